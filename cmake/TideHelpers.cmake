@@ -1,0 +1,42 @@
+# tide_module(NAME <target> [LIBS ...]): a static library from the folder's *.cpp,
+# with a test executable from tests/*.cpp when that folder exists.
+function(tide_module)
+  cmake_parse_arguments(M "" "NAME" "LIBS;TEST_LIBS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*/*.cpp)
+  list(FILTER _src EXCLUDE REGEX "/(tests|fuzz|bench)/")
+  if(NOT _src)
+    # A layer with nothing in it yet still links as an archive.
+    set(_src ${CMAKE_CURRENT_BINARY_DIR}/${M_NAME}_empty.cpp)
+    file(WRITE ${_src} "")
+  endif()
+  add_library(${M_NAME} STATIC ${_src})
+  target_include_directories(${M_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${M_NAME} PUBLIC ${M_LIBS})
+  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(TIDE_TESTS AND _tests)
+    add_executable(${M_NAME}_tests ${_tests})
+    target_link_libraries(${M_NAME}_tests PRIVATE ${M_NAME} ${M_TEST_LIBS} tide_testsupport GTest::gtest GTest::gtest_main)
+    target_compile_definitions(${M_NAME}_tests PRIVATE
+      TIDE_CORPUS_DIR="${TIDE_CORPUS_DIR}"
+      TIDE_DEBIAN_CORPUS_DIR="${TIDE_DEBIAN_CORPUS_DIR}"
+      TIDE_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+    gtest_discover_tests(${M_NAME}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+  endif()
+endfunction()
+
+# tide_fuzz_target(NAME <name> SOURCE <file> LIBS ... SEEDS <dir>): a libFuzzer target when
+# TIDE_FUZZ is on; otherwise the same entry point linked with a replay main, and a test that
+# replays the seed folder.
+function(tide_fuzz_target)
+  cmake_parse_arguments(F "" "NAME;SOURCE;SEEDS" "LIBS" ${ARGN})
+  add_executable(${F_NAME} ${F_SOURCE})
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+  if(TIDE_FUZZ)
+    target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_link_libraries(${F_NAME} PRIVATE tide_fuzz_replay)
+    if(TIDE_TESTS)
+      add_test(NAME ${F_NAME}_replay COMMAND ${F_NAME} ${F_SEEDS})
+    endif()
+  endif()
+endfunction()

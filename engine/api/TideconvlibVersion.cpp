@@ -1,0 +1,1 @@
+// The exported interface lands here; until then the library carries only its layers.

@@ -1,0 +1,81 @@
+#pragma once
+// Reference-counted handles through which the rest of the engine reads a document.
+// CosDocRef holds a CosDocContext (the reader plus the objects kept for the document's life:
+// Info, catalog, page dictionaries, named destinations); CosObjRef holds one object container,
+// which keeps its document alive. Handles are values: pass by value, copy to keep.
+// Counts are plain ints: a document and its handles belong to one thread at a time.
+#include "engine/reader/CosObj.h"
+
+#include <vector>
+
+class CosDoc;
+class CosObjRef;
+
+class CosDocContext {
+public:
+    CosDocContext();                      // empty context
+    explicit CosDocContext(CosDoc* doc);  // adopts the loaded reader; throws what reading throws
+    ~CosDocContext();
+    CosDocContext(const CosDocContext&) = delete;
+    CosDocContext& operator=(const CosDocContext&) = delete;
+
+    CosDoc* doc = nullptr;
+    int refCount = 0;
+    CosObj* info = nullptr;
+    CosObj* catalog = nullptr;
+    std::vector<CosObj*> pages;
+    std::vector<CosObj*> namedDests;  // name, value, name, value ...
+
+private:
+    void Destroy();
+};
+
+class CosDocRef {
+public:
+    CosDocRef();
+    explicit CosDocRef(CosDocContext* context);  // adopts, count 1
+    CosDocRef(const CosDocRef& other);
+    CosDocRef& operator=(const CosDocRef& other);
+    ~CosDocRef();
+
+    CosDocContext* Context() const { return context_; }
+
+private:
+    CosDocContext* context_;
+};
+
+class CosObjectContainer {
+public:
+    CosObjectContainer(CosObj* object, const CosDocRef& doc);
+    virtual ~CosObjectContainer();
+
+    CosObj* object;
+    std::vector<CosObjRef> children;
+    int refCount = 0;
+    CosDocRef doc;
+
+    // Fills the child list on first use (empty composites are scanned at every call).
+    void FillChildren();
+};
+
+// A container whose object belongs to the document context (pages, catalog, Info, destinations).
+class CosObjectHolder : public CosObjectContainer {
+public:
+    CosObjectHolder(CosObj* object, const CosDocRef& doc) : CosObjectContainer(object, doc) {}
+    ~CosObjectHolder() override { object = nullptr; }
+};
+
+class CosObjRef {
+public:
+    CosObjRef();  // empty handle with a new empty context
+    explicit CosObjRef(CosObjectContainer* container);  // adopts, count 1
+    CosObjRef(const CosObjRef& other);
+    CosObjRef& operator=(const CosObjRef& other);
+    ~CosObjRef();
+
+    CosObjectContainer* Container() const { return container_; }
+    CosObj* Object() const { return container_->object; }
+
+private:
+    CosObjectContainer* container_;
+};

@@ -1,0 +1,56 @@
+#pragma once
+// The flat object interface: the only way the page model, the writers and the engine interface
+// read a document. Handle arguments are taken by value; results go to out-parameters.
+// Nothing here throws for a wrong type, a missing key or an index out of range: the answer is
+// 0, false, "", null or an empty handle. CosOpenDocument and the first access to a composite's
+// entries (which read referenced objects) pass the reader's exceptions on.
+#include "engine/reader/CosHandles.h"
+
+#include <string>
+
+// Type codes of CosGetType.
+enum CosType {
+    kCosTypeNone = 0,
+    kCosTypeInteger = 1,
+    kCosTypeReal = 2,
+    kCosTypeBoolean = 3,
+    kCosTypeName = 4,
+    kCosTypeString = 5,
+    kCosTypeDict = 6,
+    kCosTypeArray = 7,
+    kCosTypeStream = 8,
+};
+
+// Documents
+void CosOpenDocument(CosDocRef& out, const char16_t* path, const char* password);
+int CosDocGetPermissions(CosDocRef doc);
+int CosDocGetPageCount(CosDocRef doc);
+void CosDocGetPage(CosObjRef& out, CosDocRef doc, int index);
+void CosDocGetRoot(CosObjRef& out, CosDocRef doc);
+void CosDocGetInfo(CosObjRef& out, CosDocRef doc);
+int CosDocGetNamedDestCount(CosDocRef doc);
+void CosDocGetNamedDestName(CosObjRef& out, CosDocRef doc, int index);
+void CosDocGetNamedDestValue(CosObjRef& out, CosDocRef doc, int index);
+void CosObjGetDoc(CosDocRef& out, CosObjRef object);
+
+// Objects
+void CosMakeNull(CosObjRef& out);
+int CosGetType(CosObjRef object);
+bool CosGetBool(CosObjRef object);
+double CosGetNumber(CosObjRef object);
+int CosGetInt(CosObjRef object);
+void CosGetName(std::string& out, CosObjRef object);
+// A new buffer of *length + 1 bytes ending with NUL; the caller frees it with delete[].
+char* CosGetString(CosObjRef object, int* length);
+// Owned by the stream; valid while a handle to the stream lives.
+const char* CosGetStreamData(CosObjRef object, int* length);
+int CosGetObjNum(CosObjRef object);
+bool CosObjEqual(CosObjRef a, CosObjRef b);
+void CosStreamGetDict(CosObjRef& out, CosObjRef stream);
+void CosDictGet(CosObjRef& out, CosObjRef dict, std::string key);
+bool CosDictHasKey(CosObjRef dict, std::string key);
+void CosArrayGet(CosObjRef& out, CosObjRef array, int index);
+int CosArrayGetCount(CosObjRef array);
+
+using CosEnumerateCallback = bool (*)(CosObjRef first, CosObjRef second, void* user1, void* user2);
+bool CosEnumerate(CosObjRef object, CosEnumerateCallback callback, void* user1, void* user2);

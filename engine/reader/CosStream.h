@@ -1,0 +1,65 @@
+#pragma once
+// A stream: its dictionary, and a data buffer that holds the encoded bytes until the first
+// Decode replaces them in place by the decrypted and decoded bytes. A failed decode marks the
+// stream, and every later Decode throws "load stream failed".
+// Decode throws UnknownFilter, UnknownPredictor, the decoders' and the security handler's
+// exceptions, and std::runtime_error.
+#include "engine/reader/CosDict.h"
+
+#include <string>
+#include <vector>
+
+class CosStream : public CosObj {
+public:
+    class UnknownFilter : public CosMessageException<CosException> {
+    public:
+        explicit UnknownFilter(const std::string& name) : CosMessageException("Unknown filter " + name) {}
+    };
+    class UnknownPredictor : public CosMessageException<CosException> {
+    public:
+        explicit UnknownPredictor(int predictor)
+            : CosMessageException("Unknown Predictor " + std::to_string(predictor)) {}
+    };
+
+    // `source.length` is the dictionary's extent; the text goes on with "stream" and the data.
+    // `available` bounds how far past the dictionary the data may be read.
+    CosStream(const CosObjSource& source, int available);
+    void Write(std::ostream& out, CosModifier* modifier) const override;
+
+    CosObjOwner GetDict() const;
+    const CosDict& Dict() const { return *dict_; }
+
+    // Decrypts (when `decrypt`) and runs the filter chain once.
+    void Decode(bool decrypt);
+    const char* GetDecodedData();
+    int GetDecodedSize();
+
+    std::vector<char>& Data() { return data_; }
+    const std::vector<char>& Data() const { return data_; }
+    int GetDeclaredLength() const { return declaredLength_; }
+    bool IsDecoded() const { return decoded_; }
+    bool HasFailed() const { return failed_; }
+
+    int imageWidth = 0;
+    int imageHeight = 0;
+    std::string colorText;
+
+    // Filter steps; each replaces the data buffer with its output. `parms` may be null.
+    void DecodeFlate(const CosDict* parms);
+    void DecodeASCII85();
+    void DecodeLZW();
+    void DecodeDCT();
+    void DecodeCCITTFax(const CosDict* parms);
+    void DecodeRunLength();
+    void DecodeJPX();
+
+private:
+    void RunFilter(const char* name, const CosDict* parms);
+
+    std::unique_ptr<CosDict> dict_;
+    int dictLength_;
+    std::vector<char> data_;
+    int declaredLength_ = 0;
+    bool decoded_ = false;
+    bool failed_ = false;
+};

@@ -1,0 +1,19 @@
+#pragma once
+// Conversions between the text forms that meet at the library's edges: UTF-16 inside,
+// UTF-8 at the file system, and the Windows-1252 code page in a few messages.
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Invalid sequences become U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view text);
+std::u16string Utf8ToUtf16(std::string_view text);
+
+// Characters outside code page 1252 become its default character "?".
+std::string Utf16ToCp1252(std::u16string_view text);
+
+// A NUL-terminated UTF-16 text (null gives an empty view).
+std::u16string_view Utf16View(const char16_t* text);
+
+} // namespace platform
