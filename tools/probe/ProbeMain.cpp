@@ -1,0 +1,96 @@
+// probe: inspection tool for people debugging the engine and for end-to-end tests.
+#include "tools/probe/ProbeCommand.h"
+
+#include "engine/reader/CosException.h"
+
+#include <cstdio>
+#include <exception>
+#include <map>
+
+namespace {
+
+struct Command {
+    const char* usage;
+    ProbeFunction function;
+};
+
+std::map<std::string, Command>& Commands()
+{
+    static std::map<std::string, Command> commands;
+    return commands;
+}
+
+bool TakesValue(const std::string& option)
+{
+    return option == "--password" || option == "--page";
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: probe COMMAND ARGS...\n");
+    for (const auto& [name, command] : Commands())
+        std::fprintf(stderr, "  probe %s %s\n", name.c_str(), command.usage);
+    return kProbeUsage;
+}
+
+} // namespace
+
+ProbeRegistration::ProbeRegistration(const char* name, const char* usage, ProbeFunction function)
+{
+    Commands()[name] = Command{usage, function};
+}
+
+std::string ProbeArgs::Option(const std::string& name, const std::string& fallback) const
+{
+    for (size_t i = 0; i + 1 < raw.size(); ++i)
+        if (raw[i] == name)
+            return raw[i + 1];
+    return fallback;
+}
+
+bool ProbeArgs::Flag(const std::string& name) const
+{
+    for (const auto& arg : raw)
+        if (arg == name)
+            return true;
+    return false;
+}
+
+std::string ProbePasswordList(const ProbeArgs& args)
+{
+    std::string list = args.Option("--password");
+    list.push_back('\0');
+    if (list.size() > 1)
+        list.push_back('\0');
+    return list;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return Usage();
+    auto it = Commands().find(argv[1]);
+    if (it == Commands().end())
+        return Usage();
+    ProbeArgs args;
+    for (int i = 2; i < argc; ++i) {
+        std::string arg = argv[i];
+        args.raw.push_back(arg);
+        if (arg.rfind("--", 0) == 0) {
+            if (TakesValue(arg) && i + 1 < argc)
+                args.raw.push_back(argv[++i]);
+            continue;
+        }
+        args.positional.push_back(arg);
+    }
+    try {
+        return it->second.function(args);
+    } catch (const CosException& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "unknown failure\n");
+    }
+    return kProbeFailure;
+}
