@@ -58,9 +58,9 @@ public:
     explicit CosRef(const CosObjSource& source);
     void Write(std::ostream& out, CosModifier* modifier) const override;
     int GetRefNumber() const { return number_; }
-    int GetRefGeneration() const { return generation_; }
+    int GetRefGeneration() const { return refGeneration_; }
 
 private:
     int number_;
-    int generation_;
+    int refGeneration_;
 };

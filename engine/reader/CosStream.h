@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+// Offset of the first data byte after the "stream" keyword found at or after `from`; -1 without it.
+int CosStreamDataStart(const char* text, int length, int from);
+
 class CosStream : public CosObj {
 public:
     class UnknownFilter : public CosMessageException<CosException> {

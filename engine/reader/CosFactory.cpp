@@ -1,0 +1,69 @@
+#include "engine/reader/CosFactory.h"
+
+#include "engine/reader/CosArray.h"
+#include "engine/reader/CosDoc.h"
+#include "engine/reader/CosLexer.h"
+#include "engine/reader/CosScalars.h"
+#include "engine/reader/CosStream.h"
+#include "engine/reader/CosString.h"
+
+#include <cstring>
+
+namespace {
+
+bool FollowedByStreamKeyword(const char* text, int length, int at)
+{
+    while (at < length && (text[at] == 0 || IsPdfWhitespace(static_cast<unsigned char>(text[at]))))
+        ++at;
+    return length - at >= 6 && std::memcmp(text + at, "stream", 6) == 0;
+}
+
+} // namespace
+
+CosObjOwner MakeCosObj(const CosObjSource& given, bool indirect, bool resolve, int kind)
+{
+    CosObjSource source = given;
+    if (kind < 0)
+        kind = indirect ? ClassifyIndirectObject(source.text, source.length) : ClassifyToken(source.text, source.length);
+    if (indirect) {
+        if (source.objectNumber == 0) {
+            source.objectNumber = ScanInteger(source.text, source.length);
+            source.generation = ScanSecondInteger(source.text, source.length);
+        }
+        int body = SkipToObjectBody(source.text, source.length);
+        source = source.Advanced(body, source.length - body);
+    }
+    int extent = std::min(ScanObjectExtent(source.text, source.length), source.length);
+    int skip = SkipWhitespaceAndComments(source.text, extent);
+    int available = source.length - skip;
+    source = source.Advanced(skip, extent - skip);
+
+    switch (kind) {
+    case kCosDict:
+        return std::make_unique<CosDict>(source);
+    case kCosStreamKind:
+        if (FollowedByStreamKeyword(source.text, available, source.length))
+            return std::make_unique<CosStream>(source, available);
+        return std::make_unique<CosDict>(source);
+    case kCosNullKind:
+        return std::make_unique<CosNull>(source);
+    case kCosNameKind:
+        return std::make_unique<CosName>(source);
+    case kCosIntegerKind:
+        return std::make_unique<CosInteger>(source);
+    case kCosRealKind:
+        return std::make_unique<CosFixed>(source);
+    case kCosRefKind:
+        if (resolve && source.doc)
+            return source.doc->GetObject(ScanInteger(source.text, source.length));
+        return std::make_unique<CosRef>(source);
+    case kCosArrayKind:
+        return std::make_unique<CosArray>(source);
+    case kCosStringKind:
+        return std::make_unique<CosString>(source);
+    case kCosBooleanKind:
+        return std::make_unique<CosBoolean>(source);
+    default:
+        throw CosObj::InvalidCosObject();
+    }
+}

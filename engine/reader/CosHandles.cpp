@@ -1,0 +1,275 @@
+#include "engine/reader/CosHandles.h"
+
+#include "engine/reader/CosArray.h"
+#include "engine/reader/CosDict.h"
+#include "engine/reader/CosDoc.h"
+#include "engine/reader/CosLimits.h"
+#include "engine/reader/CosScalars.h"
+#include "engine/reader/CosStream.h"
+
+#include <cstring>
+#include <set>
+#include <tuple>
+#include <typeinfo>
+
+namespace {
+
+// Where an object's text starts: unique per object, so a tree that reaches a node twice is seen.
+using SourceKey = std::tuple<int, int, int>;
+
+SourceKey KeyOf(const CosObj& object)
+{
+    return {object.GetOffset(), object.GetStreamNumber(), object.GetStreamPosition()};
+}
+
+const CosDict* AsDict(const CosObj* object)
+{
+    if (auto* stream = dynamic_cast<const CosStream*>(object))
+        return &stream->Dict();
+    return dynamic_cast<const CosDict*>(object);
+}
+
+class PageTreeWalker {
+public:
+    explicit PageTreeWalker(std::vector<CosObj*>& pages) : pages_(pages) {}
+
+    void WalkRoot(const CosDict& root)
+    {
+        visited_.insert(KeyOf(root));
+        WalkKids(root, 0);
+    }
+
+    void WalkKids(const CosDict& node, int depth)
+    {
+        if (depth > cos_limits::kMaxTreeDepth)
+            return;
+        CosObjOwner kidsValue = node.Get("Kids", true);
+        auto* kids = CosAs<CosArray>(kidsValue);
+        if (!kids)
+            return;
+        struct Context {
+            PageTreeWalker* walker;
+            int depth;
+        } context{this, depth};
+        kids->Enumerate(
+            [](int, CosObjOwner kid, void* user) {
+                auto* context = static_cast<Context*>(user);
+                context->walker->Visit(std::move(kid), context->depth);
+                return true;
+            },
+            &context, true);
+    }
+
+private:
+    void Visit(CosObjOwner kid, int depth)
+    {
+        auto* dict = CosAs<CosDict>(kid);
+        if (!dict)
+            throw std::bad_cast();
+        CosObjOwner typeValue = dict->Get("Type", true);
+        if (!typeValue)
+            return;  // a kid without a type contributes nothing
+        auto* type = CosAs<CosName>(typeValue);
+        if (!type)
+            throw std::bad_cast();
+        if (std::strcmp(type->GetName(), "Pages") == 0) {
+            if (visited_.insert(KeyOf(*dict)).second)
+                WalkKids(*dict, depth + 1);
+        } else if (std::strcmp(type->GetName(), "Page") == 0) {
+            pages_.push_back(kid.release());
+        }
+    }
+
+    std::vector<CosObj*>& pages_;
+    std::set<SourceKey> visited_;
+};
+
+class NameTreeWalker {
+public:
+    explicit NameTreeWalker(std::vector<CosObj*>& entries) : entries_(entries) {}
+
+    void Walk(const CosDict& node, int depth)
+    {
+        if (depth > cos_limits::kMaxTreeDepth || !visited_.insert(KeyOf(node)).second)
+            return;
+        struct Context {
+            NameTreeWalker* walker;
+            int depth;
+        } context{this, depth};
+        node.Enumerate(
+            [](CosObjOwner key, CosObjOwner value, void* user) {
+                auto* context = static_cast<Context*>(user);
+                auto* name = CosAs<CosName>(key);
+                auto* array = CosAs<CosArray>(value);
+                if (!name || !array)
+                    return true;
+                if (std::strcmp(name->GetName(), "Names") == 0)
+                    context->walker->TakeNames(*array);
+                else if (std::strcmp(name->GetName(), "Kids") == 0)
+                    context->walker->WalkKids(*array, context->depth);
+                return true;
+            },
+            &context, true);
+    }
+
+private:
+    void TakeNames(const CosArray& names)
+    {
+        names.Enumerate(
+            [](int, CosObjOwner element, void* user) {
+                static_cast<std::vector<CosObj*>*>(user)->push_back(element.release());
+                return true;
+            },
+            &entries_, true);
+    }
+
+    void WalkKids(const CosArray& kids, int depth)
+    {
+        struct Context {
+            NameTreeWalker* walker;
+            int depth;
+        } context{this, depth};
+        kids.Enumerate(
+            [](int, CosObjOwner kid, void* user) {
+                auto* context = static_cast<Context*>(user);
+                if (auto* dict = CosAs<CosDict>(kid))
+                    context->walker->Walk(*dict, context->depth + 1);
+                return true;
+            },
+            &context, true);
+    }
+
+    std::vector<CosObj*>& entries_;
+    std::set<SourceKey> visited_;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+CosDocContext::CosDocContext() = default;
+
+CosDocContext::CosDocContext(CosDoc* reader) : doc(reader)
+{
+    try {
+        info = reader->GetInfo().release();
+        CosObjOwner root = reader->GetRoot();
+        if (!CosAs<CosDict>(root))
+            throw std::bad_cast();
+        catalog = root.release();
+        const auto& catalogDict = static_cast<const CosDict&>(*catalog);
+
+        CosObjOwner pagesValue = catalogDict.Get("Pages", true);
+        if (const CosDict* pagesDict = AsDict(pagesValue.get())) {
+            PageTreeWalker walker(pages);
+            walker.WalkRoot(*pagesDict);
+        }
+
+        CosObjOwner namesValue = catalogDict.Get("Names", true);
+        if (auto* names = CosAs<CosDict>(namesValue)) {
+            CosObjOwner destsValue = names->Get("Dests", true);
+            if (auto* dests = CosAs<CosDict>(destsValue)) {
+                NameTreeWalker walker(namedDests);
+                walker.Walk(*dests, 0);
+            }
+        }
+    } catch (...) {
+        Destroy();
+        throw;
+    }
+}
+
+CosDocContext::~CosDocContext() { Destroy(); }
+
+void CosDocContext::Destroy()
+{
+    for (CosObj* page : pages)
+        delete page;
+    pages.clear();
+    for (CosObj* entry : namedDests)
+        delete entry;
+    namedDests.clear();
+    delete catalog;
+    catalog = nullptr;
+    delete info;
+    info = nullptr;
+    delete doc;
+    doc = nullptr;
+}
+
+CosDocRef::CosDocRef() : context_(new CosDocContext()) { context_->refCount = 1; }
+
+CosDocRef::CosDocRef(CosDocContext* context) : context_(context) { context_->refCount = 1; }
+
+CosDocRef::CosDocRef(const CosDocRef& other) : context_(other.context_) { ++context_->refCount; }
+
+CosDocRef& CosDocRef::operator=(const CosDocRef& other)
+{
+    ++other.context_->refCount;
+    CosDocContext* old = context_;
+    context_ = other.context_;
+    if (--old->refCount == 0)
+        delete old;
+    return *this;
+}
+
+CosDocRef::~CosDocRef()
+{
+    if (--context_->refCount == 0)
+        delete context_;
+}
+
+CosObjectContainer::CosObjectContainer(CosObj* owned, const CosDocRef& document) : object(owned), doc(document) {}
+
+CosObjectContainer::~CosObjectContainer()
+{
+    // Children go first: their objects were built from this document.
+    children.clear();
+    delete object;
+}
+
+void CosObjectContainer::FillChildren()
+{
+    if (!children.empty() || !object)
+        return;
+    if (auto* array = dynamic_cast<CosArray*>(object)) {
+        array->Enumerate(
+            [](int, CosObjOwner element, void* user) {
+                auto* self = static_cast<CosObjectContainer*>(user);
+                self->children.emplace_back(new CosObjectContainer(element.release(), self->doc));
+                return true;
+            },
+            this, true);
+    } else if (auto* dict = dynamic_cast<CosDict*>(object)) {
+        dict->Enumerate(
+            [](CosObjOwner key, CosObjOwner value, void* user) {
+                auto* self = static_cast<CosObjectContainer*>(user);
+                self->children.emplace_back(new CosObjectContainer(key.release(), self->doc));
+                self->children.emplace_back(new CosObjectContainer(value.release(), self->doc));
+                return true;
+            },
+            this, true);
+    }
+}
+
+CosObjRef::CosObjRef() : container_(new CosObjectContainer(nullptr, CosDocRef())) { container_->refCount = 1; }
+
+CosObjRef::CosObjRef(CosObjectContainer* container) : container_(container) { container_->refCount = 1; }
+
+CosObjRef::CosObjRef(const CosObjRef& other) : container_(other.container_) { ++container_->refCount; }
+
+CosObjRef& CosObjRef::operator=(const CosObjRef& other)
+{
+    ++other.container_->refCount;
+    CosObjectContainer* old = container_;
+    container_ = other.container_;
+    if (--old->refCount == 0)
+        delete old;
+    return *this;
+}
+
+CosObjRef::~CosObjRef()
+{
+    if (--container_->refCount == 0)
+        delete container_;
+}

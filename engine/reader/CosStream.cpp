@@ -1,0 +1,197 @@
+#include "engine/reader/CosStream.h"
+
+#include "engine/reader/CosArray.h"
+#include "engine/reader/CosDoc.h"
+#include "engine/reader/CosScalars.h"
+#include "engine/reader/filters/FlateFilter.h"
+#include "engine/reader/filters/Predictors.h"
+
+#include <cstring>
+#include <ostream>
+#include <stdexcept>
+
+int CosStreamDataStart(const char* text, int length, int from)
+{
+    const void* keyword = from < length ? memmem(text + from, length - from, "stream", 6) : nullptr;
+    if (!keyword)
+        return -1;
+    int at = static_cast<int>(static_cast<const char*>(keyword) - text) + 6;
+    while (at < length && text[at] != '\n' && text[at] != '\r')
+        ++at;
+    if (at >= length)
+        return length;
+    if (text[at] == '\r' && at + 1 < length && text[at + 1] == '\n')
+        ++at;
+    return at + 1;
+}
+
+CosStream::CosStream(const CosObjSource& source, int available)
+    : CosObj(source, true), dict_(std::make_unique<CosDict>(source)), dictLength_(source.length)
+{
+    CosObjOwner length = dict_->Get("Length", true);
+    auto* integer = CosAs<CosInteger>(length);
+    if (!integer)
+        return;
+    declaredLength_ = integer->GetValue();
+    int start = CosStreamDataStart(source.text, available, source.length);
+    if (start < 0 || declaredLength_ <= 0)
+        return;
+    // A Length past the end of the input takes what there is.
+    int count = std::min(declaredLength_, available - start);
+    if (count > 0)
+        data_.assign(source.text + start, source.text + start + count);
+}
+
+CosObjOwner CosStream::GetDict() const
+{
+    return std::make_unique<CosDict>(SourceAt(0, dictLength_));
+}
+
+void CosStream::Write(std::ostream& out, CosModifier* modifier) const
+{
+    CosObjOwner dict = GetDict();
+    if (modifier)
+        dict = modifier->Modify(std::move(dict));
+    if (dict)
+        dict->Write(out, modifier);
+    out << "\nstream\n";
+    out.write(data_.data(), static_cast<std::streamsize>(data_.size()));
+    out << "\nendstream";
+}
+
+const char* CosStream::GetDecodedData()
+{
+    Decode(true);
+    return data_.empty() ? nullptr : data_.data();
+}
+
+int CosStream::GetDecodedSize()
+{
+    Decode(true);
+    return static_cast<int>(data_.size());
+}
+
+namespace {
+
+struct FilterEntry {
+    const char* fullName;
+    const char* abbreviation;  // null: none
+    bool takesParms;
+};
+
+constexpr FilterEntry kFilters[] = {
+    {"FlateDecode", "Fl", true},
+    {"ASCII85Decode", "A85", false},
+    {"LZWDecode", "LZW", false},
+    {"DCTDecode", "DCT", false},
+    {"CCITTFaxDecode", "CCF", true},
+    {"RunLengthDecode", "RL", false},
+    {"JPXDecode", nullptr, false},
+};
+
+bool HasPrefix(const char* name, const char* prefix)
+{
+    return prefix && std::strncmp(name, prefix, std::strlen(prefix)) == 0;
+}
+
+const FilterEntry* FindFilter(const char* name)
+{
+    for (const auto& entry : kFilters)
+        if (HasPrefix(name, entry.fullName) || HasPrefix(name, entry.abbreviation))
+            return &entry;
+    return nullptr;
+}
+
+int IntegerOr(const CosDict& dict, const char* key, int fallback)
+{
+    CosObjOwner value = dict.Get(key, true);
+    auto* integer = CosAs<CosInteger>(value);
+    return integer ? integer->GetValue() : fallback;
+}
+
+} // namespace
+
+void CosStream::RunFilter(const char* name, const CosDict* parms)
+{
+    const FilterEntry* entry = FindFilter(name);
+    if (!entry)
+        throw UnknownFilter(name);
+    if (!entry->takesParms)
+        parms = nullptr;
+    // A step given nothing gives nothing.
+    if (data_.empty())
+        return;
+    if (entry == &kFilters[0])
+        DecodeFlate(parms);
+    else if (entry == &kFilters[1])
+        DecodeASCII85();
+    else if (entry == &kFilters[2])
+        DecodeLZW();
+    else if (entry == &kFilters[3])
+        DecodeDCT();
+    else if (entry == &kFilters[4])
+        DecodeCCITTFax(parms);
+    else if (entry == &kFilters[5])
+        DecodeRunLength();
+    else
+        DecodeJPX();
+}
+
+void CosStream::Decode(bool decrypt)
+{
+    if (decoded_) {
+        if (failed_)
+            throw std::runtime_error("load stream failed");
+        return;
+    }
+    decoded_ = true;
+    if (data_.empty())
+        return;
+    try {
+        if (decrypt && doc_) {
+            unsigned length = static_cast<unsigned>(data_.size());
+            doc_->Decryptor().Decrypt(this, data_.data(), &length, false);
+            data_.resize(length);
+        }
+        CosObjOwner filter = dict_->Get("Filter", true);
+        if (!filter)
+            return;
+        if (auto* name = CosAs<CosName>(filter)) {
+            CosObjOwner parms = dict_->Get("DecodeParms", true);
+            RunFilter(name->GetName(), CosAs<CosDict>(parms));
+        } else if (auto* array = CosAs<CosArray>(filter)) {
+            CosObjOwner parmsValue = dict_->Get("DecodeParms", true);
+            auto* parmsArray = CosAs<CosArray>(parmsValue);
+            int count = array->GetCount();
+            for (int i = 0; i < count; ++i) {
+                CosObjOwner element = array->Get(i, true);
+                auto* elementName = CosAs<CosName>(element);
+                if (!elementName)
+                    throw UnknownFilter("");
+                CosObjOwner parms = parmsArray ? parmsArray->Get(i, true) : nullptr;
+                RunFilter(elementName->GetName(), CosAs<CosDict>(parms));
+            }
+        } else {
+            throw UnknownFilter("");
+        }
+    } catch (...) {
+        failed_ = true;
+        throw;
+    }
+}
+
+void CosStream::DecodeFlate(const CosDict* parms)
+{
+    std::vector<char> inflated = InflateData(data_.data(), static_cast<int>(data_.size()));
+    data_.swap(inflated);
+    if (!parms)
+        return;
+    PredictorParams params;
+    params.predictor = IntegerOr(*parms, "Predictor", 1);
+    if (params.predictor <= 1)
+        return;
+    params.columns = IntegerOr(*parms, "Columns", 1);
+    params.colors = IntegerOr(*parms, "Colors", 1);
+    params.bitsPerComponent = IntegerOr(*parms, "BitsPerComponent", 8);
+    ApplyPredictor(data_, params);
+}

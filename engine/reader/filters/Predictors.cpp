@@ -1,0 +1,138 @@
+#include "engine/reader/filters/Predictors.h"
+
+#include "engine/reader/CosStream.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
+
+int ReadSample(const void* row, int bits, int index)
+{
+    if (index < 0)
+        return 0;
+    const auto* bytes = static_cast<const uint8_t*>(row);
+    if (bits == 8)
+        return bytes[index];
+    if (bits == 16)
+        return (bytes[2 * index] << 8) | bytes[2 * index + 1];
+    int64_t bit = static_cast<int64_t>(index) * bits;
+    int value = 0;
+    for (int k = 0; k < bits; ++k, ++bit)
+        value = (value << 1) | ((bytes[bit >> 3] >> (7 - (bit & 7))) & 1);
+    return value;
+}
+
+void WriteSample(void* row, int bits, int index, int value)
+{
+    if (index < 0)
+        return;
+    auto* bytes = static_cast<uint8_t*>(row);
+    if (bits == 8) {
+        bytes[index] = static_cast<uint8_t>(value);
+        return;
+    }
+    if (bits == 16) {
+        bytes[2 * index] = static_cast<uint8_t>(value >> 8);
+        bytes[2 * index + 1] = static_cast<uint8_t>(value);
+        return;
+    }
+    int64_t bit = static_cast<int64_t>(index) * bits;
+    for (int k = bits - 1; k >= 0; --k, ++bit) {
+        uint8_t mask = static_cast<uint8_t>(0x80 >> (bit & 7));
+        if ((value >> k) & 1)
+            bytes[bit >> 3] |= mask;
+        else
+            bytes[bit >> 3] &= static_cast<uint8_t>(~mask);
+    }
+}
+
+int PaethPredictor(int left, int above, int upperLeft)
+{
+    int p = left + above - upperLeft;
+    int pa = std::abs(p - left), pb = std::abs(p - above), pc = std::abs(p - upperLeft);
+    if (pa <= pb && pa <= pc)
+        return left;
+    if (pb <= pc)
+        return above;
+    return upperLeft;
+}
+
+namespace {
+
+// Row geometry from values the file states; products are taken in 64 bits and bounded so
+// that no row size can overflow.
+struct RowShape {
+    int64_t rowBytes;
+    int64_t pixelBytes;
+};
+
+RowShape ShapeOf(const PredictorParams& p)
+{
+    if (p.columns <= 0 || p.colors <= 0 || p.bitsPerComponent <= 0 || p.columns > (1 << 24) ||
+        p.colors > 256 || p.bitsPerComponent > 32)
+        throw std::runtime_error("invalid predictor parameters");
+    int64_t bitsPerPixel = static_cast<int64_t>(p.bitsPerComponent) * p.colors;
+    return {(bitsPerPixel * p.columns + 7) / 8, (bitsPerPixel + 7) / 8};
+}
+
+void UndoPng(std::vector<char>& data, const PredictorParams& params)
+{
+    RowShape shape = ShapeOf(params);
+    int64_t r = shape.rowBytes, b = shape.pixelBytes;
+    int64_t rows = static_cast<int64_t>(data.size()) / (r + 1);
+    std::vector<char> out(data.size() - rows, 0);
+    auto* dst = reinterpret_cast<uint8_t*>(out.data());
+    const auto* src = reinterpret_cast<const uint8_t*>(data.data());
+    for (int64_t row = 0; row < rows; ++row) {
+        const uint8_t* in = src + row * (r + 1);
+        uint8_t* cur = dst + row * r;
+        const uint8_t* prev = row > 0 ? cur - r : nullptr;
+        int type = in[0];
+        ++in;
+        for (int64_t i = 0; i < r; ++i) {
+            int left = i >= b ? cur[i - b] : 0;
+            int above = prev ? prev[i] : 0;
+            int upperLeft = prev && i >= b ? prev[i - b] : 0;
+            int value = in[i];
+            switch (type) {
+            case 0: break;
+            case 1: value += left; break;
+            case 2: value += above; break;
+            case 3: value += (left + above) / 2; break;
+            case 4: value += PaethPredictor(left, above, upperLeft); break;
+            default: throw CosStream::UnknownPredictor(type + 10);
+            }
+            cur[i] = static_cast<uint8_t>(value);
+        }
+    }
+    data.swap(out);
+}
+
+void UndoTiff(std::vector<char>& data, const PredictorParams& params)
+{
+    RowShape shape = ShapeOf(params);
+    int64_t r = shape.rowBytes;
+    int64_t rows = static_cast<int64_t>(data.size()) / r;
+    if (rows >= 1 && params.bitsPerComponent != 8)
+        throw CosStream::UnknownPredictor(2);
+    auto* bytes = reinterpret_cast<uint8_t*>(data.data());
+    for (int64_t row = 0; row < rows; ++row) {
+        uint8_t* line = bytes + row * r;
+        for (int64_t i = params.colors; i < r; ++i)
+            line[i] = static_cast<uint8_t>(line[i] + line[i - params.colors]);
+    }
+}
+
+} // namespace
+
+void ApplyPredictor(std::vector<char>& data, const PredictorParams& params)
+{
+    if (params.predictor <= 1)
+        return;
+    if (params.predictor >= 10 && params.predictor <= 15)
+        UndoPng(data, params);
+    else if (params.predictor == 2)
+        UndoTiff(data, params);
+    else
+        throw CosStream::UnknownPredictor(params.predictor);
+}
