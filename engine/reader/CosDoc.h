@@ -61,6 +61,8 @@ public:
     int GetXRefKind() const { return xrefKind_; }
     int GetTableSize() const { return static_cast<int>(table_.size()); }
     int GetRootNumber() const { return rootNumber_; }
+    // The trailer names an Encrypt object (a direct dictionary does not count).
+    bool HasEncryptEntry() const { return encryptNumber_ != 0; }
 
     // Bytes of the input from the header on; positions count from "%PDF-".
     const char* Bytes() const { return base_; }

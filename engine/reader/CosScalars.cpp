@@ -106,7 +106,7 @@ void CosFixed::Write(std::ostream& out, CosModifier*) const
             text.pop_back();
     }
     if (text == "-0" || text.empty())
-        text = "0";
+        text.assign(1, '0');
     out << text;
 }
 

@@ -39,7 +39,7 @@ int RunInfo(const ProbeArgs& args)
     std::printf("pages: %d\n", CosDocGetPageCount(doc));
     std::printf("version: %d.%d\n", reader.GetMajorVersion(), reader.GetMinorVersion());
     std::printf("xref: %s\n", kKinds[reader.GetXRefKind()]);
-    std::printf("encrypted: %s\n", reader.Decryptor().IsEncrypted() ? "yes" : "no");
+    std::printf("encrypted: %s\n", reader.HasEncryptEntry() ? "yes" : "no");
     std::printf("permissions: %d\n", CosDocGetPermissions(doc));
     std::printf("objects: %d\n", reader.GetTableSize());
     std::printf("header-offset: %d\n", reader.GetHeaderOffset());
