@@ -1,0 +1,7 @@
+#include "engine/page/model/CEDOCBookmark.h"
+
+CEDOCBookmark::~CEDOCBookmark()
+{
+    while (!children.IsEmpty())
+        delete children.RemoveHead();
+}

@@ -1,0 +1,50 @@
+#pragma once
+// CEDOCNode: a node of the neighbour graph (an id and six neighbour lists, 0 to 5, that
+// never own their elements). CEDOCConstruct: the base of every page and layout object, a
+// node plus its normalised box in PDF user space, the link state, the layout analyser's
+// scratch `mark`, a role and a linked object (not owned). Consumers dispatch on GetType.
+// Neighbour indexes must lie in 0..5; others are ignored. Throws only on allocation failure.
+#include "engine/page/model/CEDOCObList.h"
+#include "engine/page/model/CEDOCRect.h"
+
+#include <ostream>
+
+class CEDOCNode : public CEDOCObject {
+public:
+    static constexpr int kNeighbourLists = 6;
+
+    CEDOCNode() = default;
+    explicit CEDOCNode(int id) : id(id) {}
+    CEDOCNode(const CEDOCNode& other);
+    CEDOCNode& operator=(const CEDOCNode& other);
+    ~CEDOCNode() override;
+
+    void AddNeighbour(int index, CEDOCObject* object);
+    void AddNeighbours(int index, const CEDOCObList& list);
+    void GetNeighbours(int index, CEDOCObList& out) const;
+    void ClearNeighbours(int index);
+
+    int id = -1;
+
+private:
+    CEDOCObList neighbours_[kNeighbourLists];
+};
+
+class CEDOCConstruct : public CEDOCNode, public CEDOCRect {
+public:
+    CEDOCConstruct() = default;
+    CEDOCConstruct(const CEDOCRect& rect, int id) : CEDOCNode(id), CEDOCRect(rect) {}
+    CEDOCConstruct(const CEDOCConstruct& other) = default;
+    CEDOCConstruct& operator=(const CEDOCConstruct& other);
+    ~CEDOCConstruct() override = default;
+
+    virtual int GetType() const { return 0; }
+    virtual void Dump(std::ostream& out) const;
+
+    // 0 normal, 1 hidden, 2 invisible text, 10 covered by a link, 11 holds further links;
+    // page extraction keeps link state here, so layout passes tag through `mark` instead.
+    int state = 0;
+    int mark = 0;
+    int role = 0;
+    CEDOCConstruct* linkedObject = nullptr;
+};

@@ -1,0 +1,84 @@
+#include "engine/page/model/CEDOCImage.h"
+
+#include "engine/page/model/CEDOCPath.h"
+
+#include <cstring>
+#include <limits>
+#include <new>
+
+CEDOCImage::CEDOCImage() : data_(1, 0) {}
+
+CEDOCImage::CEDOCImage(const CEDOCImage& other)
+    : CEDOCConstruct(other), name(other.name), width(other.width), height(other.height),
+      bitsPerComponent(other.bitsPerComponent), colorModel(other.colorModel), paletteFlag(other.paletteFlag),
+      rowAlignment(other.rowAlignment), maskFlag(other.maskFlag), maskBackground(other.maskBackground),
+      palette(other.palette), data_(other.data_)
+{
+    for (int i = 0; i < 6; ++i)
+        matrix[i] = other.matrix[i];
+    try {
+        if (other.clipPath)
+            clipPath = new CEDOCPath(*other.clipPath);
+        if (other.maskImage)
+            maskImage = new CEDOCImage(*other.maskImage);
+    } catch (...) {
+        ReleaseOwned();
+        throw;
+    }
+}
+
+CEDOCImage::~CEDOCImage()
+{
+    ReleaseOwned();
+}
+
+void CEDOCImage::ReleaseOwned()
+{
+    delete clipPath;
+    clipPath = nullptr;
+    delete maskImage;
+    maskImage = nullptr;
+}
+
+int CEDOCImage::Components() const
+{
+    return colorModel == 1 ? 3 : colorModel == 2 ? 4 : 1;
+}
+
+int CEDOCImage::GetDataSize() const
+{
+    // Widths and heights come from files: compute wide and refuse what an int cannot hold.
+    if (width < 0 || height < 0 || bitsPerComponent < 0 || rowAlignment <= 0)
+        return 0;
+    long long bitsPerRow = static_cast<long long>(width) * bitsPerComponent * Components();
+    long long alignedBits = (bitsPerRow + rowAlignment - 1) / rowAlignment * rowAlignment;
+    long long size = alignedBits / 8 * height;
+    return size > std::numeric_limits<int>::max() ? 0 : static_cast<int>(size);
+}
+
+int CEDOCImage::SetData(const uint8_t* data, int size)
+{
+    data_.clear();
+    if (!data || size <= 0)
+        return 1;
+    try {
+        data_.assign(data, data + size);
+    } catch (const std::bad_alloc&) {
+        data_.clear();
+        return 0;
+    }
+    return 1;
+}
+
+const uint8_t* CEDOCImage::GetData(int* size) const
+{
+    if (size)
+        *size = static_cast<int>(data_.size());
+    return data_.empty() ? nullptr : data_.data();
+}
+
+void CEDOCImage::Dump(std::ostream& out) const
+{
+    out << "image " << id << ' ' << name.GetNarrow() << ' ' << width << 'x' << height << " bpc "
+        << bitsPerComponent << '\n';
+}

@@ -1,0 +1,43 @@
+#pragma once
+// CEDOCLetter: one glyph of a phrase (type code 7): its box, Unicode code unit, direction,
+// colours, font (not owned), size, the glyph box's four corners in page space, the baseline
+// from the bottom-left to the bottom-right corner, and the text state when it was shown.
+// Throws only on allocation failure.
+#include "engine/page/model/CEDOCConstruct.h"
+
+#include <cstdint>
+
+class CEDOCFont;
+
+struct CEDOCPoint {
+    float x = 0;
+    float y = 0;
+};
+
+class CEDOCLetter : public CEDOCConstruct {
+public:
+    static constexpr int kType = 7;
+
+    CEDOCLetter() = default;
+    CEDOCLetter(float scale, float angle, uint32_t textColor, uint32_t backgroundColor, int charCode, CEDOCFont* font,
+                float size, const CEDOCRect& rect, int id);
+    CEDOCLetter(const CEDOCLetter& other) = default;
+    CEDOCLetter& operator=(const CEDOCLetter& other) = default;
+
+    int GetType() const override { return kType; }
+    void Dump(std::ostream& out) const override;
+
+    float angle = 0;
+    uint32_t textColor = 0;
+    int charCode = 0;
+    CEDOCFont* font = nullptr;
+    float size = 0;
+    uint32_t backgroundColor = 0xFFFFFF;
+    float scale = 0;
+    uint8_t flag = 0;
+    // (left, top), (right, top), (left, bottom), (right, bottom) of the glyph box.
+    CEDOCPoint corners[4];
+    uint32_t textState[8] = {};
+    CEDOCPoint baselineStart;
+    CEDOCPoint baselineEnd;
+};

@@ -1,0 +1,28 @@
+#include "engine/page/model/CEDOCObGroup.h"
+
+CEDOCObGroup::~CEDOCObGroup()
+{
+    Clear();
+}
+
+void CEDOCObGroup::Clear()
+{
+    count = 0;
+    while (!objects.IsEmpty())
+        delete objects.RemoveHead();
+    bounds.SetEmpty();
+}
+
+CEDOCObGroupList::~CEDOCObGroupList()
+{
+    Clear();
+}
+
+void CEDOCObGroupList::Clear()
+{
+    count = 0;
+    for (CEDOCObGroup* group : groups)
+        delete group;
+    groups.clear();
+    bounds.SetEmpty();
+}

@@ -1,0 +1,210 @@
+#include "engine/page/model/CEDOCObList.h"
+
+CEDOCObList::CEDOCObList(int nodesPerBlock)
+    : nodesPerBlock_(nodesPerBlock > 0 ? nodesPerBlock : 10)
+{
+}
+
+CEDOCObList::~CEDOCObList()
+{
+    RemoveAll();
+}
+
+CEDOCObject*& CEDOCObList::GetNext(ListPosition& position) const
+{
+    Node* node = position;
+    position = node->next;
+    return node->element;
+}
+
+CEDOCObject* CEDOCObList::GetNextValue(ListPosition& position) const
+{
+    return GetNext(position);
+}
+
+CEDOCObject*& CEDOCObList::GetPrev(ListPosition& position) const
+{
+    Node* node = position;
+    position = node->prev;
+    return node->element;
+}
+
+ListPosition CEDOCObList::FindIndex(int index) const
+{
+    if (index < 0 || index >= count_)
+        return nullptr;
+    Node* node = head_;
+    while (index-- > 0)
+        node = node->next;
+    return node;
+}
+
+ListPosition CEDOCObList::Find(const CEDOCObject* element, ListPosition start) const
+{
+    for (Node* node = start ? start->next : head_; node; node = node->next)
+        if (node->element == element)
+            return node;
+    return nullptr;
+}
+
+CEDOCObList::Node* CEDOCObList::NewNode(Node* prev, Node* next, CEDOCObject* element)
+{
+    if (!freeNodes_) {
+        auto* block = new Block{blocks_, new Node[nodesPerBlock_]};
+        blocks_ = block;
+        // Chain from the back so that the block's first node is handed out first.
+        for (int i = nodesPerBlock_ - 1; i >= 0; --i) {
+            block->nodes[i].next = freeNodes_;
+            freeNodes_ = &block->nodes[i];
+        }
+    }
+    Node* node = freeNodes_;
+    freeNodes_ = node->next;
+    node->prev = prev;
+    node->next = next;
+    node->element = element;
+    ++count_;
+    return node;
+}
+
+void CEDOCObList::FreeNode(Node* node)
+{
+    node->next = freeNodes_;
+    freeNodes_ = node;
+    if (--count_ == 0)
+        RemoveAll();
+}
+
+ListPosition CEDOCObList::AddHead(CEDOCObject* element)
+{
+    Node* node = NewNode(nullptr, head_, element);
+    if (head_)
+        head_->prev = node;
+    else
+        tail_ = node;
+    head_ = node;
+    return node;
+}
+
+ListPosition CEDOCObList::AddTail(CEDOCObject* element)
+{
+    Node* node = NewNode(tail_, nullptr, element);
+    if (tail_)
+        tail_->next = node;
+    else
+        head_ = node;
+    tail_ = node;
+    return node;
+}
+
+ListPosition CEDOCObList::AddHeadList(const CEDOCObList& other)
+{
+    // Walk a snapshot count so that adding a list to itself terminates.
+    int n = other.count_;
+    Node* node = other.tail_;
+    for (int i = 0; i < n && node; ++i) {
+        Node* prev = node->prev;
+        AddHead(node->element);
+        node = prev;
+    }
+    return n > 0 ? head_ : nullptr;
+}
+
+ListPosition CEDOCObList::AddTailList(const CEDOCObList& other)
+{
+    int n = other.count_;
+    Node* node = other.head_;
+    for (int i = 0; i < n && node; ++i) {
+        Node* next = node->next;
+        AddTail(node->element);
+        node = next;
+    }
+    return n > 0 ? tail_ : nullptr;
+}
+
+ListPosition CEDOCObList::InsertBefore(ListPosition position, CEDOCObject* element)
+{
+    if (!position)
+        return AddHead(element);
+    Node* node = NewNode(position->prev, position, element);
+    if (position->prev)
+        position->prev->next = node;
+    else
+        head_ = node;
+    position->prev = node;
+    return node;
+}
+
+ListPosition CEDOCObList::InsertAfter(ListPosition position, CEDOCObject* element)
+{
+    if (!position)
+        return AddTail(element);
+    Node* node = NewNode(position, position->next, element);
+    if (position->next)
+        position->next->prev = node;
+    else
+        tail_ = node;
+    position->next = node;
+    return node;
+}
+
+CEDOCObject* CEDOCObList::RemoveHead()
+{
+    Node* node = head_;
+    CEDOCObject* element = node->element;
+    head_ = node->next;
+    if (head_)
+        head_->prev = nullptr;
+    else
+        tail_ = nullptr;
+    FreeNode(node);
+    return element;
+}
+
+CEDOCObject* CEDOCObList::RemoveTail()
+{
+    Node* node = tail_;
+    CEDOCObject* element = node->element;
+    tail_ = node->prev;
+    if (tail_)
+        tail_->next = nullptr;
+    else
+        head_ = nullptr;
+    FreeNode(node);
+    return element;
+}
+
+void CEDOCObList::RemoveAt(ListPosition position)
+{
+    if (position == head_)
+        head_ = position->next;
+    else
+        position->prev->next = position->next;
+    if (position == tail_)
+        tail_ = position->prev;
+    else
+        position->next->prev = position->prev;
+    FreeNode(position);
+}
+
+void CEDOCObList::RemoveAll()
+{
+    head_ = tail_ = nullptr;
+    count_ = 0;
+    freeNodes_ = nullptr;
+    while (blocks_) {
+        Block* next = blocks_->next;
+        delete[] blocks_->nodes;
+        delete blocks_;
+        blocks_ = next;
+    }
+}
+
+int CEDOCObList::GetBlockCount() const
+{
+    int n = 0;
+    for (Block* b = blocks_; b; b = b->next)
+        ++n;
+    return n;
+}
+

@@ -1,0 +1,87 @@
+#pragma once
+// CEDOCObject is the root of every document-model class: deleting any model object through
+// a CEDOCObject pointer runs the right destructor. CEDOCObList is the pointer list every
+// model object is kept in. A list owns its nodes, never its elements: removing, emptying or
+// destroying the list leaves the elements alive; owners delete them explicitly. Nothing here
+// throws except on allocation failure. Head/tail accessors and removals require a non-empty
+// list, and positions must belong to the same list.
+
+class CEDOCObject {
+public:
+    CEDOCObject() = default;
+    CEDOCObject(const CEDOCObject&) {}
+    CEDOCObject& operator=(const CEDOCObject&) { return *this; }
+    virtual ~CEDOCObject() = default;
+
+    // The base part carries no data, so there is nothing to copy.
+    void Assign(const CEDOCObject&) {}
+};
+
+class CEDOCObList : public CEDOCObject {
+public:
+    struct Node {
+        Node* next;
+        Node* prev;
+        CEDOCObject* element;
+    };
+    using ListPosition = Node*;
+
+    explicit CEDOCObList(int nodesPerBlock = 10);
+    CEDOCObList(const CEDOCObList&) = delete;
+    CEDOCObList& operator=(const CEDOCObList&) = delete;
+    ~CEDOCObList() override;
+
+    int GetCount() const { return count_; }
+    int IsEmpty() const { return count_ == 0 ? 1 : 0; }
+
+    ListPosition GetHeadPosition() const { return head_; }
+    ListPosition GetTailPosition() const { return tail_; }
+
+    CEDOCObject*& GetHead() { return head_->element; }
+    CEDOCObject* GetHead() const { return head_->element; }
+    CEDOCObject*& GetTail() { return tail_->element; }
+    CEDOCObject* GetTail() const { return tail_->element; }
+
+    CEDOCObject*& GetNext(ListPosition& position) const;
+    CEDOCObject* GetNextValue(ListPosition& position) const;
+    CEDOCObject*& GetPrev(ListPosition& position) const;
+    CEDOCObject*& GetAt(ListPosition position) const { return position->element; }
+    CEDOCObject* GetAtValue(ListPosition position) const { return position->element; }
+
+    ListPosition FindIndex(int index) const;
+    ListPosition Find(const CEDOCObject* element, ListPosition start = nullptr) const;
+
+    ListPosition AddHead(CEDOCObject* element);
+    ListPosition AddTail(CEDOCObject* element);
+    ListPosition AddHeadList(const CEDOCObList& other);
+    ListPosition AddTailList(const CEDOCObList& other);
+    ListPosition InsertBefore(ListPosition position, CEDOCObject* element);
+    ListPosition InsertAfter(ListPosition position, CEDOCObject* element);
+
+    CEDOCObject* RemoveHead();
+    CEDOCObject* RemoveTail();
+    void RemoveAt(ListPosition position);
+    void RemoveAll();
+
+    // Number of node blocks currently allocated; lets tests see that emptying frees them.
+    int GetBlockCount() const;
+
+private:
+    struct Block {
+        Block* next;
+        Node* nodes;
+    };
+
+    Node* NewNode(Node* prev, Node* next, CEDOCObject* element);
+    void FreeNode(Node* node);
+
+    Node* head_ = nullptr;
+    Node* tail_ = nullptr;
+    int count_ = 0;
+    Node* freeNodes_ = nullptr;
+    Block* blocks_ = nullptr;
+    int nodesPerBlock_;
+};
+
+using ListPosition = CEDOCObList::ListPosition;
+

@@ -1,0 +1,45 @@
+#pragma once
+// CEDOCPage: one converted page, its rectangle and ten numbered object lists. Lists 1 to 9
+// own their objects (fonts, paths, images, phrases, -, hyperlinks, -, form fields, marked
+// content) and delete them on Clear; list 10 is the layout analyser's working list of
+// pointers into the others and owns nothing. Throws only on allocation failure.
+#include "engine/page/model/CEDOCObList.h"
+#include "engine/page/model/CEDOCRect.h"
+
+#include <cstdint>
+
+class CEDOCPage : public CEDOCObject {
+public:
+    static constexpr int kLists = 10;
+
+    CEDOCPage() = default;
+    CEDOCPage(const CEDOCPage&) = delete;
+    CEDOCPage& operator=(const CEDOCPage&) = delete;
+    ~CEDOCPage() override;
+
+    void Clear();
+
+    // List `number` (1 to 10); null for any other number.
+    CEDOCObList* List(int number);
+
+    float scale = 0;
+    CEDOCRect pageRect;
+    int rotation = 0;
+    // Set when invisible text lies over a picture of the page.
+    uint8_t scanned = 0;
+
+    CEDOCObList fonts{10};
+    CEDOCObList paths{10};
+    CEDOCObList images{10};
+    CEDOCObList phrases{10};
+    CEDOCObList list5{10};
+    CEDOCObList hyperlinks{10};
+    CEDOCObList list7{10};
+    CEDOCObList formFields{10};
+    CEDOCObList markedContent{10};
+    CEDOCObList layoutObjects{10};
+
+    // Blocks from the C heap, each starting with a pointer to the next; freed by Clear.
+    void* blockChain = nullptr;
+    int blockCount = 0;
+};

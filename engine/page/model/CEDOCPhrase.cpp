@@ -1,0 +1,72 @@
+#include "engine/page/model/CEDOCPhrase.h"
+
+#include "engine/page/model/CEDOCLetter.h"
+
+CEDOCPhrase::CEDOCPhrase()
+{
+    table.fill(0xFF);
+}
+
+CEDOCPhrase::CEDOCPhrase(float scale, float angle, uint32_t textColor, uint32_t backgroundColor,
+                         const char16_t* text, int kind, int flags, CEDOCFont* font, float size,
+                         const CEDOCRect& rect, int id)
+    : CEDOCConstruct(rect, id), angle(angle), textColor(textColor), text(text), kind(kind), flags(flags),
+      font(font), size(size), backgroundColor(backgroundColor), scale(scale)
+{
+    table.fill(0xFF);
+}
+
+CEDOCPhrase::CEDOCPhrase(const CEDOCPhrase& other) : CEDOCConstruct(other)
+{
+    table.fill(0xFF);
+    CopyFrom(other);
+}
+
+CEDOCPhrase::~CEDOCPhrase()
+{
+    DeleteLetters();
+}
+
+void CEDOCPhrase::DeleteLetters()
+{
+    while (!letters.IsEmpty())
+        delete letters.RemoveHead();
+}
+
+void CEDOCPhrase::CopyFrom(const CEDOCPhrase& other)
+{
+    if (this == &other)
+        return;
+    CEDOCConstruct::operator=(other);
+    angle = other.angle;
+    textColor = other.textColor;
+    text = other.text;
+    kind = other.kind;
+    flags = other.flags;
+    font = other.font;
+    size = other.size;
+    backgroundColor = other.backgroundColor;
+    scale = other.scale;
+    orientation = other.orientation;
+    sideBuffer = other.sideBuffer;
+    flag = other.flag;
+    table = other.table;
+    extra = other.extra;
+    related.RemoveAll();
+    related.AddTailList(other.related);
+    writerMarker = other.writerMarker;
+    scriptOffset = other.scriptOffset;
+
+    DeleteLetters();
+    ListPosition pos = other.letters.GetHeadPosition();
+    while (pos) {
+        auto* letter = static_cast<CEDOCLetter*>(other.letters.GetNext(pos));
+        letters.AddTail(letter ? new CEDOCLetter(*letter) : nullptr);
+    }
+}
+
+void CEDOCPhrase::Dump(std::ostream& out) const
+{
+    out << "phrase " << id << " [" << left << ' ' << top << ' ' << right << ' ' << bottom << "] \""
+        << text.GetNarrow() << "\" size " << size << " letters " << letters.GetCount() << '\n';
+}

@@ -1,0 +1,53 @@
+#pragma once
+// CEDOCPhrase: a run of text in one font, size, colour and direction (type code 3). Owns its
+// letters (deleted with the phrase; copies get new copies) and its side buffer. The font and
+// the related-object list's elements are not owned. Throws only on allocation failure.
+#include "engine/page/model/CEDOCConstruct.h"
+#include "engine/page/model/CEDOCString.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class CEDOCFont;
+
+class CEDOCPhrase : public CEDOCConstruct {
+public:
+    static constexpr int kType = 3;
+    enum Kind { TYPE_TEXT = 1, TYPE_SPACE = 2, TYPE_DOT = 3, TYPE_DASH = 4, TYPE_UNDERSCORE = 5 };
+    enum Flags { kVerticalWriting = 0x20, kEastAsian = 0x40 };
+
+    CEDOCPhrase();
+    CEDOCPhrase(float scale, float angle, uint32_t textColor, uint32_t backgroundColor, const char16_t* text,
+                int kind, int flags, CEDOCFont* font, float size, const CEDOCRect& rect, int id);
+    CEDOCPhrase(const CEDOCPhrase& other);
+    CEDOCPhrase& operator=(const CEDOCPhrase& other) = delete;
+    ~CEDOCPhrase() override;
+
+    // Copies every field and replaces this phrase's letters by copies of the other's.
+    void CopyFrom(const CEDOCPhrase& other);
+    void DeleteLetters();
+
+    int GetType() const override { return kType; }
+    void Dump(std::ostream& out) const override;
+
+    float angle = 0;
+    uint32_t textColor = 0;
+    CEDOCString text;
+    int kind = 0;
+    int flags = 0;
+    CEDOCFont* font = nullptr;
+    float size = 0;
+    uint32_t backgroundColor = 0xFFFFFF;
+    float scale = 0;
+    uint8_t orientation = 0;
+    CEDOCObList letters{10};
+    std::vector<uint8_t> sideBuffer;
+    uint8_t flag = 0;
+    std::array<uint8_t, 4096> table;
+    int extra = 0;
+    CEDOCObList related{10};
+    int writerMarker = 0;
+    // The phrase's baseline minus its line's base, written by the layout analyser.
+    float scriptOffset = 0;
+};

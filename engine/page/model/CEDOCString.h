@@ -1,0 +1,92 @@
+#pragma once
+// CEDOCString: the document model's UTF-16 string. Owns a zero-terminated buffer of char16_t
+// code units (buffer[length] == 0, capacity >= length + 1) and two cached 8-bit forms (narrow
+// and hex) that every change discards and the getters rebuild. Copies are deep. Index
+// arguments are clamped as documented per operation; SetAt requires an index within the
+// string. Pointers from GetBuffer, GetNarrow and GetHex stay valid until the next change.
+// Throws only on allocation failure.
+#include <memory>
+#include <optional>
+#include <string>
+
+class CEDOCString {
+public:
+    CEDOCString();
+    CEDOCString(const char* text);
+    CEDOCString(char16_t unit, int count);
+    CEDOCString(const char16_t* text, int count);
+    CEDOCString(const char16_t* text);
+    CEDOCString(const CEDOCString& other);
+    ~CEDOCString() = default;
+
+    CEDOCString& operator=(const CEDOCString& other);
+    CEDOCString& operator=(const char* text);
+    CEDOCString& operator=(const char16_t* text);
+
+    const char16_t* GetBuffer() const { return buffer_.get(); }
+    const char16_t* GetData() const { return buffer_.get(); }
+    int GetLength() const { return length_; }
+    int IsEmpty() const { return length_ == 0 ? 1 : 0; }
+    void Empty();
+
+    char16_t GetAt(int index) const;
+    char16_t operator[](int index) const { return GetAt(index); }
+    void SetAt(int index, char16_t unit);
+    void SetAt(int index, char c) { SetAt(index, Widen(c)); }
+
+    int Compare(const char16_t* text) const;
+    int Compare(const char* text) const;
+    bool operator==(const char16_t* text) const { return Compare(text) == 0; }
+    bool operator==(const char* text) const { return Compare(text) == 0; }
+    bool operator!=(const char16_t* text) const { return Compare(text) != 0; }
+    bool operator!=(const char* text) const { return Compare(text) != 0; }
+    int CompareNoCase(const char* text) const;
+
+    void MakeUpper();
+    void MakeLower();
+    void MakeReverse();
+    void TrimLeft();
+    void TrimRight();
+
+    int Find(char c) const;
+    int Find(const char16_t* text) const;
+    int Find(const char* text) const;
+
+    CEDOCString Mid(int start, int count) const;
+    CEDOCString Mid(int start) const;
+    CEDOCString Left(int n) const;
+    CEDOCString Right(int n) const;
+    void ShortenBy(int n);
+
+    CEDOCString& operator+=(const CEDOCString& other);
+    CEDOCString& operator+=(char c);
+    CEDOCString& operator+=(const char* text);
+    CEDOCString& operator+=(char16_t unit);
+    CEDOCString& operator+=(const char16_t* text);
+    CEDOCString operator+(const CEDOCString& other) const;
+    CEDOCString operator+(const char* text) const;
+    CEDOCString operator+(const char16_t* text) const;
+
+    void Insert(const CEDOCString& text, int index);
+
+    const char* GetNarrow() const;
+    const char* GetHex() const;
+
+    // Converts unit by unit into the Windows code page `codePage`; returns the bytes
+    // produced, including those that did not fit into `output` (see the source).
+    int ToMultiByte(int codePage, char* output, int outputSize, char defaultChar) const;
+
+    void DiscardCaches();
+
+private:
+    static char16_t Widen(char c) { return static_cast<char16_t>(static_cast<unsigned char>(c)); }
+    void Assign(const char16_t* text, int length);
+    void EnsureCapacity(int length);
+    void Append(const char16_t* text, int length);
+
+    std::unique_ptr<char16_t[]> buffer_;
+    int length_ = 0;
+    int capacity_ = 0;
+    mutable std::optional<std::string> hex_;
+    mutable std::optional<std::string> narrow_;
+};
