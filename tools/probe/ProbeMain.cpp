@@ -22,7 +22,7 @@ std::map<std::string, Command>& Commands()
 
 bool TakesValue(const std::string& option)
 {
-    return option == "--password" || option == "--page";
+    return option == "--password" || option == "--page" || option == "--rounds";
 }
 
 int Usage()
