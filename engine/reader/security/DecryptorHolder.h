@@ -1,6 +1,9 @@
 #pragma once
 // The document's standard security handler, when it has one. Strings and streams are
-// decrypted through it; without a handler every call leaves the data as it is.
+// decrypted through it; without a handler every call leaves the data as it is. Create passes
+// on the handler's exceptions (Decryptor::InvalidEncryption, Decryptor::WrongPassword, see
+// Decryptor.h); Decrypt passes on its decryption failures. The candidate list is the caller's
+// and must outlive the holder.
 #include <memory>
 
 class CosDict;
@@ -18,6 +21,7 @@ public:
     // Builds the handler; a wrong password throws and leaves the holder as it was.
     void Create(const CosDict* encrypt, const char* fileId, int fileIdLength);
     // Decrypts in place with the key of the object's number and generation; *length may shrink.
+    // `object` must not be null.
     void Decrypt(const CosObj* object, char* data, unsigned* length, bool isString) const;
     // The "P" flags after a user password; -4 when there is no handler or after the owner password.
     int GetPermissions() const;
