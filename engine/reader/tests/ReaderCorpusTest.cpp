@@ -2,6 +2,7 @@
 // every stream whose filters we decode decodes. Files that are absent make the tests skip.
 #include "engine/reader/CosDoc.h"
 #include "engine/reader/CosInterface.h"
+#include "engine/reader/CosScalars.h"
 #include "engine/reader/CosStream.h"
 #include "platform/text/TextCodec.h"
 
