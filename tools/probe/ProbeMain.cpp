@@ -2,6 +2,7 @@
 #include "tools/probe/ProbeCommand.h"
 
 #include "engine/reader/CosException.h"
+#include "engine/reader/security/Decryptor.h"
 
 #include <cstdio>
 #include <exception>
@@ -85,6 +86,9 @@ int main(int argc, char** argv)
     }
     try {
         return it->second.function(args);
+    } catch (const Decryptor::WrongPassword& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return kProbeWrongPassword;
     } catch (const CosException& e) {
         std::fprintf(stderr, "%s\n", e.what());
     } catch (const std::exception& e) {
