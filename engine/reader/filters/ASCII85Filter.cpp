@@ -1,0 +1,55 @@
+#include "engine/reader/filters/ASCII85Filter.h"
+
+#include <cstdint>
+
+namespace cos_filters {
+
+std::vector<char> DecodeASCII85(std::span<const char> data, int64_t limit)
+{
+    // Whatever follows the last end marker is not part of the encoded text.
+    size_t end = data.size();
+    while (end >= 2 && !(data[end - 2] == '~' && data[end - 1] == '>'))
+        --end;
+    std::vector<char> out;
+    if (end < 2)
+        return out;
+    end -= 2;
+    out.reserve(end);
+
+    auto isLineBreak = [](char c) { return c == '\r' || c == '\n'; };
+    size_t pos = 0;
+    for (;;) {
+        while (pos < end && isLineBreak(data[pos]))
+            ++pos;
+        if (pos >= end)
+            break;
+        CheckDecodedSize(static_cast<int64_t>(out.size()) + 4, limit);
+        if (data[pos] == 'z') {
+            out.insert(out.end(), 4, '\0');
+            ++pos;
+            continue;
+        }
+        // Unsigned arithmetic: characters outside '!'..'u' make values past 32 bits (or below
+        // zero), which wrap as the historic 32-bit decoder did.
+        uint32_t value = 0;
+        int count = 0;
+        while (count < 5 && pos < end) {
+            char c = data[pos++];
+            if (isLineBreak(c))
+                continue;
+            value = value * 85 + static_cast<uint32_t>(static_cast<unsigned char>(c) - 33);
+            ++count;
+        }
+        if (count == 0)
+            break;
+        for (int i = count; i < 5; ++i)
+            value = value * 85 + 84;
+        for (int i = 0; i < count - 1; ++i)
+            out.push_back(static_cast<char>(value >> (24 - 8 * i)));
+        if (count < 5)
+            break;
+    }
+    return out;
+}
+
+} // namespace cos_filters

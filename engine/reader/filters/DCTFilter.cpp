@@ -1,0 +1,84 @@
+#include "engine/reader/filters/DCTFilter.h"
+
+#include "engine/reader/filters/JpegMemorySource.h"
+
+#include <csetjmp>
+#include <cstdint>
+
+namespace cos_filters {
+namespace {
+
+// The library's standard error manager, except that a fatal error jumps back to the decoder
+// instead of ending the process, and no message is printed.
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+void ErrorExit(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
+}
+
+void OutputMessage(j_common_ptr) {}
+
+enum class Outcome { kOk, kLibraryError, kNoImage, kTooLarge };
+
+// Only plain C objects live in this frame, so the jump from the library skips no destructor.
+// `out` belongs to the caller and is only resized here.
+Outcome Run(jpeg_decompress_struct& decompressor, ErrorManager& errors, std::span<const char> data,
+            int64_t limit, std::vector<char>& out)
+{
+    if (setjmp(errors.jump))
+        return Outcome::kLibraryError;
+    jpeg_create_decompress(&decompressor);
+    // Bounds the library's own working memory (coefficient buffers of progressive images).
+    decompressor.mem->max_memory_to_use = static_cast<long>(limit < 0 ? 0 : limit);
+    SetJpegMemorySource(&decompressor, data.data(), static_cast<int>(data.size()));
+    if (jpeg_read_header(&decompressor, TRUE) != JPEG_HEADER_OK)
+        return Outcome::kNoImage;
+    // The frame header's size is checked before the library allocates anything for it.
+    int64_t frameSize = CheckedProduct(
+        CheckedProduct(decompressor.image_width, decompressor.image_height), decompressor.num_components);
+    if (frameSize < 0 || frameSize > limit)
+        return Outcome::kTooLarge;
+    jpeg_start_decompress(&decompressor);
+    int64_t rowSize = CheckedProduct(decompressor.output_width, decompressor.output_components);
+    int64_t total = CheckedProduct(rowSize, decompressor.output_height);
+    if (total < 0 || total > limit)
+        return Outcome::kTooLarge;
+    out.resize(static_cast<size_t>(total));
+    while (decompressor.output_scanline < decompressor.output_height) {
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(out.data() + rowSize * decompressor.output_scanline);
+        if (jpeg_read_scanlines(&decompressor, &row, 1) != 1)
+            return Outcome::kLibraryError;
+    }
+    jpeg_finish_decompress(&decompressor);
+    return Outcome::kOk;
+}
+
+} // namespace
+
+std::vector<char> DecodeDCT(std::span<const char> data, int64_t limit)
+{
+    if (data.size() > static_cast<size_t>(INT32_MAX))
+        throw std::runtime_error("decoded stream too large");
+    jpeg_decompress_struct decompressor{};
+    ErrorManager errors{};
+    decompressor.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = ErrorExit;
+    errors.base.output_message = OutputMessage;
+    std::vector<char> out;
+    Outcome outcome = Run(decompressor, errors, data, limit, out);
+    jpeg_destroy_decompress(&decompressor);
+    switch (outcome) {
+    case Outcome::kOk:
+        return out;
+    case Outcome::kTooLarge:
+        throw std::runtime_error("decoded stream too large");
+    default:
+        throw std::runtime_error("DCT decode failed");
+    }
+}
+
+} // namespace cos_filters

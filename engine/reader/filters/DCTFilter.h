@@ -1,0 +1,16 @@
+#pragma once
+// Baseline and progressive JPEG (the DCTDecode filter) through the system JPEG library, with
+// its messages silenced. The output is the image's rows top to bottom, width x components bytes
+// each, in the library's default output colour space (grey, RGB or CMYK as the frame says).
+// Throws std::runtime_error "DCT decode failed" when the library reports a fatal error or finds
+// no image, and std::runtime_error when the image would pass `limit` bytes.
+#include "engine/reader/filters/DecodedSize.h"
+
+#include <span>
+#include <vector>
+
+namespace cos_filters {
+
+std::vector<char> DecodeDCT(std::span<const char> data, int64_t limit = kDefaultDecodeLimit);
+
+} // namespace cos_filters

@@ -1,0 +1,53 @@
+#include "engine/reader/filters/ASCII85Filter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string Decode(const std::string& text, int64_t limit = cos_filters::kDefaultDecodeLimit)
+{
+    std::vector<char> out = cos_filters::DecodeASCII85({text.data(), text.size()}, limit);
+    return {out.begin(), out.end()};
+}
+
+TEST(ASCII85FilterTest, DecodesKnownText)
+{
+    struct Case {
+        const char* name;
+        std::string input;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"full and partial groups", "87cURD]i,\"Ebo7~>", "Hello World"},
+        {"z group", "z@:E^~>", std::string("\0\0\0\0abc", 7)},
+        {"bytes after the end marker", "87cURD]i,\"Ebo7~>garbage", "Hello World"},
+        {"only the last end marker counts", "@:E^~>x~>", "abc6]"},
+        {"line breaks inside a group", "87c\r\nUR\nD]i,\"Ebo7~>", "Hello World"},
+        {"z inside a group is a digit", "@z~>", "c"},
+        {"space inside a group is a digit", "87 cU~>", "H^\x0e*"},
+        {"final group of one character", "z@~>", std::string(4, '\0')},
+        {"no end marker", "87cURD]i,\"Ebo7", ""},
+        {"empty", "", ""},
+        {"only the end marker", "~>", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Decode(c.input), c.expected);
+    }
+}
+
+TEST(ASCII85FilterTest, CharactersOutsideTheAlphabetDoNotFail)
+{
+    EXPECT_EQ(Decode("~~~~~~>").size(), 4u);
+    EXPECT_EQ(Decode("\x01\x01\x01\x01\x01~>").size(), 4u);
+}
+
+TEST(ASCII85FilterTest, OutputPastTheLimitThrows)
+{
+    EXPECT_EQ(Decode("zz~>", 8).size(), 8u);
+    EXPECT_THROW(Decode("zzz~>", 8), std::runtime_error);
+}
+
+} // namespace
