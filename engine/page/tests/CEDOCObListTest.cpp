@@ -1,0 +1,208 @@
+#include "engine/page/model/CEDOCObList.h"
+#include "engine/page/model/CEDOCObListT.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// An element that reports its own destruction.
+struct Tracked : CEDOCObject {
+    explicit Tracked(int* deaths) : deaths(deaths) {}
+    ~Tracked() override { ++*deaths; }
+    int* deaths;
+};
+
+std::vector<CEDOCObject*> Contents(const CEDOCObList& list)
+{
+    std::vector<CEDOCObject*> out;
+    ListPosition pos = list.GetHeadPosition();
+    while (pos)
+        out.push_back(list.GetNext(pos));
+    return out;
+}
+
+std::vector<CEDOCObject*> ContentsBackward(const CEDOCObList& list)
+{
+    std::vector<CEDOCObject*> out;
+    ListPosition pos = list.GetTailPosition();
+    while (pos)
+        out.insert(out.begin(), list.GetPrev(pos));
+    return out;
+}
+
+struct Elements {
+    CEDOCObject a, b, c, d;
+};
+
+TEST(CEDOCObList, BlocksAreFreedWhenTheLastElementGoes)
+{
+    CEDOCObList list(10);
+    CEDOCObject objects[11];
+    for (auto& o : objects)
+        list.AddTail(&o);
+    EXPECT_EQ(list.GetCount(), 11);
+    EXPECT_EQ(list.GetBlockCount(), 2);
+    for (int i = 0; i < 10; ++i)
+        list.RemoveHead();
+    EXPECT_EQ(list.GetBlockCount(), 2);
+    EXPECT_EQ(list.RemoveHead(), &objects[10]);
+    EXPECT_EQ(list.GetBlockCount(), 0);
+    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_EQ(list.GetHeadPosition(), nullptr);
+    EXPECT_EQ(list.GetTailPosition(), nullptr);
+    // The list is usable again after its blocks went.
+    list.AddHead(&objects[0]);
+    EXPECT_EQ(list.GetHead(), &objects[0]);
+}
+
+TEST(CEDOCObList, FindIndexAndFind)
+{
+    Elements e;
+    CEDOCObList list;
+    list.AddTail(&e.a);
+    ListPosition pb = list.AddTail(&e.b);
+    list.AddTail(&e.c);
+    list.AddTail(nullptr);
+
+    EXPECT_EQ(list.FindIndex(-1), nullptr);
+    EXPECT_EQ(list.FindIndex(4), nullptr);
+    EXPECT_EQ(list.FindIndex(1), pb);
+    EXPECT_EQ(list.GetAtValue(list.FindIndex(3)), nullptr);
+
+    EXPECT_EQ(list.Find(&e.b), pb);
+    EXPECT_EQ(list.Find(&e.a, pb), nullptr) << "only before the start position";
+    EXPECT_EQ(list.Find(&e.b, pb), nullptr) << "the start itself is not searched";
+    EXPECT_EQ(list.Find(&e.d), nullptr);
+    EXPECT_EQ(list.Find(nullptr), list.GetTailPosition());
+}
+
+TEST(CEDOCObList, AddingAndInsertingKeepsBothDirectionsConsistent)
+{
+    Elements e;
+    struct Case {
+        const char* name;
+        void (*build)(CEDOCObList&, Elements&);
+        std::vector<int> expected; // indexes into a, b, c, d
+    };
+    const Case cases[] = {
+        {"AddHeadList of [a,b] onto [c]",
+         [](CEDOCObList& l, Elements& x) {
+             CEDOCObList other;
+             other.AddTail(&x.a);
+             other.AddTail(&x.b);
+             l.AddTail(&x.c);
+             ListPosition added = l.AddHeadList(other);
+             EXPECT_EQ(added, l.GetHeadPosition());
+         },
+         {0, 1, 2}},
+        {"AddTailList of [b,c] onto [a]",
+         [](CEDOCObList& l, Elements& x) {
+             CEDOCObList other;
+             other.AddTail(&x.b);
+             other.AddTail(&x.c);
+             l.AddTail(&x.a);
+             ListPosition added = l.AddTailList(other);
+             EXPECT_EQ(added, l.GetTailPosition());
+             EXPECT_EQ(other.GetCount(), 2);
+         },
+         {0, 1, 2}},
+        {"AddTailList of an empty list",
+         [](CEDOCObList& l, Elements& x) {
+             CEDOCObList other;
+             l.AddTail(&x.a);
+             EXPECT_EQ(l.AddTailList(other), nullptr);
+             EXPECT_EQ(l.AddHeadList(other), nullptr);
+         },
+         {0}},
+        {"InsertBefore(NULL) and InsertAfter(NULL)",
+         [](CEDOCObList& l, Elements& x) {
+             l.AddTail(&x.b);
+             l.InsertBefore(nullptr, &x.a);
+             l.InsertAfter(nullptr, &x.c);
+         },
+         {0, 1, 2}},
+        {"InsertBefore head and InsertAfter tail",
+         [](CEDOCObList& l, Elements& x) {
+             ListPosition p = l.AddTail(&x.b);
+             l.InsertBefore(p, &x.a);
+             l.InsertAfter(p, &x.c);
+             l.InsertAfter(l.GetTailPosition(), &x.d);
+         },
+         {0, 1, 2, 3}},
+        {"RemoveAt of head, middle and tail",
+         [](CEDOCObList& l, Elements& x) {
+             ListPosition pa = l.AddTail(&x.a);
+             l.AddTail(&x.b);
+             ListPosition pc = l.AddTail(&x.c);
+             ListPosition pd = l.AddTail(&x.d);
+             l.RemoveAt(pa);
+             l.RemoveAt(pc);
+             l.RemoveAt(pd);
+         },
+         {1}},
+        {"RemoveTail",
+         [](CEDOCObList& l, Elements& x) {
+             l.AddTail(&x.a);
+             l.AddTail(&x.b);
+             EXPECT_EQ(l.RemoveTail(), &x.b);
+         },
+         {0}},
+    };
+    CEDOCObject* byIndex[] = {&e.a, &e.b, &e.c, &e.d};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEDOCObList list;
+        c.build(list, e);
+        std::vector<CEDOCObject*> expected;
+        for (int i : c.expected)
+            expected.push_back(byIndex[i]);
+        EXPECT_EQ(Contents(list), expected);
+        EXPECT_EQ(ContentsBackward(list), expected);
+        EXPECT_EQ(list.GetCount(), static_cast<int>(expected.size()));
+    }
+}
+
+TEST(CEDOCObList, AddingAListToItselfDoublesIt)
+{
+    Elements e;
+    CEDOCObList list;
+    list.AddTail(&e.a);
+    list.AddTail(&e.b);
+    list.AddTailList(list);
+    EXPECT_EQ(Contents(list), (std::vector<CEDOCObject*>{&e.a, &e.b, &e.a, &e.b}));
+}
+
+TEST(CEDOCObList, PlainListNeverDeletesButOwningTypedListDoes)
+{
+    int deaths = 0;
+    Tracked* kept[2] = {new Tracked(&deaths), new Tracked(&deaths)};
+    {
+        CEDOCObList plain;
+        plain.AddTail(kept[0]);
+        plain.AddTail(kept[1]);
+    }
+    EXPECT_EQ(deaths, 0);
+    {
+        CEDOCObListT<Tracked> notOwning(false);
+        notOwning.AddTail(kept[0]);
+        notOwning.cursorIndex = 1;
+        notOwning.RemoveAll();
+        EXPECT_EQ(notOwning.cursorIndex, -1);
+    }
+    EXPECT_EQ(deaths, 0);
+    {
+        CEDOCObListT<Tracked> owning(true);
+        owning.AddTail(kept[0]);
+        owning.AddTail(nullptr);
+        owning.AddTail(kept[1]);
+        owning.RemoveAll();
+        EXPECT_EQ(deaths, 2);
+        EXPECT_TRUE(owning.IsEmpty());
+        owning.AddTail(new Tracked(&deaths));
+    }
+    EXPECT_EQ(deaths, 3) << "the destructor deletes what is left";
+}
+
+} // namespace

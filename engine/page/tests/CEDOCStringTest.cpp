@@ -1,0 +1,204 @@
+#include "engine/page/model/CEDOCString.h"
+#include "engine/page/model/WideText.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::u16string U(const CEDOCString& s)
+{
+    return std::u16string(s.GetBuffer(), static_cast<size_t>(s.GetLength()));
+}
+
+TEST(CEDOCString, Constructors)
+{
+    EXPECT_EQ(U(CEDOCString()), u"");
+    EXPECT_EQ(U(CEDOCString("A\xE9")), u"A\u00E9") << "bytes widen to the same value";
+    EXPECT_EQ(U(CEDOCString(u'x', 3)), u"xxx");
+    EXPECT_TRUE(CEDOCString(u'\0', 5).IsEmpty());
+    EXPECT_TRUE(CEDOCString(u'x', -2).IsEmpty());
+    EXPECT_EQ(U(CEDOCString(u"abcdef", 3)), u"abc");
+    EXPECT_EQ(U(CEDOCString(u"ab", 10)), u"ab") << "count clamped to the text";
+    EXPECT_EQ(U(CEDOCString(u"ab", -1)), u"");
+    CEDOCString a(u"deep");
+    CEDOCString b(a);
+    a.SetAt(0, u'k');
+    EXPECT_EQ(U(b), u"deep");
+}
+
+TEST(CEDOCString, IndexingAndSlicing)
+{
+    CEDOCString abc("abc");
+    EXPECT_EQ(abc.GetAt(3), 0);
+    EXPECT_EQ(abc.GetAt(-1), 0);
+    EXPECT_EQ(abc[1], u'b');
+
+    struct Case {
+        const char* name;
+        CEDOCString result;
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {"Mid(-3,100)", abc.Mid(-3, 100), u"abc"},
+        {"Mid(1)", abc.Mid(1), u"bc"},
+        {"Mid(5)", abc.Mid(5), u""},
+        {"Mid(1,-1)", abc.Mid(1, -1), u""},
+        {"Right(10)", abc.Right(10), u"abc"},
+        {"Right(1)", abc.Right(1), u"c"},
+        {"Left(-1)", abc.Left(-1), u""},
+        {"Left(2)", abc.Left(2), u"ab"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(U(c.result), c.expected);
+    }
+}
+
+TEST(CEDOCString, SetAtZeroCutsAndOutOfRangeIsIgnored)
+{
+    CEDOCString s("abcd");
+    s.SetAt(2, u'\0');
+    EXPECT_EQ(U(s), u"ab");
+    s.SetAt(5, u'x');
+    s.SetAt(-1, u'x');
+    EXPECT_EQ(U(s), u"ab");
+    s.SetAt(1, 'Z');
+    EXPECT_EQ(U(s), u"aZ");
+}
+
+TEST(CEDOCString, CompareIsOrdinalOverUnsignedUnits)
+{
+    struct Case {
+        const char16_t* a;
+        const char16_t* b;
+        int expected;
+    };
+    const Case cases[] = {
+        {u"abc", u"abc", 0},  {u"ab", u"abc", -1},        {u"abc", u"ab", 1},
+        {u"", u"", 0},        {u"\uFFFF", u"a", 1},       {u"a\u00E9", u"a\u0436", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(CEDOCString(c.a).GetNarrow()) + " vs " + CEDOCString(c.b).GetNarrow());
+        EXPECT_EQ(CEDOCString(c.a).Compare(c.b), c.expected);
+        EXPECT_EQ(CompareText(c.a, c.b), c.expected);
+    }
+    EXPECT_TRUE(CEDOCString("x\xE9") == "x\xE9");
+    EXPECT_TRUE(CEDOCString(u"x\u00E9") == "x\xE9");
+    EXPECT_TRUE(CEDOCString("abc") != u"abd");
+    EXPECT_EQ(CEDOCString("ABC").CompareNoCase("abc"), 0);
+    EXPECT_EQ(CEDOCString("ABD").CompareNoCase("abc"), 1);
+}
+
+TEST(CEDOCString, CaseChangesTouchAsciiOnly)
+{
+    CEDOCString s(u"abc\u00E9\u0436Z");
+    s.MakeUpper();
+    EXPECT_EQ(U(s), u"ABC\u00E9\u0436Z");
+    s.MakeLower();
+    EXPECT_EQ(U(s), u"abc\u00E9\u0436z");
+    s.MakeReverse();
+    EXPECT_EQ(U(s), u"z\u0436\u00E9cba");
+}
+
+TEST(CEDOCString, TrimRemovesSpacesOnly)
+{
+    CEDOCString s(u"  \tab \t  ");
+    s.TrimLeft();
+    EXPECT_EQ(U(s), u"\tab \t  ");
+    s.TrimRight();
+    EXPECT_EQ(U(s), u"\tab \t");
+    CEDOCString blank("   ");
+    blank.TrimRight();
+    EXPECT_TRUE(blank.IsEmpty());
+}
+
+TEST(CEDOCString, Find)
+{
+    CEDOCString s("hello world");
+    EXPECT_EQ(s.Find('o'), 4);
+    EXPECT_EQ(s.Find('\0'), -1) << "the terminator is never found";
+    EXPECT_EQ(s.Find("world"), 6);
+    EXPECT_EQ(s.Find(u"xyz"), -1);
+    EXPECT_EQ(s.Find(""), 0);
+    EXPECT_EQ(CEDOCString().Find(""), 0);
+    const char16_t* text = u"a.b.c";
+    EXPECT_EQ(FindChar(text, u'.'), text + 1);
+    EXPECT_EQ(FindLastChar(text, u'.'), text + 3);
+    EXPECT_EQ(FindChar(text, u'\0'), nullptr);
+    EXPECT_EQ(CompareTextN(u"abcX", u"abcY", 3), 0);
+    EXPECT_EQ(CompareTextN(u"abcX", u"abcY", 4), -1);
+    EXPECT_EQ(CompareTextN(u"a", u"b", 0), 0);
+    EXPECT_EQ(CompareTextN(u"ab", u"ab", 10), 0);
+}
+
+TEST(CEDOCString, AppendingAndInserting)
+{
+    CEDOCString s;
+    s += "ab";
+    s += 'c';
+    s += '\0';
+    s += u'd';
+    s += u'\0';
+    s += u"ef";
+    s += CEDOCString("g");
+    EXPECT_EQ(U(s), u"abcdefg");
+    s += s;
+    EXPECT_EQ(U(s), u"abcdefgabcdefg") << "appending a string to itself";
+    EXPECT_EQ(U(CEDOCString("x") + "y" + u"z"), u"xyz");
+
+    CEDOCString t("abef");
+    t.Insert(CEDOCString("cd"), 2);
+    EXPECT_EQ(U(t), u"abcdef");
+    t.Insert(CEDOCString("<"), -4);
+    EXPECT_EQ(U(t), u"<abcdef");
+    t.ShortenBy(2);
+    EXPECT_EQ(U(t), u"<abcd");
+    t.ShortenBy(100);
+    EXPECT_TRUE(t.IsEmpty());
+
+    CEDOCString big;
+    for (int i = 0; i < 1000; ++i)
+        big += u'x';
+    EXPECT_EQ(big.GetLength(), 1000);
+    EXPECT_EQ(big.GetBuffer()[1000], 0);
+}
+
+TEST(CEDOCString, CachedFormsFollowChanges)
+{
+    CEDOCString s("A");
+    EXPECT_STREQ(s.GetHex(), "\\0041");
+    EXPECT_STREQ(CEDOCString().GetHex(), "");
+    EXPECT_STREQ(CEDOCString(u"\u0436x").GetHex(), "\\0436\\0078");
+    EXPECT_STREQ(s.GetNarrow(), "A");
+    s += "b";
+    EXPECT_STREQ(s.GetNarrow(), "Ab");
+    EXPECT_STREQ(s.GetHex(), "\\0041\\0062");
+    EXPECT_STREQ(CEDOCString(u"\u0141z").GetNarrow(), "Az") << "low byte of each unit";
+}
+
+TEST(CEDOCString, ToMultiByte)
+{
+    CEDOCString s("abcdef");
+    char small[4];
+    std::memset(small, 'X', sizeof small);
+    EXPECT_EQ(s.ToMultiByte(1252, small, 4, '?'), 6);
+    EXPECT_EQ(std::string(small, 4), "abcd");
+
+    char big[10];
+    std::memset(big, 'X', sizeof big);
+    EXPECT_EQ(s.ToMultiByte(1252, big, 10, '?'), 6);
+    EXPECT_STREQ(big, "abcdef");
+
+    char out[16];
+    EXPECT_EQ(CEDOCString(u"\u20AC\u0436\u00E9").ToMultiByte(1252, out, 16, '?'), 3);
+    EXPECT_STREQ(out, "\x80?\xE9") << "euro sign, an unmappable unit, e acute";
+    EXPECT_EQ(CEDOCString(u"\u0436").ToMultiByte(1251, out, 16, '?'), 1);
+    EXPECT_EQ(static_cast<unsigned char>(out[0]), 0xE6);
+    EXPECT_EQ(CEDOCString(u"ab").ToMultiByte(99999, out, 16, 0), 2) << "unknown code page";
+    EXPECT_STREQ(out, "  ");
+}
+
+} // namespace

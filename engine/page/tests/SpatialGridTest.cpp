@@ -1,0 +1,92 @@
+#include "engine/page/model/CEDOCPhrase.h"
+#include "engine/page/model/SpatialGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::vector<std::pair<int, int>> Cells(const SpatialGrid& grid, const CEDOCRect& r)
+{
+    CEDOCObList out;
+    grid.GetCells(r, out);
+    std::vector<std::pair<int, int>> cells;
+    ListPosition pos = out.GetHeadPosition();
+    while (pos) {
+        auto* zone = static_cast<CSpatialMapZone*>(out.GetNext(pos));
+        cells.emplace_back(zone->row, zone->column);
+    }
+    return cells;
+}
+
+using CellList = std::vector<std::pair<int, int>>;
+
+TEST(SpatialGrid, LetterPageGeometry)
+{
+    SpatialGrid grid(CEDOCRect(0, 792, 612, 0), 15, 15);
+    EXPECT_FLOAT_EQ(grid.cellWidth, 40.8f);
+    EXPECT_FLOAT_EQ(grid.cellHeight, 52.8f);
+    CSpatialMapZone* cell = grid.Cell(1, 2);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_FLOAT_EQ(cell->left, 81.6f);
+    EXPECT_FLOAT_EQ(cell->right, 122.4f);
+    EXPECT_FLOAT_EQ(cell->top, 52.8f) << "a cell's stored top is its lower edge";
+    EXPECT_FLOAT_EQ(cell->bottom, 105.6f);
+    EXPECT_EQ(grid.Cell(15, 0), nullptr);
+}
+
+TEST(SpatialGrid, GetCells)
+{
+    SpatialGrid grid(CEDOCRect(0, 792, 612, 0), 15, 15);
+    struct Case {
+        const char* name;
+        CEDOCRect r;
+        CellList expected;
+    };
+    const Case cases[] = {
+        {"two by two", {10, 60, 50, 10}, {{0, 0}, {0, 1}, {1, 0}, {1, 1}}},
+        {"one cell", {1, 2, 3, 1}, {{0, 0}}},
+        {"left of and below the area", {-100, 10, 5, -100}, {{0, 0}}},
+        {"entirely right of the area", {700, 10, 800, 5}, {}},
+        {"entirely above the area", {10, 1000, 20, 900}, {}},
+        {"top right corner", {600, 800, 700, 780}, {{14, 14}}},
+        {"far right, huge", {1e30f, 3e38f, 3e38f, 1e30f}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Cells(grid, c.r), c.expected);
+    }
+    CellList whole = Cells(grid, CEDOCRect(0, 791, 611, 0));
+    ASSERT_EQ(whole.size(), 225u);
+    EXPECT_EQ(Cells(grid, CEDOCRect(-3e38f, 3e38f, 3e38f, -3e38f)), whole) << "no overflow far out";
+    EXPECT_EQ(whole[15], std::make_pair(1, 0)) << "row by row";
+}
+
+TEST(SpatialGrid, ZeroAreaAndEmptyGridsDoNotDivideByZero)
+{
+    SpatialGrid flat(CEDOCRect(0, 0, 612, 0), 15, 15);
+    EXPECT_EQ(flat.cellHeight, 0.0f);
+    EXPECT_EQ(Cells(flat, CEDOCRect(10, 5, 50, 0)), (CellList{{0, 0}, {0, 1}}));
+
+    SpatialGrid point(CEDOCRect(5, 5, 5, 5), 3, 3);
+    EXPECT_EQ(Cells(point, CEDOCRect(0, 10, 10, 0)), (CellList{{0, 0}}));
+
+    SpatialGrid none(CEDOCRect(0, 10, 10, 0), 0, -4);
+    EXPECT_TRUE(Cells(none, CEDOCRect(0, 10, 10, 0)).empty());
+    EXPECT_EQ(none.Cell(0, 0), nullptr);
+}
+
+TEST(SpatialGrid, ZonesHoldEachPhraseOnce)
+{
+    SpatialGrid grid(CEDOCRect(0, 100, 100, 0), 2, 2);
+    CEDOCPhrase a, b;
+    CSpatialMapZone* zone = grid.Cell(0, 0);
+    zone->AddPhrase(&a);
+    zone->AddPhrase(&b);
+    zone->AddPhrase(&a);
+    EXPECT_EQ(zone->phrases.GetCount(), 2);
+}
+
+} // namespace
