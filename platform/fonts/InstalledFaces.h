@@ -1,0 +1,41 @@
+#pragma once
+// The installed fonts as faces, the way the engine and the writers see them: a face name
+// (the legacy family name, name ID 1; for an alias the Windows name), its styles with their
+// files, PostScript names and raw 'name' tables, and the charsets the face covers. Read
+// through fontconfig (which honours FONTCONFIG_FILE) and FreeType. The enumeration reports
+// no errors: a file that cannot be opened is left out, and a failed fontconfig set-up gives
+// no faces. An alias face carries no 'name' table or PostScript name of its own: the table
+// of the file behind it names another font. Safe to call from several threads.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct InstalledStyle {
+    bool bold = false;
+    bool italic = false;
+    std::string file;
+    int index = 0;
+    std::string postScriptName;
+    std::vector<uint8_t> nameTable;
+};
+
+struct InstalledFace {
+    std::string faceName;
+    // The installed family behind the face; for an alias the family that stands in.
+    std::string family;
+    bool alias = false;
+    std::vector<InstalledStyle> styles;
+    // GDI charset numbers, ascending, never empty for an enumerated face.
+    std::vector<int> charsets;
+
+    // The style the system would hand out for a request: the exact style, else one of the
+    // same slant, else one of the same weight, else the first; null when there is none.
+    const InstalledStyle* MatchStyle(bool bold, bool italic) const;
+};
+
+// Alias faces first, in the alias table's order, then the installed faces by name.
+std::vector<InstalledFace> EnumerateInstalledFaces();
+
+} // namespace platform

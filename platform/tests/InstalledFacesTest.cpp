@@ -1,0 +1,134 @@
+#include "platform/fonts/FontCharsets.h"
+#include "platform/fonts/InstalledFaces.h"
+#include "platform/tests/PinnedFonts.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using platform::InstalledFace;
+
+const InstalledFace* FindFace(const std::vector<InstalledFace>& faces, const std::string& name)
+{
+    for (const auto& f : faces)
+        if (f.faceName == name)
+            return &f;
+    return nullptr;
+}
+
+class InstalledFaces : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        testfonts::PinTestFonts();
+        faces_ = new std::vector<InstalledFace>(platform::EnumerateInstalledFaces());
+    }
+    static void TearDownTestSuite()
+    {
+        delete faces_;
+        faces_ = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!testfonts::PinnedFontsInstalled())
+            GTEST_SKIP() << "the pinned font packages are not installed";
+    }
+    static std::vector<InstalledFace>* faces_;
+};
+
+std::vector<InstalledFace>* InstalledFaces::faces_ = nullptr;
+
+TEST(FontCharsets, CodePageBits)
+{
+    struct Case {
+        uint32_t bits;
+        std::vector<int> charsets;
+    };
+    const Case cases[] = {
+        {0, {}},
+        {0x1, {0}},
+        {0x1FF, {0, 238, 204, 161, 162, 177, 178, 186, 163}},
+        {1u << 17 | 1u << 20, {128, 136}},
+        {0x80000000u, {2}},
+        {0x0000FE00u, {}}, // reserved and OEM-only bits
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bits);
+        EXPECT_EQ(platform::CharsetsFromCodePageRange(c.bits), c.charsets);
+    }
+}
+
+TEST_F(InstalledFaces, WindowsNamesStandOverCompatibleFamilies)
+{
+    struct Case {
+        const char* windowsName;
+        const char* family;
+    };
+    const Case cases[] = {
+        {"Arial", "Liberation Sans"},
+        {"Times New Roman", "Liberation Serif"},
+        {"Courier New", "Liberation Mono"},
+        {"Symbol", "Standard Symbols PS"},
+        {"Century Schoolbook", "C059"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.windowsName);
+        const InstalledFace* face = FindFace(*faces_, c.windowsName);
+        ASSERT_NE(face, nullptr);
+        EXPECT_TRUE(face->alias);
+        EXPECT_EQ(face->family, c.family);
+        EXPECT_EQ(face->styles.size(), c.family == std::string("Standard Symbols PS") ? 1u : 4u);
+        for (const auto& style : face->styles) {
+            EXPECT_TRUE(style.nameTable.empty());
+            EXPECT_TRUE(style.postScriptName.empty());
+        }
+    }
+    EXPECT_EQ(FindFace(*faces_, "Wingdings"), nullptr) << "no compatible family is installed";
+    EXPECT_EQ(FindFace(*faces_, "Calibri"), nullptr) << "its family is outside the pinned set";
+}
+
+TEST_F(InstalledFaces, RealFacesKeepTheirNamesStylesAndTables)
+{
+    const InstalledFace* sans = FindFace(*faces_, "Liberation Sans");
+    ASSERT_NE(sans, nullptr);
+    EXPECT_FALSE(sans->alias);
+    const auto* boldItalic = sans->MatchStyle(true, true);
+    ASSERT_NE(boldItalic, nullptr);
+    EXPECT_TRUE(boldItalic->bold && boldItalic->italic);
+    EXPECT_EQ(boldItalic->postScriptName, "LiberationSans-BoldItalic");
+    EXPECT_FALSE(boldItalic->nameTable.empty());
+    EXPECT_TRUE(std::is_sorted(sans->charsets.begin(), sans->charsets.end()));
+    EXPECT_EQ(sans->charsets.front(), platform::kAnsiCharset);
+    EXPECT_NE(std::find(sans->charsets.begin(), sans->charsets.end(), platform::kRussianCharset),
+              sans->charsets.end());
+
+    // One style only: every request gets it. The Windows symbol face keeps its charset.
+    const InstalledFace* symbol = FindFace(*faces_, "Symbol");
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_EQ(symbol->MatchStyle(true, true), &symbol->styles.front());
+    EXPECT_EQ(symbol->charsets, std::vector<int>{platform::kSymbolCharset});
+
+    // Legacy family names split what a typographic family joins.
+    EXPECT_NE(FindFace(*faces_, "DejaVu Sans Condensed"), nullptr);
+
+    // Aliases first, then installed faces by name.
+    auto firstReal = std::find_if(faces_->begin(), faces_->end(), [](const InstalledFace& f) { return !f.alias; });
+    EXPECT_TRUE(std::all_of(firstReal, faces_->end(), [](const InstalledFace& f) { return !f.alias; }));
+    EXPECT_TRUE(std::is_sorted(firstReal, faces_->end(),
+                               [](const InstalledFace& a, const InstalledFace& b) { return a.faceName < b.faceName; }));
+}
+
+TEST(InstalledFace, MatchStylePrefersSlantThenWeight)
+{
+    InstalledFace face;
+    face.styles = {{false, false, "r", 0, "", {}}, {true, false, "b", 0, "", {}}, {false, true, "i", 0, "", {}}};
+    EXPECT_EQ(face.MatchStyle(true, true)->file, "i");
+    EXPECT_EQ(face.MatchStyle(true, false)->file, "b");
+    face.styles.pop_back();
+    EXPECT_EQ(face.MatchStyle(false, true)->file, "r") << "no italic: the first style of the same weight";
+    EXPECT_EQ(InstalledFace().MatchStyle(false, false), nullptr);
+}
+
+} // namespace
