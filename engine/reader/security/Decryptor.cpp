@@ -19,10 +19,12 @@ const Decryptor::Padded Decryptor::kPadding = {
 
 namespace {
 
-const char* NameOf(const CosObjOwner& object)
+// A copy: the name lives only as long as the object that a lookup handed out. Empty when the
+// object is not a name.
+std::string NameOf(const CosObjOwner& object)
 {
     const auto* name = CosAs<CosName>(object);
-    return name ? name->GetName() : nullptr;
+    return name ? std::string(name->GetName()) : std::string();
 }
 
 // "O" and "U" must hold exactly 32 bytes.
@@ -81,8 +83,7 @@ Decryptor::Decryptor(const char* candidates, const CosDict* encrypt, const char*
         throw InvalidEncryption();
     const CosDict& dict = *encrypt;
 
-    const char* filter = NameOf(dict.Get("Filter", true));
-    if (!filter || std::strcmp(filter, "Standard") != 0)
+    if (NameOf(dict.Get("Filter", true)) != "Standard")
         throw InvalidEncryption();
 
     CosObjOwner version = dict.Get("V", true);
@@ -94,7 +95,8 @@ Decryptor::Decryptor(const char* candidates, const CosDict* encrypt, const char*
     }
     if (V_ == 4) {
         ReadCryptFilters(dict);
-        if (const auto* flag = CosAs<CosBoolean>(dict.Get("EncryptMetadata", true)))
+        CosObjOwner metadata = dict.Get("EncryptMetadata", true);
+        if (const auto* flag = CosAs<CosBoolean>(metadata))
             encryptMetadata_ = flag->GetValue();
     }
     if (V_ != 1 && V_ != 2 && V_ != 4)
@@ -125,7 +127,8 @@ Decryptor::Decryptor(const char* candidates, const CosDict* encrypt, const char*
     if (R_ < 2 || R_ > 4)
         throw InvalidEncryption();
 
-    const auto* flags = CosAs<CosInteger>(dict.Get("P", true));
+    CosObjOwner flagsObject = dict.Get("P", true);
+    const auto* flags = CosAs<CosInteger>(flagsObject);
     if (!flags)
         throw InvalidEncryption();
     P_ = flags->GetValue();
@@ -143,14 +146,14 @@ void Decryptor::ReadCryptFilters(const CosDict& encrypt)
     const auto* cf = CosAs<CosDict>(filters);
     if (!cf)
         throw InvalidEncryption();
-    const char* streamFilter = NameOf(encrypt.Get("StmF", true));
-    if (!streamFilter)
+    std::string streamFilter = NameOf(encrypt.Get("StmF", true));
+    if (streamFilter.empty())
         throw InvalidEncryption();
-    streamAes_ = ReadCryptFilter(*cf, streamFilter);
-    const char* stringFilter = NameOf(encrypt.Get("StrF", true));
-    if (!stringFilter)
+    streamAes_ = ReadCryptFilter(*cf, streamFilter.c_str());
+    std::string stringFilter = NameOf(encrypt.Get("StrF", true));
+    if (stringFilter.empty())
         throw InvalidEncryption();
-    stringAes_ = ReadCryptFilter(*cf, stringFilter);
+    stringAes_ = ReadCryptFilter(*cf, stringFilter.c_str());
 }
 
 bool Decryptor::ReadCryptFilter(const CosDict& filters, const char* name)
@@ -159,10 +162,10 @@ bool Decryptor::ReadCryptFilter(const CosDict& filters, const char* name)
     const auto* filter = CosAs<CosDict>(entry);
     if (!filter)
         throw InvalidEncryption();
-    const char* method = NameOf(filter->Get("CFM", true));
-    if (method && std::strcmp(method, "AESV2") == 0)
+    std::string method = NameOf(filter->Get("CFM", true));
+    if (method == "AESV2")
         return true;
-    if (method && std::strcmp(method, "V2") == 0)
+    if (method == "V2")
         return false;
     throw InvalidEncryption();
 }
