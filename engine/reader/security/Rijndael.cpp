@@ -54,8 +54,8 @@ constexpr Table MakeProducts(uint8_t factor)
     return products;
 }
 
-constexpr Table kSBox = MakeSBox();
-constexpr Table kInverseSBox = MakeInverse(kSBox);
+const Table kSBox = MakeSBox();
+const Table kInverseSBox = MakeInverse(kSBox);
 constexpr Table kTimes9 = MakeProducts(9);
 constexpr Table kTimes11 = MakeProducts(11);
 constexpr Table kTimes13 = MakeProducts(13);
