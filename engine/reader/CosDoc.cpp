@@ -621,6 +621,13 @@ void CosDoc::Load()
             int64_t passPrev = nextPrev, passStm = nextStm;
             nextPrev = nextStm = -1;
             bool readTable = false;
+            // The stream named by XRefStm belongs to the newer section, so its entries come
+            // before those of the older table at Prev: the first definition of a number wins.
+            if (passStm >= 0) {
+                if (!visited.insert(-1 - passStm).second)
+                    throw InvalidPDFFile();
+                ReadXRefStreamChain(passStm, false, nullptr);
+            }
             if (passPrev >= 0) {
                 if (!visited.insert(passPrev).second || passPrev >= size_)
                     throw InvalidPDFFile();
@@ -643,11 +650,6 @@ void CosDoc::Load()
                         idKnown = !fileIds_[0].empty();
                     }
                 }
-            }
-            if (passStm >= 0) {
-                if (!visited.insert(-1 - passStm).second)
-                    throw InvalidPDFFile();
-                ReadXRefStreamChain(passStm, false, nullptr);
             }
             if (!readTable)
                 break;
@@ -708,7 +710,9 @@ CosObjOwner CosDoc::ParseObject(const char* text, int length, int number, int st
 
 CosObjOwner CosDoc::ReadIndirectObject(int64_t position, int number)
 {
-    if (position < 0 || position >= size_)
+    // A cross-reference entry that does not lead to "n g obj" is damage: reading whatever
+    // happens to be there would hand out the wrong object as if it were the right one.
+    if (!IsObjectHeaderAhead(position))
         throw InvalidPDFFile();
     const char* text = base_ + position;
     int64_t available = size_ - position;

@@ -1,0 +1,420 @@
+// The document reader over files written by the test PDF builder: every cross-reference form
+// reads the same objects, damaged files end in the reader's exceptions, and the chains a
+// hostile file can build (Prev loops, reference cycles, stream lengths) end.
+#include "engine/reader/CosDoc.h"
+#include "engine/reader/CosDict.h"
+#include "engine/reader/CosScalars.h"
+#include "engine/reader/CosStream.h"
+#include "engine/reader/CosString.h"
+#include "testsupport/PdfBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using testsupport::PdfBuilder;
+
+// The reader borrows the bytes: they live as long as the document.
+struct MemoryDoc {
+    explicit MemoryDoc(std::string data) : bytes(std::move(data))
+    {
+        CosMemorySource source;
+        source.data = bytes.data();
+        source.size = static_cast<int>(bytes.size());
+        doc = std::make_unique<CosDoc>(source, "\0");
+    }
+    std::string bytes;
+    std::unique_ptr<CosDoc> doc;
+};
+
+std::string Written(const CosObj* object)
+{
+    if (!object)
+        return "<none>";
+    std::ostringstream out;
+    object->Write(out, nullptr);
+    return out.str();
+}
+
+std::string StringValue(const CosObjOwner& object)
+{
+    auto* string = CosAs<CosString>(object);
+    return string ? string->GetValue() : "<not a string>";
+}
+
+std::string StreamData(const CosObjOwner& object)
+{
+    auto* stream = CosAs<CosStream>(object);
+    if (!stream)
+        return "<not a stream>";
+    const char* data = stream->GetDecodedData();
+    return data ? std::string(data, stream->GetDecodedSize()) : "";
+}
+
+// Catalog 1, pages 2, page 3 with contents 4, and a marker string 10.
+PdfBuilder Base()
+{
+    PdfBuilder builder;
+    builder.MinimalDocument({"BT ET"}).Object(10, "(first)");
+    return builder;
+}
+
+void Replace(std::string& bytes, const std::string& from, const std::string& to)
+{
+    auto at = bytes.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    bytes.replace(at, from.size(), to);
+}
+
+TEST(CosDocTest, EveryLayoutReadsTheSameObjects)
+{
+    using Form = PdfBuilder::XrefForm;
+    struct Case {
+        const char* name;
+        std::function<void(PdfBuilder&)> shape;
+        int xrefKind;
+        const char* marker;
+    };
+    const Case cases[] = {
+        {"classic", [](PdfBuilder&) {}, 0, "first"},
+        {"19-byte entries", [](PdfBuilder& b) { b.TableEntryEnd("\n"); }, 0, "first"},
+        {"prefix before the header", [](PdfBuilder& b) { b.Prefix(std::string(300, 'j') + "\n"); }, 0, "first"},
+        {"zero bytes after EOF",
+         [](PdfBuilder& b) { b.SetDamage({.trailingZeros = 3000}); }, 0, "first"},
+        {"xref stream", [](PdfBuilder& b) { b.Xref(Form::Stream); }, 2, "first"},
+        {"compressed xref stream and object stream",
+         [](PdfBuilder& b) { b.Xref(Form::Stream, true).ObjectStream(20, {2, 3, 10}); }, 2, "first"},
+        {"hybrid with object stream",
+         [](PdfBuilder& b) { b.Xref(Form::Hybrid).ObjectStream(20, {3, 10}); }, 1, "first"},
+        {"prefix and object stream",
+         [](PdfBuilder& b) { b.Prefix(std::string(300, 'j')).Xref(Form::Stream).ObjectStream(20, {3, 10}); }, 2,
+         "first"},
+        {"update redefines an object",
+         [](PdfBuilder& b) { b.Update().Object(10, "(second)"); }, 0, "second"},
+        {"update with the 19-byte entries",
+         [](PdfBuilder& b) { b.TableEntryEnd(" ").Update().Object(10, "(second)"); }, 0, "second"},
+        {"update into an object stream",
+         [](PdfBuilder& b) { b.Xref(Form::Stream).Update().Object(10, "(second)").ObjectStream(21, {10}); }, 2,
+         "second"},
+        {"hybrid update",
+         [](PdfBuilder& b) { b.Update().Xref(Form::Hybrid).Object(10, "(second)").ObjectStream(21, {10}); }, 1,
+         "second"},
+        {"two updates",
+         [](PdfBuilder& b) { b.Update().Object(10, "(second)").Update().Object(10, "(third)"); }, 0, "third"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfBuilder builder = Base();
+        c.shape(builder);
+        std::unique_ptr<MemoryDoc> opened;
+        try {
+            opened = std::make_unique<MemoryDoc>(builder.Build());
+        } catch (const CosException& e) {
+            FAIL() << e.what();
+        }
+        CosDoc& doc = *opened->doc;
+        EXPECT_EQ(doc.GetXRefKind(), c.xrefKind);
+        EXPECT_EQ(doc.GetMajorVersion(), 1);
+        EXPECT_EQ(doc.GetMinorVersion(), 7);
+
+        CosObjOwner root = doc.GetRoot();
+        ASSERT_NE(CosAs<CosDict>(root), nullptr);
+        CosObjOwner pages = CosAs<CosDict>(root)->Get("Pages", true);
+        ASSERT_NE(CosAs<CosDict>(pages), nullptr);
+        EXPECT_EQ(pages->GetObjectNumber(), 2);
+
+        CosObjOwner page = doc.GetObject(3);
+        ASSERT_NE(CosAs<CosDict>(page), nullptr);
+        EXPECT_EQ(page->GetObjectNumber(), 3);
+        EXPECT_EQ(Written(CosAs<CosDict>(page)->Get("MediaBox", true).get()), "[ 0 0 612 792 ]");
+        EXPECT_EQ(StreamData(CosAs<CosDict>(page)->Get("Contents", true)), "BT ET");
+        EXPECT_EQ(StringValue(doc.GetObject(10)), c.marker);
+    }
+}
+
+TEST(CosDocTest, PositionsCountFromTheHeader)
+{
+    PdfBuilder builder = Base();
+    builder.Prefix(std::string(300, 'x'));
+    MemoryDoc m(builder.Build());
+    EXPECT_EQ(m.doc->GetHeaderOffset(), 300);
+    CosObjOwner page = m.doc->GetObject(3);
+    EXPECT_EQ(page->GetOffset(), static_cast<int>(builder.ObjectOffset(3) + 8));  // after "3 0 obj\n"
+}
+
+TEST(CosDocTest, DamagedFilesAreRefused)
+{
+    using Form = PdfBuilder::XrefForm;
+    struct Case {
+        const char* name;
+        std::function<std::string()> bytes;
+    };
+    auto built = [](std::function<void(PdfBuilder&)> shape) {
+        return [shape] {
+            PdfBuilder builder = Base();
+            shape(builder);
+            return builder.Build();
+        };
+    };
+    auto edited = [](std::function<void(std::string&)> edit) {
+        return [edit] {
+            std::string bytes = Base().Build();
+            edit(bytes);
+            return bytes;
+        };
+    };
+    const Case cases[] = {
+        {"empty input", [] { return std::string(); }},
+        {"no %PDF-", edited([](std::string& b) { Replace(b, "%PDF-", "%PDX-"); })},
+        {"no startxref", edited([](std::string& b) { Replace(b, "startxref", "startxrex"); })},
+        {"startxref without a number", edited([](std::string& b) { Replace(b, "startxref\n", "startxref x"); })},
+        {"startxref past the end", built([](PdfBuilder& b) { b.SetDamage({.startxrefError = 100000}); })},
+        {"startxref inside an object", built([](PdfBuilder& b) { b.SetDamage({.startxrefError = -40}); })},
+        {"cut off in the table", built([](PdfBuilder& b) { b.SetDamage({.cutAt = b.XrefOffset() + 30}); })},
+        {"cut off in the middle", built([](PdfBuilder& b) { b.SetDamage({.cutAt = b.ObjectOffset(4)}); })},
+        {"cut off before the last EOF", built([](PdfBuilder& b) { b.SetDamage({.dropLast = 12}); })},
+        {"zeros after a window without startxref",
+         edited([](std::string& b) {
+             b.append(1500, 'z');
+             b.append(2000, '\0');
+         })},
+        {"stream offsets shifted",
+         built([](PdfBuilder& b) { b.Xref(Form::Stream).SetDamage({.xrefOffsetShift = 5}); })},
+        {"trailer without Size", edited([](std::string& b) { Replace(b, "/Size", "/Sixe"); })},
+        {"trailer without Root", edited([](std::string& b) { Replace(b, "/Root", "/Roox"); })},
+        {"trailer is not a dictionary", edited([](std::string& b) { Replace(b, "trailer\n<<", "trailer\n/N <<"); })},
+        {"table header without numbers", edited([](std::string& b) { Replace(b, "xref\n0 ", "xref\nx "); })},
+        {"Prev names its own table", built([](PdfBuilder& b) { b.SetDamage({.prevTo = {{0, 0}}}); })},
+        {"Prev loop over two tables",
+         built([](PdfBuilder& b) { b.Update().Object(10, "(x)").SetDamage({.prevTo = {{0, 1}}}); })},
+        {"Prev loop over three tables",
+         built([](PdfBuilder& b) {
+             b.Update().Object(10, "(x)").Update().Object(10, "(y)").SetDamage({.prevTo = {{0, 1}}});
+         })},
+        {"Prev of an older table back to a newer one",
+         built([](PdfBuilder& b) {
+             b.Update().Object(10, "(x)").Update().Object(10, "(y)").SetDamage({.prevTo = {{1, 2}}});
+         })},
+        {"stream Prev names its own stream",
+         built([](PdfBuilder& b) { b.Xref(Form::Stream).SetDamage({.prevTo = {{0, 0}}}); })},
+        {"stream Prev loop over two streams",
+         built([](PdfBuilder& b) {
+             b.Xref(Form::Stream).Update().Object(10, "(x)").SetDamage({.prevTo = {{0, 1}}});
+         })},
+        {"hybrid Prev loop",
+         built([](PdfBuilder& b) {
+             b.Xref(Form::Hybrid).ObjectStream(20, {10}).Update().Object(11, "(x)").SetDamage(
+                 {.prevTo = {{0, 1}}});
+         })},
+        // A cross-reference stream's Prev must name another stream: the chain does not go
+        // back to classic tables.
+        {"stream Prev to a classic table",
+         built([](PdfBuilder& b) { b.Update().Xref(Form::Stream).Object(10, "(x)"); })},
+        {"Prev to something that is no table",
+         built([](PdfBuilder& b) { b.Update().Object(10, "(x)").SetDamage({.prevTo = {{1, 1}}}); })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = c.bytes();
+        EXPECT_THROW(MemoryDoc{bytes}, CosDoc::InvalidPDFFile);
+    }
+}
+
+// Loading reads no object of a classic file; the first read at a wrong position fails.
+TEST(CosDocTest, ShiftedOffsetsAreRefusedOnRead)
+{
+    for (long long shift : {1, 2, 5, 8, 13, 60, 100000, -2, -5, -9}) {
+        SCOPED_TRACE(shift);
+        PdfBuilder builder = Base();
+        builder.SetDamage({.xrefOffsetShift = shift});
+        MemoryDoc m(builder.Build());
+        for (int number : {1, 2, 3, 4}) {
+            SCOPED_TRACE(number);
+            EXPECT_THROW(m.doc->GetObject(number), CosDoc::InvalidPDFFile);
+        }
+    }
+    // An offset in the white space before the header is still the object's.
+    PdfBuilder builder = Base();
+    builder.SetDamage({.xrefOffsetShift = -1});
+    MemoryDoc m(builder.Build());
+    EXPECT_EQ(StringValue(m.doc->GetObject(10)), "first");
+}
+
+// A hybrid file whose newer trailer names the older section's cross-reference stream again:
+// the second visit must end the chain with a failure.
+TEST(CosDocTest, XRefStmLeadingBackIsRefused)
+{
+    using Form = PdfBuilder::XrefForm;
+    PdfBuilder builder;
+    builder.MinimalDocument({"BT ET"}).Object(10, "(first)").Xref(Form::Hybrid).ObjectStream(20, {10});
+    const std::size_t olderStm = builder.XrefStmOffset(0);
+    builder.Update().Xref(Form::Table).Object(11, "(x)").TrailerEntries("/XRefStm " + std::to_string(olderStm));
+    std::string bytes = builder.Build();
+    EXPECT_THROW(MemoryDoc{bytes}, CosDoc::InvalidPDFFile);
+}
+
+TEST(CosDocTest, StreamLengths)
+{
+    PdfBuilder builder = Base();
+    builder.Object(5, "<< /Length 12 >>\nstream\nab endobj cd\nendstream")
+        .Object(6, "<< /Length 7 0 R >>\nstream\nxy\nendobj\nz\nendstream")
+        .Object(7, "11")
+        .Object(8, "<< /Length 9 >>\nstream\nabc\nendstream")
+        .Object(9, "<< >>\nstream\nabc\nendstream")
+        .Object(11, "<< /Length 11 0 R >>\nstream\nabc\nendstream")
+        .Object(12, "<< /Length 2 >>\nstream\nabcdef\nendstream");
+    MemoryDoc m(builder.Build());
+    CosDoc& doc = *m.doc;
+
+    struct Case {
+        int number;
+        std::string data;
+    };
+    const Case cases[] = {
+        {5, "ab endobj cd"},         // the data is read by its length, not cut at "endobj"
+        {6, "xy\nendobj\nz"},        // the same with an indirect length
+        {8, "abc\nendst"},        // a Length beyond the data runs past "endstream"
+        {9, ""},                     // no Length: no data
+        {12, "ab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        CosObjOwner object = doc.GetObject(c.number);
+        ASSERT_NE(CosAs<CosStream>(object), nullptr);
+        EXPECT_EQ(std::string(CosAs<CosStream>(object)->Data().begin(), CosAs<CosStream>(object)->Data().end()),
+                  c.data);
+    }
+    // The object after a stream with "endobj" in its data is still found.
+    EXPECT_EQ(StringValue(doc.GetObject(10)), "first");
+    // A Length that names its own stream is a cycle.
+    EXPECT_THROW(doc.GetObject(11), CosDoc::InvalidPDFFile);
+}
+
+TEST(CosDocTest, LengthBeyondTheInputIsBounded)
+{
+    PdfBuilder builder = Base();
+    builder.Stream(5, "", "hello", {.lengthError = 2000000000});
+    std::string bytes = builder.Build();
+    MemoryDoc m(bytes);
+    CosObjOwner object = m.doc->GetObject(5);
+    auto* stream = CosAs<CosStream>(object);
+    ASSERT_NE(stream, nullptr);
+    const std::vector<char>& data = stream->Data();
+    // Everything from the data's start to the end of the input, nothing more.
+    std::string tail = bytes.substr(builder.ObjectOffset(5));
+    tail = tail.substr(tail.find("stream\n") + 7);
+    EXPECT_EQ(std::string(data.begin(), data.end()), tail);
+
+    // The same with the stream as the very last bytes of the input.
+    std::string cut = bytes.substr(0, bytes.size());
+    PdfBuilder last = Base();
+    last.Object(5, "<< /Length 99999999 >>\nstream\nabc");
+    std::string lastBytes = last.Build();
+    lastBytes.resize(last.ObjectOffset(5) + 40);
+    lastBytes += "\nstartxref\n" + std::to_string(last.XrefOffset()) + "\n%%EOF";
+    // The table sits after object 5 in the file, so this file has none: refused, not overread.
+    EXPECT_THROW(MemoryDoc{lastBytes}, CosDoc::InvalidPDFFile);
+}
+
+TEST(CosDocTest, ReferenceCyclesEnd)
+{
+    PdfBuilder builder = Base();
+    builder.Object(5, "6 0 R").Object(6, "5 0 R").Object(7, "7 0 R").Object(8, "9 0 R").Object(9, "11 0 R")
+        .Object(11, "(end)").Object(12, "<< /Self 12 0 R /Loop 5 0 R >>");
+    MemoryDoc m(builder.Build());
+    CosDoc& doc = *m.doc;
+    EXPECT_THROW(doc.GetObject(5), CosDoc::InvalidPDFFile);
+    EXPECT_THROW(doc.GetObject(7), CosDoc::InvalidPDFFile);
+    // A chain that ends resolves to its last object, which keeps its own number.
+    CosObjOwner end = doc.GetObject(8);
+    EXPECT_EQ(StringValue(end), "end");
+    EXPECT_EQ(end->GetObjectNumber(), 11);
+    // A dictionary naming itself is no cycle until the value is resolved.
+    CosObjOwner self = doc.GetObject(12);
+    auto* dict = CosAs<CosDict>(self);
+    ASSERT_NE(dict, nullptr);
+    EXPECT_EQ(CosAs<CosDict>(dict->Get("Self", true))->GetObjectNumber(), 12);
+    EXPECT_THROW(dict->Get("Loop", true), CosDoc::InvalidPDFFile);
+    // The document is still usable after a cycle.
+    EXPECT_EQ(StringValue(doc.GetObject(10)), "first");
+}
+
+TEST(CosDocTest, MissingObjectsAreNullsCarryingTheirNumber)
+{
+    PdfBuilder builder = Base();
+    builder.Object(12, "(twelve)");  // 5 to 11 but 10 are not in the table
+    MemoryDoc m(builder.Build());
+    for (int number : {-1, 0, 6, 13, 1000, 2147483647}) {
+        SCOPED_TRACE(number);
+        CosObjOwner object = m.doc->GetObject(number);
+        ASSERT_NE(CosAs<CosNull>(object), nullptr);
+        EXPECT_EQ(object->GetObjectNumber(), number);
+    }
+    // A reference to a missing object resolves to a null that counts as present.
+    PdfBuilder withRef = Base();
+    withRef.Object(5, "<< /Gone 99 0 R /Old 10 5 R >>");
+    MemoryDoc r(withRef.Build());
+    CosObjOwner dict = r.doc->GetObject(5);
+    EXPECT_TRUE(DictHasEntry(*CosAs<CosDict>(dict), "Gone"));
+    EXPECT_NE(CosAs<CosNull>(CosAs<CosDict>(dict)->Get("Gone", true)), nullptr);
+    // The generation of a reference is not compared.
+    EXPECT_EQ(StringValue(CosAs<CosDict>(dict)->Get("Old", true)), "first");
+}
+
+TEST(CosDocTest, TrailerDetails)
+{
+    // Size 1 with a subsection 0 N: the table has N + 1 entries.
+    {
+        std::string bytes = Base().Build();
+        Replace(bytes, "/Size 11", "/Size 1 ");
+        MemoryDoc m(bytes);
+        EXPECT_EQ(m.doc->GetTableSize(), 12);
+        EXPECT_EQ(StringValue(m.doc->GetObject(10)), "first");
+    }
+    // A direct Encrypt dictionary counts as absent.
+    {
+        PdfBuilder builder = Base();
+        builder.TrailerEntries("/Encrypt << /Filter /Standard /V 1 /R 2 >>");
+        MemoryDoc m(builder.Build());
+        EXPECT_FALSE(m.doc->HasEncryptEntry());
+        EXPECT_EQ(m.doc->GetEncrypt(), nullptr);
+    }
+    // Info and ID are taken from the trailer; an unreadable Info counts as absent.
+    {
+        PdfBuilder builder = Base();
+        builder.Object(11, "<< /Title (t) >>").Info(11).Id("ab", "cd");
+        MemoryDoc m(builder.Build());
+        EXPECT_EQ(m.doc->GetFileId(0), "<6162>");
+        EXPECT_EQ(m.doc->GetFileId(1), "<6364>");
+        EXPECT_NE(CosAs<CosDict>(m.doc->GetInfo()), nullptr);
+
+        PdfBuilder broken = Base();
+        broken.Object(11, "<< /Title (t >>").Info(11);
+        MemoryDoc b(broken.Build());
+        EXPECT_EQ(b.doc->GetInfo(), nullptr);
+    }
+}
+
+TEST(CosDocTest, UnusableInputs)
+{
+    CosMemorySource none;
+    try {
+        CosDoc doc(none, "\0");
+        FAIL() << "opened a null block";
+    } catch (const CosDoc::UnableToOpenFile& e) {
+        EXPECT_STREQ(e.what(), "Unable to open file [memory stream]");
+    }
+    try {
+        CosDoc doc(u"/nonexistent/d\u00e9j\u00e0.pdf", "\0");
+        FAIL() << "opened a missing file";
+    } catch (const CosDoc::UnableToOpenFile& e) {
+        EXPECT_STREQ(e.what(), "Unable to open file /nonexistent/d\xe9j\xe0.pdf");
+    }
+}
+
+} // namespace
