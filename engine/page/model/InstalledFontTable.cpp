@@ -1,0 +1,105 @@
+#include "engine/page/model/InstalledFontTable.h"
+
+namespace {
+
+uint16_t U16(std::span<const uint8_t> t, size_t at)
+{
+    return static_cast<uint16_t>(t[at] << 8 | t[at + 1]);
+}
+
+std::string WithoutSpaces(const std::string& s)
+{
+    std::string out;
+    for (char c : s)
+        if (c != ' ')
+            out += c;
+    return out;
+}
+
+constexpr struct {
+    bool italic;
+    bool bold;
+} kStyles[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+
+} // namespace
+
+InstalledFontTable::InstalledFontTable()
+{
+    Build(platform::EnumerateInstalledFaces());
+}
+
+InstalledFontTable::InstalledFontTable(const std::vector<platform::InstalledFace>& faces)
+{
+    Build(faces);
+}
+
+void InstalledFontTable::Build(const std::vector<platform::InstalledFace>& faces)
+{
+    postScriptMap_.clear();
+    charsetMap_.clear();
+    for (const auto& face : faces) {
+        // The system reports a face once per charset; each report is handled alike.
+        for (int charset : face.charsets) {
+            if (!postScriptMap_.count(face.faceName)) {
+                std::set<std::string> keysOfFace;
+                for (const auto& style : kStyles) {
+                    const platform::InstalledStyle* s = face.MatchStyle(style.bold, style.italic);
+                    std::string key = s ? ReadPostScriptName(s->nameTable) : std::string();
+                    if (key.empty())
+                        key = WithoutSpaces(face.faceName);
+                    if (keysOfFace.insert(key).second)
+                        postScriptMap_.emplace(key, face.faceName);
+                }
+            }
+            charsetMap_[face.faceName].insert(charset);
+        }
+    }
+}
+
+std::string InstalledFontTable::Lookup(const std::string& postScriptKey) const
+{
+    auto it = postScriptMap_.find(postScriptKey);
+    return it == postScriptMap_.end() ? std::string() : it->second;
+}
+
+const std::set<int>* InstalledFontTable::FindCharsets(const std::string& faceName) const
+{
+    auto it = charsetMap_.find(faceName);
+    return it == charsetMap_.end() ? nullptr : &it->second;
+}
+
+std::string InstalledFontTable::ReadPostScriptName(std::span<const uint8_t> table)
+{
+    if (table.size() < 6)
+        return {};
+    size_t count = U16(table, 2);
+    size_t recordsEnd = 6 + count * 12;
+    if (recordsEnd > table.size())
+        return {};
+    for (size_t i = 0; i < count; ++i) {
+        size_t r = 6 + i * 12;
+        uint16_t platformId = U16(table, r), encoding = U16(table, r + 2), language = U16(table, r + 4);
+        uint16_t nameId = U16(table, r + 6), length = U16(table, r + 8), offset = U16(table, r + 10);
+        bool mac = platformId == 1 && encoding == 0 && language == 0 && nameId == 6;
+        bool windows = platformId == 3 && encoding == 1 && nameId == 6;
+        if (!mac && !windows)
+            continue;
+        size_t at = recordsEnd + offset;
+        if (at + length > table.size())
+            return {};
+        std::string out;
+        if (mac) {
+            for (size_t k = 0; k < length && table[at + k] != 0; ++k)
+                out += static_cast<char>(table[at + k]);
+        } else {
+            for (size_t k = 0; k + 1 < length; k += 2) {
+                uint8_t high = table[at + k], low = table[at + k + 1];
+                if (high != 0 || low < 33 || low > 126)
+                    break;
+                out += static_cast<char>(low);
+            }
+        }
+        return out;
+    }
+    return {};
+}
