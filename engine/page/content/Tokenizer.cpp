@@ -1,0 +1,210 @@
+#include "engine/page/content/Tokenizer.h"
+
+#include <algorithm>
+
+namespace {
+
+bool IsLetter(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool EndsName(unsigned char c)
+{
+    switch (c) {
+    case ' ': case '\t': case '\n': case '\v': case '\f': case '\r':
+    case '<': case '[': case '/':
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+Tokenizer::InvalidPageContents::InvalidPageContents(const char* p, const char* end)
+    : message_("Invalid page stream starting: ")
+{
+    message_.append(p, static_cast<std::size_t>(std::min<std::ptrdiff_t>(10, end - p)));
+}
+
+Tokenizer::Tokenizer(StringIterator& it) : it_(&it)
+{
+    NextToken();
+}
+
+void Tokenizer::SkipWhitespace()
+{
+    while (!it_->AtEnd()) {
+        switch (*it_->cur) {
+        case ' ': case '\r': case '\n': case '\t': case '\f': case '\0':
+            ++it_->cur;
+            break;
+        default:
+            return;
+        }
+    }
+}
+
+void Tokenizer::NextToken()
+{
+    StringIterator& it = *it_;
+    for (;;) {
+        SkipWhitespace();
+        if (it.AtEnd()) {
+            atEnd_ = 1;
+            return;
+        }
+        if (*it.cur != '%')
+            break;
+        while (!it.AtEnd() && *it.cur != '\r' && *it.cur != '\n')
+            ++it.cur;
+    }
+
+    const unsigned char c = it.Peek();
+    token_ = Token();
+    token_.position = it.Position();
+    if (c == '/') {
+        ReadName();
+    } else if ((c >= '0' && c <= '9') || c == '-' || c == '.') {
+        token_.kind = kTokenNumber;
+        token_.number = it.ReadNumber();
+    } else if (c == '(') {
+        token_.kind = kTokenStringOrArray;
+        ReadRawLiteral(token_.text);
+    } else if (c == '[') {
+        ReadArray();
+    } else if (IsLetter(c) || c == '\'' || c == '"') {
+        ReadOperator();
+    } else if (c == '<') {
+        if (it.cur + 1 < it.end && it.cur[1] == '<')
+            ReadDictionary();
+        else
+            ReadHexString();
+    } else {
+        const char* at = it.cur;
+        it.Advance();
+        throw InvalidPageContents(at, it.end);
+    }
+}
+
+void Tokenizer::ReadName()
+{
+    StringIterator& it = *it_;
+    token_.kind = kTokenName;
+    it.Advance();
+    for (;;) {
+        const unsigned char c = it.Peek();
+        if (EndsName(c))
+            return;
+        token_.text.push_back(static_cast<char>(c));
+        it.Advance();
+    }
+}
+
+void Tokenizer::ReadRawLiteral(std::string& out)
+{
+    StringIterator& it = *it_;
+    int depth = 0;
+    do {
+        const unsigned char c = it.Peek();
+        out.push_back(static_cast<char>(c));
+        if (c == '\\') {
+            it.Advance();
+            out.push_back(static_cast<char>(it.Peek()));
+        } else if (c == ')') {
+            --depth;
+        } else if (c == '(') {
+            ++depth;
+        }
+        it.Advance();
+    } while (depth >= 1);
+}
+
+void Tokenizer::ReadArray()
+{
+    // Nested brackets are not counted: the array ends at the first ']' outside a literal string.
+    StringIterator& it = *it_;
+    token_.kind = kTokenStringOrArray;
+    token_.text.push_back('[');
+    it.Advance();
+    for (;;) {
+        const unsigned char c = it.Peek();
+        if (c == '(') {
+            ReadRawLiteral(token_.text);
+            continue;
+        }
+        token_.text.push_back(static_cast<char>(c));
+        it.Advance();
+        if (c == ']')
+            return;
+    }
+}
+
+void Tokenizer::ReadOperator()
+{
+    StringIterator& it = *it_;
+    token_.kind = kTokenOperator;
+    while (!it.AtEnd()) {
+        const unsigned char c = static_cast<unsigned char>(*it.cur);
+        if (!IsLetter(c) && c != '*' && c != '\'' && c != '"')
+            break;
+        token_.text.push_back(static_cast<char>(c));
+        ++it.cur;
+    }
+}
+
+void Tokenizer::ReadDictionary()
+{
+    StringIterator& it = *it_;
+    std::string& text = token_.text;
+    token_.kind = kTokenDictionary;
+    text = "<<";
+    it.Advance();  // onto the second '<'
+    int depth = 1;
+    int parentheses = 0;
+    while (depth > 0) {
+        it.Advance();
+        unsigned char b = it.Peek();
+        if (b == '(') {
+            ++parentheses;
+        } else if (b == ')') {
+            --parentheses;
+        } else if (b == '<' && parentheses == 0) {
+            text.push_back('<');
+            it.Advance();
+            if (it.Peek() != '<') {
+                // A hexadecimal string: its brackets are not the dictionary's, and counting
+                // them would swallow a byte after a string that closes right before ">>".
+                for (b = it.Peek(); b != '>'; b = it.Peek()) {
+                    text.push_back(static_cast<char>(b));
+                    it.Advance();
+                }
+            } else {
+                ++depth;
+            }
+        } else if (b == '>' && parentheses == 0) {
+            text.push_back('>');
+            it.Advance();
+            --depth;
+        } else if (b == '\\') {
+            text.push_back('\\');
+            it.Advance();
+        }
+        text.push_back(static_cast<char>(it.Peek()));
+    }
+    it.Advance();
+}
+
+void Tokenizer::ReadHexString()
+{
+    StringIterator& it = *it_;
+    token_.kind = kTokenStringOrArray;
+    for (;;) {
+        const unsigned char c = it.Peek();
+        token_.text.push_back(static_cast<char>(c));
+        it.Advance();
+        if (c == '>')
+            return;
+    }
+}
