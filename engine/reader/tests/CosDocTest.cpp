@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -189,6 +190,7 @@ TEST(CosDocTest, DamagedFilesAreRefused)
         {"trailer without Root", edited([](std::string& b) { Replace(b, "/Root", "/Roox"); })},
         {"trailer is not a dictionary", edited([](std::string& b) { Replace(b, "trailer\n<<", "trailer\n/N <<"); })},
         {"table header without numbers", edited([](std::string& b) { Replace(b, "xref\n0 ", "xref\nx "); })},
+        {"table header with count 0 after 5", edited([](std::string& b) { Replace(b, "xref\n0 5", "xref\n5 0"); })},
         {"Prev names its own table", built([](PdfBuilder& b) { b.SetDamage({.prevTo = {{0, 0}}}); })},
         {"Prev loop over two tables",
          built([](PdfBuilder& b) { b.Update().Object(10, "(x)").SetDamage({.prevTo = {{0, 1}}}); })},
@@ -397,6 +399,115 @@ TEST(CosDocTest, TrailerDetails)
         broken.Object(11, "<< /Title (t >>").Info(11);
         MemoryDoc b(broken.Build());
         EXPECT_EQ(b.doc->GetInfo(), nullptr);
+    }
+}
+
+// A file whose cross-reference stream is written by hand: `entries` gets the offsets of the
+// objects and returns the stream's data (uncompressed), `dict` the rest of its dictionary.
+std::string HandXrefFile(const std::vector<std::pair<int, std::string>>& objects, const std::string& dict,
+                         const std::function<std::string(std::map<int, int>&)>& entries)
+{
+    std::string bytes = "%PDF-1.5\n";
+    std::map<int, int> offsets;
+    for (const auto& [number, body] : objects) {
+        offsets[number] = static_cast<int>(bytes.size());
+        bytes += std::to_string(number) + " 0 obj\n" + body + "\nendobj\n";
+    }
+    const std::string data = entries(offsets);
+    const int xref = static_cast<int>(bytes.size());
+    bytes += "99 0 obj\n<< /Type /XRef /Root 1 0 R " + dict + " /Length " + std::to_string(data.size()) +
+             " >>\nstream\n" + data + "\nendstream\nendobj\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return bytes;
+}
+
+std::string Entry(std::initializer_list<int> fields, std::initializer_list<int> widths)
+{
+    std::string out;
+    auto width = widths.begin();
+    for (int field : fields) {
+        for (int k = *width - 1; k >= 0; --k)
+            out += static_cast<char>((field >> (8 * k)) & 0xFF);
+        ++width;
+    }
+    return out;
+}
+
+TEST(CosDocTest, HandWrittenCrossReferenceStreams)
+{
+    const std::vector<std::pair<int, std::string>> objects = {
+        {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [] >>"},
+        {11, "(eleven)"},
+        {12, "<< /Type /ObjStm /N 2 /First 99 /Length 25 >>\nstream\n20 0 21 5\n \r\n  (ten)(elf)\nendstream"},
+    };
+    auto type1 = [](std::map<int, int>& at, int number) { return Entry({1, at[number], 0}, {1, 2, 1}); };
+
+    // Index [0 3 10 3]: entries for 0-2 and 10-12; a type-1 entry takes the number of the
+    // object it points at (object 11 listed as 10), type-2 entries the number of their range.
+    std::string good = HandXrefFile(objects, "/Size 22 /W [1 2 1] /Index [0 3 10 3 20 2]", [&](std::map<int, int>& at) {
+        return Entry({0, 0, 0}, {1, 2, 1}) + type1(at, 1) + type1(at, 2) + type1(at, 11) + type1(at, 12) +
+               type1(at, 12) + Entry({2, 12, 0}, {1, 2, 1}) + Entry({2, 12, 1}, {1, 2, 1});
+    });
+    {
+        MemoryDoc m(good);
+        EXPECT_EQ(m.doc->GetXRefKind(), 2);
+        EXPECT_NE(CosAs<CosDict>(m.doc->GetRoot()), nullptr);
+        EXPECT_EQ(StringValue(m.doc->GetObject(11)), "eleven");
+        EXPECT_NE(CosAs<CosNull>(m.doc->GetObject(10)), nullptr);
+        // The object area starts after the white space that follows the pairs, whatever
+        // First says.
+        EXPECT_EQ(StringValue(m.doc->GetObject(20)), "ten");
+        EXPECT_EQ(StringValue(m.doc->GetObject(21)), "elf");
+        CosObjOwner ten = m.doc->GetObject(20);
+        EXPECT_TRUE(ten->IsFromObjectStream());
+        EXPECT_EQ(ten->GetOffset(), -1);
+        EXPECT_EQ(ten->GetObjectNumber(), 20);
+    }
+
+    // W [0 2 1]: no type field, every entry is of type 1.
+    std::string untyped = HandXrefFile(objects, "/Size 13 /W [0 2 1] /Index [1 2 11 2]", [&](std::map<int, int>& at) {
+        return Entry({at[1], 0}, {2, 1}) + Entry({at[2], 0}, {2, 1}) + Entry({at[11], 0}, {2, 1}) +
+               Entry({at[12], 0}, {2, 1});
+    });
+    {
+        MemoryDoc m(untyped);
+        EXPECT_EQ(StringValue(m.doc->GetObject(11)), "eleven");
+    }
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case damaged[] = {
+        {"data beyond the ranges",
+         HandXrefFile(objects, "/Size 13 /W [1 2 1] /Index [1 2]",
+                      [&](std::map<int, int>& at) { return type1(at, 1) + type1(at, 2) + type1(at, 11); })},
+        {"a type-1 entry without an object header",
+         HandXrefFile(objects, "/Size 13 /W [1 2 1] /Index [1 2]",
+                      [&](std::map<int, int>& at) { return type1(at, 1) + Entry({1, at[2] + 3, 0}, {1, 2, 1}); })},
+        {"a type-2 entry whose object stream has no entry",
+         HandXrefFile(objects, "/Size 13 /W [1 2 1] /Index [1 2 20 1]",
+                      [&](std::map<int, int>& at) { return type1(at, 1) + type1(at, 2) + Entry({2, 12, 0}, {1, 2, 1}); })},
+        {"an index beyond N",
+         HandXrefFile(objects, "/Size 22 /W [1 2 1] /Index [1 2 12 1 20 1]", [&](std::map<int, int>& at) {
+             return type1(at, 1) + type1(at, 2) + type1(at, 12) + Entry({2, 12, 2}, {1, 2, 1});
+         })},
+        {"W with two widths",
+         HandXrefFile(objects, "/Size 13 /W [1 2] /Index [1 1]",
+                      [&](std::map<int, int>& at) { return Entry({1, at[1]}, {1, 2}); })},
+        {"Index of odd length",
+         HandXrefFile(objects, "/Size 13 /W [1 2 1] /Index [1 2 5]",
+                      [&](std::map<int, int>& at) { return type1(at, 1) + type1(at, 2); })},
+        {"Type other than XRef",
+         [&] {
+             std::string bytes = good;
+             Replace(bytes, "/Type /XRef", "/Type /XFef");
+             return bytes;
+         }()},
+    };
+    for (const Case& c : damaged) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(MemoryDoc{c.bytes}, CosDoc::InvalidPDFFile);
     }
 }
 
