@@ -1,5 +1,6 @@
 #include "engine/page/function/PostScriptFunction.h"
 
+#include "engine/page/content/StringIterator.h"
 #include "engine/page/function/PostScriptStack.h"
 
 #include <algorithm>
@@ -315,7 +316,7 @@ PostScriptFunction::PostScriptFunction(CosObjRef functionObject, CosObjRef dict)
         Fail("Type 4 function isn't a stream");
     int length = 0;
     const char* data = CosGetStreamData(functionObject, &length);
-    Cursor cursor{data, data ? data + length : data};
+    StringIterator cursor(data, data ? data + length : data);
     if (ReadToken(cursor) != "{")
         Fail("Expected '{' at start of PostScript function");
     int position = 0;
@@ -324,35 +325,34 @@ PostScriptFunction::PostScriptFunction(CosObjRef functionObject, CosObjRef dict)
     ok_ = true;
 }
 
-void PostScriptFunction::PassedEnd()
+bool PostScriptFunction::SkipSpace(StringIterator& cursor)
 {
-    // Only the opening token can be missing: inside a block the end is reported as such.
-    Fail("Unexpected end of PostScript function stream");
+    while (!cursor.AtEnd() && IsSpace(static_cast<char>(cursor.Peek())))
+        cursor.Advance();
+    return !cursor.AtEnd();
 }
 
-bool PostScriptFunction::SkipSpace(Cursor& cursor)
+std::string PostScriptFunction::ReadToken(StringIterator& cursor)
 {
-    while (cursor.cur != cursor.end && IsSpace(*cursor.cur))
-        ++cursor.cur;
-    return cursor.cur != cursor.end;
-}
-
-std::string PostScriptFunction::ReadToken(Cursor& cursor)
-{
+    // Inside a block the caller reports the end first; only the opening token gets here.
     if (!SkipSpace(cursor))
-        PassedEnd();
-    const char* start = cursor.cur++;
-    char first = *start;
+        throw StringIterator::EndOfString();
+    const char* start = cursor.cur;
+    char first = static_cast<char>(cursor.Peek());
+    cursor.Advance();
     if (first != '{' && first != '}') {
         bool number = StartsNumber(first);
-        while (cursor.cur != cursor.end &&
-               (number ? StartsNumber(*cursor.cur) : IsAlnum(*cursor.cur)))
-            ++cursor.cur;
+        while (!cursor.AtEnd()) {
+            char c = static_cast<char>(cursor.Peek());
+            if (number ? !StartsNumber(c) : !IsAlnum(c))
+                break;
+            cursor.Advance();
+        }
     }
     return std::string(start, cursor.cur);
 }
 
-std::string PostScriptFunction::ReadBlockToken(Cursor& cursor)
+std::string PostScriptFunction::ReadBlockToken(StringIterator& cursor)
 {
     if (!SkipSpace(cursor))
         Fail("Unexpected end of PostScript function stream");
@@ -370,7 +370,7 @@ void PostScriptFunction::Put(int index, int kind, int integer, double real)
     code_[index].real = real;
 }
 
-void PostScriptFunction::ParseCode(Cursor& cursor, int& position, int depth)
+void PostScriptFunction::ParseCode(StringIterator& cursor, int& position, int depth)
 {
     if (depth > function_limits::kMaxPostScriptDepth)
         Fail("PostScript function nests blocks too deeply");

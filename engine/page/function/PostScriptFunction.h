@@ -2,7 +2,7 @@
 // PostScriptFunction: FunctionType 4, a PostScript calculator program compiled once from the
 // function stream into code entries and run on a fresh PostScriptStack for every Transform.
 // Owns its code. The constructor throws Function::InvalidFunction for a malformed dictionary or
-// program (blocks nested too deeply or code too long included) and an end-of-data exception
+// program (blocks nested too deeply or code too long included) and StringIterator::EndOfString
 // when the stream holds no token at all; it passes on the reader's exceptions for undecodable
 // data. Evaluation never throws: stack misuse is absorbed by the stack's rules.
 #include "engine/page/function/Function.h"
@@ -11,6 +11,7 @@
 #include <vector>
 
 class PostScriptStack;
+class StringIterator;
 
 struct PostScriptCodeEntry {
     enum Kind { kInteger = 1, kReal = 2, kOperator = 3, kBlock = 4 };
@@ -32,19 +33,13 @@ public:
     const std::vector<PostScriptCodeEntry>& Code() const { return code_; }
 
 private:
-    struct Cursor {
-        const char* cur;
-        const char* end;
-    };
-
     // Skips white space; false at the end of the data.
-    static bool SkipSpace(Cursor& cursor);
-    static std::string ReadToken(Cursor& cursor);
-    [[noreturn]] static void PassedEnd();
+    static bool SkipSpace(StringIterator& cursor);
+    static std::string ReadToken(StringIterator& cursor);
     // Compiles one block, whose "{" has been read, at `position`, up to and including its "}".
-    void ParseCode(Cursor& cursor, int& position, int depth);
+    void ParseCode(StringIterator& cursor, int& position, int depth);
     // The next token inside a block whose "}" is still to come.
-    static std::string ReadBlockToken(Cursor& cursor);
+    static std::string ReadBlockToken(StringIterator& cursor);
     void Put(int index, int kind, int integer, double real = 0);
     void Execute(PostScriptStack& stack, int index) const;
 
