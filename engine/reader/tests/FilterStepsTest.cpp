@@ -1,0 +1,145 @@
+// The filter steps inside the decode chain: parameters reach the decoders, failures mark the
+// stream, and a step given nothing produces nothing.
+#include "engine/reader/CosFactory.h"
+#include "engine/reader/CosLexer.h"
+#include "engine/reader/CosStream.h"
+#include "engine/reader/filters/CCITTFaxDecode.h"
+#include "engine/reader/filters/LZWDecode.h"
+#include "engine/reader/tests/JPXTestEncoder.h"
+#include "engine/reader/tests/LZWTestEncoder.h"
+#include "testsupport/PdfBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using testsupport::PdfBuilder;
+
+CosObjOwner MakeStream(const std::string& entries, const std::string& data)
+{
+    std::string text = "<< /Length " + std::to_string(data.size()) + " " + entries + " >>\nstream\n" + data +
+                       "\nendstream";
+    CosObjSource source;
+    source.text = text.data();
+    source.length = static_cast<int>(text.size());
+    source.offset = 0;
+    return MakeCosObj(source, false, false, kCosStreamKind);
+}
+
+std::string Decoded(const std::string& entries, const std::string& data)
+{
+    CosObjOwner object = MakeStream(entries, data);
+    auto* stream = CosAs<CosStream>(object);
+    if (!stream)
+        return "<not a stream>";
+    stream->Decode(true);
+    return std::string(stream->Data().begin(), stream->Data().end());
+}
+
+// Bit strings of fax code words packed into bytes.
+std::string Bits(const std::string& bits)
+{
+    std::string out((bits.size() + 7) / 8, '\0');
+    for (size_t i = 0; i < bits.size(); ++i)
+        if (bits[i] == '1')
+            out[i / 8] = static_cast<char>(out[i / 8] | (0x80 >> (i % 8)));
+    return out;
+}
+
+std::string LongText()
+{
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text.push_back(static_cast<char>('a' + (i * 7) % 26));
+    return text;
+}
+
+TEST(FilterStepsTest, EachStepDecodesWithItsParameters)
+{
+    const std::string text = LongText();
+    const std::string allWhite1728 = Bits("010011011" "00110101");
+    struct Case {
+        const char* name;
+        std::string entries;
+        std::string data;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"ASCII85 by abbreviation", "/Filter /A85", "87cURD]i,\"Ebo7~>", "Hello World"},
+        {"RunLength", "/Filter /RunLengthDecode", std::string("\x02" "abc" "\xFE" "x" "\x80", 7), "abcxxx"},
+        {"LZW, default early change", "/Filter /LZWDecode", lzw_test::EncodeLiterals(text, 1, 5000), text},
+        {"LZW, EarlyChange 0", "/Filter /LZW /DecodeParms << /EarlyChange 0 >>",
+         lzw_test::EncodeLiterals(text, 0, 5000), text},
+        {"LZW in an array with its parameters",
+         "/Filter [/LZW /Fl] /DecodeParms [<< /EarlyChange 0 >> null]",
+         lzw_test::EncodeLiterals(PdfBuilder::Deflate(text), 0, 5000), text},
+        {"LZW with the TIFF predictor", "/Filter /LZW /DecodeParms << /Predictor 2 /Columns 5 >>",
+         lzw_test::EncodeLiterals(std::string(5, '\x01'), 1, 5000), "\x01\x02\x03\x04\x05"},
+        {"CCITT without parameters: K 0, 1728 columns", "/Filter /CCITTFaxDecode", allWhite1728,
+         std::string(216, '\xFF')},
+        {"CCITT parameters", "/Filter /CCF /DecodeParms << /K -1 /Columns 8 /BlackIs1 true >>",
+         Bits("001" "0111" "011" "1"), "\x3C"},
+        {"a step given nothing produces nothing", "/Filter [/RL /LZW /DCT /CCF /A85 /JPXDecode]",
+         "\x80", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Decoded(c.entries, c.data), c.expected);
+    }
+}
+
+TEST(FilterStepsTest, DecoderFailuresMarkTheStream)
+{
+    struct Case {
+        const char* name;
+        std::string entries;
+        std::string data;
+    };
+    const Case cases[] = {
+        {"LZW without end code", "/Filter /LZW", lzw_test::PackCodes({{256, 9}, {65, 9}})},
+        {"CCITT row too long", "/Filter /CCF /DecodeParms << /Columns 8 >>", Bits("10100")},
+        {"CCITT Columns out of range", "/Filter /CCF /DecodeParms << /Columns 40000 >>", Bits("10011")},
+        {"RunLength cut off", "/Filter /RL", "\x05" "a"},
+        {"DCT not a JPEG", "/Filter /DCTDecode", "not a jpeg"},
+        {"JPX not JPEG 2000", "/Filter /JPXDecode", "not a jp2 file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CosObjOwner object = MakeStream(c.entries, c.data);
+        auto* stream = CosAs<CosStream>(object);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_ANY_THROW(stream->Decode(true));
+        EXPECT_TRUE(stream->HasFailed());
+        try {
+            stream->Decode(true);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "load stream failed");
+        }
+    }
+}
+
+TEST(FilterStepsTest, JPXSetsTheImageSizeAndColour)
+{
+    std::vector<jpx_test::Component> rgb(3, jpx_test::Component{8, false, 1, std::vector<int>(6, 9)});
+    CosObjOwner object = MakeStream("/Filter /JPXDecode", jpx_test::EncodeJp2(3, 2, rgb, OPJ_CLRSPC_SRGB));
+    auto* stream = CosAs<CosStream>(object);
+    stream->Decode(true);
+    EXPECT_EQ(stream->Data(), std::vector<char>(18, 9));
+    EXPECT_EQ(stream->imageWidth, 3);
+    EXPECT_EQ(stream->imageHeight, 2);
+    EXPECT_EQ(stream->colorText, "RGB");
+}
+
+TEST(FilterStepsTest, DecoderExceptionsPassUnchanged)
+{
+    CosObjOwner lzw = MakeStream("/Filter /LZW", lzw_test::PackCodes({{256, 9}, {65, 9}}));
+    EXPECT_THROW(CosAs<CosStream>(lzw)->Decode(true), LZWDecode::BadStream);
+    CosObjOwner fax = MakeStream("/Filter /CCF /DecodeParms << /Columns 8 >>", Bits("10100"));
+    EXPECT_THROW(CosAs<CosStream>(fax)->Decode(true), CCITTFaxDecode::BadStream);
+}
+
+} // namespace
