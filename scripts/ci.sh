@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/install-deps.sh
+./scripts/install-cmaps.sh
 # Real-world PDFs for the corpus tests; the tests skip them when the download is not possible.
 ./scripts/fetch-corpus.sh || echo "ci: real-world corpus unavailable, its tests will skip" >&2
 
