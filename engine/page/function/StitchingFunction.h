@@ -18,6 +18,7 @@ public:
     bool IsOk() const override { return ok_; }
 
     int SubFunctionCount() const { return static_cast<int>(functions_.size()); }
+    const Function& SubFunction(int index) const { return *functions_[index]; }
 
 private:
     std::vector<std::unique_ptr<Function>> functions_;
