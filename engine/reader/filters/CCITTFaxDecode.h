@@ -67,7 +67,6 @@ private:
     bool nextTwoDim_ = false;
     bool end_ = false;
     int a0_ = 0;
-    int b1_ = 0;
     int outputBits_ = 0;
 };
 
