@@ -54,13 +54,7 @@ int RunFunction(const ProbeArgs& args)
     CosOpenDocument(doc, path.c_str(), password.data());
     CosObjRef object(new CosObjectContainer(doc.Context()->doc->GetObject(number).release(), doc));
 
-    std::unique_ptr<Function> function;
-    try {
-        function.reset(CreateFunction(object));
-    } catch (const OrelException& e) {
-        std::fprintf(stderr, "%s\n", e.What());
-        return kProbeFailure;
-    }
+    std::unique_ptr<Function> function(CreateFunction(object));
     if (!function) {
         std::fprintf(stderr, "function %d cannot be evaluated\n", number);
         return kProbeFailure;

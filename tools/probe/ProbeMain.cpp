@@ -3,6 +3,7 @@
 
 #include "engine/reader/CosException.h"
 #include "engine/reader/security/Decryptor.h"
+#include "engine/page/geometry/OrelException.h"
 
 #include <cstdio>
 #include <exception>
@@ -89,6 +90,8 @@ int main(int argc, char** argv)
     } catch (const Decryptor::WrongPassword& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return kProbeWrongPassword;
+    } catch (const OrelException& e) {
+        std::fprintf(stderr, "%s\n", e.What());
     } catch (const CosException& e) {
         std::fprintf(stderr, "%s\n", e.what());
     } catch (const std::exception& e) {
