@@ -77,16 +77,20 @@ struct FilterEntry {
     const char* fullName;
     const char* abbreviation;  // null: none
     bool takesParms;
+    void (*step)(CosStream& stream, const CosDict* parms);
 };
 
+// LZW takes its parameters as Flate does: EarlyChange 0 and predictors are common in real files
+// and the data cannot be read without them.
 constexpr FilterEntry kFilters[] = {
-    {"FlateDecode", "Fl", true},
-    {"ASCII85Decode", "A85", false},
-    {"LZWDecode", "LZW", false},
-    {"DCTDecode", "DCT", false},
-    {"CCITTFaxDecode", "CCF", true},
-    {"RunLengthDecode", "RL", false},
-    {"JPXDecode", nullptr, false},
+    {"FlateDecode", "Fl", true, [](CosStream& s, const CosDict* p) { s.DecodeFlate(p); }},
+    {"ASCII85Decode", "A85", false, [](CosStream& s, const CosDict*) { s.DecodeASCII85(); }},
+    {"LZWDecode", "LZW", true, [](CosStream& s, const CosDict* p) { s.DecodeLZW(p); }},
+    {"DCTDecode", "DCT", false, [](CosStream& s, const CosDict*) { s.DecodeDCT(); }},
+    {"CCITTFaxDecode", "CCF", true, [](CosStream& s, const CosDict* p) { s.DecodeCCITTFax(p); }},
+    {"RunLengthDecode", "RL", false, [](CosStream& s, const CosDict*) { s.DecodeRunLength(); }},
+    {"JPXDecode", nullptr, false, [](CosStream& s, const CosDict*) { s.DecodeJPX(); }},
+    {"ASCIIHexDecode", "AHx", false, [](CosStream& s, const CosDict*) { s.DecodeASCIIHex(); }},
 };
 
 bool HasPrefix(const char* name, const char* prefix)
@@ -121,20 +125,7 @@ void CosStream::RunFilter(const char* name, const CosDict* parms)
     // A step given nothing gives nothing.
     if (data_.empty())
         return;
-    if (entry == &kFilters[0])
-        DecodeFlate(parms);
-    else if (entry == &kFilters[1])
-        DecodeASCII85();
-    else if (entry == &kFilters[2])
-        DecodeLZW();
-    else if (entry == &kFilters[3])
-        DecodeDCT();
-    else if (entry == &kFilters[4])
-        DecodeCCITTFax(parms);
-    else if (entry == &kFilters[5])
-        DecodeRunLength();
-    else
-        DecodeJPX();
+    entry->step(*this, parms);
 }
 
 void CosStream::Decode(bool decrypt)
@@ -184,6 +175,11 @@ void CosStream::DecodeFlate(const CosDict* parms)
 {
     std::vector<char> inflated = InflateData(data_.data(), static_cast<int>(data_.size()));
     data_.swap(inflated);
+    UndoPredictor(parms);
+}
+
+void CosStream::UndoPredictor(const CosDict* parms)
+{
     if (!parms)
         return;
     PredictorParams params;

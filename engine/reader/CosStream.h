@@ -50,11 +50,15 @@ public:
     // Filter steps; each replaces the data buffer with its output. `parms` may be null.
     void DecodeFlate(const CosDict* parms);
     void DecodeASCII85();
-    void DecodeLZW();
+    void DecodeLZW(const CosDict* parms);
     void DecodeDCT();
     void DecodeCCITTFax(const CosDict* parms);
     void DecodeRunLength();
     void DecodeJPX();
+    void DecodeASCIIHex();
+
+    // Undoes the PNG or TIFF predictor that `parms` names (Flate and LZW).
+    void UndoPredictor(const CosDict* parms);
 
 private:
     void RunFilter(const char* name, const CosDict* parms);

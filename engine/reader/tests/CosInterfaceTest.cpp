@@ -495,7 +495,7 @@ TEST(CosInterfaceTest, DocumentLifetime)
 TEST(CosInterfaceTest, StreamDecodingFailuresRepeat)
 {
     PdfBuilder builder = Tree("3 0 R");
-    builder.Object(3, "<< /Type /Page /Contents 4 0 R >>").Stream(4, "/Filter /AHx", "41>");
+    builder.Object(3, "<< /Type /Page /Contents 4 0 R >>").Stream(4, "/Filter /JBIG2Decode", "41>");
     OpenDoc doc(builder.Build());
     CosObjRef page, contents;
     CosDocGetPage(page, doc.ref, 0);
@@ -505,7 +505,7 @@ TEST(CosInterfaceTest, StreamDecodingFailuresRepeat)
         CosGetStreamData(contents, &size);
         FAIL() << "decoded an unknown filter";
     } catch (const CosStream::UnknownFilter& e) {
-        EXPECT_STREQ(e.what(), "Unknown filter AHx");
+        EXPECT_STREQ(e.what(), "Unknown filter JBIG2Decode");
     }
     EXPECT_THROW(CosGetStreamData(contents, &size), std::runtime_error);
 }

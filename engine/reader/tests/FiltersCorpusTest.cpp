@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Compare { kExact, kClose, kSizeOnly, kUnsupportedFilter };
+enum class Compare { kExact, kClose, kSizeOnly };
 
 struct PageCase {
     const char* file;
@@ -32,7 +32,7 @@ struct PageCase {
 
 // One image per page in each of these files.
 const PageCase kCases[] = {
-    {"filters.pdf", 0, 96, 96, 3, 8, Compare::kUnsupportedFilter},  // ASCIIHexDecode
+    {"filters.pdf", 0, 96, 96, 3, 8, Compare::kExact},               // ASCIIHex
     {"filters.pdf", 1, 96, 96, 3, 8, Compare::kExact},               // ASCII85
     {"filters.pdf", 2, 96, 96, 3, 8, Compare::kExact},               // LZW, TIFF predictor 2
     {"filters.pdf", 3, 96, 96, 3, 8, Compare::kExact},               // LZW, EarlyChange 0
@@ -128,11 +128,6 @@ TEST_P(FiltersCorpus, ContentStreamDecodes)
     CosDocGetPage(page, doc, c.page);
     CosDictGet(contents, page, "Contents");
     ASSERT_EQ(CosGetType(contents), kCosTypeStream);
-    if (std::string(c.file) == "filters.pdf" && (c.page == 0 || c.page == 6)) {
-        // Both pages' content streams use ASCIIHexDecode, which the reader has no decoder for.
-        EXPECT_ANY_THROW(StreamBytes(contents));
-        return;
-    }
     std::string text = StreamBytes(contents);
     ASSERT_FALSE(text.empty());
     if (std::string(c.file) == "filters.pdf") {
@@ -146,10 +141,6 @@ TEST_P(FiltersCorpus, ImageDecodesLikePoppler)
     CosDocRef doc = Open(CorpusPath(c.file));
     CosObjRef image = PageImage(doc, c.page);
     ASSERT_EQ(CosGetType(image), kCosTypeStream);
-    if (c.compare == Compare::kUnsupportedFilter) {
-        EXPECT_ANY_THROW(StreamBytes(image));
-        return;
-    }
     std::string ours = StreamBytes(image);
     size_t rowBytes = (static_cast<size_t>(c.width) * c.samplesPerPixel * c.bitsPerSample + 7) / 8;
     ASSERT_EQ(ours.size(), rowBytes * static_cast<size_t>(c.height));

@@ -82,8 +82,8 @@ bool UsesOnlyKnownFilters(const CosStream& stream)
     std::string text(filter->GetText() ? std::string(filter->GetText(), filter->GetLength()) : std::string());
     if (auto* name = CosAs<CosName>(filter))
         text = name->GetName();
-    // JBIG2 images take the rasteriser's road; there is no ASCIIHex stream filter.
-    for (const char* unknown : {"JBIG2", "ASCIIHex", "AHx"})
+    // JBIG2 images take the rasteriser's road.
+    for (const char* unknown : {"JBIG2"})
         if (text.find(unknown) != std::string::npos)
             return false;
     return true;
