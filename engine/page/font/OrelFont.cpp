@@ -1,0 +1,306 @@
+#include "engine/page/font/OrelFont.h"
+
+#include "engine/page/cmap/EmbeddedCMap.h"
+#include "engine/page/cmap/PredefinedCMapStore.h"
+#include "engine/page/cmap/UCS2CMapFile.h"
+#include "engine/page/font/CIDWidthArrays.h"
+#include "engine/page/font/StandardFonts.h"
+#include "engine/reader/CosInterface.h"
+
+#include <cstring>
+
+namespace {
+
+// A Type 0 font whose descendant is itself composite (or names itself) stops here.
+constexpr int kMaxDescendantDepth = 4;
+
+CosObjRef Get(CosObjRef dict, const char* key)
+{
+    CosObjRef value;
+    CosDictGet(value, dict, key);
+    return value;
+}
+
+std::string NameOf(CosObjRef dict, const char* key)
+{
+    std::string name;
+    CosGetName(name, Get(dict, key));
+    return name;
+}
+
+std::string StringOf(CosObjRef object)
+{
+    int length = 0;
+    char* text = CosGetString(object, &length);
+    if (!text)
+        return std::string();
+    std::string result(text, static_cast<std::size_t>(length > 0 ? length : 0));
+    delete[] text;
+    return result;
+}
+
+} // namespace
+
+OrelFont::OrelFont(const char* name, CosObjRef dict) : OrelFont(name, dict, 0) {}
+
+OrelFont::OrelFont(const char* name, CosObjRef dict, int depth) : fontDict(dict), resourceName(name ? name : "")
+{
+    CosMakeNull(fontDescriptor);
+    subtype = NameOf(dict, "Subtype");
+    baseFont = NameOf(dict, "BaseFont");
+
+    if (CosDictHasKey(dict, "FontDescriptor")) {
+        fontDescriptor = Get(dict, "FontDescriptor");
+        metrics.ReadFontDescriptor(fontDescriptor);
+    } else if (subtype == "Type3") {
+        if (baseFont.empty())
+            baseFont = NameOf(dict, "Name");
+        metrics.SetDefaults();
+    } else if (subtype == "Type0") {
+        CosObjRef fonts = Get(dict, "DescendantFonts");
+        if (CosGetType(fonts) != kCosTypeArray || CosArrayGetCount(fonts) != 1)
+            throw InvalidFont();
+        CosObjRef first;
+        CosArrayGet(first, fonts, 0);
+        if (CosGetType(first) != kCosTypeDict || depth >= kMaxDescendantDepth)
+            throw InvalidFont();
+        try {
+            descendant.reset(new OrelFont(resourceName.c_str(), first, depth + 1));
+        } catch (...) {
+            throw InvalidFont();
+        }
+    } else {
+        baseFont = MapToStandardFontName(baseFont);
+        metrics.GetStandardMetrics(baseFont);
+    }
+
+    const bool composite = subtype == "Type0" || IsCIDFont();
+    if (composite) {
+        encodingName = NameOf(dict, "Encoding");
+        defaultWidth = CosGetInt(Get(dict, "DW"));
+        if (defaultWidth == 0) {
+            CosObjRef first;
+            CosArrayGet(first, Get(dict, "DescendantFonts"), 0);
+            defaultWidth = CosGetInt(Get(first, "DW"));
+        }
+        ReadOwnWidths();
+    }
+    if (IsCIDFont())
+        ReadCIDSystemInfo();
+    ReadToUnicodeData();
+}
+
+OrelFont::~OrelFont() = default;
+
+void OrelFont::ReadOwnWidths()
+{
+    CosObjRef w = Get(fontDict, "W");
+    if (CosGetType(w) != kCosTypeArray)
+        return;
+    const bool ok = WalkCIDArray(w, 1, [this](int cid, const int* values) {
+        cidInfoMap.try_emplace(cid, CIDInfo{0xFFFF, values[0]});
+    });
+    if (!ok)
+        throw InvalidFont();
+}
+
+void OrelFont::ReadCIDSystemInfo()
+{
+    CosObjRef info = Get(fontDict, "CIDSystemInfo");
+    CosObjRef reg = Get(info, "Registry");
+    CosObjRef ord = Get(info, "Ordering");
+    CosObjRef sup = Get(info, "Supplement");
+    if (CosGetType(reg) != kCosTypeString || CosGetType(ord) != kCosTypeString ||
+        CosGetType(sup) != kCosTypeInteger)
+        return;
+    registry = StringOf(reg);
+    ordering = StringOf(ord);
+    supplement = CosGetInt(sup);
+}
+
+void OrelFont::ReadToUnicodeData()
+{
+    CosObjRef toUnicode = Get(fontDict, "ToUnicode");
+    if (CosGetType(toUnicode) != kCosTypeStream)
+        return;
+    CosObjRef encoding = Get(fontDict, "Encoding");
+    const bool embedded = subtype == "Type0" && descendant && CosGetType(encoding) == kCosTypeStream;
+    if (embedded) {
+        ParseEmbeddedCMap(encodingTrie, encoding);
+        ParseEmbeddedCMap(toUnicodeTrie, toUnicode);
+        return;
+    }
+    int length = 0;
+    const char* data = CosGetStreamData(toUnicode, &length);
+    const bool cidRanges = subtype == "Type0" && encodingName == "Identity-H";
+    ReadToUnicode(data, length, cidRanges, defaultWidth, cidInfoMap, cidStringMap);
+}
+
+bool OrelFont::HasFontDescriptor() const
+{
+    return CosGetType(fontDescriptor) != kCosTypeNone;
+}
+
+bool OrelFont::IsCIDFont() const
+{
+    return subtype == "CIDFontType0" || subtype == "CIDFontType2";
+}
+
+bool OrelFont::IsNonSymbolic() const
+{
+    if (HasFontDescriptor())
+        return (CosGetInt(Get(fontDescriptor, "Flags")) & OrelFontMetrics::kNonSymbolic) != 0;
+    return IsStandardFontName(baseFont) && baseFont != "Symbol" && baseFont != "ZapfDingbats";
+}
+
+const char* OrelFont::GetCMapName() const
+{
+    if (IsNonSymbolic())
+        return nullptr;
+    return encodingName.c_str();
+}
+
+const OrelFont& OrelFont::UnicodeSource() const
+{
+    const OrelFont* font = this;
+    while (font->cidInfoMap.empty() && font->cidStringMap.empty() && font->descendant)
+        font = font->descendant.get();
+    return *font;
+}
+
+uint32_t OrelFont::MapCodesToUnicode(const uint8_t* bytes, uint32_t count, uint8_t* out, uint32_t capacity,
+                                     bool twoByteCodes) const
+{
+    const OrelFont& font = UnicodeSource();
+    uint32_t written = 0;
+    const uint32_t limit = capacity > 0 ? capacity - 1 : 0;
+    auto put = [&](uint16_t unit) {
+        out[written++] = static_cast<uint8_t>(unit >> 8);
+        out[written++] = static_cast<uint8_t>(unit);
+    };
+    for (uint32_t i = 0; i < count;) {
+        if (capacity > 0 && written >= limit)
+            break;
+        int code = bytes[i++];
+        if (twoByteCodes && i < count)
+            code = (code << 8) | bytes[i++];
+        auto info = font.cidInfoMap.find(code);
+        if (info != font.cidInfoMap.end()) {
+            if (capacity == 0)
+                written += 2;
+            else
+                put(info->second.unicode);
+            continue;
+        }
+        auto text = font.cidStringMap.find(code);
+        if (text != font.cidStringMap.end()) {
+            if (capacity == 0) {
+                written += 2 * static_cast<uint32_t>(text->second.units.size());
+                continue;
+            }
+            for (uint16_t unit : text->second.units) {
+                if (written >= limit)
+                    break;
+                put(unit);
+            }
+            continue;
+        }
+        if (capacity == 0)
+            written += 2;
+        else
+            put(0);
+    }
+    return written;
+}
+
+uint32_t OrelFont::UnicodeLengthOfCode(int code) const
+{
+    const OrelFont& font = UnicodeSource();
+    if (font.cidInfoMap.count(code))
+        return 1;
+    auto text = font.cidStringMap.find(code);
+    if (text != font.cidStringMap.end())
+        return static_cast<uint32_t>(text->second.units.size());
+    return 1;
+}
+
+uint32_t OrelFont::MapCMapCodesToUnicode(const uint8_t* bytes, uint32_t count, uint8_t* out, uint32_t,
+                                         const PredefinedCMapStore* store, int cmapId) const
+{
+    const OrelFont& font = UnicodeSource();
+    // The work buffer: two bytes per code, the CMap's value or the raw code bytes.
+    std::vector<uint16_t> values;
+    int id = cmapId;
+    for (uint32_t pos = 0; pos < count;) {
+        int length = 0;
+        const int remaining = static_cast<int>(count - pos);
+        int cid = PredefinedCMapStore::Lookup(store, id, bytes + pos, remaining, &length);
+        if (cid == 0 && (id & 1)) {
+            // A vertical CMap that misses falls back to its horizontal one for good.
+            --id;
+            cid = PredefinedCMapStore::Lookup(store, id, bytes + pos, remaining, &length);
+        }
+        if (length <= 0)
+            length = 2;
+        if (cid > 0) {
+            values.push_back(static_cast<uint16_t>(cid));
+        } else {
+            const uint16_t high = bytes[pos];
+            const uint16_t low = pos + 1 < count ? bytes[pos + 1] : 0;
+            values.push_back(static_cast<uint16_t>((high << 8) | low));
+        }
+        pos += static_cast<uint32_t>(length);
+    }
+    uint32_t produced = 0;
+    auto put = [&](uint16_t unit) {
+        if (out) {
+            out[produced] = static_cast<uint8_t>(unit >> 8);
+            out[produced + 1] = static_cast<uint8_t>(unit);
+        }
+        produced += 2;
+    };
+    for (uint16_t value : values) {
+        auto info = font.cidInfoMap.find(value);
+        if (info != font.cidInfoMap.end()) {
+            put(info->second.unicode);
+            continue;
+        }
+        auto text = font.cidStringMap.find(value);
+        if (text != font.cidStringMap.end()) {
+            for (uint16_t unit : text->second.units)
+                put(unit);
+            continue;
+        }
+        put(0x0020);
+    }
+    return produced;
+}
+
+std::vector<uint16_t> OrelFont::MapCodesToCIDs(std::string_view bytes) const
+{
+    return encodingTrie.MapToCIDs(bytes);
+}
+
+std::u16string OrelFont::MapCodesToUnicodeByTrie(std::string_view bytes) const
+{
+    return toUnicodeTrie.MapToUnicode(bytes);
+}
+
+void LoadUCS2CMapFile(OrelFont& font, const std::string& folder)
+{
+    if (font.subtype == "Type0") {
+        if (font.descendant)
+            LoadUCS2CMapFile(*font.descendant, folder);
+        return;
+    }
+    if (!font.IsCIDFont())
+        return;
+    LoadUCS2CMapFile(font.cidInfoMap, font.defaultWidth, font.registry, font.ordering, font.supplement, folder);
+}
+
+bool HasEncodingDifferences(CosObjRef fontDict)
+{
+    if (!CosDictHasKey(fontDict, "Encoding"))
+        return false;
+    return CosDictHasKey(Get(fontDict, "Encoding"), "Differences");
+}

@@ -1,0 +1,110 @@
+#pragma once
+// OrelFont: one font resource of a page or form: the font dictionary's kind, names and metrics,
+// the descendant of a composite font, the Unicode values and widths from W and ToUnicode, the
+// embedded CMaps of a Type 0 font, and the CID system of a CIDFont. It holds the dictionary for
+// its life and owns its descendant. The constructor builds everything and throws InvalidFont
+// (bad DescendantFonts, a descendant that fails, a bad W entry) or
+// OrelFontMetrics::InvalidFontDescriptor (a bad descriptor, a simple font without descriptor
+// outside the standard fonts); ReadWidths throws InvalidFont; the handle interface's exceptions
+// pass through. CIDs above 65,535 in W are ignored, so W cannot exhaust memory.
+#include "engine/page/cmap/CIDInfoMap.h"
+#include "engine/page/cmap/CodeTrie.h"
+#include "engine/page/font/OrelFontMetrics.h"
+#include "engine/page/font/ToUnicodeReader.h"
+#include "engine/page/geometry/OrelException.h"
+#include "engine/page/geometry/OrelMatrix.h"
+#include "engine/page/geometry/OrelRect.h"
+#include "engine/reader/CosHandles.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class PredefinedCMapStore;
+
+// The largest CID a W or W2 array may name; larger ones are ignored.
+inline constexpr int kMaxCID = 65535;
+
+// Encoding codes of OrelFont::SelectEncoding.
+enum FontEncoding {
+    kEncodingBuiltIn = -1,
+    kEncodingMacRoman = 0,
+    kEncodingMacExpert = 1,
+    kEncodingWinAnsi = 2,
+    kEncodingStandard = 3,
+    kEncodingDictionary = 5,  // an encoding dictionary without a usable BaseEncoding
+};
+
+class OrelFont {
+public:
+    class Exception : public OrelException {};
+    class InvalidFont : public Exception {
+    public:
+        const char* What() const override { return "Invalid Font"; }
+    };
+
+    OrelFont(const char* resourceName, CosObjRef fontDict);
+    ~OrelFont();
+    OrelFont(const OrelFont&) = delete;
+    OrelFont& operator=(const OrelFont&) = delete;
+
+    CosObjRef GetFontDict() const { return fontDict; }
+    bool HasFontDescriptor() const;
+    bool IsCIDFont() const;
+    bool IsNonSymbolic() const;
+    // Null for a nonsymbolic font; otherwise the encoding name ("" for simple fonts).
+    const char* GetCMapName() const;
+
+    // Unicode of the codes in `bytes` (one byte each, or two big-endian with twoByteCodes),
+    // written big-endian into out; with capacity 0 only counted. Answers the bytes.
+    uint32_t MapCodesToUnicode(const uint8_t* bytes, uint32_t count, uint8_t* out, uint32_t capacity,
+                               bool twoByteCodes) const;
+    uint32_t UnicodeLengthOfCode(int code) const;
+    // Codes of a predefined CMap through that CMap's CIDs to Unicode; out may be null to count.
+    uint32_t MapCMapCodesToUnicode(const uint8_t* bytes, uint32_t count, uint8_t* out, uint32_t workBytes,
+                                   const PredefinedCMapStore* store, int cmapId) const;
+    std::vector<uint16_t> MapCodesToCIDs(std::string_view bytes) const;
+    std::u16string MapCodesToUnicodeByTrie(std::string_view bytes) const;
+
+    // The 256 widths of a simple font (a Type 0 font: of its first 256 CIDs).
+    void ReadWidths(int widths[256]) const;
+    int SelectEncoding() const;
+    // FontBBox of the font dictionary itself (Type 3): left e0, top e3, right e2, bottom e1.
+    OrelRect GetFontBBox() const;
+    OrelMatrix GetFontMatrix() const;
+
+    CosObjRef fontDict;
+    std::string resourceName;
+    std::string subtype;
+    std::string baseFont;
+    std::string encodingName;
+    std::unique_ptr<OrelFont> descendant;
+    OrelFontMetrics metrics;
+    CIDInfoMap cidInfoMap;
+    CIDStringMap cidStringMap;
+    CodeTrie encodingTrie;
+    CodeTrie toUnicodeTrie;
+    int defaultWidth = 0;
+    CosObjRef fontDescriptor;
+    std::string registry;
+    std::string ordering;
+    int supplement = 0;
+
+private:
+    // depth: how many Type 0 fonts lead to this one.
+    OrelFont(const char* resourceName, CosObjRef fontDict, int depth);
+    // The font that answers Unicode questions: the descendant chain while the maps are empty.
+    const OrelFont& UnicodeSource() const;
+    void ReadCIDSystemInfo();
+    void ReadOwnWidths();
+    void ReadToUnicodeData();
+};
+
+// Merges the UCS2 CMap file of the font's character collection from `folder` into its CID map;
+// a Type 0 font hands the call to its descendant, and only CIDFontType0 and CIDFontType2 fonts
+// read a file.
+void LoadUCS2CMapFile(OrelFont& font, const std::string& folder);
+
+// Whether the font dictionary's Encoding has the key Differences.
+bool HasEncodingDifferences(CosObjRef fontDict);

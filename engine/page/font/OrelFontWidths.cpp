@@ -1,0 +1,178 @@
+// OrelFont's widths and encoding choice: what a simple font's summary needs.
+#include "engine/page/font/OrelFont.h"
+
+#include "engine/page/font/StandardFonts.h"
+#include "engine/reader/CosInterface.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+CosObjRef Get(CosObjRef dict, const char* key)
+{
+    CosObjRef value;
+    CosDictGet(value, dict, key);
+    return value;
+}
+
+// Cut toward zero; values beyond int (a hostile width or scale) saturate.
+int CutToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (value <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(value);
+}
+
+int EncodingOfName(const std::string& name)
+{
+    if (name == "MacRomanEncoding")
+        return kEncodingMacRoman;
+    if (name == "MacExpertEncoding")
+        return kEncodingMacExpert;
+    if (name == "WinAnsiEncoding")
+        return kEncodingWinAnsi;
+    if (name == "StandardEncoding")
+        return kEncodingStandard;
+    return 6;
+}
+
+} // namespace
+
+void OrelFont::ReadWidths(int widths[256]) const
+{
+    if (CosDictHasKey(fontDict, "Widths")) {
+        CosObjRef firstChar = Get(fontDict, "FirstChar");
+        CosObjRef lastChar = Get(fontDict, "LastChar");
+        if (CosGetType(firstChar) != kCosTypeInteger || CosGetType(lastChar) != kCosTypeInteger)
+            throw InvalidFont();
+        const long long first = CosGetInt(firstChar);
+        const long long last = CosGetInt(lastChar);
+        int missingWidth = 0;
+        if (subtype != "Type3" && CosDictHasKey(fontDict, "FontDescriptor")) {
+            CosObjRef descriptor = Get(fontDict, "FontDescriptor");
+            if (CosGetType(descriptor) != kCosTypeDict)
+                throw InvalidFont();
+            CosObjRef missing = Get(descriptor, "MissingWidth");
+            if (CosGetType(missing) == kCosTypeInteger)
+                missingWidth = CosGetInt(missing);
+        }
+        double scale = 1.0;
+        if (subtype == "Type3") {
+            CosObjRef matrix = Get(fontDict, "FontMatrix");
+            if (CosGetType(matrix) != kCosTypeArray)
+                throw InvalidFont();
+            CosObjRef a;
+            CosArrayGet(a, matrix, 0);
+            const int type = CosGetType(a);
+            if (type == kCosTypeInteger)
+                scale = CosGetInt(a);
+            else if (type == kCosTypeReal)
+                scale = static_cast<float>(CosGetNumber(a));
+            else
+                throw InvalidFont();
+        }
+        CosObjRef array = Get(fontDict, "Widths");
+        if (CosGetType(array) != kCosTypeArray)
+            throw InvalidFont();
+        const long long n = CosArrayGetCount(array);
+        for (int c = 0; c < 256; ++c) {
+            if (c < first || c > last || c - first >= n) {
+                widths[c] = missingWidth;
+                continue;
+            }
+            CosObjRef element;
+            CosArrayGet(element, array, static_cast<int>(c - first));
+            double value;
+            const int type = CosGetType(element);
+            if (type == kCosTypeInteger)
+                value = CosGetInt(element);
+            else if (type == kCosTypeReal)
+                value = CosGetNumber(element);
+            else
+                throw InvalidFont();
+            widths[c] = CutToInt(value * scale + 0.5);
+        }
+        return;
+    }
+    if (subtype == "Type0") {
+        for (int c = 0; c < 256; ++c) {
+            auto entry = cidInfoMap.find(c);
+            widths[c] = entry != cidInfoMap.end() ? entry->second.width : defaultWidth;
+        }
+        return;
+    }
+    const StandardFontWidthRow* row = FindStandardFontWidths(MapToStandardFontName(baseFont));
+    if (!row)
+        throw InvalidFont();
+    for (int c = 0; c < 256; ++c)
+        widths[c] = row->width[c];
+}
+
+int OrelFont::SelectEncoding() const
+{
+    CosObjRef encoding = Get(fontDict, "Encoding");
+    int result = 6;
+    const int type = CosGetType(encoding);
+    if (type == kCosTypeDict) {
+        CosObjRef base = Get(encoding, "BaseEncoding");
+        if (CosGetType(base) == kCosTypeName) {
+            std::string name;
+            CosGetName(name, base);
+            result = EncodingOfName(name);
+        } else {
+            result = kEncodingDictionary;
+        }
+    } else if (type == kCosTypeName) {
+        std::string name;
+        CosGetName(name, encoding);
+        result = EncodingOfName(name);
+    }
+    if (result != 6)
+        return result;
+    if (IsStandardFontName(baseFont))
+        result = (baseFont == "Symbol" || baseFont == "ZapfDingbats") ? kEncodingBuiltIn : kEncodingStandard;
+    if (baseFont == "Wingdings")
+        return kEncodingBuiltIn;
+    if (result == 6)
+        result = subtype == "TrueType" ? kEncodingMacRoman : kEncodingStandard;
+    return result;
+}
+
+OrelRect OrelFont::GetFontBBox() const
+{
+    CosObjRef box = Get(fontDict, "FontBBox");
+    if (CosGetType(box) != kCosTypeArray || CosArrayGetCount(box) != 4)
+        return OrelRect();
+    double e[4];
+    for (int i = 0; i < 4; ++i) {
+        CosObjRef element;
+        CosArrayGet(element, box, i);
+        const int type = CosGetType(element);
+        if (type != kCosTypeInteger && type != kCosTypeReal)
+            return OrelRect();
+        e[i] = CosGetNumber(element);
+    }
+    return OrelRect(e[0], e[3], e[2], e[1]);
+}
+
+OrelMatrix OrelFont::GetFontMatrix() const
+{
+    CosObjRef matrix = Get(fontDict, "FontMatrix");
+    if (CosGetType(matrix) != kCosTypeArray || CosArrayGetCount(matrix) != 6)
+        return OrelMatrix();
+    double e[6];
+    for (int i = 0; i < 6; ++i) {
+        CosObjRef element;
+        CosArrayGet(element, matrix, i);
+        const int type = CosGetType(element);
+        if (type != kCosTypeInteger && type != kCosTypeReal)
+            return OrelMatrix();
+        e[i] = CosGetNumber(element);
+    }
+    return OrelMatrix(e[0], e[1], e[2], e[3], e[4], e[5]);
+}
