@@ -1,0 +1,85 @@
+#pragma once
+// ExtractionContext: the working state of one page extraction, made on the caller's stack and
+// handed to every operation that runs during the page. It owns the page being built until the
+// caller takes it with ReleasePage (a page never taken is deleted with the context), the grid,
+// the regions, the objects on the object stack, the rotation matrix, the clip region and the
+// CMap cache; it borrows the appearance matrix. Used on one thread. Throws nothing but
+// std::bad_alloc.
+#include "engine/page/cmap/CMapCache.h"
+#include "engine/page/extract/ClipRegion.h"
+#include "engine/page/geometry/OrelMatrix.h"
+#include "engine/page/model/CEDOCObList.h"
+#include "engine/page/model/CEDOCPage.h"
+#include "engine/page/model/CEDOCPath.h"
+#include "engine/page/model/SpatialGrid.h"
+
+#include <memory>
+#include <string>
+
+// Option flags of a page extraction.
+enum ExtractionOption {
+    kOptionPaintPaths = 0x0001,
+    kOptionPaintPaths2 = 0x0002,
+    kOptionPageImages = 0x0004,
+    kOptionKeepSameColorText = 0x0010,
+    kOptionNoPathsNoRegions = 0x0020,
+    kOptionWidenWordGap = 0x0040,
+    kOptionInstalledFaceNames = 0x0080,
+    kOptionKeepPicturesUnderText = 0x0100,
+    kOptionKeepInvisibleText = 0x0200,
+    kOptionSplitStrokedRects = 0x0400,
+    kOptionMergeRectangles = 0x0800,
+    kOptionBuildFormFields = 0x1000,
+    kOptionNoPushButtons = 0x2000,
+    kOptionMarkedContent = 0x4000,
+};
+
+// Warning bits handed back to the caller.
+enum ExtractionStatus {
+    kStatusOperandsLeftOrFontUnusable = 1,
+    kStatusImageNotMade = 2,
+    kStatusJBIG2Unknown = 4,
+};
+
+class ExtractionContext {
+public:
+    static constexpr int kSpaceKeys = 10;
+
+    ExtractionContext(int options, const std::string& resourceFolder, int imageLimit);
+    ExtractionContext(const ExtractionContext&) = delete;
+    ExtractionContext& operator=(const ExtractionContext&) = delete;
+    ~ExtractionContext();
+
+    CEDOCPage* Page() const { return page_.get(); }
+    // Hands the page to the caller (the document it is appended to).
+    CEDOCPage* ReleasePage() { return page_.release(); }
+
+    // Deletes the current clip region and keeps `region` (which may be null).
+    void SetClipRegion(ClipRegion* region) { clipRegion.reset(region); }
+
+    // Its rectangle is the clip rectangle, its sub-paths the clip path list of path painting.
+    CEDOCPath workingPath;
+    CEDOCObList regions{10};  // CDocRegion, owned, most recent last
+    std::unique_ptr<SpatialGrid> grid;
+    int options;
+    int result = 0;
+    int status = 0;
+    int fontCounter = 1;
+    int phraseCounter = 1;
+    int pathCounter = 1;
+    int imageCounter = 1;
+    int objectCounter = 1;  // ids of paths and images, in drawing order
+    int imageLimit;
+    int letterCounter = 1;
+    std::unique_ptr<ClipRegion> clipRegion;
+    std::unique_ptr<OrelMatrix> rotationMatrix;  // null when the page is not turned
+    const OrelMatrix* appearanceMatrix = nullptr;
+    CEDOCObList objectStack{10};  // owned objects, the top last
+    CMapCache cmapCache;
+    int spaceKeyCount = 0;
+    int spaceKeys[kSpaceKeys] = {};
+    std::u16string rasteriserFolder;
+
+private:
+    std::unique_ptr<CEDOCPage> page_;
+};
