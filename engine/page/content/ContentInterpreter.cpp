@@ -217,6 +217,8 @@ void ContentInterpreter::CloseMarkedContent()
     actualTextFlag_ = 0;
     actualText_.clear();
     ExtractionContext& context = Context();
+    if (!context.Page())
+        return;
     CEDOCObList& list = context.Page()->markedContent;
     if (list.IsEmpty())
         return;
@@ -716,7 +718,7 @@ void ContentInterpreter::OpBDC()
     }
 
     ExtractionContext& context = Context();
-    if (!(context.options & kOptionMarkedContent))
+    if (!(context.options & kOptionMarkedContent) || !context.Page())
         return;
     std::size_t at = 5;
     while (at < text.size() && text[at] == ' ')
