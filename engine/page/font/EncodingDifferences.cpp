@@ -1,0 +1,199 @@
+#include "engine/page/font/EncodingDifferences.h"
+
+#include "engine/page/font/EncodingGlyphNames.h"
+#include "engine/page/font/FontTextInfo.h"
+#include "engine/page/font/OrelFont.h"
+#include "engine/reader/CosException.h"
+#include "engine/reader/CosInterface.h"
+
+#include <cstring>
+#include <exception>
+
+namespace {
+
+CosObjRef Get(CosObjRef dict, const char* key)
+{
+    CosObjRef value;
+    CosDictGet(value, dict, key);
+    return value;
+}
+
+void CopyName(char (&target)[32], const char* name)
+{
+    std::strncpy(target, name, sizeof target - 1);
+    target[sizeof target - 1] = '\0';
+}
+
+bool IsDecimal(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Where the number of a numbered glyph name starts; 0 when the name is not one.
+std::size_t NumberStart(const std::string& name)
+{
+    const std::size_t n = name.size();
+    if (!name.empty() && name[0] == 'G' && n >= 2 && n <= 5)
+        return 1;
+    if (n >= 3 && ((name.rfind("MT", 0) == 0 && n <= 6) || (name[0] == 'C' && n <= 5)))
+        return 2;
+    return 0;
+}
+
+} // namespace
+
+int GetProducerPlatform(CosDocRef document)
+{
+    try {
+        CosObjRef info;
+        CosDocGetInfo(info, document);
+        if (CosGetType(info) != kCosTypeDict)
+            return 0;
+        int length = 0;
+        char* text = CosGetString(Get(info, "Producer"), &length);
+        if (!text)
+            return 0;
+        std::string producer(text, static_cast<std::size_t>(length > 0 ? length : 0));
+        delete[] text;
+        if (producer.size() > 256)
+            producer.resize(256);
+        static const struct {
+            const char* word;
+            int platform;
+        } kWords[] = {{"Macintosh", 2}, {"PowerPC", 2}, {"Solaris", 3}, {"Windows", 1}};
+        for (const auto& entry : kWords)
+            if (producer.find(entry.word) != std::string::npos)
+                return entry.platform;
+        return 0;
+    } catch (const std::exception&) {
+        return 0;
+    } catch (const CosException&) {
+        return 0;
+    }
+}
+
+int ClassifyGlyphNumber(const std::string& digits)
+{
+    for (std::size_t i = digits.size(); i-- > 0;) {
+        const char c = digits[i];
+        if (!IsDecimal(c)) {
+            const char upper = (c >= 'a' && c <= 'f') ? static_cast<char>(c - 'a' + 'A') : c;
+            return (upper >= 'A' && upper <= 'F') ? 16 : -1;
+        }
+    }
+    if (digits.size() < 3) {
+        // Two digits cannot tell decimal from hexadecimal, unless the value is too large.
+        int value = 0;
+        for (char c : digits)
+            value = value * 10 + (c - '0');
+        return value >= 256 ? -1 : 0;
+    }
+    long value = 0;
+    for (char c : digits) {
+        value = value * 10 + (c - '0');
+        if (value >= 256)
+            return -1;
+    }
+    return 10;
+}
+
+int DetectGlyphNumberRadix(CosObjRef differences)
+{
+    const int count = CosArrayGetCount(differences);
+    for (int i = 0; i < count; ++i) {
+        CosObjRef element;
+        CosArrayGet(element, differences, i);
+        if (CosGetType(element) != kCosTypeName)
+            continue;
+        std::string name;
+        CosGetName(name, element);
+        const std::size_t n = name.size();
+        std::size_t start = 0;
+        if (!name.empty() && name[0] == 'G' && n >= 2 && n <= 5)
+            start = 1;
+        else if (name.rfind("MT", 0) == 0 && n >= 3 && n <= 6)
+            start = 2;
+        else if (!name.empty() && name[0] == 'C' && n >= 2 && n <= 5)
+            start = 2;
+        else
+            continue;
+        const int radix = ClassifyGlyphNumber(name.substr(start));
+        if (radix > 0)
+            return radix;
+    }
+    return 0;
+}
+
+int ParseGlyphNumber(const std::string& name, std::size_t start, int radix)
+{
+    if (name.empty())
+        return -1;
+    if (start >= name.size())
+        return 0;
+    long value = 0;
+    for (std::size_t i = start; i < name.size(); ++i) {
+        const char c = name[i];
+        int digit = -1;
+        if (IsDecimal(c) && c - '0' < radix)
+            digit = c - '0';
+        else if (radix == 16 && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else if (radix == 16 && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        if (digit < 0) {
+            if (i == start)
+                return -1;
+            break;
+        }
+        // Names are at most six characters long, so the value stays small.
+        value = value * radix + digit;
+    }
+    return static_cast<int>(value);
+}
+
+void ApplyEncodingDifferences(FontTextInfo& info, CosObjRef fontDict, GlyphNameToUnicodeFunction glyphNameToUnicode)
+{
+    const char* const* base;
+    if (info.isSymbol)
+        base = kSymbolEncodingNames;
+    else if (info.isZapfDingbats)
+        base = kZapfDingbatsEncodingNames;
+    else if (info.producerPlatform == 2)
+        base = info.encodingCode == kEncodingWinAnsi ? kWinAnsiEncodingNames : kMacRomanEncodingNames;
+    else
+        base = kWinAnsiEncodingNames;
+    for (int code = 0; code < 256; ++code)
+        CopyName(info.glyphNames[code], base[code]);
+
+    CosObjRef differences = Get(Get(fontDict, "Encoding"), "Differences");
+    if (CosGetType(differences) != kCosTypeArray)
+        return;
+    const int radix = DetectGlyphNumberRadix(differences);
+    const int count = CosArrayGetCount(differences);
+    long code = 0;
+    for (int i = 0; i < count; ++i) {
+        CosObjRef element;
+        CosArrayGet(element, differences, i);
+        const int type = CosGetType(element);
+        if (type == kCosTypeInteger) {
+            code = CosGetInt(element);
+            continue;
+        }
+        if (type != kCosTypeName)
+            continue;
+        std::string name;
+        CosGetName(name, element);
+        if (code >= 0 && code <= 255) {
+            const std::size_t start = NumberStart(name);
+            const int index = start ? ParseGlyphNumber(name, start, radix) : -1;
+            if (index >= 0 && index <= 255) {
+                CopyName(info.glyphNames[code], base[index]);
+            } else if (FindGlyphTable(name.c_str()) >= 0 ||
+                       (glyphNameToUnicode && glyphNameToUnicode(name.c_str()) != -1)) {
+                CopyName(info.glyphNames[code], name.c_str());
+            }
+        }
+        if (++code > 255)
+            break;
+    }
+}

@@ -1,0 +1,421 @@
+#include "engine/page/font/FontTextInfo.h"
+
+#include "engine/page/cmap/CMapCache.h"
+#include "engine/page/cmap/PredefinedCMapStore.h"
+#include "engine/page/font/CIDWidthArrays.h"
+#include "engine/page/font/EncodingGlyphNames.h"
+#include "engine/page/font/OrelFont.h"
+#include "engine/page/font/StandardFonts.h"
+#include "engine/page/resources/OrelResources.h"
+#include "engine/page/resources/OrelXObject.h"
+#include "engine/reader/CosException.h"
+#include "engine/reader/CosInterface.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <memory>
+
+namespace {
+
+CosObjRef Get(CosObjRef dict, const char* key)
+{
+    CosObjRef value;
+    CosDictGet(value, dict, key);
+    return value;
+}
+
+int CutToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (value <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(value);
+}
+
+// The rounded mean of positive values, as the 16-bit value the summaries keep.
+int RoundedMean(float sum, int count)
+{
+    return static_cast<int16_t>(CutToInt(sum / static_cast<float>(count) + 0.5f));
+}
+
+void CopyName(char (&target)[32], const char* name)
+{
+    std::strncpy(target, name, sizeof target - 1);
+    target[sizeof target - 1] = '\0';
+}
+
+// Simple rule: the 256 widths of a simple font.
+void SimpleStatistics(FontTextInfo& info)
+{
+    info.minimumWidth = 1000;
+    for (int w : info.widths)
+        if (w != 0)
+            info.minimumWidth = std::min(info.minimumWidth, w);
+    const double givenMaximum = info.maximumWidth;
+    float sum = 0;
+    int count = 0;
+    for (int w : info.widths) {
+        if (w <= 0)
+            continue;
+        info.maximumWidth = std::max<double>(info.maximumWidth, w);
+        sum += static_cast<float>(w);
+        ++count;
+    }
+    if (count > 0) {
+        const int average = RoundedMean(sum, count);
+        if (givenMaximum == 0 || average / 5 >= info.averageWidth)
+            info.averageWidth = average;
+    }
+    if (info.maximumWidth == 0)
+        info.maximumWidth = 1000;
+    if (info.averageWidth <= 0)
+        info.averageWidth = 1000;
+}
+
+void Type3Statistics(FontTextInfo& info)
+{
+    float sum = 0;
+    int count = 0;
+    for (double w : info.type3Widths) {
+        if (w <= 0)
+            continue;
+        info.maximumWidth = std::max(info.maximumWidth, w);
+        sum += static_cast<float>(w);
+        ++count;
+    }
+    if (count > 0)
+        info.averageWidth = sum / static_cast<float>(count) + 0.5;
+    if (info.maximumWidth == 0)
+        info.maximumWidth = 1;
+    if (info.averageWidth <= 0)
+        info.averageWidth = 1;
+    double minimum = 1;
+    for (double w : info.type3Widths)
+        if (w > 0)
+            minimum = std::min(minimum, w);
+    info.minimumWidth = CutToInt(minimum);
+}
+
+void CIDStatistics(FontTextInfo& info)
+{
+    const int defaultWidth = info.defaultCIDMetrics.width;
+    info.minimumWidth = 9999;
+    for (const CIDMetrics& m : info.cidMetrics)
+        if (m.width != 0)
+            info.minimumWidth = std::min(info.minimumWidth, m.width);
+    const double givenMaximum = info.maximumWidth;
+    float sum = 0;
+    int count = 0;
+    for (const CIDMetrics& m : info.cidMetrics) {
+        if (m.width <= 0)
+            continue;
+        info.maximumWidth = std::max<double>(info.maximumWidth, m.width);
+        sum += static_cast<float>(m.width);
+        ++count;
+    }
+    if (count > 0) {
+        const int average = RoundedMean(sum, count);
+        if (givenMaximum == 0 || average / 5 >= info.averageWidth)
+            info.averageWidth = average;
+    }
+    if (info.minimumWidth == 9999)
+        info.minimumWidth = defaultWidth;
+    if (info.maximumWidth == 0)
+        info.maximumWidth = defaultWidth;
+    if (info.averageWidth <= 0)
+        info.averageWidth = defaultWidth;
+    if (!info.vertical)
+        return;
+    info.verticalMinimum = 9999;
+    info.verticalMaximum = 0;
+    float verticalSum = 0;
+    int verticalCount = 0;
+    for (const CIDMetrics& m : info.cidMetrics) {
+        if (m.verticalAdvance != 0)
+            info.verticalMinimum = std::min(info.verticalMinimum, m.verticalAdvance);
+        if (m.verticalAdvance > 0) {
+            info.verticalMaximum = std::max(info.verticalMaximum, m.verticalAdvance);
+            verticalSum += static_cast<float>(m.verticalAdvance);
+            ++verticalCount;
+        }
+    }
+    info.verticalAverage = verticalCount > 0 ? RoundedMean(verticalSum, verticalCount) : 0;
+    const int defaultAdvance = info.defaultCIDMetrics.verticalAdvance;
+    for (int* value : {&info.verticalMinimum, &info.verticalAverage, &info.verticalMaximum})
+        if (*value == 0)
+            *value = defaultAdvance;
+}
+
+void SimpleGlyphNames(FontTextInfo& info, CosObjRef fontDict, GlyphNameToUnicodeFunction glyphNameToUnicode)
+{
+    if (info.hasDifferences) {
+        ApplyEncodingDifferences(info, fontDict, glyphNameToUnicode);
+        info.effectiveEncoding = 0;
+        return;
+    }
+    const char* const* names;
+    if (info.nonsymbolic) {
+        int encoding = info.encodingCode;
+        if (encoding < 0 || encoding > 3)
+            encoding = (info.flags & 0x20) ? kEncodingStandard : kEncodingWinAnsi;
+        info.effectiveEncoding = encoding;
+        // There is no MacExpertEncoding name table: its codes name no glyph.
+        names = EncodingGlyphNames(encoding);
+    } else {
+        info.effectiveEncoding = -1;
+        names = info.isSymbol ? kSymbolEncodingNames
+                              : info.isZapfDingbats ? kZapfDingbatsEncodingNames : kWinAnsiEncodingNames;
+    }
+    for (int code = 0; code < 256; ++code)
+        CopyName(info.glyphNames[code], names ? names[code] : ".notdef");
+}
+
+void Build(FontTextInfo& info, OrelFont& font, CMapCache& cmaps, GlyphNameToUnicodeFunction glyphNameToUnicode)
+{
+    const bool type0 = font.subtype == "Type0";
+    if (type0 && !font.descendant)
+        throw OrelFont::InvalidFont();
+    const OrelFont& source = type0 ? *font.descendant : font;
+    const OrelFontMetrics& m = source.metrics;
+    info.ascent = m.ascent;
+    info.capHeight = m.capHeight;
+    info.descent = m.descent;
+    info.flags = m.flags;
+    info.boxLeft = m.boxLeft;
+    info.boxTop = m.boxTop;
+    info.boxRight = m.boxRight;
+    info.boxBottom = m.boxBottom;
+    info.italicAngle = m.italicAngle;
+    info.verticalStem = m.verticalStem;
+    info.leading = m.leading;
+    info.averageWidth = m.averageWidth;
+    info.maximumWidth = m.maximumWidth;
+    const std::string name = RemoveSubsetTag(source.baseFont).substr(0, sizeof info.name - 1);
+    std::memcpy(info.name, name.c_str(), name.size() + 1);
+
+    info.isSymbol = name.rfind("Symbol", 0) == 0 && (name.size() == 6 || name[6] == ',');
+    info.isZapfDingbats = name.rfind("ZapfDingbats", 0) == 0;
+    info.isWingdings = name.rfind("Wingdings", 0) == 0;
+    info.isSymbol = info.isSymbol || info.isWingdings;
+
+    CosDocRef document;
+    CosObjGetDoc(document, font.fontDict);
+    info.producerPlatform = GetProducerPlatform(document);
+
+    const std::string& subtype = font.subtype;
+    info.hasToUnicode = CosDictHasKey(font.fontDict, "ToUnicode");
+    info.hasDifferences = HasEncodingDifferences(font.fontDict);
+    if (subtype == "Type3") {
+        info.flags |= OrelFontMetrics::kSymbolic;
+        const OrelRect box = font.GetFontBBox();
+        info.boxLeft = box.left;
+        info.boxTop = box.top;
+        info.boxRight = box.right;
+        info.boxBottom = box.bottom;
+        ReadType3Widths(font, info.type3Widths);
+        Type3Statistics(info);
+        const OrelMatrix matrix = font.GetFontMatrix();
+        const double values[6] = {matrix.a, matrix.b, matrix.c, matrix.d, matrix.e, matrix.f};
+        std::copy(values, values + 6, info.fontMatrix);
+        const int first = CosGetInt(Get(font.fontDict, "FirstChar"));
+        const int last = CosGetInt(Get(font.fontDict, "LastChar"));
+        info.type3Kind = (first == last && first != -1) ? 1 : 2;
+        if (info.hasDifferences)
+            ApplyEncodingDifferences(info, font.fontDict, glyphNameToUnicode);
+    } else if (subtype == "Type1" || subtype == "TrueType" || subtype == "MMType1" || subtype.empty()) {
+        info.nonsymbolic = font.IsNonSymbolic() ? 1 : 0;
+        info.hasSubsetTag = font.baseFont.size() > 6 && font.baseFont[6] == '+';
+        info.encodingCode = font.SelectEncoding();
+        if (info.nonsymbolic)
+            info.flags &= ~OrelFontMetrics::kSymbolic;
+        else
+            info.flags |= OrelFontMetrics::kSymbolic;
+        font.ReadWidths(info.widths);
+        if (!CosDictHasKey(font.fontDict, "Widths"))
+            info.flags |= FontTextInfo::kNoWidthsFlag;
+        SimpleStatistics(info);
+        SimpleGlyphNames(info, font.fontDict, glyphNameToUnicode);
+    } else if (type0) {
+        const char* cmapName = font.GetCMapName();
+        info.cmapId = cmapName ? FindPredefinedCMapId(cmapName) : kNoPredefinedCMap;
+        cmaps.EnsureLoaded(info.cmapId);
+        info.cidMetrics = ReadCIDWidths(source, info.highestCID, info.defaultCIDMetrics);
+        info.vertical = info.cmapId >= 0 && (info.cmapId & 1);
+        CIDStatistics(info);
+    } else {
+        throw OrelFont::InvalidFont();
+    }
+    int flags = 0;
+    if (ReadDescriptorFlags(font, flags)) {
+        info.allCaps = (flags & OrelFontMetrics::kAllCaps) != 0;
+        info.smallCaps = (flags & OrelFontMetrics::kSmallCaps) != 0;
+    }
+    info.spaceWidth = info.GetSpaceWidth();
+}
+
+} // namespace
+
+int FontTextInfo::GetSpaceWidth() const
+{
+    int width;
+    if (subtype == "Type3") {
+        width = CutToInt(type3Widths[32]);
+    } else if (subtype == "Type0") {
+        width = CutToInt(averageWidth);
+    } else {
+        int code = 32;
+        if (nonsymbolic == 1) {
+            for (int c = 0; c < 256; ++c) {
+                if (std::strcmp(glyphNames[c], "space") == 0) {
+                    code = c;
+                    break;
+                }
+            }
+        }
+        width = widths[code];
+    }
+    return width != 0 ? width : CutToInt(averageWidth);
+}
+
+int FontTextInfo::CIDWidth(int cid) const
+{
+    if (cid >= 0 && cid < static_cast<int>(cidMetrics.size()))
+        return cidMetrics[static_cast<std::size_t>(cid)].width;
+    return defaultCIDMetrics.width;
+}
+
+FontTextInfoList::~FontTextInfoList()
+{
+    while (head_) {
+        FontTextInfo* next = head_->next;
+        delete head_;
+        head_ = next;
+    }
+}
+
+FontTextInfo* FontTextInfoList::Find(CosObjRef fontDict) const
+{
+    for (FontTextInfo* info = head_; info; info = info->next)
+        if (CosObjEqual(info->fontDict, fontDict))
+            return info;
+    return nullptr;
+}
+
+FontTextInfo* FontTextInfoList::Add(OrelFont& font, CMapCache& cmaps)
+{
+    if (Find(font.fontDict))
+        return nullptr;
+    auto info = std::make_unique<FontTextInfo>();
+    info->fontDict = font.fontDict;
+    info->subtype = font.subtype;
+    try {
+        Build(*info, font, cmaps, glyphNameToUnicode_);
+    } catch (const OrelException&) {
+        return nullptr;
+    } catch (const CosException&) {
+        return nullptr;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        // A stream that fails to decode on the way.
+        return nullptr;
+    }
+    info->next = head_;
+    head_ = info.release();
+    return head_;
+}
+
+void AddFontTextInfosOfResources(OrelResources& resources, FontTextInfoList& list, CMapCache& cmaps)
+{
+    for (OrelFont* font : resources.GetFonts())
+        list.Add(*font, cmaps);
+    for (const auto& [name, xobject] : resources.GetXObjects())
+        AddFontTextInfosOfResources(*xobject, list, cmaps);
+}
+
+std::vector<CIDMetrics> ReadCIDWidths(const OrelFont& descendant, int& highestCID, CIDMetrics& defaults)
+{
+    CosObjRef dict = descendant.fontDict;
+    CosObjRef dw = Get(dict, "DW");
+    CosObjRef w = Get(dict, "W");
+    CosObjRef dw2 = Get(dict, "DW2");
+    CosObjRef w2 = Get(dict, "W2");
+
+    highestCID = 0;
+    RaiseHighestCID(w, 1, highestCID);
+    RaiseHighestCID(w2, 3, highestCID);
+
+    std::vector<CIDMetrics> metrics(static_cast<std::size_t>(highestCID) + 1);
+    const int defaultWidth = CosDictHasKey(dict, "DW") ? CosGetInt(dw) : 1000;
+    for (CIDMetrics& entry : metrics)
+        entry.width = defaultWidth;
+    WalkCIDArray(w, 1, [&](int cid, const int* values) {
+        if (cid <= highestCID)
+            metrics[static_cast<std::size_t>(cid)].width = values[0];
+    });
+
+    int advance;
+    int originY;
+    if (CosDictHasKey(dict, "DW2")) {
+        CosObjRef element;
+        CosArrayGet(element, dw2, 1);
+        advance = CosGetInt(element);
+        CosArrayGet(element, dw2, 0);
+        originY = CosGetInt(element);
+    } else {
+        const OrelFontMetrics& m = descendant.metrics;
+        advance = 1000;
+        originY = CutToInt(std::max(m.ascent, m.capHeight) - m.leading);
+        if (originY == 0)
+            originY = CutToInt(m.boxTop);
+    }
+    for (CIDMetrics& entry : metrics) {
+        entry.verticalAdvance = advance;
+        entry.originX = entry.width / 2;
+        entry.originY = originY;
+    }
+    defaults = CIDMetrics{defaultWidth, advance, defaultWidth / 2, originY};
+
+    WalkCIDArray(w2, 3, [&](int cid, const int* values) {
+        if (cid > highestCID)
+            return;
+        CIDMetrics& entry = metrics[static_cast<std::size_t>(cid)];
+        entry.verticalAdvance = values[0];
+        entry.originX = values[1];
+        entry.originY = values[2];
+    });
+    return metrics;
+}
+
+void ReadType3Widths(const OrelFont& font, double widths[256])
+{
+    std::fill(widths, widths + 256, 0.0);
+    const long long first = CosGetInt(Get(font.fontDict, "FirstChar"));
+    CosObjRef array = Get(font.fontDict, "Widths");
+    const int count = CosArrayGetCount(array);
+    for (int i = 0; i < count; ++i) {
+        const long long code = first + i;
+        if (code > 255)
+            break;
+        if (code < 0)
+            continue;
+        CosObjRef element;
+        CosArrayGet(element, array, i);
+        widths[code] = CosGetNumber(element);
+    }
+}
+
+bool ReadDescriptorFlags(const OrelFont& font, int& flags)
+{
+    CosObjRef descriptor = Get(font.fontDict, "FontDescriptor");
+    if (!CosDictHasKey(font.fontDict, "FontDescriptor") || !CosDictHasKey(descriptor, "Flags"))
+        return false;
+    flags = CosGetInt(Get(descriptor, "Flags"));
+    return true;
+}

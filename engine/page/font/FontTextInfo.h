@@ -1,0 +1,110 @@
+#pragma once
+// FontTextInfo: the flat summary of one font that text decoding and the writers read: kind and
+// clean name, metrics with computed width statistics, the 256 widths and glyph names of a simple
+// font, its encoding decisions and symbolic marks, and for a composite font its CID metrics and
+// predefined CMap. FontTextInfoList owns the summaries of one page, newest first, and builds
+// them; building never throws (a font that fails gets no summary) but for std::bad_alloc.
+// The list takes the page's CMap cache, whose CMaps it loads for composite fonts, and the glyph-
+// name look-up of the text decoder (null: only the encoding tables vouch for glyph names).
+#include "engine/page/font/EncodingDifferences.h"
+#include "engine/reader/CosHandles.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CMapCache;
+class OrelFont;
+class OrelResources;
+
+struct CIDMetrics {
+    int width = 0;
+    int verticalAdvance = 0;  // w1y
+    int originX = 0;          // vx
+    int originY = 0;          // vy
+};
+
+struct FontTextInfo {
+    // Descriptor flag marking a simple font without Widths (its widths are built in).
+    static constexpr int32_t kNoWidthsFlag = 0x80000;
+
+    FontTextInfo* next = nullptr;
+    CosObjRef fontDict;
+    std::string subtype;
+    char name[64] = {};
+    double ascent = 0;
+    double capHeight = 0;
+    double descent = 0;
+    int32_t flags = 0;
+    double boxLeft = 0;
+    double boxTop = 0;
+    double boxRight = 0;
+    double boxBottom = 0;
+    double italicAngle = 0;
+    double verticalStem = 0;
+    double leading = 0;
+    double averageWidth = 0;
+    double maximumWidth = 0;
+    int minimumWidth = 0;
+    int spaceWidth = 0;
+    bool hasToUnicode = false;
+    int producerPlatform = 0;
+    bool hasDifferences = false;
+    bool allCaps = false;
+    bool smallCaps = false;
+    bool isSymbol = false;
+    bool isZapfDingbats = false;
+    bool isWingdings = false;
+    int nonsymbolic = 0;
+    int encodingCode = 0;
+    int effectiveEncoding = 0;
+    bool hasSubsetTag = false;
+    char glyphNames[256][32] = {};
+    int widths[256] = {};
+    double fontMatrix[6] = {1, 0, 0, 1, 0, 0};
+    double type3Widths[256] = {};
+    int type3Kind = 0;
+    int cmapId = -2;
+    std::vector<CIDMetrics> cidMetrics;  // CIDs 0 to highestCID
+    CIDMetrics defaultCIDMetrics;
+    int highestCID = 0;
+    bool vertical = false;
+    int verticalMinimum = 0;
+    int verticalAverage = 0;
+    int verticalMaximum = 0;
+
+    int GetSpaceWidth() const;
+    // The width of a CID: its entry, or the default for CIDs no array names.
+    int CIDWidth(int cid) const;
+};
+
+class FontTextInfoList {
+public:
+    explicit FontTextInfoList(GlyphNameToUnicodeFunction glyphNameToUnicode = nullptr)
+        : glyphNameToUnicode_(glyphNameToUnicode)
+    {
+    }
+    ~FontTextInfoList();
+    FontTextInfoList(const FontTextInfoList&) = delete;
+    FontTextInfoList& operator=(const FontTextInfoList&) = delete;
+
+    // Builds and prepends the font's summary; null when the list has one for the same
+    // dictionary already, when the subtype has none, or when building failed.
+    FontTextInfo* Add(OrelFont& font, CMapCache& cmaps);
+    // The summary of a font dictionary; null when there is none.
+    FontTextInfo* Find(CosObjRef fontDict) const;
+    FontTextInfo* Head() const { return head_; }
+
+private:
+    FontTextInfo* head_ = nullptr;
+    GlyphNameToUnicodeFunction glyphNameToUnicode_;
+};
+
+// Summaries of every font of the resources in their order, then of their XObjects' fonts,
+// recursively, in map order.
+void AddFontTextInfosOfResources(OrelResources& resources, FontTextInfoList& list, CMapCache& cmaps);
+
+// CID metrics of a CID font (the descendant of a Type 0 font) from W, DW, W2 and DW2.
+std::vector<CIDMetrics> ReadCIDWidths(const OrelFont& descendant, int& highestCID, CIDMetrics& defaults);
+void ReadType3Widths(const OrelFont& font, double widths[256]);
+bool ReadDescriptorFlags(const OrelFont& font, int& flags);

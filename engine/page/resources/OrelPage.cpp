@@ -1,0 +1,92 @@
+#include "engine/page/resources/OrelPage.h"
+
+#include "engine/reader/CosInterface.h"
+
+#include <climits>
+#include <cstring>
+
+namespace {
+
+CosObjRef Get(CosObjRef dict, const char* key)
+{
+    CosObjRef value;
+    CosDictGet(value, dict, key);
+    return value;
+}
+
+} // namespace
+
+OrelPage::OrelPage(CosObjRef page, const char* resourceFolder, VisitedXObjectSet* visited) : page_(page)
+{
+    VisitedXObjectSet local;
+    Load(page, &interpreter_, resourceFolder, visited ? visited : &local, false);
+    annots_ = Get(page, "Annots");
+    if (CosGetType(page) == kCosTypeNone)
+        throw InvalidPage();
+    ReadContents();
+}
+
+OrelPage::~OrelPage() = default;
+
+void OrelPage::ReadContents()
+{
+    CosObjRef contents = Get(page_, "Contents");
+    const int type = CosGetType(contents);
+    if (type == kCosTypeArray) {
+        const int count = CosArrayGetCount(contents);
+        long long total = 0;
+        for (int i = 0; i < count; ++i) {
+            CosObjRef element;
+            CosArrayGet(element, contents, i);
+            if (CosGetType(element) != kCosTypeStream)
+                throw InvalidPage();
+            int length = 0;
+            CosGetStreamData(element, &length);
+            total += static_cast<long long>(length) + 1;
+            if (total > INT_MAX)
+                throw InvalidPage();
+        }
+        contents_.assign(static_cast<std::size_t>(total), '\0');
+        std::size_t at = 0;
+        for (int i = 0; i < count; ++i) {
+            CosObjRef element;
+            CosArrayGet(element, contents, i);
+            int length = 0;
+            const char* data = CosGetStreamData(element, &length);
+            if (data && length > 0) {
+                std::memcpy(contents_.data() + at, data, static_cast<std::size_t>(length));
+                at += static_cast<std::size_t>(length);
+            }
+            // A space after every stream keeps tokens from running together across them.
+            contents_[at++] = ' ';
+        }
+        contents_.resize(at);
+    } else if (type == kCosTypeStream) {
+        int length = 0;
+        const char* data = CosGetStreamData(contents, &length);
+        if (length == 0)
+            return;
+        if (!data)
+            throw InvalidPage();
+        contents_.assign(data, data + length);
+    }
+    contentsLength_ = static_cast<int>(contents_.size());
+}
+
+void OrelPage::RunContents(ExtractionContext* context)
+{
+    context_ = context;
+    interpreter_.Execute(contents_.data(), contentsLength_, this, CosGetObjNum(page_));
+}
+
+int OrelPage::GetAnnotCount() const
+{
+    return CosGetType(annots_) == kCosTypeArray ? CosArrayGetCount(annots_) : 0;
+}
+
+CosObjRef OrelPage::GetAnnot(int index) const
+{
+    CosObjRef annot;
+    CosArrayGet(annot, annots_, index);
+    return annot;
+}

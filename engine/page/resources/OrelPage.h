@@ -1,0 +1,42 @@
+#pragma once
+// OrelPage: one page of the page model: its resources (fonts, XObjects, shadings, patterns),
+// its Annots, its content streams joined into one buffer, and the interpreter that runs them,
+// which it owns. The constructor throws InvalidPage for a page handle without an object, a
+// Contents array element that is not a stream and a Contents stream of non-zero length without
+// data, and lets through what loading the resources and decoding the contents throw.
+#include "engine/page/content/ContentInterpreter.h"
+#include "engine/page/geometry/OrelException.h"
+#include "engine/page/resources/OrelResources.h"
+
+#include <vector>
+
+class OrelPage : public OrelResources {
+public:
+    class InvalidPage : public OrelException {
+    public:
+        const char* What() const override { return "Invalid page"; }
+    };
+
+    // resourceFolder: the CMap folder of the extraction, or null. A null `visited` gives the
+    // page a guard of its own.
+    OrelPage(CosObjRef page, const char* resourceFolder, VisitedXObjectSet* visited);
+    ~OrelPage() override;
+
+    void RunContents(ExtractionContext* context);
+    int GetAnnotCount() const;
+    CosObjRef GetAnnot(int index) const;
+
+    CosObjRef GetPageDict() const { return page_; }
+    const std::vector<char>& GetContents() const { return contents_; }
+    int GetContentsLength() const { return contentsLength_; }
+    ContentInterpreter& GetPageInterpreter() { return interpreter_; }
+
+private:
+    void ReadContents();
+
+    CosObjRef page_;
+    CosObjRef annots_;
+    ContentInterpreter interpreter_;
+    std::vector<char> contents_;
+    int contentsLength_ = 0;
+};

@@ -1,0 +1,163 @@
+#include "engine/page/resources/OrelResources.h"
+
+#include "engine/page/font/OrelFont.h"
+#include "engine/page/resources/OrelXObject.h"
+#include "engine/reader/CosException.h"
+#include "engine/reader/CosInterface.h"
+
+#include <exception>
+#include <new>
+
+namespace {
+
+CosObjRef Get(CosObjRef dict, const char* key)
+{
+    CosObjRef value;
+    CosDictGet(value, dict, key);
+    return value;
+}
+
+bool IsNull(CosObjRef object)
+{
+    return CosGetType(object) == kCosTypeNone;
+}
+
+} // namespace
+
+OrelResources::OrelResources()
+{
+    CosMakeNull(owner_);
+    CosMakeNull(resourceDict_);
+}
+
+OrelResources::~OrelResources()
+{
+    fonts_.clear();
+    xobjects_.clear();
+    // Shadings and patterns are loaded once their builders exist; nothing owns any yet.
+    shadings_.clear();
+    patterns_.clear();
+}
+
+std::vector<OrelFont*> OrelResources::GetFonts() const
+{
+    std::vector<OrelFont*> fonts;
+    fonts.reserve(fonts_.size());
+    for (const auto& font : fonts_)
+        fonts.push_back(font.get());
+    return fonts;
+}
+
+void OrelResources::Load(CosObjRef owner, ContentInterpreter* interpreter, const char* name,
+                         VisitedXObjectSet* visited, bool formResources)
+{
+    owner_ = owner;
+    interpreter_ = interpreter;
+    name_ = name ? name : "";
+    fonts_.clear();
+    xobjects_.clear();
+
+    CosObjRef resources = Get(owner, formResources ? "DR" : "Resources");
+    if (IsNull(resources)) {
+        CosObjRef dict;
+        CosStreamGetDict(dict, owner);
+        resources = Get(dict, "Resources");
+    }
+    if (IsNull(resources))
+        resources = GetInheritedAttribute(owner, "Resources");
+    if (IsNull(resources))
+        return;
+    resourceDict_ = resources;
+
+    if (CosDictHasKey(resources, "Font"))
+        LoadFonts(Get(resources, "Font"));
+    if (CosDictHasKey(resources, "XObject")) {
+        VisitedXObjectSet local;
+        LoadXObjects(Get(resources, "XObject"), visited ? *visited : local);
+    }
+}
+
+void OrelResources::LoadFonts(CosObjRef fontDict)
+{
+    CosEnumerate(
+        fontDict,
+        [](CosObjRef key, CosObjRef value, void* self, void*) {
+            auto* resources = static_cast<OrelResources*>(self);
+            std::string name;
+            CosGetName(name, key);
+            try {
+                auto font = std::make_unique<OrelFont>(name.c_str(), value);
+                LoadUCS2CMapFile(*font, resources->name_);
+                resources->fonts_.push_back(std::move(font));
+            } catch (const std::bad_alloc&) {
+                throw;
+            } catch (const OrelException&) {
+                // A font that cannot be built is left out; the page goes on without it.
+            } catch (const CosException&) {
+            } catch (const std::exception&) {
+                // A font stream that fails to decode.
+            }
+            return true;
+        },
+        this, nullptr);
+}
+
+void OrelResources::LoadXObjects(CosObjRef xobjectDict, VisitedXObjectSet& visited)
+{
+    // Only the dictionaries on the path of this load guard it: a dictionary that two forms
+    // share is loaded for each, one that leads back to itself is not loaded again.
+    const int number = CosGetObjNum(xobjectDict);
+    if (visited.onPath.count(number) || static_cast<int>(visited.onPath.size()) >= kMaxXObjectDepth)
+        return;
+    visited.onPath.insert(number);
+    struct PathGuard {
+        VisitedXObjectSet& visited;
+        int number;
+        ~PathGuard() { visited.onPath.erase(number); }
+    } guard{visited, number};
+
+    struct Walk {
+        OrelResources* resources;
+        VisitedXObjectSet* visited;
+    } walk{this, &visited};
+    CosEnumerate(
+        xobjectDict,
+        [](CosObjRef key, CosObjRef value, void* user, void*) {
+            auto* w = static_cast<Walk*>(user);
+            if (w->visited->loaded >= kMaxXObjectsPerPage)
+                return false;
+            ++w->visited->loaded;
+            std::string name;
+            CosGetName(name, key);
+            auto xobject = std::make_unique<OrelXObject>(name.c_str(), value, w->resources->interpreter_,
+                                                         w->resources, w->visited);
+            w->resources->xobjects_.emplace(name, std::move(xobject));
+            return true;
+        },
+        &walk, nullptr);
+}
+
+CosObjRef GetColorSpaceResources(const OrelResources& resources)
+{
+    CosObjRef dict = resources.GetResourceDict();
+    if (IsNull(dict))
+        return dict;
+    return Get(dict, "ColorSpace");
+}
+
+CosObjRef GetInheritedAttribute(CosObjRef dict, const std::string& key)
+{
+    CosObjRef node = dict;
+    for (int depth = 0; depth <= kMaxParentDepth; ++depth) {
+        if (CosGetType(node) != kCosTypeDict)
+            break;
+        if (CosDictHasKey(node, key))
+            return Get(node, key.c_str());
+        if (!CosDictHasKey(node, "Parent"))
+            break;
+        node = Get(node, "Parent");
+    }
+    CosObjRef none;
+    CosMakeNull(none);
+    return none;
+}

@@ -1,0 +1,89 @@
+#pragma once
+// OrelResources: the objects a page, a form XObject or an appearance stream runs its content
+// against, read once from its resource dictionary: the fonts in Font order, the XObjects by name
+// (each loaded recursively), the shadings and the patterns. It owns them and holds the owner and
+// the resolved resource dictionary; it borrows the interpreter and the extraction context.
+// Load lets through OrelXObject::InvalidXObject, the shading and pattern builders' exceptions
+// and the handle interface's; a font that cannot be built is left out.
+//
+// Recursion through form XObjects is guarded by the XObject dictionaries on the current load
+// path (so two forms sharing one dictionary both get its XObjects, and a form naming itself is
+// built once more, empty), with a bound on the depth of that path and on the XObjects of one
+// page: past either, an XObject dictionary is not loaded.
+#include "engine/reader/CosHandles.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class ContentInterpreter;
+class ExtractionContext;
+class OrelFont;
+class OrelPattern;
+class OrelShading;
+class OrelXObject;
+
+// Form XObjects nested deeper than this load no XObjects of their own.
+inline constexpr int kMaxXObjectDepth = 64;
+// XObjects one page (with all its forms) may load.
+inline constexpr int kMaxXObjectsPerPage = 65536;
+
+// The guard of one page's XObject loading, owned by the caller of OrelPage and passed down.
+struct VisitedXObjectSet {
+    std::set<int> onPath;  // object numbers of the XObject dictionaries being loaded
+    int loaded = 0;        // OrelXObjects built so far
+    std::vector<int> masksOnPath;  // images whose SMask and Mask are being built
+};
+
+class OrelResources {
+public:
+    using XObjectMap = std::map<std::string, std::unique_ptr<OrelXObject>>;
+
+    OrelResources();
+    virtual ~OrelResources();
+    OrelResources(const OrelResources&) = delete;
+    OrelResources& operator=(const OrelResources&) = delete;
+
+    // formResources: the resources are under "DR" (an AcroForm's default resources). A null
+    // `name` is an empty one (no CMap folder); a null `visited` guards this load on its own.
+    void Load(CosObjRef owner, ContentInterpreter* interpreter, const char* name, VisitedXObjectSet* visited,
+              bool formResources);
+
+    std::string GetName() const { return name_; }
+    CosObjRef GetOwner() const { return owner_; }
+    std::vector<OrelFont*> GetFonts() const;
+    const XObjectMap& GetXObjects() const { return xobjects_; }
+    std::vector<OrelShading*> GetShadings() const { return shadings_; }
+    std::vector<OrelPattern*> GetPatterns() const { return patterns_; }
+    ContentInterpreter* GetInterpreter() const { return interpreter_; }
+    ExtractionContext* GetContext() const { return context_; }
+    // The resource dictionary Load used, inheritance included; the null object when none.
+    CosObjRef GetResourceDict() const { return resourceDict_; }
+
+protected:
+    ExtractionContext* context_ = nullptr;
+    CosObjRef owner_;
+    std::string name_;
+    std::vector<std::unique_ptr<OrelFont>> fonts_;
+    XObjectMap xobjects_;
+    std::vector<OrelShading*> shadings_;
+    std::vector<OrelPattern*> patterns_;
+    ContentInterpreter* interpreter_ = nullptr;
+    CosObjRef resourceDict_;
+
+private:
+    void LoadFonts(CosObjRef fontDict);
+    void LoadXObjects(CosObjRef xobjectDict, VisitedXObjectSet& visited);
+};
+
+// The ColorSpace dictionary of the resources: looked up in the same resource dictionary that
+// Load resolved (page-tree inheritance included); the null object when there is none.
+CosObjRef GetColorSpaceResources(const OrelResources& resources);
+
+// The value of `key` in the dictionary or, when absent, in its nearest ancestor through Parent;
+// the null object when no dictionary on the chain has it or the object is not a dictionary.
+// A Parent chain longer than kMaxParentDepth (a loop) gives the null object.
+inline constexpr int kMaxParentDepth = 256;
+CosObjRef GetInheritedAttribute(CosObjRef dict, const std::string& key);
