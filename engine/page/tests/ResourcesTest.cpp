@@ -1,0 +1,371 @@
+// Page resources: contents joined across streams, resources inherited through the page tree
+// (colour spaces included), fonts that fail left out, XObjects loaded recursively with the
+// path guard (shared dictionaries load for each form, a self-naming form once more, bounded
+// depth and count), form bounds and matrices, masks, and which resources a form runs with.
+#include "engine/page/content/ContentHandlers.h"
+#include "engine/page/font/OrelFont.h"
+#include "engine/page/resources/OrelPage.h"
+#include "engine/page/resources/OrelXObject.h"
+#include "engine/page/tests/FontTestDoc.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using namespace font_test;
+using testsupport::PdfBuilder;
+
+const char* kImage = "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8";
+
+// Catalog 1, page tree 2 (with `treeEntries`), page 3 (with `pageEntries`); the test adds the rest.
+PdfBuilder PageDoc(const std::string& pageEntries, const std::string& treeEntries = "")
+{
+    PdfBuilder builder;
+    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 " + treeEntries + " >>");
+    builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] " + pageEntries + " >>");
+    return builder;
+}
+
+std::string Contents(const OrelPage& page)
+{
+    return std::string(page.GetContents().begin(), page.GetContents().end());
+}
+
+TEST(OrelPage, ContentsAreJoined)
+{
+    struct Case {
+        const char* name;
+        std::string contents;
+        std::function<void(PdfBuilder&)> streams;
+        std::string joined;
+    };
+    const Case cases[] = {
+        {"two streams", "/Contents [10 0 R 11 0 R]",
+         [](PdfBuilder& b) { b.Stream(10, "", "q").Stream(11, "", "Q"); }, "q Q "},
+        {"compressed stream", "/Contents [10 0 R]",
+         [](PdfBuilder& b) { b.Stream(10, "", "BT ET", {.compress = true}); }, "BT ET "},
+        {"one stream", "/Contents 10 0 R", [](PdfBuilder& b) { b.Stream(10, "", "0 0 m"); }, "0 0 m"},
+        {"empty stream", "/Contents 10 0 R", [](PdfBuilder& b) { b.Stream(10, "", ""); }, ""},
+        {"empty array", "/Contents []", [](PdfBuilder&) {}, ""},
+        {"empty stream in an array", "/Contents [10 0 R 11 0 R]",
+         [](PdfBuilder& b) { b.Stream(10, "", "").Stream(11, "", "S"); }, " S "},
+        {"no contents", "", [](PdfBuilder&) {}, ""},
+        {"contents of another type", "/Contents 7", [](PdfBuilder&) {}, ""},
+        {"missing object", "/Contents 40 0 R", [](PdfBuilder&) {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfBuilder builder = PageDoc(c.contents);
+        c.streams(builder);
+        TestDoc doc(builder);
+        OrelPage page(doc.Page(0), nullptr, nullptr);
+        EXPECT_EQ(Contents(page), c.joined);
+        EXPECT_EQ(page.GetContentsLength(), static_cast<int>(c.joined.size()));
+    }
+}
+
+TEST(OrelPage, InvalidPages)
+{
+    PdfBuilder builder = PageDoc("/Contents [10 0 R 11 0 R]");
+    builder.Stream(10, "", "q").Object(11, "(not a stream)");
+    TestDoc doc(builder);
+    EXPECT_THROW(OrelPage(doc.Page(0), nullptr, nullptr), OrelPage::InvalidPage);
+    EXPECT_THROW(OrelPage(CosObjRef(), nullptr, nullptr), OrelPage::InvalidPage);
+}
+
+TEST(OrelPage, Annots)
+{
+    PdfBuilder builder = PageDoc("/Annots [10 0 R 11 0 R]");
+    builder.Object(10, "<< /Subtype /Link >>").Object(11, "<< /Subtype /Widget >>");
+    TestDoc doc(builder);
+    OrelPage page(doc.Page(0), nullptr, nullptr);
+    ASSERT_EQ(page.GetAnnotCount(), 2);
+    std::string subtype;
+    CosObjRef value;
+    CosDictGet(value, page.GetAnnot(1), "Subtype");
+    CosGetName(subtype, value);
+    EXPECT_EQ(subtype, "Widget");
+
+    TestDoc none(PageDoc("/Annots 5"));
+    EXPECT_EQ(OrelPage(none.Page(0), nullptr, nullptr).GetAnnotCount(), 0);
+}
+
+TEST(OrelResources, InheritedThroughThePageTree)
+{
+    struct Case {
+        const char* name;
+        std::string page;
+        std::string tree;
+        std::size_t fonts;
+        std::size_t xobjects;
+        bool colorSpaces;
+    };
+    const std::string all = "/Resources << /Font << /F1 20 0 R >> /XObject << /Im1 21 0 R >> "
+                            "/ColorSpace << /CS1 /DeviceRGB >> >>";
+    const Case cases[] = {
+        {"own resources", all, "", 1, 1, true},
+        {"inherited, colour spaces too", "", all, 1, 1, true},
+        {"own empty resources win", "/Resources << >>", all, 0, 0, false},
+        {"none anywhere", "", "", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfBuilder builder = PageDoc(c.page, c.tree);
+        builder.Object(20, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+        builder.Stream(21, kImage, "x");
+        TestDoc doc(builder);
+        OrelPage page(doc.Page(0), "folder", nullptr);
+        EXPECT_EQ(page.GetFonts().size(), c.fonts);
+        EXPECT_EQ(page.GetXObjects().size(), c.xobjects);
+        CosObjRef spaces = GetColorSpaceResources(page);
+        EXPECT_EQ(CosDictHasKey(spaces, "CS1"), c.colorSpaces);
+        EXPECT_EQ(page.GetName(), "folder");
+    }
+}
+
+TEST(OrelResources, ParentLoopEnds)
+{
+    TestDoc doc(Objects({{20, "<< /Parent 21 0 R >>"}, {21, "<< /Parent 20 0 R >>"}, {22, "<< /Parent 20 0 R /K 1 >>"}}));
+    EXPECT_EQ(CosGetType(GetInheritedAttribute(doc.Object(20), "Resources")), kCosTypeNone);
+    EXPECT_EQ(CosGetInt(GetInheritedAttribute(doc.Object(22), "K")), 1);
+    EXPECT_EQ(CosGetType(GetInheritedAttribute(doc.Object(1), "Resources")), kCosTypeNone);
+    CosObjRef number;
+    EXPECT_EQ(CosGetType(GetInheritedAttribute(number, "K")), kCosTypeNone);
+}
+
+TEST(OrelResources, FontsThatFailAreLeftOut)
+{
+    PdfBuilder builder = PageDoc("/Resources << /Font << /F1 20 0 R /F2 21 0 R /F3 22 0 R /F4 5 >> >>");
+    builder.Object(20, "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>");
+    builder.Object(21, "<< /Type /Font /Subtype /Type1 /BaseFont /Garamond >>");
+    builder.Object(22, "<< /Type /Font /Subtype /TrueType /BaseFont /Arial >>");
+    TestDoc doc(builder);
+    OrelPage page(doc.Page(0), nullptr, nullptr);
+    std::vector<std::string> names;
+    for (OrelFont* font : page.GetFonts())
+        names.push_back(font->resourceName + ":" + font->baseFont);
+    EXPECT_EQ(names, (std::vector<std::string>{"F1:Times-Roman", "F3:Helvetica"}));
+}
+
+// Page 3 names form 10 (or more) in its XObject dictionary; the forms are added by the test.
+struct FormDoc {
+    explicit FormDoc(const std::string& pageXObjects) : builder(PageDoc("/Resources << /XObject " + pageXObjects + " >>")) {}
+
+    FormDoc& Form(int number, const std::string& resources, const std::string& content = "")
+    {
+        builder.Stream(number, "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources " + resources, content);
+        return *this;
+    }
+
+    PdfBuilder builder;
+};
+
+// XObjects in the tree under `resources`, depth first.
+int CountXObjects(const OrelResources& resources)
+{
+    int count = 0;
+    for (const auto& [name, xobject] : resources.GetXObjects())
+        count += 1 + CountXObjects(*xobject);
+    return count;
+}
+
+TEST(OrelXObject, FormsSharingOneXObjectDictionaryEachGetIt)
+{
+    FormDoc forms("<< /Fm1 10 0 R /Fm2 11 0 R >>");
+    forms.Form(10, "<< /XObject 12 0 R >>").Form(11, "<< /XObject 12 0 R >>");
+    forms.builder.Object(12, "<< /Im 13 0 R /Fm3 14 0 R >>").Stream(13, kImage, "x");
+    forms.Form(14, "<< /XObject << /Im 13 0 R >> >>");
+    TestDoc doc(forms.builder);
+    OrelPage page(doc.Page(0), nullptr, nullptr);
+    ASSERT_EQ(page.GetXObjects().size(), 2u);
+    for (const auto& [name, form] : page.GetXObjects()) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(form->GetXObjects().size(), 2u);
+        EXPECT_EQ(form->GetXObjects().at("Im")->GetSubtype(), "Image");
+        EXPECT_EQ(form->GetXObjects().at("Fm3")->GetXObjects().size(), 1u);
+        EXPECT_EQ(form->GetName(), "");
+    }
+}
+
+TEST(OrelXObject, FormNamingItselfIsBuiltOnceMore)
+{
+    struct Case {
+        const char* name;
+        std::string resources;
+    };
+    const Case cases[] = {
+        {"direct dictionary", "<< /XObject << /Self 10 0 R >> >>"},
+        {"indirect dictionary", "<< /XObject 12 0 R >>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormDoc forms("<< /Fm 10 0 R >>");
+        forms.Form(10, c.resources).builder.Object(12, "<< /Self 10 0 R >>");
+        TestDoc doc(forms.builder);
+        OrelPage page(doc.Page(0), nullptr, nullptr);
+        const OrelXObject& outer = *page.GetXObjects().at("Fm");
+        ASSERT_EQ(outer.GetXObjects().size(), 1u);
+        EXPECT_TRUE(outer.GetXObjects().begin()->second->GetXObjects().empty());
+    }
+}
+
+TEST(OrelXObject, LoadingIsBounded)
+{
+    // A chain deeper than the depth bound: the forms past it load no XObjects.
+    FormDoc chain("<< /F 100 0 R >>");
+    for (int i = 0; i < 100; ++i)
+        chain.Form(100 + i, i < 99 ? "<< /XObject << /F " + std::to_string(101 + i) + " 0 R >> >>" : "<< >>");
+    TestDoc chainDoc(chain.builder);
+    OrelPage deep(chainDoc.Page(0), nullptr, nullptr);
+    EXPECT_EQ(CountXObjects(deep), kMaxXObjectDepth);
+
+    // Every level names the next twice: without a count bound the forms would double 24 times.
+    FormDoc doubling("<< /A 100 0 R /B 100 0 R >>");
+    for (int i = 0; i < 24; ++i) {
+        const std::string next = std::to_string(101 + i) + " 0 R";
+        doubling.Form(100 + i, i < 23 ? "<< /XObject << /A " + next + " /B " + next + " >> >>" : "<< >>");
+    }
+    TestDoc doublingDoc(doubling.builder);
+    VisitedXObjectSet visited;
+    OrelPage wide(doublingDoc.Page(0), nullptr, &visited);
+    EXPECT_EQ(visited.loaded, kMaxXObjectsPerPage);
+    EXPECT_EQ(CountXObjects(wide), kMaxXObjectsPerPage);
+    EXPECT_TRUE(visited.onPath.empty());
+}
+
+TEST(OrelXObject, EntryThatIsNoStreamEndsThePage)
+{
+    FormDoc forms("<< /Fm 10 0 R /Bad 11 0 R >>");
+    forms.Form(10, "<< >>").builder.Object(11, "<< /Subtype /Form >>");
+    TestDoc doc(forms.builder);
+    EXPECT_THROW(OrelPage(doc.Page(0), nullptr, nullptr), OrelXObject::InvalidXObject);
+}
+
+TEST(OrelXObject, BoundsAndMatrix)
+{
+    struct Case {
+        const char* name;
+        std::string entries;
+        OrelRect bounds;
+    };
+    const Case cases[] = {
+        {"BBox only", "/Subtype /Form /BBox [0 0 100 50]", OrelRect(0, 0, 100, 50)},
+        {"BBox and Matrix", "/Subtype /Form /BBox [0 0 100 50] /Matrix [2 0 0 2 10 20]", OrelRect(10, 20, 210, 120)},
+        {"turned, not normalised", "/Subtype /Form /BBox [0 10 20 0] /Matrix [0 1 -1 0 0 0]",
+         OrelRect(-10, 0, 0, 20)},
+        {"no BBox", "/Subtype /Form", OrelRect()},
+        {"image", "/Subtype /Image /BBox [0 0 100 50]", OrelRect()},
+        {"single precision", "/Subtype /Form /BBox [0.1 0 1 1]", OrelRect(static_cast<float>(0.1), 0, 1, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormDoc forms("<< /X 10 0 R >>");
+        forms.builder.Stream(10, "/Type /XObject " + c.entries, "");
+        TestDoc doc(forms.builder);
+        OrelPage page(doc.Page(0), nullptr, nullptr);
+        const OrelRect r = page.GetXObjects().at("X")->GetBounds();
+        EXPECT_EQ(r.left, c.bounds.left);
+        EXPECT_EQ(r.top, c.bounds.top);
+        EXPECT_EQ(r.right, c.bounds.right);
+        EXPECT_EQ(r.bottom, c.bounds.bottom);
+    }
+
+    FormDoc nested("<< /Outer 10 0 R >>");
+    nested.Form(10, "<< /XObject << /Inner 11 0 R >> >>").Form(11, "<< >>");
+    nested.builder.Stream(12, "/Subtype /Form /Matrix [0.1 0 0 1 0 0]", "");
+    TestDoc doc(nested.builder);
+    OrelPage page(doc.Page(0), nullptr, nullptr);
+    const OrelRect inner = page.GetXObjects().at("Outer")->GetXObjects().at("Inner")->GetBounds();
+    EXPECT_EQ(inner.left, -3.4028234663852886e38);
+    EXPECT_EQ(inner.bottom, 3.4028234663852886e38);
+    EXPECT_EQ(page.GetXObjects().at("Outer")->GetMatrix().a, 1.0);
+    OrelXObject loose("M", doc.Object(12), nullptr, nullptr, nullptr);
+    EXPECT_EQ(loose.GetMatrix().a, static_cast<double>(0.1f));
+}
+
+TEST(OrelXObject, Masks)
+{
+    FormDoc forms("<< /Im 10 0 R /Keyed 12 0 R /Loop 13 0 R >>");
+    forms.builder.Stream(10, std::string(kImage) + " /SMask 11 0 R /Mask 14 0 R", "x");
+    forms.builder.Stream(11, "/Subtype /Image /Width 1 /Height 1", "y");
+    forms.builder.Stream(12, std::string(kImage) + " /Mask [0 0]", "z");
+    // A mask that names its image: the cycle is cut.
+    forms.builder.Stream(13, std::string(kImage) + " /SMask 14 0 R", "z");
+    forms.builder.Stream(14, "/Subtype /Image /Width 1 /Height 1 /SMask 13 0 R", "w");
+    TestDoc doc(forms.builder);
+    OrelPage page(doc.Page(0), nullptr, nullptr);
+    const OrelXObject& image = *page.GetXObjects().at("Im");
+    ASSERT_NE(image.GetSMask(), nullptr);
+    EXPECT_EQ(image.GetSMask()->GetXObjectName(), "SMask");
+    EXPECT_EQ(image.GetSMask()->GetSubtype(), "Image");
+    EXPECT_EQ(image.GetSMask()->GetParent(), &page);
+    ASSERT_NE(image.GetMask(), nullptr);
+    EXPECT_EQ(image.GetMask()->GetXObjectName(), "Mask");
+    EXPECT_EQ(page.GetXObjects().at("Keyed")->GetMask(), nullptr);
+    const OrelXObject& loop = *page.GetXObjects().at("Loop");
+    ASSERT_NE(loop.GetSMask(), nullptr);
+    ASSERT_NE(loop.GetSMask()->GetSMask(), nullptr);
+    EXPECT_EQ(loop.GetSMask()->GetSMask()->GetSMask(), nullptr);
+}
+
+TEST(OrelXObject, DataIsDecodedOnFirstUse)
+{
+    FormDoc forms("<< /Im 10 0 R >>");
+    forms.builder.Stream(10, kImage, "abcdef", {.compress = true});
+    TestDoc doc(forms.builder);
+    OrelPage page(doc.Page(0), nullptr, nullptr);
+    OrelXObject& image = *page.GetXObjects().at("Im");
+    EXPECT_EQ(image.GetDataLength(), 0);
+    char out[4] = {};
+    image.GetData(out, 3);
+    EXPECT_EQ(std::string(out, 3), "abc");
+    EXPECT_EQ(image.GetDataLength(), 6);
+    char all[16] = {};
+    image.GetData(all, sizeof all);
+    EXPECT_EQ(std::string(all), "abcdef");
+}
+
+class ResourcesSeen : public ContentHandlers {
+public:
+    void OperatorReached(const Token&, const ContentInterpreter& interpreter) override
+    {
+        seen.push_back(interpreter.Resources());
+    }
+    std::vector<OrelResources*> seen;
+};
+
+TEST(OrelXObject, FormRunsWithItsOwnOrItsParentsResources)
+{
+    struct Case {
+        const char* name;
+        std::string resources;
+        bool own;
+    };
+    const Case cases[] = {
+        {"no resources", "<< >>", false},
+        {"only a pattern", "<< /Pattern << >> >>", false},
+        {"a font", "<< /Font << /F1 20 0 R >> >>", true},
+        {"an XObject", "<< /XObject << /Im 21 0 R >> >>", true},
+        {"a colour space", "<< /ColorSpace << /CS0 /DeviceRGB >> >>", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormDoc forms("<< /Fm 10 0 R >>");
+        forms.Form(10, c.resources, "q Q");
+        forms.builder.Object(20, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>").Stream(21, kImage, "x");
+        TestDoc doc(forms.builder);
+        OrelPage page(doc.Page(0), nullptr, nullptr);
+        ResourcesSeen handlers;
+        page.GetPageInterpreter().SetHandlers(&handlers);
+        OrelXObject& form = *page.GetXObjects().at("Fm");
+        form.RunContents(nullptr);
+        page.GetPageInterpreter().SetHandlers(nullptr);
+        ASSERT_EQ(handlers.seen.size(), 2u);
+        EXPECT_EQ(handlers.seen[0], c.own ? static_cast<OrelResources*>(&form) : &page);
+    }
+}
+
+} // namespace
