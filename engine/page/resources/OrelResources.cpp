@@ -1,6 +1,8 @@
 #include "engine/page/resources/OrelResources.h"
 
 #include "engine/page/font/OrelFont.h"
+#include "engine/page/pattern/OrelPattern.h"
+#include "engine/page/pattern/OrelShading.h"
 #include "engine/page/resources/OrelXObject.h"
 #include "engine/reader/CosException.h"
 #include "engine/reader/CosInterface.h"
@@ -34,9 +36,24 @@ OrelResources::~OrelResources()
 {
     fonts_.clear();
     xobjects_.clear();
-    // Shadings and patterns are loaded once their builders exist; nothing owns any yet.
     shadings_.clear();
     patterns_.clear();
+}
+
+std::vector<OrelShading*> OrelResources::GetShadings() const
+{
+    std::vector<OrelShading*> shadings;
+    for (const auto& shading : shadings_)
+        shadings.push_back(shading.get());
+    return shadings;
+}
+
+std::vector<OrelPattern*> OrelResources::GetPatterns() const
+{
+    std::vector<OrelPattern*> patterns;
+    for (const auto& pattern : patterns_)
+        patterns.push_back(pattern.get());
+    return patterns;
 }
 
 std::vector<OrelFont*> OrelResources::GetFonts() const
@@ -56,6 +73,8 @@ void OrelResources::Load(CosObjRef owner, ContentInterpreter* interpreter, const
     name_ = name ? name : "";
     fonts_.clear();
     xobjects_.clear();
+    shadings_.clear();
+    patterns_.clear();
 
     CosObjRef resources = Get(owner, formResources ? "DR" : "Resources");
     if (IsNull(resources)) {
@@ -75,6 +94,40 @@ void OrelResources::Load(CosObjRef owner, ContentInterpreter* interpreter, const
         VisitedXObjectSet local;
         LoadXObjects(Get(resources, "XObject"), visited ? *visited : local);
     }
+    if (CosDictHasKey(resources, "Shading"))
+        LoadShadings(Get(resources, "Shading"));
+    if (CosDictHasKey(resources, "Pattern"))
+        LoadPatterns(Get(resources, "Pattern"));
+}
+
+void OrelResources::LoadShadings(CosObjRef shadingDict)
+{
+    CosEnumerate(
+        shadingDict,
+        [](CosObjRef key, CosObjRef value, void* self, void*) {
+            std::unique_ptr<OrelShading> shading(CreateShading(value));
+            if (shading) {
+                CosGetName(shading->name, key);
+                static_cast<OrelResources*>(self)->shadings_.push_back(std::move(shading));
+            }
+            return true;
+        },
+        this, nullptr);
+}
+
+void OrelResources::LoadPatterns(CosObjRef patternDict)
+{
+    CosEnumerate(
+        patternDict,
+        [](CosObjRef key, CosObjRef value, void* self, void*) {
+            std::unique_ptr<OrelPattern> pattern(CreatePattern(value));
+            if (pattern) {
+                CosGetName(pattern->name, key);
+                static_cast<OrelResources*>(self)->patterns_.push_back(std::move(pattern));
+            }
+            return true;
+        },
+        this, nullptr);
 }
 
 void OrelResources::LoadFonts(CosObjRef fontDict)

@@ -55,8 +55,8 @@ public:
     CosObjRef GetOwner() const { return owner_; }
     std::vector<OrelFont*> GetFonts() const;
     const XObjectMap& GetXObjects() const { return xobjects_; }
-    std::vector<OrelShading*> GetShadings() const { return shadings_; }
-    std::vector<OrelPattern*> GetPatterns() const { return patterns_; }
+    std::vector<OrelShading*> GetShadings() const;
+    std::vector<OrelPattern*> GetPatterns() const;
     ContentInterpreter* GetInterpreter() const { return interpreter_; }
     ExtractionContext* GetContext() const { return context_; }
     // The resource dictionary Load used, inheritance included; the null object when none.
@@ -68,14 +68,16 @@ protected:
     std::string name_;
     std::vector<std::unique_ptr<OrelFont>> fonts_;
     XObjectMap xobjects_;
-    std::vector<OrelShading*> shadings_;
-    std::vector<OrelPattern*> patterns_;
+    std::vector<std::unique_ptr<OrelShading>> shadings_;
+    std::vector<std::unique_ptr<OrelPattern>> patterns_;
     ContentInterpreter* interpreter_ = nullptr;
     CosObjRef resourceDict_;
 
 private:
     void LoadFonts(CosObjRef fontDict);
     void LoadXObjects(CosObjRef xobjectDict, VisitedXObjectSet& visited);
+    void LoadShadings(CosObjRef shadingDict);
+    void LoadPatterns(CosObjRef patternDict);
 };
 
 // The ColorSpace dictionary of the resources: looked up in the same resource dictionary that

@@ -4,6 +4,8 @@
 // depth and count), form bounds and matrices, masks, and which resources a form runs with.
 #include "engine/page/content/ContentHandlers.h"
 #include "engine/page/font/OrelFont.h"
+#include "engine/page/pattern/OrelPattern.h"
+#include "engine/page/pattern/OrelShading.h"
 #include "engine/page/resources/OrelPage.h"
 #include "engine/page/resources/OrelXObject.h"
 #include "engine/page/tests/FontTestDoc.h"
@@ -148,6 +150,28 @@ TEST(OrelResources, FontsThatFailAreLeftOut)
     for (OrelFont* font : page.GetFonts())
         names.push_back(font->resourceName + ":" + font->baseFont);
     EXPECT_EQ(names, (std::vector<std::string>{"F1:Times-Roman", "F3:Helvetica"}));
+}
+
+TEST(OrelResources, ShadingsAndPatternsTakeTheirKeys)
+{
+    const std::string axial = "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 1 0] "
+                              "/Function << /FunctionType 2 /Domain [0 1] /C0 [0 0 0] /C1 [1 1 1] /N 1 >> >>";
+    PdfBuilder builder = PageDoc("/Resources << /Shading << /Sh1 20 0 R /Sh2 20 0 R >> "
+                                 "/Pattern << /P1 << /PatternType 2 /Shading 20 0 R >> /P2 << /PatternType 9 >> >> >>");
+    builder.Object(20, axial);
+    TestDoc doc(builder);
+    OrelPage page(doc.Page(0), nullptr, nullptr);
+    std::vector<std::string> names;
+    for (OrelShading* shading : page.GetShadings())
+        names.push_back(shading->name);
+    for (OrelPattern* pattern : page.GetPatterns())
+        names.push_back(pattern->name);
+    // A pattern of an unknown type is no pattern.
+    EXPECT_EQ(names, (std::vector<std::string>{"Sh1", "Sh2", "P1"}));
+
+    PdfBuilder bad = PageDoc("/Resources << /Shading << /Sh1 << /ShadingType 2 >> >> >>");
+    TestDoc badDoc(bad);
+    EXPECT_THROW(OrelPage(badDoc.Page(0), nullptr, nullptr), OrelShading::InvalidShading);
 }
 
 // Page 3 names form 10 (or more) in its XObject dictionary; the forms are added by the test.
