@@ -144,6 +144,8 @@ void ContentInterpreter::SetHandlers(ContentHandlers* handlers)
 
 ExtractionContext& ContentInterpreter::Context()
 {
+    if (ExtractionContext* context = ContextOfResources())
+        return *context;
     if (context_)
         return *context_;
     // Content run without a context (a caller that wants only the state) still needs one to
@@ -542,7 +544,7 @@ void ContentInterpreter::SetFillColor(const char* family, std::size_t count)
     GraphicsState& gs = graphicsState_;
     gs.fillColorSpaceName = family;
     gs.fillColorSpace = MakeColorSpace(family, false);
-    double in[8] = {};
+    double in[kColorInputs] = {};
     for (std::size_t i = 0; i < count; ++i)
         in[i] = Number(count - 1 - i);
     if (gs.fillColorSpace)
@@ -560,7 +562,7 @@ void ContentInterpreter::SetStrokeColor(const char* family, std::size_t count)
     GraphicsState& gs = graphicsState_;
     gs.strokeColorSpaceName = family;
     gs.strokeColorSpace = MakeColorSpace(family, false);
-    double in[8] = {};
+    double in[kColorInputs] = {};
     for (std::size_t i = 0; i < count; ++i)
         in[i] = Number(count - 1 - i);
     if (gs.strokeColorSpace)
@@ -623,8 +625,8 @@ void ContentInterpreter::OpStrokeSpace()
 
 void ContentInterpreter::OpFillComponents()
 {
-    double in[8] = {};
-    const std::size_t used = std::min<std::size_t>(operands_.size(), 8);
+    double in[kColorInputs] = {};
+    const std::size_t used = std::min<std::size_t>(operands_.size(), kMaxColorOperands);
     for (std::size_t i = 0; i < used; ++i)
         in[i] = operands_[i].number;
     fillColorSource[2] = operands_.empty() ? 0 : operands_.front().position;
@@ -635,8 +637,8 @@ void ContentInterpreter::OpFillComponents()
 
 void ContentInterpreter::OpStrokeComponents()
 {
-    double in[8] = {};
-    const std::size_t used = std::min<std::size_t>(operands_.size(), 8);
+    double in[kColorInputs] = {};
+    const std::size_t used = std::min<std::size_t>(operands_.size(), kMaxColorOperands);
     for (std::size_t i = 0; i < used; ++i)
         in[i] = operands_[i].number;
     if (graphicsState_.strokeColorSpace)
@@ -656,7 +658,7 @@ void ContentInterpreter::OpFillComponentsN()
         if (OrelPattern* pattern = FindPattern(Operand(0).text)) {
             gs.fillPattern = pattern;
         } else {
-            const double none[8] = {};
+            const double none[kColorInputs] = {};
             ToRGB(*gs.fillColorSpace, none, gs.fillRGB);
         }
     }
@@ -672,7 +674,7 @@ void ContentInterpreter::OpStrokeComponentsN()
         return;
     }
     if (gs.strokeColorSpace) {
-        const double none[8] = {};
+        const double none[kColorInputs] = {};
         ToRGB(*gs.strokeColorSpace, none, gs.strokeRGB);
     }
 }

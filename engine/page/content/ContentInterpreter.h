@@ -34,6 +34,11 @@ public:
     static constexpr int kMaxSaveDepth = 4096;
     // Content runs nested deeper than this (forms inside forms) paint no further XObjects.
     static constexpr int kMaxExecuteDepth = 32;
+    // Colour inputs are passed in buffers this long, at least as many values as any colour
+    // space reads.
+    static constexpr int kColorInputs = 32;
+    // sc and SC use at most this many operands.
+    static constexpr int kMaxColorOperands = 8;
 
     using Handler = void (ContentInterpreter::*)();
     struct OperatorEntry {
@@ -56,7 +61,7 @@ public:
 
     // The painters; null restores the base that paints nothing.
     void SetHandlers(ContentHandlers* handlers);
-    // The context that handlers report into when the resources name none.
+    // The context that handlers report into when the resources of the content name none.
     void SetContext(ExtractionContext* context) { context_ = context; }
     ExtractionContext& Context();
 
@@ -100,6 +105,7 @@ private:
     void Restore();
 
     // Lookups in the resources of the content that runs.
+    ExtractionContext* ContextOfResources() const;
     OrelFont* FindFont(const std::string& name) const;
     OrelXObject* FindXObject(const std::string& name) const;
     OrelMatrix XObjectMatrix(OrelXObject& xobject) const;

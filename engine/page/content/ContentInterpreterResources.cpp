@@ -2,44 +2,81 @@
 // spaces: the one place where it meets the resource and colour-space objects.
 #include "engine/page/content/ContentInterpreter.h"
 
-OrelFont* ContentInterpreter::FindFont(const std::string&) const
+#include "engine/page/color/OrelColorSpace.h"
+#include "engine/page/font/OrelFont.h"
+#include "engine/page/pattern/OrelPattern.h"
+#include "engine/page/pattern/OrelShading.h"
+#include "engine/page/resources/OrelResources.h"
+#include "engine/page/resources/OrelXObject.h"
+
+ExtractionContext* ContentInterpreter::ContextOfResources() const
 {
+    return resources_ ? resources_->GetContext() : nullptr;
+}
+
+OrelFont* ContentInterpreter::FindFont(const std::string& name) const
+{
+    if (!resources_)
+        return nullptr;
+    for (OrelFont* font : resources_->GetFonts())
+        if (font && font->resourceName == name)
+            return font;
     return nullptr;
 }
 
-OrelXObject* ContentInterpreter::FindXObject(const std::string&) const
+OrelXObject* ContentInterpreter::FindXObject(const std::string& name) const
 {
+    if (!resources_)
+        return nullptr;
+    const auto& xobjects = resources_->GetXObjects();
+    auto it = xobjects.find(name);
+    return it == xobjects.end() ? nullptr : it->second.get();
+}
+
+OrelMatrix ContentInterpreter::XObjectMatrix(OrelXObject& xobject) const
+{
+    return xobject.GetMatrix();
+}
+
+OrelShading* ContentInterpreter::FindShading(const std::string& name) const
+{
+    if (!resources_)
+        return nullptr;
+    for (OrelShading* shading : resources_->GetShadings())
+        if (shading && shading->name == name)
+            return shading;
     return nullptr;
 }
 
-OrelMatrix ContentInterpreter::XObjectMatrix(OrelXObject&) const
+OrelPattern* ContentInterpreter::FindPattern(const std::string& name) const
 {
-    return OrelMatrix();
-}
-
-OrelShading* ContentInterpreter::FindShading(const std::string&) const
-{
+    if (!resources_)
+        return nullptr;
+    for (OrelPattern* pattern : resources_->GetPatterns())
+        if (pattern && pattern->name == name)
+            return pattern;
     return nullptr;
 }
 
-OrelPattern* ContentInterpreter::FindPattern(const std::string&) const
+std::shared_ptr<OrelColorSpace> ContentInterpreter::MakeColorSpace(const std::string& name, bool fromResources) const
 {
-    return nullptr;
+    CosObjRef spaces;
+    if (fromResources && resources_)
+        spaces = GetColorSpaceResources(*resources_);
+    return std::shared_ptr<OrelColorSpace>(CreateColorSpace(name, spaces));
 }
 
-std::shared_ptr<OrelColorSpace> ContentInterpreter::MakeColorSpace(const std::string&, bool) const
+const char* ContentInterpreter::FamilyName(const OrelColorSpace& space)
 {
-    return nullptr;
+    return ColorSpaceFamilyName(space.GetMode());
 }
 
-const char* ContentInterpreter::FamilyName(const OrelColorSpace&)
+bool ContentInterpreter::IsPatternSpace(const OrelColorSpace& space)
 {
-    return "DeviceGray";
+    return space.GetMode() == OrelColorSpace::kPattern;
 }
 
-bool ContentInterpreter::IsPatternSpace(const OrelColorSpace&)
+void ContentInterpreter::ToRGB(const OrelColorSpace& space, const double* in, double* rgb)
 {
-    return false;
+    space.ToRGB(in, rgb);
 }
-
-void ContentInterpreter::ToRGB(const OrelColorSpace&, const double*, double*) {}

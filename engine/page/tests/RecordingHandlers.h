@@ -52,6 +52,15 @@ public:
         calls.push_back(DescribePath("RestoreClip", clip));
     }
     void ReadInlineImage(ContentInterpreter&, Tokenizer&) override { calls.push_back("ReadInlineImage"); }
+    void FillWithPattern(OrelPath& path, ExtractionContext&, GraphicsState& state) override
+    {
+        calls.push_back(DescribePath("FillWithPattern", path) + " device=" + DescribeBox(path.GetDeviceBox()) +
+                        (state.fillPattern ? " pattern" : " no-pattern"));
+    }
+    void FillShading(OrelShading&, OrelPath& clip, ExtractionContext&, GraphicsState&) override
+    {
+        calls.push_back(DescribePath("FillShading", clip));
+    }
 
     struct TextCall {
         int stringPosition;
