@@ -5,10 +5,10 @@
 #include "engine/reader/CosScalars.h"
 #include "engine/reader/CosStream.h"
 #include "platform/text/TextCodec.h"
+#include "testsupport/CorpusFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -18,26 +18,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> CorpusFiles()
-{
-    std::vector<std::string> files;
-    for (const char* root : {TIDE_CORPUS_DIR "/pdf", TIDE_DEBIAN_CORPUS_DIR "/pdf"}) {
-        std::error_code ec;
-        if (!fs::is_directory(root, ec))
-            continue;
-        for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); ++it) {
-            std::string name = it->path().filename().string();
-            if (it->is_regular_file() && it->path().extension() == ".pdf" && name.rfind("enc-", 0) != 0 &&
-                name != "broken-xref.pdf")
-                files.push_back(it->path().string());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    if (files.empty())
-        files.push_back("");  // one skipped case keeps the suite visible
-    return files;
-}
 
 std::string Run(const std::string& command)
 {
@@ -124,20 +104,12 @@ TEST_P(ReaderCorpus, EveryObjectReadsAndStreamsDecode)
     EXPECT_GT(reader.GetTableSize(), 0);
 }
 
-std::string CaseName(const testing::TestParamInfo<std::string>& info)
-{
-    std::string name = std::to_string(info.index) + "_" + fs::path(info.param).stem().string();
-    for (char& c : name)
-        if (!isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Files, ReaderCorpus, testing::ValuesIn(CorpusFiles()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Files, ReaderCorpus, testing::ValuesIn(testsupport::OpenableCorpusFiles()),
+                         testsupport::CorpusCaseName);
 
 TEST(ReaderCorpusDamaged, BrokenXrefIsRefusedAtOnce)
 {
-    std::string path = TIDE_CORPUS_DIR "/pdf/broken-xref.pdf";
+    std::string path = testsupport::CorpusPdf("broken-xref.pdf");
     if (!fs::exists(path))
         GTEST_SKIP();
     EXPECT_THROW(Open(path), CosDoc::InvalidPDFFile);
