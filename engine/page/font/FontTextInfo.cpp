@@ -2,6 +2,7 @@
 
 #include "engine/page/cmap/CMapCache.h"
 #include "engine/page/cmap/PredefinedCMapStore.h"
+#include "engine/page/extract/ExtractionContext.h"
 #include "engine/page/font/CIDWidthArrays.h"
 #include "engine/page/font/EncodingGlyphNames.h"
 #include "engine/page/font/OrelFont.h"
@@ -329,6 +330,11 @@ FontTextInfo* FontTextInfoList::Add(OrelFont& font, CMapCache& cmaps)
     info->next = head_;
     head_ = info.release();
     return head_;
+}
+
+FontTextInfo* FontTextInfoList::Add(OrelFont& font, ExtractionContext& context)
+{
+    return Add(font, context.cmapCache);
 }
 
 void AddFontTextInfosOfResources(OrelResources& resources, FontTextInfoList& list, CMapCache& cmaps)

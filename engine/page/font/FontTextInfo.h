@@ -14,6 +14,7 @@
 #include <vector>
 
 class CMapCache;
+class ExtractionContext;
 class OrelFont;
 class OrelResources;
 
@@ -91,6 +92,8 @@ public:
     // Builds and prepends the font's summary; null when the list has one for the same
     // dictionary already, when the subtype has none, or when building failed.
     FontTextInfo* Add(OrelFont& font, CMapCache& cmaps);
+    // The same with the CMap cache of the page's extraction.
+    FontTextInfo* Add(OrelFont& font, ExtractionContext& context);
     // The summary of a font dictionary; null when there is none.
     FontTextInfo* Find(CosObjRef fontDict) const;
     FontTextInfo* Head() const { return head_; }

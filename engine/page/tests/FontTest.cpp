@@ -334,6 +334,28 @@ TEST(OrelFont, MapCodesToUnicode)
     EXPECT_EQ(font.UnicodeLengthOfCode(0x7F), 1u);
 }
 
+TEST(OrelFont, MapCMapCodesToUnicodeWithoutACMap)
+{
+    testsupport::PdfBuilder builder = Objects({{10, "<< /Subtype /Type0 /BaseFont /X /Encoding /UniJIS-UCS2-H "
+                                                     "/DescendantFonts [11 0 R] >>"},
+                                               {11, "<< /Subtype /CIDFontType0 /BaseFont /X /FontDescriptor 12 0 R "
+                                                     "/ToUnicode 13 0 R >>"},
+                                               {12, kDescriptor}});
+    builder.Stream(13, "", "2 beginbfchar <0041> <0058> <0042> <00660069> endbfchar");
+    TestDoc doc(builder);
+    OrelFont font("F1", doc.Object(10));
+    // Without a loaded CMap every code keeps its own two bytes, which the maps then look up;
+    // a code in neither map is a space.
+    const uint8_t codes[] = {0x00, 0x41, 0x00, 0x42, 0x00, 0x43, 0x7F};
+    for (int id : {22, 23}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(font.MapCMapCodesToUnicode(codes, sizeof codes, nullptr, 0, nullptr, id), 10u);
+        std::vector<uint8_t> out(10, 0xEE);
+        EXPECT_EQ(font.MapCMapCodesToUnicode(codes, sizeof codes, out.data(), 0, nullptr, id), 10u);
+        EXPECT_EQ(out, (std::vector<uint8_t>{0, 0x58, 0, 0x66, 0, 0x69, 0, 0x20, 0, 0x20}));
+    }
+}
+
 TEST(OrelFont, EmbeddedCMapFillsTheTries)
 {
     testsupport::PdfBuilder builder = Objects({{10, "<< /Subtype /Type0 /BaseFont /X /Encoding 13 0 R "

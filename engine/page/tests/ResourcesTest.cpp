@@ -214,6 +214,16 @@ TEST(OrelXObject, FormsSharingOneXObjectDictionaryEachGetIt)
     }
 }
 
+TEST(OrelXObject, NestedDirectDictionariesAllLoad)
+{
+    FormDoc forms("<< /A 10 0 R >>");
+    forms.Form(10, "<< /XObject << /B 11 0 R >> >>").Form(11, "<< /XObject << /C 12 0 R >> >>");
+    forms.Form(12, "<< /XObject << /Im 13 0 R >> >>").builder.Stream(13, kImage, "x");
+    TestDoc doc(forms.builder);
+    OrelPage page(doc.Page(0), nullptr, nullptr);
+    EXPECT_EQ(CountXObjects(page), 4);
+}
+
 TEST(OrelXObject, FormNamingItselfIsBuiltOnceMore)
 {
     struct Case {
