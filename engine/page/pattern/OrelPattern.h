@@ -62,6 +62,7 @@ class OrelShadingPattern : public OrelPattern {
 public:
     // Takes ownership of `shading`, which is not null.
     OrelShadingPattern(OrelShading* shading, const double* matrix);
+    OrelShadingPattern(const OrelShadingPattern&) = delete;
     ~OrelShadingPattern() override;
 
     // A copy with its own shading and an empty name.
