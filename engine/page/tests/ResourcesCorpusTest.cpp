@@ -10,10 +10,10 @@
 #include "engine/page/resources/OrelXObject.h"
 #include "engine/reader/CosInterface.h"
 #include "platform/text/TextCodec.h"
+#include "testsupport/CorpusFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -23,26 +23,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> CorpusFiles()
-{
-    std::vector<std::string> files;
-    for (const char* root : {TIDE_CORPUS_DIR "/pdf", TIDE_DEBIAN_CORPUS_DIR "/pdf"}) {
-        std::error_code ec;
-        if (!fs::is_directory(root, ec))
-            continue;
-        for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); ++it) {
-            std::string name = it->path().filename().string();
-            if (it->is_regular_file() && it->path().extension() == ".pdf" && name.rfind("enc-", 0) != 0 &&
-                name != "broken-xref.pdf")
-                files.push_back(it->path().string());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    if (files.empty())
-        files.push_back("");  // one skipped case keeps the suite visible
-    return files;
-}
 
 CosDocRef Open(const std::string& path)
 {
@@ -64,15 +44,6 @@ CosObjRef At(CosObjRef array, int index)
     CosObjRef value;
     CosArrayGet(value, array, index);
     return value;
-}
-
-std::string CaseName(const testing::TestParamInfo<std::string>& info)
-{
-    std::string name = std::to_string(info.index) + "_" + fs::path(info.param).stem().string();
-    for (char& c : name)
-        if (!isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
 }
 
 // Calls visit for every font of the resources and their XObjects.
@@ -124,7 +95,8 @@ TEST_P(ResourcesCorpus, EveryPageLoadsItsResourcesAndFonts)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, ResourcesCorpus, testing::ValuesIn(CorpusFiles()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Files, ResourcesCorpus, testing::ValuesIn(testsupport::OpenableCorpusFiles()),
+                         testsupport::CorpusCaseName);
 
 // The widths a simple font's dictionary states for each code, read here on their own.
 std::map<int, int> StatedSimpleWidths(CosObjRef dict)
@@ -163,7 +135,7 @@ class FontWidthsCorpus : public testing::TestWithParam<const char*> {};
 
 TEST_P(FontWidthsCorpus, SummaryWidthsEqualTheStatedWidths)
 {
-    const std::string path = std::string(TIDE_CORPUS_DIR "/pdf/") + GetParam();
+    const std::string path = testsupport::CorpusPdf(GetParam());
     if (!fs::exists(path))
         GTEST_SKIP() << path;
     CosDocRef doc = Open(path);
@@ -216,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(Files, FontWidthsCorpus, testing::Values("fonts.pdf", "
 // Published widths of some standard-font glyphs, as fonts.pdf uses them without Widths.
 TEST(FontWidthsCorpus, StandardFontsWithoutWidthsUseThePublishedMetrics)
 {
-    const std::string path = TIDE_CORPUS_DIR "/pdf/fonts.pdf";
+    const std::string path = testsupport::CorpusPdf("fonts.pdf");
     if (!fs::exists(path))
         GTEST_SKIP() << path;
     const std::map<std::string, std::vector<std::pair<int, int>>> expected = {
