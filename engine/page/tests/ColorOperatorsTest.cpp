@@ -1,5 +1,6 @@
 // The colour operators of the interpreter reach the colour spaces: a page whose resources name
 // a few spaces runs one content each, and the current fill or stroke colour is checked.
+#include "engine/page/color/ColorLimits.h"
 #include "engine/page/content/ContentInterpreter.h"
 #include "engine/page/extract/ExtractionContext.h"
 #include "engine/page/resources/OrelPage.h"
@@ -15,6 +16,9 @@
 #include <vector>
 
 namespace {
+
+// The colour buffers of sc and scn are handed to spaces that read up to their component count.
+static_assert(ContentInterpreter::kColorInputs >= color_limits::kMaxComponents);
 
 // Page 3 runs `content` against ColorSpace resources of every kind.
 class ColourPage {
