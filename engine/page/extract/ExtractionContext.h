@@ -2,11 +2,12 @@
 // ExtractionContext: the working state of one page extraction, made on the caller's stack and
 // handed to every operation that runs during the page. It owns the page being built until the
 // caller takes it with ReleasePage (a page never taken is deleted with the context), the grid,
-// the regions, the objects on the object stack, the rotation matrix, the clip region and the
-// CMap cache; it borrows the appearance matrix. Used on one thread. Throws nothing but
-// std::bad_alloc.
+// the regions, the objects on the object stack, the rotation matrix, the clip region, the font
+// summaries and the CMap cache; it borrows the appearance matrix. Used on one thread. Throws
+// nothing but std::bad_alloc.
 #include "engine/page/cmap/CMapCache.h"
 #include "engine/page/extract/ClipRegion.h"
+#include "engine/page/font/FontTextInfo.h"
 #include "engine/page/geometry/OrelMatrix.h"
 #include "engine/page/model/CEDOCObList.h"
 #include "engine/page/model/CEDOCPage.h"
@@ -78,6 +79,7 @@ public:
     CMapCache cmapCache;
     int spaceKeyCount = 0;
     int spaceKeys[kSpaceKeys] = {};
+    FontTextInfoList fontSummaries;
     std::u16string rasteriserFolder;
 
 private:

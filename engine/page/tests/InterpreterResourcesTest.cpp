@@ -183,6 +183,43 @@ TEST(InterpreterResourcesTest, ColourSpacesSurviveSaveAndRestore)
     EXPECT_EQ(doc.Interpreter().GetTextColor(), 0x0000FFu);
 }
 
+TEST(InterpreterResourcesTest, NestedFormsStopAtTheDepthCap)
+{
+    // Page 3 paints form 10, which paints form 11, and so on: a chain longer than the cap.
+    const int forms = ContentInterpreter::kMaxExecuteDepth + 8;
+    testsupport::PdfBuilder b;
+    b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                "/Resources << /XObject << /X 10 0 R >> >> >>");
+    b.Stream(4, "", "/X Do");
+    for (int i = 0; i + 1 < forms; ++i)
+        b.Stream(10 + i,
+                 "/Type /XObject /Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /X " +
+                     std::to_string(11 + i) + " 0 R >> >>",
+                 "/X Do");
+    b.Stream(10 + forms - 1, "/Type /XObject /Subtype /Form /BBox [0 0 1 1]", "");
+    const std::string bytes = b.Build();
+    CosMemorySource source;
+    source.data = bytes.data();
+    source.size = static_cast<int>(bytes.size());
+    CosDocRef doc(new CosDocContext(new CosDoc(source, "\0")));
+    CosObjRef pageRef;
+    CosDocGetPage(pageRef, doc, 0);
+    VisitedXObjectSet visited;
+    OrelPage page(pageRef, nullptr, &visited);
+    FormRunningHandlers handlers;
+    page.GetPageInterpreter().SetHandlers(&handlers);
+    ExtractionContext context(0, "", 50000);
+    page.RunContents(&context);
+    int painted = 0;
+    for (const std::string& call : handlers.calls)
+        painted += call.rfind("PaintXObject", 0) == 0 ? 1 : 0;
+    // The page runs at depth 1; the form at depth k paints only while k is below the cap.
+    EXPECT_EQ(painted, ContentInterpreter::kMaxExecuteDepth - 1);
+    EXPECT_EQ(page.GetPageInterpreter().SaveDepth(), 0);
+}
+
 TEST(InterpreterResourcesTest, ShadingsAndPatternFills)
 {
     struct Case {
