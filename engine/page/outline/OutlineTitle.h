@@ -1,0 +1,13 @@
+#pragma once
+// OutlineTitleText: the text of a bookmark title from the bytes of its PDF string. UTF-16
+// with a byte-order mark (big- or little-endian) ends at its first zero unit; anything else
+// is PDFDocEncoding, where control codes and undefined codes become spaces and a zero byte
+// ends the title. Never throws but on allocation failure.
+#include "engine/page/model/CEDOCString.h"
+
+#include <string_view>
+
+CEDOCString OutlineTitleText(std::string_view bytes);
+
+// The Unicode value of one PDFDocEncoding byte; 0 for the codes the encoding leaves undefined.
+char16_t PdfDocEncodingUnit(unsigned char byte);
