@@ -7,6 +7,7 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev            # fuzz targets (libFuzzer)
   zlib1g-dev libjpeg62-turbo-dev libopenjp2-7-dev libjbig2dec0-dev
+  libpng-dev                          # JBIG2 tests read their PNG reference
   libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core fonts-liberation2 fonts-urw-base35
   qpdf poppler-utils poppler-data     # peers that the corpus tests compare with
   hyperfine
