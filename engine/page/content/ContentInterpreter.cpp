@@ -171,6 +171,10 @@ int ContentInterpreter::Execute(const char* buffer, int length, OrelResources* r
         return 0;
     }
 
+    if (executeDepth_ == 0) {
+        formRuns_ = 0;
+        formBytes_ = 0;
+    }
     struct DepthGuard {
         int& depth;
         explicit DepthGuard(int& d) : depth(d) { ++depth; }
@@ -753,14 +757,28 @@ void ContentInterpreter::OpDo()
     source.length = static_cast<int>(key.size());
     const CosName name(source);
     OrelXObject* xobject = FindXObject(name.GetName());
-    // Forms run their content through this interpreter again; a chain of forms that name
-    // one another is cut off here.
-    if (xobject && executeDepth_ < kMaxExecuteDepth) {
+    if (xobject && AdmitXObject(*xobject)) {
         XObjectMatrix(*xobject).Multiply(graphicsState_.ctm, graphicsState_.ctm);
         handlers_->PaintXObject(*xobject, Context(), graphicsState_);
     }
     Restore();
     resources_ = saved;
+}
+
+bool ContentInterpreter::AdmitXObject(OrelXObject& xobject)
+{
+    // Forms run their content through this interpreter again: a chain of forms is cut off at
+    // the depth cap, and forms painted over and over at the budget.
+    if (executeDepth_ >= kMaxExecuteDepth)
+        return false;
+    const long long size = FormContentSize(xobject);
+    if (size < 0)
+        return true;
+    if (formRuns_ >= kMaxFormRuns || formBytes_ + size > kMaxFormBytes)
+        return false;
+    ++formRuns_;
+    formBytes_ += size;
+    return true;
 }
 
 void ContentInterpreter::OpShading()

@@ -34,6 +34,10 @@ public:
     static constexpr int kMaxSaveDepth = 4096;
     // Content runs nested deeper than this (forms inside forms) paint no further XObjects.
     static constexpr int kMaxExecuteDepth = 32;
+    // Forms that one outermost Execute may run, in number and in bytes of content: forms that
+    // paint other forms several times each would otherwise take time exponential in the depth.
+    static constexpr int kMaxFormRuns = 65536;
+    static constexpr long long kMaxFormBytes = 256LL * 1024 * 1024;
     // Colour inputs are passed in buffers this long, at least as many values as any colour
     // space reads.
     static constexpr int kColorInputs = 32;
@@ -109,6 +113,10 @@ private:
     OrelFont* FindFont(const std::string& name) const;
     OrelXObject* FindXObject(const std::string& name) const;
     OrelMatrix XObjectMatrix(OrelXObject& xobject) const;
+    // For a form: its decoded content size; -1 for any other XObject.
+    static long long FormContentSize(OrelXObject& xobject);
+    // Whether the XObject may be painted now (the depth cap and the form budget).
+    bool AdmitXObject(OrelXObject& xobject);
     OrelShading* FindShading(const std::string& name) const;
     OrelPattern* FindPattern(const std::string& name) const;
     // A colour space by name: a device family, or (fromResources) an entry of the ColorSpace
@@ -200,4 +208,6 @@ private:
     std::unique_ptr<ExtractionContext> fallbackContext_;
     int ignoredSaves_ = 0;
     int executeDepth_ = 0;
+    int formRuns_ = 0;
+    long long formBytes_ = 0;
 };

@@ -38,6 +38,14 @@ OrelMatrix ContentInterpreter::XObjectMatrix(OrelXObject& xobject) const
     return xobject.GetMatrix();
 }
 
+long long ContentInterpreter::FormContentSize(OrelXObject& xobject)
+{
+    if (xobject.GetSubtype() != "Form")
+        return -1;
+    xobject.LoadStreamData();
+    return xobject.GetDataLength();
+}
+
 OrelShading* ContentInterpreter::FindShading(const std::string& name) const
 {
     if (!resources_)

@@ -183,21 +183,21 @@ TEST(InterpreterResourcesTest, ColourSpacesSurviveSaveAndRestore)
     EXPECT_EQ(doc.Interpreter().GetTextColor(), 0x0000FFu);
 }
 
-TEST(InterpreterResourcesTest, NestedFormsStopAtTheDepthCap)
+// Page 3 paints form 10 with `content`; form 10 + i paints form 11 + i with the same content,
+// up to the last of `forms`, which is empty. Answers how many XObjects were painted.
+int PaintedInFormChain(int forms, const std::string& content)
 {
-    // Page 3 paints form 10, which paints form 11, and so on: a chain longer than the cap.
-    const int forms = ContentInterpreter::kMaxExecuteDepth + 8;
     testsupport::PdfBuilder b;
     b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
     b.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     b.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
                 "/Resources << /XObject << /X 10 0 R >> >> >>");
-    b.Stream(4, "", "/X Do");
+    b.Stream(4, "", content);
     for (int i = 0; i + 1 < forms; ++i)
         b.Stream(10 + i,
                  "/Type /XObject /Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /X " +
                      std::to_string(11 + i) + " 0 R >> >>",
-                 "/X Do");
+                 content);
     b.Stream(10 + forms - 1, "/Type /XObject /Subtype /Form /BBox [0 0 1 1]", "");
     const std::string bytes = b.Build();
     CosMemorySource source;
@@ -212,12 +212,24 @@ TEST(InterpreterResourcesTest, NestedFormsStopAtTheDepthCap)
     page.GetPageInterpreter().SetHandlers(&handlers);
     ExtractionContext context(0, "", 50000);
     page.RunContents(&context);
+    EXPECT_EQ(page.GetPageInterpreter().SaveDepth(), 0);
     int painted = 0;
     for (const std::string& call : handlers.calls)
         painted += call.rfind("PaintXObject", 0) == 0 ? 1 : 0;
+    return painted;
+}
+
+TEST(InterpreterResourcesTest, NestedFormsStopAtTheDepthCap)
+{
     // The page runs at depth 1; the form at depth k paints only while k is below the cap.
-    EXPECT_EQ(painted, ContentInterpreter::kMaxExecuteDepth - 1);
-    EXPECT_EQ(page.GetPageInterpreter().SaveDepth(), 0);
+    EXPECT_EQ(PaintedInFormChain(ContentInterpreter::kMaxExecuteDepth + 8, "/X Do"),
+              ContentInterpreter::kMaxExecuteDepth - 1);
+}
+
+TEST(InterpreterResourcesTest, FormsPaintedOverAndOverStopAtTheBudget)
+{
+    // Each form paints the next four times: 4^20 runs without the budget.
+    EXPECT_EQ(PaintedInFormChain(20, "/X Do /X Do /X Do /X Do"), ContentInterpreter::kMaxFormRuns);
 }
 
 TEST(InterpreterResourcesTest, ShadingsAndPatternFills)
