@@ -71,6 +71,9 @@ public:
 
     // 0x00BBGGRR by the render mode; 0x80000000 while no colour space has been set.
     unsigned int GetTextColor() const;
+    // The base font of the current font (of its descendant for a Type 0 font) without a subset
+    // tag, at most 63 characters; empty when there is no current font.
+    std::string GetCurrentFontName() const;
 
     TextState& GetTextState() { return textState_; }
     const TextState& GetTextState() const { return textState_; }

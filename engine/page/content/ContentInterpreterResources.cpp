@@ -24,6 +24,19 @@ OrelFont* ContentInterpreter::FindFont(const std::string& name) const
     return nullptr;
 }
 
+std::string ContentInterpreter::GetCurrentFontName() const
+{
+    const OrelFont* font = textState_.font;
+    if (!font)
+        return std::string();
+    if (font->subtype == "Type0" && font->descendant)
+        font = font->descendant.get();
+    std::string name = font->baseFont.substr(0, 63);
+    if (name.size() > 7 && name[6] == '+')
+        name.erase(0, 7);
+    return name;
+}
+
 OrelXObject* ContentInterpreter::FindXObject(const std::string& name) const
 {
     if (!resources_)

@@ -51,7 +51,7 @@ public:
         b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
         b.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
         b.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources "
-                    "<< /Font << /F1 5 0 R /F#232 5 0 R >> /XObject << /Fm#201 6 0 R >> "
+                    "<< /Font << /F1 5 0 R /F#232 5 0 R /F3 8 0 R /F4 10 0 R >> /XObject << /Fm#201 6 0 R >> "
                     "/ColorSpace << /CS0 /DeviceRGB /CS1 [/Pattern /DeviceRGB] >> "
                     "/Shading << /Sh0 7 0 R >> /Pattern << /P0 << /PatternType 2 /Shading 7 0 R >> >> >> >>");
         b.Stream(4, "", content);
@@ -62,6 +62,11 @@ public:
                  form);
         b.Object(7, "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 1 0] "
                     "/Function << /FunctionType 2 /Domain [0 1] /C0 [0 0 0] /C1 [1 1 1] /N 1 >> >>");
+        b.Object(8, "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Foo /FontDescriptor 9 0 R >>");
+        b.Object(9, "<< /Type /FontDescriptor /FontName /ABCDEF+Foo /Flags 32 /FontBBox [0 0 1 1] >>");
+        b.Object(10, "<< /Type /Font /Subtype /Type0 /BaseFont /Outer /Encoding /Identity-H "
+                     "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /XYZABC+Inner "
+                     "/FontDescriptor 9 0 R >>] >>");
         bytes_ = b.Build();
         CosMemorySource source;
         source.data = bytes_.data();
@@ -102,6 +107,25 @@ TEST(InterpreterResourcesTest, FontsAreFoundByTheNameAsWritten)
         doc.Run();
         ASSERT_EQ(doc.handlers.calls.size(), 1u);
         EXPECT_EQ(doc.handlers.calls[0], "ShowText a " + c.font);
+    }
+}
+
+TEST(InterpreterResourcesTest, CurrentFontName)
+{
+    struct Case {
+        std::string content;
+        std::string name;
+    } cases[] = {
+        {"", ""},
+        {"/F1 12 Tf", "Helvetica"},
+        {"/F3 12 Tf", "Foo"},     // the subset tag goes
+        {"/F4 12 Tf", "Inner"},   // a Type 0 font answers with its descendant
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        ResourceDoc doc(c.content + " q", "");
+        doc.Run();
+        EXPECT_EQ(doc.Interpreter().GetCurrentFontName(), c.name);
     }
 }
 
