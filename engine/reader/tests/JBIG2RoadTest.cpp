@@ -136,6 +136,7 @@ std::string Message(const std::function<void()>& body)
     return "(nothing thrown)";
 }
 
+// The bytes must outlive the document.
 std::unique_ptr<CosDoc> OpenMemory(const std::string& bytes)
 {
     CosMemorySource source;
@@ -298,7 +299,8 @@ TEST(JBIG2Road, IsJBIG2)
         SCOPED_TRACE(c.filter);
         PdfBuilder builder;
         builder.Object(1, "<< /Type /Catalog >>").Stream(2, c.filter, "x");
-        auto doc = OpenMemory(builder.Build());
+        const std::string pdf = builder.Build();
+        auto doc = OpenMemory(pdf);
         CosObjOwner object = doc->GetObject(2);
         auto* stream = CosAs<CosStream>(object);
         ASSERT_NE(stream, nullptr);
@@ -316,7 +318,7 @@ std::string Bmp(int width, int height, int planes, const std::vector<std::string
         return out;
     };
     std::string bmp = "BM" + le(0, 4) + le(0, 4) + le(62, 4);
-    bmp += le(40, 4) + le(width, 4) + le(height, 4) + le(planes, 2) + le(1, 2) + le(0, 24);
+    bmp += le(40, 4) + le(width, 4) + le(height, 4) + le(planes, 2) + le(1, 2) + std::string(24, '\0');
     bmp += le(0, 4) + le(0xFFFFFF, 4);
     for (const std::string& row : rowsBottomUp)
         bmp += row;

@@ -27,6 +27,7 @@ namespace {
 
 using testsupport::PdfBuilder;
 
+// The bytes must outlive the document.
 std::unique_ptr<CosDoc> OpenMemory(const std::string& bytes)
 {
     CosMemorySource source;
