@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -278,6 +279,40 @@ TEST(JBIG2Road, FailuresLeaveNothingBehind)
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(Message([&] { LoadJBIG2Bitmap(*stream, u""); }), "Failed to rasterize PDF");
     EXPECT_FALSE(stream->IsDecoded());
+}
+
+// With a rasteriser that gives an empty bitmap: the files lived in a private folder while the
+// call ran, the stream is marked failed, and later decodes say so.
+TEST(JBIG2Road, EmptyBitmapMarksTheStreamFailed)
+{
+    PdfBuilder builder;
+    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>")
+        .Object(2, "<< /Type /Pages /Kids [] /Count 0 >>")
+        .Stream(3, "/Type /XObject /Subtype /Image /Width 8 /Height 1 /Filter /JBIG2Decode", "data");
+    const std::string pdf = builder.Build();
+    ScopedTempDir temp;
+    const fs::path log = temp.Path().parent_path() / ("fake-rasterkit-" + std::to_string(getpid()) + ".log");
+    setenv("FAKE_RASTERKIT_LOG", log.c_str(), 1);
+    const std::string fakeDir = TIDE_FAKE_RASTERKIT_DIR;
+    const std::u16string fake(fakeDir.begin(), fakeDir.end());
+
+    auto doc = OpenMemory(pdf);
+    CosObjOwner object = doc->GetObject(3);
+    auto* stream = CosAs<CosStream>(object);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(LoadJBIG2Bitmap(*stream, fake.c_str()), nullptr);
+    EXPECT_TRUE(stream->IsDecoded());
+    EXPECT_TRUE(stream->HasFailed());
+    EXPECT_EQ(Message([&] { LoadJBIG2Bitmap(*stream, fake.c_str()); }), "load stream failed");
+    EXPECT_EQ(Message([&] { stream->GetDecodedData(); }), "load stream failed");
+    unsetenv("FAKE_RASTERKIT_LOG");
+
+    std::ifstream in(log);
+    std::string modes;
+    std::getline(in, modes);
+    fs::remove(log);
+    EXPECT_EQ(modes, "700 600");
+    EXPECT_TRUE(temp.IsEmpty());
 }
 
 TEST(JBIG2Road, IsJBIG2)
