@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <deque>
+#include <locale>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -100,6 +101,14 @@ void CopyImageObjects(int imageObjectNumber, CosDoc& doc, std::set<int>* objectN
 
 void WriteOnePagePdf(CosDoc& doc, std::ostream& out, int imageObjectNumber)
 {
+    // Numbers in PDF syntax never take the caller's locale (a grouping "1,240" breaks the file).
+    struct ClassicLocale {
+        std::ostream& out;
+        std::locale old;
+        explicit ClassicLocale(std::ostream& stream) : out(stream), old(stream.imbue(std::locale::classic())) {}
+        ~ClassicLocale() { out.imbue(old); }
+    } classic(out);
+
     int width = 0, height = 0;
     {
         CosObjOwner image = doc.GetObject(imageObjectNumber);

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <locale>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -123,6 +124,25 @@ TEST(OnePagePdf, ReachableObjectsAreCopiedInOrderAndRenumbered)
         size_t offset = std::stoul(written.substr(table + 10 + 20 * number, 10));
         EXPECT_EQ(written.compare(offset, std::to_string(number).size() + 6, std::to_string(number) + " 0 obj"), 0);
     }
+}
+
+// A stream whose locale groups digits still gets plain PDF numbers.
+TEST(OnePagePdf, NumbersIgnoreTheStreamLocale)
+{
+    struct Grouping : std::numpunct<char> {
+        char do_thousands_sep() const override { return ','; }
+        std::string do_grouping() const override { return "\3"; }
+    };
+    const std::string pdf = ImageDocument("/Width 1240 /Height 1754");
+    auto doc = OpenMemory(pdf);
+    std::ostringstream out;
+    out.imbue(std::locale(std::locale::classic(), new Grouping));
+    WriteOnePagePdf(*doc, out, 5);
+    EXPECT_NE(out.str().find("/MediaBox[0 0 1240 1754]"), std::string::npos);
+    EXPECT_NE(out.str().find("/Width 1240"), std::string::npos);
+    EXPECT_EQ(out.str().find("1,240"), std::string::npos);
+    const std::string written = out.str();
+    EXPECT_EQ(OpenMemory(written)->GetTableSize(), 7);
 }
 
 TEST(OnePagePdf, PassesQpdfCheck)
