@@ -24,7 +24,8 @@ JSValue* ParseValue(std::string_view text, std::size_t& cursor);
 // arguments do not parse.
 JSSimpleFunction* ParseCall(std::string_view text, std::size_t& cursor);
 
-// The arguments of `call` from just after its "(" up to and past its ")".
+// The arguments of `call` from just after its "(" up to and past its ")". On failure the
+// call keeps the arguments read before it.
 bool ParseArguments(JSSimpleFunction& call, std::string_view text, std::size_t& cursor);
 
 // One argument, a call or else a value, appended to `call`.
