@@ -9,6 +9,8 @@
 #include "engine/reader/jbig2/OnePagePdf.h"
 #include "platform/text/TextCodec.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -115,6 +117,8 @@ const char* LoadJBIG2Bitmap(CosStream& stream, const char16_t* rasteriserFolder)
             throw std::runtime_error("load stream failed");
         return nullptr;
     }
+    if (!stream.GetDoc())
+        throw std::runtime_error("Internal error");
     int width = 0, height = 0;
     std::vector<char> bitmap;
     RasterizeJBIG2Image(*stream.GetDoc(), stream.GetObjectNumber(), rasteriserFolder, &width, &height, &bitmap);
