@@ -10,39 +10,13 @@
 #include "engine/reader/CosHandles.h"
 #include "engine/reader/CosInterface.h"
 #include "platform/text/TextCodec.h"
+#include "testsupport/CorpusFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
-#include <filesystem>
 #include <string>
-#include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
-
-std::vector<std::string> CorpusFiles()
-{
-    std::vector<std::string> files;
-    for (const char* root : {TIDE_CORPUS_DIR "/pdf", TIDE_DEBIAN_CORPUS_DIR "/pdf"}) {
-        std::error_code ec;
-        if (!fs::is_directory(root, ec))
-            continue;
-        for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); ++it) {
-            std::string name = it->path().filename().string();
-            // Encrypted files need their passwords and the damaged one does not open.
-            if (it->is_regular_file() && it->path().extension() == ".pdf" && name.rfind("enc-", 0) != 0 &&
-                name != "broken-xref.pdf")
-                files.push_back(it->path().string());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    if (files.empty())
-        files.push_back("");  // one skipped case keeps the suite visible
-    return files;
-}
 
 // Runs forms where they are painted and counts what arrives.
 class CountingHandlers : public ContentHandlers {
@@ -94,13 +68,7 @@ TEST_P(InterpreterCorpus, EveryPageRunsToItsEnd)
     RecordProperty("operators", std::to_string(operators));
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, InterpreterCorpus, testing::ValuesIn(CorpusFiles()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param.empty() ? "none" : fs::path(info.param).stem().string();
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name + "_" + std::to_string(info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Files, InterpreterCorpus, testing::ValuesIn(testsupport::OpenableCorpusFiles()),
+                         testsupport::CorpusCaseName);
 
 } // namespace
