@@ -4,6 +4,13 @@ function(tide_module)
   cmake_parse_arguments(M "" "NAME" "LIBS;TEST_LIBS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*/*.cpp)
   list(FILTER _src EXCLUDE REGEX "/(tests|fuzz|bench)/")
+  # A sub-folder with a CMakeLists.txt of its own builds its own target.
+  file(GLOB _subdirs LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(_dir IN LISTS _subdirs)
+    if(IS_DIRECTORY ${_dir} AND EXISTS ${_dir}/CMakeLists.txt)
+      list(FILTER _src EXCLUDE REGEX "^${_dir}/")
+    endif()
+  endforeach()
   if(NOT _src)
     # A layer with nothing in it yet still links as an archive.
     set(_src ${CMAKE_CURRENT_BINARY_DIR}/${M_NAME}_empty.cpp)

@@ -40,6 +40,17 @@ public:
     std::vector<char>& Data() { return data_; }
     const std::vector<char>& Data() const { return data_; }
     int GetDeclaredLength() const { return declaredLength_; }
+    // JBIG2 images are decoded outside the filter chain; their outcome is recorded here.
+    void TakeDecodedData(std::vector<char> data)
+    {
+        data_.swap(data);
+        decoded_ = true;
+    }
+    void MarkFailed()
+    {
+        data_.clear();
+        decoded_ = failed_ = true;
+    }
     bool IsDecoded() const { return decoded_; }
     bool HasFailed() const { return failed_; }
 

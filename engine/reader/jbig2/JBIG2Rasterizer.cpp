@@ -125,20 +125,10 @@ const char* LoadJBIG2Bitmap(CosStream& stream, const char16_t* rasteriserFolder)
     stream.imageWidth = width;
     stream.imageHeight = height;
     if (bitmap.empty()) {
-        // The stream's own decode is what marks it: its JBIG2 filter is one it cannot run.
-        try {
-            if (stream.Data().empty())
-                stream.Data().push_back(0);
-            stream.Decode(false);
-        } catch (...) {
-        }
-        stream.Data().clear();
+        stream.MarkFailed();
         return nullptr;
     }
-    // Decoding empty data only marks the stream decoded; the bitmap then takes its place.
-    stream.Data().clear();
-    stream.Decode(false);
-    stream.Data().swap(bitmap);
+    stream.TakeDecodedData(std::move(bitmap));
     return stream.Data().data();
 }
 
