@@ -27,7 +27,18 @@ function(tide_module)
       TIDE_CORPUS_DIR="${TIDE_CORPUS_DIR}"
       TIDE_DEBIAN_CORPUS_DIR="${TIDE_DEBIAN_CORPUS_DIR}"
       TIDE_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-    gtest_discover_tests(${M_NAME}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+    if(TIDE_TEST_SHARDS GREATER 0)
+      # A few processes per executable instead of one per case: under the sanitizers every
+      # process start costs more than most cases.
+      math(EXPR _last "${TIDE_TEST_SHARDS} - 1")
+      foreach(_shard RANGE ${_last})
+        add_test(NAME ${M_NAME}_tests_${_shard} COMMAND ${M_NAME}_tests)
+        set_tests_properties(${M_NAME}_tests_${_shard} PROPERTIES TIMEOUT 900
+          ENVIRONMENT "GTEST_TOTAL_SHARDS=${TIDE_TEST_SHARDS};GTEST_SHARD_INDEX=${_shard}")
+      endforeach()
+    else()
+      gtest_discover_tests(${M_NAME}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+    endif()
   endif()
 endfunction()
 
