@@ -1,0 +1,52 @@
+#include "engine/page/text/CodeUnitClasses.h"
+
+namespace {
+
+template <typename Test>
+bool ContainsAny(const char16_t* text, Test test)
+{
+    if (!text)
+        return false;
+    for (; *text; ++text) {
+        if (test(*text))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void SwapBytes16(uint16_t& unit)
+{
+    unit = static_cast<uint16_t>((unit >> 8) | (unit << 8));
+}
+
+bool IsCJKCodeUnit(char16_t unit)
+{
+    return (unit >= 0x3000 && unit <= 0xFAFF) || (unit >= 0xFE30 && unit <= 0xFE4F) || (unit >= 0xFF60 && unit <= 0xFFEF);
+}
+
+bool ContainsCJK(const char16_t* text)
+{
+    return ContainsAny(text, IsCJKCodeUnit);
+}
+
+bool IsCJKCompatibilityForm(char16_t unit)
+{
+    return unit >= 0xFE30 && unit <= 0xFE4F;
+}
+
+bool ContainsCJKCompatibilityForm(const char16_t* text)
+{
+    return ContainsAny(text, IsCJKCompatibilityForm);
+}
+
+bool IsLetterlikeSymbol(char16_t unit)
+{
+    return unit >= 0x2100 && unit <= 0x214F;
+}
+
+bool IsCyrillicCodeUnit(char16_t unit)
+{
+    return unit >= 0x0401 && unit <= 0x04F9;
+}

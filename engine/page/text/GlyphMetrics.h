@@ -1,0 +1,11 @@
+#pragma once
+// GlyphMetrics: the metric record of one shown text unit, in glyph units (thousandths of the em,
+// or unscaled glyph space for Type 3 fonts). Plain data.
+#include <cstdint>
+
+struct GlyphMetrics {
+    int32_t width = 0;
+    int32_t verticalAdvance = 0;
+    int32_t originX = 0;  // position vector
+    int32_t originY = 0;
+};

@@ -1,0 +1,202 @@
+#include "engine/page/text/SimpleFontDecoder.h"
+
+#include "engine/page/font/EncodingGlyphNames.h"
+#include "engine/page/font/FontTextInfo.h"
+#include "engine/page/font/OrelFont.h"
+#include "engine/page/text/CodeUnitClasses.h"
+#include "engine/page/text/GlyphNameTable.h"
+
+#include <bit>
+#include <cstring>
+
+namespace {
+
+constexpr char16_t kNoUnicode = 0xFFFF;
+
+class Decoder {
+public:
+    Decoder(std::u16string& text, const FontTextInfo& info, std::vector<GlyphMetrics>& metrics,
+            const OrelFont& font, bool twoByteCodes)
+        : text_(text), info_(info), metrics_(metrics), font_(font), twoByteCodes_(twoByteCodes)
+    {
+    }
+
+    void Append(char16_t unit, int width)
+    {
+        text_.push_back(unit);
+        GlyphMetrics record;
+        record.width = width;
+        metrics_.push_back(record);
+    }
+
+    bool IsType3() const { return info_.subtype == "Type3"; }
+    int Type3Width(uint8_t c) const { return static_cast<int>(info_.type3Widths[c]); }
+
+    // Appends the ToUnicode units of c; false when the data gives none.
+    bool AppendToUnicode(uint8_t c, int width)
+    {
+        if (!info_.hasToUnicode)
+            return false;
+        const uint32_t n = font_.MapCodesToUnicode(&c, 1, nullptr, 0, twoByteCodes_);
+        if (n < 2)
+            return false;
+        std::vector<uint8_t> buffer(n + 2);
+        const uint32_t got = font_.MapCodesToUnicode(&c, 1, buffer.data(), static_cast<uint32_t>(buffer.size()),
+                                                     twoByteCodes_);
+        const uint32_t units = got / 2;
+        if (units == 0)
+            return false;
+        auto unitAt = [&](uint32_t i) {
+            uint16_t unit;
+            std::memcpy(&unit, &buffer[2 * i], 2);
+            if constexpr (std::endian::native == std::endian::little)
+                SwapBytes16(unit);
+            return unit;
+        };
+        if (units == 1 && unitAt(0) == 0) {
+            const int value = GlyphNameToUnicode(info_.glyphNames[c]);
+            Append(value == -1 ? c : static_cast<char16_t>(value), width);
+            return true;
+        }
+        const unsigned share = static_cast<unsigned>(width) / units;
+        for (uint32_t i = 0; i < units; ++i)
+            Append(unitAt(i), static_cast<int>(share));
+        return true;
+    }
+
+    int NonsymbolicWidth(uint8_t c) const
+    {
+        if (!info_.hasDifferences && info_.nonsymbolic == 1 && !info_.hasSubsetTag &&
+            (info_.flags & FontTextInfo::kNoWidthsFlag)) {
+            const int s = StandardCodeOfGlyph(c, info_.effectiveEncoding) & 0xFF;
+            return s == 0 ? static_cast<int>(info_.averageWidth) : info_.widths[s];
+        }
+        return info_.widths[c];
+    }
+
+    void Nonsymbolic(uint8_t c)
+    {
+        if (AppendToUnicode(c, info_.widths[c]))
+            return;
+        const char* glyph = info_.glyphNames[c];
+        char16_t unit;
+        if (std::strcmp(glyph, ".notdef") == 0) {
+            unit = (c == 9 || c == 10 || c == 13) ? c : kNoUnicode;
+        } else {
+            const int value = GlyphNameToUnicode(glyph);
+            unit = value == -1 ? u'?' : static_cast<char16_t>(value);
+        }
+        Append(unit, NonsymbolicWidth(c));
+    }
+
+    void Symbolic(uint8_t c)
+    {
+        const int width = IsType3() ? Type3Width(c) : info_.widths[c];
+        if (info_.hasDifferences) {
+            if (AppendToUnicode(c, width))
+                return;
+            const char* glyph = info_.glyphNames[c];
+            if (std::strcmp(glyph, ".notdef") == 0) {
+                Append(kNoUnicode, width);
+                return;
+            }
+            const int value = GlyphNameToUnicode(glyph);
+            Append(value == -1 ? c : static_cast<char16_t>(value), width);
+            return;
+        }
+        const char* const* table = PlatformTable();
+        if (table) {
+            const int value = GlyphNameToUnicode(table[c]);
+            Append(value == -1 ? c : static_cast<char16_t>(value), width);
+            return;
+        }
+        const char* glyph = kWinAnsiEncodingNames[c];
+        if (std::strcmp(glyph, ".notdef") == 0) {
+            Append(kNoUnicode, width);
+            return;
+        }
+        const int value = GlyphNameToUnicode(glyph);
+        Append(value == -1 ? u'?' : static_cast<char16_t>(value), width);
+    }
+
+    // The base table of a symbolic font without Differences in a document whose platform is
+    // known; null when the font is a Symbol, ZapfDingbats or Wingdings font or no platform is known.
+    const char* const* PlatformTable() const
+    {
+        if (info_.isSymbol || info_.isZapfDingbats || info_.isWingdings)
+            return nullptr;
+        switch (info_.producerPlatform) {
+        case 1:
+            return kWinAnsiEncodingNames;
+        case 2:
+            return kMacRomanEncodingNames;
+        case 3:
+            return kStandardEncodingNames;
+        default:
+            return nullptr;
+        }
+    }
+
+    // Inner line breaks of the units appended since `start` become spaces, trailing ones go.
+    void ReplaceLineBreaks(std::size_t start)
+    {
+        for (char16_t breakUnit : {u'\n', u'\r'}) {
+            for (;;) {
+                const std::size_t at = text_.rfind(breakUnit);
+                if (at == std::u16string::npos || at < start)
+                    break;
+                if (at + 1 < text_.size()) {
+                    text_[at] = u' ';
+                } else {
+                    text_.pop_back();
+                    metrics_.pop_back();
+                }
+            }
+        }
+    }
+
+private:
+    std::u16string& text_;
+    const FontTextInfo& info_;
+    std::vector<GlyphMetrics>& metrics_;
+    const OrelFont& font_;
+    bool twoByteCodes_;
+};
+
+}  // namespace
+
+int StandardCodeOfGlyph(int code, int encoding)
+{
+    if (encoding == 3)
+        return code;
+    if (code < 0 || code > 255)
+        return 256;
+    const char* const* table = encoding == 0   ? kMacRomanEncodingNames
+                               : encoding == 2 ? kWinAnsiEncodingNames
+                                               : kStandardEncodingNames;
+    const char* glyph = table[code];
+    for (int i = 0; i < 256; ++i) {
+        if (std::strcmp(kStandardEncodingNames[i], glyph) == 0)
+            return i;
+    }
+    return 256;
+}
+
+void DecodeSimpleFontText(const uint8_t* bytes, std::size_t count, std::u16string& text, const FontTextInfo& info,
+                          std::vector<GlyphMetrics>& metrics, const OrelFont& font, bool twoByteCodes)
+{
+    Decoder decoder(text, info, metrics, font, twoByteCodes);
+    const std::size_t start = text.size();
+    if (info.nonsymbolic != 0 || std::strcmp(info.name, "ZapfDingbats") == 0) {
+        for (std::size_t i = 0; i < count; ++i)
+            decoder.Nonsymbolic(bytes[i]);
+        decoder.ReplaceLineBreaks(start);
+    } else if (std::strstr(info.name, "EuroSans") || std::strstr(info.name, "EuroSerif") ||
+               std::strstr(info.name, "EuroMono")) {
+        for (std::size_t i = 0; i < count; ++i)
+            decoder.Append(bytes[i] == 0x20 ? u' ' : u'\u20AC', info.widths[bytes[i]]);
+    } else {
+        for (std::size_t i = 0; i < count; ++i)
+            decoder.Symbolic(bytes[i]);
+    }
+}
