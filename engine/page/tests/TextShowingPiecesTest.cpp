@@ -1,0 +1,139 @@
+// Pieces of text showing that stand alone: the effective font size through the matrices
+// (turned and Type 3 fonts included), the glyph classes with their row order, and the charset
+// row of a glyph by font kind.
+#include "engine/page/cmap/CMapCache.h"
+#include "engine/page/content/TextState.h"
+#include "engine/page/font/FontTextInfo.h"
+#include "engine/page/font/OrelFont.h"
+#include "engine/page/tests/FontTestDoc.h"
+#include "engine/page/text/EffectiveFontSize.h"
+#include "engine/page/text/GlyphClasses.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+using namespace font_test;
+
+TEST(EffectiveFontSize, ThroughTheMatrices)
+{
+    struct Case {
+        const char* name;
+        double size;
+        OrelMatrix tm;
+        OrelMatrix ctm;
+        const OrelMatrix* extra;
+        double expected;
+    };
+    const OrelMatrix half(0.5, 0, 0, 0.5, 0, 0);
+    const double r = std::sqrt(0.5);
+    const Case cases[] = {
+        {"size only", 12, {}, {}, nullptr, 12},
+        {"text matrix scales", 10, {2, 0, 0, 3, 50, 60}, {}, nullptr, 30},
+        {"CTM scales", 10, {}, {1, 0, 0, -2, 0, 800}, nullptr, 20},
+        {"extra matrix", 10, {}, {}, &half, 5},
+        {"quarter turn: the em's width", 10, {0, 1, -1, 0, 0, 0}, {}, nullptr, 10},
+        {"45 degrees: three corners, the fourth unseen", 10, {r, r, -r, r, 0, 0}, {}, nullptr, 10 * r},
+        {"zero size", 0, {}, {}, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextState text;
+        text.fontSize = c.size;
+        text.tm = c.tm;
+        EXPECT_NEAR(EffectiveFontSize(text, c.ctm, c.extra), c.expected, 1e-9);
+    }
+}
+
+TEST(EffectiveFontSize, Type3FontsUseTheirBoxAndMatrix)
+{
+    TestDoc doc = FontDoc("<< /Subtype /Type3 /FontBBox [0 -100 500 900] /FontMatrix [0.002 0 0 0.002 0 0] "
+                          "/FirstChar 0 /LastChar 0 /Widths [0] /CharProcs << >> >>");
+    OrelFont font("F1", doc.Object(10));
+    TextState text;
+    text.font = &font;
+    text.fontSize = 10;
+    EXPECT_NEAR(EffectiveFontSize(text, OrelMatrix(), nullptr), 20, 1e-9);
+
+    TestDoc plain = FontDoc("<< /Subtype /Type1 /BaseFont /Helvetica >>");
+    OrelFont helvetica("F1", plain.Object(10));
+    text.font = &helvetica;
+    EXPECT_NEAR(EffectiveFontSize(text, OrelMatrix(), nullptr), 10, 1e-9);
+}
+
+TEST(GlyphClasses, RowsAreTestedFromTheTop)
+{
+    struct Case {
+        char16_t unit;
+        bool eastAsianFont;
+        bool horizontal;
+        int expected;
+    };
+    const Case cases[] = {
+        {u' ', false, true, kGlyphClassSpace},        {0x00A0, false, true, kGlyphClassSpace},
+        {0x2001, false, true, kGlyphClassText},       {0x200A, false, true, kGlyphClassSpace},
+        {0x3000, true, true, kGlyphClassSpace},       {u'-', false, true, kGlyphClassDash},
+        {0x2212, false, true, kGlyphClassDash},       {0xFE58, true, true, kGlyphClassDash},
+        {u'.', false, true, kGlyphClassDot},          {0x2026, false, true, kGlyphClassDot},
+        {0xFFFD, false, true, kGlyphClassDot},        {0xFFFD, false, false, kGlyphClassText},
+        {u'_', false, true, kGlyphClassUnderscore},   {0xFE33, true, true, kGlyphClassUnderscore},
+        {0xFE4F, true, true, kGlyphClassUnderscore},  {0x4E00, true, true, kGlyphClassEastAsian},
+        {0x4E00, false, true, kGlyphClassText},       {0xFF60, true, false, kGlyphClassEastAsian},
+        {u'a', true, true, kGlyphClassText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.unit));
+        EXPECT_EQ(GlyphClassOf(c.unit, c.eastAsianFont, c.horizontal), c.expected);
+    }
+}
+
+TEST(GlyphClasses, CharsetRows)
+{
+    struct Case {
+        const char* name;
+        std::string subtype;
+        const char* base;
+        int flags;
+        bool symbol, dingbats, toUnicode, differences;
+        int cmapId;
+        char16_t unit;
+        int expected;
+    };
+    const Case cases[] = {
+        {"Symbol", "Type1", "Symbol", 4, true, false, false, false, -2, u'a', 2},
+        {"ZapfDingbats", "Type1", "ZapfDingbats", 4, false, true, false, false, -2, u'a', 3},
+        {"Euro", "TrueType", "EuroSerif-Bold", 4, false, false, false, false, -2, u'a', 1},
+        {"ToUnicode, East Asian", "TrueType", "X", 4, false, false, true, false, -2, 0x4E00, 14},
+        {"ToUnicode, Latin", "TrueType", "X", 4, false, false, true, false, -2, u'a', 1},
+        {"symbolic with Differences", "Type1", "X", 4, false, false, false, true, -2, u'a', 1},
+        {"symbolic", "Type1", "X", 4, false, false, false, false, -2, u'a', 0},
+        {"nonsymbolic", "Type1", "X", 32, false, false, false, false, -2, u'a', 1},
+        {"Type 0, CMap 25", "Type0", "X", 4, false, false, false, false, 25, u'a', 14},
+        {"Type 0, CMap 26", "Type0", "X", 4, false, false, false, false, 26, u'a', 16},
+        {"Type 0, CMap 43", "Type0", "X", 4, false, false, false, false, 43, u'a', 15},
+        {"Type 0, CMap 53", "Type0", "X", 4, false, false, false, false, 53, u'a', 17},
+        {"Type 0, CMap 54", "Type0", "X", 4, false, false, false, false, 54, u'a', 0},
+        {"Type 0, no CMap", "Type0", "X", 4, false, false, false, false, -2, u'a', 0},
+        {"Identity, letterlike", "Type0", "X", 4, false, false, false, false, 0, 0x2122, 14},
+        {"Identity, Cyrillic", "Type0", "X", 4, false, false, false, false, 0, 0x0416, 5},
+        {"Identity, Latin", "Type0", "X", 4, false, false, false, false, 0, u'a', 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FontTextInfo info;
+        info.subtype = c.subtype;
+        std::snprintf(info.name, sizeof info.name, "%s", c.base);
+        info.flags = c.flags;
+        info.isSymbol = c.symbol;
+        info.isZapfDingbats = c.dingbats;
+        info.hasToUnicode = c.toUnicode;
+        info.hasDifferences = c.differences;
+        info.cmapId = c.cmapId;
+        EXPECT_EQ(GlyphCharsetRow(c.unit, info), c.expected);
+    }
+}
+
+}  // namespace

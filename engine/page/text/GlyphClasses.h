@@ -1,0 +1,23 @@
+#pragma once
+// The character class of a shown glyph (it becomes the kind of its phrase) and the charset row
+// of the font's glyphs. Pure functions of their arguments; throw nothing.
+#include <cstdint>
+
+struct FontTextInfo;
+
+enum GlyphClass {
+    kGlyphClassEastAsian = -1,
+    kGlyphClassText = 1,
+    kGlyphClassSpace = 2,
+    kGlyphClassDot = 3,
+    kGlyphClassDash = 4,
+    kGlyphClassUnderscore = 5,
+};
+
+// `eastAsianFont`: a Type 0 font or one with ToUnicode, the only fonts whose glyphs can be East
+// Asian. U+FFFD is a dot only in horizontal runs.
+int GlyphClassOf(char16_t unit, bool eastAsianFont, bool horizontal);
+bool IsSpaceClassUnit(char16_t unit);
+
+// Row of the page's charset table for `unit` shown in the font of `info`.
+int GlyphCharsetRow(char16_t unit, const FontTextInfo& info);
