@@ -1,6 +1,6 @@
 // Pieces of text showing that stand alone: the effective font size through the matrices
 // (turned and Type 3 fonts included), the glyph classes with their row order, and the charset
-// row of a glyph by font kind.
+// row of a glyph by font kind, the text colour by render mode.
 #include "engine/page/cmap/CMapCache.h"
 #include "engine/page/content/TextState.h"
 #include "engine/page/font/FontTextInfo.h"
@@ -8,6 +8,7 @@
 #include "engine/page/tests/FontTestDoc.h"
 #include "engine/page/text/EffectiveFontSize.h"
 #include "engine/page/text/GlyphClasses.h"
+#include "engine/page/text/RunTextColor.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,39 @@ TEST(GlyphClasses, CharsetRows)
         info.cmapId = c.cmapId;
         EXPECT_EQ(GlyphCharsetRow(c.unit, info), c.expected);
     }
+}
+
+TEST(RunTextColor, ByRenderMode)
+{
+    const double red[3] = {1, 0, 0};
+    const double blue[3] = {0, 0, 1};
+    const double white[3] = {1, 1, 1};
+    struct Case {
+        const char* name;
+        int mode;
+        const double* fill;
+        bool fillSet;
+        const double* stroke;
+        bool strokeSet;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"fill", 0, red, true, blue, true, 0x0000FF},
+        {"fill and clip", 4, red, true, blue, false, 0x0000FF},
+        {"stroke", 1, red, true, blue, true, 0xFF0000},
+        {"stroke and clip", 5, red, false, blue, true, 0xFF0000},
+        {"fill and stroke: the darker", 2, red, true, blue, true, 0xFF0000},
+        {"invisible: the darker", 3, white, true, red, true, 0x0000FF},
+        {"equal grey: the fill", 6, red, true, red, true, 0x0000FF},
+        {"clip only: white", 7, red, true, blue, true, 0xFFFFFF},
+        {"nothing set", 0, red, false, blue, false, kNoTextColor},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RunTextColor(c.mode, c.fill, c.fillSet, c.stroke, c.strokeSet), c.expected);
+    }
+    const double grey[3] = {0.5, 0.25, 0.75};
+    EXPECT_EQ(RunTextColor(0, grey, true, grey, false), 0xBF4080u);  // trunc(x * 255 + 0.5)
 }
 
 }  // namespace
