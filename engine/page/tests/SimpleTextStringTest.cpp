@@ -1,0 +1,71 @@
+// One string in a simple font as text showing decodes it: ToUnicode alone for fonts without
+// Differences, with each byte's width shared over its units and hexadecimal strings read as
+// two-byte codes (not for TrueType); codes per byte or per unit; other fonts through the
+// simple-font decoder.
+#include "engine/page/cmap/CMapCache.h"
+#include "engine/page/font/FontTextInfo.h"
+#include "engine/page/font/OrelFont.h"
+#include "engine/page/tests/FontTestDoc.h"
+#include "engine/page/text/GlyphNameTable.h"
+#include "engine/page/text/SimpleTextString.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace font_test;
+using namespace std::string_literals;
+
+const std::string kCMap = "begincmap 1 begincodespacerange <00> <FF> endcodespacerange "
+                          "3 beginbfchar <41> <00660069> <42> <2022> <43> <004100420043> endbfchar endcmap";
+
+TEST(SimpleTextString, Decoding)
+{
+    struct Case {
+        const char* name;
+        const char* subtype;
+        const char* encoding;
+        std::string bytes;
+        bool fromHex;
+        std::u16string text;
+        std::vector<int> widths;
+        std::vector<uint16_t> codes;
+    };
+    const Case cases[] = {
+        {"two units share a width", "Type1", "", "A", false, u"fi", {300, 300}, {u'f', u'i'}},
+        {"remainder to the later units", "Type1", "", "C", false, u"ABC", {166, 167, 167}, {u'A', u'B', u'C'}},
+        {"one unit per byte: codes are the bytes", "Type1", "", "BD", false, u"\u2022\0"s, {500, 400},
+         {0x42, 0x44}},
+        {"hexadecimal: two-byte codes", "Type1", "", "\x00\x42"s, true, u"\u2022", {0}, {0x2022}},
+        {"hexadecimal TrueType: one-byte codes", "TrueType", "", "\x00\x42"s, true, u"\0\u2022"s, {0, 500},
+         {0x00, 0x42}},
+        {"hexadecimal giving only zeros: again as bytes", "Type1", "", "AB", true, u"fi\u2022", {300, 300, 500},
+         {u'f', u'i', 0x2022}},
+        {"Differences: an unmapped code takes its glyph name", "Type1", "/Encoding << /Differences [68 /bullet] >>",
+         "D", false, u"\u2022", {400}, {0x44}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::PdfBuilder builder = Objects(
+            {{10, std::string("<< /Subtype /") + c.subtype + " /BaseFont /Arial " + c.encoding +
+                      " /FirstChar 65 /LastChar 68 /Widths [600 500 500 400] /FontDescriptor 11 0 R "
+                      "/ToUnicode 12 0 R >>"},
+             {11, "<< /Flags 32 /FontBBox [0 -200 1000 800] >>"}});
+        builder.Stream(12, "", kCMap);
+        TestDoc doc(builder);
+        OrelFont font("F1", doc.Object(10));
+        CMapCache cmaps("");
+        FontTextInfoList list(GlyphNameToUnicode);
+        FontTextInfo* info = list.Add(font, cmaps);
+        ASSERT_NE(info, nullptr);
+        DecodedString d = DecodeSimpleTextString(c.bytes, c.fromHex, *info, font);
+        EXPECT_EQ(d.text, c.text);
+        std::vector<int> widths;
+        for (const GlyphMetrics& m : d.metrics)
+            widths.push_back(m.width);
+        EXPECT_EQ(widths, c.widths);
+        EXPECT_EQ(d.codes, c.codes);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+#include "engine/page/text/SimpleTextString.h"
+
+#include "engine/page/font/FontTextInfo.h"
+#include "engine/page/font/OrelFont.h"
+#include "engine/page/text/SimpleFontDecoder.h"
+
+#include <algorithm>
+
+namespace {
+
+std::u16string MapToUnicode(const OrelFont& font, const uint8_t* bytes, uint32_t count, bool twoByteCodes)
+{
+    const uint32_t n = font.MapCodesToUnicode(bytes, count, nullptr, 0, twoByteCodes);
+    std::vector<uint8_t> buffer(n + 2);
+    const uint32_t got =
+        font.MapCodesToUnicode(bytes, count, buffer.data(), static_cast<uint32_t>(buffer.size()), twoByteCodes);
+    std::u16string text;
+    for (uint32_t i = 0; i + 1 < got; i += 2)
+        text.push_back(static_cast<char16_t>((buffer[i] << 8) | buffer[i + 1]));
+    return text;
+}
+
+// Each byte's width is shared over the units it maps to, the remainder going to the later ones.
+void ShareWidths(const OrelFont& font, const FontTextInfo& info, const uint8_t* bytes, uint32_t count,
+                 DecodedString& out)
+{
+    const std::size_t units = out.text.size();
+    for (uint32_t i = 0; i < count && out.metrics.size() < units; ++i) {
+        const uint32_t k = std::max<uint32_t>(1, font.MapCodesToUnicode(&bytes[i], 1, nullptr, 0, false) / 2);
+        int rest = info.widths[bytes[i]];
+        for (uint32_t j = 0; j < k && out.metrics.size() < units; ++j) {
+            GlyphMetrics record;
+            record.width = rest / static_cast<int>(k - j);
+            rest -= record.width;
+            out.metrics.push_back(record);
+        }
+    }
+}
+
+}  // namespace
+
+DecodedString DecodeSimpleTextString(const std::string& bytes, bool fromHex, const FontTextInfo& info,
+                                     const OrelFont& font)
+{
+    DecodedString out;
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto count = static_cast<uint32_t>(bytes.size());
+    if (info.hasToUnicode && !info.hasDifferences) {
+        const bool twoByteCodes = fromHex && info.subtype != "TrueType";
+        out.text = MapToUnicode(font, data, count, twoByteCodes);
+        if (twoByteCodes && std::all_of(out.text.begin(), out.text.end(), [](char16_t u) { return u == 0; }))
+            out.text = MapToUnicode(font, data, count, false);
+        ShareWidths(font, info, data, count, out);
+    } else {
+        DecodeSimpleFontText(data, bytes.size(), out.text, info, out.metrics, font, fromHex);
+    }
+    // Units that no byte served keep a zero width.
+    out.metrics.resize(out.text.size());
+    if (out.text.size() == bytes.size()) {
+        for (unsigned char byte : bytes)
+            out.codes.push_back(byte);
+    } else {
+        out.codes.assign(out.text.begin(), out.text.end());
+    }
+    return out;
+}
