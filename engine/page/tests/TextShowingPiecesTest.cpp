@@ -1,6 +1,7 @@
 // Pieces of text showing that stand alone: the effective font size through the matrices
 // (turned and Type 3 fonts included), the glyph classes with their row order, and the charset
-// row of a glyph by font kind, the text colour by render mode.
+// row of a glyph by font kind, the text colour by render mode, the
+// direction of a run.
 #include "engine/page/cmap/CMapCache.h"
 #include "engine/page/content/TextState.h"
 #include "engine/page/font/FontTextInfo.h"
@@ -8,6 +9,7 @@
 #include "engine/page/tests/FontTestDoc.h"
 #include "engine/page/text/EffectiveFontSize.h"
 #include "engine/page/text/GlyphClasses.h"
+#include "engine/page/text/RunDirection.h"
 #include "engine/page/text/RunTextColor.h"
 
 #include <gtest/gtest.h>
@@ -168,6 +170,35 @@ TEST(RunTextColor, ByRenderMode)
     }
     const double grey[3] = {0.5, 0.25, 0.75};
     EXPECT_EQ(RunTextColor(0, grey, true, grey, false), 0xBF4080u);  // trunc(x * 255 + 0.5)
+}
+
+TEST(RunDirection, AngleSlantAndMarker)
+{
+    struct Case {
+        const char* name;
+        OrelMatrix m;
+        double angle;
+        bool slanted;
+        int marker;
+    };
+    const Case cases[] = {
+        {"upright", {1, 0, 0, 1, 0, 0}, 0, false, 0},
+        {"upside down", {-1, 0, 0, -1, 0, 0}, 180, false, 0},
+        {"turned down the page", {0, -1, 1, 0, 0, 0}, 90, false, 0},
+        {"turned up the page", {0, 1, -1, 0, 0, 0}, 270, false, 0},
+        {"mirrored", {1, 0, 0, -1, 0, 0}, 0, false, 1},
+        {"sheared: slanted", {1, 0, 0.3, 1, 0, 0}, 0, true, 0},
+        {"turned and sheared", {0, -1, 1, 0.2, 0, 0}, 90, true, 0},
+        {"45 degrees", {1, -1, 1, 1, 0, 0}, 45, false, 1},
+        {"no first column", {0, 0, 1, 1, 0, 0}, 90, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunDirection d = DirectionOfRun(c.m);
+        EXPECT_NEAR(d.angle, c.angle, 1e-9);
+        EXPECT_EQ(d.slanted, c.slanted);
+        EXPECT_EQ(d.orientationMarker, c.marker);
+    }
 }
 
 }  // namespace
