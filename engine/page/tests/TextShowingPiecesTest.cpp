@@ -1,7 +1,7 @@
 // Pieces of text showing that stand alone: the effective font size through the matrices
 // (turned and Type 3 fonts included), the glyph classes with their row order, and the charset
 // row of a glyph by font kind, the text colour by render mode, the
-// direction of a run.
+// direction of a run, the colours of a phrase over filled areas.
 #include "engine/page/cmap/CMapCache.h"
 #include "engine/page/content/TextState.h"
 #include "engine/page/font/FontTextInfo.h"
@@ -9,6 +9,7 @@
 #include "engine/page/tests/FontTestDoc.h"
 #include "engine/page/text/EffectiveFontSize.h"
 #include "engine/page/text/GlyphClasses.h"
+#include "engine/page/text/PhraseColors.h"
 #include "engine/page/text/RunDirection.h"
 #include "engine/page/text/RunTextColor.h"
 
@@ -198,6 +199,39 @@ TEST(RunDirection, AngleSlantAndMarker)
         EXPECT_NEAR(d.angle, c.angle, 1e-9);
         EXPECT_EQ(d.slanted, c.slanted);
         EXPECT_EQ(d.orientationMarker, c.marker);
+    }
+}
+
+TEST(PhraseColors, OverFilledAreas)
+{
+    const uint32_t none = kNoTextColor;
+    struct Case {
+        const char* name;
+        uint32_t text;
+        bool areaFound;
+        uint32_t area;
+        bool keep;
+        PhraseColors expected;
+    };
+    const Case cases[] = {
+        {"no area: white background", 0x0000FF, false, 0, false, {0x0000FF, 0xFFFFFF, false}},
+        {"no area, no colour: stays none", none, false, 0, false, {none, 0xFFFFFF, false}},
+        {"area colour", 0x000000, true, 0x00FFFF, false, {0x000000, 0x00FFFF, false}},
+        {"area without colour, text none: black on white", none, true, none, false, {0, 0xFFFFFF, false}},
+        {"area without colour, light text: on black", 0xF0F0F0, true, none, false, {0xF0F0F0, 0, false}},
+        {"text none on dark area: white", none, true, 0x101010, false, {0xFFFFFF, 0x101010, false}},
+        {"text none on light area: black", none, true, 0x808080, false, {0, 0x808080, false}},
+        {"same colour: dropped", 0x204060, true, 0x204065, false, {0x204060, 0x204065, true}},
+        {"white on white: dropped", 0xFFFFFF, false, 0, false, {0xFFFFFF, 0xFFFFFF, true}},
+        {"same colour kept: on white", 0x204060, true, 0x204065, true, {0x204060, 0xFFFFFF, false}},
+        {"white kept: on black", 0xFFFFFF, false, 0, true, {0xFFFFFF, 0, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PhraseColors got = ResolvePhraseColors(c.text, c.areaFound, c.area, c.keep);
+        EXPECT_EQ(got.text, c.expected.text);
+        EXPECT_EQ(got.background, c.expected.background);
+        EXPECT_EQ(got.dropped, c.expected.dropped);
     }
 }
 
