@@ -566,11 +566,11 @@ void CosDoc::Load()
     bool linearized = ReadLinearization(&t);
     xrefPosition_ = FindStartXRef();
 
-    int64_t p = xrefPosition_ < size_ ? SkipWhitespace(xrefPosition_) : size_;
-    if (xrefPosition_ >= size_ || size_ - xrefPosition_ < 4)
+    if (xrefPosition_ >= size_)
         throw InvalidPDFFile();
+    int64_t p = SkipWhitespace(xrefPosition_);
     std::unique_ptr<CosDict> trailer;
-    if (std::memcmp(base_ + p, "xref", 4) != 0) {
+    if (size_ - p < 4 || std::memcmp(base_ + p, "xref", 4) != 0) {
         xrefKind_ = 2;
         ReadXRefStreamChain(xrefPosition_, true, &trailer);
         if (!trailer)
