@@ -1,5 +1,6 @@
 #include "engine/page/model/CSysFontMap.h"
 
+#include "engine/page/model/FontNameHelpers.h"
 #include "engine/page/model/LibraryLock.h"
 
 #include <cstring>
@@ -12,25 +13,9 @@ SysFontTables& ProcessTables()
     return tables;
 }
 
-uint16_t U16(std::span<const uint8_t> t, size_t at)
-{
-    return static_cast<uint16_t>(t[at] << 8 | t[at + 1]);
-}
-
-std::string WithoutSpaces(const std::string& s)
-{
-    std::string out;
-    for (char c : s)
-        if (c != ' ')
-            out += c;
-    return out;
-}
-
-// The styles are asked for in this order; the first key inserted for a name wins.
-constexpr struct {
-    bool italic;
-    bool bold;
-} kStyles[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+using font_names::kStyles;
+using font_names::U16;
+using font_names::WithoutSpaces;
 
 } // namespace
 

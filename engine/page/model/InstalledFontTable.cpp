@@ -1,27 +1,10 @@
 #include "engine/page/model/InstalledFontTable.h"
 
-namespace {
+#include "engine/page/model/FontNameHelpers.h"
 
-uint16_t U16(std::span<const uint8_t> t, size_t at)
-{
-    return static_cast<uint16_t>(t[at] << 8 | t[at + 1]);
-}
-
-std::string WithoutSpaces(const std::string& s)
-{
-    std::string out;
-    for (char c : s)
-        if (c != ' ')
-            out += c;
-    return out;
-}
-
-constexpr struct {
-    bool italic;
-    bool bold;
-} kStyles[] = {{true, true}, {true, false}, {false, true}, {false, false}};
-
-} // namespace
+using font_names::kStyles;
+using font_names::U16;
+using font_names::WithoutSpaces;
 
 InstalledFontTable::InstalledFontTable()
 {
