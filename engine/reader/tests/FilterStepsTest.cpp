@@ -7,6 +7,7 @@
 #include "engine/reader/filters/LZWDecode.h"
 #include "engine/reader/tests/JPXTestEncoder.h"
 #include "engine/reader/tests/LZWTestEncoder.h"
+#include "engine/reader/tests/StreamFixture.h"
 #include "testsupport/PdfBuilder.h"
 
 #include <gtest/gtest.h>
@@ -18,26 +19,8 @@ namespace {
 
 using testsupport::PdfBuilder;
 
-CosObjOwner MakeStream(const std::string& entries, const std::string& data)
-{
-    std::string text = "<< /Length " + std::to_string(data.size()) + " " + entries + " >>\nstream\n" + data +
-                       "\nendstream";
-    CosObjSource source;
-    source.text = text.data();
-    source.length = static_cast<int>(text.size());
-    source.offset = 0;
-    return MakeCosObj(source, false, false, kCosStreamKind);
-}
-
-std::string Decoded(const std::string& entries, const std::string& data)
-{
-    CosObjOwner object = MakeStream(entries, data);
-    auto* stream = CosAs<CosStream>(object);
-    if (!stream)
-        return "<not a stream>";
-    stream->Decode(true);
-    return std::string(stream->Data().begin(), stream->Data().end());
-}
+using stream_fixture::Decoded;
+using stream_fixture::MakeStream;
 
 // Bit strings of fax code words packed into bytes.
 std::string Bits(const std::string& bits)

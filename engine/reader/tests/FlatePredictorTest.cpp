@@ -4,6 +4,7 @@
 #include "engine/reader/CosStream.h"
 #include "engine/reader/filters/FlateFilter.h"
 #include "engine/reader/filters/Predictors.h"
+#include "engine/reader/tests/StreamFixture.h"
 #include "testsupport/PdfBuilder.h"
 
 #include <gtest/gtest.h>
@@ -24,26 +25,8 @@ std::string Bytes(std::initializer_list<int> values)
     return out;
 }
 
-CosObjOwner MakeStream(const std::string& entries, const std::string& data)
-{
-    std::string text = "<< /Length " + std::to_string(data.size()) + " " + entries + " >>\nstream\n" + data +
-                       "\nendstream";
-    CosObjSource source;
-    source.text = text.data();
-    source.length = static_cast<int>(text.size());
-    source.offset = 0;
-    return MakeCosObj(source, false, false, kCosStreamKind);
-}
-
-std::string Decoded(const std::string& entries, const std::string& data)
-{
-    CosObjOwner object = MakeStream(entries, data);
-    auto* stream = CosAs<CosStream>(object);
-    if (!stream)
-        return "<not a stream>";
-    stream->Decode(true);
-    return std::string(stream->Data().begin(), stream->Data().end());
-}
+using stream_fixture::Decoded;
+using stream_fixture::MakeStream;
 
 std::string Flate(const std::string& parms) { return "/Filter /FlateDecode /DecodeParms << " + parms + " >>"; }
 
