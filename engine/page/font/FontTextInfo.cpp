@@ -7,6 +7,7 @@
 #include "engine/page/font/EncodingGlyphNames.h"
 #include "engine/page/font/OrelFont.h"
 #include "engine/page/font/StandardFonts.h"
+#include "engine/page/font/FontNumbers.h"
 #include "engine/page/resources/OrelResources.h"
 #include "engine/page/resources/OrelXObject.h"
 #include "engine/reader/CosException.h"
@@ -28,16 +29,7 @@ CosObjRef Get(CosObjRef dict, const char* key)
     return value;
 }
 
-int CutToInt(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= static_cast<double>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (value <= static_cast<double>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(value);
-}
+using font_numbers::CutToInt;
 
 // The rounded mean of positive values, as the 16-bit value the summaries keep.
 int RoundedMean(float sum, int count)

@@ -2,6 +2,7 @@
 #include "engine/page/font/OrelFont.h"
 
 #include "engine/page/font/StandardFonts.h"
+#include "engine/page/font/FontNumbers.h"
 #include "engine/reader/CosInterface.h"
 
 #include <cmath>
@@ -16,17 +17,7 @@ CosObjRef Get(CosObjRef dict, const char* key)
     return value;
 }
 
-// Cut toward zero; values beyond int (a hostile width or scale) saturate.
-int CutToInt(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= static_cast<double>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (value <= static_cast<double>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(value);
-}
+using font_numbers::CutToInt;
 
 int EncodingOfName(const std::string& name)
 {
