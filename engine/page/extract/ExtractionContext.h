@@ -6,13 +6,13 @@
 // summaries and the CMap cache; it borrows the appearance matrix. Used on one thread. Throws
 // nothing but std::bad_alloc.
 #include "engine/page/cmap/CMapCache.h"
-#include "engine/page/extract/ClipRegion.h"
 #include "engine/page/font/FontTextInfo.h"
 #include "engine/page/geometry/OrelMatrix.h"
 #include "engine/page/model/CEDOCObList.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPath.h"
 #include "engine/page/model/SpatialGrid.h"
+#include "platform/region/Region.h"
 
 #include <memory>
 #include <string>
@@ -55,9 +55,6 @@ public:
     // Hands the page to the caller (the document it is appended to).
     CEDOCPage* ReleasePage() { return page_.release(); }
 
-    // Deletes the current clip region and keeps `region` (which may be null).
-    void SetClipRegion(ClipRegion* region) { clipRegion.reset(region); }
-
     // Its rectangle is the clip rectangle, its sub-paths the clip path list of path painting.
     CEDOCPath workingPath;
     CEDOCObList regions{10};  // CDocRegion, owned, most recent last
@@ -72,7 +69,7 @@ public:
     int objectCounter = 1;  // ids of paths and images, in drawing order
     int imageLimit;
     int letterCounter = 1;
-    std::unique_ptr<ClipRegion> clipRegion;
+    platform::Region clipRegion;  // empty until the page rectangle is set
     std::unique_ptr<OrelMatrix> rotationMatrix;  // null when the page is not turned
     const OrelMatrix* appearanceMatrix = nullptr;
     CEDOCObList objectStack{10};  // owned objects, the top last
@@ -81,6 +78,9 @@ public:
     int spaceKeys[kSpaceKeys] = {};
     FontTextInfoList fontSummaries;
     std::u16string rasteriserFolder;
+    // Set while the last text shown was an isolated glyph of a single-glyph Type 3 font; per
+    // page, so one page's output never depends on earlier pages or documents.
+    bool singleGlyphType3Guard = false;
 
 private:
     std::unique_ptr<CEDOCPage> page_;

@@ -7,15 +7,6 @@
 
 namespace {
 
-class CountedRegion : public ClipRegion {
-public:
-    explicit CountedRegion(int& live) : live_(live) { ++live_; }
-    ~CountedRegion() override { --live_; }
-
-private:
-    int& live_;
-};
-
 TEST(ExtractionContextTest, StartValues)
 {
     ExtractionContext context(0x4001, "res", 50000);
@@ -30,7 +21,8 @@ TEST(ExtractionContextTest, StartValues)
     EXPECT_EQ(context.grid, nullptr);
     EXPECT_EQ(context.rotationMatrix, nullptr);
     EXPECT_EQ(context.appearanceMatrix, nullptr);
-    EXPECT_EQ(context.clipRegion, nullptr);
+    EXPECT_TRUE(context.clipRegion.IsEmpty());
+    EXPECT_FALSE(context.singleGlyphType3Guard);
     EXPECT_NE(context.Page(), nullptr);
     EXPECT_EQ(context.cmapCache.GetFolder(), "res");
     EXPECT_TRUE(context.rasteriserFolder.empty());
@@ -38,20 +30,15 @@ TEST(ExtractionContextTest, StartValues)
 
 TEST(ExtractionContextTest, OwnsWhatItHoldsAndHandsThePageOver)
 {
-    int regions = 0;
     std::unique_ptr<CEDOCPage> page;
     {
         ExtractionContext context(0, "", 0);
-        context.SetClipRegion(new CountedRegion(regions));
-        context.SetClipRegion(new CountedRegion(regions));  // the first is deleted
-        EXPECT_EQ(regions, 1);
         context.regions.AddTail(new CDocRegion(CEDOCPath(), 0xFFFFFF));
         context.objectStack.AddTail(new CDocRegion(CEDOCPath(), 0xFFFFFF));
         context.objectStack.AddTail(new CDocRegion(CEDOCPath(), 0xFFFFFF));
         page.reset(context.ReleasePage());
         EXPECT_EQ(context.Page(), nullptr);
     }
-    EXPECT_EQ(regions, 0);
     EXPECT_NE(page, nullptr);
 }
 
