@@ -8,6 +8,7 @@
 #include "engine/page/cmap/CMapCache.h"
 #include "engine/page/font/FontTextInfo.h"
 #include "engine/page/geometry/OrelMatrix.h"
+#include "engine/page/image/XObjectNodes.h"
 #include "engine/page/model/CEDOCObList.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPath.h"
@@ -77,6 +78,9 @@ public:
     int spaceKeyCount = 0;
     int spaceKeys[kSpaceKeys] = {};
     FontTextInfoList fontSummaries;
+    // The page's XObjects with the last image painted for each; filled by CollectXObjects,
+    // its nodes owned.
+    XObjectNodeList xobjectNodes;
     std::u16string rasteriserFolder;
     // Set while the last text shown was an isolated glyph of a single-glyph Type 3 font; per
     // page, so one page's output never depends on earlier pages or documents.

@@ -14,6 +14,7 @@ public:
         const OrelPoint r(m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f);
         out = r;
     }
+    void TransformInPlace(const OrelMatrix& m) { Transform(m, *this); }
 
     double x = 0;
     double y = 0;
