@@ -23,6 +23,11 @@ public:
     ~OrelPage() override;
 
     void RunContents(ExtractionContext* context);
+    // The page's widget annotations: each is offered to the form-field builder, and one it does
+    // not take has its normal appearance run through the page's interpreter. The context's
+    // appearance matrix is set while an appearance runs and put back afterwards, also when an
+    // appearance throws (what it throws passes on). Defined with the annotation code.
+    void RunWidgetAppearances(ExtractionContext* context, CosObjRef catalog, int pageRotation);
     int GetAnnotCount() const;
     CosObjRef GetAnnot(int index) const;
 

@@ -1,0 +1,101 @@
+#include "engine/page/annot/DestinationResolver.h"
+
+#include "engine/reader/CosInterface.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+CosObjRef Entry(CosObjRef dict, const std::string& key)
+{
+    CosObjRef value;
+    CosDictGet(value, dict, key);
+    return value;
+}
+
+// The string's bytes up to the first zero byte, as the names are compared.
+std::string ZeroTerminated(CosObjRef string)
+{
+    int length = 0;
+    std::unique_ptr<char[]> bytes(CosGetString(string, &length));
+    if (!bytes || length <= 0)
+        return {};
+    return std::string(bytes.get(), strnlen(bytes.get(), static_cast<std::size_t>(length)));
+}
+
+// A named destination's value: the array itself, or the D of a dictionary.
+CosObjRef NamedValue(CosObjRef value)
+{
+    if (CosGetType(value) == kCosTypeArray)
+        return value;
+    if (CosGetType(value) == kCosTypeDict)
+        return Entry(value, "D");
+    return CosObjRef();
+}
+
+CosObjRef ResolveName(CosDocRef doc, CosObjRef name)
+{
+    CosObjRef root;
+    CosDocGetRoot(root, doc);
+    std::string key;
+    CosGetName(key, name);
+    return NamedValue(Entry(Entry(root, "Dests"), key));
+}
+
+CosObjRef ResolveString(CosDocRef doc, CosObjRef string)
+{
+    const std::string wanted = ZeroTerminated(string);
+    const int count = CosDocGetNamedDestCount(doc);
+    for (int i = 0; i < count; ++i) {
+        CosObjRef name;
+        CosDocGetNamedDestName(name, doc, i);
+        if (ZeroTerminated(name) != wanted)
+            continue;
+        CosObjRef value;
+        CosDocGetNamedDestValue(value, doc, i);
+        return NamedValue(value);
+    }
+    return CosObjRef();
+}
+
+} // namespace
+
+DestinationResolver::DestinationResolver(CosDocRef doc, CosObjRef destination) : doc_(doc)
+{
+    switch (CosGetType(destination)) {
+    case kCosTypeArray:
+        destination_ = destination;
+        break;
+    case kCosTypeName:
+        destination_ = ResolveName(doc, destination);
+        break;
+    case kCosTypeString:
+        destination_ = ResolveString(doc, destination);
+        break;
+    default:
+        break;
+    }
+    CosObjRef first;
+    CosArrayGet(first, destination_, 0);
+    firstIsPage_ = CosGetType(first) == kCosTypeDict;
+}
+
+int DestinationResolver::GetPageIndex() const
+{
+    if (CosGetType(destination_) != kCosTypeArray)
+        return -1;
+    CosObjRef first;
+    CosArrayGet(first, destination_, 0);
+    if (!firstIsPage_)
+        return CosGetInt(first);
+    const int count = CosDocGetPageCount(doc_);
+    for (int i = 0; i < count; ++i) {
+        CosObjRef page;
+        CosDocGetPage(page, doc_, i);
+        if (CosObjEqual(page, first))
+            return i;
+    }
+    return -1;
+}

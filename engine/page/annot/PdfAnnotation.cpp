@@ -1,0 +1,110 @@
+#include "engine/page/annot/PdfAnnotation.h"
+
+#include "engine/page/annot/VisitedDicts.h"
+#include "engine/reader/CosInterface.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+CosObjRef Entry(CosObjRef dict, const std::string& key)
+{
+    CosObjRef value;
+    CosDictGet(value, dict, key);
+    return value;
+}
+
+// The T of a node up to its first zero byte; empty unless T is a string.
+std::string FieldPart(CosObjRef node)
+{
+    CosObjRef t = Entry(node, "T");
+    if (CosGetType(t) != kCosTypeString)
+        return {};
+    int length = 0;
+    std::unique_ptr<char[]> bytes(CosGetString(t, &length));
+    if (!bytes || length <= 0)
+        return {};
+    return std::string(bytes.get(), strnlen(bytes.get(), static_cast<std::size_t>(length)));
+}
+
+} // namespace
+
+bool PdfAnnotation::IsDictionary() const
+{
+    return CosGetType(annotation_) == kCosTypeDict;
+}
+
+int PdfAnnotation::GetSubtype() const
+{
+    static const char* const names[] = {"Text",   "Link",     "Movie",     "Sound",     "FreeText", "Stamp",
+                                        "Line",   "Square",   "Circle",    "StrikeOut", "Highlight", "Underline",
+                                        "Ink",    "FileAttachment", "Popup", "TrapNet"};
+    CosObjRef subtype = Entry(annotation_, "Subtype");
+    if (CosGetType(subtype) != kCosTypeName)
+        return kOther;
+    std::string name;
+    CosGetName(name, subtype);
+    for (int i = 0; i < 16; ++i)
+        if (name == names[i])
+            return i;
+    return name == "Widget" ? kWidget : kOther;
+}
+
+CosObjRef PdfAnnotation::GetRect() const
+{
+    return Entry(annotation_, "Rect");
+}
+
+CosObjRef PdfAnnotation::GetAction() const
+{
+    return Entry(annotation_, "A");
+}
+
+CosObjRef PdfAnnotation::GetDest() const
+{
+    return Entry(annotation_, "Dest");
+}
+
+CosObjRef PdfAnnotation::GetAppearance() const
+{
+    return Entry(annotation_, "AP");
+}
+
+bool PdfAnnotation::HasNoDest() const
+{
+    return !CosDictHasKey(annotation_, "Dest");
+}
+
+CosObjRef PdfAnnotation::GetMovie() const
+{
+    return Entry(annotation_, "Movie");
+}
+
+CosObjRef PdfAnnotation::GetFieldAttribute(const std::string& key, bool inherit) const
+{
+    CosObjRef node = annotation_;
+    VisitedDicts visited;
+    while (CosGetType(node) == kCosTypeDict && visited.Insert(node)) {
+        if (CosDictHasKey(node, key))
+            return Entry(node, key);
+        if (!inherit)
+            break;
+        node = Entry(node, "Parent");
+    }
+    return CosObjRef();
+}
+
+std::string PdfAnnotation::GetFullName() const
+{
+    std::string name;
+    CosObjRef node = annotation_;
+    VisitedDicts visited;
+    while (CosGetType(node) == kCosTypeDict && visited.Insert(node)) {
+        const std::string part = FieldPart(node);
+        if (!part.empty())
+            name = name.empty() ? part : part + "." + name;
+        node = Entry(node, "Parent");
+    }
+    return name;
+}

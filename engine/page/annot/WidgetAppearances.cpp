@@ -1,0 +1,133 @@
+// OrelPage::RunWidgetAppearances, kept beside the annotation readers it depends on.
+#include "engine/page/annot/AppearanceMatrix.h"
+#include "engine/page/annot/PdfAnnotation.h"
+#include "engine/page/extract/ExtractionContext.h"
+#include "engine/page/forms/BuildFormField.h"
+#include "engine/page/resources/OrelPage.h"
+#include "engine/reader/CosInterface.h"
+
+#include <memory>
+#include <string>
+
+namespace {
+
+CosObjRef Entry(CosObjRef dict, const std::string& key)
+{
+    CosObjRef value;
+    CosDictGet(value, dict, key);
+    return value;
+}
+
+double Element(CosObjRef array, int index)
+{
+    CosObjRef value;
+    CosArrayGet(value, array, index);
+    return CosGetNumber(value);
+}
+
+// Resources of an AcroForm or an appearance stream, reporting into the page's extraction.
+class WidgetResources : public OrelResources {
+public:
+    explicit WidgetResources(ExtractionContext* context) { context_ = context; }
+};
+
+// Puts the context's appearance matrix back however the pass ends: a matrix of the pass
+// must not outlive it in the context.
+class AppearanceMatrixGuard {
+public:
+    explicit AppearanceMatrixGuard(ExtractionContext& context) : context_(context), saved_(context.appearanceMatrix)
+    {
+    }
+    ~AppearanceMatrixGuard() { context_.appearanceMatrix = saved_; }
+    AppearanceMatrixGuard(const AppearanceMatrixGuard&) = delete;
+    AppearanceMatrixGuard& operator=(const AppearanceMatrixGuard&) = delete;
+
+    const OrelMatrix* Saved() const { return saved_; }
+
+private:
+    ExtractionContext& context_;
+    const OrelMatrix* saved_;
+};
+
+bool HiddenOrNoView(const PdfAnnotation& widget)
+{
+    CosObjRef flags = widget.GetFieldAttribute("F", false);
+    return CosGetType(flags) == kCosTypeInteger && (CosGetInt(flags) & (2 | 32)) != 0;
+}
+
+// The normal appearance stream of the widget in its current state; null when it has none.
+CosObjRef NormalAppearance(const PdfAnnotation& widget)
+{
+    CosObjRef ap = widget.GetAppearance();
+    if (CosGetType(ap) != kCosTypeDict || !CosDictHasKey(ap, "N"))
+        return CosObjRef();
+    CosObjRef normal = Entry(ap, "N");
+    if (CosGetType(normal) == kCosTypeDict) {
+        CosObjRef state = widget.GetFieldAttribute("AS", false);
+        if (CosGetType(state) != kCosTypeName)
+            return CosObjRef();
+        std::string name;
+        CosGetName(name, state);
+        normal = Entry(normal, name);
+    }
+    return CosGetType(normal) == kCosTypeStream ? normal : CosObjRef();
+}
+
+} // namespace
+
+void OrelPage::RunWidgetAppearances(ExtractionContext* context, CosObjRef catalog, int pageRotation)
+{
+    context_ = context;
+    AppearanceMatrixGuard guard(*context);
+
+    std::unique_ptr<WidgetResources> formResources;
+    OrelResources* resources = this;
+    CosObjRef acroForm = Entry(catalog, "AcroForm");
+    if (CosGetType(acroForm) == kCosTypeDict) {
+        formResources = std::make_unique<WidgetResources>(context);
+        formResources->Load(acroForm, &interpreter_, name_.c_str(), nullptr, true);
+        resources = formResources.get();
+    }
+    FormContext form(*context, *resources);
+
+    const int count = GetAnnotCount();
+    for (int i = 0; i < count; ++i) {
+        CosObjRef annotation = GetAnnot(i);
+        const int objectNumber = CosGetObjNum(annotation);
+        PdfAnnotation widget(annotation);
+        if (widget.GetSubtype() != PdfAnnotation::kWidget)
+            continue;
+        if (BuildFormField(form, widget, pageRotation, objectNumber))
+            continue;
+        if (HiddenOrNoView(widget))
+            continue;
+        CosObjRef stream = NormalAppearance(widget);
+        if (CosGetType(stream) != kCosTypeStream)
+            continue;
+
+        CosObjRef dict;
+        CosStreamGetDict(dict, stream);
+        OrelMatrix matrix;
+        CosObjRef m = Entry(dict, "Matrix");
+        if (CosGetType(m) != kCosTypeNone)
+            SetMatrix(matrix, Element(m, 0), Element(m, 1), Element(m, 2), Element(m, 3), Element(m, 4),
+                      Element(m, 5));
+        CosObjRef rect = widget.GetRect();
+        matrix.e += Element(rect, 0);
+        matrix.f += Element(rect, 1);
+
+        int length = 0;
+        const char* data = CosGetStreamData(stream, &length);
+        if (!data || length <= 0)
+            continue;
+
+        WidgetResources own(context);
+        own.Load(stream, &interpreter_, nullptr, nullptr, false);
+        OrelResources* runWith = this;
+        if (CosGetType(own.GetResourceDict()) != kCosTypeNone)
+            runWith = &own;
+        context->appearanceMatrix = &matrix;
+        interpreter_.Execute(data, length, runWith, objectNumber);
+        context->appearanceMatrix = guard.Saved();
+    }
+}
