@@ -1,6 +1,8 @@
 #include "engine/page/extract/PageHandlers.h"
 
+#include "engine/page/text/ShowText.h"
+
 void PageHandlers::ShowText(OrelText& text, ExtractionContext& context, OrelText* actualText)
 {
-    ContentHandlers::ShowText(text, context, actualText);
+    ::ShowText(text, context, actualText);
 }

@@ -1,0 +1,380 @@
+// Text showing end to end: small pages written by the test builder run through the interpreter
+// into an extraction context, and the phrases, letters and fonts of the page are read back.
+#include "engine/page/content/ContentHandlers.h"
+#include "engine/page/extract/ExtractionContext.h"
+#include "engine/page/model/CEDOCFont.h"
+#include "engine/page/model/CEDOCLetter.h"
+#include "engine/page/model/CEDOCPhrase.h"
+#include "engine/page/resources/OrelPage.h"
+#include "engine/page/text/ShowText.h"
+#include "engine/reader/CosDoc.h"
+#include "engine/reader/CosHandles.h"
+#include "engine/reader/CosInterface.h"
+#include "testsupport/PdfBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class TextHandlers : public ContentHandlers {
+public:
+    void ShowText(OrelText& text, ExtractionContext& context, OrelText* actualText) override
+    {
+        ::ShowText(text, context, actualText);
+    }
+};
+
+// F1 Helvetica, F2 a Type 0 font over Identity-H with two ideographs of width 500 and a
+// ToUnicode map, F3 a Type 3 font of one glyph (a bullet at code 149).
+const char* const kResources =
+    "<< /Font << /F1 5 0 R /F2 6 0 R /F3 8 0 R >> >>";
+
+class TextPage {
+public:
+    explicit TextPage(const std::string& content)
+    {
+        testsupport::PdfBuilder b;
+        b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        b.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        b.Object(3, std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources ") +
+                        kResources + " >>");
+        b.Stream(4, "", content);
+        b.Object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+        b.Object(6, "<< /Type /Font /Subtype /Type0 /BaseFont /Ming /Encoding /Identity-H /ToUnicode 7 0 R "
+                    "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Ming "
+                    "/CIDSystemInfo << /Registry (Adobe) /Ordering (CNS1) /Supplement 0 >> "
+                    "/FontDescriptor << /Type /FontDescriptor /FontName /Ming /Flags 4 "
+                    "/FontBBox [0 -120 1000 880] /Ascent 880 /Descent -120 /CapHeight 880 >> "
+                    "/DW 1000 /W [19968 [500 500]] >>] >>");
+        b.Stream(7, "", "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+                        "1 beginbfrange <4E00> <4E01> <4E00> endbfrange\n");
+        b.Object(8, "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+                    "/FirstChar 149 /LastChar 149 /Widths [1000] /CharProcs << /bullet 9 0 R >> "
+                    "/Encoding << /Type /Encoding /Differences [149 /bullet] >> /Resources << >> >>");
+        b.Stream(9, "", "1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f");
+        bytes_ = b.Build();
+        CosMemorySource source;
+        source.data = bytes_.data();
+        source.size = static_cast<int>(bytes_.size());
+        doc_ = CosDocRef(new CosDocContext(new CosDoc(source, "\0")));
+        CosDocGetPage(page_, doc_, 0);
+    }
+
+    // Runs the page into `context`, which gets the page rectangle and a grid first.
+    void Run(ExtractionContext& context)
+    {
+        CEDOCPage& page = *context.Page();
+        page.pageRect = CEDOCRect(0, 792, 612, 0);
+        if (!context.grid)
+            context.grid = std::make_unique<SpatialGrid>(page.pageRect, 15, 15);
+        VisitedXObjectSet visited;
+        OrelPage orelPage(page_, nullptr, &visited);
+        TextHandlers handlers;
+        orelPage.GetPageInterpreter().SetHandlers(&handlers);
+        orelPage.RunContents(&context);
+    }
+
+private:
+    std::string bytes_;
+    CosDocRef doc_;
+    CosObjRef page_;
+};
+
+std::vector<CEDOCPhrase*> Phrases(ExtractionContext& context)
+{
+    std::vector<CEDOCPhrase*> out;
+    CEDOCObList& list = context.Page()->phrases;
+    for (ListPosition pos = list.GetHeadPosition(); pos;)
+        out.push_back(static_cast<CEDOCPhrase*>(list.GetNext(pos)));
+    return out;
+}
+
+std::string Narrow(const CEDOCPhrase& phrase)
+{
+    std::string out;
+    for (int i = 0; i < phrase.text.GetLength(); ++i) {
+        const char16_t u = phrase.text.GetAt(i);
+        out += u < 0x80 ? std::string(1, static_cast<char>(u)) : "U+" + std::to_string(static_cast<int>(u));
+    }
+    return out;
+}
+
+std::vector<std::string> Texts(ExtractionContext& context)
+{
+    std::vector<std::string> out;
+    for (CEDOCPhrase* p : Phrases(context))
+        out.push_back(Narrow(*p));
+    return out;
+}
+
+std::vector<int> LetterStates(const CEDOCPhrase& phrase)
+{
+    std::vector<int> out;
+    for (ListPosition pos = phrase.letters.GetHeadPosition(); pos;)
+        out.push_back(static_cast<const CEDOCLetter*>(phrase.letters.GetNext(pos))->state);
+    return out;
+}
+
+constexpr int kOptions = kOptionPaintPaths;
+
+TEST(TextShowing, HelloInHelveticaIsOnePhraseOnItsBaseline)
+{
+    TextPage doc("BT /F1 12 Tf 1 0 0 1 72 700 Tm (Hello) Tj (A) Tj ET");
+    ExtractionContext context(kOptions, "", 50000);
+    doc.Run(context);
+    const auto phrases = Phrases(context);
+    ASSERT_EQ(phrases.size(), 2u);
+    const CEDOCPhrase& hello = *phrases[0];
+    EXPECT_EQ(Narrow(hello), "Hello");
+    EXPECT_EQ(hello.letters.GetCount(), 5);
+    EXPECT_EQ(hello.kind, CEDOCPhrase::TYPE_TEXT);
+    EXPECT_EQ(hello.angle, 0);
+    EXPECT_FLOAT_EQ(hello.size, 12);
+    EXPECT_FLOAT_EQ(hello.bottom, 700);
+    EXPECT_FLOAT_EQ(hello.top, 700 + 0.718f * 12);
+    EXPECT_FLOAT_EQ(hello.left, 72);
+    // H e l l o: 722 556 222 222 556 thousandths of the em.
+    const float width = 2.278f * 12;
+    EXPECT_FLOAT_EQ(hello.right, 72 + width);
+    // The text matrix moved on by the widths, so the next string starts where Hello ends.
+    EXPECT_FLOAT_EQ(phrases[1]->left, 72 + width);
+    ASSERT_NE(hello.font, nullptr);
+    EXPECT_EQ(hello.font->faceName.Compare("Helvetica"), 0);
+    EXPECT_EQ(hello.font->flags & CEDOCFont::kBold, 0);
+    EXPECT_EQ(context.Page()->fonts.GetCount(), 1);
+    const auto* first = static_cast<const CEDOCLetter*>(hello.letters.GetHead());
+    EXPECT_EQ(first->charCode, u'H');
+    EXPECT_FLOAT_EQ(first->corners[2].x, 72);
+    EXPECT_FLOAT_EQ(first->corners[2].y, 700);
+    EXPECT_FLOAT_EQ(first->corners[3].x, 72 + 0.722f * 12);
+}
+
+TEST(TextShowing, RunsSplitByGapsAndClasses)
+{
+    struct Case {
+        const char* name;
+        std::string content;
+        std::vector<std::string> texts;
+        std::vector<int> kinds;
+    };
+    const Case cases[] = {
+        {"a TJ gap of a quarter em becomes a space phrase", "[(Hel) -250 (lo)] TJ", {"Hel", " ", "lo"}, {1, 2, 1}},
+        {"kerning stays inside the run", "[(A) 80 (V)] TJ", {"AV"}, {1}},
+        {"class changes split", "(1,5-2) Tj", {"1,5", "-", "2"}, {1, 4, 1}},
+        {"a real space is its own phrase", "(a b) Tj", {"a", " ", "b"}, {1, 2, 1}},
+        {"dots and underscores", "(x..y_) Tj", {"x", "..", "y", "_"}, {1, 3, 1, 5}},
+        {"a space swallowed by negative word spacing", "-3.6 Tw (a b) Tj", {"ab"}, {1}},
+        {"a font known to draw spaces adds no space phrase", "(a b) Tj [(c) -400 (d)] TJ",
+         {"a", " ", "b", "c", "d"}, {1, 2, 1, 1, 1}},
+        {"tabs count as spaces", "(a\\tb) Tj", {"a", " ", "b"}, {1, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextPage doc("BT /F1 12 Tf 1 0 0 1 72 700 Tm " + c.content + " ET");
+        ExtractionContext context(kOptions, "", 50000);
+        doc.Run(context);
+        EXPECT_EQ(Texts(context), c.texts);
+        std::vector<int> kinds;
+        for (CEDOCPhrase* p : Phrases(context))
+            kinds.push_back(p->kind);
+        EXPECT_EQ(kinds, c.kinds);
+    }
+}
+
+TEST(TextShowing, IdeographsOfAType0FontAreOnePhraseEach)
+{
+    TextPage doc("BT /F2 10 Tf 1 0 0 1 100 500 Tm <4E004E01> Tj (\\116\\000) Tj ET");
+    ExtractionContext context(kOptions, "", 50000);
+    doc.Run(context);
+    const auto phrases = Phrases(context);
+    ASSERT_EQ(phrases.size(), 3u);
+    for (std::size_t i = 0; i < phrases.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(phrases[i]->kind, CEDOCPhrase::TYPE_TEXT);
+        EXPECT_EQ(phrases[i]->flags & CEDOCPhrase::kEastAsian, CEDOCPhrase::kEastAsian);
+        ASSERT_EQ(phrases[i]->text.GetLength(), 1);
+        // Identity-H codes are CIDs even without the CMap file, so the W widths hold.
+        EXPECT_FLOAT_EQ(phrases[i]->left, 100 + 5.0f * static_cast<float>(i));
+        EXPECT_FLOAT_EQ(phrases[i]->Width(), 5);
+    }
+    EXPECT_EQ(phrases[0]->text.GetAt(0), 0x4E00);
+    EXPECT_EQ(phrases[1]->text.GetAt(0), 0x4E01);
+    EXPECT_EQ(phrases[2]->text.GetAt(0), 0x4E00);
+    EXPECT_EQ(phrases[0]->font->charsetRow, 14);
+}
+
+TEST(TextShowing, TextDrawnTwiceHidesTheFirstAndMakesTheSecondBold)
+{
+    TextPage doc("BT /F1 12 Tf 1 0 0 1 72 700 Tm (Hello) Tj 1 0 0 1 72 700 Tm (Hello) Tj "
+                 "1 0 0 1 72 600 Tm (Other) Tj ET");
+    ExtractionContext context(kOptions, "", 50000);
+    doc.Run(context);
+    const auto phrases = Phrases(context);
+    ASSERT_EQ(phrases.size(), 3u);
+    EXPECT_EQ(LetterStates(*phrases[0]), (std::vector<int>{1, 1, 1, 1, 1}));
+    EXPECT_EQ(LetterStates(*phrases[1]), (std::vector<int>{0, 0, 0, 0, 0}));
+    EXPECT_EQ(phrases[1]->font->flags & CEDOCFont::kBold, CEDOCFont::kBold);
+    EXPECT_EQ(phrases[0]->font->flags & CEDOCFont::kBold, 0);
+    EXPECT_EQ(phrases[2]->font->flags & CEDOCFont::kBold, 0);
+    // A different colour hides the earlier letters but is no simulated bold.
+    TextPage coloured("BT /F1 12 Tf 1 0 0 1 72 700 Tm (Hi) Tj 1 0 0 rg 1 0 0 1 72 700 Tm (Hi) Tj ET");
+    ExtractionContext other(kOptions, "", 50000);
+    coloured.Run(other);
+    const auto two = Phrases(other);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(LetterStates(*two[0]), (std::vector<int>{1, 1}));
+    EXPECT_EQ(two[1]->font->flags & CEDOCFont::kBold, 0);
+}
+
+TEST(TextShowing, TextOfItsBackgroundColour)
+{
+    struct Case {
+        const char* name;
+        int options;
+        std::string colour;
+        uint32_t area;
+        std::size_t phrases;
+        uint32_t text;
+        uint32_t background;
+    };
+    const Case cases[] = {
+        {"white on white is dropped", kOptions, "1 1 1 rg", 0xFFFFFF, 0, 0, 0},
+        {"white on white kept on black", kOptions | kOptionKeepSameColorText, "1 1 1 rg", 0xFFFFFF, 1, 0xFFFFFF, 0},
+        {"white on blue", kOptions, "1 1 1 rg", 0xFF0000, 1, 0xFFFFFF, 0xFF0000},
+        {"no colour set over a dark area turns white", kOptions, "", 0x101010, 1, 0xFFFFFF, 0x101010},
+        {"white over a picture (no colour) gets black", kOptions, "1 1 1 rg", 0x80000000u, 1, 0xFFFFFF, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextPage doc("BT /F1 12 Tf " + c.colour + " 1 0 0 1 72 700 Tm (Hello) Tj ET");
+        ExtractionContext context(c.options, "", 50000);
+        CEDOCPath area;
+        area.Set(0, 792, 612, 0);
+        context.regions.AddTail(new CDocRegion(area, c.area));
+        doc.Run(context);
+        const auto phrases = Phrases(context);
+        ASSERT_EQ(phrases.size(), c.phrases);
+        if (phrases.empty())
+            continue;
+        EXPECT_EQ(phrases[0]->textColor, c.text);
+        EXPECT_EQ(phrases[0]->backgroundColor, c.background);
+    }
+}
+
+TEST(TextShowing, SingleGlyphType3Font)
+{
+    struct Case {
+        const char* name;
+        std::string content;
+        std::vector<int> states;
+    };
+    const Case cases[] = {
+        {"one bullet is kept", "(\\225) Tj", {0}},
+        {"two in a row: the first is hidden, nothing more of the font", "(\\225) Tj (\\225) Tj (\\225) Tj", {1}},
+        {"two bytes at once show nothing", "(\\225\\225) Tj", {}},
+        {"text of another font between keeps the guard clear", "(\\225) Tj /F1 12 Tf (a) Tj /F3 12 Tf (\\225) Tj",
+         {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextPage doc("BT /F3 12 Tf 1 0 0 1 72 700 Tm " + c.content + " ET");
+        ExtractionContext context(kOptions, "", 50000);
+        doc.Run(context);
+        std::vector<int> states;
+        for (CEDOCPhrase* p : Phrases(context))
+            states.push_back(p->state);
+        EXPECT_EQ(states, c.states);
+        if (!Phrases(context).empty()) {
+            EXPECT_EQ(Phrases(context)[0]->text.GetAt(0), 0x2022);
+        }
+    }
+}
+
+TEST(TextShowing, TheType3GuardBelongsToOnePage)
+{
+    // The first page ends with an isolated bullet; a second page starting with one keeps it.
+    TextPage doc("BT /F3 12 Tf 1 0 0 1 72 700 Tm (\\225) Tj ET");
+    ExtractionContext first(kOptions, "", 50000);
+    doc.Run(first);
+    EXPECT_TRUE(first.singleGlyphType3Guard);
+    ExtractionContext second(kOptions, "", 50000);
+    doc.Run(second);
+    const auto phrases = Phrases(second);
+    ASSERT_EQ(phrases.size(), 1u);
+    EXPECT_EQ(phrases[0]->state, 0);
+    EXPECT_EQ(Phrases(first)[0]->state, 0);
+}
+
+TEST(TextShowing, RenderModesAndSizes)
+{
+    struct Case {
+        const char* name;
+        std::string content;
+        std::size_t phrases;
+        int state;
+    };
+    const Case cases[] = {
+        {"mode 3 is kept invisible", "3 Tr (a) Tj", 1, 2},
+        {"mode 7 makes nothing", "7 Tr (a) Tj", 0, 0},
+        {"below one point makes nothing", "/F1 0.5 Tf (a) Tj", 0, 0},
+        {"mostly off the page makes nothing", "1 0 0 1 608 700 Tm (W) Tj", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextPage doc("BT /F1 12 Tf 1 0 0 1 72 700 Tm " + c.content + " ET");
+        ExtractionContext context(kOptions, "", 50000);
+        doc.Run(context);
+        const auto phrases = Phrases(context);
+        ASSERT_EQ(phrases.size(), c.phrases);
+        if (!phrases.empty()) {
+            EXPECT_EQ(phrases[0]->state, c.state);
+        }
+    }
+}
+
+TEST(TextShowing, NothingWithoutOptionsOrFont)
+{
+    TextPage doc("BT /F1 12 Tf 1 0 0 1 72 700 Tm (a) Tj ET");
+    ExtractionContext none(0, "", 50000);
+    doc.Run(none);
+    EXPECT_TRUE(Phrases(none).empty());
+    EXPECT_EQ(none.status, 0);
+
+    TextPage noFont("BT /F9 12 Tf 1 0 0 1 72 700 Tm (a) Tj ET");
+    ExtractionContext context(kOptions, "", 50000);
+    noFont.Run(context);
+    EXPECT_TRUE(Phrases(context).empty());
+    EXPECT_EQ(context.status & kStatusOperandsLeftOrFontUnusable, kStatusOperandsLeftOrFontUnusable);
+}
+
+TEST(TextShowing, ATurnedPageTurnsEveryBoxOnce)
+{
+    TextPage doc("BT /F1 10 Tf 1 0 0 1 72 500 Tm (Hi) Tj ET");
+    ExtractionContext context(kOptions, "", 50000);
+    // A quarter turn of the 612 x 792 page.
+    context.rotationMatrix = std::make_unique<OrelMatrix>(0, -1, 1, 0, 0, 612);
+    CEDOCPage& page = *context.Page();
+    page.pageRect = CEDOCRect(0, 612, 792, 0);
+    context.grid = std::make_unique<SpatialGrid>(page.pageRect, 15, 15);
+    VisitedXObjectSet visited;
+    doc.Run(context);
+    const auto phrases = Phrases(context);
+    ASSERT_EQ(phrases.size(), 1u);
+    const CEDOCPhrase& hi = *phrases[0];
+    // (x, y) goes to (y, 612 - x): the baseline at y 500 becomes the left edge.
+    EXPECT_FLOAT_EQ(hi.left, 500);
+    EXPECT_FLOAT_EQ(hi.right, 500 + 7.18f);
+    EXPECT_FLOAT_EQ(hi.top, 612 - 72);
+    EXPECT_FLOAT_EQ(hi.bottom, 612 - 72 - (0.722f + 0.222f) * 10);
+    const auto* h = static_cast<const CEDOCLetter*>(hi.letters.GetHead());
+    EXPECT_FLOAT_EQ(h->left, 500);
+    EXPECT_FLOAT_EQ(h->top, 612 - 72);
+    EXPECT_FLOAT_EQ(h->corners[2].x, 500);
+    EXPECT_FLOAT_EQ(h->corners[2].y, 612 - 72);
+}
+
+} // namespace

@@ -1,0 +1,262 @@
+#include "engine/page/text/EmitPhrase.h"
+
+#include "engine/page/extract/ExtractionContext.h"
+#include "engine/page/font/FontTextInfo.h"
+#include "engine/page/model/CEDOCFont.h"
+#include "engine/page/model/CEDOCLetter.h"
+#include "engine/page/model/CEDOCPhrase.h"
+#include "engine/page/model/SpatialGrid.h"
+#include "engine/page/text/CodeUnitClasses.h"
+#include "engine/page/text/GlyphClasses.h"
+#include "engine/page/text/PhraseColors.h"
+#include "engine/page/text/RunDirection.h"
+#include "engine/page/text/TextRun.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+CEDOCRect ToModel(const OrelRect& r)
+{
+    return CEDOCRect(static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
+                     static_cast<float>(r.bottom));
+}
+
+bool IsLowercase(char16_t u)
+{
+    return (u >= u'a' && u <= u'z') || (u >= 0xE0 && u <= 0xF6) || (u >= 0xF8 && u <= 0xFE);
+}
+
+void MakeUpper(std::u16string& text)
+{
+    for (char16_t& u : text) {
+        if (IsLowercase(u))
+            u = static_cast<char16_t>(u - 0x20);
+    }
+}
+
+bool HasEuroName(const char* name)
+{
+    return std::strstr(name, "EuroSans") || std::strstr(name, "EuroSerif") || std::strstr(name, "EuroMono");
+}
+
+int FontKind(const std::string& subtype)
+{
+    if (subtype == "TrueType")
+        return CEDOCFont::kTrueType;
+    if (subtype == "Type1")
+        return CEDOCFont::kType1;
+    if (subtype == "MMType1")
+        return CEDOCFont::kMMType1;
+    if (subtype == "Type3")
+        return CEDOCFont::kType3;
+    if (subtype == "Type42")
+        return CEDOCFont::kType42;
+    if (subtype == "Type0")
+        return CEDOCFont::kType0;
+    return CEDOCFont::kOther;
+}
+
+int FontFlags(const FontTextInfo& info, const std::u16string& text, int charsetRow, bool slanted, int overprintMark)
+{
+    const bool type0 = info.subtype == "Type0";
+    int flags = 0;
+    if (info.flags & 0x40)
+        flags |= CEDOCFont::kItalic;
+    if (info.flags & 0x01)
+        flags |= CEDOCFont::kFixedPitch;
+    if ((info.flags & 0x02) || std::strstr(info.name, "Times-Roman"))
+        flags |= CEDOCFont::kSerif;
+    flags |= (info.flags & 0x04) ? CEDOCFont::kSymbolic : CEDOCFont::kNonSymbolic;
+    if (type0) {
+        flags |= CEDOCFont::kNonSymbolic;
+        if (info.vertical || ContainsCJKCompatibilityForm(text.c_str()))
+            flags |= CEDOCFont::kVertical;
+    }
+    if (info.hasToUnicode || info.isSymbol || info.isZapfDingbats || HasEuroName(info.name))
+        flags |= CEDOCFont::kNonSymbolic;
+    if (ContainsCJK(text.c_str()) && ContainsCJKCompatibilityForm(text.c_str()))
+        flags |= CEDOCFont::kVertical;
+    std::string lower(info.name);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto has = [&lower](const char* word) { return lower.find(word) != std::string::npos; };
+    if (has("bold") || has("black") || (charsetRow == 14 && (has("w5") || has("w4") || has("bbb"))))
+        flags |= CEDOCFont::kBold;
+    if (has("italic") || has("oblique"))
+        flags |= CEDOCFont::kItalic;
+    if (info.verticalStem > 165)
+        flags |= CEDOCFont::kBold;
+    if (slanted)
+        flags |= CEDOCFont::kItalic;
+    if (overprintMark)
+        flags |= CEDOCFont::kBold;
+    return flags;
+}
+
+// The colour of the latest filled area under more than half of the box.
+bool FindBackground(const ExtractionContext& context, const CEDOCRect& box, uint32_t& color)
+{
+    for (ListPosition pos = context.regions.GetTailPosition(); pos;) {
+        auto* region = static_cast<CDocRegion*>(context.regions.GetPrev(pos));
+        if (region && region->OverlapsMoreThan(box, 0.5f)) {
+            color = region->regionColor;
+            return true;
+        }
+    }
+    return false;
+}
+
+OrelMatrix DirectionMatrix(const TextRun& textRun, const ExtractionContext& context)
+{
+    OrelMatrix m = textRun.text.tm;
+    if (textRun.info->subtype == "Type3") {
+        const double* f = textRun.info->fontMatrix;
+        m.Multiply(OrelMatrix(f[0], f[1], f[2], f[3], f[4], f[5]), m);
+    }
+    m.Multiply(textRun.graphics.ctm, m);
+    if (context.appearanceMatrix)
+        m.Multiply(*context.appearanceMatrix, m);
+    // The boxes are in turned page space, so the direction is too.
+    if (context.rotationMatrix)
+        m.Multiply(*context.rotationMatrix, m);
+    return m;
+}
+
+CEDOCFont* MakeFont(const TextRun& textRun, const PendingRun& run, const CEDOCRect& glyphBox, const RunDirection& dir,
+                    bool smallCapsLower, ExtractionContext& context)
+{
+    const FontTextInfo& info = *textRun.info;
+    const bool type3 = info.subtype == "Type3";
+    const double boxHeight = std::fabs(info.boxTop - info.boxBottom);
+    const double f = type3 ? (boxHeight > 0 ? 1 / boxHeight : 0) : 0.001;
+    double descent = std::fabs(f * info.descent);
+    if (info.descent == 0 && info.boxBottom < 0)
+        descent = std::fabs(f * info.boxBottom);
+    auto font = std::make_unique<CEDOCFont>(
+        context.fontCounter, CEDOCString(info.name), FontKind(info.subtype),
+        FontFlags(info, run.text, run.charsetRow, dir.slanted, run.overprintMark), static_cast<float>(f * info.averageWidth),
+        static_cast<float>(f * info.maximumWidth), static_cast<float>(descent), static_cast<float>(-info.italicAngle),
+        run.charsetRow);
+    CEDOCRect b = glyphBox;
+    CEDOCRect fb = ToModel(run.fontBox);
+    b.Rotate(static_cast<float>(-dir.angle));
+    fb.Rotate(static_cast<float>(-dir.angle));
+    font->extentAbove = TruncateExtent(fb.top - b.top);
+    font->extentBelow = TruncateExtent(b.bottom - fb.bottom);
+    // Scaled before the look-up, so a font the page shares is never changed afterwards.
+    if (smallCapsLower) {
+        font->extentAbove *= 0.85f;
+        font->extentBelow *= 0.85f;
+    }
+    CEDOCPage& page = *context.Page();
+    for (ListPosition pos = page.fonts.GetHeadPosition(); pos;) {
+        auto* existing = static_cast<CEDOCFont*>(page.fonts.GetNext(pos));
+        if (existing && existing->IsEqual(*font))
+            return existing;
+    }
+    CEDOCFont* added = font.release();
+    page.fonts.AddTail(added);
+    ++context.fontCounter;
+    return added;
+}
+
+void MoveSmallCapsEdge(CEDOCRect& box, double angle, bool vertical)
+{
+    long turn = std::lround(angle) + (vertical ? 270 : 0);
+    turn = ((turn % 360) + 360) % 360;
+    const float h = box.Height();
+    const float w = box.Width();
+    switch (turn) {
+    case 0:
+        box.top -= 0.15f * h;
+        break;
+    case 90:
+        box.left += 0.15f * w;
+        break;
+    case 180:
+        box.bottom += 0.15f * h;
+        break;
+    case 270:
+        box.right -= 0.15f * w;
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext& context)
+{
+    if (!run.hasBoxes || run.text.empty() || textRun.text.renderMode == 7)
+        return;
+    CEDOCRect box = ToModel(run.glyphBox);
+    if (box.Width() == 0)
+        return;
+    CEDOCPage& page = *context.Page();
+    if (!page.pageRect.OverlapsMoreThan(box, 0.5f))
+        return;
+    box.IntersectWith(page.pageRect);
+    if (run.hasOverprintBox)
+        box.UnionWith(ToModel(run.overprintBox));
+
+    uint32_t areaColor = 0;
+    const bool areaFound = FindBackground(context, box, areaColor);
+    const PhraseColors colors = ResolvePhraseColors(textRun.textColor, areaFound, areaColor,
+                                                    (context.options & kOptionKeepSameColorText) != 0);
+    if (colors.dropped)
+        return;
+
+    const RunDirection dir = DirectionOfRun(DirectionMatrix(textRun, context));
+    const FontTextInfo& info = *textRun.info;
+    const bool smallCapsLower = info.smallCaps && IsLowercase(run.text.front());
+    CEDOCFont* font = MakeFont(textRun, run, box, dir, smallCapsLower, context);
+
+    std::u16string text = run.text;
+    float size = static_cast<float>(run.size);
+    if (info.allCaps)
+        MakeUpper(text);
+    if (smallCapsLower) {
+        size *= 0.85f;
+        MoveSmallCapsEdge(box, dir.angle, info.vertical);
+        MakeUpper(text);
+    }
+    const int kind = run.glyphClass == kGlyphClassEastAsian ? CEDOCPhrase::TYPE_TEXT : run.glyphClass;
+    auto phrase = std::make_unique<CEDOCPhrase>(1.0f, static_cast<float>(dir.angle), colors.text, colors.background,
+                                                text.c_str(), kind, 0, font, size, box, context.phraseCounter++);
+    phrase->orientation = static_cast<uint8_t>(dir.orientationMarker);
+    if (font->flags & CEDOCFont::kVertical)
+        phrase->flags |= CEDOCPhrase::kVerticalWriting;
+    if (run.glyphClass == kGlyphClassEastAsian)
+        phrase->flags |= CEDOCPhrase::kEastAsian;
+    if (textRun.text.renderMode == 3)
+        phrase->state = 2;
+
+    for (std::size_t i = 0; i < text.size() && i < run.letterBoxes.size(); ++i) {
+        CEDOCRect letterBox = ToModel(run.letterBoxes[i]);
+        letterBox.Normalize();
+        auto* letter = new CEDOCLetter(1.0f, static_cast<float>(dir.angle), colors.text, colors.background, text[i],
+                                       font, static_cast<float>(run.size), letterBox, context.letterCounter++);
+        for (int k = 0; k < 8; ++k)
+            letter->textState[k] = textRun.source[k];
+        for (int k = 0; k < 4; ++k)
+            letter->corners[k] = run.corners[i][static_cast<std::size_t>(k)];
+        letter->baselineStart = letter->corners[2];
+        letter->baselineEnd = letter->corners[3];
+        phrase->letters.AddTail(letter);
+    }
+
+    CEDOCPhrase* added = phrase.release();
+    page.phrases.AddTail(added);
+    if (context.grid) {
+        CEDOCObList cells;
+        context.grid->GetCells(*added, cells);
+        for (ListPosition pos = cells.GetHeadPosition(); pos;)
+            static_cast<CSpatialMapZone*>(cells.GetNext(pos))->AddPhrase(added);
+    }
+}

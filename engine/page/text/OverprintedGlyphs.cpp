@@ -1,0 +1,82 @@
+#include "engine/page/text/OverprintedGlyphs.h"
+
+#include "engine/page/extract/ExtractionContext.h"
+#include "engine/page/model/CEDOCLetter.h"
+#include "engine/page/model/CEDOCPhrase.h"
+#include "engine/page/model/SpatialGrid.h"
+
+#include <algorithm>
+
+namespace {
+
+CEDOCRect ToModel(const OrelRect& r)
+{
+    return CEDOCRect(static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
+                     static_cast<float>(r.bottom));
+}
+
+bool Overlaps(const CEDOCRect& a, const CEDOCRect& b)
+{
+    return std::min(a.right, b.right) > std::max(a.left, b.left) && std::min(a.top, b.top) > std::max(a.bottom, b.bottom);
+}
+
+// The letter box as kept (single precision) against the new glyph's box as computed.
+bool SameBox(const CEDOCRect& letter, const OrelRect& glyph)
+{
+    return letter.left == glyph.left && letter.top == glyph.top && letter.right == glyph.right &&
+           letter.bottom == glyph.bottom;
+}
+
+void Join(OverprintResult& result, const CEDOCRect& box)
+{
+    const OrelRect r(box.left, box.top, box.right, box.bottom);
+    if (!result.hasBox) {
+        result.box = r;
+        result.hasBox = true;
+        return;
+    }
+    result.box.left = std::min(result.box.left, r.left);
+    result.box.top = std::max(result.box.top, r.top);
+    result.box.right = std::max(result.box.right, r.right);
+    result.box.bottom = std::min(result.box.bottom, r.bottom);
+}
+
+}  // namespace
+
+OverprintResult FindOverprintedGlyphs(char16_t unit, const OrelRect& glyphBox, uint32_t textColor,
+                                      ExtractionContext& context)
+{
+    OverprintResult result;
+    if (unit == 0x0020 || unit == 0 || !context.grid)
+        return result;
+    const CEDOCRect g = ToModel(glyphBox);
+    CEDOCRect gOnPage;
+    gOnPage.SetIntersection(g, context.Page()->pageRect);
+    CEDOCObList cells;
+    context.grid->GetCells(g, cells);
+    // A phrase lies in every cell it touches; look at it once.
+    std::vector<const CEDOCPhrase*> seen;
+    for (ListPosition cellPos = cells.GetHeadPosition(); cellPos;) {
+        auto* cell = static_cast<CSpatialMapZone*>(cells.GetNext(cellPos));
+        for (ListPosition pos = cell->phrases.GetHeadPosition(); pos;) {
+            auto* phrase = static_cast<CEDOCPhrase*>(cell->phrases.GetNext(pos));
+            if (!phrase || phrase->state != 0 || !Overlaps(*phrase, g))
+                continue;
+            if (std::find(seen.begin(), seen.end(), phrase) != seen.end())
+                continue;
+            seen.push_back(phrase);
+            for (ListPosition lp = phrase->letters.GetHeadPosition(); lp;) {
+                auto* letter = static_cast<CEDOCLetter*>(phrase->letters.GetNext(lp));
+                if (!letter || letter->charCode != unit || letter->state != 0 || !g.OverlapsMoreThan(*letter, 0.66f))
+                    continue;
+                letter->state = 1;
+                CEDOCRect cut;
+                cut.SetIntersection(*letter, *phrase);
+                Join(result, cut);
+                if (phrase->textColor == textColor && !SameBox(*letter, glyphBox) && cut.OverlapsMoreThan(gOnPage, 0.75f))
+                    result.mark = 1;
+            }
+        }
+    }
+    return result;
+}

@@ -1,0 +1,300 @@
+#include "engine/page/text/PlaceRun.h"
+
+#include "engine/page/extract/ExtractionContext.h"
+#include "engine/page/font/FontTextInfo.h"
+#include "engine/page/text/EmitPhrase.h"
+#include "engine/page/text/GlyphClasses.h"
+#include "engine/page/text/OverprintedGlyphs.h"
+#include "engine/page/text/TextRun.h"
+#include "engine/page/text/TextSpaceMapping.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Text beyond this many units of one string is not placed.
+constexpr std::size_t kMaxPlacedUnits = 1024;
+
+bool IsLowercase(char16_t u)
+{
+    return (u >= u'a' && u <= u'z') || (u >= 0xE0 && u <= 0xF6) || (u >= 0xF8 && u <= 0xFE);
+}
+
+CEDOCRect ToModel(const OrelRect& r)
+{
+    return CEDOCRect(static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
+                     static_cast<float>(r.bottom));
+}
+
+CEDOCPoint ToModel(const OrelPoint& p)
+{
+    CEDOCPoint q;
+    q.x = static_cast<float>(p.x);
+    q.y = static_cast<float>(p.y);
+    return q;
+}
+
+std::array<CEDOCPoint, 4> Corners(const TextSpaceMapping& mapping, double left, double top, double right, double bottom)
+{
+    return {ToModel(mapping.MapPoint(left, top)), ToModel(mapping.MapPoint(right, top)),
+            ToModel(mapping.MapPoint(left, bottom)), ToModel(mapping.MapPoint(right, bottom))};
+}
+
+bool IsType3(const FontTextInfo& info)
+{
+    return info.subtype == "Type3";
+}
+
+OrelMatrix FontMatrixOf(const FontTextInfo& info)
+{
+    const double* f = info.fontMatrix;
+    return OrelMatrix(f[0], f[1], f[2], f[3], f[4], f[5]);
+}
+
+// Where the line box's left edge, an integer device x, lies along the baseline of this text.
+double LineBoxOffset(const TextRun& run)
+{
+    OrelMatrix m(run.text.fontSize, 0, 0, run.text.fontSize, 0, 0);
+    m.Multiply(run.text.tm, m);
+    m.Multiply(run.graphics.ctm, m);
+    const double det = m.a * m.d - m.b * m.c;
+    if (det == 0 || !std::isfinite(det))
+        return 0;
+    const double originY = m.f;
+    m.Invert();
+    const double x = m.a * run.lineBox.left + m.c * originY + m.e;
+    return std::isfinite(x) ? x : 0;
+}
+
+class HorizontalPlacer {
+public:
+    HorizontalPlacer(TextRun& run, ExtractionContext& context)
+        : run_(run), context_(context), info_(*run.info),
+          mapping_(run.text.fontSize, run.text.tm, run.graphics.ctm, context.appearanceMatrix,
+                   context.rotationMatrix.get())
+    {
+        const TextState& ts = run.text;
+        tfs_ = ts.fontSize;
+        const bool type3 = IsType3(info_);
+        scale_ = 0.001;
+        if (type3) {
+            const OrelMatrix fm = FontMatrixOf(info_);
+            scale_ = fm.a + fm.c;
+            const OrelRect box =
+                MapBoxThreeCorners(OrelRect(info_.boxLeft, info_.boxTop, info_.boxRight, info_.boxBottom), fm);
+            glyphTop_ = fontTop_ = box.top;
+            glyphBottom_ = fontBottom_ = box.bottom;
+        } else {
+            double e = std::trunc(std::max(info_.ascent, info_.capHeight) - info_.leading);
+            if (e < 1)
+                e = std::trunc(std::max(info_.ascent, info_.capHeight));
+            if (e == 0)
+                e = std::trunc(info_.boxTop);
+            glyphBottom_ = ts.rise / tfs_;
+            glyphTop_ = glyphBottom_ + e / 1000;
+            fontBottom_ = info_.boxBottom / 1000;
+            fontTop_ = info_.boxTop / 1000;
+        }
+        const double w = LineBoxOffset(run);
+        double start = type3 ? w - info_.boxLeft * scale_ : w + info_.boxLeft * scale_;
+        if (start < 0.25)
+            start = 0;
+        pen_ = runStart_ = runEnd_ = start;
+
+        const double hs = ts.horizontalScaling;
+        avg_ = scale_ * info_.averageWidth * hs / 4;
+        space_ = scale_ * info_.spaceWidth * hs;
+        threshold_ = run.spacesKnown ? std::min(avg_, space_) : avg_;
+        tc_ = ts.characterSpacing / tfs_;
+        ws_ = ts.wordSpacing / tfs_;
+        if ((context.options & kOptionWidenWordGap) && tc_ < space_)
+            threshold_ += tc_;
+        runSize_ = run.effectiveSize;
+        eastAsianFont_ = info_.subtype == "Type0" || info_.hasToUnicode;
+    }
+
+    void Place()
+    {
+        double gap = 0;
+        for (std::size_t i = 0; i < run_.strings.size(); ++i) {
+            const double adjustment = i < run_.adjustments.size() ? run_.adjustments[i] : 0;
+            pen_ += adjustment;
+            gap += adjustment;
+            const DecodedString& s = run_.strings[i];
+            const std::size_t count = std::min({s.text.size(), s.codes.size(), s.metrics.size(), kMaxPlacedUnits});
+            for (std::size_t j = 0; j < count; ++j)
+                PlaceUnit(s.text[j], s.codes[j], s.metrics[j], gap);
+        }
+        Flush();
+        OrelMatrix advance(1, 0, 0, 1, pen_ * tfs_, 0);
+        advance.Multiply(run_.text.tm, run_.text.tm);
+    }
+
+private:
+    void PlaceUnit(char16_t u, uint16_t code, const GlyphMetrics& r, double& gap)
+    {
+        if (u == 0x0009)
+            u = 0x0020;
+        const double width = r.width != 0 ? r.width : info_.averageWidth;
+        const double x = width * run_.text.horizontalScaling * scale_;
+        const OrelRect glyph = mapping_.MapBox(OrelRect(pen_, glyphTop_, pen_ + x, glyphBottom_));
+        if (!context_.Page()->pageRect.OverlapsMoreThan(ToModel(glyph), 0.5f))
+            u = 0x0020;
+        const int row = GlyphCharsetRow(u, info_);
+        const OverprintResult overprint = FindOverprintedGlyphs(u, glyph, run_.textColor, context_);
+
+        const int b = previousClass_;
+        int a = GlyphClassOf(u, eastAsianFont_, true);
+        // Negative spacing that swallows a space, or a gap that already went back past it.
+        const bool swallowed = x * 0.35 > ws_ + tc_ + x || x * 0.5 > x + gap;
+        bool dropped = false;
+        bool smallCapsChanged = false;
+        if (a == kGlyphClassSpace) {
+            if (swallowed) {
+                dropped = true;
+                a = b;
+            }
+        } else if (info_.smallCaps) {
+            const bool lower = IsLowercase(u);
+            smallCapsChanged = lower != previousLower_;
+            runSize_ = (lower && previousLower_) || (!lower && previousLower_) ? 0.85 * run_.effectiveSize
+                                                                               : run_.effectiveSize;
+            previousLower_ = lower;
+        }
+        if (code == 32 && b != kGlyphClassSpace && swallowed) {
+            dropped = true;
+            a = b;
+        }
+
+        if (pen_ < runStart_ ||
+            (pending_.HasLetters() && !dropped && (row != pending_.charsetRow || overprint.mark != pending_.overprintMark))) {
+            Flush();
+            runStart_ = runEnd_ = pen_;
+        } else if (runEnd_ + threshold_ <= pen_ || runEnd_ - pen_ >= 2 * threshold_) {
+            Flush();
+            if (!run_.spacesKnown && b != kGlyphClassEastAsian)
+                EmitSpace(pen_ - (runEnd_ + space_) < avg_ ? pen_ : runEnd_ + space_);
+            runStart_ = runEnd_ = pen_;
+        } else if (a != b || b == kGlyphClassEastAsian || smallCapsChanged) {
+            Flush();
+            runStart_ = runEnd_ = pen_;
+        } else {
+            runEnd_ = pen_;
+        }
+
+        if (!dropped) {
+            pending_.text.push_back(u);
+            pending_.letterBoxes.push_back(glyph);
+            pending_.corners.push_back(Corners(mapping_, pen_, glyphTop_, pen_ + x, glyphBottom_));
+            pending_.charsetRow = row;
+            pending_.overprintMark = overprint.mark;
+            pending_.glyphClass = a;
+            pending_.AddBoxes(glyph, mapping_.MapBox(OrelRect(pen_, fontTop_, pen_ + x, fontBottom_)));
+            if (overprint.hasBox)
+                pending_.AddOverprintBox(overprint.box);
+            runEnd_ = pen_ + x;
+        }
+        pen_ += x + tc_;
+        gap = tc_;
+        if (dropped || code == 32) {
+            pen_ += ws_;
+            gap += ws_;
+        }
+        previousClass_ = a;
+    }
+
+    // A space run over [runEnd_, to] for a gap that a font without spaces leaves.
+    void EmitSpace(double to)
+    {
+        PendingRun space;
+        const OrelRect glyph = mapping_.MapBox(OrelRect(runEnd_, glyphTop_, to, glyphBottom_));
+        space.text.push_back(u' ');
+        space.letterBoxes.push_back(glyph);
+        space.corners.push_back(Corners(mapping_, runEnd_, glyphTop_, to, glyphBottom_));
+        space.AddBoxes(glyph, mapping_.MapBox(OrelRect(runEnd_, fontTop_, to, fontBottom_)));
+        space.glyphClass = kGlyphClassSpace;
+        space.charsetRow = GlyphCharsetRow(u' ', info_);
+        space.size = runSize_;
+        EmitPhrase(space, run_, context_);
+    }
+
+    void Flush()
+    {
+        if (pending_.HasLetters()) {
+            pending_.size = runSize_;
+            EmitPhrase(pending_, run_, context_);
+        }
+        pending_.Clear();
+    }
+
+    TextRun& run_;
+    ExtractionContext& context_;
+    const FontTextInfo& info_;
+    TextSpaceMapping mapping_;
+    double tfs_ = 0;
+    double scale_ = 0.001;
+    double glyphTop_ = 0, glyphBottom_ = 0, fontTop_ = 0, fontBottom_ = 0;
+    double pen_ = 0, runStart_ = 0, runEnd_ = 0;
+    double avg_ = 0, space_ = 0, threshold_ = 0, tc_ = 0, ws_ = 0;
+    double runSize_ = 0;
+    bool eastAsianFont_ = false;
+    int previousClass_ = kGlyphClassText;
+    bool previousLower_ = false;
+    PendingRun pending_;
+};
+
+}  // namespace
+
+void PlaceHorizontalRun(TextRun& run, ExtractionContext& context)
+{
+    HorizontalPlacer(run, context).Place();
+}
+
+void PlaceVerticalRun(TextRun& run, ExtractionContext& context)
+{
+    const FontTextInfo& info = *run.info;
+    const TextState& ts = run.text;
+    const TextSpaceMapping mapping(ts.fontSize, ts.tm, run.graphics.ctm, context.appearanceMatrix,
+                                   context.rotationMatrix.get());
+    const double tc = ts.characterSpacing / ts.fontSize;
+    const double ws = ts.wordSpacing / ts.fontSize;
+    double x = 0;
+    double y = 0;
+    for (std::size_t i = 0; i < run.strings.size(); ++i) {
+        const DecodedString& s = run.strings[i];
+        const std::size_t count = std::min({s.text.size(), s.metrics.size(), kMaxPlacedUnits});
+        for (std::size_t j = 0; j < count; ++j) {
+            const char16_t u = s.text[j];
+            const GlyphMetrics& r = s.metrics[j];
+            const double h = (r.verticalAdvance != 0 ? r.verticalAdvance : info.boxTop - info.boxBottom) * 0.001;
+            const double vx = (r.originX != 0 ? r.originX : info.boxLeft - info.boxRight * 0.5) * 0.001;
+            const double vy = (r.originY != 0 ? r.originY : info.boxTop) * 0.001;
+            x -= vx;
+            y -= vy;
+            const double left = x + info.boxLeft / 1000;
+            const double top = y + info.boxTop / 1000;
+            const double right = x + info.boxRight / 1000;
+            const double bottom = y + info.boxBottom / 1000;
+            const OrelRect box = mapping.MapBox(OrelRect(left, top, right, bottom));
+            PendingRun glyph;
+            glyph.text.push_back(u);
+            glyph.letterBoxes.push_back(box);
+            glyph.corners.push_back(Corners(mapping, left, top, right, bottom));
+            glyph.AddBoxes(box, box);
+            glyph.glyphClass = GlyphClassOf(u, true, false);
+            glyph.charsetRow = GlyphCharsetRow(u, info);
+            const OverprintResult overprint = FindOverprintedGlyphs(u, box, run.textColor, context);
+            glyph.overprintMark = overprint.mark;
+            if (overprint.hasBox)
+                glyph.AddOverprintBox(overprint.box);
+            glyph.size = run.effectiveSize;
+            EmitPhrase(glyph, run, context);
+            x += vx;
+            y = y + vy - h + tc;
+            if (u == 0x0020)
+                y += ws;
+        }
+        y += i < run.adjustments.size() ? run.adjustments[i] : 0;
+    }
+}

@@ -1,0 +1,158 @@
+#include "engine/page/text/ShowText.h"
+
+#include "engine/page/cmap/CMapCache.h"
+#include "engine/page/content/OrelText.h"
+#include "engine/page/extract/ExtractionContext.h"
+#include "engine/page/font/FontTextInfo.h"
+#include "engine/page/font/OrelFont.h"
+#include "engine/page/model/CEDOCPhrase.h"
+#include "engine/page/text/ActualText.h"
+#include "engine/page/text/EffectiveFontSize.h"
+#include "engine/page/text/PlaceRun.h"
+#include "engine/page/text/RunTextColor.h"
+#include "engine/page/text/SpacesKnown.h"
+#include "engine/page/text/TextRun.h"
+#include "engine/page/text/Type3Guard.h"
+#include "engine/reader/CosInterface.h"
+
+#include <numeric>
+
+namespace {
+
+const double kBlack[3] = {0, 0, 0};
+
+// The page's summary of the font, built on first use.
+FontTextInfo* SummaryOf(OrelFont& font, ExtractionContext& context)
+{
+    if (FontTextInfo* info = context.fontSummaries.Find(font.fontDict))
+        return info;
+    return context.fontSummaries.Add(font, context);
+}
+
+Type0Streams StreamsOf(const OrelFont& font)
+{
+    Type0Streams streams;
+    if (font.subtype != "Type0")
+        return streams;
+    CosObjRef encoding;
+    CosDictGet(encoding, font.fontDict, "Encoding");
+    CosObjRef toUnicode;
+    CosDictGet(toUnicode, font.fontDict, "ToUnicode");
+    streams.encodingIsStream = CosGetType(encoding) == kCosTypeStream;
+    streams.toUnicodeIsStream = CosGetType(toUnicode) == kCosTypeStream;
+    return streams;
+}
+
+uint32_t TextColorOf(const TextRun& run)
+{
+    const GraphicsState& gs = run.graphics;
+    const bool fillSet = gs.fillColorSpace != nullptr;
+    const bool strokeSet = gs.strokeColorSpace != nullptr;
+    // A side without a colour space shows black, as the interpreter reports it.
+    return RunTextColor(run.text.renderMode, fillSet ? gs.fillRGB : kBlack, fillSet,
+                        strokeSet ? gs.strokeRGB : kBlack, strokeSet);
+}
+
+void HideLastPhrase(ExtractionContext& context)
+{
+    CEDOCObList& phrases = context.Page()->phrases;
+    if (!phrases.IsEmpty())
+        static_cast<CEDOCPhrase*>(phrases.GetTail())->state = 1;
+}
+
+void ApplyActualTextTo(const OrelText& actualText, TextRun& run)
+{
+    if (actualText.strings.size() != 1)
+        return;
+    const std::u16string units = ActualTextUnits(actualText.strings[0], actualText.fromHex != 0);
+    std::vector<std::u16string> texts;
+    texts.reserve(run.strings.size());
+    for (const DecodedString& s : run.strings)
+        texts.push_back(s.text);
+    ApplyActualText(units, texts);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        run.strings[i].text = std::move(texts[i]);
+}
+
+}  // namespace
+
+DecodedString DecodeTextString(const std::string& bytes, bool fromHex, const FontTextInfo& info, const OrelFont& font,
+                               const Type0Streams& streams, const CMapCache& cmaps)
+{
+    if (info.subtype == "Type0")
+        return DecodeType0TextString(bytes, info, font, streams, cmaps.Store());
+    return DecodeSimpleTextString(bytes, fromHex, info, font);
+}
+
+bool PrepareTextRun(OrelText& request, ExtractionContext& context, TextRun& run)
+{
+    run.source[0] = static_cast<uint32_t>(request.ownerObjectNumber);
+    run.source[1] = static_cast<uint32_t>(request.stringPosition);
+    run.source[2] = static_cast<uint32_t>(request.operatorPosition);
+    for (int i = 0; i < 4; ++i)
+        run.source[3 + i] = static_cast<uint32_t>(request.fillColorSource[i]);
+    run.source[7] = 0;
+    run.graphics = *request.graphicsState;
+    run.text = *request.textState;
+    run.lineBox = run.text.LineBox(run.graphics.ctm);
+    run.font = run.text.font;
+    if (!run.font) {
+        context.status |= kStatusOperandsLeftOrFontUnusable;
+        return false;
+    }
+    run.info = SummaryOf(*run.font, context);
+    if (!run.info) {
+        context.status |= kStatusOperandsLeftOrFontUnusable;
+        return false;
+    }
+    run.effectiveSize = EffectiveFontSize(run.text, run.graphics.ctm, context.appearanceMatrix);
+    const Type0Streams streams = StreamsOf(*run.font);
+    for (std::size_t i = 0; i < request.strings.size(); ++i) {
+        run.strings.push_back(DecodeTextString(request.strings[i], request.fromHex != 0, *run.info, *run.font,
+                                               streams, context.cmapCache));
+        run.adjustments.push_back(i < request.adjustments.size() ? request.adjustments[i] : 0);
+    }
+    run.spacesKnown = SpacesKnown(run.info->name, run.effectiveSize, run.strings, context);
+    run.textColor = TextColorOf(run);
+    return true;
+}
+
+void ShowText(OrelText& request, ExtractionContext& context, OrelText* actualText)
+{
+    if (context.options == 0 || !request.textState || !request.graphicsState)
+        return;
+    bool& guard = context.singleGlyphType3Guard;
+    const TextState& state = *request.textState;
+    const double size = EffectiveFontSize(state, request.graphicsState->ctm, context.appearanceMatrix);
+    if (!(size >= 1)) {
+        guard = false;
+        return;
+    }
+    if (state.font && state.font->subtype == "Type3") {
+        FontTextInfo* info = SummaryOf(*state.font, context);
+        if (!info) {
+            context.status |= kStatusOperandsLeftOrFontUnusable;
+            return;
+        }
+        const std::size_t bytes = std::accumulate(request.strings.begin(), request.strings.end(), std::size_t{0},
+                                                  [](std::size_t n, const std::string& s) { return n + s.size(); });
+        const Type3GuardResult check = CheckType3Guard(info->type3Kind, bytes, guard);
+        if (check.hideLastPhrase)
+            HideLastPhrase(context);
+        if (!check.show)
+            return;
+    } else {
+        guard = false;
+    }
+
+    TextRun run;
+    if (!PrepareTextRun(request, context, run))
+        return;
+    if (actualText)
+        ApplyActualTextTo(*actualText, run);
+    if (run.info->vertical)
+        PlaceVerticalRun(run, context);
+    else
+        PlaceHorizontalRun(run, context);
+    *request.textState = run.text;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// TextRun: the working record of one text-showing call: the line box, copies of the graphics
+// and text states (the text state copy goes back to the interpreter at the end), the font and
+// its summary, the effective size, each string decoded with its adjustment, whether the font is
+// known to draw spaces, and the source values every letter carries. PendingRun: the glyphs of
+// one run being gathered, about to become a phrase. Plain data; the summary and the font are
+// borrowed from the page's extraction.
+#include "engine/page/content/GraphicsState.h"
+#include "engine/page/content/TextState.h"
+#include "engine/page/geometry/OrelRect.h"
+#include "engine/page/model/CEDOCLetter.h"
+#include "engine/page/text/SimpleTextString.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct FontTextInfo;
+class OrelFont;
+
+struct TextRun {
+    OrelRect lineBox;
+    GraphicsState graphics;
+    TextState text;
+    OrelFont* font = nullptr;
+    const FontTextInfo* info = nullptr;
+    double effectiveSize = 0;
+    std::vector<DecodedString> strings;
+    std::vector<double> adjustments;  // one per string
+    bool spacesKnown = false;
+    uint32_t textColor = 0;
+    uint32_t source[8] = {};
+};
+
+struct PendingRun {
+    std::u16string text;
+    std::vector<OrelRect> letterBoxes;
+    std::vector<std::array<CEDOCPoint, 4>> corners;
+    OrelRect glyphBox;  // B: the union of the glyph boxes
+    OrelRect fontBox;   // F: the union of the font boxes
+    bool hasBoxes = false;
+    OrelRect overprintBox;
+    bool hasOverprintBox = false;
+    int glyphClass = 1;
+    int charsetRow = -1;  // none until the first glyph
+    int overprintMark = 0;
+    double size = 0;
+
+    bool HasLetters() const { return !text.empty(); }
+    // Adds a glyph's box and font box to B and F.
+    void AddBoxes(const OrelRect& glyph, const OrelRect& font);
+    void AddOverprintBox(const OrelRect& box);
+    // Forgets the glyphs, keeping the size.
+    void Clear();
+};

@@ -1,0 +1,30 @@
+#pragma once
+// TextSpaceMapping: takes boxes and points of a text run from text space divided by the font
+// size to the page: by the font size, the text matrix, the CTM, the appearance matrix when a
+// widget appearance runs, and last the page rotation matrix on a turned page. Boxes go step by
+// step through the three-corner rule (the box of the images of three corners), points through
+// the product. Holds copies of the matrices; throws nothing.
+#include "engine/page/geometry/OrelMatrix.h"
+#include "engine/page/geometry/OrelPoint.h"
+#include "engine/page/geometry/OrelRect.h"
+
+#include <optional>
+
+// The box of the images of (left, top), (left, bottom) and (right, bottom) under m, with
+// left = least x, top = greatest y, right = greatest x, bottom = least y.
+OrelRect MapBoxThreeCorners(const OrelRect& box, const OrelMatrix& m);
+
+class TextSpaceMapping {
+public:
+    TextSpaceMapping(double fontSize, const OrelMatrix& tm, const OrelMatrix& ctm, const OrelMatrix* appearance,
+                     const OrelMatrix* rotation);
+
+    OrelRect MapBox(const OrelRect& box) const;
+    OrelPoint MapPoint(double x, double y) const;
+
+private:
+    OrelMatrix steps_[4];
+    int stepCount_ = 0;
+    std::optional<OrelMatrix> rotation_;
+    OrelMatrix product_;  // all steps and the rotation
+};
