@@ -24,7 +24,8 @@ std::map<std::string, Command>& Commands()
 
 bool TakesValue(const std::string& option)
 {
-    return option == "--password" || option == "--page" || option == "--rounds";
+    return option == "--password" || option == "--page" || option == "--rounds" || option == "--options" ||
+           option == "--dump-images";
 }
 
 int Usage()

@@ -1,0 +1,160 @@
+#include "engine/page/extract/RunMerging.h"
+
+#include "engine/page/font/FontNumbers.h"
+#include "engine/page/model/CEDOCFont.h"
+#include "engine/page/model/CEDOCLetter.h"
+#include "engine/page/model/CEDOCPage.h"
+#include "engine/page/model/CEDOCPhrase.h"
+
+namespace {
+
+constexpr float kMergeGap = 0.25f;
+
+int RoundedAngle(const CEDOCPhrase& phrase)
+{
+    return font_numbers::CutToInt(phrase.angle + 0.5);
+}
+
+bool Vertical(const CEDOCPhrase& phrase)
+{
+    return (phrase.flags & CEDOCPhrase::kVerticalWriting) != 0;
+}
+
+bool EastAsian(const CEDOCPhrase& phrase)
+{
+    return (phrase.flags & CEDOCPhrase::kEastAsian) != 0;
+}
+
+bool IsOneLetterSpace(const CEDOCPhrase& phrase)
+{
+    return phrase.kind == CEDOCPhrase::TYPE_SPACE && phrase.letters.GetCount() == 1;
+}
+
+bool IsType0(const CEDOCPhrase& phrase)
+{
+    return phrase.font && phrase.font->kind == CEDOCFont::kType0;
+}
+
+const CEDOCLetter* Letter(const CEDOCObject* object)
+{
+    return static_cast<const CEDOCLetter*>(object);
+}
+
+CEDOCRect Turned(const CEDOCRect& rect, float angle)
+{
+    CEDOCRect turned = rect;
+    turned.Rotate(angle);
+    return turned;
+}
+
+} // namespace
+
+CEDOCRect GetRunBox(const CEDOCPhrase& phrase, float angle)
+{
+    const CEDOCLetter* first = phrase.letters.IsEmpty() ? nullptr : Letter(phrase.letters.GetHead());
+    const CEDOCLetter* last = phrase.letters.IsEmpty() ? nullptr : Letter(phrase.letters.GetTail());
+    if (!first || !last || angle == 0)
+        return phrase;
+    const CEDOCPoint start = first->corners[2];
+    const CEDOCRect f = Turned(CEDOCRect(start.x, start.y, start.x, start.y), angle);
+    const CEDOCPoint topRight = last->corners[1];
+    const CEDOCRect l = Turned(CEDOCRect(topRight.x, topRight.y, topRight.x, last->corners[0].y), angle);
+    return CEDOCRect(f.left, l.top, l.right, f.bottom);
+}
+
+bool CanMergeRuns(const CEDOCPhrase* a, const CEDOCPhrase* b)
+{
+    if (!a || !b || !a->font)
+        return false;
+    if (RoundedAngle(*a) != RoundedAngle(*b) || a->font != b->font || a->size != b->size ||
+        a->textColor != b->textColor || a->backgroundColor != b->backgroundColor || a->flags != b->flags ||
+        a->scale != b->scale || a->kind != b->kind || EastAsian(*a) || EastAsian(*b))
+        return false;
+    const CEDOCRect ra = GetRunBox(*a, a->angle);
+    const CEDOCRect rb = GetRunBox(*b, a->angle);
+    return rb.bottom == ra.bottom && ra.left < rb.left && rb.left - ra.right < kMergeGap * a->size * a->font->avgCharWidth;
+}
+
+void MergeRuns(CEDOCPage& page)
+{
+    CEDOCObList& phrases = page.phrases;
+    for (ListPosition p = phrases.GetHeadPosition(); p;) {
+        auto* a = static_cast<CEDOCPhrase*>(phrases.GetNextValue(p));
+        while (p) {
+            auto* b = static_cast<CEDOCPhrase*>(phrases.GetAtValue(p));
+            if (!CanMergeRuns(a, b))
+                break;
+            a->text += b->text;
+            a->letters.AddTailList(b->letters);
+            b->letters.RemoveAll();
+            switch (RoundedAngle(*a) + (Vertical(*a) ? 270 : 0)) {
+            case 0: a->right = b->right; break;
+            case 90: a->bottom = b->bottom; break;
+            case 180: a->left = b->left; break;
+            case 270: a->top = b->top; break;
+            default: a->UnionWith(*b); break;
+            }
+            ListPosition at = p;
+            phrases.GetNextValue(p);
+            phrases.RemoveAt(at);
+            delete b;
+        }
+    }
+}
+
+bool CanJoinRuns(const CEDOCPhrase* p, const CEDOCPhrase* c)
+{
+    if (!p || !c || !p->font)
+        return false;
+    if (RoundedAngle(*p) != RoundedAngle(*c) || p->font != c->font || p->size != c->size ||
+        p->textColor != c->textColor || p->backgroundColor != c->backgroundColor || p->scale != c->scale ||
+        (p->flags & ~CEDOCPhrase::kEastAsian) != (c->flags & ~CEDOCPhrase::kEastAsian))
+        return false;
+    if (p->kind != CEDOCPhrase::TYPE_TEXT)
+        return false;
+    if (c->kind == CEDOCPhrase::TYPE_TEXT) {
+        if (EastAsian(*p) != EastAsian(*c))
+            return false;
+    } else if (!IsOneLetterSpace(*c)) {
+        return false;
+    }
+    const CEDOCRect pr = Turned(*p, -p->angle);
+    const CEDOCRect cr = Turned(*c, -p->angle);
+    const float base = Vertical(*p) ? p->size : p->size * p->font->avgCharWidth;
+    const float t = base * (p->font->kind == CEDOCFont::kType0 ? 0.5f : 0.25f);
+    if (Vertical(*p))
+        return pr.left == cr.left && pr.top > cr.top && pr.bottom - cr.top < t;
+    return pr.bottom == cr.bottom && pr.left < cr.left && cr.left - pr.right < t;
+}
+
+bool IsStraySpace(const CEDOCPhrase* p, const CEDOCPhrase* s, const CEDOCPhrase* n)
+{
+    if (!p || !s || !n)
+        return false;
+    if (RoundedAngle(*p) != RoundedAngle(*s) || RoundedAngle(*s) != RoundedAngle(*n))
+        return false;
+    if (!IsType0(*p) || !IsType0(*s) || !IsOneLetterSpace(*s) || !CanJoinRuns(p, s))
+        return false;
+    const CEDOCRect sr = Turned(*s, -s->angle);
+    const CEDOCRect nr = Turned(*n, -s->angle);
+    const bool continues = Vertical(*s) ? sr.top > nr.top && sr.OverlapsHorizontally(&nr)
+                                        : sr.left < nr.left && sr.OverlapsVertically(&nr);
+    return !continues;
+}
+
+void RemoveStraySpaces(CEDOCPage& page)
+{
+    CEDOCObList& phrases = page.phrases;
+    const CEDOCPhrase* previous = nullptr;
+    for (ListPosition p = phrases.GetHeadPosition(); p;) {
+        ListPosition at = p;
+        auto* space = static_cast<CEDOCPhrase*>(phrases.GetNextValue(p));
+        const auto* next = p ? static_cast<const CEDOCPhrase*>(phrases.GetAtValue(p)) : nullptr;
+        if (IsStraySpace(previous, space, next)) {
+            phrases.RemoveAt(at);
+            delete space;
+            continue;
+        }
+        previous = space;
+    }
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Run merging and stray spaces: the clean-up passes that join runs which continue each other
+// on one baseline into one phrase, and drop the single spaces that composite fonts leave at
+// the end of a line. Both work in place on the page's phrase list in list order and delete
+// what they remove. Phrases without a font never merge or join. Throws only std::bad_alloc.
+#include "engine/page/model/CEDOCRect.h"
+
+class CEDOCPage;
+class CEDOCPhrase;
+
+// The box a run is compared by: for a turned run with letters, from its first letter's
+// baseline start to its last letter's top right, turned by `angle`; else the phrase's box.
+CEDOCRect GetRunBox(const CEDOCPhrase& phrase, float angle);
+
+// Whether b continues a on the same baseline in the same style, closer than a quarter of an
+// average glyph.
+bool CanMergeRuns(const CEDOCPhrase* a, const CEDOCPhrase* b);
+
+// Each phrase absorbs the phrases after it as long as they continue it.
+void MergeRuns(CEDOCPage& page);
+
+// Whether c (a text run, or a one-letter space) continues p on its line in the same style.
+bool CanJoinRuns(const CEDOCPhrase* p, const CEDOCPhrase* c);
+
+// Whether s, a one-letter space of a composite font after p, is left where the next run n
+// does not continue on the same line.
+bool IsStraySpace(const CEDOCPhrase* p, const CEDOCPhrase* s, const CEDOCPhrase* n);
+
+void RemoveStraySpaces(CEDOCPage& page);

@@ -1,0 +1,29 @@
+#pragma once
+// The text clean-up passes that page extraction runs over a finished page, each in place on
+// the context's page: invisible OCR text over pictures (scanned pages), hidden glyphs,
+// shared form-field names, duplicated runs (fake bold, shadow text) and installed face
+// names. Removed objects are deleted; the grid's cells may keep pointers to deleted phrases,
+// so the grid must not be read after ResolveInvisibleText. Throws only std::bad_alloc.
+class CEDOCPage;
+class CEDOCPhrase;
+class ExtractionContext;
+
+// A phrase in the invisible-text state whose angle rounds to 0.
+bool IsInvisibleText(const CEDOCPhrase& phrase);
+
+// Invisible text over a page image (option 0x0004) or a painted area (without it) marks the
+// page scanned; the pictures under it go (unless 0x0100) and so does all text (unless 0x0200,
+// which makes the invisible text visible instead).
+void ResolveInvisibleText(ExtractionContext& context);
+
+// Hidden phrases go; hidden glyphs are cut out of their phrases, splitting them where needed.
+void RemoveHiddenText(CEDOCPage& page);
+
+// Form fields that share a name get flag 0x400.
+void MarkSharedFieldNames(CEDOCPage& page);
+
+// A run drawn twice over itself (fake bold, shadow) is kept once, its box the union of both.
+void RemoveDuplicateRuns(CEDOCPage& page);
+
+// Every font of the page takes the installed face name its face name maps to.
+void ApplyInstalledFaceNames(CEDOCPage& page);

@@ -1,0 +1,231 @@
+// Page extraction driver: page geometry from the inherited boxes and /Rotate, the null page,
+// pages that cannot be read, the status word, and pages that the document only gains whole.
+#include "engine/page/extract/ExtractPage.h"
+#include "engine/page/extract/ExtractionContext.h"
+#include "engine/page/model/CEDOCDocument.h"
+#include "engine/page/model/CEDOCMarkedContent.h"
+#include "engine/page/model/CEDOCPage.h"
+#include "engine/page/resources/OrelPage.h"
+#include "engine/page/tests/FontTestDoc.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using font_test::TestDoc;
+using testsupport::PdfBuilder;
+
+// Catalog 1, page tree 2 (with `treeEntries`), page 3 (with `pageEntries`), contents 4.
+PdfBuilder PageDoc(const std::string& pageEntries, const std::string& treeEntries = "",
+                   const std::string& contents = "")
+{
+    PdfBuilder builder;
+    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 " + treeEntries + " >>");
+    builder.Object(3, "<< /Type /Page /Parent 2 0 R /Resources << >> /Contents 4 0 R " + pageEntries + " >>");
+    builder.Stream(4, "", contents);
+    return builder;
+}
+
+CEDOCPage* OnlyPage(CEDOCDocument& document)
+{
+    return document.pages.GetCount() == 1 ? static_cast<CEDOCPage*>(document.pages.GetHead()) : nullptr;
+}
+
+int Extract(const TestDoc& doc, CEDOCDocument& document, int* status = nullptr, int options = kOptionMarkedContent)
+{
+    return ExtractPage(doc.Page(0), doc.Object(1), &document, options, "", 50000, status, nullptr);
+}
+
+TEST(ExtractPage, PageRectangleFromBoxesAndRotation)
+{
+    struct Case {
+        const char* name;
+        std::string pageEntries;
+        std::string treeEntries;
+        CEDOCRect rect;
+    };
+    const Case cases[] = {
+        {"unturned", "/MediaBox [0 0 612 792]", "", {0, 792, 612, 0}},
+        {"rotate 90", "/MediaBox [0 0 612 792] /Rotate 90", "", {0, 612, 792, 0}},
+        {"rotate 180", "/MediaBox [0 0 612 792] /Rotate 180", "", {0, 792, 612, 0}},
+        {"rotate 270", "/MediaBox [0 0 612 792] /Rotate 270", "", {0, 612, 792, 0}},
+        {"rotate -90", "/MediaBox [0 0 612 792] /Rotate -90", "", {0, 612, 792, 0}},
+        {"rotate 45 is not a turn", "/MediaBox [0 0 612 792] /Rotate 45", "", {0, 792, 612, 0}},
+        {"rotate 360 is not a turn", "/MediaBox [0 0 612 792] /Rotate 360", "", {0, 792, 612, 0}},
+        {"inherited boxes and rotation", "", "/MediaBox [0 0 612 792] /Rotate 90", {0, 612, 792, 0}},
+        {"crop box beyond the media box", "/MediaBox [0 0 612 792] /CropBox [-10 -20 700 900]", "",
+         {0, 792, 612, 0}},
+        {"crop box inside", "/MediaBox [0 0 612 792] /CropBox [10 20 300 400]", "", {10, 400, 300, 20}},
+        // The turn moves the crop box by the media box's width, not the crop box's own.
+        {"crop box turned", "/MediaBox [0 0 612 792] /CropBox [0 0 300 400] /Rotate 90", "", {0, 612, 400, 312}},
+        {"crop box turned twice", "/MediaBox [0 0 612 792] /CropBox [0 0 300 400] /Rotate 180", "",
+         {312, 792, 612, 392}},
+        {"crop box turned 270", "/MediaBox [0 0 612 792] /CropBox [0 0 300 400] /Rotate 270", "",
+         {392, 300, 792, 0}},
+        {"crop box outside", "/MediaBox [0 0 612 792] /CropBox [700 800 900 900]", "", {0, 0, 0, 0}},
+        {"no media box", "", "", {0, 0, 0, 0}},
+        {"media box of another type", "/MediaBox 5", "", {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDoc doc(PageDoc(c.pageEntries, c.treeEntries));
+        CEDOCDocument document;
+        ASSERT_EQ(Extract(doc, document), 0);
+        CEDOCPage* page = OnlyPage(document);
+        ASSERT_NE(page, nullptr);
+        EXPECT_FLOAT_EQ(page->pageRect.left, c.rect.left);
+        EXPECT_FLOAT_EQ(page->pageRect.top, c.rect.top);
+        EXPECT_FLOAT_EQ(page->pageRect.right, c.rect.right);
+        EXPECT_FLOAT_EQ(page->pageRect.bottom, c.rect.bottom);
+        EXPECT_FLOAT_EQ(page->scale, 72.0f);
+        EXPECT_EQ(page->rotation, 0);
+        EXPECT_EQ(page->scanned, 0);
+    }
+}
+
+TEST(ExtractPage, NullPageAppendsNothing)
+{
+    TestDoc doc(PageDoc("/MediaBox [0 0 612 792]"));
+    CosObjRef null;
+    CosMakeNull(null);
+    CEDOCDocument document;
+    int status = -1;
+    EXPECT_EQ(ExtractPage(null, doc.Object(1), &document, kOptionMarkedContent, "", 50000, &status, nullptr), 0);
+    EXPECT_EQ(document.pages.GetCount(), 0);
+    EXPECT_EQ(status, 0);
+}
+
+TEST(ExtractPage, UnreadablePageThrowsAndAppendsNothing)
+{
+    PdfBuilder builder;
+    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents [7] >>");
+    TestDoc bad(builder);
+    TestDoc good(PageDoc("/MediaBox [0 0 612 792]"));
+    CEDOCDocument document;
+    ASSERT_EQ(Extract(good, document), 0);
+    int status = -1;
+    try {
+        Extract(bad, document, &status);
+        ADD_FAILURE() << "no exception";
+    } catch (const OrelPage::InvalidPage& e) {
+        EXPECT_STREQ(e.What(), "Invalid page");
+    }
+    // The earlier page stays; the failed one is not there, and the status was not stored.
+    EXPECT_EQ(document.pages.GetCount(), 1);
+    EXPECT_EQ(status, -1);
+}
+
+TEST(ExtractPage, StatusWordReachesTheCaller)
+{
+    struct Case {
+        const char* name;
+        std::string contents;
+        int status;
+    };
+    const Case cases[] = {
+        {"clean content", "q Q", 0},
+        {"operands left over", "q Q 1 2", kStatusOperandsLeftOrFontUnusable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDoc doc(PageDoc("/MediaBox [0 0 612 792]", "", c.contents));
+        CEDOCDocument document;
+        int status = -1;
+        EXPECT_EQ(Extract(doc, document, &status), 0);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(document.pages.GetCount(), 1);
+        // Without a status pointer the call still succeeds.
+        EXPECT_EQ(Extract(doc, document), 0);
+    }
+}
+
+TEST(ExtractPage, ResourceFolderUnderTheDataFolder)
+{
+    struct Case {
+        const char* data;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"", "Resource/"},
+        {"/data", "/data/Resource/"},
+        {"/data/", "/data/Resource/"},
+        {"C:\\data\\", "C:\\data\\Resource/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data);
+        EXPECT_EQ(ResourceFolderOf(c.data), c.folder);
+    }
+    EXPECT_EQ(ResourceFolderOf(nullptr), "Resource/");
+}
+
+// Two pages with MCIDs 0 to 3 each, and a structure tree whose elements name one page or the
+// other, inherit the page from an ancestor, and lead back to the root and to themselves.
+PdfBuilder StructureDoc(const std::string& root = "<< /Type /StructTreeRoot /K [11 0 R 12 0 R 13 0 R 14 0 R 16 0 R] >>")
+{
+    const std::string marked = "/P <</MCID 0>> BDC EMC /P <</MCID 1>> BDC EMC /P <</MCID 2>> BDC EMC "
+                               "/P <</MCID 3>> BDC EMC /P <</MCID 4>> BDC EMC";
+    PdfBuilder builder;
+    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R /StructTreeRoot 10 0 R >>");
+    builder.Object(2, "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 /MediaBox [0 0 612 792] >>");
+    builder.Object(3, "<< /Type /Page /Parent 2 0 R /Resources << >> /Contents 4 0 R >>");
+    builder.Stream(4, "", marked);
+    builder.Object(5, "<< /Type /Page /Parent 2 0 R /Resources << >> /Contents 6 0 R >>");
+    builder.Stream(6, "", marked);
+    builder.Object(10, root);
+    builder.Object(11, "<< /S /Figure /Pg 3 0 R /K 0 /Alt (first) >>");
+    builder.Object(12, "<< /S /Figure /Pg 5 0 R /K 1 /Alt (other page) >>");
+    builder.Object(13, "<< /S /Sect /Pg 3 0 R /K [15 0 R << /S /Span /K 3 /Alt (direct) >>] >>");
+    builder.Object(14, "<< /S /Div /K [10 0 R 14 0 R 13 0 R] /Pg 3 0 R /Alt (loop) >>");
+    builder.Object(15, "<< /S /Figure /K [2] /Alt (inherited) >>");
+    builder.Object(16, "<< /S /Figure /Pg 3 0 R /K 4 /Alt (cut\\000here) >>");
+    return builder;
+}
+
+std::vector<std::string> MarkedTexts(CEDOCDocument& document)
+{
+    std::vector<std::string> texts;
+    CEDOCObList& list = static_cast<CEDOCPage*>(document.pages.GetTail())->markedContent;
+    for (ListPosition p = list.GetHeadPosition(); p;) {
+        const CEDOCString& text = static_cast<CEDOCMarkedContent*>(list.GetNextValue(p))->text;
+        texts.emplace_back(text.GetNarrow());
+    }
+    return texts;
+}
+
+TEST(ExtractPage, StructureTreeGivesAlternateTextOfThisPageOnly)
+{
+    TestDoc doc(StructureDoc());
+    struct Case {
+        int page;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {0, {"first", "", "inherited", "direct", "cut"}},
+        {1, {"", "other page", "", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        CEDOCDocument document;
+        ASSERT_EQ(ExtractPage(doc.Page(c.page), doc.Object(1), &document, kOptionMarkedContent, "", 50000, nullptr,
+                              nullptr),
+                  0);
+        EXPECT_EQ(MarkedTexts(document), c.texts);
+    }
+}
+
+TEST(ExtractPage, StructureTreeWithoutMarkedContentIsNotRead)
+{
+    // Without option 0x4000 no marked content is made, and a broken tree is never reached.
+    TestDoc doc(StructureDoc("<< /Type /StructTreeRoot /K 99 0 R >>"));
+    CEDOCDocument document;
+    EXPECT_EQ(ExtractPage(doc.Page(0), doc.Object(1), &document, kOptionPaintPaths, "", 50000, nullptr, nullptr), 0);
+    EXPECT_EQ(static_cast<CEDOCPage*>(document.pages.GetHead())->markedContent.GetCount(), 0);
+}
+
+} // namespace

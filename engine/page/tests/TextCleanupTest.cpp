@@ -1,0 +1,510 @@
+// Text clean-up passes over small pages built in the test: run merging, duplicated runs,
+// hidden glyphs, stray spaces, invisible text over pictures, shared field names and
+// abutting rectangles.
+#include "engine/page/extract/ExtractionContext.h"
+#include "engine/page/extract/MergeAbuttingRectangles.h"
+#include "engine/page/extract/RunMerging.h"
+#include "engine/page/extract/TextCleanup.h"
+#include "engine/page/model/CEDOCFont.h"
+#include "engine/page/model/CEDOCFormField.h"
+#include "engine/page/model/CEDOCImage.h"
+#include "engine/page/model/CEDOCLetter.h"
+#include "engine/page/model/CEDOCPage.h"
+#include "engine/page/model/CEDOCPath.h"
+#include "engine/page/model/CEDOCPhrase.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kBlack = 0;
+constexpr uint32_t kRed = 0x0000FF;
+
+std::u16string Wide(const std::string& text)
+{
+    return std::u16string(text.begin(), text.end());
+}
+
+std::string Narrow(const CEDOCString& text)
+{
+    std::string out;
+    for (int i = 0; i < text.GetLength(); ++i)
+        out.push_back(static_cast<char>(text.GetAt(i)));
+    return out;
+}
+
+// Fonts outlive the pages whose phrases point at them.
+struct Fonts {
+    CEDOCFont simple{1, "Helvetica", CEDOCFont::kType1, 0, 0.5f, 1, 0.2f, 0, 1};
+    CEDOCFont composite{2, "MS-Mincho", CEDOCFont::kType0, 0, 0.5f, 1, 0.2f, 0, 14};
+};
+
+struct PhraseSpec {
+    std::string text;
+    CEDOCRect rect;
+    CEDOCFont* font;
+    int kind = CEDOCPhrase::TYPE_TEXT;
+    uint32_t color = kBlack;
+    float size = 10;
+    float angle = 0;
+    int flags = 0;
+};
+
+// A phrase with one letter per code unit, the letters sharing the box evenly.
+CEDOCPhrase* MakePhrase(const PhraseSpec& spec, int id)
+{
+    const std::u16string text = Wide(spec.text);
+    auto* phrase = new CEDOCPhrase(1, spec.angle, spec.color, 0xFFFFFF, text.c_str(), spec.kind, spec.flags, spec.font,
+                                   spec.size, spec.rect, id);
+    const float step = text.empty() ? 0 : (spec.rect.right - spec.rect.left) / static_cast<float>(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const float left = spec.rect.left + step * static_cast<float>(i);
+        CEDOCRect box(left, spec.rect.top, left + step, spec.rect.bottom);
+        auto* letter = new CEDOCLetter(1, spec.angle, spec.color, 0xFFFFFF, text[i], spec.font, spec.size, box,
+                                       static_cast<int>(i));
+        letter->corners[0] = {box.left, box.top};
+        letter->corners[1] = {box.right, box.top};
+        letter->corners[2] = {box.left, box.bottom};
+        letter->corners[3] = {box.right, box.bottom};
+        phrase->letters.AddTail(letter);
+    }
+    return phrase;
+}
+
+void AddPhrases(CEDOCPage& page, const std::vector<PhraseSpec>& specs)
+{
+    int id = 1;
+    for (const PhraseSpec& spec : specs)
+        page.phrases.AddTail(MakePhrase(spec, id++));
+}
+
+std::vector<std::string> Texts(const CEDOCPage& page)
+{
+    std::vector<std::string> texts;
+    for (ListPosition p = page.phrases.GetHeadPosition(); p;)
+        texts.push_back(Narrow(static_cast<CEDOCPhrase*>(page.phrases.GetNextValue(p))->text));
+    return texts;
+}
+
+CEDOCPhrase* PhraseAt(const CEDOCPage& page, int index)
+{
+    ListPosition p = page.phrases.FindIndex(index);
+    return p ? static_cast<CEDOCPhrase*>(page.phrases.GetAtValue(p)) : nullptr;
+}
+
+void ExpectRect(const CEDOCRect& actual, const CEDOCRect& expected)
+{
+    EXPECT_FLOAT_EQ(actual.left, expected.left);
+    EXPECT_FLOAT_EQ(actual.top, expected.top);
+    EXPECT_FLOAT_EQ(actual.right, expected.right);
+    EXPECT_FLOAT_EQ(actual.bottom, expected.bottom);
+}
+
+// Every phrase keeps one letter per code unit, whatever a pass did to it.
+void ExpectLettersMatchText(const CEDOCPage& page)
+{
+    for (ListPosition p = page.phrases.GetHeadPosition(); p;) {
+        auto* phrase = static_cast<CEDOCPhrase*>(page.phrases.GetNextValue(p));
+        ASSERT_EQ(phrase->letters.GetCount(), phrase->text.GetLength()) << Narrow(phrase->text);
+        int i = 0;
+        for (ListPosition q = phrase->letters.GetHeadPosition(); q; ++i)
+            EXPECT_EQ(static_cast<CEDOCLetter*>(phrase->letters.GetNextValue(q))->charCode, phrase->text.GetAt(i));
+    }
+}
+
+TEST(RunMerging, RunsOnOneBaselineBecomeOnePhrase)
+{
+    Fonts fonts;
+    CEDOCFont other = fonts.simple;
+    // Size 10 and an average glyph width of 0.5: runs merge across gaps below 1.25.
+    struct Case {
+        const char* name;
+        std::vector<PhraseSpec> phrases;
+        std::vector<std::string> texts;
+        CEDOCRect first;
+    };
+    const Case cases[] = {
+        {"Hel and lo", {{"Hel", {10, 20, 25, 10}, &fonts.simple}, {"lo", {26, 20, 32, 10}, &fonts.simple}},
+         {"Hello"}, {10, 20, 32, 10}},
+        {"overlapping runs", {{"Hel", {10, 20, 25, 10}, &fonts.simple}, {"lo", {24, 20, 32, 10}, &fonts.simple}},
+         {"Hello"}, {10, 20, 32, 10}},
+        {"three runs", {{"a", {10, 20, 15, 10}, &fonts.simple}, {"b", {15, 20, 20, 10}, &fonts.simple},
+                        {"c", {20, 20, 25, 10}, &fonts.simple}},
+         {"abc"}, {10, 20, 25, 10}},
+        {"gap of a quarter glyph", {{"Hel", {10, 20, 25, 10}, &fonts.simple}, {"lo", {26.25f, 20, 32, 10}, &fonts.simple}},
+         {"Hel", "lo"}, {10, 20, 25, 10}},
+        {"other baseline", {{"Hel", {10, 20, 25, 10}, &fonts.simple}, {"lo", {26, 21, 32, 10.5f}, &fonts.simple}},
+         {"Hel", "lo"}, {10, 20, 25, 10}},
+        {"second run starts first", {{"Hel", {10, 20, 25, 10}, &fonts.simple}, {"lo", {10, 20, 16, 10}, &fonts.simple}},
+         {"Hel", "lo"}, {10, 20, 25, 10}},
+        {"other colour",
+         {{"Hel", {10, 20, 25, 10}, &fonts.simple}, {"lo", {26, 20, 32, 10}, &fonts.simple, 1, kRed}},
+         {"Hel", "lo"}, {10, 20, 25, 10}},
+        {"other font", {{"Hel", {10, 20, 25, 10}, &fonts.simple}, {"lo", {26, 20, 32, 10}, &other}},
+         {"Hel", "lo"}, {10, 20, 25, 10}},
+        {"other size",
+         {{"Hel", {10, 20, 25, 10}, &fonts.simple}, {"lo", {26, 20, 32, 10}, &fonts.simple, 1, kBlack, 11}},
+         {"Hel", "lo"}, {10, 20, 25, 10}},
+        {"space between words",
+         {{"Hel", {10, 20, 25, 10}, &fonts.simple}, {" ", {25, 20, 28, 10}, &fonts.simple, CEDOCPhrase::TYPE_SPACE}},
+         {"Hel", " "}, {10, 20, 25, 10}},
+        {"east Asian runs stay apart",
+         {{"Hel", {10, 20, 25, 10}, &fonts.simple, 1, kBlack, 10, 0, CEDOCPhrase::kEastAsian},
+          {"lo", {26, 20, 32, 10}, &fonts.simple, 1, kBlack, 10, 0, CEDOCPhrase::kEastAsian}},
+         {"Hel", "lo"}, {10, 20, 25, 10}},
+        {"runs of a phrase without font", {{"Hel", {10, 20, 25, 10}, nullptr}, {"lo", {26, 20, 32, 10}, nullptr}},
+         {"Hel", "lo"}, {10, 20, 25, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEDOCPage page;
+        AddPhrases(page, c.phrases);
+        MergeRuns(page);
+        EXPECT_EQ(Texts(page), c.texts);
+        ExpectRect(*PhraseAt(page, 0), c.first);
+        ExpectLettersMatchText(page);
+    }
+}
+
+// A run turned by 180 degrees: it reads leftwards from `start` on the baseline y = 20, its
+// glyphs 5 wide hanging down to y = 10; glyph-space corners land on the page turned.
+CEDOCPhrase* UpsideDownRun(const std::string& text, float start, CEDOCFont* font)
+{
+    const float end = start - 5 * static_cast<float>(text.size());
+    CEDOCPhrase* phrase = MakePhrase({text, {end, 20, start, 10}, font, CEDOCPhrase::TYPE_TEXT, kBlack, 10, 180}, 1);
+    float x = start;
+    for (ListPosition p = phrase->letters.GetHeadPosition(); p; x -= 5) {
+        auto* letter = static_cast<CEDOCLetter*>(phrase->letters.GetNextValue(p));
+        letter->Set(x - 5, 20, x, 10);
+        letter->corners[0] = {x, 10};      // glyph (left, top)
+        letter->corners[1] = {x - 5, 10};  // glyph (right, top)
+        letter->corners[2] = {x, 20};      // glyph (left, bottom): the baseline start
+        letter->corners[3] = {x - 5, 20};  // glyph (right, bottom)
+    }
+    return phrase;
+}
+
+TEST(RunMerging, TurnedRunsCompareTheirLetterBaselines)
+{
+    Fonts fonts;
+    struct Case {
+        const char* name;
+        float secondStart;
+        std::vector<std::string> texts;
+        CEDOCRect first;
+    };
+    // "Hel" spans 17..32 reading leftwards; "lo" starts left of it.
+    const Case cases[] = {
+        {"continues leftwards", 16, {"Hello"}, {6, 20, 32, 10}},
+        {"gap of a quarter glyph and more", 15.5f, {"Hel", "lo"}, {17, 20, 32, 10}},
+        {"lies on the reading side before", 45, {"Hel", "lo"}, {17, 20, 32, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEDOCPage page;
+        page.phrases.AddTail(UpsideDownRun("Hel", 32, &fonts.simple));
+        page.phrases.AddTail(UpsideDownRun("lo", c.secondStart, &fonts.simple));
+        EXPECT_FLOAT_EQ(GetRunBox(*PhraseAt(page, 0), 180).left, -32);
+        MergeRuns(page);
+        EXPECT_EQ(Texts(page), c.texts);
+        ExpectRect(*PhraseAt(page, 0), c.first);
+        ExpectLettersMatchText(page);
+    }
+}
+
+TEST(TextCleanup, DuplicateRunsAreKeptOnce)
+{
+    Fonts fonts;
+    struct Case {
+        const char* name;
+        std::vector<PhraseSpec> phrases;
+        std::vector<std::string> texts;
+        CEDOCRect first;
+    };
+    const Case cases[] = {
+        {"fake bold, one point apart",
+         {{"Bold", {10, 20, 40, 10}, &fonts.simple}, {"Bold", {11, 20, 41, 10}, &fonts.simple}},
+         {"Bold"}, {10, 20, 41, 10}},
+        {"shadow below", {{"Text", {10, 20, 40, 10}, &fonts.simple}, {"Text", {11, 19, 41, 9}, &fonts.simple}},
+         {"Text"}, {10, 20, 41, 9}},
+        {"the later run holds more",
+         {{"Hello", {10, 20, 40, 10}, &fonts.simple}, {"Hello!", {10, 20, 42, 10}, &fonts.simple}},
+         {"Hello!"}, {10, 20, 42, 10}},
+        {"the earlier run holds more",
+         {{"Hello!", {10, 20, 42, 10}, &fonts.simple}, {"Hello", {10, 20, 40, 10}, &fonts.simple}},
+         {"Hello!"}, {10, 20, 42, 10}},
+        {"other colour",
+         {{"Bold", {10, 20, 40, 10}, &fonts.simple}, {"Bold", {11, 20, 41, 10}, &fonts.simple, 1, kRed}},
+         {"Bold", "Bold"}, {10, 20, 40, 10}},
+        {"too little overlap",
+         {{"Bold", {10, 20, 40, 10}, &fonts.simple}, {"Bold", {25, 20, 55, 10}, &fonts.simple}},
+         {"Bold", "Bold"}, {10, 20, 40, 10}},
+        {"other text", {{"Bold", {10, 20, 40, 10}, &fonts.simple}, {"Bald", {11, 20, 41, 10}, &fonts.simple}},
+         {"Bold", "Bald"}, {10, 20, 40, 10}},
+        {"three copies with another run between",
+         {{"Bold", {10, 20, 40, 10}, &fonts.simple}, {"x", {100, 20, 110, 10}, &fonts.simple},
+          {"Bold", {11, 20, 41, 10}, &fonts.simple}, {"Bold", {12, 20, 42, 10}, &fonts.simple}},
+         {"Bold", "x"}, {10, 20, 42, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEDOCPage page;
+        AddPhrases(page, c.phrases);
+        RemoveDuplicateRuns(page);
+        EXPECT_EQ(Texts(page), c.texts);
+        ExpectRect(*PhraseAt(page, 0), c.first);
+        ExpectLettersMatchText(page);
+    }
+}
+
+TEST(TextCleanup, HiddenGlyphsAreCutOut)
+{
+    Fonts fonts;
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<int> hidden;  // letter indexes in state 1
+        int phraseState;
+        std::vector<std::string> texts;
+        std::vector<float> lefts;
+        std::vector<float> rights;
+    };
+    // "abcde" over 10..60: letter i spans 10 + 10i .. 20 + 10i.
+    const Case cases[] = {
+        {"nothing hidden", "abcde", {}, 0, {"abcde"}, {10}, {60}},
+        {"hidden phrase", "abcde", {}, 1, {}, {}, {}},
+        {"first glyph", "abcde", {0}, 0, {"bcde"}, {20}, {60}},
+        {"first two glyphs", "abcde", {0, 1}, 0, {"cde"}, {30}, {60}},
+        {"middle glyph", "abcde", {2}, 0, {"ab", "de"}, {10, 40}, {30, 60}},
+        {"two middle glyphs", "abcde", {1, 3}, 0, {"a", "c", "e"}, {10, 30, 50}, {20, 40, 60}},
+        {"last glyph", "abcde", {4}, 0, {"abcd"}, {10}, {50}},
+        {"every glyph", "abcde", {0, 1, 2, 3, 4}, 0, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEDOCPage page;
+        AddPhrases(page, {{"before", {0, 100, 60, 90}, &fonts.simple}, {c.text, {10, 20, 60, 10}, &fonts.simple},
+                          {"after", {0, 200, 50, 190}, &fonts.simple}});
+        CEDOCPhrase* phrase = PhraseAt(page, 1);
+        phrase->state = c.phraseState;
+        int index = 0;
+        for (ListPosition p = phrase->letters.GetHeadPosition(); p; ++index) {
+            auto* letter = static_cast<CEDOCLetter*>(phrase->letters.GetNextValue(p));
+            for (int h : c.hidden)
+                if (h == index)
+                    letter->state = 1;
+        }
+        RemoveHiddenText(page);
+        std::vector<std::string> expected{"before"};
+        expected.insert(expected.end(), c.texts.begin(), c.texts.end());
+        expected.push_back("after");
+        ASSERT_EQ(Texts(page), expected);
+        for (size_t i = 0; i < c.texts.size(); ++i) {
+            EXPECT_FLOAT_EQ(PhraseAt(page, static_cast<int>(i) + 1)->left, c.lefts[i]);
+            EXPECT_FLOAT_EQ(PhraseAt(page, static_cast<int>(i) + 1)->right, c.rights[i]);
+        }
+        ExpectLettersMatchText(page);
+    }
+}
+
+TEST(RunMerging, StraySpacesOfCompositeFontsGo)
+{
+    Fonts fonts;
+    const int space = CEDOCPhrase::TYPE_SPACE;
+    struct Case {
+        const char* name;
+        std::vector<PhraseSpec> phrases;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {"space at a line end",
+         {{"ab", {10, 20, 20, 10}, &fonts.composite}, {" ", {20, 20, 25, 10}, &fonts.composite, space},
+          {"cd", {10, 8, 20, -2}, &fonts.composite}},
+         {"ab", "cd"}},
+        {"space inside a line",
+         {{"ab", {10, 20, 20, 10}, &fonts.composite}, {" ", {20, 20, 25, 10}, &fonts.composite, space},
+          {"cd", {25, 20, 35, 10}, &fonts.composite}},
+         {"ab", " ", "cd"}},
+        {"simple font keeps its space",
+         {{"ab", {10, 20, 20, 10}, &fonts.simple}, {" ", {20, 20, 25, 10}, &fonts.simple, space},
+          {"cd", {10, 8, 20, -2}, &fonts.simple}},
+         {"ab", " ", "cd"}},
+        {"space far from the run before",
+         {{"ab", {10, 20, 20, 10}, &fonts.composite}, {" ", {40, 20, 45, 10}, &fonts.composite, space},
+          {"cd", {10, 8, 20, -2}, &fonts.composite}},
+         {"ab", " ", "cd"}},
+        {"last phrase of the page",
+         {{"ab", {10, 20, 20, 10}, &fonts.composite}, {" ", {20, 20, 25, 10}, &fonts.composite, space}},
+         {"ab", " "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEDOCPage page;
+        AddPhrases(page, c.phrases);
+        RemoveStraySpaces(page);
+        EXPECT_EQ(Texts(page), c.texts);
+    }
+}
+
+// One picture under one phrase, on a page with a grid as page extraction builds it.
+struct ScannedPage {
+    Fonts fonts;
+    ExtractionContext context;
+
+    explicit ScannedPage(int options, int phraseState) : context(options, "", 50000)
+    {
+        context.grid = std::make_unique<SpatialGrid>(CEDOCRect(0, 792, 612, 0), 15, 15);
+        CEDOCPage& page = *context.Page();
+        auto* image = new CEDOCImage;
+        image->Set(0, 792, 612, 0);
+        page.images.AddTail(image);
+        CDocRegion* region = new CDocRegion(CEDOCPath(), 0);
+        region->Set(0, 792, 612, 0);
+        context.regions.AddTail(region);
+        AddPhrases(page, {{"ocr", {100, 700, 130, 690}, &fonts.simple}, {"other", {100, 600, 150, 590}, &fonts.simple}});
+        PhraseAt(page, 0)->state = phraseState;
+        for (ListPosition p = page.phrases.GetHeadPosition(); p;) {
+            auto* phrase = static_cast<CEDOCPhrase*>(page.phrases.GetNextValue(p));
+            CEDOCObList cells;
+            context.grid->GetCells(*phrase, cells);
+            for (ListPosition q = cells.GetHeadPosition(); q;)
+                static_cast<CSpatialMapZone*>(cells.GetNextValue(q))->AddPhrase(phrase);
+        }
+    }
+};
+
+TEST(TextCleanup, InvisibleTextOverPictures)
+{
+    struct Case {
+        const char* name;
+        int options;
+        int phraseState;
+        int images;
+        std::vector<std::string> texts;
+        int scanned;
+    };
+    const Case cases[] = {
+        {"keep the text", kOptionPageImages | kOptionKeepInvisibleText, 2, 0, {"ocr", "other"}, 1},
+        {"lose picture and text", kOptionPageImages, 2, 0, {}, 1},
+        {"keep the picture", kOptionPageImages | kOptionKeepPicturesUnderText, 2, 1, {}, 1},
+        {"visible text", kOptionPageImages, 0, 1, {"ocr", "other"}, 0},
+        {"painted area without page images", 0, 2, 1, {}, 1},
+        {"painted area, text kept", kOptionKeepInvisibleText, 2, 1, {"ocr", "other"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScannedPage scanned(c.options, c.phraseState);
+        ResolveInvisibleText(scanned.context);
+        CEDOCPage& page = *scanned.context.Page();
+        EXPECT_EQ(page.images.GetCount(), c.images);
+        EXPECT_EQ(Texts(page), c.texts);
+        EXPECT_EQ(page.scanned, c.scanned);
+        for (ListPosition p = page.phrases.GetHeadPosition(); p;)
+            EXPECT_EQ(static_cast<CEDOCPhrase*>(page.phrases.GetNextValue(p))->state, 0);
+    }
+}
+
+TEST(TextCleanup, InvisibleTextJudgesEachPictureAlone)
+{
+    ScannedPage scanned(kOptionPageImages | kOptionKeepInvisibleText, 2);
+    CEDOCPage& page = *scanned.context.Page();
+    // A second picture elsewhere on the page, under no text, stays.
+    auto* other = new CEDOCImage;
+    other->Set(300, 100, 400, 0);
+    page.images.AddTail(other);
+    static_cast<CEDOCImage*>(page.images.GetHead())->Set(90, 710, 140, 680);
+    ResolveInvisibleText(scanned.context);
+    ASSERT_EQ(page.images.GetCount(), 1);
+    EXPECT_EQ(page.images.GetHead(), other);
+}
+
+TEST(TextCleanup, SharedFieldNamesAreMarked)
+{
+    CEDOCPage page;
+    const char* names[] = {"total", "name", "total", "Total", "total"};
+    for (const char* name : names) {
+        auto* field = new CEDOCFormField(CEDOCFormField::kTextField);
+        field->name = name;
+        page.formFields.AddTail(field);
+    }
+    MarkSharedFieldNames(page);
+    std::vector<int> flags;
+    for (ListPosition p = page.formFields.GetHeadPosition(); p;)
+        flags.push_back(static_cast<CEDOCFormField*>(page.formFields.GetNextValue(p))->flags);
+    EXPECT_EQ(flags, (std::vector<int>{0x400, 0, 0x400, 0, 0x400}));
+}
+
+struct RectSpec {
+    CEDOCRect rect;
+    uint32_t fill = kBlack;
+    int paintFlags = CEDOCPath::kFillNonZero;
+    int style = CEDOCPath::kRectangleSegment;
+};
+
+TEST(MergeAbuttingRectangles, TouchingRectanglesOfOneColourBecomeOne)
+{
+    struct Case {
+        const char* name;
+        std::vector<RectSpec> paths;
+        std::vector<CEDOCRect> images;  // ids follow the paths' ids in drawing order
+        std::vector<int> imageIds;
+        std::vector<CEDOCRect> result;
+    };
+    const Case cases[] = {
+        {"side by side", {{{0, 10, 10, 0}}, {{10, 10, 20, 0}}}, {}, {}, {{0, 10, 20, 0}}},
+        {"one over the other", {{{0, 10, 10, 0}}, {{0, 20, 10, 10}}}, {}, {}, {{0, 20, 10, 0}}},
+        {"a row of three", {{{0, 10, 10, 0}}, {{10, 10, 20, 0}}, {{20, 10, 30, 0}}}, {}, {}, {{0, 10, 30, 0}}},
+        {"a gap between", {{{0, 10, 10, 0}}, {{11, 10, 20, 0}}}, {}, {}, {{0, 10, 10, 0}, {11, 10, 20, 0}}},
+        {"other colours", {{{0, 10, 10, 0}}, {{10, 10, 20, 0}, kRed}}, {}, {}, {{0, 10, 10, 0}, {10, 10, 20, 0}}},
+        {"other heights", {{{0, 10, 10, 0}}, {{10, 12, 20, 0}}}, {}, {}, {{0, 10, 10, 0}, {10, 12, 20, 0}}},
+        {"a stroked rectangle", {{{0, 10, 10, 0}}, {{10, 10, 20, 0}, kBlack, CEDOCPath::kStroke}}, {}, {},
+         {{0, 10, 10, 0}, {10, 10, 20, 0}}},
+        {"even-odd fill", {{{0, 10, 10, 0}, kBlack, CEDOCPath::kFillEvenOdd}, {{10, 10, 20, 0}, kBlack,
+                                                                                CEDOCPath::kFillEvenOdd}},
+         {}, {}, {{0, 10, 20, 0}}},
+        {"a path painted over both in between",
+         {{{0, 10, 10, 0}}, {{5, 8, 15, 2}, kRed}, {{10, 10, 20, 0}}}, {}, {},
+         {{0, 10, 10, 0}, {5, 8, 15, 2}, {10, 10, 20, 0}}},
+        {"an image painted over the first in between",
+         {{{0, 10, 10, 0}}, {{10, 10, 20, 0}}}, {{5, 10, 15, 0}}, {2}, {{0, 10, 10, 0}, {10, 10, 20, 0}}},
+        {"an image over the first alone",
+         {{{0, 10, 10, 0}}, {{10, 10, 20, 0}}}, {{0, 10, 10, 0}}, {2}, {{0, 10, 20, 0}}},
+        {"an image elsewhere", {{{0, 10, 10, 0}}, {{10, 10, 20, 0}}}, {{100, 110, 110, 100}}, {2}, {{0, 10, 20, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEDOCPage page;
+        int id = 1;
+        for (const RectSpec& spec : c.paths) {
+            auto* path = new CEDOCPath;
+            path->Set(spec.rect.left, spec.rect.top, spec.rect.right, spec.rect.bottom);
+            path->fillColor = spec.fill;
+            path->paintFlags = spec.paintFlags;
+            path->segmentStyle = spec.style;
+            path->kind = CEDOCPath::kRectangle;
+            // Images take ids between the paths where the case puts them.
+            for (int imageId : c.imageIds)
+                if (imageId == id)
+                    ++id;
+            path->id = id++;
+            page.paths.AddTail(path);
+        }
+        for (size_t i = 0; i < c.images.size(); ++i) {
+            auto* image = new CEDOCImage;
+            image->Set(c.images[i].left, c.images[i].top, c.images[i].right, c.images[i].bottom);
+            image->id = c.imageIds[i];
+            page.images.AddTail(image);
+        }
+        MergeAbuttingRectangles(page);
+        ASSERT_EQ(page.paths.GetCount(), static_cast<int>(c.result.size()));
+        int i = 0;
+        for (ListPosition p = page.paths.GetHeadPosition(); p; ++i)
+            ExpectRect(*static_cast<CEDOCPath*>(page.paths.GetNextValue(p)), c.result[static_cast<size_t>(i)]);
+    }
+}
+
+} // namespace
