@@ -1,6 +1,6 @@
 // probe outline FILE [--password P]: the document outline, one bookmark a line in reading
-// order: level, 0-based page index (-1 unresolved), left and top (-1 when the destination
-// gives none), then the title in UTF-8 indented by two spaces per level.
+// order, tab-separated: the title in UTF-8 indented by two spaces per level, the level, the
+// 0-based page index (-1 unresolved), left and top (-1 when the destination gives none).
 #include "tools/probe/ProbeCommand.h"
 
 #include "engine/page/outline/ExtractBookmarks.h"
@@ -28,9 +28,8 @@ void PrintChildren(const CEDOCBookmark& parent)
     while (position) {
         const auto* item = static_cast<const CEDOCBookmark*>(parent.children.GetNextValue(position));
         const std::string title = platform::Utf16ToUtf8(platform::Utf16View(item->title.GetBuffer()));
-        std::printf("%d\t%d\t%s\t%s\t%s%s\n", item->level, item->page, Number(item->left).c_str(),
-                    Number(item->top).c_str(), std::string(2 * static_cast<size_t>(item->level), ' ').c_str(),
-                    title.c_str());
+        std::printf("%s%s\t%d\t%d\t%s\t%s\n", std::string(2 * static_cast<size_t>(item->level), ' ').c_str(),
+                    title.c_str(), item->level, item->page, Number(item->left).c_str(), Number(item->top).c_str());
         PrintChildren(*item);
     }
 }

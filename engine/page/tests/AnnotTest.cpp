@@ -1,0 +1,320 @@
+// Annotation, action and destination readers, and the widget pass that draws the appearances
+// of widgets the form-field builder does not take.
+#include "engine/page/annot/DestinationResolver.h"
+#include "engine/page/annot/PdfAction.h"
+#include "engine/page/annot/PdfAnnotation.h"
+#include "engine/page/content/ContentHandlers.h"
+#include "engine/page/extract/ExtractionContext.h"
+#include "engine/page/path/OrelPath.h"
+#include "engine/page/resources/OrelPage.h"
+#include "engine/page/tests/AnnotTestDoc.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using annottest::TestDoc;
+
+const std::vector<std::string> kOnePage = {""};
+
+TEST(AnnotTest, SubtypeNumbers)
+{
+    struct Case {
+        std::string entry;
+        int expected;
+    };
+    const Case cases[] = {
+        {"/Subtype /Text", 0},      {"/Subtype /Link", 1},      {"/Subtype /Movie", 2},
+        {"/Subtype /Popup", 14},    {"/Subtype /TrapNet", 15},  {"/Subtype /Widget", 17},
+        {"/Subtype /Screen", 16},   {"", 16},                   {"/Subtype (Link)", 16},
+        {"/Subtype /link", 16},     {"/Subtype /FileAttachment", 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        TestDoc doc("", kOnePage, {{10, "<< /Type /Annot " + c.entry + " >>"}});
+        EXPECT_EQ(PdfAnnotation(doc.Object(10)).GetSubtype(), c.expected);
+    }
+}
+
+TEST(AnnotTest, FieldAttributeInheritsThroughParentsAndEndsOnLoops)
+{
+    // 10 -> 11 -> 12, and 13 <-> 14 loop.
+    TestDoc doc("", kOnePage,
+                {{10, "<< /Parent 11 0 R /F 4 >>"},
+                 {11, "<< /Parent 12 0 R /Ff 4096 >>"},
+                 {12, "<< /FT /Tx /F 8 >>"},
+                 {13, "<< /Parent 14 0 R >>"},
+                 {14, "<< /Parent 13 0 R /Q 1 >>"}});
+    struct Case {
+        int object;
+        std::string key;
+        bool inherit;
+        int expectedType;
+        int expectedInt;
+    };
+    const Case cases[] = {
+        {10, "F", false, kCosTypeInteger, 4},   {10, "Ff", false, kCosTypeNone, 0},
+        {10, "Ff", true, kCosTypeInteger, 4096}, {10, "FT", true, kCosTypeName, 0},
+        {10, "F", true, kCosTypeInteger, 4},    {13, "Q", true, kCosTypeInteger, 1},
+        {13, "MaxLen", true, kCosTypeNone, 0},  {14, "Missing", true, kCosTypeNone, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.object) + " " + c.key);
+        CosObjRef value = PdfAnnotation(doc.Object(c.object)).GetFieldAttribute(c.key, c.inherit);
+        EXPECT_EQ(CosGetType(value), c.expectedType);
+        if (c.expectedType == kCosTypeInteger) {
+            EXPECT_EQ(CosGetInt(value), c.expectedInt);
+        }
+    }
+}
+
+TEST(AnnotTest, FullNameJoinsAncestorsOutermostFirst)
+{
+    TestDoc doc("", kOnePage,
+                {{10, "<< /T (street) /Parent 11 0 R >>"},
+                 {11, "<< /T (address) >>"},
+                 {12, "<< /T (street) /Parent 13 0 R >>"},
+                 {13, "<< /Parent 11 0 R >>"},
+                 {14, "<< /T (a\\000b) /Parent 15 0 R >>"},
+                 {15, "<< /T () /Parent 16 0 R >>"},
+                 {16, "<< /T (top) /Parent 17 0 R >>"},
+                 {17, "<< /T (loop) /Parent 16 0 R >>"},
+                 {18, "<< /Parent 11 0 R >>"},
+                 {19, "<< /T /name >>"}});
+    struct Case {
+        int object;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {10, "address.street"}, {12, "address.street"}, {14, "loop.top.a"}, {18, "address"}, {19, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object);
+        EXPECT_EQ(PdfAnnotation(doc.Object(c.object)).GetFullName(), c.expected);
+    }
+}
+
+TEST(AnnotTest, ActionKindsAndEntries)
+{
+    TestDoc doc("", kOnePage,
+                {{10, "<< /S /GoTo /D [3 0 R /Fit] >>"},
+                 {11, "<< /S /URI /URI (http://a.example) >>"},
+                 {12, "<< /S /Launch /F << /Type /Filespec /F (run.exe) >> >>"},
+                 {13, "<< /S /GoToR /F (other.pdf) /D [3 /Fit] >>"},
+                 {14, "<< /S /JavaScript >>"},
+                 {15, "<< /URI (x) >>"},
+                 {16, "<< /S /Named /N /NextPage >>"}});
+    struct Case {
+        int object;
+        int kind;
+        std::string fileSpec;
+    };
+    const Case cases[] = {
+        {10, PdfAction::kGoTo, ""},        {11, PdfAction::kURI, ""},   {12, PdfAction::kLaunch, "run.exe"},
+        {13, PdfAction::kGoToR, "other.pdf"}, {14, PdfAction::kOther, ""}, {15, PdfAction::kOther, ""},
+        {16, PdfAction::kNamed, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object);
+        PdfAction action(doc.Object(c.object));
+        EXPECT_EQ(action.GetKind(), c.kind);
+        int length = 0;
+        std::unique_ptr<char[]> bytes(CosGetString(action.GetFileSpec(), &length));
+        EXPECT_EQ(bytes ? std::string(bytes.get(), length) : std::string(), c.fileSpec);
+    }
+    EXPECT_EQ(CosGetType(PdfAction(doc.Object(11)).GetURI()), kCosTypeString);
+    EXPECT_EQ(CosGetType(PdfAction(doc.Object(10)).GetDestination()), kCosTypeArray);
+}
+
+TEST(AnnotTest, DestinationsResolveToPageIndexes)
+{
+    // Pages are 3, 4 and 5. Named destinations: the catalog's Dests (names) and the Dests
+    // name tree (strings).
+    TestDoc doc("/Dests 20 0 R /Names << /Dests 21 0 R >>", {"", "", ""},
+                {{10, "[4 0 R /XYZ 0 792 0]"},
+                 {11, "[3 /Fit]"},
+                 {12, "[30 0 R /Fit]"},
+                 {20, "<< /Chapter [5 0 R /Fit] /Wrapped << /D [4 0 R /Fit] >> /Bad 7 >>"},
+                 {21, "<< /Names [(arr) [5 0 R /FitH 10] (dict) << /D [3 0 R /Fit] >> (num) 3] >>"},
+                 {30, "<< /X /Chapter >>"},
+                 {31, "<< /X /Wrapped >>"},
+                 {32, "<< /X /Bad >>"},
+                 {33, "<< /X /Unknown >>"},
+                 {34, "<< /X (arr) >>"},
+                 {35, "<< /X (dict) >>"},
+                 {36, "<< /X (num) >>"},
+                 {37, "<< /X (none) >>"},
+                 {38, "<< /X 12 >>"},
+                 {39, "<< /X [] >>"}});
+    struct Case {
+        std::string what;
+        CosObjRef destination;
+        int page;
+        bool firstIsPage;
+    };
+    auto x = [&](int object) {
+        CosObjRef value;
+        CosDictGet(value, doc.Object(object), "X");
+        return value;
+    };
+    const Case cases[] = {
+        {"page reference", doc.Object(10), 1, true},
+        {"page number of another file", doc.Object(11), 3, false},
+        {"dictionary that is not a page", doc.Object(12), -1, true},
+        {"name with array value", x(30), 2, true},
+        {"name with dictionary value", x(31), 1, true},
+        {"name with other value", x(32), -1, false},
+        {"unknown name", x(33), -1, false},
+        {"string with array value", x(34), 2, true},
+        {"string with dictionary value", x(35), 0, true},
+        {"string with other value", x(36), -1, false},
+        {"unknown string", x(37), -1, false},
+        {"integer", x(38), -1, false},
+        {"empty array", x(39), 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DestinationResolver resolver(doc.Doc(), c.destination);
+        EXPECT_EQ(resolver.GetPageIndex(), c.page);
+        EXPECT_EQ(resolver.FirstIsPage(), c.firstIsPage);
+    }
+}
+
+// Records every painted path with the appearance matrix in force when it was painted.
+class AppearanceRecorder : public ContentHandlers {
+public:
+    struct Painted {
+        double width;
+        std::optional<OrelMatrix> appearance;
+    };
+    void PaintPath(OrelPath& path, ExtractionContext& context) override
+    {
+        std::optional<OrelMatrix> matrix;
+        if (context.appearanceMatrix)
+            matrix = *context.appearanceMatrix;
+        painted.push_back({path.box.right - path.box.left, matrix});
+    }
+    std::vector<Painted> painted;
+};
+
+struct WidgetRun {
+    std::vector<AppearanceRecorder::Painted> painted;
+    bool matrixRestored = false;
+};
+
+// Runs the widget pass of page 3 (whose Annots are [10 0 R]) without form fields.
+WidgetRun RunWidgets(const std::string& widget, const std::map<int, std::string>& more = {})
+{
+    std::map<int, std::string> objects = more;
+    objects[10] = widget;
+    TestDoc doc("", {"/Annots [10 0 R]"}, objects);
+    OrelPage page(doc.Page(0), nullptr, nullptr);
+    AppearanceRecorder recorder;
+    page.GetPageInterpreter().SetHandlers(&recorder);
+    ExtractionContext context(0, "", 50000);
+    const OrelMatrix outer(2, 0, 0, 2, 0, 0);
+    context.appearanceMatrix = &outer;
+    page.RunWidgetAppearances(&context, doc.Catalog(), 0);
+    page.GetPageInterpreter().SetHandlers(nullptr);
+    return {recorder.painted, context.appearanceMatrix == &outer};
+}
+
+TEST(AnnotTest, WidgetAppearanceIsDrawnUnlessHiddenOrStateless)
+{
+    const std::map<int, std::string> streams = {
+        {20, "stream:|0 0 10 10 re f"},
+        {21, "stream:|0 0 30 10 re f"},
+        {22, "stream:/Matrix [1 0 0 1 5 6]|0 0 10 10 re f"},
+        {23, "stream:|"},
+    };
+    struct Case {
+        std::string what;
+        std::string widget;
+        std::vector<double> widths;
+    };
+    const std::string rect = "/Subtype /Widget /Rect [50 600 150 620] ";
+    const Case cases[] = {
+        {"plain", rect + "/AP << /N 20 0 R >>", {10}},
+        {"hidden", rect + "/F 2 /AP << /N 20 0 R >>", {}},
+        {"no view", rect + "/F 32 /AP << /N 20 0 R >>", {}},
+        {"print", rect + "/F 4 /AP << /N 20 0 R >>", {10}},
+        {"state Off", rect + "/AS /Off /AP << /N << /Yes 20 0 R /Off 21 0 R >> >>", {30}},
+        {"state Yes", rect + "/AS /Yes /AP << /N << /Yes 20 0 R /Off 21 0 R >> >>", {10}},
+        {"no state", rect + "/AP << /N << /Yes 20 0 R /Off 21 0 R >> >>", {}},
+        {"unknown state", rect + "/AS /Maybe /AP << /N << /Yes 20 0 R >> >>", {}},
+        {"no AP", rect, {}},
+        {"AP without N", rect + "/AP << /D 20 0 R >>", {}},
+        {"N not a stream", rect + "/AP << /N 7 >>", {}},
+        {"empty stream", rect + "/AP << /N 23 0 R >>", {}},
+        {"not a widget", "/Subtype /Square /Rect [0 0 1 1] /AP << /N 20 0 R >>", {}},
+        {"hidden flag inherited only", rect + "/Parent << /F 2 >> /AP << /N 20 0 R >>", {10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const WidgetRun run = RunWidgets("<< " + c.widget + " >>", streams);
+        std::vector<double> widths;
+        for (const auto& p : run.painted)
+            widths.push_back(p.width);
+        EXPECT_EQ(widths, c.widths);
+        EXPECT_TRUE(run.matrixRestored);
+    }
+}
+
+TEST(AnnotTest, AppearanceMatrixIsTranslatedToTheRectAndNotScaled)
+{
+    const std::map<int, std::string> streams = {
+        {20, "stream:/BBox [0 0 1 1]|0 0 10 10 re f"},
+        {22, "stream:/Matrix [0 1 -1 0 5 6]|0 0 10 10 re f"},
+    };
+    struct Case {
+        std::string what;
+        std::string widget;
+        OrelMatrix expected;
+    };
+    const Case cases[] = {
+        {"no Matrix", "/Rect [50 600 150 620] /AP << /N 20 0 R >>", OrelMatrix(1, 0, 0, 1, 50, 600)},
+        {"Matrix", "/Rect [50 600 150 620] /AP << /N 22 0 R >>", OrelMatrix(0, 1, -1, 0, 55, 606)},
+        {"Rect as written", "/Rect [150 620 50 600] /AP << /N 20 0 R >>", OrelMatrix(1, 0, 0, 1, 150, 620)},
+        {"no Rect", "/AP << /N 20 0 R >>", OrelMatrix(1, 0, 0, 1, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const WidgetRun run = RunWidgets("<< /Subtype /Widget " + c.widget + " >>", streams);
+        ASSERT_EQ(run.painted.size(), 1u);
+        ASSERT_TRUE(run.painted[0].appearance);
+        const OrelMatrix& m = *run.painted[0].appearance;
+        EXPECT_EQ(m.a, c.expected.a);
+        EXPECT_EQ(m.b, c.expected.b);
+        EXPECT_EQ(m.c, c.expected.c);
+        EXPECT_EQ(m.d, c.expected.d);
+        EXPECT_EQ(m.e, c.expected.e);
+        EXPECT_EQ(m.f, c.expected.f);
+        EXPECT_TRUE(run.matrixRestored);
+    }
+}
+
+// An appearance that throws leaves the pass with the context's matrix put back.
+class ThrowingPainter : public ContentHandlers {
+public:
+    void PaintPath(OrelPath&, ExtractionContext&) override { throw std::runtime_error("painter"); }
+};
+
+TEST(AnnotTest, AppearanceMatrixIsPutBackWhenAnAppearanceThrows)
+{
+    TestDoc doc("", {"/Annots [10 0 R]"},
+                {{10, "<< /Subtype /Widget /Rect [1 2 3 4] /AP << /N 20 0 R >> >>"}, {20, "stream:|0 0 1 1 re f"}});
+    OrelPage page(doc.Page(0), nullptr, nullptr);
+    ThrowingPainter painter;
+    page.GetPageInterpreter().SetHandlers(&painter);
+    ExtractionContext context(0, "", 50000);
+    EXPECT_THROW(page.RunWidgetAppearances(&context, doc.Catalog(), 0), std::runtime_error);
+    EXPECT_EQ(context.appearanceMatrix, nullptr);
+    page.GetPageInterpreter().SetHandlers(nullptr);
+}
+
+} // namespace
