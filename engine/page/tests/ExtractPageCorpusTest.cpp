@@ -1,0 +1,75 @@
+// Page extraction end to end over real files: every page of every unencrypted corpus file
+// extracts with the per-page loader's options without an exception. Absent files make the
+// tests skip.
+#include "engine/page/extract/ExtractPage.h"
+#include "engine/page/geometry/OrelException.h"
+#include "engine/page/model/CEDOCDocument.h"
+#include "engine/page/model/CEDOCPage.h"
+#include "engine/reader/CosException.h"
+#include "engine/reader/CosHandles.h"
+#include "engine/reader/CosInterface.h"
+#include "platform/text/TextCodec.h"
+#include "testsupport/CorpusFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kLoaderOptions = 0x0001 | 0x0002 | 0x0004 | 0x0010 | 0x0040 | 0x0400 | 0x0800 | 0x4000;
+
+// The data folder scripts/install-cmaps.sh fills; composite fonts read their CMaps there.
+std::string DataFolder()
+{
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    fs::path base = cache && *cache ? fs::path(cache) : fs::path(home ? home : "") / ".cache";
+    return (base / "tideway-data").string();
+}
+
+CosDocRef Open(const std::string& file)
+{
+    std::u16string path = platform::Utf8ToUtf16(file);
+    CosDocRef doc;
+    CosOpenDocument(doc, path.c_str(), "\0");
+    return doc;
+}
+
+class ExtractPageCorpus : public testing::TestWithParam<std::string> {};
+
+TEST_P(ExtractPageCorpus, EveryPageExtracts)
+{
+    if (GetParam().empty())
+        GTEST_SKIP() << "no corpus folder";
+    CosDocRef doc = Open(GetParam());
+    const int count = CosDocGetPageCount(doc);
+    CosObjRef catalog;
+    CosDocGetRoot(catalog, doc);
+    const std::string data = DataFolder();
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE("page " + std::to_string(i + 1));
+        CosObjRef page;
+        CosDocGetPage(page, doc, i);
+        CEDOCDocument document;
+        try {
+            EXPECT_EQ(ExtractPage(page, catalog, &document, kLoaderOptions, data.c_str(), 50000, nullptr, nullptr), 0);
+            EXPECT_EQ(document.pages.GetCount(), 1);
+        } catch (const OrelException& e) {
+            ADD_FAILURE() << e.What();
+        } catch (const CosException& e) {
+            ADD_FAILURE() << e.what();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ExtractPageCorpus, testing::ValuesIn(testsupport::OpenableCorpusFiles()),
+                         testsupport::CorpusCaseName);
+
+} // namespace
