@@ -1,7 +1,7 @@
 #pragma once
 // A small document for the annotation, link and form-field tests: catalog 1 (with extra
-// entries), page tree 2 and pages 3, 4, 5 (US Letter, each with extra entries); further
-// objects from 10 on. The reader borrows the bytes the object keeps.
+// entries), page tree 2 (with extra entries) and one page from 3 on per entry string (US
+// Letter, each with its extra entries); further objects from 10 on. The reader borrows the bytes the object keeps.
 #include "engine/reader/CosDoc.h"
 #include "engine/reader/CosHandles.h"
 #include "engine/reader/CosInterface.h"
@@ -16,14 +16,15 @@ namespace annottest {
 class TestDoc {
 public:
     TestDoc(const std::string& catalogEntries, const std::vector<std::string>& pageEntries,
-            const std::map<int, std::string>& objects)
+            const std::map<int, std::string>& objects, const std::string& pagesEntries = "")
     {
         testsupport::PdfBuilder builder;
         builder.Object(1, "<< /Type /Catalog /Pages 2 0 R " + catalogEntries + " >>");
         std::string kids;
         for (std::size_t i = 0; i < pageEntries.size(); ++i)
             kids += std::to_string(3 + i) + " 0 R ";
-        builder.Object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pageEntries.size()) + " >>");
+        builder.Object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pageEntries.size()) + " " +
+                              pagesEntries + " >>");
         for (std::size_t i = 0; i < pageEntries.size(); ++i)
             builder.Object(static_cast<int>(3 + i),
                            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] " + pageEntries[i] + " >>");
