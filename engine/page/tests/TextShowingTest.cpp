@@ -29,9 +29,10 @@ public:
 };
 
 // F1 Helvetica, F2 a Type 0 font over Identity-H with two ideographs of width 500 and a
-// ToUnicode map, F3 a Type 3 font of one glyph (a bullet at code 149).
+// ToUnicode map, F3 a Type 3 font of one glyph (a bullet at code 149), F4 a font that states
+// neither ascent nor box.
 const char* const kResources =
-    "<< /Font << /F1 5 0 R /F2 6 0 R /F3 8 0 R >> >>";
+    "<< /Font << /F1 5 0 R /F2 6 0 R /F3 8 0 R /F4 10 0 R >> >>";
 
 class TextPage {
 public:
@@ -56,6 +57,9 @@ public:
                     "/FirstChar 149 /LastChar 149 /Widths [1000] /CharProcs << /bullet 9 0 R >> "
                     "/Encoding << /Type /Encoding /Differences [149 /bullet] >> /Resources << >> >>");
         b.Stream(9, "", "1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f");
+        b.Object(10, "<< /Type /Font /Subtype /TrueType /BaseFont /NoBox /FirstChar 97 /LastChar 98 "
+                     "/Widths [500 500] /Encoding /WinAnsiEncoding /FontDescriptor << /Type /FontDescriptor "
+                     "/FontName /NoBox /Flags 32 /FontBBox [0 0 0 0] >> >>");
         bytes_ = b.Build();
         CosMemorySource source;
         source.data = bytes_.data();
@@ -322,6 +326,7 @@ TEST(TextShowing, RenderModesAndSizes)
         {"mode 7 makes nothing", "7 Tr (a) Tj", 0, 0},
         {"below one point makes nothing", "/F1 0.5 Tf (a) Tj", 0, 0},
         {"mostly off the page makes nothing", "1 0 0 1 608 700 Tm (W) Tj", 0, 0},
+        {"a font without ascent or box still shows", "/F4 12 Tf (ab) Tj", 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

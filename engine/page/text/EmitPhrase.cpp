@@ -199,7 +199,7 @@ void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext
     if (box.Width() == 0)
         return;
     CEDOCPage& page = *context.Page();
-    if (!page.pageRect.OverlapsMoreThan(box, 0.5f))
+    if (!MostlyOnPage(page.pageRect, run.glyphBox))
         return;
     box.IntersectWith(page.pageRect);
     if (run.hasOverprintBox)

@@ -21,12 +21,6 @@ bool IsLowercase(char16_t u)
     return (u >= u'a' && u <= u'z') || (u >= 0xE0 && u <= 0xF6) || (u >= 0xF8 && u <= 0xFE);
 }
 
-CEDOCRect ToModel(const OrelRect& r)
-{
-    return CEDOCRect(static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
-                     static_cast<float>(r.bottom));
-}
-
 CEDOCPoint ToModel(const OrelPoint& p)
 {
     CEDOCPoint q;
@@ -139,7 +133,7 @@ private:
         const double width = r.width != 0 ? r.width : info_.averageWidth;
         const double x = width * run_.text.horizontalScaling * scale_;
         const OrelRect glyph = mapping_.MapBox(OrelRect(pen_, glyphTop_, pen_ + x, glyphBottom_));
-        if (!context_.Page()->pageRect.OverlapsMoreThan(ToModel(glyph), 0.5f))
+        if (!MostlyOnPage(context_.Page()->pageRect, glyph))
             u = 0x0020;
         const int row = GlyphCharsetRow(u, info_);
         const OverprintResult overprint = FindOverprintedGlyphs(u, glyph, run_.textColor, context_);

@@ -1,5 +1,7 @@
 #include "engine/page/text/TextRun.h"
 
+#include "engine/page/model/CEDOCRect.h"
+
 #include <algorithm>
 
 namespace {
@@ -43,4 +45,16 @@ void PendingRun::Clear()
     overprintBox = OrelRect();
     charsetRow = -1;
     overprintMark = 0;
+}
+
+bool MostlyOnPage(const CEDOCRect& pageRect, const OrelRect& box)
+{
+    const CEDOCRect b(static_cast<float>(box.left), static_cast<float>(box.top), static_cast<float>(box.right),
+                      static_cast<float>(box.bottom));
+    if (b.Area() > 0)
+        return pageRect.OverlapsMoreThan(b, 0.5f) != 0;
+    const double x = (box.left + box.right) / 2;
+    const double y = (box.top + box.bottom) / 2;
+    return x >= std::min(pageRect.left, pageRect.right) && x <= std::max(pageRect.left, pageRect.right) &&
+           y >= std::min(pageRect.top, pageRect.bottom) && y <= std::max(pageRect.top, pageRect.bottom);
 }

@@ -19,6 +19,12 @@
 struct FontTextInfo;
 class OrelFont;
 
+class CEDOCRect;
+
+// Whether the page rectangle covers more than half of the box. A box without area (a font
+// that states no ascent and no box) counts by its centre, so its glyphs are not lost.
+bool MostlyOnPage(const CEDOCRect& pageRect, const OrelRect& box);
+
 struct TextRun {
     OrelRect lineBox;
     GraphicsState graphics;
