@@ -80,12 +80,15 @@ void OrelPage::RunWidgetAppearances(ExtractionContext* context, CosObjRef catalo
     context_ = context;
     AppearanceMatrixGuard guard(*context);
 
+    // One guard for every resource load of the pass, so that the XObjects all the widgets
+    // load together stay within what one page may load.
+    VisitedXObjectSet visited;
     std::unique_ptr<WidgetResources> formResources;
     OrelResources* resources = this;
     CosObjRef acroForm = Entry(catalog, "AcroForm");
     if (CosGetType(acroForm) == kCosTypeDict) {
         formResources = std::make_unique<WidgetResources>(context);
-        formResources->Load(acroForm, &interpreter_, name_.c_str(), nullptr, true);
+        formResources->Load(acroForm, &interpreter_, name_.c_str(), &visited, true);
         resources = formResources.get();
     }
     FormContext form(*context, *resources);
@@ -122,7 +125,7 @@ void OrelPage::RunWidgetAppearances(ExtractionContext* context, CosObjRef catalo
             continue;
 
         WidgetResources own(context);
-        own.Load(stream, &interpreter_, nullptr, nullptr, false);
+        own.Load(stream, &interpreter_, nullptr, &visited, false);
         OrelResources* runWith = this;
         if (CosGetType(own.GetResourceDict()) != kCosTypeNone)
             runWith = &own;

@@ -7,6 +7,7 @@
 #include "engine/page/extract/ExtractionContext.h"
 #include "engine/page/path/OrelPath.h"
 #include "engine/page/resources/OrelPage.h"
+#include "engine/page/resources/OrelXObject.h"
 #include "engine/page/tests/AnnotTestDoc.h"
 
 #include <gtest/gtest.h>
@@ -295,6 +296,45 @@ TEST(AnnotTest, AppearanceMatrixIsTranslatedToTheRectAndNotScaled)
         EXPECT_EQ(m.e, c.expected.e);
         EXPECT_EQ(m.f, c.expected.f);
         EXPECT_TRUE(run.matrixRestored);
+    }
+}
+
+// Names the XObjects that appearances paint, to show which resources they ran with.
+class XObjectRecorder : public ContentHandlers {
+public:
+    void PaintXObject(OrelXObject& xobject, ExtractionContext&, GraphicsState&) override
+    {
+        names.push_back(xobject.GetXObjectName());
+    }
+    std::vector<std::string> names;
+};
+
+TEST(AnnotTest, AppearanceRunsWithItsOwnResourcesElseThePages)
+{
+    struct Case {
+        std::string what;
+        std::string appearance;
+        std::vector<std::string> painted;
+    };
+    const Case cases[] = {
+        {"own resources", "stream:/Resources << /XObject << /Own 41 0 R >> >>|/Own Do /Page Do", {"Own"}},
+        {"no resources", "stream:|/Own Do /Page Do", {"Page"}},
+        {"empty resources", "stream:/Resources << >>|/Own Do /Page Do", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDoc doc("", {"/Annots [10 0 R] /Resources << /XObject << /Page 40 0 R >> >>"},
+                    {{10, "<< /Subtype /Widget /Rect [0 0 10 10] /AP << /N 20 0 R >> >>"},
+                     {20, c.appearance},
+                     {40, "stream:/Subtype /Form /BBox [0 0 1 1]|"},
+                     {41, "stream:/Subtype /Form /BBox [0 0 1 1]|"}});
+        OrelPage page(doc.Page(0), nullptr, nullptr);
+        XObjectRecorder recorder;
+        page.GetPageInterpreter().SetHandlers(&recorder);
+        ExtractionContext context(0, "", 50000);
+        page.RunWidgetAppearances(&context, doc.Catalog(), 0);
+        page.GetPageInterpreter().SetHandlers(nullptr);
+        EXPECT_EQ(recorder.names, c.painted);
     }
 }
 
