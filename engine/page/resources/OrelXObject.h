@@ -36,6 +36,7 @@ public:
     // /Matrix with each value rounded to single precision; the identity when absent.
     OrelMatrix GetMatrix() const;
     OrelRect GetBounds() const;
+    class OrelImageAttributes* GetImageAttributes(class OrelImageAttributes* out, ExtractionContext* context);
     // Runs a form's content with the given context: with its own resources, or with the
     // parent's when it has no fonts, XObjects and colour spaces of its own.
     void RunContents(ExtractionContext* context);

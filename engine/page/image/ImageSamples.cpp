@@ -1,0 +1,220 @@
+#include "engine/page/image/ImageSamples.h"
+
+#include "engine/page/color/ColorLimits.h"
+#include "engine/page/color/OrelColorSpace.h"
+#include "engine/page/image/ImageLimits.h"
+#include "engine/page/image/OrelImageAttributes.h"
+#include "engine/page/image/OrelInlineImage.h"
+
+#include <climits>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kMaxComponents = color_limits::kMaxComponents;
+
+bool SupportedBits(int bits)
+{
+    return bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16;
+}
+
+uint8_t ChannelByte(double c)
+{
+    return static_cast<uint8_t>(255 * OrelColorSpace::Clamp(c) + 0.5);
+}
+
+[[noreturn]] void ThrowDecodeError(SampleImage::Rules rules)
+{
+    if (rules == SampleImage::kInline)
+        throw OrelInlineImage::InvalidParameterToDecode(8);
+    throw OrelImageAttributes::InvalidParameterToDecode(8);
+}
+
+// One pixel: `value` holds its components scaled to 0..1.
+void PixelToRGB(const SampleImage& image, int n, double* value, uint8_t* out)
+{
+    const double maxSample = (1 << image.bits) - 1;
+    if (image.hasDecode) {
+        for (int i = 0; i < n; ++i) {
+            if (2 * i + 1 >= 8)
+                ThrowDecodeError(image.rules);
+            value[i] = InterpolateDecode(2, static_cast<float>(image.decode[2 * i]),
+                                         static_cast<float>(image.decode[2 * i + 1]), static_cast<float>(value[i]));
+            // Infinite Decode numbers give no colour the spaces could look up.
+            if (!std::isfinite(value[i]))
+                value[i] = 0;
+        }
+    }
+    double rgb[3] = {1, 1, 1};
+    if (image.imageMask) {
+        if (value[0] == 0) {
+            for (int c = 0; c < 3; ++c)
+                rgb[c] = image.fillRGB[c];
+        } else if (image.maskBackground != 0x80000000u) {
+            for (int c = 0; c < 3; ++c)
+                rgb[c] = ((image.maskBackground >> (8 * c)) & 0xFF) / 255.0;
+        }
+    } else {
+        if (image.indexed) {
+            if (image.rules == SampleImage::kInline) {
+                value[0] *= maxSample;
+            } else if (value[0] <= 1) {
+                const double index = value[0] * maxSample;
+                if (std::lround(index) <= image.hival)
+                    value[0] = index;
+            }
+        }
+        if (image.labRanges) {
+            double minimum[kMaxComponents], extent[kMaxComponents];
+            image.colorSpace->GetDefaultRanges(minimum, extent, image.hival);
+            for (int i = 0; i < n; ++i)
+                value[i] = value[i] * extent[i] + minimum[i];
+        }
+        image.colorSpace->ToRGB(value, rgb);
+    }
+    for (int c = 0; c < 3; ++c)
+        out[c] = ChannelByte(rgb[c]);
+}
+
+void CutToEightBits(std::vector<uint8_t>& samples)
+{
+    // Big-endian samples: the high byte comes first.
+    const size_t count = samples.size() / 2;
+    for (size_t i = 0; i < count; ++i)
+        samples[i] = samples[2 * i];
+    samples.resize(count);
+}
+
+} // namespace
+
+float InterpolateDecode(int n, float dmin, float dmax, float v)
+{
+    return dmin + (dmax - dmin) * v / static_cast<float>(n - 1);
+}
+
+int SaturatedInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (value <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+int64_t SampleRowBytes(int width, int bits, int components)
+{
+    if (!SupportedBits(bits))
+        throw std::runtime_error("Unsupported bits per component");
+    if (width <= 0 || components <= 0)
+        return 0;
+    if (bits < 8 && components == 1)
+        return (static_cast<int64_t>(width) - 1) / (8 / bits) + 1;
+    return (static_cast<int64_t>(width) * components * bits + 7) / 8;
+}
+
+RGBPixels ConvertSamples(const SampleImage& image, std::vector<uint8_t>& samples)
+{
+    if (!SupportedBits(image.bits))
+        throw std::runtime_error("Unsupported bits per component");
+    if (image.width < 0 || image.height < 0)
+        throw std::runtime_error("Invalid image size");
+    const int n = image.imageMask ? 1 : image.components;
+    if (n <= 0 || n > kMaxComponents || (!image.imageMask && !image.colorSpace))
+        throw std::runtime_error("Invalid image colour space");
+
+    SampleImage eight = image;
+    if (eight.bits == 16) {
+        CutToEightBits(samples);
+        eight.bits = 8;
+    }
+    const int bits = eight.bits;
+    const int64_t rowBytes = SampleRowBytes(image.width, bits, n);
+    const int64_t outWidth = bits < 8 && n == 1 ? rowBytes * (8 / bits) : image.width;
+    const int64_t outBytes = outWidth * image.height * 3;
+    if (!image_limits::FitsImageBuffer(outBytes))
+        throw std::runtime_error("Image too large");
+
+    // The padding bits of each row's last byte.
+    if (n == 1 && rowBytes > 0) {
+        const bool oneBitSmear = image.rules == SampleImage::kXObject && bits == 1 && image.width % 8 != 0;
+        const bool fourBitRepeat = image.rules == SampleImage::kInline && bits == 4 && image.width % 2 != 0;
+        for (int64_t row = 0; (oneBitSmear || fourBitRepeat) && row < image.height; ++row) {
+            const int64_t last = row * rowBytes + rowBytes - 1;
+            if (last >= static_cast<int64_t>(samples.size()))
+                break;
+            uint8_t byte = samples[static_cast<size_t>(last)];
+            if (oneBitSmear) {
+                for (int shift = 1; shift < 8; ++shift)
+                    byte |= static_cast<uint8_t>(byte >> shift);
+            } else {
+                byte |= static_cast<uint8_t>(byte >> 4);
+            }
+            samples[static_cast<size_t>(last)] = byte;
+        }
+    }
+
+    RGBPixels out;
+    out.width = static_cast<int>(outWidth);
+    out.height = image.height;
+    out.bytes.resize(static_cast<size_t>(outBytes));
+    if (outBytes == 0)
+        return out;
+
+    const int64_t size = static_cast<int64_t>(samples.size());
+    const unsigned mask = (1u << bits) - 1;
+    const double maxSample = mask;
+    auto sampleAt = [&](int64_t rowStart, int64_t index) -> unsigned {
+        const int64_t bitOffset = index * bits;
+        const int64_t at = rowStart + bitOffset / 8;
+        const unsigned byte = at < size ? samples[static_cast<size_t>(at)] : 0xFFu;
+        if (bits == 8)
+            return byte;
+        return (byte >> (8 - bits - static_cast<int>(bitOffset % 8))) & mask;
+    };
+
+    uint8_t* pixel = out.bytes.data();
+    double value[kMaxComponents] = {};
+    if (n == 1) {
+        // One component: every sample value converts the same way, so convert each once.
+        std::vector<uint8_t> table(static_cast<size_t>(mask + 1) * 3);
+        for (unsigned s = 0; s <= mask; ++s) {
+            value[0] = s / maxSample;
+            PixelToRGB(eight, 1, value, &table[s * 3]);
+        }
+        for (int64_t row = 0; row < image.height; ++row) {
+            const int64_t rowStart = row * rowBytes;
+            for (int64_t p = 0; p < outWidth; ++p, pixel += 3) {
+                const uint8_t* rgb = &table[sampleAt(rowStart, p) * 3];
+                pixel[0] = rgb[0];
+                pixel[1] = rgb[1];
+                pixel[2] = rgb[2];
+            }
+        }
+        return out;
+    }
+    for (int64_t row = 0; row < image.height; ++row) {
+        const int64_t rowStart = row * rowBytes;
+        for (int64_t p = 0; p < outWidth; ++p, pixel += 3) {
+            for (int i = 0; i < n; ++i)
+                value[i] = sampleAt(rowStart, p * n + i) / maxSample;
+            PixelToRGB(eight, n, value, pixel);
+        }
+    }
+    return out;
+}
+
+bool IsOneColour(const std::vector<uint8_t>& bytes, uint8_t* value)
+{
+    if (bytes.size() < 3) {
+        *value = bytes.empty() ? 0 : bytes[0];
+        return true;
+    }
+    for (uint8_t b : bytes)
+        if (b != bytes[0])
+            return false;
+    *value = bytes[0];
+    return true;
+}

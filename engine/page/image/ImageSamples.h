@@ -1,0 +1,55 @@
+#pragma once
+// The sample conversion shared by image XObjects and inline images: packed samples of a colour
+// space (or of an image mask) become rows of 8-bit R, G, B. It owns nothing and borrows the
+// colour space. ConvertSamples throws std::runtime_error for bits per component other than 1,
+// 2, 4, 8 and 16 and for a picture too large to hold, and OrelImageAttributes or
+// OrelInlineImage ::InvalidParameterToDecode(8) for a Decode pair past the fourth component.
+#include <cstdint>
+#include <vector>
+
+class OrelColorSpace;
+
+// dmin + (dmax - dmin) x v / (n - 1).
+float InterpolateDecode(int n, float dmin, float dmax, float v);
+
+// A number from a file as an int: truncated, saturating at the int range, NaN as 0.
+int SaturatedInt(double value);
+
+struct SampleImage {
+    // Which of the two builders' rules apply.
+    enum Rules { kXObject, kInline };
+
+    Rules rules = kXObject;
+    int width = 0;
+    int height = 0;
+    int bits = 8;
+    int components = 1;
+    bool imageMask = false;
+    bool indexed = false;
+    int hival = 0;
+    // The Lab space's decode ranges are applied (image XObjects in a space named "Lab").
+    bool labRanges = false;
+    const OrelColorSpace* colorSpace = nullptr;  // not used for an image mask
+    bool hasDecode = false;
+    double decode[8] = {};
+    double fillRGB[3] = {0, 0, 0};
+    uint32_t maskBackground = 0x80000000u;
+};
+
+struct RGBPixels {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> bytes;  // width x height x 3
+};
+
+// Bytes of one row of samples: for one component below 8 bits, whole bytes of samples (the
+// last one padded); otherwise the standard packed row. Throws for unsupported bits.
+int64_t SampleRowBytes(int width, int bits, int components);
+
+// `samples` holds the image's data length; bytes read past it count as 0xFF. A 16-bit image
+// is first cut to its high bytes. The buffer's padding bytes may be changed (the smear rules).
+RGBPixels ConvertSamples(const SampleImage& image, std::vector<uint8_t>& samples);
+
+// Whether the buffer is one colour by the one-colour test: fewer than 3 bytes, or all bytes
+// equal (that byte in *value, 0 when there are none).
+bool IsOneColour(const std::vector<uint8_t>& bytes, uint8_t* value);

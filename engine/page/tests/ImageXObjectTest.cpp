@@ -1,0 +1,458 @@
+// Image XObjects through the page painters: sample conversion (bits, colour spaces, Decode,
+// image masks, padding bits), the one-colour test, what a failed image leaves (status bits),
+// placement under rotated matrices and turned pages, covering regions and covered text, the
+// image limit, masks, forms and the XObject node list.
+#include "engine/page/color/OrelColorSpace.h"
+#include "engine/page/image/ImageSamples.h"
+#include "engine/page/image/OrelImageAttributes.h"
+#include "engine/page/image/PageImage.h"
+#include "engine/page/model/CEDOCPhrase.h"
+#include "engine/page/model/SpatialGrid.h"
+#include "engine/page/resources/OrelXObject.h"
+#include "engine/page/tests/ImageTestPage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace image_test;
+using Bytes = std::vector<uint8_t>;
+
+std::string Raw(std::initializer_list<int> bytes)
+{
+    std::string out;
+    for (int b : bytes)
+        out.push_back(static_cast<char>(b));
+    return out;
+}
+
+// Repeats an RGB triple.
+Bytes RGB(std::initializer_list<uint32_t> colours)
+{
+    Bytes out;
+    for (uint32_t c : colours) {
+        out.push_back(static_cast<uint8_t>(c >> 16));
+        out.push_back(static_cast<uint8_t>(c >> 8));
+        out.push_back(static_cast<uint8_t>(c));
+    }
+    return out;
+}
+
+TEST(ImageXObject, SamplesBecomeRGBPixels)
+{
+    struct Case {
+        const char* name;
+        std::string entries;
+        std::string data;
+        std::string content;  // empty: the default placement with a black fill
+        int width, height;
+        Bytes pixels;  // 0xRRGGBB per pixel
+        uint32_t maskBackground;
+    };
+    const std::string indexed = "/ColorSpace [/Indexed /DeviceRGB 1 <FF0000 00FF00>] ";
+    const Case cases[] = {
+        {"RGB keeps its samples", "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB",
+         Raw({255, 0, 0, 0, 0, 255}), "", 2, 1, RGB({0xFF0000, 0x0000FF}), 0x80000000u},
+        {"gray", "/Width 3 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray", Raw({0, 128, 255}), "", 3, 1,
+         RGB({0x000000, 0x808080, 0xFFFFFF}), 0x80000000u},
+        // 10 pixels of 1 bit make 2 bytes a row: the picture is 16 pixels wide, and the padding
+        // bits repeat the last set bit rightwards.
+        {"1-bit width 10 is padded to 16", "/Width 10 /Height 1 /BitsPerComponent 1 /ColorSpace /DeviceGray",
+         Raw({0x00, 0x40}), "", 16, 1,
+         RGB({0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF}),
+         0x80000000u},
+        {"2-bit gray", "/Width 4 /Height 1 /BitsPerComponent 2 /ColorSpace /DeviceGray", Raw({0x1B}), "", 4, 1,
+         RGB({0x000000, 0x555555, 0xAAAAAA, 0xFFFFFF}), 0x80000000u},
+        {"Decode inverts gray", "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /Decode [1 0]",
+         Raw({0, 255}), "", 2, 1, RGB({0xFFFFFF, 0x000000}), 0x80000000u},
+        {"indexed 8-bit", indexed + "/Width 2 /Height 1 /BitsPerComponent 8", Raw({1, 0}), "", 2, 1,
+         RGB({0x00FF00, 0xFF0000}), 0x80000000u},
+        {"indexed 1-bit", indexed + "/Width 2 /Height 1 /BitsPerComponent 1", Raw({0x40}), "", 8, 1,
+         RGB({0xFF0000, 0x00FF00, 0x00FF00, 0x00FF00, 0x00FF00, 0x00FF00, 0x00FF00, 0x00FF00}), 0x80000000u},
+        // Components below 8 bits are packed one after the other inside each pixel.
+        {"4-bit RGB", "/Width 2 /Height 1 /BitsPerComponent 4 /ColorSpace /DeviceRGB", Raw({0xF0, 0x00, 0xF0}),
+         "", 2, 1, RGB({0xFF0000, 0x00FF00}), 0x80000000u},
+        // 16 bits: the high byte of each sample.
+        {"16-bit gray", "/Width 2 /Height 1 /BitsPerComponent 16 /ColorSpace /DeviceGray",
+         Raw({0xFF, 0x00, 0x80, 0x7F}), "", 2, 1, RGB({0xFFFFFF, 0x808080}), 0x80000000u},
+        {"16-bit RGB", "/Width 1 /Height 2 /BitsPerComponent 16 /ColorSpace /DeviceRGB",
+         Raw({0xFF, 0, 0, 9, 0x12, 0x34, 0, 0, 0xFF, 0xFF, 0, 0}), "", 1, 2, RGB({0xFF0012, 0x00FF00}),
+         0x80000000u},
+        // Image masks: sample 0 paints the fill colour, 1 the background chosen against it.
+        {"mask with a black fill", "/Width 2 /Height 1 /ImageMask true", Raw({0x40}), "", 8, 1,
+         RGB({0x000000, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF}), 0xFFFFFF},
+        {"mask with a white fill", "/Width 2 /Height 1 /ImageMask true", Raw({0x40}),
+         "1 g q 100 0 0 50 10 20 cm /Im1 Do Q", 8, 1,
+         RGB({0xFFFFFF, 0x000000, 0x000000, 0x000000, 0x000000, 0x000000, 0x000000, 0x000000}), 0},
+        {"mask Decode [1 0]: 1 paints the fill", "/Width 2 /Height 1 /ImageMask true /Decode [1 0]", Raw({0x40}),
+         "0 0 1 rg q 100 0 0 50 10 20 cm /Im1 Do Q", 8, 1,
+         RGB({0xFFFFFF, 0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF}), 0xFFFFFF},
+        // A mask's rows past the data read as 0xFF: the background.
+        {"mask data cut short", "/Width 8 /Height 2 /ImageMask true", Raw({0x0F}), "", 8, 2,
+         RGB({0, 0, 0, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
+              0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF}),
+         0xFFFFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageDoc doc = c.content.empty() ? ImagePage(c.entries, c.data) : ImagePage(c.entries, c.data, c.content);
+        auto context = NewContext();
+        RunPage(doc.Page(), *context);
+        EXPECT_EQ(context->status, 0);
+        auto images = Images(*context);
+        ASSERT_EQ(images.size(), 1u);
+        const CEDOCImage& image = *images[0];
+        EXPECT_EQ(image.width, c.width);
+        EXPECT_EQ(image.height, c.height);
+        EXPECT_EQ(image.bitsPerComponent, 8);
+        EXPECT_EQ(image.colorModel, 1);
+        EXPECT_EQ(image.maskBackground, c.maskBackground);
+        EXPECT_EQ(Pixels(image), c.pixels);
+    }
+}
+
+TEST(ImageXObject, OneColourPicturesBecomeFilledRectangles)
+{
+    struct Case {
+        const char* name;
+        std::string entries;
+        std::string data;
+        bool path;
+        uint32_t colour;
+    };
+    const Case cases[] = {
+        {"1 x 1 red stays an image", "/Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB",
+         Raw({255, 0, 0}), false, 0},
+        {"10 x 10 gray 128", "/Width 10 /Height 10 /BitsPerComponent 8 /ColorSpace /DeviceGray",
+         std::string(100, '\x80'), true, 0x808080},
+        {"white RGB", "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB", std::string(6, '\xFF'),
+         true, 0xFFFFFF},
+        {"empty picture", "/Width 0 /Height 0 /BitsPerComponent 8 /ColorSpace /DeviceGray", "", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageDoc doc = ImagePage(c.entries, c.data);
+        auto context = NewContext();
+        RunPage(doc.Page(), *context);
+        EXPECT_EQ(Images(*context).size(), c.path ? 0u : 1u);
+        auto paths = Paths(*context);
+        ASSERT_EQ(paths.size(), c.path ? 1u : 0u);
+        if (!c.path)
+            continue;
+        const CEDOCPath& path = *paths[0];
+        EXPECT_EQ(path.kind, CEDOCPath::kRectangle);
+        EXPECT_EQ(path.paintFlags, 256);
+        EXPECT_EQ(path.segmentStyle, 0x40000);
+        EXPECT_EQ(path.fillColor, c.colour);
+        EXPECT_EQ(path.lineColor, c.colour);
+        EXPECT_EQ(path.id, 1);
+        EXPECT_NE(path.clipPath, nullptr);
+        EXPECT_FLOAT_EQ(path.left, 10);
+        EXPECT_FLOAT_EQ(path.right, 110);
+        EXPECT_FLOAT_EQ(path.bottom, 20);
+        EXPECT_FLOAT_EQ(path.top, 70);
+    }
+}
+
+TEST(ImageXObject, FailedImagesAreDroppedWithStatusBits)
+{
+    struct Case {
+        const char* name;
+        std::string entries;
+        std::string data;
+        int status;
+        std::u16string rasteriser;
+    };
+    const Case cases[] = {
+        {"JBIG2 without a rasteriser folder",
+         "/Width 8 /Height 1 /BitsPerComponent 1 /ColorSpace /DeviceGray /Filter /JBIG2Decode", "x", 2 | 4, u""},
+        {"JBIG2 whose rasteriser cannot be loaded",
+         "/Width 8 /Height 1 /BitsPerComponent 1 /ColorSpace /DeviceGray /Filter /JBIG2Decode", "x", 2,
+         u"/nonexistent-rasteriser-folder"},
+        {"unknown filter", "/Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /Filter /Foo", "x", 2, u""},
+        {"no colour space", "/Width 2 /Height 1 /BitsPerComponent 8", Raw({1, 2}), 2, u""},
+        {"unknown colour space", "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /Nonsense", Raw({1, 2}), 2, u""},
+        {"3 bits per component", "/Width 2 /Height 1 /BitsPerComponent 3 /ColorSpace /DeviceGray", Raw({1, 2}), 2,
+         u""},
+        {"32 bits per component", "/Width 1 /Height 1 /BitsPerComponent 32 /ColorSpace /DeviceGray",
+         Raw({1, 2, 3, 4}), 2, u""},
+        {"negative width", "/Width -4 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray", Raw({1, 2}), 2, u""},
+        // Sizes from the file cannot ask for more than one image's buffer.
+        {"huge mask", "/Width 2000000000 /Height 2000000000 /ImageMask true", Raw({1, 2}), 2, u""},
+        {"huge picture", "/Width 100000 /Height 100000 /BitsPerComponent 8 /ColorSpace /DeviceRGB", Raw({1, 2}), 2,
+         u""},
+        {"DeviceN of 5 with Decode",
+         "/Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace [/DeviceN [/a /b /c /d /e] /DeviceGray 11 0 R] "
+         "/Decode [0 1 0 1 0 1 0 1 0 1]",
+         Raw({1, 2, 3, 4, 5}), 2, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageDoc doc = ImagePage(c.entries, c.data, "q 100 0 0 50 10 20 cm /Im1 Do Q",
+                                {{11, "/FunctionType 4 /Domain [0 1 0 1 0 1 0 1 0 1] /Range [0 1]",
+                                  "{pop pop pop pop}"}});
+        auto context = NewContext();
+        context->rasteriserFolder = c.rasteriser;
+        RunPage(doc.Page(), *context);
+        EXPECT_EQ(context->status, c.status);
+        EXPECT_TRUE(Images(*context).empty());
+        EXPECT_TRUE(Paths(*context).empty());
+        // The page goes on after a dropped image, and the covering region is still made.
+        EXPECT_EQ(context->regions.GetCount(), 1);
+    }
+}
+
+TEST(ImageXObject, DecodeErrorNamesTheParameter)
+{
+    OrelImageAttributes::InvalidParameterToDecode error(8);
+    EXPECT_STREQ(error.What(), "Image atribute decode parameter 8 out of range");
+    EXPECT_FLOAT_EQ(InterpolateDecode(2, 1, 0, 0.25f), 0.75f);
+    EXPECT_FLOAT_EQ(InterpolateDecode(2, 0, 255, 1), 255);
+}
+
+TEST(ImageXObject, PlacementRectangles)
+{
+    struct Case {
+        const char* name;
+        std::string content;
+        bool turnedPage;
+        float left, bottom, right, top;
+        double matrix[4];
+    };
+    const Case cases[] = {
+        {"scaled", "q 100 0 0 50 10 20 cm /Im1 Do Q", false, 10, 20, 110, 70, {100, 0, 0, 50}},
+        {"flipped", "q 100 0 0 -50 10 70 cm /Im1 Do Q", false, 10, 20, 110, 70, {100, 0, 0, -50}},
+        // A rotated matrix gives the box of all four corners.
+        {"rotated 45 degrees", "q 10 10 -10 10 100 100 cm /Im1 Do Q", false, 90, 100, 110, 120, {10, 10, -10, 10}},
+        // The page rotation turns the picture once, also inside a form.
+        {"turned page", "q 100 0 0 50 10 20 cm /Im1 Do Q", true, -70, 10, -20, 110, {0, 100, -50, 0}},
+        {"turned page, in a form", "q 100 0 0 50 10 20 cm /Fm1 Do Q", true, -70, 10, -20, 110, {0, 100, -50, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageDoc doc(c.content, "<< /XObject << /Im1 10 0 R /Fm1 11 0 R >> >>",
+                    {{10, "/Type /XObject /Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray",
+                      Raw({0, 255})},
+                     {11, "/Type /XObject /Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /Im2 10 0 R >> >>",
+                      "/Im2 Do"}});
+        auto context = NewContext();
+        if (c.turnedPage) {
+            context->rotationMatrix = std::make_unique<OrelMatrix>(0, 1, -1, 0, 0, 0);
+            context->workingPath.Set(-792, 612, 0, 0);
+        }
+        RunPage(doc.Page(), *context);
+        auto images = Images(*context);
+        ASSERT_EQ(images.size(), 1u);
+        const CEDOCImage& image = *images[0];
+        EXPECT_FLOAT_EQ(image.left, c.left);
+        EXPECT_FLOAT_EQ(image.right, c.right);
+        EXPECT_FLOAT_EQ(image.bottom, c.bottom);
+        EXPECT_FLOAT_EQ(image.top, c.top);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_DOUBLE_EQ(image.matrix[i], c.matrix[i]) << i;
+        EXPECT_EQ(image.matrix[4], 0);
+        EXPECT_EQ(image.matrix[5], 0);
+        // The name is the one the painting content used.
+        EXPECT_EQ(image.name, c.content.find("Fm1") != std::string::npos ? "Im2" : "Im1");
+    }
+}
+
+// Regions and covered text: a large picture covers a text run it holds more than half of.
+TEST(ImageXObject, CoveringRegions)
+{
+    struct Case {
+        const char* name;
+        std::string content;
+        int options;
+        std::string extra;  // more entries of the image
+        int regions;
+        bool covered;
+    };
+    const Case cases[] = {
+        {"large picture", "q 200 0 0 200 100 100 cm /Im1 Do Q", kOptionPageImages, "", 1, true},
+        {"only touching the text", "q 200 0 0 200 100 100 cm /Im1 Do Q", kOptionPageImages, "", 1, false},
+        {"5 x 5 points", "q 5 0 0 5 100 100 cm /Im1 Do Q", kOptionPageImages, "", 0, false},
+        {"no regions option", "q 200 0 0 200 100 100 cm /Im1 Do Q", kOptionPageImages | kOptionNoPathsNoRegions, "",
+         0, false},
+        {"images not wanted: the region is still made", "q 200 0 0 200 100 100 cm /Im1 Do Q", 0, "", 1, true},
+        {"outside the clip box", "q 200 0 0 200 1000 1000 cm /Im1 Do Q", kOptionPageImages, "", 0, false},
+        {"soft-masked picture", "q 200 0 0 200 100 100 cm /Im1 Do Q", kOptionPageImages, "/SMask 12 0 R", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageDoc doc = ImagePage("/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray " + c.extra,
+                                Raw({0, 255}), c.content,
+                                {{12, "/Type /XObject /Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 "
+                                      "/ColorSpace /DeviceGray",
+                                  Raw({10, 20})}});
+        auto context = NewContext(c.options);
+        context->grid = std::make_unique<SpatialGrid>(CEDOCRect(0, 792, 612, 0), 15, 15);
+        CEDOCPhrase phrase;
+        const bool touching = std::string(c.name) == "only touching the text";
+        phrase.Set(touching ? 290 : 150, 160, touching ? 340 : 200, 150);
+        CEDOCObList cells;
+        context->grid->GetCells(phrase, cells);
+        for (auto at = cells.GetHeadPosition(); at;)
+            static_cast<CSpatialMapZone*>(cells.GetNextValue(at))->AddPhrase(&phrase);
+        RunPage(doc.Page(), *context);
+        EXPECT_EQ(context->regions.GetCount(), c.regions);
+        EXPECT_EQ(phrase.mark, c.covered ? 1 : 0);
+        int stillRegistered = 0;
+        for (auto at = cells.GetHeadPosition(); at;)
+            stillRegistered += static_cast<CSpatialMapZone*>(cells.GetNextValue(at))->phrases.Find(&phrase) ? 1 : 0;
+        // Taken out of the cell where it was found first; the other cells see it marked.
+        EXPECT_EQ(stillRegistered < cells.GetCount(), c.covered);
+    }
+}
+
+TEST(ImageXObject, MaskImages)
+{
+    const std::string picture = "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB ";
+    const std::string rgb = Raw({255, 0, 0, 0, 0, 255});
+    const StreamObject softMask{12, "/Type /XObject /Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 "
+                                    "/ColorSpace /DeviceGray",
+                                Raw({0, 255})};
+    const StreamObject stencil{12, "/Type /XObject /Subtype /Image /Width 2 /Height 1 /ImageMask true", Raw({0x40})};
+    struct Case {
+        const char* name;
+        std::string entries;
+        StreamObject mask;
+        const char* maskName;
+        Bytes maskPixels;
+    };
+    const Case cases[] = {
+        {"soft mask", picture + "/SMask 12 0 R", softMask, "SMask", RGB({0x000000, 0xFFFFFF})},
+        // A stencil Mask is built with a white fill: painted samples white, the rest black.
+        {"stencil mask", picture + "/Mask 12 0 R", stencil, "Mask",
+         RGB({0xFFFFFF, 0, 0, 0, 0, 0, 0, 0})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageDoc doc = ImagePage(c.entries, rgb, "q 100 0 0 50 10 20 cm /Im1 Do Q", {c.mask});
+        auto context = NewContext();
+        RunPage(doc.Page(), *context);
+        auto images = Images(*context);
+        ASSERT_EQ(images.size(), 1u);
+        ASSERT_NE(images[0]->maskImage, nullptr);
+        EXPECT_EQ(images[0]->maskImage->name, c.maskName);
+        EXPECT_EQ(Pixels(*images[0]->maskImage), c.maskPixels);
+        EXPECT_EQ(context->regions.GetCount(), 0);
+    }
+
+    // A colour-key Mask array is not applied.
+    PageDoc doc = ImagePage(picture + "/Mask [0 255 0 0 0 0]", rgb);
+    auto context = NewContext();
+    RunPage(doc.Page(), *context);
+    auto images = Images(*context);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0]->maskImage, nullptr);
+    EXPECT_EQ(Pixels(*images[0]), RGB({0xFF0000, 0x0000FF}));
+}
+
+TEST(ImageXObject, ImageLimitCountsPicturesOfThePage)
+{
+    struct Case {
+        int limit;
+        size_t images;
+    };
+    for (const Case& c : {Case{2, 2u}, Case{0, 0u}, Case{-1, 3u}, Case{50000, 3u}}) {
+        SCOPED_TRACE(c.limit);
+        PageDoc doc = ImagePage("/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray", Raw({0, 255}),
+                                "/Im1 Do /Im1 Do /Im1 Do");
+        auto context = NewContext(kOptionPageImages, c.limit);
+        RunPage(doc.Page(), *context);
+        EXPECT_EQ(Images(*context).size(), c.images);
+        EXPECT_EQ(context->status, 0);
+    }
+}
+
+TEST(ImageXObject, ObjectIdsAndClipResetMark)
+{
+    PageDoc doc = ImagePage("/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray", Raw({0, 255}),
+                            "q 10 0 0 10 0 0 cm /Im1 Do Q q 0 0 5 5 re W n /Im1 Do Q /Im1 Do");
+    auto context = NewContext();
+    context->objectCounter = 7;
+    RunPage(doc.Page(), *context);
+    auto images = Images(*context);
+    ASSERT_EQ(images.size(), 3u);
+    EXPECT_EQ(images[0]->id, 7);
+    EXPECT_GT(images[1]->id, images[0]->id);
+    EXPECT_GT(images[2]->id, images[1]->id);
+    EXPECT_EQ(images[0]->role, 0);
+    EXPECT_EQ(images[1]->role, 0);
+    EXPECT_EQ(images[2]->role, 1);  // after a Q that left no clip in force
+    for (const CEDOCImage* image : images)
+        EXPECT_NE(image->clipPath, nullptr);
+}
+
+TEST(ImageXObject, NodeListOfNestedForms)
+{
+    PageDoc doc("/Fm1 Do", "<< /XObject << /Fm1 11 0 R /Im1 10 0 R >> >>",
+                {{10, "/Type /XObject /Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray",
+                  Raw({0, 255})},
+                 {11, "/Type /XObject /Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /Fm2 12 0 R >> >>",
+                  "/Fm2 Do"},
+                 {12, "/Type /XObject /Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /Im3 10 0 R >> >>",
+                  "/Im3 Do"}});
+    VisitedXObjectSet visited;
+    OrelPage page(doc.Page(), nullptr, &visited);
+    XObjectNodeList nodes;
+    CollectXObjects(page, nodes);
+    // Fm1, Fm2 inside it, Im3 inside that, and Im1.
+    EXPECT_EQ(nodes.Count(), 4);
+    const OrelXObject* fm1 = page.GetXObjects().at("Fm1").get();
+    const OrelXObject* fm2 = fm1->GetXObjects().at("Fm2").get();
+    EXPECT_NE(nodes.Find(fm1), nullptr);
+    EXPECT_NE(nodes.Find(fm2), nullptr);
+    EXPECT_NE(nodes.Find(fm2->GetXObjects().at("Im3").get()), nullptr);
+    FreeXObjectNodes(nodes);
+    EXPECT_EQ(nodes.Count(), 0);
+    EXPECT_EQ(nodes.Find(fm1), nullptr);
+
+    // Painted through the forms, the nested image reaches the page.
+    auto context = NewContext();
+    RunPage(doc.Page(), *context);
+    EXPECT_EQ(Images(*context).size(), 1u);
+
+    // An image missing from the node list is not painted and sets no bit.
+    auto bare = NewContext();
+    VisitedXObjectSet visitedAgain;
+    OrelPage again(doc.Page(), nullptr, &visitedAgain);
+    PageHandlers handlers;
+    again.GetPageInterpreter().SetHandlers(&handlers);
+    again.RunContents(bare.get());
+    EXPECT_TRUE(Images(*bare).empty());
+    EXPECT_EQ(bare->status, 0);
+}
+
+TEST(ImageXObject, AttributesCopyTheirColourSpace)
+{
+    PageDoc doc = ImagePage("/Width 3 /Height 2 /BitsPerComponent 4 /ColorSpace [/Indexed /DeviceRGB 7 <" +
+                                std::string(48, '0') + ">] /Decode [0 7]",
+                            Raw({1, 2, 3, 4}));
+    OrelImageAttributes attributes(doc.Object(10), nullptr);
+    EXPECT_EQ(attributes.colorSpaceName, "Indexed");
+    EXPECT_TRUE(attributes.indexed);
+    EXPECT_EQ(attributes.hival, 7);
+    EXPECT_EQ(attributes.width, 3);
+    EXPECT_EQ(attributes.bitsPerComponent, 4);
+    EXPECT_EQ(attributes.dataLength, 4);
+    EXPECT_TRUE(attributes.hasDecode);
+    EXPECT_EQ(attributes.decode[1], 7);
+    OrelImageAttributes copy(attributes);
+    ASSERT_NE(copy.ColorSpace(), nullptr);
+    EXPECT_NE(copy.ColorSpace(), attributes.ColorSpace());
+    OrelImageAttributes assigned;
+    assigned = copy;
+    EXPECT_EQ(assigned.ColorSpace()->GetMode(), OrelColorSpace::kIndexed);
+    EXPECT_EQ(assigned.colorSpaceName, "Indexed");
+
+    // Missing BitsPerComponent counts as 1.
+    PageDoc bare = ImagePage("/Width 8 /Height 1 /ImageMask true", Raw({0}));
+    EXPECT_EQ(OrelImageAttributes(bare.Object(10), nullptr).bitsPerComponent, 1);
+}
+
+} // namespace
