@@ -72,7 +72,7 @@ Region Region::FromRect(int left, int top, int right, int bottom)
 }
 
 std::optional<Region> Region::FromPolygons(std::span<const RegionPoint> points, std::span<const int> counts,
-                                           FillRule rule)
+                                           FillRule rule, int64_t* workLeft)
 {
     if (counts.empty() || points.size() > kMaxPoints)
         return std::nullopt;
@@ -122,6 +122,17 @@ std::optional<Region> Region::FromPolygons(std::span<const RegionPoint> points, 
     std::vector<Span> spans;
     size_t next = 0;
     int64_t work = 0;
+    const int64_t maxWork = workLeft ? std::min(kMaxWork, std::max<int64_t>(*workLeft, 0)) : kMaxWork;
+    // Whatever the outcome, the work done is paid for.
+    struct Payment {
+        int64_t* left;
+        const int64_t& done;
+        ~Payment()
+        {
+            if (left)
+                *left = std::max<int64_t>(*left - done, 0);
+        }
+    } payment{workLeft, work};
     for (size_t k = 0; k + 1 < events.size(); ++k) {
         const int top = events[k], bottom = events[k + 1];
         std::erase_if(active, [top](const Edge* e) { return e->yBottom <= top; });
@@ -130,7 +141,7 @@ std::optional<Region> Region::FromPolygons(std::span<const RegionPoint> points, 
         if (active.empty())
             continue;
         work += static_cast<int64_t>(active.size());
-        if (work > kMaxWork)
+        if (work > maxWork)
             return std::nullopt;
         bool allVertical = std::all_of(active.begin(), active.end(), [](const Edge* e) { return e->dx == 0; });
         if (allVertical) {
@@ -140,7 +151,7 @@ std::optional<Region> Region::FromPolygons(std::span<const RegionPoint> points, 
         }
         for (int y = top; y < bottom; ++y) {
             work += static_cast<int64_t>(active.size());
-            if (work > kMaxWork)
+            if (work > maxWork)
                 return std::nullopt;
             SpansOfRow(active, y, rule, crossings, spans);
             region.AppendRows(y, y + 1, spans);

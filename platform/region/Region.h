@@ -33,9 +33,10 @@ public:
 
     // Polygon i is the next counts[i] points, closed back to its first point. No region when
     // there is no polygon, a count is below 1, the counts do not add up to the points, or the
-    // polygons are too large to convert.
+    // polygons are too large to convert. With `workLeft`, the conversion's work is also taken
+    // from that allowance, and refused (the allowance then spent) when it runs out.
     static std::optional<Region> FromPolygons(std::span<const RegionPoint> points, std::span<const int> counts,
-                                              FillRule rule);
+                                              FillRule rule, int64_t* workLeft = nullptr);
 
     bool IsEmpty() const { return bands_.empty(); }
 

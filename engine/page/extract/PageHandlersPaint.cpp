@@ -1,27 +1,32 @@
 #include "engine/page/extract/PageHandlers.h"
 
+#include "engine/page/paint/ClipState.h"
+#include "engine/page/paint/PathPainter.h"
+#include "engine/page/paint/PatternFill.h"
+#include "engine/page/paint/ShadingFill.h"
+
 void PageHandlers::PaintPath(OrelPath& path, ExtractionContext& context)
 {
-    ContentHandlers::PaintPath(path, context);
+    ::PaintPath(path, context);
 }
 
 void PageHandlers::SaveClip(ExtractionContext& context)
 {
-    ContentHandlers::SaveClip(context);
+    ::SaveClip(context);
 }
 
 void PageHandlers::RestoreClip(OrelPath& clipPath, ExtractionContext& context)
 {
-    ContentHandlers::RestoreClip(clipPath, context);
+    ::RestoreClip(clipPath, context);
 }
 
 void PageHandlers::FillWithPattern(OrelPath& path, ExtractionContext& context, GraphicsState& state)
 {
-    ContentHandlers::FillWithPattern(path, context, state);
+    ::FillWithPattern(path, context, state);
 }
 
 void PageHandlers::FillShading(OrelShading& shading, OrelPath& clipPath, ExtractionContext& context,
                                GraphicsState& state)
 {
-    ContentHandlers::FillShading(shading, clipPath, context, state);
+    ::FillShading(shading, clipPath, context, state);
 }
