@@ -1,6 +1,7 @@
 // Fuzzes region building and the rectangle test. The first byte chooses the fill rule and the
 // polygon count; then each polygon takes a count byte and that many points of two signed
-// 16-bit coordinates scaled by the second byte; the last 8 bytes are a rectangle to test.
+// 16-bit coordinates scaled by the second byte; the last 8 bytes are a rectangle to test. The
+// polygons are built once more against a work allowance taken from the second byte.
 #include "platform/region/Region.h"
 
 #include <cstddef>
@@ -37,6 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                           Read16(rect + 6) * scale);
         region->MeetsRect(-(1 << 28), -(1 << 28), 1 << 28, 1 << 28);
     }
+    int64_t allowance = int64_t{data[1]} << 10;
+    auto limited = platform::Region::FromPolygons(points, counts, rule, &allowance);
+    if (limited && allowance < 0)
+        __builtin_trap();
     platform::Region::FromRect(Read16(rect), Read16(rect + 2), Read16(rect + 4), Read16(rect + 6))
         .MeetsRect(0, 0, 1, 1);
     return 0;
