@@ -186,8 +186,10 @@ void ReadInlineImage(ContentInterpreter& interpreter, Tokenizer& tokenizer)
     StringIterator& it = tokenizer.Iterator();
     if (IsWhite(it.Peek()))
         it.Advance();
+    // An image mask has one bit per sample whether or not it says so; reading it as 8 bits
+    // would take eight times its data out of the content.
     if (image.bitsPerComponent < 1)
-        image.bitsPerComponent = 8;
+        image.bitsPerComponent = image.imageMask ? 1 : 8;
     image.SetSizes(components, it);
 
     bool taken = false;
@@ -209,8 +211,13 @@ void ReadInlineImage(ContentInterpreter& interpreter, Tokenizer& tokenizer)
     } else {
         const char* marker = it.cur;
         for (;; ++marker) {
-            if (it.end - marker < 4)
+            if (it.end - marker < 4) {
+                // A content stream may end right after "EI"; its end stands for the white
+                // space, or the page would be lost.
+                if (it.end - marker == 3 && IsWhite(marker[0]) && marker[1] == 'E' && marker[2] == 'I')
+                    break;
                 throw StringIterator::EndOfString();
+            }
             if (IsInlineImageEnd(marker))
                 break;
         }
