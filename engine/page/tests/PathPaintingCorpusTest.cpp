@@ -1,0 +1,253 @@
+// End to end over real files: the rules, boxes and drawings of the chart and the ruled table come
+// out as their content streams draw them, and every page of every unencrypted corpus file runs
+// through path painting, clipping and shading fills without an exception. Absent files skip.
+#include "engine/page/content/ContentHandlers.h"
+#include "engine/page/extract/ExtractionContext.h"
+#include "engine/page/geometry/OrelException.h"
+#include "engine/page/paint/ClipState.h"
+#include "engine/page/paint/PathPainter.h"
+#include "engine/page/paint/PatternFill.h"
+#include "engine/page/paint/ShadingFill.h"
+#include "engine/page/resources/OrelPage.h"
+#include "engine/page/resources/OrelXObject.h"
+#include "engine/page/tests/PathPaintingFixture.h"
+#include "engine/reader/CosHandles.h"
+#include "engine/reader/CosInterface.h"
+#include "platform/text/TextCodec.h"
+#include "testsupport/CorpusFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+using paint_test::Parts;
+
+constexpr int kLoaderOptions = 0x0001 | 0x0002 | 0x0004 | 0x0010 | 0x0040 | 0x0400 | 0x0800 | 0x4000;
+
+// The path painters, with forms run where they are painted; text and images are left out.
+class PaintingHandlers : public ContentHandlers {
+public:
+    void PaintPath(OrelPath& path, ExtractionContext& context) override { ::PaintPath(path, context); }
+    void SaveClip(ExtractionContext& context) override { ::SaveClip(context); }
+    void RestoreClip(OrelPath& clipPath, ExtractionContext& context) override { ::RestoreClip(clipPath, context); }
+    void FillWithPattern(OrelPath& path, ExtractionContext& context, GraphicsState& state) override
+    {
+        ::FillWithPattern(path, context, state);
+    }
+    void FillShading(OrelShading& shading, OrelPath& clipPath, ExtractionContext& context,
+                     GraphicsState& state) override
+    {
+        ::FillShading(shading, clipPath, context, state);
+    }
+    void PaintXObject(OrelXObject& xobject, ExtractionContext& context, GraphicsState&) override
+    {
+        if (xobject.GetSubtype() == "Form")
+            xobject.RunContents(&context);
+    }
+};
+
+double Number(CosObjRef array, int index)
+{
+    CosObjRef element;
+    CosArrayGet(element, array, index);
+    return CosGetNumber(element);
+}
+
+// Sets up the page's geometry and clip state as page extraction does, then runs its content.
+void RunPage(CosObjRef page, ExtractionContext& context)
+{
+    CosObjRef media = GetInheritedAttribute(page, "MediaBox");
+    CEDOCRect box(static_cast<float>(Number(media, 0)), static_cast<float>(Number(media, 3)),
+                  static_cast<float>(Number(media, 2)), static_cast<float>(Number(media, 1)));
+    CosObjRef crop = GetInheritedAttribute(page, "CropBox");
+    CEDOCRect cropBox = box;
+    if (CosGetType(crop) == kCosTypeArray)
+        cropBox = CEDOCRect(static_cast<float>(Number(crop, 0)), static_cast<float>(Number(crop, 3)),
+                            static_cast<float>(Number(crop, 2)), static_cast<float>(Number(crop, 1)));
+    cropBox.IntersectWith(box);
+    context.grid = std::make_unique<SpatialGrid>(box, 15, 15);
+    const double w = box.Width(), h = box.Height();
+    switch (CosGetInt(GetInheritedAttribute(page, "Rotate"))) {
+    case 90:
+        context.rotationMatrix = std::make_unique<OrelMatrix>(0, -1, 1, 0, 0, w);
+        break;
+    case 180:
+        context.rotationMatrix = std::make_unique<OrelMatrix>(-1, 0, 0, -1, w, h);
+        break;
+    case 270:
+    case -90:
+        context.rotationMatrix = std::make_unique<OrelMatrix>(0, 1, -1, 0, h, 0);
+        break;
+    default:
+        break;
+    }
+    OrelRect rect(cropBox.left, cropBox.top, cropBox.right, cropBox.bottom);
+    if (context.rotationMatrix)
+        rect.Transform(*context.rotationMatrix, rect);
+    rect.Normalize();
+    CEDOCRect& pageRect = context.Page()->pageRect;
+    pageRect = CEDOCRect(static_cast<float>(rect.left), static_cast<float>(rect.top),
+                         static_cast<float>(rect.right), static_cast<float>(rect.bottom));
+    context.workingPath.CEDOCRect::operator=(pageRect);
+    context.clipRegion = platform::Region::FromRect(static_cast<int>(pageRect.left), static_cast<int>(pageRect.top),
+                                                    static_cast<int>(pageRect.right),
+                                                    static_cast<int>(pageRect.bottom));
+    VisitedXObjectSet visited;
+    OrelPage orelPage(page, nullptr, &visited);
+    PaintingHandlers handlers;
+    orelPage.GetPageInterpreter().SetHandlers(&handlers);
+    orelPage.RunContents(&context);
+}
+
+class CorpusDoc {
+public:
+    explicit CorpusDoc(const std::string& path)
+    {
+        std::u16string wide = platform::Utf8ToUtf16(path);
+        CosOpenDocument(doc_, wide.c_str(), "\0");
+    }
+    int PageCount() const { return CosDocGetPageCount(doc_); }
+    CosObjRef Page(int index) const
+    {
+        CosObjRef page;
+        CosDocGetPage(page, doc_, index);
+        return page;
+    }
+
+private:
+    CosDocRef doc_;
+};
+
+struct Tally {
+    int horizontalRules = 0;
+    int verticalRules = 0;
+    std::vector<const CEDOCPath*> evenOddBoxes;   // kind 2, flags 0x200
+    std::vector<const CEDOCPath*> splitBoxes;     // four stroked edges
+    std::vector<const CEDOCPath*> drawings;       // other general paths
+};
+
+Tally Count(const ExtractionContext& context)
+{
+    Tally tally;
+    CEDOCObList& paths = context.Page()->paths;
+    ListPosition pos = paths.GetHeadPosition();
+    while (pos) {
+        auto* path = static_cast<const CEDOCPath*>(paths.GetNextValue(pos));
+        if (path->kind == CEDOCPath::kStraightLine) {
+            tally.horizontalRules += path->IsHorizontalLine();
+            tally.verticalRules += path->IsVerticalLine();
+        } else if (path->kind == CEDOCPath::kRectangle && path->paintFlags == CEDOCPath::kFillEvenOdd) {
+            tally.evenOddBoxes.push_back(path);
+        } else if (path->kind == CEDOCPath::kGeneralPath && Parts(*path).size() == 4 &&
+                   path->paintFlags == CEDOCPath::kStroke && Parts(*path)[0]->kind == CEDOCPath::kStraightLine) {
+            tally.splitBoxes.push_back(path);
+        } else if (path->kind == CEDOCPath::kGeneralPath) {
+            tally.drawings.push_back(path);
+        }
+    }
+    return tally;
+}
+
+bool Near(float a, double b)
+{
+    return std::fabs(a - b) < 0.01;
+}
+
+// The ruled table of page 1: 15 horizontal and 7 vertical rules (22 "m l S" strokes in the
+// content stream; a 72 dpi rendering shows the same 15 dark rows and 7 dark columns), and the
+// grey header band filled with the even-odd rule. Page 2 draws nothing.
+TEST(PathPaintingCorpus, RuledTableGivesItsRules)
+{
+    const std::string file = testsupport::CorpusPdf("table-ruled.pdf");
+    if (!std::filesystem::exists(file))
+        GTEST_SKIP() << "no corpus file";
+    CorpusDoc doc(file);
+    ASSERT_EQ(doc.PageCount(), 2);
+    ExtractionContext first(kLoaderOptions, "", 50000);
+    RunPage(doc.Page(0), first);
+    const Tally tally = Count(first);
+    EXPECT_EQ(tally.horizontalRules, 15);
+    EXPECT_EQ(tally.verticalRules, 7);
+    ASSERT_EQ(tally.evenOddBoxes.size(), 1u);
+    const CEDOCPath& band = *tally.evenOddBoxes[0];
+    EXPECT_EQ(band.fillColor, 0xD3D3D3u);
+    EXPECT_TRUE(Near(band.left, 79.37008) && Near(band.top, 481.8898 + 252) && Near(band.right, 79.37008 + 436.5354) &&
+                Near(band.bottom, 481.8898 + 216));
+    EXPECT_TRUE(tally.splitBoxes.empty());
+    EXPECT_TRUE(tally.drawings.empty());
+    ExtractionContext second(kLoaderOptions, "", 50000);
+    RunPage(doc.Page(1), second);
+    EXPECT_EQ(second.Page()->paths.GetCount(), 0);
+}
+
+// The chart: twelve bars filled (even-odd) and stroked as four edges each, two polylines of
+// five segments, and the rules of two sets of axes with their ticks and of a small table.
+TEST(PathPaintingCorpus, ChartGivesBarsLinesAndRules)
+{
+    const std::string file = testsupport::CorpusPdf("chart.pdf");
+    if (!std::filesystem::exists(file))
+        GTEST_SKIP() << "no corpus file";
+    CorpusDoc doc(file);
+    ExtractionContext context(kLoaderOptions, "", 50000);
+    RunPage(doc.Page(0), context);
+    const Tally tally = Count(context);
+    // Bar chart: x axis and 8 ticks on the y axis, y axis and 7 ticks on the x axis; line chart:
+    // x axis and 5 ticks, y axis and 6 ticks; table: 8 and 4 rules.
+    EXPECT_EQ(tally.horizontalRules, 1 + 8 + 1 + 5 + 8);
+    EXPECT_EQ(tally.verticalRules, 1 + 7 + 1 + 6 + 4);
+    ASSERT_EQ(tally.evenOddBoxes.size(), 12u);
+    EXPECT_EQ(tally.splitBoxes.size(), 12u);
+    int blue = 0, orange = 0;
+    for (const CEDOCPath* bar : tally.evenOddBoxes) {
+        blue += bar->fillColor == 0xB48246u ? 1 : 0;
+        orange += bar->fillColor == 0x00A5FFu ? 1 : 0;
+        EXPECT_TRUE(Near(bar->bottom, 513.1181 + 30)) << bar->bottom;
+        EXPECT_TRUE(Near(bar->right - bar->left, 24));
+    }
+    EXPECT_EQ(blue, 6);
+    EXPECT_EQ(orange, 6);
+    const CEDOCPath& tallest = **std::max_element(tally.evenOddBoxes.begin(), tally.evenOddBoxes.end(),
+                                                  [](auto* a, auto* b) { return a->top < b->top; });
+    EXPECT_TRUE(Near(tallest.left, 78 + 226));
+    EXPECT_TRUE(Near(tallest.top, 513.1181 + 30 + 150.5714));
+    ASSERT_EQ(tally.drawings.size(), 2u);
+    for (const CEDOCPath* line : tally.drawings) {
+        EXPECT_EQ(Parts(*line).size(), 5u);
+        EXPECT_EQ(line->paintFlags, CEDOCPath::kStroke);
+    }
+    EXPECT_EQ(tally.drawings[0]->strokeColor, 0xB48246u);
+    EXPECT_EQ(tally.drawings[1]->strokeColor, 0x00A5FFu);
+}
+
+class PathPaintingCorpusFiles : public testing::TestWithParam<std::string> {};
+
+TEST_P(PathPaintingCorpusFiles, EveryPageRunsThroughPathPainting)
+{
+    if (GetParam().empty())
+        GTEST_SKIP() << "no corpus folder";
+    CorpusDoc doc(GetParam());
+    long long paths = 0;
+    for (int i = 0; i < doc.PageCount(); ++i) {
+        SCOPED_TRACE("page " + std::to_string(i + 1));
+        for (int options : {kLoaderOptions, int{kOptionPaintPaths}}) {
+            ExtractionContext context(options, "", 50000);
+            try {
+                RunPage(doc.Page(i), context);
+            } catch (const OrelException& e) {
+                ADD_FAILURE() << e.What();
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+            }
+            paths += context.Page()->paths.GetCount();
+        }
+    }
+    RecordProperty("paths", std::to_string(paths));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PathPaintingCorpusFiles, testing::ValuesIn(testsupport::OpenableCorpusFiles()),
+                         testsupport::CorpusCaseName);
+
+} // namespace
