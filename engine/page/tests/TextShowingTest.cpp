@@ -327,6 +327,8 @@ TEST(TextShowing, RenderModesAndSizes)
         {"below one point makes nothing", "/F1 0.5 Tf (a) Tj", 0, 0},
         {"mostly off the page makes nothing", "1 0 0 1 608 700 Tm (W) Tj", 0, 0},
         {"a font without ascent or box still shows", "/F4 12 Tf (ab) Tj", 1, 0},
+        {"a text matrix far beyond int range", "1 0 0 1 900000000000000 -900000000000000 Tm (a) Tj", 0, 0},
+        {"a huge scale", "99999999999 0 0 99999999999 0 0 Tm (ab) Tj", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -15,6 +15,7 @@
 #include "engine/page/text/Type3Guard.h"
 #include "engine/reader/CosInterface.h"
 
+#include <cmath>
 #include <numeric>
 
 namespace {
@@ -51,6 +52,23 @@ uint32_t TextColorOf(const TextRun& run)
     // A side without a colour space shows black, as the interpreter reports it.
     return RunTextColor(run.text.renderMode, fillSet ? gs.fillRGB : kBlack, fillSet,
                         strokeSet ? gs.strokeRGB : kBlack, strokeSet);
+}
+
+bool FitsInt(double v)
+{
+    return std::isfinite(v) && std::fabs(v) < 2147483647.0;
+}
+
+// The line box truncates device coordinates to integers; a text matrix far off the page
+// leaves it empty rather than overflow.
+OrelRect LineBoxOf(const TextState& text, const OrelMatrix& ctm)
+{
+    OrelMatrix m;
+    text.tm.Multiply(ctm, m);
+    const double s = text.fontSize;
+    if (!FitsInt(m.e) || !FitsInt(m.d * s + m.f + 0.9) || !FitsInt(m.f - m.d * s * 0.5))
+        return OrelRect();
+    return text.LineBox(ctm);
 }
 
 void HideLastPhrase(ExtractionContext& context)
@@ -94,7 +112,7 @@ bool PrepareTextRun(OrelText& request, ExtractionContext& context, TextRun& run)
     run.source[7] = 0;
     run.graphics = *request.graphicsState;
     run.text = *request.textState;
-    run.lineBox = run.text.LineBox(run.graphics.ctm);
+    run.lineBox = LineBoxOf(run.text, run.graphics.ctm);
     run.font = run.text.font;
     if (!run.font) {
         context.status |= kStatusOperandsLeftOrFontUnusable;
