@@ -30,9 +30,9 @@ public:
 
 // F1 Helvetica, F2 a Type 0 font over Identity-H with two ideographs of width 500 and a
 // ToUnicode map, F3 a Type 3 font of one glyph (a bullet at code 149), F4 a font that states
-// neither ascent nor box.
+// neither ascent nor box, F5 the Type 0 font's descendant written vertically (Identity-V).
 const char* const kResources =
-    "<< /Font << /F1 5 0 R /F2 6 0 R /F3 8 0 R /F4 10 0 R >> >>";
+    "<< /Font << /F1 5 0 R /F2 6 0 R /F3 8 0 R /F4 10 0 R /F5 11 0 R >> >>";
 
 class TextPage {
 public:
@@ -45,12 +45,15 @@ public:
                         kResources + " >>");
         b.Stream(4, "", content);
         b.Object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
-        b.Object(6, "<< /Type /Font /Subtype /Type0 /BaseFont /Ming /Encoding /Identity-H /ToUnicode 7 0 R "
-                    "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Ming "
-                    "/CIDSystemInfo << /Registry (Adobe) /Ordering (CNS1) /Supplement 0 >> "
-                    "/FontDescriptor << /Type /FontDescriptor /FontName /Ming /Flags 4 "
-                    "/FontBBox [0 -120 1000 880] /Ascent 880 /Descent -120 /CapHeight 880 >> "
-                    "/DW 1000 /W [19968 [500 500]] >>] >>");
+        const std::string descendant = "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Ming "
+                                       "/CIDSystemInfo << /Registry (Adobe) /Ordering (CNS1) /Supplement 0 >> "
+                                       "/FontDescriptor << /Type /FontDescriptor /FontName /Ming /Flags 4 "
+                                       "/FontBBox [0 -120 1000 880] /Ascent 880 /Descent -120 /CapHeight 880 >> "
+                                       "/DW 1000 /W [19968 [500 500]] >>]";
+        b.Object(6, "<< /Type /Font /Subtype /Type0 /BaseFont /Ming /Encoding /Identity-H /ToUnicode 7 0 R " +
+                        descendant + " >>");
+        b.Object(11, "<< /Type /Font /Subtype /Type0 /BaseFont /Ming /Encoding /Identity-V /ToUnicode 7 0 R " +
+                         descendant + " >>");
         b.Stream(7, "", "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
                         "1 beginbfrange <4E00> <4E01> <4E00> endbfrange\n");
         b.Object(8, "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
@@ -209,6 +212,51 @@ TEST(TextShowing, IdeographsOfAType0FontAreOnePhraseEach)
     EXPECT_EQ(phrases[1]->text.GetAt(0), 0x4E01);
     EXPECT_EQ(phrases[2]->text.GetAt(0), 0x4E00);
     EXPECT_EQ(phrases[0]->font->charsetRow, 14);
+}
+
+TEST(TextShowing, AVerticalFontMakesOnePhrasePerGlyphDownTheLine)
+{
+    TextPage doc("BT /F5 10 Tf 1 0 0 1 100 500 Tm <4E004E01> Tj (\\116\\000) Tj ET");
+    ExtractionContext context(kOptions, "", 50000);
+    doc.Run(context);
+    const auto phrases = Phrases(context);
+    ASSERT_EQ(phrases.size(), 3u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const CEDOCPhrase& p = *phrases[i];
+        EXPECT_EQ(p.flags & (CEDOCPhrase::kVerticalWriting | CEDOCPhrase::kEastAsian),
+                  CEDOCPhrase::kVerticalWriting | CEDOCPhrase::kEastAsian);
+        // The glyph hangs from the pen by its origin (half its width, the ascent) and the pen
+        // moves one em down.
+        EXPECT_FLOAT_EQ(p.left, 97.5f);
+        EXPECT_FLOAT_EQ(p.right, 107.5f);
+        EXPECT_FLOAT_EQ(p.top, 500 - 10.0f * static_cast<float>(i));
+        EXPECT_FLOAT_EQ(p.bottom, 490 - 10.0f * static_cast<float>(i));
+    }
+    // The text matrix does not move, so the next string starts at the top again.
+    EXPECT_FLOAT_EQ(phrases[2]->top, 500);
+}
+
+TEST(TextShowing, ActualTextReplacesTheShownUnits)
+{
+    struct Case {
+        const char* name;
+        std::string content;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {"unit by unit", "/Span <</ActualText (AB)>> BDC (xy) Tj EMC", {"AB"}},
+        {"a shorter text leaves the rest", "/Span <</ActualText (A)>> BDC (xyz) Tj EMC", {"Ayz"}},
+        {"big-endian units after a byte-order mark", "/Span <</ActualText <FEFF00410042>>> BDC (xy) Tj EMC",
+         {"AB"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextPage doc("BT /F1 12 Tf 1 0 0 1 72 700 Tm " + c.content + " ET");
+        ExtractionContext context(kOptions | kOptionMarkedContent, "", 50000);
+        doc.Run(context);
+        EXPECT_EQ(Texts(context), c.texts);
+    }
 }
 
 TEST(TextShowing, TextDrawnTwiceHidesTheFirstAndMakesTheSecondBold)
