@@ -30,9 +30,10 @@ public:
 
 // F1 Helvetica, F2 a Type 0 font over Identity-H with two ideographs of width 500 and a
 // ToUnicode map, F3 a Type 3 font of one glyph (a bullet at code 149), F4 a font that states
-// neither ascent nor box, F5 the Type 0 font's descendant written vertically (Identity-V).
+// neither ascent nor box, F5 the Type 0 font's descendant written vertically (Identity-V), F6 and
+// F7 Helvetica marked small caps and all caps.
 const char* const kResources =
-    "<< /Font << /F1 5 0 R /F2 6 0 R /F3 8 0 R /F4 10 0 R /F5 11 0 R >> >>";
+    "<< /Font << /F1 5 0 R /F2 6 0 R /F3 8 0 R /F4 10 0 R /F5 11 0 R /F6 12 0 R /F7 13 0 R >> >>";
 
 class TextPage {
 public:
@@ -54,6 +55,12 @@ public:
                         descendant + " >>");
         b.Object(11, "<< /Type /Font /Subtype /Type0 /BaseFont /Ming /Encoding /Identity-V /ToUnicode 7 0 R " +
                          descendant + " >>");
+        for (int flags : {0x20000, 0x10000}) {
+            b.Object(flags == 0x20000 ? 12 : 13,
+                     "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding "
+                     "/FontDescriptor << /Type /FontDescriptor /FontName /Helvetica /Flags " +
+                         std::to_string(flags | 32) + " /FontBBox [-166 -225 1000 931] /Ascent 718 >> >>");
+        }
         b.Stream(7, "", "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
                         "1 beginbfrange <4E00> <4E01> <4E00> endbfrange\n");
         b.Object(8, "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
@@ -257,6 +264,23 @@ TEST(TextShowing, ActualTextReplacesTheShownUnits)
         doc.Run(context);
         EXPECT_EQ(Texts(context), c.texts);
     }
+}
+
+TEST(TextShowing, SmallAndAllCaps)
+{
+    TextPage doc("BT /F6 10 Tf 1 0 0 1 72 700 Tm (ABcd) Tj /F7 10 Tf 1 0 0 1 72 600 Tm (ab) Tj ET");
+    ExtractionContext context(kOptions, "", 50000);
+    doc.Run(context);
+    const auto phrases = Phrases(context);
+    ASSERT_EQ(phrases.size(), 3u);
+    EXPECT_EQ(Narrow(*phrases[0]), "AB");
+    EXPECT_FLOAT_EQ(phrases[0]->size, 10);
+    // Lowercase units are drawn as smaller capitals: the run and then the phrase shrink.
+    EXPECT_EQ(Narrow(*phrases[1]), "CD");
+    EXPECT_FLOAT_EQ(phrases[1]->size, 10 * 0.85f * 0.85f);
+    EXPECT_NEAR(phrases[1]->Height(), 7.18 * 0.85, 1e-3);
+    EXPECT_EQ(Narrow(*phrases[2]), "AB");
+    EXPECT_FLOAT_EQ(phrases[2]->size, 10);
 }
 
 TEST(TextShowing, TextDrawnTwiceHidesTheFirstAndMakesTheSecondBold)

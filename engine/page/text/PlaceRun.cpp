@@ -152,8 +152,8 @@ private:
         } else if (info_.smallCaps) {
             const bool lower = IsLowercase(u);
             smallCapsChanged = lower != previousLower_;
-            runSize_ = (lower && previousLower_) || (!lower && previousLower_) ? 0.85 * run_.effectiveSize
-                                                                               : run_.effectiveSize;
+            // The size goes to the run this unit ends or continues: small after lowercase units.
+            runSize_ = previousLower_ ? 0.85 * run_.effectiveSize : run_.effectiveSize;
             previousLower_ = lower;
         }
         if (code == 32 && b != kGlyphClassSpace && swallowed) {
