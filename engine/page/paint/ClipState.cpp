@@ -95,6 +95,11 @@ void RestoreClip(OrelPath& clipPath, ExtractionContext& context)
     CEDOCPath& working = context.workingPath;
     const CEDOCRect& pageRect = context.Page()->pageRect;
     if (clipPath.SegmentCount() == 0) {
+        // The state its q saved is dropped too, so that every q's entry leaves with its Q: left
+        // on the stack, such entries would pile up over a page of q/Q pairs and a later Q could
+        // restore one of them in place of its own.
+        if (!context.objectStack.IsEmpty())
+            delete context.objectStack.RemoveTail();
         DeleteList(working.subPaths);
         context.paintBudget.clipListParts = 0;
         working.CEDOCRect::operator=(pageRect);

@@ -141,6 +141,32 @@ TEST(Clip, RestoreBringsBackTheSavedClipWithAMarker)
     EXPECT_EQ(paths[1]->phraseIndex, 3);
 }
 
+// Every q's saved state leaves with its Q, the reset to the whole page included.
+TEST(Clip, SavedStatesLeaveWithTheirRestore)
+{
+    struct Case {
+        const char* name;
+        std::string content;
+        int saved;
+        std::string clipRect;
+    };
+    std::string pairs;
+    for (int i = 0; i < 1000; ++i)
+        pairs += "q 0 0 10 10 re f Q ";
+    const Case cases[] = {
+        {"many pairs without a clip", pairs, 0, "[0 792 612 0]"},
+        {"open saves", "q q 0 100 300 200 re W n q", 3, "[0 300 300 100]"},
+        {"reset inside a clip", "0 100 300 200 re W n q W n q Q 10 110 50 50 re W n Q", 0, "[0 300 300 100]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaintedPage page;
+        page.Run(c.content);
+        EXPECT_EQ(page.context.objectStack.GetCount(), c.saved);
+        EXPECT_EQ(RectOf(page.context.workingPath), c.clipRect);
+    }
+}
+
 TEST(Clip, PaintedPathsCarryTheClipInForce)
 {
     PaintedPage page;

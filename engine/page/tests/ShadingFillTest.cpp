@@ -196,6 +196,8 @@ TEST(ShadingFill, ShadingPatternsFillByTheirMatrix)
          "kind 0 flags 0x0 style 0x20000 [100 100 100 0] (100 0)-(100 100)"},
         {"the CTM moves the area, not the pattern", "1 0 0 1 0 50 cm /Pattern cs /P0 scn 0 0 400 100 re f",
          "kind 0 flags 0x0 style 0x20000 [100 150 100 50] (100 50)-(100 150)"},
+        {"a scaling CTM neither", "2 0 0 2 0 50 cm /Pattern cs /P0 scn 0 0 200 100 re f",
+         "kind 0 flags 0x0 style 0x20000 [100 250 100 50] (100 50)-(100 250)"},
         {"tiling patterns draw nothing", "/Pattern cs /T0 scn 0 0 400 100 re f", ""},
         {"no pattern chosen", "/Pattern cs 0 0 400 100 re f", ""},
     };
