@@ -1,8 +1,9 @@
-// Form fields of real forms, built by the widget pass page by page: the generated form with
-// its known names, kinds and values, and the LibreOffice forms of the real-world corpus.
-#include "engine/page/extract/ExtractionContext.h"
+// Form fields of real forms, extracted page by page with form fields on: the generated form
+// with its known names, kinds and values, and the LibreOffice forms of the real-world corpus.
+#include "engine/page/extract/ExtractPage.h"
+#include "engine/page/model/CEDOCDocument.h"
 #include "engine/page/model/CEDOCFormField.h"
-#include "engine/page/resources/OrelPage.h"
+#include "engine/page/model/CEDOCPage.h"
 #include "engine/reader/CosHandles.h"
 #include "engine/reader/CosInterface.h"
 #include "platform/text/TextCodec.h"
@@ -36,14 +37,7 @@ std::string Bytes(const CEDOCString& text)
     return out;
 }
 
-double Number(CosObjRef array, int index)
-{
-    CosObjRef value;
-    CosArrayGet(value, array, index);
-    return CosGetNumber(value);
-}
-
-// Every field that the widget pass makes on every page, with option 0x1000.
+// Every field that page extraction makes on every page with option 0x1000.
 std::vector<Field> FieldsOf(const std::string& path)
 {
     CosDocRef doc;
@@ -51,19 +45,17 @@ std::vector<Field> FieldsOf(const std::string& path)
     CosOpenDocument(doc, wide.c_str(), "\0");
     CosObjRef catalog;
     CosDocGetRoot(catalog, doc);
+    CEDOCDocument document;
     std::vector<Field> fields;
     for (int i = 0; i < CosDocGetPageCount(doc); ++i) {
-        CosObjRef pageDict;
-        CosDocGetPage(pageDict, doc, i);
-        OrelPage page(pageDict, nullptr, nullptr);
-        ExtractionContext context(0x1000, "", 50000);
-        CosObjRef box = GetInheritedAttribute(pageDict, "MediaBox");
-        context.Page()->pageRect = CEDOCRect(static_cast<float>(Number(box, 0)), static_cast<float>(Number(box, 3)),
-                                             static_cast<float>(Number(box, 2)), static_cast<float>(Number(box, 1)));
-        page.RunWidgetAppearances(&context, catalog, 0);
-        const CEDOCObList& list = context.Page()->formFields;
-        for (auto position = list.GetHeadPosition(); position;) {
-            const auto* f = static_cast<const CEDOCFormField*>(list.GetNextValue(position));
+        CosObjRef page;
+        CosDocGetPage(page, doc, i);
+        EXPECT_EQ(ExtractPage(page, catalog, &document, 0x1000, "", 50000, nullptr, nullptr), 0);
+    }
+    for (auto pages = document.pages.GetHeadPosition(); pages;) {
+        const auto* page = static_cast<const CEDOCPage*>(document.pages.GetNextValue(pages));
+        for (auto position = page->formFields.GetHeadPosition(); position;) {
+            const auto* f = static_cast<const CEDOCFormField*>(page->formFields.GetNextValue(position));
             fields.push_back({Bytes(f->name), f->fieldKind, f->flags, Bytes(f->value), Bytes(f->text2)});
         }
     }
@@ -130,7 +122,10 @@ TEST(FormFieldCorpusTest, GeneratedFormGivesItsFields)
     }
     EXPECT_EQ(rows, 7);
     EXPECT_EQ(byName.size(), 7u);
-    EXPECT_EQ(byName["speed"].size(), 3u); // one field per widget of the radio group
+    // One field per widget of the radio group, each marked as sharing its name.
+    ASSERT_EQ(byName["speed"].size(), 3u);
+    for (const Field& f : byName["speed"])
+        EXPECT_TRUE(f.flags & 0x400);
 }
 
 // The cups-filters banner forms: seventeen text fields, as the forms' AcroForm lists them.
