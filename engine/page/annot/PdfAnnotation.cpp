@@ -1,10 +1,12 @@
 #include "engine/page/annot/PdfAnnotation.h"
 
 #include "engine/page/annot/VisitedDicts.h"
+#include "engine/page/resources/OrelResources.h"
 #include "engine/reader/CosInterface.h"
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -37,9 +39,11 @@ bool PdfAnnotation::IsDictionary() const
 
 int PdfAnnotation::GetSubtype() const
 {
-    static const char* const names[] = {"Text",   "Link",     "Movie",     "Sound",     "FreeText", "Stamp",
-                                        "Line",   "Square",   "Circle",    "StrikeOut", "Highlight", "Underline",
-                                        "Ink",    "FileAttachment", "Popup", "TrapNet"};
+    // In the order of their numbers; Widget stands apart as 17.
+    static const char* const names[] = {
+        "Text",   "Link",      "Movie",     "Sound",     "FreeText", "Stamp",          "Line",  "Square",
+        "Circle", "StrikeOut", "Highlight", "Underline", "Ink",      "FileAttachment", "Popup", "TrapNet",
+    };
     CosObjRef subtype = Entry(annotation_, "Subtype");
     if (CosGetType(subtype) != kCosTypeName)
         return kOther;
@@ -81,11 +85,14 @@ CosObjRef PdfAnnotation::GetMovie() const
     return Entry(annotation_, "Movie");
 }
 
+// Both walks stop at a dictionary met before and past kMaxParentDepth ancestors, so that a
+// chain that loops, or one made very long on purpose, costs little for every entry read.
 CosObjRef PdfAnnotation::GetFieldAttribute(const std::string& key, bool inherit) const
 {
     CosObjRef node = annotation_;
     VisitedDicts visited;
-    while (CosGetType(node) == kCosTypeDict && visited.Insert(node)) {
+    for (int depth = 0; depth <= kMaxParentDepth && CosGetType(node) == kCosTypeDict && visited.Insert(node);
+         ++depth) {
         if (CosDictHasKey(node, key))
             return Entry(node, key);
         if (!inherit)
@@ -97,14 +104,21 @@ CosObjRef PdfAnnotation::GetFieldAttribute(const std::string& key, bool inherit)
 
 std::string PdfAnnotation::GetFullName() const
 {
-    std::string name;
+    std::vector<std::string> parts;
     CosObjRef node = annotation_;
     VisitedDicts visited;
-    while (CosGetType(node) == kCosTypeDict && visited.Insert(node)) {
-        const std::string part = FieldPart(node);
+    for (int depth = 0; depth <= kMaxParentDepth && CosGetType(node) == kCosTypeDict && visited.Insert(node);
+         ++depth) {
+        std::string part = FieldPart(node);
         if (!part.empty())
-            name = name.empty() ? part : part + "." + name;
+            parts.push_back(std::move(part));
         node = Entry(node, "Parent");
+    }
+    std::string name;
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+        if (!name.empty())
+            name += '.';
+        name += *it;
     }
     return name;
 }

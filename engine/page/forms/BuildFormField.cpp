@@ -38,6 +38,10 @@ constexpr int kFieldRichText = 0x2000000;
 
 constexpr uint32_t kNoColor = 0x80000000u;
 
+// Actions one chain may give. Real chains hold a few; many widgets sharing one long chain
+// would otherwise each copy all of it.
+constexpr int kMaxActionChain = 256;
+
 CosObjRef Entry(CosObjRef dict, const std::string& key)
 {
     CosObjRef value;
@@ -346,7 +350,8 @@ bool BuildFormField(FormContext& form, PdfAnnotation& widget, int pageRotation, 
 void ReadActionChain(CosObjRef action, const char* trigger, CEDOCObList& actions)
 {
     VisitedDicts visited;
-    while (CosGetType(action) == kCosTypeDict && visited.Insert(action)) {
+    for (int count = 0; count < kMaxActionChain && CosGetType(action) == kCosTypeDict && visited.Insert(action);
+         ++count) {
         CosObjRef s = Entry(action, "S");
         const int kind = CosGetType(s) == kCosTypeName && NameOf(s) == "JavaScript" ? 1 : 0;
         CEDOCString script;

@@ -4,7 +4,7 @@
 // scripts), or declines so that the widget's appearance is drawn instead. Scripts are the
 // PDF's own bytes, kept as data: nothing runs them. Missing or wrongly typed entries leave
 // defaults; what running the default appearance throws passes through. Action chains that loop
-// end where they meet an action a second time.
+// end where they meet an action a second time, and after 256 actions.
 #include "engine/reader/CosHandles.h"
 
 #include <cstdint>
@@ -28,7 +28,8 @@ struct FormContext {
 // false when its appearance is to be drawn.
 bool BuildFormField(FormContext& form, PdfAnnotation& widget, int pageRotation, int objectNumber);
 
-// Appends to `actions` one CEDOCAction per action of the Next chain that starts at `action`.
+// Appends to `actions` one CEDOCAction per action of the Next chain that starts at `action`,
+// for at most 256 actions.
 void ReadActionChain(CosObjRef action, const char* trigger, CEDOCObList& actions);
 
 // A colour array of 1 (gray), 3 (RGB) or 4 (CMYK) numbers as 0x00BBGGRR; false for any other

@@ -8,10 +8,12 @@
 #include "engine/page/path/OrelPath.h"
 #include "engine/page/resources/OrelPage.h"
 #include "engine/page/resources/OrelXObject.h"
+#include "engine/page/resources/OrelResources.h"
 #include "engine/page/tests/AnnotTestDoc.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -98,6 +100,27 @@ TEST(AnnotTest, FullNameJoinsAncestorsOutermostFirst)
         SCOPED_TRACE(c.object);
         EXPECT_EQ(PdfAnnotation(doc.Object(c.object)).GetFullName(), c.expected);
     }
+}
+
+// A chain of 300 fields: entries and names come from the nearest 257 nodes only.
+TEST(AnnotTest, LongParentChainsAreCut)
+{
+    std::map<int, std::string> objects;
+    const int length = 300;
+    for (int i = 0; i < length; ++i)
+        objects[10 + i] = "<< /T (n) /Parent " + std::to_string(11 + i) + " 0 R >>";
+    objects[10 + length] = "<< /T (top) /FT /Tx >>";
+    objects[9] = "<< /T (x) /Parent 200 0 R >>"; // 111 nodes below the top
+    TestDoc doc("", kOnePage, objects);
+    const PdfAnnotation deep(doc.Object(10));
+    EXPECT_EQ(CosGetType(deep.GetFieldAttribute("FT", true)), kCosTypeNone);
+    std::string expected = "n";
+    for (int i = 1; i <= kMaxParentDepth; ++i)
+        expected += ".n";
+    EXPECT_EQ(deep.GetFullName(), expected);
+    const PdfAnnotation shallow(doc.Object(9));
+    EXPECT_EQ(CosGetType(shallow.GetFieldAttribute("FT", true)), kCosTypeName);
+    EXPECT_EQ(shallow.GetFullName().substr(0, 6), "top.n.");
 }
 
 TEST(AnnotTest, ActionKindsAndEntries)

@@ -346,6 +346,21 @@ TEST(FormFieldTest, ActionsAndTheirScripts)
     }
 }
 
+// Widgets sharing one very long chain each keep only its first 256 actions.
+TEST(FormFieldTest, LongActionChainsAreCut)
+{
+    std::map<int, std::string> objects;
+    for (int i = 0; i < 1000; ++i)
+        objects[100 + i] = "<< /S /JavaScript /JS (s) /Next " + std::to_string(101 + i) + " 0 R >>";
+    objects[1100] = "<< /S /JavaScript /JS (last) >>";
+    FormRun run({"<< " + kRect + "/FT /Tx /A 100 0 R >>", "<< " + kRect + "/FT /Tx /A 1050 0 R >>"}, 0x1000,
+                objects);
+    const auto fields = run.Fields();
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(fields[0]->actions.GetCount(), 256);
+    EXPECT_EQ(fields[1]->actions.GetCount(), 51);
+}
+
 TEST(FormFieldTest, DefaultAppearanceGivesFontAndColour)
 {
     const std::string dr = "/AcroForm << /DR << /Font << /Helv 50 0 R >> >> >>";
