@@ -7,6 +7,7 @@
 #include "engine/page/font/EncodingGlyphNames.h"
 #include "engine/page/font/OrelFont.h"
 #include "engine/page/font/StandardFonts.h"
+#include "engine/page/font/Type1BuiltinEncoding.h"
 #include "engine/page/font/FontNumbers.h"
 #include "engine/page/resources/OrelResources.h"
 #include "engine/page/resources/OrelXObject.h"
@@ -169,6 +170,22 @@ void SimpleGlyphNames(FontTextInfo& info, CosObjRef fontDict, GlyphNameToUnicode
         CopyName(info.glyphNames[code], names ? names[code] : ".notdef");
 }
 
+// A symbolic embedded Type 1 font without Differences draws its codes through the encoding
+// vector of its own program; taken as Differences, its glyph names decide the text.
+void BuiltinGlyphNames(FontTextInfo& info, const OrelFont& font)
+{
+    if (info.nonsymbolic || info.hasDifferences || info.isSymbol || info.isZapfDingbats ||
+        (font.subtype != "Type1" && font.subtype != "MMType1"))
+        return;
+    const std::optional<Type1GlyphNames> names = ReadType1BuiltinEncoding(font.fontDescriptor);
+    if (!names)
+        return;
+    for (int code = 0; code < 256; ++code)
+        CopyName(info.glyphNames[code], (*names)[code].empty() ? ".notdef" : (*names)[code].c_str());
+    info.hasDifferences = true;
+    info.effectiveEncoding = 0;
+}
+
 void Build(FontTextInfo& info, OrelFont& font, CMapCache& cmaps, GlyphNameToUnicodeFunction glyphNameToUnicode)
 {
     const bool type0 = font.subtype == "Type0";
@@ -234,6 +251,7 @@ void Build(FontTextInfo& info, OrelFont& font, CMapCache& cmaps, GlyphNameToUnic
             info.flags |= FontTextInfo::kNoWidthsFlag;
         SimpleStatistics(info);
         SimpleGlyphNames(info, font.fontDict, glyphNameToUnicode);
+        BuiltinGlyphNames(info, font);
     } else if (type0) {
         const char* cmapName = font.GetCMapName();
         info.cmapId = cmapName ? FindPredefinedCMapId(cmapName) : kNoPredefinedCMap;

@@ -1,0 +1,115 @@
+#include "engine/page/font/Type1BuiltinEncoding.h"
+
+#include "engine/reader/CosException.h"
+#include "engine/reader/CosInterface.h"
+
+#include <cctype>
+
+namespace {
+
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\0';
+}
+
+bool IsDelimiter(char c)
+{
+    return IsSpace(c) || c == '/' || c == '[' || c == ']' || c == '{' || c == '}' || c == '(' || c == ')' ||
+           c == '<' || c == '>' || c == '%';
+}
+
+// Whitespace-separated tokens; a name keeps its leading slash.
+class TokenReader {
+public:
+    explicit TokenReader(std::string_view text) : text_(text) {}
+
+    std::string_view Next()
+    {
+        while (pos_ < text_.size() && IsSpace(text_[pos_]))
+            ++pos_;
+        if (pos_ >= text_.size())
+            return {};
+        const size_t start = pos_++;
+        if (text_[start] == '/' || !IsDelimiter(text_[start]))
+            while (pos_ < text_.size() && !IsDelimiter(text_[pos_]))
+                ++pos_;
+        return text_.substr(start, pos_ - start);
+    }
+
+private:
+    std::string_view text_;
+    size_t pos_ = 0;
+};
+
+bool ReadCode(std::string_view token, int& code)
+{
+    if (token.empty() || token.size() > 3)
+        return false;
+    code = 0;
+    for (char c : token) {
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            return false;
+        code = code * 10 + (c - '0');
+    }
+    return code < 256;
+}
+
+} // namespace
+
+std::optional<Type1GlyphNames> ParseType1BuiltinEncoding(std::string_view cleartext)
+{
+    const size_t eexec = cleartext.find("eexec");
+    if (eexec != std::string_view::npos)
+        cleartext = cleartext.substr(0, eexec);
+    const size_t at = cleartext.find("/Encoding");
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    TokenReader reader(cleartext.substr(at + 9));
+    const std::string_view first = reader.Next();
+    if (first == "StandardEncoding")
+        return std::nullopt;
+    Type1GlyphNames names;
+    bool any = false;
+    // dup <code> /<name> put, until the vector is defined.
+    std::string_view previous[3];
+    for (std::string_view token = first; !token.empty(); token = reader.Next()) {
+        if (token == "def" || token == "readonly")
+            break;
+        int code = 0;
+        if (token == "put" && previous[0] == "dup" && ReadCode(previous[1], code) && previous[2].size() > 1 &&
+            previous[2][0] == '/' && previous[2].size() < 32) {
+            names[code] = std::string(previous[2].substr(1));
+            any = true;
+        }
+        previous[0] = previous[1];
+        previous[1] = previous[2];
+        previous[2] = token;
+    }
+    if (!any)
+        return std::nullopt;
+    return names;
+}
+
+std::optional<Type1GlyphNames> ReadType1BuiltinEncoding(CosObjRef fontDescriptor)
+{
+    try {
+        CosObjRef file;
+        CosDictGet(file, fontDescriptor, "FontFile");
+        if (CosGetType(file) != kCosTypeStream)
+            return std::nullopt;
+        CosObjRef dict;
+        CosStreamGetDict(dict, file);
+        CosObjRef length1;
+        CosDictGet(length1, dict, "Length1");
+        int length = 0;
+        const char* data = CosGetStreamData(file, &length);
+        if (!data || length <= 0)
+            return std::nullopt;
+        const int clear = CosGetInt(length1);
+        if (clear > 0 && clear < length)
+            length = clear;
+        return ParseType1BuiltinEncoding(std::string_view(data, static_cast<size_t>(length)));
+    } catch (const CosException&) {
+        return std::nullopt;
+    }
+}

@@ -1,0 +1,135 @@
+#!/usr/bin/env python3
+"""How far our extracted text agrees with poppler's pdftotext, character by character.
+
+usage: text-agreement.py PROBE [--min RATIO] [--quiet] PDF_OR_FOLDER...
+
+For every page of every PDF given (folders are searched for *.pdf), the non-space characters
+of `PROBE text FILE` and of `pdftotext FILE -` are compared as multisets, page by page, after
+NFKC normalisation (so a ligature glyph counts as its letters on both sides). A page's agreement
+is the characters both have divided by the larger of the two counts; the file and overall
+figures add those counts up over pages. Prints one line per file and an overall line; exits 1
+when --min is given and the overall figure is below it.
+
+Files that need a password get the user password the corpus README lists. Files neither tool
+can open are skipped; files only pdftotext can open count as fully missed.
+"""
+import collections
+import os
+import subprocess
+import sys
+import unicodedata
+
+PASSWORDS = {
+    "enc-rc4-40.pdf": "rc4-40-user",
+    "enc-rc4-128.pdf": "rc4-128-user",
+    "enc-aes-128.pdf": "aes-128-user",
+}
+# AES-256 (not supported by the reader) and the deliberately damaged file are left out.
+SKIPPED = {
+    "enc-aes-256.pdf", "enc-aes-256-r5.pdf", "enc-aes-256-utf8.pdf", "enc-owner-only-aes-256.pdf",
+    "broken-xref.pdf",
+}
+
+
+def pages(text):
+    parts = text.split("\f")
+    if parts and parts[-1].strip() == "":
+        parts.pop()
+    return parts
+
+
+def chars(page):
+    page = unicodedata.normalize("NFKC", page)
+    return collections.Counter(c for c in page if not c.isspace() and unicodedata.category(c) != "Cc")
+
+
+def run(cmd):
+    try:
+        out = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=600)
+    except subprocess.TimeoutExpired:
+        return None
+    if out.returncode != 0:
+        return None
+    return out.stdout.decode("utf-8", errors="replace")
+
+
+def compare(probe, path):
+    password = PASSWORDS.get(os.path.basename(path))
+    ours_cmd = [probe, "text", path] + (["--password", password] if password else [])
+    ref_cmd = ["pdftotext"] + (["-upw", password] if password else []) + [path, "-"]
+    ref = run(ref_cmd)
+    if ref is None:
+        return None
+    ours = run(ours_cmd)
+    ours_pages = pages(ours) if ours is not None else []
+    ref_pages = pages(ref)
+    matched = larger = ref_total = ours_total = 0
+    for i, ref_page in enumerate(ref_pages):
+        a = chars(ref_page)
+        b = chars(ours_pages[i]) if i < len(ours_pages) else collections.Counter()
+        both = sum((a & b).values())
+        na, nb = sum(a.values()), sum(b.values())
+        matched += both
+        larger += max(na, nb)
+        ref_total += na
+        ours_total += nb
+    return matched, larger, ref_total, ours_total, ours is None
+
+
+def collect(args):
+    files = []
+    for arg in args:
+        if os.path.isdir(arg):
+            for root, _, names in os.walk(arg):
+                files += [os.path.join(root, n) for n in names if n.lower().endswith(".pdf")]
+        else:
+            files.append(arg)
+    seen, result = set(), []
+    for f in sorted(files):
+        real = os.path.realpath(f)
+        if real in seen or os.path.basename(f) in SKIPPED:
+            continue
+        seen.add(real)
+        result.append(f)
+    return result
+
+
+def main(argv):
+    if len(argv) < 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    probe, rest = argv[1], argv[2:]
+    minimum, quiet, inputs = None, False, []
+    i = 0
+    while i < len(rest):
+        if rest[i] == "--min":
+            minimum = float(rest[i + 1])
+            i += 2
+            continue
+        if rest[i] == "--quiet":
+            quiet = True
+        else:
+            inputs.append(rest[i])
+        i += 1
+    total_matched = total_larger = 0
+    for path in collect(inputs):
+        result = compare(probe, path)
+        if result is None:
+            continue
+        matched, larger, ref_total, ours_total, failed = result
+        if larger == 0:
+            continue
+        total_matched += matched
+        total_larger += larger
+        if not quiet or matched < larger:
+            note = "  (probe failed)" if failed else ""
+            print(f"{matched / larger:8.4f}  ref {ref_total:7d}  ours {ours_total:7d}  {path}{note}")
+    overall = total_matched / total_larger if total_larger else 1.0
+    print(f"{overall:8.4f}  overall, {total_matched} of {total_larger} characters agree")
+    if minimum is not None and overall < minimum:
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
