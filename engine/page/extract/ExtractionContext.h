@@ -13,7 +13,7 @@
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPath.h"
 #include "engine/page/model/SpatialGrid.h"
-#include "engine/page/paint/PaintLimits.h"
+#include "engine/page/paint/PaintState.h"
 #include "platform/region/Region.h"
 
 #include <memory>
@@ -86,8 +86,8 @@ public:
     // Set while the last text shown was an isolated glyph of a single-glyph Type 3 font; per
     // page, so one page's output never depends on earlier pages or documents.
     bool singleGlyphType3Guard = false;
-    // What path painting may still spend on this page.
-    PaintBudget paintBudget;
+    // Path painting's own per-page state: the start of the clip state and its allowances.
+    PaintState paintState;
 
 private:
     std::unique_ptr<CEDOCPage> page_;

@@ -43,7 +43,7 @@ platform::Region RegionOfRect(const CEDOCRect& r)
 template <class T, class... Extra>
 T* CopyWorkingPath(ExtractionContext& context, Extra... extra)
 {
-    PaintBudget& budget = context.paintBudget;
+    PaintState& budget = context.paintState;
     CEDOCPath& working = context.workingPath;
     if (budget.clipListParts <= budget.clipCopies) {
         budget.clipCopies -= budget.clipListParts;
@@ -79,12 +79,24 @@ void AppendToClipList(ExtractionContext& context, const CEDOCPath& clipPath)
     if (!working.subPaths)
         working.subPaths = new CEDOCObList(10);
     working.subPaths->AddTail(copy.get());
-    context.paintBudget.clipListParts += 1 + (copy->subPaths ? copy->subPaths->GetCount() : 0);
+    context.paintState.clipListParts += 1 + (copy->subPaths ? copy->subPaths->GetCount() : 0);
     copy.release();
+}
+
+void StartClipState(ExtractionContext& context)
+{
+    if (context.paintState.clipStarted)
+        return;
+    context.paintState.clipStarted = true;
+    const CEDOCRect& pageRect = context.Page()->pageRect;
+    context.workingPath.CEDOCRect::operator=(pageRect);
+    if (context.clipRegion.IsEmpty())
+        context.clipRegion = RegionOfRect(pageRect);
 }
 
 void SaveClip(ExtractionContext& context)
 {
+    StartClipState(context);
     std::unique_ptr<CDocRegion> saved(CopyWorkingPath<CDocRegion>(context, uint32_t{0xFFFFFF}));
     context.objectStack.AddTail(saved.get());
     saved.release();
@@ -92,6 +104,7 @@ void SaveClip(ExtractionContext& context)
 
 void RestoreClip(OrelPath& clipPath, ExtractionContext& context)
 {
+    StartClipState(context);
     CEDOCPath& working = context.workingPath;
     const CEDOCRect& pageRect = context.Page()->pageRect;
     if (clipPath.SegmentCount() == 0) {
@@ -101,7 +114,7 @@ void RestoreClip(OrelPath& clipPath, ExtractionContext& context)
         if (!context.objectStack.IsEmpty())
             delete context.objectStack.RemoveTail();
         DeleteList(working.subPaths);
-        context.paintBudget.clipListParts = 0;
+        context.paintState.clipListParts = 0;
         working.CEDOCRect::operator=(pageRect);
         context.clipRegion = RegionOfRect(pageRect);
         return;
@@ -111,7 +124,7 @@ void RestoreClip(OrelPath& clipPath, ExtractionContext& context)
     std::unique_ptr<CEDOCPath> saved(static_cast<CEDOCPath*>(context.objectStack.RemoveTail()));
     DeleteList(working.subPaths);
     TakeOverPath(working, *saved);
-    context.paintBudget.clipListParts = PartsOf(working.subPaths);
+    context.paintState.clipListParts = PartsOf(working.subPaths);
     if (working.subPaths && !working.subPaths->IsEmpty()) {
         if (auto region = RegionFromPath(*static_cast<CEDOCPath*>(working.subPaths->GetTail()), context))
             context.clipRegion = std::move(*region);
@@ -206,5 +219,5 @@ std::optional<platform::Region> RegionFromPath(const CEDOCPath& path, Extraction
     close();
     const auto rule = (path.paintFlags & CEDOCPath::kClipEvenOdd) ? platform::FillRule::Alternate
                                                                    : platform::FillRule::Winding;
-    return platform::Region::FromPolygons(points, counts, rule, &context.paintBudget.regionWork);
+    return platform::Region::FromPolygons(points, counts, rule, &context.paintState.regionWork);
 }

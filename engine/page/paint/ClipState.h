@@ -3,7 +3,7 @@
 // working path), the clip region, and their save and restore with q and Q through the
 // context's object stack. Also builds polygon regions of compound paths, which the cover test
 // uses too. Copies of the clip path list and region building are paid from the context's
-// PaintBudget; past it, copies leave the list out and regions are not made. Throws nothing but
+// PaintState; past it, copies leave the list out and regions are not made. Throws nothing but
 // std::bad_alloc.
 #include "platform/region/Region.h"
 
@@ -15,6 +15,9 @@ class CEDOCRect;
 class ExtractionContext;
 class OrelPath;
 
+// Starts the page's clip state once, before its first painter runs: the clip rectangle becomes
+// the page rectangle, and so does the clip region when none is set.
+void StartClipState(ExtractionContext& context);
 // q: pushes a copy of the clip rectangle and clip path list.
 void SaveClip(ExtractionContext& context);
 // Q, after the interpreter restored its clip path: restores the saved clip state and adds a

@@ -1,10 +1,11 @@
 #pragma once
-// Per-page allowances of path painting that keep a hostile page from taking unbounded memory or
-// time: copies of the clip path list (every painted path and every q copies the list in force,
-// so a long list under many paths would cost their product), the work of building polygon
-// regions (every clip and every cover test builds one) and the band boundaries of shadings
-// (which no path limit counts). The extraction context holds one
-// PaintBudget per page; what is spent never comes back. A plain record; throws nothing.
+// The per-page state of path painting that the extraction context holds besides its clip
+// fields: whether the clip state has been started from the page rectangle, and the allowances
+// that keep a hostile page from taking unbounded memory or time: copies of the clip path list
+// (every painted path and every q copies the list in force, so a long list under many paths
+// would cost their product), the work of building polygon regions (every clip and every cover
+// test builds one) and the band boundaries of shadings (which no path limit counts). What is
+// spent never comes back. A plain record; throws nothing.
 #include <cstdint>
 
 namespace paint_limits {
@@ -18,7 +19,8 @@ inline constexpr int64_t kMaxShadingParts = int64_t{1} << 18;
 
 } // namespace paint_limits
 
-struct PaintBudget {
+struct PaintState {
+    bool clipStarted = false;
     int64_t clipCopies = paint_limits::kMaxClipCopies;
     int64_t regionWork = paint_limits::kMaxRegionWork;
     int64_t shadingParts = paint_limits::kMaxShadingParts;

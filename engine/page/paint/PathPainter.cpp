@@ -171,6 +171,7 @@ void PaintPath(OrelPath& path, ExtractionContext& context)
         return;
     if (!path.graphicsState || path.SegmentCount() == 0)
         return;
+    StartClipState(context);
     if (context.imageLimit >= 0 && context.pathCounter > context.imageLimit)
         return;
     // Without a limit the counter still must not run past int.

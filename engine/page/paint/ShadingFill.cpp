@@ -114,7 +114,7 @@ private:
 // Whether a group of `parts` boundaries may still be drawn on this page; pays for it if so.
 bool PayForParts(ExtractionContext& context, int parts)
 {
-    int64_t& left = context.paintBudget.shadingParts;
+    int64_t& left = context.paintState.shadingParts;
     if (left < parts)
         return false;
     left -= parts;
@@ -252,6 +252,7 @@ double ScaledRadius(double r, const OrelMatrix& m)
 void FillShading(const OrelShading& shading, const OrelPath& regionPath, ExtractionContext& context,
                  const GraphicsState& state)
 {
+    StartClipState(context);
     switch (shading.shadingType) {
     case 1:
         if (auto* function = dynamic_cast<const OrelFunctionShading*>(&shading))

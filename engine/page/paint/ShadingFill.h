@@ -4,7 +4,7 @@
 // one compound path of the page whose parts bound its bands (lines across the axis, circles).
 // Geometry is worked out after the CTM and then taken to the page through the appearance and
 // rotation matrices, like every painted path. Other shading types draw nothing. Band
-// boundaries are paid from the context's PaintBudget. Throws nothing but std::bad_alloc.
+// boundaries are paid from the context's PaintState. Throws nothing but std::bad_alloc.
 class ExtractionContext;
 class GraphicsState;
 class OrelAxialShading;

@@ -55,8 +55,9 @@ TEST(Clip, ClipPathsNarrowTheClipAndReplaceTheRegion)
         SCOPED_TRACE(c.name);
         PaintedPage page;
         page.Run(c.content);
-        if (!c.paths.empty())
+        if (!c.paths.empty()) {
             EXPECT_EQ(DescribeAll(page), c.paths);
+        }
         EXPECT_EQ(RectOf(page.context.workingPath), c.clipRect);
         const CEDOCObList* list = page.context.workingPath.subPaths;
         EXPECT_EQ(list ? list->GetCount() : 0, c.listed);
@@ -189,7 +190,7 @@ TEST(Clip, CopiesOfTheClipListStopAtTheAllowance)
     PaintedPage generous;
     generous.Run(content);
     PaintedPage tight;
-    tight.context.paintBudget.clipCopies = 6;
+    tight.context.paintState.clipCopies = 6;
     tight.Run(content);
     const auto all = generous.Paths(), cut = tight.Paths();
     ASSERT_EQ(all.size(), 4u);
@@ -201,13 +202,13 @@ TEST(Clip, CopiesOfTheClipListStopAtTheAllowance)
     // The second clip's copy takes two, the first fill's copy four; the second fill's no longer fits.
     EXPECT_EQ(Parts(*cut[2]->clipPath).size(), 2u);
     EXPECT_EQ(cut[3]->clipPath->subPaths, nullptr);
-    EXPECT_EQ(tight.context.paintBudget.clipCopies, 0);
+    EXPECT_EQ(tight.context.paintState.clipCopies, 0);
 }
 
 TEST(Clip, RegionsStopWhenTheirWorkIsSpent)
 {
     PaintedPage page;
-    page.context.paintBudget.regionWork = 0;
+    page.context.paintState.regionWork = 0;
     page.Run("100 100 m 200 100 l 150 200 l h W n");
     // The clip rectangle narrows, the region stays the page's.
     EXPECT_EQ(RectOf(page.context.workingPath), "[100 200 200 100]");

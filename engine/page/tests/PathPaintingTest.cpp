@@ -153,6 +153,22 @@ TEST(PathPainting, WidthsAndBoxesFollowTheMatrix)
     EXPECT_EQ(CutToInt(std::numeric_limits<double>::quiet_NaN()), 0);
 }
 
+// A context whose clip rectangle was never set starts it at the page rectangle with the first
+// painter, and the clip region too when it is empty; a clip set later is kept.
+TEST(PathPainting, ClipStateStartsAtThePage)
+{
+    PaintedPage page;
+    page.context.workingPath.CEDOCRect::operator=(CEDOCRect());
+    page.context.clipRegion = platform::Region();
+    page.Run("0 0 100 50 re f 0 0 10 10 re W n 0 0 100 50 re f");
+    const auto paths = page.Paths();
+    ASSERT_EQ(paths.size(), 3u);
+    EXPECT_EQ(Describe(*paths[0]), "kind 4 flags 0x100 style 0x40000 [0 50 100 0]");
+    EXPECT_EQ(paths[2]->IsEqual(CEDOCRect(0, 10, 10, 0)), 1) << Describe(*paths[2]);
+    EXPECT_TRUE(page.context.clipRegion.MeetsRect(1, 1, 2, 2));
+    EXPECT_FALSE(page.context.clipRegion.MeetsRect(20, 20, 30, 30));
+}
+
 // On a turned page every path is turned once, by the page rotation matrix.
 TEST(PathPainting, TurnedPageTurnsEachPathOnce)
 {

@@ -237,13 +237,13 @@ TEST(ShadingFill, BandsStopAtThePageAllowance)
     const std::string shading = Shading("/ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] /Function " +
                                         Exponential("0 0 0", "1 1 1"));
     PaintedPage page;
-    page.context.paintBudget.shadingParts = 300;
+    page.context.paintState.shadingParts = 300;
     page.Run("0 0 100 100 re W n /Sh0 sh /Sh0 sh", shading);
     int groups = 0;
     for (const CEDOCPath* path : page.Paths())
         groups += path->segmentStyle == CEDOCPath::kShadingBand ? 1 : 0;
     EXPECT_EQ(groups, 1);
-    EXPECT_EQ(page.context.paintBudget.shadingParts, 300 - 257);
+    EXPECT_EQ(page.context.paintState.shadingParts, 300 - 257);
 }
 
 TEST(ShadingFill, DegenerateShadingsDrawNothing)
