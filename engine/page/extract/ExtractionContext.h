@@ -8,6 +8,7 @@
 #include "engine/page/cmap/CMapCache.h"
 #include "engine/page/font/FontTextInfo.h"
 #include "engine/page/geometry/OrelMatrix.h"
+#include "engine/page/image/ImageLimits.h"
 #include "engine/page/image/XObjectNodes.h"
 #include "engine/page/model/CEDOCObList.h"
 #include "engine/page/model/CEDOCPage.h"
@@ -82,6 +83,8 @@ public:
     // The page's XObjects with the last image painted for each; filled by CollectXObjects,
     // its nodes owned.
     XObjectNodeList xobjectNodes;
+    // What the page's pictures may still take, in bytes of samples and pixels.
+    int64_t imageBytesLeft = image_limits::kMaxPageImageBytes;
     std::u16string rasteriserFolder;
     // Set while the last text shown was an isolated glyph of a single-glyph Type 3 font; per
     // page, so one page's output never depends on earlier pages or documents.

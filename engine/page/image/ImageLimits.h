@@ -9,6 +9,9 @@ namespace image_limits {
 // Largest buffer of one image: its samples or its RGB pixels. Holds an A3 page scanned at
 // 600 dpi in colour.
 inline constexpr int64_t kMaxImageBytes = 256ll * 1024 * 1024;
+// Bytes that the pictures of one page may take, samples and pixels together: a page that
+// paints a large picture over and over stops making copies of it here.
+inline constexpr int64_t kMaxPageImageBytes = 2048ll * 1024 * 1024;
 // SMask and Mask images built inside one another: a mask of a mask has no use, so the chain
 // stops here.
 inline constexpr int kMaxMaskDepth = 4;

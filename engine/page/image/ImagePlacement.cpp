@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -31,6 +32,13 @@ bool TakeImageCount(ExtractionContext& context)
         return false;
     ++context.imageCounter;
     return true;
+}
+
+void ChargeImageBytes(ExtractionContext& context, int64_t bytes)
+{
+    if (bytes < 0 || bytes > context.imageBytesLeft)
+        throw std::runtime_error("Page images too large");
+    context.imageBytesLeft -= bytes;
 }
 
 OrelMatrix PlacementMatrix(const OrelMatrix& ctm, const ExtractionContext& context)

@@ -2,9 +2,12 @@
 // Where a built picture goes on the page, shared by image XObjects and inline images: the
 // shared image count, the placement matrix, the page rectangle, the one-colour test that turns
 // a flat picture into a filled rectangle, and the covering region of a large picture. Takes
-// ownership of the images it is given; throws only std::bad_alloc.
+// ownership of the images it is given; throws only std::bad_alloc, and ChargeImageBytes
+// std::runtime_error.
 #include "engine/page/geometry/OrelMatrix.h"
 #include "engine/page/model/CEDOCRect.h"
+
+#include <cstdint>
 
 class CEDOCImage;
 class ExtractionContext;
@@ -12,6 +15,10 @@ class ExtractionContext;
 // The image limit: false when the page has painted all the images it may (nothing is painted
 // then); otherwise the image count grows by one.
 bool TakeImageCount(ExtractionContext& context);
+
+// Takes `bytes` from what the page's pictures may still use; throws std::runtime_error when
+// the page has not that much left (the picture is then not built).
+void ChargeImageBytes(ExtractionContext& context, int64_t bytes);
 
 // The current matrix, turned by the page rotation when the page is turned.
 OrelMatrix PlacementMatrix(const OrelMatrix& ctm, const ExtractionContext& context);

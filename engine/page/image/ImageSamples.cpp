@@ -115,6 +115,18 @@ int64_t SampleRowBytes(int width, int bits, int components)
     return (static_cast<int64_t>(width) * components * bits + 7) / 8;
 }
 
+int64_t ConvertedBytes(int width, int height, int bits, int components)
+{
+    const int eightBits = bits == 16 ? 8 : bits;
+    const int64_t rowBytes = SampleRowBytes(width, eightBits, components);
+    const int64_t outWidth = eightBits < 8 && components == 1 ? rowBytes * (8 / eightBits) : width;
+    if (outWidth < 0 || height < 0)
+        return -1;
+    if (outWidth != 0 && height > INT64_MAX / 3 / outWidth)
+        return -1;
+    return outWidth * height * 3;
+}
+
 RGBPixels ConvertSamples(const SampleImage& image, std::vector<uint8_t>& samples)
 {
     if (!SupportedBits(image.bits))
@@ -133,7 +145,7 @@ RGBPixels ConvertSamples(const SampleImage& image, std::vector<uint8_t>& samples
     const int bits = eight.bits;
     const int64_t rowBytes = SampleRowBytes(image.width, bits, n);
     const int64_t outWidth = bits < 8 && n == 1 ? rowBytes * (8 / bits) : image.width;
-    const int64_t outBytes = outWidth * image.height * 3;
+    const int64_t outBytes = ConvertedBytes(image.width, image.height, bits, n);
     if (!image_limits::FitsImageBuffer(outBytes))
         throw std::runtime_error("Image too large");
 

@@ -46,6 +46,10 @@ struct RGBPixels {
 // last one padded); otherwise the standard packed row. Throws for unsupported bits.
 int64_t SampleRowBytes(int width, int bits, int components);
 
+// Bytes of the RGB pixels ConvertSamples makes (a 1-bit row padded to whole bytes); -1 when
+// the size cannot be represented. Throws for unsupported bits.
+int64_t ConvertedBytes(int width, int height, int bits, int components);
+
 // `samples` holds the image's data length; bytes read past it count as 0xFF. A 16-bit image
 // is first cut to its high bytes. The buffer's padding bytes may be changed (the smear rules).
 RGBPixels ConvertSamples(const SampleImage& image, std::vector<uint8_t>& samples);

@@ -303,6 +303,16 @@ void PaintInlineImage(const OrelInlineImage& image, ExtractionContext& context, 
         context.status |= kStatusImageNotMade;
         return;
     }
+    // The page's picture bytes: the samples and the pixels the image would take.
+    try {
+        const int components = image.imageMask || !image.ColorSpace() ? 1 : image.ColorSpace()->GetComponentCount();
+        const int64_t pixels = ConvertedBytes(image.width, image.height, image.bitsPerComponent, components);
+        if (image.expectedSize < 0 || pixels < 0)
+            return;
+        ChargeImageBytes(context, image.expectedSize + pixels);
+    } catch (const std::exception&) {
+        return;
+    }
     CEDOCImage* built = BuildInlineImage(state.fillRGB, image, state.fillColorSpace.get());
     if (!built)
         return;

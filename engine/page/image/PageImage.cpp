@@ -163,8 +163,10 @@ void BuildPageImage(XObjectNode& node, const OrelMatrix& placement, const OrelCo
     const int64_t rowBytes = SampleRowBytes(samples.width, samples.bits, samples.components);
     const int64_t dataLength =
         attributes.imageMask ? rowBytes * std::max(attributes.height, 0) : attributes.dataLength;
-    if (!image_limits::FitsImageBuffer(dataLength))
+    const int64_t pixelBytes = ConvertedBytes(samples.width, samples.height, samples.bits, samples.components);
+    if (!image_limits::FitsImageBuffer(dataLength) || !image_limits::FitsImageBuffer(pixelBytes))
         throw std::runtime_error("Image too large");
+    ChargeImageBytes(context, dataLength + pixelBytes);
     // Samples past the decoded data read as 0xFF.
     std::vector<uint8_t> buffer(static_cast<size_t>(dataLength), 0xFF);
     xobject.GetData(reinterpret_cast<char*>(buffer.data()), static_cast<unsigned>(buffer.size()));

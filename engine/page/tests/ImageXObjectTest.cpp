@@ -242,6 +242,7 @@ TEST(ImageXObject, PlacementRectangles)
         if (c.turnedPage) {
             context->rotationMatrix = std::make_unique<OrelMatrix>(0, 1, -1, 0, 0, 0);
             context->workingPath.Set(-792, 612, 0, 0);
+            context->Page()->pageRect.Set(-792, 612, 0, 0);
         }
         RunPage(doc.Page(), *context);
         auto images = Images(*context);
@@ -367,6 +368,20 @@ TEST(ImageXObject, ImageLimitCountsPicturesOfThePage)
         EXPECT_EQ(Images(*context).size(), c.images);
         EXPECT_EQ(context->status, 0);
     }
+}
+
+// A page that paints one picture over and over stops making copies when its picture bytes are
+// spent; the pictures dropped then count as images that could not be made.
+TEST(ImageXObject, PictureBytesOfAPageAreBounded)
+{
+    PageDoc doc = ImagePage("/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray", Raw({0, 255}),
+                            "/Im1 Do /Im1 Do /Im1 Do BI /W 2 /H 1 /BPC 8 /CS /G ID " + Raw({1, 2}) + " EI");
+    auto context = NewContext();
+    context->imageBytesLeft = 2 * (2 + 6);  // samples and pixels of two paintings
+    RunPage(doc.Page(), *context);
+    EXPECT_EQ(Images(*context).size(), 2u);
+    EXPECT_EQ(context->status, kStatusImageNotMade);
+    EXPECT_EQ(context->imageBytesLeft, 0);
 }
 
 TEST(ImageXObject, ObjectIdsAndClipResetMark)

@@ -207,6 +207,7 @@ TEST(InlineImage, PlacementAndTheOperatorAfterEI)
     auto turned = NewContext();
     turned->rotationMatrix = std::make_unique<OrelMatrix>(0, 1, -1, 0, 0, 0);
     turned->workingPath.Set(-792, 612, 0, 0);
+    turned->Page()->pageRect.Set(-792, 612, 0, 0);
     RunPage(small.Page(), *turned);
     ASSERT_EQ(Images(*turned).size(), 1u);
     EXPECT_FLOAT_EQ(Images(*turned)[0]->left, -70);
