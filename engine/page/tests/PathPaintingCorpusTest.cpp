@@ -2,8 +2,10 @@
 // out as their content streams draw them, and every page of every unencrypted corpus file runs
 // through path painting, clipping and shading fills without an exception. Absent files skip.
 #include "engine/page/content/ContentHandlers.h"
+#include "engine/page/extract/ExtractPage.h"
 #include "engine/page/extract/ExtractionContext.h"
 #include "engine/page/geometry/OrelException.h"
+#include "engine/page/model/CEDOCDocument.h"
 #include "engine/page/paint/ClipState.h"
 #include "engine/page/paint/PathPainter.h"
 #include "engine/page/paint/PatternFill.h"
@@ -181,6 +183,32 @@ TEST(PathPaintingCorpus, RuledTableGivesItsRules)
     ExtractionContext second(kLoaderOptions, "", 50000);
     RunPage(doc.Page(1), second);
     EXPECT_EQ(second.Page()->paths.GetCount(), 0);
+}
+
+// Page extraction paints through the same painters: the ruled table's rules reach the page.
+TEST(PathPaintingCorpus, PageExtractionGivesTheRules)
+{
+    const std::string file = testsupport::CorpusPdf("table-ruled.pdf");
+    if (!std::filesystem::exists(file))
+        GTEST_SKIP() << "no corpus file";
+    std::u16string wide = platform::Utf8ToUtf16(file);
+    CosDocRef doc;
+    CosOpenDocument(doc, wide.c_str(), "\0");
+    CosObjRef page, catalog;
+    CosDocGetPage(page, doc, 0);
+    CosDocGetRoot(catalog, doc);
+    CEDOCDocument document;
+    ASSERT_EQ(ExtractPage(page, catalog, &document, kLoaderOptions, "", 50000, nullptr, nullptr), 0);
+    ASSERT_EQ(document.pages.GetCount(), 1);
+    const auto* extracted = static_cast<const CEDOCPage*>(document.pages.GetHead());
+    int horizontal = 0, vertical = 0;
+    for (ListPosition pos = extracted->paths.GetHeadPosition(); pos;) {
+        auto* path = static_cast<const CEDOCPath*>(extracted->paths.GetNextValue(pos));
+        horizontal += path->IsHorizontalLine();
+        vertical += path->IsVerticalLine();
+    }
+    EXPECT_EQ(horizontal, 15);
+    EXPECT_EQ(vertical, 7);
 }
 
 // The chart: twelve bars filled (even-odd) and stroked as four edges each, two polylines of
