@@ -56,6 +56,41 @@ void SpansOfRow(const std::vector<const Edge*>& active, int y, FillRule rule, st
     }
 }
 
+// What converting the edges costs: for each stretch of rows between two edge ends, its edges,
+// and once more per row when one of them is slanted (such rows are converted one by one).
+// Counting stops once past `limit`.
+int64_t ConversionWork(const std::vector<Edge>& edges, const std::vector<int>& events, int64_t limit)
+{
+    std::vector<int> tops, bottoms, slantedTops, slantedBottoms;
+    for (const Edge& e : edges) {
+        tops.push_back(e.yTop);
+        bottoms.push_back(e.yBottom);
+        if (e.dx != 0) {
+            slantedTops.push_back(e.yTop);
+            slantedBottoms.push_back(e.yBottom);
+        }
+    }
+    for (auto* v : {&tops, &bottoms, &slantedTops, &slantedBottoms})
+        std::sort(v->begin(), v->end());
+    // Edges that have begun at or above row y and not ended there.
+    auto spanning = [](const std::vector<int>& starts, const std::vector<int>& ends, int y) {
+        const auto begun = std::upper_bound(starts.begin(), starts.end(), y) - starts.begin();
+        const auto ended = std::upper_bound(ends.begin(), ends.end(), y) - ends.begin();
+        return static_cast<int64_t>(begun - ended);
+    };
+    int64_t work = 0;
+    for (size_t k = 0; k + 1 < events.size() && work <= limit; ++k) {
+        const int top = events[k], bottom = events[k + 1];
+        const int64_t active = spanning(tops, bottoms, top);
+        if (active == 0)
+            continue;
+        work += active;
+        if (spanning(slantedTops, slantedBottoms, top) > 0)
+            work += (int64_t{bottom} - top) * active;
+    }
+    return work;
+}
+
 } // namespace
 
 Region Region::FromRect(int left, int top, int right, int bottom)
@@ -117,22 +152,22 @@ std::optional<Region> Region::FromPolygons(std::span<const RegionPoint> points, 
     events.erase(std::unique(events.begin(), events.end()), events.end());
     std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.yTop < b.yTop; });
 
+    // The work is counted before anything is converted, so that a refusal costs no more than
+    // sorting the edges.
+    const int64_t maxWork = workLeft ? std::min(kMaxWork, std::max<int64_t>(*workLeft, 0)) : kMaxWork;
+    const int64_t work = ConversionWork(edges, events, maxWork);
+    if (work > maxWork) {
+        if (workLeft)
+            *workLeft = std::max<int64_t>(*workLeft - static_cast<int64_t>(edges.size()), 0);
+        return std::nullopt;
+    }
+    if (workLeft)
+        *workLeft -= work;
+
     std::vector<const Edge*> active;
     std::vector<Crossing> crossings;
     std::vector<Span> spans;
     size_t next = 0;
-    int64_t work = 0;
-    const int64_t maxWork = workLeft ? std::min(kMaxWork, std::max<int64_t>(*workLeft, 0)) : kMaxWork;
-    // Whatever the outcome, the work done is paid for.
-    struct Payment {
-        int64_t* left;
-        const int64_t& done;
-        ~Payment()
-        {
-            if (left)
-                *left = std::max<int64_t>(*left - done, 0);
-        }
-    } payment{workLeft, work};
     for (size_t k = 0; k + 1 < events.size(); ++k) {
         const int top = events[k], bottom = events[k + 1];
         std::erase_if(active, [top](const Edge* e) { return e->yBottom <= top; });
@@ -140,9 +175,6 @@ std::optional<Region> Region::FromPolygons(std::span<const RegionPoint> points, 
             active.push_back(&edges[next++]);
         if (active.empty())
             continue;
-        work += static_cast<int64_t>(active.size());
-        if (work > maxWork)
-            return std::nullopt;
         bool allVertical = std::all_of(active.begin(), active.end(), [](const Edge* e) { return e->dx == 0; });
         if (allVertical) {
             SpansOfRow(active, top, rule, crossings, spans);
@@ -150,9 +182,6 @@ std::optional<Region> Region::FromPolygons(std::span<const RegionPoint> points, 
             continue;
         }
         for (int y = top; y < bottom; ++y) {
-            work += static_cast<int64_t>(active.size());
-            if (work > maxWork)
-                return std::nullopt;
             SpansOfRow(active, y, rule, crossings, spans);
             region.AppendRows(y, y + 1, spans);
         }

@@ -1,9 +1,11 @@
 // Regions built against a caller's allowance of work: the work done is taken from it, a
-// conversion that would pass it is refused and spends it, and an unlimited build is unchanged.
+// conversion that would pass it is refused at the cost of its edges only (however far the
+// polygons reach), and an unlimited build is unchanged.
 #include "platform/region/Region.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -14,7 +16,7 @@ using platform::RegionPoint;
 
 TEST(RegionWorkAllowance, WorkIsTakenFromTheAllowance)
 {
-    // A triangle: every row is converted on its own.
+    // A triangle of two slanted edges: every row is converted on its own.
     const std::vector<RegionPoint> triangle = {{0, 0}, {100, 0}, {50, 100}};
     const std::vector<int> counts = {3};
     struct Case {
@@ -33,9 +35,15 @@ TEST(RegionWorkAllowance, WorkIsTakenFromTheAllowance)
             EXPECT_TRUE(region->MeetsRect(48, 50, 52, 54));
             EXPECT_FALSE(region->MeetsRect(0, 90, 5, 99));
         } else {
-            EXPECT_EQ(left, 0);
+            EXPECT_EQ(left, std::max<int64_t>(c.allowance - 2, 0));
         }
     }
+    // Polygons reaching far beyond the allowance are refused at once.
+    const std::vector<RegionPoint> far = {{0, 0}, {1 << 26, -(1 << 26)}, {1 << 26, 1 << 26}};
+    int64_t plenty = int64_t{1} << 40;
+    EXPECT_FALSE(Region::FromPolygons(far, counts, FillRule::Winding, &plenty));
+    EXPECT_EQ(plenty, (int64_t{1} << 40) - 3);
+    EXPECT_FALSE(Region::FromPolygons(far, counts, FillRule::Winding));
     // Refusals before any conversion cost nothing.
     int64_t left = 1000;
     const std::vector<int> wrong = {4};

@@ -1,6 +1,7 @@
 #include "engine/page/extract/TextCleanup.h"
 
 #include "engine/page/extract/ExtractionContext.h"
+#include "engine/page/extract/RectBuckets.h"
 #include "engine/page/font/FontNumbers.h"
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCFormField.h"
@@ -9,6 +10,8 @@
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPhrase.h"
 #include "engine/page/model/CSysFontMap.h"
+
+#include <vector>
 
 namespace {
 
@@ -184,33 +187,60 @@ void MarkSharedFieldNames(CEDOCPage& page)
 
 void RemoveDuplicateRuns(CEDOCPage& page)
 {
+    // Runs that share less than a point of area never pair up, so each phrase is compared only
+    // with the later ones the buckets give for its box, in list order, as a full scan would.
+    struct Entry {
+        CEDOCPhrase* phrase;
+        ListPosition position;
+        bool alive;
+    };
     CEDOCObList& phrases = page.phrases;
+    std::vector<Entry> entries;
+    std::vector<CEDOCRect> rects;
     for (ListPosition p = phrases.GetHeadPosition(); p;) {
+        ListPosition at = p;
         auto* phrase = static_cast<CEDOCPhrase*>(phrases.GetNextValue(p));
-        for (ListPosition q = p; q;) {
-            ListPosition at = q;
-            auto* other = static_cast<CEDOCPhrase*>(phrases.GetNextValue(q));
-            if (phrase->textColor != other->textColor)
-                continue;
-            if (!phrase->OverlapsMoreThan(*other, kDuplicateOverlap) &&
-                !other->OverlapsMoreThan(*phrase, kDuplicateOverlap))
-                continue;
-            const bool otherHoldsThis = Contains(other->text, phrase->text);
-            if (!otherHoldsThis && !Contains(phrase->text, other->text))
-                continue;
-            if (otherHoldsThis) {
-                phrase->text = other->text;
-                phrase->DeleteLetters();
-                phrase->letters.AddTailList(other->letters);
-                other->letters.RemoveAll();
+        entries.push_back({phrase, at, true});
+        rects.push_back(*phrase);
+    }
+    const CEDOCRect area = page.pageRect.IsEmpty() ? RectBuckets::Bounds(rects) : page.pageRect;
+    RectBuckets buckets(area, RectBuckets::Typical(rects));
+    for (size_t i = 0; i < entries.size(); ++i)
+        buckets.Insert(static_cast<int>(i), rects[i]);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!entries[i].alive)
+            continue;
+        CEDOCPhrase* phrase = entries[i].phrase;
+        bool again = true;
+        while (again) {
+            again = false;
+            for (int key : buckets.Query(*phrase)) {
+                Entry& later = entries[static_cast<size_t>(key)];
+                if (static_cast<size_t>(key) <= i || !later.alive)
+                    continue;
+                CEDOCPhrase* other = later.phrase;
+                if (phrase->textColor != other->textColor)
+                    continue;
+                if (!phrase->OverlapsMoreThan(*other, kDuplicateOverlap) &&
+                    !other->OverlapsMoreThan(*phrase, kDuplicateOverlap))
+                    continue;
+                const bool otherHoldsThis = Contains(other->text, phrase->text);
+                if (!otherHoldsThis && !Contains(phrase->text, other->text))
+                    continue;
+                if (otherHoldsThis) {
+                    phrase->text = other->text;
+                    phrase->DeleteLetters();
+                    phrase->letters.AddTailList(other->letters);
+                    other->letters.RemoveAll();
+                }
+                phrase->UnionWith(*other);
+                phrases.RemoveAt(later.position);
+                later.alive = false;
+                delete other;
+                // The grown phrase is compared again with every phrase after it.
+                again = true;
+                break;
             }
-            phrase->UnionWith(*other);
-            // `p` may be the removed phrase's position: step past it first.
-            if (p == at)
-                phrases.GetNextValue(p);
-            phrases.RemoveAt(at);
-            delete other;
-            q = p;
         }
     }
 }

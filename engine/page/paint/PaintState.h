@@ -13,7 +13,7 @@ namespace paint_limits {
 // Clip list entries and their parts that copies of the clip in force may make on one page.
 inline constexpr int64_t kMaxClipCopies = int64_t{1} << 18;
 // Region conversion work (rows times the edges they cross) of one page.
-inline constexpr int64_t kMaxRegionWork = int64_t{1} << 26;
+inline constexpr int64_t kMaxRegionWork = int64_t{1} << 25;
 // Band boundaries of axial and radial shadings on one page (a shading has at most 257).
 inline constexpr int64_t kMaxShadingParts = int64_t{1} << 18;
 

@@ -1,10 +1,11 @@
 // Page extraction end to end over real files: every page of every unencrypted corpus file
-// extracts with the per-page loader's options without an exception. Absent files make the
-// tests skip.
+// extracts with the per-page loader's options without an exception, and extraction keeps no
+// state from one page or document to the next. Absent files make the tests skip.
 #include "engine/page/extract/ExtractPage.h"
 #include "engine/page/geometry/OrelException.h"
 #include "engine/page/model/CEDOCDocument.h"
 #include "engine/page/model/CEDOCPage.h"
+#include "engine/page/model/CEDOCPhrase.h"
 #include "engine/reader/CosException.h"
 #include "engine/reader/CosHandles.h"
 #include "engine/reader/CosInterface.h"
@@ -15,6 +16,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -38,6 +40,27 @@ CosDocRef Open(const std::string& file)
     CosDocRef doc;
     CosOpenDocument(doc, path.c_str(), "\0");
     return doc;
+}
+
+// Extracts one page and describes its phrases: text, box and colour, one per line.
+std::string Phrases(CosDocRef doc, int index)
+{
+    CosObjRef page;
+    CosObjRef catalog;
+    CosDocGetPage(page, doc, index);
+    CosDocGetRoot(catalog, doc);
+    CEDOCDocument document;
+    ExtractPage(page, catalog, &document, kLoaderOptions, DataFolder().c_str(), 50000, nullptr, nullptr);
+    std::ostringstream out;
+    CEDOCPage* extracted = static_cast<CEDOCPage*>(document.pages.GetHead());
+    for (ListPosition p = extracted->phrases.GetHeadPosition(); p;) {
+        auto* phrase = static_cast<CEDOCPhrase*>(extracted->phrases.GetNextValue(p));
+        out << platform::Utf16ToUtf8(std::u16string_view(phrase->text.GetBuffer(),
+                                                         static_cast<size_t>(phrase->text.GetLength())))
+            << ' ' << phrase->left << ' ' << phrase->top << ' ' << phrase->right << ' ' << phrase->bottom << ' '
+            << phrase->textColor << ' ' << phrase->size << '\n';
+    }
+    return out.str();
 }
 
 class ExtractPageCorpus : public testing::TestWithParam<std::string> {};
@@ -71,5 +94,24 @@ TEST_P(ExtractPageCorpus, EveryPageExtracts)
 
 INSTANTIATE_TEST_SUITE_P(Files, ExtractPageCorpus, testing::ValuesIn(testsupport::OpenableCorpusFiles()),
                          testsupport::CorpusCaseName);
+
+TEST(ExtractPageRepeat, SamePageGivesSamePhrases)
+{
+    const std::string first = testsupport::CorpusPdf("fonts.pdf");
+    const std::string other = testsupport::CorpusPdf("cjk.pdf");
+    if (!fs::exists(first) || !fs::exists(other))
+        GTEST_SKIP() << "no corpus files";
+    CosDocRef doc = Open(first);
+    const std::string once = Phrases(doc, 0);
+    ASSERT_FALSE(once.empty());
+    EXPECT_EQ(Phrases(doc, 0), once);
+    {
+        CosDocRef another = Open(other);
+        for (int i = 0; i < CosDocGetPageCount(another); ++i)
+            Phrases(another, i);
+    }
+    EXPECT_EQ(Phrases(doc, 0), once);
+    EXPECT_EQ(Phrases(Open(first), 0), once);
+}
 
 } // namespace

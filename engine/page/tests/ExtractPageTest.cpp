@@ -3,7 +3,9 @@
 #include "engine/page/extract/ExtractPage.h"
 #include "engine/page/extract/ExtractionContext.h"
 #include "engine/page/model/CEDOCDocument.h"
+#include "engine/page/model/CEDOCImage.h"
 #include "engine/page/model/CEDOCMarkedContent.h"
+#include "engine/page/model/CEDOCPhrase.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/resources/OrelPage.h"
 #include "engine/page/tests/FontTestDoc.h"
@@ -226,6 +228,101 @@ TEST(ExtractPage, StructureTreeWithoutMarkedContentIsNotRead)
     CEDOCDocument document;
     EXPECT_EQ(ExtractPage(doc.Page(0), doc.Object(1), &document, kOptionPaintPaths, "", 50000, nullptr, nullptr), 0);
     EXPECT_EQ(static_cast<CEDOCPage*>(document.pages.GetHead())->markedContent.GetCount(), 0);
+}
+
+// One US Letter page showing `contents` with Helvetica as /F1 and a 2 x 2 grey picture as /Im1.
+TestDoc TextDoc(const std::string& contents)
+{
+    PdfBuilder builder;
+    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << "
+                      "/F1 5 0 R >> /XObject << /Im1 6 0 R >> >> >>");
+    builder.Stream(4, "", contents);
+    builder.Object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    builder.Stream(6, "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8",
+                   std::string("\x10\x80\xF0\x40", 4));
+    return TestDoc(builder);
+}
+
+constexpr int kLoaderOptions = 0x0001 | 0x0002 | 0x0004 | 0x0010 | 0x0040 | 0x0400 | 0x0800 | 0x4000;
+
+std::vector<std::string> PhraseTexts(const CEDOCPage& page)
+{
+    std::vector<std::string> texts;
+    for (ListPosition p = page.phrases.GetHeadPosition(); p;) {
+        const CEDOCString& text = static_cast<CEDOCPhrase*>(page.phrases.GetNextValue(p))->text;
+        texts.emplace_back(text.GetNarrow());
+    }
+    return texts;
+}
+
+TEST(ExtractPage, TextIsCleanedOnTheWay)
+{
+    // Helvetica at 10 points: "Hel" is 15 wide, "lo" 7.78, the average glyph 4.86, a quarter of
+    // it 1.2.
+    struct Case {
+        const char* name;
+        std::string contents;
+        std::vector<std::string> texts;
+        CEDOCRect first;
+    };
+    const Case cases[] = {
+        {"runs that continue each other", "BT /F1 10 Tf 100 700 Td (Hel) Tj ET BT /F1 10 Tf 115.5 700 Td (lo) Tj ET",
+         {"Hello"}, {100, 0, 123.28f, 0}},
+        {"runs a word apart", "BT /F1 10 Tf 100 700 Td (Hel) Tj ET BT /F1 10 Tf 125 700 Td (lo) Tj ET",
+         {"Hel", "lo"}, {100, 0, 115, 0}},
+        {"the same text twice, a point apart",
+         "BT /F1 10 Tf 100 700 Td (Bold) Tj ET BT /F1 10 Tf 101 701 Td (Bold) Tj ET", {"Bold"}, {100, 0, 0, 0}},
+        {"invisible text over no picture stays", "BT /F1 10 Tf 3 Tr 100 700 Td (Hidden) Tj ET BT /F1 10 Tf 0 Tr 100 600 Td (Shown) Tj ET",
+         {"Hidden", "Shown"}, {100, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDoc doc = TextDoc(c.contents);
+        CEDOCDocument document;
+        ASSERT_EQ(Extract(doc, document, nullptr, kLoaderOptions), 0);
+        CEDOCPage* page = OnlyPage(document);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(PhraseTexts(*page), c.texts);
+        auto* first = page->phrases.IsEmpty() ? nullptr : static_cast<CEDOCPhrase*>(page->phrases.GetHead());
+        ASSERT_NE(first, nullptr);
+        EXPECT_NEAR(first->left, c.first.left, 0.01);
+        if (c.first.right != 0) {
+            EXPECT_NEAR(first->right, c.first.right, 0.01);
+        }
+    }
+}
+
+TEST(ExtractPage, ScannedPageOptions)
+{
+    // A page-sized picture under invisible OCR text, and a visible line elsewhere.
+    const std::string contents = "q 612 0 0 792 0 0 cm /Im1 Do Q BT /F1 10 Tf 3 Tr 100 700 Td (Scanned) Tj ET "
+                                 "BT /F1 10 Tf 0 Tr 100 600 Td (Typed) Tj ET";
+    struct Case {
+        const char* name;
+        int options;
+        int images;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {"text kept and made visible", kLoaderOptions | kOptionKeepInvisibleText, 0, {"Scanned", "Typed"}},
+        {"picture and text lost", kLoaderOptions, 0, {}},
+        {"picture kept, text lost", kLoaderOptions | kOptionKeepPicturesUnderText, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDoc doc = TextDoc(contents);
+        CEDOCDocument document;
+        ASSERT_EQ(Extract(doc, document, nullptr, c.options), 0);
+        CEDOCPage* page = OnlyPage(document);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->scanned, 1);
+        EXPECT_EQ(page->images.GetCount(), c.images);
+        EXPECT_EQ(PhraseTexts(*page), c.texts);
+        for (ListPosition p = page->phrases.GetHeadPosition(); p;)
+            EXPECT_EQ(static_cast<CEDOCPhrase*>(page->phrases.GetNextValue(p))->state, 0);
+    }
 }
 
 } // namespace

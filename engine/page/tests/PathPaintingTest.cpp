@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using paint_test::Describe;
@@ -180,6 +182,41 @@ TEST(PathPainting, TurnedPageTurnsEachPathOnce)
     EXPECT_EQ(DescribeAll(page), (std::vector<std::string>{
                                      "kind 4 flags 0x100 style 0x40000 [0 612 50 512]",
                                      "kind 1 flags 0x400 style 0x20000 [9 602 11 412] (10 602)-(10 412)"}));
+}
+
+void ExpectFinite(const CEDOCPath& path)
+{
+    for (float v : {path.left, path.top, path.right, path.bottom, path.x1, path.y1, path.x2, path.y2,
+                    path.lineWidth, path.curveControl[0], path.curveControl[1], path.curveControl[2],
+                    path.curveControl[3]})
+        EXPECT_TRUE(std::isfinite(v)) << Describe(path);
+    for (const CEDOCPath* part : Parts(path))
+        ExpectFinite(*part);
+}
+
+// Numbers at the ends of the range, degenerate matrices and far-off geometry give finite paths
+// or none, and clips and regions far off the page end within their allowances.
+TEST(PathPainting, HostileNumbersStayInRange)
+{
+    const char* const cases[] = {
+        "1e30 0 0 1e30 0 0 cm 0 0 100 50 re f 0 0 m 10 10 l S 0 0 m 1 2 3 4 5 6 c f",
+        "99999999999999999999999999999999999999999 w 0 0 m 100 0 l S",
+        "0 0 0 0 0 0 cm 0 0 100 50 re f 0 0 m 10 10 l S 0 0 100 50 re W n 0 0 10 10 re f",
+        "-5 w 10 10 m 200 10 l S 1 0 0 1 -99999999999 99999999999 cm 0 0 100 50 re S",
+        "0 0 m 99999999 -99999999 99999999 99999999 0 0 c h W n 0 0 100 100 re f "
+        "0 0 m 99999999 -99999999 -99999999 99999999 0 0 c h W* n 0 0 100 100 re f",
+        "1 0 0 -1 0 792 cm 10 10 m 20 20 l 30 10 l h B* q 0 0 5 5 re W n Q Q Q q",
+    };
+    for (const char* content : cases) {
+        SCOPED_TRACE(content);
+        for (int options : {kPaint, kMerge | kOptionSplitStrokedRects}) {
+            PaintedPage page(options);
+            page.Run(content);
+            for (const CEDOCPath* path : page.Paths())
+                ExpectFinite(*path);
+            EXPECT_GE(page.context.paintState.regionWork, 0);
+        }
+    }
 }
 
 TEST(PathPainting, ImageLimitBoundsPathsAndMarkers)
