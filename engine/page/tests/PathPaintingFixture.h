@@ -21,8 +21,7 @@ namespace paint_test {
 
 class PaintedPage {
 public:
-    // The page is 612 by 792 points; `resources` are the entries of its resource dictionary and
-    // `objects` further objects from 10 on.
+    // The page is 612 by 792 points.
     explicit PaintedPage(int options = kOptionPaintPaths, int imageLimit = 50000)
         : context(options, "", imageLimit)
     {
@@ -33,6 +32,8 @@ public:
         context.grid = std::make_unique<SpatialGrid>(page, 15, 15);
     }
 
+    // Runs `content` as the page's content; `resources` are the entries of its resource
+    // dictionary and `objects` further objects from 10 on. The context carries over.
     void Run(const std::string& content, const std::string& resources = "",
              const std::vector<std::pair<int, std::string>>& objects = {})
     {
