@@ -312,25 +312,31 @@ TEST(TextShowing, TextOfItsBackgroundColour)
         const char* name;
         int options;
         std::string colour;
-        uint32_t area;
+        bool area;
+        uint32_t areaColour;
         std::size_t phrases;
         uint32_t text;
         uint32_t background;
     };
     const Case cases[] = {
-        {"white on white is dropped", kOptions, "1 1 1 rg", 0xFFFFFF, 0, 0, 0},
-        {"white on white kept on black", kOptions | kOptionKeepSameColorText, "1 1 1 rg", 0xFFFFFF, 1, 0xFFFFFF, 0},
-        {"white on blue", kOptions, "1 1 1 rg", 0xFF0000, 1, 0xFFFFFF, 0xFF0000},
-        {"no colour set over a dark area turns white", kOptions, "", 0x101010, 1, 0xFFFFFF, 0x101010},
-        {"white over a picture (no colour) gets black", kOptions, "1 1 1 rg", 0x80000000u, 1, 0xFFFFFF, 0},
+        {"white on the white page is dropped", kOptions, "1 1 1 rg", false, 0, 0, 0, 0},
+        {"white on the white page kept on black", kOptions | kOptionKeepSameColorText, "1 1 1 rg", false, 0, 1,
+         0xFFFFFF, 0},
+        {"white over a painted area gets black", kOptions, "1 1 1 rg", true, kNoColor, 1, 0xFFFFFF, 0},
+        {"black over a painted area stays on white", kOptions, "0 0 0 rg", true, kNoColor, 1, 0, 0xFFFFFF},
+        {"white over a white area is dropped", kOptions, "1 1 1 rg", true, 0xFFFFFF, 0, 0, 0},
+        {"white on blue", kOptions, "1 1 1 rg", true, 0xFF0000, 1, 0xFFFFFF, 0xFF0000},
+        {"no colour set over a dark area turns white", kOptions, "", true, 0x101010, 1, 0xFFFFFF, 0x101010},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TextPage doc("BT /F1 12 Tf " + c.colour + " 1 0 0 1 72 700 Tm (Hello) Tj ET");
         ExtractionContext context(c.options, "", 50000);
-        CEDOCPath area;
-        area.Set(0, 792, 612, 0);
-        context.regions.AddTail(new CDocRegion(area, c.area));
+        if (c.area) {
+            CEDOCPath area;
+            area.Set(0, 792, 612, 0);
+            context.regions.AddTail(new CDocRegion(area, c.areaColour));
+        }
         doc.Run(context);
         const auto phrases = Phrases(context);
         ASSERT_EQ(phrases.size(), c.phrases);
