@@ -2,6 +2,7 @@
 // into an extraction context, and the phrases, letters and fonts of the page are read back.
 #include "engine/page/content/ContentHandlers.h"
 #include "engine/page/extract/ExtractionContext.h"
+#include "engine/page/extract/PageHandlers.h"
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCLetter.h"
 #include "engine/page/model/CEDOCPhrase.h"
@@ -81,13 +82,18 @@ public:
     // Runs the page into `context`, which gets the page rectangle and a grid first.
     void Run(ExtractionContext& context)
     {
+        TextHandlers handlers;
+        Run(context, handlers);
+    }
+
+    void Run(ExtractionContext& context, ContentHandlers& handlers)
+    {
         CEDOCPage& page = *context.Page();
         page.pageRect = CEDOCRect(0, 792, 612, 0);
         if (!context.grid)
             context.grid = std::make_unique<SpatialGrid>(page.pageRect, 15, 15);
         VisitedXObjectSet visited;
         OrelPage orelPage(page_, nullptr, &visited);
-        TextHandlers handlers;
         orelPage.GetPageInterpreter().SetHandlers(&handlers);
         orelPage.RunContents(&context);
     }
@@ -165,6 +171,15 @@ TEST(TextShowing, HelloInHelveticaIsOnePhraseOnItsBaseline)
     EXPECT_FLOAT_EQ(first->corners[2].x, 72);
     EXPECT_FLOAT_EQ(first->corners[2].y, 700);
     EXPECT_FLOAT_EQ(first->corners[3].x, 72 + 0.722f * 12);
+}
+
+TEST(TextShowing, ThePagePaintersShowText)
+{
+    TextPage doc("BT /F1 12 Tf 1 0 0 1 72 700 Tm (Hello) Tj ET");
+    ExtractionContext context(kOptions, "", 50000);
+    PageHandlers handlers;
+    doc.Run(context, handlers);
+    EXPECT_EQ(Texts(context), std::vector<std::string>{"Hello"});
 }
 
 TEST(TextShowing, RunsSplitByGapsAndClasses)
