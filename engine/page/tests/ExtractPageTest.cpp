@@ -3,9 +3,12 @@
 #include "engine/page/extract/ExtractPage.h"
 #include "engine/page/extract/ExtractionContext.h"
 #include "engine/page/model/CEDOCDocument.h"
+#include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCImage.h"
 #include "engine/page/model/CEDOCMarkedContent.h"
+#include "engine/page/model/CEDOCPath.h"
 #include "engine/page/model/CEDOCPhrase.h"
+#include "engine/page/model/CSysFontMap.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/resources/OrelPage.h"
 #include "engine/page/tests/FontTestDoc.h"
@@ -230,8 +233,9 @@ TEST(ExtractPage, StructureTreeWithoutMarkedContentIsNotRead)
     EXPECT_EQ(static_cast<CEDOCPage*>(document.pages.GetHead())->markedContent.GetCount(), 0);
 }
 
-// One US Letter page showing `contents` with Helvetica as /F1 and a 2 x 2 grey picture as /Im1.
-TestDoc TextDoc(const std::string& contents)
+// One US Letter page showing `contents` with `font` (standard 14) as /F1 and a 2 x 2 grey
+// picture as /Im1.
+TestDoc TextDoc(const std::string& contents, const std::string& font = "Helvetica")
 {
     PdfBuilder builder;
     builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
@@ -239,7 +243,7 @@ TestDoc TextDoc(const std::string& contents)
     builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << "
                       "/F1 5 0 R >> /XObject << /Im1 6 0 R >> >> >>");
     builder.Stream(4, "", contents);
-    builder.Object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    builder.Object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /" + font + " >>");
     builder.Stream(6, "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8",
                    std::string("\x10\x80\xF0\x40", 4));
     return TestDoc(builder);
@@ -322,6 +326,36 @@ TEST(ExtractPage, ScannedPageOptions)
         EXPECT_EQ(PhraseTexts(*page), c.texts);
         for (ListPosition p = page->phrases.GetHeadPosition(); p;)
             EXPECT_EQ(static_cast<CEDOCPhrase*>(page->phrases.GetNextValue(p))->state, 0);
+    }
+}
+
+TEST(ExtractPage, OptionalPassesRunOnlyWhenAsked)
+{
+    // Two touching blue rectangles, filled one by one, and a line of text.
+    TestDoc doc =
+        TextDoc("0 0 1 rg 100 100 50 20 re f 150 100 50 20 re f BT /F1 10 Tf 100 700 Td (Text) Tj ET", "Times-Roman");
+    // What the installed faces make of the name; the name itself where none matches.
+    const std::string installed = CSysFontMap(true).FindFaceName("Times-Roman");
+    struct Case {
+        const char* name;
+        int options;
+        int paths;
+        std::string face;
+    };
+    const Case cases[] = {
+        {"neither", kLoaderOptions & ~kOptionMergeRectangles, 2, "Times-Roman"},
+        {"rectangles merged", kLoaderOptions, 1, "Times-Roman"},
+        {"installed face names", (kLoaderOptions & ~kOptionMergeRectangles) | kOptionInstalledFaceNames, 2, installed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEDOCDocument document;
+        ASSERT_EQ(Extract(doc, document, nullptr, c.options), 0);
+        CEDOCPage* page = OnlyPage(document);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->paths.GetCount(), c.paths);
+        ASSERT_EQ(page->fonts.GetCount(), 1);
+        EXPECT_STREQ(static_cast<CEDOCFont*>(page->fonts.GetHead())->faceName.GetNarrow(), c.face.c_str());
     }
 }
 
