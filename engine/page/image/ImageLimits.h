@@ -11,7 +11,7 @@ namespace image_limits {
 inline constexpr int64_t kMaxImageBytes = 256ll * 1024 * 1024;
 // Bytes that the pictures of one page may take, samples and pixels together: a page that
 // paints a large picture over and over stops making copies of it here.
-inline constexpr int64_t kMaxPageImageBytes = 2048ll * 1024 * 1024;
+inline constexpr int64_t kMaxPageImageBytes = 1024ll * 1024 * 1024;
 // SMask and Mask images built inside one another: a mask of a mask has no use, so the chain
 // stops here.
 inline constexpr int kMaxMaskDepth = 4;

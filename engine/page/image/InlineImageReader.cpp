@@ -234,7 +234,8 @@ void ReadInlineImage(ContentInterpreter& interpreter, Tokenizer& tokenizer)
         PaintInlineImage(image, interpreter.Context(), interpreter.GetGraphicsState());
 }
 
-CEDOCImage* BuildInlineImage(const double* fillRGB, const OrelInlineImage& image, const OrelColorSpace*)
+CEDOCImage* BuildInlineImage(const double* fillRGB, const OrelInlineImage& image, const OrelColorSpace*,
+                             int64_t* allowance)
 {
     try {
         OrelInlineImage work(image);
@@ -278,7 +279,7 @@ CEDOCImage* BuildInlineImage(const double* fillRGB, const OrelInlineImage& image
         if (!image_limits::FitsImageBuffer(dataLength))
             return nullptr;
         std::vector<uint8_t> buffer(static_cast<size_t>(dataLength), 0xFF);
-        work.DecodeData(reinterpret_cast<char*>(buffer.data()), static_cast<int>(buffer.size()));
+        work.DecodeData(reinterpret_cast<char*>(buffer.data()), static_cast<int>(buffer.size()), allowance);
         RGBPixels pixels = ConvertSamples(samples, buffer);
         out->Set(0, 0, static_cast<float>(work.width), static_cast<float>(work.height));
         out->width = pixels.width;
@@ -313,7 +314,7 @@ void PaintInlineImage(const OrelInlineImage& image, ExtractionContext& context, 
     } catch (const std::exception&) {
         return;
     }
-    CEDOCImage* built = BuildInlineImage(state.fillRGB, image, state.fillColorSpace.get());
+    CEDOCImage* built = BuildInlineImage(state.fillRGB, image, state.fillColorSpace.get(), &context.imageBytesLeft);
     if (!built)
         return;
     const OrelMatrix placement = PlacementMatrix(state.ctm, context);

@@ -7,18 +7,22 @@
 // unreadable dictionary token, and std::runtime_error "unexpected end of stream" for RunLength
 // data cut short. A failure while decoding or converting drops the image silently; an image
 // whose filter no inline step decodes is dropped with status bit 2.
+#include <cstdint>
+
+class CEDOCImage;
 class ContentInterpreter;
 class ExtractionContext;
 class GraphicsState;
 class OrelColorSpace;
 class OrelInlineImage;
 class Tokenizer;
-class CEDOCImage;
 
 // With the tokenizer after BI; returns with its cursor after the EI.
 void ReadInlineImage(ContentInterpreter& interpreter, Tokenizer& tokenizer);
 
-// The picture of an inline image in 24-bit RGB, or null when it cannot be built.
-CEDOCImage* BuildInlineImage(const double* fillRGB, const OrelInlineImage& image, const OrelColorSpace* fillSpace);
+// The picture of an inline image in 24-bit RGB, or null when it cannot be built. With an
+// allowance, the filters' output is taken from it (OrelInlineImage::DecodeData).
+CEDOCImage* BuildInlineImage(const double* fillRGB, const OrelInlineImage& image, const OrelColorSpace* fillSpace,
+                             int64_t* allowance = nullptr);
 
 void PaintInlineImage(const OrelInlineImage& image, ExtractionContext& context, GraphicsState& state);

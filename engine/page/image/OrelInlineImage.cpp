@@ -146,7 +146,7 @@ bool OrelInlineImage::FiltersKnown() const
                        [](const std::string& name) { return FindInlineFilter(name) != nullptr; });
 }
 
-void OrelInlineImage::DecodeData(char* out, int length)
+void OrelInlineImage::DecodeData(char* out, int length, int64_t* allowance)
 {
     std::unique_ptr<CosDict> parms;
     if (!decodeParms.empty()) {
@@ -161,7 +161,24 @@ void OrelInlineImage::DecodeData(char* out, int length)
             throw UnknownFilter(name);
         if (data.empty())
             break;
-        filter->step(*this, parms.get());
+        stepLimit_ = image_limits::kMaxImageBytes;
+        if (allowance)
+            stepLimit_ = std::min(stepLimit_, *allowance);
+        // Steps that expand (CCITT, Flate, RunLength) can turn a few bytes into a great many;
+        // a chain of them is paid for from the page's picture bytes, and a step that gave up
+        // at its limit has done that much work.
+        try {
+            filter->step(*this, parms.get());
+        } catch (...) {
+            if (allowance)
+                *allowance -= stepLimit_;
+            throw;
+        }
+        if (allowance) {
+            if (static_cast<int64_t>(data.size()) > *allowance)
+                throw std::runtime_error("Page images too large");
+            *allowance -= static_cast<int64_t>(data.size());
+        }
     }
     const size_t count = std::min(static_cast<size_t>(std::max(length, 0)), data.size());
     if (count > 0)
@@ -170,31 +187,31 @@ void OrelInlineImage::DecodeData(char* out, int length)
 
 void OrelInlineImage::DecodeASCII85()
 {
-    std::vector<char> decoded = cos_filters::DecodeASCII85(Bytes(data));
+    std::vector<char> decoded = cos_filters::DecodeASCII85(Bytes(data), stepLimit_);
     data.swap(decoded);
 }
 
 void OrelInlineImage::DecodeASCIIHex()
 {
-    std::vector<char> decoded = cos_filters::DecodeASCIIHex(Bytes(data));
+    std::vector<char> decoded = cos_filters::DecodeASCIIHex(Bytes(data), stepLimit_);
     data.swap(decoded);
 }
 
 void OrelInlineImage::DecodeRunLength()
 {
-    std::vector<char> decoded = cos_filters::DecodeRunLength(Bytes(data));
+    std::vector<char> decoded = cos_filters::DecodeRunLength(Bytes(data), stepLimit_);
     data.swap(decoded);
 }
 
 void OrelInlineImage::DecodeLZW()
 {
-    std::vector<char> decoded = cos_filters::DecodeLZW(Bytes(data));
+    std::vector<char> decoded = cos_filters::DecodeLZW(Bytes(data), 1, stepLimit_);
     data.swap(decoded);
 }
 
 void OrelInlineImage::DecodeDCT()
 {
-    std::vector<char> decoded = cos_filters::DecodeDCT(Bytes(data));
+    std::vector<char> decoded = cos_filters::DecodeDCT(Bytes(data), stepLimit_);
     data.swap(decoded);
 }
 
@@ -222,7 +239,7 @@ void OrelInlineImage::DecodeCCITTFax(const CosDict* parms)
     params.Rows = IntegerParm(parms, "Rows", params.Rows);
     params.EndOfBlock = BooleanParm(parms, "EndOfBlock", params.EndOfBlock);
     params.BlackIs1 = BooleanParm(parms, "BlackIs1", params.BlackIs1);
-    std::vector<char> decoded = cos_filters::DecodeCCITTFax(Bytes(data), params);
+    std::vector<char> decoded = cos_filters::DecodeCCITTFax(Bytes(data), params, stepLimit_);
     data.swap(decoded);
 }
 

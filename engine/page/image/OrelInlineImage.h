@@ -8,6 +8,7 @@
 // InvalidParameterToDecode for a Decode pair past the fourth component.
 #include "engine/page/content/StringIterator.h"
 #include "engine/page/geometry/OrelException.h"
+#include "engine/page/image/ImageLimits.h"
 
 #include <cstdint>
 #include <string>
@@ -56,7 +57,9 @@ public:
     // Whether every filter name is one the chain decodes.
     bool FiltersKnown() const;
     // Runs the filter chain on the data, then copies min(length, decoded size) bytes to out.
-    void DecodeData(char* out, int length);
+    // With an allowance, every step's output is taken from it, and a step that would pass it
+    // throws std::runtime_error.
+    void DecodeData(char* out, int length, int64_t* allowance = nullptr);
 
     void DecodeASCII85();
     void DecodeASCIIHex();
@@ -83,6 +86,8 @@ public:
 
 private:
     OrelColorSpace* colorSpace_ = nullptr;
+    // The most one filter step may put out.
+    int64_t stepLimit_ = image_limits::kMaxImageBytes;
 };
 
 // The encoded bytes a RunLength encoding from the cursor on needs to give `expected` decoded bytes,

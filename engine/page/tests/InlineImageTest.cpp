@@ -222,6 +222,21 @@ TEST(InlineImage, PlacementAndTheOperatorAfterEI)
     EXPECT_EQ(Paths(*flat)[0]->fillColor, 0x333333u);
 }
 
+// A chain of expanding filters cannot turn a few bytes into unbounded work: every step's output,
+// and the limit of a step that gave up, is paid from the page's picture bytes.
+TEST(InlineImage, ExpandingFilterChainsSpendThePagesPictureBytes)
+{
+    const std::string bomb = "BI /W 8 /H 2 /BPC 1 /CS /G /F [/CCF /CCF /CCF] /DP << /K -1 >> ID " +
+                             Raw({0xFF, 0xFF, 0x00}) + " EI\n";
+    PageDoc doc(bomb + bomb + "BI /W 2 /H 1 /BPC 8 /CS /G ID " + Raw({1, 2}) + " EI", "<< >>");
+    auto context = NewContext();
+    context->imageBytesLeft = 64 << 20;
+    RunPage(doc.Page(), *context);
+    EXPECT_TRUE(Images(*context).empty());
+    EXPECT_LE(context->imageBytesLeft, 0);
+    EXPECT_EQ(context->status, 0);
+}
+
 TEST(InlineImage, ImageLimitIsSharedWithXObjects)
 {
     PageDoc doc = ImagePage("/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray", Raw({0, 255}),
