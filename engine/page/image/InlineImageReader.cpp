@@ -12,6 +12,7 @@
 #include "engine/page/image/ImageSamples.h"
 #include "engine/page/image/OrelInlineImage.h"
 #include "engine/page/model/CEDOCImage.h"
+#include "engine/page/paint/ClipState.h"
 #include "engine/page/resources/OrelResources.h"
 
 #include <memory>
@@ -317,6 +318,7 @@ void PaintInlineImage(const OrelInlineImage& image, ExtractionContext& context, 
     CEDOCImage* built = BuildInlineImage(state.fillRGB, image, state.fillColorSpace.get(), &context.imageBytesLeft);
     if (!built)
         return;
+    StartClipState(context);
     const OrelMatrix placement = PlacementMatrix(state.ctm, context);
     CEDOCRect rect;
     rect.SetIntersection(PlacementBounds(placement), context.workingPath);

@@ -9,6 +9,7 @@
 #include "engine/page/image/OrelImageAttributes.h"
 #include "engine/page/image/XObjectNodes.h"
 #include "engine/page/model/CEDOCImage.h"
+#include "engine/page/paint/ClipState.h"
 #include "engine/page/resources/OrelXObject.h"
 #include "engine/reader/CosException.h"
 
@@ -77,6 +78,7 @@ int PaintXObject(OrelXObject& xobject, ExtractionContext& context, GraphicsState
         return 0;
     if (!TakeImageCount(context))
         return 0;
+    StartClipState(context);
     const OrelMatrix placement = PlacementMatrix(state.ctm, context);
     const CEDOCRect bounds = PlacementBounds(placement);
     bool masked = false;

@@ -1,8 +1,10 @@
-// Images of the corpus through the page model: every image of each file reaches the page
+// Images of the corpus through page extraction: every image of each file reaches the page
 // (option 0x0004) in the order the peer tool lists them; lossless ones carry exactly the peer's
 // pixels, lossy ones come close; both JBIG2 files decode through the rasteriser to the
 // reference bitmap bit for bit. Files, the peer tool or the rasteriser being absent make the
 // tests skip.
+#include "engine/page/extract/ExtractPage.h"
+#include "engine/page/model/CEDOCDocument.h"
 #include "engine/page/tests/ImageTestPage.h"
 #include "engine/reader/filters/FlateFilter.h"
 #include "engine/reader/filters/Predictors.h"
@@ -165,22 +167,28 @@ std::vector<PeerImage> PeerList(const fs::path& file)
     return encodings;
 }
 
-// Every image of every page, in order; the contexts keep them alive.
-std::vector<CEDOCImage*> PageImages(const fs::path& file, const std::u16string& rasteriser,
-                                    std::vector<std::unique_ptr<ExtractionContext>>& contexts)
+// Every image of every page through the extraction driver, in order; the document keeps them.
+std::vector<CEDOCImage*> PageImages(const fs::path& file, const std::u16string& rasteriser, CEDOCDocument& document)
 {
     std::vector<CEDOCImage*> images;
     CosDocRef doc;
     const std::u16string path = platform::Utf8ToUtf16(file.string());
     CosOpenDocument(doc, path.c_str(), "\0");
+    CosObjRef catalog;
+    CosDocGetRoot(catalog, doc);
     for (int i = 0; i < CosDocGetPageCount(doc); ++i) {
         CosObjRef page;
         CosDocGetPage(page, doc, i);
-        contexts.push_back(NewContext());
-        contexts.back()->rasteriserFolder = rasteriser;
-        RunPage(page, *contexts.back());
-        EXPECT_EQ(contexts.back()->status, 0) << "page " << i + 1;
-        for (CEDOCImage* image : Images(*contexts.back()))
+        int status = -1;
+        // Pictures under invisible text (scans with OCR text) are kept.
+        EXPECT_EQ(ExtractPage(page, catalog, &document, kOptionPageImages | kOptionKeepPicturesUnderText, "", 50000,
+                              &status, rasteriser.empty() ? nullptr : rasteriser.c_str()),
+                  0);
+        EXPECT_EQ(status, 0) << "page " << i + 1;
+    }
+    for (auto at = document.pages.GetHeadPosition(); at;) {
+        auto* page = static_cast<CEDOCPage*>(document.pages.GetNextValue(at));
+        for (CEDOCImage* image : Objects<CEDOCImage>(page->images))
             images.push_back(image);
     }
     return images;
@@ -201,8 +209,8 @@ TEST_P(ImageCorpus, EveryImageReachesThePageWithThePeersPixels)
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::vector<PeerImage> list = PeerList(file);
 
-    std::vector<std::unique_ptr<ExtractionContext>> contexts;
-    std::vector<CEDOCImage*> images = PageImages(file, u"", contexts);
+    CEDOCDocument document;
+    std::vector<CEDOCImage*> images = PageImages(file, u"", document);
     ASSERT_EQ(images.size(), list.size());
     for (size_t i = 0; i < images.size(); ++i) {
         SCOPED_TRACE("image " + std::to_string(i) + " (" + list[i].color + ", " + list[i].encoding + ")");
@@ -278,8 +286,8 @@ TEST_P(ImageJBIG2Corpus, DecodesToTheReferenceBitmapThroughThePage)
     ASSERT_TRUE(ReadGreyPng(reference, &width, &height, &bits, &rows));
     ASSERT_EQ(bits, 1);
 
-    std::vector<std::unique_ptr<ExtractionContext>> contexts;
-    std::vector<CEDOCImage*> images = PageImages(file, platform::Utf8ToUtf16(rasterkit.string()), contexts);
+    CEDOCDocument document;
+    std::vector<CEDOCImage*> images = PageImages(file, platform::Utf8ToUtf16(rasterkit.string()), document);
     ASSERT_EQ(images.size(), 1u);
     const CEDOCImage& image = *images[0];
     ASSERT_EQ(image.width, width);

@@ -65,12 +65,11 @@ private:
     CosDocRef doc_;
 };
 
-// A context as the driver makes it: page rectangle and clip box the media box, images wanted
-// unless told.
+// A context as the driver makes it: the page rectangle is the media box (the painters start
+// the clip box from it), images wanted unless told.
 inline std::unique_ptr<ExtractionContext> NewContext(int options = kOptionPageImages, int imageLimit = 50000)
 {
     auto context = std::make_unique<ExtractionContext>(options, "", imageLimit);
-    context->workingPath.Set(0, 792, 612, 0);
     context->Page()->pageRect.Set(0, 792, 612, 0);
     return context;
 }

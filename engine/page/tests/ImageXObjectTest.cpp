@@ -241,7 +241,6 @@ TEST(ImageXObject, PlacementRectangles)
         auto context = NewContext();
         if (c.turnedPage) {
             context->rotationMatrix = std::make_unique<OrelMatrix>(0, 1, -1, 0, 0, 0);
-            context->workingPath.Set(-792, 612, 0, 0);
             context->Page()->pageRect.Set(-792, 612, 0, 0);
         }
         RunPage(doc.Page(), *context);

@@ -206,7 +206,6 @@ TEST(InlineImage, PlacementAndTheOperatorAfterEI)
     PageDoc small("q 100 0 0 50 10 20 cm BI /W 2 /H 1 /BPC 8 /CS /G ID " + Raw({1, 2}) + " EI Q", "<< >>");
     auto turned = NewContext();
     turned->rotationMatrix = std::make_unique<OrelMatrix>(0, 1, -1, 0, 0, 0);
-    turned->workingPath.Set(-792, 612, 0, 0);
     turned->Page()->pageRect.Set(-792, 612, 0, 0);
     RunPage(small.Page(), *turned);
     ASSERT_EQ(Images(*turned).size(), 1u);
