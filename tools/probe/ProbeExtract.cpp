@@ -117,7 +117,7 @@ std::string Quote(const std::string& text)
 
 std::string FontName(const CEDOCFont* font)
 {
-    return font ? std::string(font->faceName.GetNarrow()) : std::string();
+    return font ? Utf8(font->faceName) : std::string();
 }
 
 bool IsClipMarker(const CEDOCPath& path)
@@ -144,7 +144,7 @@ std::vector<Record> Describe(CEDOCPage& page)
     });
     Collect<CEDOCFont>(page.fonts, records, [](const CEDOCFont& f, std::vector<Record>& out) {
         Record r{"font", {}};
-        r.Num("id", f.id).Text("face", f.faceName.GetNarrow()).Num("kind", f.kind).Raw("flags", Quote(Hex(
+        r.Num("id", f.id).Text("face", Utf8(f.faceName)).Num("kind", f.kind).Raw("flags", Quote(Hex(
             static_cast<uint32_t>(f.flags))));
         r.Num("avgWidth", f.avgCharWidth).Num("charsetRow", f.charsetRow);
         out.push_back(std::move(r));
