@@ -1,12 +1,14 @@
 // probe extract: runs page extraction over one page (--page N, from 1) or every page and
 // prints what the page holds, list by list in list order, one object per line: phrases,
 // fonts, paths, images, clip markers, form fields and link areas. --json prints the same as
-// JSON; --dump-images DIR writes every page image as a binary PPM.
+// JSON; --dump-images DIR writes every page image as a binary PPM. A page that fails is
+// reported on stderr and the command ends with the failure status.
 #include "tools/probe/ProbeCommand.h"
 #include "tools/probe/ProbeExtract.h"
 
 #include "engine/page/annot/PageLinks.h"
 #include "engine/page/extract/ExtractPage.h"
+#include "engine/page/geometry/OrelException.h"
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCFormField.h"
 #include "engine/page/model/CEDOCHyperlink.h"
@@ -15,6 +17,7 @@
 #include "engine/page/model/CEDOCPath.h"
 #include "engine/page/model/CEDOCPhrase.h"
 #include "engine/page/resources/OrelPage.h"
+#include "engine/reader/CosException.h"
 #include "engine/reader/CosInterface.h"
 #include "platform/text/TextCodec.h"
 
@@ -314,23 +317,36 @@ int RunExtract(const ProbeArgs& args)
         fs::create_directories(platform::Utf8ToUtf16(dumpFolder));
     if (json)
         std::fputs("[", stdout);
+    int result = kProbeOk;
+    bool printed = false;
     for (int n = first; n <= last; ++n) {
         CEDOCDocument document;
-        const int status = ExtractProbePage(doc, n - 1, setup, document, true);
+        int status = 0;
+        // A page that fails is reported and left out; the others are still printed.
+        try {
+            status = ExtractProbePage(doc, n - 1, setup, document, true);
+        } catch (const OrelException& e) {
+            std::fprintf(stderr, "page %d: %s\n", n, e.What());
+            result = kProbeFailure;
+        } catch (const CosException& e) {
+            std::fprintf(stderr, "page %d: %s\n", n, e.what());
+            result = kProbeFailure;
+        }
         for (ListPosition p = document.pages.GetHeadPosition(); p;) {
             auto* extracted = static_cast<CEDOCPage*>(document.pages.GetNextValue(p));
             const std::vector<Record> records = Describe(*extracted);
             if (json)
-                PrintJson(n, *extracted, status, records, n == first);
+                PrintJson(n, *extracted, status, records, !printed);
             else
                 PrintText(n, *extracted, status, records);
+            printed = true;
             if (!dumpFolder.empty())
                 DumpImages(n, *extracted, fs::path(platform::Utf8ToUtf16(dumpFolder)));
         }
     }
     if (json)
         std::fputs("\n]\n", stdout);
-    return kProbeOk;
+    return result;
 }
 
 ProbeRegistration reg("extract",
