@@ -92,9 +92,8 @@ bool PlaceOnPage(CEDOCImage* image, const OrelMatrix& placement, const CEDOCRect
 
     int size = 0;
     const uint8_t* pixels = image->GetData(&size);
-    std::vector<uint8_t> bytes(pixels, pixels + (pixels ? size : 0));
     uint8_t grey = 0;
-    if (!IsOneColour(bytes, &grey)) {
+    if (!IsOneColour(pixels, size, &grey)) {
         page->images.AddTail(owned.release());
         return true;
     }

@@ -218,14 +218,14 @@ RGBPixels ConvertSamples(const SampleImage& image, std::vector<uint8_t>& samples
     return out;
 }
 
-bool IsOneColour(const std::vector<uint8_t>& bytes, uint8_t* value)
+bool IsOneColour(const uint8_t* bytes, int64_t size, uint8_t* value)
 {
-    if (bytes.size() < 3) {
-        *value = bytes.empty() ? 0 : bytes[0];
+    if (!bytes || size < 3) {
+        *value = 0;
         return true;
     }
-    for (uint8_t b : bytes)
-        if (b != bytes[0])
+    for (int64_t i = 1; i < size; ++i)
+        if (bytes[i] != bytes[0])
             return false;
     *value = bytes[0];
     return true;

@@ -56,4 +56,4 @@ RGBPixels ConvertSamples(const SampleImage& image, std::vector<uint8_t>& samples
 
 // Whether the buffer is one colour by the one-colour test: fewer than 3 bytes, or all bytes
 // equal (that byte in *value, 0 when there are none).
-bool IsOneColour(const std::vector<uint8_t>& bytes, uint8_t* value);
+bool IsOneColour(const uint8_t* bytes, int64_t size, uint8_t* value);
