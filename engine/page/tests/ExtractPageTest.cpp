@@ -280,6 +280,9 @@ TEST(ExtractPage, TextIsCleanedOnTheWay)
          "BT /F1 10 Tf 100 700 Td (Bold) Tj ET BT /F1 10 Tf 101 701 Td (Bold) Tj ET", {"Bold"}, {100, 0, 0, 0}},
         {"invisible text over no picture stays", "BT /F1 10 Tf 3 Tr 100 700 Td (Hidden) Tj ET BT /F1 10 Tf 0 Tr 100 600 Td (Shown) Tj ET",
          {"Hidden", "Shown"}, {100, 0, 0, 0}},
+        {"text covered by a filled area",
+         "BT /F1 10 Tf 100 700 Td (Covered) Tj ET BT /F1 10 Tf 100 600 Td (Shown) Tj ET 1 1 1 rg 90 690 100 30 re f",
+         {"Shown"}, {100, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
