@@ -43,7 +43,7 @@ struct Fonts {
     CEDOCFont composite{2, "MS-Mincho", CEDOCFont::kType0, 0, 0.5f, 1, 0.2f, 0, 14};
 };
 
-struct PhraseSpec {
+struct PhraseInput {
     std::string text;
     CEDOCRect rect;
     CEDOCFont* font;
@@ -55,16 +55,16 @@ struct PhraseSpec {
 };
 
 // A phrase with one letter per code unit, the letters sharing the box evenly.
-CEDOCPhrase* MakePhrase(const PhraseSpec& spec, int id)
+CEDOCPhrase* MakePhrase(const PhraseInput& input, int id)
 {
-    const std::u16string text = Wide(spec.text);
-    auto* phrase = new CEDOCPhrase(1, spec.angle, spec.color, 0xFFFFFF, text.c_str(), spec.kind, spec.flags, spec.font,
-                                   spec.size, spec.rect, id);
-    const float step = text.empty() ? 0 : (spec.rect.right - spec.rect.left) / static_cast<float>(text.size());
+    const std::u16string text = Wide(input.text);
+    auto* phrase = new CEDOCPhrase(1, input.angle, input.color, 0xFFFFFF, text.c_str(), input.kind, input.flags, input.font,
+                                   input.size, input.rect, id);
+    const float step = text.empty() ? 0 : (input.rect.right - input.rect.left) / static_cast<float>(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        const float left = spec.rect.left + step * static_cast<float>(i);
-        CEDOCRect box(left, spec.rect.top, left + step, spec.rect.bottom);
-        auto* letter = new CEDOCLetter(1, spec.angle, spec.color, 0xFFFFFF, text[i], spec.font, spec.size, box,
+        const float left = input.rect.left + step * static_cast<float>(i);
+        CEDOCRect box(left, input.rect.top, left + step, input.rect.bottom);
+        auto* letter = new CEDOCLetter(1, input.angle, input.color, 0xFFFFFF, text[i], input.font, input.size, box,
                                        static_cast<int>(i));
         letter->corners[0] = {box.left, box.top};
         letter->corners[1] = {box.right, box.top};
@@ -75,11 +75,11 @@ CEDOCPhrase* MakePhrase(const PhraseSpec& spec, int id)
     return phrase;
 }
 
-void AddPhrases(CEDOCPage& page, const std::vector<PhraseSpec>& specs)
+void AddPhrases(CEDOCPage& page, const std::vector<PhraseInput>& specs)
 {
     int id = 1;
-    for (const PhraseSpec& spec : specs)
-        page.phrases.AddTail(MakePhrase(spec, id++));
+    for (const PhraseInput& input : specs)
+        page.phrases.AddTail(MakePhrase(input, id++));
 }
 
 std::vector<std::string> Texts(const CEDOCPage& page)
@@ -123,7 +123,7 @@ TEST(RunMerging, RunsOnOneBaselineBecomeOnePhrase)
     // Size 10 and an average glyph width of 0.5: runs merge across gaps below 1.25.
     struct Case {
         const char* name;
-        std::vector<PhraseSpec> phrases;
+        std::vector<PhraseInput> phrases;
         std::vector<std::string> texts;
         CEDOCRect first;
     };
@@ -221,7 +221,7 @@ TEST(TextCleanup, DuplicateRunsAreKeptOnce)
     Fonts fonts;
     struct Case {
         const char* name;
-        std::vector<PhraseSpec> phrases;
+        std::vector<PhraseInput> phrases;
         std::vector<std::string> texts;
         CEDOCRect first;
     };
@@ -317,7 +317,7 @@ TEST(RunMerging, StraySpacesOfCompositeFontsGo)
     const int space = CEDOCPhrase::TYPE_SPACE;
     struct Case {
         const char* name;
-        std::vector<PhraseSpec> phrases;
+        std::vector<PhraseInput> phrases;
         std::vector<std::string> texts;
     };
     const Case cases[] = {
@@ -438,7 +438,7 @@ TEST(TextCleanup, SharedFieldNamesAreMarked)
     EXPECT_EQ(flags, (std::vector<int>{0x400, 0, 0x400, 0, 0x400}));
 }
 
-struct RectSpec {
+struct RectInput {
     CEDOCRect rect;
     uint32_t fill = kBlack;
     int paintFlags = CEDOCPath::kFillNonZero;
@@ -449,7 +449,7 @@ TEST(MergeAbuttingRectangles, TouchingRectanglesOfOneColourBecomeOne)
 {
     struct Case {
         const char* name;
-        std::vector<RectSpec> paths;
+        std::vector<RectInput> paths;
         std::vector<CEDOCRect> images;  // ids follow the paths' ids in drawing order
         std::vector<int> imageIds;
         std::vector<CEDOCRect> result;
@@ -479,12 +479,12 @@ TEST(MergeAbuttingRectangles, TouchingRectanglesOfOneColourBecomeOne)
         SCOPED_TRACE(c.name);
         CEDOCPage page;
         int id = 1;
-        for (const RectSpec& spec : c.paths) {
+        for (const RectInput& input : c.paths) {
             auto* path = new CEDOCPath;
-            path->Set(spec.rect.left, spec.rect.top, spec.rect.right, spec.rect.bottom);
-            path->fillColor = spec.fill;
-            path->paintFlags = spec.paintFlags;
-            path->segmentStyle = spec.style;
+            path->Set(input.rect.left, input.rect.top, input.rect.right, input.rect.bottom);
+            path->fillColor = input.fill;
+            path->paintFlags = input.paintFlags;
+            path->segmentStyle = input.style;
             path->kind = CEDOCPath::kRectangle;
             // Images take ids between the paths where the case puts them.
             for (int imageId : c.imageIds)
