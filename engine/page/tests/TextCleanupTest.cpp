@@ -75,10 +75,10 @@ CEDOCPhrase* MakePhrase(const PhraseInput& input, int id)
     return phrase;
 }
 
-void AddPhrases(CEDOCPage& page, const std::vector<PhraseInput>& specs)
+void AddPhrases(CEDOCPage& page, const std::vector<PhraseInput>& inputs)
 {
     int id = 1;
-    for (const PhraseInput& input : specs)
+    for (const PhraseInput& input : inputs)
         page.phrases.AddTail(MakePhrase(input, id++));
 }
 
