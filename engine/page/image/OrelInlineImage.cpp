@@ -1,6 +1,8 @@
 #include "engine/page/image/OrelInlineImage.h"
 
 #include "engine/page/color/OrelColorSpace.h"
+#include "engine/page/content/Tokenizer.h"
+#include "engine/page/image/ImageSamples.h"
 #include "engine/reader/CosDict.h"
 #include "engine/reader/CosScalars.h"
 #include "engine/reader/filters/ASCII85Filter.h"
@@ -68,6 +70,38 @@ bool BooleanParm(const CosDict* parms, const char* key, bool fallback)
     CosObjOwner value = parms->Get(key, true);
     auto* boolean = CosAs<CosBoolean>(value);
     return boolean ? boolean->GetValue() : fallback;
+}
+
+// The decode parameters that the steps read (integers and booleans) as a dictionary of their
+// own writing: the text comes straight from the content, and only what it names is passed on.
+std::string CanonicalParms(const std::string& text)
+{
+    if (text.compare(0, 2, "<<") != 0)
+        return std::string();
+    std::string out = "<<";
+    StringIterator it(text.data() + 2, text.data() + text.size());
+    try {
+        Tokenizer tokens(it);
+        while (!tokens.AtEnd() && tokens.Current().kind == kTokenName) {
+            const std::string key = tokens.Current().text;
+            tokens.NextToken();
+            if (tokens.AtEnd())
+                break;
+            const Token& value = tokens.Current();
+            const bool keyIsPlain = std::all_of(key.begin(), key.end(), [](char c) {
+                return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+            });
+            if (keyIsPlain && value.kind == kTokenNumber)
+                out += " /" + key + " " + std::to_string(SaturatedInt(value.number));
+            else if (keyIsPlain && (value.text == "true" || value.text == "false"))
+                out += " /" + key + " " + value.text;
+            if (value.kind != kTokenName)
+                tokens.NextToken();
+        }
+    } catch (const OrelException&) {
+        // The closing ">>" (or damage) ends the entries.
+    }
+    return out + " >>";
 }
 
 std::span<const char> Bytes(const std::vector<char>& data)
@@ -149,10 +183,11 @@ bool OrelInlineImage::FiltersKnown() const
 void OrelInlineImage::DecodeData(char* out, int length, int64_t* allowance)
 {
     std::unique_ptr<CosDict> parms;
-    if (!decodeParms.empty()) {
+    const std::string parmsText = CanonicalParms(decodeParms);
+    if (!parmsText.empty()) {
         CosObjSource source;
-        source.text = decodeParms.data();
-        source.length = static_cast<int>(decodeParms.size());
+        source.text = parmsText.data();
+        source.length = static_cast<int>(parmsText.size());
         parms = std::make_unique<CosDict>(source);
     }
     for (const std::string& name : filters) {

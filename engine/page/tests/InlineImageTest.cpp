@@ -236,6 +236,30 @@ TEST(InlineImage, ExpandingFilterChainsSpendThePagesPictureBytes)
     EXPECT_EQ(context->status, 0);
 }
 
+// Only the integer and boolean entries of the decode parameters are read; text that is no
+// dictionary of them is passed over rather than walked.
+TEST(InlineImage, DecodeParametersAreReadForTheirEntries)
+{
+    const std::string g4 = Raw({0x2E, 0xFC});
+    struct Case {
+        const char* name;
+        std::string parms;
+        size_t images;
+    };
+    const Case cases[] = {
+        {"plain", "<< /K -1 /Columns 8 >>", 2},
+        {"names, strings and nested dictionaries between", "<< /X /Y /K -1 /S (a>>b) /D << /Z 1 >> /Columns 8 >>", 2},
+        {"a keyword among the entries", "<< endobj /K -1 /Columns 8 >>", 1},
+        {"an array", "[<< /K -1 /Columns 8 >>]", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto context = RunContent("BI /W 8 /H 2 /BPC 1 /CS /G /F /CCF /DP " + c.parms + " ID " + g4 +
+                                  " EI\nBI /W 2 /H 1 /BPC 8 /CS /G ID " + Raw({1, 2}) + " EI");
+        EXPECT_EQ(Images(*context).size(), c.images);
+    }
+}
+
 TEST(InlineImage, ImageLimitIsSharedWithXObjects)
 {
     PageDoc doc = ImagePage("/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray", Raw({0, 255}),
