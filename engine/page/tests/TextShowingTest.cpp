@@ -32,9 +32,9 @@ public:
 // F1 Helvetica, F2 a Type 0 font over Identity-H with two ideographs of width 500 and a
 // ToUnicode map, F3 a Type 3 font of one glyph (a bullet at code 149), F4 a font that states
 // neither ascent nor box, F5 the Type 0 font's descendant written vertically (Identity-V), F6 and
-// F7 Helvetica marked small caps and all caps.
+// F7 Helvetica marked small caps and all caps, F8 the vertical font with the usual DW2 stated.
 const char* const kResources =
-    "<< /Font << /F1 5 0 R /F2 6 0 R /F3 8 0 R /F4 10 0 R /F5 11 0 R /F6 12 0 R /F7 13 0 R >> >>";
+    "<< /Font << /F1 5 0 R /F2 6 0 R /F3 8 0 R /F4 10 0 R /F5 11 0 R /F6 12 0 R /F7 13 0 R /F8 14 0 R >> >>";
 
 class TextPage {
 public:
@@ -56,6 +56,10 @@ public:
                         descendant + " >>");
         b.Object(11, "<< /Type /Font /Subtype /Type0 /BaseFont /Ming /Encoding /Identity-V /ToUnicode 7 0 R " +
                          descendant + " >>");
+        std::string stated = descendant;
+        stated.insert(stated.rfind(">>]"), "/DW2 [880 -1000] ");
+        b.Object(14, "<< /Type /Font /Subtype /Type0 /BaseFont /Ming /Encoding /Identity-V /ToUnicode 7 0 R " +
+                         stated + " >>");
         for (int flags : {0x20000, 0x10000}) {
             b.Object(flags == 0x20000 ? 12 : 13,
                      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding "
@@ -238,25 +242,29 @@ TEST(TextShowing, IdeographsOfAType0FontAreOnePhraseEach)
 
 TEST(TextShowing, AVerticalFontMakesOnePhrasePerGlyphDownTheLine)
 {
-    TextPage doc("BT /F5 10 Tf 1 0 0 1 100 500 Tm <4E004E01> Tj (\\116\\000) Tj ET");
-    ExtractionContext context(kOptions, "", 50000);
-    doc.Run(context);
-    const auto phrases = Phrases(context);
-    ASSERT_EQ(phrases.size(), 3u);
-    for (std::size_t i = 0; i < 2; ++i) {
-        SCOPED_TRACE(i);
-        const CEDOCPhrase& p = *phrases[i];
-        EXPECT_EQ(p.flags & (CEDOCPhrase::kVerticalWriting | CEDOCPhrase::kEastAsian),
-                  CEDOCPhrase::kVerticalWriting | CEDOCPhrase::kEastAsian);
-        // The glyph hangs from the pen by its origin (half its width, the ascent) and the pen
-        // moves one em down.
-        EXPECT_FLOAT_EQ(p.left, 97.5f);
-        EXPECT_FLOAT_EQ(p.right, 107.5f);
-        EXPECT_FLOAT_EQ(p.top, 500 - 10.0f * static_cast<float>(i));
-        EXPECT_FLOAT_EQ(p.bottom, 490 - 10.0f * static_cast<float>(i));
+    // F5 takes the built-in vertical metrics, F8 states them as DW2 [880 -1000]: the same column.
+    for (const char* font : {"/F5", "/F8"}) {
+        SCOPED_TRACE(font);
+        TextPage doc(std::string("BT ") + font + " 10 Tf 1 0 0 1 100 500 Tm <4E004E01> Tj (\\116\\000) Tj ET");
+        ExtractionContext context(kOptions, "", 50000);
+        doc.Run(context);
+        const auto phrases = Phrases(context);
+        ASSERT_EQ(phrases.size(), 3u);
+        for (std::size_t i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            const CEDOCPhrase& p = *phrases[i];
+            EXPECT_EQ(p.flags & (CEDOCPhrase::kVerticalWriting | CEDOCPhrase::kEastAsian),
+                      CEDOCPhrase::kVerticalWriting | CEDOCPhrase::kEastAsian);
+            // The glyph hangs from the pen by its origin (half its width, the ascent) and the
+            // pen moves one em down.
+            EXPECT_FLOAT_EQ(p.left, 97.5f);
+            EXPECT_FLOAT_EQ(p.right, 107.5f);
+            EXPECT_FLOAT_EQ(p.top, 500 - 10.0f * static_cast<float>(i));
+            EXPECT_FLOAT_EQ(p.bottom, 490 - 10.0f * static_cast<float>(i));
+        }
+        // The text matrix does not move, so the next string starts at the top again.
+        EXPECT_FLOAT_EQ(phrases[2]->top, 500);
     }
-    // The text matrix does not move, so the next string starts at the top again.
-    EXPECT_FLOAT_EQ(phrases[2]->top, 500);
 }
 
 TEST(TextShowing, ActualTextReplacesTheShownUnits)

@@ -261,7 +261,10 @@ void PlaceVerticalRun(TextRun& run, ExtractionContext& context)
         for (std::size_t j = 0; j < count; ++j) {
             const char16_t u = s.text[j];
             const GlyphMetrics& r = s.metrics[j];
-            const double h = (r.verticalAdvance != 0 ? r.verticalAdvance : info.boxTop - info.boxBottom) * 0.001;
+            // W2 and DW2 state the advance downward as negative, the built-in default as positive;
+            // either way the pen goes down the column.
+            const double h =
+                std::fabs(r.verticalAdvance != 0 ? r.verticalAdvance : info.boxTop - info.boxBottom) * 0.001;
             const double vx = (r.originX != 0 ? r.originX : info.boxLeft - info.boxRight * 0.5) * 0.001;
             const double vy = (r.originY != 0 ? r.originY : info.boxTop) * 0.001;
             x -= vx;
