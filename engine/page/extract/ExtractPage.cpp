@@ -3,6 +3,7 @@
 #include "engine/page/extract/ExtractionContext.h"
 #include "engine/page/extract/MergeAbuttingRectangles.h"
 #include "engine/page/extract/PageHandlers.h"
+#include "engine/page/paint/ClipState.h"
 #include "engine/page/extract/RunMerging.h"
 #include "engine/page/extract/StructureTreePass.h"
 #include "engine/page/extract/TextCleanup.h"
@@ -77,6 +78,8 @@ void RunPage(CosObjRef page, CosObjRef catalog, ExtractionContext& context)
     context.clipRegion = platform::Region::FromRect(
         font_numbers::CutToInt(target.pageRect.left), font_numbers::CutToInt(target.pageRect.top),
         font_numbers::CutToInt(target.pageRect.right), font_numbers::CutToInt(target.pageRect.bottom));
+    // The clip rectangle starts as the page rectangle too, before any painter reads it.
+    StartClipState(context);
 
     VisitedXObjectSet visited;
     PageHandlers handlers;

@@ -15,6 +15,7 @@
 #include "engine/page/model/CEDOCPath.h"
 #include "engine/page/model/SpatialGrid.h"
 #include "engine/page/paint/PaintState.h"
+#include "engine/page/text/GlyphNameTable.h"
 #include "platform/region/Region.h"
 
 #include <memory>
@@ -79,7 +80,7 @@ public:
     CMapCache cmapCache;
     int spaceKeyCount = 0;
     int spaceKeys[kSpaceKeys] = {};
-    FontTextInfoList fontSummaries;
+    FontTextInfoList fontSummaries{GlyphNameToUnicode};  // Differences names through the glyph-name table
     // The page's XObjects with the last image painted for each; filled by CollectXObjects,
     // its nodes owned.
     XObjectNodeList xobjectNodes;
