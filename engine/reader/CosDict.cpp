@@ -44,10 +44,14 @@ bool WalkPairs(const char* text, int length, Visit visit)
         if (at + 1 < length && text[at] == '>' && text[at + 1] == '>')
             return true;
         int keyLength = ScanObjectExtent(text + at, length - at);
+        if (keyLength == 0)  // "endobj" inside a dictionary: no key can start there
+            throw CosObj::InvalidCosObject();
         int valueAt = at + keyLength;
         while (valueAt < length && (text[valueAt] == 0 || IsPdfWhitespace(static_cast<unsigned char>(text[valueAt]))))
             ++valueAt;
         int valueLength = ScanObjectExtent(text + valueAt, length - valueAt);
+        if (valueLength == 0)
+            throw CosObj::InvalidCosObject();
         if (!visit(at, keyLength, valueAt, valueLength))
             return false;
         at = valueAt + valueLength;

@@ -193,6 +193,9 @@ TEST(CosObjectsTest, DictionaryLookups)
         {"<< /A nulx >>", "A", "", true},
         {"<< /A +5 >>", "A", "", true},
         {"<< /A >>", "A", "", true},
+        // "endobj" can start neither a key nor a value; the walk must not stand still there
+        {"<< endobj /K 1 >>", "K", "", true},
+        {"<< /K endobj /L 1 >>", "L", "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dict + " " + c.key);
