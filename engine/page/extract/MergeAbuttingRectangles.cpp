@@ -60,7 +60,7 @@ public:
         }
         alive_.assign(paths_.size(), true);
         const CEDOCRect area = page.pageRect.IsEmpty() ? RectBuckets::Bounds(rects) : page.pageRect;
-        buckets_ = std::make_unique<RectBuckets>(area, RectBuckets::Typical(rects));
+        buckets_ = std::make_unique<RectBuckets>(area, RectBuckets::Typical(rects), rects.size());
         for (size_t i = 0; i < rects.size(); ++i)
             buckets_->Insert(static_cast<int>(i), rects[i]);
     }

@@ -20,7 +20,7 @@ bool Finite(const CEDOCRect& r)
 
 } // namespace
 
-RectBuckets::RectBuckets(const CEDOCRect& area, const CEDOCRect& typical)
+RectBuckets::RectBuckets(const CEDOCRect& area, const CEDOCRect& typical, std::size_t expectedKeys)
 {
     const double l = std::min(area.left, area.right);
     const double r = std::max(area.left, area.right);
@@ -43,6 +43,17 @@ RectBuckets::RectBuckets(const CEDOCRect& area, const CEDOCRect& typical)
     rows_ = usable ? side(t - b, std::fabs(typical.top - typical.bottom), cellHeight_) : 1;
     if (!usable)
         cellWidth_ = cellHeight_ = 1;
+    // Coarser cells still cover the area: halving a count doubles the cell size.
+    const size_t cap = std::max<size_t>(16, 4 * expectedKeys);
+    while (static_cast<size_t>(columns_) * static_cast<size_t>(rows_) > cap) {
+        if (columns_ >= rows_) {
+            columns_ = (columns_ + 1) / 2;
+            cellWidth_ *= 2;
+        } else {
+            rows_ = (rows_ + 1) / 2;
+            cellHeight_ *= 2;
+        }
+    }
     cells_.resize(static_cast<size_t>(columns_) * static_cast<size_t>(rows_));
 }
 

@@ -7,13 +7,15 @@
 // Throws only std::bad_alloc.
 #include "engine/page/model/CEDOCRect.h"
 
+#include <cstddef>
 #include <vector>
 
 class RectBuckets {
 public:
     // `area`: where most rectangles lie; `typical`: a rectangle of the usual size, which sets
-    // the cells' size.
-    RectBuckets(const CEDOCRect& area, const CEDOCRect& typical);
+    // the cells' size; `expectedKeys`: how many rectangles will come, which bounds the number
+    // of cells (a page of few objects must not pay for a fine grid).
+    RectBuckets(const CEDOCRect& area, const CEDOCRect& typical, std::size_t expectedKeys);
 
     // Registers `key` (0 or more) for the cells the rectangle covers. Inserting a key again
     // with a grown rectangle adds the cells it now covers; with any other rectangle the key is

@@ -204,7 +204,7 @@ void RemoveDuplicateRuns(CEDOCPage& page)
         rects.push_back(*phrase);
     }
     const CEDOCRect area = page.pageRect.IsEmpty() ? RectBuckets::Bounds(rects) : page.pageRect;
-    RectBuckets buckets(area, RectBuckets::Typical(rects));
+    RectBuckets buckets(area, RectBuckets::Typical(rects), rects.size());
     for (size_t i = 0; i < entries.size(); ++i)
         buckets.Insert(static_cast<int>(i), rects[i]);
     for (size_t i = 0; i < entries.size(); ++i) {

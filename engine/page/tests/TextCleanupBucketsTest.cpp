@@ -33,7 +33,8 @@ TEST(TextCleanupBuckets, EveryMeetingRectangleIsReturned)
         rects.emplace_back(0, 800, 612, 0);
         rects.emplace_back(5000, 5010, 5010, 5000);
         rects.emplace_back(rects[0].right, rects[0].top, rects[0].right + 10, rects[0].bottom);
-        RectBuckets buckets(CEDOCRect(0, 792, 612, 0), RectBuckets::Typical(rects));
+        // Odd rounds expect few keys, so the grid is coarser than the rectangles ask for.
+        RectBuckets buckets(CEDOCRect(0, 792, 612, 0), RectBuckets::Typical(rects), round % 2 ? 3 : rects.size());
         for (size_t i = 0; i < rects.size(); ++i)
             buckets.Insert(static_cast<int>(i), rects[i]);
         // Some grow, as merged rectangles do.
@@ -72,7 +73,7 @@ TEST(TextCleanupBuckets, OddRectanglesAndAreas)
         SCOPED_TRACE(c.name);
         const std::vector<CEDOCRect> rects = {
             {10, 20, 20, 10}, {-inf, inf, inf, -inf}, {nan, 5, 5, 0}, {1e30f, 1e30f, 1e30f, 1e30f}, {20, 20, 30, 10}};
-        RectBuckets buckets(c.area, RectBuckets::Typical(rects));
+        RectBuckets buckets(c.area, RectBuckets::Typical(rects), rects.size());
         for (size_t i = 0; i < rects.size(); ++i)
             buckets.Insert(static_cast<int>(i), rects[i]);
         // The touching neighbour and the rectangles that cannot be placed come back.

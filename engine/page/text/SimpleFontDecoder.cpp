@@ -6,7 +6,9 @@
 #include "engine/page/text/CodeUnitClasses.h"
 #include "engine/page/text/GlyphNameTable.h"
 
+#include <array>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
@@ -172,15 +174,24 @@ int StandardCodeOfGlyph(int code, int encoding)
         return code;
     if (code < 0 || code > 255)
         return 256;
-    const char* const* table = encoding == 0   ? kMacRomanEncodingNames
-                               : encoding == 2 ? kWinAnsiEncodingNames
-                                               : kStandardEncodingNames;
-    const char* glyph = table[code];
-    for (int i = 0; i < 256; ++i) {
-        if (std::strcmp(kStandardEncodingNames[i], glyph) == 0)
-            return i;
-    }
-    return 256;
+    // Every shown byte asks this, so each table's answers are worked out once.
+    static const std::array<std::array<int16_t, 256>, 3> answers = [] {
+        std::array<std::array<int16_t, 256>, 3> result{};
+        const char* const* tables[3] = {kMacRomanEncodingNames, kWinAnsiEncodingNames, kStandardEncodingNames};
+        for (int t = 0; t < 3; ++t) {
+            for (int c = 0; c < 256; ++c) {
+                result[t][c] = 256;
+                for (int i = 0; i < 256; ++i) {
+                    if (std::strcmp(kStandardEncodingNames[i], tables[t][c]) == 0) {
+                        result[t][c] = static_cast<int16_t>(i);
+                        break;
+                    }
+                }
+            }
+        }
+        return result;
+    }();
+    return answers[encoding == 0 ? 0 : encoding == 2 ? 1 : 2][code];
 }
 
 void DecodeSimpleFontText(const uint8_t* bytes, std::size_t count, std::u16string& text, const FontTextInfo& info,
