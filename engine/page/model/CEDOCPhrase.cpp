@@ -2,10 +2,7 @@
 
 #include "engine/page/model/CEDOCLetter.h"
 
-CEDOCPhrase::CEDOCPhrase()
-{
-    table.fill(0xFF);
-}
+CEDOCPhrase::CEDOCPhrase() = default;
 
 CEDOCPhrase::CEDOCPhrase(float scale, float angle, uint32_t textColor, uint32_t backgroundColor,
                          const char16_t* text, int kind, int flags, CEDOCFont* font, float size,
@@ -13,12 +10,10 @@ CEDOCPhrase::CEDOCPhrase(float scale, float angle, uint32_t textColor, uint32_t 
     : CEDOCConstruct(rect, id), angle(angle), textColor(textColor), text(text), kind(kind), flags(flags),
       font(font), size(size), backgroundColor(backgroundColor), scale(scale)
 {
-    table.fill(0xFF);
 }
 
 CEDOCPhrase::CEDOCPhrase(const CEDOCPhrase& other) : CEDOCConstruct(other)
 {
-    table.fill(0xFF);
     CopyFrom(other);
 }
 

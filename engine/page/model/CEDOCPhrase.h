@@ -4,6 +4,7 @@
 // the related-object list's elements are not owned. Throws only on allocation failure.
 #include "engine/page/model/CEDOCConstruct.h"
 #include "engine/page/model/CEDOCString.h"
+#include "engine/page/model/PresetByteTable.h"
 
 #include <array>
 #include <cstdint>
@@ -44,7 +45,7 @@ public:
     CEDOCObList letters{10};
     std::vector<uint8_t> sideBuffer;
     uint8_t flag = 0;
-    std::array<uint8_t, 4096> table;
+    PresetByteTable table;
     int extra = 0;
     CEDOCObList related{10};
     int writerMarker = 0;
