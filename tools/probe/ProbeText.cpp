@@ -1,21 +1,52 @@
 // probe text: the text of every phrase of every page, in list order, one phrase per line in
-// UTF-8, with a form feed between pages. A page that fails is reported on stderr and left
-// empty, and the command then ends with the failure status.
+// UTF-8, with a form feed between pages. Shown as a reader sees it: a phrase in the Symbol
+// font (whose codes keep their Latin meaning in the model) prints the Symbol glyphs, and East
+// Asian phrases, one per ideograph, continue their line while they share its baseline. A page
+// that fails is reported on stderr and left empty, and the command then ends with the failure
+// status.
 #include "tools/probe/ProbeCommand.h"
 #include "tools/probe/ProbeExtract.h"
 
 #include "engine/page/geometry/OrelException.h"
+#include "engine/page/font/EncodingGlyphNames.h"
+#include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPhrase.h"
+#include "engine/page/text/GlyphNameTable.h"
 #include "engine/reader/CosException.h"
 #include "engine/reader/CosInterface.h"
 #include "platform/text/TextCodec.h"
 
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
 
 namespace {
+
+constexpr int kSymbolCharsetRow = 2;
+constexpr int kEastAsianPhrase = 0x40;
+
+std::u16string ShownText(const CEDOCPhrase& phrase)
+{
+    std::u16string text(phrase.text.GetBuffer(), static_cast<size_t>(phrase.text.GetLength()));
+    if (phrase.font && phrase.font->charsetRow == kSymbolCharsetRow) {
+        for (char16_t& unit : text) {
+            if (unit > 0xFF)
+                continue;
+            const int value = GlyphNameToUnicode(kSymbolEncodingNames[unit]);
+            if (value > 0x20 && value <= 0xFFFF)
+                unit = static_cast<char16_t>(value);
+        }
+    }
+    return text;
+}
+
+bool ContinuesEastAsianLine(const CEDOCPhrase* previous, const CEDOCPhrase& phrase)
+{
+    return previous && (previous->flags & kEastAsianPhrase) && (phrase.flags & kEastAsianPhrase) &&
+           std::fabs(previous->bottom - phrase.bottom) < 0.5f && std::fabs(previous->angle - phrase.angle) < 0.5f;
+}
 
 int RunText(const ProbeArgs& args)
 {
@@ -51,13 +82,16 @@ int RunText(const ProbeArgs& args)
         }
         for (ListPosition p = document.pages.GetHeadPosition(); p;) {
             auto* page = static_cast<CEDOCPage*>(document.pages.GetNext(p));
+            const CEDOCPhrase* previous = nullptr;
             for (ListPosition q = page->phrases.GetHeadPosition(); q;) {
                 auto* phrase = static_cast<CEDOCPhrase*>(page->phrases.GetNext(q));
-                std::string line = platform::Utf16ToUtf8(
-                    std::u16string_view(phrase->text.GetBuffer(), static_cast<size_t>(phrase->text.GetLength())));
-                line.push_back('\n');
+                std::string line = previous && !ContinuesEastAsianLine(previous, *phrase) ? "\n" : "";
+                line += platform::Utf16ToUtf8(ShownText(*phrase));
                 std::fwrite(line.data(), 1, line.size(), stdout);
+                previous = phrase;
             }
+            if (previous)
+                std::fputs("\n", stdout);
         }
     }
     return result;
