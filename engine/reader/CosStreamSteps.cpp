@@ -2,6 +2,7 @@
 // nothing (after a step of a filter array that produced nothing) produces nothing.
 #include "engine/reader/CosScalars.h"
 #include "engine/reader/CosStream.h"
+#include "engine/reader/DecodeParms.h"
 #include "engine/reader/filters/ASCII85Filter.h"
 #include "engine/reader/filters/ASCIIHexFilter.h"
 #include "engine/reader/filters/CCITTFaxDecode.h"
@@ -12,24 +13,6 @@
 
 
 namespace {
-
-int IntegerParm(const CosDict* parms, const char* key, int fallback)
-{
-    if (!parms)
-        return fallback;
-    CosObjOwner value = parms->Get(key, true);
-    auto* integer = CosAs<CosInteger>(value);
-    return integer ? integer->GetValue() : fallback;
-}
-
-bool BooleanParm(const CosDict* parms, const char* key, bool fallback)
-{
-    if (!parms)
-        return fallback;
-    CosObjOwner value = parms->Get(key, true);
-    auto* boolean = CosAs<CosBoolean>(value);
-    return boolean ? boolean->GetValue() : fallback;
-}
 
 std::span<const char> Bytes(const std::vector<char>& data) { return {data.data(), data.size()}; }
 

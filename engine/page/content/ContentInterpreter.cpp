@@ -3,6 +3,7 @@
 #include "engine/page/content/ContentHandlers.h"
 #include "engine/page/content/OrelText.h"
 #include "engine/page/extract/ExtractionContext.h"
+#include "engine/page/geometry/NumberCuts.h"
 #include "engine/page/model/CEDOCMarkedContent.h"
 #include "engine/reader/CosObj.h"
 #include "engine/reader/CosScalars.h"
@@ -20,21 +21,10 @@ ContentHandlers& NoHandlers()
     return handlers;
 }
 
-// Operand numbers may be far outside the int range; they saturate instead.
-int ToInt(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= static_cast<double>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (value <= static_cast<double>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(value);
-}
 
 unsigned int Channel(double value)
 {
-    return static_cast<unsigned int>(ToInt(value * 255 + 0.5)) & 0xFFu;
+    return static_cast<unsigned int>(CutToInt(value * 255 + 0.5)) & 0xFFu;
 }
 
 unsigned int PackRGB(const double* rgb)
@@ -405,7 +395,7 @@ void ContentInterpreter::OpRise()
 void ContentInterpreter::OpRenderMode()
 {
     if (Has(1))
-        textState_.renderMode = ToInt(Number(0));
+        textState_.renderMode = CutToInt(Number(0));
 }
 
 // ---- Graphics state ----
@@ -439,13 +429,13 @@ void ContentInterpreter::OpFlatness()
 void ContentInterpreter::OpLineJoin()
 {
     if (Has(1))
-        graphicsState_.lineJoin = ToInt(Number(0));
+        graphicsState_.lineJoin = CutToInt(Number(0));
 }
 
 void ContentInterpreter::OpLineCap()
 {
     if (Has(1))
-        graphicsState_.lineCap = ToInt(Number(0));
+        graphicsState_.lineCap = CutToInt(Number(0));
 }
 
 void ContentInterpreter::OpMiterLimit()

@@ -7,7 +7,7 @@
 #include "engine/page/extract/RunMerging.h"
 #include "engine/page/extract/StructureTreePass.h"
 #include "engine/page/extract/TextCleanup.h"
-#include "engine/page/font/FontNumbers.h"
+#include "engine/page/geometry/NumberCuts.h"
 #include "engine/page/font/FontTextInfo.h"
 #include "engine/page/geometry/OrelRect.h"
 #include "engine/page/image/XObjectNodes.h"
@@ -76,8 +76,8 @@ void RunPage(CosObjRef page, CosObjRef catalog, ExtractionContext& context)
                         static_cast<float>(box.bottom));
     // A hostile box may lie far beyond int; the cut saturates rather than overflow.
     context.clipRegion = platform::Region::FromRect(
-        font_numbers::CutToInt(target.pageRect.left), font_numbers::CutToInt(target.pageRect.top),
-        font_numbers::CutToInt(target.pageRect.right), font_numbers::CutToInt(target.pageRect.bottom));
+        CutToInt(target.pageRect.left), CutToInt(target.pageRect.top),
+        CutToInt(target.pageRect.right), CutToInt(target.pageRect.bottom));
     // The clip rectangle starts as the page rectangle too, before any painter reads it.
     StartClipState(context);
 

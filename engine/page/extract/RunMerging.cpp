@@ -1,6 +1,6 @@
 #include "engine/page/extract/RunMerging.h"
 
-#include "engine/page/font/FontNumbers.h"
+#include "engine/page/geometry/NumberCuts.h"
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCLetter.h"
 #include "engine/page/model/CEDOCPage.h"
@@ -12,7 +12,7 @@ constexpr float kMergeGap = 0.25f;
 
 int RoundedAngle(const CEDOCPhrase& phrase)
 {
-    return font_numbers::CutToInt(phrase.angle + 0.5);
+    return CutToInt(phrase.angle + 0.5);
 }
 
 bool Vertical(const CEDOCPhrase& phrase)

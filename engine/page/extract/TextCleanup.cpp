@@ -2,7 +2,7 @@
 
 #include "engine/page/extract/ExtractionContext.h"
 #include "engine/page/extract/RectBuckets.h"
-#include "engine/page/font/FontNumbers.h"
+#include "engine/page/geometry/NumberCuts.h"
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCFormField.h"
 #include "engine/page/model/CEDOCImage.h"
@@ -86,7 +86,7 @@ bool Contains(const CEDOCString& text, const CEDOCString& part)
 
 bool IsInvisibleText(const CEDOCPhrase& phrase)
 {
-    return phrase.state == kStateInvisible && font_numbers::CutToInt(phrase.angle + 0.5) == 0;
+    return phrase.state == kStateInvisible && CutToInt(phrase.angle + 0.5) == 0;
 }
 
 void ResolveInvisibleText(ExtractionContext& context)

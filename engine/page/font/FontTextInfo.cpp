@@ -8,7 +8,7 @@
 #include "engine/page/font/OrelFont.h"
 #include "engine/page/font/StandardFonts.h"
 #include "engine/page/font/Type1BuiltinEncoding.h"
-#include "engine/page/font/FontNumbers.h"
+#include "engine/page/geometry/NumberCuts.h"
 #include "engine/page/resources/OrelResources.h"
 #include "engine/page/resources/OrelXObject.h"
 #include "engine/reader/CosException.h"
@@ -30,7 +30,6 @@ CosObjRef Get(CosObjRef dict, const char* key)
     return value;
 }
 
-using font_numbers::CutToInt;
 
 // The rounded mean of positive values, as the 16-bit value the summaries keep.
 int RoundedMean(float sum, int count)

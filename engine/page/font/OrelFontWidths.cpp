@@ -2,7 +2,7 @@
 #include "engine/page/font/OrelFont.h"
 
 #include "engine/page/font/StandardFonts.h"
-#include "engine/page/font/FontNumbers.h"
+#include "engine/page/geometry/NumberCuts.h"
 #include "engine/reader/CosInterface.h"
 
 #include <cmath>
@@ -17,7 +17,6 @@ CosObjRef Get(CosObjRef dict, const char* key)
     return value;
 }
 
-using font_numbers::CutToInt;
 
 int EncodingOfName(const std::string& name)
 {

@@ -5,6 +5,7 @@
 // so text showing, path painting, clipping, shadings, images, widgets and the clean-up passes
 // all see the input.
 #include "engine/page/extract/ExtractPage.h"
+#include "engine/page/fuzz/FuzzPdf.h"
 #include "engine/page/geometry/OrelException.h"
 #include "engine/page/model/CEDOCDocument.h"
 #include "engine/reader/CosDoc.h"
@@ -14,7 +15,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
@@ -55,22 +55,7 @@ std::string Pdf(const std::string& content)
         Stream("/Type /XObject /Subtype /Form /BBox [0 0 100 20] /Resources << /Font << /F1 5 0 R >> >>",
                appearance),
     };
-    std::string pdf = "%PDF-1.7\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t offset : offsets) {
-        char entry[24];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-        pdf += entry;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
+    return FuzzPdf(objects);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // (the second painting finds the stream decoded) with page images wanted.
 #include "engine/page/extract/ExtractionContext.h"
 #include "engine/page/extract/PageHandlers.h"
+#include "engine/page/fuzz/FuzzPdf.h"
 #include "engine/page/image/XObjectNodes.h"
 #include "engine/page/resources/OrelPage.h"
 #include "engine/reader/CosDoc.h"
@@ -13,7 +14,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
@@ -34,22 +34,7 @@ std::string Pdf(const std::string& entries, const std::string& data)
         "<< /Type /XObject /Subtype /Image /Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray "
         "/Length 4 >>\nstream\n\x10\x80\xF0\xFF\nendstream",
     };
-    std::string pdf = "%PDF-1.7\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t offset : offsets) {
-        char entry[24];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-        pdf += entry;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
+    return FuzzPdf(objects);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "engine/page/image/ImageSamples.h"
 #include "engine/reader/CosDict.h"
 #include "engine/reader/CosScalars.h"
+#include "engine/reader/DecodeParms.h"
 #include "engine/reader/filters/ASCII85Filter.h"
 #include "engine/reader/filters/ASCIIHexFilter.h"
 #include "engine/reader/filters/CCITTFaxDecode.h"
@@ -52,24 +53,6 @@ const InlineFilter* FindInlineFilter(const std::string& name)
         if (HasPrefix(name, filter.fullName) || HasPrefix(name, filter.abbreviation))
             return &filter;
     return nullptr;
-}
-
-int IntegerParm(const CosDict* parms, const char* key, int fallback)
-{
-    if (!parms)
-        return fallback;
-    CosObjOwner value = parms->Get(key, true);
-    auto* integer = CosAs<CosInteger>(value);
-    return integer ? integer->GetValue() : fallback;
-}
-
-bool BooleanParm(const CosDict* parms, const char* key, bool fallback)
-{
-    if (!parms)
-        return fallback;
-    CosObjOwner value = parms->Get(key, true);
-    auto* boolean = CosAs<CosBoolean>(value);
-    return boolean ? boolean->GetValue() : fallback;
 }
 
 // The decode parameters that the steps read (integers and booleans) as a dictionary of their

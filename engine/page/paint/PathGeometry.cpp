@@ -16,17 +16,6 @@ float ToFloat(double value)
     return static_cast<float>(std::clamp(value, -kMax, kMax));
 }
 
-int CutToInt(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= static_cast<double>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (value <= static_cast<double>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(value);
-}
-
 float TransformWidth(double width, const OrelMatrix& m)
 {
     if (width < 0)

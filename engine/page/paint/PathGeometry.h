@@ -2,6 +2,7 @@
 // The geometric steps of path painting: widths and boxes through the painting matrix, clamping
 // points into a rectangle, the axis-rectangle test, and the conversions of page-space numbers to
 // the model's floats and to integers. Free functions; nothing throws.
+#include "engine/page/geometry/NumberCuts.h"
 #include "engine/page/geometry/OrelMatrix.h"
 #include "engine/page/geometry/OrelPoint.h"
 #include "engine/page/model/CEDOCRect.h"
@@ -29,5 +30,3 @@ OrelMatrix AfterCtmMatrix(const ExtractionContext& context);
 
 // A double as a model float: NaN becomes 0 and values beyond float saturate.
 float ToFloat(double value);
-// Cut toward zero; NaN gives 0 and values beyond int saturate.
-int CutToInt(double value);

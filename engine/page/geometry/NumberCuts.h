@@ -1,11 +1,10 @@
 #pragma once
-// Conversion of a font's numbers (widths, extents, scales) to the model's ints.
+// Conversion of the page model's doubles (operands, widths, extents, coordinates) to ints:
+// values from a file may lie far beyond int, so the cut saturates instead of overflowing.
 #include <cmath>
 #include <limits>
 
-namespace font_numbers {
-
-// Cut toward zero; values beyond int (a hostile width or scale) saturate, NaN gives 0.
+// Cut toward zero; values beyond int saturate, NaN gives 0.
 inline int CutToInt(double value)
 {
     if (std::isnan(value))
@@ -16,5 +15,3 @@ inline int CutToInt(double value)
         return std::numeric_limits<int>::min();
     return static_cast<int>(value);
 }
-
-} // namespace font_numbers
