@@ -10,7 +10,9 @@ cd "$(dirname "$0")/.."
 ./scripts/fetch-corpus.sh || echo "ci: real-world corpus unavailable, its tests will skip" >&2
 
 jobs=$(nproc)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIDE_TEST_SHARDS=4
+# Line tables only: full debug information doubles the time spent writing objects.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DTIDE_TEST_SHARDS=4
 cmake --build build -j"$jobs"
 ctest --test-dir build -j"$jobs" --output-on-failure
 
