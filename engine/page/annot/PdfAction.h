@@ -12,7 +12,7 @@ public:
 
     int GetKind() const { return kind_; }
     CosObjRef GetDestination() const;
-    // F; a file specification dictionary gives its own F.
+    // F; a file dictionary (/Filespec) gives its own F.
     CosObjRef GetFileSpec() const;
     CosObjRef GetURI() const;
 
