@@ -23,6 +23,10 @@ struct ProbeRegistration {
 // The candidate list the reader takes: "P\0\0", or "\0" without a password.
 std::string ProbePasswordList(const ProbeArgs& args);
 
+// The pages --page names (1-based, first..last): all `count` without it. False, with a message
+// on stderr, when it names no page of the document.
+bool ProbePageRange(const ProbeArgs& args, int count, int& first, int& last);
+
 // Exit statuses shared by the commands.
 enum ProbeExit {
     kProbeOk = 0,

@@ -301,18 +301,10 @@ int RunExtract(const ProbeArgs& args)
     CosDocRef doc;
     CosOpenDocument(doc, path.c_str(), password.data());
     const int count = CosDocGetPageCount(doc);
-    const std::string page = args.Option("--page");
     int first = 1;
     int last = count;
-    if (!page.empty()) {
-        int number = 0;
-        auto result = std::from_chars(page.data(), page.data() + page.size(), number);
-        if (result.ec != std::errc() || result.ptr != page.data() + page.size() || number < 1 || number > count) {
-            std::fprintf(stderr, "no page %s: the document has %d\n", page.c_str(), count);
-            return kProbeUsage;
-        }
-        first = last = number;
-    }
+    if (!ProbePageRange(args, count, first, last))
+        return kProbeUsage;
     if (!dumpFolder.empty())
         fs::create_directories(platform::Utf8ToUtf16(dumpFolder));
     if (json)

@@ -5,6 +5,7 @@
 #include "engine/reader/security/Decryptor.h"
 #include "engine/page/geometry/OrelException.h"
 
+#include <charconv>
 #include <cstdio>
 #include <exception>
 #include <map>
@@ -66,6 +67,23 @@ std::string ProbePasswordList(const ProbeArgs& args)
     if (list.size() > 1)
         list.push_back('\0');
     return list;
+}
+
+bool ProbePageRange(const ProbeArgs& args, int count, int& first, int& last)
+{
+    const std::string page = args.Option("--page");
+    first = 1;
+    last = count;
+    if (page.empty())
+        return true;
+    int number = 0;
+    auto result = std::from_chars(page.data(), page.data() + page.size(), number);
+    if (result.ec != std::errc() || result.ptr != page.data() + page.size() || number < 1 || number > count) {
+        std::fprintf(stderr, "no page %s: the document has %d\n", page.c_str(), count);
+        return false;
+    }
+    first = last = number;
+    return true;
 }
 
 int main(int argc, char** argv)

@@ -105,18 +105,10 @@ int RunRun(const ProbeArgs& args)
     CosDocRef doc;
     CosOpenDocument(doc, path.c_str(), password.data());
     const int count = CosDocGetPageCount(doc);
-    const std::string page = args.Option("--page");
     int first = 1;
     int last = count;
-    if (!page.empty()) {
-        int number = 0;
-        auto result = std::from_chars(page.data(), page.data() + page.size(), number);
-        if (result.ec != std::errc() || result.ptr != page.data() + page.size() || number < 1 || number > count) {
-            std::fprintf(stderr, "no page %s: the document has %d\n", page.c_str(), count);
-            return kProbeUsage;
-        }
-        first = last = number;
-    }
+    if (!ProbePageRange(args, count, first, last))
+        return kProbeUsage;
     for (int n = first; n <= last; ++n) {
         std::printf("page %d\n", n);
         RunPage(doc, n - 1);

@@ -249,14 +249,7 @@ void OrelInlineImage::DecodeFlate(const CosDict* parms)
 
 void OrelInlineImage::DecodeCCITTFax(const CosDict* parms)
 {
-    CCITTFaxParams params;
-    params.K = IntegerParm(parms, "K", params.K);
-    params.EndOfLine = BooleanParm(parms, "EndOfLine", params.EndOfLine);
-    params.EncodedByteAlign = BooleanParm(parms, "EncodedByteAlign", params.EncodedByteAlign);
-    params.Columns = IntegerParm(parms, "Columns", params.Columns);
-    params.Rows = IntegerParm(parms, "Rows", params.Rows);
-    params.EndOfBlock = BooleanParm(parms, "EndOfBlock", params.EndOfBlock);
-    params.BlackIs1 = BooleanParm(parms, "BlackIs1", params.BlackIs1);
+    const CCITTFaxParams params = ReadCCITTFaxParams(parms);
     std::vector<char> decoded = cos_filters::DecodeCCITTFax(Bytes(data), params, stepLimit_);
     data.swap(decoded);
 }
