@@ -5,6 +5,7 @@
 #include "engine/reader/CosDoc.h"
 #include "engine/reader/CosHandles.h"
 #include "engine/reader/CosInterface.h"
+#include "testsupport/MemoryPdf.h"
 #include "testsupport/PdfBuilder.h"
 
 #include <map>
@@ -38,10 +39,7 @@ public:
             }
         }
         bytes_ = builder.Build();
-        CosMemorySource source;
-        source.data = bytes_.data();
-        source.size = static_cast<int>(bytes_.size());
-        doc_ = CosDocRef(new CosDocContext(new CosDoc(source, "\0")));
+        doc_ = testsupport::OpenPdfBytes(bytes_);
     }
 
     CosDocRef Doc() const { return doc_; }

@@ -4,6 +4,7 @@
 #include "engine/reader/CosDoc.h"
 #include "engine/reader/CosHandles.h"
 #include "engine/reader/CosInterface.h"
+#include "testsupport/MemoryPdf.h"
 #include "testsupport/PdfBuilder.h"
 
 #include <string>
@@ -16,10 +17,7 @@ class TestDoc {
 public:
     explicit TestDoc(const testsupport::PdfBuilder& builder) : bytes_(builder.Build())
     {
-        CosMemorySource source;
-        source.data = bytes_.data();
-        source.size = static_cast<int>(bytes_.size());
-        doc_ = CosDocRef(new CosDocContext(new CosDoc(source, "\0")));
+        doc_ = testsupport::OpenPdfBytes(bytes_);
     }
 
     CosObjRef Object(int number) const

@@ -4,6 +4,7 @@
 #include "engine/page/function/Function.h"
 #include "engine/reader/CosDoc.h"
 #include "engine/reader/CosHandles.h"
+#include "testsupport/MemoryPdf.h"
 #include "testsupport/PdfBuilder.h"
 
 #include <gtest/gtest.h>
@@ -26,10 +27,7 @@ class FunctionDoc {
 public:
     explicit FunctionDoc(const testsupport::PdfBuilder& builder) : bytes_(builder.Build())
     {
-        CosMemorySource source;
-        source.data = bytes_.data();
-        source.size = static_cast<int>(bytes_.size());
-        doc_ = CosDocRef(new CosDocContext(new CosDoc(source, "\0")));
+        doc_ = testsupport::OpenPdfBytes(bytes_);
     }
 
     CosObjRef Object(int number) const

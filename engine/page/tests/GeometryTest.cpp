@@ -4,6 +4,7 @@
 #include "engine/reader/CosDoc.h"
 #include "engine/reader/CosHandles.h"
 #include "engine/reader/CosInterface.h"
+#include "testsupport/MemoryPdf.h"
 #include "testsupport/PdfBuilder.h"
 
 #include <gtest/gtest.h>
@@ -182,10 +183,7 @@ TEST(GeometryTest, SetFromArray)
                       "/Mixed [1 /N 3 (s)] /NotArray 5 /Unnormal [10 0 0 10] >>")
         .Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
     const std::string bytes = builder.Build();
-    CosMemorySource source;
-    source.data = bytes.data();
-    source.size = static_cast<int>(bytes.size());
-    CosDocRef doc(new CosDocContext(new CosDoc(source, "\0")));
+    const CosDocRef doc = testsupport::OpenPdfBytes(bytes);
     CosObjRef root;
     CosDocGetRoot(root, doc);
 

@@ -12,13 +12,39 @@
 #include "engine/reader/CosDoc.h"
 #include "engine/reader/CosHandles.h"
 #include "engine/reader/CosInterface.h"
+#include "testsupport/MemoryPdf.h"
 #include "testsupport/PdfBuilder.h"
 
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace image_test {
+
+using Bytes = std::vector<uint8_t>;
+
+// A byte string from byte values.
+inline std::string Raw(std::initializer_list<int> bytes)
+{
+    std::string out;
+    for (int b : bytes)
+        out.push_back(static_cast<char>(b));
+    return out;
+}
+
+// RGB pixels from 0xRRGGBB colours.
+inline Bytes RGB(std::initializer_list<uint32_t> colours)
+{
+    Bytes out;
+    for (uint32_t c : colours) {
+        out.push_back(static_cast<uint8_t>(c >> 16));
+        out.push_back(static_cast<uint8_t>(c >> 8));
+        out.push_back(static_cast<uint8_t>(c));
+    }
+    return out;
+}
 
 struct StreamObject {
     int number;
@@ -42,10 +68,7 @@ public:
         for (const auto& [number, text] : objects)
             builder.Object(number, text);
         bytes_ = builder.Build();
-        CosMemorySource source;
-        source.data = bytes_.data();
-        source.size = static_cast<int>(bytes_.size());
-        doc_ = CosDocRef(new CosDocContext(new CosDoc(source, "\0")));
+        doc_ = testsupport::OpenPdfBytes(bytes_);
     }
 
     CosObjRef Page() const

@@ -17,32 +17,12 @@
 namespace {
 
 using namespace image_test;
-using Bytes = std::vector<uint8_t>;
-
-std::string Raw(std::initializer_list<int> bytes)
-{
-    std::string out;
-    for (int b : bytes)
-        out.push_back(static_cast<char>(b));
-    return out;
-}
 
 Bytes Grey(std::initializer_list<int> values)
 {
     Bytes out;
     for (int v : values)
         out.insert(out.end(), 3, static_cast<uint8_t>(v));
-    return out;
-}
-
-Bytes RGB(std::initializer_list<uint32_t> colours)
-{
-    Bytes out;
-    for (uint32_t c : colours) {
-        out.push_back(static_cast<uint8_t>(c >> 16));
-        out.push_back(static_cast<uint8_t>(c >> 8));
-        out.push_back(static_cast<uint8_t>(c));
-    }
     return out;
 }
 

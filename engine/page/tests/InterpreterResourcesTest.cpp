@@ -8,6 +8,7 @@
 #include "engine/reader/CosDoc.h"
 #include "engine/reader/CosHandles.h"
 #include "engine/reader/CosInterface.h"
+#include "testsupport/MemoryPdf.h"
 #include "testsupport/PdfBuilder.h"
 
 #include <gtest/gtest.h>
@@ -68,10 +69,7 @@ public:
                      "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /XYZABC+Inner "
                      "/FontDescriptor 9 0 R >>] >>");
         bytes_ = b.Build();
-        CosMemorySource source;
-        source.data = bytes_.data();
-        source.size = static_cast<int>(bytes_.size());
-        doc_ = CosDocRef(new CosDocContext(new CosDoc(source, "\0")));
+        doc_ = testsupport::OpenPdfBytes(bytes_);
         CosObjRef page;
         CosDocGetPage(page, doc_, 0);
         page_ = std::make_unique<OrelPage>(page, nullptr, &visited_);
@@ -224,10 +222,7 @@ int PaintedInFormChain(int forms, const std::string& content)
                  content);
     b.Stream(10 + forms - 1, "/Type /XObject /Subtype /Form /BBox [0 0 1 1]", "");
     const std::string bytes = b.Build();
-    CosMemorySource source;
-    source.data = bytes.data();
-    source.size = static_cast<int>(bytes.size());
-    CosDocRef doc(new CosDocContext(new CosDoc(source, "\0")));
+    const CosDocRef doc = testsupport::OpenPdfBytes(bytes);
     CosObjRef pageRef;
     CosDocGetPage(pageRef, doc, 0);
     VisitedXObjectSet visited;

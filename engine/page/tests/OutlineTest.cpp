@@ -8,6 +8,7 @@
 #include "engine/reader/CosInterface.h"
 #include "platform/text/TextCodec.h"
 #include "testsupport/CorpusFiles.h"
+#include "testsupport/MemoryPdf.h"
 #include "testsupport/PdfBuilder.h"
 
 #include <gtest/gtest.h>
@@ -35,10 +36,7 @@ public:
         for (const auto& [number, body] : objects)
             builder.Object(number, body);
         bytes_ = builder.Build();
-        CosMemorySource source;
-        source.data = bytes_.data();
-        source.size = static_cast<int>(bytes_.size());
-        doc_ = CosDocRef(new CosDocContext(new CosDoc(source, "\0")));
+        doc_ = testsupport::OpenPdfBytes(bytes_);
     }
 
     CosDocRef Doc() const { return doc_; }

@@ -9,6 +9,7 @@
 #include "engine/reader/CosDoc.h"
 #include "engine/reader/CosHandles.h"
 #include "engine/reader/CosInterface.h"
+#include "testsupport/MemoryPdf.h"
 #include "testsupport/PdfBuilder.h"
 
 #include <iomanip>
@@ -46,10 +47,7 @@ public:
         for (const auto& [number, body] : objects)
             builder.Object(number, body);
         bytes_ = builder.Build();
-        CosMemorySource source;
-        source.data = bytes_.data();
-        source.size = static_cast<int>(bytes_.size());
-        doc_ = CosDocRef(new CosDocContext(new CosDoc(source, "\0")));
+        doc_ = testsupport::OpenPdfBytes(bytes_);
         CosObjRef pageRef;
         CosDocGetPage(pageRef, doc_, 0);
         OrelPage page(pageRef, nullptr, nullptr);

@@ -11,6 +11,7 @@
 #include "engine/reader/CosDoc.h"
 #include "engine/reader/CosHandles.h"
 #include "engine/reader/CosInterface.h"
+#include "testsupport/MemoryPdf.h"
 #include "testsupport/PdfBuilder.h"
 
 #include <gtest/gtest.h>
@@ -76,10 +77,7 @@ public:
                      "/Widths [500 500] /Encoding /WinAnsiEncoding /FontDescriptor << /Type /FontDescriptor "
                      "/FontName /NoBox /Flags 32 /FontBBox [0 0 0 0] >> >>");
         bytes_ = b.Build();
-        CosMemorySource source;
-        source.data = bytes_.data();
-        source.size = static_cast<int>(bytes_.size());
-        doc_ = CosDocRef(new CosDocContext(new CosDoc(source, "\0")));
+        doc_ = testsupport::OpenPdfBytes(bytes_);
         CosDocGetPage(page_, doc_, 0);
     }
 

@@ -3,6 +3,7 @@
 #include "engine/reader/CosDoc.h"
 #include "engine/reader/CosInterface.h"
 #include "engine/reader/CosStream.h"
+#include "testsupport/MemoryPdf.h"
 #include "testsupport/PdfBuilder.h"
 
 #include <gtest/gtest.h>
@@ -27,10 +28,7 @@ using Form = PdfBuilder::XrefForm;
 struct OpenDoc {
     explicit OpenDoc(const std::string& data) : bytes(std::make_shared<std::string>(data))
     {
-        CosMemorySource source;
-        source.data = bytes->data();
-        source.size = static_cast<int>(bytes->size());
-        ref = CosDocRef(new CosDocContext(new CosDoc(source, "\0")));
+        ref = testsupport::OpenPdfBytes(*bytes);
     }
     std::shared_ptr<std::string> bytes;
     CosDocRef ref;
