@@ -1,6 +1,6 @@
 #include "engine/reader/jbig2/CosPdfWriter.h"
 
-#include "engine/reader/security/Md5.h"
+#include "platform/crypto/Md5.h"
 
 #include <algorithm>
 #include <charconv>

@@ -3,8 +3,8 @@
 #include "engine/reader/CosDict.h"
 #include "engine/reader/CosScalars.h"
 #include "engine/reader/CosString.h"
-#include "engine/reader/security/Md5.h"
-#include "engine/reader/security/Rc4.h"
+#include "platform/crypto/Md5.h"
+#include "platform/crypto/Rc4.h"
 #include "engine/reader/security/Rijndael.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // Known-answer tests of the digest and ciphers under the security handler.
-#include "engine/reader/security/Md5.h"
-#include "engine/reader/security/Rc4.h"
+#include "platform/crypto/Md5.h"
+#include "platform/crypto/Rc4.h"
 #include "engine/reader/security/Rijndael.h"
 
 #include <gtest/gtest.h>

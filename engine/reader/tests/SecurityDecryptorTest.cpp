@@ -4,8 +4,8 @@
 #include "engine/reader/CosString.h"
 #include "engine/reader/security/Decryptor.h"
 #include "engine/reader/security/DecryptorHolder.h"
-#include "engine/reader/security/Md5.h"
-#include "engine/reader/security/Rc4.h"
+#include "platform/crypto/Md5.h"
+#include "platform/crypto/Rc4.h"
 #include "engine/reader/security/Rijndael.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/reader/security/Md5.h"
+#include "platform/crypto/Md5.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "engine/reader/security/Rc4.h"
+#include "platform/crypto/Rc4.h"
 
 #include <utility>
 

@@ -1,0 +1,40 @@
+#pragma once
+// What one conversion keeps beside its document: settings, the limits that stop hostile
+// files, and the decoders that other modules plug into the stream pipeline. The driver makes
+// one per conversion and hands it down; nothing of it is a global. Tests and fuzz targets
+// lower the limits.
+#include "htmlengine/reader/objects/FilterBuffer.h"
+
+#include <cstdint>
+
+namespace glean {
+
+struct CReaderLimits {
+    std::size_t maxDecodedSize = 157286400; // one decode step's output
+    int maxNesting = 256;                   // arrays and dictionaries inside each other
+    int maxTrailers = 2048;                 // trailer dictionaries kept; more are ignored
+};
+
+// Decoders that live in other modules; an empty slot makes the filter unsupported (-1).
+using DctDecodeFn = void (*)(CFilterBuffer& output, int32_t* outputLength, const uint8_t* input, int32_t inputLength);
+using CcittDecodeFn = void (*)(CFilterBuffer& output, int32_t* outputLength, const uint8_t* input, int32_t inputLength,
+                               int k, bool endOfLine, bool encodedByteAlign, int columns, int rows, bool endOfBlock,
+                               bool blackIs1);
+using Jbig2DecodeFn = void (*)(CFilterBuffer& output, int32_t* outputLength, const uint8_t* input, int32_t inputLength,
+                               const uint8_t* globals, int32_t globalsLength);
+using JpxDecodeFn = void (*)(CFilterBuffer& output, int32_t* outputLength, const uint8_t* input, int32_t inputLength);
+
+struct CDecoderPlugins {
+    DctDecodeFn dct = nullptr;
+    CcittDecodeFn ccitt = nullptr;
+    Jbig2DecodeFn jbig2 = nullptr;
+    JpxDecodeFn jpx = nullptr;
+};
+
+struct CConversionContext {
+    CReaderLimits limits;
+    CDecoderPlugins decoders;
+    bool europeanNumbers = false; // a comma is the decimal separator of numbers in text
+};
+
+} // namespace glean

@@ -1,0 +1,152 @@
+// glprobe: looks into a PDF through gleanhtml's reader.
+//   glprobe info FILE                 key: value lines (objects, xref, encrypted, root, pages)
+//   glprobe object N FILE             object N in PDF syntax
+//   glprobe stream N FILE [--raw]     the decoded (or raw) data of stream N
+// Exit status: 0 done, 1 usage or an unreadable file or stream, 2 C_PDF_Exception,
+// 3 fatal internal error.
+#include "htmlengine/reader/objects/PdfErrors.h"
+#include "htmlengine/reader/objects/PdfObjectWriter.h"
+#include "htmlengine/reader/streams/PdfDocument.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace glean;
+
+namespace {
+
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: glprobe info FILE\n"
+                 "       glprobe object N FILE\n"
+                 "       glprobe stream N FILE [--raw]\n");
+    return 1;
+}
+
+const char* XrefFormName(CXrefTable::Form form)
+{
+    switch (form) {
+    case CXrefTable::Form::Classic: return "classic";
+    case CXrefTable::Form::Stream: return "stream";
+    case CXrefTable::Form::Rebuilt: return "rebuilt";
+    }
+    return "?";
+}
+
+// The generation under which the table lists object `number` (the lowest one listed).
+bool FindGeneration(CXrefTable& table, int32_t number, int32_t* generation)
+{
+    if (table.Find(number, 0)) {
+        *generation = 0;
+        return true;
+    }
+    for (const CXrefEntry& entry : table.Entries())
+        if (entry.number == number) {
+            *generation = entry.generation;
+            return true;
+        }
+    return false;
+}
+
+int Info(CPdfDocument& document)
+{
+    CPdfTrailer& trailer = document.Trailer();
+    std::printf("objects: %zu\n", document.Table().EntryCount());
+    std::printf("xref: %s\n", XrefFormName(document.Table().form()));
+    std::printf("encrypted: %s\n", document.Encrypted() ? "yes" : "no");
+    if (trailer.Root && trailer.Root->type == kPdfReference)
+        std::printf("root: %d %d R\n", trailer.Root->objNum, trailer.Root->genNum);
+    else
+        std::printf("root: none\n");
+    if (!trailer.Root) throw C_PDF_Exception(2);
+    auto catalog = document.Context().Resolve(trailer.Root);
+    CPdfObject* pagesValue = DictLookup(catalog.get(), "Pages");
+    if (!pagesValue) throw C_PDF_Exception(1);
+    auto pages = document.Context().Resolve(pagesValue);
+    CPdfObject* count = DictLookup(pages.get(), "Count");
+    if (!count) throw C_PDF_Exception(2);
+    auto countValue = document.Context().Resolve(count);
+    std::printf("pages: %d\n", PdfAtoi(countValue->Text()));
+    return 0;
+}
+
+int Object(CPdfDocument& document, int32_t number, bool asStream, bool raw)
+{
+    int32_t generation = 0;
+    if (!FindGeneration(document.Table(), number, &generation)) throw C_PDF_Exception(1);
+    CPdfObject object;
+    document.Context().FetchObject(&object, number, generation);
+    if (!asStream) {
+        std::string text;
+        WritePdfObject(object, text);
+        text += '\n';
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return 0;
+    }
+    if (object.type != kPdfStream) {
+        std::fprintf(stderr, "glprobe: object %d is not a stream\n", number);
+        return 1;
+    }
+    if (raw) {
+        std::fwrite(object.text.data(), 1, object.text.size(), stdout);
+        return 0;
+    }
+    std::vector<uint8_t> decoded;
+    if (DecodeStream(decoded, &object, document.Context(), false) < 0) {
+        std::fprintf(stderr, "glprobe: stream %d cannot be decoded\n", number);
+        return 1;
+    }
+    std::fwrite(decoded.data(), 1, decoded.size(), stdout);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) return Usage();
+    std::string command = argv[1];
+    std::string path;
+    int32_t number = 0;
+    bool raw = false;
+    if (command == "info") {
+        if (argc != 3) return Usage();
+        path = argv[2];
+    } else if (command == "object" || command == "stream") {
+        if (argc < 4) return Usage();
+        char* end = nullptr;
+        long value = std::strtol(argv[2], &end, 10);
+        if (*end || value < 0 || value > INT32_MAX) return Usage();
+        number = static_cast<int32_t>(value);
+        path = argv[3];
+        for (int i = 4; i < argc; ++i) {
+            if (command == "stream" && std::strcmp(argv[i], "--raw") == 0)
+                raw = true;
+            else
+                return Usage();
+        }
+    } else {
+        return Usage();
+    }
+
+    CConversionContext conversion;
+    try {
+        auto document = CPdfDocument::Open(path, conversion);
+        if (!document) {
+            std::fprintf(stderr, "glprobe: cannot open %s\n", path.c_str());
+            return 1;
+        }
+        if (command == "info") return Info(*document);
+        return Object(*document, number, command == "stream", raw);
+    } catch (const C_PDF_Exception& e) {
+        std::fprintf(stderr, "C_PDF_Exception %d\n", e.code);
+        return 2;
+    } catch (const FatalInternalError& e) {
+        std::fprintf(stderr, "fatal internal error %d\n", e.number);
+        return 3;
+    }
+}
