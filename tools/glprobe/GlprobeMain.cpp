@@ -2,6 +2,9 @@
 //   glprobe info FILE                 key: value lines (objects, xref, encrypted, root, pages)
 //   glprobe object N FILE             object N in PDF syntax
 //   glprobe stream N FILE [--raw]     the decoded (or raw) data of stream N
+//   glprobe walk FILE [--dump DIR]    read every object, decode every stream; with --dump,
+//                                     DIR/s-N holds stream N decoded and DIR/index.txt lists
+//                                     "N G type filter..." of every object read
 // Exit status: 0 done, 1 usage or an unreadable file or stream, 2 C_PDF_Exception,
 // 3 fatal internal error.
 #include "htmlengine/reader/objects/PdfErrors.h"
@@ -23,7 +26,8 @@ int Usage()
     std::fprintf(stderr,
                  "usage: glprobe info FILE\n"
                  "       glprobe object N FILE\n"
-                 "       glprobe stream N FILE [--raw]\n");
+                 "       glprobe stream N FILE [--raw]\n"
+                 "       glprobe walk FILE [--dump DIR]\n");
     return 1;
 }
 
@@ -104,6 +108,58 @@ int Object(CPdfDocument& document, int32_t number, bool asStream, bool raw)
     return 0;
 }
 
+int Walk(CPdfDocument& document, const std::string& dumpDir)
+{
+    std::FILE* index = nullptr;
+    if (!dumpDir.empty()) {
+        index = std::fopen((dumpDir + "/index.txt").c_str(), "w");
+        if (!index) {
+            std::fprintf(stderr, "glprobe: cannot write into %s\n", dumpDir.c_str());
+            return 1;
+        }
+    }
+    std::size_t objects = 0, failed = 0, streams = 0, decoded = 0;
+    std::string text;
+    for (const CXrefEntry& entry : document.Table().Entries()) {
+        ++objects;
+        CPdfObject object;
+        try {
+            document.Context().FetchObject(&object, entry.number, entry.generation);
+        } catch (const C_PDF_Exception& e) {
+            ++failed;
+            std::printf("object %d %d: C_PDF_Exception %d\n", entry.number, entry.generation, e.code);
+            continue;
+        }
+        text.clear();
+        WritePdfObject(object, text);
+        if (index) {
+            std::fprintf(index, "%d %d %d", entry.number, entry.generation, object.type);
+            if (CPdfObject* filter = DictLookup(&object, "Filter")) {
+                if (filter->type == kPdfName) std::fprintf(index, " %s", filter->Text());
+                for (CPdfObject* e = filter->type == kPdfArray ? filter->child : nullptr; e; e = e->next)
+                    std::fprintf(index, " %s", e->type == kPdfName ? e->Text() : "?");
+                if (filter->type != kPdfName && filter->type != kPdfArray) std::fprintf(index, " ?");
+            }
+            std::fprintf(index, "\n");
+        }
+        if (object.type != kPdfStream) continue;
+        ++streams;
+        std::vector<uint8_t> bytes;
+        if (DecodeStream(bytes, &object, document.Context(), false) < 0) continue;
+        ++decoded;
+        if (index) {
+            std::string name = dumpDir + "/s-" + std::to_string(entry.number);
+            if (std::FILE* out = std::fopen(name.c_str(), "wb")) {
+                std::fwrite(bytes.data(), 1, bytes.size(), out);
+                std::fclose(out);
+            }
+        }
+    }
+    if (index) std::fclose(index);
+    std::printf("objects: %zu\nunreadable: %zu\nstreams: %zu\ndecoded: %zu\n", objects, failed, streams, decoded);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -113,9 +169,16 @@ int main(int argc, char** argv)
     std::string path;
     int32_t number = 0;
     bool raw = false;
+    std::string dumpDir;
     if (command == "info") {
         if (argc != 3) return Usage();
         path = argv[2];
+    } else if (command == "walk") {
+        path = argv[2];
+        if (argc == 5 && std::strcmp(argv[3], "--dump") == 0)
+            dumpDir = argv[4];
+        else if (argc != 3)
+            return Usage();
     } else if (command == "object" || command == "stream") {
         if (argc < 4) return Usage();
         char* end = nullptr;
@@ -141,6 +204,7 @@ int main(int argc, char** argv)
             return 1;
         }
         if (command == "info") return Info(*document);
+        if (command == "walk") return Walk(*document, dumpDir);
         return Object(*document, number, command == "stream", raw);
     } catch (const C_PDF_Exception& e) {
         std::fprintf(stderr, "C_PDF_Exception %d\n", e.code);
