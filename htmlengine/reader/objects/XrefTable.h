@@ -60,7 +60,8 @@ private:
         int64_t rank;
     };
     void Add(const CXrefEntry& entry, int64_t rank);
-    int64_t NextClassicRank() { return kClassicRank - classicOrder_++; }
+    // Classic sections: the first read wins; after a scan they only fill gaps.
+    int64_t NextClassicRank() { return (rebuilt ? -1 : kClassicRank) - classicOrder_++; }
 
     static constexpr int64_t kClassicRank = int64_t(1) << 40;
     CStreamDecoding* decoding_;
