@@ -1,0 +1,145 @@
+#include "htmlengine/reader/objects/PdfErrors.h"
+#include "htmlengine/reader/streams/PdfDocument.h"
+
+#include "testsupport/CorpusFiles.h"
+#include "testsupport/PdfBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+using namespace glean;
+using testsupport::PdfBuilder;
+
+namespace {
+
+int OpenCode(const std::string& bytes)
+{
+    CConversionContext conversion;
+    try {
+        CPdfDocument::OpenMemory(bytes.data(), bytes.size(), conversion);
+    } catch (const C_PDF_Exception& e) {
+        return e.code;
+    }
+    return 0;
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A document whose trailer names encryption dictionary 9 with `entries`.
+std::string EncryptedFile(const std::string& entries, bool withId = true)
+{
+    PdfBuilder b;
+    b.MinimalDocument({"x"}).Object(9, "<< " + entries + " >>").Encrypt(9);
+    if (withId) b.Id(std::string(16, 'i'), std::string(16, 'j'));
+    return b.Build();
+}
+
+TEST(CStandardSecurityHandler, Refusals)
+{
+    const std::string ou = "/O <" + std::string(64, '0') + "> /U <" + std::string(64, '0') + "> /P -4";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int code;
+    };
+    const Case cases[] = {
+        {"no Filter", EncryptedFile("/V 1 /R 2 " + ou), 4},
+        {"another handler", EncryptedFile("/Filter /Other /V 1 /R 2 " + ou), 4},
+        {"no V", EncryptedFile("/Filter /Standard /R 2 " + ou), 4},
+        {"crypt filters", EncryptedFile("/Filter /Standard /V 4 /R 4 " + ou), 4},
+        {"key longer than 128 bits", EncryptedFile("/Filter /Standard /V 2 /R 3 /Length 256 " + ou), 4},
+        {"no O", EncryptedFile("/Filter /Standard /V 1 /R 2 /U <" + std::string(64, '0') + "> /P -4"), 4},
+        {"no R", EncryptedFile("/Filter /Standard /V 1 " + ou), 4},
+        {"no ID", EncryptedFile("/Filter /Standard /V 1 /R 2 " + ou, false), 2},
+        {"U does not match the empty password", EncryptedFile("/Filter /Standard /V 1 /R 2 " + ou), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(OpenCode(c.bytes), c.code);
+    }
+}
+
+TEST(CStandardSecurityHandler, CorpusFiles)
+{
+    struct Case {
+        const char* file;
+        int code;
+    };
+    const Case cases[] = {
+        {"enc-rc4-40.pdf", 3},      {"enc-rc4-128.pdf", 3},    {"enc-owner-only-rc4-128.pdf", 3},
+        {"enc-aes-128.pdf", 4},     {"enc-aes-256.pdf", 4},    {"enc-aes-256-r5.pdf", 4},
+        {"enc-aes-256-utf8.pdf", 4}, {"enc-owner-only-aes-256.pdf", 4},
+    };
+    if (!std::filesystem::exists(testsupport::CorpusPdf(cases[0].file))) GTEST_SKIP() << "no corpus";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(OpenCode(ReadFile(testsupport::CorpusPdf(c.file))), c.code);
+    }
+}
+
+#ifdef TIDE_QPDF
+// Files encrypted by qpdf from text-multipage.pdf: the two that allow printing open, and every
+// stream decodes to what qpdf decodes.
+TEST(CStandardSecurityHandler, FilesEncryptedWithTheEmptyUserPassword)
+{
+    const std::string source = testsupport::CorpusPdf("text-multipage.pdf");
+    if (!std::filesystem::exists(source)) GTEST_SKIP() << "no corpus";
+    const auto dir = std::filesystem::temp_directory_path() / ("glean-enc-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    struct Case {
+        const char* name;
+        const char* arguments;
+        int code;
+    };
+    const Case cases[] = {
+        {"rc4-40", "40", 0},
+        {"rc4-128", "128 --use-aes=n", 0},
+        {"rc4-128-no-print-no-modify", "128 --use-aes=n --print=none --modify=none", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto out = dir / (std::string(c.name) + ".pdf");
+        std::string command = std::string(TIDE_QPDF) + " --allow-weak-crypto --encrypt '' owner " + c.arguments +
+                              " -- '" + source + "' '" + out.string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        const std::string bytes = ReadFile(out);
+        ASSERT_EQ(OpenCode(bytes), c.code);
+        if (c.code != 0) continue;
+
+        const auto streams = dir / (std::string(c.name) + "-streams");
+        std::filesystem::create_directories(streams);
+        command = std::string(TIDE_QPDF) + " --json=2 --json-key=qpdf --decode-level=specialized " +
+                  "--json-stream-data=file --json-stream-prefix='" + (streams / "s").string() + "' '" +
+                  out.string() + "' > /dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        CConversionContext conversion;
+        auto document = CPdfDocument::OpenMemory(bytes.data(), bytes.size(), conversion);
+        ASSERT_TRUE(document->Encrypted());
+        int compared = 0;
+        for (const auto& file : std::filesystem::directory_iterator(streams)) {
+            int number = std::atoi(file.path().filename().string().c_str() + 2);
+            CPdfObject stream;
+            document->Context().FetchObject(&stream, number, 0);
+            std::vector<uint8_t> decoded;
+            ASSERT_GE(DecodeStream(decoded, &stream, document->Context(), false), 0) << number;
+            EXPECT_EQ(std::string(decoded.begin(), decoded.end()), ReadFile(file.path())) << number;
+            ++compared;
+        }
+        EXPECT_GT(compared, 5);
+    }
+    std::filesystem::remove_all(dir);
+}
+#endif
+
+} // namespace
