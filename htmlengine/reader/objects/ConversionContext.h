@@ -12,7 +12,7 @@ namespace glean {
 struct CReaderLimits {
     std::size_t maxDecodedSize = 157286400; // one decode step's output
     int maxNesting = 256;                   // arrays and dictionaries inside each other
-    int maxTrailers = 2048;                 // trailer dictionaries kept; more are ignored
+    int maxTrailers = 2048;                 // trailer dictionaries kept, and cross-reference streams read
 };
 
 // Decoders that live in other modules; an empty slot makes the filter unsupported (-1).

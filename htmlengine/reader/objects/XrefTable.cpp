@@ -134,6 +134,7 @@ void CXrefTable::ReadTrailer(bool noPrev)
 void CXrefTable::ReadXrefStream(int32_t position)
 {
     if (position < 0 || position >= lexer->Source()->size) return;
+    if (static_cast<int>(streamsRead_.size()) >= conversion_.limits.maxTrailers) return;
     if (!streamsRead_.insert(position).second) return;
     int32_t resume = lexer->position;
     CXrefContext context(this, lexer, decoding_, conversion_);

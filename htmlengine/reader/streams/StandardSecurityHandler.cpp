@@ -26,7 +26,6 @@ void Rc4(uint8_t* data, std::size_t length, const uint8_t* key, unsigned keyLeng
 
 CStandardSecurityHandler::CStandardSecurityHandler(CPdfTrailer* trailer, const CPdfObject* encryptValue,
                                                    CXrefContext* context)
-    : trailer_(trailer), context_(context)
 {
     auto dictionary = context->Resolve(encryptValue);
     const CPdfObject* filter = DictLookup(dictionary.get(), "Filter");

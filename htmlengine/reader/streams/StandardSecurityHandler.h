@@ -28,8 +28,6 @@ public:
     bool permitted = false;
 
 private:
-    CPdfTrailer* trailer_;
-    CXrefContext* context_;
     std::string owner_;  // O
     std::string user_;   // U
     int32_t permissions_ = 0;

@@ -140,6 +140,16 @@ TEST(PdfDocument, DamagedFilesOpenThroughTheRebuild)
     }
 }
 
+TEST(PdfDocument, RebuildFindsHeadersOnTheirOwnLines)
+{
+    Opened pdf("%PDF-1.4\n1\n0\nobj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n2 0 obj[/x]endobj\n"
+               "3 0 obj<</A 1>>endobj 3 0 obj (later) endobj\ntrailer\n<< /Root 1 0 R >>\n");
+    EXPECT_EQ(pdf.Form(), CXrefTable::Form::Rebuilt);
+    EXPECT_EQ(pdf.Fetch(1), "<< /Type /Catalog /Pages 2 0 R >>");
+    EXPECT_EQ(pdf.Fetch(2), "[ /x ]");
+    EXPECT_EQ(pdf.Fetch(3), "(later)");
+}
+
 // A file whose cross-reference stream lists objects 0 to 2 and 10 to 11 (/Index [0 3 10 2]):
 // 10 and 11 live in object stream 2.
 std::string IndexPairsFile()
