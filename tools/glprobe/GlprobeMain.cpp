@@ -104,7 +104,7 @@ int Object(CPdfDocument& document, int32_t number, bool asStream, bool raw)
         std::fprintf(stderr, "glprobe: stream %d cannot be decoded\n", number);
         return 1;
     }
-    std::fwrite(decoded.data(), 1, decoded.size(), stdout);
+    if (!decoded.empty()) std::fwrite(decoded.data(), 1, decoded.size(), stdout);
     return 0;
 }
 
@@ -150,7 +150,7 @@ int Walk(CPdfDocument& document, const std::string& dumpDir)
         if (index) {
             std::string name = dumpDir + "/s-" + std::to_string(entry.number);
             if (std::FILE* out = std::fopen(name.c_str(), "wb")) {
-                std::fwrite(bytes.data(), 1, bytes.size(), out);
+                if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), out);
                 std::fclose(out);
             }
         }
