@@ -25,9 +25,25 @@ struct JpegSpec {
     int adobeTransform = 0;
     int quant = 1;
     int spectralEnd = 63;
-    std::string scan;  // entropy-coded bits, padded with 1s
+    std::string scan = {};  // entropy-coded bits, padded with 1s
     bool endOfImage = true;
+    // With a restart interval, the intervals' bits, each padded, with restart markers between.
+    int restartInterval = 0;
+    std::vector<std::string> intervals = {};
+    int firstRestartMarker = 0xD0;
 };
+
+void EntropyBytes(Bytes& out, std::string bits)
+{
+    while (bits.size() % 8)
+        bits += '1';
+    for (size_t i = 0; i < bits.size(); i += 8) {
+        uint8_t byte = static_cast<uint8_t>(std::stoi(bits.substr(i, 8), nullptr, 2));
+        out.push_back(byte);
+        if (byte == 0xFF)
+            out.push_back(0x00);
+    }
+}
 
 void Segment(Bytes& out, int marker, const Bytes& data)
 {
@@ -63,19 +79,18 @@ Bytes Jpeg(const JpegSpec& spec)
     ac.push_back(0);
     Segment(out, 0xC4, dc);
     Segment(out, 0xC4, ac);
+    if (spec.restartInterval)
+        Segment(out, 0xDD, {0, static_cast<uint8_t>(spec.restartInterval)});
     Bytes scan = {static_cast<uint8_t>(spec.components.size())};
     for (const ComponentSpec& c : spec.components)
         scan.insert(scan.end(), {static_cast<uint8_t>(c.id), 0x00});
     scan.insert(scan.end(), {0, static_cast<uint8_t>(spec.spectralEnd), 0});
     Segment(out, 0xDA, scan);
-    std::string bits = spec.scan;
-    while (bits.size() % 8)
-        bits += '1';
-    for (size_t i = 0; i < bits.size(); i += 8) {
-        uint8_t byte = static_cast<uint8_t>(std::stoi(bits.substr(i, 8), nullptr, 2));
-        out.push_back(byte);
-        if (byte == 0xFF)
-            out.push_back(0x00);
+    EntropyBytes(out, spec.scan);
+    for (size_t i = 0; i < spec.intervals.size(); ++i) {
+        if (i > 0)
+            out.insert(out.end(), {0xFF, static_cast<uint8_t>(spec.firstRestartMarker + (i - 1) % 8)});
+        EntropyBytes(out, spec.intervals[i]);
     }
     if (spec.endOfImage)
         out.insert(out.end(), {0xFF, 0xD9});
@@ -145,6 +160,12 @@ TEST(DctDecoder, DecodesTheseImages)
         // 16 x 12: the bottom MCU row is cut to 4 rows.
         {"partial MCU row", {.width = 16, .height = 12, .scan = kDc8Block + Repeat(kZeroBlock, 3)},
          CodecEnd::kComplete, Pixels({129}, 192)},
+        // The restart resets the DC prediction: the second block is 129 again, not 130.
+        {"restart markers", {.height = 16, .restartInterval = 1, .intervals = {kDc8Block, kDc8Block}},
+         CodecEnd::kComplete, Pixels({129}, 128)},
+        {"unexpected restart marker",
+         {.height = 16, .restartInterval = 1, .intervals = {kDc8Block, kDc8Block}, .firstRestartMarker = 0xD1},
+         CodecEnd::kDamaged, Pixels({129}, 64)},
         {"progressive DC scan", {.frameMarker = 0xC2, .spectralEnd = 0, .scan = kDc8Only}, CodecEnd::kComplete,
          Pixels({129}, 64)},
         // A progressive frame without its end still gives the whole frame as far as it got.
