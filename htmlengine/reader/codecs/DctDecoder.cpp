@@ -656,6 +656,8 @@ CodecEnd DCTDecoder::DecodeBaseline(std::vector<uint8_t>& out)
     const size_t count = components_.size();
     const int mcuHeight = 8 * maxV_;
     const size_t rowBytes = size_t(width_) * count;
+    // The frame's size passed the limit check; reserving takes address space, not memory.
+    out.reserve(rowBytes * size_t(height_));
     ResetScanState();
     int32_t block[64];
     uint8_t samples[64];
