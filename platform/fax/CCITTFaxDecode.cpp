@@ -215,6 +215,7 @@ int CCITTFaxDecode::ReadRunCode(bool white)
     }
     // Scanners leave the odd damaged spot; passing one bit as a run of 1 resynchronises on the
     // next code more often than not, and the row goes on.
+    damaged_ = true;
     ConsumeBits(1);
     return 1;
 }
@@ -231,6 +232,7 @@ int CCITTFaxDecode::ReadRun(bool white)
         if (run > columns_) {
             if (!tolerant_)
                 throw BadStream();
+            damaged_ = true;
             run = columns_;
         }
         if (code < 64)
@@ -248,8 +250,10 @@ int CCITTFaxDecode::Ref(int index) const
 void CCITTFaxDecode::AddChange(int position)
 {
     // Changes never go back, and never more of them than the line has room for.
-    if (tolerant_ && position > columns_)
+    if (tolerant_ && position > columns_) {
+        damaged_ = true;
         position = columns_;
+    }
     if (codingEnd_ + 1 >= static_cast<int>(coding_.size()) || position < coding_[static_cast<size_t>(codingEnd_)])
         throw BadStream();
     coding_[static_cast<size_t>(++codingEnd_)] = position;
@@ -395,6 +399,7 @@ void CCITTFaxDecode::EndOfRowCodes()
             if (BitsLeft() <= 0)
                 break;
             if (!AtEndOfLine()) {
+                damaged_ = tolerant_;
                 if (tolerant_)
                     break;
                 throw BadStream();
@@ -444,6 +449,7 @@ int CCITTFaxDecode::DecodeRow()
                 DecodeNextRow();
             } catch (const BadStream&) {
                 // The rows before stand; the one that failed is dropped.
+                damaged_ = true;
                 end_ = true;
                 coding_[0] = 0;
                 coding_[1] = columns_;

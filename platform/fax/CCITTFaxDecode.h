@@ -29,6 +29,8 @@ public:
     void StartRow();
     // The next output byte 0-255, or -1 after the last row.
     int DecodeRow();
+    // Whether the tolerant decoder met damage (and so may have ended early).
+    bool Damaged() const { return damaged_; }
 
     // The next `n` (at most 16) bits without consuming them; past the end of the input the
     // missing bits read as 0.
@@ -63,6 +65,7 @@ private:
     bool endOfBlock_;
     bool blackIs1_;
     bool tolerant_;
+    bool damaged_ = false;
     // coding_[i] is where run i starts (even runs white); the row ends at the entry equal to
     // Columns. reference_ is the previous row followed by two entries of Columns.
     std::vector<int> coding_;

@@ -23,8 +23,8 @@ CodecEnd DecodeCcittFax(std::span<const uint8_t> input, const CcittFaxParams& pa
                 return CodecEnd::kOverLimit;
             out.push_back(static_cast<uint8_t>(byte));
         }
+        return decoder.Damaged() ? CodecEnd::kDamaged : CodecEnd::kComplete;
     } catch (const std::bad_alloc&) {
         return CodecEnd::kDamaged;
     }
-    return CodecEnd::kComplete;
 }

@@ -100,7 +100,7 @@ TEST(CcittFaxDecoder, DamageKeepsTheRowsBefore)
         {"Columns 32768", kWhite8, Params(0, 32768), {}},
     };
     for (const Case& c : cases)
-        Check(c, c.params.Columns < 1 || c.params.Columns > 32767 ? CodecEnd::kDamaged : CodecEnd::kComplete);
+        Check(c, CodecEnd::kDamaged);
 }
 
 TEST(CcittFaxDecoder, StopsAtTheLimit)
