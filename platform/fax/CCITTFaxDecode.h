@@ -8,9 +8,10 @@
 // Columns, a change position that goes back, a broken end-of-block sequence) is handled by the
 // policy chosen at construction:
 // - kThrow: DecodeRow throws BadStream.
-// - kEndImage: a run code that matches nothing counts as a run of 1 and passes one bit; runs and
-//   changes past Columns end the row at Columns; a short end-of-block sequence ends the image
-//   quietly; everything else ends the image after the rows already decoded (DecodeRow gives -1).
+// - kEndImage: a run code that matches nothing (an end-of-line code inside a row among them)
+//   counts as a run of 1 and passes one bit; runs and changes past Columns end the row at
+//   Columns; a short end-of-block sequence ends the image quietly; everything else ends the
+//   image after the rows already decoded (DecodeRow gives -1, the failed row is dropped).
 #include <cstdint>
 #include <vector>
 
