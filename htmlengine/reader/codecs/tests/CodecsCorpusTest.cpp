@@ -231,7 +231,7 @@ TEST(CodecsCorpus, JpegImagesCloseToLibjpeg)
 }
 
 // The saved fuzz inputs: odd sizes, 4:2:0 and 4:2:2, restart intervals in baseline and
-// progressive images, grey and CMYK.
+// progressive images, a baseline image with one scan per component, grey and CMYK.
 TEST(CodecsCorpus, SeedJpegsCloseToLibjpeg)
 {
     for (const auto& entry : fs::directory_iterator(GLEAN_DCT_SEEDS)) {
