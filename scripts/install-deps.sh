@@ -10,6 +10,7 @@ PKGS=(
   libpng-dev                          # JBIG2 tests read their PNG reference
   libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core fonts-liberation2 fonts-urw-base35
   qpdf poppler-utils poppler-data     # peers that the corpus tests compare with
+  libjpeg-turbo-progs python3-pil     # JPEG samples the DCT decoder is compared with
   hyperfine
 )
 

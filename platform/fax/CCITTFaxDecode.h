@@ -1,0 +1,81 @@
+#pragma once
+// Decoder of CCITT group 3 (one-dimensional and mixed, K >= 0) and group 4 (K < 0) fax data
+// over one input block, producing the image one byte at a time: rows of (Columns + 7) / 8
+// bytes, white as 1 bits unless BlackIs1. The caller keeps the block alive while it decodes.
+// The constructor throws BadStream for Columns outside 1..32767.
+//
+// Damage in the data (a code not in the tables, input ending inside a row, a row that overruns
+// Columns, a change position that goes back, a broken end-of-block sequence) is handled by the
+// policy chosen at construction:
+// - kThrow: DecodeRow throws BadStream.
+// - kEndImage: a run code that matches nothing (an end-of-line code inside a row among them)
+//   counts as a run of 1 and passes one bit; runs and changes past Columns end the row at
+//   Columns; a short end-of-block sequence ends the image quietly; everything else ends the
+//   image after the rows already decoded (DecodeRow gives -1, the failed row is dropped).
+#include <cstdint>
+#include <vector>
+
+class CCITTFaxDecode {
+public:
+    class BadStream {};
+
+    enum class Damage { kThrow, kEndImage };
+
+    static constexpr int kMaxColumns = 32767;
+
+    CCITTFaxDecode(const char* data, int size, int K, bool EndOfLine, bool EncodedByteAlign, int Columns,
+                   int Rows, bool EndOfBlock, bool BlackIs1, Damage damage = Damage::kThrow);
+
+    // The reset before the first row; the constructor has already done it.
+    void StartRow();
+    // The next output byte 0-255, or -1 after the last row.
+    int DecodeRow();
+    // Whether the tolerant decoder met damage (and so may have ended early).
+    bool Damaged() const { return damaged_; }
+
+    // The next `n` (at most 16) bits without consuming them; past the end of the input the
+    // missing bits read as 0.
+    int ReadBits(int n) const;
+    // A two-dimensional mode code (0 pass, 1 horizontal, 2 vertical 0, 3/4 vertical right/left
+    // 1, 5/6 ... 2, 7/8 ... 3), or a run code of the colour: a run length, or -2 for end-of-line.
+    int ReadTwoDimCode();
+    int ReadWhiteCode();
+    int ReadBlackCode();
+
+private:
+    void ConsumeBits(int n);
+    int64_t BitsLeft() const { return inputBits_ - bitPosition_; }
+    bool AtEndOfLine() const;
+    void SkipFillBits();
+    int ReadRunCode(bool white);
+    int ReadRun(bool white);
+    void DecodeTwoDimRow();
+    void DecodeOneDimRow();
+    void AddChange(int position);
+    void DecodeNextRow();
+    void EndOfRowCodes();
+    int Ref(int index) const;
+
+    const unsigned char* input_;
+    int64_t inputBits_;
+    int64_t bitPosition_ = 0;
+    int K_;
+    bool encodedByteAlign_;
+    int columns_;
+    int rows_;
+    bool endOfBlock_;
+    bool blackIs1_;
+    bool tolerant_;
+    bool damaged_ = false;
+    // coding_[i] is where run i starts (even runs white); the row ends at the entry equal to
+    // Columns. reference_ is the previous row followed by two entries of Columns.
+    std::vector<int> coding_;
+    std::vector<int> reference_;
+    int codingEnd_ = 0;     // index of the last entry of coding_ in use
+    int referenceEnd_ = 0;  // index of the last entry of reference_ in use
+    int rowCounter_ = 0;
+    bool nextTwoDim_ = false;
+    bool end_ = false;
+    int a0_ = 0;
+    int outputBits_ = 0;
+};
