@@ -117,10 +117,6 @@ TEST(ProducerText, PageTextIsWhatWasWritten)
          {{5, CodeFont("ABCDEF+Custom", 4, Widths(3, 500), 6)},
           {6, ToUnicode("<00> <FF>", "3 beginbfchar <01> <0048> <02> <0069> <03> <0021> endbfchar")}},
          u"Hi!"},
-        {"empty destination", "/Font << /F1 5 0 R >>", "BT /F1 12 Tf 72 700 Td <010203> Tj ET",
-         {{5, CodeFont("Plain", 32, "[300 700 500]", 6)},
-          {6, ToUnicode("<00> <FF>", "3 beginbfchar <01> <0041> <02> <> <03> <0042> endbfchar")}},
-         u"AB"},
         {"text under a later picture goes", "/Font << /F1 5 0 R >> /XObject << /Im1 6 0 R >>",
          "BT /F1 12 Tf 72 700 Td (Hidden) Tj ET q 200 0 0 100 60 650 cm /Im1 Do Q "
          "BT /F1 12 Tf 72 500 Td (Shown) Tj ET",
@@ -142,20 +138,41 @@ TEST(ProducerText, PageTextIsWhatWasWritten)
 // A code that maps to no text leaves no glyph behind it: the letters after it keep their widths.
 TEST(ProducerText, EmptyDestinationKeepsLaterWidths)
 {
-    TestDoc doc(TextPage("/Font << /F1 5 0 R >>", "BT /F1 10 Tf 72 700 Td <010203> Tj ET",
-                         {{5, CodeFont("Plain", 32, "[300 700 500]", 6)},
-                          {6, ToUnicode("<00> <FF>", "3 beginbfchar <01> <0041> <02> <> <03> <0042> endbfchar")}}));
-    CEDOCDocument document;
-    ExtractPage(doc.Page(0), doc.Object(1), &document, kOptionPaintPaths, "", 50000, nullptr, nullptr);
-    std::vector<float> widths;
-    for (const CEDOCPhrase* phrase : Phrases(document))
-        for (ListPosition at = phrase->letters.GetHeadPosition(); at;) {
-            const auto* letter = static_cast<const CEDOCLetter*>(phrase->letters.GetNext(at));
-            widths.push_back(letter->corners[3].x - letter->corners[2].x);
-        }
-    ASSERT_EQ(widths.size(), 2u);
-    EXPECT_NEAR(widths[0], 3, 0.01);
-    EXPECT_NEAR(widths[1], 5, 0.01);
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string font;
+        std::string toUnicode;
+    };
+    const Case cases[] = {
+        {"simple font", "<010203>", CodeFont("Plain", 32, "[300 700 500]", 6),
+         ToUnicode("<00> <FF>", "3 beginbfchar <01> <0041> <02> <> <03> <0042> endbfchar")},
+        {"composite font", "<000100020003>",
+         "<< /Type /Font /Subtype /Type0 /BaseFont /Plain /Encoding /Identity-H /ToUnicode 6 0 R "
+         "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Plain /CIDSystemInfo << "
+         "/Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor << /Type /FontDescriptor "
+         "/FontName /Plain /Flags 32 /FontBBox [0 -200 1000 800] /Ascent 800 /Descent -200 >> "
+         "/W [1 [300 700 500]] >>] >>",
+         ToUnicode("<0000> <FFFF>", "3 beginbfchar <0001> <0041> <0002> <> <0003> <0042> endbfchar")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDoc doc(TextPage("/Font << /F1 5 0 R >>", "BT /F1 10 Tf 72 700 Td " + c.content + " Tj ET",
+                             {{5, c.font}, {6, c.toUnicode}}));
+        CEDOCDocument document;
+        ExtractPage(doc.Page(0), doc.Object(1), &document, kOptionPaintPaths, "", 50000, nullptr, nullptr);
+        const auto phrases = Phrases(document);
+        EXPECT_EQ(Text(phrases), "AB");
+        std::vector<float> widths;
+        for (const CEDOCPhrase* phrase : phrases)
+            for (ListPosition at = phrase->letters.GetHeadPosition(); at;) {
+                const auto* letter = static_cast<const CEDOCLetter*>(phrase->letters.GetNext(at));
+                widths.push_back(letter->corners[3].x - letter->corners[2].x);
+            }
+        ASSERT_EQ(widths.size(), 2u);
+        EXPECT_NEAR(widths[0], 3, 0.01);
+        EXPECT_NEAR(widths[1], 5, 0.01);
+    }
 }
 
 } // namespace
