@@ -145,7 +145,7 @@ void CosStream::Decode(bool decrypt)
             data_.resize(length);
         }
         CosObjOwner filter = dict_->Get("Filter", true);
-        if (!filter)
+        if (!filter || CosAs<CosNull>(filter))
             return;
         if (auto* name = CosAs<CosName>(filter)) {
             CosObjOwner parms = dict_->Get("DecodeParms", true);
