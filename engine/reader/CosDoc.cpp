@@ -345,7 +345,7 @@ void CosDoc::TakeTrailerNumbers(const CosDict& trailer, bool onlyUnset)
         encryptNumber_ = NumberOfValue(trailer, "Encrypt");
 }
 
-void CosDoc::ReadXRefStreamChain(int64_t position, bool first, std::unique_ptr<CosDict>* trailer)
+int64_t CosDoc::ReadXRefStreamChain(int64_t position, bool first, std::unique_ptr<CosDict>* trailer)
 {
     for (;;) {
         if (!visitedSections_.insert(position).second || !IsObjectHeaderAhead(position))
@@ -479,14 +479,12 @@ void CosDoc::ReadXRefStreamChain(int64_t position, bool first, std::unique_ptr<C
             trailer->reset(dict);
         }
         if (!prev)
-            return;
+            return -1;
         position = prev->GetValue();
-        // An older section written as a classic table.
+        // An older section written as a classic table: the caller goes on with it.
         int64_t q = position >= 0 && position < size_ ? SkipWhitespace(position) : position;
-        if (q >= 0 && size_ - q >= 4 && std::memcmp(base_ + q, "xref", 4) == 0) {
-            ReadClassicChain(position, -1);
-            return;
-        }
+        if (q >= 0 && size_ - q >= 4 && std::memcmp(base_ + q, "xref", 4) == 0)
+            return position;
     }
 }
 
@@ -516,6 +514,7 @@ void CosDoc::ReadClassicChain(int64_t prev, int64_t xrefStm)
         bool readTable = false;
         // The stream named by XRefStm belongs to the newer section, so its entries come
         // before those of the older table at Prev: the first definition of a number wins.
+        // Older tables are reached through the section's own Prev.
         if (passStm >= 0)
             ReadXRefStreamChain(passStm, false, nullptr);
         if (passPrev >= 0) {
@@ -638,9 +637,11 @@ void CosDoc::Load()
     std::unique_ptr<CosDict> trailer;
     if (size_ - p < 4 || std::memcmp(base_ + p, "xref", 4) != 0) {
         xrefKind_ = 2;
-        ReadXRefStreamChain(xrefPosition_, true, &trailer);
+        const int64_t classic = ReadXRefStreamChain(xrefPosition_, true, &trailer);
         if (!trailer)
             throw InvalidPDFFile();
+        if (classic >= 0)
+            ReadClassicChain(classic, -1);
     } else {
         int largestEnd = 0;
         int64_t trailerAt = ReadClassicHeaders(p + 4, &largestEnd);

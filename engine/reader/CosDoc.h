@@ -93,7 +93,8 @@ private:
     std::unique_ptr<CosDict> ReadTrailer(int64_t position) const;
     int64_t ReadXRefSection(int64_t position, int* entriesRead, int* lastCount);
     bool ReadXRefEntry(int64_t* position, int number);
-    void ReadXRefStreamChain(int64_t position, bool first, std::unique_ptr<CosDict>* trailer);
+    // Answers the position of a classic table that the chain's last Prev names, else -1.
+    int64_t ReadXRefStreamChain(int64_t position, bool first, std::unique_ptr<CosDict>* trailer);
     void ReadClassicChain(int64_t prev, int64_t xrefStm);
     void PlaceCompressedEntries();
     void TakeTrailerIds(const CosDict& dict);
