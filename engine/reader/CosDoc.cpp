@@ -345,11 +345,10 @@ void CosDoc::TakeTrailerNumbers(const CosDict& trailer, bool onlyUnset)
         encryptNumber_ = NumberOfValue(trailer, "Encrypt");
 }
 
-void CosDoc::ReadXRefStreamChain(int64_t position, bool first, std::unique_ptr<CosDict>* trailer)
+int64_t CosDoc::ReadXRefStreamChain(int64_t position, bool first, std::unique_ptr<CosDict>* trailer)
 {
-    std::set<int64_t> visited;
     for (;;) {
-        if (!visited.insert(position).second || !IsObjectHeaderAhead(position))
+        if (!visitedSections_.insert(position).second || !IsObjectHeaderAhead(position))
             throw InvalidPDFFile();
         std::unique_ptr<CosStream> stream = ReadIndirectStream(position, 0);
         CosObjOwner dictOwner = stream->GetDict();
@@ -459,16 +458,14 @@ void CosDoc::ReadXRefStreamChain(int64_t position, bool first, std::unique_ptr<C
         if (!stopped && at < dataSize)
             throw InvalidPDFFile();
 
+        // The object stream may be defined by an older section, read later: the entry takes the
+        // stream's position once every section is known.
         for (const Compressed& c : compressed) {
             if (c.streamNumber >= static_cast<int>(table_.size()) || c.number >= static_cast<int>(table_.size()))
-                throw InvalidPDFFile();
-            const XRefEntry& holder = table_[c.streamNumber];
-            if (holder.number != c.streamNumber)
                 throw InvalidPDFFile();
             XRefEntry& entry = table_[c.number];
             if (entry.number != c.number || entry.generation == 65535) {
                 entry = XRefEntry{};
-                entry.position = holder.position;
                 entry.number = c.number;
                 entry.generation = 0;
                 entry.streamNumber = c.streamNumber;
@@ -482,8 +479,69 @@ void CosDoc::ReadXRefStreamChain(int64_t position, bool first, std::unique_ptr<C
             trailer->reset(dict);
         }
         if (!prev)
-            return;
+            return -1;
         position = prev->GetValue();
+        // An older section written as a classic table: the caller goes on with it.
+        int64_t q = position >= 0 && position < size_ ? SkipWhitespace(position) : position;
+        if (q >= 0 && size_ - q >= 4 && std::memcmp(base_ + q, "xref", 4) == 0)
+            return position;
+    }
+}
+
+void CosDoc::PlaceCompressedEntries()
+{
+    for (XRefEntry& entry : table_) {
+        if (entry.streamNumber == -2 || entry.number < 0)
+            continue;
+        if (entry.streamNumber < 0 || entry.streamNumber >= static_cast<int>(table_.size()))
+            throw InvalidPDFFile();
+        const XRefEntry& holder = table_[entry.streamNumber];
+        if (holder.number != entry.streamNumber || holder.streamNumber != -2)
+            throw InvalidPDFFile();
+        entry.position = holder.position;
+    }
+}
+
+// Classic sections from `prev` on, each with the stream its XRefStm names.
+void CosDoc::ReadClassicChain(int64_t prev, int64_t xrefStm)
+{
+    bool idKnown = !fileIds_[0].empty();
+    int64_t nextPrev = prev;
+    int64_t nextStm = xrefStm;
+    while (nextPrev >= 0 || nextStm >= 0) {
+        int64_t passPrev = nextPrev, passStm = nextStm;
+        nextPrev = nextStm = -1;
+        bool readTable = false;
+        // The stream named by XRefStm belongs to the newer section, so its entries come
+        // before those of the older table at Prev: the first definition of a number wins.
+        // Older tables are reached through the section's own Prev.
+        if (passStm >= 0)
+            ReadXRefStreamChain(passStm, false, nullptr);
+        if (passPrev >= 0) {
+            if (passPrev >= size_ || !visitedSections_.insert(passPrev).second)
+                throw InvalidPDFFile();
+            int64_t q = SkipWhitespace(passPrev);
+            if (size_ - q < 4 || std::memcmp(base_ + q, "xref", 4) != 0)
+                throw InvalidPDFFile();
+            int read = 0, count = 0;
+            int64_t after = ReadXRefSection(q + 4, &read, &count);
+            readTable = true;
+            std::unique_ptr<CosDict> older = ReadTrailer(after);
+            if (older) {
+                CosObjOwner olderPrev = older->Get("Prev", true);
+                CosObjOwner olderStm = older->Get("XRefStm", true);
+                if (auto* value = CosAs<CosInteger>(olderPrev))
+                    nextPrev = value->GetValue();
+                if (auto* value = CosAs<CosInteger>(olderStm))
+                    nextStm = value->GetValue();
+                if (!idKnown) {
+                    TakeTrailerIds(*older);
+                    idKnown = !fileIds_[0].empty();
+                }
+            }
+        }
+        if (!readTable)
+            break;
     }
 }
 
@@ -545,7 +603,14 @@ void CosDoc::LoadObjectStream(XRefEntry& entry)
                 break;
             contents.pairs.emplace_back(static_cast<int>(number), static_cast<int>(position));
         }
+        const int64_t pairsEnd = at;
         skip();
+        // First says where the objects start: bytes between the pairs and that point (a
+        // comment, white space) belong to no object.
+        CosObjOwner firstValue = stream->Dict().Get("First", true);
+        if (auto* first = CosAs<CosInteger>(firstValue); first && first->GetValue() >= pairsEnd &&
+                                                         first->GetValue() <= size)
+            at = first->GetValue();
         contents.area.assign(data.data() + at, data.data() + size);
         cached = objectStreams_.emplace(entry.position, std::move(contents)).first;
     }
@@ -572,9 +637,11 @@ void CosDoc::Load()
     std::unique_ptr<CosDict> trailer;
     if (size_ - p < 4 || std::memcmp(base_ + p, "xref", 4) != 0) {
         xrefKind_ = 2;
-        ReadXRefStreamChain(xrefPosition_, true, &trailer);
+        const int64_t classic = ReadXRefStreamChain(xrefPosition_, true, &trailer);
         if (!trailer)
             throw InvalidPDFFile();
+        if (classic >= 0)
+            ReadClassicChain(classic, -1);
     } else {
         int largestEnd = 0;
         int64_t trailerAt = ReadClassicHeaders(p + 4, &largestEnd);
@@ -613,49 +680,12 @@ void CosDoc::Load()
                 }
             }
         }
-        std::set<int64_t> visited{xrefPosition_};
-        bool idKnown = !fileIds_[0].empty();
-        int64_t nextPrev = prev ? prev->GetValue() : -1;
-        int64_t nextStm = stm ? stm->GetValue() : -1;
-        while (chain && (nextPrev >= 0 || nextStm >= 0)) {
-            int64_t passPrev = nextPrev, passStm = nextStm;
-            nextPrev = nextStm = -1;
-            bool readTable = false;
-            // The stream named by XRefStm belongs to the newer section, so its entries come
-            // before those of the older table at Prev: the first definition of a number wins.
-            if (passStm >= 0) {
-                if (!visited.insert(-1 - passStm).second)
-                    throw InvalidPDFFile();
-                ReadXRefStreamChain(passStm, false, nullptr);
-            }
-            if (passPrev >= 0) {
-                if (!visited.insert(passPrev).second || passPrev >= size_)
-                    throw InvalidPDFFile();
-                int64_t q = SkipWhitespace(passPrev);
-                if (size_ - q < 4 || std::memcmp(base_ + q, "xref", 4) != 0)
-                    throw InvalidPDFFile();
-                int read = 0, count = 0;
-                int64_t after = ReadXRefSection(q + 4, &read, &count);
-                readTable = true;
-                std::unique_ptr<CosDict> older = ReadTrailer(after);
-                if (older) {
-                    CosObjOwner olderPrev = older->Get("Prev", true);
-                    CosObjOwner olderStm = older->Get("XRefStm", true);
-                    if (auto* value = CosAs<CosInteger>(olderPrev))
-                        nextPrev = value->GetValue();
-                    if (auto* value = CosAs<CosInteger>(olderStm))
-                        nextStm = value->GetValue();
-                    if (!idKnown) {
-                        TakeTrailerIds(*older);
-                        idKnown = !fileIds_[0].empty();
-                    }
-                }
-            }
-            if (!readTable)
-                break;
-        }
+        visitedSections_.insert(xrefPosition_);
+        if (chain)
+            ReadClassicChain(prev ? prev->GetValue() : -1, stm ? stm->GetValue() : -1);
     }
 
+    PlaceCompressedEntries();
     InitDecryptor(*trailer);
     for (size_t i = 0; i < table_.size(); ++i)
         if (table_[i].streamNumber != -2 && table_[i].number == static_cast<int>(i))
@@ -716,7 +746,10 @@ CosObjOwner CosDoc::ReadIndirectObject(int64_t position, int number)
         throw InvalidPDFFile();
     const char* text = base_ + position;
     int64_t available = size_ - position;
-    int64_t n = FindKeywordForward(position, "endobj");
+    // A stream cut short by the end of the input has no "endobj"; its Length decides below.
+    const void* endobj = memmem(text, static_cast<size_t>(available), "endobj", 6);
+    const bool unterminated = !endobj;
+    int64_t n = endobj ? static_cast<const char*>(endobj) - text + 6 : available;
     int kind = ClassifyIndirectObject(text, static_cast<int>(n));
 
     // A stream's data may hold the bytes "endobj": when its Length is an integer, the data is
@@ -749,6 +782,9 @@ CosObjOwner CosDoc::ReadIndirectObject(int64_t position, int number)
             }
         }
     }
+
+    if (unterminated && kind != kCosStreamKind)
+        throw InvalidPDFFile();
 
     CosObjSource source;
     source.doc = this;

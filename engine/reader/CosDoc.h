@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,7 +93,10 @@ private:
     std::unique_ptr<CosDict> ReadTrailer(int64_t position) const;
     int64_t ReadXRefSection(int64_t position, int* entriesRead, int* lastCount);
     bool ReadXRefEntry(int64_t* position, int number);
-    void ReadXRefStreamChain(int64_t position, bool first, std::unique_ptr<CosDict>* trailer);
+    // Answers the position of a classic table that the chain's last Prev names, else -1.
+    int64_t ReadXRefStreamChain(int64_t position, bool first, std::unique_ptr<CosDict>* trailer);
+    void ReadClassicChain(int64_t prev, int64_t xrefStm);
+    void PlaceCompressedEntries();
     void TakeTrailerIds(const CosDict& dict);
     void TakeTrailerNumbers(const CosDict& trailer, bool onlyUnset);
     void InitDecryptor(const CosDict& trailer);
@@ -120,6 +124,7 @@ private:
     int minorVersion_ = 0;
     int xrefKind_ = 0;
     int64_t xrefPosition_ = 0;
+    std::set<int64_t> visitedSections_;  // cross-reference data read so far, against loops
     int resolveDepth_ = 0;
     friend class ResolveGuard;
 };

@@ -139,13 +139,19 @@ void CosStream::Decode(bool decrypt)
     if (data_.empty())
         return;
     try {
+        // With EncryptMetadata false the document's metadata streams are stored in clear.
+        if (decrypt && doc_ && !doc_->Decryptor().EncryptsMetadata()) {
+            CosObjOwner type = dict_->Get("Type", true);
+            auto* name = CosAs<CosName>(type);
+            decrypt = !name || std::strcmp(name->GetName(), "Metadata") != 0;
+        }
         if (decrypt && doc_) {
             unsigned length = static_cast<unsigned>(data_.size());
             doc_->Decryptor().Decrypt(this, data_.data(), &length, false);
             data_.resize(length);
         }
         CosObjOwner filter = dict_->Get("Filter", true);
-        if (!filter)
+        if (!filter || CosAs<CosNull>(filter))
             return;
         if (auto* name = CosAs<CosName>(filter)) {
             CosObjOwner parms = dict_->Get("DecodeParms", true);

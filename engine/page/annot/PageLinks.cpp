@@ -174,7 +174,7 @@ void RotateBoxForPage(int rotation, double box[4], const CEDOCRect& pageRect)
 
 void ExtractPageLinks(CosDocRef doc, CEDOCObList& links, OrelPage& page, const CEDOCRect& pageRect)
 {
-    const int rotation = CosGetInt(GetInheritedAttribute(page.GetPageDict(), "Rotate"));
+    const int rotation = PageRotation(page.GetPageDict());
     const int count = page.GetAnnotCount();
     for (int i = 0; i < count; ++i) {
         const PdfAnnotation annotation(page.GetAnnot(i));

@@ -357,7 +357,6 @@ void ContentInterpreter::OpFont()
     if (!Has(2))
         return;
     textState_.fontSize = Number(0);
-    // The name is compared as written: a #xx escape in the content does not match the key.
     if (OrelFont* font = FindFont(Operand(1).text))
         textState_.font = font;
 }
@@ -740,13 +739,8 @@ void ContentInterpreter::OpDo()
         return;
     OrelResources* saved = resources_;
     Save();
-    // XObject keys are compared decoded, so a name written with #xx escapes finds its entry.
-    const std::string key = "/" + Operand(0).text;
-    CosObjSource source;
-    source.text = key.data();
-    source.length = static_cast<int>(key.size());
-    const CosName name(source);
-    OrelXObject* xobject = FindXObject(name.GetName());
+    // The tokenizer has decoded any #xx escapes of the name, as the resource keys are.
+    OrelXObject* xobject = FindXObject(Operand(0).text);
     if (xobject && AdmitXObject(*xobject)) {
         XObjectMatrix(*xobject).Multiply(graphicsState_.ctm, graphicsState_.ctm);
         handlers_->PaintXObject(*xobject, Context(), graphicsState_);

@@ -1,5 +1,7 @@
 #include "engine/page/content/Tokenizer.h"
 
+#include "platform/lex/PdfChars.h"
+
 #include <algorithm>
 
 namespace {
@@ -93,13 +95,31 @@ void Tokenizer::ReadName()
     StringIterator& it = *it_;
     token_.kind = kTokenName;
     it.Advance();
+    bool escaped = false;
     for (;;) {
         const unsigned char c = it.Peek();
         if (EndsName(c))
-            return;
+            break;
+        escaped = escaped || c == '#';
         token_.text.push_back(static_cast<char>(c));
         it.Advance();
     }
+    if (!escaped)
+        return;
+    // A #xx escape is the byte it names, so the name matches its resource key however written.
+    std::string& text = token_.text;
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int hi = text[i] == '#' && i + 2 < text.size() ? tide::lex::HexDigitValue(text[i + 1]) : -1;
+        const int lo = hi >= 0 ? tide::lex::HexDigitValue(text[i + 2]) : -1;
+        if (lo >= 0) {
+            text[out++] = static_cast<char>(hi * 16 + lo);
+            i += 2;
+        } else {
+            text[out++] = text[i];
+        }
+    }
+    text.resize(out);
 }
 
 void Tokenizer::ReadRawLiteral(std::string& out)

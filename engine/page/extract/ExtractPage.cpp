@@ -64,7 +64,7 @@ void RunPage(CosObjRef page, CosObjRef catalog, ExtractionContext& context)
 
     context.grid = std::make_unique<SpatialGrid>(media, kGridRows, kGridColumns);
     target.scale = kPageScale;
-    const int rotation = CosGetInt(GetInheritedAttribute(page, "Rotate"));
+    const int rotation = PageRotation(page);
     context.rotationMatrix = RotationMatrix(rotation, media.Width(), media.Height());
 
     target.rotation = 0;

@@ -131,10 +131,10 @@ void AddCoveringRegion(const CEDOCRect& bounds, ExtractionContext& context)
         for (auto at = cell->phrases.GetHeadPosition(); at;) {
             const auto current = at;
             auto* object = dynamic_cast<CEDOCConstruct*>(cell->phrases.GetNextValue(at));
-            if (!object || object->mark != 0 || !area.OverlapsMoreThan(*object, 0.5f))
+            if (!object || object->state != 0 || !area.OverlapsMoreThan(*object, 0.5f))
                 continue;
             cell->phrases.RemoveAt(current);
-            object->mark = 1;
+            object->state = 1;
         }
     }
 }

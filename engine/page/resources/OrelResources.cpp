@@ -198,6 +198,12 @@ CosObjRef GetColorSpaceResources(const OrelResources& resources)
     return Get(dict, "ColorSpace");
 }
 
+int PageRotation(CosObjRef page)
+{
+    const int rotation = CosGetInt(GetInheritedAttribute(page, "Rotate")) % 360;
+    return rotation < 0 ? rotation + 360 : rotation;
+}
+
 CosObjRef GetInheritedAttribute(CosObjRef dict, const std::string& key)
 {
     CosObjRef node = dict;

@@ -89,3 +89,6 @@ CosObjRef GetColorSpaceResources(const OrelResources& resources);
 // A Parent chain longer than kMaxParentDepth (a loop) gives the null object.
 inline constexpr int kMaxParentDepth = 256;
 CosObjRef GetInheritedAttribute(CosObjRef dict, const std::string& key);
+
+// The page's inherited /Rotate taken modulo 360, from 0 to 359: 450 turns as 90, -90 as 270.
+int PageRotation(CosObjRef page);

@@ -121,7 +121,8 @@ void OrelXObject::RunContents(ExtractionContext* context)
     if (!interpreter_)
         return;
     OrelResources* resources = this;
-    if (fonts_.empty() && xobjects_.empty() && CosGetType(GetColorSpaceResources(*this)) == kCosTypeNone)
+    if (fonts_.empty() && xobjects_.empty() && shadings_.empty() && patterns_.empty() &&
+        CosGetType(GetColorSpaceResources(*this)) == kCosTypeNone)
         resources = parent_;
     interpreter_->Execute(data_.data(), dataLength_, resources, CosGetObjNum(dictionary_));
 }

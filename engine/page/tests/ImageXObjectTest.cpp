@@ -278,7 +278,7 @@ TEST(ImageXObject, CoveringRegions)
             static_cast<CSpatialMapZone*>(cells.GetNextValue(at))->AddPhrase(&phrase);
         RunPage(doc.Page(), *context);
         EXPECT_EQ(context->regions.GetCount(), c.regions);
-        EXPECT_EQ(phrase.mark, c.covered ? 1 : 0);
+        EXPECT_EQ(phrase.state, c.covered ? 1 : 0);
         int stillRegistered = 0;
         for (auto at = cells.GetHeadPosition(); at;)
             stillRegistered += static_cast<CSpatialMapZone*>(cells.GetNextValue(at))->phrases.Find(&phrase) ? 1 : 0;

@@ -97,7 +97,8 @@ TEST(InterpreterResourcesTest, FontsAreFoundByTheNameAsWritten)
     } cases[] = {
         {"/F1 12 Tf (a) Tj", "font=F1"},
         {"/F1 12 Tf /F9 10 Tf (a) Tj", "font=F1"},  // an unknown name keeps the font
-        {"/F#232 12 Tf (a) Tj", "font=-"},           // escapes are not decoded for fonts
+        {"/F#232 12 Tf (a) Tj", "font=F#2"},         // escapes are decoded, as in the resource keys
+        {"/F#31 12 Tf (a) Tj", "font=F1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);

@@ -122,6 +122,8 @@ TEST(PageLinksTest, TurnedPagesTurnTheLinkAreas)
         {"/Rotate 180", kLetter, "0 2 u -1 {412 92 512 72}"},
         {"/Rotate 270", CEDOCRect(0, 612, 792, 0), "0 2 u -1 {72 200 92 100}"},
         {"/Rotate -90", CEDOCRect(0, 612, 792, 0), "0 2 u -1 {72 200 92 100}"},
+        {"/Rotate 450", CEDOCRect(0, 612, 792, 0), "0 2 u -1 {700 512 720 412}"},
+        {"/Rotate -180", kLetter, "0 2 u -1 {412 92 512 72}"},
         {"/Rotate 45", kLetter, "0 2 u -1 {100 720 200 700}"},
     };
     for (const Case& c : cases) {

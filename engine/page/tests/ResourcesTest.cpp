@@ -378,9 +378,14 @@ TEST(OrelXObject, FormRunsWithItsOwnOrItsParentsResources)
         std::string resources;
         bool own;
     };
+    const std::string axial = "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] /Function "
+                              "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0] /C1 [1 1 1] /N 1 >> >>";
     const Case cases[] = {
         {"no resources", "<< >>", false},
-        {"only a pattern", "<< /Pattern << >> >>", false},
+        {"an empty pattern dictionary", "<< /Pattern << >> >>", false},
+        // Its gradients are its own: the parent does not know them.
+        {"only a shading", "<< /Shading << /Sh0 " + axial + " >> >>", true},
+        {"only a pattern", "<< /Pattern << /P0 << /PatternType 2 /Shading " + axial + " >> >> >>", true},
         {"a font", "<< /Font << /F1 20 0 R >> >>", true},
         {"an XObject", "<< /XObject << /Im 21 0 R >> >>", true},
         {"a colour space", "<< /ColorSpace << /CS0 /DeviceRGB >> >>", true},

@@ -110,7 +110,7 @@ TEST(TextDecoding, BuiltInWidthsGoThroughStandardEncoding)
 TEST(TextDecoding, ToUnicodeUnitsShareTheWidth)
 {
     const std::string cmap = "begincmap 1 begincodespacerange <00> <FF> endcodespacerange "
-                             "2 beginbfchar <41> <00660069> <42> <2022> endbfchar endcmap";
+                             "3 beginbfchar <41> <00660069> <42> <2022> <44> <> endbfchar endcmap";
     const std::string dict = "<< /Subtype /TrueType /BaseFont /Arial /Encoding /WinAnsiEncoding /FirstChar 65 "
                              "/LastChar 67 /Widths [600 500 400] /FontDescriptor 11 0 R /ToUnicode 12 0 R >>";
     struct Case {
@@ -124,6 +124,10 @@ TEST(TextDecoding, ToUnicodeUnitsShareTheWidth)
         {"two units", kNonsymbolic, "A", u"fi", {300, 300}},
         {"one unit", kNonsymbolic, "B", u"\u2022", {500}},
         {"unmapped code: its glyph name", kNonsymbolic, "C", u"C", {400}},
+        {"empty destination: no unit, no record", kNonsymbolic, "DB", u"\u2022", {500}},
+        // A subset with an encoding of its own: the ToUnicode map says what its codes are.
+        {"symbolic without Differences", kSymbolic, "AB", u"fi\u2022", {300, 300, 500}},
+        {"symbolic, empty destination", kSymbolic, "DB", u"\u2022", {500}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

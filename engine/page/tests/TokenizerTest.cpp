@@ -62,7 +62,7 @@ TEST(TokenizerTest, Tokens)
         {"- . -. 1.2.3", {"num:0@0", "num:0@2", "num:0@4", "num:1.2@7", "num:0.3@10"}, Ending::End},
         {"/A/B ", {"name:A@0", "name:B@2"}, Ending::End},
         {"/A/B", {"name:A@0"}, Ending::EndOfString},
-        {"/A#20b(x) ", {"name:A#20b(x)@0"}, Ending::End},
+        {"/A#20b(x) ", {"name:A b(x)@0"}, Ending::End},
         {"/N<</A 1>>", {"name:N@0", "dict:<</A 1>>@2"}, Ending::End},
         {"/P<</MCID 0>>BDC", {"name:P@0", "dict:<</MCID 0>>@2", "op:BDC@13"}, Ending::End},
         {"<</MCID 3>>", {"dict:<</MCID 3>>@0"}, Ending::End},

@@ -161,6 +161,9 @@ private:
             a = b;
         }
 
+        // The two halves of a surrogate pair are one character: they never part.
+        const bool secondHalf = u >= 0xDC00 && u <= 0xDFFF && pending_.HasLetters() && !pending_.text.empty() &&
+                                pending_.text.back() >= 0xD800 && pending_.text.back() <= 0xDBFF;
         if (pen_ < runStart_ ||
             (pending_.HasLetters() && !dropped && (row != pending_.charsetRow || overprint.mark != pending_.overprintMark))) {
             Flush();
@@ -170,6 +173,8 @@ private:
             if (!run_.spacesKnown && b != kGlyphClassEastAsian)
                 EmitSpace(pen_ - (runEnd_ + space_) < avg_ ? pen_ : runEnd_ + space_);
             runStart_ = runEnd_ = pen_;
+        } else if (secondHalf) {
+            runEnd_ = pen_;
         } else if (a != b || b == kGlyphClassEastAsian || smallCapsChanged) {
             Flush();
             runStart_ = runEnd_ = pen_;

@@ -35,12 +35,15 @@ public:
     bool IsType3() const { return info_.subtype == "Type3"; }
     int Type3Width(uint8_t c) const { return static_cast<int>(info_.type3Widths[c]); }
 
-    // Appends the ToUnicode units of c; false when the data gives none.
+    // Appends the ToUnicode units of c; false when the data has nothing for it. An empty
+    // destination shows nothing and leaves no record.
     bool AppendToUnicode(uint8_t c, int width)
     {
         if (!info_.hasToUnicode)
             return false;
         const uint32_t n = font_.MapCodesToUnicode(&c, 1, nullptr, 0, twoByteCodes_);
+        if (n == 0)
+            return true;
         if (n < 2)
             return false;
         std::vector<uint8_t> buffer(n + 2);
@@ -107,6 +110,10 @@ public:
             Append(value == -1 ? c : static_cast<char16_t>(value), width);
             return;
         }
+        // A subset with an encoding of its own names its characters only in its ToUnicode map;
+        // the symbol families keep their codes for the writers' own character set.
+        if (!SymbolFamily() && AppendToUnicode(c, width))
+            return;
         const char* const* table = PlatformTable();
         if (table) {
             const int value = GlyphNameToUnicode(table[c]);
@@ -122,11 +129,13 @@ public:
         Append(value == -1 ? u'?' : static_cast<char16_t>(value), width);
     }
 
+    bool SymbolFamily() const { return info_.isSymbol || info_.isZapfDingbats || info_.isWingdings; }
+
     // The base table of a symbolic font without Differences in a document whose platform is
     // known; null when the font is a Symbol, ZapfDingbats or Wingdings font or no platform is known.
     const char* const* PlatformTable() const
     {
-        if (info_.isSymbol || info_.isZapfDingbats || info_.isWingdings)
+        if (SymbolFamily())
             return nullptr;
         switch (info_.producerPlatform) {
         case 1:

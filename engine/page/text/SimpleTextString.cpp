@@ -21,12 +21,13 @@ std::u16string MapToUnicode(const OrelFont& font, const uint8_t* bytes, uint32_t
 }
 
 // Each byte's width is shared over the units it maps to, the remainder going to the later ones.
+// A byte that maps to no unit has no record to take its width.
 void ShareWidths(const OrelFont& font, const FontTextInfo& info, const uint8_t* bytes, uint32_t count,
                  DecodedString& out)
 {
     const std::size_t units = out.text.size();
     for (uint32_t i = 0; i < count && out.metrics.size() < units; ++i) {
-        const uint32_t k = std::max<uint32_t>(1, font.MapCodesToUnicode(&bytes[i], 1, nullptr, 0, false) / 2);
+        const uint32_t k = font.MapCodesToUnicode(&bytes[i], 1, nullptr, 0, false) / 2;
         int rest = info.widths[bytes[i]];
         for (uint32_t j = 0; j < k && out.metrics.size() < units; ++j) {
             GlyphMetrics record;

@@ -106,7 +106,8 @@ void MetricsByCodes(const std::string& bytes, const FontTextInfo& info, const Or
         const int remaining = static_cast<int>(std::min<std::size_t>(bytes.size() - pos, 0x7FFFFFFF));
         const int cid = LookupCID(store, info.cmapId, data + pos, remaining, length);
         const std::size_t left = units - out.metrics.size();
-        const std::size_t k = std::min<std::size_t>(std::max<uint32_t>(1, font.UnicodeLengthOfCode(cid)), left);
+        // A code whose ToUnicode destination is empty shows no unit, so it takes no record.
+        const std::size_t k = std::min<std::size_t>(font.UnicodeLengthOfCode(cid), left);
         GlyphMetrics record = (cid == 0 || length < 1) ? RecordOf(info.defaultCIDMetrics) : RecordOfCID(info, cid);
         const int w = record.width;
         for (std::size_t j = 0; j < k; ++j) {

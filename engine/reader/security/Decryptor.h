@@ -40,6 +40,8 @@ public:
     bool IsActive() const { return active_; }
     // "P", or -4 after an owner-password match.
     int GetPermissions() const { return permissions_; }
+    // False when the dictionary says EncryptMetadata false: metadata streams are stored in clear.
+    bool EncryptsMetadata() const { return encryptMetadata_; }
     // Bytes of the kept password that count: 0 (empty user password), its length, or 32 (owner).
     int GetPasswordLength() const { return passwordLength_; }
 

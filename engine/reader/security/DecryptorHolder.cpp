@@ -26,6 +26,11 @@ void DecryptorHolder::Decrypt(const CosObj* object, char* data, unsigned* length
         decryptor_->DecryptData(object->GetObjectNumber(), object->GetGeneration(), data, length, isString);
 }
 
+bool DecryptorHolder::EncryptsMetadata() const
+{
+    return !decryptor_ || decryptor_->EncryptsMetadata();
+}
+
 int DecryptorHolder::GetPermissions() const
 {
     return decryptor_ ? decryptor_->GetPermissions() : -4;

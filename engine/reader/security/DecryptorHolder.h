@@ -26,6 +26,8 @@ public:
     // The "P" flags after a user password; -4 when there is no handler or after the owner password.
     int GetPermissions() const;
     bool IsEncrypted() const { return decryptor_ != nullptr; }
+    // False when the handler leaves metadata streams in clear.
+    bool EncryptsMetadata() const;
 
 private:
     std::unique_ptr<Decryptor> decryptor_;

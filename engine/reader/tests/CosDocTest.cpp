@@ -107,6 +107,8 @@ TEST(CosDocTest, EveryLayoutReadsTheSameObjects)
          "second"},
         {"two updates",
          [](PdfBuilder& b) { b.Update().Object(10, "(second)").Update().Object(10, "(third)"); }, 0, "third"},
+        {"stream update over a classic table",
+         [](PdfBuilder& b) { b.Update().Xref(Form::Stream).Object(10, "(second)"); }, 2, "second"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -213,10 +215,8 @@ TEST(CosDocTest, DamagedFilesAreRefused)
              b.Xref(Form::Hybrid).ObjectStream(20, {10}).Update().Object(11, "(x)").SetDamage(
                  {.prevTo = {{0, 1}}});
          })},
-        // A cross-reference stream's Prev must name another stream: the chain does not go
-        // back to classic tables.
-        {"stream Prev to a classic table",
-         built([](PdfBuilder& b) { b.Update().Xref(Form::Stream).Object(10, "(x)"); })},
+        {"stream Prev to a classic table that leads back",
+         built([](PdfBuilder& b) { b.Update().Xref(Form::Stream).Object(10, "(x)").SetDamage({.prevTo = {{0, 1}}}); })},
         {"Prev to something that is no table",
          built([](PdfBuilder& b) { b.Update().Object(10, "(x)").SetDamage({.prevTo = {{1, 1}}}); })},
     };
@@ -508,6 +508,94 @@ TEST(CosDocTest, HandWrittenCrossReferenceStreams)
     for (const Case& c : damaged) {
         SCOPED_TRACE(c.name);
         EXPECT_THROW(MemoryDoc{c.bytes}, CosDoc::InvalidPDFFile);
+    }
+}
+
+// Files other readers take that are valid: each case's marker object reads as written.
+TEST(CosDocTest, ValidFilesOfOtherWriters)
+{
+    using Form = PdfBuilder::XrefForm;
+    auto padded = [](std::size_t value) {
+        std::string digits = std::to_string(value);
+        return std::string(10 - digits.size(), '0') + digits;
+    };
+
+    // An update whose XRefStm lists object 10 again, in object stream 20 of the older section.
+    auto hybridOverOlderStream = [&] {
+        PdfBuilder builder = Base();
+        builder.Object(11, "(eleven)").Xref(Form::Hybrid).ObjectStream(20, {10});
+        std::string bytes = builder.Build();
+        const std::size_t stm = bytes.size();
+        const std::string data = Entry({2, 20, 0}, {1, 2, 1});
+        bytes += "98 0 obj\n<< /Type /XRef /Size 99 /W [1 2 1] /Index [10 1] /Length 4 >>\nstream\n" + data +
+                 "\nendstream\nendobj\n";
+        const std::size_t xref = bytes.size();
+        bytes += "xref\n98 1\n" + padded(stm) + " 00000 n\r\ntrailer\n<< /Size 99 /Root 1 0 R /Prev " +
+                 std::to_string(builder.XrefOffset(0)) + " /XRefStm " + std::to_string(stm) +
+                 " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+        return bytes;
+    };
+
+    // An object stream with a comment between its offset table and its first object.
+    auto commentBeforeFirst = [&] {
+        const std::string body = "20 0 21 5\n% note\n(ten)(elf)";
+        const std::vector<std::pair<int, std::string>> objects = {
+            {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+            {2, "<< /Type /Pages /Kids [] >>"},
+            {12, "<< /Type /ObjStm /N 2 /First 17 /Length " + std::to_string(body.size()) + " >>\nstream\n" + body +
+                     "\nendstream"},
+        };
+        return HandXrefFile(objects, "/Size 22 /W [1 2 1] /Index [0 3 12 1 20 2]", [](std::map<int, int>& at) {
+            auto type1 = [&](int number) { return Entry({1, at[number], 0}, {1, 2, 1}); };
+            return Entry({0, 0, 0}, {1, 2, 1}) + type1(1) + type1(2) + type1(12) + Entry({2, 12, 0}, {1, 2, 1}) +
+                   Entry({2, 12, 1}, {1, 2, 1});
+        });
+    };
+
+    // The last object, a stream whose Length runs past the end of a cut file: its table
+    // comes before it, and no "endstream" or "endobj" follows.
+    auto cutLastStream = [&] {
+        std::string bytes = "%PDF-1.4\n";
+        const std::size_t one = bytes.size();
+        bytes += "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
+        const std::size_t two = bytes.size();
+        bytes += "2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n";
+        const std::size_t xref = bytes.size();
+        std::string table = "xref\n0 6\n0000000000 65535 f\r\n" + padded(one) + " 00000 n\r\n" + padded(two) +
+                            " 00000 n\r\n0000000000 65535 f\r\n0000000000 65535 f\r\n";
+        const std::string tail = "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+        const std::size_t five = xref + table.size() + 20 + tail.size();
+        table += padded(five) + " 00000 n\r\n";
+        return bytes + table + tail + "5 0 obj\n<< /Length 1000 >>\nstream\nhello";
+    };
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int number;
+        std::string text;  // of a string or a stream's decoded data
+    };
+    const Case cases[] = {
+        {"hybrid update into an older object stream", hybridOverOlderStream(), 10, "first"},
+        {"hybrid update: its own objects", hybridOverOlderStream(), 11, "eleven"},
+        {"object stream: First past a comment", commentBeforeFirst(), 21, "elf"},
+        {"Filter null", Base().Object(5, "<< /Length 3 /Filter null >>\nstream\nabc\nendstream").Build(), 5, "abc"},
+        {"empty filter array", Base().Object(5, "<< /Length 3 /Filter [] >>\nstream\nabc\nendstream").Build(), 5,
+         "abc"},
+        {"Length past the end of a cut file", cutLastStream(), 5, "hello"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<MemoryDoc> opened;
+        try {
+            opened = std::make_unique<MemoryDoc>(c.bytes);
+            CosObjOwner object = opened->doc->GetObject(c.number);
+            EXPECT_EQ(CosAs<CosStream>(object) ? StreamData(object) : StringValue(object), c.text);
+        } catch (const CosException& e) {
+            ADD_FAILURE() << e.what();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
     }
 }
 

@@ -1,16 +1,21 @@
 // The standard security handler against encryption dictionaries made here: O and U are computed
 // by the encrypting side of the key algorithms, written out below from the digest and ciphers.
 #include "engine/reader/CosDict.h"
+#include "engine/reader/CosDoc.h"
+#include "engine/reader/CosException.h"
+#include "engine/reader/CosStream.h"
 #include "engine/reader/CosString.h"
 #include "engine/reader/security/Decryptor.h"
 #include "engine/reader/security/DecryptorHolder.h"
 #include "platform/crypto/Md5.h"
 #include "platform/crypto/Rc4.h"
 #include "engine/reader/security/Rijndael.h"
+#include "testsupport/PdfBuilder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -441,6 +446,74 @@ TEST(SecurityDecryptor, CryptFiltersChooseTheCipherPerKind)
     size = unsigned(string.size());
     decryptor->DecryptData(3, 1, string.data(), &size, true);
     EXPECT_EQ(string.substr(0, size), plain);
+}
+
+// Whole documents as other writers encrypt them open with the user password, and their
+// strings and metadata read as written.
+TEST(SecurityDecryptor, DocumentsOfOtherWritersOpen)
+{
+    auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    Encryption clearMetadata = AesSetup();
+    clearMetadata.encryptMetadata = false;
+    Encryption rc4ClearMetadata = clearMetadata;
+    rc4ClearMetadata.streamMethod = rc4ClearMetadata.stringMethod = "V2";
+    struct Case {
+        const char* name;
+        Encryption setup;
+        std::function<std::string(const std::string&)> dict;
+    };
+    const Case cases[] = {
+        {"P written as a positive number", Rc4Setup(3, 128),
+         [&](const std::string& d) { return replaced(d, "/P -3904", "/P " + std::to_string(4294967296LL - 3904)); }},
+        {"crypt filters of other names", AesSetup(),
+         [&](const std::string& d) {
+             return replaced(replaced(d, "/StdCF", "/DefaultCryptFilter"), "/StmCF", "/StreamFilter");
+         }},
+        {"metadata left in clear", clearMetadata, [](const std::string& d) { return d; }},
+        {"metadata left in clear, RC4", rc4ClearMetadata, [](const std::string& d) { return d; }},
+    };
+    const std::string marker = "marker";
+    const std::string metadata = "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Encryption& s = c.setup;
+        auto encrypt = [&](int number, const std::string& plain, const char* method) {
+            if (s.V == 4 && std::string(method) == "AESV2")
+                return AesEncrypt(s.ObjectKey(number, 0, true), std::string(16, '\x42'), plain);
+            return Rc4(s.ObjectKey(number, 0, false), plain);
+        };
+        testsupport::PdfBuilder builder;
+        builder.MinimalDocument({})
+            .Object(10, Hex(encrypt(10, marker, s.stringMethod)))
+            .Stream(11, "/Type /Metadata /Subtype /XML",
+                    s.encryptMetadata ? encrypt(11, metadata, s.streamMethod) : metadata)
+            .Object(12, c.dict(s.Dict()))
+            .Encrypt(12)
+            .Id(s.fileId, s.fileId);
+        const std::string bytes = builder.Build();
+        CosMemorySource source;
+        source.data = bytes.data();
+        source.size = int(bytes.size());
+        const std::string candidates = Candidates({"user"});
+        try {
+            CosDoc doc(source, candidates.c_str());
+            CosObjOwner string = doc.GetObject(10);
+            ASSERT_NE(CosAs<CosString>(string), nullptr);
+            EXPECT_EQ(CosAs<CosString>(string)->GetValue(), marker);
+            CosObjOwner stream = doc.GetObject(11);
+            ASSERT_NE(CosAs<CosStream>(stream), nullptr);
+            const char* data = CosAs<CosStream>(stream)->GetDecodedData();
+            EXPECT_EQ(data ? std::string(data, CosAs<CosStream>(stream)->GetDecodedSize()) : "", metadata);
+        } catch (const CosException& e) {
+            ADD_FAILURE() << e.what();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
 }
 
 TEST(SecurityDecryptorHolder, DecryptsOnlyWithAHandlerAndKeepsItOnFailure)
