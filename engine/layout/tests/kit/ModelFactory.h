@@ -45,6 +45,10 @@ public:
     CEDOCImage* Image(const CEDOCRect& box);
     CEDOCFormField* FormField(int fieldKind, const CEDOCRect& box);
 
+    // Hands an object over to the test (or to the code under test): the factory no longer
+    // deletes it.
+    void Release(CEDOCObject* object);
+
     // Everything made so far, in order (fonts excluded).
     const CEDOCObList& Objects() const { return objects_; }
 
