@@ -121,10 +121,12 @@ void BHybridLine::ComputeDominantExtent()
     auto it = order.begin();
     top = it->object->top;
     bottom = it->object->bottom;
+    // The count runs one object behind the extent: each step first adds the weight of the
+    // object taken last (the first object's weight thus counts twice), then takes the next.
     int covered = it->weight;
     while (covered < target && it + 1 != order.end()) {
-        ++it;
         covered += it->weight;
+        ++it;
         top = std::max(top, it->object->top);
         bottom = std::min(bottom, it->object->bottom);
     }

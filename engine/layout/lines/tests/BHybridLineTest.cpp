@@ -67,6 +67,22 @@ TEST(BHybridLine, DominantExtentFollowsMostOfTheText)
     EXPECT_EQ(PrintLine(line), "[body text here][B][more body][TALLER TEXT]");
 }
 
+TEST(BHybridLine, DominantExtentCountsTheFirstObjectTwice)
+{
+    ModelFactory f;
+    // Weights 6 and six times 2 (total 18, target 13): the count reaches 14 after two more
+    // objects, both of height 10, so the taller ones stay out.
+    BHybridLine line(f.Phrase(u"abcdef", 0, 100));
+    float x = 40;
+    for (float size : {14.0f, 10.0f, 12.0f, 14.0f, 10.0f, 14.0f}) {
+        line.AddObject(f.Phrase(u"ab", x, 100, size));
+        x += 30;
+    }
+    line.ComputeDominantExtent();
+    EXPECT_FLOAT_EQ(line.top, 110);
+    EXPECT_FLOAT_EQ(line.bottom, 100);
+}
+
 TEST(BHybridLine, SortObjectsByReadingDirection)
 {
     struct Case {
