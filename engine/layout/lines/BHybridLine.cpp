@@ -8,7 +8,21 @@
 #include "engine/page/model/CEDOCPhrase.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
+
+namespace {
+
+// A height that sorts: a box of a damaged file may hold NaN, which would break the ordering
+// the sorts rely on; it sorts as the highest.
+float SortableHeight(const CEDOCConstruct* object)
+{
+    const float height = object->top - object->bottom;
+    return std::isnan(height) ? std::numeric_limits<float>::infinity() : height;
+}
+
+} // namespace
 
 BHybridLine::BHybridLine(CEDOCObject* first)
 {
@@ -41,21 +55,23 @@ void BHybridLine::ListObjects(CEDOCObList& out) const
     out.AddTailList(objects);
 }
 
-bool BHybridLine::CollidesWith(const CEDOCObject* object) const
+bool ObjectsCollide(const CEDOCObject* object, const CEDOCObject* member)
 {
     const CEDOCConstruct* o = AsConstruct(object);
-    const float objectWidth = CharWidthOf(object);
-    for (ListPosition p = objects.GetHeadPosition(); p;) {
-        const CEDOCObject* member = objects.GetNextValue(p);
-        const CEDOCConstruct* r = AsConstruct(member);
-        const float overlap = std::min(o->right, r->right) - std::max(o->left, r->left);
-        const float needed = std::max({1.0f, 0.5f * objectWidth, 0.5f * CharWidthOf(member)});
-        if (overlap < needed)
-            continue;
-        const float ratio = IsType3Phrase(object) && IsType3Phrase(member) ? 0.9f : 0.75f;
-        if (!ProjectionsOverlap(*o, *r, true, ratio))
+    const CEDOCConstruct* r = AsConstruct(member);
+    const float overlap = std::min(o->right, r->right) - std::max(o->left, r->left);
+    const float needed = std::max({1.0f, 0.5f * CharWidthOf(object), 0.5f * CharWidthOf(member)});
+    if (overlap < needed)
+        return false;
+    const float ratio = IsType3Phrase(object) && IsType3Phrase(member) ? 0.9f : 0.75f;
+    return !ProjectionsOverlap(*o, *r, true, ratio);
+}
+
+bool BHybridLine::CollidesWith(const CEDOCObject* object) const
+{
+    for (ListPosition p = objects.GetHeadPosition(); p;)
+        if (ObjectsCollide(object, objects.GetNextValue(p)))
             return true;
-    }
     return false;
 }
 
@@ -86,50 +102,56 @@ void BHybridLine::SortObjects(bool rotatedText)
     objects.AddTailList(sorted);
 }
 
-void BHybridLine::ComputeDominantExtent()
+void DominantOrder::Reset()
 {
-    if (objects.IsEmpty())
-        return;
-    struct Entry {
-        const CEDOCConstruct* object;
-        int weight;
-        float height;
-        bool type3;
+    order_.clear();
+    total_ = 0;
+}
+
+void DominantOrder::Append(const CEDOCObject* object)
+{
+    const CEDOCPhrase* phrase = AsPhrase(object);
+    const CEDOCConstruct* c = AsConstruct(object);
+    const Entry entry{c, phrase ? phrase->text.GetLength() : 1, SortableHeight(c), IsType3Phrase(object)};
+    total_ += entry.weight;
+    // Plain objects before Type 3 phrases, each group by weight descending, then height
+    // ascending; the new object goes before the first one of equal or lower rank, so of two
+    // equal ones the later in the line comes first.
+    auto ranksBefore = [](const Entry& placed, const Entry& added) {
+        if (placed.type3 != added.type3)
+            return !placed.type3;
+        if (placed.weight != added.weight)
+            return placed.weight > added.weight;
+        return placed.height < added.height;
     };
-    std::vector<Entry> order;
-    int total = 0;
-    for (ListPosition p = objects.GetHeadPosition(); p;) {
-        const CEDOCObject* object = objects.GetNextValue(p);
-        const CEDOCPhrase* phrase = AsPhrase(object);
-        const CEDOCConstruct* c = AsConstruct(object);
-        Entry entry{c, phrase ? phrase->text.GetLength() : 1, c->top - c->bottom, IsType3Phrase(object)};
-        total += entry.weight;
-        // Before the first placed object of its group that weighs less, or weighs the same
-        // and is at least as high; a plain object also goes before every Type 3 phrase.
-        auto at = order.begin();
-        for (; at != order.end(); ++at) {
-            if (!entry.type3 && at->type3)
-                break;
-            if (entry.type3 != at->type3)
-                continue;
-            if (at->weight < entry.weight || (at->weight == entry.weight && at->height >= entry.height))
-                break;
-        }
-        order.insert(at, entry);
-    }
-    const int target = static_cast<int>(2.0f * static_cast<float>(total) / 3.0f) + 1;
-    auto it = order.begin();
+    order_.insert(std::lower_bound(order_.begin(), order_.end(), entry, ranksBefore), entry);
+}
+
+void DominantOrder::Measure(float& top, float& bottom) const
+{
+    if (order_.empty())
+        return;
+    const int target = static_cast<int>(2.0f * static_cast<float>(total_) / 3.0f) + 1;
+    auto it = order_.begin();
     top = it->object->top;
     bottom = it->object->bottom;
     // The count runs one object behind the extent: each step first adds the weight of the
     // object taken last (the first object's weight thus counts twice), then takes the next.
     int covered = it->weight;
-    while (covered < target && it + 1 != order.end()) {
+    while (covered < target && it + 1 != order_.end()) {
         covered += it->weight;
         ++it;
         top = std::max(top, it->object->top);
         bottom = std::min(bottom, it->object->bottom);
     }
+}
+
+void BHybridLine::ComputeDominantExtent()
+{
+    DominantOrder order;
+    for (ListPosition p = objects.GetHeadPosition(); p;)
+        order.Append(objects.GetNextValue(p));
+    order.Measure(top, bottom);
 }
 
 void BHybridLine::SortAndMeasure()
@@ -140,8 +162,9 @@ void BHybridLine::SortAndMeasure()
     // The dominant extent ranks by weight, then height: give it the objects low to high.
     // A stable sort keeps equal heights in line order, so every run measures the same.
     std::vector<CEDOCObject*> byHeight = saved;
-    std::stable_sort(byHeight.begin(), byHeight.end(),
-                     [](const CEDOCObject* a, const CEDOCObject* b) { return CompareByHeight(a, b) < 0; });
+    std::stable_sort(byHeight.begin(), byHeight.end(), [](const CEDOCObject* a, const CEDOCObject* b) {
+        return SortableHeight(AsConstruct(a)) < SortableHeight(AsConstruct(b));
+    });
     objects.RemoveAll();
     for (CEDOCObject* object : byHeight)
         objects.AddTail(object);

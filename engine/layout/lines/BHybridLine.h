@@ -8,6 +8,10 @@
 #include "engine/layout/lines/BLineBase.h"
 #include "engine/page/model/CEDOCObListT.h"
 
+#include <vector>
+
+class CEDOCConstruct;
+
 class BHybridLine : public BLineBase {
 public:
     BHybridLine() = default;
@@ -53,3 +57,28 @@ public:
 };
 
 using BHybridLineList = CEDOCObListT<BHybridLine>;
+
+// The order in which a line's dominant extent takes its objects: those carrying the most text
+// first. Built by appending the objects in line order, so that a line growing at its end is
+// measured without sorting it again.
+class DominantOrder {
+public:
+    void Reset();
+    void Append(const CEDOCObject* object);
+    // Top and bottom over the first objects that carry two thirds of the weight; unchanged
+    // when there are no objects.
+    void Measure(float& top, float& bottom) const;
+
+private:
+    struct Entry {
+        const CEDOCConstruct* object;
+        int weight;
+        float height;
+        bool type3;
+    };
+    std::vector<Entry> order_;
+    int total_ = 0;
+};
+
+// Whether `object` clashes with `member`, one object of a line (see BHybridLine::CollidesWith).
+bool ObjectsCollide(const CEDOCObject* object, const CEDOCObject* member);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 int CompareByHeight(const CEDOCObject* a, const CEDOCObject* b)
@@ -47,21 +48,76 @@ void SwapDiagonal(CEDOCConstruct& object)
     std::swap(object.right, object.top);
 }
 
+// Whether waiting objects collide with the line being built, remembered per object, and the
+// order of the line's dominant extent: a line only grows at its end during the join, so each
+// object is tested against each member once and the order is extended rather than sorted
+// again. Without this a long line of many phrases costs the cube of their number.
+class CollisionMemo {
+public:
+    void StartLine(const BHybridLine* line)
+    {
+        line_ = line;
+        members_.assign(1, line->objects.GetHead());
+        order_.Reset();
+        order_.Append(line->objects.GetHead());
+    }
+    // `object` was appended to the line: the line's extent is measured again.
+    void Added(BHybridLine& line, CEDOCObject* object)
+    {
+        members_.push_back(object);
+        order_.Append(object);
+        order_.Measure(line.top, line.bottom);
+    }
+
+    bool Collides(const CEDOCObject* object)
+    {
+        Entry& entry = entries_[object];
+        if (entry.line != line_ || entry.generation != generation_) {
+            entry = Entry{line_, generation_, 0, false};
+        }
+        for (; !entry.collides && entry.checked < members_.size(); ++entry.checked)
+            entry.collides = ObjectsCollide(object, members_[entry.checked]);
+        return entry.collides;
+    }
+
+    // Lines are made and deleted over rounds; a new round never trusts an older memo.
+    void NextRound() { ++generation_; }
+
+private:
+    struct Entry {
+        const BHybridLine* line = nullptr;
+        int generation = -1;
+        size_t checked = 0;
+        bool collides = false;
+    };
+    const BHybridLine* line_ = nullptr;
+    int generation_ = 0;
+    std::vector<const CEDOCObject*> members_;
+    DominantOrder order_;
+    std::unordered_map<const CEDOCObject*, Entry> entries_;
+};
+
 void JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText)
 {
     CEDOCObList pending(10);
     SortBySide(phrases, pending, 2);
+    CollisionMemo memo;
     while (!pending.IsEmpty()) {
         CEDOCObList work(10);
         work.AddTailList(pending);
         pending.RemoveAll();
+        memo.NextRound();
         BHybridLine* current = nullptr;
+        auto startLine = [&](CEDOCObject* object) {
+            current = new BHybridLine(object);
+            lines.AddTail(current);
+            memo.StartLine(current);
+        };
         while (!work.IsEmpty()) {
             CEDOCObject* object = work.RemoveTail();
             const CEDOCConstruct* s = AsConstruct(object);
             if (!current) {
-                current = new BHybridLine(object);
-                lines.AddTail(current);
+                startLine(object);
                 continue;
             }
             if (rotatedText && ObjectAngle(object) != current->angle) {
@@ -70,19 +126,18 @@ void JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
             }
             bool opens = current->bottom > 0.35f * s->bottom + 0.65f * s->top;
             if (!opens)
-                opens = current->CollidesWith(object);
+                opens = memo.Collides(object);
             for (ListPosition p = work.GetTailPosition(); p && !opens;) {
                 const CEDOCObject* waiting = work.GetPrev(p);
                 if (AsConstruct(waiting)->top < s->top - 0.1f)
                     break;
-                opens = current->CollidesWith(waiting);
+                opens = memo.Collides(waiting);
             }
             if (opens) {
-                current = new BHybridLine(object);
-                lines.AddTail(current);
+                startLine(object);
             } else {
                 current->AddObject(object);
-                current->ComputeDominantExtent();
+                memo.Added(*current, object); // what ComputeDominantExtent gives, kept as the line grows
             }
         }
     }

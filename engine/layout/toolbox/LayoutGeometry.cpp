@@ -3,6 +3,10 @@
 #include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/page/model/CEDOCPhrase.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
 #include <vector>
 
 float GetRectSide(const CEDOCRect& rect, int side)
@@ -244,27 +248,26 @@ float CoveredWidth(const CEDOCObList& objects)
 
 namespace {
 
-// Insertion into `output`: before the first placed object whose key is at least (or, with
-// `strict`, greater than) the new one's.
+// The order that inserting each object before the first placed one whose key is at least (or,
+// with `strict`, greater than) its own gives: ascending, equal keys in reverse source order (or
+// in source order). Sorted rather than inserted, so that pages of many objects stay fast; a
+// key that is not a number (a damaged box) sorts last.
 template <class Key>
 void InsertSorted(const CEDOCObList& source, CEDOCObList& output, Key key, bool strict)
 {
-    output.RemoveAll();
+    std::vector<std::pair<float, CEDOCObject*>> items;
     for (ListPosition p = source.GetHeadPosition(); p;) {
         CEDOCObject* object = source.GetNextValue(p);
         const float value = key(AsConstruct(object));
-        ListPosition at = output.GetHeadPosition();
-        while (at) {
-            const float placed = key(AsConstruct(output.GetAtValue(at)));
-            if (strict ? placed > value : placed >= value)
-                break;
-            at = at->next;
-        }
-        if (at)
-            output.InsertBefore(at, object);
-        else
-            output.AddTail(object);
+        items.emplace_back(std::isnan(value) ? std::numeric_limits<float>::infinity() : value, object);
     }
+    if (!strict)
+        std::reverse(items.begin(), items.end());
+    std::stable_sort(items.begin(), items.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    output.RemoveAll();
+    for (const auto& item : items)
+        output.AddTail(item.second);
 }
 
 } // namespace
