@@ -2,7 +2,8 @@
 // lines, one per line: the line's box (left top right bottom), then each member in reading
 // order as [text], a graphic as [#image], [#path] or [#field]; flags follow a member after a
 // colon: leader (a dot or dash run taken out of the line), raised or lowered with the script
-// offset, graphic (an image or path placed among the words).
+// offset, graphic (an image or path placed among the words). A page that fails to extract is
+// reported on stderr and the command then ends with the failure status.
 #include "tools/probe/ProbeCommand.h"
 #include "tools/probe/ProbeExtract.h"
 
@@ -10,11 +11,14 @@
 #include "engine/layout/lines/LineBuilding.h"
 #include "engine/layout/lines/LineGraphics.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
+#include "engine/page/geometry/OrelException.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPhrase.h"
+#include "engine/reader/CosException.h"
 #include "engine/reader/CosInterface.h"
 #include "platform/text/TextCodec.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -118,14 +122,25 @@ int RunLayout(const ProbeArgs& args)
     int first = 0, last = 0;
     if (!ProbePageRange(args, CosDocGetPageCount(doc), first, last))
         return kProbeUsage;
+    int result = kProbeOk;
     for (int number = first; number <= last; ++number) {
-        CEDOCDocument document;
-        ExtractProbePage(doc, number - 1, setup, document);
         std::printf("page %d\n", number);
+        CEDOCDocument document;
+        try {
+            ExtractProbePage(doc, number - 1, setup, document);
+        } catch (const OrelException& e) {
+            std::fprintf(stderr, "page %d: %s\n", number, e.What());
+            result = kProbeFailure;
+            continue;
+        } catch (const CosException& e) {
+            std::fprintf(stderr, "page %d: %s\n", number, e.what());
+            result = kProbeFailure;
+            continue;
+        }
         for (ListPosition p = document.pages.GetHeadPosition(); p;)
             PrintPageLines(*static_cast<CEDOCPage*>(document.pages.GetNext(p)));
     }
-    return kProbeOk;
+    return result;
 }
 
 ProbeRegistration reg("layout", "FILE [--page N] [--password P] [--options HEX] --what lines", &RunLayout);
