@@ -16,7 +16,8 @@ class CEDOCPhrase : public CEDOCConstruct {
 public:
     static constexpr int kType = 3;
     enum Kind { TYPE_TEXT = 1, TYPE_SPACE = 2, TYPE_DOT = 3, TYPE_DASH = 4, TYPE_UNDERSCORE = 5 };
-    enum Flags { kVerticalWriting = 0x20, kEastAsian = 0x40 };
+    // The raised and lowered script flags are set by the layout analyser.
+    enum Flags { kRaisedScript = 0x2, kLoweredScript = 0x4, kVerticalWriting = 0x20, kEastAsian = 0x40 };
 
     CEDOCPhrase();
     CEDOCPhrase(float scale, float angle, uint32_t textColor, uint32_t backgroundColor, const char16_t* text,

@@ -1,0 +1,215 @@
+#include "engine/layout/lines/BHybridLine.h"
+
+#include "engine/layout/lines/LineBuilding.h"
+#include "engine/layout/toolbox/LayoutGeometry.h"
+#include "engine/layout/toolbox/LayoutObjects.h"
+#include "engine/layout/toolbox/LayoutText.h"
+#include "engine/page/model/CEDOCFont.h"
+#include "engine/page/model/CEDOCPhrase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+// A height that sorts: a box of a damaged file may hold NaN, which would break the ordering
+// the sorts rely on; it sorts as the highest.
+float SortableHeight(const CEDOCConstruct* object)
+{
+    const float height = object->top - object->bottom;
+    return std::isnan(height) ? std::numeric_limits<float>::infinity() : height;
+}
+
+} // namespace
+
+BHybridLine::BHybridLine(CEDOCObject* first)
+{
+    objects.AddTail(first);
+    if (first) {
+        top = AsConstruct(first)->top;
+        bottom = AsConstruct(first)->bottom;
+    }
+    angle = ObjectAngle(first);
+}
+
+BHybridLine::BHybridLine(const BHybridLine& other)
+    : BLineBase(other), angle(other.angle), multiLine(other.multiLine), alignmentCode(other.alignmentCode),
+      preset(other.preset), markerPhrase(other.markerPhrase), listDepth(other.listDepth), listKind(other.listKind),
+      itemNumber(other.itemNumber)
+{
+    std::copy(std::begin(other.spare), std::end(other.spare), spare);
+    std::copy(std::begin(other.spareFlags), std::end(other.spareFlags), spareFlags);
+}
+
+BHybridLine::~BHybridLine()
+{
+    while (!ownedObjects.IsEmpty())
+        delete ownedObjects.RemoveHead();
+}
+
+void BHybridLine::ListObjects(CEDOCObList& out) const
+{
+    out.RemoveAll();
+    out.AddTailList(objects);
+}
+
+bool ObjectsCollide(const CEDOCObject* object, const CEDOCObject* member)
+{
+    const CEDOCConstruct* o = AsConstruct(object);
+    const CEDOCConstruct* r = AsConstruct(member);
+    const float overlap = std::min(o->right, r->right) - std::max(o->left, r->left);
+    const float needed = std::max({1.0f, 0.5f * CharWidthOf(object), 0.5f * CharWidthOf(member)});
+    if (overlap < needed)
+        return false;
+    const float ratio = IsType3Phrase(object) && IsType3Phrase(member) ? 0.9f : 0.75f;
+    return !ProjectionsOverlap(*o, *r, true, ratio);
+}
+
+bool BHybridLine::CollidesWith(const CEDOCObject* object) const
+{
+    for (ListPosition p = objects.GetHeadPosition(); p;)
+        if (ObjectsCollide(object, objects.GetNextValue(p)))
+            return true;
+    return false;
+}
+
+bool BHybridLine::AddObject(CEDOCObject* object)
+{
+    objects.AddTail(object);
+    if (AsPhrase(object) && ObjectAngle(object) != angle)
+        angle = 0;
+    return true;
+}
+
+void BHybridLine::SortObjects(bool rotatedText)
+{
+    const int degrees = static_cast<int>(angle);
+    CEDOCObList sorted(10);
+    if (rotatedText && degrees % 180 == 90) {
+        SortBySide(objects, sorted, 3);
+        if (degrees % 360 == 90) {
+            objects.RemoveAll();
+            for (ListPosition p = sorted.GetHeadPosition(); p;)
+                objects.AddHead(sorted.GetNextValue(p));
+            return;
+        }
+    } else {
+        SortBySide(objects, sorted, 0);
+    }
+    objects.RemoveAll();
+    objects.AddTailList(sorted);
+}
+
+void DominantOrder::Reset()
+{
+    order_.clear();
+    total_ = 0;
+}
+
+void DominantOrder::Append(const CEDOCObject* object)
+{
+    const CEDOCPhrase* phrase = AsPhrase(object);
+    const CEDOCConstruct* c = AsConstruct(object);
+    const Entry entry{c, phrase ? phrase->text.GetLength() : 1, SortableHeight(c), IsType3Phrase(object)};
+    total_ += entry.weight;
+    // Plain objects before Type 3 phrases, each group by weight descending, then height
+    // ascending; the new object goes before the first one of equal or lower rank, so of two
+    // equal ones the later in the line comes first.
+    auto ranksBefore = [](const Entry& placed, const Entry& added) {
+        if (placed.type3 != added.type3)
+            return !placed.type3;
+        if (placed.weight != added.weight)
+            return placed.weight > added.weight;
+        return placed.height < added.height;
+    };
+    order_.insert(std::lower_bound(order_.begin(), order_.end(), entry, ranksBefore), entry);
+}
+
+void DominantOrder::Measure(float& top, float& bottom) const
+{
+    if (order_.empty())
+        return;
+    const int target = static_cast<int>(2.0f * static_cast<float>(total_) / 3.0f) + 1;
+    auto it = order_.begin();
+    top = it->object->top;
+    bottom = it->object->bottom;
+    // The count runs one object behind the extent: each step first adds the weight of the
+    // object taken last (the first object's weight thus counts twice), then takes the next.
+    int covered = it->weight;
+    while (covered < target && it + 1 != order_.end()) {
+        covered += it->weight;
+        ++it;
+        top = std::max(top, it->object->top);
+        bottom = std::min(bottom, it->object->bottom);
+    }
+}
+
+void BHybridLine::ComputeDominantExtent()
+{
+    DominantOrder order;
+    for (ListPosition p = objects.GetHeadPosition(); p;)
+        order.Append(objects.GetNextValue(p));
+    order.Measure(top, bottom);
+}
+
+void BHybridLine::SortAndMeasure()
+{
+    std::vector<CEDOCObject*> saved;
+    for (ListPosition p = objects.GetHeadPosition(); p;)
+        saved.push_back(objects.GetNextValue(p));
+    // The dominant extent ranks by weight, then height: give it the objects low to high.
+    // A stable sort keeps equal heights in line order, so every run measures the same.
+    std::vector<CEDOCObject*> byHeight = saved;
+    std::stable_sort(byHeight.begin(), byHeight.end(), [](const CEDOCObject* a, const CEDOCObject* b) {
+        return SortableHeight(AsConstruct(a)) < SortableHeight(AsConstruct(b));
+    });
+    objects.RemoveAll();
+    for (CEDOCObject* object : byHeight)
+        objects.AddTail(object);
+    ComputeDominantExtent();
+    objects.RemoveAll();
+    for (CEDOCObject* object : saved)
+        objects.AddTail(object);
+}
+
+float BHybridLine::ComputeTop() const
+{
+    return objects.IsEmpty() ? top : MaxTop(objects);
+}
+
+float BHybridLine::ComputeBottom() const
+{
+    return objects.IsEmpty() ? bottom : MinBottom(objects);
+}
+
+void BHybridLine::TakeObjectsByType(CEDOCObList& phrases, CEDOCObList& paths, CEDOCObList& images,
+                                    CEDOCObList& fields)
+{
+    CollectObjectsByType(&phrases, &paths, &images, &fields);
+    objects.RemoveAll();
+}
+
+bool BHybridLine::IsUnderscoreLine() const
+{
+    for (ListPosition p = objects.GetHeadPosition(); p;) {
+        const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
+        if (!phrase)
+            return false;
+        for (int i = 0; i < phrase->text.GetLength(); ++i)
+            if (phrase->text.GetAt(i) != u'_')
+                return false;
+    }
+    return true;
+}
+
+bool BHybridLine::HasNoAsciiLetter() const
+{
+    for (ListPosition p = objects.GetHeadPosition(); p;)
+        if (const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p)))
+            for (int i = 0; i < phrase->text.GetLength(); ++i)
+                if (IsAsciiLetter(phrase->text.GetAt(i)))
+                    return false;
+    return true;
+}

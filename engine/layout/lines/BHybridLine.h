@@ -1,0 +1,84 @@
+#pragma once
+// BHybridLine: one text line: page objects from left to right (phrases, and the images,
+// paths and form fields placed among them), leader phrases, top and bottom, the common text
+// angle, and what list preparation records on an item. The line owns only `ownedObjects`
+// (deleted with it); a copy shares the other objects' pointers but starts with no owned
+// objects, so a copy and its original never delete the same objects. Nothing here throws except on allocation
+// failure.
+#include "engine/layout/lines/BLineBase.h"
+#include "engine/page/model/CEDOCObListT.h"
+
+#include <vector>
+
+class CEDOCConstruct;
+
+class BHybridLine : public BLineBase {
+public:
+    BHybridLine() = default;
+    explicit BHybridLine(CEDOCObject* first);
+    // Copies every field and shares the objects; `ownedObjects` stays with the original
+    // alone.
+    BHybridLine(const BHybridLine& other);
+    BHybridLine& operator=(const BHybridLine&) = delete;
+    ~BHybridLine() override;
+
+    void ListObjects(CEDOCObList& out) const override;
+
+    // Whether `object` would clash with an object of the line: too much horizontal overlap
+    // with too little vertical overlap.
+    bool CollidesWith(const CEDOCObject* object) const;
+    // Appends; a phrase of another angle sets the line's angle to 0. True.
+    bool AddObject(CEDOCObject* object);
+    void SortObjects(bool rotatedText);
+    // Top and bottom from the objects that carry most of the text.
+    void ComputeDominantExtent();
+    void SortAndMeasure();
+    // Flags raised and lowered phrases and writes their script offsets.
+    void MarkScripts();
+    void FixScriptSizes();
+    float ComputeTop() const;
+    float ComputeBottom() const;
+    // Empties the line into the four lists; other objects are dropped.
+    void TakeObjectsByType(CEDOCObList& phrases, CEDOCObList& paths, CEDOCObList& images, CEDOCObList& fields);
+    bool IsUnderscoreLine() const;
+    bool HasNoAsciiLetter() const;
+
+    float angle = 0;
+    bool multiLine = false;
+    float spare[3] = {0, 0, 0};
+    int alignmentCode = 0;
+    int preset = 240;
+    CEDOCPhrase* markerPhrase = nullptr;
+    CEDOCObList ownedObjects{10};
+    bool spareFlags[2] = {false, false};
+    int listDepth = -1;
+    int listKind = -1;
+    int itemNumber = 0;
+};
+
+using BHybridLineList = CEDOCObListT<BHybridLine>;
+
+// The order in which a line's dominant extent takes its objects: those carrying the most text
+// first. Built by appending the objects in line order, so that a line growing at its end is
+// measured without sorting it again.
+class DominantOrder {
+public:
+    void Reset();
+    void Append(const CEDOCObject* object);
+    // Top and bottom over the first objects that carry two thirds of the weight; unchanged
+    // when there are no objects.
+    void Measure(float& top, float& bottom) const;
+
+private:
+    struct Entry {
+        const CEDOCConstruct* object;
+        int weight;
+        float height;
+        bool type3;
+    };
+    std::vector<Entry> order_;
+    int total_ = 0;
+};
+
+// Whether `object` clashes with `member`, one object of a line (see BHybridLine::CollidesWith).
+bool ObjectsCollide(const CEDOCObject* object, const CEDOCObject* member);

@@ -1,0 +1,788 @@
+#include "engine/layout/lines/LineBuilding.h"
+
+#include "engine/layout/toolbox/LayoutGeometry.h"
+#include "engine/layout/toolbox/LayoutObjects.h"
+#include "engine/page/model/CEDOCFont.h"
+#include "engine/page/model/CEDOCLetter.h"
+#include "engine/page/model/CEDOCPhrase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+int CompareByHeight(const CEDOCObject* a, const CEDOCObject* b)
+{
+    const float ha = AsConstruct(a)->top - AsConstruct(a)->bottom;
+    const float hb = AsConstruct(b)->top - AsConstruct(b)->bottom;
+    return ha < hb ? -1 : hb < ha ? 1 : 0;
+}
+
+namespace {
+
+bool IsRepeatedCharObject(const CEDOCObject* object, char16_t unit)
+{
+    const CEDOCPhrase* phrase = AsPhrase(object);
+    return phrase && IsRepeatedChar(*phrase, unit);
+}
+
+BHybridLine* LineAt(const CEDOCObList& lines, ListPosition position)
+{
+    return static_cast<BHybridLine*>(lines.GetAtValue(position));
+}
+
+// Rotated text is joined as if it were upright: a quarter-turned phrase's box is mirrored
+// about its diagonal for the time of the join.
+bool IsQuarterTurned(const CEDOCObject* object)
+{
+    const CEDOCPhrase* phrase = AsPhrase(object);
+    if (!phrase)
+        return false;
+    const int remainder = static_cast<int>(phrase->angle) % 180;
+    return remainder == 90 || remainder == -90;
+}
+
+void SwapDiagonal(CEDOCConstruct& object)
+{
+    std::swap(object.left, object.bottom);
+    std::swap(object.right, object.top);
+}
+
+// Whether waiting objects collide with the line being built, remembered per object, and the
+// order of the line's dominant extent: a line only grows at its end during the join, so each
+// object is tested against each member once and the order is extended rather than sorted
+// again. Without this a long line of many phrases costs the cube of their number.
+class CollisionMemo {
+public:
+    void StartLine(const BHybridLine* line)
+    {
+        line_ = line;
+        members_.assign(1, line->objects.GetHead());
+        order_.Reset();
+        order_.Append(line->objects.GetHead());
+    }
+    // `object` was appended to the line: the line's extent is measured again.
+    void Added(BHybridLine& line, CEDOCObject* object)
+    {
+        members_.push_back(object);
+        order_.Append(object);
+        order_.Measure(line.top, line.bottom);
+    }
+
+    bool Collides(const CEDOCObject* object)
+    {
+        Entry& entry = entries_[object];
+        if (entry.line != line_ || entry.generation != generation_) {
+            entry = Entry{line_, generation_, 0, false};
+        }
+        for (; !entry.collides && entry.checked < members_.size(); ++entry.checked)
+            entry.collides = ObjectsCollide(object, members_[entry.checked]);
+        return entry.collides;
+    }
+
+    // Lines are made and deleted over rounds; a new round never trusts an older memo.
+    void NextRound() { ++generation_; }
+
+private:
+    struct Entry {
+        const BHybridLine* line = nullptr;
+        int generation = -1;
+        size_t checked = 0;
+        bool collides = false;
+    };
+    const BHybridLine* line_ = nullptr;
+    int generation_ = 0;
+    std::vector<const CEDOCObject*> members_;
+    DominantOrder order_;
+    std::unordered_map<const CEDOCObject*, Entry> entries_;
+};
+
+void JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText)
+{
+    CEDOCObList pending(10);
+    SortBySide(phrases, pending, 2);
+    CollisionMemo memo;
+    while (!pending.IsEmpty()) {
+        CEDOCObList work(10);
+        work.AddTailList(pending);
+        pending.RemoveAll();
+        memo.NextRound();
+        BHybridLine* current = nullptr;
+        auto startLine = [&](CEDOCObject* object) {
+            current = new BHybridLine(object);
+            lines.AddTail(current);
+            memo.StartLine(current);
+        };
+        while (!work.IsEmpty()) {
+            CEDOCObject* object = work.RemoveTail();
+            const CEDOCConstruct* s = AsConstruct(object);
+            if (!current) {
+                startLine(object);
+                continue;
+            }
+            if (rotatedText && ObjectAngle(object) != current->angle) {
+                pending.AddHead(object);
+                continue;
+            }
+            bool opens = current->bottom > 0.35f * s->bottom + 0.65f * s->top;
+            if (!opens)
+                opens = memo.Collides(object);
+            for (ListPosition p = work.GetTailPosition(); p && !opens;) {
+                const CEDOCObject* waiting = work.GetPrev(p);
+                if (AsConstruct(waiting)->top < s->top - 0.1f)
+                    break;
+                opens = memo.Collides(waiting);
+            }
+            if (opens) {
+                startLine(object);
+            } else {
+                current->AddObject(object);
+                memo.Added(*current, object); // what ComputeDominantExtent gives, kept as the line grows
+            }
+        }
+    }
+}
+
+struct Widened {
+    CEDOCConstruct* object;
+    CEDOCRect original;
+};
+
+// The baseline-side edge the upright join keys on: the unwidened bottom.
+float BaseBelow(const std::vector<Widened>& widened, const CEDOCConstruct* object)
+{
+    for (const Widened& w : widened)
+        if (w.object == object)
+            return w.original.bottom;
+    return object->bottom;
+}
+
+void JoinUpright(const CEDOCObList& phrases, BHybridLineList& lines)
+{
+    std::vector<Widened> widened;
+    for (ListPosition p = phrases.GetHeadPosition(); p;) {
+        CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(p));
+        if (!phrase || phrase->angle != 0 || !phrase->font)
+            continue;
+        widened.push_back({phrase, *phrase});
+        phrase->top += phrase->font->extentAbove;
+        phrase->bottom -= phrase->font->extentBelow;
+    }
+    auto restore = [&widened](CEDOCConstruct* object) {
+        for (Widened& w : widened)
+            if (w.object == object) {
+                w.object->CopyFrom(w.original);
+                w.object = nullptr;
+            }
+    };
+    CEDOCObList work(10);
+    SortBySide(phrases, work, 3);
+    BHybridLine* current = nullptr;
+    std::vector<BHybridLine*> made;
+    float last = -1;
+    while (!work.IsEmpty()) {
+        CEDOCObject* object = work.RemoveHead();
+        CEDOCConstruct* f = AsConstruct(object);
+        const float base = BaseBelow(widened, f);
+        if (!current || (current->bottom + 1.0f <= f->bottom && last + 0.25f < base) || current->CollidesWith(object)) {
+            current = new BHybridLine(object);
+            lines.AddHead(current);
+            made.push_back(current);
+            last = base;
+        } else {
+            current->AddObject(object);
+            current->top = std::max(current->top, f->top);
+            last = std::max(last, base);
+        }
+        restore(f);
+        if (!IsVerticalPhrase(object))
+            continue;
+        // Vertical text: phrases stacked within the line's height continue it.
+        for (ListPosition p = work.GetHeadPosition(); p;) {
+            ListPosition at = p;
+            CEDOCObject* candidate = work.GetNextValue(p);
+            const CEDOCConstruct* v = AsConstruct(candidate);
+            if (!IsVerticalPhrase(candidate) || !(v->bottom < current->top))
+                continue;
+            const CEDOCRect column(v->left, v->bottom, v->right, current->bottom);
+            bool blocked = false;
+            for (ListPosition q = work.GetHeadPosition(); q && !blocked;) {
+                const CEDOCObject* other = work.GetNextValue(q);
+                const CEDOCConstruct* o = AsConstruct(other);
+                blocked = other != candidate && RectIntersects(column, o->left, o->right, o->top, o->bottom);
+            }
+            if (blocked)
+                continue;
+            const CEDOCConstruct* highest = nullptr;
+            for (ListPosition q = current->objects.GetHeadPosition(); q;) {
+                const CEDOCConstruct* o = AsConstruct(current->objects.GetNextValue(q));
+                if (RectIntersects(column, o->left, o->right, o->top, o->bottom) && (!highest || o->top > highest->top))
+                    highest = o;
+            }
+            if (highest && !(ProjectionsOverlap(*v, *highest, false, 0.9f) &&
+                             highest->bottom - v->top < CharWidthOf(candidate)))
+                continue;
+            work.RemoveAt(at);
+            current->AddObject(candidate);
+            current->top = std::max(current->top, v->top);
+            p = work.GetHeadPosition();
+        }
+    }
+    for (const Widened& w : widened)
+        if (w.object)
+            w.object->CopyFrom(w.original);
+    // A line's bottom that reaches into the tops of the line below it is moved half-way up.
+    BHybridLine* below = nullptr;
+    for (ListPosition p = lines.GetTailPosition(); p;) {
+        BHybridLine* line = static_cast<BHybridLine*>(lines.GetPrev(p));
+        if (std::find(made.begin(), made.end(), line) == made.end())
+            continue;
+        if (below) {
+            bool any = false;
+            float highestTop = 0;
+            for (ListPosition q = below->objects.GetHeadPosition(); q;) {
+                const CEDOCObject* d = below->objects.GetNextValue(q);
+                const CEDOCConstruct* dc = AsConstruct(d);
+                bool overlaps = false;
+                for (ListPosition r = line->objects.GetHeadPosition(); r && !overlaps;)
+                    overlaps = ProjectionsOverlap(*dc, *AsConstruct(line->objects.GetNextValue(r)), false, -1.0f);
+                if (!overlaps)
+                    continue;
+                const CEDOCPhrase* phrase = AsPhrase(d);
+                const float t = dc->top + (phrase && phrase->font ? phrase->font->extentAbove : 0.0f);
+                if (!any || t > highestTop)
+                    highestTop = t;
+                any = true;
+            }
+            if (any && line->bottom < highestTop)
+                line->bottom = (line->bottom + highestTop) / 2;
+        }
+        below = line;
+    }
+}
+
+} // namespace
+
+bool IsRepeatedChar(const CEDOCPhrase& phrase, char16_t unit)
+{
+    for (int i = 0; i < phrase.text.GetLength(); ++i)
+        if (phrase.text.GetAt(i) != unit)
+            return false;
+    return true;
+}
+
+bool JoinPhrasesIntoLines(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText, bool uprightMode)
+{
+    if (uprightMode) {
+        JoinUpright(phrases, lines);
+        return true;
+    }
+    std::vector<CEDOCConstruct*> swapped;
+    if (rotatedText)
+        for (ListPosition p = phrases.GetHeadPosition(); p;) {
+            CEDOCObject* object = phrases.GetNextValue(p);
+            if (IsQuarterTurned(object)) {
+                SwapDiagonal(*AsConstruct(object));
+                swapped.push_back(AsConstruct(object));
+            }
+        }
+    JoinDownward(phrases, lines, rotatedText);
+    for (CEDOCConstruct* object : swapped)
+        SwapDiagonal(*object);
+    return true;
+}
+
+void SortLinesObjects(BHybridLineList& lines, bool rotatedText)
+{
+    for (ListPosition p = lines.GetHeadPosition(); p;)
+        static_cast<BHybridLine*>(lines.GetNextValue(p))->SortObjects(rotatedText);
+}
+
+int BLineBase::ExtractLeaders(char16_t unit)
+{
+    float previousRight = -1;
+    char16_t previousLast = 0;
+    int moved = 0;
+    ListPosition p = objects.GetHeadPosition();
+    while (p) {
+        ListPosition start = p;
+        CEDOCObject* s = objects.GetNextValue(p);
+        if (!IsRepeatedCharObject(s, unit) || previousLast == 0x2C || previousLast == unit) {
+            previousLast = LastCharOf(s);
+            if (!IsRepeatedCharObject(s, unit))
+                previousRight = AsConstruct(s)->right;
+            continue;
+        }
+        std::vector<ListPosition> run{start};
+        int count = AsPhrase(s)->text.GetLength();
+        float runRight = AsConstruct(s)->right;
+        CEDOCObject* ender = nullptr;
+        while (p) {
+            CEDOCObject* next = objects.GetAtValue(p);
+            if (!IsRepeatedCharObject(next, unit) || !(AsConstruct(next)->left - runRight < 5.0f)) {
+                ender = next;
+                break;
+            }
+            run.push_back(p);
+            count += AsPhrase(next)->text.GetLength();
+            runRight = AsConstruct(next)->right;
+            p = p->next;
+        }
+        if (count > 5 || (count > 1 && previousRight > 0 && AsConstruct(s)->left - previousRight < 5.0f)) {
+            for (ListPosition member : run) {
+                leaders.AddTail(objects.GetAtValue(member));
+                objects.RemoveAt(member);
+            }
+            moved += count;
+        }
+        // The object that ended the run is not tried as the start of another.
+        if (ender) {
+            previousLast = LastCharOf(ender);
+            if (!IsRepeatedCharObject(ender, unit))
+                previousRight = AsConstruct(ender)->right;
+            p = p->next;
+        }
+    }
+    return moved;
+}
+
+void ExtractLeadersFromLines(BHybridLineList& lines, int& leaderCount)
+{
+    for (ListPosition p = lines.GetHeadPosition(); p;) {
+        BHybridLine* line = static_cast<BHybridLine*>(lines.GetNextValue(p));
+        int moved = line->ExtractLeaders(u'.');
+        if (moved == 0)
+            moved = line->ExtractLeaders(u'-');
+        if (moved == 0)
+            moved = line->ExtractLeaders(u'\xFFFD');
+        leaderCount += moved;
+        if (line->objects.IsEmpty()) {
+            line->objects.AddTailList(line->leaders);
+            line->leaders.RemoveAll();
+        }
+    }
+}
+
+void MergeUnderscoreLines(BHybridLineList& lines)
+{
+    for (ListPosition p = lines.GetHeadPosition(); p;) {
+        ListPosition at = p;
+        BHybridLine* line = static_cast<BHybridLine*>(lines.GetNextValue(p));
+        if (!line->IsUnderscoreLine())
+            continue;
+        BHybridLine* target = nullptr;
+        for (ListPosition q = at->prev; q && !target; q = q->prev)
+            if (!LineAt(lines, q)->IsUnderscoreLine())
+                target = LineAt(lines, q);
+        if (target) {
+            CEDOCObList phrases(10), paths(10), images(10), fields(10);
+            line->TakeObjectsByType(phrases, paths, images, fields);
+            for (CEDOCObList* list : {&phrases, &paths, &images, &fields})
+                for (ListPosition q = list->GetHeadPosition(); q;)
+                    target->AddObject(list->GetNextValue(q));
+            target->SortAndMeasure();
+            target->leaders.AddTailList(line->leaders);
+        }
+        lines.RemoveAt(at);
+        delete line;
+    }
+}
+
+namespace {
+
+float VerticalOverlap(const BLineBase& a, const BLineBase& b)
+{
+    return std::min(a.top, b.top) - std::max(a.bottom, b.bottom);
+}
+
+bool HasVerticalPartner(const CEDOCObject* upper, const BLineBase& lower)
+{
+    const CEDOCConstruct* f = AsConstruct(upper);
+    for (ListPosition p = lower.objects.GetHeadPosition(); p;) {
+        const CEDOCObject* candidate = lower.objects.GetNextValue(p);
+        const CEDOCConstruct* l = AsConstruct(candidate);
+        if (IsVerticalPhrase(candidate) && ProjectionsOverlap(*f, *l, false, 0.9f) &&
+            f->bottom - l->top < CharWidthOf(upper))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool ShouldMergeLines(const BHybridLine& newLine, const BHybridLine& earlier, const BHybridLine* next, bool downward,
+                      bool uprightMode)
+{
+    const BHybridLine& upper = downward ? earlier : newLine;
+    const BHybridLine& lower = downward ? newLine : earlier;
+    // Vertical text: every upper phrase continues in the lower line.
+    if (upper.objects.IsEmpty())
+        return true;
+    bool allPartnered = !lower.objects.IsEmpty();
+    for (ListPosition p = upper.objects.GetHeadPosition(); p && allPartnered;) {
+        const CEDOCObject* f = upper.objects.GetNextValue(p);
+        allPartnered = IsVerticalPhrase(f) && HasVerticalPartner(f, lower);
+    }
+    if (allPartnered)
+        return true;
+    if (upper.angle != lower.angle)
+        return false;
+    const float smallerHeight = std::min(upper.GetHeight(), lower.GetHeight());
+    const bool skip = uprightMode && std::fabs(upper.bottom - lower.bottom) > 0.5f * smallerHeight;
+    const float v = lower.top - upper.bottom;
+    if (!skip) {
+        const bool sideBySide = newLine.GetLastObjectRight() <= earlier.GetFirstObjectLeft() ||
+                                newLine.GetFirstObjectLeft() >= earlier.GetLastObjectRight();
+        if (sideBySide && downward) {
+            float t = 0;
+            if (next && newLine.GetLastObjectRight() > next->GetFirstObjectLeft() &&
+                newLine.GetFirstObjectLeft() < next->GetLastObjectRight())
+                t = next->top - newLine.bottom;
+            if (v > 0.25f * newLine.GetHeight() && (!next || v >= t || next->angle != newLine.angle))
+                return true;
+        }
+        float clash = 0;
+        for (ListPosition p = earlier.objects.GetHeadPosition(); p;) {
+            const CEDOCConstruct* d = AsConstruct(earlier.objects.GetNextValue(p));
+            for (ListPosition q = newLine.objects.GetHeadPosition(); q;) {
+                const CEDOCConstruct* e = AsConstruct(newLine.objects.GetNextValue(q));
+                if (ProjectionsOverlap(*d, *e, false, -1.0f) && !ProjectionsOverlap(*d, *e, true, 1.0f))
+                    clash += std::min(d->right, e->right) - std::max(d->left, e->left);
+            }
+        }
+        if (clash < 0.1f && v > 0.75f * smallerHeight)
+            return true;
+    }
+    const bool interlocked = LinesInterlock(upper, lower);
+    if (next) {
+        const bool nextInterlocks = downward ? LinesInterlock(newLine, *next) : LinesInterlock(*next, newLine);
+        if (nextInterlocks && VerticalOverlap(newLine, *next) > VerticalOverlap(newLine, earlier))
+            return false;
+    }
+    return interlocked;
+}
+
+namespace {
+
+bool ScriptEitherSide(const CEDOCObject* script, const CEDOCObject* other, float ratio)
+{
+    const CEDOCPhrase* s = AsPhrase(script);
+    const CEDOCConstruct* o = AsConstruct(other);
+    return IsScriptOf(s, o, 0, ratio) || IsScriptOf(s, o, 1, ratio);
+}
+
+} // namespace
+
+bool LinesInterlock(const BHybridLine& upper, const BHybridLine& lower)
+{
+    // First pass: scripts of the upper line standing beside phrases of the lower one.
+    bool failed = false;
+    bool anyPartner = false;
+    bool hasPrevious = false;
+    float previousRight = 0;
+    for (ListPosition p = upper.objects.GetHeadPosition(); p && !failed;) {
+        const CEDOCObject* a = upper.objects.GetNextValue(p);
+        const CEDOCConstruct* ac = AsConstruct(a);
+        const bool near = hasPrevious && AsPhrase(a) && ac->left - previousRight < CharWidthOf(a);
+        std::vector<const CEDOCObject*> partners;
+        std::vector<const CEDOCObject*> clashes;
+        for (ListPosition q = lower.objects.GetHeadPosition(); q;) {
+            const CEDOCObject* e = lower.objects.GetNextValue(q);
+            const CEDOCConstruct* ec = AsConstruct(e);
+            if (AsPhrase(a) && AsPhrase(e) && ScriptEitherSide(a, e, 2.0f))
+                partners.push_back(e);
+            else if (ProjectionsOverlap(*ec, *ac, false, -1.0f) &&
+                     (ProjectionsOverlap(*ec, *ac, false, 0.15f) || !ProjectionsOverlap(*ec, *ac, true, 0.75f)))
+                clashes.push_back(e);
+        }
+        const bool hadClashes = !clashes.empty();
+        std::erase_if(clashes, [&partners](const CEDOCObject* c) {
+            const CEDOCPhrase* cp = AsPhrase(c);
+            for (const CEDOCObject* k : partners) {
+                const CEDOCPhrase* kp = AsPhrase(k);
+                if (kp && cp && kp->size > cp->size && ScriptEitherSide(k, c, 2.0f))
+                    return true;
+            }
+            return false;
+        });
+        if (hadClashes && ((!near && partners.empty()) || !clashes.empty()))
+            failed = true;
+        anyPartner = anyPartner || !partners.empty();
+        hasPrevious = true;
+        previousRight = ac->right;
+    }
+    if (!failed && anyPartner)
+        return true;
+    // Second pass: scripts of the upper line standing beside the lower line's phrases.
+    hasPrevious = false;
+    for (ListPosition p = lower.objects.GetHeadPosition(); p;) {
+        const CEDOCObject* a = lower.objects.GetNextValue(p);
+        const CEDOCConstruct* ac = AsConstruct(a);
+        const bool near = hasPrevious && AsPhrase(a) && ac->left - previousRight < CharWidthOf(a);
+        std::vector<const CEDOCObject*> partners;
+        std::vector<const CEDOCObject*> clashes;
+        for (ListPosition q = upper.objects.GetHeadPosition(); q;) {
+            const CEDOCObject* e = upper.objects.GetNextValue(q);
+            if (AsPhrase(a) && AsPhrase(e) && ScriptEitherSide(e, a, 2.0f))
+                partners.push_back(e);
+            else if (ProjectionsOverlap(*AsConstruct(e), *ac, false, -1.0f))
+                clashes.push_back(e);
+        }
+        std::erase_if(clashes, [&partners](const CEDOCObject* c) {
+            for (const CEDOCObject* k : partners)
+                if (AsPhrase(c) && ScriptEitherSide(c, k, 2.0f))
+                    return true;
+            return false;
+        });
+        if ((!near && partners.empty()) || !clashes.empty())
+            return false;
+        hasPrevious = true;
+        previousRight = ac->right;
+    }
+    return true;
+}
+
+bool IsScriptOf(const CEDOCPhrase* script, const CEDOCConstruct* other, int side, float ratio)
+{
+    if (!script || !other)
+        return false;
+    constexpr int kVerticalOrEastAsian = CEDOCPhrase::kVerticalWriting | CEDOCPhrase::kEastAsian;
+    const CEDOCPhrase* otherPhrase = AsPhrase(other);
+    const int otherFlags = otherPhrase ? otherPhrase->flags : 0;
+    if ((script->flags & kVerticalOrEastAsian) || (otherFlags & kVerticalOrEastAsian))
+        return false;
+    if (script->angle != 0 || ObjectAngle(other) != 0)
+        return false;
+    if (script->kind != CEDOCPhrase::TYPE_TEXT || (script->flags & (0x1 | CEDOCPhrase::kRaisedScript)) ||
+        (otherFlags & 0x1))
+        return false;
+    float gap;
+    if (side == 0) {
+        if (!(script->left > other->left))
+            return false;
+        gap = script->left - other->right;
+    } else if (side == 1) {
+        if (!(other->left > script->left))
+            return false;
+        gap = other->left - script->right;
+    } else {
+        return false;
+    }
+    const float m = std::max(CharWidth(*script), CharWidthOf(other));
+    const float otherHeight = other->top - other->bottom;
+    return -0.5f * m < gap && gap < ratio * m && other->bottom + 0.1f * otherHeight < script->bottom &&
+           script->bottom < other->top;
+}
+
+void MergeLines(BHybridLineList& input, BHybridLineList& output, bool rotatedText, bool uprightMode, bool downward)
+{
+    while (!input.IsEmpty()) {
+        auto* line = static_cast<BHybridLine*>(uprightMode ? input.RemoveTail() : input.RemoveHead());
+        const BHybridLine* next =
+            input.IsEmpty() ? nullptr : static_cast<BHybridLine*>(uprightMode ? input.GetTail() : input.GetHead());
+        if (output.IsEmpty()) {
+            if (uprightMode)
+                output.AddHead(line);
+            else
+                output.AddTail(line);
+            continue;
+        }
+        auto* earlier = static_cast<BHybridLine*>(uprightMode ? output.GetHead() : output.GetTail());
+        if (ShouldMergeLines(*line, *earlier, next, downward, uprightMode)) {
+            for (ListPosition p = line->objects.GetHeadPosition(); p;)
+                earlier->AddObject(line->objects.GetNextValue(p));
+            earlier->SortObjects(rotatedText);
+            earlier->leaders.AddTailList(line->leaders);
+            earlier->bottom = std::min(earlier->bottom, line->bottom);
+            earlier->top = std::max(earlier->top, line->top);
+            delete line;
+        } else if (uprightMode) {
+            output.AddHead(line);
+        } else {
+            output.AddTail(line);
+        }
+    }
+}
+
+int BuildHybridLines(const CEDOCObList& phrases, BHybridLineList& lines, bool uprightMode, bool extractLeaders,
+                     int* leaderCount, bool fixScriptSizes, bool /*unused*/, bool mergeUnderscores, bool rotatedText)
+{
+    if (leaderCount)
+        *leaderCount = 0;
+    BHybridLineList work(true);
+    JoinPhrasesIntoLines(phrases, work, rotatedText, uprightMode);
+    if (work.IsEmpty())
+        return 0;
+    SortLinesObjects(work, rotatedText);
+    if (extractLeaders) {
+        int count = 0;
+        ExtractLeadersFromLines(work, count);
+        // A few dot runs on a page of many lines are text, not the leaders of a contents list.
+        if (count > 0 && count < 3 * work.GetCount()) {
+            for (ListPosition p = work.GetHeadPosition(); p;) {
+                BHybridLine* line = static_cast<BHybridLine*>(work.GetNextValue(p));
+                if (line->leaders.IsEmpty())
+                    continue;
+                line->objects.AddTailList(line->leaders);
+                line->leaders.RemoveAll();
+                line->SortObjects(rotatedText);
+            }
+            count = 0;
+        }
+        if (leaderCount)
+            *leaderCount += count;
+    }
+    if (mergeUnderscores)
+        MergeUnderscoreLines(work);
+    SortLinesObjects(work, rotatedText);
+    MergeLines(work, lines, rotatedText, uprightMode, !uprightMode);
+    for (ListPosition p = lines.GetHeadPosition(); p;) {
+        BHybridLine* line = static_cast<BHybridLine*>(lines.GetNextValue(p));
+        line->SortAndMeasure();
+        if (fixScriptSizes)
+            line->FixScriptSizes();
+    }
+    return lines.GetCount();
+}
+
+void EvenOutScriptSizes(const CEDOCObList& objects)
+{
+    ListPosition p = objects.GetHeadPosition();
+    if (!p)
+        return;
+    CEDOCObject* first = objects.GetNextValue(p);
+    while (p) {
+        CEDOCObject* second = objects.GetNextValue(p);
+        CEDOCPhrase* a = AsPhrase(first);
+        CEDOCPhrase* b = AsPhrase(second);
+        first = second;
+        if (!a || !b)
+            continue;
+        CEDOCPhrase* smaller = a->size <= b->size ? a : b;
+        const float larger = std::max(a->size, b->size);
+        int flag;
+        if (IsScriptOf(a, b, 1, 1.0f))
+            flag = smaller == a ? CEDOCPhrase::kRaisedScript : CEDOCPhrase::kLoweredScript;
+        else if (IsScriptOf(b, a, 0, 1.0f))
+            flag = smaller == b ? CEDOCPhrase::kRaisedScript : CEDOCPhrase::kLoweredScript;
+        else
+            continue;
+        smaller->size = larger;
+        smaller->flags |= flag;
+        for (ListPosition q = smaller->letters.GetHeadPosition(); q;)
+            static_cast<CEDOCLetter*>(smaller->letters.GetNextValue(q))->size = larger;
+    }
+}
+
+void BHybridLine::FixScriptSizes()
+{
+    EvenOutScriptSizes(objects);
+}
+
+void BHybridLine::MarkScripts()
+{
+    if (objects.IsEmpty())
+        return;
+    for (ListPosition p = objects.GetHeadPosition(); p;)
+        if (ObjectAngle(objects.GetNextValue(p)) != 0)
+            return;
+    auto baseline = [](const CEDOCObject* object) {
+        const CEDOCPhrase* phrase = AsPhrase(object);
+        float value = AsConstruct(object)->bottom;
+        if (phrase && phrase->font && phrase->font->extentBelow < 0)
+            value -= phrase->font->extentBelow;
+        return value;
+    };
+    float weighted = 0;
+    int length = 0;
+    for (ListPosition p = objects.GetHeadPosition(); p;)
+        if (const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p))) {
+            weighted += baseline(phrase) * static_cast<float>(phrase->text.GetLength());
+            length += phrase->text.GetLength();
+        }
+    const float average = length > 0 ? weighted / static_cast<float>(length) : 0.0f;
+    float d = baseline(objects.GetHead()) - average;
+    ListPosition p = objects.GetHeadPosition();
+    objects.GetNext(p);
+    while (p)
+        if (const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p))) {
+            const float candidate = baseline(phrase) - average;
+            if (std::fabs(candidate) < std::fabs(d))
+                d = candidate;
+        }
+    const float base = average + d;
+    for (ListPosition q = objects.GetHeadPosition(); q;) {
+        CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(q));
+        if (!phrase)
+            continue;
+        const float b = baseline(phrase);
+        const float height = phrase->top - phrase->bottom;
+        if (b > base + 0.2f * height)
+            phrase->flags |= CEDOCPhrase::kRaisedScript;
+        else if (b < base - 0.2f * height)
+            phrase->flags |= CEDOCPhrase::kLoweredScript;
+        else
+            continue;
+        phrase->scriptOffset = b - base;
+    }
+}
+
+float CommonAngle(const CEDOCObList& objects)
+{
+    bool any = false;
+    float angle = 0;
+    for (ListPosition p = objects.GetHeadPosition(); p;) {
+        const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
+        if (!phrase)
+            continue;
+        if (!any) {
+            angle = phrase->angle;
+            any = true;
+        } else if (phrase->angle != angle) {
+            return 0;
+        }
+    }
+    return angle;
+}
+
+float LeftmostLineStart(const CEDOCObList& lines)
+{
+    bool any = false;
+    float value = -1;
+    for (ListPosition p = lines.GetHeadPosition(); p;) {
+        const float left = static_cast<const BLineBase*>(lines.GetNextValue(p))->GetFirstObjectLeft();
+        if (!any || left < value)
+            value = left;
+        any = true;
+    }
+    return value;
+}
+
+float RightmostLineEnd(const CEDOCObList& lines)
+{
+    bool any = false;
+    float value = -1;
+    for (ListPosition p = lines.GetHeadPosition(); p;) {
+        const float right = static_cast<const BLineBase*>(lines.GetNextValue(p))->GetLastObjectRight();
+        if (!any || right > value)
+            value = right;
+        any = true;
+    }
+    return value;
+}
+
+bool UnionLineBounds(const CEDOCObList& lines, CEDOCRect& bounds)
+{
+    bool any = false;
+    for (ListPosition p = lines.GetHeadPosition(); p;) {
+        CEDOCRect lineBounds;
+        if (!static_cast<const BLineBase*>(lines.GetNextValue(p))->GetBounds(lineBounds))
+            continue;
+        if (!any)
+            bounds = lineBounds;
+        else
+            bounds.UnionWith(lineBounds);
+        any = true;
+    }
+    return any;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Building text lines from page objects: phrases are joined into lines, ordered, stripped of
+// leader runs, underscore lines are folded into the text above, and neighbouring lines that
+// are one line of text (raised scripts, taller phrases) are merged. Two modes: downward (top
+// to bottom, the page analysis) and upright (bottom to top, baseline-driven). Phrase boxes are
+// changed during the join and restored before it returns; script flags and offsets stay on
+// the phrases. Nothing here throws except on allocation failure.
+#include "engine/layout/lines/BHybridLine.h"
+#include "engine/page/model/CEDOCRect.h"
+
+class CEDOCConstruct;
+class CEDOCPhrase;
+
+// Appends lines built from `phrases` to `lines` (lines already there take part in merging);
+// the number of lines afterwards, 0 when none was made.
+int BuildHybridLines(const CEDOCObList& phrases, BHybridLineList& lines, bool uprightMode, bool extractLeaders,
+                     int* leaderCount, bool fixScriptSizes, bool unused, bool mergeUnderscores, bool rotatedText);
+bool JoinPhrasesIntoLines(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText, bool uprightMode);
+void SortLinesObjects(BHybridLineList& lines, bool rotatedText);
+void ExtractLeadersFromLines(BHybridLineList& lines, int& leaderCount);
+void MergeUnderscoreLines(BHybridLineList& lines);
+void MergeLines(BHybridLineList& input, BHybridLineList& output, bool rotatedText, bool uprightMode, bool downward);
+bool ShouldMergeLines(const BHybridLine& newLine, const BHybridLine& earlier, const BHybridLine* next, bool downward,
+                      bool uprightMode);
+bool LinesInterlock(const BHybridLine& upper, const BHybridLine& lower);
+// Whether `script` is a raised script beside `other` (side 0: after it, 1: before it).
+bool IsScriptOf(const CEDOCPhrase* script, const CEDOCConstruct* other, int side, float ratio);
+int CompareByHeight(const CEDOCObject* a, const CEDOCObject* b);
+void EvenOutScriptSizes(const CEDOCObList& objects);
+bool IsRepeatedChar(const CEDOCPhrase& phrase, char16_t unit);
+
+// Over lists of lines and objects.
+float CommonAngle(const CEDOCObList& objects);
+float LeftmostLineStart(const CEDOCObList& lines);
+float RightmostLineEnd(const CEDOCObList& lines);
+bool UnionLineBounds(const CEDOCObList& lines, CEDOCRect& bounds);

@@ -1,0 +1,185 @@
+#include "engine/layout/lines/LineGraphics.h"
+
+#include "engine/layout/toolbox/LayoutGeometry.h"
+#include "engine/layout/toolbox/LayoutObjects.h"
+#include "engine/layout/toolbox/LayoutPhrases.h"
+#include "engine/page/model/CEDOCPath.h"
+#include "engine/page/model/CEDOCPhrase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Images that belong to a drawing cluster stay with the drawing.
+constexpr int kDrawingClusterMark = 11;
+
+float DominantCharWidth(const BLineBase& line)
+{
+    const CEDOCPhrase* dominant = FindDominantPhrase(line.objects);
+    return dominant ? CharWidth(*dominant) : 0.0f;
+}
+
+bool IsStraightPath(const CEDOCObject* object)
+{
+    return ObjectType(object) == kTypePath && static_cast<const CEDOCPath*>(object)->kind == CEDOCPath::kStraightLine;
+}
+
+bool IsGraphic(const CEDOCObject* object)
+{
+    const int type = ObjectType(object);
+    return type == kTypeImage || type == kTypePath;
+}
+
+// Offers every object of `list` once; what is placed leaves the list.
+bool OfferAll(CEDOCObList* list, bool images, BHybridLineList& lines, const CEDOCRect& limit, CEDOCRect& reach)
+{
+    bool placed = false;
+    if (!list)
+        return false;
+    for (ListPosition p = list->GetHeadPosition(); p;) {
+        ListPosition at = p;
+        CEDOCConstruct* object = AsConstruct(list->GetNextValue(p));
+        if (images && object->mark == kDrawingClusterMark)
+            continue;
+        if (!images && IsStraightPath(object) && static_cast<CEDOCPath*>(object)->IsHorizontalLine() &&
+            object->right - object->left > 0.75f * (reach.right - reach.left))
+            continue;
+        if (InsertObjectIntoLines(object, lines, limit, reach)) {
+            list->RemoveAt(at);
+            placed = true;
+        }
+    }
+    return placed;
+}
+
+void ReturnGraphic(CEDOCObject* object, CEDOCObList* paths, CEDOCObList* images)
+{
+    (ObjectType(object) == kTypeImage ? images : paths)->AddTail(object);
+}
+
+} // namespace
+
+bool InsertGraphicsIntoLines(BHybridLineList& lines, CEDOCObList* paths, CEDOCObList* images, const CEDOCRect& limit)
+{
+    if ((!paths && !images) || lines.IsEmpty())
+        return false;
+    CEDOCRect reach;
+    bool any = false;
+    for (ListPosition p = lines.GetHeadPosition(); p;) {
+        const BHybridLine* line = static_cast<const BHybridLine*>(lines.GetNextValue(p));
+        if (line->objects.IsEmpty())
+            continue;
+        const float w = DominantCharWidth(*line);
+        const CEDOCRect span(line->GetFirstObjectLeft() - w, line->top, line->GetLastObjectRight() + w, line->bottom);
+        if (!any)
+            reach = span;
+        else
+            reach.UnionWith(span);
+        any = true;
+    }
+    while (true) {
+        const bool placedImages = OfferAll(images, true, lines, limit, reach);
+        const bool placedPaths = OfferAll(paths, false, lines, limit, reach);
+        if (!placedImages && !placedPaths)
+            break;
+    }
+    for (ListPosition p = lines.GetHeadPosition(); p;) {
+        BHybridLine* line = static_cast<BHybridLine*>(lines.GetNextValue(p));
+        // A rule standing between words (or at either end) underlines or strikes text; it is
+        // no part of the line's content.
+        if (paths)
+            for (ListPosition q = line->objects.GetHeadPosition(); q;) {
+                ListPosition at = q;
+                CEDOCObject* object = line->objects.GetNextValue(q);
+                if (!IsStraightPath(object))
+                    continue;
+                const bool beforeFits = !at->prev || AsPhrase(line->objects.GetAtValue(at->prev));
+                const bool afterFits = !q || AsPhrase(line->objects.GetAtValue(q));
+                if (beforeFits && afterFits) {
+                    line->objects.RemoveAt(at);
+                    paths->AddTail(object);
+                }
+            }
+        // Runs of graphics much lower than the text are decorations, not inline pictures.
+        const float height = line->GetHeight();
+        for (ListPosition q = line->objects.GetHeadPosition(); q;) {
+            if (!IsGraphic(line->objects.GetAtValue(q))) {
+                q = q->next;
+                continue;
+            }
+            std::vector<ListPosition> run;
+            CEDOCRect joint = *AsConstruct(line->objects.GetAtValue(q));
+            while (q && IsGraphic(line->objects.GetAtValue(q))) {
+                joint.UnionWith(*AsConstruct(line->objects.GetAtValue(q)));
+                run.push_back(q);
+                q = q->next;
+            }
+            if (!(joint.top - joint.bottom < 0.25f * height))
+                continue;
+            for (ListPosition member : run) {
+                CEDOCObject* object = line->objects.GetAtValue(member);
+                CEDOCObList* home = ObjectType(object) == kTypeImage ? images : paths;
+                if (!home)
+                    continue;
+                line->objects.RemoveAt(member);
+                ReturnGraphic(object, paths, images);
+            }
+        }
+    }
+    return true;
+}
+
+bool InsertObjectIntoLines(CEDOCConstruct* object, BHybridLineList& lines, const CEDOCRect& limit, CEDOCRect& reach)
+{
+    const CEDOCConstruct& g = *object;
+    if (!limit.Contains(g) || !reach.OverlapsMoreThan(g, 0.0f))
+        return false;
+    const float gHeight = g.top - g.bottom;
+    const BHybridLine* below = nullptr;
+    for (ListPosition p = lines.GetTailPosition(); p;) {
+        BHybridLine* line = static_cast<BHybridLine*>(lines.GetPrev(p));
+        const BHybridLine* above = p ? static_cast<const BHybridLine*>(lines.GetAtValue(p)) : nullptr;
+        const BHybridLine* lineBelow = below;
+        below = line;
+        if (line->bottom >= g.top)
+            return false;
+        const float height = line->GetHeight();
+        const float overlap = std::min(line->top, g.top) - std::max(line->bottom, g.bottom);
+        const bool candidate = (0.3f * gHeight <= height || std::fabs(line->bottom - g.bottom) <= 0.1f) &&
+                               line->top >= g.bottom && overlap > 0.5f * std::min(height, gHeight);
+        if (!candidate)
+            continue;
+        if (lineBelow && !(g.bottom >= lineBelow->top - 0.1f * lineBelow->GetHeight()))
+            continue;
+        if (above && !(g.top <= above->bottom + 0.1f * above->GetHeight()))
+            continue;
+        bool clash = false;
+        ListPosition insertAt = nullptr;
+        for (ListPosition q = line->objects.GetHeadPosition(); q && !clash; q = q->next) {
+            const CEDOCObject* x = line->objects.GetAtValue(q);
+            if (x == object) {
+                clash = true;
+                break;
+            }
+            const CEDOCConstruct* xc = AsConstruct(x);
+            if (!insertAt && xc->left >= g.left)
+                insertAt = q;
+            if (IsGraphic(x))
+                continue;
+            const float narrow = 0.35f * CharWidthOf(x);
+            clash = xc->right - narrow > g.left && xc->left + narrow < g.right;
+        }
+        if (clash)
+            continue;
+        if (insertAt)
+            line->objects.InsertBefore(insertAt, object);
+        else
+            line->objects.AddTail(object);
+        const float w = DominantCharWidth(*line);
+        ExtendRect(reach, g.left - w, g.right + w, reach.top, reach.bottom);
+        return true;
+    }
+    return false;
+}

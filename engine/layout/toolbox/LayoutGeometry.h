@@ -1,0 +1,54 @@
+#pragma once
+// Rectangle sides and tests, the overlap of two rectangles along one axis, measures and
+// orderings of object lists, and the pairing of neighbours across a white-space node. Side
+// codes: 0 left, 1 right, 2 top, 3 bottom; neighbour lists by direction: 0 above, 1 right,
+// 3 below, 4 left. Stateless; list elements must be page objects. Nothing here throws except
+// on allocation failure.
+#include "engine/page/model/CEDOCConstruct.h"
+#include "engine/page/model/CEDOCObList.h"
+#include "engine/page/model/CEDOCRect.h"
+
+float GetRectSide(const CEDOCRect& rect, int side);
+float GetOppositeRectSide(const CEDOCRect& rect, int side);
+bool SetRectSide(CEDOCRect& rect, int side, float value);
+bool IsTopOrBottomSide(int side);
+int SideToNeighbourList(int side);
+int SideToOppositeNeighbourList(int side);
+
+// Overlap-axis kinds: 1 horizontal, 2 vertical.
+int KindToFirstSide(int kind);
+int KindToSecondSide(int kind);
+int KindToThirdSide(int kind);
+int KindToFourthSide(int kind);
+
+void ExtendRect(CEDOCRect& rect, float left, float right, float top, float bottom);
+bool RectIntersects(const CEDOCRect& rect, float left, float right, float top, float bottom);
+bool IsRectInside(const CEDOCRect& a, const CEDOCRect& b);
+float RectArea(const CEDOCRect& rect);
+// Whether the spans of a and b (horizontal, or vertical with the flag) overlap: strictly for a
+// negative ratio, else by at least `ratio` of one span's length from each side.
+bool ProjectionsOverlap(const CEDOCRect& a, const CEDOCRect& b, bool vertical, float ratio);
+// 1 when b overlaps a horizontally and lies within a's height, 2 when b overlaps a vertically
+// and lies within a's width, else -1.
+int GetInnerOverlapAxis(const CEDOCRect& a, const CEDOCRect& b);
+
+// Without an output list: whether some object has a positive share of its area inside rect.
+// With one: appends every such object and answers whether the output stayed empty.
+bool CollectOverlapping(const CEDOCRect& rect, const CEDOCObList& objects, CEDOCObList* output);
+CEDOCConstruct* FindByLeft(const CEDOCObList& objects, float value, float tolerance);
+float MaxTop(const CEDOCObList& objects);
+float MinBottom(const CEDOCObList& objects);
+float MaxPhraseFontSize(const CEDOCObList& objects);
+// Total length of the union of the objects' horizontal spans.
+float CoveredWidth(const CEDOCObList& objects);
+
+// Ascending; equal values end in reverse source order.
+bool SortByWidth(const CEDOCObList& source, CEDOCObList& output);
+bool SortByHeight(const CEDOCObList& source, CEDOCObList& output);
+// Ascending by one side; equal values keep the source order.
+bool SortBySide(const CEDOCObList& source, CEDOCObList& output, int side);
+CEDOCConstruct* RemoveMaxBySide(CEDOCObList& list, int side);
+void SortById(CEDOCObList& nodes);
+
+bool PairLeftRightNeighbours(CEDOCConstruct& node);
+bool PairTopBottomNeighbours(CEDOCConstruct& node);

@@ -1,0 +1,47 @@
+#pragma once
+// Typed views of the page objects the layout passes walk: list elements are CEDOCObject
+// pointers, and every page object is a CEDOCConstruct whose type code tells what it is.
+// Also the character width w(P) of a phrase, the yardstick of most horizontal tolerances.
+// Elements must be page objects (or null where stated); nothing here throws.
+#include "engine/page/model/CEDOCConstruct.h"
+
+class CEDOCPhrase;
+
+constexpr int kTypePhrase = 3;
+constexpr int kTypeImage = 4;
+constexpr int kTypePath = 5;
+constexpr int kTypeFormField = 9;
+
+inline CEDOCConstruct* AsConstruct(CEDOCObject* object)
+{
+    return static_cast<CEDOCConstruct*>(object);
+}
+inline const CEDOCConstruct* AsConstruct(const CEDOCObject* object)
+{
+    return static_cast<const CEDOCConstruct*>(object);
+}
+
+// The type code of a page object; -1 for null.
+int ObjectType(const CEDOCObject* object);
+
+// The object as a phrase, or null when it is none (or null).
+CEDOCPhrase* AsPhrase(CEDOCObject* object);
+const CEDOCPhrase* AsPhrase(const CEDOCObject* object);
+
+// Size times the font's average glyph width; 0 without a font.
+float CharWidth(const CEDOCPhrase& phrase);
+// CharWidth for a phrase, 0 for any other object.
+float CharWidthOf(const CEDOCObject* object);
+
+// The phrase's angle; 0 for other objects.
+float ObjectAngle(const CEDOCObject* object);
+
+// A phrase whose angle, plus 0.5 and truncated, is 90 or 270.
+bool IsVerticalPhrase(const CEDOCObject* object);
+
+// A phrase whose font is a Type 3 font.
+bool IsType3Phrase(const CEDOCObject* object);
+
+// The last and first code units of a phrase's text; 0 for an empty text or another object.
+char16_t LastCharOf(const CEDOCObject* object);
+char16_t FirstCharOf(const CEDOCObject* object);

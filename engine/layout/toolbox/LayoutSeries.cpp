@@ -1,0 +1,91 @@
+#include "engine/layout/toolbox/LayoutSeries.h"
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+bool BubbleSortFloats(float* values, int count)
+{
+    for (int end = count - 1; end > 0; --end)
+        for (int i = 0; i < end; ++i)
+            if (values[i + 1] < values[i])
+                std::swap(values[i], values[i + 1]);
+    return true;
+}
+
+bool BubbleSortWithPartner(int* keys, int* partners, int count)
+{
+    for (int end = count - 1; end > 0; --end)
+        for (int i = 0; i < end; ++i)
+            if (keys[i + 1] < keys[i]) {
+                std::swap(keys[i], keys[i + 1]);
+                std::swap(partners[i], partners[i + 1]);
+            }
+    return true;
+}
+
+int FindRatioJump(const float* values, int count, bool firstMatch, float ratio, int start, float minimum)
+{
+    if (count <= 1)
+        return -1;
+    int c = start < 0 ? 0 : start;
+    while (c < count - 1 && values[c] <= 0)
+        ++c;
+    if (c >= count - 1)
+        return -1;
+    if (c == 0)
+        c = 1;
+    float best = values[c - 1] > 0 ? values[c] / values[c - 1] : values[c];
+    int candidate = c - 1;
+    if (firstMatch && best >= ratio)
+        return c - 1;
+    for (int k = c; k <= count - 2; ++k) {
+        const float g = values[k + 1] / values[k];
+        if (g > best) {
+            best = g;
+            candidate = k;
+        }
+        if (firstMatch && best >= ratio && values[k] >= minimum)
+            return k;
+    }
+    return best >= 1.25f && values[candidate] >= minimum ? candidate : -1;
+}
+
+bool DropRareValues(float* values, int* count)
+{
+    const int n = *count;
+    if (n <= 0)
+        return true;
+    std::vector<int> lengths;
+    std::vector<int> starts;
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && static_cast<int>(values[i]) == static_cast<int>(values[i - 1]))
+            ++lengths.back();
+        else {
+            lengths.push_back(1);
+            starts.push_back(i);
+        }
+    }
+    const int runs = static_cast<int>(lengths.size());
+    std::vector<int> sortedLengths = lengths;
+    std::vector<int> order(static_cast<size_t>(runs));
+    for (int i = 0; i < runs; ++i)
+        order[static_cast<size_t>(i)] = i;
+    BubbleSortWithPartner(sortedLengths.data(), order.data(), runs);
+    int sum = 0;
+    int threshold = 0;
+    for (int i = runs - 1; i >= 0 && sum * 10 < n * 9; --i) {
+        sum += sortedLengths[static_cast<size_t>(i)];
+        threshold = sortedLengths[static_cast<size_t>(i)];
+    }
+    int kept = 0;
+    for (int r = 0; r < runs; ++r) {
+        if (lengths[static_cast<size_t>(r)] < threshold)
+            continue;
+        for (int i = starts[static_cast<size_t>(r)]; i < starts[static_cast<size_t>(r)] + lengths[static_cast<size_t>(r)]; ++i)
+            if (values[i] >= 0)
+                values[kept++] = values[i];
+    }
+    *count = kept;
+    return true;
+}

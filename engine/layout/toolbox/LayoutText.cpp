@@ -1,0 +1,243 @@
+#include "engine/layout/toolbox/LayoutText.h"
+
+#include "engine/layout/toolbox/LayoutObjects.h"
+#include "engine/page/model/CEDOCFont.h"
+#include "engine/page/model/CEDOCFormField.h"
+#include "engine/page/model/CEDOCObList.h"
+#include "engine/page/model/CEDOCPhrase.h"
+#include "engine/page/model/WideText.h"
+
+#include <string>
+
+namespace {
+
+template <class Test>
+bool EveryUnit(const CEDOCString& text, Test test)
+{
+    for (int i = 0; i < text.GetLength(); ++i)
+        if (!test(text.GetAt(i)))
+            return false;
+    return true;
+}
+
+bool IsDigit(char16_t unit)
+{
+    return unit >= u'0' && unit <= u'9';
+}
+
+} // namespace
+
+bool IsPunctuationChar(char16_t unit)
+{
+    switch (unit) {
+    case 0x21:
+    case 0x22:
+    case 0x25:
+    case 0x27:
+    case 0x28:
+    case 0x29:
+    case 0x2C:
+    case 0x2D:
+    case 0x2E:
+    case 0x3A:
+    case 0x3B:
+    case 0x3F:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsPunctuationText(const CEDOCPhrase& phrase)
+{
+    return EveryUnit(phrase.text, IsPunctuationChar);
+}
+
+bool IsAsciiLetter(char16_t unit)
+{
+    return (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z');
+}
+
+bool IsAsciiWord(const CEDOCString& text)
+{
+    return EveryUnit(text, IsAsciiLetter);
+}
+
+bool IsAllSpaces(const CEDOCString& text)
+{
+    return EveryUnit(text, [](char16_t u) { return u == 0x20; });
+}
+
+bool IsBlankPhrase(const CEDOCPhrase& phrase)
+{
+    return phrase.text.GetLength() > 0 && EveryUnit(phrase.text, [](char16_t u) { return u == 0x20 || u == 0xA0; });
+}
+
+bool IsDeltaText(const CEDOCPhrase& phrase)
+{
+    return EveryUnit(phrase.text, [](char16_t u) { return u == 0x394; });
+}
+
+bool ContainsDigit(const CEDOCString& text)
+{
+    return !EveryUnit(text, [](char16_t u) { return !IsDigit(u); });
+}
+
+bool IsGroupedNumber(const CEDOCString& text, bool bracketMode)
+{
+    const int length = text.GetLength();
+    for (int i = 0; i < length; ++i) {
+        const char16_t unit = text.GetAt(i);
+        if (IsDigit(unit))
+            continue;
+        bool allowed;
+        if (bracketMode)
+            allowed = (unit == 0x2C && i == 3) || (unit == 0x2E && i == length - 3) ||
+                      (unit == 0x29 && i == length - 1);
+        else
+            allowed = (unit == 0x28 && i == 0) || (unit == 0x20 && length == (length - i) / 3 * 3);
+        if (!allowed)
+            return false;
+    }
+    return true;
+}
+
+bool IsMostlyCjk(const CEDOCPhrase& phrase)
+{
+    int inside = 0;
+    int outside = 0;
+    for (int i = 0; i < phrase.text.GetLength(); ++i) {
+        const char16_t unit = phrase.text.GetAt(i);
+        if (unit >= 0x4E00 && unit <= 0xFA2D)
+            ++inside;
+        else
+            ++outside;
+    }
+    return inside > outside;
+}
+
+bool HasHighLatinChars(const CEDOCObList& phrases)
+{
+    for (ListPosition p = phrases.GetHeadPosition(); p;) {
+        const CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(p));
+        if (!phrase || (phrase->font && CompareTextN(phrase->font->faceName.GetBuffer(), u"Symbol", 6) == 0))
+            continue;
+        for (int i = 0; i < phrase->text.GetLength(); ++i) {
+            const char16_t unit = phrase->text.GetAt(i);
+            if (unit >= 161 && unit <= 254)
+                return true;
+        }
+    }
+    return false;
+}
+
+int GetRuleCharKind(const CEDOCPhrase& phrase)
+{
+    const CEDOCString& text = phrase.text;
+    if (text.GetLength() > 0 && EveryUnit(text, [](char16_t u) { return u == 0x2D; }))
+        return 1;
+    if (text.GetLength() == 1 && text.GetAt(0) == 0x7C)
+        return 2;
+    if (text.GetLength() == 1 && text.GetAt(0) == 0x2B)
+        return 3;
+    return 0;
+}
+
+int RomanToNumber(const CEDOCString& text)
+{
+    std::u16string rest(text.GetBuffer(), static_cast<size_t>(text.GetLength()));
+    auto last = [&rest]() -> char16_t { return rest.empty() ? 0 : rest.back(); };
+    auto beforeLast = [&rest]() -> char16_t { return rest.size() < 2 ? 0 : rest[rest.size() - 2]; };
+    auto drop = [&rest](size_t n) { rest.resize(rest.size() - n); };
+    int value = 0;
+    // Units.
+    if (last() == u'v' && beforeLast() == u'i') {
+        value = 4;
+        drop(2);
+    } else if (last() == u'v') {
+        value = 5;
+        drop(1);
+    } else if (last() == u'x' && beforeLast() == u'i') {
+        value = 9;
+        drop(2);
+    } else if (last() != u'x') {
+        int ones = 0;
+        while (ones < 3 && last() == u'i') {
+            ++ones;
+            drop(1);
+        }
+        value = ones;
+        if (ones > 0 && last() == u'v') {
+            value += 5;
+            drop(1);
+        }
+    }
+    // Tens.
+    if (last() == u'c' && beforeLast() == u'x') {
+        value += 90;
+        drop(2);
+    } else if (last() == u'l' && beforeLast() == u'x') {
+        value += 40;
+        drop(2);
+        return rest.empty() ? value : -1;
+    } else if (last() == u'l') {
+        value += 50;
+        drop(1);
+    } else {
+        int tens = 0;
+        while (last() == u'x' && tens < 30) {
+            tens += 10;
+            drop(1);
+        }
+        value += tens;
+        if (tens > 0 && last() == u'l') {
+            value += 50;
+            drop(1);
+        }
+    }
+    return rest.empty() ? value : -1;
+}
+
+CEDOCString& NumberToRoman(CEDOCString& output, int number)
+{
+    struct Digit {
+        const char* nine;
+        const char* five;
+        const char* four;
+        char one;
+    };
+    static constexpr Digit kDigits[] = {
+        {"cm", "d", "cd", 'c'},
+        {"xc", "l", "xl", 'x'},
+        {"ix", "v", "iv", 'i'},
+    };
+    // Decimal digits of the number, as written; only the last four count.
+    std::string decimal = std::to_string(number);
+    while (decimal.size() < 4)
+        decimal.insert(decimal.begin(), '0');
+    decimal = decimal.substr(decimal.size() - 4);
+    output = "";
+    for (int i = 0; i < decimal[0] - '0' && decimal[0] >= '0'; ++i)
+        output += 'm';
+    for (int place = 0; place < 3; ++place) {
+        const int digit = decimal[static_cast<size_t>(place) + 1] - '0';
+        const Digit& d = kDigits[place];
+        if (digit == 9)
+            output += d.nine;
+        else if (digit >= 5) {
+            output += d.five;
+            for (int i = 5; i < digit; ++i)
+                output += d.one;
+        } else if (digit == 4)
+            output += d.four;
+        else
+            for (int i = 0; i < digit && digit > 0; ++i)
+                output += d.one;
+    }
+    return output;
+}
+
+bool IsFormFieldOfKind2(const CEDOCObject* object)
+{
+    return ObjectType(object) == kTypeFormField && static_cast<const CEDOCFormField*>(object)->fieldKind == 2;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Character classes of UTF-16 text and lower-case roman numerals, as the layout passes test
+// phrase texts. Every test works on code units and never on the process locale. Nothing here
+// throws except on allocation failure.
+#include "engine/page/model/CEDOCString.h"
+
+class CEDOCObList;
+class CEDOCObject;
+class CEDOCPhrase;
+
+bool IsPunctuationChar(char16_t unit);
+bool IsPunctuationText(const CEDOCPhrase& phrase);
+bool IsAsciiLetter(char16_t unit);
+bool IsAsciiWord(const CEDOCString& text);
+bool IsAllSpaces(const CEDOCString& text);
+bool IsBlankPhrase(const CEDOCPhrase& phrase);
+bool IsDeltaText(const CEDOCPhrase& phrase);
+bool ContainsDigit(const CEDOCString& text);
+bool IsGroupedNumber(const CEDOCString& text, bool bracketMode);
+bool IsMostlyCjk(const CEDOCPhrase& phrase);
+bool HasHighLatinChars(const CEDOCObList& phrases);
+// 1 a run of hyphens, 2 a lone vertical line, 3 a lone plus sign, else 0.
+int GetRuleCharKind(const CEDOCPhrase& phrase);
+// The value of a lower-case roman numeral; -1 when the text is none; 0 for an empty text.
+int RomanToNumber(const CEDOCString& text);
+// The lower-case roman numeral of the number's last four decimal digits.
+CEDOCString& NumberToRoman(CEDOCString& output, int number);
+bool IsFormFieldOfKind2(const CEDOCObject* object);
