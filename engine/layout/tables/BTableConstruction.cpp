@@ -261,6 +261,9 @@ void BTable::MergeColumnPair(BColumn* left, BColumn* right)
         p->mergedRight = q->mergedRight;
         if (q->mergedRight)
             q->mergedRight->mergedLeft = p;
+        // q leaves its row next; its own links must not undo the one just made.
+        q->mergedLeft = nullptr;
+        q->mergedRight = nullptr;
     }
     for (ListPosition r = rows.GetHeadPosition(); r;)
         static_cast<BRow*>(rows.GetNextValue(r))->RemoveCellOfColumn(right);
