@@ -303,3 +303,49 @@ TEST(TableModel, RulesBetweenColumnsAndRows)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TableModel, CellQueries)
+{
+    ModelFactory f;
+    f.DefaultFont();
+    CEDOCFont* wide = f.Font(0.6f);
+    TableBuilder b(f, {0, 100, 200}, {20, 20});
+    BCell* cell = b.Cell(0, 0);
+    EXPECT_FLOAT_EQ(cell->GetTextAngle(), 0);
+    EXPECT_FLOAT_EQ(cell->GetFirstFontSize(), 0);
+    CEDOCPhrase* second = f.Phrase(u"b", 40, 682, 12);
+    CEDOCPhrase* first = f.Phrase(u"a", 10, 682);
+    cell->AddObjectSorted(second);
+    cell->AddObjectSorted(first);
+    cell->AddObjectSorted(f.Phrase(u"c", 40, 682, 10, wide)); // equal left edges keep arrival order
+    EXPECT_EQ(cell->objects.GetHead(), first);
+    EXPECT_EQ(cell->objects.FindIndex(1)->element, second);
+    EXPECT_FLOAT_EQ(cell->GetFirstFontSize(), 0.5f);
+    EXPECT_FLOAT_EQ(cell->GetLastFontSize(), 0.6f);
+    EXPECT_FLOAT_EQ(b.Column(0)->GetMeanFontSize(), 32.0f / 3);
+    EXPECT_TRUE(cell->HasLetters());
+    EXPECT_FALSE(cell->HasFormField());
+    EXPECT_FALSE(cell->SetMergePartner(b.Cell(0, 1), 2));
+    EXPECT_EQ(cell->GetMergePartner(2), nullptr);
+
+    second->angle = 90;
+    EXPECT_FLOAT_EQ(cell->GetTextAngle(), 0);
+    first->angle = 90;
+    EXPECT_EQ(cell->objects.GetCount(), 3);
+    static_cast<CEDOCPhrase*>(cell->objects.GetTail())->angle = 90;
+    EXPECT_FLOAT_EQ(cell->GetTextAngle(), 90);
+    b.Merge(0, 0, 2, 1).Text(1, 0, "d");
+    EXPECT_FLOAT_EQ(cell->GetMergedTextAngle(), 0); // "d" stands upright
+
+    // A raised footnote number in a cell is marked as in running text.
+    CEDOCPhrase* word = f.Phrase(u"Total", 110, 682);
+    CEDOCPhrase* note = f.Phrase(u"1", 136, 688, 6);
+    b.Add(0, 1, word).Add(0, 1, note);
+    b.Table().RefreshLineProperties();
+    EXPECT_TRUE(note->flags & CEDOCPhrase::kRaisedScript);
+    EXPECT_FALSE(word->flags & CEDOCPhrase::kRaisedScript);
+}
+
+} // namespace
