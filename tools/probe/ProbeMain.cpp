@@ -26,7 +26,7 @@ std::map<std::string, Command>& Commands()
 bool TakesValue(const std::string& option)
 {
     return option == "--password" || option == "--page" || option == "--rounds" || option == "--options" ||
-           option == "--dump-images";
+           option == "--dump-images" || option == "--what";
 }
 
 int Usage()

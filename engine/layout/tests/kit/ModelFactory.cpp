@@ -27,6 +27,12 @@ T* ModelFactory::Keep(T* object)
     return object;
 }
 
+void ModelFactory::Release(CEDOCObject* object)
+{
+    if (ListPosition p = objects_.Find(object))
+        objects_.RemoveAt(p);
+}
+
 CEDOCFont* ModelFactory::Font(float avgCharWidth, float extentAbove, float extentBelow, int kind, int flags,
                               const char* face)
 {

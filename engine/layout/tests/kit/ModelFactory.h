@@ -5,15 +5,15 @@
 // The factory owns everything it makes and deletes it when destroyed; tests hand out plain
 // pointers (to lines, lists) that must not outlive it.
 #include "engine/page/model/CEDOCFont.h"
+#include "engine/page/model/CEDOCFormField.h"
+#include "engine/page/model/CEDOCImage.h"
 #include "engine/page/model/CEDOCObList.h"
+#include "engine/page/model/CEDOCPath.h"
+#include "engine/page/model/CEDOCPhrase.h"
 #include "engine/page/model/CEDOCRect.h"
 
+#include <initializer_list>
 #include <string>
-
-class CEDOCFormField;
-class CEDOCImage;
-class CEDOCPath;
-class CEDOCPhrase;
 
 namespace layout_test {
 
@@ -44,6 +44,10 @@ public:
     CEDOCPath* CompoundPath(std::initializer_list<CEDOCRect> parts);
     CEDOCImage* Image(const CEDOCRect& box);
     CEDOCFormField* FormField(int fieldKind, const CEDOCRect& box);
+
+    // Hands an object over to the test (or to the code under test): the factory no longer
+    // deletes it.
+    void Release(CEDOCObject* object);
 
     // Everything made so far, in order (fonts excluded).
     const CEDOCObList& Objects() const { return objects_; }

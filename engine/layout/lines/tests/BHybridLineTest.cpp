@@ -1,0 +1,136 @@
+#include "engine/layout/lines/BHybridLine.h"
+#include "engine/layout/tests/kit/LinePrinter.h"
+#include "engine/layout/tests/kit/ModelFactory.h"
+#include "engine/page/model/CEDOCLetter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using layout_test::ModelFactory;
+using layout_test::PrintLine;
+
+TEST(BHybridLine, CopySharesObjectsButNotOwnership)
+{
+    ModelFactory f;
+    auto* line = new BHybridLine(f.Phrase(u"word", 0, 100));
+    line->ownedObjects.AddTail(new CEDOCPhrase());
+    line->listDepth = 2;
+    auto* copy = new BHybridLine(*line);
+    EXPECT_EQ(PrintLine(*copy), "[word]");
+    EXPECT_EQ(copy->listDepth, 2);
+    EXPECT_TRUE(copy->ownedObjects.IsEmpty());
+    // Each deletes what it owns once; the sanitizer build catches a second delete.
+    delete line;
+    delete copy;
+}
+
+TEST(BHybridLine, ConstructionAndAccessors)
+{
+    ModelFactory f;
+    CEDOCPhrase* turned = f.Phrase(u"up", 0, 100);
+    turned->angle = 90;
+    BHybridLine line(turned);
+    EXPECT_FLOAT_EQ(line.angle, 90);
+    EXPECT_FLOAT_EQ(line.top, 110);
+    line.AddObject(f.Phrase(u"flat", 20, 95));
+    EXPECT_FLOAT_EQ(line.angle, 0);
+    EXPECT_FLOAT_EQ(line.ComputeTop(), 110);
+    EXPECT_FLOAT_EQ(line.ComputeBottom(), 95);
+    EXPECT_EQ(line.GetFirstChar(), u'u');
+    EXPECT_EQ(line.GetLastChar(), u't');
+    EXPECT_EQ(line.MaxPhraseLength(), 4);
+
+    BHybridLine empty;
+    CEDOCRect bounds;
+    EXPECT_FLOAT_EQ(empty.GetFirstObjectLeft(), -1);
+    EXPECT_FLOAT_EQ(empty.GetLastObjectRight(), -1);
+    EXPECT_FALSE(empty.GetBounds(bounds));
+    EXPECT_EQ(empty.GetFirstPhrase(), nullptr);
+    EXPECT_TRUE(empty.IsUnderscoreLine());
+    EXPECT_EQ(empty.preset, 240);
+    EXPECT_EQ(empty.listKind, -1);
+}
+
+TEST(BHybridLine, DominantExtentFollowsMostOfTheText)
+{
+    ModelFactory f;
+    BHybridLine line(f.Phrase(u"body text here", 0, 100));
+    line.AddObject(f.Phrase(u"B", 80, 96, 20)); // a tall initial
+    line.SortAndMeasure();
+    EXPECT_FLOAT_EQ(line.top, 110);
+    EXPECT_FLOAT_EQ(line.bottom, 100);
+    line.AddObject(f.Phrase(u"more body", 100, 100, 10));
+    line.AddObject(f.Phrase(u"TALLER TEXT", 150, 98, 16));
+    line.SortAndMeasure();
+    EXPECT_FLOAT_EQ(line.top, 114); // two thirds of the text reach into the taller phrase
+    EXPECT_EQ(PrintLine(line), "[body text here][B][more body][TALLER TEXT]");
+}
+
+TEST(BHybridLine, SortObjectsByReadingDirection)
+{
+    struct Case {
+        float angle;
+        const char* order;
+    };
+    const Case cases[] = {{0, "[a][b][c]"}, {90, "[c][b][a]"}, {270, "[a][b][c]"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        ModelFactory f;
+        BHybridLine line;
+        // Placed so that left-to-right and bottom-to-top agree.
+        for (int i : {2, 0, 1}) {
+            CEDOCPhrase* p = f.Phrase(std::u16string(1, static_cast<char16_t>(u'a' + i)), 10.0f * i, 10.0f * i);
+            p->angle = c.angle;
+            if (line.objects.IsEmpty())
+                line.angle = c.angle;
+            line.AddObject(p);
+        }
+        line.SortObjects(true);
+        EXPECT_EQ(PrintLine(line), c.order);
+    }
+}
+
+TEST(BHybridLine, TakeAndCollectByType)
+{
+    ModelFactory f;
+    BHybridLine line(f.Phrase(u"a", 0, 0));
+    line.AddObject(f.Rule(10, 5, 20, 5));
+    line.AddObject(f.Image(CEDOCRect(30, 10, 40, 0)));
+    line.AddObject(f.FormField(1, CEDOCRect(50, 10, 60, 0)));
+    CEDOCObList phrases(10), paths(10), images(10), fields(10);
+    line.CollectObjectsByType(&phrases, nullptr, &images, nullptr);
+    EXPECT_EQ(phrases.GetCount() + images.GetCount(), 2);
+    EXPECT_EQ(line.objects.GetCount(), 4);
+    CEDOCObList graphicPaths(10), graphicImages(10);
+    line.TakeGraphics(graphicPaths, graphicImages);
+    EXPECT_EQ(PrintLine(line), "[a][#field]");
+    phrases.RemoveAll();
+    line.TakeObjectsByType(phrases, paths, images, fields);
+    EXPECT_TRUE(line.objects.IsEmpty());
+    EXPECT_EQ(phrases.GetCount(), 1);
+    EXPECT_EQ(fields.GetCount(), 1);
+}
+
+TEST(BLineBase, MergeFirstPhrases)
+{
+    ModelFactory f;
+    CEDOCPhrase* one = f.Phrase(u"1", 0, 100);
+    CEDOCPhrase* stop = f.Phrase(u".", 5, 100);
+    f.Release(one); // the merge deletes the second and hands back the first
+    f.Release(stop);
+    BHybridLine line(one);
+    line.AddObject(stop);
+    line.AddObject(f.Phrase(u"Item", 15, 100));
+    EXPECT_EQ(line.MergeFirstPhrases(4), nullptr);
+    EXPECT_EQ(line.MergeFirstPhrases(0), nullptr);
+    CEDOCPhrase* marker = line.MergeFirstPhrases(2);
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->text, "1.");
+    EXPECT_EQ(marker->letters.GetCount(), 2);
+    EXPECT_FLOAT_EQ(marker->right, 10);
+    EXPECT_EQ(PrintLine(line), "[Item]");
+    delete marker;
+}
+
+} // namespace

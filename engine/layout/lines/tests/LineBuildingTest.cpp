@@ -1,0 +1,340 @@
+#include "engine/layout/lines/LineBuilding.h"
+#include "engine/layout/tests/kit/GridPage.h"
+#include "engine/layout/tests/kit/LinePrinter.h"
+#include "engine/layout/tests/kit/ModelFactory.h"
+#include "engine/page/model/CEDOCLetter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using layout_test::GridPage;
+using layout_test::ModelFactory;
+using layout_test::PrintLeaders;
+using layout_test::PrintLine;
+using layout_test::PrintLines;
+
+// Lines as the page analysis builds them (downward, rotated text on), optionally with leaders
+// and underscore merging.
+int Build(const CEDOCObList& phrases, BHybridLineList& lines, bool leaders = false, bool underscores = false,
+          int* leaderCount = nullptr)
+{
+    return BuildHybridLines(phrases, lines, false, leaders, leaderCount, false, false, underscores, true);
+}
+
+const BHybridLine& LineAt(const BHybridLineList& lines, int index)
+{
+    return *static_cast<const BHybridLine*>(lines.GetAtValue(lines.FindIndex(index)));
+}
+
+TEST(BuildHybridLines, GridPageGivesOneLinePerRow)
+{
+    ModelFactory f;
+    GridPage page(f, {
+                         "Hello world",
+                         "",
+                         "Second line   here",
+                     });
+    BHybridLineList lines(true);
+    EXPECT_EQ(Build(page.phrases, lines), 2);
+    EXPECT_EQ(PrintLines(lines), "[Hello][world]\n[Second][line][here]");
+    EXPECT_FLOAT_EQ(LineAt(lines, 0).top, page.pageTop);
+    BHybridLineList none(true);
+    EXPECT_EQ(Build(CEDOCObList(10), none), 0);
+}
+
+TEST(JoinPhrasesIntoLines, HowFarBelowAPhraseMayStartAndStillJoin)
+{
+    struct Case {
+        float raise; // the phrase's top above the line's bottom, in its heights
+        int lines;
+    };
+    const Case cases[] = {{0.4f, 1}, {0.3f, 2}, {1.0f, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.raise);
+        ModelFactory f;
+        CEDOCObList phrases(10);
+        phrases.AddTail(f.Phrase(u"first", 0, 100));
+        phrases.AddTail(f.Phrase(u"next", 40, 100 + 10 * c.raise - 10));
+        BHybridLineList lines(true);
+        JoinPhrasesIntoLines(phrases, lines, false, false);
+        EXPECT_EQ(lines.GetCount(), c.lines);
+    }
+}
+
+TEST(JoinPhrasesIntoLines, OverlappingPhrasesOfLittleVerticalOverlapCollide)
+{
+    struct Case {
+        float shift; // horizontal overlap with the line's phrase, in points
+        float drop;  // how far the second phrase lies below the first
+        int lines;
+    };
+    // Character width 5: an overlap of more than 2.5 counts; vertical overlap under 7.5 of 10.
+    const Case cases[] = {{4, 3, 2}, {2, 3, 1}, {4, 2, 1}, {0, 3, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.shift << " " << c.drop);
+        ModelFactory f;
+        CEDOCObList phrases(10);
+        phrases.AddTail(f.Phrase(u"word", 0, 100));
+        phrases.AddTail(f.Phrase(u"over", 20 - c.shift, 100 - c.drop));
+        BHybridLineList lines(true);
+        JoinPhrasesIntoLines(phrases, lines, false, false);
+        EXPECT_EQ(lines.GetCount(), c.lines);
+    }
+}
+
+TEST(JoinPhrasesIntoLines, UprightModeJoinsByBaseline)
+{
+    ModelFactory f;
+    CEDOCFont* font = f.Font(0.5f, 2, -2);
+    CEDOCObList phrases(10);
+    CEDOCPhrase* low = f.Phrase(u"low", 0, 100, 10, font);
+    phrases.AddTail(low);
+    phrases.AddTail(f.Phrase(u"same", 30, 100.1f, 10, font));
+    phrases.AddTail(f.Phrase(u"upper", 0, 115, 10, font));
+    const CEDOCRect before = *low;
+    BHybridLineList lines(true);
+    JoinPhrasesIntoLines(phrases, lines, false, true);
+    EXPECT_EQ(PrintLines(lines), "[upper]\n[low][same]");
+    EXPECT_TRUE(low->IsEqual(before)); // widening undone
+}
+
+TEST(ExtractLeaders, Runs)
+{
+    struct Case {
+        const char* name;
+        std::u16string before; // text before the dots, empty for none
+        std::u16string dots;
+        float gap;
+        int moved;
+    };
+    const Case cases[] = {
+        {"ten dots after text", u"Intro", u"..........", 2, 10},
+        {"five dots right after text", u"Intro", u".....", 2, 5},
+        {"five dots far from text", u"Intro", u".....", 8, 0},
+        {"five dots alone", u"", u".....", 0, 0},
+        {"six dots alone", u"", u"......", 0, 6},
+        {"after a comma", u"and,", u"..........", 2, 0},
+        {"a single dot", u"end", u".", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory f;
+        BHybridLine line;
+        float x = 10;
+        if (!c.before.empty()) {
+            CEDOCPhrase* word = f.Phrase(c.before, x, 100);
+            line.AddObject(word);
+            x = word->right + c.gap;
+        }
+        CEDOCPhrase* dots = f.Phrase(c.dots, x, 100);
+        line.AddObject(dots);
+        line.AddObject(f.Phrase(u"7", dots->right + 2, 100));
+        EXPECT_EQ(line.ExtractLeaders(u'.'), c.moved);
+        EXPECT_EQ(line.leaders.GetCount(), c.moved > 0 ? 1 : 0);
+    }
+}
+
+TEST(BuildHybridLines, LeadersKeptOnlyWhenThereAreEnough)
+{
+    struct Case {
+        int lines;
+        int leaderLines;
+        int kept; // leader characters reported
+    };
+    // Ten dots per leader line: kept with at least three per line of the page.
+    const Case cases[] = {{3, 3, 30}, {20, 4, 0}, {10, 3, 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lines << " lines, " << c.leaderLines << " with leaders");
+        ModelFactory f;
+        CEDOCObList phrases(10);
+        for (int i = 0; i < c.lines; ++i) {
+            const float bottom = 700 - 20 * static_cast<float>(i);
+            CEDOCPhrase* word = f.Phrase(u"Entry", 50, bottom);
+            phrases.AddTail(word);
+            float x = word->right + 2;
+            if (i < c.leaderLines) {
+                CEDOCPhrase* dots = f.Phrase(u"..........", x, bottom);
+                phrases.AddTail(dots);
+                x = dots->right + 2;
+            }
+            phrases.AddTail(f.Phrase(u"12", x, bottom));
+        }
+        BHybridLineList lines(true);
+        int count = -1;
+        Build(phrases, lines, true, false, &count);
+        EXPECT_EQ(count, c.kept);
+        const BHybridLine& first = LineAt(lines, 0);
+        if (c.kept > 0) {
+            EXPECT_EQ(PrintLine(first), "[Entry][12]");
+            EXPECT_EQ(PrintLeaders(first), "[..........]");
+        } else {
+            EXPECT_EQ(PrintLine(first), "[Entry][..........][12]");
+        }
+    }
+}
+
+TEST(BuildHybridLines, UnderscoreLinesJoinTheTextAbove)
+{
+    ModelFactory f;
+    CEDOCObList phrases(10);
+    phrases.AddTail(f.Phrase(u"Name:", 50, 700));
+    phrases.AddTail(f.Phrase(u"_____", 80, 688));
+    BHybridLineList lines(true);
+    Build(phrases, lines, false, true);
+    EXPECT_EQ(PrintLines(lines), "[Name:][_____]");
+
+    // As the first line there is nothing to join: the line is dropped.
+    CEDOCObList first(10);
+    first.AddTail(f.Phrase(u"_____", 80, 720));
+    first.AddTail(f.Phrase(u"Name:", 50, 700));
+    BHybridLineList dropped(true);
+    Build(first, dropped, false, true);
+    EXPECT_EQ(PrintLines(dropped), "[Name:]");
+    // Without the merge both stay.
+    BHybridLineList kept(true);
+    Build(phrases, kept, false, false);
+    EXPECT_EQ(kept.GetCount(), 2);
+}
+
+TEST(BuildHybridLines, RaisedAndLoweredScriptsStayInTheirLine)
+{
+    ModelFactory f;
+    CEDOCObList phrases(10);
+    CEDOCPhrase* word = f.Phrase(u"margin", 50, 700);
+    CEDOCPhrase* footnote = f.Phrase(u"1", word->right, 704.5f, 6);
+    CEDOCPhrase* h = f.Phrase(u"H", 200, 700);
+    CEDOCPhrase* two = f.Phrase(u"2", h->right, 697, 6);
+    CEDOCPhrase* o = f.Phrase(u"O", two->right, 700);
+    for (CEDOCPhrase* p : {word, footnote, h, two, o})
+        phrases.AddTail(p);
+    BHybridLineList lines(true);
+    ASSERT_EQ(Build(phrases, lines), 1);
+    BHybridLine& line = *static_cast<BHybridLine*>(lines.GetHead());
+    EXPECT_EQ(PrintLine(line), "[margin][1][H][2][O]");
+    line.MarkScripts();
+    EXPECT_EQ(footnote->flags & (CEDOCPhrase::kRaisedScript | CEDOCPhrase::kLoweredScript), CEDOCPhrase::kRaisedScript);
+    EXPECT_GT(footnote->scriptOffset, 0);
+    EXPECT_EQ(two->flags & (CEDOCPhrase::kRaisedScript | CEDOCPhrase::kLoweredScript), CEDOCPhrase::kLoweredScript);
+    EXPECT_LT(two->scriptOffset, 0);
+    EXPECT_EQ(word->flags, 0);
+    EXPECT_EQ(o->flags, 0);
+}
+
+TEST(MarkScripts, BaselineFromTheFontsDescent)
+{
+    ModelFactory f;
+    CEDOCFont* font = f.Font(0.5f, 0, -2);
+    BHybridLine line;
+    line.AddObject(f.Phrase(u"deep", 0, 98, 10, font)); // baseline 100
+    CEDOCPhrase* level = f.Phrase(u"flat", 30, 100);    // no descent: baseline 100
+    line.AddObject(level);
+    line.MarkScripts();
+    EXPECT_EQ(level->flags, 0);
+    BHybridLine turned;
+    CEDOCPhrase* rotated = f.Phrase(u"up", 0, 110);
+    rotated->angle = 90;
+    turned.AddObject(f.Phrase(u"base", 0, 100));
+    turned.AddObject(rotated);
+    turned.MarkScripts();
+    EXPECT_EQ(rotated->flags, 0); // lines of turned text are not marked
+}
+
+TEST(EvenOutScriptSizes, TheSmallerTakesTheLargerSize)
+{
+    ModelFactory f;
+    CEDOCObList objects(10);
+    CEDOCPhrase* word = f.Phrase(u"x", 0, 100);
+    CEDOCPhrase* power = f.Phrase(u"2", word->right, 105, 6);
+    objects.AddTail(word);
+    objects.AddTail(power);
+    EvenOutScriptSizes(objects);
+    EXPECT_FLOAT_EQ(power->size, 10);
+    EXPECT_TRUE(power->flags & CEDOCPhrase::kRaisedScript);
+    EXPECT_FLOAT_EQ(static_cast<CEDOCLetter*>(power->letters.GetHead())->size, 10);
+}
+
+TEST(LinesInterlock, ScriptsAndClashes)
+{
+    struct Case {
+        const char* name;
+        float upperLeft, upperBottom, upperSize;
+        bool expected;
+    };
+    // The lower line holds "base" from 50 to 70 at bottom 100, size 10.
+    const Case cases[] = {
+        {"a raised script right after the word", 70, 106, 6, true},
+        {"a raised script far to the right", 120, 106, 6, false},
+        {"a word of a line above, overlapping", 55, 106, 10, false},
+        {"a raised script before the word", 44, 106, 6, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory f;
+        BHybridLine upper(f.Phrase(u"2", c.upperLeft, c.upperBottom, c.upperSize));
+        BHybridLine lower(f.Phrase(u"base", 50, 100));
+        EXPECT_EQ(LinesInterlock(upper, lower), c.expected);
+    }
+}
+
+TEST(IsScriptOf, SidesAndFlags)
+{
+    ModelFactory f;
+    CEDOCPhrase* word = f.Phrase(u"word", 50, 100);
+    CEDOCPhrase* after = f.Phrase(u"1", 70.5f, 105, 6);
+    CEDOCPhrase* before = f.Phrase(u"1", 46, 105, 6);
+    EXPECT_TRUE(IsScriptOf(after, word, 0, 1.0f));
+    EXPECT_FALSE(IsScriptOf(after, word, 1, 1.0f));
+    EXPECT_TRUE(IsScriptOf(before, word, 1, 1.0f));
+    EXPECT_FALSE(IsScriptOf(after, word, 2, 1.0f));
+    EXPECT_FALSE(IsScriptOf(nullptr, word, 0, 1.0f));
+    after->flags |= CEDOCPhrase::kRaisedScript; // already marked
+    EXPECT_FALSE(IsScriptOf(after, word, 0, 1.0f));
+    CEDOCPhrase* level = f.Phrase(u"1", 70.5f, 100, 6);
+    EXPECT_FALSE(IsScriptOf(level, word, 0, 1.0f)); // on the baseline
+}
+
+TEST(ShouldMergeLines, SideBySideLinesAndVerticalText)
+{
+    ModelFactory f;
+    // A taller phrase beside a line: lines that do not overlap horizontally and overlap well
+    // vertically merge.
+    BHybridLine earlier(f.Phrase(u"Big", 0, 100, 20));
+    BHybridLine beside(f.Phrase(u"small", 40, 104));
+    EXPECT_TRUE(ShouldMergeLines(beside, earlier, nullptr, true, false));
+    BHybridLine below(f.Phrase(u"small", 40, 70));
+    EXPECT_FALSE(ShouldMergeLines(below, earlier, nullptr, true, false));
+    BHybridLine turned(f.Phrase(u"up", 0, 60));
+    turned.angle = 90;
+    EXPECT_FALSE(ShouldMergeLines(turned, earlier, nullptr, true, false)); // other angle
+    BHybridLine empty;
+    EXPECT_TRUE(ShouldMergeLines(below, empty, nullptr, true, false));
+}
+
+TEST(LineLists, Measures)
+{
+    ModelFactory f;
+    BHybridLineList lines(true);
+    lines.AddTail(new BHybridLine(f.Phrase(u"abc", 10, 100)));
+    lines.AddTail(new BHybridLine(f.Phrase(u"abcdef", 5, 80)));
+    EXPECT_FLOAT_EQ(LeftmostLineStart(lines), 5);
+    EXPECT_FLOAT_EQ(RightmostLineEnd(lines), 35);
+    CEDOCRect bounds;
+    ASSERT_TRUE(UnionLineBounds(lines, bounds));
+    EXPECT_TRUE(bounds.IsEqual(CEDOCRect(5, 110, 35, 80)));
+    BHybridLineList none(true);
+    EXPECT_EQ(LeftmostLineStart(none), -1);
+    EXPECT_FALSE(UnionLineBounds(none, bounds));
+    CEDOCObList objects(10);
+    CEDOCPhrase* turned = f.Phrase(u"a", 0, 0);
+    turned->angle = 90;
+    objects.AddTail(f.Image(CEDOCRect(0, 1, 1, 0)));
+    objects.AddTail(turned);
+    EXPECT_FLOAT_EQ(CommonAngle(objects), 90);
+    objects.AddTail(f.Phrase(u"b", 0, 0));
+    EXPECT_FLOAT_EQ(CommonAngle(objects), 0);
+}
+
+} // namespace

@@ -1,0 +1,153 @@
+#include "engine/layout/tests/kit/ModelFactory.h"
+#include "engine/layout/toolbox/LayoutGeometry.h"
+#include "engine/page/model/CEDOCImage.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using layout_test::ModelFactory;
+
+CEDOCRect Span(float lo, float hi)
+{
+    return CEDOCRect(lo, hi, hi, lo); // the same span on both axes
+}
+
+TEST(ProjectionsOverlap, Spans)
+{
+    struct Case {
+        float aLo, aHi, bLo, bHi, ratio;
+        bool expected;
+    };
+    const Case cases[] = {
+        {0, 10, 10, 20, -1, false}, // touching is not overlapping
+        {0, 10, 10, 20, 0, true},
+        {0, 10, 2, 4, 1.0f, true},  // nested
+        {0, 10, 5, 15, 1.0f, false},
+        {0, 10, 5, 15, 0.5f, true},
+        {0, 10, 6, 15, 0.5f, false},
+        {0, 10, 9, 20, -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.aLo << "-" << c.aHi << " vs " << c.bLo << "-" << c.bHi << " r " << c.ratio);
+        EXPECT_EQ(ProjectionsOverlap(Span(c.aLo, c.aHi), Span(c.bLo, c.bHi), false, c.ratio), c.expected);
+        EXPECT_EQ(ProjectionsOverlap(Span(c.aLo, c.aHi), Span(c.bLo, c.bHi), true, c.ratio), c.expected);
+    }
+}
+
+TEST(RectSides, CodesAndInvalidCodes)
+{
+    const CEDOCRect r(1, 4, 3, 2);
+    const float sides[] = {1, 3, 4, 2};
+    const float opposite[] = {3, 1, 2, 4};
+    const int neighbour[] = {1, 4, 3, 0};
+    const int oppositeNeighbour[] = {4, 1, 0, 3};
+    for (int side = 0; side < 4; ++side) {
+        SCOPED_TRACE(side);
+        EXPECT_EQ(GetRectSide(r, side), sides[side]);
+        EXPECT_EQ(GetOppositeRectSide(r, side), opposite[side]);
+        EXPECT_EQ(SideToNeighbourList(side), neighbour[side]);
+        EXPECT_EQ(SideToOppositeNeighbourList(side), oppositeNeighbour[side]);
+        EXPECT_EQ(IsTopOrBottomSide(side), side >= 2);
+    }
+    CEDOCRect copy = r;
+    EXPECT_FALSE(SetRectSide(copy, 4, 9));
+    EXPECT_TRUE(copy.IsEqual(r));
+    EXPECT_EQ(GetRectSide(r, -1), 0);
+    EXPECT_EQ(SideToNeighbourList(7), -1);
+    EXPECT_EQ(KindToFirstSide(1), 2);
+    EXPECT_EQ(KindToFourthSide(2), 3);
+    EXPECT_EQ(KindToThirdSide(3), -1);
+}
+
+TEST(InnerOverlapAxis, HorizontalVerticalNone)
+{
+    const CEDOCRect a(0, 10, 10, 0);
+    EXPECT_EQ(GetInnerOverlapAxis(a, CEDOCRect(5, 8, 15, 2)), 1);
+    EXPECT_EQ(GetInnerOverlapAxis(a, CEDOCRect(2, 15, 8, 5)), 2);
+    EXPECT_EQ(GetInnerOverlapAxis(a, CEDOCRect(20, 8, 30, 2)), -1);
+}
+
+TEST(ObjectLists, OrderingsKeepOrReverseTies)
+{
+    ModelFactory f;
+    CEDOCObList objects(10);
+    // Equal widths and equal left edges.
+    for (int i = 0; i < 3; ++i)
+        objects.AddTail(f.Image(CEDOCRect(0, 10.0f + static_cast<float>(i), 5, 0)));
+    CEDOCObList out(10);
+    SortByWidth(objects, out);
+    EXPECT_EQ(out.GetHead(), objects.GetTail()); // reverse source order
+    SortBySide(objects, out, 0);
+    EXPECT_EQ(out.GetHead(), objects.GetHead()); // source order kept
+    SortByHeight(objects, out);
+    EXPECT_EQ(out.GetTail(), objects.GetTail());
+    CEDOCObList copy(10);
+    copy.AddTailList(objects);
+    EXPECT_EQ(RemoveMaxBySide(copy, 2), objects.GetTail());
+    EXPECT_EQ(copy.GetCount(), 2);
+    CEDOCObList empty(10);
+    EXPECT_EQ(RemoveMaxBySide(empty, 0), nullptr);
+    EXPECT_EQ(MaxTop(empty), -1);
+    EXPECT_EQ(MinBottom(empty), -1);
+}
+
+TEST(ObjectLists, SortByIdAndCoveredWidth)
+{
+    ModelFactory f;
+    CEDOCObList objects(10);
+    const float spans[][2] = {{0, 10}, {5, 12}, {20, 25}, {30, 30}};
+    const int ids[] = {7, 3, 9, 1};
+    for (int i = 0; i < 4; ++i) {
+        CEDOCImage* image = f.Image(CEDOCRect(spans[i][0], 10, spans[i][1], 0));
+        image->id = ids[i];
+        objects.AddTail(image);
+    }
+    EXPECT_FLOAT_EQ(CoveredWidth(objects), 17);
+    SortById(objects);
+    std::vector<int> order;
+    for (ListPosition p = objects.GetHeadPosition(); p;)
+        order.push_back(static_cast<CEDOCNode*>(objects.GetNextValue(p))->id);
+    EXPECT_EQ(order, (std::vector<int>{1, 3, 7, 9}));
+    CEDOCObList empty(10);
+    EXPECT_EQ(CoveredWidth(empty), 0);
+}
+
+TEST(ObjectLists, CollectOverlapping)
+{
+    ModelFactory f;
+    CEDOCObList objects(10);
+    objects.AddTail(f.Image(CEDOCRect(0, 10, 10, 0)));
+    objects.AddTail(f.Image(CEDOCRect(50, 10, 60, 0)));
+    CEDOCObList out(10);
+    EXPECT_TRUE(CollectOverlapping(CEDOCRect(100, 10, 110, 0), objects, &out)); // nothing overlapped
+    EXPECT_FALSE(CollectOverlapping(CEDOCRect(100, 10, 110, 0), objects, nullptr));
+    EXPECT_FALSE(CollectOverlapping(CEDOCRect(5, 5, 55, 2), objects, &out));
+    EXPECT_EQ(out.GetCount(), 2);
+    EXPECT_TRUE(CollectOverlapping(CEDOCRect(5, 5, 6, 2), objects, nullptr));
+    EXPECT_EQ(FindByLeft(objects, 49.5f, 1.0f), objects.GetTail());
+    EXPECT_EQ(FindByLeft(objects, 40, 1.0f), nullptr);
+}
+
+TEST(NeighbourPairing, LinksAcrossAGap)
+{
+    ModelFactory f;
+    CEDOCImage* gap = f.Image(CEDOCRect(10, 100, 20, 0));
+    CEDOCImage* left = f.Image(CEDOCRect(0, 50, 10, 40));
+    CEDOCImage* right = f.Image(CEDOCRect(20, 52, 30, 42));
+    CEDOCImage* farRight = f.Image(CEDOCRect(20, 90, 30, 80));
+    gap->AddNeighbour(4, left);
+    gap->AddNeighbour(1, farRight);
+    gap->AddNeighbour(1, right);
+    PairLeftRightNeighbours(*gap);
+    CEDOCObList linked(10);
+    left->GetNeighbours(1, linked);
+    ASSERT_EQ(linked.GetCount(), 1);
+    EXPECT_EQ(linked.GetHead(), right);
+    right->GetNeighbours(4, linked);
+    EXPECT_EQ(linked.GetHead(), left);
+}
+
+} // namespace
