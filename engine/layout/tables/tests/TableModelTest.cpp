@@ -189,6 +189,7 @@ TEST(TableModel, CollectingWalksChainsInOrder)
     EXPECT_FALSE(b.Cell(1, 1)->IsEmpty(false, false));
     b.Cell(0, 2)->TakeObjects(list, true);
     EXPECT_EQ(list.GetCount(), 3);
+    EXPECT_EQ(CheckTable(b.Table(), ContentRule::Anywhere), "");
     EXPECT_TRUE(b.Cell(0, 0)->IsEmpty(true, true));
     EXPECT_FALSE(b.Cell(0, 0)->IsBlank()); // the affix still counts
 }
@@ -337,6 +338,7 @@ TEST(TableModel, CellQueries)
     static_cast<CEDOCPhrase*>(cell->objects.GetTail())->angle = 90;
     EXPECT_FLOAT_EQ(cell->GetTextAngle(), 90);
     b.Merge(0, 0, 2, 1).Text(1, 0, "d");
+    EXPECT_EQ(CheckTable(b.Table(), ContentRule::Anywhere), "");
     EXPECT_FLOAT_EQ(cell->GetMergedTextAngle(), 0); // "d" stands upright
 
     // A raised footnote number in a cell is marked as in running text.
