@@ -7,6 +7,7 @@
 #include "engine/page/model/CEDOCPhrase.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace layout_test {
 
@@ -88,7 +89,12 @@ CEDOCPath* ModelFactory::Rule(float x1, float y1, float x2, float y2, float widt
     path->strokeColor = 0;
     path->paintFlags = CEDOCPath::kStroke;
     path->segmentStyle = CEDOCPath::kLine;
-    path->Set(std::min(x1, x2), std::max(y1, y2), std::max(x1, x2), std::min(y1, y2));
+    // As extraction gives them: the stroke's width makes the box of a thin line.
+    const float half = width / 2;
+    if (std::abs(y2 - y1) < std::abs(x2 - x1))
+        path->Set(std::min(x1, x2), std::max(y1, y2) + half, std::max(x1, x2), std::min(y1, y2) - half);
+    else
+        path->Set(std::min(x1, x2) - half, std::max(y1, y2), std::max(x1, x2) + half, std::min(y1, y2));
     return Keep(path);
 }
 

@@ -36,7 +36,7 @@ public:
     CEDOCPhrase* PhraseIn(const std::u16string& text, const CEDOCRect& box, float size = 10,
                           CEDOCFont* font = nullptr);
 
-    // A straight line from (x1, y1) to (x2, y2).
+    // A straight line from (x1, y1) to (x2, y2), its box widened by the stroke width.
     CEDOCPath* Rule(float x1, float y1, float x2, float y2, float width = 1);
     // A rectangle outline, or a filled box.
     CEDOCPath* Box(const CEDOCRect& box, bool filled = false);
