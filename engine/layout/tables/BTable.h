@@ -1,0 +1,92 @@
+#pragma once
+// BTable: a table found on a page: columns left to right, rows top to bottom, one cell per
+// column in every row. The table owns its columns and rows (the rows own the cells); once
+// the structure is final it also deletes the page objects its cells hold. Operations that
+// walk two rows side by side need the one-cell-per-column shape. Nothing here throws except
+// on allocation failure.
+#include "engine/layout/tables/BStructure.h"
+
+#include <cstdint>
+#include <cstdio>
+
+class BCell;
+class BColumn;
+class BRow;
+class CEDOCFont;
+
+class BTable : public BStructure {
+public:
+    // An empty table (detection fills it).
+    BTable();
+    ~BTable() override;
+
+    void RefreshLineProperties() override;
+    // 2 (rejected) for a low score or fewer than two rows or columns, else 0.
+    int GetStatus() const override;
+    float GetLastRowCoordinate() const override;
+    float GetFirstRowCoordinate() const override;
+    int GetRowCount() const override { return rows.GetCount(); }
+
+    float GetScore() const { return score; }
+    int GetColumnCount() const { return columns.GetCount(); }
+    bool GetRows(CEDOCObList& list) const;
+    float GetLeft() const;
+    float GetRight() const;
+    float GetWidth() const;
+    BColumn* NextColumn(const BColumn* column) const;
+    bool IsNumericTable() const { return isNumeric != 0; }
+    bool HasVerticalMerges() const;
+    bool HasHorizontalMerges() const;
+    void ClearCellShading();
+    void MoveObjectsToLeftPartners();
+
+    // Construction.
+    bool BuildRows(const CEDOCObList& lines);
+    bool RebuildRowCells();
+    void GetCells(CEDOCObList& list) const;
+    void MeasureCharWidth(const CEDOCObList& objects);
+    void AssignPendingObjects();
+    void AdjustPhraseExtents(const CEDOCObList& fonts, bool forward);
+
+    // Merges; `upper` is the position of a row in `rows`, the cell is of the row below it.
+    bool IsRowAboveClosed(ListPosition upper, const BCell* lower) const;
+    bool CanMergeIntoRowAbove(ListPosition upper, const BCell* lower) const;
+    void MergeCellIntoRowAbove(ListPosition upper, BCell* lower);
+    void MergeColumnPair(BColumn* left, BColumn* right);
+
+    // Content tests.
+    bool DetectNumericLayout() const;
+    bool HasRegularRowSpacing() const;
+    bool IsPlainGrid() const;
+    bool HasRuleOrNumericColumn() const;
+
+    // Measures and shape tests.
+    float GetContentLeft(int first, int last) const;
+    float GetContentRight(int first, int last) const;
+    float GetMaxRowGap() const;
+    float GetGapToContentRatio() const;
+    bool FitsRow(const BRow& row) const;
+    bool IsMostlySingleCellRows(const CEDOCObList& lineStarts) const;
+    bool LooksLikeJustifiedText(bool tolerant, bool kindThree, bool spacingHint) const;
+
+    // Repairs.
+    void MarkEdgeRowAlignment(int side);
+    void MergeSymbolCellsInRows();
+    void UnifyAmountMerges();
+    void RepairMerges();
+
+    // CSV: every row as one line of comma-separated fields, UTF-8, "\n" after each row. A
+    // merged area's text is written once, in its root's field. False when the stream
+    // reports a write error.
+    bool WriteCSV(std::FILE* stream) const;
+
+    float charWidth = 3.5f;
+    uint8_t coversSegment = 0;
+    uint8_t fromRuledRegion = 0;
+    uint8_t isNumeric = 0;
+    float score = 0;
+    CEDOCObList columns{10};
+    CEDOCObList rows{10};
+    uint8_t gridBuilt = 0;
+    int kindHint = 0;
+};
