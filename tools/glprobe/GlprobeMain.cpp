@@ -9,6 +9,7 @@
 // 3 fatal internal error.
 #include "htmlengine/reader/objects/PdfErrors.h"
 #include "htmlengine/reader/objects/PdfObjectWriter.h"
+#include "htmlengine/reader/streams/ImageDecoders.h"
 #include "htmlengine/reader/streams/PdfDocument.h"
 
 #include <cstdio>
@@ -197,6 +198,7 @@ int main(int argc, char** argv)
     }
 
     CConversionContext conversion;
+    PlugImageDecoders(conversion.decoders);
     try {
         auto document = CPdfDocument::Open(path, conversion);
         if (!document) {
