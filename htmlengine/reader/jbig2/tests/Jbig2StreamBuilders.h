@@ -1,0 +1,323 @@
+#pragma once
+// Whole segments for the round-trip tests: symbol dictionaries and text regions (arithmetic
+// and Huffman), refinement, pattern dictionaries and halftone regions, built with the test
+// encoder from pictures whose placement the tests also compute directly.
+#include "htmlengine/reader/jbig2/tests/Jbig2TestEncoder.h"
+
+#include <algorithm>
+
+namespace jbig2test {
+
+inline int CodeLength(size_t count)
+{
+    int n = 0;
+    while ((size_t{1} << n) < count)
+        ++n;
+    return n;
+}
+
+struct Instance {
+    uint32_t id = 0;
+    int s = 0;  // left edge
+    int t = 0;  // top edge
+    const Picture* refined = nullptr;  // the picture placed instead, refined from the symbol
+    int rdx = 0;
+    int rdy = 0;
+};
+
+// Symbols of one dictionary in the order they are coded; consecutive equal heights form a class.
+inline Bytes SymbolDictArith(const std::vector<Picture>& symbols, const std::vector<int64_t>& exportRuns,
+                             uint32_t numExported, int sdTemplate = 0, size_t numInput = 0)
+{
+    Bytes out;
+    Put16(out, static_cast<uint32_t>(sdTemplate << 10));
+    int atX[4] = {sdTemplate >= 2 ? 2 : 3, -3, 2, -2};
+    for (int i = 0; i < (sdTemplate == 0 ? 4 : 1); ++i) {
+        out.push_back(static_cast<uint8_t>(atX[i]));
+        out.push_back(static_cast<uint8_t>(kNominalAtY[i]));
+    }
+    Put32(out, numExported);
+    Put32(out, static_cast<uint32_t>(symbols.size()));
+    MqEncoder mq;
+    IntegerCoder ints{mq};
+    EncoderContexts generic(1 << 16), iadh(512), iadw(512), iaex(512);
+    int height = 0;
+    for (size_t i = 0; i < symbols.size();) {
+        ints.Integer(iadh, symbols[i].height - height);
+        height = symbols[i].height;
+        int width = 0;
+        for (; i < symbols.size() && symbols[i].height == height; ++i) {
+            ints.Integer(iadw, symbols[i].width - width);
+            width = symbols[i].width;
+            EncodeGeneric(mq, generic, symbols[i], sdTemplate, false, atX, kNominalAtY);
+        }
+        ints.Oob(iadw);
+    }
+    (void)numInput;
+    for (int64_t run : exportRuns)
+        ints.Integer(iaex, run);
+    Append(out, mq.Finish());
+    return out;
+}
+
+// Classes must come in rising heights (the standard height table holds no negative steps).
+inline Bytes SymbolDictHuffman(const std::vector<Picture>& symbols, const std::vector<int64_t>& exportRuns,
+                               uint32_t numExported)
+{
+    Bytes out;
+    Put16(out, 1);
+    Put32(out, numExported);
+    Put32(out, static_cast<uint32_t>(symbols.size()));
+    BitWriter bits;
+    int height = 0;
+    for (size_t i = 0; i < symbols.size();) {
+        PutHuffman(bits, StandardHuffmanTable(4), symbols[i].height - height);
+        height = symbols[i].height;
+        const size_t first = i;
+        int width = 0, total = 0;
+        for (; i < symbols.size() && symbols[i].height == height; ++i) {
+            PutHuffman(bits, StandardHuffmanTable(2), symbols[i].width - width);
+            width = symbols[i].width;
+            total += width;
+        }
+        PutHuffman(bits, StandardHuffmanTable(2), 0, true);
+        PutHuffman(bits, StandardHuffmanTable(1), 0);  // the collective bitmap comes uncoded
+        Picture collective(total, height);
+        int x = 0;
+        for (size_t k = first; k < i; ++k) {
+            collective.Or(symbols[k], x, 0);
+            x += symbols[k].width;
+        }
+        const int rowBytes = (total + 7) / 8;
+        Bytes rows(static_cast<size_t>(rowBytes) * height, 0);
+        for (int y = 0; y < height; ++y)
+            for (int c = 0; c < total; ++c)
+                if (collective.Get(c, y))
+                    rows[static_cast<size_t>(y) * rowBytes + c / 8] |= static_cast<uint8_t>(0x80 >> (c % 8));
+        bits.Append(rows);
+    }
+    for (int64_t run : exportRuns)
+        PutHuffman(bits, StandardHuffmanTable(1), run);
+    Append(out, bits.Data());
+    return out;
+}
+
+struct TextRegionOptions {
+    bool refine = false;
+    int refinementTemplate = 0;
+    uint8_t combinationOp = 0;
+};
+
+inline void SortInstances(std::vector<Instance>& instances)
+{
+    std::stable_sort(instances.begin(), instances.end(), [](const Instance& a, const Instance& b) {
+        return a.t != b.t ? a.t < b.t : a.s < b.s;
+    });
+}
+
+inline Bytes TextRegionArith(uint32_t width, uint32_t height, uint32_t x, uint32_t y,
+                             const std::vector<Picture>& symbols, std::vector<Instance> instances,
+                             const TextRegionOptions& options = {})
+{
+    SortInstances(instances);
+    Bytes out = RegionInfo(width, height, x, y);
+    Put16(out, static_cast<uint32_t>((1 << 4) | (options.refine ? 2 : 0) | (options.combinationOp << 7) |
+                                     (options.refinementTemplate << 15)));
+    if (options.refine && options.refinementTemplate == 0)
+        for (int v : {-1, -1, -1, -1})
+            out.push_back(static_cast<uint8_t>(v));
+    Put32(out, static_cast<uint32_t>(instances.size()));
+    const int codeLength = CodeLength(symbols.size());
+    MqEncoder mq;
+    IntegerCoder ints{mq};
+    EncoderContexts iadt(512), iafs(512), iads(512), iari(512), iardw(512), iardh(512), iardx(512), iardy(512);
+    EncoderContexts iaid(size_t{2} << codeLength), refinement(1 << 13);
+    ints.Integer(iadt, 0);
+    int stripT = 0, firstS = 0;
+    for (size_t i = 0; i < instances.size();) {
+        const int t = instances[i].t;
+        ints.Integer(iadt, t - stripT);
+        stripT = t;
+        int curS = 0;
+        bool first = true;
+        for (; i < instances.size() && instances[i].t == t; ++i) {
+            const Instance& in = instances[i];
+            if (first) {
+                ints.Integer(iafs, in.s - firstS);
+                firstS = in.s;
+                first = false;
+            } else {
+                ints.Integer(iads, in.s - curS);
+            }
+            ints.Id(iaid, in.id, codeLength);
+            const Picture& symbol = symbols[in.id];
+            const Picture* placed = &symbol;
+            if (options.refine) {
+                ints.Integer(iari, in.refined ? 1 : 0);
+                if (in.refined) {
+                    const int rdw = in.refined->width - symbol.width;
+                    const int rdh = in.refined->height - symbol.height;
+                    ints.Integer(iardw, rdw);
+                    ints.Integer(iardh, rdh);
+                    ints.Integer(iardx, in.rdx);
+                    ints.Integer(iardy, in.rdy);
+                    EncodeRefinement(mq, refinement, *in.refined, symbol, (rdw >> 1) + in.rdx, (rdh >> 1) + in.rdy,
+                                     options.refinementTemplate, false);
+                    placed = in.refined;
+                }
+            }
+            curS = in.s + placed->width - 1;
+        }
+        ints.Oob(iads);
+    }
+    Append(out, mq.Finish());
+    return out;
+}
+
+inline Bytes TextRegionHuffman(uint32_t width, uint32_t height, uint32_t x, uint32_t y,
+                               const std::vector<Picture>& symbols, std::vector<Instance> instances)
+{
+    SortInstances(instances);
+    Bytes out = RegionInfo(width, height, x, y);
+    Put16(out, 1 | (1 << 4));
+    Put16(out, 0);
+    Put32(out, static_cast<uint32_t>(instances.size()));
+    BitWriter bits;
+    // Every symbol gets the same code length, so one run code (of one bit) says it each time.
+    const int length = std::max(1, CodeLength(symbols.size()));
+    for (int code = 0; code < 35; ++code)
+        bits.Put(code == length ? 1 : 0, 4);
+    for (size_t i = 0; i < symbols.size(); ++i)
+        bits.Put(0, 1);
+    bits.Align();
+    PutHuffman(bits, StandardHuffmanTable(11), 1);
+    int stripT = -1, firstS = 0;
+    for (size_t i = 0; i < instances.size();) {
+        const int t = instances[i].t;
+        PutHuffman(bits, StandardHuffmanTable(11), t - stripT);
+        stripT = t;
+        int curS = 0;
+        bool first = true;
+        for (; i < instances.size() && instances[i].t == t; ++i) {
+            const Instance& in = instances[i];
+            if (first) {
+                PutHuffman(bits, StandardHuffmanTable(6), in.s - firstS);
+                firstS = in.s;
+                first = false;
+            } else {
+                PutHuffman(bits, StandardHuffmanTable(8), in.s - curS);
+            }
+            bits.Put(in.id, length);
+            curS = in.s + symbols[in.id].width - 1;
+        }
+        PutHuffman(bits, StandardHuffmanTable(8), 0, true);
+    }
+    Append(out, bits.Data());
+    return out;
+}
+
+// The page a text region of TOPLEFT instances makes (OR), without refinement.
+inline Picture Compose(int width, int height, const std::vector<Picture>& symbols,
+                       const std::vector<Instance>& instances)
+{
+    Picture page(width, height);
+    for (const Instance& in : instances)
+        page.Or(in.refined ? *in.refined : symbols[in.id], in.s, in.t);
+    return page;
+}
+
+// A refinement region's data (template, typical prediction) refining reference into target.
+inline Bytes RefinementRegionData(const Picture& target, const Picture& reference, uint32_t x, uint32_t y,
+                                  int grTemplate, bool tpgron, uint8_t op = 0)
+{
+    Bytes out = RegionInfo(static_cast<uint32_t>(target.width), static_cast<uint32_t>(target.height), x, y, op);
+    out.push_back(static_cast<uint8_t>(grTemplate | (tpgron ? 2 : 0)));
+    if (grTemplate == 0)
+        for (int v : {-1, -1, -1, -1})
+            out.push_back(static_cast<uint8_t>(v));
+    MqEncoder mq;
+    EncoderContexts cx(1 << 13);
+    EncodeRefinement(mq, cx, target, reference, 0, 0, grTemplate, tpgron);
+    Append(out, mq.Finish());
+    return out;
+}
+
+inline Bytes PatternDictData(const std::vector<Picture>& patterns, int hdTemplate = 0)
+{
+    const int w = patterns[0].width, h = patterns[0].height;
+    Bytes out;
+    out.push_back(static_cast<uint8_t>(hdTemplate << 1));
+    out.push_back(static_cast<uint8_t>(w));
+    out.push_back(static_cast<uint8_t>(h));
+    Put32(out, static_cast<uint32_t>(patterns.size() - 1));
+    Picture collective(w * static_cast<int>(patterns.size()), h);
+    for (size_t i = 0; i < patterns.size(); ++i)
+        collective.Or(patterns[i], static_cast<int>(i) * w, 0);
+    const int atX[4] = {-w, -3, 2, -2};
+    const int atY[4] = {0, -1, -2, -2};
+    MqEncoder mq;
+    EncoderContexts cx(1 << 16);
+    EncodeGeneric(mq, cx, collective, hdTemplate, false, atX, atY);
+    Append(out, mq.Finish());
+    return out;
+}
+
+struct HalftoneGrid {
+    int gridWidth = 0;
+    int gridHeight = 0;
+    int gridX = 0;  // 1/256 pixel
+    int gridY = 0;
+    int stepX = 0;  // 1/256 pixel
+    int stepY = 0;
+    std::vector<uint32_t> values;  // gridHeight rows of gridWidth grey values
+    bool enableSkip = false;
+    int hTemplate = 0;
+    uint8_t combinationOp = 0;
+};
+
+inline int64_t CellX(const HalftoneGrid& g, int n, int m)
+{
+    return (int64_t{g.gridX} + int64_t{m} * g.stepY + int64_t{n} * g.stepX) >> 8;
+}
+inline int64_t CellY(const HalftoneGrid& g, int n, int m)
+{
+    return (int64_t{g.gridY} + int64_t{m} * g.stepX - int64_t{n} * g.stepY) >> 8;
+}
+
+inline Bytes HalftoneRegionData(uint32_t width, uint32_t height, uint32_t x, uint32_t y, const HalftoneGrid& g,
+                                size_t patternCount, int patternWidth, int patternHeight)
+{
+    Bytes out = RegionInfo(width, height, x, y);
+    out.push_back(static_cast<uint8_t>((g.hTemplate << 1) | (g.enableSkip ? 8 : 0) | (g.combinationOp << 4)));
+    Put32(out, static_cast<uint32_t>(g.gridWidth));
+    Put32(out, static_cast<uint32_t>(g.gridHeight));
+    Put32(out, static_cast<uint32_t>(g.gridX));
+    Put32(out, static_cast<uint32_t>(g.gridY));
+    Put16(out, static_cast<uint32_t>(g.stepX));
+    Put16(out, static_cast<uint32_t>(g.stepY));
+    Picture skip(g.gridWidth, g.gridHeight);
+    if (g.enableSkip)
+        for (int m = 0; m < g.gridHeight; ++m)
+            for (int n = 0; n < g.gridWidth; ++n) {
+                const int64_t cx = CellX(g, n, m), cy = CellY(g, n, m);
+                skip.Set(n, m, cx + patternWidth <= 0 || cx >= width || cy + patternHeight <= 0 || cy >= height);
+            }
+    const int planes = CodeLength(patternCount);
+    const int atX[4] = {g.hTemplate <= 1 ? 3 : 2, -3, 2, -2};
+    MqEncoder mq;
+    EncoderContexts cx(1 << 16);
+    for (int plane = planes - 1; plane >= 0; --plane) {
+        Picture bits(g.gridWidth, g.gridHeight);
+        for (int m = 0; m < g.gridHeight; ++m)
+            for (int n = 0; n < g.gridWidth; ++n) {
+                const uint32_t v = g.values[static_cast<size_t>(m) * g.gridWidth + n];
+                // Skipped cells are coded as 0, as the decoder will read them.
+                bits.Set(n, m, skip.Get(n, m) ? 0 : static_cast<int>(((v ^ (v >> 1)) >> plane) & 1));
+            }
+        EncodeGeneric(mq, cx, bits, g.hTemplate, false, atX, kNominalAtY, g.enableSkip ? &skip : nullptr);
+    }
+    Append(out, mq.Finish());
+    return out;
+}
+
+} // namespace jbig2test
