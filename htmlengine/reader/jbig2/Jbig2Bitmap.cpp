@@ -13,12 +13,12 @@ uint64_t Jbig2Bitmap::DataBytes(int64_t width, int64_t height)
     return static_cast<uint64_t>(height * bytesPerRow + 1);
 }
 
-Jbig2Bitmap::Jbig2Bitmap(int64_t w, int64_t h) : Jbig2Segment(0)
+Jbig2Bitmap::Jbig2Bitmap(int64_t w, int64_t h, bool withData) : Jbig2Segment(0)
 {
     width = static_cast<int32_t>(std::clamp<int64_t>(w, INT32_MIN, INT32_MAX));
     height = static_cast<int32_t>(std::clamp<int64_t>(h, INT32_MIN, INT32_MAX));
     uint64_t bytes = DataBytes(w, h);
-    if (bytes == 0)
+    if (bytes == 0 || !withData)
         return;
     bytesPerRow = (width + 7) / 8;
     data.assign(static_cast<size_t>(bytes), 0);

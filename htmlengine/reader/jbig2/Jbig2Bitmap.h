@@ -23,7 +23,8 @@ public:
     // Bytes the pixels of a width x height bitmap take, or 0 when the size rule refuses it.
     static uint64_t DataBytes(int64_t width, int64_t height);
 
-    Jbig2Bitmap(int64_t width, int64_t height);
+    // withData false keeps the size but makes no pixels (a bitmap the decoder cannot afford).
+    Jbig2Bitmap(int64_t width, int64_t height, bool withData = true);
     int Kind() const override { return 0; }
 
     bool HasData() const { return !data.empty(); }

@@ -60,8 +60,8 @@ bool Jbig2Decoder::Charge(uint64_t bytes)
 std::unique_ptr<Jbig2Bitmap> Jbig2Decoder::NewBitmap(int64_t width, int64_t height)
 {
     uint64_t bytes = Jbig2Bitmap::DataBytes(width, height);
-    if (bytes > outputLimit_ || !Charge(bytes + kObjectCost))
-        return std::make_unique<Jbig2Bitmap>(0, 0);
+    if (bytes == 0 || bytes - 1 > outputLimit_ || !Charge(bytes + kObjectCost))
+        return std::make_unique<Jbig2Bitmap>(width, height, false);
     return std::make_unique<Jbig2Bitmap>(width, height);
 }
 
