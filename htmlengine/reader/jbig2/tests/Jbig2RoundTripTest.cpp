@@ -100,6 +100,10 @@ TEST(Jbig2RoundTrip, SymbolDictionaryAndTextRegion)
         {"Huffman", huffDict, huffText, false},
         {"Huffman dictionary, arithmetic text", huffDict, arithText, false},
         {"template 2 dictionary", [&] { return SymbolDictArith(symbols, {0, count}, count, 2); }, arithText, false},
+        {"Huffman tables B.5, B.3, B.7, B.9, B.12", [&] { return SymbolDictHuffman(symbols, {0, count}, count, 1, 1); },
+         [&] { return TextRegionHuffman(40, 20, 0, 0, symbols, text, {1, 1, 1, 0, false}); }, false},
+        {"Huffman tables B.10, B.13", huffDict,
+         [&] { return TextRegionHuffman(40, 20, 0, 0, symbols, text, {0, 2, 2, 0, false}); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,6 +136,15 @@ TEST(Jbig2RoundTrip, TextRegionWithRefinedInstances)
         options.refine = true;
         options.refinementTemplate = grTemplate;
         Append(stream, Segment(2, 6, TextRegionArith(32, 12, 0, 0, symbols, text, options), {1}));
+        EXPECT_EQ(Differing(Decode(stream), Compose(32, 12, symbols, text)), 0);
+    }
+    for (int tables : {0, 1}) {
+        SCOPED_TRACE(tables ? "Huffman, refinement deltas in B.15" : "Huffman, refinement deltas in B.14");
+        std::vector<Instance> text = {{2, 1, 1}, {2, 8, 1, &bolder, 0, 0}, {0, 15, 2, &thinner, tables, 0}, {1, 20, 3}};
+        Bytes stream = Page(32, 12);
+        const uint32_t count = static_cast<uint32_t>(symbols.size());
+        Append(stream, Segment(1, 0, SymbolDictArith(symbols, {0, count}, count)));
+        Append(stream, Segment(2, 6, TextRegionHuffman(32, 12, 0, 0, symbols, text, {0, 0, 0, tables, true}), {1}));
         EXPECT_EQ(Differing(Decode(stream), Compose(32, 12, symbols, text)), 0);
     }
 }

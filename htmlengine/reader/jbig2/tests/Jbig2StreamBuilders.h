@@ -62,25 +62,27 @@ inline Bytes SymbolDictArith(const std::vector<Picture>& symbols, const std::vec
 
 // Classes must come in rising heights (the standard height table holds no negative steps).
 inline Bytes SymbolDictHuffman(const std::vector<Picture>& symbols, const std::vector<int64_t>& exportRuns,
-                               uint32_t numExported)
+                               uint32_t numExported, int dhSelector = 0, int dwSelector = 0)
 {
+    const Jbig2HuffmanTable& dh = StandardHuffmanTable(dhSelector == 0 ? 4 : 5);
+    const Jbig2HuffmanTable& dw = StandardHuffmanTable(dwSelector == 0 ? 2 : 3);
     Bytes out;
-    Put16(out, 1);
+    Put16(out, static_cast<uint32_t>(1 | (dhSelector << 2) | (dwSelector << 4)));
     Put32(out, numExported);
     Put32(out, static_cast<uint32_t>(symbols.size()));
     BitWriter bits;
     int height = 0;
     for (size_t i = 0; i < symbols.size();) {
-        PutHuffman(bits, StandardHuffmanTable(4), symbols[i].height - height);
+        PutHuffman(bits, dh, symbols[i].height - height);
         height = symbols[i].height;
         const size_t first = i;
         int width = 0, total = 0;
         for (; i < symbols.size() && symbols[i].height == height; ++i) {
-            PutHuffman(bits, StandardHuffmanTable(2), symbols[i].width - width);
+            PutHuffman(bits, dw, symbols[i].width - width);
             width = symbols[i].width;
             total += width;
         }
-        PutHuffman(bits, StandardHuffmanTable(2), 0, true);
+        PutHuffman(bits, dw, 0, true);
         PutHuffman(bits, StandardHuffmanTable(1), 0);  // the collective bitmap comes uncoded
         Picture collective(total, height);
         int x = 0;
@@ -174,13 +176,29 @@ inline Bytes TextRegionArith(uint32_t width, uint32_t height, uint32_t x, uint32
     return out;
 }
 
+// Standard table choices of a Huffman text region: FS 0-1, DS 0-2, DT 0-2, refinement deltas 0-1.
+struct HuffmanTextTables {
+    int fs = 0;
+    int ds = 0;
+    int dt = 0;
+    int refinement = 0;
+    bool refine = false;
+};
+
 inline Bytes TextRegionHuffman(uint32_t width, uint32_t height, uint32_t x, uint32_t y,
-                               const std::vector<Picture>& symbols, std::vector<Instance> instances)
+                               const std::vector<Picture>& symbols, std::vector<Instance> instances,
+                               const HuffmanTextTables& tables = {})
 {
     SortInstances(instances);
+    const Jbig2HuffmanTable& fs = StandardHuffmanTable(6 + tables.fs);
+    const Jbig2HuffmanTable& ds = StandardHuffmanTable(8 + tables.ds);
+    const Jbig2HuffmanTable& dt = StandardHuffmanTable(11 + tables.dt);
+    const Jbig2HuffmanTable& rd = StandardHuffmanTable(14 + tables.refinement);
     Bytes out = RegionInfo(width, height, x, y);
-    Put16(out, 1 | (1 << 4));
-    Put16(out, 0);
+    Put16(out, 1 | (tables.refine ? 2 : 0) | (1 << 4) | (tables.refine ? (1 << 15) : 0));
+    const int r = tables.refinement;
+    Put16(out, static_cast<uint32_t>(tables.fs | (tables.ds << 2) | (tables.dt << 4) | (r << 6) | (r << 8) |
+                                     (r << 10) | (r << 12)));
     Put32(out, static_cast<uint32_t>(instances.size()));
     BitWriter bits;
     // Every symbol gets the same code length, so one run code (of one bit) says it each time.
@@ -190,27 +208,48 @@ inline Bytes TextRegionHuffman(uint32_t width, uint32_t height, uint32_t x, uint
     for (size_t i = 0; i < symbols.size(); ++i)
         bits.Put(0, 1);
     bits.Align();
-    PutHuffman(bits, StandardHuffmanTable(11), 1);
+    EncoderContexts refinement(1 << 10);
+    PutHuffman(bits, dt, 1);
     int stripT = -1, firstS = 0;
     for (size_t i = 0; i < instances.size();) {
         const int t = instances[i].t;
-        PutHuffman(bits, StandardHuffmanTable(11), t - stripT);
+        PutHuffman(bits, dt, t - stripT);
         stripT = t;
         int curS = 0;
         bool first = true;
         for (; i < instances.size() && instances[i].t == t; ++i) {
             const Instance& in = instances[i];
             if (first) {
-                PutHuffman(bits, StandardHuffmanTable(6), in.s - firstS);
+                PutHuffman(bits, fs, in.s - firstS);
                 firstS = in.s;
                 first = false;
             } else {
-                PutHuffman(bits, StandardHuffmanTable(8), in.s - curS);
+                PutHuffman(bits, ds, in.s - curS);
             }
             bits.Put(in.id, length);
-            curS = in.s + symbols[in.id].width - 1;
+            const Picture* placed = &symbols[in.id];
+            if (tables.refine) {
+                bits.Put(in.refined ? 1 : 0, 1);
+                if (in.refined) {
+                    const Picture& symbol = symbols[in.id];
+                    const int rdw = in.refined->width - symbol.width;
+                    const int rdh = in.refined->height - symbol.height;
+                    PutHuffman(bits, rd, rdw);
+                    PutHuffman(bits, rd, rdh);
+                    PutHuffman(bits, rd, in.rdx);
+                    PutHuffman(bits, rd, in.rdy);
+                    MqEncoder mq;
+                    EncodeRefinement(mq, refinement, *in.refined, symbol, (rdw >> 1) + in.rdx, (rdh >> 1) + in.rdy,
+                                     1, false);
+                    const Bytes coded = mq.Finish();
+                    PutHuffman(bits, StandardHuffmanTable(1), static_cast<int64_t>(coded.size()));
+                    bits.Append(coded);
+                    placed = in.refined;
+                }
+            }
+            curS = in.s + placed->width - 1;
         }
-        PutHuffman(bits, StandardHuffmanTable(8), 0, true);
+        PutHuffman(bits, ds, 0, true);
     }
     Append(out, bits.Data());
     return out;
