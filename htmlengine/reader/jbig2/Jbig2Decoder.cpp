@@ -40,7 +40,7 @@ std::vector<uint8_t> Jbig2Decode(ImageDecodeInput& input, std::span<const uint8_
 }
 
 Jbig2Decoder::Jbig2Decoder(ImageDecodeInput& input, size_t outputLimit)
-    : input_(input), outputLimit_(outputLimit), allowance_(2 * static_cast<uint64_t>(outputLimit) + (1u << 20)),
+    : input_(input), outputLimit_(outputLimit), allowance_(2 * static_cast<uint64_t>(outputLimit) + 4096),
       mq_(input)
 {
     for (MqContexts& contexts : integers_)

@@ -123,7 +123,8 @@ bool Jbig2Decoder::ReadSymbolDictionary(uint32_t number, const std::vector<uint3
         if (deltaHeight < 0 && -static_cast<int64_t>(deltaHeight) >= classHeight)
             return false;
         classHeight += deltaHeight;
-        if (classHeight > INT32_MAX)
+        // Classes without symbols cost data only; the charge bounds a stream that repeats them.
+        if (classHeight > INT32_MAX || !Charge(kObjectCost))
             return false;
         int64_t symbolWidth = 0;
         int64_t totalWidth = 0;

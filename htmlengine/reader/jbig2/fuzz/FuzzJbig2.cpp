@@ -14,6 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t globalsSize = std::min<size_t>(data[0] == 0xFF ? 0 : data[0], rest.size());
     ImageDecodeInput input;
     // A small limit keeps each run short; the decoder's bounds scale with it.
-    Jbig2Decode(input, rest.subspan(globalsSize), rest.first(globalsSize), 1 << 20);
+    Jbig2Decode(input, rest.subspan(globalsSize), rest.first(globalsSize), 1 << 16);
     return 0;
 }
