@@ -66,16 +66,24 @@ TEST(Jbig2RoundTrip, GenericRegionsOfEveryTemplate)
         bool tpgdon;
         uint8_t op;
     };
-    const Picture picture = Picture::Noise(37, 23, 7);
-    for (const Case& c : {Case{0, false, 0}, Case{0, true, 0}, Case{1, false, 0}, Case{1, true, 2},
-                          Case{2, false, 0}, Case{2, true, 0}, Case{3, false, 4}, Case{3, true, 0}}) {
-        SCOPED_TRACE("template " + std::to_string(c.gbTemplate) + (c.tpgdon ? " TPGDON" : ""));
-        Bytes stream = Page(50, 30);
-        Append(stream, Segment(1, 38, GenericRegionData(picture, 5, 4, c.tpgdon, c.op, c.gbTemplate)));
-        Picture expected(50, 30);
-        expected.Or(picture, 5, 4);
-        EXPECT_EQ(Differing(Decode(stream), expected), 0);
-    }
+    // Noise, and a picture whose blank first rows and repeated rows are typical.
+    Picture blankTop(37, 23);
+    const Picture noise = Picture::Noise(37, 23, 7);
+    for (int y = 3; y < 23; ++y)
+        for (int x = 0; x < 37; ++x)
+            blankTop.Set(x, y, noise.Get(x, y - y % 4));
+    const Picture& repeated = blankTop;
+    for (const Picture* picture : {&noise, &repeated})
+        for (const Case& c : {Case{0, false, 0}, Case{0, true, 0}, Case{1, false, 0}, Case{1, true, 2},
+                              Case{2, false, 0}, Case{2, true, 0}, Case{3, false, 4}, Case{3, true, 0}}) {
+            SCOPED_TRACE(std::string(picture == &noise ? "noise" : "repeated rows") + ", template " +
+                         std::to_string(c.gbTemplate) + (c.tpgdon ? " TPGDON" : ""));
+            Bytes stream = Page(50, 30);
+            Append(stream, Segment(1, 38, GenericRegionData(*picture, 5, 4, c.tpgdon, c.op, c.gbTemplate)));
+            Picture expected(50, 30);
+            expected.Or(*picture, 5, 4);
+            EXPECT_EQ(Differing(Decode(stream), expected), 0);
+        }
 }
 
 TEST(Jbig2RoundTrip, SymbolDictionaryAndTextRegion)
