@@ -10,6 +10,24 @@ namespace {
 constexpr uint32_t kGenericSltp[4] = {0x9B25, 0x0795, 0x00E5, 0x0195};
 constexpr uint32_t kRefinementSltp[2] = {0x0100, 0x0040};
 
+// Where each generic template's pixels sit in its context: the row two above (bits2 pixels up
+// to ahead2 right of x, from bit shift2), the row above (likewise), the current row's bits0
+// pixels left of x in the low bits, and the AT pixels' bits.
+struct TemplateShape {
+    int bits2, ahead2, shift2;
+    int bits1, ahead1, shift1;
+    int bits0;
+    int atCount;
+    int atBits[4];
+};
+
+constexpr TemplateShape kShapes[4] = {
+    {3, 1, 12, 5, 2, 5, 4, 4, {4, 10, 11, 15}},
+    {4, 2, 9, 5, 2, 4, 3, 1, {3, 0, 0, 0}},
+    {3, 1, 7, 4, 1, 3, 2, 1, {2, 0, 0, 0}},
+    {0, 0, 0, 5, 1, 5, 4, 1, {4, 0, 0, 0}},
+};
+
 } // namespace
 
 std::unique_ptr<Jbig2Bitmap> Jbig2Decoder::DecodeGenericBitmap(bool mmr, int64_t width, int64_t height,
@@ -36,40 +54,36 @@ std::unique_ptr<Jbig2Bitmap> Jbig2Decoder::DecodeGenericBitmap(bool mmr, int64_t
                 continue;
             }
         }
-        auto p = [&](int64_t x, int64_t dx, int64_t dy) -> uint32_t {
-            return static_cast<uint32_t>(b.GetPixel(x + dx, y + dy));
+        // The fixed pixels of the template slide through three small windows, one per row;
+        // only the AT pixels are looked up one by one.
+        const TemplateShape& shape = kShapes[gbTemplate & 3];
+        const uint8_t* above2 = y >= 2 ? b.Row(y - 2) : nullptr;
+        const uint8_t* above1 = y >= 1 ? b.Row(y - 1) : nullptr;
+        uint8_t* row = b.Row(y);
+        auto pixel = [&](const uint8_t* line, int64_t x) -> uint32_t {
+            return line && x >= 0 && x < b.width ? (line[x >> 3] >> (7 - (x & 7))) & 1 : 0;
         };
+        uint32_t window2 = 0, window1 = 0, window0 = 0;
+        for (int i = 0; i < shape.ahead2; ++i)
+            window2 = (window2 << 1) | pixel(above2, i);
+        for (int i = 0; i < shape.ahead1; ++i)
+            window1 = (window1 << 1) | pixel(above1, i);
+        const uint32_t mask2 = (1u << shape.bits2) - 1, mask1 = (1u << shape.bits1) - 1,
+                       mask0 = (1u << shape.bits0) - 1;
         for (int32_t x = 0; x < b.width; ++x) {
-            if (useSkip && skipBitmap->GetPixel(x, y))
+            window2 = ((window2 << 1) | pixel(above2, x + shape.ahead2)) & mask2;
+            window1 = ((window1 << 1) | pixel(above1, x + shape.ahead1)) & mask1;
+            if (useSkip && skipBitmap->GetPixel(x, y)) {
+                window0 = (window0 << 1) & mask0;
                 continue;
-            uint32_t cx;
-            switch (gbTemplate) {
-            case 0:
-                cx = p(x, -1, 0) | p(x, -2, 0) << 1 | p(x, -3, 0) << 2 | p(x, -4, 0) << 3 |
-                     p(x, atX[0], atY[0]) << 4 | p(x, 2, -1) << 5 | p(x, 1, -1) << 6 | p(x, 0, -1) << 7 |
-                     p(x, -1, -1) << 8 | p(x, -2, -1) << 9 | p(x, atX[1], atY[1]) << 10 |
-                     p(x, atX[2], atY[2]) << 11 | p(x, 1, -2) << 12 | p(x, 0, -2) << 13 | p(x, -1, -2) << 14 |
-                     p(x, atX[3], atY[3]) << 15;
-                break;
-            case 1:
-                cx = p(x, -1, 0) | p(x, -2, 0) << 1 | p(x, -3, 0) << 2 | p(x, atX[0], atY[0]) << 3 |
-                     p(x, 2, -1) << 4 | p(x, 1, -1) << 5 | p(x, 0, -1) << 6 | p(x, -1, -1) << 7 |
-                     p(x, -2, -1) << 8 | p(x, 2, -2) << 9 | p(x, 1, -2) << 10 | p(x, 0, -2) << 11 |
-                     p(x, -1, -2) << 12;
-                break;
-            case 2:
-                cx = p(x, -1, 0) | p(x, -2, 0) << 1 | p(x, atX[0], atY[0]) << 2 | p(x, 1, -1) << 3 |
-                     p(x, 0, -1) << 4 | p(x, -1, -1) << 5 | p(x, -2, -1) << 6 | p(x, 1, -2) << 7 |
-                     p(x, 0, -2) << 8 | p(x, -1, -2) << 9;
-                break;
-            default:
-                cx = p(x, -1, 0) | p(x, -2, 0) << 1 | p(x, -3, 0) << 2 | p(x, -4, 0) << 3 |
-                     p(x, atX[0], atY[0]) << 4 | p(x, 1, -1) << 5 | p(x, 0, -1) << 6 | p(x, -1, -1) << 7 |
-                     p(x, -2, -1) << 8 | p(x, -3, -1) << 9;
-                break;
             }
-            if (mq_.DecodeBit(generic_, cx))
-                b.SetPixel(x, y, 1);
+            uint32_t cx = window0 | window1 << shape.shift1 | window2 << shape.shift2;
+            for (int i = 0; i < shape.atCount; ++i)
+                cx |= static_cast<uint32_t>(b.GetPixel(x + atX[i], y + atY[i])) << shape.atBits[i];
+            const int d = mq_.DecodeBit(generic_, cx);
+            if (d)
+                row[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+            window0 = ((window0 << 1) | static_cast<uint32_t>(d)) & mask0;
         }
     }
     return bitmap;
