@@ -573,7 +573,8 @@ void Jbig2Decoder::ReadHalftoneRegion(uint32_t number, bool immediate, const std
     const int defaultPixel = (flags >> 7) & 1;
     const int64_t gridX = static_cast<int32_t>(gridXBits);
     const int64_t gridY = static_cast<int32_t>(gridYBits);
-    if (info.width == 0 || info.height == 0 || info.width * info.height >= 0x7FFFFFFF)
+    if (info.width == 0 || info.height == 0 ||
+        static_cast<uint64_t>(info.width) * static_cast<uint64_t>(info.height) >= 0x7FFFFFFF)
         return;
     if (gridWidth == 0 || gridHeight == 0 || uint64_t{gridWidth} * gridHeight >= 0x7FFFFFFF)
         return;

@@ -267,6 +267,8 @@ TEST(Jbig2EdgeCases, IgnoredSegmentsLeaveTheRestOfTheStream)
         {"halftone referring to a bitmap", Join({Segment(1, 36, GenericRegionData(Blot(), 0, 0)),
                                                  Segment(2, 22, halftone, {1})})},
         {"halftone referring to nothing stored", Segment(2, 22, halftone, {5})},
+        {"halftone region too large", Join({Segment(1, 16, PatternDictData(patterns)),
+                                            Segment(2, 22, HalftoneRegionData(0xDEDEDEDE, 0xDEDEDEDE, 0, 0, grid, 2, 2, 1), {1})})},
         {"halftone referring to two segments", Join({Segment(1, 16, PatternDictData(patterns)),
                                                      Segment(2, 22, halftone, {1, 1})})},
         {"refinement referring to two segments",
