@@ -61,6 +61,11 @@ TEST(Jbig2EdgeCases, PageOutput)
 {
     const Bytes region = Segment(1, 38, GenericRegionData(Blot(), 2, 1));
     const Picture blotted = PageWith(16, 10, Blot(), 2, 1);
+    // The next header follows the declared data length, wherever the arithmetic data ends.
+    Bytes padded = GenericRegionData(Blot(), 2, 1);
+    padded.insert(padded.end(), {0x00, 0x30, 0x00, 0x00, 0x00});
+    Picture twice = blotted;
+    twice.Or(Blot(), 6, 4);
     const OutputCase cases[] = {
         {"no page information", region, kLimit, {}},
         {"empty input", {}, kLimit, {}},
@@ -80,6 +85,9 @@ TEST(Jbig2EdgeCases, PageOutput)
         {"a data length past the end ends the stream",
          Join({Segment(0, 48, PageInfo(16, 10)), region, Segment(9, 62, Bytes(3, 0), {}, 1000), region}), kLimit,
          blotted.PageOutput()},
+        {"padding after arithmetic data", Join({Segment(0, 48, PageInfo(16, 10)), Segment(1, 38, padded),
+                                                 Segment(2, 38, GenericRegionData(Blot(), 6, 4))}),
+         kLimit, twice.PageOutput()},
         {"truncated page information leaves no page", Cut(Segment(0, 48, PageInfo(16, 10)), 3), kLimit, {}},
     };
     for (const OutputCase& c : cases) {
@@ -113,13 +121,11 @@ TEST(Jbig2EdgeCases, SegmentHeaderForms)
     longForm.push_back(0);        // one retention byte
     Put16(longForm, 1);
     Put16(longForm, 2);
-    Put32(longForm, 0x01000000);  // page association is 4 bytes when flagged; here 1 byte (0x01)
-    // The 4-byte data length follows the one-byte page association: rebuild it exactly.
-    longForm.resize(longForm.size() - 4);
-    longForm.push_back(1);
+    longForm.push_back(1);  // page association
     Put32(longForm, 2);
     longForm.push_back(0xAA);
     longForm.push_back(0xBB);
+    // Flag bit 6: a four-byte page association.
     Bytes pageAssociation4;
     Put32(pageAssociation4, 301);
     pageAssociation4.push_back(50 | 0x40);
