@@ -455,7 +455,9 @@ std::unique_ptr<Jbig2Bitmap> Jbig2Decoder::DecodeTextRegion(const Jbig2TextRegio
         stripT = Bound(stripT + static_cast<int64_t>(dt) * strips);
         bool first = true;
         int64_t curS = 0;
-        while (placed < params.instances) {
+        // A strip ends with an out-of-band S step, also the last one: its end is read even when
+        // the count is reached, so that data coded after the region (aggregate symbols) lines up.
+        for (;;) {
             if (!Charge(16))
                 return region;
             if (first) {
@@ -467,7 +469,7 @@ std::unique_ptr<Jbig2Bitmap> Jbig2Decoder::DecodeTextRegion(const Jbig2TextRegio
                 first = false;
             } else {
                 int32_t ids;
-                if (!decodeValue(params.ds, IADS, ids))
+                if (!decodeValue(params.ds, IADS, ids) || placed >= params.instances)
                     break;
                 curS = Bound(curS + ids + params.dsOffset);
             }

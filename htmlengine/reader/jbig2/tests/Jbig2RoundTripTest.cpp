@@ -157,6 +157,39 @@ TEST(Jbig2RoundTrip, TextRegionWithRefinedInstances)
     }
 }
 
+TEST(Jbig2RoundTrip, RefinementAndAggregateSymbols)
+{
+    const std::vector<Picture> inputs = ByHeight(Glyphs());  // 2x2 square, three 4x5 letters, 8x7 block
+    const Picture bolderA = {".##.", "#..#", "####", "#..#", "#.##"};
+    AggregateSymbol refined{bolderA, 1, 0, 0, {}};
+    AggregateSymbol shifted{bolderA, 1, 1, 0, {}};
+    AggregateSymbol aggregate{{}, 0, 0, 0, {{0, 0, 0}, {5, 3, 0}}};  // the square and the refined letter
+    Picture both(9, 5);
+    both.Or(inputs[0], 0, 0);
+    both.Or(bolderA, 3, 0);
+    aggregate.picture = both;
+    const Picture thinSquare = {"#.", "##"};
+    AggregateSymbol withRefinedInstance{{}, 0, 0, 0, {{0, 0, 0, &thinSquare, 0, 0}, {5, 4, 0}}};
+    Picture third(13, 5);
+    third.Or(thinSquare, 0, 0);
+    third.Or(bolderA, 4, 0);
+    withRefinedInstance.picture = third;
+    for (int grTemplate : {0, 1}) {
+        SCOPED_TRACE("refinement template " + std::to_string(grTemplate));
+        const std::vector<AggregateSymbol> symbols = {refined, aggregate, withRefinedInstance, shifted};
+        std::vector<Picture> exported;
+        for (const AggregateSymbol& symbol : symbols)
+            exported.push_back(symbol.picture);
+        const std::vector<Instance> text = {{0, 1, 1}, {1, 7, 1}, {2, 1, 8}, {3, 17, 8}};
+        const uint32_t inputCount = static_cast<uint32_t>(inputs.size());
+        Bytes stream = Page(34, 14);
+        Append(stream, Segment(1, 0, SymbolDictArith(inputs, {0, inputCount}, inputCount)));
+        Append(stream, Segment(2, 0, SymbolDictAggregate(inputs, symbols, {inputCount, 4}, 4, grTemplate), {1}));
+        Append(stream, Segment(3, 6, TextRegionArith(34, 14, 0, 0, exported, text), {2}));
+        EXPECT_EQ(Differing(Decode(stream), Compose(34, 14, exported, text)), 0);
+    }
+}
+
 TEST(Jbig2RoundTrip, RefinementRegions)
 {
     const Picture reference = Picture::Noise(29, 17, 3);

@@ -117,11 +117,66 @@ inline void SortInstances(std::vector<Instance>& instances)
     });
 }
 
+// Codes text region instances into a running coder with its own integer contexts; a symbol
+// dictionary's aggregate symbols share them.
+struct ArithTextCoder {
+    MqEncoder& mq;
+    IntegerCoder ints{mq};
+    EncoderContexts iadt{512}, iafs{512}, iads{512}, iari{512}, iardw{512}, iardh{512}, iardx{512}, iardy{512};
+    EncoderContexts iaid;
+    EncoderContexts refinement{1 << 13};
+
+    ArithTextCoder(MqEncoder& coder, int codeLength) : mq(coder), iaid(size_t{2} << codeLength) {}
+
+    void Encode(const std::vector<Picture>& symbols, std::vector<Instance> instances, int codeLength, bool refine,
+                int grTemplate)
+    {
+        SortInstances(instances);
+        ints.Integer(iadt, 0);
+        int stripT = 0, firstS = 0;
+        for (size_t i = 0; i < instances.size();) {
+            const int t = instances[i].t;
+            ints.Integer(iadt, t - stripT);
+            stripT = t;
+            int curS = 0;
+            bool first = true;
+            for (; i < instances.size() && instances[i].t == t; ++i) {
+                const Instance& in = instances[i];
+                if (first) {
+                    ints.Integer(iafs, in.s - firstS);
+                    firstS = in.s;
+                    first = false;
+                } else {
+                    ints.Integer(iads, in.s - curS);
+                }
+                ints.Id(iaid, in.id, codeLength);
+                const Picture& symbol = symbols[in.id];
+                const Picture* placed = &symbol;
+                if (refine) {
+                    ints.Integer(iari, in.refined ? 1 : 0);
+                    if (in.refined) {
+                        const int rdw = in.refined->width - symbol.width;
+                        const int rdh = in.refined->height - symbol.height;
+                        ints.Integer(iardw, rdw);
+                        ints.Integer(iardh, rdh);
+                        ints.Integer(iardx, in.rdx);
+                        ints.Integer(iardy, in.rdy);
+                        EncodeRefinement(mq, refinement, *in.refined, symbol, (rdw >> 1) + in.rdx,
+                                         (rdh >> 1) + in.rdy, grTemplate, false);
+                        placed = in.refined;
+                    }
+                }
+                curS = in.s + placed->width - 1;
+            }
+            ints.Oob(iads);
+        }
+    }
+};
+
 inline Bytes TextRegionArith(uint32_t width, uint32_t height, uint32_t x, uint32_t y,
                              const std::vector<Picture>& symbols, std::vector<Instance> instances,
                              const TextRegionOptions& options = {})
 {
-    SortInstances(instances);
     Bytes out = RegionInfo(width, height, x, y);
     Put16(out, static_cast<uint32_t>((1 << 4) | (options.refine ? 2 : 0) | (options.combinationOp << 7) |
                                      (options.refinementTemplate << 15)));
@@ -131,47 +186,66 @@ inline Bytes TextRegionArith(uint32_t width, uint32_t height, uint32_t x, uint32
     Put32(out, static_cast<uint32_t>(instances.size()));
     const int codeLength = CodeLength(symbols.size());
     MqEncoder mq;
-    IntegerCoder ints{mq};
-    EncoderContexts iadt(512), iafs(512), iads(512), iari(512), iardw(512), iardh(512), iardx(512), iardy(512);
-    EncoderContexts iaid(size_t{2} << codeLength), refinement(1 << 13);
-    ints.Integer(iadt, 0);
-    int stripT = 0, firstS = 0;
-    for (size_t i = 0; i < instances.size();) {
-        const int t = instances[i].t;
-        ints.Integer(iadt, t - stripT);
-        stripT = t;
-        int curS = 0;
-        bool first = true;
-        for (; i < instances.size() && instances[i].t == t; ++i) {
-            const Instance& in = instances[i];
-            if (first) {
-                ints.Integer(iafs, in.s - firstS);
-                firstS = in.s;
-                first = false;
-            } else {
-                ints.Integer(iads, in.s - curS);
-            }
-            ints.Id(iaid, in.id, codeLength);
-            const Picture& symbol = symbols[in.id];
-            const Picture* placed = &symbol;
-            if (options.refine) {
-                ints.Integer(iari, in.refined ? 1 : 0);
-                if (in.refined) {
-                    const int rdw = in.refined->width - symbol.width;
-                    const int rdh = in.refined->height - symbol.height;
-                    ints.Integer(iardw, rdw);
-                    ints.Integer(iardh, rdh);
-                    ints.Integer(iardx, in.rdx);
-                    ints.Integer(iardy, in.rdy);
-                    EncodeRefinement(mq, refinement, *in.refined, symbol, (rdw >> 1) + in.rdx, (rdh >> 1) + in.rdy,
-                                     options.refinementTemplate, false);
-                    placed = in.refined;
-                }
-            }
-            curS = in.s + placed->width - 1;
-        }
-        ints.Oob(iads);
+    ArithTextCoder text(mq, codeLength);
+    text.Encode(symbols, std::move(instances), codeLength, options.refine, options.refinementTemplate);
+    Append(out, mq.Finish());
+    return out;
+}
+
+// A symbol of a refinement/aggregate dictionary: one refined symbol, or several instances.
+struct AggregateSymbol {
+    Picture picture;  // what the symbol must decode to
+    uint32_t refinedFrom = 0;  // with one instance: the symbol refined (input symbols first)
+    int rdx = 0;
+    int rdy = 0;
+    std::vector<Instance> instances;  // two or more: a text region of the symbol's size
+};
+
+inline Bytes SymbolDictAggregate(const std::vector<Picture>& inputs, const std::vector<AggregateSymbol>& symbols,
+                                 const std::vector<int64_t>& exportRuns, uint32_t numExported, int grTemplate)
+{
+    Bytes out;
+    Put16(out, static_cast<uint32_t>(2 | (grTemplate << 12)));
+    for (int i = 0; i < 4; ++i) {
+        out.push_back(static_cast<uint8_t>(kNominalAtX[i]));
+        out.push_back(static_cast<uint8_t>(kNominalAtY[i]));
     }
+    if (grTemplate == 0)
+        for (int v : {-1, -1, -1, -1})
+            out.push_back(static_cast<uint8_t>(v));
+    Put32(out, numExported);
+    Put32(out, static_cast<uint32_t>(symbols.size()));
+    const int codeLength = CodeLength(inputs.size() + symbols.size());
+    MqEncoder mq;
+    ArithTextCoder text(mq, codeLength);
+    EncoderContexts iadh(512), iadw(512), iaex(512), iaai(512);
+    std::vector<Picture> known(inputs);
+    int height = 0;
+    for (size_t i = 0; i < symbols.size();) {
+        text.ints.Integer(iadh, symbols[i].picture.height - height);
+        height = symbols[i].picture.height;
+        int width = 0;
+        for (; i < symbols.size() && symbols[i].picture.height == height; ++i) {
+            const AggregateSymbol& symbol = symbols[i];
+            text.ints.Integer(iadw, symbol.picture.width - width);
+            width = symbol.picture.width;
+            if (symbol.instances.empty()) {
+                text.ints.Integer(iaai, 1);
+                text.ints.Id(text.iaid, symbol.refinedFrom, codeLength);
+                text.ints.Integer(text.iardx, symbol.rdx);
+                text.ints.Integer(text.iardy, symbol.rdy);
+                EncodeRefinement(mq, text.refinement, symbol.picture, known[symbol.refinedFrom], symbol.rdx,
+                                 symbol.rdy, grTemplate, false);
+            } else {
+                text.ints.Integer(iaai, static_cast<int64_t>(symbol.instances.size()));
+                text.Encode(known, symbol.instances, codeLength, true, grTemplate);
+            }
+            known.push_back(symbol.picture);
+        }
+        text.ints.Oob(iadw);
+    }
+    for (int64_t run : exportRuns)
+        text.ints.Integer(iaex, run);
     Append(out, mq.Finish());
     return out;
 }
