@@ -2,6 +2,7 @@
 // Whole segments for the round-trip tests: symbol dictionaries and text regions (arithmetic
 // and Huffman), refinement, pattern dictionaries and halftone regions, built with the test
 // encoder from pictures whose placement the tests also compute directly.
+#include "htmlengine/reader/jbig2/tests/Jbig2MmrTestEncoder.h"
 #include "htmlengine/reader/jbig2/tests/Jbig2TestEncoder.h"
 
 #include <algorithm>
@@ -62,7 +63,7 @@ inline Bytes SymbolDictArith(const std::vector<Picture>& symbols, const std::vec
 
 // Classes must come in rising heights (the standard height table holds no negative steps).
 inline Bytes SymbolDictHuffman(const std::vector<Picture>& symbols, const std::vector<int64_t>& exportRuns,
-                               uint32_t numExported, int dhSelector = 0, int dwSelector = 0)
+                               uint32_t numExported, int dhSelector = 0, int dwSelector = 0, bool mmr = false)
 {
     const Jbig2HuffmanTable& dh = StandardHuffmanTable(dhSelector == 0 ? 4 : 5);
     const Jbig2HuffmanTable& dw = StandardHuffmanTable(dwSelector == 0 ? 2 : 3);
@@ -83,13 +84,19 @@ inline Bytes SymbolDictHuffman(const std::vector<Picture>& symbols, const std::v
             total += width;
         }
         PutHuffman(bits, dw, 0, true);
-        PutHuffman(bits, StandardHuffmanTable(1), 0);  // the collective bitmap comes uncoded
         Picture collective(total, height);
         int x = 0;
         for (size_t k = first; k < i; ++k) {
             collective.Or(symbols[k], x, 0);
             x += symbols[k].width;
         }
+        if (mmr) {
+            const Bytes coded = EncodeMmr(collective, false);
+            PutHuffman(bits, StandardHuffmanTable(1), static_cast<int64_t>(coded.size()));
+            bits.Append(coded);
+            continue;
+        }
+        PutHuffman(bits, StandardHuffmanTable(1), 0);  // the collective bitmap comes uncoded
         const int rowBytes = (total + 7) / 8;
         Bytes rows(static_cast<size_t>(rowBytes) * height, 0);
         for (int y = 0; y < height; ++y)
@@ -339,6 +346,14 @@ inline Picture Compose(int width, int height, const std::vector<Picture>& symbol
     return page;
 }
 
+inline Bytes GenericRegionMmrData(const Picture& p, uint32_t x, uint32_t y, bool endOfBlock = false)
+{
+    Bytes out = RegionInfo(static_cast<uint32_t>(p.width), static_cast<uint32_t>(p.height), x, y);
+    out.push_back(1);
+    Append(out, EncodeMmr(p, endOfBlock));
+    return out;
+}
+
 // A refinement region's data (template, typical prediction) refining reference into target.
 inline Bytes RefinementRegionData(const Picture& target, const Picture& reference, uint32_t x, uint32_t y,
                                   int grTemplate, bool tpgron, uint8_t op = 0)
@@ -355,17 +370,21 @@ inline Bytes RefinementRegionData(const Picture& target, const Picture& referenc
     return out;
 }
 
-inline Bytes PatternDictData(const std::vector<Picture>& patterns, int hdTemplate = 0)
+inline Bytes PatternDictData(const std::vector<Picture>& patterns, int hdTemplate = 0, bool mmr = false)
 {
     const int w = patterns[0].width, h = patterns[0].height;
     Bytes out;
-    out.push_back(static_cast<uint8_t>(hdTemplate << 1));
+    out.push_back(static_cast<uint8_t>((hdTemplate << 1) | (mmr ? 1 : 0)));
     out.push_back(static_cast<uint8_t>(w));
     out.push_back(static_cast<uint8_t>(h));
     Put32(out, static_cast<uint32_t>(patterns.size() - 1));
     Picture collective(w * static_cast<int>(patterns.size()), h);
     for (size_t i = 0; i < patterns.size(); ++i)
         collective.Or(patterns[i], static_cast<int>(i) * w, 0);
+    if (mmr) {
+        Append(out, EncodeMmr(collective, false));
+        return out;
+    }
     const int atX[4] = {-w, -3, 2, -2};
     const int atY[4] = {0, -1, -2, -2};
     MqEncoder mq;
@@ -386,6 +405,7 @@ struct HalftoneGrid {
     bool enableSkip = false;
     int hTemplate = 0;
     uint8_t combinationOp = 0;
+    bool mmr = false;
 };
 
 inline int64_t CellX(const HalftoneGrid& g, int n, int m)
@@ -401,7 +421,8 @@ inline Bytes HalftoneRegionData(uint32_t width, uint32_t height, uint32_t x, uin
                                 size_t patternCount, int patternWidth, int patternHeight)
 {
     Bytes out = RegionInfo(width, height, x, y);
-    out.push_back(static_cast<uint8_t>((g.hTemplate << 1) | (g.enableSkip ? 8 : 0) | (g.combinationOp << 4)));
+    out.push_back(static_cast<uint8_t>((g.mmr ? 1 : 0) | (g.hTemplate << 1) | (g.enableSkip ? 8 : 0) |
+                                       (g.combinationOp << 4)));
     Put32(out, static_cast<uint32_t>(g.gridWidth));
     Put32(out, static_cast<uint32_t>(g.gridHeight));
     Put32(out, static_cast<uint32_t>(g.gridX));
@@ -427,9 +448,13 @@ inline Bytes HalftoneRegionData(uint32_t width, uint32_t height, uint32_t x, uin
                 // Skipped cells are coded as 0, as the decoder will read them.
                 bits.Set(n, m, skip.Get(n, m) ? 0 : static_cast<int>(((v ^ (v >> 1)) >> plane) & 1));
             }
-        EncodeGeneric(mq, cx, bits, g.hTemplate, false, atX, kNominalAtY, g.enableSkip ? &skip : nullptr);
+        if (g.mmr)
+            Append(out, EncodeMmr(bits, true));
+        else
+            EncodeGeneric(mq, cx, bits, g.hTemplate, false, atX, kNominalAtY, g.enableSkip ? &skip : nullptr);
     }
-    Append(out, mq.Finish());
+    if (!g.mmr)
+        Append(out, mq.Finish());
     return out;
 }
 
