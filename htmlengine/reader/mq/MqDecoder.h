@@ -21,7 +21,7 @@ class MqDecoder {
 public:
     // budget < 0 reads without limit (JBIG2); otherwise at most that many bytes are taken
     // from the input and the rest of the decode sees 0xFF.
-    explicit MqDecoder(ImageDecodeInput& input, int32_t budget = -1) : input_(input), budget(budget) {}
+    explicit MqDecoder(ImageDecodeInput& input, int32_t budget = -1) : budget(budget), input_(input) {}
 
     void Start();
     int DecodeBit(MqContexts& contexts, uint32_t cx);
@@ -33,12 +33,10 @@ public:
     uint32_t A = 0;
     uint32_t CT = 0;
     uint32_t prev = 0;  // integer decoding's PREV (JBIG2)
+    int32_t budget;     // bytes left to read (JPEG 2000 code-blocks); negative: no limit
 
 private:
     uint32_t Fetch();
 
     ImageDecodeInput& input_;
-
-public:
-    int32_t budget;
 };
