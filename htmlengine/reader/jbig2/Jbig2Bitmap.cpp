@@ -76,25 +76,36 @@ void Jbig2Bitmap::Combine(const Jbig2Bitmap& source, int64_t x, int64_t y, int o
     int64_t lastRow = std::min<int64_t>(source.height, height - y);
     if (firstColumn >= lastColumn || firstRow >= lastRow)
         return;
+    // A byte of the destination at a time: the source bits that land in it are gathered from
+    // two source bytes, and a mask keeps the columns the source covers.
+    const int64_t destFirst = x + firstColumn;
+    const int64_t destLast = x + lastColumn;  // exclusive
     for (int64_t row = firstRow; row < lastRow; ++row) {
         const uint8_t* from = source.Row(static_cast<int32_t>(row));
         uint8_t* to = Row(static_cast<int32_t>(y + row));
-        for (int64_t column = firstColumn; column < lastColumn; ++column) {
-            int s = (from[column >> 3] >> (7 - (column & 7))) & 1;
-            int64_t dx = x + column;
-            uint8_t& byte = to[dx >> 3];
-            int shift = 7 - static_cast<int>(dx & 7);
-            int d = (byte >> shift) & 1;
-            int r;
+        auto sourceByte = [&](int64_t index) -> uint32_t {
+            return index >= 0 && index < source.bytesPerRow ? from[index] : 0;
+        };
+        for (int64_t j = destFirst >> 3; j <= (destLast - 1) >> 3; ++j) {
+            const int64_t offset = 8 * j - x;  // source column of the byte's first pixel
+            const int64_t index = offset >= 0 ? offset / 8 : -((-offset + 7) / 8);
+            const int shift = static_cast<int>(offset - 8 * index);
+            const uint32_t bits = (((sourceByte(index) << 8) | sourceByte(index + 1)) >> (8 - shift)) & 0xFF;
+            uint32_t mask = 0xFF;
+            if (8 * j < destFirst)
+                mask &= 0xFFu >> (destFirst - 8 * j);
+            if (8 * j + 8 > destLast)
+                mask &= (0xFFu << (8 * j + 8 - destLast)) & 0xFF;
+            const uint32_t d = to[j];
+            uint32_t r;
             switch (op) {
-            case 0: r = d | s; break;
-            case 1: r = d & s; break;
-            case 2: r = d ^ s; break;
-            case 3: r = !(d ^ s); break;
-            default: r = s; break;
+            case 0: r = d | (bits & mask); break;
+            case 1: r = d & (bits | ~mask); break;
+            case 2: r = d ^ (bits & mask); break;
+            case 3: r = d ^ (~bits & mask); break;
+            default: r = (d & ~mask) | (bits & mask); break;
             }
-            if (r != d)
-                byte ^= static_cast<uint8_t>(1 << shift);
+            to[j] = static_cast<uint8_t>(r);
         }
     }
 }
