@@ -263,7 +263,6 @@ TEST(Jbig2EdgeCases, IgnoredSegmentsLeaveTheRestOfTheStream)
     grid.stepX = 512;
     grid.values = {1, 1};
     const Bytes halftone = HalftoneRegionData(4, 1, 0, 0, grid, 2, 2, 1);
-    const Bytes target = Picture::Noise(9, 6, 2).pixels;
     const Bytes later = Segment(9, 38, GenericRegionData(Blot(), 2, 1));
     struct Case {
         const char* name;
@@ -290,7 +289,6 @@ TEST(Jbig2EdgeCases, IgnoredSegmentsLeaveTheRestOfTheStream)
         const Bytes stream = Join({Segment(0, 48, PageInfo(16, 10)), c.segments, later});
         EXPECT_EQ(Decode(stream), PageWith(16, 10, Blot(), 2, 1).PageOutput());
     }
-    (void)target;
 }
 
 TEST(Jbig2EdgeCases, FailedSymbolDictionaryEndsTheStream)

@@ -28,7 +28,7 @@ struct Instance {
 
 // Symbols of one dictionary in the order they are coded; consecutive equal heights form a class.
 inline Bytes SymbolDictArith(const std::vector<Picture>& symbols, const std::vector<int64_t>& exportRuns,
-                             uint32_t numExported, int sdTemplate = 0, size_t numInput = 0)
+                             uint32_t numExported, int sdTemplate = 0)
 {
     Bytes out;
     Put16(out, static_cast<uint32_t>(sdTemplate << 10));
@@ -54,7 +54,6 @@ inline Bytes SymbolDictArith(const std::vector<Picture>& symbols, const std::vec
         }
         ints.Oob(iadw);
     }
-    (void)numInput;
     for (int64_t run : exportRuns)
         ints.Integer(iaex, run);
     Append(out, mq.Finish());
