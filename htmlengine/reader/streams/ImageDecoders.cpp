@@ -2,6 +2,7 @@
 
 #include "htmlengine/reader/codecs/CcittFaxDecoder.h"
 #include "htmlengine/reader/codecs/DctDecoder.h"
+#include "htmlengine/reader/jbig2/Jbig2Decoder.h"
 
 #include <span>
 
@@ -35,12 +36,25 @@ void Ccitt(CFilterBuffer& output, int32_t* outputLength, const uint8_t* input, i
     Deliver(DecodeCcittFax(data, params, output.Bytes(), output.Limit()), output, outputLength);
 }
 
+// An empty page (no page information, or one past the bound) is an image without bytes, not a
+// failed stream.
+void Jbig2(CFilterBuffer& output, int32_t* outputLength, const uint8_t* input, int32_t inputLength,
+           const uint8_t* globals, int32_t globalsLength)
+{
+    ImageDecodeInput reader;
+    std::span<const uint8_t> data(input, inputLength > 0 ? std::size_t(inputLength) : 0);
+    std::span<const uint8_t> shared(globals, globals && globalsLength > 0 ? std::size_t(globalsLength) : 0);
+    output.Bytes() = Jbig2Decode(reader, data, shared, output.Limit());
+    *outputLength = int32_t(output.Size());
+}
+
 } // namespace
 
 void PlugImageDecoders(CDecoderPlugins& plugins)
 {
     plugins.dct = Dct;
     plugins.ccitt = Ccitt;
+    plugins.jbig2 = Jbig2;
 }
 
 } // namespace glean

@@ -1,5 +1,5 @@
-// The image decoders reach the stream pipeline: every DCT and CCITT image of the corpus decodes
-// to the size its dictionary states.
+// The image decoders reach the stream pipeline: every DCT, CCITT and JBIG2 image of the corpus
+// decodes to the size its dictionary states.
 #include "htmlengine/reader/objects/PdfErrors.h"
 #include "htmlengine/reader/streams/ImageDecoders.h"
 #include "htmlengine/reader/streams/PdfDocument.h"
@@ -38,9 +38,11 @@ TEST(ImageDecoders, CorpusImagesDecodeThroughThePipeline)
         const char* file;
         bool hasDct;
         int faxImages;
+        int jbig2Images = 0;
     };
     const Case cases[] = {
-        {"image-dct.pdf", true, 0}, {"scan-ccitt-g3.pdf", false, 2}, {"scan-ccitt-g4.pdf", false, 1}, {"filters.pdf", true, 0}};
+        {"image-dct.pdf", true, 0}, {"scan-ccitt-g3.pdf", false, 2}, {"scan-ccitt-g4.pdf", false, 1}, {"filters.pdf", true, 0},
+        {"image-jbig2-generic.pdf", false, 0, 1}, {"image-jbig2-mmr.pdf", false, 0, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string path = testsupport::CorpusPdf(c.file);
@@ -49,7 +51,7 @@ TEST(ImageDecoders, CorpusImagesDecodeThroughThePipeline)
         PlugImageDecoders(conversion.decoders);
         auto document = CPdfDocument::Open(path, conversion);
         ASSERT_TRUE(document);
-        int dct = 0, fax = 0;
+        int dct = 0, fax = 0, jbig2 = 0;
         for (int number = 1; number <= int(document->Table().EntryCount()) + 1; ++number) {
             CPdfObject object;
             try {
@@ -61,7 +63,8 @@ TEST(ImageDecoders, CorpusImagesDecodeThroughThePipeline)
             const CPdfObject* dict = &object;
             const int width = IntEntry(dict, "Width"), height = IntEntry(dict, "Height");
             const bool isDct = HasFilter(dict, "DCTDecode"), isFax = HasFilter(dict, "CCITTFaxDecode");
-            if (!isDct && !isFax) continue;
+            const bool isJbig2 = HasFilter(dict, "JBIG2Decode");
+            if (!isDct && !isFax && !isJbig2) continue;
             std::vector<uint8_t> data;
             const int32_t length = DecodeStream(data, &object, document->Context(), false);
             SCOPED_TRACE(number);
@@ -71,11 +74,13 @@ TEST(ImageDecoders, CorpusImagesDecodeThroughThePipeline)
                 EXPECT_EQ(length % (width * height), 0);
                 EXPECT_LE(length / (width * height), 4);
             } else {
-                ++fax;
+                fax += isFax;
+                jbig2 += isJbig2;
                 EXPECT_EQ(length, height * ((width + 7) / 8));
             }
         }
         EXPECT_EQ(fax, c.faxImages);
+        EXPECT_EQ(jbig2, c.jbig2Images);
         EXPECT_EQ(dct > 0, c.hasDct);
     }
 }
