@@ -4,9 +4,15 @@
 // owned). Nothing here throws except on allocation failure.
 #include "engine/layout/lines/BLineBase.h"
 
+#include <vector>
+
+class BAlignmentPattern;
 class BCell;
 class BColumn;
+class BHybridLine;
+class BColumnPattern;
 class CEDOCPhrase;
+class KeywordConfig;
 
 class BRow : public BLineBase {
 public:
@@ -53,6 +59,15 @@ public:
     int CountMergedOrRepeatedEmptyCells() const;
     int ClassifyFill(const CEDOCObList& lineStarts, bool lineStartMode) const;
     int CountFilledCells(bool skipSingleSymbols, float minRight) const;
+
+    // Column layout.
+    void TakeUnderlines(BHybridLine& line);
+
+    // Detection.
+    bool BreaksAlignmentPatterns(const std::vector<BAlignmentPattern*>& patterns, bool requireRightLeaning) const;
+    void UpdateColumnPatterns(std::vector<BColumnPattern*>& patterns) const;
+    bool BreaksColumnPatterns(const std::vector<BColumnPattern*>& patterns, int& broken, int& holding) const;
+    bool IsFinancialHeader(const KeywordConfig& config) const;
 
     CEDOCObList extra{10};
     int isFixed = 0;
