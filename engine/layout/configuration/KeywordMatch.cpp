@@ -100,12 +100,12 @@ private:
                 return -1;
             return r[static_cast<size_t>(end) * width + next];
         }
-        const int32_t end = GroupEnd(inner, i, depth);
+        const int32_t end = MatchKeywordGroup(inner, i, depth);
         return end < 0 ? -1 : r[static_cast<size_t>(end) * width + next];
     }
 
     // The largest end of any value of the group matched from i.
-    int32_t GroupEnd(std::u16string_view name, size_t i, int depth)
+    int32_t MatchKeywordGroup(std::u16string_view name, size_t i, int depth)
     {
         if (!store_ || depth >= kMaxGroupDepth)
             return -1;
