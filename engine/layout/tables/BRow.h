@@ -60,6 +60,11 @@ public:
     int ClassifyFill(const CEDOCObList& lineStarts, bool lineStartMode) const;
     int CountFilledCells(bool skipSingleSymbols, float minRight) const;
 
+    // The left edge of the row's first page object and the right edge of its last; -1 for a
+    // row without content. (The row's own objects list holds cells.)
+    float GetFirstContentLeft() const;
+    float GetLastContentRight() const;
+
     // Column layout.
     void TakeUnderlines(BHybridLine& line);
 

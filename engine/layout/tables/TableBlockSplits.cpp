@@ -58,8 +58,8 @@ bool BTable::SplitLeadingBlock(const CEDOCObList* gapObjects, const CEDOCObList*
     if (count == 0)
         return false;
     auto rowAt = [&](int i) { return list[static_cast<size_t>(i)]; };
-    auto left = [&](int i) { return rowAt(i)->GetFirstObjectLeft(); };
-    auto right = [&](int i) { return rowAt(i)->GetLastObjectRight(); };
+    auto left = [&](int i) { return rowAt(i)->GetFirstContentLeft(); };
+    auto right = [&](int i) { return rowAt(i)->GetLastContentRight(); };
     float l0 = left(0), r0 = right(0), c0 = (l0 + r0) / 2;
     int block = 0, credit = 0;
     float previousWidth = 1.0f;
@@ -192,9 +192,9 @@ bool BTable::SplitTrailingBlock(const CEDOCObList* gapObjects, const CEDOCObList
             const CEDOCPhrase* dominant = row->GetDominantPhrase();
             const bool foreign = far || (dominant && !HasPhraseLike(u1, dominant));
             const float width = dominant ? CharWidth(*dominant) : 1.0f;
-            const float rowLeft = row->GetFirstObjectLeft();
+            const float rowLeft = row->GetFirstContentLeft();
             const bool sticksOut = rowLeft < GetContentLeft(0, i - 1) - width ||
-                                   row->GetLastObjectRight() > GetContentRight(0, i - 1) + width;
+                                   row->GetLastContentRight() > GetContentRight(0, i - 1) + width;
             if (spaced && foreign && !row->IsNumeric() && (below >= 0 || u2)) {
                 looked = cutRows = looked + 1;
             } else if (sticksOut && !u1->LastCellStartsAt(rowLeft) &&

@@ -199,7 +199,7 @@ bool BTable::HasRowHeaderColumnBelow(int index) const
     for (; p && n < index; ++n) {
         const auto* row = static_cast<const BRow*>(rows.GetNextValue(p));
         above = std::max(above, row->CountFilledCells(false, 0));
-        const float first = row->GetFirstObjectLeft();
+        const float first = row->GetFirstContentLeft();
         if (first >= 0) {
             anyObject = true;
             if (lb < 0 || first < lb)
