@@ -215,6 +215,7 @@ bool KeywordConfig::Load(const char* path)
         return false;
     // libxml2's global state is shared with every other user in the process, so it is never
     // torn down here.
+    xmlInitParser();
     xmlDoc* document = xmlReadFile(path, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (!document)
         return false;

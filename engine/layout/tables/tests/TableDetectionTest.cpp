@@ -75,6 +75,8 @@ struct TestConfig {
     ~TestConfig() { std::filesystem::remove(path); }
 };
 
+const std::vector<ColumnAnchor> kThree = {{50, 'L'}, {250, 'R'}, {350, 'R'}};
+
 TEST(TableDetectionTest, ColumnPatternOperations)
 {
     // Core 2..3, may start from 2, spans 1..4, may end up to 5.
@@ -121,6 +123,51 @@ TEST(TableDetectionTest, CompareFontWeight)
     }
 }
 
+TEST(TableDetectionTest, RulesAndRowHeaders)
+{
+    ModelFactory factory;
+    ColumnarText text(factory, kThree);
+    // Content of row 0 spans 690..700, of row 1 676..686.
+    text.Rows({"a|1|2", "b|3|4", "c|5|6"});
+    BTable table(text.Lines(), false, nullptr, false, 0, 0);
+    const BRow* row0 = static_cast<BRow*>(table.rows.GetHead());
+    const BRow* row1 = static_cast<BRow*>(table.rows.FindIndex(1)->element);
+    struct Case {
+        const char* name;
+        std::vector<CEDOCObject*> objects;
+        bool across;
+        bool inGap;
+    };
+    CEDOCObject* crossing = factory.Rule(200, 705, 200, 670);
+    const std::vector<Case> cases = {
+        {"nothing", {}, false, false},
+        {"a line down across the gap", {crossing}, true, false},
+        {"a line down outside the table", {factory.Rule(20, 705, 20, 670)}, false, false},
+        {"a line down that stops short", {factory.Rule(200, 705, 200, 689)}, false, false},
+        {"a rule along the gap", {factory.Rule(40, 688, 360, 688, 0.5f)}, false, true},
+        {"a short rule in the gap", {factory.Rule(100, 688, 200, 688, 0.5f)}, false, false},
+        {"a crossing line before a rule", {crossing, factory.Rule(40, 688, 360, 688, 0.5f)}, true, false},
+        {"a box whose top edge lies in the gap", {factory.Box(CEDOCRect(40, 688, 360, 650), true)}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEDOCObList list;
+        for (CEDOCObject* object : c.objects)
+            list.AddTail(object);
+        EXPECT_EQ(table.HasVerticalRuleAcross(row0, row1, &list), c.across);
+        EXPECT_EQ(table.HasRuleInGap(row0, row1, &list), c.inGap);
+    }
+    EXPECT_FALSE(table.HasVerticalRuleAcross(row0, row1, nullptr));
+    EXPECT_FALSE(table.HasRowHeaderColumnBelow(0));
+    EXPECT_FALSE(table.HasRowHeaderColumnBelow(1));
+
+    // Headings over the value columns only, then rows with a row-header cell left of them.
+    ColumnarText headed(factory, kThree);
+    headed.Rows({"|2019|2020", "Revenue|1|2", "Cost|3|4"});
+    BTable withHeaders(headed.Lines(), false, nullptr, false, 0, 0);
+    EXPECT_TRUE(withHeaders.HasRowHeaderColumnBelow(1));
+}
+
 struct WalkCase {
     const char* name;
     std::vector<ColumnAnchor> anchors;
@@ -128,7 +175,6 @@ struct WalkCase {
     int kept;
 };
 
-const std::vector<ColumnAnchor> kThree = {{50, 'L'}, {250, 'R'}, {350, 'R'}};
 
 TEST(TableDetectionTest, DetectionWalks)
 {
