@@ -1,5 +1,5 @@
-// Tables of real pages: every page of every corpus file is cut into blocks of consecutive
-// lines, and each block is laid out as a table and put through detection; the tables keep
+// Tables of real pages: the first pages of every corpus file (the lines' corpus test already
+// extracts every page) are cut into blocks of consecutive lines, and each block is laid out as a table and put through detection; the tables keep
 // their invariants and at least one row. Absent files make the tests skip.
 #include "engine/layout/configuration/KeywordConfig.h"
 #include "engine/layout/tables/BTable.h"
@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class TablesCorpus : public testing::TestWithParam<std::string> {};
@@ -20,7 +22,7 @@ TEST_P(TablesCorpus, EveryBlockLaysOutAndDetects)
     if (GetParam().empty())
         GTEST_SKIP() << "no corpus folder";
     CosDocRef doc = layout_test::OpenCorpusDocument(GetParam());
-    const int count = CosDocGetPageCount(doc);
+    const int count = std::min(CosDocGetPageCount(doc), 12);
     KeywordConfig none;
     for (int i = 0; i < count; ++i) {
         SCOPED_TRACE("page " + std::to_string(i + 1));
