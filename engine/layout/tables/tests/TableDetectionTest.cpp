@@ -22,7 +22,7 @@ using layout_test::ColumnAnchor;
 using layout_test::ColumnarText;
 using layout_test::ModelFactory;
 
-struct RowSpec {
+struct RowInput {
     std::string cells;  // "|"-separated
     float gapAbove = 0;
     float size = 0;
@@ -42,10 +42,10 @@ std::vector<std::string> SplitCells(const std::string& row)
     return cells;
 }
 
-void AddRows(ModelFactory& factory, ColumnarText& text, const std::vector<RowSpec>& rows)
+void AddRows(ModelFactory& factory, ColumnarText& text, const std::vector<RowInput>& rows)
 {
     CEDOCFont* bold = nullptr;
-    for (const RowSpec& row : rows) {
+    for (const RowInput& row : rows) {
         CEDOCFont* font = nullptr;
         if (row.bold) {
             if (!bold) {
@@ -171,7 +171,7 @@ TEST(TableDetectionTest, RulesAndRowHeaders)
 struct WalkCase {
     const char* name;
     std::vector<ColumnAnchor> anchors;
-    std::vector<RowSpec> rows;
+    std::vector<RowInput> rows;
     int kept;
 };
 
@@ -266,7 +266,7 @@ TEST(TableDetectionTest, RepeatedHeaders)
     const std::vector<ColumnAnchor> anchors = {{50, 'L'}, {250, 'R'}, {350, 'R'}};
     struct Case {
         const char* name;
-        std::vector<RowSpec> rows;
+        std::vector<RowInput> rows;
         int expected;
     };
     const std::vector<Case> cases = {
@@ -304,7 +304,7 @@ TEST(TableDetectionTest, LeadingAndTrailingBlocks)
 {
     struct Case {
         const char* name;
-        std::vector<RowSpec> rows;
+        std::vector<RowInput> rows;
         bool leading;
         bool trailing;
         int kept;
