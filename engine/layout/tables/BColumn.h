@@ -4,6 +4,8 @@
 // Nothing here throws except on allocation failure.
 #include "engine/page/model/CEDOCObList.h"
 
+#include "engine/layout/tables/SplitRowRecord.h"
+
 #include <cstdint>
 
 class BCell;
@@ -44,6 +46,24 @@ public:
     // Row indexes are 0-based and inclusive; a negative last index runs to the end.
     float GetContentLeft(int first, int last) const;
     float GetContentRight(int first, int last) const;
+
+    // Column layout. The records hold one entry per row of the table, plus one.
+    void AnalyzeSplitRows(SplitRecords& records, float x, const ColumnLayoutContext& context) const;
+    // The larger of `best` and the number of rows whose split-side edges agree with row `index`.
+    int CountEdgeMatches(int index, const SplitRecords& records, int rowCount, int best) const;
+    // The x of the best split, or -1; candidates (ordered by right edge) before the winner
+    // go to `leftList`, those pending after it to `rightList`.
+    float FindBestSplit(SplitRecords& records, const CEDOCObList& candidates, CEDOCObList& leftList,
+                        CEDOCObList& rightList, const ColumnLayoutContext& context) const;
+    // Rows that split (s), two-sided rows that do not (u) and a weight; `bestSplits` lets a
+    // candidate that cannot win be abandoned early (`abandoned` set, not accepted).
+    bool EvaluateSplit(float x, SplitRecords& records, const ColumnLayoutContext& context, int bestSplits,
+                       int& splits, int& unsplit, float& weight, bool& abandoned, bool& pending) const;
+    // Cuts the column at x and returns the new column holding the left part.
+    BColumn* SplitOffLeft(float x, SplitRecords& records, const ColumnLayoutContext& context);
+    bool HasStackedCurrencySigns() const;
+    void FitEdgesToContent();
+    float MeasureAlignment();
 
     float firstAffixRight = -1;
     float secondAffixRight = -1;

@@ -390,3 +390,17 @@ int BRow::CountFilledCells(bool skipSingleSymbols, float minRight) const
     }
     return count;
 }
+
+float BRow::GetFirstContentLeft() const
+{
+    CEDOCObList list;
+    ListObjects(list);
+    return list.IsEmpty() ? -1.0f : AsConstruct(list.GetHead())->left;
+}
+
+float BRow::GetLastContentRight() const
+{
+    CEDOCObList list;
+    ListObjects(list);
+    return list.IsEmpty() ? -1.0f : AsConstruct(list.GetTail())->right;
+}

@@ -4,9 +4,15 @@
 // owned). Nothing here throws except on allocation failure.
 #include "engine/layout/lines/BLineBase.h"
 
+#include <vector>
+
+class BAlignmentPattern;
 class BCell;
 class BColumn;
+class BHybridLine;
+class BColumnPattern;
 class CEDOCPhrase;
+class KeywordConfig;
 
 class BRow : public BLineBase {
 public:
@@ -53,6 +59,20 @@ public:
     int CountMergedOrRepeatedEmptyCells() const;
     int ClassifyFill(const CEDOCObList& lineStarts, bool lineStartMode) const;
     int CountFilledCells(bool skipSingleSymbols, float minRight) const;
+
+    // The left edge of the row's first page object and the right edge of its last; -1 for a
+    // row without content. (The row's own objects list holds cells.)
+    float GetFirstContentLeft() const;
+    float GetLastContentRight() const;
+
+    // Column layout.
+    void TakeUnderlines(BHybridLine& line);
+
+    // Detection.
+    bool BreaksAlignmentPatterns(const std::vector<BAlignmentPattern*>& patterns, bool requireRightLeaning) const;
+    void UpdateColumnPatterns(std::vector<BColumnPattern*>& patterns) const;
+    bool BreaksColumnPatterns(const std::vector<BColumnPattern*>& patterns, int& broken, int& holding) const;
+    bool IsFinancialHeader(const KeywordConfig& config) const;
 
     CEDOCObList extra{10};
     int isFixed = 0;

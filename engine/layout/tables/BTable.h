@@ -5,6 +5,7 @@
 // walk two rows side by side need the one-cell-per-column shape. Nothing here throws except
 // on allocation failure.
 #include "engine/layout/tables/BStructure.h"
+#include "engine/layout/tables/SplitRowRecord.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -13,11 +14,19 @@ class BCell;
 class BColumn;
 class BRow;
 class CEDOCFont;
+class CEDOCPhrase;
+class KeywordConfig;
 
 class BTable : public BStructure {
 public:
-    // An empty table (detection fills it).
+    // An empty table, for callers that fill one themselves.
     BTable();
+    // One row per line, columns laid out over all rows, edges settled and a score. The lines
+    // are not owned (their underline phrases move into their leaders); gap objects are
+    // objects that may stand in a gap between two cells; `kindHint` is the analysis mode to
+    // keep; `mode` is set for a drawing or chart area.
+    BTable(const CEDOCObList& lines, bool numericTest, const CEDOCObList* gapObjects, bool spacingHint, int kindHint,
+           int mode);
     ~BTable() override;
 
     void RefreshLineProperties() override;
@@ -47,6 +56,32 @@ public:
     void MeasureCharWidth(const CEDOCObList& objects);
     void AssignPendingObjects();
     void AdjustPhraseExtents(const CEDOCObList& fonts, bool forward);
+
+    // Column layout.
+    void RebuildColumns(const CEDOCObList* gapObjects, bool spacingHint, int mode);
+    void LayOutColumns(const CEDOCObList& lines, const CEDOCObList* gapObjects, bool spacingHint, int mode);
+    void SplitColumnRecursively(BColumn* column, ListPosition position, SplitRecords& records,
+                                const CEDOCObList& candidates, const ColumnLayoutContext& context);
+    void SettleColumnEdges();
+    float ComputeScore();
+    void TakeRowUnderlines(const CEDOCObList& lines);
+
+    // Detection: keeps the rows that form one table and lays the columns out again for
+    // them. The configuration answers the financial-header questions (the engine's own when
+    // none is given).
+    bool DetectInSegment(const CEDOCObList* gapObjects, const CEDOCObList* rulings, const CEDOCObList* joiningLines,
+                         bool spacingHint, const CEDOCObList& lineStarts, int mode,
+                         const KeywordConfig* config = nullptr);
+    bool SplitLeadingBlock(const CEDOCObList* gapObjects, const CEDOCObList* rulings, const CEDOCObList* joiningLines,
+                           bool spacingHint, const CEDOCObList& lineStarts, int mode);
+    bool SplitTrailingBlock(const CEDOCObList* gapObjects, const CEDOCObList* rulings,
+                            const CEDOCObList* joiningLines, bool spacingHint, const CEDOCObList& lineStarts, int mode);
+    int FindRepeatedHeaderRow() const;
+    bool HasVerticalRuleAcross(const BRow* upper, const BRow* lower, const CEDOCObList* joiningLines) const;
+    bool HasRuleInGap(const BRow* upper, const BRow* lower, const CEDOCObList* rulings) const;
+    bool HasRowHeaderColumnBelow(int index) const;
+    // Deletes the rows from `index` on and lays the columns out again.
+    void CutAt(int index, const CEDOCObList* gapObjects, bool spacingHint, int mode);
 
     // Merges; `upper` is the position of a row in `rows`, the cell is of the row below it.
     bool IsRowAboveClosed(ListPosition upper, const BCell* lower) const;

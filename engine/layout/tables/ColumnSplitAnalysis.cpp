@@ -1,0 +1,498 @@
+// Whether each row of a column has a real column gap at a candidate x: a first judgement from
+// the row's own gap, then a second look that asks the other rows for support, then rows whose
+// content crosses over at x.
+#include "engine/layout/lines/LineBuilding.h"
+#include "engine/layout/lines/LineMeasures.h"
+#include "engine/layout/lines/TextTests.h"
+#include "engine/layout/tables/BCell.h"
+#include "engine/layout/tables/BColumn.h"
+#include "engine/layout/tables/BRow.h"
+#include "engine/layout/toolbox/LayoutGeometry.h"
+#include "engine/layout/toolbox/LayoutObjects.h"
+#include "engine/layout/toolbox/LayoutText.h"
+#include "engine/page/model/CEDOCPhrase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+std::vector<CEDOCConstruct*> ToVector(const CEDOCObList& list)
+{
+    std::vector<CEDOCConstruct*> out;
+    for (ListPosition p = list.GetHeadPosition(); p;)
+        out.push_back(AsConstruct(list.GetNextValue(p)));
+    return out;
+}
+
+bool IsFormField(const CEDOCObject* object)
+{
+    return ObjectType(object) == kTypeFormField;
+}
+
+bool IsAmountPhrase(const CEDOCObject* object)
+{
+    const CEDOCPhrase* phrase = AsPhrase(object);
+    return phrase && IsAmountText(phrase->text);
+}
+
+bool Rotated(const CEDOCObject* object)
+{
+    const CEDOCPhrase* phrase = AsPhrase(object);
+    return phrase && phrase->angle != 0;
+}
+
+bool DifferentRotation(const CEDOCObject* a, const CEDOCObject* b)
+{
+    const CEDOCPhrase* pa = AsPhrase(a);
+    const CEDOCPhrase* pb = AsPhrase(b);
+    return pa && pb && pa->angle != pb->angle;
+}
+
+bool SameSizePhrases(const CEDOCObject* a, const CEDOCObject* b)
+{
+    const CEDOCPhrase* pa = AsPhrase(a);
+    const CEDOCPhrase* pb = AsPhrase(b);
+    return pa && pb && pa->size == pb->size;
+}
+
+// The row's objects in left-to-right order.
+std::vector<CEDOCConstruct*> LineObjects(const BRow* row)
+{
+    CEDOCObList list;
+    if (row)
+        row->ListObjects(list);
+    return ToVector(list);
+}
+
+bool IsLetterSpaced(const std::vector<CEDOCConstruct*>& line)
+{
+    int phrases = 0, twoLetter = 0;
+    for (const CEDOCConstruct* object : line) {
+        const CEDOCPhrase* phrase = AsPhrase(object);
+        if (!phrase)
+            continue;
+        ++phrases;
+        if (phrase->text.GetLength() >= 3)
+            return false;
+        if (phrase->text.GetLength() == 2)
+            ++twoLetter;
+    }
+    const int count = static_cast<int>(line.size());
+    return phrases >= 3 && count > 3 * twoLetter && count >= 11;
+}
+
+bool IsAllNumeric(const std::vector<CEDOCConstruct*>& line)
+{
+    const size_t skip = line.size() > 6 ? 1 : 0;
+    for (size_t i = skip; i + skip < line.size(); ++i) {
+        const CEDOCPhrase* phrase = AsPhrase(line[i]);
+        if (phrase && !IsNumericText(phrase->text))
+            return false;
+    }
+    return true;
+}
+
+float LetterWidth(const std::vector<CEDOCConstruct*>& line, const CEDOCConstruct* leftObject)
+{
+    const CEDOCPhrase* reference = AsPhrase(leftObject);
+    float width = 0;
+    int letters = 0;
+    for (const CEDOCConstruct* object : line) {
+        const CEDOCPhrase* phrase = AsPhrase(object);
+        if (!phrase)
+            continue;
+        if (reference && (phrase->font != reference->font || phrase->size != reference->size))
+            continue;
+        width += phrase->right - phrase->left;
+        letters += phrase->text.GetLength();
+    }
+    return letters > 0 ? width / static_cast<float>(letters) : 0.0f;
+}
+
+// The width of the first object of the next row's cell in the column of the cell's leftmost
+// partner; 0 when there is none.
+float NextRowFirstWidth(const BCell* cell)
+{
+    const BCell* leftmost = cell;
+    while (leftmost->mergedLeft)
+        leftmost = leftmost->mergedLeft;
+    const BColumn* column = leftmost->GetColumn();
+    if (!column)
+        return 0;
+    ListPosition p = column->cells.Find(leftmost);
+    if (!p)
+        return 0;
+    column->cells.GetNext(p);
+    if (!p)
+        return 0;
+    const auto* next = static_cast<const BCell*>(column->cells.GetAtValue(p));
+    const CEDOCConstruct* first = next->FindFirstObject(false, false);
+    return first ? first->right - first->left : 0.0f;
+}
+
+bool BaselinesDiffer(const CEDOCConstruct* left, const CEDOCConstruct* right, float charWidth)
+{
+    if (std::fabs(left->bottom - right->bottom) < 1.0f)
+        return false;
+    if (IsFormFieldOfKind2(left) && AsPhrase(right) && right->left - left->right < charWidth &&
+        ProjectionsOverlap(*left, *right, true, 0.75f))
+        return false;
+    const CEDOCPhrase* pl = AsPhrase(left);
+    const CEDOCPhrase* pr = AsPhrase(right);
+    if (pl && pr && (IsScriptOf(pr, left, 0, 2.0f) || IsScriptOf(pl, right, 1, 2.0f)))
+        return false;
+    return true;
+}
+
+float GapWidth(const CEDOCConstruct* left, const CEDOCConstruct* right, const CEDOCObList* gapObjects,
+               float charWidth)
+{
+    float width = right->left - left->right;
+    if (!gapObjects)
+        return width;
+    const float margin = 0.1f * charWidth;
+    const float top = std::max(left->top, right->top);
+    const float bottom = std::min(left->bottom, right->bottom);
+    for (ListPosition p = gapObjects->GetHeadPosition(); p;) {
+        const CEDOCConstruct* g = AsConstruct(gapObjects->GetNextValue(p));
+        if (!g || g->left < left->right - margin || g->right > right->left + margin || g->top > top + margin ||
+            g->bottom < bottom - margin)
+            continue;
+        width = std::min(width, (g->left - left->right) + (right->left - g->right));
+    }
+    return width;
+}
+
+bool StartsWith(const CEDOCObject* object, char16_t a, char16_t b)
+{
+    const char16_t first = FirstCharOf(object);
+    return AsPhrase(object) && first >= a && first <= b;
+}
+
+} // namespace
+
+bool SplitRecordsCross(const SplitRowRecord& a, const SplitRowRecord& b, float x)
+{
+    if (!a.leftObject || !b.rightObject)
+        return false;
+    if (a.rightObject && b.rightObject->right > a.rightObject->left)
+        return false;
+    if (b.leftObject && b.leftObject->right > a.leftObject->left)
+        return false;
+    return a.leftObject->right <= x && b.rightObject->left >= x &&
+           ProjectionsOverlap(*a.leftObject, *b.rightObject, true, 0.1f);
+}
+
+int BColumn::CountEdgeMatches(int index, const SplitRecords& records, int rowCount, int best) const
+{
+    const SplitRowRecord& record = records[static_cast<size_t>(index)];
+    if (record.HasBothSides() && !record.splitsHere)
+        return best;
+    int total = 0;
+    for (int i = 0; i < rowCount; ++i) {
+        const SplitRowRecord& other = records[static_cast<size_t>(i)];
+        if (other.HasBothSides() && !other.splitsHere)
+            continue;
+        if (other.leftObject && record.leftObject &&
+            std::fabs(other.leftObject->right - record.leftObject->right) <= 0.1f)
+            ++total;
+        if (other.rightObject && record.rightObject &&
+            std::fabs(other.rightObject->left - record.rightObject->left) <= 0.1f)
+            ++total;
+    }
+    return std::max(best, total);
+}
+
+void BColumn::AnalyzeSplitRows(SplitRecords& records, float x, const ColumnLayoutContext& context) const
+{
+    const std::vector<CEDOCObject*> cellList = [&] {
+        std::vector<CEDOCObject*> out;
+        for (ListPosition p = cells.GetHeadPosition(); p;)
+            out.push_back(cells.GetNextValue(p));
+        return out;
+    }();
+    const int rowCount = static_cast<int>(cellList.size());
+    if (records.size() < cellList.size() + 1)
+        records.resize(cellList.size() + 1);
+    const float cw = context.charWidth;
+    std::vector<bool> currencyGap(cellList.size(), false);
+
+    // First pass: each row on its own.
+    for (int r = 0; r < rowCount; ++r) {
+        SplitRowRecord& rec = records[static_cast<size_t>(r)];
+        rec = SplitRowRecord();
+        const auto* cell = static_cast<const BCell*>(cellList[static_cast<size_t>(r)]);
+        CEDOCObList own;
+        cell->CollectObjects(own, false, false, true);
+        CEDOCObList merged;
+        cell->CollectObjects(merged, true, true, true);
+        rec.objectCount = merged.GetCount();
+        const std::vector<CEDOCConstruct*> line = LineObjects(cell->GetRow());
+        rec.letterSpaced = IsLetterSpaced(line);
+        rec.allNumeric = IsAllNumeric(line);
+
+        // Word gaps of the cell.
+        const int filled = cell->GetRow() ? cell->GetRow()->CountFilledCells(false, 0) : 0;
+        const bool wordy = filled < 2 && !HasMostlyNonWordPhrases(own);
+        float sum, mean, minRatio, maxRatio;
+        int count;
+        MeasureGaps(own, sum, mean, minRatio, maxRatio, count, true, true, context.spacingHint, wordy ? 3.0f : 2.0f);
+        const float gapSum = sum;
+        if (!wordy)
+            MeasureGaps(own, sum, mean, minRatio, maxRatio, count, false, true, context.spacingHint,
+                        filled < 2 ? 3.0f : 2.0f);
+        rec.evenSpacing = maxRatio - mean <= 0.25f && (NextRowFirstWidth(cell) > gapSum || gapSum == 0);
+
+        // The two sides of x.
+        const std::vector<CEDOCConstruct*> objects = ToVector(own);
+        int leftIndex = -1, rightIndex = -1;
+        for (size_t i = 0; i < objects.size(); ++i) {
+            if (objects[i]->left < x - 0.1f)
+                leftIndex = static_cast<int>(i);
+            if (rightIndex < 0 && objects[i]->right > x + 0.1f)
+                rightIndex = static_cast<int>(i);
+        }
+        rec.allAmounts = true;
+        for (size_t i = 0; i < objects.size(); ++i)
+            if (objects[i]->left < x - 0.1f && AsPhrase(objects[i]) && !IsAmountPhrase(objects[i]))
+                rec.allAmounts = false;
+        if (leftIndex >= 0) {
+            rec.leftObject = objects[static_cast<size_t>(leftIndex)];
+            rec.leftGroupStart = rec.leftObject->left;
+            for (int i = leftIndex; i > 0 && objects[static_cast<size_t>(i)]->left -
+                                                     objects[static_cast<size_t>(i - 1)]->right <= cw;
+                 --i)
+                rec.leftGroupStart = objects[static_cast<size_t>(i - 1)]->left;
+        }
+        if (rightIndex >= 0) {
+            rec.rightObject = objects[static_cast<size_t>(rightIndex)];
+            rec.rightGroupEnd = rec.rightObject->right;
+            for (size_t i = static_cast<size_t>(rightIndex);
+                 i + 1 < objects.size() && objects[i + 1]->left - objects[i]->right <= cw; ++i)
+                rec.rightGroupEnd = objects[i + 1]->right;
+        }
+        const CEDOCPhrase* leftPhrase = AsPhrase(rec.leftObject);
+        const CEDOCPhrase* rightPhrase = AsPhrase(rec.rightObject);
+        if (leftPhrase && rightPhrase && rec.rightObject->left - rec.leftObject->right <= CharWidth(*leftPhrase) &&
+            IsGroupedNumber(leftPhrase->text, false) && IsGroupedNumber(rightPhrase->text, true))
+            rec.groupedNumbers = true;
+
+        // A row of text under a row of two check boxes does not split where the boxes did.
+        if (r > 0) {
+            SplitRowRecord& prev = records[static_cast<size_t>(r - 1)];
+            if (prev.splitsHere && IsFormFieldOfKind2(prev.leftObject) && IsFormFieldOfKind2(prev.rightObject) &&
+                leftPhrase && rec.leftObject->right > x &&
+                ProjectionsOverlap(*rec.leftObject, *prev.leftObject, false, -1.0f) && !objects.empty() &&
+                objects[0] == rec.leftObject && objects.size() > 1 && AsPhrase(objects[1])) {
+                const CEDOCConstruct* second = objects[1];
+                if (second->left > rec.leftObject->right && second->left > prev.leftObject->right &&
+                    second->left < prev.rightObject->left &&
+                    ProjectionsOverlap(*second, *prev.rightObject, false, -1.0f))
+                    prev.splitsHere = false;
+            }
+        }
+
+        // Form fields lined up with those of the rows above.
+        if (IsFormField(rec.leftObject) && (!rec.rightObject || rec.rightObject->left >= rec.leftObject->left)) {
+            for (int o = r - 1; o >= 0 && o >= r - 5; --o) {
+                SplitRowRecord& other = records[static_cast<size_t>(o)];
+                if (IsFormField(other.leftObject) && (other.splitsHere || !other.rightObject) &&
+                    std::fabs(other.leftObject->right - rec.leftObject->right) <= 1.0f)
+                    other.forced = rec.forced = true;
+            }
+        }
+        if (IsFormField(rec.rightObject)) {
+            for (int o = r - 1; o >= 0 && o >= r - 5; --o) {
+                SplitRowRecord& other = records[static_cast<size_t>(o)];
+                if (IsFormField(other.rightObject) && (other.splitsHere || !other.leftObject) &&
+                    std::fabs(other.rightObject->left - rec.rightObject->left) <= 1.0f)
+                    other.forced = rec.forced = true;
+            }
+        }
+
+        if (!rec.HasBothSides())
+            continue;
+        const float gap = rec.rightObject->left - rec.leftObject->right;
+        if (gap < 0)
+            continue;
+        rec.letterWidth = LetterWidth(line, rec.leftObject);
+        rec.baselinesDiffer = BaselinesDiffer(rec.leftObject, rec.rightObject, cw);
+        const float lw = rec.letterWidth;
+        bool splits;
+        if (context.currency && IsCurrencyPhrase(rec.leftObject)) {
+            splits = true;
+            if (lw < gap)
+                currencyGap[static_cast<size_t>(r)] = true;
+        } else if (IsFormField(rec.leftObject) || IsFormField(rec.rightObject) ||
+                   (context.kindHint == 1 &&
+                    (rec.baselinesDiffer || DifferentRotation(rec.leftObject, rec.rightObject)))) {
+            splits = true;
+        } else {
+            bool leaders = true;
+            for (size_t i = static_cast<size_t>(rightIndex); i < objects.size(); ++i) {
+                const CEDOCPhrase* phrase = AsPhrase(objects[i]);
+                if (!phrase || !IsRepeatedChar(*phrase, u'.'))
+                    leaders = false;
+            }
+            const char16_t first = FirstCharOf(rec.rightObject);
+            if ((leaders && gap < 3 * cw) || ((first == u')' || first == u'%') && gap < 0.75f * lw) ||
+                gap < 0.1f * lw)
+                splits = false;
+            else if ((gap < 0.75f * lw && StartsWith(rec.rightObject, u'a', u'z')) ||
+                     (gap < 0.5f * lw && StartsWith(rec.rightObject, u'A', u'Z')))
+                splits = false;
+            else
+                splits = true;
+        }
+        rec.splitsHere = splits;
+        if (splits) {
+            rec.gapWidth = GapWidth(rec.leftObject, rec.rightObject, context.gapObjects, cw);
+            rec.leftIsAmount = IsAmountPhrase(rec.leftObject);
+            rec.rightIsAmount = IsAmountPhrase(rec.rightObject);
+        }
+    }
+
+    // Second pass: splits that need support from the other rows. Clearing one starts the
+    // pass again, since the rows before it may have leant on it.
+    int splitCount = 0;
+    for (int r = 0; r < rowCount; ++r)
+        if (records[static_cast<size_t>(r)].splitsHere)
+            ++splitCount;
+    auto splitsAt = [&](int r) { return r >= 0 && r < rowCount && records[static_cast<size_t>(r)].splitsHere; };
+    const bool singleCell = rowCount == 1;
+    for (int r = 0; r < rowCount; ++r) {
+        SplitRowRecord& rec = records[static_cast<size_t>(r)];
+        if (!rec.splitsHere)
+            continue;
+        const CEDOCConstruct* L = rec.leftObject;
+        const CEDOCConstruct* R = rec.rightObject;
+        const float gap = rec.gapWidth;
+        const float lw = rec.letterWidth;
+        const SplitRowRecord* prev = r > 0 ? &records[static_cast<size_t>(r - 1)] : nullptr;
+        const SplitRowRecord* next = r + 1 < rowCount ? &records[static_cast<size_t>(r + 1)] : nullptr;
+        const bool phrases = AsPhrase(L) && AsPhrase(R);
+        const bool aboveSplits = splitsAt(r - 1);
+        const bool belowSplits = splitsAt(r + 1);
+        int verdict = 0;  // 1 kept, -1 cleared
+        if (DifferentRotation(L, R)) {
+            verdict = 1;
+        } else if (phrases && std::min(L->right - L->left, R->right - R->left) < gap && (Rotated(L) || Rotated(R))) {
+            verdict = 1;
+        } else if ((R->top > L->top && prev && prev->leftObject && R->top > prev->leftObject->bottom) ||
+                   (R->top < L->top && prev && prev->rightObject && L->top > prev->rightObject->bottom) ||
+                   (R->bottom < L->bottom && next && next->leftObject && R->bottom < next->leftObject->top) ||
+                   (R->bottom > L->bottom && next && next->rightObject && L->bottom < next->rightObject->top)) {
+            verdict = 1;
+        } else if (IsFormFieldOfKind2(R)) {
+            verdict = 1;
+        } else if (prev && prev->splitsHere && phrases && IsFormFieldOfKind2(prev->leftObject) &&
+                   IsFormFieldOfKind2(prev->rightObject) && ProjectionsOverlap(*L, *prev->leftObject, false, -1.0f) &&
+                   ProjectionsOverlap(*R, *prev->rightObject, false, -1.0f)) {
+            verdict = 1;
+        } else if (rec.leftIsAmount && (LastCharOf(L) == u')' || (LastCharOf(L) >= u'0' && LastCharOf(L) <= u'9')) &&
+                   FirstCharOf(R) == u'$') {
+            verdict = 1;
+        } else if (context.currency && IsCurrencyPhrase(L)) {
+            verdict = currencyGap[static_cast<size_t>(r)] ? 1 : -1;
+        }
+        if (verdict == 0 && !rec.leftIsAmount && LastCharOf(L) != u':' && !rec.rightIsAmount && !rec.forced &&
+            (gap < lw || (gap < 1.5f * lw && singleCell)) && (singleCell || !aboveSplits || !belowSplits))
+            verdict = -1;
+        if (verdict == 0 && (LastCharOf(L) == u'.' || LastCharOf(L) == u':') && !rec.leftIsAmount &&
+            !rec.rightIsAmount && AsPhrase(R) && gap < 1.5f * lw && (!aboveSplits || !belowSplits))
+            verdict = -1;
+        if (verdict == 0 && rec.letterSpaced && gap < 1.1f * lw)
+            verdict = -1;
+        if (verdict == 0) {
+            if (rec.baselinesDiffer && std::fabs(L->bottom - R->bottom) > 7 && !Rotated(L) && !Rotated(R))
+                rec.forced = true;
+            if (rec.forced || (rec.allNumeric && gap >= lw))
+                verdict = 1;
+        }
+        if (verdict == 0) {
+            const bool narrow =
+                (!rec.baselinesDiffer && (gap < 1.1f * lw || (rec.letterSpaced && gap < 3 * lw) ||
+                                          (gap < 3 * cw && rec.evenSpacing && rec.objectCount >= 5))) ||
+                (gap < 3 * cw && splitCount == 1 && context.mode == 0);
+            if (!narrow) {
+                verdict = 1;
+            } else {
+                int leftCandidates = 0, leftMatches = 0, rightCandidates = 0, rightMatches = 0;
+                int contrasts = rec.leftIsAmount ? 1 : 0;
+                bool leftUneven = false, rightUneven = false, confirmed = false;
+                // The next row with an object on either side.
+                int nextRow = r + 1;
+                while (nextRow < rowCount && !records[static_cast<size_t>(nextRow)].leftObject &&
+                       !records[static_cast<size_t>(nextRow)].rightObject)
+                    ++nextRow;
+                for (int o = 0; o < rowCount; ++o) {
+                    if (o == r)
+                        continue;
+                    const SplitRowRecord& other = records[static_cast<size_t>(o)];
+                    if (other.groupedNumbers && rec.groupedNumbers)
+                        continue;
+                    if (other.leftObject && (!other.rightObject || other.splitsHere)) {
+                        ++leftCandidates;
+                        const float d = std::fabs(other.leftObject->right - L->right);
+                        if (d == 0 || (SameSizePhrases(other.leftObject, L) && d <= 0.05f * cw)) {
+                            ++leftMatches;
+                            if (std::fabs(other.leftGroupStart - rec.leftGroupStart) >= 0.1f * cw)
+                                leftUneven = true;
+                            if (rec.allAmounts && !other.groupedNumbers)
+                                ++contrasts;
+                        }
+                    }
+                    if (other.rightObject && (!other.leftObject || other.splitsHere)) {
+                        ++rightCandidates;
+                        const float d = std::fabs(other.rightObject->left - R->left);
+                        if (d == 0 || (SameSizePhrases(other.rightObject, R) && d <= 0.01f * cw)) {
+                            ++rightMatches;
+                            if (std::fabs(other.rightGroupEnd - rec.rightGroupEnd) >= 0.1f * cw)
+                                rightUneven = true;
+                            if (other.leftObject && ProjectionsOverlap(*other.leftObject, *L, false, -1.0f) &&
+                                std::fabs(other.leftObject->right - L->right) >= 0.1f * cw) {
+                                leftUneven = true;
+                                if (o == nextRow && other.rightObject->left == R->left && lw < gap)
+                                    confirmed = true;
+                            }
+                        }
+                    }
+                }
+                const int n = rowCount;
+                if (!leftUneven && !rightUneven && gap < 0.75f * lw) {
+                    verdict = -1;
+                } else if (confirmed ||
+                           (leftMatches > 0 && leftMatches >= leftCandidates / 2 && leftMatches >= n / 5 &&
+                            (leftMatches >= n / 3 || rec.leftIsAmount) &&
+                            (contrasts >= leftCandidates / 2 || (leftUneven && rightUneven))) ||
+                           (rightMatches > 0 && rightMatches >= rightCandidates / 2 && rightMatches >= n / 5 &&
+                            (rightMatches >= n / 3 || rec.rightIsAmount) && leftUneven && rightUneven)) {
+                    verdict = 1;
+                    if (rightMatches > n / 3 || leftMatches > n / 3)
+                        rec.forced = true;
+                } else {
+                    verdict = -1;
+                }
+            }
+        }
+        if (verdict < 0) {
+            rec.splitsHere = false;
+            --splitCount;
+            r = -1;
+        }
+    }
+
+    // Last: rows whose content crosses over at x split, whatever they said alone.
+    for (int r = 0; r + 1 < rowCount; ++r) {
+        SplitRowRecord& a = records[static_cast<size_t>(r)];
+        SplitRowRecord& b = records[static_cast<size_t>(r + 1)];
+        if (!SplitRecordsCross(a, b, x) && !SplitRecordsCross(b, a, x))
+            continue;
+        if (a.HasBothSides())
+            a.splitsHere = true;
+        if (b.HasBothSides())
+            b.splitsHere = true;
+    }
+}

@@ -1,0 +1,530 @@
+// Table detection: how many leading rows of a candidate table really form one table. The
+// walk accepts rows from the top while they keep the alignment and column patterns of the
+// rows above, and cuts before the first row that breaks them, stands clearly apart, or starts
+// a new header.
+#include "engine/layout/configuration/KeywordConfig.h"
+#include "engine/layout/lines/LineMeasures.h"
+#include "engine/layout/tables/BCell.h"
+#include "engine/layout/tables/BColumn.h"
+#include "engine/layout/tables/BRow.h"
+#include "engine/layout/tables/BTable.h"
+#include "engine/layout/tables/TablePatterns.h"
+#include "engine/layout/toolbox/LayoutObjects.h"
+#include "engine/page/model/CEDOCFont.h"
+#include "engine/page/model/CEDOCPath.h"
+#include "engine/page/model/CEDOCPhrase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+std::vector<BCell*> CellsOf(const BRow* row)
+{
+    std::vector<BCell*> cells;
+    ListPosition p;
+    for (BCell* cell = row->FirstCell(p); cell; cell = row->NextCell(p))
+        cells.push_back(cell);
+    return cells;
+}
+
+const BCell* Leftmost(const BCell* cell)
+{
+    while (cell->mergedLeft)
+        cell = cell->mergedLeft;
+    return cell;
+}
+
+struct CellEdges {
+    float l, r, tl, tr;
+};
+
+// The content edges of a merged run's last cell and its tolerances; false when it has no
+// content at a positive x.
+bool EdgesOf(const BCell* cell, CellEdges& edges)
+{
+    edges.l = cell->GetFirstObjectLeft(true, true);
+    const CEDOCConstruct* rightmost = cell->GetRightmostObject(true, true);
+    if (!(edges.l > 0) || !rightmost)
+        return false;
+    edges.r = rightmost->right;
+    edges.tl = cell->GetFirstFontSize();
+    edges.tr = cell->GetLastFontSize();
+    return true;
+}
+
+bool Matches(const BAlignmentPattern& p, const CellEdges& e, float factor)
+{
+    switch (p.kind) {
+    case BAlignmentPattern::kLeft:
+        return std::fabs(p.position - e.l) < factor * e.tl;
+    case BAlignmentPattern::kRight:
+        return std::fabs(p.position - e.r) < factor * e.tr;
+    default:
+        return std::fabs(2 * p.position - e.l - e.r) < factor * (e.tl + e.tr);
+    }
+}
+
+void UpdateAlignmentPatterns(const BRow* row, std::vector<BAlignmentPattern*>& patterns)
+{
+    const std::vector<BCell*> cells = CellsOf(row);
+    for (const BCell* cell : cells) {
+        CellEdges e;
+        if (cell->mergedRight || !EdgesOf(cell, e))
+            continue;
+        bool matched[3] = {false, false, false};
+        for (BAlignmentPattern* p : patterns) {
+            if (!Matches(*p, e, 1.0f))
+                continue;
+            p->position = p->kind == BAlignmentPattern::kLeft    ? e.l
+                          : p->kind == BAlignmentPattern::kRight ? e.r
+                                                                 : (e.l + e.r) / 2;
+            ++p->runLength;
+            ++p->hitCount;
+            p->matchedInRow = 1;
+            matched[p->kind == BAlignmentPattern::kLeft ? 0 : p->kind == BAlignmentPattern::kRight ? 1 : 2] = true;
+        }
+        if (!matched[1])
+            patterns.push_back(new BAlignmentPattern(e.r, BAlignmentPattern::kRight));
+        if (!matched[0] && Leftmost(cell) != cells.front())
+            patterns.push_back(new BAlignmentPattern(e.l, BAlignmentPattern::kLeft));
+        if (!matched[2])
+            patterns.push_back(new BAlignmentPattern((e.l + e.r) / 2, BAlignmentPattern::kCentre));
+    }
+    for (BAlignmentPattern* p : patterns) {
+        if (p->matchedInRow)
+            p->matchedInRow = 0;
+        else
+            p->runLength = 0;
+    }
+}
+
+template <class T>
+struct Owned {
+    std::vector<T*> items;
+    ~Owned() { Clear(); }
+    void Clear()
+    {
+        for (T* item : items)
+            delete item;
+        items.clear();
+    }
+};
+
+float DominantSize(const BRow* row)
+{
+    const CEDOCPhrase* phrase = row->GetDominantPhrase();
+    return phrase ? phrase->size : -1.0f;
+}
+
+} // namespace
+
+int CompareFontWeight(const CEDOCPhrase* a, const CEDOCPhrase* b)
+{
+    if (b->size > a->size)
+        return -1;
+    if (a->size > b->size)
+        return 1;
+    const bool boldA = a->font && (a->font->flags & CEDOCFont::kBold);
+    const bool boldB = b->font && (b->font->flags & CEDOCFont::kBold);
+    if (boldB && !boldA)
+        return -1;
+    if (boldA && !boldB)
+        return 1;
+    return 0;
+}
+
+void BTable::CutAt(int index, const CEDOCObList* gapObjects, bool spacingHint, int mode)
+{
+    while (rows.GetCount() > index && index >= 0)
+        delete rows.RemoveTail();
+    // The columns list cells of the rows just deleted.
+    for (ListPosition p = columns.GetHeadPosition(); p;)
+        static_cast<BColumn*>(columns.GetNextValue(p))->cells.RemoveAll();
+    RebuildColumns(gapObjects, spacingHint, mode);
+}
+
+bool BTable::HasVerticalRuleAcross(const BRow* upper, const BRow* lower, const CEDOCObList* joiningLines) const
+{
+    if (!joiningLines)
+        return false;
+    const float a = upper->GetContentBottom(false), b = lower->GetContentTop(false);
+    const float p = std::max(a, b), q = std::min(a, b);
+    const float tableLeft = GetLeft(), tableRight = GetRight();
+    for (ListPosition i = joiningLines->GetHeadPosition(); i;) {
+        const CEDOCConstruct* line = AsConstruct(joiningLines->GetNextValue(i));
+        if (line && line->left >= tableLeft && line->right <= tableRight && line->top > p && line->bottom < q)
+            return true;
+    }
+    return false;
+}
+
+bool BTable::HasRuleInGap(const BRow* upper, const BRow* lower, const CEDOCObList* rulings) const
+{
+    if (!rulings || columns.IsEmpty())
+        return false;
+    const float b = static_cast<const BColumn*>(columns.GetHead())->GetContentRight(0, -1);
+    const float c = static_cast<const BColumn*>(columns.GetTail())->GetContentLeft(0, -1);
+    const float d = upper->GetContentBottom(false), e = lower->GetContentTop(false);
+    for (ListPosition i = rulings->GetHeadPosition(); i;) {
+        const CEDOCObject* object = rulings->GetNextValue(i);
+        if (ObjectType(object) != kTypePath)
+            continue;
+        const auto* path = static_cast<const CEDOCPath*>(object);
+        if (path->kind == 1) {
+            if (path->left <= b && path->right >= c && path->top <= d && path->bottom >= e)
+                return true;
+            if (path->top > d && path->bottom < e && path->left >= b && path->right <= c)
+                return false;
+        } else if (path->kind == 4) {
+            if (path->left <= b && path->right >= c &&
+                ((path->top <= d && path->top >= e) || (path->bottom <= d && path->bottom >= e)))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool BTable::HasRowHeaderColumnBelow(int index) const
+{
+    if (index <= 0)
+        return false;
+    int above = 0;
+    float lb = -1;
+    bool anyObject = false;
+    int n = 0;
+    ListPosition p = rows.GetHeadPosition();
+    for (; p && n < index; ++n) {
+        const auto* row = static_cast<const BRow*>(rows.GetNextValue(p));
+        above = std::max(above, row->CountFilledCells(false, 0));
+        const float first = row->GetFirstContentLeft();
+        if (first >= 0) {
+            anyObject = true;
+            if (lb < 0 || first < lb)
+                lb = first;
+        }
+    }
+    if (!anyObject || !p)
+        return false;
+    int below = 0;
+    bool leftOfBlock = false;
+    for (int k = 0; p && k < 5; ++k) {
+        const auto* row = static_cast<const BRow*>(rows.GetNextValue(p));
+        const int count = row->CountFilledCells(true, lb);
+        below = std::max(below, count);
+        if (count <= 0)
+            continue;
+        for (const BCell* cell : CellsOf(row))
+            if (!cell->mergedLeft && !cell->IsBlank()) {
+                const float right = cell->GetContentRight();
+                if (right >= 0 && right <= lb)
+                    leftOfBlock = true;
+            }
+    }
+    return leftOfBlock && below == above;
+}
+
+bool BRow::IsFinancialHeader(const KeywordConfig& config) const
+{
+    if (!config.HasFinancialHeaders())
+        return false;
+    std::vector<std::u16string> texts;
+    bool first = true;
+    ListPosition p;
+    for (const BCell* cell = FirstCell(p); cell; cell = NextCell(p)) {
+        if (first) {
+            first = false;
+            continue;
+        }
+        if (cell->mergedLeft)
+            continue;
+        const CEDOCString text = cell->GetText(true, false);
+        if (text.GetLength() > 0)
+            texts.emplace_back(text.GetBuffer(), static_cast<size_t>(text.GetLength()));
+    }
+    return !texts.empty() && config.IsFinancialHeaderRow(texts);
+}
+
+void BRow::UpdateColumnPatterns(std::vector<BColumnPattern*>& patterns) const
+{
+    std::vector<BColumnPattern*> work;
+    work.swap(patterns);
+    size_t head = 0;
+    const std::vector<BCell*> cells = CellsOf(this);
+    const int count = static_cast<int>(cells.size());
+    int previousLast = 0;
+    for (int i = 1; i <= count; ++i) {
+        const BCell* cell = cells[static_cast<size_t>(i - 1)];
+        if (cell->mergedLeft || cell->IsEmpty(true, true))
+            continue;
+        int first = i, last = i;
+        for (const BCell* c = cell->mergedRight; c && last < count; c = c->mergedRight)
+            ++last;
+        int ceiling = last;
+        while (ceiling < count && cells[static_cast<size_t>(ceiling)]->IsEmpty(true, true) &&
+               !cells[static_cast<size_t>(ceiling)]->mergedLeft)
+            ++ceiling;
+        int floor = previousLast + 1;
+        int spanFirst = first, spanLast = last;
+        int taken = 0;
+        while (head < work.size()) {
+            BColumnPattern* old = work[head];
+            const int side = old->CompareSpan(first, last);
+            if (side == 1)
+                break;
+            ++head;
+            if (side == 0 && old->Accepts(floor, first, last, ceiling)) {
+                old->NarrowSpan(first, last, floor, spanFirst, spanLast, ceiling);
+                taken = old->rowCount;
+            }
+            delete old;
+            if (side == 0)
+                break;
+        }
+        patterns.push_back(new BColumnPattern(first, last, floor, spanFirst, spanLast, ceiling, taken + 1));
+        previousLast = last;
+        i = std::max(i, last);
+    }
+    for (; head < work.size(); ++head)
+        delete work[head];
+}
+
+bool BRow::BreaksColumnPatterns(const std::vector<BColumnPattern*>& patterns, int& broken, int& holding) const
+{
+    broken = holding = 0;
+    const std::vector<BCell*> cells = CellsOf(this);
+    const int count = static_cast<int>(cells.size());
+    for (const BColumnPattern* p : patterns) {
+        if (p->rowCount <= 2)
+            continue;
+        bool canStart = false, content = false;
+        for (int i = 1; i <= count; ++i) {
+            const BCell* cell = cells[static_cast<size_t>(i - 1)];
+            if (p->IsStartIndex(i) && !cell->mergedLeft)
+                canStart = true;
+            if (p->IsCoreIndex(i) && !cell->IsEmpty(false, false))
+                content = true;
+        }
+        const bool canEnd = p->endCeiling >= 1 && p->endCeiling <= count &&
+                            !cells[static_cast<size_t>(p->endCeiling - 1)]->mergedRight;
+        if (!canStart || !canEnd)
+            ++broken;
+        else if (content)
+            ++holding;
+    }
+    return holding < broken;
+}
+
+bool BRow::BreaksAlignmentPatterns(const std::vector<BAlignmentPattern*>& patterns, bool requireRightLeaning) const
+{
+    std::vector<const BAlignmentPattern*> work;
+    for (const BAlignmentPattern* p : patterns)
+        if (p->runLength > 1 && p->hitCount >= (p->kind == BAlignmentPattern::kCentre ? 10 : 3))
+            work.push_back(p);
+    const std::vector<BCell*> cells = CellsOf(this);
+    if (cells.empty())
+        return false;
+    const float rowLeft = cells.front()->GetColumn() ? cells.front()->GetColumn()->GetLeft() : 0.0f;
+    const float rowRight = cells.back()->GetColumn() ? cells.back()->GetColumn()->GetRight() : 0.0f;
+    int filled = 0, establishedMatches = 0, aligned = 0;
+    bool rightLeaning = false, allAligned = true;
+    for (const BCell* cell : cells) {
+        CellEdges e;
+        if (cell->mergedRight || !EdgesOf(cell, e))
+            continue;
+        ++filled;
+        if (rowRight - e.r < e.l - rowLeft)
+            rightLeaning = true;
+        for (size_t i = 0; i < work.size();) {
+            if (Matches(*work[i], e, 5.0f)) {
+                work.erase(work.begin() + static_cast<std::ptrdiff_t>(i));
+                ++establishedMatches;
+            } else {
+                ++i;
+            }
+        }
+        bool any = false;
+        for (const BAlignmentPattern* p : patterns)
+            if (Matches(*p, e, 5.0f))
+                any = true;
+        if (any)
+            ++aligned;
+        else if (Leftmost(cell) != cells.front())
+            allAligned = false;
+    }
+    if ((allAligned || aligned > 4) && (filled > 1 || rightLeaning || establishedMatches >= 1))
+        return false;
+    return (!requireRightLeaning || rightLeaning) &&
+           (establishedMatches + 1 < static_cast<int>(work.size()) || (!work.empty() && establishedMatches == 0));
+}
+
+bool BTable::DetectInSegment(const CEDOCObList* gapObjects, const CEDOCObList* rulings,
+                             const CEDOCObList* joiningLines, bool spacingHint, const CEDOCObList& lineStarts,
+                             int mode, const KeywordConfig* config)
+{
+    const KeywordConfig& keywords = config ? *config : EngineKeywordConfig();
+    if (SplitLeadingBlock(gapObjects, rulings, joiningLines, spacingHint, lineStarts, mode))
+        return true;
+    const int header = FindRepeatedHeaderRow();
+    Owned<BAlignmentPattern> alignments;
+    Owned<BColumnPattern> columnPatterns;
+    std::vector<BRow*> list;
+    for (ListPosition p = rows.GetHeadPosition(); p;)
+        list.push_back(static_cast<BRow*>(rows.GetNextValue(p)));
+    const int count = static_cast<int>(list.size());
+    const BRow* previous = nullptr;
+    float maxFont = 0, maxGap = 0;
+    bool previousFinancial = false;
+    int numericRun = 0, nonNumericRun = 0;
+    auto cut = [&](int n) {
+        CutAt(n, gapObjects, spacingHint, mode);
+        return true;
+    };
+    auto classify = [&](int m) { return list[static_cast<size_t>(m)]->ClassifyFill(lineStarts, true); };
+    for (int n = 0; n < count; ++n) {
+        BRow* row = list[static_cast<size_t>(n)];
+        if (row->IsBlank())
+            continue;
+        if (row->IsFinancialHeader(keywords)) {
+            if (previous && !previousFinancial)
+                return cut(n);
+            previousFinancial = true;
+        } else {
+            previousFinancial = false;
+        }
+        if (header > 0 && header == n)
+            return cut(n);
+
+        bool overlap = false;
+        float gap = 0;
+        if (previous) {
+            const float previousBottom = previous->GetContentBottom(false);
+            const float top = row->GetContentTop(false);
+            overlap = previousBottom < top - 0.1f;
+            gap = previousBottom - top;
+            const float nextGap =
+                n + 1 < count ? row->GetContentBottom(false) - list[static_cast<size_t>(n + 1)]->GetContentTop(false)
+                              : 0.0f;
+            if (gap > nextGap && gap > maxGap && (n > 1 || gap > 5.0f) && !HasRowHeaderColumnBelow(n)) {
+                if (const CEDOCPhrase* dominant = row->GetDominantPhrase()) {
+                    if (dominant->size > maxFont) {
+                        if (3 * maxFont < gap)
+                            return cut(n);
+                    } else {
+                        for (int m = n + 1; m < count && m <= n + 4; ++m) {
+                            const float size = DominantSize(list[static_cast<size_t>(m)]);
+                            if (size >= 0 && size < dominant->size - 0.5f)
+                                return cut(n);
+                        }
+                    }
+                }
+            }
+        }
+        maxFont = std::max(maxFont, row->GetMaxFontSize());
+        maxGap = std::max(maxGap, gap);
+        const int fill = row->ClassifyFill(lineStarts, true);
+
+        if (!overlap && previous) {
+            const bool ruleAcross = HasVerticalRuleAcross(previous, row, joiningLines);
+            bool wideLine = false;
+            if (fill == 2 && !ruleAcross) {
+                CEDOCObList objects;
+                row->ListObjects(objects);
+                if (!objects.IsEmpty()) {
+                    const float width = AsConstruct(objects.GetTail())->right - AsConstruct(objects.GetHead())->left;
+                    bool sized = false;
+                    for (ListPosition o = objects.GetHeadPosition(); o;)
+                        if (const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(o)); phrase && phrase->size > 0)
+                            sized = true;
+                    wideLine = width > 0.95f * GetWidth() && !IsUpperCaseLine(objects) &&
+                               !IsTitleCaseLine(objects) && sized;
+                }
+                if (wideLine)
+                    return cut(n);
+            }
+            if ((fill == 1 || fill == 2) && !ruleAcross) {
+                const float pitch = previous->GetBottom() - row->GetBottom();
+                for (int m = n + 1; m < count; ++m) {
+                    if (!(list[static_cast<size_t>(m - 1)]->GetBottom() - list[static_cast<size_t>(m)]->GetBottom() <
+                          pitch))
+                        break;
+                    const int c = classify(m);
+                    if (c == 2)
+                        return cut(n);
+                    if (c == 3)
+                        break;
+                }
+            }
+        }
+
+        int broken = 0, holding = 0;
+        const bool breaksColumns = row->BreaksColumnPatterns(columnPatterns.items, broken, holding);
+        const bool numeric = row->IsNumeric();
+        bool lookAhead = false;
+        if (!overlap && !HasVerticalRuleAcross(row, row, joiningLines)) {
+            if (!breaksColumns && fill != 2) {
+                lookAhead = !(row->CountFilledCells(false, 0) >= GetColumnCount() ||
+                              (numeric && numericRun == 0 && nonNumericRun > 2) ||
+                              !row->BreaksAlignmentPatterns(alignments.items, false));
+            } else if (breaksColumns && (fill == 1 || fill == 2)) {
+                bool all = n + 1 < count;
+                for (int m = n + 1; m < count; ++m)
+                    if (classify(m) != 1 && classify(m) != 2)
+                        all = false;
+                if (all)
+                    return cut(n);
+                lookAhead = true;
+            } else {
+                lookAhead = true;
+            }
+        }
+        if (lookAhead) {
+            int misses = breaksColumns ? 1 : 0;
+            bool rightLeaning = row->BreaksAlignmentPatterns(alignments.items, true);
+            const bool strict = !numeric && numericRun == 0 && nonNumericRun >= 3;
+            bool allBreak = true;
+            int examined = 0;
+            int m = n + 1;
+            auto examine = [&](int index, bool secondStage) {
+                const BRow* next = list[static_cast<size_t>(index)];
+                int b = 0, h = 0;
+                if (next->BreaksColumnPatterns(columnPatterns.items, b, h)) {
+                    ++misses;
+                } else {
+                    const int c = classify(index);
+                    const bool clears = !next->BreaksAlignmentPatterns(alignments.items, false) ||
+                                        (next->IsNumeric() && strict);
+                    if (secondStage ? (c == 3 && clears) : (c != 2 && clears))
+                        allBreak = false;
+                }
+                if (next->BreaksAlignmentPatterns(alignments.items, true))
+                    rightLeaning = true;
+            };
+            for (; m < count && examined < 2 && allBreak; ++m, ++examined)
+                examine(m, false);
+            const int firstStage = examined;
+            for (int more = 0; m < count && more < 5 && allBreak && misses <= 2; ++m, ++more)
+                examine(m, true);
+            if (allBreak && rightLeaning && firstStage == 2)
+                return cut(n);
+        }
+
+        row->UpdateColumnPatterns(columnPatterns.items);
+        UpdateAlignmentPatterns(row, alignments.items);
+        if (numeric) {
+            ++numericRun;
+            nonNumericRun = 0;
+        } else {
+            ++nonNumericRun;
+            numericRun = 0;
+        }
+        previous = row;
+    }
+    alignments.Clear();
+    columnPatterns.Clear();
+    if (SplitTrailingBlock(gapObjects, rulings, joiningLines, spacingHint, lineStarts, mode))
+        RebuildColumns(gapObjects, spacingHint, mode);
+    return true;
+}
