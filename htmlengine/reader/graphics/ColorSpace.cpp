@@ -216,7 +216,7 @@ COLORREF CColorSpace::ToColorRef(double c0, double c1, double c2, double c3)
 bool CColorSpace::Tint(double c0, double c1, double c2, double c3, COLORREF* out)
 {
     *out = 0;
-    if (!tintFunctions) {
+    if (!HasTint()) {
         *out = RgbToColorRef(1 - c0, 1 - c0, 1 - c0);
         return true;
     }
@@ -270,7 +270,7 @@ void CColorSpace::PixelToBgr(uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint8_t
         return;
     case kSeparation:
     case kDeviceN:
-        if (!tintFunctions) {
+        if (!HasTint()) {
             *blue = *green = *red = 205;
             return;
         }

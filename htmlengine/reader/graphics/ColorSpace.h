@@ -71,6 +71,8 @@ public:
     std::vector<uint8_t> palette; // 1,024 bytes for Indexed, else empty
 
 private:
+    // A Separation or DeviceN array that held neither a transform nor an alternate has none.
+    bool HasTint() const { return tintFunctions && (!tintFunctions->functions.empty() || tintFunctions->preceding); }
     // The tint transform and its alternate; false when it gave no outputs or failed.
     bool Tint(double c0, double c1, double c2, double c3, COLORREF* out);
 };
