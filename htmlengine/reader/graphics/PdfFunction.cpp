@@ -200,7 +200,16 @@ bool CStitchingFunction::Parse(const CPdfDictEntry* entries, const uint8_t*, int
         else if (key == "Encode")
             encode = Numbers(e->value);
     }
-    if (functionsValue) {
+    std::unique_ptr<CPdfObject> resolvedFunctions;
+    if (functionsValue && functionsValue->type == kPdfReference && budget_) {
+        try {
+            resolvedFunctions = context_.Resolve(functionsValue);
+            functionsValue = resolvedFunctions.get();
+        } catch (const C_PDF_Exception&) {
+            functionsValue = nullptr;
+        }
+    }
+    if (functionsValue && budget_) {
         // Direct sub-functions all carry (-1, -1); each gets an identity of its own from its
         // place, so that the second is not answered by the first.
         int32_t i = 0;
@@ -210,15 +219,16 @@ bool CStitchingFunction::Parse(const CPdfDictEntry* entries, const uint8_t*, int
                                       f->type == kPdfReference ? f->genNum : -1);
         }
         functionCount = i;
-        ++budget_.depth;
+        ++budget_->depth;
         i = 0;
         for (const CPdfObject* f = functionsValue->child; f; f = f->next, ++i) {
             CPdfObject single;
             single.CopyFrom(f, false); // the element alone: a failure must not move on to the next one
-            cache.LoadFunction(&single, context_, budget_, -2 - i);
+            cache.LoadFunction(&single, context_, *budget_, -2 - i);
         }
-        --budget_.depth;
+        --budget_->depth;
     }
+    budget_ = nullptr;
     return true;
 }
 

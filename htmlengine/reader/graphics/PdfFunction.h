@@ -118,7 +118,8 @@ public:
 
 class CStitchingFunction : public CPdfFunction {
 public:
-    CStitchingFunction(CXrefContext& context, CFunctionBudget& budget) : context_(context), budget_(budget) {}
+    // `budget` is used while Parse runs, and forgotten then.
+    CStitchingFunction(CXrefContext& context, CFunctionBudget& budget) : context_(context), budget_(&budget) {}
     int32_t Evaluate(const double* inputs, int32_t count) override;
     bool Parse(const CPdfDictEntry* entries, const uint8_t* bytes, int32_t count) override;
 
@@ -130,7 +131,7 @@ public:
 
 private:
     CXrefContext& context_;
-    CFunctionBudget& budget_;
+    CFunctionBudget* budget_;
 };
 
 class CPostScriptFunction : public CPdfFunction {

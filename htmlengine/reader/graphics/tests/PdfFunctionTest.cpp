@@ -110,6 +110,14 @@ TEST(PdfFunction, Stitching)
                                   "/Functions [<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [0.2] /N 1 >> "
                                   "<< /FunctionType 2 /Domain [0 1] /C0 [0.5] /C1 [1] /N 1 >>] >>"),
           cases);
+    // The sub-function array as an indirect object.
+    Check(PdfBuilder()
+              .Object(10, "<< /FunctionType 3 /Domain [0 1] /Range [0 1] /Functions 13 0 R /Bounds [0.5] "
+                          "/Encode [0 1 0 1] >>")
+              .Object(11, "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [0.2] /N 1 >>")
+              .Object(12, "<< /FunctionType 2 /Domain [0 1] /C0 [0.5] /C1 [1] /N 1 >>")
+              .Object(13, "[11 0 R 12 0 R]"),
+          cases);
     // A sub-function with another output count fails the evaluation.
     Check(PdfBuilder().Object(10, "<< /FunctionType 3 /Domain [0 1] /Range [0 1 0 1] /Bounds [] /Encode [0 1] "
                                   "/Functions [<< /FunctionType 2 /Domain [0 1] /N 1 >>] >>"),
