@@ -214,6 +214,22 @@ TEST(ColorSpace, SeparationThroughItsTintTransform)
     }
 }
 
+TEST(ColorSpace, SeparationPixels)
+{
+    ParsedSpace parsed(PdfBuilder().Object(21, "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0.2 0.4 0.6 0.1] "
+                                               "/N 1 >>"),
+                       "[/Separation /Spot /DeviceCMYK 21 0 R]");
+    CColorSpaceEntry entry;
+    entry.colorSpace = std::move(parsed.space);
+    uint8_t b, g, r;
+    entry.ConvertPixel(255, 255, 255, 255, 8, &b, &g, &r);
+    EXPECT_EQ(std::make_tuple(r, g, b), std::make_tuple(178, 127, 76));
+    entry.ConvertPixel(0, 255, 255, 255, 8, &b, &g, &r);
+    EXPECT_EQ(std::make_tuple(r, g, b), std::make_tuple(255, 255, 255));
+    EXPECT_EQ(entry.colorSpace->family, kSeparation);
+    EXPECT_EQ(Rgb(entry.DefaultColor()), std::make_tuple(178, 127, 76)); // full tint
+}
+
 TEST(ColorSpace, PixelsAndTheirMemo)
 {
     struct Case {
