@@ -5,8 +5,12 @@
 //   glprobe walk FILE [--dump DIR]    read every object, decode every stream; with --dump,
 //                                     DIR/s-N holds stream N decoded and DIR/index.txt lists
 //                                     "N G type filter..." of every object read
+//   glprobe colors FILE               every colour space named by a "ColorSpace" entry: the
+//                                     object holding it, its name, family, components, the
+//                                     default colour and the colour of all components at 0.5
 // Exit status: 0 done, 1 usage or an unreadable file or stream, 2 C_PDF_Exception,
 // 3 fatal internal error.
+#include "htmlengine/reader/graphics/ColorSpace.h"
 #include "htmlengine/reader/objects/PdfErrors.h"
 #include "htmlengine/reader/objects/PdfObjectWriter.h"
 #include "htmlengine/reader/streams/ImageDecoders.h"
@@ -28,7 +32,8 @@ int Usage()
                  "usage: glprobe info FILE\n"
                  "       glprobe object N FILE\n"
                  "       glprobe stream N FILE [--raw]\n"
-                 "       glprobe walk FILE [--dump DIR]\n");
+                 "       glprobe walk FILE [--dump DIR]\n"
+                 "       glprobe colors FILE\n");
     return 1;
 }
 
@@ -161,6 +166,69 @@ int Walk(CPdfDocument& document, const std::string& dumpDir)
     return 0;
 }
 
+void PrintColorSpace(CColorSpaceCache& cache, const CXrefEntry& holder, const char* name, const CPdfObject* value)
+{
+    std::printf("%d %d %s: ", holder.number, holder.generation, name);
+    try {
+        CColorSpaceEntry* entry = cache.Get(value, nullptr);
+        if (!entry || !entry->colorSpace) {
+            std::printf("none\n");
+            return;
+        }
+        const CColorSpace& space = *entry->colorSpace;
+        const int32_t components = ColorSpaceComponentCount(space);
+        auto hex = [](COLORREF c) { return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF); };
+        const COLORREF first = entry->DefaultColor();
+        const COLORREF half = entry->ToColorRef(0.5, 0.5, 0.5, 0.5);
+        std::printf("family %d, components %d, default %06X, half %06X\n", space.family, components, hex(first),
+                    hex(half));
+    } catch (const C_PDF_Exception& e) {
+        std::printf("C_PDF_Exception %d\n", e.code);
+    } catch (const FatalInternalError& e) {
+        std::printf("fatal internal error %d\n", e.number);
+    }
+}
+
+// The "ColorSpace" entry of `dict`: a resource dictionary's names, or an image's value.
+void PrintColorSpacesOf(CPdfDocument& document, CColorSpaceCache& cache, const CXrefEntry& holder, const CPdfObject* dict)
+{
+    const CPdfObject* value = DictLookup(dict, "ColorSpace");
+    if (!value) return;
+    std::unique_ptr<CPdfObject> resolved;
+    if (value->type == kPdfReference) {
+        try {
+            resolved = document.Context().Resolve(value);
+        } catch (const C_PDF_Exception&) {
+            return;
+        }
+    }
+    const CPdfObject* names = resolved && resolved->type == kPdfDictionary ? resolved.get() : value;
+    if (names->type != kPdfDictionary) {
+        PrintColorSpace(cache, holder, "-", value);
+        return;
+    }
+    for (const CPdfDictEntry* e = names->entries; e; e = e->next)
+        if (e->key && e->value) PrintColorSpace(cache, holder, e->key->Text(), e->value);
+}
+
+// Every colour space that an object or its direct "Resources" names.
+int Colors(CPdfDocument& document)
+{
+    CColorSpaceCache cache(document.Context());
+    for (const CXrefEntry& entry : document.Table().Entries()) {
+        CPdfObject object;
+        try {
+            document.Context().FetchObject(&object, entry.number, entry.generation);
+        } catch (const C_PDF_Exception&) {
+            continue;
+        }
+        PrintColorSpacesOf(document, cache, entry, &object);
+        const CPdfObject* resources = DictLookup(&object, "Resources");
+        if (resources && resources->type == kPdfDictionary) PrintColorSpacesOf(document, cache, entry, resources);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -171,7 +239,7 @@ int main(int argc, char** argv)
     int32_t number = 0;
     bool raw = false;
     std::string dumpDir;
-    if (command == "info") {
+    if (command == "info" || command == "colors") {
         if (argc != 3) return Usage();
         path = argv[2];
     } else if (command == "walk") {
@@ -206,6 +274,7 @@ int main(int argc, char** argv)
             return 1;
         }
         if (command == "info") return Info(*document);
+        if (command == "colors") return Colors(*document);
         if (command == "walk") return Walk(*document, dumpDir);
         return Object(*document, number, command == "stream", raw);
     } catch (const C_PDF_Exception& e) {

@@ -13,6 +13,11 @@ struct CReaderLimits {
     std::size_t maxDecodedSize = 157286400; // one decode step's output
     int maxNesting = 256;                   // arrays and dictionaries inside each other
     int maxTrailers = 2048;                 // trailer dictionaries kept, and cross-reference streams read
+    int maxFunctionNesting = 8;             // stitching functions inside each other
+    int maxFunctionsBuilt = 256;            // functions one tint transform may build, sub-functions included
+    int maxCalcStack = 100;                 // a calculator function's operand stack
+    int maxCalcBlockDepth = 64;             // braces inside each other in calculator code
+    int maxColorSpaceNesting = 4;           // an Indexed space's base inside another
 };
 
 // Decoders that live in other modules; an empty slot makes the filter unsupported (-1).
