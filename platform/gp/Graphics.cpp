@@ -1,6 +1,7 @@
 #include "platform/gp/Graphics.h"
 
 #include <cairo.h>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/gp/CairoPath.h"
@@ -29,7 +30,8 @@ Graphics::Graphics(RasterTarget& target)
         status_ = Status::InvalidParameter;
         return;
     }
-    cr_ = cairo_create(target.Surface());
+    surface_ = target.Surface();
+    cr_ = cairo_create(surface_);
     if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
         cairo_destroy(cr_);
         cr_ = nullptr;
@@ -57,22 +59,46 @@ void Graphics::MultiplyWorldTransform(const Matrix& matrix, MatrixOrder order)
     status_ = Status::Ok;
 }
 
+void Graphics::ClipChanged(CombineMode mode)
+{
+    if (mode == CombineMode::Replace)
+        clipReset_ = true;
+    clipScansValid_ = false;
+    status_ = Status::Ok;
+}
+
 void Graphics::SetClip(const Region& region, CombineMode mode)
 {
     Region device = region;
     device.Transform(world_);
+    if (mode == CombineMode::Intersect && clip_.Parts().size() + device.Parts().size() > kMaxClipParts) {
+        // The scans as a path of rectangles: under the winding rule it holds the same pixels.
+        Path scans(FillMode::Winding);
+        for (const Rect& r : GetClipScans()) {
+            scans.StartFigure();
+            scans.AddLine(float(r.X), float(r.Y), float(r.X + r.Width), float(r.Y));
+            scans.AddLine(float(r.X + r.Width), float(r.Y), float(r.X + r.Width), float(r.Y + r.Height));
+            scans.AddLine(float(r.X + r.Width), float(r.Y + r.Height), float(r.X), float(r.Y + r.Height));
+            scans.CloseFigure();
+        }
+        clip_ = Region(scans);
+        clip_.Combine(device, CombineMode::Intersect);
+        ClipChanged(CombineMode::Replace);
+        return;
+    }
     clip_.Combine(device, mode);
-    clipApplied_ = false;
-    status_ = Status::Ok;
+    ClipChanged(mode);
 }
 
-void Graphics::SetClip(const Path& path, CombineMode mode)
+void Graphics::SetClip(const Path& path, CombineMode mode) { SetClip(Region(path), mode); }
+
+const std::vector<Rect>& Graphics::GetClipScans()
 {
-    Path device = path;
-    device.Transform(world_);
-    clip_.Combine(device, mode);
-    clipApplied_ = false;
-    status_ = Status::Ok;
+    if (!clipScansValid_) {
+        clipScans_ = clip_.GetScans(Matrix());
+        clipScansValid_ = true;
+    }
+    return clipScans_;
 }
 
 void Graphics::SetClip(const RectF& rect, CombineMode mode) { SetClip(Region(rect), mode); }
@@ -80,8 +106,7 @@ void Graphics::SetClip(const RectF& rect, CombineMode mode) { SetClip(Region(rec
 void Graphics::ResetClip()
 {
     clip_.MakeInfinite();
-    clipApplied_ = false;
-    status_ = Status::Ok;
+    ClipChanged(CombineMode::Replace);
 }
 
 Region Graphics::GetClip()
@@ -102,13 +127,24 @@ bool Graphics::Prepare()
 {
     if (!cr_)
         return false;
+    if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
+        // A cairo context stays in error once it fails; a fresh one lets the page go on.
+        cairo_destroy(cr_);
+        cr_ = cairo_create(surface_);
+        clipReset_ = true;
+    }
     cairo_identity_matrix(cr_);
     cairo_new_path(cr_);
-    if (!clipApplied_) {
+    if (clipReset_) {
         cairo_reset_clip(cr_);
+        clipPartsApplied_ = 0;
+        clipReset_ = false;
+    }
+    if (clipPartsApplied_ < clip_.Parts().size()) {
         // The clip is a set of whole pixels, as the scans give it.
         cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
-        for (const Region::Part& part : clip_.Parts()) {
+        for (size_t i = clipPartsApplied_; i < clip_.Parts().size(); ++i) {
+            const Region::Part& part = clip_.Parts()[i];
             if (const RectF* r = std::get_if<RectF>(&part)) {
                 cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
                 detail::AppendRect(cr_, *r, Matrix());
@@ -120,7 +156,7 @@ bool Graphics::Prepare()
             }
             cairo_clip(cr_);
         }
-        clipApplied_ = true;
+        clipPartsApplied_ = clip_.Parts().size();
     }
     cairo_set_antialias(cr_, antialias_ ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
     return true;
@@ -142,7 +178,9 @@ void Graphics::DrawPath(const Pen& pen, const Path& path)
         }
         cairo_matrix_t m = ToCairo(world_);
         cairo_set_matrix(cr_, &m);
-        cairo_set_line_width(cr_, pen.width);
+        // A pen wider than the coordinate range only overflows the stroker.
+        double scale = std::sqrt(std::abs(double(world_.M11()) * world_.M22() - double(world_.M12()) * world_.M21()));
+        cairo_set_line_width(cr_, std::min(double(pen.width), 2 * kMaxCoordinate / scale));
     } else {
         cairo_set_line_width(cr_, 1.0);
     }
@@ -200,6 +238,11 @@ void Graphics::DrawImage(const Bitmap& bitmap, const RectF& dst, const RectF& sr
                       src.X - dst.X * (src.Width / double(dst.Width)), src.Y - dst.Y * (src.Height / double(dst.Height)));
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
     cairo_pattern_set_matrix(pattern, &toSource);
+    if (cairo_pattern_status(pattern) != CAIRO_STATUS_SUCCESS) {
+        cairo_pattern_destroy(pattern);
+        status_ = Status::InvalidParameter;
+        return;
+    }
     cairo_pattern_set_filter(pattern, interpolation_ == Interpolation::NearestNeighbor ? CAIRO_FILTER_NEAREST
                                                                                        : CAIRO_FILTER_GOOD);
     // Edge pixels repeat outward, so smoothing does not fade the picture's border into nothing;

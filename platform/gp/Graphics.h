@@ -41,8 +41,13 @@ public:
     // NotInvertible is recorded.
     Region GetClip();
     void ResetClip();
-    // The clip in device space.
+    // The clip in device space, and its scans there (kept until the clip changes).
     const Region& DeviceClip() const { return clip_; }
+    const std::vector<Rect>& GetClipScans();
+
+    // Past this many parts, intersecting with the clip first turns the clip into its scans, so
+    // a stream of clips without saves and restores costs time in proportion to its length.
+    static constexpr size_t kMaxClipParts = 32;
 
     void SetSmoothing(bool antialias) { antialias_ = antialias; }
     bool GetSmoothing() const { return antialias_; }
@@ -59,11 +64,18 @@ public:
 
 private:
     bool Prepare();
+    void ClipChanged(CombineMode mode);
 
+    cairo_surface_t* surface_ = nullptr;
     cairo_t* cr_ = nullptr;
     Matrix world_;
     Region clip_;
-    bool clipApplied_ = false;
+    // Parts of clip_ that cairo's clip holds; an intersection only adds parts, so only the new
+    // ones are handed over.
+    size_t clipPartsApplied_ = 0;
+    bool clipReset_ = true;
+    std::vector<Rect> clipScans_;
+    bool clipScansValid_ = false;
     bool antialias_ = true;
     Interpolation interpolation_ = Interpolation::Smooth;
     Status status_ = Status::Ok;

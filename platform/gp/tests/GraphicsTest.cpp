@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <tuple>
 #include <vector>
@@ -83,6 +84,15 @@ TEST(GpGraphics, FillAndStrokePixels)
              g.FillPath(0xFF000000, Rectangle(0, 0, 20, 20));
          },
          {{9, 10, kBlack}, {10, 10, kWhite}}},
+        {"fill under many clips",
+         [](Graphics& g) {
+             for (int i = 0; i < 50; ++i)
+                 g.SetClip(Rectangle(2, 2, 10, 10), CombineMode::Intersect);
+             g.SetClip(Rectangle(4, 4, 20, 20), CombineMode::Intersect);
+             g.FillPath(0xFF000000, Rectangle(0, 0, 20, 20));
+             EXPECT_LE(g.DeviceClip().Parts().size(), Graphics::kMaxClipParts);
+         },
+         {{4, 4, kBlack}, {11, 11, kBlack}, {3, 5, kWhite}, {12, 5, kWhite}}},
         {"fill half transparent",
          [](Graphics& g) { g.FillPath(0x80000000, Rectangle(0, 0, 20, 20)); },
          {{10, 10, 0x7F7F7F}}},
@@ -195,6 +205,42 @@ TEST(GpGraphics, DrawImage)
     g.DrawImage(bitmap, RectF{0, 0, 4, 4});
     EXPECT_EQ(g.LastStatus(), Status::NotInvertible);
     EXPECT_EQ(target.GetPixel(1, 1), kWhite);
+}
+
+TEST(GpGraphics, HostileNumbersLeaveTheGraphicsDrawing)
+{
+    const float huge = 1e30f, nan = std::nanf("");
+    struct Case {
+        const char* name;
+        std::function<void(Graphics&)> draw;
+    };
+    const Case cases[] = {
+        {"huge path", [=](Graphics& g) { g.FillPath(0xFF000000, Rectangle(-huge, -huge, 2 * huge, huge)); }},
+        {"not-a-number path", [=](Graphics& g) { g.DrawPath(Pen{}, Line(nan, 0, 5, nan)); }},
+        {"huge pen", [=](Graphics& g) { g.DrawPath(Pen{.width = huge}, Line(0, 0, 5, 5)); }},
+        {"huge world", [=](Graphics& g) {
+             g.SetWorldTransform(Matrix(huge, 0, 0, huge, 0, 0));
+             g.DrawPath(Pen{.width = 2}, Line(0, 0, 5, 5));
+             g.DrawImage(Bitmap(1, 1, {0xFF000000}), RectF{0, 0, 1e-30f, 1e-30f});
+         }},
+        {"not-a-number world", [=](Graphics& g) {
+             g.SetWorldTransform(Matrix(nan, 0, 0, 1, 0, 0));
+             g.DrawPath(Pen{.width = 2}, Line(0, 0, 5, 5));
+             g.SetClip(Rectangle(0, 0, 5, 5), CombineMode::Intersect);
+             g.GetClipScans();
+         }},
+        {"tiny destination", [=](Graphics& g) { g.DrawImage(Bitmap(1, 1, {0xFF000000}), RectF{0, 0, 1e-38f, 1e-38f}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RasterTarget target(8, 8);
+        Graphics g(target);
+        c.draw(g);
+        g.ResetWorldTransform();
+        g.ResetClip();
+        g.FillPath(0xFF0000FF, Rectangle(6, 6, 2, 2));
+        EXPECT_EQ(target.GetPixel(7, 7), 0x0000FFu);
+    }
 }
 
 TEST(GpGraphics, GeometryTargetKeepsTransformAndClipOnly)

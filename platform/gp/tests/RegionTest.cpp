@@ -177,6 +177,14 @@ TEST(GpRegion, ClipReplaceAndIntersect)
     EXPECT_EQ(g.DeviceClip().GetScans(Matrix()), (std::vector<Rect>{{0, 0, 10, 10}}));
     g.ResetClip();
     EXPECT_TRUE(g.GetClip().IsInfinite());
+
+    // A long run of intersections keeps the clip small and its pixels right.
+    g.SetWorldTransform(Matrix());
+    for (int i = 0; i < 200; ++i)
+        g.SetClip(Rectangle(float(i % 7), 0, 50, 50), CombineMode::Intersect);
+    EXPECT_LE(g.DeviceClip().Parts().size(), Graphics::kMaxClipParts);
+    EXPECT_EQ(g.GetClipScans(), (std::vector<Rect>{{6, 0, 44, 50}}));
+    EXPECT_EQ(g.GetClip().GetScans(Matrix()), (std::vector<Rect>{{6, 0, 44, 50}}));
 }
 
 } // namespace
