@@ -38,13 +38,11 @@ void FlattenBezier(PointF p0, PointF p1, PointF p2, PointF p3, float flatness, i
     FlattenBezier(m, p123, p23, p3, flatness, depth + 1, out);
 }
 
+// Each type a known kind, and every Bézier with its three points inside one figure.
 bool ValidTypes(std::span<const uint8_t> types)
 {
     for (size_t i = 0; i < types.size(); ++i) {
         uint8_t kind = types[i] & PointType::kMask;
-        bool startsFigure = i == 0 || (types[i - 1] & PointType::kCloseFlag);
-        if (startsFigure && kind != PointType::kStart)
-            return false;
         if (kind == PointType::kBezier) {
             if (i + 2 >= types.size() || (types[i] & PointType::kCloseFlag) || (types[i + 1] & PointType::kCloseFlag) ||
                 (types[i + 1] & PointType::kMask) != PointType::kBezier ||
@@ -68,6 +66,12 @@ Path::Path(std::span<const PointF> points, std::span<const uint8_t> types, FillM
     }
     points_.assign(points.begin(), points.end());
     types_.assign(types.begin(), types.end());
+    // A figure needs a start: a line point first or after a closed figure begins one. Dropping
+    // a start point that repeats the point before (figure joining) leaves such paths.
+    for (size_t i = 0; i < types_.size(); ++i) {
+        if ((i == 0 || (types_[i - 1] & PointType::kCloseFlag)) && (types_[i] & PointType::kMask) == PointType::kLine)
+            types_[i] = PointType::kStart | (types_[i] & PointType::kCloseFlag);
+    }
     newFigure_ = types_.empty() || (types_.back() & PointType::kCloseFlag);
 }
 

@@ -25,9 +25,10 @@ inline constexpr uint8_t kCloseFlag = 0x80;
 class Path {
 public:
     explicit Path(FillMode mode = FillMode::Alternate) : fillMode_(mode) {}
-    // A path from stored points and types. The types must pair with the points, start with a
-    // figure start and give every Bézier its three points; otherwise the path stays empty and
-    // records InvalidParameter.
+    // A path from stored points and types. The types must pair with the points, be of the three
+    // kinds and give every Bézier its three points; otherwise the path stays empty and records
+    // InvalidParameter. A line point that would begin a figure (first, or after a close) is
+    // stored as a figure start.
     Path(std::span<const PointF> points, std::span<const uint8_t> types, FillMode mode = FillMode::Alternate);
 
     FillMode GetFillMode() const { return fillMode_; }

@@ -108,22 +108,24 @@ TEST(GpPath, FromPointsAndTypes)
     const PointF pts[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}};
     struct Case {
         std::vector<uint8_t> types;
-        bool good;
+        std::vector<uint8_t> stored;  // empty: refused
     };
     const Case cases[] = {
-        {{0, 1, 1, 0x81}, true},
-        {{0, 3, 3, 3}, true},
-        {{0, 0x81, 0, 1}, true},
-        {{1, 1, 1, 1}, false},     // no figure start
-        {{0, 0x81, 1, 1}, false},  // a figure after a close must start
-        {{0, 1, 3, 3}, false},     // a Bézier short of its points
-        {{0, 1, 1}, false},        // fewer types than points
+        {{0, 1, 1, 0x81}, {0, 1, 1, 0x81}},
+        {{0, 3, 3, 3}, {0, 3, 3, 3}},
+        {{0, 0x81, 0, 1}, {0, 0x81, 0, 1}},
+        {{1, 1, 1, 1}, {0, 1, 1, 1}},        // a figure needs its start
+        {{0, 0x81, 1, 1}, {0, 0x81, 0, 1}},  // so does one after a close
+        {{0, 1, 3, 3}, {}},                  // a Bézier short of its points
+        {{0, 3, 0x83, 3}, {}},               // a Bézier cut by a close
+        {{0, 2, 1, 1}, {}},                  // no such kind
+        {{0, 1, 1, 1, 1}, {}},               // more types than points
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.types));
-        Path p(std::span<const PointF>(pts, c.types.size() == 3 ? 4 : c.types.size()), c.types, FillMode::Winding);
-        EXPECT_EQ(p.LastStatus() == Status::Ok, c.good);
-        EXPECT_EQ(p.PointCount(), c.good ? 4 : 0);
+        Path p(std::span<const PointF>(pts, 4), c.types, FillMode::Winding);
+        EXPECT_EQ(p.LastStatus() == Status::Ok, !c.stored.empty());
+        EXPECT_EQ(std::vector<uint8_t>(p.Types().begin(), p.Types().end()), c.stored);
         EXPECT_EQ(p.GetFillMode(), FillMode::Winding);
     }
     // A figure added to a stored path after its close starts anew.
