@@ -1,0 +1,59 @@
+#pragma once
+// A picture of 32-bit ARGB pixels with straight (not premultiplied) alpha, rows top to bottom,
+// each pixel 0xAARRGGBB in memory order blue, green, red, alpha. The bitmap owns its pixels.
+// Drawing hands cairo a premultiplied copy, made once and kept until the pixels change.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/gp/Geometry.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace gp {
+
+class Bitmap {
+public:
+    // A transparent bitmap; a size below 1 or past the largest side gives an empty bitmap that
+    // records InvalidParameter.
+    Bitmap(int width, int height);
+    // Takes rows of `width` pixels; too few pixels give an empty bitmap (InvalidParameter).
+    Bitmap(int width, int height, std::vector<uint32_t> pixels);
+    ~Bitmap();
+    Bitmap(Bitmap&& other) noexcept;
+    Bitmap& operator=(Bitmap&& other) noexcept;
+    Bitmap(const Bitmap&) = delete;
+    Bitmap& operator=(const Bitmap&) = delete;
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    int Stride() const { return width_ * 4; }  // bytes from one row to the next
+    bool IsEmpty() const { return pixels_.empty(); }
+
+    std::span<const uint32_t> Pixels() const { return pixels_; }
+    std::span<uint32_t> MutablePixels();
+    uint32_t GetPixel(int x, int y) const;
+    void SetPixel(int x, int y, uint32_t argb);
+
+    // Image space runs y upward while rows are stored from the top.
+    void FlipTopToBottom();
+
+    // The premultiplied cairo copy (null for an empty bitmap); owned by the bitmap.
+    cairo_surface_t* CairoSurface() const;
+
+    // Largest width or height.
+    static constexpr int kMaxSide = 32767;
+
+    Status LastStatus() const { return status_; }
+
+private:
+    void DropSurface() const;
+
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<uint32_t> pixels_;
+    mutable cairo_surface_t* surface_ = nullptr;
+    Status status_ = Status::Ok;
+};
+
+} // namespace gp

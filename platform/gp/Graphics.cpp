@@ -1,0 +1,260 @@
+#include "platform/gp/Graphics.h"
+
+#include <cairo.h>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gp/CairoPath.h"
+
+namespace gp {
+namespace {
+
+void SetSource(cairo_t* cr, uint32_t argb)
+{
+    cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
+                          (argb >> 24) / 255.0);
+}
+
+cairo_matrix_t ToCairo(const Matrix& m)
+{
+    cairo_matrix_t c;
+    cairo_matrix_init(&c, m.M11(), m.M12(), m.M21(), m.M22(), m.Dx(), m.Dy());
+    return c;
+}
+
+} // namespace
+
+Graphics::Graphics(RasterTarget& target)
+{
+    if (!target.IsValid()) {
+        status_ = Status::InvalidParameter;
+        return;
+    }
+    surface_ = target.Surface();
+    cr_ = cairo_create(surface_);
+    if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
+        cairo_destroy(cr_);
+        cr_ = nullptr;
+        status_ = Status::OutOfMemory;
+    }
+}
+
+Graphics::Graphics(const GeometryTarget&) {}
+
+Graphics::~Graphics()
+{
+    if (cr_)
+        cairo_destroy(cr_);
+}
+
+void Graphics::SetWorldTransform(const Matrix& matrix)
+{
+    world_ = matrix;
+    status_ = Status::Ok;
+}
+
+void Graphics::MultiplyWorldTransform(const Matrix& matrix, MatrixOrder order)
+{
+    world_.Multiply(matrix, order);
+    status_ = Status::Ok;
+}
+
+void Graphics::ClipChanged(CombineMode mode)
+{
+    if (mode == CombineMode::Replace)
+        clipReset_ = true;
+    clipScansValid_ = false;
+    status_ = Status::Ok;
+}
+
+void Graphics::SetClip(const Region& region, CombineMode mode)
+{
+    Region device = region;
+    device.Transform(world_);
+    if (mode == CombineMode::Intersect && clip_.Parts().size() + device.Parts().size() > kMaxClipParts) {
+        // The scans as a path of rectangles: under the winding rule it holds the same pixels.
+        Path scans(FillMode::Winding);
+        for (const Rect& r : GetClipScans()) {
+            scans.StartFigure();
+            scans.AddLine(float(r.X), float(r.Y), float(r.X + r.Width), float(r.Y));
+            scans.AddLine(float(r.X + r.Width), float(r.Y), float(r.X + r.Width), float(r.Y + r.Height));
+            scans.AddLine(float(r.X + r.Width), float(r.Y + r.Height), float(r.X), float(r.Y + r.Height));
+            scans.CloseFigure();
+        }
+        clip_ = Region(scans);
+        clip_.Combine(device, CombineMode::Intersect);
+        ClipChanged(CombineMode::Replace);
+        return;
+    }
+    clip_.Combine(device, mode);
+    ClipChanged(mode);
+}
+
+void Graphics::SetClip(const Path& path, CombineMode mode) { SetClip(Region(path), mode); }
+
+const std::vector<Rect>& Graphics::GetClipScans()
+{
+    if (!clipScansValid_) {
+        clipScans_ = clip_.GetScans(Matrix());
+        clipScansValid_ = true;
+    }
+    return clipScans_;
+}
+
+void Graphics::SetClip(const RectF& rect, CombineMode mode) { SetClip(Region(rect), mode); }
+
+void Graphics::ResetClip()
+{
+    clip_.MakeInfinite();
+    ClipChanged(CombineMode::Replace);
+}
+
+Region Graphics::GetClip()
+{
+    Matrix inverse = world_;
+    if (inverse.Invert() != Status::Ok) {
+        status_ = Status::NotInvertible;
+        return Region(RectF{});
+    }
+    Region world = clip_;
+    world.Transform(inverse);
+    status_ = Status::Ok;
+    return world;
+}
+
+// Brings cairo's clip up to date; false when there is nothing to draw on.
+bool Graphics::Prepare()
+{
+    if (!cr_)
+        return false;
+    if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
+        // A cairo context stays in error once it fails; a fresh one lets the page go on.
+        cairo_destroy(cr_);
+        cr_ = cairo_create(surface_);
+        clipReset_ = true;
+    }
+    cairo_identity_matrix(cr_);
+    cairo_new_path(cr_);
+    if (clipReset_) {
+        cairo_reset_clip(cr_);
+        clipPartsApplied_ = 0;
+        clipReset_ = false;
+    }
+    if (clipPartsApplied_ < clip_.Parts().size()) {
+        // The clip is a set of whole pixels, as the scans give it.
+        cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
+        for (size_t i = clipPartsApplied_; i < clip_.Parts().size(); ++i) {
+            const Region::Part& part = clip_.Parts()[i];
+            if (const RectF* r = std::get_if<RectF>(&part)) {
+                cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+                detail::AppendRect(cr_, *r, Matrix());
+            } else {
+                const Path& p = std::get<Path>(part);
+                cairo_set_fill_rule(cr_, p.GetFillMode() == FillMode::Winding ? CAIRO_FILL_RULE_WINDING
+                                                                              : CAIRO_FILL_RULE_EVEN_ODD);
+                detail::AppendPath(cr_, p, Matrix());
+            }
+            cairo_clip(cr_);
+        }
+        clipPartsApplied_ = clip_.Parts().size();
+    }
+    cairo_set_antialias(cr_, antialias_ ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    return true;
+}
+
+void Graphics::DrawPath(const Pen& pen, const Path& path)
+{
+    status_ = Status::Ok;
+    if (!Prepare() || path.PointCount() == 0)
+        return;
+    detail::AppendPath(cr_, path, world_);
+    // The path is held in device space; the pen takes its shape from the matrix in force when
+    // stroking, so a world pen under a squeezing transform strokes as the page expects.
+    if (pen.width > 0) {
+        if (!world_.IsInvertible()) {
+            cairo_new_path(cr_);
+            status_ = Status::NotInvertible;
+            return;
+        }
+        cairo_matrix_t m = ToCairo(world_);
+        cairo_set_matrix(cr_, &m);
+        // A pen wider than the coordinate range only overflows the stroker.
+        double scale = std::sqrt(std::abs(double(world_.M11()) * world_.M22() - double(world_.M12()) * world_.M21()));
+        cairo_set_line_width(cr_, std::min(double(pen.width), 2 * kMaxCoordinate / scale));
+    } else {
+        cairo_set_line_width(cr_, 1.0);
+    }
+    cairo_set_line_cap(cr_, pen.cap == LineCap::Round    ? CAIRO_LINE_CAP_ROUND
+                            : pen.cap == LineCap::Square ? CAIRO_LINE_CAP_SQUARE
+                                                         : CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr_, pen.join == LineJoin::Round   ? CAIRO_LINE_JOIN_ROUND
+                             : pen.join == LineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
+                                                           : CAIRO_LINE_JOIN_MITER);
+    cairo_set_miter_limit(cr_, pen.miterLimit >= 1 ? pen.miterLimit : 1.0);
+    SetSource(cr_, pen.color);
+    cairo_stroke(cr_);
+    cairo_identity_matrix(cr_);
+}
+
+void Graphics::FillPath(uint32_t argb, const Path& path)
+{
+    status_ = Status::Ok;
+    if (!Prepare() || path.PointCount() == 0)
+        return;
+    detail::AppendPath(cr_, path, world_);
+    cairo_set_fill_rule(cr_, path.GetFillMode() == FillMode::Winding ? CAIRO_FILL_RULE_WINDING
+                                                                     : CAIRO_FILL_RULE_EVEN_ODD);
+    SetSource(cr_, argb);
+    cairo_fill(cr_);
+}
+
+void Graphics::DrawImage(const Bitmap& bitmap, const RectF& destination)
+{
+    DrawImage(bitmap, destination, {0, 0, float(bitmap.Width()), float(bitmap.Height())});
+}
+
+void Graphics::DrawImage(const Bitmap& bitmap, const RectF& dst, const RectF& src)
+{
+    status_ = Status::Ok;
+    if (bitmap.IsEmpty() || !(src.Width > 0) || !(src.Height > 0) || dst.Width == 0 || dst.Height == 0 ||
+        !std::isfinite(dst.Width) || !std::isfinite(dst.Height)) {
+        status_ = Status::InvalidParameter;
+        return;
+    }
+    if (!Prepare())
+        return;
+    if (!world_.IsInvertible()) {
+        status_ = Status::NotInvertible;
+        return;
+    }
+    cairo_surface_t* surface = bitmap.CairoSurface();
+    if (!surface) {
+        status_ = Status::OutOfMemory;
+        return;
+    }
+    // World to bitmap pixels: the destination rectangle onto the source rectangle.
+    cairo_matrix_t toSource;
+    cairo_matrix_init(&toSource, src.Width / double(dst.Width), 0, 0, src.Height / double(dst.Height),
+                      src.X - dst.X * (src.Width / double(dst.Width)), src.Y - dst.Y * (src.Height / double(dst.Height)));
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+    cairo_pattern_set_matrix(pattern, &toSource);
+    if (cairo_pattern_status(pattern) != CAIRO_STATUS_SUCCESS) {
+        cairo_pattern_destroy(pattern);
+        status_ = Status::InvalidParameter;
+        return;
+    }
+    cairo_pattern_set_filter(pattern, interpolation_ == Interpolation::NearestNeighbor ? CAIRO_FILTER_NEAREST
+                                                                                       : CAIRO_FILTER_GOOD);
+    // Edge pixels repeat outward, so smoothing does not fade the picture's border into nothing;
+    // the rectangle filled below cuts it to the destination.
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    detail::AppendRect(cr_, dst, world_);
+    cairo_matrix_t m = ToCairo(world_);
+    cairo_set_matrix(cr_, &m);
+    cairo_set_source(cr_, pattern);
+    cairo_fill(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_pattern_destroy(pattern);
+}
+
+} // namespace gp

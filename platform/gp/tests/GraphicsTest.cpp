@@ -1,0 +1,271 @@
+#include "platform/gp/Graphics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <tuple>
+#include <vector>
+
+namespace gp {
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kBlack = 0x000000;
+
+Path Rectangle(float x, float y, float w, float h, FillMode mode = FillMode::Alternate)
+{
+    Path p(mode);
+    p.AddLine(x, y, x + w, y);
+    p.AddLine(x + w, y, x + w, y + h);
+    p.AddLine(x + w, y + h, x, y + h);
+    p.CloseFigure();
+    return p;
+}
+
+Path Line(float x1, float y1, float x2, float y2)
+{
+    Path p;
+    p.AddLine(x1, y1, x2, y2);
+    return p;
+}
+
+struct Probe {
+    int x, y;
+    uint32_t rgb;
+};
+
+// Each channel within a small tolerance: antialiasing may leave a pixel near an edge slightly off.
+void ExpectPixels(const RasterTarget& t, const std::vector<Probe>& probes)
+{
+    for (const Probe& p : probes) {
+        uint32_t got = t.GetPixel(p.x, p.y);
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR(int((got >> shift) & 0xFF), int((p.rgb >> shift) & 0xFF), 0x30)
+                << "at " << p.x << ", " << p.y << ": " << std::hex << got;
+    }
+}
+
+TEST(GpGraphics, FillAndStrokePixels)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Graphics&)> draw;
+        std::vector<Probe> probes;
+    };
+    auto stroke = [](Pen pen, Path path, Matrix world = Matrix()) {
+        return [=](Graphics& g) {
+            g.SetWorldTransform(world);
+            g.DrawPath(pen, path);
+        };
+    };
+    Path frame = Rectangle(2, 2, 16, 16);
+    frame.StartFigure();
+    Path inner = Rectangle(6, 6, 8, 8);
+    std::vector<PointF> pts(frame.Points().begin(), frame.Points().end());
+    std::vector<uint8_t> types(frame.Types().begin(), frame.Types().end());
+    pts.insert(pts.end(), inner.Points().begin(), inner.Points().end());
+    types.insert(types.end(), inner.Types().begin(), inner.Types().end());
+    Path evenOdd(pts, types, FillMode::Alternate);
+
+    const Case cases[] = {
+        {"fill",
+         [](Graphics& g) { g.FillPath(0xFF0000FF, Rectangle(5, 5, 10, 10)); },
+         {{5, 5, 0x0000FF}, {14, 14, 0x0000FF}, {4, 10, kWhite}, {15, 10, kWhite}}},
+        {"fill through a world transform",
+         [](Graphics& g) {
+             g.SetWorldTransform(Matrix(2, 0, 0, -2, 0, 20));  // y up, two pixels a unit
+             g.FillPath(0xFF000000, Rectangle(0, 0, 5, 2));
+         },
+         {{0, 19, kBlack}, {9, 16, kBlack}, {10, 19, kWhite}, {0, 15, kWhite}}},
+        {"fill under a clip",
+         [](Graphics& g) {
+             g.SetClip(RectF{0, 0, 10, 20}, CombineMode::Replace);
+             g.FillPath(0xFF000000, Rectangle(0, 0, 20, 20));
+         },
+         {{9, 10, kBlack}, {10, 10, kWhite}}},
+        {"fill under many clips",
+         [](Graphics& g) {
+             for (int i = 0; i < 50; ++i)
+                 g.SetClip(Rectangle(2, 2, 10, 10), CombineMode::Intersect);
+             g.SetClip(Rectangle(4, 4, 20, 20), CombineMode::Intersect);
+             g.FillPath(0xFF000000, Rectangle(0, 0, 20, 20));
+             EXPECT_LE(g.DeviceClip().Parts().size(), Graphics::kMaxClipParts);
+         },
+         {{4, 4, kBlack}, {11, 11, kBlack}, {3, 5, kWhite}, {12, 5, kWhite}}},
+        {"fill half transparent",
+         [](Graphics& g) { g.FillPath(0x80000000, Rectangle(0, 0, 20, 20)); },
+         {{10, 10, 0x7F7F7F}}},
+        {"even-odd fill leaves the hole",
+         [evenOdd](Graphics& g) { g.FillPath(0xFF000000, evenOdd); },
+         {{3, 3, kBlack}, {10, 10, kWhite}, {16, 10, kBlack}}},
+        {"winding fill covers the hole",
+         [evenOdd](Graphics& g) {
+             Path p = evenOdd;
+             p.SetFillMode(FillMode::Winding);
+             g.FillPath(0xFF000000, p);
+         },
+         {{10, 10, kBlack}}},
+        {"width 0 is one device pixel at any scale",
+         stroke(Pen{.width = 0}, Line(0.5f, 2.625f, 4.5f, 2.625f), Matrix(4, 0, 0, 4, 0, 0)),
+         {{10, 10, kBlack}, {10, 9, kWhite}, {10, 11, kWhite}}},
+        {"width in world units",
+         stroke(Pen{.width = 1}, Line(1, 2.5f, 4, 2.5f), Matrix(4, 0, 0, 4, 0, 0)),
+         {{10, 8, kBlack}, {10, 11, kBlack}, {10, 7, kWhite}, {10, 12, kWhite}}},
+        {"flat cap",
+         stroke(Pen{.width = 8, .cap = LineCap::Flat}, Line(10, 10, 15, 10)),
+         {{10, 6, kBlack}, {9, 9, kWhite}, {15, 9, kWhite}}},
+        {"square cap",
+         stroke(Pen{.width = 8, .cap = LineCap::Square}, Line(10, 10, 15, 10)),
+         {{6, 6, kBlack}, {18, 13, kBlack}, {5, 9, kWhite}}},
+        {"round cap",
+         stroke(Pen{.width = 8, .cap = LineCap::Round}, Line(10, 10, 15, 10)),
+         {{7, 9, kBlack}, {6, 6, kWhite}, {5, 9, kWhite}}},
+        {"miter join",
+         stroke(Pen{.width = 4, .join = LineJoin::Miter}, [] {
+             Path p;
+             p.AddLine(4, 10, 10, 10);
+             p.AddLine(10, 10, 10, 18);
+             return p;
+         }()),
+         {{11, 8, kBlack}}},
+        {"bevel join",
+         stroke(Pen{.width = 4, .join = LineJoin::Bevel}, [] {
+             Path p;
+             p.AddLine(4, 10, 10, 10);
+             p.AddLine(10, 10, 10, 18);
+             return p;
+         }()),
+         {{11, 8, kWhite}, {10, 9, kBlack}}},
+        {"miter past its limit bevels",
+         stroke(Pen{.width = 4, .join = LineJoin::Miter, .miterLimit = 1}, [] {
+             Path p;
+             p.AddLine(4, 10, 10, 10);
+             p.AddLine(10, 10, 10, 18);
+             return p;
+         }()),
+         {{11, 8, kWhite}}},
+        {"smoothing off",
+         [](Graphics& g) {
+             g.SetSmoothing(false);
+             g.FillPath(0xFF000000, Rectangle(2.4f, 2.4f, 5, 5));
+         },
+         {{2, 2, kBlack}, {6, 6, kBlack}, {7, 7, kWhite}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RasterTarget target(20, 20);
+        Graphics g(target);
+        c.draw(g);
+        EXPECT_EQ(g.LastStatus(), Status::Ok);
+        ExpectPixels(target, c.probes);
+    }
+}
+
+TEST(GpGraphics, DrawImage)
+{
+    // Straight alpha: the half-transparent red must blend as red at half strength.
+    Bitmap bitmap(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x80800000});
+    struct Case {
+        const char* name;
+        Interpolation mode;
+        bool flip;
+        Matrix world;
+        std::vector<Probe> probes;
+    };
+    const Case cases[] = {
+        {"nearest", Interpolation::NearestNeighbor, false, Matrix(),
+         {{0, 0, 0xFF0000}, {9, 9, 0xFF0000}, {10, 0, 0x00FF00}, {0, 10, 0x0000FF}, {15, 15, 0xBF7F7F}}},
+        {"flipped", Interpolation::NearestNeighbor, true, Matrix(), {{0, 0, 0x0000FF}, {0, 15, 0xFF0000}}},
+        {"smooth keeps the corners' colours", Interpolation::Smooth, false, Matrix(),
+         {{0, 0, 0xFF0000}, {19, 0, 0x00FF00}}},
+        {"unit square through the transform", Interpolation::NearestNeighbor, false, Matrix(20, 0, 0, -20, 0, 20),
+         {{0, 19, 0xFF0000}, {0, 0, 0x0000FF}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bitmap b(2, 2, std::vector<uint32_t>(bitmap.Pixels().begin(), bitmap.Pixels().end()));
+        if (c.flip)
+            b.FlipTopToBottom();
+        RasterTarget target(20, 20);
+        Graphics g(target);
+        g.SetInterpolation(c.mode);
+        g.SetWorldTransform(c.world);
+        RectF dst = c.world.IsIdentity() ? RectF{0, 0, 20, 20} : RectF{0, 0, 1, 1};
+        g.DrawImage(b, dst);
+        EXPECT_EQ(g.LastStatus(), Status::Ok);
+        ExpectPixels(target, c.probes);
+    }
+
+    RasterTarget target(4, 4);
+    Graphics g(target);
+    g.DrawImage(Bitmap(0, 5), RectF{0, 0, 4, 4});
+    EXPECT_EQ(g.LastStatus(), Status::InvalidParameter);
+    g.SetWorldTransform(Matrix(0, 0, 0, 0, 0, 0));
+    g.DrawImage(bitmap, RectF{0, 0, 4, 4});
+    EXPECT_EQ(g.LastStatus(), Status::NotInvertible);
+    EXPECT_EQ(target.GetPixel(1, 1), kWhite);
+}
+
+TEST(GpGraphics, HostileNumbersLeaveTheGraphicsDrawing)
+{
+    const float huge = 1e30f, nan = std::nanf("");
+    struct Case {
+        const char* name;
+        std::function<void(Graphics&)> draw;
+    };
+    const Case cases[] = {
+        {"huge path", [=](Graphics& g) { g.FillPath(0xFF000000, Rectangle(-huge, -huge, 2 * huge, huge)); }},
+        {"not-a-number path", [=](Graphics& g) { g.DrawPath(Pen{}, Line(nan, 0, 5, nan)); }},
+        {"huge pen", [=](Graphics& g) { g.DrawPath(Pen{.width = huge}, Line(0, 0, 5, 5)); }},
+        {"huge world", [=](Graphics& g) {
+             g.SetWorldTransform(Matrix(huge, 0, 0, huge, 0, 0));
+             g.DrawPath(Pen{.width = 2}, Line(0, 0, 5, 5));
+             g.DrawImage(Bitmap(1, 1, {0xFF000000}), RectF{0, 0, 1e-30f, 1e-30f});
+         }},
+        {"not-a-number world", [=](Graphics& g) {
+             g.SetWorldTransform(Matrix(nan, 0, 0, 1, 0, 0));
+             g.DrawPath(Pen{.width = 2}, Line(0, 0, 5, 5));
+             g.SetClip(Rectangle(0, 0, 5, 5), CombineMode::Intersect);
+             g.GetClipScans();
+         }},
+        {"tiny destination", [=](Graphics& g) { g.DrawImage(Bitmap(1, 1, {0xFF000000}), RectF{0, 0, 1e-38f, 1e-38f}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RasterTarget target(8, 8);
+        Graphics g(target);
+        c.draw(g);
+        g.ResetWorldTransform();
+        g.ResetClip();
+        g.FillPath(0xFF0000FF, Rectangle(6, 6, 2, 2));
+        EXPECT_EQ(target.GetPixel(7, 7), 0x0000FFu);
+    }
+}
+
+TEST(GpGraphics, GeometryTargetKeepsTransformAndClipOnly)
+{
+    Graphics g{GeometryTarget(50, 50)};
+    EXPECT_FALSE(g.HasPixels());
+    g.SetWorldTransform(Matrix(2, 0, 0, 2, 0, 0));
+    g.SetClip(Rectangle(0, 0, 10, 10), CombineMode::Intersect);
+    g.FillPath(0xFF000000, Rectangle(0, 0, 5, 5));
+    g.DrawPath(Pen{}, Rectangle(0, 0, 5, 5));
+    g.DrawImage(Bitmap(1, 1), RectF{0, 0, 1, 1});
+    EXPECT_EQ(g.LastStatus(), Status::Ok);
+    EXPECT_EQ(g.GetClip().GetScans(g.GetWorldTransform()), (std::vector<Rect>{{0, 0, 20, 20}}));
+}
+
+TEST(GpGraphics, RasterTargetSizes)
+{
+    for (auto [w, h, valid] : {std::tuple{1, 1, true}, {0, 5, false}, {5, -1, false}, {40000, 1, false}}) {
+        RasterTarget t(w, h);
+        EXPECT_EQ(t.IsValid(), valid);
+        Graphics g(t);
+        g.FillPath(0xFF000000, Rectangle(0, 0, 1, 1));
+        EXPECT_EQ(t.GetPixel(0, 0), valid ? kBlack : 0u);
+    }
+}
+
+} // namespace
+} // namespace gp
