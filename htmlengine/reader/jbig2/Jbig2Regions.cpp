@@ -197,6 +197,11 @@ void FillRun(Jbig2Bitmap& bitmap, int32_t y, int64_t from, int64_t to)
 
 } // namespace
 
+// The rows are decoded here, not by the fax filter's decoder, although both share the code
+// tables and agree on sound data: on damage they part. Here a mode code that matches nothing is
+// a pass, a change left of a0 is pulled up to a0, a pass with nothing left on the reference line
+// ends the row, the data reads as 1 bits past its end and widths go beyond the filter's 32,767
+// columns; the filter ends the image or throws instead, and reads end-of-line codes between rows.
 void Jbig2Decoder::DecodeMmr(Jbig2Bitmap& bitmap, int64_t mmrLength)
 {
     const CodeTables& tables = Tables();
