@@ -1,6 +1,6 @@
 // Generic and refinement region decoding: arithmetic templates, typical prediction and MMR.
 #include "htmlengine/reader/jbig2/Jbig2Decoder.h"
-#include "htmlengine/reader/jbig2/Jbig2MmrCodes.h"
+#include "platform/fax/FaxCodes.h"
 
 #include <algorithm>
 #include <array>
@@ -142,58 +142,7 @@ std::unique_ptr<Jbig2Bitmap> Jbig2Decoder::DecodeRefinementBitmap(int64_t width,
 
 namespace {
 
-using namespace jbig2mmr;
-
-constexpr int kModeWidth = 7;
-constexpr int kWhiteWidth = 12;
-constexpr int kBlackWidth = 13;
-
-struct Slot {
-    int8_t length = -1;
-    int16_t value = 0;
-};
-
-template <int Width>
-struct CodeTable {
-    std::array<Slot, (1 << Width)> slots;
-
-    void Add(const CodeSpec& code)
-    {
-        int length = 0, bits = 0;
-        for (const char* p = code.bits; *p; ++p, ++length)
-            bits = (bits << 1) | (*p == '1');
-        int free = Width - length;
-        for (int tail = 0; tail < (1 << free); ++tail)
-            slots[static_cast<size_t>((bits << free) | tail)] = {static_cast<int8_t>(length),
-                                                                 static_cast<int16_t>(code.value)};
-    }
-};
-
-struct CodeTables {
-    CodeTable<kModeWidth> modes;
-    CodeTable<kWhiteWidth> white;
-    CodeTable<kBlackWidth> black;
-
-    CodeTables()
-    {
-        for (const CodeSpec& code : kModeCodes)
-            modes.Add(code);
-        for (const CodeSpec& code : kWhiteCodes)
-            white.Add(code);
-        for (const CodeSpec& code : kBlackCodes)
-            black.Add(code);
-        for (const CodeSpec& code : kSharedCodes) {
-            white.Add(code);
-            black.Add(code);
-        }
-    }
-};
-
-const CodeTables& Tables()
-{
-    static const CodeTables tables;
-    return tables;
-}
+using namespace faxcodes;
 
 // Bits of the data from a start byte on; 1 bits past the end, like the arithmetic decoder.
 class MmrBits {
@@ -220,13 +169,14 @@ private:
     uint64_t bit_ = 0;
 };
 
-template <int Width>
-int32_t ReadRun(MmrBits& bits, const CodeTable<Width>& table)
+template <size_t Size>
+int32_t ReadRun(MmrBits& bits, const std::array<Slot, Size>& table, int width)
 {
     int64_t total = 0;
     for (;;) {
-        const Slot& slot = table.slots[bits.Peek(Width)];
-        if (slot.length < 0) {
+        const Slot& slot = table[bits.Peek(width)];
+        // The end-of-line code has no place inside a row and counts as no code at all.
+        if (slot.length < 0 || slot.value < 0) {
             bits.Skip(1);
             return static_cast<int32_t>(std::min<int64_t>(total + 1, INT32_MAX));
         }
@@ -247,6 +197,11 @@ void FillRun(Jbig2Bitmap& bitmap, int32_t y, int64_t from, int64_t to)
 
 } // namespace
 
+// The rows are decoded here, not by the fax filter's decoder, although both share the code
+// tables and agree on sound data: on damage they part. Here a mode code that matches nothing is
+// a pass, a change left of a0 is pulled up to a0, a pass with nothing left on the reference line
+// ends the row, the data reads as 1 bits past its end and widths go beyond the filter's 32,767
+// columns; the filter ends the image or throws instead, and reads end-of-line codes between rows.
 void Jbig2Decoder::DecodeMmr(Jbig2Bitmap& bitmap, int64_t mmrLength)
 {
     const CodeTables& tables = Tables();
@@ -270,7 +225,7 @@ void Jbig2Decoder::DecodeMmr(Jbig2Bitmap& bitmap, int64_t mmrLength)
                 ++i;
             const int64_t b1 = i < reference.size() ? reference[i] : width;
             const int64_t b2 = i + 1 < reference.size() ? reference[i + 1] : width;
-            const Slot& slot = tables.modes.slots[bits.Peek(kModeWidth)];
+            const Slot& slot = tables.modes[bits.Peek(kModeBits)];
             int mode = kPass;
             if (slot.length < 0)
                 bits.Skip(1);
@@ -284,8 +239,8 @@ void Jbig2Decoder::DecodeMmr(Jbig2Bitmap& bitmap, int64_t mmrLength)
                     FillRun(bitmap, y, start0, b2);
                 a0 = std::max(b2, start0);
             } else if (mode == kHorizontal) {
-                int32_t run1 = color ? ReadRun(bits, tables.black) : ReadRun(bits, tables.white);
-                int32_t run2 = color ? ReadRun(bits, tables.white) : ReadRun(bits, tables.black);
+                int32_t run1 = color ? ReadRun(bits, tables.black, kBlackBits) : ReadRun(bits, tables.white, kWhiteBits);
+                int32_t run2 = color ? ReadRun(bits, tables.white, kWhiteBits) : ReadRun(bits, tables.black, kBlackBits);
                 int64_t a1 = std::min(start0 + run1, width);
                 int64_t a2 = std::min(a1 + run2, width);
                 if (color)

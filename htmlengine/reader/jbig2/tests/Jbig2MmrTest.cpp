@@ -66,6 +66,18 @@ TEST(Jbig2Mmr, GenericRegions)
     }
 }
 
+TEST(Jbig2Mmr, EndOfLineCodeInsideARowMatchesNothing)
+{
+    // Horizontal mode whose white run is an end-of-line code: like any code that matches nothing
+    // it passes one bit as a run of 1; the black run read from there matches nothing either.
+    Bytes data = RegionInfo(8, 1, 0, 0);
+    data.push_back(1);
+    Append(data, {0x20, 0x03});  // 001 000000000001 1
+    Bytes stream = PageSegment(8, 1);
+    Append(stream, Segment(1, 38, data));
+    EXPECT_EQ(Decode(stream), Picture({".#......"}).PageOutput());
+}
+
 TEST(Jbig2Mmr, CollectiveSymbolBitmaps)
 {
     const std::vector<Picture> symbols = {{"##", "##"}, {"#.#", ".#."}, {".##.", "#..#", "####", "#..#", "#..#"},

@@ -1,8 +1,8 @@
 #pragma once
 // Two-dimensional (T.6) coding of pictures for the MMR tests, with the decoder's code words;
 // the corpus MMR image checks those words against a real G4 encoder.
-#include "htmlengine/reader/jbig2/Jbig2MmrCodes.h"
 #include "htmlengine/reader/jbig2/tests/Jbig2TestEncoder.h"
+#include "platform/fax/FaxCodes.h"
 
 #include <cstdlib>
 
@@ -14,9 +14,9 @@ inline void PutCode(BitWriter& out, const char* bits)
         out.Put(*p == '1', 1);
 }
 
-inline void PutCodeFor(BitWriter& out, const jbig2mmr::CodeSpec* begin, const jbig2mmr::CodeSpec* end, int value)
+inline void PutCodeFor(BitWriter& out, const faxcodes::CodeSpec* begin, const faxcodes::CodeSpec* end, int value)
 {
-    for (const jbig2mmr::CodeSpec* code = begin; code != end; ++code)
+    for (const faxcodes::CodeSpec* code = begin; code != end; ++code)
         if (code->value == value) {
             PutCode(out, code->bits);
             return;
@@ -26,7 +26,7 @@ inline void PutCodeFor(BitWriter& out, const jbig2mmr::CodeSpec* begin, const jb
 
 inline void PutRun(BitWriter& out, int color, int run)
 {
-    using namespace jbig2mmr;
+    using namespace faxcodes;
     const CodeSpec* begin = color ? std::begin(kBlackCodes) : std::begin(kWhiteCodes);
     const CodeSpec* end = color ? std::end(kBlackCodes) : std::end(kWhiteCodes);
     while (run >= 2560) {
@@ -61,7 +61,7 @@ inline std::vector<int> Changes(const Picture& p, int y)
 // data is padded to a byte.
 inline Bytes EncodeMmr(const Picture& p, bool endOfBlock)
 {
-    using namespace jbig2mmr;
+    using namespace faxcodes;
     BitWriter out;
     std::vector<int> reference;
     const int width = p.width;
@@ -81,7 +81,8 @@ inline Bytes EncodeMmr(const Picture& p, bool endOfBlock)
                 PutCodeFor(out, std::begin(kModeCodes), std::end(kModeCodes), kPass);
                 a0 = b2;
             } else if (std::abs(a1 - b1) <= 3) {
-                static constexpr int kByShift[] = {kVL3, kVL2, kVL1, kV0, kVR1, kVR2, kVR3};
+                static constexpr int kByShift[] = {kVerticalL3, kVerticalL2, kVerticalL1, kVertical0,
+                                                         kVerticalR1, kVerticalR2, kVerticalR3};
                 PutCodeFor(out, std::begin(kModeCodes), std::end(kModeCodes), kByShift[a1 - b1 + 3]);
                 a0 = a1;
                 color ^= 1;
@@ -95,8 +96,8 @@ inline Bytes EncodeMmr(const Picture& p, bool endOfBlock)
         reference = current;
     }
     if (endOfBlock) {
-        PutCode(out, "000000000001");
-        PutCode(out, "000000000001");
+        PutCode(out, kEndOfLineCode);
+        PutCode(out, kEndOfLineCode);
     }
     return out.Data();
 }

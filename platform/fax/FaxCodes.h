@@ -1,19 +1,29 @@
 #pragma once
-// Code words of ITU-T T.4 and T.6 that MMR-coded JBIG2 bitmaps use: the two-dimensional modes
-// and the white and black run codes (terminating, make-up and the shared extended make-up).
-namespace jbig2mmr {
+// The code words of ITU-T T.4 and T.6 that every fax-coded bitmap uses (the fax filter of both
+// engines and MMR-coded JBIG2 bitmaps): the two-dimensional mode codes, the white and black run
+// codes (terminating, make-up and the extended make-up codes both colours share) and the
+// end-of-line code, as written in the recommendations, and lookup tables built from them.
+#include <array>
+#include <cstdint>
 
-enum Mode { kPass = 0, kHorizontal, kV0, kVR1, kVL1, kVR2, kVL2, kVR3, kVL3 };
+namespace faxcodes {
+
+enum Mode { kPass = 0, kHorizontal, kVertical0, kVerticalR1, kVerticalL1, kVerticalR2, kVerticalL2,
+            kVerticalR3, kVerticalL3 };
+
+// The value a run lookup gives for the end-of-line code.
+inline constexpr int kEndOfLineValue = -2;
+inline constexpr const char* kEndOfLineCode = "000000000001";
 
 struct CodeSpec {
     const char* bits;
     int value;
 };
 
-// Two-dimensional mode codes and the run codes of ITU-T T.4, as written there.
 inline constexpr CodeSpec kModeCodes[] = {
-    {"0001", kPass}, {"001", kHorizontal}, {"1", kV0},         {"011", kVR1},       {"010", kVL1},
-    {"000011", kVR2}, {"000010", kVL2},    {"0000011", kVR3},  {"0000010", kVL3},
+    {"0001", kPass},       {"001", kHorizontal},     {"1", kVertical0},
+    {"011", kVerticalR1},  {"010", kVerticalL1},     {"000011", kVerticalR2},
+    {"000010", kVerticalL2}, {"0000011", kVerticalR3}, {"0000010", kVerticalL3},
 };
 
 inline constexpr CodeSpec kWhiteCodes[] = {
@@ -65,7 +75,7 @@ inline constexpr CodeSpec kBlackCodes[] = {
     {"0000001011011", 1600}, {"0000001100100", 1664}, {"0000001100101", 1728},
 };
 
-// Make-up codes beyond 1728, shared by both colours.
+// Make-up codes longer than 1728, the same for both colours.
 inline constexpr CodeSpec kSharedCodes[] = {
     {"00000001000", 1792},  {"00000001100", 1856},  {"00000001101", 1920},  {"000000010010", 1984},
     {"000000010011", 2048}, {"000000010100", 2112}, {"000000010101", 2176}, {"000000010110", 2240},
@@ -73,4 +83,25 @@ inline constexpr CodeSpec kSharedCodes[] = {
     {"000000011111", 2560},
 };
 
-} // namespace jbig2mmr
+// How many bits ahead each lookup takes: the longest code of its kind.
+inline constexpr int kModeBits = 7;
+inline constexpr int kWhiteBits = 12;
+inline constexpr int kBlackBits = 13;
+
+// One lookup slot: the code whose bits begin the slot's index, or length -1 when none does.
+struct Slot {
+    int16_t length = -1;
+    int16_t value = 0;
+};
+
+// Indexed by the next kModeBits, kWhiteBits or kBlackBits bits of the data. The white and black
+// tables also hold the shared make-up codes and the end-of-line code (kEndOfLineValue).
+struct CodeTables {
+    std::array<Slot, (1 << kModeBits)> modes;
+    std::array<Slot, (1 << kWhiteBits)> white;
+    std::array<Slot, (1 << kBlackBits)> black;
+};
+
+const CodeTables& Tables();
+
+} // namespace faxcodes
