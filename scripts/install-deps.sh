@@ -9,7 +9,8 @@ PKGS=(
   zlib1g-dev libjpeg62-turbo-dev libopenjp2-7-dev libjbig2dec0-dev
   libpng-dev                          # JBIG2 tests read their PNG reference
   libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core fonts-liberation2 fonts-urw-base35
-  qpdf poppler-utils poppler-data     # peers that the corpus tests compare with
+  qpdf poppler-utils poppler-data     # peers that the corpus tests compare with; CMaps of gleanhtml
+  python3-fonttools                   # builds gleanhtml's ZAPFDING.TTF
   hyperfine
 )
 
