@@ -106,6 +106,3 @@ with open('htmlengine/reader/fonts/GlyphTableData.inc', 'w') as f:
         for i in range(0, len(entries), 6):
             f.write('    ' + ', '.join(entries[i:i + 6]) + ',\n')
         f.write('};\n')
-with open('build/zapf_substitute_codes.txt', 'w') as f:
-    for n, c in zapf_subst:
-        f.write('%s %d\n' % (n, c))
