@@ -47,6 +47,16 @@ for line in agl._aglText.splitlines():
         continue
     name, values = line.split(';')
     glyphs.append((name, int(values.split()[0], 16)))
+# The published list names these twice; fontTools' copy keeps one value of each.
+twice = dict(Delta=0x0394, Omega=0x03A9, fraction=0x2215, hyphen=0x00AD, macron=0x02C9, mu=0x03BC,
+             periodcentered=0x2219, Scedilla=0xF6C1, scedilla=0xF6C2, space=0x00A0, Tcedilla=0x021A,
+             tcedilla=0x021B)
+glyphs += [(n, v) for n, v in twice.items() if (n, v) not in glyphs]
+# A name listed twice gives its lower value first ("Delta" U+0394, "space" U+0020).
+order = {}
+for i, (name, _) in enumerate(glyphs):
+    order.setdefault(name, i)
+glyphs.sort(key=lambda p: (order[p[0]], p[1]))
 
 zapf_list = [(n, ord(agl._AGL_ZAPF_DINGBATS[int(n[1:])])) if n != 'space' else (n, 0x20) for n, _ in zapf]
 sym_list = [(n, 0xF000 + c) for n, c in sym]

@@ -294,7 +294,8 @@ void CFontCache::LoadDescriptor(CPdfFont& font, const CPdfObject* value)
     descriptor->dict = TryResolve(context_, value);
     CPdfObject* dict = descriptor->dict && descriptor->dict->type == kPdfDictionary ? descriptor->dict.get() : nullptr;
     if (dict) {
-        // Without Flags no flag is known.
+        // Without Flags the font is taken for a plain text font.
+        font.nonsymbolic = true;
         if (auto flags = TryResolve(context_, DictLookup(dict, "Flags")); flags && IsNumber(flags.get())) {
             int32_t bits = PdfAtoi(flags->Text());
             font.fixedPitch = bits & 1;
@@ -432,10 +433,20 @@ void CFontCache::LoadInstalledFace(CPdfFont& font, bool retryCollections)
             continue;
         }
         font.programBytes = std::move(bytes);
-        LoadFontFace(*library_, font.programBytes.data(), font.programBytes.size(), font);
-        // The face came from an installed file, not from the font's own program.
-        font.ownsFace = false;
+        LoadBorrowedFace(font);
         return;
+    }
+}
+
+void CFontCache::LoadBorrowedFace(CPdfFont& font)
+{
+    // A face that is not the font's own neither names the font nor belongs to it.
+    bool hadName = font.hasBaseFontName;
+    LoadFontFace(*library_, font.programBytes.data(), font.programBytes.size(), font);
+    font.ownsFace = false;
+    if (!hadName) {
+        font.baseFontName.clear();
+        font.hasBaseFontName = false;
     }
 }
 
@@ -450,8 +461,7 @@ bool CFontCache::LoadSubstituteFace(CPdfFont& font)
     bytes.assign(std::istreambuf_iterator<char>(probe), std::istreambuf_iterator<char>());
     if (bytes.size() > kMaxSubstituteSize) bytes.resize(kMaxSubstituteSize);
     font.programBytes = std::move(bytes);
-    LoadFontFace(*library_, font.programBytes.data(), font.programBytes.size(), font);
-    font.ownsFace = false;
+    LoadBorrowedFace(font);
     return true;
 }
 

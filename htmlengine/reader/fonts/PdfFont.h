@@ -139,6 +139,7 @@ private:
     bool ChooseFace(CPdfFont& font);
     void LoadInstalledFace(CPdfFont& font, bool retryCollections);
     bool LoadSubstituteFace(CPdfFont& font);
+    void LoadBorrowedFace(CPdfFont& font);
     void ReadEncoding(CPdfFont& font);
     void ReadWidths(CPdfFont& font);
 
