@@ -152,6 +152,37 @@ int Fonts(CConvDocument& document, int32_t pageNumber, bool codes)
     return 0;
 }
 
+int Links(CConvDocument& document, int32_t pageNumber)
+{
+    CPdfPage* page = document.LoadPageWithResources(pageNumber, false);
+    if (!page) {
+        std::fprintf(stderr, "glprobe: no page %d\n", pageNumber);
+        return 1;
+    }
+    if (!page->annotList) return 0;
+    for (int32_t n = 0; n < page->annotList->LinkCount(); ++n) {
+        float x1, y1, x2, y2;
+        page->annotList->GetLinkRect(n, &x1, &y1, &x2, &y2);
+        std::printf("%d\t%g %g %g %g\t%s\n", n, x1, y1, x2, y2, page->annotList->GetLinkUri(n).c_str());
+    }
+    return 0;
+}
+
+void PrintField(const CPdfFormField& field, int depth)
+{
+    std::printf("%*s%s\t%d\t%d\t%s\n", depth * 2, "", field.name.c_str(), field.kind, field.groupIndex,
+                field.value.c_str());
+    for (const auto& kid : field.kids) PrintField(*kid, depth + 1);
+}
+
+int Fields(CConvDocument& document)
+{
+    if (const CPdfAnnotList* fields = document.AcroForm().fieldList.get())
+        for (const auto& field : fields->Fields()) PrintField(*field, 0);
+    std::printf("text fields: %s\n", document.hasTextFields ? "yes" : "no");
+    return 0;
+}
+
 } // namespace
 
 int FontMatch(int count, char** names)
@@ -172,7 +203,7 @@ int DocumentCommand(int argc, char** argv)
     int32_t pageNumber = 0;
     bool codes = false;
     for (int i = 1; i < argc; ++i) {
-        if (command == "fonts" && std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) {
+        if ((command == "fonts" || command == "links") && std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) {
             char* end = nullptr;
             long value = std::strtol(argv[++i], &end, 10);
             if (*end || value < 1 || value > INT32_MAX) return 1;
@@ -185,8 +216,9 @@ int DocumentCommand(int argc, char** argv)
             return 1;
         }
     }
-    if (path.empty() || (command == "fonts" && pageNumber == 0)) {
-        std::fprintf(stderr, "usage: glprobe pages FILE | glprobe fonts --page N FILE [--codes]\n");
+    if (path.empty() || ((command == "fonts" || command == "links") && pageNumber == 0)) {
+        std::fprintf(stderr, "usage: glprobe pages|fields FILE | glprobe fonts --page N FILE [--codes]"
+                             " | glprobe links --page N FILE\n");
         return 1;
     }
     CConversionContext conversion;
@@ -199,6 +231,8 @@ int DocumentCommand(int argc, char** argv)
             return 1;
         }
         if (command == "pages") return Pages(*document);
+        if (command == "links") return Links(*document, pageNumber);
+        if (command == "fields") return Fields(*document);
         return Fonts(*document, pageNumber, codes);
     } catch (const C_PDF_Exception& e) {
         std::fprintf(stderr, "C_PDF_Exception %d\n", e.code);

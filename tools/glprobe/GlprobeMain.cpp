@@ -6,6 +6,9 @@
 //                                     the page's font resources as loaded; with --codes the
 //                                     text of each code
 //   glprobe fontmatch NAME...         the installed face chosen for each PDF font name
+//   glprobe links --page N FILE       the page's URI links: number, rectangle, URI
+//   glprobe fields FILE               the AcroForm's field tree: name, kind code, group, value;
+//                                     then whether the document has text fields
 //   glprobe object N FILE             object N in PDF syntax
 //   glprobe stream N FILE [--raw]     the decoded (or raw) data of stream N
 //   glprobe walk FILE [--dump DIR]    read every object, decode every stream; with --dump,
@@ -35,6 +38,8 @@ int Usage()
                  "       glprobe pages FILE\n"
                  "       glprobe fonts --page N FILE [--codes]\n"
                  "       glprobe fontmatch NAME...\n"
+                 "       glprobe links --page N FILE\n"
+                 "       glprobe fields FILE\n"
                  "       glprobe object N FILE\n"
                  "       glprobe stream N FILE [--raw]\n"
                  "       glprobe walk FILE [--dump DIR]\n");
@@ -170,7 +175,8 @@ int main(int argc, char** argv)
     if (argc < 3) return Usage();
     std::string command = argv[1];
     if (command == "fontmatch") return FontMatch(argc - 2, argv + 2);
-    if (command == "pages" || command == "fonts") return DocumentCommand(argc - 1, argv + 1);
+    if (command == "pages" || command == "fonts" || command == "links" || command == "fields")
+        return DocumentCommand(argc - 1, argv + 1);
     std::string path;
     int32_t number = 0;
     bool raw = false;

@@ -39,8 +39,18 @@ void CConvDocument::Load(CInstalledFonts& installed)
     catalog_.pages = DictLookup(catalog_.dict.get(), "Pages");
     catalog_.acroForm = DictLookup(catalog_.dict.get(), "AcroForm");
     caches_ = std::make_unique<CResourceCaches>(Context(), installed);
-    pageTree_ = std::make_unique<CPageTree>(catalog_.pages, Context(), caches_.get());
+    pageTree_ = std::make_unique<CPageTree>(catalog_.pages, Context(), caches_.get(), this);
     pageCount = pageTree_->PageCount();
+    if (catalog_.acroForm) {
+        // A damaged form leaves the document without fields.
+        try {
+            acroForm_.dict = Context().Resolve(catalog_.acroForm);
+            if (const CPdfObject* fields = DictLookup(acroForm_.dict.get(), "Fields"))
+                acroForm_.fieldList = std::make_unique<CPdfAnnotList>(this, fields, Context(), true);
+        } catch (const C_PDF_Exception&) {
+            acroForm_.fieldList.reset();
+        }
+    }
 }
 
 CPdfPage* CConvDocument::Load(int32_t n, bool parse, bool resources)

@@ -33,6 +33,11 @@ public:
     int32_t useOCR = 1; // the conversion mode; the driver sets its own
 };
 
+struct CPdfAcroForm {
+    std::unique_ptr<CPdfObject> dict;           // null without an AcroForm
+    std::unique_ptr<CPdfAnnotList> fieldList;   // null without Fields
+};
+
 struct CPdfCatalog {
     std::unique_ptr<CPdfObject> dict;
     const CPdfObject* pages = nullptr;
@@ -54,6 +59,7 @@ public:
     CPdfDocument& File() { return *file_; }
     CXrefContext& Context() { return file_->Context(); }
     CPdfCatalog& Catalog() { return catalog_; }
+    CPdfAcroForm& AcroForm() { return acroForm_; }
     CPageTree& PageTree() { return *pageTree_; }
     CResourceCaches& Caches() { return *caches_; }
 
@@ -64,6 +70,7 @@ private:
 
     std::unique_ptr<CPdfDocument> file_;
     CPdfCatalog catalog_;
+    CPdfAcroForm acroForm_;
     std::unique_ptr<CResourceCaches> caches_;
     std::unique_ptr<CPageTree> pageTree_;
 };

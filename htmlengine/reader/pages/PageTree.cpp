@@ -59,8 +59,9 @@ std::shared_ptr<CPdfObject> CPageTree::ResolveShared(const CPdfObject* value)
     }
 }
 
-CPageTree::CPageTree(const CPdfObject* pagesValue, CXrefContext& context, CResourceCaches* caches)
-    : context_(context), caches_(caches)
+CPageTree::CPageTree(const CPdfObject* pagesValue, CXrefContext& context, CResourceCaches* caches,
+                     CDocumentBase* document)
+    : context_(context), caches_(caches), document_(document)
 {
     if (!pagesValue) throw C_PDF_Exception(1);
     if (pagesValue->type == kPdfReference) visited_.insert({pagesValue->objNum, pagesValue->genNum});
@@ -161,9 +162,17 @@ CPdfPage* FindPage(const std::vector<std::unique_ptr<CPdfPage>>& nodes, int32_t 
 
 } // namespace
 
-CPdfPage* CPageTree::LoadPage(int32_t pageNumber, bool loadContents, bool)
+CPdfPage* CPageTree::LoadPage(int32_t pageNumber, bool loadContents, bool loadResources)
 {
     CPdfPage* page = FindPage(nodes_, pageNumber);
+    if (page && loadResources && page->annots && !page->annotList) {
+        try {
+            page->annotList = std::make_unique<CPdfAnnotList>(document_, page->annots.get(), context_, false);
+        } catch (const C_PDF_Exception&) {
+            // Damaged annotations leave the page without links and fields.
+            page->annotList = std::make_unique<CPdfAnnotList>(document_, nullptr, context_, false);
+        }
+    }
     if (page && loadContents) page->LoadContents();
     return page;
 }

@@ -5,6 +5,7 @@
 // C_PDF_Exception 1 without a Pages value and 2 when the root has no Count or a node resolves
 // to an empty dictionary; a kid missing from the cross-reference data throws 1. A node met
 // twice (a cycle) and nodes deeper than kMaxDepth are left out.
+#include "htmlengine/reader/pages/Annotations.h"
 #include "htmlengine/reader/pages/PageBase.h"
 
 #include <cstdint>
@@ -30,6 +31,7 @@ public:
     int32_t contentLength = -1;
     std::unique_ptr<CPdfObject> contents; // the Contents copy
     std::unique_ptr<CPdfObject> annots;   // the Annots copy
+    std::unique_ptr<CPdfAnnotList> annotList; // built when the page is loaded with its resources
     std::vector<std::unique_ptr<CPdfPage>> kids;
 };
 
@@ -37,9 +39,11 @@ class CPageTree {
 public:
     static constexpr int kMaxDepth = 256;
 
-    CPageTree(const CPdfObject* pagesValue, CXrefContext& context, CResourceCaches* caches);
+    CPageTree(const CPdfObject* pagesValue, CXrefContext& context, CResourceCaches* caches,
+              CDocumentBase* document = nullptr);
 
-    // The page of that number with its contents when asked; null when the tree has none.
+    // The page of that number with its contents when asked, and with its annotations when
+    // `loadResources`; null when the tree has none.
     CPdfPage* LoadPage(int32_t pageNumber, bool loadContents, bool loadResources);
     int32_t PageCount() const { return pageCount_; }
     const std::vector<std::unique_ptr<CPdfPage>>& TopNodes() const { return nodes_; }
@@ -55,6 +59,7 @@ private:
 
     CXrefContext& context_;
     CResourceCaches* caches_;
+    CDocumentBase* document_;
     std::unique_ptr<CPdfObject> root_;
     int32_t pageCount_ = 0;
     int32_t pageCounter_ = 0;
