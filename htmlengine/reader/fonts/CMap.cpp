@@ -16,6 +16,10 @@ namespace {
 // the 256 units a caller's buffer holds with room to spare).
 constexpr std::size_t kMaxCodeBytes = 8;
 constexpr std::size_t kMaxDestBytes = 512;
+// A CMap larger than this is damaged or hostile: what was read up to it stays. The largest
+// predefined CMaps hold a few tens of thousands of entries.
+constexpr std::size_t kMaxEntries = 262144;
+constexpr std::size_t kMaxDestTotal = 16u << 20;
 
 enum class TokenKind { kEnd, kHex, kString, kArrayOpen, kArrayClose, kOther };
 
@@ -210,10 +214,15 @@ bool ReadStream(std::vector<uint8_t>& out, const CPdfObject* value, CXrefContext
 void ParseCMapText(CCMap& cmap, const uint8_t* data, std::size_t size, bool toUnicode)
 {
     CMapTokenizer tokens(data, size);
-    for (Token t = tokens.Next(); t.kind != TokenKind::kEnd && t.text != "endcmap"; t = tokens.Next()) {
+    std::size_t destBytes = 0;
+    auto full = [&] {
+        return cmap.codeSpaces.size() + cmap.ranges.size() + cmap.chars.size() >= kMaxEntries ||
+               destBytes >= kMaxDestTotal;
+    };
+    for (Token t = tokens.Next(); t.kind != TokenKind::kEnd && t.text != "endcmap" && !full(); t = tokens.Next()) {
         if (t.kind != TokenKind::kOther) continue;
         if (t.text == "begincodespacerange") {
-            for (;;) {
+            while (!full()) {
                 Token low = tokens.Next();
                 if (!IsCode(low)) break;
                 Token high = tokens.Next();
@@ -223,7 +232,7 @@ void ParseCMapText(CCMap& cmap, const uint8_t* data, std::size_t size, bool toUn
                 if (!same) break;
             }
         } else if (toUnicode && t.text == "beginbfchar") {
-            for (;;) {
+            while (!full()) {
                 Token source = tokens.Next();
                 if (!IsCode(source)) break;
                 Token dest = tokens.Next();
@@ -231,10 +240,11 @@ void ParseCMapText(CCMap& cmap, const uint8_t* data, std::size_t size, bool toUn
                 CCMapEntry entry;
                 SetBounds(entry, source, source);
                 entry.dests.push_back(Bytes(dest.text, kMaxDestBytes));
+                destBytes += dest.text.size();
                 cmap.chars.push_back(std::move(entry));
             }
         } else if (toUnicode && t.text == "beginbfrange") {
-            for (;;) {
+            while (!full()) {
                 Token low = tokens.Next();
                 if (!IsCode(low)) break;
                 Token high = tokens.Next();
@@ -244,17 +254,21 @@ void ParseCMapText(CCMap& cmap, const uint8_t* data, std::size_t size, bool toUn
                 if (dest.kind == TokenKind::kArrayOpen) {
                     for (Token e = tokens.Next(); e.kind != TokenKind::kArrayClose && e.kind != TokenKind::kEnd;
                          e = tokens.Next()) {
-                        if (entry.dests.size() < 65536) entry.dests.push_back(Bytes(e.text, kMaxDestBytes));
+                        if (entry.dests.size() < 65536 && destBytes < kMaxDestTotal) {
+                            entry.dests.push_back(Bytes(e.text, kMaxDestBytes));
+                            destBytes += e.text.size() + 1;
+                        }
                     }
                 } else {
                     entry.dests.push_back(Bytes(dest.text, kMaxDestBytes));
+                    destBytes += dest.text.size();
                 }
                 cmap.ranges.push_back(std::move(entry));
                 if (!same) break;
             }
         } else if (!toUnicode && (t.text == "begincidrange" || t.text == "beginnotdefrange")) {
             auto& list = t.text == "begincidrange" ? cmap.ranges : cmap.chars;
-            for (;;) {
+            while (!full()) {
                 Token low = tokens.Next();
                 if (!IsCode(low)) break;
                 Token high = tokens.Next();

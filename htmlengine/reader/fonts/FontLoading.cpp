@@ -23,6 +23,9 @@ constexpr int kMaxCollectionRounds = 4;
 // A descendant font that is itself composite is not followed further than this.
 constexpr int kMaxFontDepth = 2;
 constexpr uint32_t kCidCount = 65536;
+// CID widths set by the range groups of one "W" array: beyond this the groups are damaged or
+// hostile and set nothing more.
+constexpr uint64_t kMaxRangeWidths = 1u << 22;
 
 std::string NameText(const CPdfObject* node)
 {
@@ -351,6 +354,7 @@ void CFontCache::LoadType0(CPdfFont& font)
                 font.cidWidths.assign(kCidCount, ObjectNumberValue(dw.get()));
             if (auto w = TryResolve(context_, DictLookup(descDict, "W")); w && w->type == kPdfArray) {
                 if (font.cidWidths.empty()) font.cidWidths.assign(kCidCount, -1.0);
+                uint64_t rangeWidths = 0;
                 for (CPdfObject* e = w->child; e;) {
                     if (!IsNumber(e) || !e->next) ReportFatalError(20);
                     double first = ObjectNumberValue(e);
@@ -367,8 +371,10 @@ void CFontCache::LoadType0(CPdfFont& font)
                         if (!IsNumber(width)) ReportFatalError(20);
                         double last = ObjectNumberValue(second);
                         double value = PdfAtoi(width->Text());
-                        for (double cid = std::max(first, 0.0); cid <= last && cid < kCidCount; cid += 1)
+                        for (double cid = std::max(first, 0.0); cid <= last && cid < kCidCount; cid += 1) {
+                            if (++rangeWidths > kMaxRangeWidths) break;
                             font.cidWidths[static_cast<uint32_t>(cid)] = value;
+                        }
                         e = width->next;
                     } else {
                         ReportFatalError(20);

@@ -207,6 +207,12 @@ void CPdfPage::LoadContents()
                 contentLength = 0;
                 return;
             }
+            // Parts that add up past one stream's largest size are damaged or hostile.
+            if (joined.size() + bytes.size() + 1 > context->conversion.limits.maxDecodedSize) {
+                content.clear();
+                contentLength = 0;
+                return;
+            }
             if (!first) joined.push_back(' ');
             first = false;
             joined.insert(joined.end(), bytes.begin(), bytes.end());

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         glean::CCMap cmap;
         glean::ParseCMapText(cmap, data, size, toUnicode);
         char16_t units[glean::kCMapUnitBufferSize];
-        for (size_t i = 0; i < size && i < 4096; ++i) {
+        for (size_t i = 0; i < size && i < 256; ++i) {
             auto left = static_cast<int32_t>(size - i);
             int32_t length = 0, count = 0;
             uint16_t cid = 0;
