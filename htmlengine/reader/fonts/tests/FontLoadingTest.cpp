@@ -190,6 +190,20 @@ TEST(FontLoading, IdentityAndDamage)
     EXPECT_EQ(noFlags->encoding, kEncodingStandard);
 }
 
+TEST(FontLoading, SubstituteDingbatsFace)
+{
+    FontDocument doc("<< /Subtype /Type1 /BaseFont /ZapfDingbats >>");
+    CPdfFont* font = doc.Load();
+    ASSERT_NE(font->face, nullptr);
+    ASSERT_NE(font->face->charmap, nullptr);
+    EXPECT_EQ(font->face->charmap->encoding, FT_ENCODING_UNICODE);
+    // a1 keeps its code; a109 sits at the substitute code 8249.
+    EXPECT_NE(FT_Get_Char_Index(font->face, 33), 0u);
+    EXPECT_NE(FT_Get_Char_Index(font->face, 8249), 0u);
+    EXPECT_EQ(Name(*font, 33), "a1");
+    EXPECT_TRUE(font->symbolic);
+}
+
 TEST(FontLoading, MissingSubstituteFaceStopsTheConversion)
 {
     FontDocument doc("<< /Subtype /Type1 /BaseFont /ZapfDingbats >>");
