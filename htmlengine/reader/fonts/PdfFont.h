@@ -108,6 +108,9 @@ struct CPdfFont {
 void LoadFontFace(CFreeTypeLibrary& library, const uint8_t* bytes, std::size_t length, CPdfFont& font);
 // Chooses the face's character map for Type 1 and TrueType kinds.
 void SelectCharmap(CPdfFont& font, CFreeTypeLibrary& library);
+// The glyph of a one-byte code of a Type 1 font: by its glyph name, through every character
+// map, else by the code; 0 when there is none. A glyph found by code names the code from then on.
+uint16_t SimpleGlyphIndex(CPdfFont& font, uint8_t code);
 
 // Removes control units unless the face is a Wingdings face; answers the new count.
 int32_t FilterControlCodes(const std::string& faceName, char16_t* units, int32_t count);

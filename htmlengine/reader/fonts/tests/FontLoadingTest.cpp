@@ -204,6 +204,32 @@ TEST(FontLoading, SubstituteDingbatsFace)
     EXPECT_TRUE(font->symbolic);
 }
 
+TEST(FontLoading, SimpleGlyphIndex)
+{
+    FontDocument doc("<< /Subtype /Type1 /BaseFont /Times-Roman /Encoding << /Differences [1 /a109 2 /nosuchglyph] >> >>",
+                     {{11, "<< /Subtype /Type1 /BaseFont /ZapfDingbats >>"}});
+    CPdfFont* times = doc.Load();
+    CPdfFont* dingbats = doc.Load(11);
+    struct Case {
+        const char* name;
+        CPdfFont* font;
+        uint8_t code;
+        bool found;
+    };
+    const Case cases[] = {
+        {"by name", times, 'A', true},
+        {".notdef", times, 0, false},
+        {"unknown name, code without glyph", times, 2, false},
+        {"dingbat by name", dingbats, 33, true},
+        {"dingbat at its substitute code", dingbats, 0xA8, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SimpleGlyphIndex(*c.font, c.code) != 0, c.found);
+    }
+    EXPECT_EQ(SimpleGlyphIndex(*times, 'A'), FT_Get_Char_Index(times->face, 'A'));
+}
+
 TEST(FontLoading, MissingSubstituteFaceStopsTheConversion)
 {
     FontDocument doc("<< /Subtype /Type1 /BaseFont /ZapfDingbats >>");
