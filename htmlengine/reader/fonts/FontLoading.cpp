@@ -131,7 +131,7 @@ void LoadFontFace(CFreeTypeLibrary& library, const uint8_t* bytes, std::size_t l
     if (auto face = MakeFace(library, copy)) {
         SetFace(font, std::move(face));
         font.ownsFace = true;
-        FT_Set_Charmap(font.face, nullptr);
+        // No map is active until SelectCharmap chooses one.
         font.face->charmap = nullptr;
         if (!font.hasBaseFontName) {
             if (const char* name = FT_Get_Postscript_Name(font.face)) {

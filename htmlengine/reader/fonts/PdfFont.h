@@ -58,11 +58,6 @@ struct CFontDescriptor {
     bool programPresent = false;
 };
 
-// Frees a FreeType face when the last owner lets go.
-struct FaceDeleter {
-    void operator()(FT_Face face) const { FT_Done_Face(face); }
-};
-
 struct CPdfFont {
     int32_t objNum = -1, genNum = -1;
     FontKind kind = kFontNotLoaded;

@@ -47,9 +47,7 @@ CPdfFont* CPageBase::LoadFont(const char* name)
         return nullptr;
     }
     if (fonts->type != kPdfDictionary) return nullptr;
-    std::string key = name;
-    CPdfObject* value = DictLookup(fonts.get(), key.c_str());
-    if (!value && key[0] != '/') value = DictLookup(fonts.get(), ("/" + key).c_str());
+    CPdfObject* value = DictLookup(fonts.get(), name);
     if (!value) return nullptr;
     return caches->Fonts().LoadFont(value);
 }
