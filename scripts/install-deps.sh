@@ -11,8 +11,9 @@ PKGS=(
   libxml2-dev                         # the keyword configuration file
   libcairo2-dev libpixman-1-dev       # the drawing layer of gleanhtml
   libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core fonts-liberation2 fonts-urw-base35
-  qpdf poppler-utils poppler-data     # peers that the corpus tests compare with
+  qpdf poppler-utils poppler-data     # peers that the corpus tests compare with; CMaps of gleanhtml
   libjpeg-turbo-progs python3-pil     # JPEG samples the DCT decoder is compared with
+  python3-fonttools                   # builds gleanhtml's ZAPFDING.TTF
   hyperfine
 )
 

@@ -1,5 +1,14 @@
 // glprobe: looks into a PDF through gleanhtml's reader.
 //   glprobe info FILE                 key: value lines (objects, xref, encrypted, root, pages)
+//   glprobe pages FILE                one line per page: number, width x height, rotation,
+//                                     origin, caption
+//   glprobe fonts --page N FILE [--codes]
+//                                     the page's font resources as loaded; with --codes the
+//                                     text of each code
+//   glprobe fontmatch NAME...         the installed face chosen for each PDF font name
+//   glprobe links --page N FILE       the page's URI links: number, rectangle, URI
+//   glprobe fields FILE               the AcroForm's field tree: name, kind code, group, value;
+//                                     then whether the document has text fields
 //   glprobe object N FILE             object N in PDF syntax
 //   glprobe stream N FILE [--raw]     the decoded (or raw) data of stream N
 //   glprobe walk FILE [--dump DIR]    read every object, decode every stream; with --dump,
@@ -15,6 +24,7 @@
 #include "htmlengine/reader/objects/PdfObjectWriter.h"
 #include "htmlengine/reader/streams/ImageDecoders.h"
 #include "htmlengine/reader/streams/PdfDocument.h"
+#include "tools/glprobe/DocumentCommands.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +40,11 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: glprobe info FILE\n"
+                 "       glprobe pages FILE\n"
+                 "       glprobe fonts --page N FILE [--codes]\n"
+                 "       glprobe fontmatch NAME...\n"
+                 "       glprobe links --page N FILE\n"
+                 "       glprobe fields FILE\n"
                  "       glprobe object N FILE\n"
                  "       glprobe stream N FILE [--raw]\n"
                  "       glprobe walk FILE [--dump DIR]\n"
@@ -62,8 +77,9 @@ bool FindGeneration(CXrefTable& table, int32_t number, int32_t* generation)
     return false;
 }
 
-int Info(CPdfDocument& document)
+int Info(CConvDocument& conv)
 {
+    CPdfDocument& document = conv.File();
     CPdfTrailer& trailer = document.Trailer();
     std::printf("objects: %zu\n", document.Table().EntryCount());
     std::printf("xref: %s\n", XrefFormName(document.Table().form()));
@@ -72,15 +88,7 @@ int Info(CPdfDocument& document)
         std::printf("root: %d %d R\n", trailer.Root->objNum, trailer.Root->genNum);
     else
         std::printf("root: none\n");
-    if (!trailer.Root) throw C_PDF_Exception(2);
-    auto catalog = document.Context().Resolve(trailer.Root);
-    CPdfObject* pagesValue = DictLookup(catalog.get(), "Pages");
-    if (!pagesValue) throw C_PDF_Exception(1);
-    auto pages = document.Context().Resolve(pagesValue);
-    CPdfObject* count = DictLookup(pages.get(), "Count");
-    if (!count) throw C_PDF_Exception(2);
-    auto countValue = document.Context().Resolve(count);
-    std::printf("pages: %d\n", PdfAtoi(countValue->Text()));
+    std::printf("pages: %d\n", conv.pageCount);
     return 0;
 }
 
@@ -235,6 +243,9 @@ int main(int argc, char** argv)
 {
     if (argc < 3) return Usage();
     std::string command = argv[1];
+    if (command == "fontmatch") return FontMatch(argc - 2, argv + 2);
+    if (command == "pages" || command == "fonts" || command == "links" || command == "fields")
+        return DocumentCommand(argc - 1, argv + 1);
     std::string path;
     int32_t number = 0;
     bool raw = false;
@@ -273,7 +284,12 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "glprobe: cannot open %s\n", path.c_str());
             return 1;
         }
-        if (command == "info") return Info(*document);
+        if (command == "info") {
+            document.reset();
+            CInstalledFonts installed(std::vector<platform::InstalledFace>{});
+            auto conv = CConvDocument::Open(path, conversion, installed);
+            return Info(*conv);
+        }
         if (command == "colors") return Colors(*document);
         if (command == "walk") return Walk(*document, dumpDir);
         return Object(*document, number, command == "stream", raw);

@@ -1,0 +1,43 @@
+#pragma once
+// The built-in glyph-name tables: (name, 16-bit code) pairs grouped by first character, each
+// group closed by a separator, with an index by first character. Fixed data built on first
+// use and never changed; throws nothing.
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace glean {
+
+struct GlyphNameEntry {
+    const char* name; // null: a separator (code 1) or the end (code 0)
+    uint16_t code;
+};
+
+class GlyphNameTable {
+public:
+    explicit GlyphNameTable(std::span<const GlyphNameEntry> entries);
+    // The code of the first exact match within the name's group; false when absent.
+    bool NameToCode(const char* name, uint16_t* code) const;
+    // The first name in table order with that code, or null.
+    const char* CodeToName(uint16_t code) const;
+
+private:
+    std::span<const GlyphNameEntry> entries_;
+    std::array<int32_t, 256> firstIndex_;
+};
+
+const GlyphNameTable& GlyphListTable();            // glyph name to Unicode
+const GlyphNameTable& ZapfDingbatsListTable();     // dingbat names to Unicode
+const GlyphNameTable& SymbolListTable();           // Symbol glyph names to U+F000 + code
+const GlyphNameTable& FurtherNamesTable();         // math, Arabic and Hebrew names to Unicode
+const GlyphNameTable& MathVariantsTable();         // stretchy math parts
+const GlyphNameTable& StandardEncodingTable();
+const GlyphNameTable& MacRomanEncodingTable();
+const GlyphNameTable& WinAnsiEncodingTable();
+const GlyphNameTable& MacExpertEncodingTable();
+const GlyphNameTable& ZapfDingbatsEncodingTable();
+const GlyphNameTable& ZapfDingbatsSubstituteTable(); // codes of ZAPFDING.TTF's character map
+const GlyphNameTable& SymbolEncodingTable();
+const GlyphNameTable& MacOsRomanTable();
+
+} // namespace glean

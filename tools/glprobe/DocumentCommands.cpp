@@ -1,0 +1,244 @@
+#include "tools/glprobe/DocumentCommands.h"
+
+#include "htmlengine/reader/objects/PdfErrors.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+
+using namespace glean;
+
+namespace {
+
+const char* KindName(FontKind kind)
+{
+    switch (kind) {
+    case kFontType0: return "Type0";
+    case kFontType1: return "Type1";
+    case kFontType3: return "Type3";
+    case kFontTrueType: return "TrueType";
+    case kFontOther: return "other";
+    default: return "none";
+    }
+}
+
+std::string Hex(const std::vector<uint8_t>& bytes)
+{
+    std::string out = "<";
+    char digits[3];
+    for (uint8_t b : bytes) {
+        std::snprintf(digits, sizeof digits, "%02X", b);
+        out += digits;
+    }
+    return out + ">";
+}
+
+void PrintUtf8(const char16_t* units, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        uint32_t c = units[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+        char buf[5] = {};
+        if (c < 0x80) {
+            buf[0] = static_cast<char>(c);
+        } else if (c < 0x800) {
+            buf[0] = static_cast<char>(0xC0 | c >> 6);
+            buf[1] = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            buf[0] = static_cast<char>(0xE0 | c >> 12);
+            buf[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            buf[2] = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            buf[0] = static_cast<char>(0xF0 | c >> 18);
+            buf[1] = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+            buf[2] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            buf[3] = static_cast<char>(0x80 | (c & 0x3F));
+        }
+        std::fputs(buf, stdout);
+    }
+}
+
+std::string CMapText(const CPdfFont& font)
+{
+    if (!font.encodingCMap) return "-";
+    const CPdfObject* encoding = DictLookup(font.fontDict.get(), "Encoding");
+    std::string text = encoding && encoding->type == kPdfName ? encoding->text : "embedded";
+    for (const auto& space : font.encodingCMap->codeSpaces)
+        if (space.length) text += " " + Hex(space.low) + "-" + Hex(space.high);
+    return text;
+}
+
+// Every code a ToUnicode CMap names, in CMap order, each once.
+void ForEachMappedCode(const CCMap& cmap, const std::function<void(const std::vector<uint8_t>&)>& visit)
+{
+    std::set<std::vector<uint8_t>> seen;
+    auto each = [&](const CCMapEntry& entry) {
+        if (entry.length == 0) return;
+        std::vector<uint8_t> code = entry.low;
+        for (int n = 0; n < 65536; ++n) {
+            if (seen.insert(code).second) visit(code);
+            if (code == entry.high) break;
+            // Step the last byte within its bounds, carrying into the bytes before.
+            int i = entry.length - 1;
+            while (i >= 0 && code[static_cast<std::size_t>(i)] >= entry.high[static_cast<std::size_t>(i)]) {
+                code[static_cast<std::size_t>(i)] = entry.low[static_cast<std::size_t>(i)];
+                --i;
+            }
+            if (i < 0) break;
+            ++code[static_cast<std::size_t>(i)];
+        }
+    };
+    for (const auto& entry : cmap.ranges) each(entry);
+    for (const auto& entry : cmap.chars) each(entry);
+}
+
+void PrintCodes(const CPdfFont& font)
+{
+    char16_t units[kCMapUnitBufferSize];
+    auto show = [&](const std::vector<uint8_t>& code) {
+        int32_t consumed = 0, count = 0;
+        font.CodeToUnicode(code.data(), static_cast<int32_t>(code.size()), &consumed, units, &count);
+        if (count == 0) return;
+        std::printf("  %s\t", Hex(code).c_str());
+        PrintUtf8(units, count);
+        std::printf("\n");
+    };
+    if (font.kind != kFontType0)
+        for (int c = 0; c < 256; ++c) show({static_cast<uint8_t>(c)});
+    if (font.toUnicode) ForEachMappedCode(*font.toUnicode, [&](const std::vector<uint8_t>& code) {
+        if (font.kind != kFontType0 && code.size() == 1) return;
+        show(code);
+    });
+}
+
+int Pages(CConvDocument& document)
+{
+    for (int32_t n = 1; n <= document.pageCount; ++n) {
+        CPdfPage* page = document.LoadPage(n, false);
+        if (!page) break;
+        std::printf("%d\t%dx%d\t%d\t%d,%d\t%s\n", page->pageNumber, page->width, page->height, page->rotation,
+                    page->originX, page->originY, page->caption.c_str());
+    }
+    return 0;
+}
+
+int Fonts(CConvDocument& document, int32_t pageNumber, bool codes)
+{
+    CPdfPage* page = document.LoadPageWithResources(pageNumber, false);
+    if (!page) {
+        std::fprintf(stderr, "glprobe: no page %d\n", pageNumber);
+        return 1;
+    }
+    CPdfObject* fontValue = page->resources ? DictLookup(page->resources.get(), "Font") : nullptr;
+    if (!fontValue) return 0;
+    auto fonts = document.Context().Resolve(fontValue);
+    for (const CPdfDictEntry* entry = fonts->entries; entry; entry = entry->next) {
+        if (!entry->key) continue;
+        CPdfFont* font = page->LoadFont(entry->key->Text());
+        if (!font) {
+            std::printf("%s\tnot loaded\n", entry->key->Text());
+            continue;
+        }
+        std::printf("%s\t%s\t%s\t%s\t%d\t%s\t%s\t%s\n", entry->key->Text(), KindName(font->kind),
+                    font->hasBaseFontName ? font->baseFontName.c_str() : "-", font->faceName.c_str(),
+                    static_cast<int>(font->encoding), font->ownsFace ? "yes" : "no", font->toUnicode ? "yes" : "no",
+                    CMapText(*font).c_str());
+        if (codes) PrintCodes(*font);
+    }
+    return 0;
+}
+
+int Links(CConvDocument& document, int32_t pageNumber)
+{
+    CPdfPage* page = document.LoadPageWithResources(pageNumber, false);
+    if (!page) {
+        std::fprintf(stderr, "glprobe: no page %d\n", pageNumber);
+        return 1;
+    }
+    if (!page->annotList) return 0;
+    for (int32_t n = 0; n < page->annotList->LinkCount(); ++n) {
+        float x1, y1, x2, y2;
+        page->annotList->GetLinkRect(n, &x1, &y1, &x2, &y2);
+        std::printf("%d\t%g %g %g %g\t%s\n", n, x1, y1, x2, y2, page->annotList->GetLinkUri(n).c_str());
+    }
+    return 0;
+}
+
+void PrintField(const CPdfFormField& field, int depth)
+{
+    std::printf("%*s%s\t%d\t%d\t%s\n", depth * 2, "", field.name.c_str(), field.kind, field.groupIndex,
+                field.value.c_str());
+    for (const auto& kid : field.kids) PrintField(*kid, depth + 1);
+}
+
+int Fields(CConvDocument& document)
+{
+    if (const CPdfAnnotList* fields = document.AcroForm().fieldList.get())
+        for (const auto& field : fields->Fields()) PrintField(*field, 0);
+    std::printf("text fields: %s\n", document.hasTextFields ? "yes" : "no");
+    return 0;
+}
+
+} // namespace
+
+int FontMatch(int count, char** names)
+{
+    CInstalledFonts installed = CInstalledFonts::FromSystem();
+    for (int i = 0; i < count; ++i) {
+        std::string face;
+        bool matched = installed.MatchName(names[i], face);
+        std::printf("%s\t%s\n", names[i], matched ? face.c_str() : "(no match)");
+    }
+    return 0;
+}
+
+int DocumentCommand(int argc, char** argv)
+{
+    std::string command = argv[0];
+    std::string path;
+    int32_t pageNumber = 0;
+    bool codes = false;
+    for (int i = 1; i < argc; ++i) {
+        if ((command == "fonts" || command == "links") && std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            long value = std::strtol(argv[++i], &end, 10);
+            if (*end || value < 1 || value > INT32_MAX) return 1;
+            pageNumber = static_cast<int32_t>(value);
+        } else if (command == "fonts" && std::strcmp(argv[i], "--codes") == 0) {
+            codes = true;
+        } else if (path.empty()) {
+            path = argv[i];
+        } else {
+            return 1;
+        }
+    }
+    if (path.empty() || ((command == "fonts" || command == "links") && pageNumber == 0)) {
+        std::fprintf(stderr, "usage: glprobe pages|fields FILE | glprobe fonts --page N FILE [--codes]"
+                             " | glprobe links --page N FILE\n");
+        return 1;
+    }
+    CConversionContext conversion;
+    try {
+        CInstalledFonts installed = command == "fonts" ? CInstalledFonts::FromSystem()
+                                                       : CInstalledFonts(std::vector<platform::InstalledFace>{});
+        auto document = CConvDocument::Open(path, conversion, installed);
+        if (!document) {
+            std::fprintf(stderr, "glprobe: cannot open %s\n", path.c_str());
+            return 1;
+        }
+        if (command == "pages") return Pages(*document);
+        if (command == "links") return Links(*document, pageNumber);
+        if (command == "fields") return Fields(*document);
+        return Fonts(*document, pageNumber, codes);
+    } catch (const C_PDF_Exception& e) {
+        std::fprintf(stderr, "C_PDF_Exception %d\n", e.code);
+        return 2;
+    } catch (const FatalInternalError& e) {
+        std::fprintf(stderr, "fatal internal error %d\n", e.number);
+        return 3;
+    }
+}
