@@ -1,5 +1,8 @@
 #include "engine/page/model/CEDOCObList.h"
 
+#include <cstddef>
+#include <new>
+
 CEDOCObList::CEDOCObList(int nodesPerBlock)
     : nodesPerBlock_(nodesPerBlock > 0 ? nodesPerBlock : 10)
 {
@@ -8,25 +11,6 @@ CEDOCObList::CEDOCObList(int nodesPerBlock)
 CEDOCObList::~CEDOCObList()
 {
     RemoveAll();
-}
-
-CEDOCObject*& CEDOCObList::GetNext(ListPosition& position) const
-{
-    Node* node = position;
-    position = node->next;
-    return node->element;
-}
-
-CEDOCObject* CEDOCObList::GetNextValue(ListPosition& position) const
-{
-    return GetNext(position);
-}
-
-CEDOCObject*& CEDOCObList::GetPrev(ListPosition& position) const
-{
-    Node* node = position;
-    position = node->prev;
-    return node->element;
 }
 
 ListPosition CEDOCObList::FindIndex(int index) const
@@ -50,7 +34,10 @@ ListPosition CEDOCObList::Find(const CEDOCObject* element, ListPosition start) c
 CEDOCObList::Node* CEDOCObList::NewNode(Node* prev, Node* next, CEDOCObject* element)
 {
     if (!freeNodes_) {
-        auto* block = new Block{blocks_, new Node[nodesPerBlock_]};
+        void* memory = ::operator new(sizeof(Block) + sizeof(Node) * static_cast<std::size_t>(nodesPerBlock_));
+        auto* block = static_cast<Block*>(memory);
+        block->next = blocks_;
+        block->nodes = reinterpret_cast<Node*>(block + 1);
         blocks_ = block;
         // Chain from the back so that the block's first node is handed out first.
         for (int i = nodesPerBlock_ - 1; i >= 0; --i) {
@@ -187,15 +174,11 @@ void CEDOCObList::RemoveAt(ListPosition position)
     FreeNode(position);
 }
 
-void CEDOCObList::RemoveAll()
+void CEDOCObList::FreeBlocks()
 {
-    head_ = tail_ = nullptr;
-    count_ = 0;
-    freeNodes_ = nullptr;
     while (blocks_) {
         Block* next = blocks_->next;
-        delete[] blocks_->nodes;
-        delete blocks_;
+        ::operator delete(blocks_);
         blocks_ = next;
     }
 }

@@ -59,16 +59,15 @@ int AxisIndex(float offset, float size, int count)
 
 } // namespace
 
-void SpatialGrid::GetCells(const CEDOCRect& r, CEDOCObList& out) const
+bool SpatialGrid::CellRange(const CEDOCRect& r, int& r0, int& r1, int& c0, int& c1) const
 {
-    out.RemoveAll();
     if (rows <= 0 || columns <= 0)
-        return;
+        return false;
     float x0 = area.left, y0 = area.bottom;
-    int c0 = AxisIndex(r.left - x0, cellWidth, columns);
-    int c1 = AxisIndex(r.right - x0, cellWidth, columns);
-    int r0 = AxisIndex(r.bottom - y0, cellHeight, rows);
-    int r1 = AxisIndex(r.top - y0, cellHeight, rows);
+    c0 = AxisIndex(r.left - x0, cellWidth, columns);
+    c1 = AxisIndex(r.right - x0, cellWidth, columns);
+    r0 = AxisIndex(r.bottom - y0, cellHeight, rows);
+    r1 = AxisIndex(r.top - y0, cellHeight, rows);
     if (c0 < 0)
         c0 = 0;
     if (c1 > columns - 1)
@@ -77,7 +76,11 @@ void SpatialGrid::GetCells(const CEDOCRect& r, CEDOCObList& out) const
         r0 = 0;
     if (r1 > rows - 1)
         r1 = rows - 1;
-    for (int i = r0; i <= r1; ++i)
-        for (int j = c0; j <= c1; ++j)
-            out.AddTail(Cell(i, j));
+    return r0 <= r1 && c0 <= c1;
+}
+
+void SpatialGrid::GetCells(const CEDOCRect& r, CEDOCObList& out) const
+{
+    out.RemoveAll();
+    ForEachCell(r, [&out](CSpatialMapZone* cell) { out.AddTail(cell); });
 }

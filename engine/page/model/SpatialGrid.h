@@ -31,6 +31,17 @@ public:
 
     // Empties `out`, then appends every cell the rectangle touches, row by row.
     void GetCells(const CEDOCRect& r, CEDOCObList& out) const;
+    // The cells GetCells gives, in the same order, handed to `visit` without building a list.
+    template <class Visit>
+    void ForEachCell(const CEDOCRect& r, Visit&& visit) const
+    {
+        int r0, r1, c0, c1;
+        if (!CellRange(r, r0, r1, c0, c1))
+            return;
+        for (int i = r0; i <= r1; ++i)
+            for (int j = c0; j <= c1; ++j)
+                visit(cells_[static_cast<size_t>(i) * static_cast<size_t>(columns) + static_cast<size_t>(j)].get());
+    }
     CSpatialMapZone* Cell(int row, int column) const;
 
     int rows;
@@ -40,5 +51,8 @@ public:
     float cellWidth;
 
 private:
+    // The rows and columns of the cells the rectangle touches; false when there are none.
+    bool CellRange(const CEDOCRect& r, int& r0, int& r1, int& c0, int& c1) const;
+
     std::vector<std::unique_ptr<CSpatialMapZone>> cells_;
 };
