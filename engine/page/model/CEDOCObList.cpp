@@ -3,16 +3,6 @@
 #include <cstddef>
 #include <new>
 
-CEDOCObList::CEDOCObList(int nodesPerBlock)
-    : nodesPerBlock_(nodesPerBlock > 0 ? nodesPerBlock : 10)
-{
-}
-
-CEDOCObList::~CEDOCObList()
-{
-    RemoveAll();
-}
-
 ListPosition CEDOCObList::FindIndex(int index) const
 {
     if (index < 0 || index >= count_)

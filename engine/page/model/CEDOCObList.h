@@ -26,10 +26,10 @@ public:
     };
     using ListPosition = Node*;
 
-    explicit CEDOCObList(int nodesPerBlock = 10);
+    explicit CEDOCObList(int nodesPerBlock = 10) : nodesPerBlock_(nodesPerBlock > 0 ? nodesPerBlock : 10) {}
     CEDOCObList(const CEDOCObList&) = delete;
     CEDOCObList& operator=(const CEDOCObList&) = delete;
-    ~CEDOCObList() override;
+    ~CEDOCObList() override { RemoveAll(); }
 
     int GetCount() const { return count_; }
     int IsEmpty() const { return count_ == 0 ? 1 : 0; }
