@@ -1,7 +1,16 @@
 #include "engine/page/model/CEDOCObList.h"
 
+#include "engine/page/model/ObjectPool.h"
+
 #include <cstddef>
 #include <new>
+
+namespace {
+
+constexpr int kPooledNodes = 10;
+constexpr std::size_t kPooledBlockBytes = 16 + 24 * kPooledNodes;
+
+} // namespace
 
 ListPosition CEDOCObList::FindIndex(int index) const
 {
@@ -24,7 +33,10 @@ ListPosition CEDOCObList::Find(const CEDOCObject* element, ListPosition start) c
 CEDOCObList::Node* CEDOCObList::NewNode(Node* prev, Node* next, CEDOCObject* element)
 {
     if (!freeNodes_) {
-        void* memory = ::operator new(sizeof(Block) + sizeof(Node) * static_cast<std::size_t>(nodesPerBlock_));
+        static_assert(sizeof(Block) + sizeof(Node) * kPooledNodes == kPooledBlockBytes);
+        // Blocks of the usual ten nodes, which every list of the system takes, come from a pool.
+        void* memory = nodesPerBlock_ == kPooledNodes ? ObjectPool<kPooledBlockBytes>::Allocate()
+                                                      : ::operator new(sizeof(Block) + sizeof(Node) * static_cast<std::size_t>(nodesPerBlock_));
         auto* block = static_cast<Block*>(memory);
         block->next = blocks_;
         block->nodes = reinterpret_cast<Node*>(block + 1);
@@ -168,7 +180,10 @@ void CEDOCObList::FreeBlocks()
 {
     while (blocks_) {
         Block* next = blocks_->next;
-        ::operator delete(blocks_);
+        if (nodesPerBlock_ == kPooledNodes)
+            ObjectPool<kPooledBlockBytes>::Release(blocks_);
+        else
+            ::operator delete(blocks_);
         blocks_ = next;
     }
 }
