@@ -11,6 +11,7 @@ PKGS=(
   libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core fonts-liberation2 fonts-urw-base35
   qpdf poppler-utils poppler-data     # peers that the corpus tests compare with
   hyperfine
+  mupdf-tools                         # mutool, the second peer of the extraction benchmark
 )
 
 missing=()
