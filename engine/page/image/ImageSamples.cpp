@@ -217,10 +217,18 @@ RGBPixels ConvertSamples(const SampleImage& image, std::vector<uint8_t>& samples
         std::vector<uint8_t> colours((size_t{1} << kSlotBits) * 3);
         for (int64_t row = 0; row < image.height; ++row) {
             const int64_t rowStart = row * rowBytes;
+            // A row the data holds whole is read in place; a short one through sampleAt.
+            const uint8_t* whole = rowStart + outWidth * n <= size ? samples.data() + rowStart : nullptr;
             for (int64_t p = 0; p < outWidth; ++p, pixel += 3) {
                 uint32_t samplesKey = 0;
-                for (int i = 0; i < n; ++i)
-                    samplesKey = (samplesKey << 8) | sampleAt(rowStart, p * n + i);
+                if (whole) {
+                    const uint8_t* at = whole + p * n;
+                    for (int i = 0; i < n; ++i)
+                        samplesKey = (samplesKey << 8) | at[i];
+                } else {
+                    for (int i = 0; i < n; ++i)
+                        samplesKey = (samplesKey << 8) | sampleAt(rowStart, p * n + i);
+                }
                 const uint64_t key = samplesKey | (uint64_t{1} << 32);  // 0 marks an empty slot
                 const size_t slot = (samplesKey * 2654435761u) >> (32 - kSlotBits);
                 uint8_t* kept = &colours[slot * 3];
