@@ -175,7 +175,18 @@ void RectBuckets::Query(const CEDOCRect& rect, std::vector<int>& keys) const
                 for (int key : cells_[cell])
                     take(key);
         }
-    std::sort(keys.begin(), keys.end());
+    // Usually a handful: sorted in place by insertion, more by std::sort.
+    if (keys.size() <= 16) {
+        for (size_t i = 1; i < keys.size(); ++i) {
+            const int key = keys[i];
+            size_t j = i;
+            for (; j > 0 && keys[j - 1] > key; --j)
+                keys[j] = keys[j - 1];
+            keys[j] = key;
+        }
+    } else {
+        std::sort(keys.begin(), keys.end());
+    }
     if (everywhere_.empty())
         return;
     scratch_.swap(keys);

@@ -29,7 +29,11 @@ public:
     explicit CEDOCObList(int nodesPerBlock = 10) : nodesPerBlock_(nodesPerBlock > 0 ? nodesPerBlock : 10) {}
     CEDOCObList(const CEDOCObList&) = delete;
     CEDOCObList& operator=(const CEDOCObList&) = delete;
-    ~CEDOCObList() override { RemoveAll(); }
+    ~CEDOCObList() override
+    {
+        if (blocks_)
+            FreeBlocks();
+    }
 
     int GetCount() const { return count_; }
     int IsEmpty() const { return count_ == 0 ? 1 : 0; }

@@ -25,8 +25,10 @@ CEDOCPhrase::~CEDOCPhrase()
 
 void CEDOCPhrase::DeleteLetters()
 {
-    while (!letters.IsEmpty())
-        delete letters.RemoveHead();
+    // Head first, as removing them one by one would, with the nodes freed in one sweep.
+    for (ListPosition p = letters.GetHeadPosition(); p;)
+        delete letters.GetNextValue(p);
+    letters.RemoveAll();
 }
 
 void CEDOCPhrase::CopyFrom(const CEDOCPhrase& other)

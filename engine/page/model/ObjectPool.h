@@ -3,12 +3,14 @@
 // thousand (letters, phrases), so that building and clearing a page costs no heap call per
 // object. Blocks are carved from chunks that live as long as the process; a freed block goes
 // back to the front of its list, so the next page reuses the memory the last one left warm.
-// The pools are shared by every thread behind one mutex per size. Under AddressSanitizer each
+// The pools are shared by every thread behind one spin lock per size, held for a few
+// instructions only. Under AddressSanitizer each
 // block is an ordinary heap allocation, so that a use after free is still reported. Throws
 // std::bad_alloc only.
+#include <atomic>
 #include <cstddef>
-#include <mutex>
 #include <new>
+#include <thread>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TIDE_POOLED_OBJECTS 0
@@ -28,7 +30,7 @@ public:
     {
 #if TIDE_POOLED_OBJECTS
         ObjectPool& pool = Instance();
-        std::lock_guard<std::mutex> lock(pool.mutex_);
+        Hold hold(pool.busy_);
         if (!pool.free_)
             pool.AddChunk();
         FreeBlock* block = pool.free_;
@@ -45,7 +47,7 @@ public:
             return;
 #if TIDE_POOLED_OBJECTS
         ObjectPool& pool = Instance();
-        std::lock_guard<std::mutex> lock(pool.mutex_);
+        Hold hold(pool.busy_);
         auto* block = static_cast<FreeBlock*>(memory);
         block->next = pool.free_;
         pool.free_ = block;
@@ -57,6 +59,21 @@ public:
 private:
     struct FreeBlock {
         FreeBlock* next;
+    };
+    // The spin lock's hold for one scope.
+    class Hold {
+    public:
+        explicit Hold(std::atomic<bool>& busy) : busy_(busy)
+        {
+            while (busy_.exchange(true, std::memory_order_acquire))
+                std::this_thread::yield();
+        }
+        ~Hold() { busy_.store(false, std::memory_order_release); }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        std::atomic<bool>& busy_;
     };
     static constexpr std::size_t kAlign = alignof(std::max_align_t);
     static constexpr std::size_t kBlock = ((Size > sizeof(FreeBlock) ? Size : sizeof(FreeBlock)) + kAlign - 1) / kAlign * kAlign;
@@ -80,6 +97,6 @@ private:
         }
     }
 
-    std::mutex mutex_;
+    std::atomic<bool> busy_{false};
     FreeBlock* free_ = nullptr;
 };

@@ -19,7 +19,9 @@ double Greatest(double a, double b, double c)
 
 } // namespace
 
-OrelRect MapBoxThreeCorners(const OrelRect& box, const OrelMatrix& m)
+namespace {
+
+inline OrelRect MapThreeCorners(const OrelRect& box, const OrelMatrix& m)
 {
     const double x0 = m.a * box.left + m.c * box.top + m.e;
     const double y0 = m.b * box.left + m.d * box.top + m.f;
@@ -28,6 +30,13 @@ OrelRect MapBoxThreeCorners(const OrelRect& box, const OrelMatrix& m)
     const double x2 = m.a * box.right + m.c * box.bottom + m.e;
     const double y2 = m.b * box.right + m.d * box.bottom + m.f;
     return OrelRect(Least(x0, x1, x2), Greatest(y0, y1, y2), Greatest(x0, x1, x2), Least(y0, y1, y2));
+}
+
+} // namespace
+
+OrelRect MapBoxThreeCorners(const OrelRect& box, const OrelMatrix& m)
+{
+    return MapThreeCorners(box, m);
 }
 
 TextSpaceMapping::TextSpaceMapping(double fontSize, const OrelMatrix& tm, const OrelMatrix& ctm,
@@ -51,9 +60,9 @@ OrelRect TextSpaceMapping::MapBox(const OrelRect& box) const
 {
     OrelRect mapped = box;
     for (int i = 0; i < stepCount_; ++i)
-        mapped = MapBoxThreeCorners(mapped, steps_[i]);
+        mapped = MapThreeCorners(mapped, steps_[i]);
     if (rotation_)
-        mapped = MapBoxThreeCorners(mapped, *rotation_);
+        mapped = MapThreeCorners(mapped, *rotation_);
     return mapped;
 }
 
