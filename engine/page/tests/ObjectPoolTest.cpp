@@ -28,10 +28,9 @@ TEST(ObjectPoolTest, FreedBlocksAreHandedOutAgainAndNeverTwiceAtOnce)
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % alignof(std::max_align_t), 0u);
     void* last = live.back();
     Pool::Release(last);
+    live.back() = Pool::Allocate();
 #if TIDE_POOLED_OBJECTS
-    EXPECT_EQ(Pool::Allocate(), last);
-#else
-    Pool::Allocate();  // with the sanitizers every block is its own allocation
+    EXPECT_EQ(live.back(), last);  // with the sanitizers every block is its own allocation
 #endif
     for (void* block : live)
         Pool::Release(block);
