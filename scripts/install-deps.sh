@@ -15,6 +15,7 @@ PKGS=(
   libjpeg-turbo-progs python3-pil     # JPEG samples the DCT decoder is compared with
   python3-fonttools                   # builds gleanhtml's ZAPFDING.TTF
   hyperfine
+  mupdf-tools                         # mutool, the second peer of the extraction benchmark
 )
 
 missing=()

@@ -6,6 +6,8 @@
 // Counts are plain ints: a document and its handles belong to one thread at a time.
 #include "engine/reader/CosObj.h"
 
+#include <map>
+#include <memory>
 #include <vector>
 
 class CosDoc;
@@ -25,6 +27,9 @@ public:
     CosObj* catalog = nullptr;
     std::vector<CosObj*> pages;
     std::vector<CosObj*> namedDests;  // name, value, name, value ...
+    // What the layers above keep per document, each under the address of a tag of its own;
+    // freed with the context. The reader never looks inside.
+    std::map<const void*, std::shared_ptr<void>> layerCaches;
 
 private:
     void Destroy();

@@ -1,33 +1,51 @@
 #!/usr/bin/env bash
 # Pages per second for extracting the text of every page ("probe text": ExtractPage on each
-# page) beside pdftotext on the same files, and the ratio of the two rates.
+# page) beside two peers on the same files, pdftotext (poppler-utils) and "mutool convert -F
+# text" (mupdf-tools), and our rate divided by each peer's.
 #   usage: tools/bench/extract-vs-pdftotext.sh [BUILD_DIR] [FILE...]
-# Without files it takes text-long.pdf and the largest PDF of the real-world corpus.
+# Without files it takes text-long.pdf, the largest PDF of the real-world corpus and a dense
+# page of 5,000 phrases that dense-page-pdf (built beside the probe) writes. The generated
+# corpus is looked for in TIDE_CORPUS_DIR, ../shared/corpus by default.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}
 shift || true
 probe="$build/tools/probe/probe"
 [[ -x $probe ]] || { echo "build $probe first" >&2; exit 1; }
-command -v hyperfine >/dev/null || { echo "needs hyperfine" >&2; exit 1; }
+for tool in hyperfine pdftotext pdfinfo mutool; do
+  command -v "$tool" >/dev/null || { echo "needs $tool (scripts/install-deps.sh)" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 
 files=("$@")
 if ((${#files[@]} == 0)); then
-  files=(../shared/corpus/pdf/text-long.pdf)
+  files=("${TIDE_CORPUS_DIR:-../shared/corpus}/pdf/text-long.pdf")
   largest=$(find "${XDG_CACHE_HOME:-$HOME/.cache}/pdf-corpus-debian/pdf" -name '*.pdf' -type f \
     -printf '%s %p\n' 2>/dev/null | sort -rn | head -1 | cut -d' ' -f2-)
   [[ -n $largest ]] && files+=("$largest")
+  dense="$build/tools/bench/dense-page-pdf"
+  if [[ -x $dense ]]; then
+    "$dense" "$work/dense-5000.pdf" 5000
+    files+=("$work/dense-5000.pdf")
+  else
+    echo "no $dense (a build with tests): the dense page is left out" >&2
+  fi
 fi
 
-printf '%-32s %6s %14s %14s %8s\n' file pages "ours (p/s)" "pdftotext (p/s)" ratio
+echo "pages per second; ours divided by each peer's"
+printf '%-28s %6s %9s %10s %9s %14s %11s\n' file pages ours pdftotext mutool ours/pdftotext ours/mutool
 for f in "${files[@]}"; do
   pages=$(pdfinfo "$f" | awk '/^Pages:/ {print $2}')
-  json=$(mktemp)
-  hyperfine -N --warmup 1 --min-runs 5 --export-json "$json" -i \
-    "$probe text $f" "pdftotext $f /dev/null" >/dev/null 2>&1
-  read -r ours theirs < <(python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"]; print(r[0]["mean"], r[1]["mean"])' "$json")
-  rm -f "$json"
-  python3 -c "
-p=$pages; o=$ours; t=$theirs
-print('%-32s %6d %14.1f %14.1f %8.2f' % ('$(basename "$f")'[:32], p, p/o, p/t, (p/o)/(p/t)))"
+  json="$work/result.json"
+  hyperfine -N --warmup 1 --min-runs 10 --export-json "$json" -i \
+    "$probe text $f" "pdftotext $f /dev/null" "mutool convert -F text -o /dev/null $f" >/dev/null 2>&1
+  python3 - "$json" "$pages" "$(basename "$f")" <<'EOF'
+import json, sys
+results = json.load(open(sys.argv[1]))["results"]
+pages, name = int(sys.argv[2]), sys.argv[3]
+ours, poppler, mupdf = (pages / r["mean"] for r in results)
+print("%-28s %6d %9.1f %10.1f %9.1f %14.2f %11.2f" % (name[:28], pages, ours, poppler, mupdf, ours / poppler, ours / mupdf))
+EOF
 done

@@ -6,6 +6,7 @@
 #include "engine/page/geometry/OrelException.h"
 
 #include <charconv>
+#include <malloc.h>
 #include <cstdio>
 #include <exception>
 #include <map>
@@ -88,6 +89,9 @@ bool ProbePageRange(const ProbeArgs& args, int count, int& first, int& last)
 
 int main(int argc, char** argv)
 {
+    // Commands run page after page, each freeing what the last one built: keep the freed heap
+    // for the next page instead of handing it back and faulting it in again.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     if (argc < 2)
         return Usage();
     auto it = Commands().find(argv[1]);

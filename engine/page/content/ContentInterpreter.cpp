@@ -12,6 +12,8 @@
 #include <limits>
 #include <locale>
 #include <sstream>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -114,10 +116,15 @@ const ContentInterpreter::OperatorEntry ContentInterpreter::OperatorTable[] = {
 
 int ContentInterpreter::FindOperator(const std::string& name)
 {
-    for (int i = 0; OperatorTable[i].name; ++i)
-        if (name == OperatorTable[i].name)
-            return i;
-    return -1;
+    // Every operator of a content stream is looked up: by hash, not along the table.
+    static const std::unordered_map<std::string_view, int> indexes = [] {
+        std::unordered_map<std::string_view, int> map;
+        for (int i = 0; OperatorTable[i].name; ++i)
+            map.emplace(OperatorTable[i].name, i);
+        return map;
+    }();
+    const auto found = indexes.find(name);
+    return found == indexes.end() ? -1 : found->second;
 }
 
 ContentInterpreter::ContentInterpreter()

@@ -54,7 +54,35 @@ RectBuckets::RectBuckets(const CEDOCRect& area, const CEDOCRect& typical, std::s
             cellHeight_ *= 2;
         }
     }
-    cells_.resize(static_cast<size_t>(columns_) * static_cast<size_t>(rows_));
+}
+
+void RectBuckets::AddToCell(std::size_t cell, int key)
+{
+    if (!packedOnce_) {
+        pending_.emplace_back(static_cast<unsigned>(cell), key);
+        return;
+    }
+    if (cells_.empty())
+        cells_.resize(static_cast<size_t>(columns_) * static_cast<size_t>(rows_));
+    cells_[cell].push_back(key);
+}
+
+void RectBuckets::Pack() const
+{
+    // A counting sort by cell: one pass counts, one places.
+    const size_t count = static_cast<size_t>(columns_) * static_cast<size_t>(rows_);
+    start_.assign(count + 1, 0);
+    for (const auto& entry : pending_)
+        ++start_[entry.first + 1];
+    for (size_t c = 0; c < count; ++c)
+        start_[c + 1] += start_[c];
+    packed_.resize(pending_.size());
+    std::vector<size_t> next(start_.begin(), start_.end() - 1);
+    for (const auto& entry : pending_)
+        packed_[next[entry.first]++] = entry.second;
+    pending_.clear();
+    pending_.shrink_to_fit();
+    packedOnce_ = true;
 }
 
 int RectBuckets::Cell(double value, double origin, double size, int count) const
@@ -102,7 +130,7 @@ void RectBuckets::Insert(int key, const CEDOCRect& rect)
     for (int y = range.y0; y <= range.y1; ++y)
         for (int x = range.x0; x <= range.x1; ++x)
             if (!had || !old.Holds(x, y)) {
-                cells_[static_cast<size_t>(y) * static_cast<size_t>(columns_) + static_cast<size_t>(x)].push_back(key);
+                AddToCell(static_cast<size_t>(y) * static_cast<size_t>(columns_) + static_cast<size_t>(x), key);
                 ++registrations_;
             }
     registration.kind = Registration::kCells;
@@ -111,6 +139,15 @@ void RectBuckets::Insert(int key, const CEDOCRect& rect)
 
 std::vector<int> RectBuckets::Query(const CEDOCRect& rect) const
 {
+    std::vector<int> keys;
+    Query(rect, keys);
+    return keys;
+}
+
+void RectBuckets::Query(const CEDOCRect& rect, std::vector<int>& keys) const
+{
+    if (!packedOnce_)
+        Pack();
     // Grown rectangles sit in many cells: duplicates are dropped as they come, by stamping
     // each key with the query's number, before the few left are sorted.
     if (++query_ == 0) {
@@ -118,24 +155,44 @@ std::vector<int> RectBuckets::Query(const CEDOCRect& rect) const
         query_ = 1;
     }
     seen_.resize(registered_.size(), 0u);
-    std::vector<int> keys;
+    keys.clear();
+    auto take = [&](int key) {
+        unsigned& stamp = seen_[static_cast<size_t>(key)];
+        if (stamp != query_) {
+            stamp = query_;
+            keys.push_back(key);
+        }
+    };
     Range range;
     if (!CellRange(rect, range))
         range = {0, columns_ - 1, 0, rows_ - 1};
     for (int y = range.y0; y <= range.y1; ++y)
-        for (int x = range.x0; x <= range.x1; ++x)
-            for (int key : cells_[static_cast<size_t>(y) * static_cast<size_t>(columns_) + static_cast<size_t>(x)]) {
-                unsigned& stamp = seen_[static_cast<size_t>(key)];
-                if (stamp != query_) {
-                    stamp = query_;
-                    keys.push_back(key);
-                }
-            }
-    std::sort(keys.begin(), keys.end());
-    std::vector<int> merged;
-    merged.reserve(keys.size() + everywhere_.size());
-    std::set_union(keys.begin(), keys.end(), everywhere_.begin(), everywhere_.end(), std::back_inserter(merged));
-    return merged;
+        for (int x = range.x0; x <= range.x1; ++x) {
+            const size_t cell = static_cast<size_t>(y) * static_cast<size_t>(columns_) + static_cast<size_t>(x);
+            for (size_t i = start_[cell]; i < start_[cell + 1]; ++i)
+                take(packed_[i]);
+            if (!cells_.empty())
+                for (int key : cells_[cell])
+                    take(key);
+        }
+    // Usually a handful: sorted in place by insertion, more by std::sort.
+    if (keys.size() <= 16) {
+        for (size_t i = 1; i < keys.size(); ++i) {
+            const int key = keys[i];
+            size_t j = i;
+            for (; j > 0 && keys[j - 1] > key; --j)
+                keys[j] = keys[j - 1];
+            keys[j] = key;
+        }
+    } else {
+        std::sort(keys.begin(), keys.end());
+    }
+    if (everywhere_.empty())
+        return;
+    scratch_.swap(keys);
+    keys.clear();
+    keys.reserve(scratch_.size() + everywhere_.size());
+    std::set_union(scratch_.begin(), scratch_.end(), everywhere_.begin(), everywhere_.end(), std::back_inserter(keys));
 }
 
 CEDOCRect RectBuckets::Bounds(const std::vector<CEDOCRect>& rects)

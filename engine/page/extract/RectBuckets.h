@@ -8,6 +8,7 @@
 #include "engine/page/model/CEDOCRect.h"
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 class RectBuckets {
@@ -23,6 +24,8 @@ public:
     void Insert(int key, const CEDOCRect& rect);
     // The keys registered for the cells the rectangle covers, sorted, each once.
     std::vector<int> Query(const CEDOCRect& rect) const;
+    // The same into `out` (emptied first): a caller that queries often keeps one vector.
+    void Query(const CEDOCRect& rect, std::vector<int>& out) const;
 
     // The bounding box of the finite coordinates of `rects`, for an area that has none.
     static CEDOCRect Bounds(const std::vector<CEDOCRect>& rects);
@@ -48,7 +51,18 @@ private:
     double cellHeight_;
     int columns_;
     int rows_;
-    std::vector<std::vector<int>> cells_;
+    // Keys arrive in bulk before the first query and are packed then, all cells in one array:
+    // cell c holds packed_[start_[c]] up to packed_[start_[c + 1]]. Keys inserted later go to
+    // the cell's own list in cells_.
+    void Pack() const;
+    void AddToCell(std::size_t cell, int key);
+
+    mutable std::vector<std::pair<unsigned, int>> pending_;  // cell, key
+    mutable std::vector<std::size_t> start_;
+    mutable std::vector<int> packed_;
+    mutable bool packedOnce_ = false;
+    std::vector<std::vector<int>> cells_;  // empty until a key comes after the packing
+    mutable std::vector<int> scratch_;
     std::vector<int> everywhere_;  // sorted
     std::vector<Registration> registered_;
     long long registrations_ = 0;

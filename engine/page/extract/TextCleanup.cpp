@@ -207,6 +207,7 @@ void RemoveDuplicateRuns(CEDOCPage& page)
     RectBuckets buckets(area, RectBuckets::Typical(rects), rects.size());
     for (size_t i = 0; i < entries.size(); ++i)
         buckets.Insert(static_cast<int>(i), rects[i]);
+    std::vector<int> keys;
     for (size_t i = 0; i < entries.size(); ++i) {
         if (!entries[i].alive)
             continue;
@@ -214,7 +215,8 @@ void RemoveDuplicateRuns(CEDOCPage& page)
         bool again = true;
         while (again) {
             again = false;
-            for (int key : buckets.Query(*phrase)) {
+            buckets.Query(*phrase, keys);
+            for (int key : keys) {
                 Entry& later = entries[static_cast<size_t>(key)];
                 if (static_cast<size_t>(key) <= i || !later.alive)
                     continue;

@@ -4,6 +4,8 @@
 #include "engine/reader/CosInterface.h"
 
 #include <cctype>
+#include <memory>
+#include <unordered_map>
 
 namespace {
 
@@ -90,13 +92,29 @@ std::optional<Type1GlyphNames> ParseType1BuiltinEncoding(std::string_view cleart
     return names;
 }
 
-std::optional<Type1GlyphNames> ReadType1BuiltinEncoding(CosObjRef fontDescriptor)
+namespace {
+
+// Every page that uses a font reads its summary again, and a font program is far longer than
+// its encoding: the vector is read once per document, kept by the program's object number.
+const char kCacheTag = 0;
+using EncodingCache = std::unordered_map<int, std::optional<Type1GlyphNames>>;
+
+EncodingCache* CacheOf(CosObjRef file)
+{
+    CosDocRef doc;
+    CosObjGetDoc(doc, file);
+    CosDocContext* context = doc.Context();
+    if (!context || CosGetObjNum(file) <= 0)
+        return nullptr;
+    std::shared_ptr<void>& slot = context->layerCaches[&kCacheTag];
+    if (!slot)
+        slot = std::make_shared<EncodingCache>();
+    return static_cast<EncodingCache*>(slot.get());
+}
+
+std::optional<Type1GlyphNames> ReadProgramEncoding(CosObjRef file)
 {
     try {
-        CosObjRef file;
-        CosDictGet(file, fontDescriptor, "FontFile");
-        if (CosGetType(file) != kCosTypeStream)
-            return std::nullopt;
         CosObjRef dict;
         CosStreamGetDict(dict, file);
         CosObjRef length1;
@@ -112,4 +130,26 @@ std::optional<Type1GlyphNames> ReadType1BuiltinEncoding(CosObjRef fontDescriptor
     } catch (const CosException&) {
         return std::nullopt;
     }
+}
+
+} // namespace
+
+std::optional<Type1GlyphNames> ReadType1BuiltinEncoding(CosObjRef fontDescriptor)
+{
+    CosObjRef file;
+    try {
+        CosDictGet(file, fontDescriptor, "FontFile");
+        if (CosGetType(file) != kCosTypeStream)
+            return std::nullopt;
+    } catch (const CosException&) {
+        return std::nullopt;
+    }
+    EncodingCache* cache = CacheOf(file);
+    if (!cache)
+        return ReadProgramEncoding(file);
+    const int number = CosGetObjNum(file);
+    auto found = cache->find(number);
+    if (found == cache->end())
+        found = cache->emplace(number, ReadProgramEncoding(file)).first;
+    return found->second;
 }

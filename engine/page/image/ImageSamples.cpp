@@ -8,7 +8,9 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -203,6 +205,42 @@ RGBPixels ConvertSamples(const SampleImage& image, std::vector<uint8_t>& samples
                 pixel[0] = rgb[0];
                 pixel[1] = rgb[1];
                 pixel[2] = rgb[2];
+            }
+        }
+        return out;
+    }
+    if (bits == 8 && n <= 4) {
+        // Pictures repeat their colours: the conversions already made are kept in a small
+        // table keyed by the pixel's samples, so each colour goes through the space about once.
+        constexpr unsigned kSlotBits = 12;
+        std::vector<uint64_t> keys(size_t{1} << kSlotBits, 0);
+        std::vector<uint8_t> colours((size_t{1} << kSlotBits) * 3);
+        for (int64_t row = 0; row < image.height; ++row) {
+            const int64_t rowStart = row * rowBytes;
+            // A row the data holds whole is read in place; a short one through sampleAt.
+            const uint8_t* whole = rowStart + outWidth * n <= size ? samples.data() + rowStart : nullptr;
+            for (int64_t p = 0; p < outWidth; ++p, pixel += 3) {
+                uint32_t samplesKey = 0;
+                if (whole) {
+                    const uint8_t* at = whole + p * n;
+                    for (int i = 0; i < n; ++i)
+                        samplesKey = (samplesKey << 8) | at[i];
+                } else {
+                    for (int i = 0; i < n; ++i)
+                        samplesKey = (samplesKey << 8) | sampleAt(rowStart, p * n + i);
+                }
+                const uint64_t key = samplesKey | (uint64_t{1} << 32);  // 0 marks an empty slot
+                const size_t slot = (samplesKey * 2654435761u) >> (32 - kSlotBits);
+                uint8_t* kept = &colours[slot * 3];
+                if (keys[slot] != key) {
+                    for (int i = n - 1; i >= 0; --i)
+                        value[i] = ((samplesKey >> (8 * (n - 1 - i))) & 0xFF) / maxSample;
+                    PixelToRGB(eight, n, value, kept);
+                    keys[slot] = key;
+                }
+                pixel[0] = kept[0];
+                pixel[1] = kept[1];
+                pixel[2] = kept[2];
             }
         }
         return out;

@@ -178,8 +178,7 @@ void BuildPageImage(XObjectNode& node, const OrelMatrix& placement, const OrelCo
     image->height = pixels.height;
     image->bitsPerComponent = 8;
     image->rowAlignment = 8;
-    if (!image->SetData(pixels.bytes.data(), static_cast<int>(pixels.bytes.size())))
-        throw std::bad_alloc();
+    image->TakeData(std::move(pixels.bytes));
 
     if (maskDepth >= image_limits::kMaxMaskDepth)
         return;

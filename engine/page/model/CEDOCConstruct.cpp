@@ -18,11 +18,8 @@ CEDOCNode& CEDOCNode::operator=(const CEDOCNode& other)
     return *this;
 }
 
-CEDOCNode::~CEDOCNode()
-{
-    for (auto& list : neighbours_)
-        list.RemoveAll();
-}
+// The six lists empty themselves as they are destroyed.
+CEDOCNode::~CEDOCNode() = default;
 
 void CEDOCNode::AddNeighbour(int index, CEDOCObject* object)
 {

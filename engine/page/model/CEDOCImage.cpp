@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 
 CEDOCImage::CEDOCImage() : data_(1, 0) {}
 
@@ -68,6 +69,12 @@ int CEDOCImage::SetData(const uint8_t* data, int size)
         return 0;
     }
     return 1;
+}
+
+void CEDOCImage::TakeData(std::vector<uint8_t>&& data)
+{
+    data_ = std::move(data);
+    data.clear();
 }
 
 const uint8_t* CEDOCImage::GetData(int* size) const

@@ -27,6 +27,8 @@ public:
     // Bytes of pixel data the geometry calls for; 0 when it cannot be represented.
     int GetDataSize() const;
     int SetData(const uint8_t* data, int size);
+    // The same for pixels the caller hands over, without copying them.
+    void TakeData(std::vector<uint8_t>&& data);
     const uint8_t* GetData(int* size = nullptr) const;
 
     CEDOCString name;

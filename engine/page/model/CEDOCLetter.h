@@ -5,6 +5,7 @@
 // Throws only on allocation failure.
 #include "engine/page/model/CEDOCConstruct.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class CEDOCFont;
@@ -23,6 +24,10 @@ public:
                 float size, const CEDOCRect& rect, int id);
     CEDOCLetter(const CEDOCLetter& other) = default;
     CEDOCLetter& operator=(const CEDOCLetter& other) = default;
+
+    // Pages make these by the thousand: they come from a pool, not one heap call each.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size) noexcept;
 
     int GetType() const override { return kType; }
     void Dump(std::ostream& out) const override;

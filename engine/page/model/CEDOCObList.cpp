@@ -1,33 +1,16 @@
 #include "engine/page/model/CEDOCObList.h"
 
-CEDOCObList::CEDOCObList(int nodesPerBlock)
-    : nodesPerBlock_(nodesPerBlock > 0 ? nodesPerBlock : 10)
-{
-}
+#include "engine/page/model/ObjectPool.h"
 
-CEDOCObList::~CEDOCObList()
-{
-    RemoveAll();
-}
+#include <cstddef>
+#include <new>
 
-CEDOCObject*& CEDOCObList::GetNext(ListPosition& position) const
-{
-    Node* node = position;
-    position = node->next;
-    return node->element;
-}
+namespace {
 
-CEDOCObject* CEDOCObList::GetNextValue(ListPosition& position) const
-{
-    return GetNext(position);
-}
+constexpr int kPooledNodes = 10;
+constexpr std::size_t kPooledBlockBytes = 16 + 24 * kPooledNodes;
 
-CEDOCObject*& CEDOCObList::GetPrev(ListPosition& position) const
-{
-    Node* node = position;
-    position = node->prev;
-    return node->element;
-}
+} // namespace
 
 ListPosition CEDOCObList::FindIndex(int index) const
 {
@@ -50,7 +33,13 @@ ListPosition CEDOCObList::Find(const CEDOCObject* element, ListPosition start) c
 CEDOCObList::Node* CEDOCObList::NewNode(Node* prev, Node* next, CEDOCObject* element)
 {
     if (!freeNodes_) {
-        auto* block = new Block{blocks_, new Node[nodesPerBlock_]};
+        static_assert(sizeof(Block) + sizeof(Node) * kPooledNodes == kPooledBlockBytes);
+        // Blocks of the usual ten nodes, which every list of the system takes, come from a pool.
+        void* memory = nodesPerBlock_ == kPooledNodes ? ObjectPool<kPooledBlockBytes>::Allocate()
+                                                      : ::operator new(sizeof(Block) + sizeof(Node) * static_cast<std::size_t>(nodesPerBlock_));
+        auto* block = static_cast<Block*>(memory);
+        block->next = blocks_;
+        block->nodes = reinterpret_cast<Node*>(block + 1);
         blocks_ = block;
         // Chain from the back so that the block's first node is handed out first.
         for (int i = nodesPerBlock_ - 1; i >= 0; --i) {
@@ -187,15 +176,14 @@ void CEDOCObList::RemoveAt(ListPosition position)
     FreeNode(position);
 }
 
-void CEDOCObList::RemoveAll()
+void CEDOCObList::FreeBlocks()
 {
-    head_ = tail_ = nullptr;
-    count_ = 0;
-    freeNodes_ = nullptr;
     while (blocks_) {
         Block* next = blocks_->next;
-        delete[] blocks_->nodes;
-        delete blocks_;
+        if (nodesPerBlock_ == kPooledNodes)
+            ObjectPool<kPooledBlockBytes>::Release(blocks_);
+        else
+            ::operator delete(blocks_);
         blocks_ = next;
     }
 }

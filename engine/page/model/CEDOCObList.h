@@ -26,10 +26,14 @@ public:
     };
     using ListPosition = Node*;
 
-    explicit CEDOCObList(int nodesPerBlock = 10);
+    explicit CEDOCObList(int nodesPerBlock = 10) : nodesPerBlock_(nodesPerBlock > 0 ? nodesPerBlock : 10) {}
     CEDOCObList(const CEDOCObList&) = delete;
     CEDOCObList& operator=(const CEDOCObList&) = delete;
-    ~CEDOCObList() override;
+    ~CEDOCObList() override
+    {
+        if (blocks_)
+            FreeBlocks();
+    }
 
     int GetCount() const { return count_; }
     int IsEmpty() const { return count_ == 0 ? 1 : 0; }
@@ -42,9 +46,19 @@ public:
     CEDOCObject*& GetTail() { return tail_->element; }
     CEDOCObject* GetTail() const { return tail_->element; }
 
-    CEDOCObject*& GetNext(ListPosition& position) const;
-    CEDOCObject* GetNextValue(ListPosition& position) const;
-    CEDOCObject*& GetPrev(ListPosition& position) const;
+    CEDOCObject*& GetNext(ListPosition& position) const
+    {
+        Node* node = position;
+        position = node->next;
+        return node->element;
+    }
+    CEDOCObject* GetNextValue(ListPosition& position) const { return GetNext(position); }
+    CEDOCObject*& GetPrev(ListPosition& position) const
+    {
+        Node* node = position;
+        position = node->prev;
+        return node->element;
+    }
     CEDOCObject*& GetAt(ListPosition position) const { return position->element; }
     CEDOCObject* GetAtValue(ListPosition position) const { return position->element; }
 
@@ -61,12 +75,21 @@ public:
     CEDOCObject* RemoveHead();
     CEDOCObject* RemoveTail();
     void RemoveAt(ListPosition position);
-    void RemoveAll();
+    void RemoveAll()
+    {
+        // Every model object carries several lists that never hold anything.
+        head_ = tail_ = nullptr;
+        count_ = 0;
+        freeNodes_ = nullptr;
+        if (blocks_)
+            FreeBlocks();
+    }
 
     // Number of node blocks currently allocated; lets tests see that emptying frees them.
     int GetBlockCount() const;
 
 private:
+    // A block's nodes follow its header in the same allocation.
     struct Block {
         Block* next;
         Node* nodes;
@@ -74,6 +97,7 @@ private:
 
     Node* NewNode(Node* prev, Node* next, CEDOCObject* element);
     void FreeNode(Node* node);
+    void FreeBlocks();
 
     Node* head_ = nullptr;
     Node* tail_ = nullptr;

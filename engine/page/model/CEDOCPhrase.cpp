@@ -1,6 +1,7 @@
 #include "engine/page/model/CEDOCPhrase.h"
 
 #include "engine/page/model/CEDOCLetter.h"
+#include "engine/page/model/ObjectPool.h"
 
 CEDOCPhrase::CEDOCPhrase() = default;
 
@@ -24,8 +25,10 @@ CEDOCPhrase::~CEDOCPhrase()
 
 void CEDOCPhrase::DeleteLetters()
 {
-    while (!letters.IsEmpty())
-        delete letters.RemoveHead();
+    // Head first, as removing them one by one would, with the nodes freed in one sweep.
+    for (ListPosition p = letters.GetHeadPosition(); p;)
+        delete letters.GetNextValue(p);
+    letters.RemoveAll();
 }
 
 void CEDOCPhrase::CopyFrom(const CEDOCPhrase& other)
@@ -64,4 +67,18 @@ void CEDOCPhrase::Dump(std::ostream& out) const
 {
     out << "phrase " << id << " [" << left << ' ' << top << ' ' << right << ' ' << bottom << "] \""
         << text.GetNarrow() << "\" size " << size << " letters " << letters.GetCount() << '\n';
+}
+
+void* CEDOCPhrase::operator new(std::size_t size)
+{
+    // A class derived from this one has its own size and takes the ordinary heap.
+    return size == sizeof(CEDOCPhrase) ? ObjectPool<sizeof(CEDOCPhrase)>::Allocate() : ::operator new(size);
+}
+
+void CEDOCPhrase::operator delete(void* memory, std::size_t size) noexcept
+{
+    if (size == sizeof(CEDOCPhrase))
+        ObjectPool<sizeof(CEDOCPhrase)>::Release(memory);
+    else
+        ::operator delete(memory);
 }

@@ -7,6 +7,7 @@
 #include "engine/page/model/PresetByteTable.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -29,6 +30,10 @@ public:
     // Copies every field and replaces this phrase's letters by copies of the other's.
     void CopyFrom(const CEDOCPhrase& other);
     void DeleteLetters();
+
+    // Pages make these by the thousand: they come from a pool, not one heap call each.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size) noexcept;
 
     int GetType() const override { return kType; }
     void Dump(std::ostream& out) const override;

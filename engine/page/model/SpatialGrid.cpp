@@ -39,45 +39,8 @@ CSpatialMapZone* SpatialGrid::Cell(int row, int column) const
     return cells_[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)].get();
 }
 
-namespace {
-
-// trunc(offset / size) for one grid axis. A zero-sized axis puts everything into index 0;
-// the quotient is bounded before conversion so that far-off boxes cannot overflow an int.
-int AxisIndex(float offset, float size, int count)
-{
-    if (!(size > 0))
-        return 0;
-    float q = offset / size;
-    if (std::isnan(q))
-        return 0;
-    if (q < -2.0f)
-        return -2;
-    if (q > static_cast<float>(count) + 1.0f)
-        return count + 1;
-    return static_cast<int>(q);
-}
-
-} // namespace
-
 void SpatialGrid::GetCells(const CEDOCRect& r, CEDOCObList& out) const
 {
     out.RemoveAll();
-    if (rows <= 0 || columns <= 0)
-        return;
-    float x0 = area.left, y0 = area.bottom;
-    int c0 = AxisIndex(r.left - x0, cellWidth, columns);
-    int c1 = AxisIndex(r.right - x0, cellWidth, columns);
-    int r0 = AxisIndex(r.bottom - y0, cellHeight, rows);
-    int r1 = AxisIndex(r.top - y0, cellHeight, rows);
-    if (c0 < 0)
-        c0 = 0;
-    if (c1 > columns - 1)
-        c1 = columns - 1;
-    if (r0 < 0)
-        r0 = 0;
-    if (r1 > rows - 1)
-        r1 = rows - 1;
-    for (int i = r0; i <= r1; ++i)
-        for (int j = c0; j <= c1; ++j)
-            out.AddTail(Cell(i, j));
+    ForEachCell(r, [&out](CSpatialMapZone* cell) { out.AddTail(cell); });
 }

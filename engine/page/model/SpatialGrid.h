@@ -6,6 +6,7 @@
 // Throws only on allocation failure.
 #include "engine/page/model/CEDOCPath.h"
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,17 @@ public:
 
     // Empties `out`, then appends every cell the rectangle touches, row by row.
     void GetCells(const CEDOCRect& r, CEDOCObList& out) const;
+    // The cells GetCells gives, in the same order, handed to `visit` without building a list.
+    template <class Visit>
+    void ForEachCell(const CEDOCRect& r, Visit&& visit) const
+    {
+        int r0, r1, c0, c1;
+        if (!CellRange(r, r0, r1, c0, c1))
+            return;
+        for (int i = r0; i <= r1; ++i)
+            for (int j = c0; j <= c1; ++j)
+                visit(cells_[static_cast<size_t>(i) * static_cast<size_t>(columns) + static_cast<size_t>(j)].get());
+    }
     CSpatialMapZone* Cell(int row, int column) const;
 
     int rows;
@@ -40,5 +52,43 @@ public:
     float cellWidth;
 
 private:
+    // trunc(offset / size) for one grid axis. A zero-sized axis puts everything into index 0;
+    // the quotient is bounded before conversion so that far-off boxes cannot overflow an int.
+    static int AxisIndex(float offset, float size, int count)
+    {
+        if (!(size > 0))
+            return 0;
+        float q = offset / size;
+        if (std::isnan(q))
+            return 0;
+        if (q < -2.0f)
+            return -2;
+        if (q > static_cast<float>(count) + 1.0f)
+            return count + 1;
+        return static_cast<int>(q);
+    }
+
+    // The rows and columns of the cells the rectangle touches; false when there are none.
+    // Every glyph shown asks, so it is kept here where callers can inline it.
+    bool CellRange(const CEDOCRect& r, int& r0, int& r1, int& c0, int& c1) const
+    {
+        if (rows <= 0 || columns <= 0)
+            return false;
+        const float x0 = area.left, y0 = area.bottom;
+        c0 = AxisIndex(r.left - x0, cellWidth, columns);
+        c1 = AxisIndex(r.right - x0, cellWidth, columns);
+        r0 = AxisIndex(r.bottom - y0, cellHeight, rows);
+        r1 = AxisIndex(r.top - y0, cellHeight, rows);
+        if (c0 < 0)
+            c0 = 0;
+        if (c1 > columns - 1)
+            c1 = columns - 1;
+        if (r0 < 0)
+            r0 = 0;
+        if (r1 > rows - 1)
+            r1 = rows - 1;
+        return r0 <= r1 && c0 <= c1;
+    }
+
     std::vector<std::unique_ptr<CSpatialMapZone>> cells_;
 };

@@ -61,7 +61,46 @@ int FontKind(const std::string& subtype)
     return CEDOCFont::kOther;
 }
 
-int FontFlags(const FontTextInfo& info, const std::u16string& text, int charsetRow, bool slanted, int overprintMark)
+// What a font's name says about its style, worked out once per font summary of the page.
+enum NameTraits {
+    kNameBold = 0x01,             // "bold" or "black"
+    kNameEastAsianBold = 0x02,    // "w5", "w4" or "bbb": bold in the Japanese row only
+    kNameItalic = 0x04,           // "italic" or "oblique"
+    kNameTimesRoman = 0x08,
+    kNameEuro = 0x10,
+};
+
+int NameTraitsOf(const char* name)
+{
+    std::string lower(name);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto has = [&lower](const char* word) { return lower.find(word) != std::string::npos; };
+    int traits = 0;
+    if (has("bold") || has("black"))
+        traits |= kNameBold;
+    if (has("w5") || has("w4") || has("bbb"))
+        traits |= kNameEastAsianBold;
+    if (has("italic") || has("oblique"))
+        traits |= kNameItalic;
+    if (std::strstr(name, "Times-Roman"))
+        traits |= kNameTimesRoman;
+    if (HasEuroName(name))
+        traits |= kNameEuro;
+    return traits;
+}
+
+int CachedNameTraits(const FontTextInfo& info, ExtractionContext& context)
+{
+    if (context.nameTraitsInfo != &info) {
+        context.nameTraits = NameTraitsOf(info.name);
+        context.nameTraitsInfo = &info;
+    }
+    return context.nameTraits;
+}
+
+int FontFlags(const FontTextInfo& info, int nameTraits, const std::u16string& text, int charsetRow, bool slanted,
+              int overprintMark)
 {
     const bool type0 = info.subtype == "Type0";
     int flags = 0;
@@ -69,7 +108,7 @@ int FontFlags(const FontTextInfo& info, const std::u16string& text, int charsetR
         flags |= CEDOCFont::kItalic;
     if (info.flags & 0x01)
         flags |= CEDOCFont::kFixedPitch;
-    if ((info.flags & 0x02) || std::strstr(info.name, "Times-Roman"))
+    if ((info.flags & 0x02) || (nameTraits & kNameTimesRoman))
         flags |= CEDOCFont::kSerif;
     flags |= (info.flags & 0x04) ? CEDOCFont::kSymbolic : CEDOCFont::kNonSymbolic;
     if (type0) {
@@ -77,17 +116,13 @@ int FontFlags(const FontTextInfo& info, const std::u16string& text, int charsetR
         if (info.vertical || ContainsCJKCompatibilityForm(text.c_str()))
             flags |= CEDOCFont::kVertical;
     }
-    if (info.hasToUnicode || info.isSymbol || info.isZapfDingbats || HasEuroName(info.name))
+    if (info.hasToUnicode || info.isSymbol || info.isZapfDingbats || (nameTraits & kNameEuro))
         flags |= CEDOCFont::kNonSymbolic;
     if (ContainsCJK(text.c_str()) && ContainsCJKCompatibilityForm(text.c_str()))
         flags |= CEDOCFont::kVertical;
-    std::string lower(info.name);
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    auto has = [&lower](const char* word) { return lower.find(word) != std::string::npos; };
-    if (has("bold") || has("black") || (charsetRow == 14 && (has("w5") || has("w4") || has("bbb"))))
+    if ((nameTraits & kNameBold) || (charsetRow == 14 && (nameTraits & kNameEastAsianBold)))
         flags |= CEDOCFont::kBold;
-    if (has("italic") || has("oblique"))
+    if (nameTraits & kNameItalic)
         flags |= CEDOCFont::kItalic;
     if (info.verticalStem > 165)
         flags |= CEDOCFont::kBold;
@@ -96,6 +131,18 @@ int FontFlags(const FontTextInfo& info, const std::u16string& text, int charsetR
     if (overprintMark)
         flags |= CEDOCFont::kBold;
     return flags;
+}
+
+// CEDOCString::Compare with 8-bit text, without building the widened copy.
+bool SameName(const CEDOCString& faceName, const char* name)
+{
+    const char16_t* units = faceName.GetBuffer();
+    const int length = faceName.GetLength();
+    int i = 0;
+    for (; name[i]; ++i)
+        if (i >= length || units[i] != static_cast<char16_t>(static_cast<unsigned char>(name[i])))
+            return false;
+    return i == length;
 }
 
 // The colour of the latest filled area under more than half of the box.
@@ -137,32 +184,43 @@ CEDOCFont* MakeFont(const TextRun& textRun, const PendingRun& run, const CEDOCRe
     double descent = std::fabs(f * info.descent);
     if (info.descent == 0 && info.boxBottom < 0)
         descent = std::fabs(f * info.boxBottom);
-    auto font = std::make_unique<CEDOCFont>(
-        context.fontCounter, CEDOCString(info.name), FontKind(info.subtype),
-        FontFlags(info, run.text, run.charsetRow, dir.slanted, run.overprintMark), static_cast<float>(f * info.averageWidth),
-        static_cast<float>(f * info.maximumWidth), static_cast<float>(descent), static_cast<float>(-info.italicAngle),
-        run.charsetRow);
+    // The font is looked up by its fields before one is made: most phrases share a font.
+    CEDOCFont font;
+    font.kind = FontKind(info.subtype);
+    font.flags = FontFlags(info, CachedNameTraits(info, context), run.text, run.charsetRow, dir.slanted,
+                           run.overprintMark);
+    font.avgCharWidth = static_cast<float>(f * info.averageWidth);
+    font.maxCharWidth = static_cast<float>(f * info.maximumWidth);
+    font.descent = static_cast<float>(descent);
+    font.italicAngle = static_cast<float>(-info.italicAngle);
+    font.charsetRow = run.charsetRow;
     CEDOCRect b = glyphBox;
     CEDOCRect fb = ToModel(run.fontBox);
     b.Rotate(static_cast<float>(-dir.angle));
     fb.Rotate(static_cast<float>(-dir.angle));
-    font->extentAbove = TruncateExtent(fb.top - b.top);
-    font->extentBelow = TruncateExtent(b.bottom - fb.bottom);
+    font.extentAbove = TruncateExtent(fb.top - b.top);
+    font.extentBelow = TruncateExtent(b.bottom - fb.bottom);
     // Scaled before the look-up, so a font the page shares is never changed afterwards.
     if (smallCapsLower) {
-        font->extentAbove *= 0.85f;
-        font->extentBelow *= 0.85f;
+        font.extentAbove *= 0.85f;
+        font.extentBelow *= 0.85f;
     }
     CEDOCPage& page = *context.Page();
     for (ListPosition pos = page.fonts.GetHeadPosition(); pos;) {
         auto* existing = static_cast<CEDOCFont*>(page.fonts.GetNext(pos));
-        if (existing && existing->IsEqual(*font))
+        if (existing && existing->kind == font.kind && existing->flags == font.flags &&
+            existing->avgCharWidth == font.avgCharWidth && existing->maxCharWidth == font.maxCharWidth &&
+            existing->descent == font.descent && existing->italicAngle == font.italicAngle &&
+            existing->charsetRow == font.charsetRow && existing->extentAbove == font.extentAbove &&
+            existing->extentBelow == font.extentBelow && SameName(existing->faceName, info.name))
             return existing;
     }
-    CEDOCFont* added = font.release();
-    page.fonts.AddTail(added);
+    auto added = std::make_unique<CEDOCFont>(font);
+    added->id = context.fontCounter;
+    added->faceName = info.name;
+    page.fonts.AddTail(added.get());
     ++context.fontCounter;
-    return added;
+    return added.release();
 }
 
 void MoveSmallCapsEdge(CEDOCRect& box, double angle, bool vertical)
@@ -253,10 +311,8 @@ void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext
 
     CEDOCPhrase* added = phrase.release();
     page.phrases.AddTail(added);
-    if (context.grid) {
-        CEDOCObList cells;
-        context.grid->GetCells(*added, cells);
-        for (ListPosition pos = cells.GetHeadPosition(); pos;)
-            static_cast<CSpatialMapZone*>(cells.GetNext(pos))->AddPhrase(added);
-    }
+    // A phrase just made is in no cell yet (none is deleted while the page runs), so the
+    // cells take it without looking for it first.
+    if (context.grid)
+        context.grid->ForEachCell(*added, [added](CSpatialMapZone* cell) { cell->phrases.AddTail(added); });
 }

@@ -26,14 +26,24 @@ int GlyphClassOf(char16_t u, bool eastAsianFont, bool horizontal)
     return kGlyphClassText;
 }
 
+bool HasEuroFontName(const FontTextInfo& info)
+{
+    return std::strstr(info.name, "EuroSans") || std::strstr(info.name, "EuroSerif") ||
+           std::strstr(info.name, "EuroMono");
+}
+
 int GlyphCharsetRow(char16_t u, const FontTextInfo& info)
+{
+    return GlyphCharsetRow(u, info, HasEuroFontName(info));
+}
+
+int GlyphCharsetRow(char16_t u, const FontTextInfo& info, bool euroName)
 {
     if (info.isSymbol)
         return 2;
     if (info.isZapfDingbats)
         return 3;
-    if (std::strstr(info.name, "EuroSans") || std::strstr(info.name, "EuroSerif") ||
-        std::strstr(info.name, "EuroMono"))
+    if (euroName)
         return 1;
     if (info.subtype != "Type0") {
         if (info.hasToUnicode)

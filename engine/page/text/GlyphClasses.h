@@ -21,3 +21,7 @@ bool IsSpaceClassUnit(char16_t unit);
 
 // Row of the page's charset table for `unit` shown in the font of `info`.
 int GlyphCharsetRow(char16_t unit, const FontTextInfo& info);
+// The same when the caller already knows HasEuroFontName(info), as it holds for a whole run.
+int GlyphCharsetRow(char16_t unit, const FontTextInfo& info, bool euroName);
+// Whether the font's name makes it one of the Euro fonts.
+bool HasEuroFontName(const FontTextInfo& info);

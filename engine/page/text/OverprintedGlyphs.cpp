@@ -52,12 +52,9 @@ OverprintResult FindOverprintedGlyphs(char16_t unit, const OrelRect& glyphBox, u
     const CEDOCRect g = ToModel(glyphBox);
     CEDOCRect gOnPage;
     gOnPage.SetIntersection(g, context.Page()->pageRect);
-    CEDOCObList cells;
-    context.grid->GetCells(g, cells);
     // A phrase lies in every cell it touches; look at it once.
     std::vector<const CEDOCPhrase*> seen;
-    for (ListPosition cellPos = cells.GetHeadPosition(); cellPos;) {
-        auto* cell = static_cast<CSpatialMapZone*>(cells.GetNext(cellPos));
+    context.grid->ForEachCell(g, [&](CSpatialMapZone* cell) {
         for (ListPosition pos = cell->phrases.GetHeadPosition(); pos;) {
             auto* phrase = static_cast<CEDOCPhrase*>(cell->phrases.GetNext(pos));
             if (!phrase || phrase->state != 0 || !Overlaps(*phrase, g))
@@ -77,6 +74,6 @@ OverprintResult FindOverprintedGlyphs(char16_t unit, const OrelRect& glyphBox, u
                     result.mark = 1;
             }
         }
-    }
+    });
     return result;
 }

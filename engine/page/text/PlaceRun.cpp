@@ -106,6 +106,7 @@ public:
             threshold_ += tc_;
         runSize_ = run.effectiveSize;
         eastAsianFont_ = info_.subtype == "Type0" || info_.hasToUnicode;
+        euroName_ = HasEuroFontName(info_);
     }
 
     void Place()
@@ -135,7 +136,7 @@ private:
         const OrelRect glyph = mapping_.MapBox(OrelRect(pen_, glyphTop_, pen_ + x, glyphBottom_));
         if (!MostlyOnPage(context_.Page()->pageRect, glyph))
             u = 0x0020;
-        const int row = GlyphCharsetRow(u, info_);
+        const int row = GlyphCharsetRow(u, info_, euroName_);
         const OverprintResult overprint = FindOverprintedGlyphs(u, glyph, run_.textColor, context_);
 
         const int b = previousClass_;
@@ -238,6 +239,7 @@ private:
     double avg_ = 0, space_ = 0, threshold_ = 0, tc_ = 0, ws_ = 0;
     double runSize_ = 0;
     bool eastAsianFont_ = false;
+    bool euroName_ = false;
     int previousClass_ = kGlyphClassText;
     bool previousLower_ = false;
     PendingRun pending_;

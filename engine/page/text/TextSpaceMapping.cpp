@@ -2,18 +2,41 @@
 
 #include <algorithm>
 
+namespace {
+
+// std::min and std::max of three, taken by value: (b < a ? b : a), then with c the same way.
+double Least(double a, double b, double c)
+{
+    const double ab = b < a ? b : a;
+    return c < ab ? c : ab;
+}
+
+double Greatest(double a, double b, double c)
+{
+    const double ab = a < b ? b : a;
+    return ab < c ? c : ab;
+}
+
+} // namespace
+
+namespace {
+
+inline OrelRect MapThreeCorners(const OrelRect& box, const OrelMatrix& m)
+{
+    const double x0 = m.a * box.left + m.c * box.top + m.e;
+    const double y0 = m.b * box.left + m.d * box.top + m.f;
+    const double x1 = m.a * box.left + m.c * box.bottom + m.e;
+    const double y1 = m.b * box.left + m.d * box.bottom + m.f;
+    const double x2 = m.a * box.right + m.c * box.bottom + m.e;
+    const double y2 = m.b * box.right + m.d * box.bottom + m.f;
+    return OrelRect(Least(x0, x1, x2), Greatest(y0, y1, y2), Greatest(x0, x1, x2), Least(y0, y1, y2));
+}
+
+} // namespace
+
 OrelRect MapBoxThreeCorners(const OrelRect& box, const OrelMatrix& m)
 {
-    const double xs[3] = {box.left, box.left, box.right};
-    const double ys[3] = {box.top, box.bottom, box.bottom};
-    double mx[3];
-    double my[3];
-    for (int i = 0; i < 3; ++i) {
-        mx[i] = m.a * xs[i] + m.c * ys[i] + m.e;
-        my[i] = m.b * xs[i] + m.d * ys[i] + m.f;
-    }
-    return OrelRect(std::min({mx[0], mx[1], mx[2]}), std::max({my[0], my[1], my[2]}), std::max({mx[0], mx[1], mx[2]}),
-                    std::min({my[0], my[1], my[2]}));
+    return MapThreeCorners(box, m);
 }
 
 TextSpaceMapping::TextSpaceMapping(double fontSize, const OrelMatrix& tm, const OrelMatrix& ctm,
@@ -37,9 +60,9 @@ OrelRect TextSpaceMapping::MapBox(const OrelRect& box) const
 {
     OrelRect mapped = box;
     for (int i = 0; i < stepCount_; ++i)
-        mapped = MapBoxThreeCorners(mapped, steps_[i]);
+        mapped = MapThreeCorners(mapped, steps_[i]);
     if (rotation_)
-        mapped = MapBoxThreeCorners(mapped, *rotation_);
+        mapped = MapThreeCorners(mapped, *rotation_);
     return mapped;
 }
 

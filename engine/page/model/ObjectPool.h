@@ -1,0 +1,102 @@
+#pragma once
+// ObjectPool: free lists of fixed-size blocks for the model objects a page makes by the
+// thousand (letters, phrases), so that building and clearing a page costs no heap call per
+// object. Blocks are carved from chunks that live as long as the process; a freed block goes
+// back to the front of its list, so the next page reuses the memory the last one left warm.
+// The pools are shared by every thread behind one spin lock per size, held for a few
+// instructions only. Under AddressSanitizer each
+// block is an ordinary heap allocation, so that a use after free is still reported. Throws
+// std::bad_alloc only.
+#include <atomic>
+#include <cstddef>
+#include <new>
+#include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TIDE_POOLED_OBJECTS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TIDE_POOLED_OBJECTS 0
+#endif
+#endif
+#ifndef TIDE_POOLED_OBJECTS
+#define TIDE_POOLED_OBJECTS 1
+#endif
+
+template <std::size_t Size>
+class ObjectPool {
+public:
+    static void* Allocate()
+    {
+#if TIDE_POOLED_OBJECTS
+        ObjectPool& pool = Instance();
+        Hold hold(pool.busy_);
+        if (!pool.free_)
+            pool.AddChunk();
+        FreeBlock* block = pool.free_;
+        pool.free_ = block->next;
+        return block;
+#else
+        return ::operator new(Size);
+#endif
+    }
+
+    static void Release(void* memory) noexcept
+    {
+        if (!memory)
+            return;
+#if TIDE_POOLED_OBJECTS
+        ObjectPool& pool = Instance();
+        Hold hold(pool.busy_);
+        auto* block = static_cast<FreeBlock*>(memory);
+        block->next = pool.free_;
+        pool.free_ = block;
+#else
+        ::operator delete(memory);
+#endif
+    }
+
+private:
+    struct FreeBlock {
+        FreeBlock* next;
+    };
+    // The spin lock's hold for one scope.
+    class Hold {
+    public:
+        explicit Hold(std::atomic<bool>& busy) : busy_(busy)
+        {
+            while (busy_.exchange(true, std::memory_order_acquire))
+                std::this_thread::yield();
+        }
+        ~Hold() { busy_.store(false, std::memory_order_release); }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        std::atomic<bool>& busy_;
+    };
+    static constexpr std::size_t kAlign = alignof(std::max_align_t);
+    static constexpr std::size_t kBlock = ((Size > sizeof(FreeBlock) ? Size : sizeof(FreeBlock)) + kAlign - 1) / kAlign * kAlign;
+    static constexpr std::size_t kBlocksPerChunk = 256;
+
+    // Never destroyed: objects may still be freed while the process exits.
+    static ObjectPool& Instance()
+    {
+        static ObjectPool* pool = new ObjectPool;
+        return *pool;
+    }
+
+    void AddChunk()
+    {
+        auto* chunk = static_cast<unsigned char*>(::operator new(kBlock * kBlocksPerChunk));
+        // Linked from the back so that the chunk is handed out front to back.
+        for (std::size_t i = kBlocksPerChunk; i-- > 0;) {
+            auto* block = reinterpret_cast<FreeBlock*>(chunk + i * kBlock);
+            block->next = free_;
+            free_ = block;
+        }
+    }
+
+    std::atomic<bool> busy_{false};
+    FreeBlock* free_ = nullptr;
+};

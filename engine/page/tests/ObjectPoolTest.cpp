@@ -1,0 +1,57 @@
+#include "engine/page/model/CEDOCLetter.h"
+#include "engine/page/model/CEDOCPhrase.h"
+#include "engine/page/model/ObjectPool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace {
+
+// A layout class that adds fields to a letter: it must not be carved from the letters' pool.
+struct WideLetter : CEDOCLetter {
+    double extra[8] = {};
+};
+
+TEST(ObjectPoolTest, FreedBlocksAreHandedOutAgainAndNeverTwiceAtOnce)
+{
+    using Pool = ObjectPool<40>;
+    std::vector<void*> live;
+    for (int i = 0; i < 600; ++i)  // more than one chunk
+        live.push_back(Pool::Allocate());
+    EXPECT_EQ(std::set<void*>(live.begin(), live.end()).size(), live.size());
+    for (void* block : live)
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % alignof(std::max_align_t), 0u);
+    void* last = live.back();
+    Pool::Release(last);
+    live.back() = Pool::Allocate();
+#if TIDE_POOLED_OBJECTS
+    EXPECT_EQ(live.back(), last);  // with the sanitizers every block is its own allocation
+#endif
+    for (void* block : live)
+        Pool::Release(block);
+}
+
+TEST(ObjectPoolTest, PooledModelObjectsKeepTheirValuesAndDeleteThroughTheBase)
+{
+    auto phrase = std::make_unique<CEDOCPhrase>(1.0f, 90.0f, 0x112233u, 0xFFFFFFu, u"ab", CEDOCPhrase::TYPE_TEXT, 0,
+                                                nullptr, 12.0f, CEDOCRect(1, 20, 9, 8), 7);
+    for (int i = 0; i < 2; ++i)
+        phrase->letters.AddTail(new CEDOCLetter(1.0f, 90.0f, 0x112233u, 0xFFFFFFu, u"ab"[i], nullptr, 12.0f,
+                                                CEDOCRect(1.0f + 4 * i, 20, 5.0f + 4 * i, 8), i));
+    phrase->letters.AddTail(new WideLetter);
+    const CEDOCPhrase copy(*phrase);
+    EXPECT_EQ(copy.letters.GetCount(), 3);
+    EXPECT_EQ(static_cast<CEDOCLetter*>(copy.letters.GetHead())->charCode, u'a');
+    EXPECT_EQ(copy.id, 7);
+    EXPECT_TRUE(copy.text == u"ab");
+    // The wide letter goes back to the ordinary heap through the base's destructor.
+    CEDOCObject* base = phrase.release();
+    delete base;
+}
+
+} // namespace
