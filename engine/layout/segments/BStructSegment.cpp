@@ -133,6 +133,13 @@ void BStructSegment::TakeObjectsByType(CEDOCObList& phrases, CEDOCObList& paths,
                                        CEDOCObList& fields)
 {
     if (!lines.IsEmpty() || !structure) {
+        // Before the segment is finalised a list shares the segment's lines: its markers go
+        // back into them, and it lets go of them before they are deleted here.
+        if (auto* list = dynamic_cast<BList*>(structure)) {
+            list->RestoreLineMarkers();
+            if (!list->ownContent)
+                list->lines.RemoveAll();
+        }
         while (!lines.IsEmpty()) {
             BHybridLine* line = LineOf(lines.RemoveHead());
             phrases.AddTailList(line->leaders);
