@@ -222,3 +222,38 @@ TEST(StructSegment, SplitAtYKeepsEveryObjectOnce)
     segments.AddTail(lower.get());
     EXPECT_EQ(CheckSegments(segments, &page), "");
 }
+
+TEST(StructSegment, ResolveStructureSplitsOffTheRest)
+{
+    ModelFactory factory;
+    PageAnalysisRecord record;
+    CEDOCPage page;
+    ColumnarText columns(factory, kColumns);
+    columns.Rows({"Rent|1,200.00|1,150.00", "Power|310.50|298.20", "Water|88.10|79.95", "Phone|45.00|45.00"});
+    columns.Text("The figures above are taken from the yearly statement of the household and", 72, 20);
+    columns.Text("they include every payment made during the year, with the taxes that apply.", 72);
+    CEDOCObList lines;
+    for (ListPosition p = columns.Lines().GetHeadPosition(); p;)
+        lines.AddTail(new BHybridLine(*static_cast<BHybridLine*>(columns.Lines().GetNextValue(p))));
+    auto* segment = SegmentOf(record, lines);
+    ASSERT_EQ(segment->BuildTable(false, nullptr, page), 0);
+    const int objects = segment->GetObjectCount();
+    CEDOCObList texts, structures;
+    structures.AddTail(segment);
+    const int status = segment->ResolveStructure(texts, structures, *segment, nullptr, page);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(segment->lines.GetCount(), 4);
+    // The prose after the table reads as text and becomes a text segment.
+    EXPECT_EQ(texts.GetCount(), 1);
+    EXPECT_EQ(structures.GetCount(), 1);
+    int total = 0;
+    CEDOCObList all;
+    all.AddTailList(structures);
+    all.AddTailList(texts);
+    for (ListPosition p = all.GetHeadPosition(); p;)
+        total += static_cast<BSegment*>(all.GetNextValue(p))->GetObjectCount();
+    EXPECT_EQ(total, objects);
+    EXPECT_EQ(CheckSegments(all, &page), "");
+    while (!all.IsEmpty())
+        delete all.RemoveHead();
+}
