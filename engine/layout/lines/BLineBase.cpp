@@ -77,7 +77,7 @@ int BLineBase::MaxPhraseLength() const
     return longest;
 }
 
-CEDOCPhrase* BLineBase::MergeFirstPhrases(int count)
+CEDOCPhrase* BLineBase::MergeFirstPhrases(int count, CEDOCObList* pieces)
 {
     if (count <= 0 || objects.GetCount() < count)
         return nullptr;
@@ -93,7 +93,10 @@ CEDOCPhrase* BLineBase::MergeFirstPhrases(int count)
         other->letters.RemoveAll();
         first->text += other->text;
         first->UnionWith(*other);
-        delete other;
+        if (pieces)
+            pieces->AddTail(other);
+        else
+            delete other;
     }
     return first;
 }

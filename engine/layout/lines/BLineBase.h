@@ -37,8 +37,9 @@ public:
     CEDOCPhrase* GetLastPhrase() const;
     int MaxPhraseLength() const;
     // Takes the first `count` objects out of the line and joins them into the first, which
-    // is returned; the others are deleted. Null when the line has fewer objects.
-    CEDOCPhrase* MergeFirstPhrases(int count);
+    // is returned; the others are deleted, or, when `pieces` is given, handed there (their
+    // letters and text stay with the first). Null when the line has fewer objects.
+    CEDOCPhrase* MergeFirstPhrases(int count, CEDOCObList* pieces = nullptr);
     // Appends the objects by type; a null list is passed over.
     void CollectObjectsByType(CEDOCObList* phrases, CEDOCObList* paths, CEDOCObList* images,
                               CEDOCObList* fields) const;

@@ -26,6 +26,16 @@ public:
 
     bool IsOwner() const { return owner_; }
 
+    // Puts the element first and resets the cursor. An owning list takes the element itself:
+    // a copy would share the element's objects with the original and both would delete them.
+    ListPosition AddHead(T* element)
+    {
+        ListPosition position = CEDOCObList::AddHead(element);
+        ResetCursor();
+        return position;
+    }
+    using CEDOCObList::AddHead;
+
     ListPosition cursorPosition = nullptr;
     int cursorIndex = -1;
     T* cursorElement = nullptr;

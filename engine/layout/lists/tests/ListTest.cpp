@@ -1,0 +1,235 @@
+#include "engine/layout/lists/BList.h"
+
+#include "engine/layout/tests/kit/ListPrinter.h"
+#include "engine/layout/tests/kit/ModelFactory.h"
+#include "engine/layout/tests/kit/OwnershipChecker.h"
+#include "engine/layout/tests/kit/TextBlocks.h"
+
+#include <gtest/gtest.h>
+
+using namespace layout_test;
+
+namespace {
+
+// A list built from the builder's lines; it owns the lines (the factory keeps the phrases).
+struct ListRun {
+    explicit ListRun(TextBlockBuilder& block, bool retry = false, int mode = 1)
+    {
+        CEDOCObList lines;
+        block.TakeLines(lines);
+        total = lines.GetCount();
+        list = std::make_unique<BList>(lines, nullptr, 0, mode, retry);
+        // Lines the list did not take stay with the test.
+        while (!lines.IsEmpty())
+            delete lines.RemoveHead();
+        list->ownContent = 1;
+    }
+    void Prepare(int mode = 3)
+    {
+        list->PruneLevels();
+        list->AssignLineMarkers();
+        list->GroupLinesIntoItems(mode);
+        list->SortLevelsByIndent({});
+    }
+    std::string Owners() const
+    {
+        CEDOCObList markers;
+        for (ListPosition p = list->lines.GetHeadPosition(); p;) {
+            auto* line = static_cast<BHybridLine*>(list->lines.GetNextValue(p));
+            if (line->markerPhrase)
+                markers.AddTail(line->markerPhrase);
+        }
+        CEDOCObList objects;
+        for (ListPosition p = list->lines.GetHeadPosition(); p;)
+            objects.AddTailList(static_cast<BHybridLine*>(list->lines.GetNextValue(p))->objects);
+        return CheckSingleOwner({&list->lines, &markers, &objects, &list->markerPieces});
+    }
+    std::unique_ptr<BList> list;
+    int total = 0;
+};
+
+void ThreeLevels(TextBlockBuilder& b)
+{
+    b.Item(u"1.", 72, 90, u"Alpha first item");
+    b.Item(u"a)", 90, 105, u"Beta first item");
+    b.Item(u"i.", 105, 118, u"Gamma first item");
+    b.Item(u"ii.", 105, 123, u"Gamma second item");
+    b.Item(u"b)", 90, 105, u"Beta second item that wraps over");
+    b.Line(u"onto a second line", 105);
+    b.Item(u"2.", 72, 90, u"Alpha second item");
+}
+
+} // namespace
+
+TEST(ListDetection, ThreeLevelsWithWrappedItem)
+{
+    ModelFactory factory;
+    TextBlockBuilder block(factory);
+    ThreeLevels(block);
+    ListRun run(block);
+    ASSERT_EQ(run.list->GetStatus(), 3);
+    EXPECT_EQ(run.list->GetRowCount(), 7);
+    ASSERT_EQ(run.list->levels.GetCount(), 3);
+    run.Prepare();
+    EXPECT_EQ(PrintList(*run.list), "0 1. Alpha first item\n"
+                                    "1 a) Beta first item\n"
+                                    "2 i. Gamma first item\n"
+                                    "2 ii. Gamma second item\n"
+                                    "1 b) Beta second item that wraps over onto a second line\n"
+                                    "0 2. Alpha second item\n");
+    std::vector<int> numbers;
+    for (ListPosition p = run.list->lines.GetHeadPosition(); p;)
+        numbers.push_back(static_cast<BHybridLine*>(run.list->lines.GetNextValue(p))->itemNumber);
+    EXPECT_EQ(numbers, (std::vector<int>{1, 1, 1, 2, 2, 2}));
+    EXPECT_EQ(run.Owners(), "");
+}
+
+TEST(ListDetection, Walks)
+{
+    struct Case {
+        const char* name;
+        void (*build)(TextBlockBuilder&);
+        bool retry;
+        int status;
+        int levels;
+        int firstCount; // count of the first level, -1 unchecked
+    };
+    const Case cases[] = {
+        {"three aligned numbers make one level",
+         [](TextBlockBuilder& b) {
+             b.Item(u"1.", 72, 90, u"One thing");
+             b.Item(u"2.", 72, 90, u"Two things");
+             b.Item(u"3.", 72, 90, u"Three things");
+         },
+         false, 3, 1, 3},
+        {"a wrapped line under the text continues the item",
+         [](TextBlockBuilder& b) {
+             b.Item(u"1.", 72, 90, u"One thing that runs long");
+             b.Line(u"and wraps here", 90);
+             b.Item(u"2.", 72, 90, u"Two things");
+         },
+         false, 3, 1, 3},
+        {"a gap of more than ten line heights ends the walk",
+         [](TextBlockBuilder& b) {
+             b.Item(u"1.", 72, 90, u"One thing");
+             b.Item(u"2.", 72, 90, u"Two things");
+             b.Item(u"3.", 72, 90, u"Three things", 120);
+         },
+         false, 2, -1, -1},
+        {"a heading before the list is taken with the retry flag",
+         [](TextBlockBuilder& b) {
+             b.Line(u"Things to bring", 72);
+             b.Item(u"1.", 72, 90, u"One thing");
+             b.Item(u"2.", 72, 90, u"Two things");
+         },
+         true, 3, 1, 2},
+        {"without the retry flag the heading rejects the list",
+         [](TextBlockBuilder& b) {
+             b.Line(u"Things to bring", 72);
+             b.Item(u"1.", 72, 90, u"One thing");
+             b.Item(u"2.", 72, 90, u"Two things");
+         },
+         false, 2, 0, -1},
+        {"a marker glued to its text is no list of one item",
+         [](TextBlockBuilder& b) { b.Item(u"1.", 72, 83, u"Lonely line of text"); },
+         false, 2, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory factory;
+        TextBlockBuilder block(factory);
+        c.build(block);
+        ListRun run(block, c.retry);
+        EXPECT_EQ(run.list->GetStatus(), c.status);
+        if (c.levels >= 0) {
+            EXPECT_EQ(run.list->levels.GetCount(), c.levels);
+        }
+        if (c.firstCount >= 0 && !run.list->levels.IsEmpty()) {
+            EXPECT_EQ(static_cast<BListStackEntry*>(run.list->levels.GetHead())->count, c.firstCount);
+        }
+        // Every line ends up in the list exactly once.
+        EXPECT_EQ(run.list->lines.GetCount(), run.total);
+        EXPECT_EQ(run.Owners(), "");
+    }
+}
+
+TEST(ListDetection, SequenceCheck)
+{
+    ModelFactory factory;
+    TextBlockBuilder block(factory);
+    block.Item(u"1.", 72, 90, u"One thing");
+    block.Item(u"3.", 72, 90, u"Three things");
+    CEDOCObList lines;
+    block.TakeLines(lines);
+    CEDOCObList levels;
+    const int taken = DetectListLines(lines, levels, true, -1, false, 1.25f, 0, 1);
+    // 3. is not the successor of 1.: it does not become a new item of the first level.
+    EXPECT_TRUE(taken < 2 || levels.GetCount() != 1 ||
+                static_cast<BListStackEntry*>(levels.GetHead())->count == 1);
+    while (!levels.IsEmpty())
+        delete levels.RemoveHead();
+    while (!lines.IsEmpty())
+        delete lines.RemoveHead();
+}
+
+TEST(ListItems, PruningAndDepths)
+{
+    ModelFactory factory;
+    // A stray level of one line whose marker sits at the first level's text indent.
+    TextBlockBuilder block(factory);
+    block.Item(u"1.", 72, 90, u"One thing");
+    block.Item(u"a)", 90, 105, u"Stray letter item");
+    block.Item(u"2.", 72, 90, u"Two things");
+    ListRun run(block);
+    ASSERT_EQ(run.list->GetStatus(), 3);
+    ASSERT_EQ(run.list->levels.GetCount(), 2);
+    run.list->PruneLevels();
+    EXPECT_EQ(run.list->levels.GetCount(), 1);
+    EXPECT_EQ(run.Owners(), "");
+
+    // Levels whose markers lie 0.8 apart share a depth; 15 apart they nest.
+    BList& list = *run.list;
+    list.AssignLineMarkers();
+    struct Case {
+        float secondMarkerLeft;
+        int depth;
+    };
+    for (const Case& c : {Case{72.8f, 0}, Case{87.0f, 1}}) {
+        SCOPED_TRACE(c.secondMarkerLeft);
+        while (list.levels.GetCount() > 1)
+            delete list.levels.RemoveTail();
+        auto* second = new BListStackEntry;
+        second->kind = 3;
+        second->markerLeft = c.secondMarkerLeft;
+        second->markerRight = c.secondMarkerLeft + 10;
+        list.levels.AddTail(second);
+        list.SortLevelsByIndent({});
+        ASSERT_EQ(list.levels.GetCount(), 2);
+        EXPECT_EQ(static_cast<BListStackEntry*>(list.levels.GetTail())->depth, c.depth);
+    }
+}
+
+TEST(ListItems, GapsSplitItems)
+{
+    ModelFactory factory;
+    TextBlockBuilder block(factory);
+    block.Item(u"1.", 72, 90, u"One thing that runs long");
+    block.Line(u"and wraps here", 90);
+    block.Line(u"far below the rest", 90, -1, 40);
+    CEDOCObList lines;
+    block.TakeLines(lines);
+    BList list(lines, nullptr, 0, 1, false);
+    list.ownContent = 1;
+    while (!lines.IsEmpty())
+        delete lines.RemoveHead();
+    list.AssignLineMarkers();
+    list.GroupLinesIntoItems(3);
+    // The line 40 points down is an item of its own even without a marker.
+    ASSERT_EQ(list.lines.GetCount(), 2);
+    EXPECT_TRUE(static_cast<BHybridLine*>(list.lines.GetHead())->multiLine);
+
+    // Merged items come apart into their lines again.
+    BHybridLineList out(true);
+    GroupObjectsIntoLines(static_cast<BHybridLine*>(list.lines.GetHead())->objects, out);
+    EXPECT_EQ(out.GetCount(), 2);
+}

@@ -1,0 +1,80 @@
+#pragma once
+// BTextSegment: a block of running text: its lines, the backdrop rectangles that make it up,
+// the line statistics and alignments the writers use. The segment owns its lines and
+// backdrops; once `ownsObjects` is set (the segment is final) also its lines' objects and its
+// graphics. Until then objects belong to the page lists; paths and images taken out of lines
+// go back there. Nothing here throws except on allocation failure.
+#include "engine/layout/lines/BHybridLine.h"
+#include "engine/layout/segments/BSegment.h"
+
+class CEDOCPage;
+
+class BTextSegment : public BSegment {
+public:
+    explicit BTextSegment(PageAnalysisRecord& record);
+    BTextSegment(PageAnalysisRecord& record, float left, float right, float top, float bottom);
+    // Takes every construct of `constructs` that touches the growing segment as a backdrop.
+    BTextSegment(PageAnalysisRecord& record, CEDOCObList& constructs, bool overlapMode);
+    // A paragraph cut from `source`: the lines join it, the source's backdrops over it are
+    // copied.
+    BTextSegment(PageAnalysisRecord& record, CEDOCObList& lineList, const BTextSegment& source, CEDOCPage& page,
+                 const CEDOCRect& clipRect);
+    ~BTextSegment() override;
+
+    float GetMinFontSize() const override { return minFontSize; }
+    float GetMaxFontSize() const override { return maxFontSize; }
+    bool HasNoPlainWords() const override;
+    void CollectObjectsByType(CEDOCObList* phrases, CEDOCObList* paths, CEDOCObList* images,
+                              CEDOCObList* fields) const override;
+    void TakeObjectsByType(CEDOCObList& phrases, CEDOCObList& paths, CEDOCObList& images,
+                           CEDOCObList& fields) override;
+    int GetKind() const override { return kind; }
+    int GetObjectCount() const override;
+    BStructure* GetStructure() const override { return nullptr; }
+    float GetObjectArea() const override;
+    void ClipTop(float y) override;
+
+    bool AddPhrase(CEDOCObject* object);
+    // Takes the other's objects and backdrops; the caller deletes the other.
+    void MergeFrom(BTextSegment& other, CEDOCPage& page);
+    void RecomputeBounds();
+    void BuildLines(CEDOCPage& page, const CEDOCRect& clipRect);
+    // Side 0 left, 1 right, 2 top, 3 bottom of `value` goes to the new segment; null for
+    // another side.
+    BTextSegment* SplitAtEdge(int side, float value, CEDOCPage& page);
+    CEDOCObject* FirstObject();
+    CEDOCObject* NextObject();
+    void CollectObjects(CEDOCObList& list) const;
+    float GetTextAngle() const;
+    bool Touches(const CEDOCRect& rect, bool overlapMode, float grow, bool objectMode) const;
+    void ComputeStatistics();
+    void ComputeAlignmentFlags();
+    // 2 for running prose, 1 otherwise, 0 for no lines.
+    static int ClassifyLineGroup(const CEDOCObList& lineList, int groupFlags);
+    int GetLongestPhraseLength() const;
+    bool AllLinesTitleCase() const;
+    bool IsMarkerColumn() const;
+    bool IsStandaloneText(const CEDOCRect& areaRect) const;
+
+    int preset = 240;
+    CEDOCObList backdrops{10};
+    BHybridLineList lines{false};
+    uint8_t ownsObjects = 0;
+    float firstLineIndent = 0;
+    // Set by paragraph splitting on a paragraph of more than one line.
+    uint8_t multiLine = 0;
+    float paragraphArea = 0;
+    float otherArea = 0;
+    float angle = 0;
+    uint8_t reserved3[2] = {0, 0};
+    float maxFontSize = 0;
+    float minFontSize = 0;
+    int lineCount = 0;
+
+private:
+    ListPosition cursorLine_ = nullptr;
+    ListPosition cursorObject_ = nullptr;
+};
+
+// Builds hybrid lines from the phrases of all the segments in one go.
+void CollectPhrasesAndBuildLines(const CEDOCObList& segments, BHybridLineList& lines);

@@ -1,0 +1,98 @@
+#include "engine/layout/segments/ParagraphSplitting.h"
+
+#include "engine/layout/lines/LineBuilding.h"
+#include "engine/layout/lines/ParagraphJoin.h"
+#include "engine/layout/segments/BTextSegment.h"
+#include "engine/layout/segments/PageAnalysisRecord.h"
+#include "engine/layout/tests/kit/ModelFactory.h"
+#include "engine/layout/tests/kit/OwnershipChecker.h"
+#include "engine/layout/tests/kit/TextBlocks.h"
+#include "engine/page/model/CEDOCPage.h"
+
+#include <gtest/gtest.h>
+
+using namespace layout_test;
+
+TEST(ParagraphSplitting, Breaks)
+{
+    struct Para {
+        int lines;
+        int flags; // -1 unchecked
+    };
+    struct Case {
+        const char* name;
+        void (*build)(TextBlockBuilder&, ModelFactory&, CEDOCObList& rules, CEDOCObList& obstacles);
+        std::vector<Para> expected;
+    };
+    const Case cases[] = {
+        {"one justified paragraph",
+         [](TextBlockBuilder& b, ModelFactory&, CEDOCObList&, CEDOCObList&) { b.Paragraph(5, 72, 300, 200); },
+         {{5, kAlignLeft | kAlignJustified}}},
+        {"a gap of 30 points after a 10 point line",
+         [](TextBlockBuilder& b, ModelFactory&, CEDOCObList&, CEDOCObList&) {
+             b.Paragraph(3, 72, 300, 200);
+             b.Paragraph(3, 72, 300, 200, 28);
+         },
+         {{3, kAlignLeft | kAlignJustified}, {3, kAlignLeft | kAlignJustified}}},
+        {"a gap twice the next one",
+         [](TextBlockBuilder& b, ModelFactory&, CEDOCObList&, CEDOCObList&) {
+             b.Paragraph(2, 72, 300, 200);
+             b.Paragraph(2, 72, 300, 300, 6);
+         },
+         {{2, -1}, {2, -1}}},
+        {"a rule across both lines",
+         [](TextBlockBuilder& b, ModelFactory& f, CEDOCObList& rules, CEDOCObList&) {
+             b.Paragraph(2, 72, 300, 300);
+             b.Paragraph(2, 72, 300, 200);
+             rules.AddTail(f.Rule(60, 687, 320, 687));
+         },
+         {{2, -1}, {2, -1}}},
+        {"an obstacle beside the paragraph",
+         [](TextBlockBuilder& b, ModelFactory& f, CEDOCObList&, CEDOCObList& obstacles) {
+             b.Paragraph(4, 72, 300, 300);
+             obstacles.AddTail(f.Image(CEDOCRect(150, 680, 200, 660)));
+         },
+         {{2, -1}, {1, -1}, {1, -1}}},
+        {"a table of contents gives a paragraph per line",
+         [](TextBlockBuilder& b, ModelFactory&, CEDOCObList&, CEDOCObList&) {
+             b.Line(u"Introduction ......", 72);
+             b.Line(u"Methods ......", 72);
+             b.Line(u"Results and more results", 72);
+         },
+         {{1, -1}, {1, -1}, {1, -1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory factory;
+        PageAnalysisRecord record;
+        CEDOCPage page;
+        TextBlockBuilder block(factory);
+        CEDOCObList rules, obstacles;
+        c.build(block, factory, rules, obstacles);
+        auto* segment = new BTextSegment(record, 72, 300, 712, 600);
+        block.TakeLines(segment->lines);
+        const int objects = segment->GetObjectCount();
+        CEDOCObList paragraphs;
+        SplitIntoParagraphs(segment, paragraphs, 1, rules, page, 0, true, obstacles.IsEmpty() ? nullptr : &obstacles);
+        ASSERT_EQ(paragraphs.GetCount(), static_cast<int>(c.expected.size()));
+        int total = 0;
+        size_t i = 0;
+        for (ListPosition p = paragraphs.GetHeadPosition(); p; ++i) {
+            auto* paragraph = static_cast<BTextSegment*>(paragraphs.GetNextValue(p));
+            SCOPED_TRACE(i);
+            EXPECT_EQ(paragraph->lines.GetCount(), c.expected[i].lines);
+            EXPECT_EQ(paragraph->multiLine != 0, c.expected[i].lines > 1);
+            if (c.expected[i].flags >= 0) {
+                EXPECT_EQ(paragraph->alignFlags & (kAlignLeft | kAlignJustified), c.expected[i].flags);
+            }
+            total += paragraph->GetObjectCount();
+        }
+        EXPECT_EQ(total, objects);
+        EXPECT_EQ(CheckSegments(paragraphs, &page), "");
+        while (!paragraphs.IsEmpty())
+            delete paragraphs.RemoveHead();
+        // The factory owns the page objects.
+        page.paths.RemoveAll();
+        page.images.RemoveAll();
+    }
+}

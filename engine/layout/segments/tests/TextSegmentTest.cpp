@@ -1,0 +1,157 @@
+#include "engine/layout/segments/BTextSegment.h"
+
+#include "engine/layout/lines/LineBuilding.h"
+#include "engine/layout/lines/ParagraphJoin.h"
+#include "engine/layout/segments/PageAnalysisRecord.h"
+#include "engine/layout/tests/kit/ModelFactory.h"
+#include "engine/layout/tests/kit/OwnershipChecker.h"
+#include "engine/layout/tests/kit/TextBlocks.h"
+#include "engine/page/model/CEDOCPage.h"
+
+#include <gtest/gtest.h>
+
+using namespace layout_test;
+
+namespace {
+
+// A text segment holding the builder's lines, its rectangle their union.
+BTextSegment* SegmentOf(PageAnalysisRecord& record, TextBlockBuilder& block)
+{
+    auto* segment = new BTextSegment(record);
+    block.TakeLines(segment->lines);
+    CEDOCRect bounds;
+    UnionLineBounds(segment->lines, bounds);
+    segment->CEDOCRect::CopyFrom(bounds);
+    return segment;
+}
+
+} // namespace
+
+TEST(TextSegment, IdsComeFromThePageRecord)
+{
+    ModelFactory factory;
+    PageAnalysisRecord first;
+    PageAnalysisRecord second;
+    BTextSegment a(first), b(first), c(second);
+    EXPECT_EQ(a.id, 1);
+    EXPECT_EQ(b.id, 2);
+    EXPECT_EQ(c.id, 1);
+    first.ResetSegmentIds();
+    BTextSegment d(first);
+    EXPECT_EQ(d.id, 1);
+    EXPECT_EQ(a.GetKind(), kSegmentText);
+    EXPECT_EQ(a.alignFlags, kAlignAll);
+}
+
+TEST(TextSegment, ClassifyLineGroup)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::u16string> lines;
+        int flags;
+        int expected;
+    };
+    const Case cases[] = {
+        {"four phrases ending a sentence", {u"it ends right here."}, 15, 1},
+        {"five phrases ending a sentence", {u"it ends right over here."}, 15, 2},
+        {"five title case words", {u"It Ends Right Over Here."}, 15, 1},
+        {"no sentence end", {u"it ends right over here"}, 15, 1},
+        {"prose of 12 objects with the left bit",
+         {u"one two three", u"four five six", u"seven eight nine", u"ten eleven twelve"}, kAlignLeft, 2},
+        {"prose of 11 objects", {u"one two three", u"four five six", u"seven eight nine", u"ten eleven"},
+         kAlignLeft, 1},
+        {"prose without left or justified", {u"one two three", u"four five six", u"seven eight nine",
+                                             u"ten eleven twelve"}, kAlignCentred, 1},
+        {"amounts outnumber words", {u"1.00 2.00 word"}, 15, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory factory;
+        TextBlockBuilder block(factory);
+        for (const auto& text : c.lines)
+            block.Line(text, 72);
+        EXPECT_EQ(BTextSegment::ClassifyLineGroup(block.Lines(), c.flags), c.expected);
+    }
+}
+
+TEST(TextSegment, StatisticsAndAlignment)
+{
+    ModelFactory factory;
+    PageAnalysisRecord record;
+    TextBlockBuilder block(factory);
+    block.Paragraph(5, 72, 300, 200);
+    std::unique_ptr<BTextSegment> segment(SegmentOf(record, block));
+    segment->ComputeStatistics();
+    EXPECT_EQ(segment->lineCount, 5);
+    EXPECT_FLOAT_EQ(segment->maxFontSize, 10);
+    EXPECT_GT(segment->paragraphArea, 0);
+    // A justified paragraph with a short last line.
+    EXPECT_EQ(segment->alignFlags, kAlignLeft | kAlignJustified);
+    segment->ComputeAlignmentFlags();
+    EXPECT_FALSE(segment->alignFlags & kAlignRight);
+    EXPECT_FLOAT_EQ(segment->firstLineIndent, 0);
+
+    // Phrases at 0 and 90 degrees in equal numbers: the first phrase's angle stays.
+    TextBlockBuilder turned(factory);
+    BHybridLine* line = turned.Line(u"up right", 72);
+    static_cast<CEDOCPhrase*>(line->objects.GetTail())->angle = 90;
+    std::unique_ptr<BTextSegment> mixed(SegmentOf(record, turned));
+    mixed->ComputeStatistics();
+    EXPECT_EQ(mixed->angle, 0);
+}
+
+TEST(TextSegment, SplitAtEdgeMovesObjectsOnce)
+{
+    ModelFactory factory;
+    PageAnalysisRecord record;
+    CEDOCPage page;
+    TextBlockBuilder block(factory);
+    block.Line(u"upper words here", 72);
+    block.Line(u"lower words here", 72, -1, 10);
+    std::unique_ptr<BTextSegment> segment(SegmentOf(record, block));
+    const float value = 690;
+    // A phrase straddling the cut with most of its area above it.
+    CEDOCPhrase* straddler = factory.PhraseIn(u"tall", CEDOCRect(250, 698, 270, 687));
+    segment->AddPhrase(straddler);
+    segment->UnionWith(*straddler);
+    const int objects = segment->GetObjectCount();
+
+    EXPECT_EQ(segment->SplitAtEdge(7, value, page), nullptr);
+    std::unique_ptr<BTextSegment> upper(segment->SplitAtEdge(2, value, page));
+    ASSERT_NE(upper, nullptr);
+    EXPECT_GT(upper->id, segment->id);
+    EXPECT_GE(upper->bottom, value);
+    EXPECT_LE(segment->top, value);
+    EXPECT_EQ(upper->GetObjectCount() + segment->GetObjectCount(), objects);
+    // The straddler went up and was clipped to the cut.
+    CEDOCObList upperObjects;
+    upper->CollectObjects(upperObjects);
+    EXPECT_TRUE(upperObjects.Find(straddler));
+    EXPECT_FLOAT_EQ(straddler->bottom, value);
+    CEDOCObList segments;
+    segments.AddTail(upper.get());
+    segments.AddTail(segment.get());
+    EXPECT_EQ(CheckSegments(segments, &page), "");
+}
+
+TEST(TextSegment, MergeFromTakesEverythingOnce)
+{
+    ModelFactory factory;
+    PageAnalysisRecord record;
+    CEDOCPage page;
+    TextBlockBuilder a(factory), b(factory);
+    a.Line(u"first block", 72);
+    b.Line(u"second block", 72, -1, 30);
+    std::unique_ptr<BTextSegment> one(SegmentOf(record, a));
+    auto* two = SegmentOf(record, b);
+    two->backdrops.AddTail(new CEDOCConstruct(*two, 0));
+    one->MergeFrom(*two, page);
+    EXPECT_EQ(two->GetObjectCount(), 0);
+    EXPECT_EQ(two->backdrops.GetCount(), 0);
+    delete two;
+    EXPECT_EQ(one->GetObjectCount(), 4);
+    EXPECT_EQ(one->backdrops.GetCount(), 1);
+    CEDOCObList segments;
+    segments.AddTail(one.get());
+    EXPECT_EQ(CheckSegments(segments, &page), "");
+}
