@@ -11,6 +11,7 @@ PKGS=(
   libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core fonts-liberation2 fonts-urw-base35
   qpdf poppler-utils poppler-data     # peers that the corpus tests compare with
   libjpeg-turbo-progs python3-pil     # JPEG samples the DCT decoder is compared with
+  libopenjp2-tools                    # JPEG 2000 encoder and decoder the JPX tests compare with
   hyperfine
 )
 

@@ -1,0 +1,72 @@
+// Images encoded by the reference encoder decode back to their source: exactly with the
+// reversible transform, within 40 dB with the irreversible one.
+#include "htmlengine/reader/jpx/JpxDecoder.h"
+#include "JpxTestFiles.h"
+
+#include <unistd.h>
+
+using namespace jpxtest;
+
+namespace {
+
+struct Case {
+    const char* name;
+    int width, height, components, maxValue;
+    const char* options;
+    const char* extension;
+    bool lossless;
+};
+
+const Case kCases[] = {
+    {"grey 5/3", 67, 45, 1, 255, "", "j2k", true},
+    {"RGB with the component transform", 50, 37, 3, 255, "-mct 1", "j2k", true},
+    {"12-bit grey", 41, 33, 1, 4095, "", "j2k", true},
+    {"three tiles", 80, 40, 3, 255, "-t 30,40 -n 4", "j2k", true},
+    {"tiles across and down", 70, 70, 1, 255, "-t 32,32 -n 3", "j2k", true},
+    {"three layers LRCP", 64, 48, 3, 255, "-r 40,10,1 -p LRCP", "j2k", true},
+    {"three layers RLCP", 64, 48, 3, 255, "-r 40,10,1 -p RLCP", "j2k", true},
+    {"three layers RPCL", 64, 48, 3, 255, "-r 40,10,1 -p RPCL", "j2k", true},
+    {"small code-blocks, odd origin", 45, 29, 1, 255, "-b 8,16 -d 3,5", "j2k", true},
+    {"9/7", 96, 64, 3, 255, "-I", "j2k", false},
+    {"9/7 grey in tiles", 60, 50, 1, 255, "-I -t 25,25 -n 4", "j2k", false},
+    {"JP2 grey", 33, 21, 1, 255, "-n 4", "jp2", true},
+    {"JP2 RGB", 40, 30, 3, 255, "-n 4", "jp2", true},
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class JpxRoundTrip : public testing::TestWithParam<Case> {};
+
+TEST_P(JpxRoundTrip, DecodesToTheSource)
+{
+    const Case& c = GetParam();
+    if (!HaveTool("opj_compress"))
+        GTEST_SKIP() << "opj_compress not installed";
+    const fs::path dir = ScratchDir("roundtrip");
+    const Pnm source = MakeImage(c.width, c.height, c.components, c.maxValue);
+    const fs::path in = dir / (c.components == 1 ? "in.pgm" : "in.ppm");
+    const fs::path out = dir / (std::string("out.") + c.extension);
+    WritePnm(in, source);
+    ASSERT_TRUE(RunCommand("opj_compress -i " + in.string() + " -o " + out.string() + " " + c.options));
+    const std::vector<uint8_t> data = ReadFile(out);
+    fs::remove_all(dir);
+
+    ImageDecodeInput input;
+    const std::vector<uint8_t> decoded = JpxDecode(input, data, kPipelineLimit);
+    const int bits = c.maxValue > 255 ? 12 : 8;
+    const std::vector<int> samples = Unpack(decoded, bits, source.samples.size());
+    ASSERT_EQ(samples.size(), source.samples.size());
+    if (c.lossless)
+        EXPECT_EQ(samples, source.samples);
+    else
+        EXPECT_GE(Psnr(samples, source.samples, c.maxValue), 40.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encoded, JpxRoundTrip, testing::ValuesIn(kCases), [](const auto& info) {
+    std::string name;
+    for (const char* p = info.param.name; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+});
+
+} // namespace
