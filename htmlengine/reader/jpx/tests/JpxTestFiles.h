@@ -56,8 +56,14 @@ inline Pnm ReadPnm(const fs::path& path)
     Pnm image;
     size_t pos = 0;
     auto token = [&] {
-        while (pos < bytes.size() && std::isspace(bytes[pos]))
-            ++pos;
+        for (;;) {
+            while (pos < bytes.size() && std::isspace(bytes[pos]))
+                ++pos;
+            if (pos >= bytes.size() || bytes[pos] != '#')
+                break;
+            while (pos < bytes.size() && bytes[pos] != '\n')
+                ++pos;
+        }
         std::string text;
         while (pos < bytes.size() && !std::isspace(bytes[pos]))
             text += static_cast<char>(bytes[pos++]);
