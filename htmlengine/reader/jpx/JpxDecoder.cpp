@@ -448,7 +448,7 @@ bool JpxDecoder::ReadTilePart()
     } else {
         if (psot < 14)
             return false;
-        tilePartEnd = int64_t(sotStart) + psot - 2;
+        tilePartEnd = int64_t(sotStart) + psot;
     }
     for (;;) {
         uint32_t marker = 0, length = 0;
