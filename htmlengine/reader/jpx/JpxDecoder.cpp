@@ -10,10 +10,9 @@ constexpr uint32_t Tag(char a, char b, char c, char d)
     return (uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) | (uint32_t(uint8_t(c)) << 8) | uint8_t(d);
 }
 
-constexpr uint32_t kMarkerSoc = 0x4F, kMarkerSiz = 0x51, kMarkerCod = 0x52, kMarkerCoc = 0x53, kMarkerTlm = 0x55,
-                   kMarkerPlm = 0x57, kMarkerPlt = 0x58, kMarkerQcd = 0x5C, kMarkerQcc = 0x5D, kMarkerRgn = 0x5E,
-                   kMarkerPoc = 0x5F, kMarkerPpm = 0x60, kMarkerPpt = 0x61, kMarkerSot = 0x90, kMarkerSod = 0x93,
-                   kMarkerEoc = 0xD9;
+constexpr uint32_t kMarkerSoc = 0x4F, kMarkerSiz = 0x51, kMarkerCod = 0x52, kMarkerCoc = 0x53, kMarkerQcd = 0x5C,
+                   kMarkerQcc = 0x5D, kMarkerRgn = 0x5E, kMarkerPoc = 0x5F, kMarkerPpm = 0x60, kMarkerPpt = 0x61,
+                   kMarkerSot = 0x90, kMarkerSod = 0x93, kMarkerEoc = 0xD9;
 
 int64_t CeilDiv(int64_t a, int64_t b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); }
 

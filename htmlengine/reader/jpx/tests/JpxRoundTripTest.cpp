@@ -1,6 +1,7 @@
 // Images encoded by the reference encoder decode back to their source: exactly with the
 // reversible transform, within 40 dB with the irreversible one.
 #include "htmlengine/reader/jpx/JpxDecoder.h"
+#include "JpxStreamBuilder.h"
 #include "JpxTestFiles.h"
 
 #include <unistd.h>
@@ -68,5 +69,65 @@ INSTANTIATE_TEST_SUITE_P(Encoded, JpxRoundTrip, testing::ValuesIn(kCases), [](co
         name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return name;
 });
+
+} // namespace
+
+namespace {
+
+// The file's header superbox with its colour specification replaced by `colour` boxes.
+std::vector<uint8_t> WithColourBoxes(const std::vector<uint8_t>& jp2, const std::vector<std::vector<uint8_t>>& colour)
+{
+    auto u32 = [](const std::vector<uint8_t>& b, size_t at) {
+        return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
+    };
+    std::vector<uint8_t> out;
+    for (size_t at = 0; at + 8 <= jp2.size();) {
+        const uint32_t length = u32(jp2, at);
+        const std::string type(jp2.begin() + at + 4, jp2.begin() + at + 8);
+        if (length < 8 || at + length > jp2.size())
+            return {};
+        if (type != "jp2h") {
+            out.insert(out.end(), jp2.begin() + at, jp2.begin() + at + length);
+        } else {
+            std::vector<uint8_t> inner;
+            for (size_t in = at + 8; in + 8 <= at + length;) {
+                const uint32_t innerLength = u32(jp2, in);
+                if (innerLength < 8)
+                    return {};
+                if (std::string(jp2.begin() + in + 4, jp2.begin() + in + 8) == "colr") {
+                    for (const auto& box : colour)
+                        inner.insert(inner.end(), box.begin(), box.end());
+                } else {
+                    inner.insert(inner.end(), jp2.begin() + in, jp2.begin() + in + innerLength);
+                }
+                in += innerLength;
+            }
+            const auto box = Box("jp2h", inner);
+            out.insert(out.end(), box.begin(), box.end());
+        }
+        at += length;
+    }
+    return out;
+}
+
+TEST(JpxRoundTripColour, ProfileAloneIsRefusedBesideAnEnumeratedSpaceDecodes)
+{
+    if (!HaveTool("opj_compress"))
+        GTEST_SKIP() << "opj_compress not installed";
+    const fs::path dir = ScratchDir("colour");
+    const Pnm source = MakeImage(36, 28, 3, 255);
+    WritePnm(dir / "in.ppm", source);
+    ASSERT_TRUE(RunCommand("opj_compress -n 3 -i " + (dir / "in.ppm").string() + " -o " + (dir / "out.jp2").string()));
+    const std::vector<uint8_t> jp2 = ReadFile(dir / "out.jp2");
+    fs::remove_all(dir);
+
+    const std::vector<uint8_t> both = WithColourBoxes(jp2, {ProfileColour(), EnumeratedColour(16)});
+    const std::vector<uint8_t> profileOnly = WithColourBoxes(jp2, {ProfileColour()});
+    ASSERT_FALSE(both.empty());
+    ImageDecodeInput input;
+    const std::vector<uint8_t> decoded = JpxDecode(input, both, kPipelineLimit);
+    EXPECT_EQ(std::vector<int>(decoded.begin(), decoded.end()), source.samples);
+    EXPECT_TRUE(JpxDecode(input, profileOnly, kPipelineLimit).empty());
+}
 
 } // namespace
