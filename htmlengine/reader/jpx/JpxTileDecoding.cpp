@@ -149,11 +149,18 @@ bool JpxDecoder::ReadPacket(JpxTile& tile, JpxTileComponent& component, JpxResol
                             int64_t& remaining)
 {
     (void)tile;
-    (void)component;
     bitCount_ = 0;
     lastByteFF_ = false;
     packetReadFailed_ = false;
     const uint32_t start = input_.position;
+    // Start-of-packet and end-of-header markers, when the coding style announces them, are stepped over.
+    auto skipMarker = [this](uint8_t code, uint32_t size) {
+        if (uint64_t(input_.position) + size <= input_.length && input_.data[input_.position] == 0xFF &&
+            input_.data[input_.position + 1] == code)
+            input_.position += size;
+    };
+    if (component.coding.style & 2)
+        skipMarker(0x91, 6);
     auto readBit = [this] { return ReadPacketBit(); };
     int present = ReadPacketBit();
     if (present < 0)
@@ -235,6 +242,8 @@ bool JpxDecoder::ReadPacket(JpxTile& tile, JpxTileComponent& component, JpxResol
     AlignPacketHeader();
     if (packetReadFailed_)
         return false;
+    if (component.coding.style & 4)
+        skipMarker(0x92, 2);
     remaining -= int64_t(input_.position) - start;
     for (JpxSubband& band : level.bands) {
         for (JpxCodeBlock& block : band.blocks) {
