@@ -35,13 +35,22 @@ std::vector<uint8_t> JpxDecoder::Decode(std::span<const uint8_t> data)
     if (data.size() > UINT32_MAX)
         return {};
     input_.Set(data.data(), static_cast<uint32_t>(data.size()));
-    // Sample arrays and the tile tree share one allowance with the output.
-    structureBudget_ = outputLimit_;
+    // Sample arrays and the tile tree share one allowance in bytes: four per output byte.
+    structureBudget_ = uint64_t(outputLimit_) * 4;
+    stepBudget_ = kMaxPacketSteps;
     bool ok = ReadBoxes();
     input_.Release();
     if (!ok || !decoded_)
         return {};
     return ProduceOutput();
+}
+
+bool JpxDecoder::Charge(uint64_t bytes)
+{
+    if (bytes > structureBudget_)
+        return false;
+    structureBudget_ -= bytes;
+    return true;
 }
 
 bool JpxDecoder::ReadBoxHeader(uint32_t& type, uint64_t& dataLength)
@@ -245,10 +254,8 @@ bool JpxDecoder::ReadSiz()
         samples += uint64_t(CeilDiv(im.xsiz, xr) - CeilDiv(im.xosiz, xr)) *
                    uint64_t(CeilDiv(im.ysiz, yr) - CeilDiv(im.yosiz, yr));
     }
-    // Four bytes per sample while decoding: bounded by the output's allowance.
-    if (samples > structureBudget_)
+    if (!Charge(samples * sizeof(int32_t)))
         return false;
-    structureBudget_ -= samples;
     im.tiles.assign(size_t(im.tilesAcross) * im.tilesDown, JpxTile{});
     mainCoding_.assign(im.csiz, JpxCodingStyle{});
     mainQuantisation_.assign(im.csiz, JpxQuantisation{});
@@ -552,6 +559,8 @@ bool JpxDecoder::SetUpTile(uint32_t index)
         if ((tc.quantisation.style & 0x1F) != 1 && tc.quantisation.values.size() < bands)
             return false;
         tc.samples.assign(size_t(tc.Width()) * tc.Height(), 0);
+        if (!Charge((levels + 1) * sizeof(JpxResolutionLevel) + bands * sizeof(JpxSubband)))
+            return false;
         tc.levels.resize(levels + 1);
         for (int r = 0; r <= levels; ++r) {
             JpxResolutionLevel& res = tc.levels[r];
@@ -578,10 +587,9 @@ bool JpxDecoder::SetUpTile(uint32_t index)
                     band.blocksAcross = static_cast<uint32_t>((band.x1 - 1) / cw - bx0 + 1);
                     band.blocksDown = static_cast<uint32_t>((band.y1 - 1) / ch - by0 + 1);
                     const uint64_t count = uint64_t(band.blocksAcross) * band.blocksDown;
-                    // Tag trees and blocks: a few hundred bytes per block, charged to the allowance.
-                    if (count * 8 > structureBudget_)
+                    // Each block with its share of both tag trees.
+                    if (!Charge(count * (sizeof(JpxCodeBlock) + 24)))
                         return false;
-                    structureBudget_ -= count * 8;
                     band.inclusion.Init(band.blocksAcross, band.blocksDown);
                     band.zeroBitPlanes.Init(band.blocksAcross, band.blocksDown);
                     band.blocks.resize(count);
@@ -599,6 +607,7 @@ bool JpxDecoder::SetUpTile(uint32_t index)
         }
     }
     tile.cursorComponent = tile.cursorResolution = tile.cursorLayer = 0;
+    tile.packetSteps = 0;
     tile.setUp = true;
     return true;
 }

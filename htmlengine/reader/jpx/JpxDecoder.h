@@ -92,6 +92,7 @@ struct JpxTile {
     bool setUp = false;
     int maxLevels = 0;
     uint32_t cursorComponent = 0, cursorResolution = 0, cursorLayer = 0;
+    uint64_t packetSteps = 0;
     // Coding and quantisation of this tile when its own header changed them; else the main's.
     std::vector<JpxCodingStyle> coding;
     std::vector<JpxQuantisation> quantisation;
@@ -134,6 +135,7 @@ public:
     static bool InverseComponentTransform(JpxTile& tile);
 
 private:
+    bool Charge(uint64_t bytes);
     bool ReadBoxes();
     bool ReadBoxHeader(uint32_t& type, uint64_t& dataLength);
     bool ReadColourSpecification(uint64_t dataLength);
@@ -171,6 +173,9 @@ private:
     uint8_t mainComponentTransform_ = 0;
     bool decoded_ = false;
     uint64_t structureBudget_ = 0;
+    // Packet cursor steps over the whole decode, skipped positions included.
+    static constexpr uint64_t kMaxPacketSteps = uint64_t(1) << 26;
+    uint64_t stepBudget_ = 0;
 
     // Packet-header bit reader.
     uint32_t bitBuffer_ = 0;

@@ -112,18 +112,19 @@ bool JpxDecoder::ReadTilePartData(JpxTile& tile, int64_t remaining)
     const uint32_t resolutions = uint32_t(tile.maxLevels) + 1;
     const uint32_t layers = tile.layers;
     const uint64_t combinations = uint64_t(components) * resolutions * layers;
-    uint64_t skipped = 0;
     while (remaining > 0) {
+        // A tile holds one packet per position; data past the last one is not read.
+        if (tile.packetSteps >= combinations)
+            break;
+        if (stepBudget_ == 0)
+            return false;
+        --stepBudget_;
+        ++tile.packetSteps;
         const uint32_t c = tile.cursorComponent, r = tile.cursorResolution, l = tile.cursorLayer;
         JpxTileComponent& tc = tile.components[c];
         // Components with fewer levels, and empty levels, have no packets there.
-        if (r <= tc.coding.levels && !tc.levels[r].Empty()) {
-            if (!ReadPacket(tile, tc, tc.levels[r], l, remaining))
-                return false;
-            skipped = 0;
-        } else if (++skipped > combinations) {
-            break;  // no packet left anywhere in the tile
-        }
+        if (r <= tc.coding.levels && !tc.levels[r].Empty() && !ReadPacket(tile, tc, tc.levels[r], l, remaining))
+            return false;
         uint32_t* order[3];
         uint32_t counts[3];
         switch (tile.progression) {

@@ -25,6 +25,7 @@ struct CodestreamSpec {
     int cocComponent = -1;  // a COC giving this component no decomposition levels
     uint16_t isot = 0;
     uint32_t packetCount = 0;  // 0: one per component, resolution and layer
+    bool psotZero = false;     // the tile-part runs to the end of the codestream
 };
 
 class ByteWriter {
