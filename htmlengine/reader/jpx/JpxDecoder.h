@@ -187,4 +187,5 @@ private:
     std::vector<uint32_t> magnitude_;
     std::vector<uint8_t> bitCountOf_;
     std::vector<uint8_t> flags_;
+    std::vector<uint8_t> neighbours_;
 };

@@ -2,6 +2,7 @@
 #include "htmlengine/reader/jpx/JpxDecoder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -283,15 +284,22 @@ void JpxDecoder::DecodeCodeBlock(const JpxTileComponent& component, const JpxSub
     contexts.states[18] = 46 << 1;
     mq.Start();
 
-    const int orientation = band.orientation;
+    // Each coefficient keeps a mask of its significant neighbours, so a context is one lookup.
+    static const auto kContexts = [] {
+        std::array<std::array<uint8_t, 256>, 4> table{};
+        for (int o = 0; o < 4; ++o)
+            for (int m = 0; m < 256; ++m) {
+                const int hsum = (m & 1) + ((m >> 1) & 1), vsum = ((m >> 2) & 1) + ((m >> 3) & 1);
+                const int dsum = ((m >> 4) & 1) + ((m >> 5) & 1) + ((m >> 6) & 1) + ((m >> 7) & 1);
+                table[o][m] = static_cast<uint8_t>(SignificanceContext(o, hsum, vsum, dsum));
+            }
+        return table;
+    }();
+    const auto& contextOf = kContexts[band.orientation & 3];
+    neighbours_.assign(flags_.size(), 0);
     auto flagAt = [&](int x, int y) -> uint8_t& { return flags_[size_t(y + 1) * stride + (x + 1)]; };
     auto significanceContext = [&](int x, int y) {
-        const uint8_t* f = &flagAt(x, y);
-        const int hsum = (f[-1] & kSignificant) + (f[1] & kSignificant);
-        const int vsum = (f[-stride] & kSignificant) + (f[stride] & kSignificant);
-        const int dsum = (f[-stride - 1] & kSignificant) + (f[-stride + 1] & kSignificant) +
-                         (f[stride - 1] & kSignificant) + (f[stride + 1] & kSignificant);
-        return SignificanceContext(orientation, hsum, vsum, dsum);
+        return int(contextOf[neighbours_[size_t(y + 1) * stride + (x + 1)]]);
     };
     auto contribution = [](uint8_t f) { return (f & kSignificant) ? ((f & kNegative) ? -1 : 1) : 0; };
     auto decodeSign = [&](int x, int y) {
@@ -312,6 +320,16 @@ void JpxDecoder::DecodeCodeBlock(const JpxTileComponent& component, const JpxSub
     auto becomeSignificant = [&](int x, int y) {
         uint8_t& f = flagAt(x, y);
         f |= kSignificant;
+        // Seen from each neighbour: west is bit 0, east 1, north 2, south 3, then the diagonals.
+        uint8_t* n = &neighbours_[size_t(y + 1) * stride + (x + 1)];
+        n[1] |= 1;
+        n[-1] |= 2;
+        n[stride] |= 4;
+        n[-stride] |= 8;
+        n[stride + 1] |= 16;
+        n[stride - 1] |= 32;
+        n[-stride + 1] |= 64;
+        n[-stride - 1] |= 128;
         if (decodeSign(x, y))
             f |= kNegative;
     };
@@ -358,13 +376,8 @@ void JpxDecoder::DecodeCodeBlock(const JpxTileComponent& component, const JpxSub
                         if (!(f & kSignificant) || (f & kVisited))
                             continue;
                         int cx = 16;
-                        if (!(f & kRefined)) {
-                            const uint8_t* p = &f;
-                            const bool neighbour =
-                                ((p[-1] | p[1] | p[-stride] | p[stride] | p[-stride - 1] | p[-stride + 1] |
-                                  p[stride - 1] | p[stride + 1]) & kSignificant) != 0;
-                            cx = neighbour ? 15 : 14;
-                        }
+                        if (!(f & kRefined))
+                            cx = neighbours_[size_t(y + 1) * stride + (x + 1)] ? 15 : 14;
                         addBit(x, y, mq.DecodeBit(contexts, uint32_t(cx)));
                         f |= kRefined;
                     } else {
