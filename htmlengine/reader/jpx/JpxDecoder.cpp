@@ -290,7 +290,11 @@ bool JpxDecoder::ReadCod(std::vector<JpxCodingStyle>& styles, JpxTile* tile, uin
         style.blockStyle = static_cast<uint8_t>(blockStyle);
         style.transform = static_cast<uint8_t>(transform);
     }
-    // Precinct sizes are read past: every resolution level is one precinct.
+    std::vector<uint8_t> precincts;
+    if (!ReadPrecincts(scod, levels, precincts))
+        return false;
+    for (auto& style : styles)
+        style.precincts = precincts;
     return true;
 }
 
@@ -312,6 +316,20 @@ bool JpxDecoder::ReadCoc(std::vector<JpxCodingStyle>& styles, uint32_t length)
     style.ycb = static_cast<uint8_t>(ycb + 2);
     style.blockStyle = static_cast<uint8_t>(blockStyle);
     style.transform = static_cast<uint8_t>(transform);
+    return ReadPrecincts(scoc, levels, style.precincts);
+}
+
+bool JpxDecoder::ReadPrecincts(uint32_t codingStyle, uint32_t levels, std::vector<uint8_t>& precincts)
+{
+    precincts.assign(levels + 1, 0xFF);
+    if (!(codingStyle & 1))
+        return true;
+    for (uint8_t& p : precincts) {
+        uint32_t value = 0;
+        if (!input_.ReadUInt8(value))
+            return false;
+        p = static_cast<uint8_t>(value);
+    }
     return true;
 }
 
@@ -554,6 +572,10 @@ bool JpxDecoder::SetUpTile(uint32_t index)
         tc.y1 = static_cast<int32_t>(CeilDiv(tile.y1, tc.yr));
         const int levels = tc.coding.levels;
         tile.maxLevels = std::max(tile.maxLevels, levels);
+        // Arithmetic bypass and per-pass termination split a contribution into several
+        // codeword segments, which this decoder does not read.
+        if (tc.coding.blockStyle & 0x05)
+            return false;
         // Every band needs its step value (scalar derived quantisation derives them from one).
         const size_t bands = size_t(3) * levels + 1;
         if ((tc.quantisation.style & 0x1F) != 1 && tc.quantisation.values.size() < bands)
@@ -569,6 +591,12 @@ bool JpxDecoder::SetUpTile(uint32_t index)
             res.y0 = static_cast<int32_t>(CeilDiv(tc.y0, scale));
             res.x1 = static_cast<int32_t>(CeilDiv(tc.x1, scale));
             res.y1 = static_cast<int32_t>(CeilDiv(tc.y1, scale));
+            // Each resolution level is read as one precinct: smaller precincts are refused.
+            const uint8_t precinct = size_t(r) < tc.coding.precincts.size() ? tc.coding.precincts[r] : 0xFF;
+            const int64_t pw = int64_t(1) << (precinct & 0xF), ph = int64_t(1) << (precinct >> 4);
+            if (res.x0 < res.x1 && res.y0 < res.y1 &&
+                (CeilDiv(res.x1, pw) - res.x0 / pw > 1 || CeilDiv(res.y1, ph) - res.y0 / ph > 1))
+                return false;
             const int k = r == 0 ? levels : levels - r + 1;
             const int64_t bandScale = int64_t(1) << k;
             const int64_t half = r == 0 ? 0 : bandScale / 2;

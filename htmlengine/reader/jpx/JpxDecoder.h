@@ -23,6 +23,7 @@ struct JpxCodingStyle {
     uint8_t ycb = 6;
     uint8_t blockStyle = 0;
     uint8_t transform = 1;  // 0: 9/7 irreversible, 1: 5/3 reversible
+    std::vector<uint8_t> precincts;  // per resolution: width exponent in bits 0-3, height in 4-7
 };
 
 struct JpxQuantisation {
@@ -144,6 +145,7 @@ private:
     bool ReadSiz();
     bool ReadCod(std::vector<JpxCodingStyle>& styles, JpxTile* tile, uint32_t length);
     bool ReadCoc(std::vector<JpxCodingStyle>& styles, uint32_t length);
+    bool ReadPrecincts(uint32_t codingStyle, uint32_t levels, std::vector<uint8_t>& precincts);
     bool ReadQcd(std::vector<JpxQuantisation>& quants, uint32_t length, bool perComponent);
     bool ReadTilePart();
     bool SetUpTile(uint32_t index);

@@ -266,7 +266,6 @@ bool JpxDecoder::ReadPacket(JpxTile& tile, JpxTileComponent& component, JpxResol
 void JpxDecoder::DecodeCodeBlock(const JpxTileComponent& component, const JpxSubband& band, const JpxCodeBlock& block,
                                  int resolution)
 {
-    (void)component;
     (void)resolution;
     const int w = block.x1 - block.x0, h = block.y1 - block.y0;
     const int stride = w + 2;
@@ -279,9 +278,13 @@ void JpxDecoder::DecodeCodeBlock(const JpxTileComponent& component, const JpxSub
     source.Set(block.data.data(), static_cast<uint32_t>(block.data.size()));
     MqDecoder mq(source, static_cast<int32_t>(std::min<size_t>(block.data.size(), INT32_MAX)));
     MqContexts contexts(19);
-    contexts.states[0] = 4 << 1;
-    contexts.states[17] = 3 << 1;
-    contexts.states[18] = 46 << 1;
+    auto resetContexts = [&] {
+        std::fill(contexts.states.begin(), contexts.states.end(), 0);
+        contexts.states[0] = 4 << 1;
+        contexts.states[17] = 3 << 1;
+        contexts.states[18] = 46 << 1;
+    };
+    resetContexts();
     mq.Start();
 
     // Each coefficient keeps a mask of its significant neighbours, so a context is one lookup.
@@ -298,14 +301,19 @@ void JpxDecoder::DecodeCodeBlock(const JpxTileComponent& component, const JpxSub
     const auto& contextOf = kContexts[band.orientation & 3];
     neighbours_.assign(flags_.size(), 0);
     auto flagAt = [&](int x, int y) -> uint8_t& { return flags_[size_t(y + 1) * stride + (x + 1)]; };
-    auto significanceContext = [&](int x, int y) {
-        return int(contextOf[neighbours_[size_t(y + 1) * stride + (x + 1)]]);
+    // Vertically causal contexts: the last row of a stripe does not look at the next stripe.
+    const bool causal = component.coding.blockStyle & 0x08;
+    auto neighbourMask = [&](int x, int y) {
+        const uint8_t mask = neighbours_[size_t(y + 1) * stride + (x + 1)];
+        return causal && (y & 3) == 3 ? uint8_t(mask & ~0xC8) : mask;
     };
+    auto significanceContext = [&](int x, int y) { return int(contextOf[neighbourMask(x, y)]); };
     auto contribution = [](uint8_t f) { return (f & kSignificant) ? ((f & kNegative) ? -1 : 1) : 0; };
     auto decodeSign = [&](int x, int y) {
         const uint8_t* f = &flagAt(x, y);
         const int hc = std::clamp(contribution(f[-1]) + contribution(f[1]), -1, 1);
-        const int vc = std::clamp(contribution(f[-stride]) + contribution(f[stride]), -1, 1);
+        const int south = causal && (y & 3) == 3 ? 0 : contribution(f[stride]);
+        const int vc = std::clamp(contribution(f[-stride]) + south, -1, 1);
         static constexpr int kContext[3][3] = {{13, 12, 11}, {10, 9, 10}, {11, 12, 13}};
         const int cx = kContext[hc + 1][vc + 1];
         const int xorBit = (hc < 0 || (hc == 0 && vc < 0)) ? 1 : 0;
@@ -377,7 +385,7 @@ void JpxDecoder::DecodeCodeBlock(const JpxTileComponent& component, const JpxSub
                             continue;
                         int cx = 16;
                         if (!(f & kRefined))
-                            cx = neighbours_[size_t(y + 1) * stride + (x + 1)] ? 15 : 14;
+                            cx = neighbourMask(x, y) ? 15 : 14;
                         addBit(x, y, mq.DecodeBit(contexts, uint32_t(cx)));
                         f |= kRefined;
                     } else {
@@ -391,9 +399,15 @@ void JpxDecoder::DecodeCodeBlock(const JpxTileComponent& component, const JpxSub
                 }
             }
         }
-        if (kind == 2)
+        if (kind == 2) {
             for (uint8_t& f : flags_)
                 f &= uint8_t(~kVisited);
+            if (component.coding.blockStyle & 0x20)
+                for (int i = 0; i < 4; ++i)
+                    mq.DecodeBit(contexts, 18);  // segmentation symbol
+        }
+        if (component.coding.blockStyle & 0x02)
+            resetContexts();
     }
 }
 

@@ -31,6 +31,7 @@ const Case kCases[] = {
     {"tile-parts by resolution", 64, 48, 3, 255, "-t 32,48 -n 3 -TP R", "j2k", true},
     {"tile-parts by layer", 64, 48, 1, 255, "-r 30,1 -TP L", "j2k", true},
     {"start-of-packet and end-of-header markers", 64, 48, 3, 255, "-SOP -EPH -r 20,1", "j2k", true},
+    {"context reset, causal contexts, segmentation symbols", 64, 48, 3, 255, "-M 58 -r 20,1", "j2k", true},
     {"9/7", 96, 64, 3, 255, "-I", "j2k", false},
     {"9/7 grey in tiles", 60, 50, 1, 255, "-I -t 25,25 -n 4", "j2k", false},
     {"JP2 grey", 33, 21, 1, 255, "-n 4", "jp2", true},
@@ -131,6 +132,27 @@ TEST(JpxRoundTripColour, ProfileAloneIsRefusedBesideAnEnumeratedSpaceDecodes)
     const std::vector<uint8_t> decoded = JpxDecode(input, both, kPipelineLimit);
     EXPECT_EQ(std::vector<int>(decoded.begin(), decoded.end()), source.samples);
     EXPECT_TRUE(JpxDecode(input, profileOnly, kPipelineLimit).empty());
+}
+
+} // namespace
+
+namespace {
+
+// Coding choices the decoder does not read are refused rather than decoded wrongly.
+TEST(JpxRoundTripRefused, UnreadCodingChoicesGiveEmptyOutput)
+{
+    if (!HaveTool("opj_compress"))
+        GTEST_SKIP() << "opj_compress not installed";
+    const fs::path dir = ScratchDir("refused");
+    WritePnm(dir / "in.pgm", MakeImage(64, 64, 1, 255));
+    for (const char* options : {"-c [16,16]", "-M 1", "-M 4"}) {
+        SCOPED_TRACE(options);
+        const fs::path out = dir / "out.j2k";
+        ASSERT_TRUE(RunCommand("opj_compress -i " + (dir / "in.pgm").string() + " -o " + out.string() + " " + options));
+        ImageDecodeInput input;
+        EXPECT_TRUE(JpxDecode(input, ReadFile(out), kPipelineLimit).empty());
+    }
+    fs::remove_all(dir);
 }
 
 } // namespace
