@@ -165,10 +165,10 @@ bool JpxDecoder::ReadColourSpecification(uint64_t dataLength)
     uint32_t method = 0, precedence = 0, approximation = 0;
     if (!input_.ReadUInt8(method) || !input_.ReadUInt8(precedence) || !input_.ReadUInt8(approximation))
         return false;
-    JpxColourSpecification spec;
-    spec.method = static_cast<uint8_t>(method);
-    spec.precedence = static_cast<int8_t>(precedence);
-    spec.approximation = static_cast<uint8_t>(approximation);
+    JpxColourSpecification candidate;
+    candidate.method = static_cast<uint8_t>(method);
+    candidate.precedence = static_cast<int8_t>(precedence);
+    candidate.approximation = static_cast<uint8_t>(approximation);
     if (method != 1)
         return true;  // profiles and vendor methods choose nothing; the box end is skipped to
     uint32_t space = 0;
@@ -177,21 +177,21 @@ bool JpxDecoder::ReadColourSpecification(uint64_t dataLength)
     static constexpr uint32_t kAccepted[] = {0, 1, 3, 4, 9, 11, 12, 13, 16, 17, 18, 20, 21, 22, 23, 24};
     if (space == 14) {
         if (dataLength == 35) {
-            for (uint32_t& value : spec.lab)
+            for (uint32_t& value : candidate.lab)
                 if (!input_.ReadUInt32(value))
                     return false;
         } else if (dataLength == 7) {
             const uint32_t defaults[7] = {100, 0, 255, 128, 255, 96, 0x443530};
-            std::copy(defaults, defaults + 7, spec.lab);
+            std::copy(defaults, defaults + 7, candidate.lab);
         } else {
             return false;
         }
     } else if (std::find(std::begin(kAccepted), std::end(kAccepted), space) == std::end(kAccepted)) {
         return false;
     }
-    spec.enumeratedSpace = space;
-    if (!colourChosen || spec.precedence > colour.precedence) {
-        colour = spec;
+    candidate.enumeratedSpace = space;
+    if (!colourChosen || candidate.precedence > colour.precedence) {
+        colour = candidate;
         colourChosen = true;
     }
     return true;
