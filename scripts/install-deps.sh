@@ -14,6 +14,7 @@ PKGS=(
   qpdf poppler-utils poppler-data     # peers that the corpus tests compare with; CMaps of gleanhtml
   libjpeg-turbo-progs python3-pil     # JPEG samples the DCT decoder is compared with
   python3-fonttools                   # builds gleanhtml's ZAPFDING.TTF
+  libopenjp2-tools                    # JPEG 2000 encoder and decoder the JPX tests compare with
   hyperfine
   mupdf-tools                         # mutool, the second peer of the extraction benchmark
 )
