@@ -3,6 +3,7 @@
 #include "htmlengine/reader/codecs/CcittFaxDecoder.h"
 #include "htmlengine/reader/codecs/DctDecoder.h"
 #include "htmlengine/reader/jbig2/Jbig2Decoder.h"
+#include "htmlengine/reader/jpx/JpxDecoder.h"
 
 #include <span>
 
@@ -48,6 +49,15 @@ void Jbig2(CFilterBuffer& output, int32_t* outputLength, const uint8_t* input, i
     *outputLength = int32_t(output.Size());
 }
 
+// JPEG 2000 refuses what it cannot decode with an empty image; the stream itself failed.
+void Jpx(CFilterBuffer& output, int32_t* outputLength, const uint8_t* input, int32_t inputLength)
+{
+    ImageDecodeInput reader;
+    std::span<const uint8_t> data(input, inputLength > 0 ? std::size_t(inputLength) : 0);
+    output.Bytes() = JpxDecode(reader, data, output.Limit());
+    *outputLength = output.Size() ? int32_t(output.Size()) : -1;
+}
+
 } // namespace
 
 void PlugImageDecoders(CDecoderPlugins& plugins)
@@ -55,6 +65,7 @@ void PlugImageDecoders(CDecoderPlugins& plugins)
     plugins.dct = Dct;
     plugins.ccitt = Ccitt;
     plugins.jbig2 = Jbig2;
+    plugins.jpx = Jpx;
 }
 
 } // namespace glean

@@ -1,4 +1,4 @@
-// The image decoders reach the stream pipeline: every DCT, CCITT and JBIG2 image of the corpus
+// The image decoders reach the stream pipeline: every DCT, CCITT, JBIG2 and JPEG 2000 image of the corpus
 // decodes to the size its dictionary states.
 #include "htmlengine/reader/objects/PdfErrors.h"
 #include "htmlengine/reader/streams/ImageDecoders.h"
@@ -39,10 +39,12 @@ TEST(ImageDecoders, CorpusImagesDecodeThroughThePipeline)
         bool hasDct;
         int faxImages;
         int jbig2Images = 0;
+        int jpxImages = 0;
     };
     const Case cases[] = {
         {"image-dct.pdf", true, 0}, {"scan-ccitt-g3.pdf", false, 2}, {"scan-ccitt-g4.pdf", false, 1}, {"filters.pdf", true, 0},
-        {"image-jbig2-generic.pdf", false, 0, 1}, {"image-jbig2-mmr.pdf", false, 0, 1}};
+        {"image-jbig2-generic.pdf", false, 0, 1}, {"image-jbig2-mmr.pdf", false, 0, 1},
+        {"image-jpx.pdf", false, 0, 0, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string path = testsupport::CorpusPdf(c.file);
@@ -51,7 +53,7 @@ TEST(ImageDecoders, CorpusImagesDecodeThroughThePipeline)
         PlugImageDecoders(conversion.decoders);
         auto document = CPdfDocument::Open(path, conversion);
         ASSERT_TRUE(document);
-        int dct = 0, fax = 0, jbig2 = 0;
+        int dct = 0, fax = 0, jbig2 = 0, jpx = 0;
         for (int number = 1; number <= int(document->Table().EntryCount()) + 1; ++number) {
             CPdfObject object;
             try {
@@ -63,13 +65,16 @@ TEST(ImageDecoders, CorpusImagesDecodeThroughThePipeline)
             const CPdfObject* dict = &object;
             const int width = IntEntry(dict, "Width"), height = IntEntry(dict, "Height");
             const bool isDct = HasFilter(dict, "DCTDecode"), isFax = HasFilter(dict, "CCITTFaxDecode");
-            const bool isJbig2 = HasFilter(dict, "JBIG2Decode");
-            if (!isDct && !isFax && !isJbig2) continue;
+            const bool isJbig2 = HasFilter(dict, "JBIG2Decode"), isJpx = HasFilter(dict, "JPXDecode");
+            if (!isDct && !isFax && !isJbig2 && !isJpx) continue;
             std::vector<uint8_t> data;
             const int32_t length = DecodeStream(data, &object, document->Context(), false);
             SCOPED_TRACE(number);
             ASSERT_GT(length, 0);
-            if (isDct) {
+            if (isJpx) {
+                ++jpx;
+                EXPECT_EQ(length % (width * height), 0);
+            } else if (isDct) {
                 ++dct;
                 EXPECT_EQ(length % (width * height), 0);
                 EXPECT_LE(length / (width * height), 4);
@@ -81,6 +86,7 @@ TEST(ImageDecoders, CorpusImagesDecodeThroughThePipeline)
         }
         EXPECT_EQ(fax, c.faxImages);
         EXPECT_EQ(jbig2, c.jbig2Images);
+        EXPECT_EQ(jpx, c.jpxImages);
         EXPECT_EQ(dct > 0, c.hasDct);
     }
 }
