@@ -244,9 +244,11 @@ void BTable::MergeContinuationRows(RowMergeTest test, void* argument, bool askLa
         }
         if (!previous)
             up = false;
+        // Every cell is looked at, even once both directions are closed: the text of a cell
+        // without vertical partners would otherwise leave the table with its row.
         bool holdsText = false;
         ListPosition cp;
-        for (BCell* c = current->FirstCell(cp); c && (up || down); c = current->NextCell(cp)) {
+        for (BCell* c = current->FirstCell(cp); c; c = current->NextCell(cp)) {
             if (c->mergedBelow && !c->mergedAbove)
                 up = false;
             else if (c->mergedAbove && !c->mergedBelow)
@@ -258,7 +260,8 @@ void BTable::MergeContinuationRows(RowMergeTest test, void* argument, bool askLa
                 break;
             }
         }
-        if (holdsText) {
+        // A row without neighbours has nothing to merge with.
+        if (holdsText || (!previous && !next)) {
             at = After(rows, at);
             continue;
         }
