@@ -378,8 +378,9 @@ void BTable::MergeColumns()
             toRight = false;
         bool ownContent = false;
         const std::vector<BCell*> cells = CellsOfColumn(current);
-        for (size_t i = 0; i < cells.size() && (toLeft || toRight); ++i) {
-            const BCell* c = cells[i];
+        // Every cell is looked at: text of its own in a thin column must not be merged away
+        // on shading alone.
+        for (const BCell* c : cells) {
             if (c->IsBlank())
                 continue;
             if (!c->mergedRight) {

@@ -125,6 +125,7 @@ TEST(TableNormalisation, EmptyColumnsMerge)
         std::function<void(TableBuilder&)> set;
         const char* after;
         std::vector<float> edgesAfter;
+        int rows = 2;
     } cases[] = {
         {"a thin column with equal costs goes right", {0, 100, 100.9f, 200},
          [](TableBuilder& b) { b.Texts({{"a", "", "b"}, {"c", "", "d"}}); }, "a|b\nc|d", {0, 100, 200}},
@@ -137,6 +138,11 @@ TEST(TableNormalisation, EmptyColumnsMerge)
          [](TableBuilder& b) { b.Texts({{"a", "", "b"}, {"c", "", "d"}}); }, "a|b\nc|d", {0, 120, 200}},
         {"a column holding text stays", {0, 100, 140, 200},
          [](TableBuilder& b) { b.Texts({{"a", "x", "b"}, {"c", "", "d"}}); }, "a|x|b\nc||d", {0, 100, 140, 200}},
+        {"text beyond cells that close both sides keeps a thin column", {0, 100, 100.9f, 200},
+         [](TableBuilder& b) {
+             b.Texts({{"a", "", "b"}, {"c", "", "d"}, {"", "x", ""}}).Merge(0, 0, 1, 2).Merge(1, 1, 1, 2);
+         },
+         "a|<|b\nc||<d\n|x|", {0, 100, 100.9f, 200}, 3},
         {"a column behind a rule stays", {0, 100, 140, 200},
          [](TableBuilder& b) {
              b.Texts({{"a", "", "b"}, {"c", "", "d"}}).Borders(0, 1, BCell::kLeftBorder | BCell::kRightBorder);
@@ -149,7 +155,7 @@ TEST(TableNormalisation, EmptyColumnsMerge)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ModelFactory f;
-        TableBuilder b(f, c.edges, {20, 20});
+        TableBuilder b(f, c.edges, std::vector<float>(c.rows, 20));
         c.set(b);
         b.Table().MergeColumns();
         EXPECT_EQ(CheckTable(b.Table()), "");
