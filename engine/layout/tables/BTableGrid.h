@@ -22,7 +22,6 @@ public:
     // Rulings and fills. The paths used up are deleted from `paths` (sorted by id first).
     bool BuildFromRulings(CEDOCObList& paths, const CEDOCRect& region);
     bool ApplyRuling(CEDOCPath* path);
-    bool ApplyRulingRect(const CEDOCRect& rect, int colour, float tolerance);
     bool InsertColumnBoundaries(const CEDOCRect& rect, float tolerance, BColumn*& before, BColumn*& first,
                                 BColumn*& last, BColumn*& after);
     bool InsertRowBoundaries(const CEDOCRect& rect, BRow*& above, BRow*& first, BRow*& last, BRow*& below);
@@ -48,6 +47,10 @@ public:
     bool ColumnMergeCost(const BColumn* left, const BColumn* right, float& cost) const;
 
     BTable* table;
+
+private:
+    // Boundaries at the rectangle's edges, merges cut across them, its cells shaded.
+    bool ApplyRulingRect(const CEDOCRect& rect, int colour, float tolerance);
 };
 
 // The nearer edge of the first object of the row that contains x; x when none does.
