@@ -72,7 +72,7 @@ bool MeasureSansLine(int emPixels, SansLineMetrics& metrics)
         return false;
     const double scale = emPixels / units.unitsPerEm;
     metrics.height = static_cast<int>(std::lround(units.winAscent * scale) + std::lround(units.winDescent * scale));
-    // The leading the face asks for beyond what its Windows ascent and descent already hold.
+    // The line gap the face asks for beyond what usWinAscent and usWinDescent already hold.
     const double leading = units.lineGap - ((units.winAscent + units.winDescent) - units.hheaHeight);
     metrics.externalLeading = static_cast<int>(std::lround(std::max(0.0, leading) * scale));
     return true;
