@@ -77,6 +77,12 @@ public:
     bool HasLetters() const;
     bool HasFormField() const;
     int GetAlignmentCode(bool strict) const;
+    // Cuts the horizontal merge on one side (0 left, 1 right) along both vertical chains;
+    // the area's content goes to the part its middle lies in.
+    void SplitMerge(int side);
+    // Cells of the column whose content edge (side 0 left, 1 right) lies within the column
+    // and that voted for that side.
+    int CountVotedColumnCells(int side) const;
 
     // Content tests and affixes.
     bool StartsOrEndsWith(bool leading, const char16_t* set1, const char16_t* set2) const;

@@ -65,6 +65,13 @@ public:
     void FitEdgesToContent();
     float MeasureAlignment();
 
+    // The new column right of x; `share` hands content to the side it lies on.
+    BColumn* SplitAt(float x, bool share);
+    // Side 0: the largest content right edge of left-aligned or centred cells; side 1: the
+    // smallest content left edge of right-aligned or centred ones. False when none qualify.
+    bool GetAlignedContentEdge(int side, float& edge) const;
+    void ComputeAffixEdges();
+
     float firstAffixRight = -1;
     float secondAffixRight = -1;
     float trailingAffixLeft = -1;

@@ -74,6 +74,11 @@ public:
     bool BreaksColumnPatterns(const std::vector<BColumnPattern*>& patterns, int& broken, int& holding) const;
     bool IsFinancialHeader(const KeywordConfig& config) const;
 
+    // The new row below y takes the row's lower part.
+    BRow* SplitAt(float y);
+    // The font size, in half-points, whose line fits the row (less a rule under it).
+    int FitFontSize(const BRow* next) const;
+
     CEDOCObList extra{10};
     int isFixed = 0;
 };

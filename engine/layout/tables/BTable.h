@@ -110,6 +110,21 @@ public:
     void UnifyAmountMerges();
     void RepairMerges();
 
+    // Normalisation before a table is written. The row test answers true when the row (the
+    // next one, null for the last, is given too) may be merged away.
+    using RowMergeTest = bool (*)(BRow* row, BRow* next, void* argument);
+    static bool IsShadedBandRow(const BRow* previous, const BRow* row, const BRow* next);
+    void MergeContinuationRows(RowMergeTest test, void* argument, bool askLast);
+    void MergeColumns();
+    void LimitCellsPerRow();
+
+    // Alignment, shared column edges and affixes, for the writers. The affix sets are
+    // null-terminated; `rowHeader` skips row-header cells.
+    void AnalyzeAlignment();
+    void AlignColumnEdges();
+    void SplitColumnAffixes(const char16_t* prefixes, const char16_t* secondPrefixes, const char16_t* suffixes,
+                            bool rowHeader);
+
     // CSV: every row as one line of comma-separated fields, UTF-8, "\n" after each row. A
     // merged area's text is written once, in its root's field. False when the stream
     // reports a write error.
