@@ -65,13 +65,13 @@ private:
     {
         auto* dict = CosAs<CosDict>(kid);
         if (!dict)
-            throw std::bad_cast();
+            throw CosDoc::InvalidPDFFile();
         CosObjOwner typeValue = dict->Get("Type", true);
         if (!typeValue)
             return;  // a kid without a type contributes nothing
         auto* type = CosAs<CosName>(typeValue);
         if (!type)
-            throw std::bad_cast();
+            throw CosDoc::InvalidPDFFile();
         if (std::strcmp(type->GetName(), "Pages") == 0) {
             if (visited_.insert(KeyOf(*dict)).second)
                 WalkKids(*dict, depth + 1);
@@ -155,7 +155,7 @@ CosDocContext::CosDocContext(CosDoc* reader) : doc(reader)
         info = reader->GetInfo().release();
         CosObjOwner root = reader->GetRoot();
         if (!CosAs<CosDict>(root))
-            throw std::bad_cast();
+            throw CosDoc::InvalidPDFFile();
         catalog = root.release();
         const auto& catalogDict = static_cast<const CosDict&>(*catalog);
 

@@ -6,6 +6,7 @@
 #include "tools/probe/ProbeCommand.h"
 #include "tools/probe/ProbeExtract.h"
 
+#include "engine/page/failure/PageFailure.h"
 #include "engine/page/annot/PageLinks.h"
 #include "engine/page/extract/ExtractPage.h"
 #include "engine/page/geometry/OrelException.h"
@@ -317,11 +318,8 @@ int RunExtract(const ProbeArgs& args)
         // A page that fails is reported and left out; the others are still printed.
         try {
             status = ExtractProbePage(doc, n - 1, setup, document, true);
-        } catch (const OrelException& e) {
-            std::fprintf(stderr, "page %d: %s\n", n, e.What());
-            result = kProbeFailure;
-        } catch (const CosException& e) {
-            std::fprintf(stderr, "page %d: %s\n", n, e.what());
+        } catch (...) {
+            std::fprintf(stderr, "page %d: %s\n", n, CurrentPageFailure().message.c_str());
             result = kProbeFailure;
         }
         for (ListPosition p = document.pages.GetHeadPosition(); p;) {

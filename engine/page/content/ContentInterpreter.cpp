@@ -180,7 +180,7 @@ int ContentInterpreter::Execute(const char* buffer, int length, OrelResources* r
             operands_.push_back(std::move(token));
         try {
             tokenizer.NextToken();
-        } catch (const OrelException&) {
+        } catch (...) {
             // A damaged tail ends the content; what was drawn so far stays.
             return 0;
         }

@@ -20,6 +20,15 @@ bool EndsName(unsigned char c)
     }
 }
 
+// '+' followed by a digit or a decimal point.
+bool StartsPlusNumber(const StringIterator& it)
+{
+    if (it.end - it.cur < 2 || it.cur[0] != '+')
+        return false;
+    const unsigned char next = static_cast<unsigned char>(it.cur[1]);
+    return (next >= '0' && next <= '9') || next == '.';
+}
+
 } // namespace
 
 Tokenizer::InvalidPageContents::InvalidPageContents(const char* p, const char* end)
@@ -66,7 +75,10 @@ void Tokenizer::NextToken()
     token_.position = it.Position();
     if (c == '/') {
         ReadName();
-    } else if ((c >= '0' && c <= '9') || c == '-' || c == '.') {
+    } else if ((c >= '0' && c <= '9') || c == '-' || c == '.' || StartsPlusNumber(it)) {
+        // A leading '+' is a valid sign in PDF; it changes nothing.
+        if (c == '+')
+            it.Advance();
         token_.kind = kTokenNumber;
         token_.number = it.ReadNumber();
     } else if (c == '(') {

@@ -39,6 +39,17 @@ enum ExtractionOption {
     kOptionMarkedContent = 0x4000,
 };
 
+// The option word of the per-page loader: paths, images, same-colour text, the wider word
+// gap, stroked rectangles, merged rectangles and marked content; its two settings add
+// pictures kept under text and invisible text kept.
+constexpr int PerPageLoaderOptions(bool keepPicturesUnderText = false, bool keepInvisibleText = false)
+{
+    return kOptionPaintPaths | kOptionPaintPaths2 | kOptionPageImages | kOptionKeepSameColorText |
+           kOptionWidenWordGap | kOptionSplitStrokedRects | kOptionMergeRectangles | kOptionMarkedContent |
+           (keepPicturesUnderText ? kOptionKeepPicturesUnderText : 0) |
+           (keepInvisibleText ? kOptionKeepInvisibleText : 0);
+}
+
 // Warning bits handed back to the caller.
 enum ExtractionStatus {
     kStatusOperandsLeftOrFontUnusable = 1,

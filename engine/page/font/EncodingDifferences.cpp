@@ -65,9 +65,8 @@ int GetProducerPlatform(CosDocRef document)
             if (producer.find(entry.word) != std::string::npos)
                 return entry.platform;
         return 0;
-    } catch (const std::exception&) {
-        return 0;
-    } catch (const CosException&) {
+    } catch (...) {
+        // Whatever spoils the Info dictionary only loses the platform guess.
         return 0;
     }
 }

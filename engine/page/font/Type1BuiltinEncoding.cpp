@@ -109,7 +109,8 @@ std::optional<Type1GlyphNames> ReadType1BuiltinEncoding(CosObjRef fontDescriptor
         if (clear > 0 && clear < length)
             length = clear;
         return ParseType1BuiltinEncoding(std::string_view(data, static_cast<size_t>(length)));
-    } catch (const CosException&) {
+    } catch (...) {
+        // A font file that does not decode has no built-in encoding to offer.
         return std::nullopt;
     }
 }

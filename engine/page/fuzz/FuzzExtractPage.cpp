@@ -5,6 +5,7 @@
 // so text showing, path painting, clipping, shadings, images, widgets and the clean-up passes
 // all see the input.
 #include "engine/page/extract/ExtractPage.h"
+#include "engine/page/fuzz/FuzzPageFailure.h"
 #include "engine/page/fuzz/FuzzPdf.h"
 #include "engine/page/geometry/OrelException.h"
 #include "engine/page/model/CEDOCDocument.h"
@@ -77,9 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             CEDOCDocument document;
             int status = 0;
             ExtractPage(page, catalog, &document, options, "", 50000, &status, nullptr);
-        } catch (const OrelException&) {
-        } catch (const CosException&) {
-        } catch (const std::exception&) {
+        } catch (...) {
+            SwallowPageFailure();
         }
     }
     return 0;

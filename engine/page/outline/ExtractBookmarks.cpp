@@ -257,10 +257,8 @@ CEDOCBookmark* ExtractBookmarks(CosDocRef doc)
     try {
         OutlineReader reader(doc);
         return reader.Read();
-    } catch (const Failure&) {
-    } catch (const CosException&) {
-    } catch (const OrelException&) {
-    } catch (const std::exception&) {
+    } catch (...) {
+        // Every failure of the outline, whatever raised it, is this one.
     }
     throw CBkmkException();
 }
