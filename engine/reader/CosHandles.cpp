@@ -41,7 +41,7 @@ public:
 
     void WalkKids(const CosDict& node, int depth)
     {
-        if (depth > cos_limits::kMaxTreeDepth)
+        if (depth > ReaderLimitsInForce().maxTreeDepth)
             return;
         CosObjOwner kidsValue = node.Get("Kids", true);
         auto* kids = CosAs<CosArray>(kidsValue);
@@ -90,7 +90,7 @@ public:
 
     void Walk(const CosDict& node, int depth)
     {
-        if (depth > cos_limits::kMaxTreeDepth || !visited_.insert(KeyOf(node)).second)
+        if (depth > ReaderLimitsInForce().maxTreeDepth || !visited_.insert(KeyOf(node)).second)
             return;
         struct Context {
             NameTreeWalker* walker;

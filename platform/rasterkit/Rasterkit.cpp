@@ -57,7 +57,7 @@ int Convert(const char* pdfPath, const char* imagePath, int xDpi, int yDpi, int 
     } catch (...) {
         return kBadDocument;
     }
-    if ((static_cast<int64_t>(image.width) + 7) / 8 * image.height > cos_limits::kMaxDecodedStreamSize)
+    if ((static_cast<int64_t>(image.width) + 7) / 8 * image.height > ReaderLimitsInForce().maxDecodedStreamSize)
         return kBadImage;
     std::vector<uint8_t> rows;
     try {

@@ -1,6 +1,6 @@
 #include "engine/page/cmap/EmbeddedCMap.h"
+#include "engine/page/limits/PageLimits.h"
 
-#include "engine/page/cmap/CMapLimits.h"
 #include "engine/page/content/ContentScanners.h"
 #include "engine/page/content/StringIterator.h"
 #include "engine/reader/CosInterface.h"
@@ -122,7 +122,7 @@ void ReadRangeSection(CodeTrie& trie, StringIterator& it)
             it.Advance();
             std::string code = low;
             // An array longer than the range fails the ']' test below and ends the section.
-            for (int count = 0; count < kMaxCodesPerCMapRange && !CodeAbove(code, high); ++count) {
+            for (int count = 0; count < PageLimitsInForce().maxCodesPerCMapRange && !CodeAbove(code, high); ++count) {
                 SkipWhite(it);
                 if (it.Peek() != '<')
                     break;

@@ -1,4 +1,5 @@
 #include "engine/page/function/PostScriptFunction.h"
+#include "engine/page/limits/PageLimits.h"
 
 #include "engine/page/content/StringIterator.h"
 #include "engine/page/function/PostScriptStack.h"
@@ -361,7 +362,7 @@ std::string PostScriptFunction::ReadBlockToken(StringIterator& cursor)
 
 void PostScriptFunction::Put(int index, int kind, int integer, double real)
 {
-    if (index >= function_limits::kMaxPostScriptCode)
+    if (index >= PageLimitsInForce().maxPostScriptCode)
         Fail("PostScript function is too long");
     if (static_cast<size_t>(index) >= code_.size())
         code_.resize(std::max(code_.size() * 2, static_cast<size_t>(index) + 64));
@@ -372,7 +373,7 @@ void PostScriptFunction::Put(int index, int kind, int integer, double real)
 
 void PostScriptFunction::ParseCode(StringIterator& cursor, int& position, int depth)
 {
-    if (depth > function_limits::kMaxPostScriptDepth)
+    if (depth > PageLimitsInForce().maxPostScriptDepth)
         Fail("PostScript function nests blocks too deeply");
     for (;;) {
         std::string token = ReadBlockToken(cursor);

@@ -1,4 +1,5 @@
 #include "engine/page/image/PageImage.h"
+#include "engine/page/limits/PageLimits.h"
 
 #include "engine/page/color/OrelColorSpace.h"
 #include "engine/page/content/GraphicsState.h"
@@ -165,7 +166,7 @@ void BuildPageImage(XObjectNode& node, const OrelMatrix& placement, const OrelCo
     if (!image->SetData(pixels.bytes.data(), static_cast<int>(pixels.bytes.size())))
         throw std::bad_alloc();
 
-    if (maskDepth >= image_limits::kMaxMaskDepth)
+    if (maskDepth >= PageLimitsInForce().maxMaskDepth)
         return;
     if (OrelXObject* smask = xobject.GetSMask()) {
         image->maskImage = BuildMaskImage(smask, placement, fillSpace, fillRGB, context, maskDepth + 1);

@@ -1,4 +1,5 @@
 #include "engine/page/resources/OrelResources.h"
+#include "engine/page/limits/PageLimits.h"
 
 #include "engine/page/font/OrelFont.h"
 #include "engine/page/pattern/OrelPattern.h"
@@ -151,7 +152,7 @@ void OrelResources::LoadXObjects(CosObjRef xobjectDict, VisitedXObjectSet& visit
     // Only the dictionaries on the path of this load guard it: a dictionary that two forms
     // share is loaded for each, one that leads back to itself is not loaded again.
     const int number = CosGetObjNum(xobjectDict);
-    if (visited.onPath.count(number) || static_cast<int>(visited.onPath.size()) >= kMaxXObjectDepth)
+    if (visited.onPath.count(number) || static_cast<int>(visited.onPath.size()) >= PageLimitsInForce().maxXObjectDepth)
         return;
     visited.onPath.insert(number);
     struct PathGuard {
@@ -184,7 +185,7 @@ void OrelResources::LoadXObjects(CosObjRef xobjectDict, VisitedXObjectSet& visit
                     return true;
                 }
             }
-            if (visited.loaded >= kMaxXObjectsPerPage)
+            if (visited.loaded >= PageLimitsInForce().maxXObjectsPerPage)
                 return false;
             ++visited.loaded;
             // An XObject that cannot be built (its own resources fail) spoils only itself.
@@ -211,7 +212,7 @@ CosObjRef GetColorSpaceResources(const OrelResources& resources)
 CosObjRef GetInheritedAttribute(CosObjRef dict, const std::string& key)
 {
     CosObjRef node = dict;
-    for (int depth = 0; depth <= kMaxParentDepth; ++depth) {
+    for (int depth = 0; depth <= PageLimitsInForce().maxParentDepth; ++depth) {
         if (CosGetType(node) != kCosTypeDict)
             break;
         if (CosDictHasKey(node, key))

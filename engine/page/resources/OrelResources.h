@@ -28,10 +28,6 @@ class OrelPattern;
 class OrelShading;
 class OrelXObject;
 
-// Form XObjects nested deeper than this load no XObjects of their own.
-inline constexpr int kMaxXObjectDepth = 64;
-// XObjects one page (with all its forms) may load.
-inline constexpr int kMaxXObjectsPerPage = 65536;
 
 // The guard of one page's XObject loading, owned by the caller of OrelPage and passed down.
 struct VisitedXObjectSet {
@@ -94,6 +90,5 @@ CosObjRef GetColorSpaceResources(const OrelResources& resources);
 
 // The value of `key` in the dictionary or, when absent, in its nearest ancestor through Parent;
 // the null object when no dictionary on the chain has it or the object is not a dictionary.
-// A Parent chain longer than kMaxParentDepth (a loop) gives the null object.
-inline constexpr int kMaxParentDepth = 256;
+// A Parent chain longer than PageLimits::maxParentDepth (a loop) gives the null object.
 CosObjRef GetInheritedAttribute(CosObjRef dict, const std::string& key);

@@ -3,6 +3,7 @@
 // path guard (shared dictionaries load for each form, a self-naming form once more, bounded
 // depth and count), form bounds and matrices, masks, and which resources a form runs with.
 #include "engine/page/content/ContentHandlers.h"
+#include "engine/page/limits/PageLimits.h"
 #include "engine/page/font/OrelFont.h"
 #include "engine/page/pattern/OrelPattern.h"
 #include "engine/page/pattern/OrelShading.h"
@@ -254,7 +255,7 @@ TEST(OrelXObject, LoadingIsBounded)
         chain.Form(100 + i, i < 99 ? "<< /XObject << /F " + std::to_string(101 + i) + " 0 R >> >>" : "<< >>");
     TestDoc chainDoc(chain.builder);
     OrelPage deep(chainDoc.Page(0), nullptr, nullptr);
-    EXPECT_EQ(CountXObjects(deep), kMaxXObjectDepth);
+    EXPECT_EQ(CountXObjects(deep), PageLimitsInForce().maxXObjectDepth);
 
     // Every level names the next twice: each form is built once per page, not once per path
     // (2^25 paths).

@@ -6,6 +6,7 @@
 #include "engine/page/model/SpatialGrid.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -47,7 +48,9 @@ OverprintResult FindOverprintedGlyphs(char16_t unit, const OrelRect& glyphBox, u
                                       ExtractionContext& context)
 {
     OverprintResult result;
-    if (unit == 0x0020 || unit == 0 || !context.grid)
+    // A page that stacks a great many runs in one place (forms drawn over and over) would make
+    // the search quadratic: past its allowance a page detects no more overprinting.
+    if (unit == 0x0020 || unit == 0 || !context.grid || context.overprintWorkLeft <= 0)
         return result;
     const CEDOCRect g = ToModel(glyphBox);
     CEDOCRect gOnPage;
@@ -55,18 +58,19 @@ OverprintResult FindOverprintedGlyphs(char16_t unit, const OrelRect& glyphBox, u
     CEDOCObList cells;
     context.grid->GetCells(g, cells);
     // A phrase lies in every cell it touches; look at it once.
-    std::vector<const CEDOCPhrase*> seen;
+    const bool severalCells = cells.GetCount() > 1;
+    std::unordered_set<const CEDOCPhrase*> seen;
     for (ListPosition cellPos = cells.GetHeadPosition(); cellPos;) {
         auto* cell = static_cast<CSpatialMapZone*>(cells.GetNext(cellPos));
         for (ListPosition pos = cell->phrases.GetHeadPosition(); pos;) {
             auto* phrase = static_cast<CEDOCPhrase*>(cell->phrases.GetNext(pos));
             if (!phrase || phrase->state != 0 || !Overlaps(*phrase, g))
                 continue;
-            if (std::find(seen.begin(), seen.end(), phrase) != seen.end())
+            if (severalCells && !seen.insert(phrase).second)
                 continue;
-            seen.push_back(phrase);
             for (ListPosition lp = phrase->letters.GetHeadPosition(); lp;) {
                 auto* letter = static_cast<CEDOCLetter*>(phrase->letters.GetNext(lp));
+                --context.overprintWorkLeft;
                 if (!letter || letter->charCode != unit || letter->state != 0 || !g.OverlapsMoreThan(*letter, 0.66f))
                     continue;
                 letter->state = 1;
