@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Time and peak memory of extracting a page of form XObjects nested DEPTH deep (20 unless
 # given), each drawing its child twice under two resource names, beside pdftotext on the
-# same file. The innermost form shows one word; the file is a few kilobytes.
+# same file. The innermost form shows one word; the file is a few kilobytes. Each command
+# gets LIMIT seconds (60 unless set); status 124 means it was stopped there.
 #   usage: tools/bench/nested-forms.sh [BUILD_DIR] [DEPTH]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}
 depth=${2:-20}
+limit=${LIMIT:-60}
 probe="$build/tools/probe/probe"
 [[ -x $probe ]] || { echo "build $probe first" >&2; exit 1; }
 [[ -x /usr/bin/time ]] || { echo "needs /usr/bin/time" >&2; exit 1; }
@@ -55,7 +57,7 @@ PY
 # Prints "seconds peak-MiB exit-status" of one command.
 measure() {
   local log="$dir/time.log" status=0
-  /usr/bin/time -f '%e %M' -o "$log" "$@" >/dev/null 2>&1 || status=$?
+  /usr/bin/time -f '%e %M' -o "$log" timeout "$limit" "$@" >/dev/null 2>&1 || status=$?
   read -r seconds kib < <(tail -1 "$log")
   printf '%8.2f %10.1f %6s\n' "$seconds" "$(echo "$kib / 1024" | bc -l)" "$status"
 }
