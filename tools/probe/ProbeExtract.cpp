@@ -351,14 +351,14 @@ std::string DefaultDataFolder()
     return (base / "tideway-data").string();
 }
 
-// The rasteriser is built beside the probe: <build>/platform/rasterkit and <build>/tools/probe.
+// The rasteriser is built beside the probe: <build>/standins/rasterkit and <build>/tools/probe.
 std::u16string RasteriserFolder()
 {
     std::error_code error;
     const fs::path self = fs::read_symlink("/proc/self/exe", error);
     if (error)
         return {};
-    return platform::Utf8ToUtf16((self.parent_path() / ".." / ".." / "platform" / "rasterkit").lexically_normal().string());
+    return platform::Utf8ToUtf16((self.parent_path() / ".." / ".." / "standins" / "rasterkit").lexically_normal().string());
 }
 
 } // namespace

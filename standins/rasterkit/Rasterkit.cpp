@@ -2,12 +2,12 @@
 // is white in DeviceGray); they are written as they are, at one pixel per sample, which is the
 // page at 72 dpi. Decode arrays and image masks are left to the reader's image code, which
 // applies them to the samples it gets back.
-#include "platform/rasterkit/Rasterkit.h"
+#include "standins/rasterkit/Rasterkit.h"
 
 #include "engine/reader/CosLimits.h"
-#include "platform/rasterkit/BmpWriter.h"
-#include "platform/rasterkit/JBIG2PageDecoder.h"
-#include "platform/rasterkit/OnePageImage.h"
+#include "standins/rasterkit/BmpWriter.h"
+#include "standins/rasterkit/JBIG2PageDecoder.h"
+#include "standins/rasterkit/OnePageImage.h"
 
 #include <cstdint>
 #include <mutex>
