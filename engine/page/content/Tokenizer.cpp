@@ -1,4 +1,5 @@
 #include "engine/page/content/Tokenizer.h"
+#include "platform/lex/PdfChars.h"
 
 #include <algorithm>
 
@@ -11,13 +12,7 @@ bool IsLetter(unsigned char c)
 
 bool EndsName(unsigned char c)
 {
-    switch (c) {
-    case ' ': case '\t': case '\n': case '\v': case '\f': case '\r':
-    case '<': case '[': case '/':
-        return true;
-    default:
-        return false;
-    }
+    return tide::lex::IsObjectWhiteSpace(c) || c == '<' || c == '[' || c == '/';
 }
 
 // '+' followed by a digit or a decimal point.
@@ -44,15 +39,8 @@ Tokenizer::Tokenizer(StringIterator& it) : it_(&it)
 
 void Tokenizer::SkipWhitespace()
 {
-    while (!it_->AtEnd()) {
-        switch (*it_->cur) {
-        case ' ': case '\r': case '\n': case '\t': case '\f': case '\0':
-            ++it_->cur;
-            break;
-        default:
-            return;
-        }
-    }
+    while (!it_->AtEnd() && tide::lex::IsPdfWhiteSpace(static_cast<unsigned char>(*it_->cur)))
+        ++it_->cur;
 }
 
 void Tokenizer::NextToken()

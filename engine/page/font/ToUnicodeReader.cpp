@@ -3,6 +3,7 @@
 
 #include "engine/page/content/ContentScanners.h"
 #include "engine/page/content/StringIterator.h"
+#include "platform/lex/PdfChars.h"
 
 #include <algorithm>
 
@@ -10,7 +11,7 @@ namespace {
 
 bool IsSpace(unsigned char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return tide::lex::IsObjectWhiteSpace(c);
 }
 
 class Reader {

@@ -2,6 +2,7 @@
 
 #include "engine/reader/CosException.h"
 #include "engine/reader/CosInterface.h"
+#include "platform/lex/PdfChars.h"
 
 #include <cctype>
 
@@ -9,13 +10,13 @@ namespace {
 
 bool IsSpace(char c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\0';
+    return tide::lex::IsPdfWhiteSpace(static_cast<unsigned char>(c));
 }
 
 bool IsDelimiter(char c)
 {
-    return IsSpace(c) || c == '/' || c == '[' || c == ']' || c == '{' || c == '}' || c == '(' || c == ')' ||
-           c == '<' || c == '>' || c == '%';
+    const auto b = static_cast<unsigned char>(c);
+    return tide::lex::IsPdfWhiteSpace(b) || tide::lex::IsPdfDelimiter(b);
 }
 
 // Whitespace-separated tokens; a name keeps its leading slash.

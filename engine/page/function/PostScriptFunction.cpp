@@ -3,6 +3,7 @@
 
 #include "engine/page/content/StringIterator.h"
 #include "engine/page/function/PostScriptStack.h"
+#include "platform/lex/PdfChars.h"
 
 #include <algorithm>
 #include <charconv>
@@ -31,7 +32,7 @@ enum Operator {
 constexpr double kDegrees = 180.0 / 3.14159265358979323846;
 
 // The C library's white space, without asking the locale.
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsSpace(char c) { return tide::lex::IsObjectWhiteSpace(static_cast<unsigned char>(c)); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsAlnum(char c) { return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool StartsNumber(char c) { return IsDigit(c) || c == '.' || c == '-'; }
