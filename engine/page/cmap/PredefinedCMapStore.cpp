@@ -2,6 +2,7 @@
 #include "engine/page/limits/PageLimits.h"
 
 #include "engine/page/cmap/CMapFileReader.h"
+#include "platform/lex/PdfChars.h"
 
 #include <cstring>
 #include <fstream>
@@ -58,7 +59,7 @@ std::string UsedCMapName(const char* line, const char* keyword)
 // The first decimal number of the text, as "%d" would read it; false when there is none.
 bool FirstNumber(const char* text, int& value)
 {
-    while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
+    while (tide::lex::IsObjectWhiteSpace(static_cast<unsigned char>(*text)))
         ++text;
     const char* digits = text + ((*text == '-' || *text == '+') ? 1 : 0);
     if (*digits < '0' || *digits > '9')
