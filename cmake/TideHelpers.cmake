@@ -2,14 +2,14 @@
 # with a test executable from tests/*.cpp when that folder exists.
 function(tide_module)
   cmake_parse_arguments(M "" "NAME" "LIBS;TEST_LIBS" ${ARGN})
-  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*/*.cpp)
-  list(FILTER _src EXCLUDE REGEX "/(tests|fuzz|bench)/")
-  # A sub-folder with a CMakeLists.txt of its own builds its own target.
-  file(GLOB _subdirs LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
-  foreach(_dir IN LISTS _subdirs)
-    if(IS_DIRECTORY ${_dir} AND EXISTS ${_dir}/CMakeLists.txt)
-      list(FILTER _src EXCLUDE REGEX "^${_dir}/")
-    endif()
+  # Sources at any depth: a file in a nested folder is never left out silently.
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER _src EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/(.*/)?(tests|fuzz|bench)/")
+  # A sub-folder (at any depth) with a CMakeLists.txt of its own builds its own target.
+  file(GLOB_RECURSE _lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(_list IN LISTS _lists)
+    get_filename_component(_dir ${_list} DIRECTORY)
+    list(FILTER _src EXCLUDE REGEX "^${_dir}/")
   endforeach()
   if(NOT _src)
     # A layer with nothing in it yet still links as an archive.

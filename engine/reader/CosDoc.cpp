@@ -44,7 +44,7 @@ class ResolveGuard {
 public:
     explicit ResolveGuard(CosDoc& doc) : doc_(doc)
     {
-        if (++doc_.resolveDepth_ > cos_limits::kMaxResolveDepth) {
+        if (++doc_.resolveDepth_ > ReaderLimitsInForce().maxResolveDepth) {
             --doc_.resolveDepth_;
             throw CosDoc::InvalidPDFFile();
         }
@@ -144,7 +144,7 @@ bool ReadNumber(const char* text, int64_t size, int64_t* at, int64_t* value)
 
 void CosDoc::ReadHeader()
 {
-    if (input_.Size() > cos_limits::kMaxInputSize)
+    if (input_.Size() > ReaderLimitsInForce().maxInputSize)
         throw InvalidPDFFile();
     const char* data = input_.Data();
     int64_t size = input_.Size();
@@ -214,7 +214,7 @@ int64_t CosDoc::ReadClassicHeaders(int64_t position, int* largestEnd) const
         if ((!okFirst && !okCount) || p == before || (count == 0 && first != 0) || !okCount)
             throw InvalidPDFFile();
         *largestEnd = static_cast<int>(std::min<int64_t>(std::max<int64_t>(*largestEnd, first + count),
-                                                        cos_limits::kMaxObjectNumber + 1));
+                                                        ReaderLimitsInForce().maxObjectNumber + 1));
         p = SkipWhitespace(p);
         for (int64_t i = 0; i < count; ++i) {
             p += 19;
@@ -299,7 +299,7 @@ int64_t CosDoc::ReadXRefSection(int64_t position, int* entriesRead, int* lastCou
         *lastCount = static_cast<int>(count);
         for (int64_t i = 0; i < count; ++i) {
             int64_t number = first + i;
-            ReadXRefEntry(&p, number > cos_limits::kMaxObjectNumber ? -1 : static_cast<int>(number));
+            ReadXRefEntry(&p, number > ReaderLimitsInForce().maxObjectNumber ? -1 : static_cast<int>(number));
             ++*entriesRead;
         }
     }
@@ -309,7 +309,7 @@ void CosDoc::GrowTable(int64_t size)
 {
     // Object numbers are bounded by the format, and a table can never need more entries than
     // a few per byte of input.
-    int64_t cap = std::min<int64_t>(cos_limits::kMaxObjectNumber + 1, 4 * static_cast<int64_t>(size_) + 1024);
+    int64_t cap = std::min<int64_t>(ReaderLimitsInForce().maxObjectNumber + 1, 4 * static_cast<int64_t>(size_) + 1024);
     size = std::min(size, cap);
     if (size > static_cast<int64_t>(table_.size()))
         table_.resize(static_cast<size_t>(size));
@@ -433,7 +433,7 @@ int64_t CosDoc::ReadXRefStreamChain(int64_t position, bool first, std::unique_pt
                     if (f2 > static_cast<uint64_t>(size_) || !IsObjectHeaderAhead(static_cast<int64_t>(f2)))
                         throw InvalidPDFFile();
                     int headerNumber = ScanInteger(base_ + f2, static_cast<int>(size_ - f2));
-                    if (headerNumber < 0 || headerNumber > cos_limits::kMaxObjectNumber)
+                    if (headerNumber < 0 || headerNumber > ReaderLimitsInForce().maxObjectNumber)
                         throw InvalidPDFFile();
                     if (headerNumber >= static_cast<int>(table_.size()))
                         GrowTable(int64_t{headerNumber} + 1);
@@ -448,7 +448,7 @@ int64_t CosDoc::ReadXRefStreamChain(int64_t position, bool first, std::unique_pt
                         entry.inUse = true;
                     }
                 } else if (type == 2) {
-                    if (number > cos_limits::kMaxObjectNumber || f2 > static_cast<uint64_t>(cos_limits::kMaxObjectNumber) ||
+                    if (number > ReaderLimitsInForce().maxObjectNumber || f2 > static_cast<uint64_t>(ReaderLimitsInForce().maxObjectNumber) ||
                         f3 > 0x7FFFFFFF)
                         throw InvalidPDFFile();
                     compressed.push_back({static_cast<int>(number), static_cast<int>(f2), static_cast<int>(f3)});

@@ -41,7 +41,7 @@ public:
 
     void WalkKids(const CosDict& node, int depth)
     {
-        if (depth > cos_limits::kMaxTreeDepth)
+        if (depth > ReaderLimitsInForce().maxTreeDepth)
             return;
         CosObjOwner kidsValue = node.Get("Kids", true);
         auto* kids = CosAs<CosArray>(kidsValue);
@@ -65,13 +65,13 @@ private:
     {
         auto* dict = CosAs<CosDict>(kid);
         if (!dict)
-            throw std::bad_cast();
+            throw CosDoc::InvalidPDFFile();
         CosObjOwner typeValue = dict->Get("Type", true);
         if (!typeValue)
             return;  // a kid without a type contributes nothing
         auto* type = CosAs<CosName>(typeValue);
         if (!type)
-            throw std::bad_cast();
+            throw CosDoc::InvalidPDFFile();
         if (std::strcmp(type->GetName(), "Pages") == 0) {
             if (visited_.insert(KeyOf(*dict)).second)
                 WalkKids(*dict, depth + 1);
@@ -90,7 +90,7 @@ public:
 
     void Walk(const CosDict& node, int depth)
     {
-        if (depth > cos_limits::kMaxTreeDepth || !visited_.insert(KeyOf(node)).second)
+        if (depth > ReaderLimitsInForce().maxTreeDepth || !visited_.insert(KeyOf(node)).second)
             return;
         struct Context {
             NameTreeWalker* walker;
@@ -155,7 +155,7 @@ CosDocContext::CosDocContext(CosDoc* reader) : doc(reader)
         info = reader->GetInfo().release();
         CosObjOwner root = reader->GetRoot();
         if (!CosAs<CosDict>(root))
-            throw std::bad_cast();
+            throw CosDoc::InvalidPDFFile();
         catalog = root.release();
         const auto& catalogDict = static_cast<const CosDict&>(*catalog);
 

@@ -25,14 +25,7 @@ bool Contains(const char* text, int length, const char* word)
 
 bool EndsName(unsigned char c)
 {
-    switch (c) {
-    case 0: case '\t': case '\n': case '\f': case '\r': case ' ':
-    case '%': case '(': case ')': case '/': case '<': case '>':
-    case '[': case ']': case '{': case '}':
-        return true;
-    default:
-        return false;
-    }
+    return tide::lex::IsPdfWhiteSpace(c) || tide::lex::IsPdfDelimiter(c);
 }
 
 [[noreturn]] void Invalid() { throw CosObj::InvalidCosObject(); }

@@ -1,6 +1,7 @@
 #pragma once
 // The lexer over raw PDF text: where an object ends and what kind it is. Every function is
 // bounded by the length it is given; failures throw CosObj::InvalidCosObject.
+#include "platform/lex/PdfChars.h"
 
 // Kind codes of ClassifyToken.
 enum CosKind {
@@ -16,10 +17,7 @@ enum CosKind {
     kCosBooleanKind = 9,
 };
 
-inline bool IsPdfWhitespace(unsigned char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
+inline bool IsPdfWhitespace(unsigned char c) { return tide::lex::IsObjectWhiteSpace(c); }
 
 // Bytes from the start of `text` to the end of its first object, including what precedes it.
 int ScanObjectExtent(const char* text, int length);

@@ -1,6 +1,7 @@
 #include "engine/reader/CosScalars.h"
 
 #include "engine/reader/CosLexer.h"
+#include "platform/lex/PdfChars.h"
 
 #include <charconv>
 #include <cstdint>
@@ -9,16 +10,7 @@
 
 namespace {
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+using tide::lex::HexDigitValue;
 
 bool EndsDecodedName(char c)
 {
@@ -34,8 +26,8 @@ CosName::CosName(const CosObjSource& source) : CosObj(source, false)
     for (int i = 1; i < source.length && !EndsDecodedName(source.text[i]) && n < kMaxNameLength; ++i) {
         char c = source.text[i];
         if (c == '#' && escapes) {
-            int hi = i + 1 < source.length ? HexValue(source.text[i + 1]) : -1;
-            int lo = i + 2 < source.length ? HexValue(source.text[i + 2]) : -1;
+            int hi = i + 1 < source.length ? HexDigitValue(source.text[i + 1]) : -1;
+            int lo = i + 2 < source.length ? HexDigitValue(source.text[i + 2]) : -1;
             if (hi >= 0 && lo >= 0) {
                 name_[n++] = static_cast<char>(hi * 16 + lo);
                 i += 2;

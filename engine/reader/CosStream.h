@@ -16,7 +16,12 @@ class CosStream : public CosObj {
 public:
     class UnknownFilter : public CosMessageException<CosException> {
     public:
-        explicit UnknownFilter(const std::string& name) : CosMessageException("Unknown filter " + name) {}
+        explicit UnknownFilter(const std::string& name)
+            : CosMessageException("Unknown filter " + name), name_(name) {}
+        const std::string& Name() const { return name_; }
+
+    private:
+        std::string name_;
     };
     class UnknownPredictor : public CosMessageException<CosException> {
     public:

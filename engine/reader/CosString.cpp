@@ -2,20 +2,17 @@
 
 #include "engine/reader/CosDoc.h"
 #include "engine/reader/CosLexer.h"
+#include "platform/lex/PdfChars.h"
 
+#include <algorithm>
 #include <ostream>
 
 namespace {
 
+// Inside a hexadecimal string any other byte counts as the digit 0.
 int HexDigit(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 0;
+    return std::max(0, tide::lex::HexDigitValue(static_cast<unsigned char>(c)));
 }
 
 bool IsOctal(char c) { return c >= '0' && c <= '7'; }

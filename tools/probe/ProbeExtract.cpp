@@ -6,6 +6,7 @@
 #include "tools/probe/ProbeCommand.h"
 #include "tools/probe/ProbeExtract.h"
 
+#include "engine/page/failure/PageFailure.h"
 #include "engine/page/annot/PageLinks.h"
 #include "engine/page/extract/ExtractPage.h"
 #include "engine/page/geometry/OrelException.h"
@@ -317,11 +318,8 @@ int RunExtract(const ProbeArgs& args)
         // A page that fails is reported and left out; the others are still printed.
         try {
             status = ExtractProbePage(doc, n - 1, setup, document, true);
-        } catch (const OrelException& e) {
-            std::fprintf(stderr, "page %d: %s\n", n, e.What());
-            result = kProbeFailure;
-        } catch (const CosException& e) {
-            std::fprintf(stderr, "page %d: %s\n", n, e.what());
+        } catch (...) {
+            std::fprintf(stderr, "page %d: %s\n", n, CurrentPageFailure().message.c_str());
             result = kProbeFailure;
         }
         for (ListPosition p = document.pages.GetHeadPosition(); p;) {
@@ -353,14 +351,14 @@ std::string DefaultDataFolder()
     return (base / "tideway-data").string();
 }
 
-// The rasteriser is built beside the probe: <build>/platform/rasterkit and <build>/tools/probe.
+// The rasteriser is built beside the probe: <build>/standins/rasterkit and <build>/tools/probe.
 std::u16string RasteriserFolder()
 {
     std::error_code error;
     const fs::path self = fs::read_symlink("/proc/self/exe", error);
     if (error)
         return {};
-    return platform::Utf8ToUtf16((self.parent_path() / ".." / ".." / "platform" / "rasterkit").lexically_normal().string());
+    return platform::Utf8ToUtf16((self.parent_path() / ".." / ".." / "standins" / "rasterkit").lexically_normal().string());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // What probe extract and probe text share: the per-page loader's option flags, the data and
 // rasteriser folders the probe runs pages with, and one page's extraction into a document.
 // ExtractProbePage throws what ExtractPage throws.
+#include "engine/page/extract/ExtractionContext.h"
 #include "engine/page/model/CEDOCDocument.h"
 #include "engine/reader/CosHandles.h"
 
@@ -10,7 +11,7 @@
 struct ProbeArgs;
 
 // The options the per-page loader extracts with; `--options HEX` replaces them.
-constexpr int kProbePageOptions = 0x0001 | 0x0002 | 0x0004 | 0x0010 | 0x0040 | 0x0400 | 0x0800 | 0x4000;
+constexpr int kProbePageOptions = PerPageLoaderOptions();
 
 struct ProbeExtractSetup {
     int options = kProbePageOptions;

@@ -1,6 +1,7 @@
 // probe: inspection tool for people debugging the engine and for end-to-end tests.
 #include "tools/probe/ProbeCommand.h"
 
+#include "engine/page/failure/PageFailure.h"
 #include "engine/reader/CosException.h"
 #include "engine/reader/security/Decryptor.h"
 #include "engine/page/geometry/OrelException.h"
@@ -110,17 +111,9 @@ int main(int argc, char** argv)
     }
     try {
         return it->second.function(args);
-    } catch (const Decryptor::WrongPassword& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return kProbeWrongPassword;
-    } catch (const OrelException& e) {
-        std::fprintf(stderr, "%s\n", e.What());
-    } catch (const CosException& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
     } catch (...) {
-        std::fprintf(stderr, "unknown failure\n");
+        const PageFailure failure = CurrentPageFailure();
+        std::fprintf(stderr, "%s\n", failure.message.c_str());
+        return failure.kind == PageFailureKind::kWrongPassword ? kProbeWrongPassword : kProbeFailure;
     }
-    return kProbeFailure;
 }

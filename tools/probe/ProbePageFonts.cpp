@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -89,9 +90,12 @@ std::string Widths(const OrelFont& font, const FontTextInfo* info, const std::ve
     return text;
 }
 
+// `shown`: forms already listed; a form shared along several paths is listed once.
 void PrintFonts(OrelResources& resources, const std::string& where, FontTextInfoList& list, CMapCache& cmaps,
-                const std::vector<int>& codes)
+                const std::vector<int>& codes, std::set<const OrelResources*>& shown)
 {
+    if (!shown.insert(&resources).second)
+        return;
     for (OrelFont* font : resources.GetFonts()) {
         list.Add(*font, cmaps);
         const FontTextInfo* info = list.Find(font->fontDict);
@@ -107,7 +111,7 @@ void PrintFonts(OrelResources& resources, const std::string& where, FontTextInfo
                     symbolic.c_str(), Encoding(*font).c_str(), Widths(*font, info, codes).c_str(), cmap.c_str());
     }
     for (const auto& [name, xobject] : resources.GetXObjects())
-        PrintFonts(*xobject, where == "page" ? name : where + "/" + name, list, cmaps, codes);
+        PrintFonts(*xobject, where == "page" ? name : where + "/" + name, list, cmaps, codes, shown);
 }
 
 int RunPageFonts(const ProbeArgs& args)
@@ -139,7 +143,8 @@ int RunPageFonts(const ProbeArgs& args)
     OrelPage page(pageDict, nullptr, &visited);
     CMapCache cmaps("");
     FontTextInfoList list;
-    PrintFonts(page, "page", list, cmaps, codes);
+    std::set<const OrelResources*> shown;
+    PrintFonts(page, "page", list, cmaps, codes, shown);
     return kProbeOk;
 }
 

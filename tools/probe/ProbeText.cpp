@@ -7,6 +7,7 @@
 #include "tools/probe/ProbeCommand.h"
 #include "tools/probe/ProbeExtract.h"
 
+#include "engine/page/failure/PageFailure.h"
 #include "engine/page/geometry/OrelException.h"
 #include "engine/page/font/EncodingGlyphNames.h"
 #include "engine/page/model/CEDOCFont.h"
@@ -67,16 +68,9 @@ int RunText(const ProbeArgs& args)
         CEDOCDocument document;
         try {
             ExtractProbePage(doc, i, setup, document);
-        } catch (const OrelException& e) {
-            std::fprintf(stderr, "page %d: %s\n", i + 1, e.What());
-            result = kProbeFailure;
-            continue;
-        } catch (const CosException& e) {
-            std::fprintf(stderr, "page %d: %s\n", i + 1, e.what());
-            result = kProbeFailure;
-            continue;
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "page %d: %s\n", i + 1, e.what());
+        } catch (...) {
+            // A page that fails is reported and left out; the others are still printed.
+            std::fprintf(stderr, "page %d: %s\n", i + 1, CurrentPageFailure().message.c_str());
             result = kProbeFailure;
             continue;
         }

@@ -2,6 +2,7 @@
 // and as the workload of the reader benchmark.
 #include "tools/probe/ProbeCommand.h"
 
+#include "engine/reader/ReaderFailure.h"
 #include "engine/reader/CosDoc.h"
 #include "engine/reader/CosInterface.h"
 #include "engine/reader/CosStream.h"
@@ -36,14 +37,10 @@ int RunWalk(const ProbeArgs& args)
                     ++streams;
                     decodedBytes += stream->GetDecodedSize();
                 }
-            } catch (const CosException& e) {
+            } catch (...) {
                 ++failures;
                 if (args.Flag("--verbose"))
-                    std::fprintf(stderr, "object %d: %s\n", i, e.what());
-            } catch (const std::exception& e) {
-                ++failures;
-                if (args.Flag("--verbose"))
-                    std::fprintf(stderr, "object %d: %s\n", i, e.what());
+                    std::fprintf(stderr, "object %d: %s\n", i, CurrentReaderFailure().message.c_str());
             }
         }
     }

@@ -1,4 +1,5 @@
 #include "engine/page/annot/PdfAnnotation.h"
+#include "engine/page/limits/PageLimits.h"
 
 #include "engine/page/annot/VisitedDicts.h"
 #include "engine/page/resources/OrelResources.h"
@@ -85,13 +86,13 @@ CosObjRef PdfAnnotation::GetMovie() const
     return Entry(annotation_, "Movie");
 }
 
-// Both walks stop at a dictionary met before and past kMaxParentDepth ancestors, so that a
+// Both walks stop at a dictionary met before and past PageLimits::maxParentDepth ancestors, so that a
 // chain that loops, or one made very long on purpose, costs little for every entry read.
 CosObjRef PdfAnnotation::GetFieldAttribute(const std::string& key, bool inherit) const
 {
     CosObjRef node = annotation_;
     VisitedDicts visited;
-    for (int depth = 0; depth <= kMaxParentDepth && CosGetType(node) == kCosTypeDict && visited.Insert(node);
+    for (int depth = 0; depth <= PageLimitsInForce().maxParentDepth && CosGetType(node) == kCosTypeDict && visited.Insert(node);
          ++depth) {
         if (CosDictHasKey(node, key))
             return Entry(node, key);
@@ -107,7 +108,7 @@ std::string PdfAnnotation::GetFullName() const
     std::vector<std::string> parts;
     CosObjRef node = annotation_;
     VisitedDicts visited;
-    for (int depth = 0; depth <= kMaxParentDepth && CosGetType(node) == kCosTypeDict && visited.Insert(node);
+    for (int depth = 0; depth <= PageLimitsInForce().maxParentDepth && CosGetType(node) == kCosTypeDict && visited.Insert(node);
          ++depth) {
         std::string part = FieldPart(node);
         if (!part.empty())

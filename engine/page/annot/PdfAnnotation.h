@@ -4,7 +4,7 @@
 // answer with a null object, 16 for an unknown subtype, or an empty text. Only the handle
 // interface's own exceptions (reading a referenced object of a damaged file) pass through.
 // Parent chains are walked with a visited set, so a chain that loops ends where it meets a
-// dictionary a second time, and for at most kMaxParentDepth ancestors.
+// dictionary a second time, and for at most PageLimits::maxParentDepth ancestors.
 #include "engine/reader/CosHandles.h"
 
 #include <string>

@@ -1,6 +1,7 @@
 #include "engine/page/cmap/CMapFileReader.h"
 
 #include "engine/page/content/ContentScanners.h"
+#include "platform/lex/PdfChars.h"
 
 #include <climits>
 
@@ -45,7 +46,7 @@ void SkipRestOfLine(std::istream& in)
 
 int LeadingInteger(const char* text)
 {
-    while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
+    while (tide::lex::IsObjectWhiteSpace(static_cast<unsigned char>(*text)))
         ++text;
     bool negative = false;
     if (*text == '-' || *text == '+')

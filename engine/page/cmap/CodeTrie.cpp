@@ -1,6 +1,6 @@
 #include "engine/page/cmap/CodeTrie.h"
+#include "engine/page/limits/PageLimits.h"
 
-#include "engine/page/cmap/CMapLimits.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ void Increment(std::string& code)
 
 bool CodeTrie::Spend(std::size_t cells)
 {
-    if (cells > static_cast<std::size_t>(kMaxCodeTrieCells) - cells_)
+    if (cells > static_cast<std::size_t>(PageLimitsInForce().maxCodeTrieCells) - cells_)
         return false;
     cells_ += cells;
     return true;
@@ -26,12 +26,12 @@ bool CodeTrie::Spend(std::size_t cells)
 
 bool CodeTrie::IsExhausted() const
 {
-    return visited_ >= kMaxCodesPerCMap;
+    return visited_ >= PageLimitsInForce().maxCodesPerCMap;
 }
 
 bool CodeTrie::Visit()
 {
-    if (visited_ >= kMaxCodesPerCMap)
+    if (visited_ >= PageLimitsInForce().maxCodesPerCMap)
         return false;
     ++visited_;
     return true;
@@ -77,7 +77,7 @@ void CodeTrie::AddStringRange(std::string_view low, std::string_view high, std::
     if (low.size() != high.size() || string.empty())
         return;
     std::string code(low);
-    for (int count = 0; count < kMaxCodesPerCMapRange && Visit(); ++count) {
+    for (int count = 0; count < PageLimitsInForce().maxCodesPerCMapRange && Visit(); ++count) {
         if (Entry* leaf = LeafFor(code)) {
             if (string.size() == 1) {
                 leaf->kind = kUnit;
@@ -101,7 +101,7 @@ void CodeTrie::AddCIDRange(std::string_view low, std::string_view high, int cid)
         return;
     std::string code(low);
     uint32_t value = static_cast<uint32_t>(cid);
-    for (int count = 0; count < kMaxCodesPerCMapRange && Visit(); ++count) {
+    for (int count = 0; count < PageLimitsInForce().maxCodesPerCMapRange && Visit(); ++count) {
         if (Entry* leaf = LeafFor(code)) {
             leaf->kind = kCID;
             leaf->value = value;

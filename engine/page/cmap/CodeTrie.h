@@ -3,7 +3,7 @@
 // UTF-16 text. It owns its nodes and the strings of multi-unit mappings. The first definition
 // of a code wins. Insertion stops quietly once the trie holds kMaxCodeTrieCells entries and
 // string units, and a range stops after kMaxCodesPerCMapRange codes or once kMaxCodesPerCMap
-// codes have been visited in all (CMapLimits.h). Throws nothing but std::bad_alloc.
+// codes have been visited in all (PageLimits). Throws nothing but std::bad_alloc.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -1,31 +1,22 @@
 #include "engine/page/cmap/EmbeddedCMap.h"
+#include "engine/page/limits/PageLimits.h"
 
-#include "engine/page/cmap/CMapLimits.h"
 #include "engine/page/content/ContentScanners.h"
 #include "engine/page/content/StringIterator.h"
 #include "engine/reader/CosInterface.h"
+#include "platform/lex/PdfChars.h"
 
 #include <algorithm>
 #include <string>
 
 namespace {
 
+using tide::lex::IsPdfWhiteSpace;
+
 void SkipWhite(StringIterator& it)
 {
-    while (!it.AtEnd()) {
-        switch (*it.cur) {
-        case ' ': case '\r': case '\n': case '\t': case '\f': case '\0':
-            ++it.cur;
-            break;
-        default:
-            return;
-        }
-    }
-}
-
-bool IsWhite(unsigned char c)
-{
-    return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\f' || c == '\0';
+    while (!it.AtEnd() && IsPdfWhiteSpace(static_cast<unsigned char>(*it.cur)))
+        ++it.cur;
 }
 
 // Cursor at '<': UTF-16 units from groups of up to four hexadecimal digits; white space ends a
@@ -49,7 +40,7 @@ std::u16string ReadDestination(StringIterator& it)
             }
             continue;
         }
-        if ((c == '>' || IsWhite(c)) && digits > 0) {
+        if ((c == '>' || IsPdfWhiteSpace(c)) && digits > 0) {
             out.push_back(static_cast<char16_t>(value));
             value = 0;
             digits = 0;
@@ -122,7 +113,7 @@ void ReadRangeSection(CodeTrie& trie, StringIterator& it)
             it.Advance();
             std::string code = low;
             // An array longer than the range fails the ']' test below and ends the section.
-            for (int count = 0; count < kMaxCodesPerCMapRange && !CodeAbove(code, high); ++count) {
+            for (int count = 0; count < PageLimitsInForce().maxCodesPerCMapRange && !CodeAbove(code, high); ++count) {
                 SkipWhite(it);
                 if (it.Peek() != '<')
                     break;

@@ -1,7 +1,8 @@
 #include "engine/page/cmap/PredefinedCMapStore.h"
+#include "engine/page/limits/PageLimits.h"
 
 #include "engine/page/cmap/CMapFileReader.h"
-#include "engine/page/cmap/CMapLimits.h"
+#include "platform/lex/PdfChars.h"
 
 #include <cstring>
 #include <fstream>
@@ -58,7 +59,7 @@ std::string UsedCMapName(const char* line, const char* keyword)
 // The first decimal number of the text, as "%d" would read it; false when there is none.
 bool FirstNumber(const char* text, int& value)
 {
-    while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
+    while (tide::lex::IsObjectWhiteSpace(static_cast<unsigned char>(*text)))
         ++text;
     const char* digits = text + ((*text == '-' || *text == '+') ? 1 : 0);
     if (*digits < '0' || *digits > '9')
@@ -106,7 +107,7 @@ bool PredefinedCMapStore::Load(const std::string& folder, int id)
     } mark(loading_[id]);
 
     Slot& slot = slots_[id];
-    int codesLeft = kMaxCodesPerCMap;
+    int codesLeft = PageLimitsInForce().maxCodesPerCMap;
     char line[kCMapLineSize];
     for (;;) {
         if (!ReadCMapLine(in, line))
@@ -159,7 +160,7 @@ void PredefinedCMapStore::InsertRange(Slot& slot, uint32_t low, uint32_t high, i
     const uint32_t lowRow = low >> 8, highRow = high >> 8;
     if (highRow < lowRow)
         return;
-    int rangeLeft = kMaxCodesPerCMapRange;
+    int rangeLeft = PageLimitsInForce().maxCodesPerCMapRange;
     uint32_t next = static_cast<uint32_t>(cid);
     for (uint32_t row = lowRow;; ++row) {
         const int first = row == lowRow ? static_cast<int>(low & 0xFF) : 0;
@@ -193,7 +194,7 @@ PredefinedCMapStore::Node* PredefinedCMapStore::RowNode(Slot& slot, uint32_t row
     bool creates = false;
     for (int i = length - 2; i >= 0 && !creates; --i)
         creates = !(node = node->Child(static_cast<unsigned char>(row >> (8 * i))));
-    if (creates && slot.tables >= kMaxPredefinedTables)
+    if (creates && slot.tables >= PageLimitsInForce().maxPredefinedTables)
         return nullptr;
     node = &slot.root;
     for (int i = length - 2; i >= 0; --i) {
@@ -206,7 +207,7 @@ PredefinedCMapStore::Node* PredefinedCMapStore::RowNode(Slot& slot, uint32_t row
         }
         node = child;
     }
-    if (!node->lastByte && slot.tables >= kMaxPredefinedTables)
+    if (!node->lastByte && slot.tables >= PageLimitsInForce().maxPredefinedTables)
         return nullptr;
     return node;
 }

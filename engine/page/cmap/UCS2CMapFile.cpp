@@ -1,7 +1,7 @@
 #include "engine/page/cmap/UCS2CMapFile.h"
+#include "engine/page/limits/PageLimits.h"
 
 #include "engine/page/cmap/CMapFileReader.h"
-#include "engine/page/cmap/CMapLimits.h"
 
 #include <algorithm>
 #include <cstring>
@@ -26,7 +26,7 @@ bool IsSafeNamePart(const std::string& text)
 // (or fails) before it.
 bool ReadSections(std::istream& in, CIDInfoMap& map, int defaultWidth)
 {
-    int codesLeft = kMaxCodesPerCMap;
+    int codesLeft = PageLimitsInForce().maxCodesPerCMap;
     char line[kCMapLineSize];
     for (;;) {
         if (!ReadCMapLine(in, line))
@@ -51,7 +51,7 @@ bool ReadSections(std::istream& in, CIDInfoMap& map, int defaultWidth)
             if (last < first)
                 continue;
             const uint64_t span = uint64_t{last} - first + 1;
-            const int n = static_cast<int>(std::min<uint64_t>(span, kMaxCodesPerCMapRange));
+            const int n = static_cast<int>(std::min<uint64_t>(span, PageLimitsInForce().maxCodesPerCMapRange));
             for (int k = 0; k < n && codesLeft > 0; ++k, --codesLeft) {
                 const int cid = static_cast<int>(first + static_cast<uint32_t>(k));
                 const uint16_t value = static_cast<uint16_t>(unicode + static_cast<uint32_t>(k));

@@ -11,8 +11,5 @@ inline constexpr int kMaxComponents = 32;
 inline constexpr int kMaxColorants = 8;
 // Largest index of an Indexed space's lookup table.
 inline constexpr int kMaxIndexedHival = 255;
-// Spaces built inside one another (an Indexed base, an alternate, an underlying space); a space
-// that names itself ends here.
-inline constexpr int kMaxNestingDepth = 16;
 
 } // namespace color_limits

@@ -1,4 +1,5 @@
 #include "engine/page/color/OrelColorSpace.h"
+#include "engine/page/limits/PageLimits.h"
 
 #include "engine/page/color/ColorLimits.h"
 #include "engine/page/color/OrelCIEColorSpaces.h"
@@ -59,7 +60,7 @@ OrelColorSpace* BuildColorSpace(const std::string& name, CosObjRef spaceObject, 
     if (name == "Pattern")
         return new OrelPatternColorSpace;
     // A space that names itself, directly or through others, ends here.
-    if (depth > color_limits::kMaxNestingDepth)
+    if (depth > PageLimitsInForce().maxColorSpaceNesting)
         throw OrelColorSpace::InvalidColorSpace("color spaces nested too deeply");
 
     CosObjRef object;

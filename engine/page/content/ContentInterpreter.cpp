@@ -1,4 +1,5 @@
 #include "engine/page/content/ContentInterpreter.h"
+#include "engine/page/limits/PageLimits.h"
 
 #include "engine/page/content/ContentHandlers.h"
 #include "engine/page/content/OrelText.h"
@@ -187,7 +188,7 @@ int ContentInterpreter::Execute(const char* buffer, int length, OrelResources* r
             operands_.push_back(std::move(token));
         try {
             tokenizer.NextToken();
-        } catch (const OrelException&) {
+        } catch (...) {
             // A damaged tail ends the content; what was drawn so far stays.
             return 0;
         }
@@ -477,7 +478,7 @@ void ContentInterpreter::Save()
 {
     // A hostile stream of q's would grow the stacks without end; past the cap a q is dropped
     // and so is the Q that closes it.
-    if (graphicsStack_.size() >= static_cast<std::size_t>(kMaxSaveDepth)) {
+    if (graphicsStack_.size() >= static_cast<std::size_t>(PageLimitsInForce().maxSaveDepth)) {
         ++ignoredSaves_;
         return;
     }
@@ -760,12 +761,12 @@ bool ContentInterpreter::AdmitXObject(OrelXObject& xobject)
 {
     // Forms run their content through this interpreter again: a chain of forms is cut off at
     // the depth cap, and forms painted over and over at the budget.
-    if (executeDepth_ >= kMaxExecuteDepth)
+    if (executeDepth_ >= PageLimitsInForce().maxExecuteDepth)
         return false;
     const long long size = FormContentSize(xobject);
     if (size < 0)
         return true;
-    if (formRuns_ >= kMaxFormRuns || formBytes_ + size > kMaxFormBytes)
+    if (formRuns_ >= PageLimitsInForce().maxFormRuns || formBytes_ + size > PageLimitsInForce().maxFormBytes)
         return false;
     ++formRuns_;
     formBytes_ += size;

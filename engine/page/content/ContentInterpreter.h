@@ -30,14 +30,7 @@ class OrelXObject;
 
 class ContentInterpreter {
 public:
-    // Saves past this depth are ignored, each with the restore that closes it.
-    static constexpr int kMaxSaveDepth = 4096;
-    // Content runs nested deeper than this (forms inside forms) paint no further XObjects.
-    static constexpr int kMaxExecuteDepth = 32;
-    // Forms that one outermost Execute may run, in number and in bytes of content: forms that
-    // paint other forms several times each would otherwise take time exponential in the depth.
-    static constexpr int kMaxFormRuns = 65536;
-    static constexpr long long kMaxFormBytes = 256LL * 1024 * 1024;
+    // Saves, nested runs and form runs are bounded by PageLimits.
     // Colour inputs are passed in buffers this long, at least as many values as any colour
     // space reads.
     static constexpr int kColorInputs = 32;

@@ -1,6 +1,7 @@
 // The interpreter's lookups in the resources of the content that runs, and its use of colour
 // spaces: the one place where it meets the resource and colour-space objects.
 #include "engine/page/content/ContentInterpreter.h"
+#include "engine/page/failure/PageFailure.h"
 
 #include "engine/page/color/OrelColorSpace.h"
 #include "engine/page/font/OrelFont.h"
@@ -55,7 +56,9 @@ long long ContentInterpreter::FormContentSize(OrelXObject& xobject)
 {
     if (xobject.GetSubtype() != "Form")
         return -1;
-    xobject.LoadStreamData();
+    // A form whose content does not decode costs nothing; running it leaves it out.
+    if (!SpoilsOnlyItself([&] { xobject.LoadStreamData(); }))
+        return 0;
     return xobject.GetDataLength();
 }
 

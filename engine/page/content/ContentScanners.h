@@ -3,12 +3,13 @@
 // reader. They own nothing. ReadHexBytes and FindKeyword read through a StringIterator and throw
 // what it throws; the others throw nothing.
 #include "engine/page/content/StringIterator.h"
+#include "platform/lex/PdfChars.h"
 
 #include <istream>
 #include <string>
 
 // '0'-'9', 'a'-'f', 'A'-'F' give 0-15; any other byte -1.
-int HexDigitValue(unsigned char c);
+using tide::lex::HexDigitValue;
 
 // Whether the four bytes at p (the caller guarantees them) end an inline image: a white-space
 // byte, "EI" and a white-space byte; or "EI", a line end and 'Q' or 'q'.

@@ -1,4 +1,5 @@
 #include "engine/page/content/Tokenizer.h"
+#include "platform/lex/PdfChars.h"
 
 #include "platform/lex/PdfChars.h"
 
@@ -13,13 +14,16 @@ bool IsLetter(unsigned char c)
 
 bool EndsName(unsigned char c)
 {
-    switch (c) {
-    case ' ': case '\t': case '\n': case '\v': case '\f': case '\r':
-    case '<': case '[': case '/':
-        return true;
-    default:
+    return tide::lex::IsObjectWhiteSpace(c) || c == '<' || c == '[' || c == '/';
+}
+
+// '+' followed by a digit or a decimal point.
+bool StartsPlusNumber(const StringIterator& it)
+{
+    if (it.end - it.cur < 2 || it.cur[0] != '+')
         return false;
-    }
+    const unsigned char next = static_cast<unsigned char>(it.cur[1]);
+    return (next >= '0' && next <= '9') || next == '.';
 }
 
 } // namespace
@@ -37,15 +41,8 @@ Tokenizer::Tokenizer(StringIterator& it) : it_(&it)
 
 void Tokenizer::SkipWhitespace()
 {
-    while (!it_->AtEnd()) {
-        switch (*it_->cur) {
-        case ' ': case '\r': case '\n': case '\t': case '\f': case '\0':
-            ++it_->cur;
-            break;
-        default:
-            return;
-        }
-    }
+    while (!it_->AtEnd() && tide::lex::IsPdfWhiteSpace(static_cast<unsigned char>(*it_->cur)))
+        ++it_->cur;
 }
 
 void Tokenizer::NextToken()
@@ -68,7 +65,10 @@ void Tokenizer::NextToken()
     token_.position = it.Position();
     if (c == '/') {
         ReadName();
-    } else if ((c >= '0' && c <= '9') || c == '-' || c == '.') {
+    } else if ((c >= '0' && c <= '9') || c == '-' || c == '.' || StartsPlusNumber(it)) {
+        // A leading '+' is a valid sign in PDF; it changes nothing.
+        if (c == '+')
+            it.Advance();
         token_.kind = kTokenNumber;
         token_.number = it.ReadNumber();
     } else if (c == '(') {

@@ -6,6 +6,7 @@
 // summaries and the CMap cache; it borrows the appearance matrix. Used on one thread. Throws
 // nothing but std::bad_alloc.
 #include "engine/page/cmap/CMapCache.h"
+#include "engine/page/limits/PageLimits.h"
 #include "engine/page/font/FontTextInfo.h"
 #include "engine/page/geometry/OrelMatrix.h"
 #include "engine/page/image/ImageLimits.h"
@@ -38,6 +39,17 @@ enum ExtractionOption {
     kOptionNoPushButtons = 0x2000,
     kOptionMarkedContent = 0x4000,
 };
+
+// The option word of the per-page loader: paths, images, same-colour text, the wider word
+// gap, stroked rectangles, merged rectangles and marked content; its two settings add
+// pictures kept under text and invisible text kept.
+constexpr int PerPageLoaderOptions(bool keepPicturesUnderText = false, bool keepInvisibleText = false)
+{
+    return kOptionPaintPaths | kOptionPaintPaths2 | kOptionPageImages | kOptionKeepSameColorText |
+           kOptionWidenWordGap | kOptionSplitStrokedRects | kOptionMergeRectangles | kOptionMarkedContent |
+           (keepPicturesUnderText ? kOptionKeepPicturesUnderText : 0) |
+           (keepInvisibleText ? kOptionKeepInvisibleText : 0);
+}
 
 // Warning bits handed back to the caller.
 enum ExtractionStatus {
@@ -85,7 +97,9 @@ public:
     // its nodes owned.
     XObjectNodeList xobjectNodes;
     // What the page's pictures may still take, in bytes of samples and pixels.
-    int64_t imageBytesLeft = image_limits::kMaxPageImageBytes;
+    int64_t imageBytesLeft = PageLimitsInForce().maxPageImageBytes;
+    // Letters the search for overprinted glyphs may still compare on this page.
+    int64_t overprintWorkLeft = PageLimitsInForce().maxOverprintWork;
     std::u16string rasteriserFolder;
     // Set while the last text shown was an isolated glyph of a single-glyph Type 3 font; per
     // page, so one page's output never depends on earlier pages or documents.

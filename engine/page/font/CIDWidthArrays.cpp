@@ -1,4 +1,5 @@
 #include "engine/page/font/CIDWidthArrays.h"
+#include "engine/page/limits/PageLimits.h"
 
 #include "engine/page/font/OrelFont.h"
 #include "engine/reader/CosInterface.h"
@@ -44,7 +45,7 @@ bool WalkEntries(CosObjRef array, int group, Entry&& entry)
 
 bool WalkCIDArray(CosObjRef array, int group, const std::function<void(int cid, const int* values)>& set)
 {
-    int visits = kMaxCIDVisits;
+    int visits = PageLimitsInForce().maxCIDVisits;
     int values[3] = {};
     return WalkEntries(array, group, [&](int first, CosObjRef second, int secondIndex) {
         if (CosGetType(second) == kCosTypeArray) {

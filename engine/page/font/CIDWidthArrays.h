@@ -1,14 +1,13 @@
 #pragma once
 // Walks the W and W2 arrays of a CID font. An entry is c [v ...] (CIDs c, c + 1, ... take the
 // values in groups) or c1 c2 v ... (every CID from c1 to c2 takes one group). CIDs outside
-// 0 to kMaxCID are ignored, one walk visits at most kMaxCIDVisits CIDs, so neither a huge
+// 0 to kMaxCID are ignored, one walk visits at most PageLimits::maxCIDVisits CIDs, so neither a huge
 // range nor many overlapping ones can exhaust memory or time. Throws what the handle interface
 // throws.
 #include "engine/reader/CosHandles.h"
 
 #include <functional>
 
-inline constexpr int kMaxCIDVisits = 1 << 20;
 
 // Values per CID: 1 for W (width), 3 for W2 (w1y vx vy).
 // `set` gets each CID with its group of values (read with CosGetInt). Answers false when an

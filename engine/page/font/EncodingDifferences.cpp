@@ -5,6 +5,7 @@
 #include "engine/page/font/OrelFont.h"
 #include "engine/reader/CosException.h"
 #include "engine/reader/CosInterface.h"
+#include "platform/lex/PdfChars.h"
 
 #include <cstring>
 #include <exception>
@@ -65,9 +66,8 @@ int GetProducerPlatform(CosDocRef document)
             if (producer.find(entry.word) != std::string::npos)
                 return entry.platform;
         return 0;
-    } catch (const std::exception&) {
-        return 0;
-    } catch (const CosException&) {
+    } catch (...) {
+        // Whatever spoils the Info dictionary only loses the platform guess.
         return 0;
     }
 }
@@ -77,8 +77,7 @@ int ClassifyGlyphNumber(const std::string& digits)
     for (std::size_t i = digits.size(); i-- > 0;) {
         const char c = digits[i];
         if (!IsDecimal(c)) {
-            const char upper = (c >= 'a' && c <= 'f') ? static_cast<char>(c - 'a' + 'A') : c;
-            return (upper >= 'A' && upper <= 'F') ? 16 : -1;
+            return tide::lex::IsHexDigit(static_cast<unsigned char>(c)) ? 16 : -1;
         }
     }
     if (digits.size() < 3) {
@@ -133,13 +132,9 @@ int ParseGlyphNumber(const std::string& name, std::size_t start, int radix)
     long value = 0;
     for (std::size_t i = start; i < name.size(); ++i) {
         const char c = name[i];
-        int digit = -1;
-        if (IsDecimal(c) && c - '0' < radix)
-            digit = c - '0';
-        else if (radix == 16 && c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else if (radix == 16 && c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
+        int digit = tide::lex::HexDigitValue(static_cast<unsigned char>(c));
+        if (digit >= radix)
+            digit = -1;
         if (digit < 0) {
             if (i == start)
                 return -1;

@@ -7,6 +7,7 @@
 #include "engine/page/font/EncodingGlyphNames.h"
 #include "engine/page/font/OrelFont.h"
 #include "engine/page/font/StandardFonts.h"
+#include "engine/page/failure/PageFailure.h"
 #include "engine/page/font/Type1BuiltinEncoding.h"
 #include "engine/page/geometry/NumberCuts.h"
 #include "engine/page/resources/OrelResources.h"
@@ -20,6 +21,7 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -324,18 +326,9 @@ FontTextInfo* FontTextInfoList::Add(OrelFont& font, CMapCache& cmaps)
     auto info = std::make_unique<FontTextInfo>();
     info->fontDict = font.fontDict;
     info->subtype = font.subtype;
-    try {
-        Build(*info, font, cmaps, glyphNameToUnicode_);
-    } catch (const OrelException&) {
+    // A font whose summary fails in any way (a damaged ToUnicode or font stream) gets none.
+    if (!SpoilsOnlyItself([&] { Build(*info, font, cmaps, glyphNameToUnicode_); }))
         return nullptr;
-    } catch (const CosException&) {
-        return nullptr;
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (const std::exception&) {
-        // A stream that fails to decode on the way.
-        return nullptr;
-    }
     info->next = head_;
     head_ = info.release();
     return head_;
@@ -348,10 +341,19 @@ FontTextInfo* FontTextInfoList::Add(OrelFont& font, ExtractionContext& context)
 
 void AddFontTextInfosOfResources(OrelResources& resources, FontTextInfoList& list, CMapCache& cmaps)
 {
-    for (OrelFont* font : resources.GetFonts())
-        list.Add(*font, cmaps);
-    for (const auto& [name, xobject] : resources.GetXObjects())
-        AddFontTextInfosOfResources(*xobject, list, cmaps);
+    // Forms shared along several paths are one object each: every one is visited once.
+    std::set<const OrelResources*> seen{&resources};
+    std::vector<OrelResources*> pending{&resources};
+    while (!pending.empty()) {
+        OrelResources* current = pending.back();
+        pending.pop_back();
+        for (OrelFont* font : current->GetFonts())
+            list.Add(*font, cmaps);
+        const auto& children = current->GetXObjects();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if (it->second && seen.insert(it->second.get()).second)
+                pending.push_back(it->second.get());
+    }
 }
 
 std::vector<CIDMetrics> ReadCIDWidths(const OrelFont& descendant, int& highestCID, CIDMetrics& defaults)

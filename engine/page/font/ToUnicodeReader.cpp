@@ -1,8 +1,9 @@
 #include "engine/page/font/ToUnicodeReader.h"
+#include "engine/page/limits/PageLimits.h"
 
-#include "engine/page/cmap/CMapLimits.h"
 #include "engine/page/content/ContentScanners.h"
 #include "engine/page/content/StringIterator.h"
+#include "platform/lex/PdfChars.h"
 
 #include <algorithm>
 
@@ -10,7 +11,7 @@ namespace {
 
 bool IsSpace(unsigned char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return tide::lex::IsObjectWhiteSpace(c);
 }
 
 class Reader {
@@ -173,7 +174,7 @@ public:
     {
         if (high < low)
             return;
-        const uint64_t span = std::min<uint64_t>(uint64_t{high} - low + 1, kMaxCodesPerCMapRange);
+        const uint64_t span = std::min<uint64_t>(uint64_t{high} - low + 1, PageLimitsInForce().maxCodesPerCMapRange);
         for (uint64_t k = 0; k < span && Visit(); ++k)
             SetUnicode(static_cast<int>(low + k), static_cast<uint16_t>(value + k));
     }
@@ -183,7 +184,7 @@ private:
     int defaultWidth_;
     CIDInfoMap& infoMap_;
     CIDStringMap& stringMap_;
-    int codesLeft_ = kMaxCodesPerCMap;
+    int codesLeft_ = PageLimitsInForce().maxCodesPerCMap;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "engine/reader/CosException.h"
 #include "engine/reader/CosInterface.h"
+#include "platform/lex/PdfChars.h"
 
 #include <cctype>
 #include <memory>
@@ -11,13 +12,13 @@ namespace {
 
 bool IsSpace(char c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\0';
+    return tide::lex::IsPdfWhiteSpace(static_cast<unsigned char>(c));
 }
 
 bool IsDelimiter(char c)
 {
-    return IsSpace(c) || c == '/' || c == '[' || c == ']' || c == '{' || c == '}' || c == '(' || c == ')' ||
-           c == '<' || c == '>' || c == '%';
+    const auto b = static_cast<unsigned char>(c);
+    return tide::lex::IsPdfWhiteSpace(b) || tide::lex::IsPdfDelimiter(b);
 }
 
 // Whitespace-separated tokens; a name keeps its leading slash.
@@ -127,7 +128,8 @@ std::optional<Type1GlyphNames> ReadProgramEncoding(CosObjRef file)
         if (clear > 0 && clear < length)
             length = clear;
         return ParseType1BuiltinEncoding(std::string_view(data, static_cast<size_t>(length)));
-    } catch (const CosException&) {
+    } catch (...) {
+        // A font file that does not decode has no built-in encoding to offer.
         return std::nullopt;
     }
 }

@@ -1,4 +1,5 @@
 #include "engine/page/function/Function.h"
+#include "engine/page/limits/PageLimits.h"
 
 #include "engine/page/function/ExponentialFunction.h"
 #include "engine/page/function/IdentityFunction.h"
@@ -73,7 +74,7 @@ Function* CreateFunction(CosObjRef functionObject)
 
 Function* CreateFunction(CosObjRef functionObject, FunctionBuild& build)
 {
-    if (++build.functions > function_limits::kMaxFunctionsPerBuild)
+    if (++build.functions > PageLimitsInForce().maxFunctionsPerBuild)
         throw Function::InvalidFunction("Function has too many subfunctions");
 
     CosObjRef dict;

@@ -1,7 +1,9 @@
 #include "engine/page/function/PostScriptFunction.h"
+#include "engine/page/limits/PageLimits.h"
 
 #include "engine/page/content/StringIterator.h"
 #include "engine/page/function/PostScriptStack.h"
+#include "platform/lex/PdfChars.h"
 
 #include <algorithm>
 #include <charconv>
@@ -30,7 +32,7 @@ enum Operator {
 constexpr double kDegrees = 180.0 / 3.14159265358979323846;
 
 // The C library's white space, without asking the locale.
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsSpace(char c) { return tide::lex::IsObjectWhiteSpace(static_cast<unsigned char>(c)); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsAlnum(char c) { return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool StartsNumber(char c) { return IsDigit(c) || c == '.' || c == '-'; }
@@ -361,7 +363,7 @@ std::string PostScriptFunction::ReadBlockToken(StringIterator& cursor)
 
 void PostScriptFunction::Put(int index, int kind, int integer, double real)
 {
-    if (index >= function_limits::kMaxPostScriptCode)
+    if (index >= PageLimitsInForce().maxPostScriptCode)
         Fail("PostScript function is too long");
     if (static_cast<size_t>(index) >= code_.size())
         code_.resize(std::max(code_.size() * 2, static_cast<size_t>(index) + 64));
@@ -372,7 +374,7 @@ void PostScriptFunction::Put(int index, int kind, int integer, double real)
 
 void PostScriptFunction::ParseCode(StringIterator& cursor, int& position, int depth)
 {
-    if (depth > function_limits::kMaxPostScriptDepth)
+    if (depth > PageLimitsInForce().maxPostScriptDepth)
         Fail("PostScript function nests blocks too deeply");
     for (;;) {
         std::string token = ReadBlockToken(cursor);

@@ -1,4 +1,5 @@
 #include "engine/page/function/SampledFunction.h"
+#include "engine/page/limits/PageLimits.h"
 
 #include <cmath>
 
@@ -76,7 +77,7 @@ SampledFunction::SampledFunction(CosObjRef functionObject, CosObjRef dict, Funct
     uint64_t needed = (count * static_cast<uint64_t>(bits) + 7) / 8;
     if (needed > static_cast<uint64_t>(length))
         Fail("There are not enough sample bytes to decode");
-    if (static_cast<int64_t>(count) > function_limits::kMaxSamplesPerBuild - build.samples)
+    if (static_cast<int64_t>(count) > PageLimitsInForce().maxSamplesPerBuild - build.samples)
         Fail("Sampled function has too many samples");
     build.samples += static_cast<int64_t>(count);
 

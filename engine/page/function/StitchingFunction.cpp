@@ -1,4 +1,5 @@
 #include "engine/page/function/StitchingFunction.h"
+#include "engine/page/limits/PageLimits.h"
 
 using function_limits::kMaxArity;
 
@@ -32,7 +33,7 @@ StitchingFunction::StitchingFunction(CosObjRef, CosObjRef dict, FunctionBuild& b
     {
         // A stitching function that reaches itself through "Functions" ends here.
         DepthGuard guard(build);
-        if (build.depth > function_limits::kMaxNestingDepth)
+        if (build.depth > PageLimitsInForce().maxFunctionNesting)
             Fail("Stitching functions nest too deeply");
         for (int i = 0; i < count; ++i) {
             CosObjRef element;

@@ -3,6 +3,7 @@
 // (catalog 1, empty page tree 2, the function as stream 3), builds it with CreateFunction and
 // evaluates it and its clone at inputs that probe the edges of a domain.
 #include "engine/page/function/Function.h"
+#include "engine/page/fuzz/FuzzPageFailure.h"
 #include "engine/reader/CosDoc.h"
 #include "engine/reader/CosException.h"
 #include "engine/reader/CosHandles.h"
@@ -72,9 +73,8 @@ inline void BuildAndEvaluate(const std::string& dictEntries, const std::string& 
         std::unique_ptr<Function> copy(function->Clone());
         function.reset();
         Evaluate(*copy);
-    } catch (const OrelException&) {
-    } catch (const CosException&) {
-    } catch (const std::exception&) {
+    } catch (...) {
+        SwallowPageFailure();
     }
 }
 

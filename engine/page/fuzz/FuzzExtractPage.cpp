@@ -5,6 +5,8 @@
 // so text showing, path painting, clipping, shadings, images, widgets and the clean-up passes
 // all see the input.
 #include "engine/page/extract/ExtractPage.h"
+#include "engine/page/extract/ExtractionContext.h"
+#include "engine/page/fuzz/FuzzPageFailure.h"
 #include "engine/page/fuzz/FuzzPdf.h"
 #include "engine/page/geometry/OrelException.h"
 #include "engine/page/model/CEDOCDocument.h"
@@ -64,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string pdf = Pdf(std::string(reinterpret_cast<const char*>(data), size));
     // Every option, then the options the per-page loader uses.
-    for (int options : {0x7FFF, 0x0001 | 0x0002 | 0x0004 | 0x0010 | 0x0040 | 0x0100 | 0x0200 | 0x0400 | 0x0800 | 0x4000}) {
+    for (int options : {0x7FFF, PerPageLoaderOptions(true, true)}) {
         try {
             CosMemorySource source;
             source.data = pdf.data();
@@ -77,9 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             CEDOCDocument document;
             int status = 0;
             ExtractPage(page, catalog, &document, options, "", 50000, &status, nullptr);
-        } catch (const OrelException&) {
-        } catch (const CosException&) {
-        } catch (const std::exception&) {
+        } catch (...) {
+            SwallowPageFailure();
         }
     }
     return 0;

@@ -3,6 +3,7 @@
 // 6 is a gray picture that the entries may name as SMask or Mask), read back, and painted twice
 // (the second painting finds the stream decoded) with page images wanted.
 #include "engine/page/extract/ExtractionContext.h"
+#include "engine/page/fuzz/FuzzPageFailure.h"
 #include "engine/page/extract/PageHandlers.h"
 #include "engine/page/fuzz/FuzzPdf.h"
 #include "engine/page/image/XObjectNodes.h"
@@ -63,9 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CollectXObjects(orelPage, context.xobjectNodes);
         orelPage.RunContents(&context);
         FreeXObjectNodes(context.xobjectNodes);
-    } catch (const OrelException&) {
-    } catch (const CosException&) {
-    } catch (const std::exception&) {
+    } catch (...) {
+        SwallowPageFailure();
     }
     return 0;
 }

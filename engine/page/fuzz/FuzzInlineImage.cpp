@@ -2,6 +2,7 @@
 // the page painters with page images wanted, so the dictionary, the data up to EI, the inline
 // filters and the sample conversion all see it; what follows EI runs as content.
 #include "engine/page/content/ContentInterpreter.h"
+#include "engine/page/fuzz/FuzzPageFailure.h"
 #include "engine/page/extract/ExtractionContext.h"
 #include "engine/page/extract/PageHandlers.h"
 
@@ -23,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     interpreter.SetContext(&context);
     try {
         interpreter.Execute(content.data(), static_cast<int>(content.size()), nullptr, 1);
-    } catch (const OrelException&) {
-    } catch (const std::exception&) {
+    } catch (...) {
+        SwallowPageFailure();
     }
     return 0;
 }

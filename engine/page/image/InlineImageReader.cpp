@@ -14,6 +14,7 @@
 #include "engine/page/model/CEDOCImage.h"
 #include "engine/page/paint/ClipState.h"
 #include "engine/page/resources/OrelResources.h"
+#include "platform/lex/PdfChars.h"
 
 #include <memory>
 #include <new>
@@ -24,7 +25,7 @@ namespace {
 
 bool IsWhite(unsigned char c)
 {
-    return c == 0 || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
+    return tide::lex::IsPdfWhiteSpace(c);
 }
 
 bool EndsFilterName(unsigned char c)

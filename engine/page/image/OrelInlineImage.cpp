@@ -1,4 +1,5 @@
 #include "engine/page/image/OrelInlineImage.h"
+#include "engine/page/limits/PageLimits.h"
 
 #include "engine/page/color/OrelColorSpace.h"
 #include "engine/page/content/Tokenizer.h"
@@ -179,7 +180,7 @@ void OrelInlineImage::DecodeData(char* out, int length, int64_t* allowance)
             throw UnknownFilter(name);
         if (data.empty())
             break;
-        stepLimit_ = image_limits::kMaxImageBytes;
+        stepLimit_ = PageLimitsInForce().maxImageBytes;
         if (allowance)
             stepLimit_ = std::min(stepLimit_, *allowance);
         // Steps that expand (CCITT, Flate, RunLength) can turn a few bytes into a great many;

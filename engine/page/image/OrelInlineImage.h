@@ -7,6 +7,7 @@
 // UnknownFilter for a name no step decodes; the sample conversion throws
 // InvalidParameterToDecode for a Decode pair past the fourth component.
 #include "engine/page/content/StringIterator.h"
+#include "engine/page/limits/PageLimits.h"
 #include "engine/page/geometry/OrelException.h"
 #include "engine/page/image/ImageLimits.h"
 
@@ -87,7 +88,7 @@ public:
 private:
     OrelColorSpace* colorSpace_ = nullptr;
     // The most one filter step may put out.
-    int64_t stepLimit_ = image_limits::kMaxImageBytes;
+    int64_t stepLimit_ = PageLimitsInForce().maxImageBytes;
 };
 
 // The encoded bytes a RunLength encoding from the cursor on needs to give `expected` decoded bytes,

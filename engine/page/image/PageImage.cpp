@@ -1,8 +1,10 @@
 #include "engine/page/image/PageImage.h"
+#include "engine/page/limits/PageLimits.h"
 
 #include "engine/page/color/OrelColorSpace.h"
 #include "engine/page/content/GraphicsState.h"
 #include "engine/page/extract/ExtractionContext.h"
+#include "engine/page/failure/PageFailure.h"
 #include "engine/page/image/ImageLimits.h"
 #include "engine/page/image/ImagePlacement.h"
 #include "engine/page/image/ImageSamples.h"
@@ -11,7 +13,6 @@
 #include "engine/page/model/CEDOCImage.h"
 #include "engine/page/paint/ClipState.h"
 #include "engine/page/resources/OrelXObject.h"
-#include "engine/reader/CosException.h"
 
 #include <algorithm>
 #include <exception>
@@ -22,23 +23,6 @@
 
 namespace {
 
-constexpr const char* kUnknownJBIG2 = "Unknown filter JBIG2Decode";
-
-// The message of the exception being handled, when it carries one.
-std::string CurrentMessage()
-{
-    try {
-        throw;
-    } catch (const CosException& e) {
-        return e.what();
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (const OrelException& e) {
-        return e.What();
-    } catch (...) {
-        return std::string();
-    }
-}
 
 // White against a light fill colour, black against a dark one.
 uint32_t MaskBackground(const double* fill)
@@ -110,7 +94,8 @@ CEDOCImage* NewPageImage(XObjectNode& node, const OrelMatrix& placement, const O
         image->name = node.xobject->GetXObjectName().c_str();
         BuildPageImage(node, placement, fillSpace, fillRGB, context);
     } catch (...) {
-        if (CurrentMessage() == kUnknownJBIG2)
+        const PageFailure failure = CurrentPageFailure();
+        if (failure.kind == PageFailureKind::kUnknownFilter && failure.detail == "JBIG2Decode")
             context.status |= kStatusJBIG2Unknown;
         // BuildPageImage may have deleted it already (no colour space) before a later throw.
         delete node.image;
@@ -180,7 +165,7 @@ void BuildPageImage(XObjectNode& node, const OrelMatrix& placement, const OrelCo
     image->rowAlignment = 8;
     image->TakeData(std::move(pixels.bytes));
 
-    if (maskDepth >= image_limits::kMaxMaskDepth)
+    if (maskDepth >= PageLimitsInForce().maxMaskDepth)
         return;
     if (OrelXObject* smask = xobject.GetSMask()) {
         image->maskImage = BuildMaskImage(smask, placement, fillSpace, fillRGB, context, maskDepth + 1);

@@ -44,7 +44,8 @@ void CollectXObjectTree(OrelXObject* xobject, XObjectNodeList& list)
     while (!pending.empty()) {
         OrelXObject* current = pending.back();
         pending.pop_back();
-        if (!current)
+        // A form shared along several paths is one object with one node.
+        if (!current || list.Find(current))
             continue;
         list.Push(current);
         const auto& children = current->GetXObjects();

@@ -130,7 +130,7 @@ private:
     // A node reached again through Kids contributes nothing the second time.
     void WalkNameTree(CosObjRef node, int depth, VisitedObjects& seen)
     {
-        if (CosGetType(node) != kCosTypeDict || depth > cos_limits::kMaxTreeDepth)
+        if (CosGetType(node) != kCosTypeDict || depth > ReaderLimitsInForce().maxTreeDepth)
             throw Failure();
         if (!seen.Insert(node))
             return;
@@ -230,7 +230,7 @@ private:
             auto* bookmark = new CEDOCBookmark(nextId_, read.title, level, read.page, read.left, read.top);
             parent.children.AddTail(bookmark);
             ++nextId_;
-            if (IntegerEntry(item, "Count") != 0 && level < cos_limits::kMaxTreeDepth) {
+            if (IntegerEntry(item, "Count") != 0 && level < ReaderLimitsInForce().maxTreeDepth) {
                 CosObjRef first;
                 CosDictGet(first, item, "First");
                 ReadLevel(first, level + 1, *bookmark);
@@ -257,10 +257,8 @@ CEDOCBookmark* ExtractBookmarks(CosDocRef doc)
     try {
         OutlineReader reader(doc);
         return reader.Read();
-    } catch (const Failure&) {
-    } catch (const CosException&) {
-    } catch (const OrelException&) {
-    } catch (const std::exception&) {
+    } catch (...) {
+        // Every failure of the outline, whatever raised it, is this one.
     }
     throw CBkmkException();
 }

@@ -1,14 +1,12 @@
 #include "engine/page/resources/OrelResources.h"
+#include "engine/page/limits/PageLimits.h"
 
 #include "engine/page/font/OrelFont.h"
 #include "engine/page/pattern/OrelPattern.h"
 #include "engine/page/pattern/OrelShading.h"
 #include "engine/page/resources/OrelXObject.h"
-#include "engine/reader/CosException.h"
+#include "engine/page/failure/PageFailure.h"
 #include "engine/reader/CosInterface.h"
-
-#include <exception>
-#include <new>
 
 namespace {
 
@@ -138,18 +136,12 @@ void OrelResources::LoadFonts(CosObjRef fontDict)
             auto* resources = static_cast<OrelResources*>(self);
             std::string name;
             CosGetName(name, key);
-            try {
+            // A font that cannot be built, for whatever reason, is left out; the page goes on.
+            SpoilsOnlyItself([&] {
                 auto font = std::make_unique<OrelFont>(name.c_str(), value);
                 LoadUCS2CMapFile(*font, resources->name_);
                 resources->fonts_.push_back(std::move(font));
-            } catch (const std::bad_alloc&) {
-                throw;
-            } catch (const OrelException&) {
-                // A font that cannot be built is left out; the page goes on without it.
-            } catch (const CosException&) {
-            } catch (const std::exception&) {
-                // A font stream that fails to decode.
-            }
+            });
             return true;
         },
         this, nullptr);
@@ -160,7 +152,7 @@ void OrelResources::LoadXObjects(CosObjRef xobjectDict, VisitedXObjectSet& visit
     // Only the dictionaries on the path of this load guard it: a dictionary that two forms
     // share is loaded for each, one that leads back to itself is not loaded again.
     const int number = CosGetObjNum(xobjectDict);
-    if (visited.onPath.count(number) || static_cast<int>(visited.onPath.size()) >= kMaxXObjectDepth)
+    if (visited.onPath.count(number) || static_cast<int>(visited.onPath.size()) >= PageLimitsInForce().maxXObjectDepth)
         return;
     visited.onPath.insert(number);
     struct PathGuard {
@@ -177,14 +169,33 @@ void OrelResources::LoadXObjects(CosObjRef xobjectDict, VisitedXObjectSet& visit
         xobjectDict,
         [](CosObjRef key, CosObjRef value, void* user, void*) {
             auto* w = static_cast<Walk*>(user);
-            if (w->visited->loaded >= kMaxXObjectsPerPage)
-                return false;
-            ++w->visited->loaded;
+            OrelResources& resources = *w->resources;
+            VisitedXObjectSet& visited = *w->visited;
             std::string name;
             CosGetName(name, key);
-            auto xobject = std::make_unique<OrelXObject>(name.c_str(), value, w->resources->interpreter_,
-                                                         w->resources, w->visited);
-            w->resources->xobjects_.emplace(name, std::move(xobject));
+            // An entry that is not a stream names nothing and is left out.
+            if (CosGetType(value) != kCosTypeStream)
+                return true;
+            const auto cacheKey = std::make_tuple(CosGetObjNum(value), name, CosGetObjNum(resources.owner_));
+            const bool cacheable = std::get<0>(cacheKey) > 0;
+            if (cacheable) {
+                auto found = visited.built.find(cacheKey);
+                if (found != visited.built.end()) {
+                    resources.xobjects_.emplace(name, found->second);
+                    return true;
+                }
+            }
+            if (visited.loaded >= PageLimitsInForce().maxXObjectsPerPage)
+                return false;
+            ++visited.loaded;
+            // An XObject that cannot be built (its own resources fail) spoils only itself.
+            SpoilsOnlyItself([&] {
+                auto xobject = std::make_shared<OrelXObject>(name.c_str(), value, resources.interpreter_,
+                                                             &resources, &visited);
+                if (cacheable)
+                    visited.built.emplace(cacheKey, xobject);
+                resources.xobjects_.emplace(name, std::move(xobject));
+            });
             return true;
         },
         &walk, nullptr);
@@ -207,7 +218,7 @@ int PageRotation(CosObjRef page)
 CosObjRef GetInheritedAttribute(CosObjRef dict, const std::string& key)
 {
     CosObjRef node = dict;
-    for (int depth = 0; depth <= kMaxParentDepth; ++depth) {
+    for (int depth = 0; depth <= PageLimitsInForce().maxParentDepth; ++depth) {
         if (CosGetType(node) != kCosTypeDict)
             break;
         if (CosDictHasKey(node, key))

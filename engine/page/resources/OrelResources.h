@@ -3,19 +3,22 @@
 // against, read once from its resource dictionary: the fonts in Font order, the XObjects by name
 // (each loaded recursively), the shadings and the patterns. It owns them and holds the owner and
 // the resolved resource dictionary; it borrows the interpreter and the extraction context.
-// Load lets through OrelXObject::InvalidXObject, the shading and pattern builders' exceptions
-// and the handle interface's; a font that cannot be built is left out.
+// Load lets through the shading and pattern builders' exceptions and the handle interface's;
+// a font or an XObject that cannot be built, and an XObject entry that is not a stream, are
+// left out.
 //
 // Recursion through form XObjects is guarded by the XObject dictionaries on the current load
 // path (so two forms sharing one dictionary both get its XObjects, and a form naming itself is
 // built once more, empty), with a bound on the depth of that path and on the XObjects of one
-// page: past either, an XObject dictionary is not loaded.
+// page: past either, an XObject dictionary is not loaded. An XObject reached along several
+// paths is built once per page and shared.
 #include "engine/reader/CosHandles.h"
 
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 class ContentInterpreter;
@@ -25,21 +28,22 @@ class OrelPattern;
 class OrelShading;
 class OrelXObject;
 
-// Form XObjects nested deeper than this load no XObjects of their own.
-inline constexpr int kMaxXObjectDepth = 64;
-// XObjects one page (with all its forms) may load.
-inline constexpr int kMaxXObjectsPerPage = 65536;
 
 // The guard of one page's XObject loading, owned by the caller of OrelPage and passed down.
 struct VisitedXObjectSet {
     std::set<int> onPath;  // object numbers of the XObject dictionaries being loaded
     int loaded = 0;        // OrelXObjects built so far
     std::vector<int> masksOnPath;  // images whose SMask and Mask are being built
+    // The XObjects built so far, by stream object number, resource name and the object number
+    // of the resources' owner: a form that many paths reach (forms sharing their children) is
+    // built once per page, so the page's resource work stays within what the file holds.
+    std::map<std::tuple<int, std::string, int>, std::shared_ptr<OrelXObject>> built;
 };
 
 class OrelResources {
 public:
-    using XObjectMap = std::map<std::string, std::unique_ptr<OrelXObject>>;
+    // Shared: an XObject reached from several resource dictionaries of one page is one object.
+    using XObjectMap = std::map<std::string, std::shared_ptr<OrelXObject>>;
 
     OrelResources();
     virtual ~OrelResources();
@@ -86,8 +90,7 @@ CosObjRef GetColorSpaceResources(const OrelResources& resources);
 
 // The value of `key` in the dictionary or, when absent, in its nearest ancestor through Parent;
 // the null object when no dictionary on the chain has it or the object is not a dictionary.
-// A Parent chain longer than kMaxParentDepth (a loop) gives the null object.
-inline constexpr int kMaxParentDepth = 256;
+// A Parent chain longer than PageLimits::maxParentDepth (a loop) gives the null object.
 CosObjRef GetInheritedAttribute(CosObjRef dict, const std::string& key);
 
 // The page's inherited /Rotate taken modulo 360, from 0 to 359: 450 turns as 90, -90 as 270.

@@ -1,6 +1,9 @@
 #include "engine/page/resources/OrelXObject.h"
 
 #include "engine/page/content/ContentInterpreter.h"
+#include "engine/page/content/StringIterator.h"
+#include "engine/page/content/Tokenizer.h"
+#include "engine/page/failure/PageFailure.h"
 #include "engine/reader/CosInterface.h"
 
 #include <algorithm>
@@ -21,6 +24,14 @@ double Float(CosObjRef array, int index)
     CosObjRef element;
     CosArrayGet(element, array, index);
     return static_cast<float>(CosGetNumber(element));
+}
+
+bool StartsWithToken(const std::vector<char>& data)
+{
+    return SpoilsOnlyItself([&] {
+        StringIterator it(data.data(), data.size());
+        Tokenizer first(it);
+    });
 }
 
 } // namespace
@@ -117,7 +128,10 @@ OrelRect OrelXObject::GetBounds() const
 void OrelXObject::RunContents(ExtractionContext* context)
 {
     context_ = context;
-    LoadStreamData();
+    // A form whose content does not decode, or does not start with a token, is left out; the
+    // page goes on without it.
+    if (!SpoilsOnlyItself([this] { LoadStreamData(); }) || !StartsWithToken(data_))
+        return;
     if (!interpreter_)
         return;
     OrelResources* resources = this;

@@ -1,6 +1,7 @@
 // Annotation, action and destination readers, and the widget pass that draws the appearances
 // of widgets the form-field builder does not take.
 #include "engine/page/annot/DestinationResolver.h"
+#include "engine/page/limits/PageLimits.h"
 #include "engine/page/annot/PdfAction.h"
 #include "engine/page/annot/PdfAnnotation.h"
 #include "engine/page/content/ContentHandlers.h"
@@ -115,7 +116,7 @@ TEST(AnnotTest, LongParentChainsAreCut)
     const PdfAnnotation deep(doc.Object(10));
     EXPECT_EQ(CosGetType(deep.GetFieldAttribute("FT", true)), kCosTypeNone);
     std::string expected = "n";
-    for (int i = 1; i <= kMaxParentDepth; ++i)
+    for (int i = 1; i <= PageLimitsInForce().maxParentDepth; ++i)
         expected += ".n";
     EXPECT_EQ(deep.GetFullName(), expected);
     const PdfAnnotation shallow(doc.Object(9));

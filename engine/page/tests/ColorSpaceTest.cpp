@@ -1,6 +1,7 @@
 // The colour-space factory and readers: which objects give which space, which give none, and
 // the failure texts of the readers.
 #include "engine/page/color/ColorLimits.h"
+#include "engine/page/limits/PageLimits.h"
 #include "engine/page/color/OrelCIEColorSpaces.h"
 #include "engine/page/color/OrelColorSpace.h"
 #include "engine/page/color/OrelICCBasedColorSpace.h"
@@ -174,8 +175,8 @@ TEST(ColorSpaceFactory, SelfReferenceEnds)
             body = "[/Pattern " + body + "]";
         return body;
     };
-    EXPECT_TRUE(Space(chain(color_limits::kMaxNestingDepth)));
-    EXPECT_FALSE(Space(chain(color_limits::kMaxNestingDepth + 2)));
+    EXPECT_TRUE(Space(chain(PageLimitsInForce().maxColorSpaceNesting)));
+    EXPECT_FALSE(Space(chain(PageLimitsInForce().maxColorSpaceNesting + 2)));
 }
 
 // The reader of each family raises its own text; the factory turns all of them into null.

@@ -2,6 +2,7 @@
 // extracts with the per-page loader's options without an exception, and extraction keeps no
 // state from one page or document to the next. Absent files make the tests skip.
 #include "engine/page/extract/ExtractPage.h"
+#include "engine/page/extract/ExtractionContext.h"
 #include "engine/page/geometry/OrelException.h"
 #include "engine/page/model/CEDOCDocument.h"
 #include "engine/page/model/CEDOCPage.h"
@@ -23,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kLoaderOptions = 0x0001 | 0x0002 | 0x0004 | 0x0010 | 0x0040 | 0x0400 | 0x0800 | 0x4000;
+constexpr int kLoaderOptions = PerPageLoaderOptions();
 
 // The data folder scripts/install-cmaps.sh fills; composite fonts read their CMaps there.
 std::string DataFolder()

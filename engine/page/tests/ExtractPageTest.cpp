@@ -254,7 +254,7 @@ TestDoc TextDoc(const std::string& contents, const std::string& font = "Helvetic
     return TestDoc(builder);
 }
 
-constexpr int kLoaderOptions = 0x0001 | 0x0002 | 0x0004 | 0x0010 | 0x0040 | 0x0400 | 0x0800 | 0x4000;
+constexpr int kLoaderOptions = PerPageLoaderOptions();
 
 std::vector<std::string> PhraseTexts(const CEDOCPage& page)
 {

@@ -257,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(Files, ImageCorpus,
                              return name;
                          });
 
-// The rasteriser is built beside this test, in the build tree's platform folder (or where
+// The rasteriser is built beside this test, in the build tree's standins folder (or where
 // TIDE_RASTERKIT_DIR says, for a test binary run from elsewhere).
 fs::path RasterkitFolder()
 {
@@ -267,7 +267,7 @@ fs::path RasterkitFolder()
     const fs::path self = fs::read_symlink("/proc/self/exe", error);
     if (error)
         return {};
-    return self.parent_path().parent_path().parent_path() / "platform" / "rasterkit";
+    return self.parent_path().parent_path().parent_path() / "standins" / "rasterkit";
 }
 
 class ImageJBIG2Corpus : public testing::TestWithParam<const char*> {};

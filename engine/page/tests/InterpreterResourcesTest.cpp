@@ -1,6 +1,7 @@
 // The interpreter against real resources: a small PDF written by the test builder, its page
 // built as an OrelPage and run with recording painters.
 #include "engine/page/content/ContentInterpreter.h"
+#include "engine/page/limits/PageLimits.h"
 #include "engine/page/font/OrelFont.h"
 #include "engine/page/resources/OrelPage.h"
 #include "engine/page/resources/OrelXObject.h"
@@ -242,14 +243,18 @@ int PaintedInFormChain(int forms, const std::string& content)
 TEST(InterpreterResourcesTest, NestedFormsStopAtTheDepthCap)
 {
     // The page runs at depth 1; the form at depth k paints only while k is below the cap.
-    EXPECT_EQ(PaintedInFormChain(ContentInterpreter::kMaxExecuteDepth + 8, "/X Do"),
-              ContentInterpreter::kMaxExecuteDepth - 1);
+    EXPECT_EQ(PaintedInFormChain(PageLimitsInForce().maxExecuteDepth + 8, "/X Do"),
+              PageLimitsInForce().maxExecuteDepth - 1);
 }
 
 TEST(InterpreterResourcesTest, FormsPaintedOverAndOverStopAtTheBudget)
 {
     // Each form paints the next four times: 4^20 runs without the budget.
-    EXPECT_EQ(PaintedInFormChain(20, "/X Do /X Do /X Do /X Do"), ContentInterpreter::kMaxFormRuns);
+    EXPECT_EQ(PaintedInFormChain(20, "/X Do /X Do /X Do /X Do"), PageLimitsInForce().maxFormRuns);
+    PageLimits lowered;
+    lowered.maxFormRuns = 100;
+    ScopedPageLimits scope(lowered);
+    EXPECT_EQ(PaintedInFormChain(20, "/X Do /X Do /X Do /X Do"), 100);
 }
 
 TEST(InterpreterResourcesTest, ShadingsAndPatternFills)

@@ -1,4 +1,5 @@
 #include "engine/page/content/ContentInterpreter.h"
+#include "engine/page/limits/PageLimits.h"
 #include "engine/page/content/Tokenizer.h"
 #include "engine/page/model/CEDOCMarkedContent.h"
 #include "engine/page/tests/RecordingHandlers.h"
@@ -206,7 +207,7 @@ TEST(InterpreterTest, SaveAndRestoreCallTheClipPainter)
 
 TEST(InterpreterTest, SaveDepthIsCapped)
 {
-    const int cap = ContentInterpreter::kMaxSaveDepth;
+    const int cap = PageLimitsInForce().maxSaveDepth;
     std::string content;
     content += "1 w ";
     for (int i = 0; i < cap; ++i)

@@ -27,7 +27,7 @@ namespace {
 
 using paint_test::Parts;
 
-constexpr int kLoaderOptions = 0x0001 | 0x0002 | 0x0004 | 0x0010 | 0x0040 | 0x0400 | 0x0800 | 0x4000;
+constexpr int kLoaderOptions = PerPageLoaderOptions();
 
 // The path painters, with forms run where they are painted; text and images are left out.
 class PaintingHandlers : public ContentHandlers {

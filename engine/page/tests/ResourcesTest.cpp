@@ -3,6 +3,7 @@
 // path guard (shared dictionaries load for each form, a self-naming form once more, bounded
 // depth and count), form bounds and matrices, masks, and which resources a form runs with.
 #include "engine/page/content/ContentHandlers.h"
+#include "engine/page/limits/PageLimits.h"
 #include "engine/page/font/OrelFont.h"
 #include "engine/page/pattern/OrelPattern.h"
 #include "engine/page/pattern/OrelShading.h"
@@ -254,9 +255,10 @@ TEST(OrelXObject, LoadingIsBounded)
         chain.Form(100 + i, i < 99 ? "<< /XObject << /F " + std::to_string(101 + i) + " 0 R >> >>" : "<< >>");
     TestDoc chainDoc(chain.builder);
     OrelPage deep(chainDoc.Page(0), nullptr, nullptr);
-    EXPECT_EQ(CountXObjects(deep), kMaxXObjectDepth);
+    EXPECT_EQ(CountXObjects(deep), PageLimitsInForce().maxXObjectDepth);
 
-    // Every level names the next twice: without a count bound the forms would double 24 times.
+    // Every level names the next twice: each form is built once per page, not once per path
+    // (2^25 paths).
     FormDoc doubling("<< /A 100 0 R /B 100 0 R >>");
     for (int i = 0; i < 24; ++i) {
         const std::string next = std::to_string(101 + i) + " 0 R";
@@ -265,17 +267,19 @@ TEST(OrelXObject, LoadingIsBounded)
     TestDoc doublingDoc(doubling.builder);
     VisitedXObjectSet visited;
     OrelPage wide(doublingDoc.Page(0), nullptr, &visited);
-    EXPECT_EQ(visited.loaded, kMaxXObjectsPerPage);
-    EXPECT_EQ(CountXObjects(wide), kMaxXObjectsPerPage);
+    EXPECT_EQ(visited.loaded, 2 * 24);
+    EXPECT_EQ(&*wide.GetXObjects().at("A")->GetXObjects().at("A"), &*wide.GetXObjects().at("B")->GetXObjects().at("A"));
     EXPECT_TRUE(visited.onPath.empty());
 }
 
-TEST(OrelXObject, EntryThatIsNoStreamEndsThePage)
+TEST(OrelXObject, EntryThatIsNoStreamIsLeftOut)
 {
-    FormDoc forms("<< /Fm 10 0 R /Bad 11 0 R >>");
+    FormDoc forms("<< /Fm 10 0 R /Bad 11 0 R /Num 5 >>");
     forms.Form(10, "<< >>").builder.Object(11, "<< /Subtype /Form >>");
     TestDoc doc(forms.builder);
-    EXPECT_THROW(OrelPage(doc.Page(0), nullptr, nullptr), OrelXObject::InvalidXObject);
+    OrelPage page(doc.Page(0), nullptr, nullptr);
+    ASSERT_EQ(page.GetXObjects().size(), 1u);
+    EXPECT_EQ(page.GetXObjects().begin()->first, "Fm");
 }
 
 TEST(OrelXObject, BoundsAndMatrix)

@@ -87,7 +87,8 @@ TEST(TokenizerTest, Tokens)
         {"q % note\rQ%x\n1", {"op:q@0", "op:Q@9", "num:1@13"}, Ending::End},
         {"", {}, Ending::End},
         {"q } Q", {"op:q@0"}, Ending::Invalid},
-        {"+1", {}, Ending::Invalid},
+        {"+1 +.5", {"num:1@0", "num:0.5@3"}, Ending::End},
+        {"+ 1", {}, Ending::Invalid},
         {"\x80", {}, Ending::Invalid},
     };
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 #include "engine/page/model/SpatialGrid.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -47,23 +48,25 @@ OverprintResult FindOverprintedGlyphs(char16_t unit, const OrelRect& glyphBox, u
                                       ExtractionContext& context)
 {
     OverprintResult result;
-    if (unit == 0x0020 || unit == 0 || !context.grid)
+    // A page that stacks a great many runs in one place (forms drawn over and over) would make
+    // the search quadratic: past its allowance a page detects no more overprinting.
+    if (unit == 0x0020 || unit == 0 || !context.grid || context.overprintWorkLeft <= 0)
         return result;
     const CEDOCRect g = ToModel(glyphBox);
     CEDOCRect gOnPage;
     gOnPage.SetIntersection(g, context.Page()->pageRect);
     // A phrase lies in every cell it touches; look at it once.
-    std::vector<const CEDOCPhrase*> seen;
+    std::unordered_set<const CEDOCPhrase*> seen;
     context.grid->ForEachCell(g, [&](CSpatialMapZone* cell) {
         for (ListPosition pos = cell->phrases.GetHeadPosition(); pos;) {
             auto* phrase = static_cast<CEDOCPhrase*>(cell->phrases.GetNext(pos));
             if (!phrase || phrase->state != 0 || !Overlaps(*phrase, g))
                 continue;
-            if (std::find(seen.begin(), seen.end(), phrase) != seen.end())
+            if (!seen.insert(phrase).second)
                 continue;
-            seen.push_back(phrase);
             for (ListPosition lp = phrase->letters.GetHeadPosition(); lp;) {
                 auto* letter = static_cast<CEDOCLetter*>(phrase->letters.GetNext(lp));
+                --context.overprintWorkLeft;
                 if (!letter || letter->charCode != unit || letter->state != 0 || !g.OverlapsMoreThan(*letter, 0.66f))
                     continue;
                 letter->state = 1;

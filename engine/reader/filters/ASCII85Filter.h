@@ -10,6 +10,6 @@
 
 namespace cos_filters {
 
-std::vector<char> DecodeASCII85(std::span<const char> data, int64_t limit = kDefaultDecodeLimit);
+std::vector<char> DecodeASCII85(std::span<const char> data, int64_t limit = DefaultDecodeLimit());
 
 } // namespace cos_filters

@@ -1,21 +1,13 @@
 #include "engine/reader/filters/ASCIIHexFilter.h"
 
 #include "engine/reader/CosLexer.h"
+#include "platform/lex/PdfChars.h"
 
 namespace cos_filters {
 
 namespace {
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+using tide::lex::HexDigitValue;
 
 } // namespace
 
@@ -28,7 +20,7 @@ std::vector<char> DecodeASCIIHex(std::span<const char> data, int64_t limit)
     for (char c : data) {
         if (IsPdfWhitespace(static_cast<unsigned char>(c)))
             continue;
-        int digit = HexValue(c);
+        int digit = HexDigitValue(c);
         if (digit < 0)
             break;
         if (pending < 0) {

@@ -10,6 +10,6 @@
 
 namespace cos_filters {
 
-std::vector<char> DecodeASCIIHex(std::span<const char> data, int64_t limit = kDefaultDecodeLimit);
+std::vector<char> DecodeASCIIHex(std::span<const char> data, int64_t limit = DefaultDecodeLimit());
 
 } // namespace cos_filters

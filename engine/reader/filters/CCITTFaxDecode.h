@@ -24,6 +24,6 @@ namespace cos_filters {
 // Counts the output bytes with one decoder, then fills a vector of exactly that size with a
 // second. Empty input gives empty output.
 std::vector<char> DecodeCCITTFax(std::span<const char> data, const CCITTFaxParams& params,
-                                 int64_t limit = kDefaultDecodeLimit);
+                                 int64_t limit = DefaultDecodeLimit());
 
 } // namespace cos_filters

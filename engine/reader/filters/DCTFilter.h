@@ -11,6 +11,6 @@
 
 namespace cos_filters {
 
-std::vector<char> DecodeDCT(std::span<const char> data, int64_t limit = kDefaultDecodeLimit);
+std::vector<char> DecodeDCT(std::span<const char> data, int64_t limit = DefaultDecodeLimit());
 
 } // namespace cos_filters

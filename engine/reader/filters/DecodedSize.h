@@ -10,7 +10,8 @@
 
 namespace cos_filters {
 
-inline constexpr int64_t kDefaultDecodeLimit = cos_limits::kMaxDecodedStreamSize;
+// The largest decoded size of one stream in force.
+inline int64_t DefaultDecodeLimit() { return ReaderLimitsInForce().maxDecodedStreamSize; }
 
 inline void CheckDecodedSize(int64_t size, int64_t limit)
 {

@@ -17,8 +17,8 @@ std::vector<char> InflateData(const char* data, int size)
     // Output grows geometrically; a stream that stops early keeps what it gave.
     size_t chunk = std::max<size_t>(256, static_cast<size_t>(size) * 2);
     for (;;) {
-        if (produced + chunk > static_cast<size_t>(cos_limits::kMaxDecodedStreamSize)) {
-            chunk = static_cast<size_t>(cos_limits::kMaxDecodedStreamSize) - produced;
+        if (produced + chunk > static_cast<size_t>(ReaderLimitsInForce().maxDecodedStreamSize)) {
+            chunk = static_cast<size_t>(ReaderLimitsInForce().maxDecodedStreamSize) - produced;
             if (chunk == 0) {
                 inflateEnd(&zs);
                 throw std::runtime_error("decoded stream too large");

@@ -21,6 +21,6 @@ struct JPXImage {
     std::string colorText;
 };
 
-JPXImage DecodeJPX(std::span<const char> data, int64_t limit = kDefaultDecodeLimit);
+JPXImage DecodeJPX(std::span<const char> data, int64_t limit = DefaultDecodeLimit());
 
 } // namespace cos_filters

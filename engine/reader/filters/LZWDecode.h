@@ -58,6 +58,6 @@ namespace cos_filters {
 // Counts the decoded bytes with one decoder, then fills a vector of exactly that size with a
 // second, so that the output is allocated once.
 std::vector<char> DecodeLZW(std::span<const char> data, int earlyChange = 1,
-                            int64_t limit = kDefaultDecodeLimit);
+                            int64_t limit = DefaultDecodeLimit());
 
 } // namespace cos_filters

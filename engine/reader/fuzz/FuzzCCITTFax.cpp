@@ -1,6 +1,7 @@
 // Fuzzes the CCITT fax decoder. The first four bytes choose the parameters: K (-1, 0 or a small
 // positive value), Columns (1..2048), Rows, and the flags.
 #include "engine/reader/filters/CCITTFaxDecode.h"
+#include "engine/reader/fuzz/FuzzFailure.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     params.BlackIs1 = data[2] & 0x40;
     try {
         cos_filters::DecodeCCITTFax({reinterpret_cast<const char*>(data) + 4, size - 4}, params, 1 << 22);
-    } catch (const CCITTFaxDecode::BadStream&) {
-    } catch (const std::runtime_error&) {
+    } catch (...) {
+        SwallowReaderFailure();
     }
     return 0;
 }

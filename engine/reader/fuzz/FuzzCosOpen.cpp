@@ -1,5 +1,6 @@
 // Fuzzes opening a document from a memory block and reading every object and page.
 #include "engine/reader/CosDoc.h"
+#include "engine/reader/fuzz/FuzzFailure.h"
 #include "engine/reader/CosInterface.h"
 #include "engine/reader/CosStream.h"
 
@@ -20,19 +21,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 CosObjOwner object = reader->GetObject(i);
                 if (auto* stream = CosAs<CosStream>(object))
                     stream->GetDecodedSize();
-            } catch (const CosException&) {
-            } catch (const std::exception&) {
+            } catch (...) {
+                SwallowReaderFailure();
             }
         }
         for (int i = 0; i < CosDocGetPageCount(doc); ++i) {
-            CosObjRef page, contents;
-            CosDocGetPage(page, doc, i);
-            CosDictGet(contents, page, "Contents");
-            int length = 0;
-            CosGetStreamData(contents, &length);
+            // One damaged page spoils only itself.
+            try {
+                CosObjRef page, contents;
+                CosDocGetPage(page, doc, i);
+                CosDictGet(contents, page, "Contents");
+                int length = 0;
+                CosGetStreamData(contents, &length);
+            } catch (...) {
+                SwallowReaderFailure();
+            }
         }
-    } catch (const CosException&) {
-    } catch (const std::exception&) {
+    } catch (...) {
+        SwallowReaderFailure();
     }
     return 0;
 }

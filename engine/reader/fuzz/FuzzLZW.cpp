@@ -1,5 +1,6 @@
 // Fuzzes the LZW decoder; the first byte picks the early-change setting.
 #include "engine/reader/filters/LZWDecode.h"
+#include "engine/reader/fuzz/FuzzFailure.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     try {
         cos_filters::DecodeLZW({reinterpret_cast<const char*>(data) + 1, size - 1}, data[0] & 1, 1 << 24);
-    } catch (const LZWDecode::BadStream&) {
-    } catch (const std::runtime_error&) {
+    } catch (...) {
+        SwallowReaderFailure();
     }
     return 0;
 }

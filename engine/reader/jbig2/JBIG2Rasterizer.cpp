@@ -186,7 +186,7 @@ bool ReadBmpFile(int* width, std::istream& in, int* height, std::vector<char>* d
         return false;
     const int64_t rowBytes = (static_cast<int64_t>(w) + 7) / 8;
     const int64_t fileRowBytes = (static_cast<int64_t>(w) + 31) / 32 * 4;
-    if (rowBytes * h > cos_limits::kMaxDecodedStreamSize)
+    if (rowBytes * h > ReaderLimitsInForce().maxDecodedStreamSize)
         return false;
     std::vector<char> rows(static_cast<size_t>(rowBytes * h));
     std::vector<char> fileRow(static_cast<size_t>(fileRowBytes));

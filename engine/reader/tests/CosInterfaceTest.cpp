@@ -2,6 +2,7 @@
 // included), the flat getters' answers for wrong types, child caching and object identity.
 #include "engine/reader/CosDoc.h"
 #include "engine/reader/CosInterface.h"
+#include "engine/reader/ReaderFailure.h"
 #include "engine/reader/CosStream.h"
 #include "testsupport/MemoryPdf.h"
 #include "testsupport/PdfBuilder.h"
@@ -162,18 +163,22 @@ TEST(CosInterfaceTest, DeepPageTreeEnds)
     EXPECT_EQ(CosDocGetPageCount(doc.ref), 0);
 }
 
-TEST(CosInterfaceTest, BadPageTreeNodesFailOutsideTheCosFamily)
+TEST(CosInterfaceTest, WrongTypedRequiredObjectsAreInvalidFiles)
 {
-    // A kid that is no dictionary, or whose Type is no name, is a type-conversion failure.
-    for (const char* kid : {"7", "<< /Type (Page) >>"}) {
-        SCOPED_TRACE(kid);
-        std::string bytes = Tree(kid).Build();
-        EXPECT_THROW(OpenDoc{bytes}, std::bad_cast);
-    }
+    // A kid that is no dictionary, a kid whose Type is no name, and a catalog that is no
+    // dictionary: the file is damaged, not the program.
     PdfBuilder notADict;
     notADict.Object(1, "[/Catalog]");
-    std::string bytes = notADict.Build();
-    EXPECT_THROW(OpenDoc{bytes}, std::bad_cast);
+    for (const std::string& bytes : {Tree("7").Build(), Tree("<< /Type (Page) >>").Build(), notADict.Build()}) {
+        try {
+            OpenDoc doc{bytes};
+            ADD_FAILURE() << "opened";
+        } catch (...) {
+            const ReaderFailure failure = CurrentReaderFailure();
+            EXPECT_EQ(failure.kind, ReaderFailureKind::kFileStructure);
+            EXPECT_EQ(failure.message, "Invalid PDF File");
+        }
+    }
 }
 
 TEST(CosInterfaceTest, NamedDestinations)

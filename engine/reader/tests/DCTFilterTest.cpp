@@ -53,7 +53,7 @@ std::vector<unsigned char> Gradient(int width, int height, int components)
     return samples;
 }
 
-std::vector<char> Decode(const std::string& data, int64_t limit = cos_filters::kDefaultDecodeLimit)
+std::vector<char> Decode(const std::string& data, int64_t limit = cos_filters::DefaultDecodeLimit())
 {
     return cos_filters::DecodeDCT({data.data(), data.size()}, limit);
 }

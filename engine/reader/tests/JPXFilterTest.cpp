@@ -11,7 +11,7 @@ namespace {
 using jpx_test::Component;
 using jpx_test::EncodeJp2;
 
-cos_filters::JPXImage Decode(const std::string& data, int64_t limit = cos_filters::kDefaultDecodeLimit)
+cos_filters::JPXImage Decode(const std::string& data, int64_t limit = cos_filters::DefaultDecodeLimit())
 {
     return cos_filters::DecodeJPX({data.data(), data.size()}, limit);
 }

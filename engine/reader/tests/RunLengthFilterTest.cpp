@@ -6,7 +6,7 @@
 
 namespace {
 
-std::string Decode(const std::string& data, int64_t limit = cos_filters::kDefaultDecodeLimit)
+std::string Decode(const std::string& data, int64_t limit = cos_filters::DefaultDecodeLimit())
 {
     std::vector<char> out = cos_filters::DecodeRunLength({data.data(), data.size()}, limit);
     return {out.begin(), out.end()};

@@ -1,4 +1,4 @@
-#include "platform/rasterkit/JBIG2PageDecoder.h"
+#include "standins/rasterkit/JBIG2PageDecoder.h"
 
 #include <jbig2.h>
 

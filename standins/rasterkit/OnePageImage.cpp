@@ -1,4 +1,4 @@
-#include "platform/rasterkit/OnePageImage.h"
+#include "standins/rasterkit/OnePageImage.h"
 
 #include "engine/reader/CosArray.h"
 #include "engine/reader/CosDoc.h"

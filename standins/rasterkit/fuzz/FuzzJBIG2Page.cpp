@@ -1,6 +1,6 @@
 // Fuzzes the JBIG2 page decoding of rasterkit. An input starting with "G" and a length byte
 // gives that many following bytes as the globals; the rest is the embedded stream.
-#include "platform/rasterkit/JBIG2PageDecoder.h"
+#include "standins/rasterkit/JBIG2PageDecoder.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "platform/rasterkit/BmpWriter.h"
+#include "standins/rasterkit/BmpWriter.h"
 
 #include <fstream>
 

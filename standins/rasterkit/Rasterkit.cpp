@@ -2,12 +2,12 @@
 // is white in DeviceGray); they are written as they are, at one pixel per sample, which is the
 // page at 72 dpi. Decode arrays and image masks are left to the reader's image code, which
 // applies them to the samples it gets back.
-#include "platform/rasterkit/Rasterkit.h"
+#include "standins/rasterkit/Rasterkit.h"
 
 #include "engine/reader/CosLimits.h"
-#include "platform/rasterkit/BmpWriter.h"
-#include "platform/rasterkit/JBIG2PageDecoder.h"
-#include "platform/rasterkit/OnePageImage.h"
+#include "standins/rasterkit/BmpWriter.h"
+#include "standins/rasterkit/JBIG2PageDecoder.h"
+#include "standins/rasterkit/OnePageImage.h"
 
 #include <cstdint>
 #include <mutex>
@@ -57,7 +57,7 @@ int Convert(const char* pdfPath, const char* imagePath, int xDpi, int yDpi, int 
     } catch (...) {
         return kBadDocument;
     }
-    if ((static_cast<int64_t>(image.width) + 7) / 8 * image.height > cos_limits::kMaxDecodedStreamSize)
+    if ((static_cast<int64_t>(image.width) + 7) / 8 * image.height > ReaderLimitsInForce().maxDecodedStreamSize)
         return kBadImage;
     std::vector<uint8_t> rows;
     try {

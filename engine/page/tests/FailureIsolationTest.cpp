@@ -1,0 +1,163 @@
+// What one damaged object spoils: a page whose content does not decode fails alone, a font
+// whose ToUnicode does not decode is dropped, a form that cannot run and an XObject entry that
+// is no stream are left out, and every failure is classified by one function.
+#include "engine/page/extract/ExtractPage.h"
+#include "engine/page/extract/ExtractionContext.h"
+#include "engine/page/failure/PageFailure.h"
+#include "engine/page/model/CEDOCDocument.h"
+#include "engine/page/model/CEDOCPage.h"
+#include "engine/page/model/CEDOCPhrase.h"
+#include "engine/page/resources/OrelPage.h"
+#include "engine/page/tests/FontTestDoc.h"
+#include "engine/reader/filters/CCITTFaxDecode.h"
+#include "engine/reader/filters/LZWDecode.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using font_test::TestDoc;
+using testsupport::PdfBuilder;
+
+// One byte of LZW data: the input ends inside the first code.
+const std::string kDamagedLZW = std::string(1, '\0');
+
+std::string Show(const std::string& font, int y, const std::string& text)
+{
+    return "BT /" + font + " 12 Tf 72 " + std::to_string(y) + " Td (" + text + ") Tj ET\n";
+}
+
+// Catalog 1, page tree 2, pages 3 + 2i with contents 4 + 2i; every page has the resources
+// `resources`; objects from 10 on are added by the caller.
+PdfBuilder Pages(const std::vector<std::string>& contents, const std::string& resources,
+                 const std::string& contentEntries = "")
+{
+    PdfBuilder builder;
+    std::string kids;
+    for (std::size_t i = 0; i < contents.size(); ++i)
+        kids += std::to_string(3 + 2 * i) + " 0 R ";
+    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    builder.Object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(contents.size()) + " >>");
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+        const int page = static_cast<int>(3 + 2 * i);
+        builder.Object(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources " + resources +
+                                 " /Contents " + std::to_string(page + 1) + " 0 R >>");
+        builder.Stream(page + 1, contents[i] == kDamagedLZW ? contentEntries : "", contents[i]);
+    }
+    builder.Object(10, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    return builder;
+}
+
+// The text of every phrase of every page of `document`, one string per page.
+std::vector<std::string> PageTexts(CEDOCDocument& document)
+{
+    std::vector<std::string> pages;
+    for (ListPosition p = document.pages.GetHeadPosition(); p;) {
+        auto* page = static_cast<CEDOCPage*>(document.pages.GetNextValue(p));
+        std::string text;
+        for (ListPosition q = page->phrases.GetHeadPosition(); q;)
+            text += static_cast<CEDOCPhrase*>(page->phrases.GetNextValue(q))->text.GetNarrow();
+        pages.push_back(text);
+    }
+    return pages;
+}
+
+// Extracts every page as a caller does: a failing page is reported and left out.
+std::vector<PageFailureKind> ExtractAll(const TestDoc& doc, CEDOCDocument& document)
+{
+    std::vector<PageFailureKind> failures;
+    for (int i = 0; i < CosDocGetPageCount(doc.Doc()); ++i) {
+        try {
+            ExtractPage(doc.Page(i), doc.Object(1), &document, PerPageLoaderOptions(), "", 50000, nullptr, nullptr);
+        } catch (...) {
+            failures.push_back(CurrentPageFailure().kind);
+        }
+    }
+    return failures;
+}
+
+TEST(FailureIsolation, DamagedContentStreamLosesOnlyItsPage)
+{
+    PdfBuilder builder = Pages({Show("F1", 700, "one"), kDamagedLZW, Show("F1", 700, "three")},
+                               "<< /Font << /F1 10 0 R >> >>", "/Filter /LZWDecode");
+    TestDoc doc(builder);
+    CEDOCDocument document;
+    EXPECT_EQ(ExtractAll(doc, document), std::vector<PageFailureKind>{PageFailureKind::kStreamData});
+    EXPECT_EQ(PageTexts(document), (std::vector<std::string>{"one", "three"}));
+}
+
+TEST(FailureIsolation, OneBadObjectSpoilsOnlyItself)
+{
+    struct Case {
+        const char* name;
+        std::string resources;
+        std::string content;
+        std::string text;
+    };
+    const std::string good = "/F1 10 0 R";
+    const Case cases[] = {
+        {"ToUnicode that does not decode drops its font",
+         "<< /Font << /F1 10 0 R /F2 11 0 R >> >>", Show("F2", 600, "lost") + Show("F1", 700, "kept"),
+         "kept"},
+        {"form whose content does not decode",
+         "<< /Font << " + good + " >> /XObject << /Bad 13 0 R /Good 14 0 R >> >>",
+         "/Bad Do /Good Do " + Show("F1", 700, "page"), "formpage"},
+        {"form starting with an invalid token",
+         "<< /Font << " + good + " >> /XObject << /Bad 15 0 R /Good 14 0 R >> >>",
+         "/Bad Do /Good Do " + Show("F1", 700, "page"), "formpage"},
+        {"XObject entry that is no stream",
+         "<< /Font << " + good + " >> /XObject << /Dict 16 0 R /Good 14 0 R >> >>",
+         "/Dict Do /Good Do " + Show("F1", 700, "page"), "formpage"},
+        {"number with a leading plus", "<< /Font << " + good + " >> >>",
+         Show("F1", 700, "before") + "1 0 0 +1 0 +2.5 cm " + Show("F1", 600, "after"), "beforeafter"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfBuilder builder = Pages({c.content}, c.resources);
+        builder.Object(11, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /ToUnicode 12 0 R >>");
+        builder.Stream(12, "/Filter /LZWDecode", kDamagedLZW);
+        builder.Stream(13, "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Filter /LZWDecode", kDamagedLZW);
+        builder.Stream(14, "/Type /XObject /Subtype /Form /BBox [0 0 600 600] /Resources << /Font << " + good +
+                               " >> >>", Show("F1", 500, "form"));
+        builder.Stream(15, "/Type /XObject /Subtype /Form /BBox [0 0 10 10]", ") 0 0 m");
+        builder.Object(16, "<< /Type /XObject /Subtype /Form >>");
+        TestDoc doc(builder);
+        CEDOCDocument document;
+        EXPECT_TRUE(ExtractAll(doc, document).empty());
+        EXPECT_EQ(PageTexts(document), std::vector<std::string>{c.text});
+    }
+}
+
+TEST(FailureIsolation, EveryFailureIsClassified)
+{
+    struct Case {
+        const char* name;
+        void (*raise)();
+        PageFailureKind kind;
+    };
+    const Case cases[] = {
+        {"LZW", [] { throw LZWDecode::BadStream(); }, PageFailureKind::kStreamData},
+        {"CCITT", [] { throw CCITTFaxDecode::BadStream(); }, PageFailureKind::kStreamData},
+        {"decoder", [] { throw std::runtime_error("unexpected end of stream"); }, PageFailureKind::kStreamData},
+        {"structure", [] { throw CosDoc::InvalidPDFFile(); }, PageFailureKind::kFileStructure},
+        {"page model", [] { throw OrelPage::InvalidPage(); }, PageFailureKind::kPageModel},
+        {"memory", [] { throw std::bad_alloc(); }, PageFailureKind::kOutOfMemory},
+        {"other", [] { throw 7; }, PageFailureKind::kInternal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.raise();
+        } catch (...) {
+            const PageFailure failure = CurrentPageFailure();
+            EXPECT_EQ(failure.kind, c.kind);
+            EXPECT_FALSE(failure.message.empty());
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""Fails when a lower layer reaches into a higher one: a file that includes a header of a
+module above its own, or a module target that links one above it.
+
+    usage: tools/check-layers.py [SOURCE_DIR]
+
+Each layer may use only what lies below it; tests and fuzz targets may use testsupport too.
+"""
+import pathlib
+import re
+import sys
+
+# Bottom first. A module may include and link only modules of a lower rank, and itself.
+RANKS = {
+    "platform": 0,
+    "engine/reader": 1,
+    "htmlengine/reader": 1,
+    "engine/page": 2,
+    "htmlengine/writers": 2,
+    "engine/layout": 3,
+    "engine/rtf": 4,
+    "engine/html": 4,
+    "engine/api": 5,
+    "frontend": 6,
+    "standins": 7,
+    "testsupport": 8,
+    "tools": 9,
+}
+TARGETS = {"tide_platform": "platform", "tide_reader": "engine/reader", "tide_page": "engine/page",
+           "tide_layout": "engine/layout", "tide_rtf": "engine/rtf", "tide_html": "engine/html",
+           "tide_api": "engine/api", "tide_testsupport": "testsupport"}
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+MODULE_CALL = re.compile(r"tide_module\(\s*NAME\s+(\S+)((?:\s+[^)]*)?)\)", re.S)
+
+
+def module_of(relative):
+    """The longest known module that holds `relative`."""
+    best = None
+    for module in RANKS:
+        if relative == module or relative.startswith(module + "/"):
+            if best is None or len(module) > len(best):
+                best = module
+    return best
+
+
+def main():
+    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
+    problems = []
+    for path in sorted(root.rglob("*")):
+        if path.suffix not in (".h", ".hpp", ".cpp", ".c", ".txt") or not path.is_file():
+            continue
+        relative = path.relative_to(root).as_posix()
+        if relative.startswith("build") or "/build" in relative.split("/")[0]:
+            continue
+        own = module_of(relative)
+        if own is None:
+            continue
+        testing = "/tests/" in relative or "/fuzz/" in relative
+        text = path.read_text(errors="replace")
+        used = []
+        if path.suffix == ".txt":
+            for name, args in MODULE_CALL.findall(text):
+                used += [(TARGETS[lib], f"links {lib}") for lib in args.split() if lib in TARGETS]
+        else:
+            used = [(module_of(header), f'includes "{header}"') for header in INCLUDE.findall(text)]
+        for other, what in used:
+            if other is None or other == own:
+                continue
+            if testing and other == "testsupport":
+                continue
+            if RANKS[other] >= RANKS[own]:
+                problems.append(f"{relative}: {what} ({other} is not below {own})")
+    for problem in problems:
+        print(problem)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
