@@ -4,7 +4,8 @@ module above its own, or a module target that links one above it.
 
     usage: tools/check-layers.py [SOURCE_DIR]
 
-Each layer may use only what lies below it; tests and fuzz targets may use testsupport too.
+Each layer may use only what lies below it; tests and fuzz targets may use testsupport too, and
+the tests of one engine's reader may read their fixtures with the other engine's reader.
 """
 import pathlib
 import re
@@ -29,6 +30,7 @@ RANKS = {
 TARGETS = {"tide_platform": "platform", "tide_reader": "engine/reader", "tide_page": "engine/page",
            "tide_layout": "engine/layout", "tide_rtf": "engine/rtf", "tide_html": "engine/html",
            "tide_api": "engine/api", "tide_testsupport": "testsupport"}
+READERS = {"engine/reader", "htmlengine/reader"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 MODULE_CALL = re.compile(r"tide_module\(\s*NAME\s+(\S+)((?:\s+[^)]*)?)\)", re.S)
 
@@ -60,13 +62,17 @@ def main():
         used = []
         if path.suffix == ".txt":
             for name, args in MODULE_CALL.findall(text):
-                used += [(TARGETS[lib], f"links {lib}") for lib in args.split() if lib in TARGETS]
+                libs, test_libs = (args.split("TEST_LIBS") + [""])[:2]
+                used += [(TARGETS[lib], f"links {lib}", False) for lib in libs.split() if lib in TARGETS]
+                used += [(TARGETS[lib], f"links {lib} to its tests", True) for lib in test_libs.split() if lib in TARGETS]
         else:
-            used = [(module_of(header), f'includes "{header}"') for header in INCLUDE.findall(text)]
-        for other, what in used:
+            used = [(module_of(header), f'includes "{header}"', testing) for header in INCLUDE.findall(text)]
+        for other, what, for_tests in used:
             if other is None or other == own:
                 continue
-            if testing and other == "testsupport":
+            if for_tests and other == "testsupport":
+                continue
+            if for_tests and other in READERS and own in READERS:
                 continue
             if RANKS[other] >= RANKS[own]:
                 problems.append(f"{relative}: {what} ({other} is not below {own})")
