@@ -152,7 +152,7 @@ void CPageRenderer::ReplayRecord(const CDisplayRecord& r)
 {
     CGraphicsState& s = *state_;
     auto num = [&](int k) { return r.number[static_cast<size_t>(k)]; };
-    auto f = [&](int k) { return static_cast<float>(num(k)); };
+    auto f = [&](int k) { return ToFloat(num(k)); };
     auto whole = [&](int k) { return static_cast<int32_t>(std::trunc(std::fmax(-2e9, std::fmin(2e9, num(k))))); };
     switch (r.code) {
     case 101: s.lineWidth = num(0); break;
@@ -203,7 +203,9 @@ void CPageRenderer::PushGraphicsState()
                                                   page_ ? page_->originY : 0, 1.0, page_ ? page_->height : 0,
                                                   page_ ? page_->width : 0, 1.0);
     saved->CopyFrom(*state_);
-    saved->clipRegion = graphics_->GetClip();
+    // Kept in device space: a clip read back through a transform that cannot be inverted (a
+    // zero cm between q and Q) would be lost, and Q would restore an empty clip.
+    saved->clipRegion = graphics_->DeviceClip();
     stateStack_.push_back(std::move(saved));
 }
 
@@ -215,14 +217,15 @@ void CPageRenderer::PopGraphicsState()
     std::unique_ptr<CGraphicsState> restored = std::move(stateStack_.back());
     stateStack_.pop_back();
     const float* m = restored->ctm;
-    graphics_->SetWorldTransform(gp::Matrix(m[0], m[1], m[2], m[3], m[4], m[5]));
+    graphics_->ResetWorldTransform();
     graphics_->SetClip(restored->clipRegion, gp::CombineMode::Replace);
+    graphics_->SetWorldTransform(gp::Matrix(m[0], m[1], m[2], m[3], m[4], m[5]));
     state_ = std::move(restored);
 }
 
 void CPageRenderer::ConcatMatrix(const CDisplayRecord& r)
 {
-    auto f = [&](int k) { return static_cast<float>(r.number[static_cast<size_t>(k)]); };
+    auto f = [&](int k) { return ToFloat(r.number[static_cast<size_t>(k)]); };
     graphics_->MultiplyWorldTransform(gp::Matrix(f(0), f(1), f(2), f(3), f(4), f(5)), gp::MatrixOrder::Prepend);
     graphics_->GetWorldTransform().GetElements(state_->ctm);
 }
@@ -344,8 +347,8 @@ void CPageRenderer::StrokePath()
     const CGraphicsState& s = *state_;
     gp::Pen pen;
     pen.color = s.strokeColor;
-    pen.width = static_cast<float>(s.lineWidth * drawingScale_);
-    pen.miterLimit = static_cast<float>(s.miterLimit);
+    pen.width = ToFloat(s.lineWidth * drawingScale_);
+    pen.miterLimit = ToFloat(s.miterLimit);
     switch (s.lineCap) {
     case 0: pen.cap = gp::LineCap::Flat; break;
     case 1: pen.cap = gp::LineCap::Round; break;
@@ -466,7 +469,7 @@ void CPageRenderer::CaptureOpaqueFills(int32_t recordNumber, bool count)
     for (int i = 0; i < n; ++i) {
         double x = points[static_cast<size_t>(i)].X, y = points[static_cast<size_t>(i)].Y;
         world.Transform(x, y);
-        const FloatPoint p{static_cast<float>(x / scale), static_cast<float>(y / scale)};
+        const FloatPoint p{ToFloat(x / scale), ToFloat(y / scale)};
         const uint8_t type = types[static_cast<size_t>(i)];
         if (!kept.empty() && i != n - 1 && type != gp::PointType::kStart && type < gp::PointType::kCloseFlag &&
             std::hypot(double(p.x) - kept.back().x, double(p.y) - kept.back().y) < 0.2)

@@ -14,8 +14,8 @@ bool ProjectPointOnSegment(float px, float py, float x1, float y1, float x2, flo
     const double d = -(a * a + b * b);
     if (std::fabs(d) < eps * eps)
         return false;
-    const float fx = static_cast<float>((-a * c1 - b * c2) / d);
-    const float fy = static_cast<float>((a * c2 - b * c1) / d);
+    const float fx = ToFloat((-a * c1 - b * c2) / d);
+    const float fy = ToFloat((a * c2 - b * c1) / d);
     if (foot)
         *foot = {fx, fy};
     return fx >= std::min(x1, x2) - eps && fx <= std::max(x1, x2) + eps && fy >= std::min(y1, y2) - eps &&

@@ -1,11 +1,22 @@
 #pragma once
 // Small pieces of plane geometry for the renderer: where a point lies against a segment or a
 // polygon, and the joining of clip scans into contours. Free functions on floats; no state.
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 namespace glean {
+
+// A content number as a float: NaN becomes 0 and what lies beyond the float range its edge,
+// so hostile operands stay defined.
+inline float ToFloat(double value)
+{
+    if (std::isnan(value))
+        return 0.0f;
+    return static_cast<float>(std::fmax(-FLT_MAX, std::fmin(FLT_MAX, value)));
+}
 
 struct FloatPoint {
     float x = 0;

@@ -1,5 +1,7 @@
 #include "htmlengine/reader/render/Rulings.h"
 
+#include "htmlengine/reader/render/RenderGeometry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -108,8 +110,8 @@ void Collect(CRenderPage& page, std::span<const gp::PointF> raw, std::span<const
     std::vector<gp::PointF> pts(n);
     for (size_t i = 0; i < n; ++i) {
         const double x = raw[i].X, y = raw[i].Y;
-        pts[i].X = static_cast<float>((ctm[0] * x + ctm[2] * y + ctm[4]) * pointsPerPixel);
-        pts[i].Y = static_cast<float>((ctm[1] * x + ctm[3] * y + ctm[5]) * pointsPerPixel);
+        pts[i].X = ToFloat((ctm[0] * x + ctm[2] * y + ctm[4]) * pointsPerPixel);
+        pts[i].Y = ToFloat((ctm[1] * x + ctm[3] * y + ctm[5]) * pointsPerPixel);
     }
     const bool closed = types[n - 1] > gp::PointType::kCloseFlag;
     const Axis axis{vertical};

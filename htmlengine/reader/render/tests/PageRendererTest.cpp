@@ -77,6 +77,10 @@ TEST(PageRenderer, DrawsDisplayLists)
         {"Q restores colour and clip", "q 1 0 0 rg 0 0 10 10 re W n Q 0 0 200 100 re f", {{100, 50, 0x000000}}, {}},
         {"Q restores the transform", "q 2 0 0 2 0 0 cm Q 0 0 1 rg 10 10 10 10 re f",
          {{15, 85, 0x0000FF}, {30, 70, 0xFFFFFF}}, {}},
+        {"Q after a zero cm keeps the clip", "q 0 0 0 0 0 0 cm Q 0 g 0 0 200 100 re f", {{100, 50, 0x000000}}, {}},
+        // Only that drawing goes on: what such numbers paint is anyone's guess.
+        {"hostile numbers", "1e300 -1e300 m nan inf l 1e39 w S inf 0 0 inf 0 0 cm 0 0 1e300 1e300 re f 0 g 0 0 10 10 re f",
+         {}, {}},
         {"extra Q is ignored", "Q Q 0 0 1 rg 0 0 200 100 re f", {{100, 50, 0x0000FF}}, {}},
         {"gs with an undefined name", "/GS1 gs /Missing gs 1 0 0 rg 0 0 200 100 re f", {{100, 50, 0xFF0000}}, {}},
         {"f* leaves the hole", "0 g 0 0 200 100 re 50 25 100 50 re f*", {{10, 50, 0x000000}, {100, 50, 0xFFFFFF}}, {}},
