@@ -191,8 +191,9 @@ void CPageRenderer::ReplayRecord(const CDisplayRecord& r)
     case 1110: SetDeviceColor(r, "DeviceRGB", false); break;
     case 1111: SetDeviceColor(r, "DeviceCMYK", true); break;
     case 1112: SetDeviceColor(r, "DeviceCMYK", false); break;
-    // Text (BT, ET, Tf, Td, TD, Tm, T*, the showing operators), inline images and XObjects are
-    // drawn by the text and image side; d, ri, i, d0, d1, sh and marked content change nothing.
+    case 1401: DrawXObject(r); break;
+    // Text (BT, ET, Tf, Td, TD, Tm, T*, the showing operators) and images are drawn by the
+    // text and image side; d, ri, i, d0, d1, sh and marked content change nothing.
     default: break;
     }
 }
@@ -235,6 +236,39 @@ void CPageRenderer::ApplyExtGState(const CDisplayRecord& r)
     // No parameter of the set is applied; an undefined name is no reason to stop.
     if (r.buffer[0])
         source_.FindExtGState(*r.buffer[0]);
+}
+
+void CPageRenderer::DrawXObject(const CDisplayRecord& r)
+{
+    // An undefined name draws nothing rather than refusing the document.
+    const RenderForm* form = r.buffer[0] ? source_.FindForm(*r.buffer[0]) : nullptr;
+    if (!form)
+        return;
+    if (collectImages_ && page_)
+        page_->imageCount = page_->imageCount < 0 ? 1 : page_->imageCount + 1;
+    // A form that draws itself, directly or through others, stops here.
+    if (formDepth_ >= kMaxFormDepth)
+        return;
+    ++formDepth_;
+    PushGraphicsState();
+    const size_t floor = stateStack_.size();
+    const size_t outerFloor = stackFloor_;
+    stackFloor_ = floor;
+    CDisplayRecord matrix;
+    matrix.code = 203;
+    for (size_t i = 0; i < 6; ++i)
+        matrix.number[i] = form->matrix[i];
+    ConcatMatrix(matrix);
+    source_.EnterForm(*form);
+    for (const CDisplayRecord* record = form->records; record; record = record->next)
+        ReplayRecord(*record);
+    source_.LeaveForm();
+    // States the form saved and left behind go with it; then the state before the form returns.
+    stackFloor_ = floor - 1;
+    while (stateStack_.size() >= floor)
+        PopGraphicsState();
+    stackFloor_ = outerFloor;
+    --formDepth_;
 }
 
 void CPageRenderer::MoveTo(float x, float y)

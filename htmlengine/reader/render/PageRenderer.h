@@ -19,6 +19,12 @@
 
 namespace glean {
 
+// A form XObject as the renderer replays it: its matrix and its records (owned by the source).
+struct RenderForm {
+    float matrix[6] = {1, 0, 0, 1, 0, 0};
+    const CDisplayRecord* records = nullptr;
+};
+
 class CRenderSource {
 public:
     virtual ~CRenderSource() = default;
@@ -30,6 +36,12 @@ public:
     virtual CColorSpaceEntry* FindColorSpace(const std::string& name) = 0;
     // Whether the page's resources define the graphics-state parameter set `name`.
     virtual bool FindExtGState(const std::string& name) = 0;
+    // The form XObject the current resources name `name`; null when none does (or it is an
+    // image, drawn by the image side).
+    virtual const RenderForm* FindForm(const std::string& name) = 0;
+    // While a form's records are replayed its own resources stand in for the page's.
+    virtual void EnterForm(const RenderForm&) {}
+    virtual void LeaveForm() {}
     // Purges the caches when memory runs short; true when it purged.
     virtual bool Purge() { return false; }
 };
@@ -82,6 +94,7 @@ private:
     void PopGraphicsState();
     void ConcatMatrix(const CDisplayRecord& record);
     void ApplyExtGState(const CDisplayRecord& record);
+    void DrawXObject(const CDisplayRecord& record);
     void MoveTo(float x, float y);
     void LineTo(float x, float y);
     void CurveTo(float x1, float y1, float x2, float y2, float x3, float y3);

@@ -5,6 +5,8 @@
 #include "htmlengine/reader/content/DisplayRecord.h"
 #include "htmlengine/reader/render/PageRenderer.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -65,6 +67,20 @@ public:
         auto it = colorSpaces.find(name);
         return it == colorSpaces.end() ? nullptr : it->second.get();
     }
+    void AddForm(const std::string& name, const std::string& content, std::array<float, 6> matrix = {1, 0, 0, 1, 0, 0})
+    {
+        formLists[name] = BuildDisplayList(content);
+        RenderForm& form = forms[name];
+        std::copy(matrix.begin(), matrix.end(), form.matrix);
+        form.records = formLists[name]->first;
+    }
+    const RenderForm* FindForm(const std::string& name) override
+    {
+        auto it = forms.find(name);
+        return it == forms.end() ? nullptr : &it->second;
+    }
+    void EnterForm(const RenderForm&) override { maxFormDepth = std::max(maxFormDepth, ++formDepth); }
+    void LeaveForm() override { --formDepth; }
     bool FindExtGState(const std::string& name) override
     {
         ++extGStateLookups;
@@ -74,6 +90,10 @@ public:
     std::map<int32_t, CRenderPage> pages;
     std::map<int32_t, std::unique_ptr<CDisplayList>> lists;
     std::map<std::string, std::unique_ptr<CColorSpaceEntry>> colorSpaces;
+    std::map<std::string, std::unique_ptr<CDisplayList>> formLists;
+    std::map<std::string, RenderForm> forms;
+    int formDepth = 0;
+    int maxFormDepth = 0;
     int extGStateLookups = 0;
 };
 

@@ -161,6 +161,44 @@ TEST(PageRenderer, StateStackStartsEmptyOnEveryPage)
     }
 }
 
+TEST(PageRenderer, FormXObjects)
+{
+    struct Case {
+        const char* name;
+        const char* page;
+        const char* form;
+        std::vector<Pixel> probes;
+        int depth;
+    };
+    const Case cases[] = {
+        {"drawn through its matrix", "/Fm0 Do", "1 0 0 rg 0 0 10 10 re f", {{105, 45, 0xFF0000}, {5, 95, 0xFFFFFF}}, 1},
+        {"its state does not leak", "/Fm0 Do 0 0 200 100 re f", "1 0 0 rg q 0 0 1 rg", {{150, 20, 0x000000}}, 1},
+        {"its extra Q restores nothing of the page", "q 0 0 1 rg /Fm0 Do 0 0 200 100 re f Q",
+         "Q Q 1 0 0 rg", {{150, 20, 0x0000FF}}, 1},
+        {"a form that draws itself stops", "/Fm1 Do", "0 0 1 rg 0 0 5 5 re f /Fm1 Do", {{2, 97, 0x0000FF}},
+         CPageRenderer::kMaxFormDepth},
+        {"an undefined name draws nothing", "/Missing Do 1 0 0 rg 0 0 200 100 re f", "", {{100, 50, 0xFF0000}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSource source;
+        source.AddPage(1, 200, 100, c.page);
+        source.AddForm("Fm0", c.form, {1, 0, 0, 1, 100, 50});
+        source.AddForm("Fm1", c.form, {1, 0, 0, 1, 100, 50});
+        source.forms["Fm1"].matrix[4] = 0;
+        source.forms["Fm1"].matrix[5] = 0;
+        CPageRenderer renderer(source);
+        gp::RasterTarget raster(200, 100);
+        Draw(renderer, source, 1, &raster);
+        for (const Pixel& p : c.probes) {
+            SCOPED_TRACE(testing::Message() << "pixel " << p.x << "," << p.y);
+            EXPECT_PRED2(Near, raster.GetPixel(p.x, p.y), p.rgb) << std::hex << raster.GetPixel(p.x, p.y);
+        }
+        EXPECT_EQ(source.maxFormDepth, c.depth);
+        EXPECT_EQ(renderer.SavedStates(), 0u);
+    }
+}
+
 TEST(PageRenderer, PathConstruction)
 {
     struct Case {
