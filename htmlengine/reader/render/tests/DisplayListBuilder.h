@@ -59,6 +59,7 @@ public:
     }
     CDisplayList* GetDisplayList(int32_t number) override
     {
+        ++listRequests;
         auto it = lists.find(number);
         return it == lists.end() ? nullptr : it->second.get();
     }
@@ -95,6 +96,7 @@ public:
     int formDepth = 0;
     int maxFormDepth = 0;
     int extGStateLookups = 0;
+    int listRequests = 0;
 };
 
 } // namespace glean::test

@@ -364,6 +364,40 @@ TEST(PageRenderer, ColourRecords)
     }
 }
 
+TEST(PageRenderer, TurnsASidewaysPageOnce)
+{
+    struct Case {
+        int32_t upright, at90, at180, at270;
+        uint8_t skipText;
+        int32_t rotation, passes;
+    };
+    const Case cases[] = {
+        {5, 60, 0, 0, 0, 90, 2},
+        {0, 0, 50, 0, 0, 180, 2},
+        {11, 100, 0, 0, 0, 0, 1},
+        {0, 40, 0, 40, 0, 0, 1},
+        {5, 60, 0, 0, 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.upright << " " << c.at90 << " " << c.at180 << " " << c.at270);
+        FakeSource source;
+        // Counters survive the first pass only on a page whose text is already built.
+        CRenderPage& page = source.AddPage(1, 200, 100, "0 50 m 200 50 l S");
+        page.textBuilt = 1;
+        page.glyphsUpright = c.upright, page.glyphs90 = c.at90, page.glyphs180 = c.at180, page.glyphs270 = c.at270;
+        CPageRenderer renderer(source);
+        DrawOptions options;
+        options.skipText = c.skipText;
+        Draw(renderer, source, 1, nullptr, options);
+        EXPECT_EQ(page.rotation, c.rotation);
+        EXPECT_EQ(page.turnAngle, c.rotation);
+        EXPECT_EQ(source.listRequests, c.passes);
+        // Never turned twice.
+        Draw(renderer, source, 1, nullptr, options);
+        EXPECT_EQ(page.rotation, c.rotation);
+    }
+}
+
 TEST(PageRenderer, ChoosesTheTurn)
 {
     struct Case {
