@@ -403,7 +403,9 @@ void CPageRenderer::StrokePath()
         std::vector<gp::PointF> keptPoints;
         std::vector<uint8_t> keptTypes;
         for (size_t i = 0; i < points.size(); ++i) {
-            if (types[i] == gp::PointType::kStart && !keptPoints.empty() && points[i] == keptPoints.back())
+            // A closed figure is not continued: its end is its start.
+            if (types[i] == gp::PointType::kStart && !keptPoints.empty() && points[i] == keptPoints.back() &&
+                !(keptTypes.back() & gp::PointType::kCloseFlag))
                 continue;
             keptPoints.push_back(points[i]);
             keptTypes.push_back(types[i]);

@@ -284,6 +284,7 @@ TEST(PageRenderer, ShapesAndClipScans)
         // The second figure continues the first, so one point is dropped.
         {"10 10 m 20 10 l 20 10 m 30 10 l S", 3, 0},
         {"10 10 m 20 10 l 25 10 m 30 10 l S", 4, 0},
+        {"0 0 m 10 0 l 10 10 l h 10 10 m 20 20 30 30 40 40 c S", 7, 0},
         {"0 0 50 50 re W n 10 10 20 20 re f", 4, 0},
         {"0.7 0.7 -0.7 0.7 100 0 cm 0 0 50 50 re W n 10 10 20 20 re f", 4, 1},
     };
