@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace glean;
@@ -299,35 +300,52 @@ TEST(PageRenderer, ShapesAndClipScans)
     }
 }
 
-TEST(PageRenderer, RulingsOfATableGrid)
+TEST(PageRenderer, RulingsOfARuledTable)
 {
-    // A ruled table at 64 dpi: 15 rows of horizontal strokes and 7 columns of vertical ones.
-    std::string content = "0.5 w 0 G ";
-    for (int i = 0; i < 15; ++i) {
-        const int y = 700 - 20 * i;
-        content += "50 " + std::to_string(y) + " m 500 " + std::to_string(y) + " l S ";
-    }
-    for (int j = 0; j < 7; ++j) {
-        const int x = 50 + 75 * j;
-        content += std::to_string(x) + " 420 m " + std::to_string(x) + " 700 l S ";
-    }
+    // The graphics of a ruled table page (its text left out), drawn at 64 dpi: a shaded head
+    // row, then 15 horizontal and 7 vertical rules, one of each spanning only part of the table.
+    const char* content = R"(1 0 0 1 0 0 cm q 1 0 0 1 79.37008 481.8898 cm q
+        .827451 .827451 .827451 rg n 0 252 436.5354 -36 re f* 0 0 0 rg
+        q 1 J 1 j 0 0 0 RG .6 w
+        n 0 252 m 436.5354 252 l S n 0 0 m 436.5354 0 l S n 0 0 m 0 252 l S n 436.5354 0 m 436.5354 252 l S
+        n 68.0315 234 m 362.8346 234 l S n 0 216 m 436.5354 216 l S n 0 198 m 436.5354 198 l S
+        n 0 180 m 436.5354 180 l S n 0 162 m 436.5354 162 l S n 0 144 m 436.5354 144 l S
+        n 0 126 m 436.5354 126 l S n 0 108 m 436.5354 108 l S n 0 90 m 436.5354 90 l S
+        n 0 72 m 436.5354 72 l S n 0 54 m 436.5354 54 l S n 0 36 m 436.5354 36 l S n 0 18 m 436.5354 18 l S
+        n 68.0315 0 m 68.0315 252 l S n 141.7323 0 m 141.7323 234 l S n 215.4331 0 m 215.4331 252 l S
+        n 289.1339 0 m 289.1339 234 l S n 362.8346 0 m 362.8346 252 l S Q Q Q)";
     FakeSource source;
-    source.AddPage(1, 612, 792, content);
+    source.AddPage(1, 595, 842, content);
     CPageRenderer renderer(source);
     Draw(renderer, source, 1, nullptr, {}, 22.5);
     const CRenderPage& page = source.pages.at(1);
-    ASSERT_EQ(page.horizontalRulings.count, 15);
-    ASSERT_EQ(page.verticalRulings.count, 7);
-    for (int i = 0; i < 15; ++i) {
-        EXPECT_NEAR(page.horizontalRulings.entries[i].position, 792 - (700 - 20 * i), 0.5);
-        EXPECT_NEAR(page.horizontalRulings.entries[i].start, 50, 0.5);
-        EXPECT_NEAR(page.horizontalRulings.entries[i].end, 500, 0.5);
-    }
-    for (int j = 0; j < 7; ++j) {
-        EXPECT_NEAR(page.verticalRulings.entries[j].position, 50 + 75 * j, 0.5);
-        EXPECT_NEAR(page.verticalRulings.entries[j].start, 92, 0.5);
-        EXPECT_NEAR(page.verticalRulings.entries[j].end, 372, 0.5);
-    }
+    const double left = 79.37008, bottom = 842 - 481.8898;
+
+    std::vector<double> rows;
+    for (int i = 0; i < page.horizontalRulings.count; ++i)
+        rows.push_back(page.horizontalRulings.entries[i].position);
+    std::sort(rows.begin(), rows.end());
+    ASSERT_EQ(rows.size(), 15u);
+    for (int i = 0; i < 15; ++i)
+        EXPECT_NEAR(rows[i], bottom - 252 + 18 * i, 0.1);
+
+    const double columnX[] = {0, 68.0315, 141.7323, 215.4331, 289.1339, 362.8346, 436.5354};
+    std::vector<double> columns;
+    for (int i = 0; i < page.verticalRulings.count; ++i)
+        columns.push_back(page.verticalRulings.entries[i].position);
+    std::sort(columns.begin(), columns.end());
+    ASSERT_EQ(columns.size(), 7u);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_NEAR(columns[i], left + columnX[i], 0.1);
+
+    // The partial rule keeps its own extent.
+    const Ruling* partial = nullptr;
+    for (int i = 0; i < page.horizontalRulings.count; ++i)
+        if (std::abs(page.horizontalRulings.entries[i].position - (bottom - 234)) < 0.1)
+            partial = &page.horizontalRulings.entries[i];
+    ASSERT_NE(partial, nullptr);
+    EXPECT_NEAR(partial->start, left + 68.0315, 0.1);
+    EXPECT_NEAR(partial->end, left + 362.8346, 0.1);
 }
 
 TEST(PageRenderer, ColourRecords)
