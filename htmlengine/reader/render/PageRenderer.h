@@ -1,0 +1,153 @@
+#pragma once
+// Draws one page at a time by replaying its display list into the drawing layer: graphics
+// state, paths, clips, colours, strokes and fills. While it draws it collects, on the page, the
+// ruling lines of painted paths and the large opaque fills that hide earlier text, and counts
+// glyphs by direction to turn a sideways page upright once. Text, images and forms come later;
+// their records change nothing yet. Drawing failures are kept in the drawing layer's status
+// words and drawing goes on; nothing throws except allocation failure.
+//
+// The renderer reaches pages, display lists and named resources only through CRenderSource,
+// which the document's resource caches implement.
+#include "htmlengine/reader/content/DisplayRecord.h"
+#include "htmlengine/reader/render/GraphicsState.h"
+#include "htmlengine/reader/render/RenderPage.h"
+#include "platform/gp/Graphics.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace glean {
+
+// A form XObject as the renderer replays it: its matrix and its records (owned by the source).
+struct RenderForm {
+    float matrix[6] = {1, 0, 0, 1, 0, 0};
+    const CDisplayRecord* records = nullptr;
+};
+
+class CRenderSource {
+public:
+    virtual ~CRenderSource() = default;
+    // The page with its box and rotation; null when it does not load.
+    virtual CRenderPage* LoadPage(int32_t pageNumber) = 0;
+    // The page's display list, kept by the source; null when none can be made.
+    virtual CDisplayList* GetDisplayList(int32_t pageNumber) = 0;
+    // A colour space the page's resources name; null when none does.
+    virtual CColorSpaceEntry* FindColorSpace(const std::string& name) = 0;
+    // Whether the page's resources define the graphics-state parameter set `name`.
+    virtual bool FindExtGState(const std::string& name) = 0;
+    // The form XObject the current resources name `name`; null when none does (or it is an
+    // image, drawn by the image side).
+    virtual const RenderForm* FindForm(const std::string& name) = 0;
+    // While a form's records are replayed its own resources stand in for the page's.
+    virtual void EnterForm(const RenderForm&) {}
+    virtual void LeaveForm() {}
+    // Purges the caches when memory runs short; true when it purged.
+    virtual bool Purge() { return false; }
+};
+
+struct DrawOptions {
+    bool skipText = false;
+    bool skipImages = false;
+    bool skipGraphics = false;
+};
+
+// The turn a page needs from its glyph direction counters: 0, 90, 180 or 270.
+int32_t ChooseTurn(int32_t upright, int32_t at90, int32_t at180, int32_t at270);
+
+class CPageRenderer {
+public:
+    explicit CPageRenderer(CRenderSource& source);
+    virtual ~CPageRenderer();
+    CPageRenderer(const CPageRenderer&) = delete;
+    CPageRenderer& operator=(const CPageRenderer&) = delete;
+
+    // Draws page `pageNumber` into `raster` (filled white first), or with no raster onto a
+    // geometry-only target where only transforms, clips and what is collected matter.
+    // Extents are device pixels before the drawing scale; `twipsPerPixel` 22.5 is 64 dpi.
+    void DrawPage(int32_t pageNumber, uint8_t mode, gp::RasterTarget* raster, double resolution, double twipsPerPixel,
+                  double verticalExtent, double horizontalExtent, double drawingScale, const DrawOptions& options);
+
+    void ReplayRecord(const CDisplayRecord& record);
+
+    // Read by tests and later by the text side.
+    const CGraphicsState* State() const { return state_.get(); }
+    size_t SavedStates() const { return stateStack_.size(); }
+    const gp::Path& CurrentPath() const { return path_; }
+    gp::Graphics* Graphics() { return graphics_.get(); }
+    CRenderPage* Page() { return page_; }
+
+    // Form XObjects nest at most this deep.
+    static constexpr int32_t kMaxFormDepth = 16;
+
+protected:
+    // Turns the page's glyph boxes into its text page; the text side fills this in.
+    virtual void FinishPageText() {}
+
+private:
+    void PreparePage(int32_t pageNumber, uint8_t mode, gp::RasterTarget* raster, double resolution,
+                     double twipsPerPixel, double verticalExtent, double horizontalExtent, double drawingScale);
+    void ReplayDisplayList();
+    void EndPage();
+
+    void PushGraphicsState();
+    void PopGraphicsState();
+    void ConcatMatrix(const CDisplayRecord& record);
+    void ApplyExtGState(const CDisplayRecord& record);
+    void DrawXObject(const CDisplayRecord& record);
+    void MoveTo(float x, float y);
+    void LineTo(float x, float y);
+    void CurveTo(float x1, float y1, float x2, float y2, float x3, float y3);
+    void ClosePath();
+    void AppendRectangle(float x, float y, float w, float h);
+
+    CColorSpaceEntry* LookupColorSpace(const std::string& name);
+    void SetColorSpace(const CDisplayRecord& record, bool stroke);
+    void SetColor(const CDisplayRecord& record, bool stroke);
+    void SetDeviceColor(const CDisplayRecord& record, const char* space, bool stroke);
+
+    void Paint(int32_t code);
+    void StrokePath();
+    void FillPath(gp::FillMode mode);
+    void ApplyPendingClip();
+    void EndPath();
+    void CollectRulings(bool fill);
+    void CaptureOpaqueFills(int32_t recordNumber, bool count);
+
+    CRenderSource& source_;
+    std::unique_ptr<gp::GeometryTarget> geometryTarget_;
+    std::unique_ptr<gp::Graphics> graphics_;
+    gp::Path path_;
+    gp::PointF currentPoint_;
+    CRenderPage* page_ = nullptr;
+    CDisplayList* displayList_ = nullptr;
+    const CDisplayRecord* recordCursor_ = nullptr;
+    std::unique_ptr<CGraphicsState> state_;
+    std::vector<std::unique_ptr<CGraphicsState>> stateStack_;
+
+    CColorSpaceEntry deviceGray_;
+    CColorSpaceEntry deviceRgb_;
+    CColorSpaceEntry deviceCmyk_;
+
+    double pageHeight_ = 0;
+    double pageWidth_ = 0;
+    double pixelsPerPoint_ = 0;
+    double drawingScale_ = 1.0;
+    double resolution_ = 0;
+    double twipsPerPixel_ = 0;
+    int32_t recordNumber_ = 0;
+    int32_t lastPictureRecord_ = -1;
+    int32_t formDepth_ = 0;
+    // The stack depth below which a Q may not restore (raised while a form is replayed).
+    size_t stackFloor_ = 0;
+    uint8_t cachedMode_ = 0;
+    bool collectShapes_ = true;
+    bool collectImages_ = true;
+    bool pendingClip_ = false;
+    bool pendingEvenOddClip_ = false;
+    bool skipText_ = false;
+    bool skipImages_ = false;
+    bool skipGraphics_ = false;
+};
+
+} // namespace glean

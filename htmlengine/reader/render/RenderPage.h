@@ -1,0 +1,77 @@
+#pragma once
+// What the renderer needs of a page and what it leaves on it: the page box and rotation it
+// draws with, the direction counters that decide a turn, and what drawing collects for the
+// text side (four ruling tables, shape counts, opaque fills). Plain data.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace glean {
+
+// A run along its own axis (start <= end) at a position across it; page points from the
+// top-left corner, y downward.
+struct Ruling {
+    double start = 0;
+    double end = 0;
+    double position = 0;
+};
+
+// A table of rulings that never grows past its capacity.
+struct RulingTable {
+    static constexpr int32_t kCapacity = 1000;
+    std::array<Ruling, kCapacity> entries{};
+    int32_t count = 0;
+    bool Append(const Ruling& ruling)
+    {
+        if (count >= kCapacity)
+            return false;
+        entries[static_cast<std::size_t>(count++)] = ruling;
+        return true;
+    }
+};
+
+struct OpaqueFill {
+    int32_t left = 0;
+    int32_t right = 0;
+    int32_t top = 0;
+    int32_t bottom = 0;
+    int32_t lineWidth = 0;
+    int32_t color = 0;
+    int32_t recordNumber = 0;
+};
+
+struct CRenderPage {
+    int32_t pageNumber = -1;
+    int32_t height = 0; // points, as the box stands before rotation
+    int32_t width = 0;
+    int32_t rotation = 0;
+    int32_t originX = 0; // lower-left corner of the page box
+    int32_t originY = 0;
+    uint8_t textBuilt = 0;
+
+    int32_t glyphsUpright = 0;
+    int32_t glyphs90 = 0;
+    int32_t glyphs180 = 0;
+    int32_t glyphs270 = 0;
+    int32_t glyphsTurned = 0;
+    int32_t orientationChecked = 0;
+    int32_t turnAngle = 0;
+
+    int32_t imageCount = 0;
+    int32_t shapeCount = 0;
+    uint8_t shapeFlag = 0;
+
+    RulingTable horizontalRulings;
+    RulingTable shortHorizontalRulings;
+    RulingTable verticalRulings;
+    RulingTable shortVerticalRulings;
+
+    std::vector<OpaqueFill> opaqueFills; // oldest first
+    int32_t lastOpaqueFillRecord = 0;
+
+    // The page's vertical extent in points as displayed.
+    int32_t DisplayedHeight() const { return rotation == 90 || rotation == 270 ? width : height; }
+};
+
+} // namespace glean
