@@ -1,5 +1,6 @@
 #include "tools/glprobe/DocumentCommands.h"
 
+#include "htmlengine/reader/content/ContentParser.h"
 #include "htmlengine/reader/objects/PdfErrors.h"
 
 #include <cstdio>
@@ -152,6 +153,19 @@ int Fonts(CConvDocument& document, int32_t pageNumber, bool codes)
     return 0;
 }
 
+int Records(CConvDocument& document, int32_t pageNumber)
+{
+    CContentParser parser(&document);
+    CDisplayList* list = parser.GetPage(static_cast<uint32_t>(pageNumber));
+    if (!list) {
+        std::fprintf(stderr, "glprobe: no page %d\n", pageNumber);
+        return 1;
+    }
+    for (const CDisplayRecord* record = list->first; record; record = record->next)
+        std::printf("%s\n", FormatDisplayRecord(*record).c_str());
+    return 0;
+}
+
 int Links(CConvDocument& document, int32_t pageNumber)
 {
     CPdfPage* page = document.LoadPageWithResources(pageNumber, false);
@@ -203,7 +217,7 @@ int DocumentCommand(int argc, char** argv)
     int32_t pageNumber = 0;
     bool codes = false;
     for (int i = 1; i < argc; ++i) {
-        if ((command == "fonts" || command == "links") && std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) {
+        if ((command == "fonts" || command == "links" || command == "records") && std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) {
             char* end = nullptr;
             long value = std::strtol(argv[++i], &end, 10);
             if (*end || value < 1 || value > INT32_MAX) return 1;
@@ -216,9 +230,9 @@ int DocumentCommand(int argc, char** argv)
             return 1;
         }
     }
-    if (path.empty() || ((command == "fonts" || command == "links") && pageNumber == 0)) {
+    if (path.empty() || ((command == "fonts" || command == "links" || command == "records") && pageNumber == 0)) {
         std::fprintf(stderr, "usage: glprobe pages|fields FILE | glprobe fonts --page N FILE [--codes]"
-                             " | glprobe links --page N FILE\n");
+                             " | glprobe links|records --page N FILE\n");
         return 1;
     }
     CConversionContext conversion;
@@ -232,6 +246,7 @@ int DocumentCommand(int argc, char** argv)
         }
         if (command == "pages") return Pages(*document);
         if (command == "links") return Links(*document, pageNumber);
+        if (command == "records") return Records(*document, pageNumber);
         if (command == "fields") return Fields(*document);
         return Fonts(*document, pageNumber, codes);
     } catch (const C_PDF_Exception& e) {

@@ -7,6 +7,8 @@
 //                                     text of each code
 //   glprobe fontmatch NAME...         the installed face chosen for each PDF font name
 //   glprobe links --page N FILE       the page's URI links: number, rectangle, URI
+//   glprobe records --page N FILE     the page's display list, one record per line: code,
+//                                     operator, numbers, names and strings by slot, TJ's array
 //   glprobe fields FILE               the AcroForm's field tree: name, kind code, group, value;
 //                                     then whether the document has text fields
 //   glprobe object N FILE             object N in PDF syntax
@@ -44,6 +46,7 @@ int Usage()
                  "       glprobe fonts --page N FILE [--codes]\n"
                  "       glprobe fontmatch NAME...\n"
                  "       glprobe links --page N FILE\n"
+                 "       glprobe records --page N FILE\n"
                  "       glprobe fields FILE\n"
                  "       glprobe object N FILE\n"
                  "       glprobe stream N FILE [--raw]\n"
@@ -244,7 +247,8 @@ int main(int argc, char** argv)
     if (argc < 3) return Usage();
     std::string command = argv[1];
     if (command == "fontmatch") return FontMatch(argc - 2, argv + 2);
-    if (command == "pages" || command == "fonts" || command == "links" || command == "fields")
+    if (command == "pages" || command == "fonts" || command == "links" || command == "fields" ||
+        command == "records")
         return DocumentCommand(argc - 1, argv + 1);
     std::string path;
     int32_t number = 0;

@@ -54,6 +54,7 @@ void CDisplayRecord::Init()
     for (auto& b : buffer) b.reset();
     count.fill(0);
     object.reset();
+    image.reset();
     next = nullptr;
 }
 
@@ -61,6 +62,7 @@ void CDisplayRecord::Free()
 {
     for (auto& b : buffer) b.reset();
     object.reset();
+    image.reset();
     CDisplayRecord* chain = next;
     next = nullptr;
     while (chain) {
@@ -155,6 +157,13 @@ std::string FormatDisplayRecord(const CDisplayRecord& record)
         std::string array;
         WritePdfObject(*record.object, array);
         out += " " + array;
+    }
+    if (const CImageRecord* image = record.image.get()) {
+        char text[160];
+        std::snprintf(text, sizeof text, " image %dx%d bpc %d mask %d decode %d bytes %d", image->width,
+                      image->height, image->bitsPerComponent, image->imageMask, image->decodeInverted,
+                      image->sampleBytes);
+        out += text;
     }
     return out;
 }
