@@ -153,9 +153,21 @@ int Fonts(CConvDocument& document, int32_t pageNumber, bool codes)
     return 0;
 }
 
+// Page 0: every page, one line each with its record count; each list released once counted.
 int Records(CConvDocument& document, int32_t pageNumber)
 {
     CContentParser parser(&document);
+    if (pageNumber == 0) {
+        for (int32_t n = 1; n <= document.pageCount; ++n) {
+            CDisplayList* list = parser.GetPage(static_cast<uint32_t>(n));
+            if (!list) break;
+            int records = 0;
+            for (const CDisplayRecord* record = list->first; record; record = record->next) ++records;
+            std::printf("page %d\t%d records\n", n, records);
+            parser.ReleasePage(static_cast<uint32_t>(n));
+        }
+        return 0;
+    }
     CDisplayList* list = parser.GetPage(static_cast<uint32_t>(pageNumber));
     if (!list) {
         std::fprintf(stderr, "glprobe: no page %d\n", pageNumber);
@@ -217,7 +229,10 @@ int DocumentCommand(int argc, char** argv)
     int32_t pageNumber = 0;
     bool codes = false;
     for (int i = 1; i < argc; ++i) {
-        if ((command == "fonts" || command == "links" || command == "records") && std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) {
+        if (command == "records" && std::strcmp(argv[i], "--all") == 0) {
+            pageNumber = -1;
+        } else if ((command == "fonts" || command == "links" || command == "records") &&
+                   std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) {
             char* end = nullptr;
             long value = std::strtol(argv[++i], &end, 10);
             if (*end || value < 1 || value > INT32_MAX) return 1;
@@ -232,7 +247,7 @@ int DocumentCommand(int argc, char** argv)
     }
     if (path.empty() || ((command == "fonts" || command == "links" || command == "records") && pageNumber == 0)) {
         std::fprintf(stderr, "usage: glprobe pages|fields FILE | glprobe fonts --page N FILE [--codes]"
-                             " | glprobe links|records --page N FILE\n");
+                             " | glprobe links|records --page N FILE | glprobe records --all FILE\n");
         return 1;
     }
     CConversionContext conversion;
@@ -246,7 +261,7 @@ int DocumentCommand(int argc, char** argv)
         }
         if (command == "pages") return Pages(*document);
         if (command == "links") return Links(*document, pageNumber);
-        if (command == "records") return Records(*document, pageNumber);
+        if (command == "records") return Records(*document, pageNumber < 0 ? 0 : pageNumber);
         if (command == "fields") return Fields(*document);
         return Fonts(*document, pageNumber, codes);
     } catch (const C_PDF_Exception& e) {

@@ -9,6 +9,7 @@
 //   glprobe links --page N FILE       the page's URI links: number, rectangle, URI
 //   glprobe records --page N FILE     the page's display list, one record per line: code,
 //                                     operator, numbers, names and strings by slot, TJ's array
+//   glprobe records --all FILE        every page interpreted: its number and record count
 //   glprobe fields FILE               the AcroForm's field tree: name, kind code, group, value;
 //                                     then whether the document has text fields
 //   glprobe object N FILE             object N in PDF syntax
@@ -46,7 +47,7 @@ int Usage()
                  "       glprobe fonts --page N FILE [--codes]\n"
                  "       glprobe fontmatch NAME...\n"
                  "       glprobe links --page N FILE\n"
-                 "       glprobe records --page N FILE\n"
+                 "       glprobe records --page N FILE | --all FILE\n"
                  "       glprobe fields FILE\n"
                  "       glprobe object N FILE\n"
                  "       glprobe stream N FILE [--raw]\n"
