@@ -184,9 +184,13 @@ void CContentParser::ReadInlineImage(CDisplayRecord* record)
             if (value.text == "true") {
                 image.bitsPerComponent = 1;
                 image.imageMask = 1;
+                if (document) image.colorSpace = &document->Caches().defaultGray;
             }
         } else if (key == "Decode" || key == "D") {
             if (value.type == kPdfArray) image.decodeInverted = value.child && value.child->text[0] == '1';
+        } else if (key == "ColorSpace" || key == "CS") {
+            if (document)
+                image.colorSpace = document->Caches().GetColorSpace(&value, page ? page->resources.get() : nullptr);
         } else if (key == "BitsPerComponent" || key == "BPC") {
             image.bitsPerComponent = PdfAtoi(value.Text());
         } else if (key == "Filter" || key == "F") {

@@ -9,11 +9,14 @@
 
 namespace glean {
 
+struct CColorSpaceEntry;
+
 struct CImageRecord {
     int32_t objectNumber = -1;
     int32_t generation = -1;
     std::vector<uint8_t> samples;
     int32_t sampleBytes = -1; // -1: the data could not be decoded
+    CColorSpaceEntry* colorSpace = nullptr; // the document's; null when none was given
     int32_t width = -1;
     int32_t height = -1;
     int32_t bitsPerComponent = -1;
