@@ -1,6 +1,11 @@
 #include "tools/glprobe/DocumentCommands.h"
 
 #include "htmlengine/reader/content/ContentParser.h"
+#include "htmlengine/reader/content/XObjectCache.h"
+#include "htmlengine/reader/streams/ImageDecoders.h"
+#include "platform/gp/Bitmap.h"
+
+#include <cairo.h>
 #include "htmlengine/reader/objects/PdfErrors.h"
 
 #include <cstdio>
@@ -153,6 +158,47 @@ int Fonts(CConvDocument& document, int32_t pageNumber, bool codes)
     return 0;
 }
 
+// Image `index` (from 1) of the page in drawing order, inline or XObject, written as a PNG.
+int Image(CConvDocument& document, int32_t pageNumber, int32_t index, const std::string& out)
+{
+    CContentParser parser(&document);
+    CDisplayList* list = parser.GetPage(static_cast<uint32_t>(pageNumber));
+    if (!list) {
+        std::fprintf(stderr, "glprobe: no page %d\n", pageNumber);
+        return 1;
+    }
+    CPdfObject* xObjects = parser.page && parser.page->resources ? DictLookup(parser.page->resources.get(), "XObject")
+                                                                : nullptr;
+    std::unique_ptr<CPdfObject> names = xObjects ? document.Context().Resolve(xObjects) : nullptr;
+    int32_t seen = 0;
+    for (const CDisplayRecord* record = list->first; record; record = record->next) {
+        const CImageRecord* image = nullptr;
+        if (record->code == 1301) {
+            image = record->image.get();
+        } else if (record->code == 1401 && names && record->buffer[0]) {
+            const CPdfObject* value = DictLookup(names.get(), record->buffer[0]->c_str());
+            const CImageRecord* found =
+                value ? CXObjectCache::Of(document).Load(value, parser.page->resources.get()) : nullptr;
+            if (found && IsImageXObject(*found)) image = found;
+        }
+        if (!image || ++seen != index) continue;
+        std::unique_ptr<gp::Bitmap> bitmap = CImageRecord::ToBitmap(nullptr, *image, false, 0, false);
+        if (!bitmap) {
+            std::fprintf(stderr, "glprobe: image %d gives no bitmap\n", index);
+            return 1;
+        }
+        cairo_status_t status = cairo_surface_write_to_png(bitmap->CairoSurface(), out.c_str());
+        if (status != CAIRO_STATUS_SUCCESS) {
+            std::fprintf(stderr, "glprobe: cannot write %s\n", out.c_str());
+            return 1;
+        }
+        std::printf("%dx%d\n", bitmap->Width(), bitmap->Height());
+        return 0;
+    }
+    std::fprintf(stderr, "glprobe: page %d has %d images\n", pageNumber, seen);
+    return 1;
+}
+
 // Page 0: every page, one line each with its record count; each list released once counted.
 int Records(CConvDocument& document, int32_t pageNumber)
 {
@@ -228,10 +274,19 @@ int DocumentCommand(int argc, char** argv)
     std::string path;
     int32_t pageNumber = 0;
     bool codes = false;
+    int32_t imageIndex = 0;
+    std::string outPath;
     for (int i = 1; i < argc; ++i) {
-        if (command == "records" && std::strcmp(argv[i], "--all") == 0) {
+        if (command == "image" && std::strcmp(argv[i], "--index") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            long value = std::strtol(argv[++i], &end, 10);
+            if (*end || value < 1 || value > INT32_MAX) return 1;
+            imageIndex = static_cast<int32_t>(value);
+        } else if (command == "image" && !path.empty() && outPath.empty()) {
+            outPath = argv[i];
+        } else if (command == "records" && std::strcmp(argv[i], "--all") == 0) {
             pageNumber = -1;
-        } else if ((command == "fonts" || command == "links" || command == "records") &&
+        } else if ((command == "fonts" || command == "links" || command == "records" || command == "image") &&
                    std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) {
             char* end = nullptr;
             long value = std::strtol(argv[++i], &end, 10);
@@ -245,12 +300,15 @@ int DocumentCommand(int argc, char** argv)
             return 1;
         }
     }
-    if (path.empty() || ((command == "fonts" || command == "links" || command == "records") && pageNumber == 0)) {
+    if (path.empty() || ((command == "fonts" || command == "links" || command == "records") && pageNumber == 0) ||
+        (command == "image" && (pageNumber <= 0 || imageIndex == 0 || outPath.empty()))) {
         std::fprintf(stderr, "usage: glprobe pages|fields FILE | glprobe fonts --page N FILE [--codes]"
-                             " | glprobe links|records --page N FILE | glprobe records --all FILE\n");
+                             " | glprobe links|records --page N FILE | glprobe records --all FILE"
+                             " | glprobe image --page N --index K FILE OUT.png\n");
         return 1;
     }
     CConversionContext conversion;
+    PlugImageDecoders(conversion.decoders);
     try {
         CInstalledFonts installed = command == "fonts" ? CInstalledFonts::FromSystem()
                                                        : CInstalledFonts(std::vector<platform::InstalledFace>{});
@@ -261,6 +319,7 @@ int DocumentCommand(int argc, char** argv)
         }
         if (command == "pages") return Pages(*document);
         if (command == "links") return Links(*document, pageNumber);
+        if (command == "image") return Image(*document, pageNumber, imageIndex, outPath);
         if (command == "records") return Records(*document, pageNumber < 0 ? 0 : pageNumber);
         if (command == "fields") return Fields(*document);
         return Fonts(*document, pageNumber, codes);

@@ -5,7 +5,12 @@
 #include "htmlengine/reader/objects/PdfObject.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+namespace gp {
+class Bitmap;
+}
 
 namespace glean {
 
@@ -22,6 +27,19 @@ struct CImageRecord {
     int32_t bitsPerComponent = -1;
     uint8_t decodeInverted = 0;
     uint8_t imageMask = 0;
+    std::unique_ptr<CPdfObject> streamObject; // an image XObject's stream, resolved
+
+    // Sides past which a picture is reduced, and the reduction's target.
+    static constexpr int32_t kReduceAbove = 6600;
+    static constexpr int32_t kPixelBudget = 50'000'000;
+
+    // The image as 32-bit pixels, `crop` (x, y, w, h as fractions of the output size) or all of
+    // it; reduced by box averaging when a side passes kReduceAbove, or past 1111 pixels when
+    // `forceReduce`. Mask samples that paint take `maskColor` (0x00BBGGRR), the others are
+    // transparent or, with `opaqueMask`, white. Null for a side that is not positive or a
+    // picture above kPixelBudget pixels.
+    static std::unique_ptr<gp::Bitmap> ToBitmap(const float* crop, const CImageRecord& record, bool forceReduce,
+                                                uint32_t maskColor, bool opaqueMask);
 };
 
 } // namespace glean

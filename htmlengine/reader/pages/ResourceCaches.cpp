@@ -23,6 +23,7 @@ bool CResourceCaches::Purge(bool force)
     monitor_->Refresh();
     if (!force && monitor_->memoryLoad < kPurgeLoad) return false;
     fonts_ = std::make_unique<CFontCache>(context_, installed_);
+    if (xObjects) xObjects->Clear();
     return true;
 }
 
@@ -44,7 +45,9 @@ CColorSpaceEntry* CResourceCaches::GetColorSpace(const CPdfObject* value, const 
         CColorSpaceEntry* found = entry ? colorSpaces_->Get(entry, nullptr) : nullptr;
         return found && found->colorSpace ? found : &defaultGray;
     }
-    CColorSpaceEntry* found = colorSpaces_->Get(nullptr, value);
+    // An indirect space is found again by its identity; a direct one is read afresh.
+    CColorSpaceEntry* found = value->type == kPdfReference ? colorSpaces_->Get(value, nullptr)
+                                                           : colorSpaces_->Get(nullptr, value);
     return found && found->colorSpace ? found : &defaultGray;
 }
 

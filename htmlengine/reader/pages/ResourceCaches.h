@@ -11,13 +11,20 @@
 
 namespace glean {
 
+// A cache of a layer above this one that a purge empties along with the font cache.
+class CPurgeableCache {
+public:
+    virtual ~CPurgeableCache() = default;
+    virtual void Clear() = 0;
+};
+
 class CResourceCaches {
 public:
     static constexpr uint32_t kPurgeLoad = 81; // percent of physical memory in use
 
     CResourceCaches(CXrefContext& context, CInstalledFonts& installed);
 
-    // Empties the font cache when forced or when the memory load is kPurgeLoad or more;
+    // Empties the font and XObject caches when forced or when the memory load is kPurgeLoad or more;
     // answers whether it did.
     bool Purge(bool force);
     CFontCache& Fonts() { return *fonts_; }
@@ -31,6 +38,8 @@ public:
     CColorSpaceEntry* GetColorSpace(const CPdfObject* value, const CPdfObject* resources);
 
     CColorSpaceEntry defaultGray, defaultRgb, defaultCmyk;
+    // The XObject cache, made by the content layer when it first reads an XObject.
+    std::unique_ptr<CPurgeableCache> xObjects;
 
 private:
     CXrefContext& context_;
