@@ -1,5 +1,6 @@
 #include "htmlengine/reader/content/ContentParser.h"
 
+#include "htmlengine/reader/objects/PdfErrors.h"
 #include "htmlengine/reader/pages/Document.h"
 #include "htmlengine/reader/streams/StreamPipeline.h"
 
@@ -189,8 +190,14 @@ void CContentParser::ReadInlineImage(CDisplayRecord* record)
         } else if (key == "Decode" || key == "D") {
             if (value.type == kPdfArray) image.decodeInverted = value.child && value.child->text[0] == '1';
         } else if (key == "ColorSpace" || key == "CS") {
-            if (document)
-                image.colorSpace = document->Caches().GetColorSpace(&value, page ? page->resources.get() : nullptr);
+            // A damaged colour space must not leave the lexer inside the image data.
+            if (document) {
+                try {
+                    image.colorSpace = document->Caches().GetColorSpace(&value, page ? page->resources.get() : nullptr);
+                } catch (const C_PDF_Exception&) {
+                    image.colorSpace = &document->Caches().defaultGray;
+                }
+            }
         } else if (key == "BitsPerComponent" || key == "BPC") {
             image.bitsPerComponent = PdfAtoi(value.Text());
         } else if (key == "Filter" || key == "F") {
