@@ -178,7 +178,7 @@ int Image(CConvDocument& document, int32_t pageNumber, int32_t index, const std:
         } else if (record->code == 1401 && names && record->buffer[0]) {
             const CPdfObject* value = DictLookup(names.get(), record->buffer[0]->c_str());
             const CImageRecord* found =
-                value ? CXObjectCache::Of(document).Load(value, parser.page->resources.get()) : nullptr;
+                value ? CXObjectCache::Of(document).Load(value, parser.page->resources) : nullptr;
             if (found && IsImageXObject(*found)) image = found;
         }
         if (!image || ++seen != index) continue;

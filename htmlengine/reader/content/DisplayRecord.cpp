@@ -87,6 +87,11 @@ void CDisplayRecord::SetString(int slot, const char* bytes, int32_t length)
     count[slot] = length > 0 ? length : 0;
 }
 
+void CDisplayChainDeleter::operator()(CDisplayRecord* first) const
+{
+    delete first; // its destructor frees the chain behind it
+}
+
 CDisplayList::~CDisplayList()
 {
     delete TakeRecords();

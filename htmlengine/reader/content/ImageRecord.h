@@ -4,6 +4,7 @@
 // `bitsPerComponent` x components bits a pixel from a byte boundary.
 #include "htmlengine/reader/objects/PdfObject.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -15,6 +16,12 @@ class Bitmap;
 namespace glean {
 
 struct CColorSpaceEntry;
+struct CDisplayRecord;
+
+// Frees a record chain (defined with the records).
+struct CDisplayChainDeleter {
+    void operator()(CDisplayRecord* first) const;
+};
 
 struct CImageRecord {
     int32_t objectNumber = -1;
@@ -27,7 +34,13 @@ struct CImageRecord {
     int32_t bitsPerComponent = -1;
     uint8_t decodeInverted = 0;
     uint8_t imageMask = 0;
-    std::unique_ptr<CPdfObject> streamObject; // an image XObject's stream, resolved
+    std::unique_ptr<CPdfObject> streamObject; // an XObject's stream, resolved
+    // A form: its records, box and matrix, and the resources its content names: its own, or
+    // those of the page that first drew it.
+    std::unique_ptr<CDisplayRecord, CDisplayChainDeleter> formRecords;
+    std::array<double, 4> bbox{-1.0, -1.0, -1.0, -1.0};
+    std::array<double, 6> matrix{1, 0, 0, 1, 0, 0};
+    std::shared_ptr<CPdfObject> resources;
 
     // Sides past which a picture is reduced, and the reduction's target.
     static constexpr int32_t kReduceAbove = 6600;

@@ -1,5 +1,6 @@
 #include "htmlengine/reader/content/XObjectCache.h"
 
+#include "htmlengine/reader/content/ContentParser.h"
 #include "htmlengine/reader/objects/PdfErrors.h"
 #include "htmlengine/reader/pages/Document.h"
 #include "htmlengine/reader/streams/StreamPipeline.h"
@@ -39,7 +40,7 @@ bool IsImageXObject(const CImageRecord& record)
     return subtype && subtype->text == "Image";
 }
 
-CImageRecord* CXObjectCache::Load(const CPdfObject* entryValue, const CPdfObject* resources)
+CImageRecord* CXObjectCache::Load(const CPdfObject* entryValue, const std::shared_ptr<CPdfObject>& resources)
 {
     if (!entryValue) return nullptr;
     if (entryValue->type == kPdfReference)
@@ -54,9 +55,36 @@ CImageRecord* CXObjectCache::Load(const CPdfObject* entryValue, const CPdfObject
     record->streamObject = document_.Context().Resolve(entryValue);
     const CPdfObject* subtype = DictLookup(record->streamObject.get(), "Subtype");
     if (!subtype) throw C_PDF_Exception(2);
-    if (subtype->text == "Image") LoadImage(*record, resources);
+    if (subtype->text == "Image")
+        LoadImage(*record, resources.get());
+    else if (subtype->text == "Form")
+        LoadForm(*record, resources);
     records_.push_back(std::move(record));
     return records_.back().get();
+}
+
+// Ref, Metadata and PieceInfo, together or not, change nothing in how a form is read.
+void CXObjectCache::LoadForm(CImageRecord& record, const std::shared_ptr<CPdfObject>& resources)
+{
+    CXrefContext& context = document_.Context();
+    CPdfObject* stream = record.streamObject.get();
+    if (const CPdfObject* own = DictLookup(stream, "Resources"))
+        record.resources = std::shared_ptr<CPdfObject>(context.Resolve(own));
+    else
+        record.resources = resources;
+    auto readNumbers = [&](const char* key, double* out, int count) {
+        const CPdfObject* value = DictLookup(stream, key);
+        if (!value) return;
+        std::unique_ptr<CPdfObject> array = context.Resolve(value);
+        int i = 0;
+        for (const CPdfObject* e = array ? array->child : nullptr; e && i < count; e = e->next) out[i++] = ObjectNumberValue(e);
+    };
+    readNumbers("BBox", record.bbox.data(), 4);
+    readNumbers("Matrix", record.matrix.data(), 6);
+    std::vector<uint8_t> data;
+    record.sampleBytes = DecodeStream(data, stream, context, false);
+    if (record.sampleBytes > 0)
+        record.formRecords.reset(ParseContentRecords(&document_, data.data(), static_cast<int32_t>(data.size())));
 }
 
 void CXObjectCache::LoadImage(CImageRecord& record, const CPdfObject* resources)

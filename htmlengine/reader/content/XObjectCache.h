@@ -20,15 +20,17 @@ public:
     static CXObjectCache& Of(CConvDocument& document);
 
     // The record of the XObject that `entryValue` (a resource dictionary's value) names;
-    // images come with their decoded samples (sampleBytes -1 when decoding failed), other
-    // subtypes with their stream only. `resources` resolves a colour-space name. Throws
-    // C_PDF_Exception 2 for an XObject without Subtype.
-    CImageRecord* Load(const CPdfObject* entryValue, const CPdfObject* resources);
+    // images come with their decoded samples (sampleBytes -1 when decoding failed), forms
+    // with their content interpreted, other subtypes with their stream only. `resources`
+    // (those of the content that names it) resolve a colour-space name and stand for a
+    // form's own when it has none. Throws C_PDF_Exception 2 for an XObject without Subtype.
+    CImageRecord* Load(const CPdfObject* entryValue, const std::shared_ptr<CPdfObject>& resources);
     void Clear() override { records_.clear(); }
     std::size_t Size() const { return records_.size(); }
 
 private:
     void LoadImage(CImageRecord& record, const CPdfObject* resources);
+    void LoadForm(CImageRecord& record, const std::shared_ptr<CPdfObject>& resources);
 
     CConvDocument& document_;
     std::vector<std::unique_ptr<CImageRecord>> records_;

@@ -111,7 +111,8 @@ TEST(XObjectCache, ImageSharedByTwoPagesIsReadOnce)
     pdf.Stream(6, "", "/B Do");
     pdf.Stream(7, "/Type /XObject /Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray",
                std::string("\x10\x20", 2));
-    pdf.Stream(8, "/Subtype /Form /BBox [0 0 1 1]", "");
+    pdf.Stream(8, "/Subtype /Form /BBox [0 0 1 2.5] /Matrix [2 0 0 2 5 6] /Ref << >> /Metadata 1 0 R /PieceInfo << >>",
+               "1 w");
     std::string bytes = pdf.Build();
     CConversionContext conversion;
     CInstalledFonts installed{std::vector<platform::InstalledFace>{}};
@@ -124,7 +125,7 @@ TEST(XObjectCache, ImageSharedByTwoPagesIsReadOnce)
         ASSERT_TRUE(page);
         CPdfObject* names = DictLookup(page->resources.get(), "XObject");
         ASSERT_TRUE(names && names->entries);
-        seen[n - 1] = cache.Load(names->entries->value, page->resources.get());
+        seen[n - 1] = cache.Load(names->entries->value, page->resources);
     }
     ASSERT_TRUE(seen[0]);
     EXPECT_EQ(seen[0], seen[1]);
@@ -133,7 +134,7 @@ TEST(XObjectCache, ImageSharedByTwoPagesIsReadOnce)
     EXPECT_EQ(seen[0]->samples, (std::vector<uint8_t>{0x10, 0x20}));
     EXPECT_EQ(seen[0]->colorSpace, &document->Caches().defaultGray);
 
-    // A form is kept without samples; a purge empties the cache.
+    // A form, Ref, Metadata and PieceInfo together, comes with its records; a purge empties the cache.
     CPdfObject form;
     form.type = kPdfReference;
     form.objNum = 8;
@@ -141,6 +142,10 @@ TEST(XObjectCache, ImageSharedByTwoPagesIsReadOnce)
     const CImageRecord* record = cache.Load(&form, nullptr);
     ASSERT_TRUE(record);
     EXPECT_FALSE(IsImageXObject(*record));
+    ASSERT_TRUE(record->formRecords);
+    EXPECT_EQ(FormatDisplayRecord(*record->formRecords), "101 w 1");
+    EXPECT_EQ(record->bbox, (std::array<double, 4>{0, 0, 1, 2.5}));
+    EXPECT_EQ(record->matrix, (std::array<double, 6>{2, 0, 0, 2, 5, 6}));
     EXPECT_TRUE(document->PurgeCaches(true));
     EXPECT_EQ(cache.Size(), 0u);
 }
