@@ -77,7 +77,8 @@ void CXObjectCache::LoadForm(CImageRecord& record, const std::shared_ptr<CPdfObj
         if (!value) return;
         std::unique_ptr<CPdfObject> array = context.Resolve(value);
         int i = 0;
-        for (const CPdfObject* e = array ? array->child : nullptr; e && i < count; e = e->next) out[i++] = ObjectNumberValue(e);
+        for (const CPdfObject* e = array ? array->child : nullptr; e && i < count; e = e->next)
+            out[i++] = ObjectNumberValue(e);
     };
     readNumbers("BBox", record.bbox.data(), 4);
     readNumbers("Matrix", record.matrix.data(), 6);

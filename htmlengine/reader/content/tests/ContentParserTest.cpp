@@ -26,8 +26,8 @@ std::string Lines(const CDisplayRecord* record)
 
 std::string Interpret(const std::string& content)
 {
-    CDisplayRecord* records =
-        ParseContentRecords(nullptr, reinterpret_cast<const uint8_t*>(content.data()), static_cast<int32_t>(content.size()));
+    CDisplayRecord* records = ParseContentRecords(nullptr, reinterpret_cast<const uint8_t*>(content.data()),
+                                                  static_cast<int32_t>(content.size()));
     std::string out = Lines(records);
     delete records;
     return out;
