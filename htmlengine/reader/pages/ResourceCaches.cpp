@@ -11,6 +11,7 @@ CResourceCaches::CResourceCaches(CXrefContext& context, CInstalledFonts& install
       installed_(installed),
       monitor_(std::make_unique<CSystemMonitor>()),
       colorSpaces_(std::make_unique<CColorSpaceCache>(context)),
+      extGStates_(std::make_unique<CExtGStateCache>(context)),
       fonts_(std::make_unique<CFontCache>(context, installed))
 {
     defaultGray.colorSpace = std::make_unique<CColorSpace>(kDeviceGray);
@@ -23,6 +24,7 @@ bool CResourceCaches::Purge(bool force)
     monitor_->Refresh();
     if (!force && monitor_->memoryLoad < kPurgeLoad) return false;
     fonts_ = std::make_unique<CFontCache>(context_, installed_);
+    extGStates_->Clear();
     if (xObjects) xObjects->Clear();
     return true;
 }

@@ -1,10 +1,11 @@
 #pragma once
 // The document's caches of loaded resources, shared by its pages: fonts by object identity,
-// colour spaces (with the three device spaces made once), and the memory monitor that decides
-// when the font cache is emptied. Colour spaces survive every purge: display records of pages
+// colour spaces (with the three device spaces made once), graphics-state dictionaries, and the
+// memory monitor that decides when the other caches are emptied. Colour spaces survive every purge: display records of pages
 // already read keep pointing at them. FatalInternalError 14 when FreeType cannot start.
 #include "htmlengine/reader/fonts/PdfFont.h"
 #include "htmlengine/reader/graphics/ColorSpace.h"
+#include "htmlengine/reader/pages/ExtGState.h"
 #include "htmlengine/reader/pages/SystemMonitor.h"
 
 #include <memory>
@@ -24,11 +25,12 @@ public:
 
     CResourceCaches(CXrefContext& context, CInstalledFonts& installed);
 
-    // Empties the font and XObject caches when forced or when the memory load is kPurgeLoad or more;
+    // Empties the font, ExtGState and XObject caches when forced or when the memory load is kPurgeLoad or more;
     // answers whether it did.
     bool Purge(bool force);
     CFontCache& Fonts() { return *fonts_; }
     CColorSpaceCache& ColorSpaces() { return *colorSpaces_; }
+    CExtGStateCache& ExtGStates() { return *extGStates_; }
     CSystemMonitor& Monitor() { return *monitor_; }
     void SetMonitor(std::unique_ptr<CSystemMonitor> monitor) { monitor_ = std::move(monitor); }
 
@@ -46,6 +48,7 @@ private:
     CInstalledFonts& installed_;
     std::unique_ptr<CSystemMonitor> monitor_;
     std::unique_ptr<CColorSpaceCache> colorSpaces_;
+    std::unique_ptr<CExtGStateCache> extGStates_;
     std::unique_ptr<CFontCache> fonts_;
 };
 

@@ -31,7 +31,9 @@ PdfBuilder OnePageWithColorSpaces()
     pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
     pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
-                  "/Resources << /ColorSpace << /CS0 5 0 R /CS1 [/Indexed /DeviceRGB 0 <FF0000>] >> >> >>");
+                  "/Resources << /ColorSpace << /CS0 5 0 R /CS1 [/Indexed /DeviceRGB 0 <FF0000>] >> "
+                  "/ExtGState << /GS0 6 0 R /GS1 << /CA 0.5 >> >> >> >>");
+    pdf.Object(6, "<< /Type /ExtGState /LW 3 /BM /Multiply >>");
     pdf.Object(5, "[/CalRGB << /WhitePoint [0.9505 1 1.089] >>]");
     return pdf;
 }
@@ -84,8 +86,12 @@ TEST(ResourceCaches, PurgesFontsAtHighLoadKeepingColorSpaces)
         auto name = Name("CS0");
         CColorSpaceEntry* space = caches.GetColorSpace(name.get(), page->resources.get());
         CFontCache* fonts = &caches.Fonts();
+        const CPdfObject* states = DictLookup(page->resources.get(), "ExtGState");
+        ASSERT_TRUE(states && states->entries);
+        caches.ExtGStates().Load(states->entries->value);
         EXPECT_EQ(file.document->PurgeCaches(c.force), c.purged);
         EXPECT_EQ(&caches.Fonts() == fonts, !c.purged);
+        EXPECT_EQ(caches.ExtGStates().Size(), c.purged ? 0u : 1u);
         // Colour spaces outlive any purge: the entry is found again, not made again.
         EXPECT_EQ(caches.GetColorSpace(name.get(), page->resources.get()), space);
         EXPECT_EQ(caches.ColorSpaces().Size(), 1u);
@@ -120,4 +126,30 @@ TEST(ResourceCaches, ColorSpacesNamedByContent)
     ASSERT_NE(indexed, &caches.defaultGray);
     EXPECT_EQ(indexed->objectNumber, -1);
     EXPECT_NE(caches.GetColorSpace(direct.get(), resources), indexed);
+}
+
+TEST(ResourceCaches, ExtGStatesByIdentity)
+{
+    Opened file(OnePageWithColorSpaces());
+    ASSERT_TRUE(file.document);
+    CExtGStateCache& cache = file.document->Caches().ExtGStates();
+    CPdfPage* page = file.document->LoadPage(1, false);
+    ASSERT_TRUE(page);
+    const CPdfObject* states = DictLookup(page->resources.get(), "ExtGState");
+    ASSERT_TRUE(states && states->entries && states->entries->next);
+    const CPdfObject* indirect = states->entries->value;
+    const CPdfObject* direct = states->entries->next->value;
+    CExtGState* gs0 = cache.Load(indirect);
+    ASSERT_TRUE(gs0);
+    EXPECT_EQ(cache.Load(indirect), gs0);
+    EXPECT_EQ(gs0->objectNumber, 6);
+    ASSERT_TRUE(gs0->Value("LW") && gs0->Value("BM"));
+    EXPECT_EQ(gs0->Value("LW")->text, "3");
+    EXPECT_EQ(gs0->Value("BM")->text, "Multiply");
+    EXPECT_EQ(gs0->Value("CA"), nullptr);
+    // Direct dictionaries share the identity (-1, -1) and are never found by it.
+    CExtGState* gs1 = cache.Load(direct);
+    ASSERT_TRUE(gs1 && gs1->Value("CA"));
+    EXPECT_NE(cache.Load(direct), gs1);
+    EXPECT_EQ(cache.Size(), 3u);
 }
