@@ -17,6 +17,7 @@ namespace glean {
 
 struct CColorSpaceEntry;
 struct CDisplayRecord;
+class CResourceSet;
 
 // Frees a record chain (defined with the records).
 struct CDisplayChainDeleter {
@@ -41,6 +42,7 @@ struct CImageRecord {
     std::array<double, 4> bbox{-1.0, -1.0, -1.0, -1.0};
     std::array<double, 6> matrix{1, 0, 0, 1, 0, 0};
     std::shared_ptr<CPdfObject> resources;
+    std::shared_ptr<CResourceSet> resourceSet; // a form's own resources, loaded
 
     // Sides past which a picture is reduced, and the reduction's target.
     static constexpr int32_t kReduceAbove = 6600;

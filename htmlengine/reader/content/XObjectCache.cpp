@@ -1,6 +1,7 @@
 #include "htmlengine/reader/content/XObjectCache.h"
 
 #include "htmlengine/reader/content/ContentParser.h"
+#include "htmlengine/reader/content/ResourceSet.h"
 #include "htmlengine/reader/objects/PdfErrors.h"
 #include "htmlengine/reader/pages/Document.h"
 #include "htmlengine/reader/streams/StreamPipeline.h"
@@ -55,12 +56,21 @@ CImageRecord* CXObjectCache::Load(const CPdfObject* entryValue, const std::share
     record->streamObject = document_.Context().Resolve(entryValue);
     const CPdfObject* subtype = DictLookup(record->streamObject.get(), "Subtype");
     if (!subtype) throw C_PDF_Exception(2);
-    if (subtype->text == "Image")
-        LoadImage(*record, resources.get());
-    else if (subtype->text == "Form")
-        LoadForm(*record, resources);
-    records_.push_back(std::move(record));
-    return records_.back().get();
+    // In the cache before it is read, so that a form naming itself finds itself.
+    CImageRecord* loaded = records_.emplace_back(std::move(record)).get();
+    if (subtype->text == "Image") {
+        LoadImage(*loaded, resources.get());
+    } else if (subtype->text == "Form" && formDepth_ < kMaxFormDepth) {
+        ++formDepth_;
+        try {
+            LoadForm(*loaded, resources);
+        } catch (...) {
+            --formDepth_;
+            throw;
+        }
+        --formDepth_;
+    }
+    return loaded;
 }
 
 // Ref, Metadata and PieceInfo, together or not, change nothing in how a form is read.
@@ -68,10 +78,13 @@ void CXObjectCache::LoadForm(CImageRecord& record, const std::shared_ptr<CPdfObj
 {
     CXrefContext& context = document_.Context();
     CPdfObject* stream = record.streamObject.get();
-    if (const CPdfObject* own = DictLookup(stream, "Resources"))
+    if (const CPdfObject* own = DictLookup(stream, "Resources")) {
         record.resources = std::shared_ptr<CPdfObject>(context.Resolve(own));
-    else
+        record.resourceSet = std::make_shared<CResourceSet>();
+        record.resourceSet->Load(record.resources, document_);
+    } else {
         record.resources = resources;
+    }
     auto readNumbers = [&](const char* key, double* out, int count) {
         const CPdfObject* value = DictLookup(stream, key);
         if (!value) return;

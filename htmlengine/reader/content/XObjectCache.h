@@ -32,8 +32,12 @@ private:
     void LoadImage(CImageRecord& record, const CPdfObject* resources);
     void LoadForm(CImageRecord& record, const std::shared_ptr<CPdfObject>& resources);
 
+    // Forms whose resources hold forms are read this deep; deeper ones keep only their stream.
+    static constexpr int kMaxFormDepth = 32;
+
     CConvDocument& document_;
     std::vector<std::unique_ptr<CImageRecord>> records_;
+    int formDepth_ = 0;
 };
 
 // Whether a record holds an image (not a form or another subtype).

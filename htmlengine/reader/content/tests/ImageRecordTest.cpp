@@ -1,7 +1,9 @@
 // Image records as bitmaps: sample depths, masks, missing colour spaces, reduction and the
-// limits; image XObjects shared by pages are read once.
+// limits; image XObjects shared by pages are read once; names found through resource sets.
 #include "htmlengine/reader/content/ContentParser.h"
+#include "htmlengine/reader/content/ResourceSet.h"
 #include "htmlengine/reader/content/XObjectCache.h"
+#include "htmlengine/reader/objects/PdfErrors.h"
 #include "htmlengine/reader/graphics/ColorSpace.h"
 #include "htmlengine/reader/pages/Document.h"
 #include "platform/gp/Bitmap.h"
@@ -148,4 +150,59 @@ TEST(XObjectCache, ImageSharedByTwoPagesIsReadOnce)
     EXPECT_EQ(record->matrix, (std::array<double, 6>{2, 0, 0, 2, 5, 6}));
     EXPECT_TRUE(document->PurgeCaches(true));
     EXPECT_EQ(cache.Size(), 0u);
+}
+
+TEST(ResourceSet, FindsNamesByCategoryAndOneLevelDown)
+{
+    PdfBuilder pdf;
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Resources 4 0 R >>");
+    pdf.Object(4, "<< /Font << /F1 5 0 R >> /XObject << /F1 6 0 R /Fm 7 0 R >> /ColorSpace << /CS0 [/Indexed "
+                  "/DeviceRGB 0 <000000>] >> /ExtGState << /GS0 << /LW 2 >> >> >>");
+    pdf.Object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    pdf.Stream(6, "/Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray", "x");
+    pdf.Stream(7, "/Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /Inner 8 0 R /Fm 7 0 R >> >>",
+               "/Inner Do");
+    pdf.Stream(8, "/Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /Deep 6 0 R >> >>", "");
+    std::string bytes = pdf.Build();
+    CConversionContext conversion;
+    CInstalledFonts installed{std::vector<platform::InstalledFace>{}};
+    auto document = CConvDocument::OpenMemory(bytes.data(), bytes.size(), conversion, installed);
+    ASSERT_TRUE(document);
+    CPdfPage* page = document->LoadPage(1, false);
+    ASSERT_TRUE(page);
+    CResourceSet set;
+    set.Load(page->resources, *document);
+    CResourceCaches& caches = document->Caches();
+
+    EXPECT_TRUE(std::holds_alternative<CPdfFont*>(set.FindResource("F1", false, false, false)));
+    CResourceValue image = set.FindResource("F1", false, false, true);
+    ASSERT_TRUE(std::holds_alternative<CImageRecord*>(image));
+    EXPECT_TRUE(IsImageXObject(*std::get<CImageRecord*>(image)));
+    EXPECT_TRUE(std::holds_alternative<CExtGState*>(set.FindResource("GS0", false, false, false)));
+    const std::pair<const char*, CColorSpaceEntry*> spaces[] = {
+        {"Pattern", &caches.defaultGray}, {"G", &caches.defaultGray}, {"Unknown", &caches.defaultGray},
+        {"RGB", &caches.defaultRgb},      {"DeviceCMYK", &caches.defaultCmyk}};
+    for (const auto& [name, entry] : spaces) {
+        SCOPED_TRACE(name);
+        CResourceValue found = set.FindResource(name, true, false, false);
+        ASSERT_TRUE(std::holds_alternative<CColorSpaceEntry*>(found));
+        EXPECT_EQ(std::get<CColorSpaceEntry*>(found), entry);
+    }
+    CResourceValue indexed = set.FindResource("CS0", true, false, false);
+    ASSERT_TRUE(std::holds_alternative<CColorSpaceEntry*>(indexed));
+    EXPECT_NE(std::get<CColorSpaceEntry*>(indexed), &caches.defaultGray);
+
+    // The form that names itself was read once; its own names are found one level down only.
+    CResourceValue inner = set.FindResource("Inner", false, false, false);
+    ASSERT_TRUE(std::holds_alternative<CImageRecord*>(inner));
+    EXPECT_TRUE(std::get<CImageRecord*>(inner)->formRecords == nullptr);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(set.FindResource("Inner", false, true, false)));
+    try {
+        set.FindResource("Deep", false, false, false);
+        ADD_FAILURE() << "a name two levels down was found";
+    } catch (const FatalInternalError& e) {
+        EXPECT_EQ(e.number, 16);
+    }
 }
