@@ -329,10 +329,14 @@ void CContentParser::ReleasePage(uint32_t pageNumber)
     delete list;
 }
 
-CDisplayRecord* ParseContentRecords(CConvDocument* document, const uint8_t* data, int32_t length)
+CDisplayRecord* ParseContentRecords(CConvDocument* document, const uint8_t* data, int32_t length,
+                                    std::shared_ptr<CPdfObject> resources)
 {
     CContentParser parser(document);
-    parser.ParseContent(true, std::make_unique<CMemoryByteSource>(data, length), nullptr);
+    // A pseudo-page that only lends its resources.
+    CPdfPage pseudo;
+    pseudo.resources = std::move(resources);
+    parser.ParseContent(true, std::make_unique<CMemoryByteSource>(data, length), &pseudo);
     std::unique_ptr<CDisplayList> list = parser.TakeCurrent();
     return list ? list->TakeRecords() : nullptr;
 }

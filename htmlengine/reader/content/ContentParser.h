@@ -76,7 +76,9 @@ private:
 };
 
 // The records of one decoded content stream (a form XObject or a Type 3 glyph procedure),
-// handed to the caller; null when it holds none.
-CDisplayRecord* ParseContentRecords(CConvDocument* document, const uint8_t* data, int32_t length);
+// handed to the caller; null when it holds none. `resources` name the colour spaces of its
+// inline images.
+CDisplayRecord* ParseContentRecords(CConvDocument* document, const uint8_t* data, int32_t length,
+                                    std::shared_ptr<CPdfObject> resources = nullptr);
 
 } // namespace glean

@@ -98,7 +98,8 @@ void CXObjectCache::LoadForm(CImageRecord& record, const std::shared_ptr<CPdfObj
     std::vector<uint8_t> data;
     record.sampleBytes = DecodeStream(data, stream, context, false);
     if (record.sampleBytes > 0)
-        record.formRecords.reset(ParseContentRecords(&document_, data.data(), static_cast<int32_t>(data.size())));
+        record.formRecords.reset(
+            ParseContentRecords(&document_, data.data(), static_cast<int32_t>(data.size()), record.resources));
 }
 
 void CXObjectCache::LoadImage(CImageRecord& record, const CPdfObject* resources)

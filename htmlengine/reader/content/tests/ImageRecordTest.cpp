@@ -164,7 +164,10 @@ TEST(ResourceSet, FindsNamesByCategoryAndOneLevelDown)
     pdf.Stream(6, "/Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray", "x");
     pdf.Stream(7, "/Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /Inner 8 0 R /Fm 7 0 R >> >>",
                "/Inner Do");
-    pdf.Stream(8, "/Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /Deep 6 0 R >> >>", "");
+    pdf.Stream(8,
+               "/Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /Deep 6 0 R >> /ColorSpace << /Cs1 "
+               "[/Indexed /DeviceRGB 0 <000000>] >> >>",
+               "BI /W 1 /H 1 /BPC 8 /CS /Cs1 ID x EI");
     std::string bytes = pdf.Build();
     CConversionContext conversion;
     CInstalledFonts installed{std::vector<platform::InstalledFace>{}};
@@ -197,7 +200,10 @@ TEST(ResourceSet, FindsNamesByCategoryAndOneLevelDown)
     // The form that names itself was read once; its own names are found one level down only.
     CResourceValue inner = set.FindResource("Inner", false, false, false);
     ASSERT_TRUE(std::holds_alternative<CImageRecord*>(inner));
-    EXPECT_TRUE(std::get<CImageRecord*>(inner)->formRecords == nullptr);
+    // Its inline image takes its colour space from the form's own resources.
+    const CDisplayRecord* records = std::get<CImageRecord*>(inner)->formRecords.get();
+    ASSERT_TRUE(records && records->image && records->image->colorSpace);
+    EXPECT_NE(records->image->colorSpace, &caches.defaultGray);
     EXPECT_TRUE(std::holds_alternative<std::monostate>(set.FindResource("Inner", false, true, false)));
     try {
         set.FindResource("Deep", false, false, false);
