@@ -83,6 +83,7 @@ bool CContentParser::Dispatch(const std::string& word)
     if (word == "Qq") return true;
     int32_t code = OperatorCode(word);
     if (code == 0) return false;
+    if (!operands_ || !current) return true; // outside a run there is nothing to record into
     if (CDisplayRecord* record = MakeRecord(word, code)) current->Append(record);
     return true;
 }
