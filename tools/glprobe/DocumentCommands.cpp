@@ -1,6 +1,7 @@
 #include "tools/glprobe/DocumentCommands.h"
 
 #include "htmlengine/reader/content/ContentParser.h"
+#include "htmlengine/reader/content/Type3Font.h"
 #include "htmlengine/reader/content/XObjectCache.h"
 #include "htmlengine/reader/streams/ImageDecoders.h"
 #include "platform/gp/Bitmap.h"
@@ -154,6 +155,12 @@ int Fonts(CConvDocument& document, int32_t pageNumber, bool codes)
                     static_cast<int>(font->encoding), font->ownsFace ? "yes" : "no", font->toUnicode ? "yes" : "no",
                     CMapText(*font).c_str());
         if (codes) PrintCodes(*font);
+        if (const CType3Font* type3 = LoadType3Font(*font, document, page->resources))
+            for (const CType3Glyph& glyph : type3->glyphs) {
+                int records = 0;
+                for (const CDisplayRecord* r = glyph.records.get(); r; r = r->next) ++records;
+                std::printf("\tprocedure\t%s\t%d records\n", glyph.name.c_str(), records);
+            }
     }
     return 0;
 }

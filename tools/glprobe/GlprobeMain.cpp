@@ -4,7 +4,8 @@
 //                                     origin, caption
 //   glprobe fonts --page N FILE [--codes]
 //                                     the page's font resources as loaded; with --codes the
-//                                     text of each code
+//                                     text of each code; a Type 3 font's glyph procedures
+//                                     (name, record count) on lines of their own
 //   glprobe fontmatch NAME...         the installed face chosen for each PDF font name
 //   glprobe links --page N FILE       the page's URI links: number, rectangle, URI
 //   glprobe records --page N FILE     the page's display list, one record per line: code,

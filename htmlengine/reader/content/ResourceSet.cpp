@@ -1,5 +1,6 @@
 #include "htmlengine/reader/content/ResourceSet.h"
 
+#include "htmlengine/reader/content/Type3Font.h"
 #include "htmlengine/reader/content/XObjectCache.h"
 #include "htmlengine/reader/objects/PdfErrors.h"
 #include "htmlengine/reader/pages/Document.h"
@@ -21,7 +22,10 @@ void CResourceSet::Load(const std::shared_ptr<CPdfObject>& resources, CConvDocum
             if (e->key && e->value) load(e->key->text, e->value);
     };
     each("Font", [&](const std::string& name, const CPdfObject* value) {
-        if (CPdfFont* font = caches->Fonts().LoadFont(value)) entries.push_back({name, false, true, font});
+        CPdfFont* font = caches->Fonts().LoadFont(value);
+        if (!font) return;
+        LoadType3Font(*font, document, resources);
+        entries.push_back({name, false, true, font});
     });
     each("XObject", [&](const std::string& name, const CPdfObject* value) {
         if (CImageRecord* record = CXObjectCache::Of(document).Load(value, resources))
