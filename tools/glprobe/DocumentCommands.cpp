@@ -1,5 +1,12 @@
 #include "tools/glprobe/DocumentCommands.h"
 
+#include "htmlengine/reader/content/ContentParser.h"
+#include "htmlengine/reader/content/Type3Font.h"
+#include "htmlengine/reader/content/XObjectCache.h"
+#include "htmlengine/reader/streams/ImageDecoders.h"
+#include "platform/gp/Bitmap.h"
+
+#include <cairo.h>
 #include "htmlengine/reader/objects/PdfErrors.h"
 
 #include <cstdio>
@@ -148,7 +155,79 @@ int Fonts(CConvDocument& document, int32_t pageNumber, bool codes)
                     static_cast<int>(font->encoding), font->ownsFace ? "yes" : "no", font->toUnicode ? "yes" : "no",
                     CMapText(*font).c_str());
         if (codes) PrintCodes(*font);
+        if (const CType3Font* type3 = LoadType3Font(*font, document, page->resources))
+            for (const CType3Glyph& glyph : type3->glyphs) {
+                int records = 0;
+                for (const CDisplayRecord* r = glyph.records.get(); r; r = r->next) ++records;
+                std::printf("\tprocedure\t%s\t%d records\n", glyph.name.c_str(), records);
+            }
     }
+    return 0;
+}
+
+// Image `index` (from 1) of the page in drawing order, inline or XObject, written as a PNG.
+int Image(CConvDocument& document, int32_t pageNumber, int32_t index, const std::string& out)
+{
+    CContentParser parser(&document);
+    CDisplayList* list = parser.GetPage(static_cast<uint32_t>(pageNumber));
+    if (!list) {
+        std::fprintf(stderr, "glprobe: no page %d\n", pageNumber);
+        return 1;
+    }
+    CPdfObject* xObjects = parser.page && parser.page->resources ? DictLookup(parser.page->resources.get(), "XObject")
+                                                                : nullptr;
+    std::unique_ptr<CPdfObject> names = xObjects ? document.Context().Resolve(xObjects) : nullptr;
+    int32_t seen = 0;
+    for (const CDisplayRecord* record = list->first; record; record = record->next) {
+        const CImageRecord* image = nullptr;
+        if (record->code == 1301) {
+            image = record->image.get();
+        } else if (record->code == 1401 && names && record->buffer[0]) {
+            const CPdfObject* value = DictLookup(names.get(), record->buffer[0]->c_str());
+            const CImageRecord* found =
+                value ? CXObjectCache::Of(document).Load(value, parser.page->resources) : nullptr;
+            if (found && IsImageXObject(*found)) image = found;
+        }
+        if (!image || ++seen != index) continue;
+        std::unique_ptr<gp::Bitmap> bitmap = CImageRecord::ToBitmap(nullptr, *image, false, 0, false);
+        if (!bitmap) {
+            std::fprintf(stderr, "glprobe: image %d gives no bitmap\n", index);
+            return 1;
+        }
+        cairo_status_t status = cairo_surface_write_to_png(bitmap->CairoSurface(), out.c_str());
+        if (status != CAIRO_STATUS_SUCCESS) {
+            std::fprintf(stderr, "glprobe: cannot write %s\n", out.c_str());
+            return 1;
+        }
+        std::printf("%dx%d\n", bitmap->Width(), bitmap->Height());
+        return 0;
+    }
+    std::fprintf(stderr, "glprobe: page %d has %d images\n", pageNumber, seen);
+    return 1;
+}
+
+// Page 0: every page, one line each with its record count; each list released once counted.
+int Records(CConvDocument& document, int32_t pageNumber)
+{
+    CContentParser parser(&document);
+    if (pageNumber == 0) {
+        for (int32_t n = 1; n <= document.pageCount; ++n) {
+            CDisplayList* list = parser.GetPage(static_cast<uint32_t>(n));
+            if (!list) break;
+            int records = 0;
+            for (const CDisplayRecord* record = list->first; record; record = record->next) ++records;
+            std::printf("page %d\t%d records\n", n, records);
+            parser.ReleasePage(static_cast<uint32_t>(n));
+        }
+        return 0;
+    }
+    CDisplayList* list = parser.GetPage(static_cast<uint32_t>(pageNumber));
+    if (!list) {
+        std::fprintf(stderr, "glprobe: no page %d\n", pageNumber);
+        return 1;
+    }
+    for (const CDisplayRecord* record = list->first; record; record = record->next)
+        std::printf("%s\n", FormatDisplayRecord(*record).c_str());
     return 0;
 }
 
@@ -202,8 +281,20 @@ int DocumentCommand(int argc, char** argv)
     std::string path;
     int32_t pageNumber = 0;
     bool codes = false;
+    int32_t imageIndex = 0;
+    std::string outPath;
     for (int i = 1; i < argc; ++i) {
-        if ((command == "fonts" || command == "links") && std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) {
+        if (command == "image" && std::strcmp(argv[i], "--index") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            long value = std::strtol(argv[++i], &end, 10);
+            if (*end || value < 1 || value > INT32_MAX) return 1;
+            imageIndex = static_cast<int32_t>(value);
+        } else if (command == "image" && !path.empty() && outPath.empty()) {
+            outPath = argv[i];
+        } else if (command == "records" && std::strcmp(argv[i], "--all") == 0) {
+            pageNumber = -1;
+        } else if ((command == "fonts" || command == "links" || command == "records" || command == "image") &&
+                   std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) {
             char* end = nullptr;
             long value = std::strtol(argv[++i], &end, 10);
             if (*end || value < 1 || value > INT32_MAX) return 1;
@@ -216,12 +307,15 @@ int DocumentCommand(int argc, char** argv)
             return 1;
         }
     }
-    if (path.empty() || ((command == "fonts" || command == "links") && pageNumber == 0)) {
+    if (path.empty() || ((command == "fonts" || command == "links" || command == "records") && pageNumber == 0) ||
+        (command == "image" && (pageNumber <= 0 || imageIndex == 0 || outPath.empty()))) {
         std::fprintf(stderr, "usage: glprobe pages|fields FILE | glprobe fonts --page N FILE [--codes]"
-                             " | glprobe links --page N FILE\n");
+                             " | glprobe links|records --page N FILE | glprobe records --all FILE"
+                             " | glprobe image --page N --index K FILE OUT.png\n");
         return 1;
     }
     CConversionContext conversion;
+    PlugImageDecoders(conversion.decoders);
     try {
         CInstalledFonts installed = command == "fonts" ? CInstalledFonts::FromSystem()
                                                        : CInstalledFonts(std::vector<platform::InstalledFace>{});
@@ -232,6 +326,8 @@ int DocumentCommand(int argc, char** argv)
         }
         if (command == "pages") return Pages(*document);
         if (command == "links") return Links(*document, pageNumber);
+        if (command == "image") return Image(*document, pageNumber, imageIndex, outPath);
+        if (command == "records") return Records(*document, pageNumber < 0 ? 0 : pageNumber);
         if (command == "fields") return Fields(*document);
         return Fonts(*document, pageNumber, codes);
     } catch (const C_PDF_Exception& e) {

@@ -4,9 +4,16 @@
 //                                     origin, caption
 //   glprobe fonts --page N FILE [--codes]
 //                                     the page's font resources as loaded; with --codes the
-//                                     text of each code
+//                                     text of each code; a Type 3 font's glyph procedures
+//                                     (name, record count) on lines of their own
 //   glprobe fontmatch NAME...         the installed face chosen for each PDF font name
 //   glprobe links --page N FILE       the page's URI links: number, rectangle, URI
+//   glprobe records --page N FILE     the page's display list, one record per line: code,
+//                                     operator, numbers, names and strings by slot, TJ's array
+//   glprobe records --all FILE        every page interpreted: its number and record count
+//   glprobe image --page N --index K FILE OUT.png
+//                                     image K (from 1, drawing order, inline or XObject) of
+//                                     page N as 32-bit pixels, unreduced, written as a PNG
 //   glprobe fields FILE               the AcroForm's field tree: name, kind code, group, value;
 //                                     then whether the document has text fields
 //   glprobe object N FILE             object N in PDF syntax
@@ -44,6 +51,8 @@ int Usage()
                  "       glprobe fonts --page N FILE [--codes]\n"
                  "       glprobe fontmatch NAME...\n"
                  "       glprobe links --page N FILE\n"
+                 "       glprobe records --page N FILE | --all FILE\n"
+                 "       glprobe image --page N --index K FILE OUT.png\n"
                  "       glprobe fields FILE\n"
                  "       glprobe object N FILE\n"
                  "       glprobe stream N FILE [--raw]\n"
@@ -244,7 +253,8 @@ int main(int argc, char** argv)
     if (argc < 3) return Usage();
     std::string command = argv[1];
     if (command == "fontmatch") return FontMatch(argc - 2, argv + 2);
-    if (command == "pages" || command == "fonts" || command == "links" || command == "fields")
+    if (command == "pages" || command == "fonts" || command == "links" || command == "fields" ||
+        command == "records" || command == "image")
         return DocumentCommand(argc - 1, argv + 1);
     std::string path;
     int32_t number = 0;

@@ -54,6 +54,7 @@ void CDisplayRecord::Init()
     for (auto& b : buffer) b.reset();
     count.fill(0);
     object.reset();
+    image.reset();
     next = nullptr;
 }
 
@@ -61,6 +62,7 @@ void CDisplayRecord::Free()
 {
     for (auto& b : buffer) b.reset();
     object.reset();
+    image.reset();
     CDisplayRecord* chain = next;
     next = nullptr;
     while (chain) {
@@ -83,6 +85,11 @@ void CDisplayRecord::SetString(int slot, const char* bytes, int32_t length)
     buffer[slot] = std::string(bytes, length > 0 ? static_cast<std::size_t>(length) : 0);
     counted[slot] = 1;
     count[slot] = length > 0 ? length : 0;
+}
+
+void CDisplayChainDeleter::operator()(CDisplayRecord* first) const
+{
+    delete first; // its destructor frees the chain behind it
 }
 
 CDisplayList::~CDisplayList()
@@ -155,6 +162,13 @@ std::string FormatDisplayRecord(const CDisplayRecord& record)
         std::string array;
         WritePdfObject(*record.object, array);
         out += " " + array;
+    }
+    if (const CImageRecord* image = record.image.get()) {
+        char text[160];
+        std::snprintf(text, sizeof text, " image %dx%d bpc %d mask %d decode %d bytes %d", image->width,
+                      image->height, image->bitsPerComponent, image->imageMask, image->decodeInverted,
+                      image->sampleBytes);
+        out += text;
     }
     return out;
 }

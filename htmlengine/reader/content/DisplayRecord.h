@@ -5,8 +5,8 @@
 // are appended only; a list owns its records and the lists chained behind it. Freeing walks
 // the chains iteratively, so a page of millions of operators cannot exhaust the stack.
 //
-// The decoded inline image (code 1301) and the list's text page come with the image records
-// and the text page; neither is held here yet.
+// The list's text page comes with the text page; it is not held here yet.
+#include "htmlengine/reader/content/ImageRecord.h"
 #include "htmlengine/reader/objects/PdfObject.h"
 
 #include <array>
@@ -39,6 +39,7 @@ struct CDisplayRecord {
     std::array<std::optional<std::string>, 6> buffer;
     std::array<int32_t, 6> count;
     std::unique_ptr<CPdfObject> object; // TJ's array
+    std::unique_ptr<CImageRecord> image; // the inline image of BI (code 1301)
     CDisplayRecord* next = nullptr;     // owned
 };
 
@@ -66,7 +67,8 @@ int32_t OperatorCode(const std::string& word);
 const char* OperatorName(int32_t code);
 
 // One line: code, operator, the number slots the operator fills, then names (/Name) and
-// counted strings (<hex>) by slot, then TJ's array in PDF syntax.
+// counted strings (<hex>) by slot, then TJ's array in PDF syntax; an inline image as
+// "image WxH bpc B mask M decode D bytes N".
 std::string FormatDisplayRecord(const CDisplayRecord& record);
 
 } // namespace glean

@@ -84,6 +84,8 @@ struct CPdfFont {
     std::vector<double> cidWidths; // 65,536 entries when present
     std::array<double, 6> type3Matrix{0.001, 0, 0, 0.001, 0, 0};
     std::array<std::string, 256> type3Names;
+    // A Type 3 font's glyph procedures as interpreted by the content layer, which owns the type.
+    std::shared_ptr<void> type3Glyphs;
     // Faces that this record made or shares: a face lives as long as any record uses it.
     std::shared_ptr<FT_FaceRec_> faceHolder;
 

@@ -289,6 +289,15 @@ void CColorSpace::PixelToBgr(uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint8_t
     default: ReportFatalError(19);
     }
     if (family == kIndexed) {
+        // Device bases take the palette bytes as they are: a round trip through fractions
+        // would lose a step on some of them.
+        if (base && palette.size() >= 1024 && (base->family == kDeviceRgb || base->family == kDeviceGray)) {
+            const uint8_t* p = &palette[4 * a];
+            *red = p[0];
+            *green = base->family == kDeviceRgb ? p[1] : p[0];
+            *blue = base->family == kDeviceRgb ? p[2] : p[0];
+            return;
+        }
         store(ToColorRef(a, 0, 0, 0));
         return;
     }
