@@ -1,5 +1,7 @@
 #include "engine/layout/graphics/FieldBorders.h"
 
+#include "engine/layout/toolbox/LayoutColours.h"
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -7,21 +9,7 @@
 
 namespace {
 
-constexpr uint32_t kNone = 0x80000000u;
-
-int SquareSum(uint32_t c)
-{
-    int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
-    return r * r + g * g + b * b;
-}
-
-// Whether colour a is set and darker than b (or b is none).
-bool IsDarkerColour(uint32_t a, uint32_t b)
-{
-    if (a == kNone)
-        return false;
-    return b == kNone || SquareSum(a) < SquareSum(b);
-}
+constexpr uint32_t kNone = layout_colours::kNoColour;
 
 int RoundedWidth(float length)
 {
@@ -81,7 +69,7 @@ bool TakeRuleAsLeftBorder(CEDOCFormField* f, const CEDOCPath* r, CEDOCBorder& b)
         if (!background)
             to = std::max(to, r->right);
         if (to > from) {
-            if (IsDarkerColour(c, b.color))
+            if (layout_colours::IsDarker(c, b.color))
                 b.color = c;
             b.style = 0;
             b.width = RoundedWidth(to - from);

@@ -3,14 +3,9 @@
 #include "engine/layout/tables/BCell.h"
 #include "engine/layout/tables/BColumn.h"
 #include "engine/layout/tables/BRow.h"
+#include "engine/layout/toolbox/LayoutColours.h"
 
 namespace {
-
-int SquareSum(int colour)
-{
-    const int r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
-    return r * r + g * g + b * b;
-}
 
 template <class F>
 bool AnyCell(const CEDOCObList& cells, F&& test)
@@ -47,11 +42,7 @@ bool SideBorderDiffers(const BCell* a, const BCell* b, int flag, BCell* BCell::*
 
 bool IsDarkerShading(int a, int b)
 {
-    if (a == BCell::kNoColour)
-        return false;
-    if (b == BCell::kNoColour)
-        return true;
-    return SquareSum(a) < SquareSum(b);
+    return layout_colours::IsDarker(static_cast<uint32_t>(a), static_cast<uint32_t>(b));
 }
 
 bool HasRuleBetweenColumns(const BColumn* left, const BColumn* right, bool strict)
