@@ -312,6 +312,23 @@ bool BRectGenerator::IsInsideDone(const BRectSegment& segment) const
     return false;
 }
 
+namespace {
+
+// A result carries the obstacles on its borders in its neighbour lists (left 4, right 1,
+// top 0, bottom 3), for the pairing and gap tests that follow.
+CEDOCConstruct* MakeResult(const BRectSegment& segment)
+{
+    auto* result = new CEDOCConstruct();
+    result->CEDOCRect::operator=(segment);
+    result->AddNeighbours(4, segment.leftBorder);
+    result->AddNeighbours(1, segment.rightBorder);
+    result->AddNeighbours(0, segment.topBorder);
+    result->AddNeighbours(3, segment.bottomBorder);
+    return result;
+}
+
+} // namespace
+
 bool BRectGenerator::InsertByArea(const BRectSegment& segment, CEDOCObList& out) const
 {
     if (!IsBounded(segment) || !(RectArea(segment) > 0))
@@ -324,14 +341,10 @@ bool BRectGenerator::InsertByArea(const BRectSegment& segment, CEDOCObList& out)
             element->bottom == segment.bottom)
             return true;
         if (RectArea(*element) > area) {
-            auto* result = new CEDOCConstruct();
-            result->CEDOCRect::operator=(segment);
-            out.InsertBefore(at, result);
+            out.InsertBefore(at, MakeResult(segment));
             return true;
         }
     }
-    auto* result = new CEDOCConstruct();
-    result->CEDOCRect::operator=(segment);
-    out.AddTail(result);
+    out.AddTail(MakeResult(segment));
     return true;
 }

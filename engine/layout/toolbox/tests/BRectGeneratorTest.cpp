@@ -156,3 +156,31 @@ TEST(BRectGenerator, DensePageNeedsNoDeepStack)
 }
 
 } // namespace
+
+namespace {
+
+TEST(BRectGenerator, ResultsCarryTheirBorderObstacles)
+{
+    Obstacles obstacles({{10, 90, 45, 10}, {55, 90, 90, 10}});
+    CEDOCObList out(10);
+    const CEDOCRect region(0, 100, 100, 0);
+    BRectGenerator generator;
+    ASSERT_TRUE(generator.GenerateWhiteRects(&obstacles.list, &out, &region));
+    const CEDOCConstruct* gutter = nullptr;
+    for (ListPosition p = out.GetHeadPosition(); p;) {
+        const auto* r = static_cast<const CEDOCConstruct*>(out.GetNextValue(p));
+        if (r->left == 45 && r->right == 55)
+            gutter = r;
+    }
+    ASSERT_NE(gutter, nullptr);
+    CEDOCObList left(10), right(10);
+    gutter->GetNeighbours(4, left);
+    gutter->GetNeighbours(1, right);
+    ASSERT_EQ(left.GetCount(), 1);
+    ASSERT_EQ(right.GetCount(), 1);
+    EXPECT_EQ(left.GetHead(), &obstacles[0]);
+    EXPECT_EQ(right.GetHead(), &obstacles[1]);
+    Take(out);
+}
+
+} // namespace
