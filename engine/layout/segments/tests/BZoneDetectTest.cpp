@@ -165,3 +165,44 @@ TEST(BZoneDetect, TextRectsOnGridPages)
 }
 
 } // namespace
+
+namespace {
+
+TEST(BZoneDetect, JoinsABulletColumnToItsText)
+{
+    struct Case {
+        const char* name;
+        float gap;
+        int textRects;
+    };
+    const Case cases[] = {
+        {"25 points beside a 10-point-wide column: joined", 25, 1},
+        {"30 points: too far", 30, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory factory;
+        PageAnalysisRecord record;
+        CEDOCPage page;
+        page.pageRect = CEDOCRect(0, 200, 300, 0);
+        auto* bullets = new BTextSegment(record, 10, 20, 100, 60);
+        auto* text = new BTextSegment(record, 20 + c.gap, 200, 100, 60);
+        for (int row = 0; row < 3; ++row) {
+            const float bottom = 88.0f - 12.0f * static_cast<float>(row);
+            CEDOCPhrase* bullet = factory.PhraseIn(u"\u2022", CEDOCRect(10, bottom + 10, 20, bottom));
+            bullets->AddPhrase(bullet);
+            text->AddPhrase(factory.PhraseIn(u"item text", CEDOCRect(20 + c.gap, bottom + 10, 200, bottom)));
+        }
+        bullets->backdrops.AddTail(new CEDOCConstruct(*bullets, 0));
+        text->backdrops.AddTail(new CEDOCConstruct(*text, 0));
+        CEDOCObList textRects(10);
+        textRects.AddTail(bullets);
+        textRects.AddTail(text);
+        BZoneDetect zones;
+        zones.JoinMarkerColumns(textRects, page);
+        EXPECT_EQ(textRects.GetCount(), c.textRects);
+        DeleteAll(textRects);
+    }
+}
+
+} // namespace
