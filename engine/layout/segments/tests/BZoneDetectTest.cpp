@@ -206,3 +206,46 @@ TEST(BZoneDetect, JoinsABulletColumnToItsText)
 }
 
 } // namespace
+
+namespace {
+
+TEST(BZoneDetect, CaptionOverABlockIsATextBox)
+{
+    struct Case {
+        const char* name;
+        bool framed;
+        bool mixedSizes;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"caption over a block of two sizes", false, true, true},
+        {"the same caption in a drawn frame", true, true, false},
+        {"a block of one size", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory factory;
+        PageAnalysisRecord record;
+        auto* block = new BTextSegment(record, 0, 200, 100, 0);
+        block->backdrops.AddTail(new CEDOCConstruct(CEDOCRect(0, 100, 100, 0), 0));
+        block->backdrops.AddTail(new CEDOCConstruct(CEDOCRect(0, 50, 200, 0), 0));
+        block->AddPhrase(factory.PhraseIn(u"Heading", CEDOCRect(0, 92, 60, 80), 12));
+        block->AddPhrase(factory.PhraseIn(u"body", CEDOCRect(0, 40, 60, 30), c.mixedSizes ? 10 : 12));
+        block->ComputeStatistics();
+        auto* caption = new BTextSegment(record, 120, 190, 90, 70);
+        caption->backdrops.AddTail(new CEDOCConstruct(*caption, 0));
+        caption->AddPhrase(factory.PhraseIn(u"Figure", CEDOCRect(120, 83, 150, 75), 8));
+        caption->AddPhrase(factory.PhraseIn(u"caption", CEDOCRect(155, 83, 190, 75), 8));
+        CEDOCObList textRects(10), regions(10);
+        textRects.AddTail(block);
+        textRects.AddTail(caption);
+        CEDOCConstruct frame(CEDOCRect(110, 95, 195, 65), 0);
+        if (c.framed)
+            regions.AddTail(&frame);
+        BZoneDetect zones;
+        EXPECT_EQ(zones.IsTextBox(*caption, textRects, regions), c.expected);
+        DeleteAll(textRects);
+    }
+}
+
+} // namespace
