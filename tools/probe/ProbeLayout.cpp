@@ -3,13 +3,21 @@
 // order as [text], a graphic as [#image], [#path] or [#field]; flags follow a member after a
 // colon: leader (a dot or dash run taken out of the line), raised or lowered with the script
 // offset, graphic (an image or path placed among the words). A page that fails to extract is
-// reported on stderr and the command then ends with the failure status.
+// reported on stderr and the command then ends with the failure status. --what segments
+// prints the page's text rectangles and text boxes (the blocks between the white gaps that
+// separate columns and paragraphs), each as its box and the words it holds.
 #include "tools/probe/ProbeCommand.h"
 #include "tools/probe/ProbeExtract.h"
 
 #include "engine/layout/lines/BHybridLine.h"
 #include "engine/layout/lines/LineBuilding.h"
 #include "engine/layout/lines/LineGraphics.h"
+#include "engine/layout/segments/BFontMapper.h"
+#include "engine/layout/segments/BTextSegment.h"
+#include "engine/layout/segments/BZoneDetect.h"
+#include "engine/layout/segments/PageAnalysisRecord.h"
+#include "engine/layout/toolbox/BRectGenerator.h"
+#include "engine/layout/toolbox/LayoutGeometry.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/page/geometry/OrelException.h"
 #include "engine/page/model/CEDOCPage.h"
@@ -103,13 +111,76 @@ void PrintPageLines(CEDOCPage& page)
         PrintLine(*static_cast<const BHybridLine*>(lines.GetNextValue(p)));
 }
 
+void DeleteAll(CEDOCObList& list)
+{
+    while (!list.IsEmpty())
+        delete list.RemoveHead();
+}
+
+void PrintSegment(const char* label, const BTextSegment& segment)
+{
+    CEDOCObList phrases(10);
+    segment.CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
+    std::string out = std::string(label) + " " + Number(segment.left) + " " + Number(segment.top) + " " +
+                      Number(segment.right) + " " + Number(segment.bottom) + ":";
+    for (ListPosition p = phrases.GetHeadPosition(); p;)
+        out += " " + Member(phrases.GetNextValue(p), false);
+    out += "\n";
+    std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+void PrintPageSegments(CEDOCPage& page)
+{
+    CEDOCRect region = page.pageRect;
+    region.Normalize();
+    CEDOCObList phrases(10);
+    phrases.AddTailList(page.phrases);
+    CEDOCObList white(10);
+    BRectGenerator generator;
+    generator.GenerateWhiteRects(&phrases, &white, &region);
+    for (ListPosition p = phrases.GetHeadPosition(); p;) {
+        auto* phrase = AsConstruct(phrases.GetNextValue(p));
+        for (int list : {0, 1, 3, 4})
+            phrase->ClearNeighbours(list);
+    }
+    for (ListPosition p = white.GetHeadPosition(); p;) {
+        auto* w = AsConstruct(white.GetNextValue(p));
+        PairLeftRightNeighbours(*w);
+        PairTopBottomNeighbours(*w);
+    }
+    BFontMapper mapper(phrases);
+    BZoneDetect zones;
+    const CEDOCObList graphicRegions(10);
+    zones.FilterGaps(white, graphicRegions, region, mapper, page);
+    CEDOCObList tiles(10);
+    zones.TileSeparators(white, tiles);
+    zones.LinkSeparators(tiles);
+    CEDOCObList black(10);
+    generator.GenerateWhiteRects(&tiles, &black, &region);
+    DeleteAll(tiles);
+    PageAnalysisRecord record;
+    CEDOCObList textRects(10), boxes(10);
+    zones.MakeTextRects(black, textRects, 0, page, record);
+    AssignObjectsToTextRects(phrases, textRects, 0);
+    zones.JoinMarkerColumns(textRects, page);
+    mapper.MergeTextRects(textRects, page);
+    if (!page.scanned)
+        zones.CollectTextBoxes(textRects, graphicRegions, boxes);
+    for (ListPosition p = textRects.GetHeadPosition(); p;)
+        PrintSegment("rect", *static_cast<const BTextSegment*>(textRects.GetNextValue(p)));
+    for (ListPosition p = boxes.GetHeadPosition(); p;)
+        PrintSegment("box", *static_cast<const BTextSegment*>(boxes.GetNextValue(p)));
+    DeleteAll(textRects);
+    DeleteAll(boxes);
+}
+
 int RunLayout(const ProbeArgs& args)
 {
     if (args.positional.size() != 1)
-        throw std::invalid_argument("usage: layout FILE [--page N] [--password P] --what lines");
+        throw std::invalid_argument("usage: layout FILE [--page N] [--password P] --what lines|segments");
     const std::string what = args.Option("--what", "lines");
-    if (what != "lines") {
-        std::fprintf(stderr, "unknown --what %s (known: lines)\n", what.c_str());
+    if (what != "lines" && what != "segments") {
+        std::fprintf(stderr, "unknown --what %s (known: lines, segments)\n", what.c_str());
         return kProbeUsage;
     }
     ProbeExtractSetup setup;
@@ -138,11 +209,14 @@ int RunLayout(const ProbeArgs& args)
             continue;
         }
         for (ListPosition p = document.pages.GetHeadPosition(); p;)
-            PrintPageLines(*static_cast<CEDOCPage*>(document.pages.GetNext(p)));
+            if (what == "segments")
+                PrintPageSegments(*static_cast<CEDOCPage*>(document.pages.GetNext(p)));
+            else
+                PrintPageLines(*static_cast<CEDOCPage*>(document.pages.GetNext(p)));
     }
     return result;
 }
 
-ProbeRegistration reg("layout", "FILE [--page N] [--password P] [--options HEX] --what lines", &RunLayout);
+ProbeRegistration reg("layout", "FILE [--page N] [--password P] [--options HEX] --what lines|segments", &RunLayout);
 
 } // namespace

@@ -1,0 +1,556 @@
+#include "engine/layout/segments/BFontMapper.h"
+
+#include "engine/layout/lines/BHybridLine.h"
+#include "engine/layout/lines/LineBuilding.h"
+#include "engine/layout/markers/ListMarkers.h"
+#include "engine/layout/segments/BTextSegment.h"
+#include "engine/layout/toolbox/LayoutGeometry.h"
+#include "engine/layout/toolbox/LayoutPhrases.h"
+#include "engine/layout/toolbox/LayoutSeries.h"
+#include "engine/layout/toolbox/LayoutText.h"
+#include "engine/page/model/CEDOCFont.h"
+#include "engine/page/model/CEDOCPage.h"
+#include "engine/page/model/CEDOCPath.h"
+#include "engine/page/model/CEDOCPhrase.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+CEDOCPhrase* AsPhrase(CEDOCObject* object)
+{
+    auto* construct = static_cast<CEDOCConstruct*>(object);
+    return construct && construct->GetType() == CEDOCPhrase::kType ? static_cast<CEDOCPhrase*>(construct) : nullptr;
+}
+
+float GlyphWidth(const CEDOCPhrase& phrase)
+{
+    return phrase.font ? phrase.font->avgCharWidth : 0;
+}
+
+int BoldBit(const CEDOCPhrase& phrase)
+{
+    return phrase.font ? (phrase.font->flags & 1) : 0;
+}
+
+CEDOCObject* FirstNeighbour(const CEDOCNode& node, int list)
+{
+    CEDOCObList neighbours(10);
+    node.GetNeighbours(list, neighbours);
+    return neighbours.IsEmpty() ? nullptr : neighbours.GetHead();
+}
+
+bool SameFace(const CEDOCString& a, const CEDOCString& b)
+{
+    if (a.GetLength() != b.GetLength())
+        return false;
+    for (int i = 0; i < a.GetLength(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+// The median moved up to the first positive value.
+float MedianUpToPositive(const float* values, int count)
+{
+    int i = count / 2;
+    while (i < count - 1 && !(values[i] > 0))
+        ++i;
+    return values[i];
+}
+
+} // namespace
+
+BFontArea::~BFontArea()
+{
+    for (ListPosition p = phrases.GetHeadPosition(); p;)
+        static_cast<CEDOCConstruct*>(phrases.GetNextValue(p))->mark = 0;
+}
+
+bool BFontArea::Matches(const CEDOCObject* object) const
+{
+    const CEDOCPhrase* phrase = AsPhrase(const_cast<CEDOCObject*>(object));
+    return phrase && phrase->size == fontSize && phrase->font && SameFace(phrase->font->faceName, faceName) &&
+           BoldBit(*phrase) == bold;
+}
+
+bool BFontArea::QueueEarlierNeighbour(CEDOCPhrase& phrase, CEDOCObList& queue) const
+{
+    CEDOCObList above(10);
+    phrase.GetNeighbours(0, above);
+    for (ListPosition p = above.GetHeadPosition(); p;) {
+        CEDOCObject* object = above.GetNextValue(p);
+        if (Matches(object) && AsPhrase(object)->mark == -1) {
+            AsPhrase(object)->mark = -2;
+            queue.AddHead(object);
+            return true;
+        }
+    }
+    CEDOCObList lefts(10);
+    phrase.GetNeighbours(4, lefts);
+    for (ListPosition p = lefts.GetHeadPosition(); p;) {
+        CEDOCObject* object = lefts.GetNextValue(p);
+        if (!Matches(object))
+            continue;
+        CEDOCPhrase* left = AsPhrase(object);
+        const float gap = phrase.left - left->right;
+        if (left->mark == -1 && gap < 30 * GlyphWidth(phrase) && gap < 30 * GlyphWidth(*left)) {
+            left->mark = -2;
+            queue.AddHead(left);
+            return true;
+        }
+    }
+    return false;
+}
+
+void BFontArea::QueueBelow(CEDOCPhrase& phrase, CEDOCObList& queue) const
+{
+    CEDOCObList below(10);
+    phrase.GetNeighbours(3, below);
+    for (ListPosition p = below.GetHeadPosition(); p;) {
+        CEDOCObject* object = below.GetNextValue(p);
+        if (Matches(object) && AsPhrase(object)->mark < 0)
+            queue.AddTail(object);
+    }
+}
+
+void BFontArea::AddPhrase(CEDOCPhrase& phrase)
+{
+    phrase.mark = number;
+    phrases.AddTail(&phrase);
+    largestGlyphWidth = std::max(largestGlyphWidth, GlyphWidth(phrase));
+}
+
+void BFontArea::GrowRight(CEDOCPhrase& phrase, CEDOCObList& queue)
+{
+    QueueBelow(phrase, queue);
+    CEDOCObList rights(10);
+    phrase.GetNeighbours(1, rights);
+    for (ListPosition p = rights.GetHeadPosition(); p;) {
+        CEDOCObject* object = rights.GetNextValue(p);
+        if (!Matches(object))
+            continue;
+        CEDOCPhrase* right = AsPhrase(object);
+        const float gap = right->left - phrase.right;
+        if (right->mark >= 0 || !(gap < 30 * GlyphWidth(phrase)) || !(gap < 30 * GlyphWidth(*right)))
+            continue;
+        if (QueueEarlierNeighbour(*right, queue))
+            return;
+        AddPhrase(*right);
+        GrowRight(*right, queue);
+    }
+}
+
+bool BFontArea::Build(CEDOCPhrase& seed)
+{
+    bold = BoldBit(seed);
+    fontSize = seed.size;
+    largestGlyphWidth = GlyphWidth(seed);
+    faceName = seed.font ? seed.font->faceName : CEDOCString();
+    CEDOCObList queue(10);
+    if (!QueueEarlierNeighbour(seed, queue)) {
+        AddPhrase(seed);
+        GrowRight(seed, queue);
+    }
+    while (!queue.IsEmpty()) {
+        CEDOCPhrase* phrase = AsPhrase(queue.RemoveHead());
+        if (phrase->mark < 0 && !QueueEarlierNeighbour(*phrase, queue)) {
+            AddPhrase(*phrase);
+            GrowRight(*phrase, queue);
+        }
+    }
+    return true;
+}
+
+bool BFontArea::ComputeGapThresholds(float* pageWordGaps, int& pageWordCount, float* pageLineGaps, int& pageLineCount)
+{
+    if (phrases.IsEmpty())
+        return false;
+    lineGap = -1;
+    wordGap = 10 * largestGlyphWidth;
+    int cjk = 0;
+    int other = 0;
+    float totalWidth = 0;
+    for (ListPosition p = phrases.GetHeadPosition(); p;) {
+        const CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(p));
+        for (int i = 0; i < phrase->text.GetLength(); ++i)
+            (phrase->text[i] >= 0x4E00 && phrase->text[i] <= 0xFA2D ? cjk : other)++;
+        totalWidth += phrase->Width();
+    }
+    const bool mostlyCjk = cjk > other;
+    const int units = cjk + other;
+    if (mostlyCjk)
+        wordGap = totalWidth / static_cast<float>(units);
+
+    std::vector<float> words;
+    std::vector<float> lines;
+    for (ListPosition p = phrases.GetHeadPosition(); p;) {
+        CEDOCPhrase* f = AsPhrase(phrases.GetNextValue(p));
+        if (auto* r = static_cast<CEDOCConstruct*>(FirstNeighbour(*f, 1))) {
+            const float gap = r->left - f->right;
+            if (gap < 30 * largestGlyphWidth) {
+                CEDOCPhrase* rp = AsPhrase(r);
+                const bool punctuation = rp && (IsPunctuationText(*f) || IsPunctuationText(*rp));
+                if (rp && rp->mark == number && !(gap <= 0 && punctuation))
+                    words.push_back(std::max(gap, 0.0f));
+                if (gap < 30 * GlyphWidth(*f) && (!rp || gap < 30 * GlyphWidth(*rp)) && !(gap <= 0 && punctuation))
+                    pageWordGaps[pageWordCount++] = std::max(gap, 0.0f);
+            }
+        }
+        if (auto* b = static_cast<CEDOCConstruct*>(FirstNeighbour(*f, 3))) {
+            const float gap = std::max(f->bottom - b->top, 0.0f);
+            const CEDOCPhrase* bp = AsPhrase(b);
+            if (bp && bp->mark == number)
+                lines.push_back(gap);
+            pageLineGaps[pageLineCount++] = gap;
+        }
+    }
+    if (!lines.empty()) {
+        const int n = static_cast<int>(lines.size());
+        BubbleSortFloats(lines.data(), n);
+        const int i = n > 2 ? FindRatioJump(lines.data(), n, true, 1.3f, n / 5, 0) : -1;
+        if (i >= 0)
+            lineGap = lines[i] * 1.01f;
+        else
+            lineGap = n < 11 ? fontSize / 2 : lines[n - 1] * 1.01f;
+    }
+    if (!mostlyCjk && !words.empty()) {
+        int n = static_cast<int>(words.size());
+        BubbleSortFloats(words.data(), n);
+        DropRareValues(words.data(), &n);
+        float taken = words[n - 1];
+        if (n >= 3) {
+            const float meanWidth = units > 0 ? totalWidth / static_cast<float>(units) : 0;
+            const int i = FindRatioJump(words.data(), n, true, 1.5f, n / 2, 0.75f * meanWidth);
+            if (i >= 0)
+                taken = words[i];
+        }
+        wordGap = taken * 1.01f;
+    }
+    return true;
+}
+
+BFontMapper::BFontMapper(const CEDOCObList& phrases)
+{
+    Build(phrases);
+}
+
+BFontMapper::~BFontMapper()
+{
+    while (!areas.IsEmpty())
+        delete areas.RemoveHead();
+}
+
+bool BFontMapper::Build(const CEDOCObList& phrases)
+{
+    for (ListPosition p = phrases.GetHeadPosition(); p;)
+        static_cast<CEDOCConstruct*>(phrases.GetNextValue(p))->mark = -1;
+    for (ListPosition p = phrases.GetHeadPosition(); p;) {
+        CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(p));
+        if (!phrase || phrase->mark != -1)
+            continue;
+        auto* area = new BFontArea(areas.GetCount());
+        areas.AddTail(area);
+        area->Build(*phrase);
+    }
+    CutCrossLinks(phrases);
+    ComputeGapThresholds(phrases);
+    return true;
+}
+
+BFontArea* BFontMapper::Area(int number) const
+{
+    if (number < 0 || number >= areas.GetCount())
+        return nullptr;
+    return static_cast<BFontArea*>(areas.GetAtValue(areas.FindIndex(number)));
+}
+
+bool BFontMapper::HasCloserLinkAside(CEDOCPhrase& upper, CEDOCPhrase& lower, float distance, int sideList) const
+{
+    CEDOCObject* next = FirstNeighbour(upper, sideList);
+    for (int guard = 0; next && guard < 100000; ++guard) {
+        CEDOCPhrase* phrase = AsPhrase(next);
+        if (!phrase || phrase->mark != upper.mark)
+            return false;
+        CEDOCPhrase* below = AsPhrase(FirstNeighbour(*phrase, 3));
+        if (below && below->mark == lower.mark && phrase->bottom - below->top < distance)
+            return true;
+        next = FirstNeighbour(*phrase, sideList);
+    }
+    return false;
+}
+
+bool BFontMapper::IsCrossLink(CEDOCPhrase& upper, CEDOCPhrase& lower) const
+{
+    const float d = upper.bottom - lower.top;
+    if (d < 0)
+        return false;
+    return HasCloserLinkAside(upper, lower, d, 1) || HasCloserLinkAside(upper, lower, d, 4);
+}
+
+void BFontMapper::CutCrossLinks(const CEDOCObList& phrases)
+{
+    for (ListPosition p = phrases.GetHeadPosition(); p;) {
+        CEDOCPhrase* q = AsPhrase(phrases.GetNextValue(p));
+        if (!q)
+            continue;
+        CEDOCPhrase* g = AsPhrase(FirstNeighbour(*q, 3));
+        if (g && IsCrossLink(*q, *g)) {
+            q->ClearNeighbours(3);
+            g->ClearNeighbours(0);
+        }
+    }
+}
+
+bool BFontMapper::ComputeGapThresholds(const CEDOCObList& phrases)
+{
+    const int size = phrases.GetCount();
+    std::vector<float> words(static_cast<size_t>(size) + 1);
+    std::vector<float> lines(static_cast<size_t>(size) + 1);
+    int wordCount = 0;
+    int lineCount = 0;
+    for (ListPosition p = areas.GetHeadPosition(); p;)
+        static_cast<BFontArea*>(areas.GetNextValue(p))->ComputeGapThresholds(words.data(), wordCount, lines.data(),
+                                                                            lineCount);
+    if (wordCount > 0) {
+        BubbleSortFloats(words.data(), wordCount);
+        DropRareValues(words.data(), &wordCount);
+        const int i = wordCount > 2 ? FindRatioJump(words.data(), wordCount, false, 1.25f, wordCount / 2, 0) : -1;
+        pageWordGap = i >= 0 ? words[i] * 1.01f : MedianUpToPositive(words.data(), wordCount);
+    }
+    if (lineCount > 0) {
+        BubbleSortFloats(lines.data(), lineCount);
+        const int i = lineCount >= 3 ? FindRatioJump(lines.data(), lineCount, false, 1.25f, lineCount / 5, 0) : -1;
+        pageLineGap = i >= 0 ? lines[i] * 1.01f : MedianUpToPositive(lines.data(), lineCount);
+    }
+    return true;
+}
+
+namespace {
+
+struct SideSummary {
+    float minSize = 0;
+    float maxSize = 0;
+    bool any = false;
+    int dominant = -1;
+    bool rotated = false;
+};
+
+SideSummary Summarise(const BFontMapper& mapper, const CEDOCConstruct& gap, int list)
+{
+    CEDOCObList objects(10);
+    gap.GetNeighbours(list, objects);
+    SideSummary side;
+    std::vector<int> counts(static_cast<size_t>(mapper.GetAreaCount()), 0);
+    int best = 0;
+    for (ListPosition p = objects.GetHeadPosition(); p;) {
+        const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
+        if (!phrase || phrase->mark < 0 || phrase->mark >= mapper.GetAreaCount())
+            continue;
+        side.minSize = side.any ? std::min(side.minSize, phrase->size) : phrase->size;
+        side.maxSize = side.any ? std::max(side.maxSize, phrase->size) : phrase->size;
+        side.any = true;
+        side.rotated = side.rotated || phrase->angle != 0;
+        const int count = ++counts[static_cast<size_t>(phrase->mark)];
+        if (count > best || (count == best && false)) {
+            best = count;
+            side.dominant = phrase->mark;
+        }
+    }
+    // The first of equals: the area that reached the top count first in list order.
+    if (side.any) {
+        for (ListPosition p = objects.GetHeadPosition(); p;) {
+            const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
+            if (phrase && phrase->mark >= 0 && phrase->mark < mapper.GetAreaCount() &&
+                counts[static_cast<size_t>(phrase->mark)] == best) {
+                side.dominant = phrase->mark;
+                break;
+            }
+        }
+    }
+    return side;
+}
+
+} // namespace
+
+bool BFontMapper::IsWithinLineGap(const CEDOCConstruct* gap) const
+{
+    if (!gap || gap->mark == 1)
+        return false;
+    const float h = gap->top - gap->bottom;
+    const SideSummary below = Summarise(*this, *gap, 3);
+    const SideSummary above = Summarise(*this, *gap, 0);
+    if (below.dominant >= 0 && above.dominant >= 0 && below.dominant != above.dominant &&
+        (h > 0.5f * Area(below.dominant)->fontSize || h > 0.5f * Area(above.dominant)->fontSize))
+        return false;
+    if (below.any && above.any && (below.maxSize < above.minSize || above.maxSize < below.minSize))
+        return false;
+    float gA = above.dominant >= 0 ? Area(above.dominant)->lineGap : -1;
+    float gB = below.dominant >= 0 ? Area(below.dominant)->lineGap : -1;
+    if (gA == -1 && gB != -1)
+        gA = std::min(gB, pageLineGap);
+    else if (gB == -1 && gA != -1)
+        gB = std::min(gA, pageLineGap);
+    else if (gA == -1 && gB == -1)
+        return false;
+    return h <= gA && h <= gB;
+}
+
+bool BFontMapper::IsWithinWordGap(const CEDOCConstruct* gap) const
+{
+    if (!gap || gap->mark == 1)
+        return false;
+    const float width = gap->right - gap->left;
+    CEDOCObList lefts(10);
+    gap->GetNeighbours(4, lefts);
+    bool markerColumn = lefts.GetCount() >= 2;
+    for (ListPosition p = lefts.GetHeadPosition(); p && markerColumn;) {
+        const CEDOCPhrase* phrase = AsPhrase(lefts.GetNextValue(p));
+        if (!phrase)
+            continue;
+        const int kind = ClassifyListMarker(*phrase);
+        if (kind < 0)
+            markerColumn = false;
+        else if ((kind == kMarkerLowerLetter || kind == kMarkerUpperLetter) &&
+                 (phrase->text.GetLength() == 0 || phrase->text[phrase->text.GetLength() - 1] != u'.'))
+            markerColumn = false;
+    }
+    const float factor = markerColumn ? 3.0f : 1.0f;
+    const SideSummary left = Summarise(*this, *gap, 4);
+    const SideSummary right = Summarise(*this, *gap, 1);
+    if (left.rotated || right.rotated)
+        return false;
+    float leftGap = left.dominant >= 0 ? Area(left.dominant)->wordGap * factor : -1;
+    float rightGap = right.dominant >= 0 ? Area(right.dominant)->wordGap * factor : -1;
+    if (leftGap == -1 && rightGap == -1)
+        return false;
+    if (leftGap == -1)
+        leftGap = rightGap;
+    if (rightGap == -1)
+        rightGap = leftGap;
+    return width <= leftGap && width <= rightGap;
+}
+
+namespace {
+
+bool SeparatedByPath(const CEDOCConstruct& a, const CEDOCConstruct& b, const CEDOCPage& page)
+{
+    const float bandLow = std::max(a.bottom, b.bottom);  // the higher of the two bottoms
+    const float bandHigh = std::min(a.top, b.top);       // the lower of the two tops
+    auto lineSeparates = [&](const CEDOCPath& path) {
+        const float firstY = std::min(path.y1, path.y2);
+        const float secondY = std::max(path.y1, path.y2);
+        const float firstX = std::min(path.x1, path.x2);
+        const float secondX = std::max(path.x1, path.x2);
+        return firstY <= bandLow && secondY >= bandHigh && firstX < a.right && firstX < b.right && secondX > a.left &&
+               secondX > b.left;
+    };
+    auto flatGeneral = [](const CEDOCPath& path) {
+        return path.curveControl[0] == 0 && path.curveControl[1] == 0 && path.curveControl[2] == 0 &&
+               path.curveControl[3] == 0 && (!path.subPaths || path.subPaths->IsEmpty()) && path.y1 == path.y2;
+    };
+    for (ListPosition p = page.paths.GetHeadPosition(); p;) {
+        const auto* path = static_cast<const CEDOCPath*>(page.paths.GetNextValue(p));
+        if (path->kind == CEDOCPath::kStraightLine && path->IsHorizontalLine()) {
+            if (lineSeparates(*path))
+                return true;
+            continue;
+        }
+        if (path->kind == CEDOCPath::kRectangle || path->kind == CEDOCPath::kFilledBox) {
+            const bool edgeInBand = (path->top >= bandLow && path->top <= bandHigh) ||
+                                    (path->bottom >= bandLow && path->bottom <= bandHigh) ||
+                                    (path->top <= bandLow && path->top >= bandHigh) ||
+                                    (path->bottom <= bandLow && path->bottom >= bandHigh);
+            if (edgeInBand && ProjectionsOverlap(*path, a, false, -1.0f) && ProjectionsOverlap(*path, b, false, -1.0f))
+                return true;
+        }
+        if ((path->kind == CEDOCPath::kGeneralPath || path->kind == CEDOCPath::kRectangle ||
+             path->kind == CEDOCPath::kFilledBox) &&
+            flatGeneral(*path) && lineSeparates(*path))
+            return true;
+    }
+    return false;
+}
+
+CEDOCObList& ObjectsOf(BTextSegment& segment, CEDOCObList& out)
+{
+    segment.CollectObjectsByType(&out, nullptr, nullptr, nullptr);
+    return out;
+}
+
+} // namespace
+
+void BFontMapper::MergeTextRects(CEDOCObList& textRects, CEDOCPage& page)
+{
+    CEDOCObList queue(10);
+    queue.AddTailList(textRects);
+    textRects.RemoveAll();
+    while (!queue.IsEmpty()) {
+        auto* p = static_cast<BTextSegment*>(queue.RemoveHead());
+        bool absorbed = false;
+        for (ListPosition q = queue.GetHeadPosition(); q;) {
+            ListPosition at = q;
+            auto* s = static_cast<BTextSegment*>(queue.GetNextValue(q));
+            if (SeparatedByPath(*p, *s, page))
+                continue;
+            bool merge = false;
+            CEDOCObList pObjects(10), sObjects(10);
+            ObjectsOf(*p, pObjects);
+            ObjectsOf(*s, sObjects);
+            for (ListPosition i = pObjects.GetHeadPosition(); i && !merge;) {
+                const CEDOCPhrase* a = AsPhrase(pObjects.GetNextValue(i));
+                if (!a)
+                    continue;
+                const BFontArea* area = Area(a->mark);
+                if (!area)
+                    continue;
+                const float limit = area->lineGap >= 1.5f * area->fontSize ? 1.5f * area->fontSize : area->lineGap;
+                for (ListPosition j = sObjects.GetHeadPosition(); j && !merge;) {
+                    const CEDOCPhrase* b = AsPhrase(sObjects.GetNextValue(j));
+                    if (!b || b->mark != a->mark || !ProjectionsOverlap(*a, *b, false, -1.0f))
+                        continue;
+                    merge = std::max(a->bottom, b->bottom) - std::min(a->top, b->top) < limit;
+                }
+            }
+            if (!merge && std::abs(p->top - s->top) < 1.0f) {
+                BTextSegment* leftSeg = s->left <= p->left ? s : p;
+                BTextSegment* rightSeg = leftSeg == s ? p : s;
+                CEDOCObList leftObjects(10), rightObjects(10);
+                leftSeg->CollectObjectsByType(&leftObjects, nullptr, nullptr, &leftObjects);
+                rightSeg->CollectObjectsByType(&rightObjects, nullptr, nullptr, &rightObjects);
+                BHybridLineList leftLines(false), rightLines(false);
+                int leaders = 0;
+                BuildHybridLines(leftObjects, leftLines, false, false, &leaders, false, false, false, false);
+                BuildHybridLines(rightObjects, rightLines, false, false, &leaders, false, false, false, false);
+                merge = rightLines.GetCount() <= leftLines.GetCount();
+                ListPosition li = leftLines.GetHeadPosition();
+                ListPosition ri = rightLines.GetHeadPosition();
+                while (merge && li && ri) {
+                    const BHybridLine* l = static_cast<const BHybridLine*>(leftLines.GetNextValue(li));
+                    const BHybridLine* r = static_cast<const BHybridLine*>(rightLines.GetNextValue(ri));
+                    const CEDOCPhrase* lp = l->objects.IsEmpty() ? nullptr : AsPhrase(l->objects.GetTail());
+                    const CEDOCPhrase* rp = r->objects.IsEmpty() ? nullptr : AsPhrase(r->objects.GetHead());
+                    merge = lp && rp && std::abs(lp->top - rp->top) < 1.0f && std::abs(lp->bottom - rp->bottom) < 1.0f &&
+                            lp->angle == 0 && rp->angle == 0 && lp->font && rp->font &&
+                            FontsEqualIgnoringFlags(*lp->font, *rp->font) && lp->size == rp->size &&
+                            rp->left - lp->right <= lp->size * GlyphWidth(*lp);
+                }
+                while (!leftLines.IsEmpty())
+                    delete leftLines.RemoveHead();
+                while (!rightLines.IsEmpty())
+                    delete rightLines.RemoveHead();
+            }
+            if (!merge)
+                continue;
+            queue.RemoveAt(at);
+            p->MergeFrom(*s, page);
+            delete s;
+            absorbed = true;
+        }
+        if (absorbed)
+            queue.AddHead(p);
+        else
+            textRects.AddTail(p);
+    }
+}

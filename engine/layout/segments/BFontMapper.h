@@ -1,0 +1,66 @@
+#pragma once
+// Font areas: phrases of one face, bold flag and size joined through the page's neighbour
+// links (0 above, 1 right, 3 below, 4 left), each with a word-gap and a line-gap threshold,
+// plus page-wide thresholds. They decide whether a white gap only separates two words or
+// two lines of one text. A phrase's `mark` carries its area number while the mapper lives
+// (-1 unassigned, -2 queued); deleting an area resets its phrases' marks to 0. Nothing here
+// throws except on allocation failure.
+#include "engine/page/model/CEDOCConstruct.h"
+#include "engine/page/model/CEDOCObList.h"
+#include "engine/page/model/CEDOCString.h"
+
+class CEDOCPage;
+class CEDOCPhrase;
+
+class BFontArea : public CEDOCObject {
+public:
+    explicit BFontArea(int number) : number(number) {}
+    ~BFontArea() override;
+
+    bool Build(CEDOCPhrase& seed);
+    bool Matches(const CEDOCObject* object) const;
+    bool QueueEarlierNeighbour(CEDOCPhrase& phrase, CEDOCObList& queue) const;
+    void QueueBelow(CEDOCPhrase& phrase, CEDOCObList& queue) const;
+    void AddPhrase(CEDOCPhrase& phrase);
+    // Recursion is bounded by one line's phrases.
+    void GrowRight(CEDOCPhrase& phrase, CEDOCObList& queue);
+    bool ComputeGapThresholds(float* pageWordGaps, int& pageWordCount, float* pageLineGaps, int& pageLineCount);
+
+    int GetPhraseCount() const { return phrases.GetCount(); }
+    float GetLineGap() const { return lineGap; }
+    float GetWordGap() const { return wordGap; }
+    float GetFontSize() const { return fontSize; }
+
+    int bold = 0;
+    float fontSize = 0;
+    CEDOCString faceName;
+    int number = 0;
+    float lineGap = -1;
+    float wordGap = 0;
+    float largestGlyphWidth = 0;
+    CEDOCObList phrases{10};
+};
+
+class BFontMapper {
+public:
+    explicit BFontMapper(const CEDOCObList& phrases);
+    BFontMapper(const BFontMapper&) = delete;
+    BFontMapper& operator=(const BFontMapper&) = delete;
+    virtual ~BFontMapper();
+
+    bool Build(const CEDOCObList& phrases);
+    void CutCrossLinks(const CEDOCObList& phrases);
+    bool IsCrossLink(CEDOCPhrase& upper, CEDOCPhrase& lower) const;
+    bool HasCloserLinkAside(CEDOCPhrase& upper, CEDOCPhrase& lower, float distance, int sideList) const;
+    bool ComputeGapThresholds(const CEDOCObList& phrases);
+    bool IsWithinLineGap(const CEDOCConstruct* gap) const;
+    bool IsWithinWordGap(const CEDOCConstruct* gap) const;
+    void MergeTextRects(CEDOCObList& textRects, CEDOCPage& page);
+
+    BFontArea* Area(int number) const;
+    int GetAreaCount() const { return areas.GetCount(); }
+
+    CEDOCObList areas{10};
+    float pageLineGap = 0;
+    float pageWordGap = 0;
+};

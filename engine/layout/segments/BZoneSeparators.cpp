@@ -1,0 +1,278 @@
+#include "engine/layout/segments/BFontMapper.h"
+#include "engine/layout/segments/BZoneDetect.h"
+#include "engine/layout/toolbox/LayoutGeometry.h"
+#include "engine/page/model/CEDOCPage.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+CEDOCConstruct* AsRect(CEDOCObject* object)
+{
+    return static_cast<CEDOCConstruct*>(object);
+}
+
+bool HasAny(const CEDOCNode& node, int list)
+{
+    CEDOCObList objects(10);
+    node.GetNeighbours(list, objects);
+    return !objects.IsEmpty();
+}
+
+// The bucket of `value` along a grid of 101 buckets over [low, low + extent]; clamped to the
+// grid, since gaps may reach beyond the region.
+int Bucket(float value, float low, float extent)
+{
+    const float position = 100 * (value - low) / extent;
+    if (!(position > 0))
+        return 0;
+    if (position >= 100)
+        return 100;
+    return static_cast<int>(position);
+}
+
+CEDOCConstruct* CopyOf(const CEDOCConstruct& r)
+{
+    return new CEDOCConstruct(r);
+}
+
+} // namespace
+
+bool BZoneDetect::FilterGaps(CEDOCObList& whiteRects, const CEDOCObList& graphicRegions, const CEDOCRect& region,
+                             const BFontMapper& mapper, const CEDOCPage& page) const
+{
+    CEDOCObList work(10);
+    work.AddTailList(whiteRects);
+    whiteRects.RemoveAll();
+    const float width = region.right - region.left;
+    const float height = region.top - region.bottom;
+    // A region without extent divides nothing: no grid, every gap is tested against all.
+    const bool grids = width > 0 && height > 0;
+    std::vector<CEDOCObList> xGrid(101);
+    std::vector<CEDOCObList> yGrid(101);
+    const bool pageFlag = page.scanned != 0;
+    while (!work.IsEmpty()) {
+        CEDOCConstruct* gap = AsRect(work.RemoveTail());
+        const float gh = gap->top - gap->bottom;
+        const float gw = gap->right - gap->left;
+        int kind = 3; // mixed
+        if (gap->top == region.top || gap->bottom == region.bottom || gh > 2 * gw)
+            kind = 1;
+        else if (gap->right == region.right || gap->left == region.left || gw > 2 * gh)
+            kind = 2;
+        CEDOCObList pieces(10);
+        if (pageFlag && kind == 1 && gh == height) {
+            pieces.AddTail(gap);
+        } else if (kind == 1 && grids) {
+            SplitGapAtCrossings(gap, xGrid[Bucket((gap->left + gap->right) / 2, region.left, width)], pieces, 1);
+        } else if (kind == 2 && grids) {
+            SplitGapAtCrossings(gap, yGrid[Bucket((gap->bottom + gap->top) / 2, region.bottom, height)], pieces, 2);
+        } else {
+            SplitGapAtCrossings(gap, whiteRects, pieces, -1);
+        }
+        while (!pieces.IsEmpty()) {
+            CEDOCConstruct* piece = AsRect(pieces.RemoveHead());
+            bool accept = false;
+            bool inRegion = false;
+            for (ListPosition p = graphicRegions.GetHeadPosition(); p && !inRegion;) {
+                CEDOCRect meet;
+                meet.SetIntersection(*piece, *AsRect(graphicRegions.GetNextValue(p)));
+                inRegion = meet.left == piece->left && meet.top == piece->top && meet.right == piece->right &&
+                           meet.bottom == piece->bottom;
+            }
+            const float ph = piece->top - piece->bottom;
+            if (inRegion)
+                accept = true;
+            else if (ph <= 0.1f * height && mapper.IsWithinLineGap(piece))
+                accept = false;
+            else if (pageFlag && ph >= height)
+                accept = true;
+            else
+                accept = !mapper.IsWithinWordGap(piece);
+            if (!accept) {
+                delete piece;
+                continue;
+            }
+            whiteRects.AddHead(piece);
+            if (grids && (piece->right == region.right || piece->left == region.left || ph >= 0.5f * height)) {
+                for (int k = Bucket(piece->left, region.left, width); k <= Bucket(piece->right, region.left, width); ++k)
+                    xGrid[static_cast<size_t>(k)].AddHead(piece);
+                for (int k = Bucket(piece->bottom, region.bottom, height);
+                     k <= Bucket(piece->top, region.bottom, height); ++k)
+                    yGrid[static_cast<size_t>(k)].AddHead(piece);
+            }
+        }
+    }
+    return true;
+}
+
+bool BZoneDetect::SplitGapAtCrossings(CEDOCConstruct* gap, const CEDOCObList& separators, CEDOCObList& result,
+                                      int direction) const
+{
+    result.AddTail(gap);
+    for (ListPosition s = separators.GetTailPosition(); s;) {
+        const CEDOCConstruct* separator = AsRect(separators.GetPrev(s));
+        for (int n = result.GetCount(); n > 0; --n) {
+            CEDOCConstruct* piece = AsRect(result.RemoveHead());
+            const int crossing = GetInnerOverlapAxis(*piece, *separator);
+            if (crossing < 0 || ((direction == 1 || direction == 2) && crossing != direction)) {
+                result.AddTail(piece);
+                continue;
+            }
+            direction = crossing;
+            CEDOCConstruct* before = CopyOf(*piece);
+            auto* upper = new CEDOCConstruct();
+            upper->CEDOCRect::operator=(*piece);
+            int longA = 0;
+            int longB = 0;
+            if (crossing == 1) {
+                upper->bottom = separator->bottom;
+                piece->top = separator->top;
+                longA = 1;
+                longB = 4;
+            } else {
+                upper->left = separator->left;
+                piece->right = separator->right;
+                longA = 0;
+                longB = 3;
+            }
+            for (int list : {longA, longB}) {
+                CEDOCObList neighbours(10);
+                before->GetNeighbours(list, neighbours);
+                piece->ClearNeighbours(list);
+                for (ListPosition p = neighbours.GetHeadPosition(); p;) {
+                    CEDOCObject* object = neighbours.GetNextValue(p);
+                    const CEDOCConstruct* o = AsRect(object);
+                    const bool staysLow = crossing == 1 ? o->bottom < separator->top : o->left < separator->right;
+                    const bool goesHigh = crossing == 1 ? o->top > separator->bottom : o->right > separator->left;
+                    if (staysLow)
+                        piece->AddNeighbour(list, object);
+                    if (goesHigh)
+                        upper->AddNeighbour(list, object);
+                }
+            }
+            for (int list : crossing == 1 ? std::vector<int>{0, 3} : std::vector<int>{1, 4})
+                piece->ClearNeighbours(list);
+            bool kept = false;
+            for (CEDOCConstruct* part : {piece, upper}) {
+                if (HasAny(*part, longA) && HasAny(*part, longB)) {
+                    result.AddTail(part);
+                    kept = true;
+                } else {
+                    delete part;
+                }
+            }
+            if (kept)
+                delete before;
+            else
+                result.AddTail(before);
+        }
+    }
+    return true;
+}
+
+bool BZoneDetect::CutOutside(CEDOCConstruct* r, const CEDOCConstruct& x, CEDOCObList& pieces) const
+{
+    if (!r->OverlapsMoreThan(x, 0))
+        return false;
+    if (x.left > r->left && x.left < r->right) {
+        CEDOCConstruct* piece = CopyOf(*r);
+        piece->right = x.left;
+        pieces.AddTail(piece);
+        r->left = x.left;
+    }
+    if (x.right > r->left && x.right < r->right) {
+        CEDOCConstruct* piece = CopyOf(*r);
+        piece->left = x.right;
+        pieces.AddTail(piece);
+        r->right = x.right;
+    }
+    if (x.bottom > r->bottom && x.bottom < r->top) {
+        CEDOCConstruct* piece = CopyOf(*r);
+        piece->top = x.bottom;
+        pieces.AddTail(piece);
+        r->bottom = x.bottom;
+    }
+    if (x.top > r->bottom && x.top < r->top) {
+        CEDOCConstruct* piece = CopyOf(*r);
+        piece->bottom = x.top;
+        pieces.AddTail(piece);
+        r->top = x.top;
+    }
+    delete r;
+    return true;
+}
+
+bool BZoneDetect::TileSeparators(CEDOCObList& separators, CEDOCObList& tiles) const
+{
+    while (!separators.IsEmpty())
+        PlaceSeparator(tiles, tiles.GetHeadPosition(), AsRect(separators.RemoveTail()));
+    return true;
+}
+
+bool BZoneDetect::PlaceSeparator(CEDOCObList& tiles, ListPosition start, CEDOCConstruct* separator) const
+{
+    // Pieces cut around a tile are placed from the tile after it; a work list keeps this
+    // iterative however many tiles a separator crosses.
+    struct Work {
+        CEDOCConstruct* rect;
+        ListPosition from;
+    };
+    std::vector<Work> work{{separator, start}};
+    while (!work.empty()) {
+        Work item = work.back();
+        work.pop_back();
+        ListPosition p = item.from;
+        bool placed = false;
+        while (p) {
+            ListPosition at = p;
+            const CEDOCConstruct* tile = AsRect(tiles.GetNextValue(p));
+            CEDOCObList pieces(10);
+            if (CutOutside(item.rect, *tile, pieces)) {
+                std::vector<Work> next;
+                for (ListPosition q = pieces.GetHeadPosition(); q;)
+                    next.push_back({AsRect(pieces.GetNextValue(q)), at->next});
+                for (auto it = next.rbegin(); it != next.rend(); ++it)
+                    work.push_back(*it);
+                placed = true;
+                break;
+            }
+        }
+        if (!placed) {
+            item.rect->id = tiles.GetCount();
+            tiles.AddTail(item.rect);
+        }
+    }
+    return true;
+}
+
+bool BZoneDetect::LinkSeparators(CEDOCObList& tiles) const
+{
+    for (ListPosition p = tiles.GetHeadPosition(); p;) {
+        ListPosition self = p;
+        CEDOCConstruct* s = AsRect(tiles.GetNextValue(p));
+        for (int list = 0; list <= 4; ++list)
+            s->ClearNeighbours(list);
+        for (ListPosition q = tiles.GetHeadPosition(); q != self;)
+            LinkTouchingPair(*s, *AsRect(tiles.GetNextValue(q)));
+    }
+    return true;
+}
+
+bool BZoneDetect::LinkTouchingPair(CEDOCConstruct& a, CEDOCConstruct& b) const
+{
+    for (int side = 0; side < 4; ++side)
+        LinkIfTouching(a, b, side);
+    return true;
+}
+
+bool BZoneDetect::LinkIfTouching(CEDOCConstruct& s, CEDOCConstruct& t, int side) const
+{
+    const bool vertical = side == 0 || side == 1;
+    if (GetOppositeRectSide(t, side) == GetRectSide(s, side) && ProjectionsOverlap(s, t, vertical, -1.0f)) {
+        s.AddNeighbour(SideToOppositeNeighbourList(side), &t);
+        t.AddNeighbour(SideToNeighbourList(side), &s);
+    }
+    return true;
+}

@@ -1,0 +1,299 @@
+#include "engine/layout/segments/BTextSegment.h"
+#include "engine/layout/segments/BZoneDetect.h"
+#include "engine/layout/toolbox/LayoutGeometry.h"
+#include "engine/page/model/CEDOCFont.h"
+#include "engine/page/model/CEDOCPage.h"
+#include "engine/page/model/CEDOCPath.h"
+#include "engine/page/model/CEDOCPhrase.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+BTextSegment* AsText(CEDOCObject* object)
+{
+    return static_cast<BTextSegment*>(object);
+}
+
+const CEDOCConstruct* AsRect(const CEDOCObject* object)
+{
+    return static_cast<const CEDOCConstruct*>(object);
+}
+
+bool OverlapsAny(const CEDOCRect& rect, const CEDOCObList& list)
+{
+    for (ListPosition p = list.GetHeadPosition(); p;)
+        if (rect.OverlapsMoreThan(*AsRect(list.GetNextValue(p)), 0))
+            return true;
+    return false;
+}
+
+void PhrasesOf(const BTextSegment& segment, CEDOCObList& phrases, CEDOCObList* fields = nullptr)
+{
+    segment.CollectObjectsByType(&phrases, nullptr, nullptr, fields);
+}
+
+} // namespace
+
+bool BZoneDetect::MakeTextRects(CEDOCObList& blackRects, CEDOCObList& textRects, int, CEDOCPage&,
+                                PageAnalysisRecord& record) const
+{
+    while (!blackRects.IsEmpty()) {
+        auto* first = static_cast<CEDOCConstruct*>(blackRects.RemoveHead());
+        auto* segment = new BTextSegment(record, first->left, first->right, first->top, first->bottom);
+        segment->backdrops.AddTail(first);
+        for (ListPosition p = blackRects.GetHeadPosition(); p;) {
+            ListPosition at = p;
+            auto* black = static_cast<CEDOCConstruct*>(blackRects.GetNextValue(p));
+            if (!segment->Touches(*black, false, 0, false))
+                continue;
+            blackRects.RemoveAt(at);
+            segment->backdrops.AddTail(black);
+            segment->UnionWith(*black);
+            p = blackRects.GetHeadPosition();
+        }
+        textRects.AddTail(segment);
+    }
+    return true;
+}
+
+int AssignObjectsToTextRects(CEDOCObList& objects, CEDOCObList& textRects, int mode)
+{
+    for (ListPosition p = objects.GetHeadPosition(); p;) {
+        ListPosition at = p;
+        CEDOCObject* object = objects.GetNextValue(p);
+        const CEDOCConstruct* o = AsRect(object);
+        for (ListPosition q = textRects.GetHeadPosition(); q;) {
+            BTextSegment* segment = AsText(textRects.GetNextValue(q));
+            if (!segment->Touches(*o, mode != 0, 0, false))
+                continue;
+            segment->UnionWith(*o);
+            segment->AddPhrase(object);
+            objects.RemoveAt(at);
+            break;
+        }
+    }
+    for (ListPosition q = textRects.GetHeadPosition(); q;) {
+        ListPosition at = q;
+        BTextSegment* segment = AsText(textRects.GetNextValue(q));
+        if (segment->GetObjectCount() == 0) {
+            textRects.RemoveAt(at);
+            delete segment;
+        }
+    }
+    return 1;
+}
+
+bool BZoneDetect::JoinMarkerColumns(CEDOCObList& textRects, CEDOCPage& page) const
+{
+    for (ListPosition p = textRects.GetHeadPosition(); p;) {
+        ListPosition sAt = p;
+        BTextSegment* s = AsText(textRects.GetNextValue(p));
+        if (!s->IsMarkerColumn())
+            continue;
+        bool joined = false;
+        for (ListPosition q = textRects.GetHeadPosition(); q && !joined;) {
+            BTextSegment* target = AsText(textRects.GetNextValue(q));
+            if (target == s || target->Height() < s->Height() || !(target->left > s->right))
+                continue;
+            const float gapWidth = target->left - s->right;
+            if (!(gapWidth < 3 * s->Width()) || !ProjectionsOverlap(*s, *target, true, 0.5f))
+                continue;
+            const CEDOCRect gap(s->right, std::min(s->top, target->top), target->left, std::max(s->bottom, target->bottom));
+            const CEDOCRect band(s->left - gapWidth, s->top, s->left, s->bottom);
+            CEDOCRect both;
+            both.SetUnion(*s, *target);
+            CEDOCRect column(s->right, page.pageRect.top, target->left, page.pageRect.bottom);
+            bool fails = false;
+            for (ListPosition t = textRects.GetHeadPosition(); t && !fails;) {
+                BTextSegment* other = AsText(textRects.GetNextValue(t));
+                if (other->Touches(gap, false, 0, false) || other->Touches(band, false, 0, false))
+                    fails = true;
+                else if (other != s && other != target && !other->IsMarkerColumn() && other->Touches(both, false, 0, false))
+                    fails = true;
+                else if (other->OverlapsMoreThan(column, 0)) {
+                    if (other->bottom > s->bottom)
+                        column.top = other->bottom;
+                    else
+                        column.bottom = other->top;
+                }
+            }
+            for (ListPosition t = page.paths.GetHeadPosition(); t && !fails;) {
+                const auto* path = static_cast<const CEDOCPath*>(page.paths.GetNextValue(t));
+                if (path->IsHorizontalLine())
+                    fails = ProjectionsOverlap(*path, column, true, -1.0f) && path->left < s->left &&
+                            path->right > s->left && path->right < target->left;
+                else if (path->IsVerticalLine())
+                    fails = ProjectionsOverlap(*path, column, false, -1.0f) && ProjectionsOverlap(*path, *s, true, -1.0f);
+            }
+            if (fails)
+                continue;
+            target->MergeFrom(*s, page);
+            textRects.RemoveAt(sAt);
+            delete s;
+            joined = true;
+        }
+    }
+    return true;
+}
+
+bool BZoneDetect::MergeTouchingSegments(CEDOCObList& segments, int, CEDOCPage& page) const
+{
+    for (ListPosition p = segments.GetHeadPosition(); p;) {
+        ListPosition sAt = p;
+        BTextSegment* s = AsText(segments.GetNextValue(p));
+        for (ListPosition q = segments.GetHeadPosition(); q != sAt;) {
+            BTextSegment* earlier = AsText(segments.GetNextValue(q));
+            if (!earlier->TouchesSegment(*s, false, 1.0f, true) || !earlier->OverlapsMoreThan(*s, 0))
+                continue;
+            CEDOCRect both;
+            both.SetUnion(*earlier, *s);
+            int overlapping = 0;
+            for (ListPosition t = segments.GetHeadPosition(); t;)
+                if (AsRect(segments.GetNextValue(t))->OverlapsMoreThan(both, 0))
+                    ++overlapping;
+            if (overlapping != 2)
+                continue;
+            earlier->MergeFrom(*s, page);
+            segments.RemoveAt(sAt);
+            delete s;
+            s = earlier;
+            sAt = segments.Find(earlier);
+            q = segments.GetHeadPosition();
+        }
+    }
+    return true;
+}
+
+bool BZoneDetect::IsTextBox(const BTextSegment& s, const CEDOCObList& textRects, const CEDOCObList& graphicRegions) const
+{
+    if (OverlapsAny(s, graphicRegions))
+        return false;
+    CEDOCObList phrases(10), fields(10), paths(10), images(10);
+    s.CollectObjectsByType(&phrases, &paths, &images, &fields);
+    if (phrases.GetCount() < 2 || !fields.IsEmpty() || !paths.IsEmpty() || !images.IsEmpty())
+        return false;
+    int units = 0;
+    for (ListPosition p = phrases.GetHeadPosition(); p;)
+        units += static_cast<const CEDOCPhrase*>(phrases.GetNextValue(p))->text.GetLength();
+    if (units <= 3)
+        return false;
+    const bool manyLines = s.lines.GetCount() > 2;
+    bool found = false;
+    for (ListPosition q = textRects.GetHeadPosition(); q;) {
+        const BTextSegment* p = AsText(textRects.GetNextValue(q));
+        if (p == &s)
+            continue;
+        CEDOCObList others(10), otherFields(10);
+        PhrasesOf(*p, others, &otherFields);
+        for (ListPosition i = phrases.GetHeadPosition(); i;) {
+            const auto* g = static_cast<const CEDOCPhrase*>(phrases.GetNextValue(i));
+            for (ListPosition j = others.GetHeadPosition(); j;) {
+                const auto* d = static_cast<const CEDOCPhrase*>(others.GetNextValue(j));
+                if (d->GetType() != CEDOCPhrase::kType)
+                    continue;
+                const float share = manyLines ? 0.025f : 0.1f;
+                const bool sameLine = std::fabs(g->bottom - d->bottom) < share * std::min(g->Height(), d->Height()) &&
+                                      std::fabs(g->size - d->size) <= 1.0f;
+                const float gap = std::max(g->left, d->left) - std::min(g->right, d->right);
+                const float em = g->size * (g->font ? g->font->avgCharWidth : 0);
+                if (sameLine && gap < em * (manyLines ? 1.5f : 2.5f))
+                    return false;
+            }
+        }
+        if (!s.OverlapsMoreThan(*p, 0))
+            continue;
+        if (!otherFields.IsEmpty() || p->Touches(s, false, 0, false))
+            return false;
+        if (p->GetMinFontSize() < p->GetMaxFontSize()) {
+            for (ListPosition i = phrases.GetHeadPosition(); i && !found;) {
+                const auto* g = static_cast<const CEDOCPhrase*>(phrases.GetNextValue(i));
+                bool matched = false;
+                for (ListPosition j = others.GetHeadPosition(); j && !matched;) {
+                    const auto* d = static_cast<const CEDOCPhrase*>(others.GetNextValue(j));
+                    matched = d->GetType() == CEDOCPhrase::kType && std::fabs(d->bottom - g->bottom) < 0.01f &&
+                              d->size == g->size;
+                }
+                found = !matched;
+            }
+        }
+    }
+    return found;
+}
+
+bool BZoneDetect::CollectTextBoxes(CEDOCObList& textRects, const CEDOCObList& graphicRegions,
+                                   CEDOCObList& textBoxes) const
+{
+    for (ListPosition p = textRects.GetHeadPosition(); p;) {
+        ListPosition at = p;
+        BTextSegment* s = AsText(textRects.GetNextValue(p));
+        if (IsTextBox(*s, textRects, graphicRegions)) {
+            textRects.RemoveAt(at);
+            textBoxes.AddTail(s);
+        }
+    }
+    for (ListPosition b = textBoxes.GetHeadPosition(); b;) {
+        const BTextSegment* box = AsText(textBoxes.GetNextValue(b));
+        for (ListPosition p = textRects.GetHeadPosition(); p;) {
+            ListPosition at = p;
+            BTextSegment* rect = AsText(textRects.GetNextValue(p));
+            if (!ProjectionsOverlap(*box, *rect, false, 0.9f) || box->OverlapsMoreThan(*rect, 0))
+                continue;
+            CEDOCRect both;
+            both.SetUnion(*box, *rect);
+            if (OverlapsAny(both, graphicRegions))
+                continue;
+            bool touched = false;
+            for (ListPosition t = textRects.GetHeadPosition(); t && !touched;) {
+                const BTextSegment* other = AsText(textRects.GetNextValue(t));
+                touched = other != rect && other->Touches(both, false, 0, false);
+            }
+            if (touched)
+                continue;
+            textRects.RemoveAt(at);
+            textBoxes.AddTail(rect);
+            if (!b)
+                b = textBoxes.GetTailPosition();
+        }
+    }
+    return true;
+}
+
+bool BZoneDetect::MergeTextBoxes(CEDOCObList& textBoxes, const CEDOCObList& textSegments,
+                                 const CEDOCObList& structSegments, CEDOCPage& page) const
+{
+    CEDOCObList work(10);
+    SortBySide(textBoxes, work, 2);
+    textBoxes.RemoveAll();
+    while (!work.IsEmpty()) {
+        BTextSegment* box = AsText(work.RemoveHead());
+        box->BuildLines(page, *box);
+        if (textBoxes.IsEmpty()) {
+            textBoxes.AddTail(box);
+            continue;
+        }
+        BTextSegment* last = AsText(textBoxes.RemoveTail());
+        if (!ProjectionsOverlap(*last, *box, false, -1.0f)) {
+            textBoxes.AddTail(last);
+            textBoxes.AddTail(box);
+            continue;
+        }
+        CEDOCRect both;
+        both.SetUnion(*last, *box);
+        bool blocked = false;
+        for (ListPosition p = textSegments.GetHeadPosition(); p && !blocked;)
+            blocked = AsText(textSegments.GetNextValue(p))->Touches(both, true, 0, false);
+        blocked = blocked || OverlapsAny(both, structSegments) || OverlapsAny(both, work) || OverlapsAny(both, textBoxes);
+        if (blocked) {
+            textBoxes.AddTail(last);
+            textBoxes.AddTail(box);
+            continue;
+        }
+        last->MergeFrom(*box, page);
+        last->BuildLines(page, *last);
+        delete box;
+        work.AddHead(last);
+    }
+    return true;
+}

@@ -1,0 +1,491 @@
+#include "engine/layout/subpages/BSubpage.h"
+
+#include "engine/layout/segments/BStructSegment.h"
+#include "engine/layout/segments/BTextSegment.h"
+#include "engine/layout/toolbox/BRectGenerator.h"
+#include "engine/layout/toolbox/LayoutGeometry.h"
+
+#include <algorithm>
+
+namespace {
+
+BSubpage* AsSubpage(CEDOCObject* object)
+{
+    return static_cast<BSubpage*>(object);
+}
+
+
+CEDOCConstruct* AsRect(CEDOCObject* object)
+{
+    return static_cast<CEDOCConstruct*>(static_cast<BSegment*>(object));
+}
+
+bool IsZeroRect(const CEDOCRect& r)
+{
+    return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0;
+}
+
+// Replaces the element at `at` by the elements of `replacement`, in order.
+void SpliceInPlace(CEDOCObList& list, ListPosition at, CEDOCObList& replacement)
+{
+    for (ListPosition p = replacement.GetHeadPosition(); p;)
+        list.InsertBefore(at, replacement.GetNextValue(p));
+    list.RemoveAt(at);
+    replacement.RemoveAll();
+}
+
+} // namespace
+
+BSubpage::BSubpage(BSubpage* parentNode) : parent(parentNode)
+{
+}
+
+BSubpage::~BSubpage()
+{
+    while (!children.IsEmpty())
+        delete children.RemoveHead();
+}
+
+int BSubpage::GetCutDirection() const
+{
+    const int count = children.GetCount();
+    if (count == 0)
+        return 0;
+    if (count == 1)
+        return 1;
+    ListPosition p = children.GetHeadPosition();
+    const BSubpage* previous = AsSubpage(children.GetNextValue(p));
+    while (p) {
+        const BSubpage* next = AsSubpage(children.GetNextValue(p));
+        if (next->top > previous->bottom && previous->bottom - next->top < next->left - previous->right)
+            return 0;
+        previous = next;
+    }
+    return 1;
+}
+
+void BSubpage::Normalize(bool recurse)
+{
+    if (recurse)
+        for (ListPosition p = children.GetHeadPosition(); p;)
+            AsSubpage(children.GetNextValue(p))->Normalize(true);
+
+    for (ListPosition p = children.GetHeadPosition(); p;) {
+        ListPosition at = p;
+        BSubpage* child = AsSubpage(children.GetNextValue(p));
+        if (child->children.IsEmpty() || child->GetCutDirection() != GetCutDirection())
+            continue;
+        SpliceInPlace(children, at, child->children);
+        delete child;
+    }
+
+    if (GetCutDirection() == 1) {
+        ListPosition p = children.GetHeadPosition();
+        BSubpage* previous = p ? AsSubpage(children.GetNextValue(p)) : nullptr;
+        while (p) {
+            ListPosition at = p;
+            BSubpage* next = AsSubpage(children.GetNextValue(p));
+            if (previous->children.IsEmpty() && next->children.IsEmpty() && !previous->fixed && !next->fixed) {
+                children.RemoveAt(at);
+                previous->bottom = next->bottom;
+                previous->left = std::min(previous->left, next->left);
+                previous->right = std::max(previous->right, next->right);
+                previous->structSegments.AddTailList(next->structSegments);
+                previous->textSegments.AddTailList(next->textSegments);
+                next->structSegments.RemoveAll();
+                next->textSegments.RemoveAll();
+                delete next;
+            } else {
+                previous = next;
+            }
+        }
+    }
+
+    if (children.GetCount() == 1) {
+        BSubpage* only = AsSubpage(children.RemoveHead());
+        structSegments.AddTailList(only->structSegments);
+        textSegments.AddTailList(only->textSegments);
+        children.AddTailList(only->children);
+        only->structSegments.RemoveAll();
+        only->textSegments.RemoveAll();
+        only->children.RemoveAll();
+        delete only;
+    }
+}
+
+void BSubpage::SetParents()
+{
+    for (ListPosition p = children.GetHeadPosition(); p;) {
+        BSubpage* child = AsSubpage(children.GetNextValue(p));
+        child->parent = this;
+        child->SetParents();
+    }
+}
+
+int BSubpage::DistributeObjects(CEDOCObList& objects, const CEDOCRect& band)
+{
+    if (children.IsEmpty()) {
+        for (ListPosition p = objects.GetHeadPosition(); p;) {
+            ListPosition at = p;
+            CEDOCObject* object = objects.GetNextValue(p);
+            const CEDOCConstruct* o = static_cast<const CEDOCConstruct*>(object);
+            if (OverlapsMoreThan(*o, 0.25f) && band.Contains(*o)) {
+                objects.RemoveAt(at);
+                assignedObjects.AddTail(object);
+            }
+        }
+        return 0;
+    }
+    const int direction = GetCutDirection();
+    CEDOCRect working = band;
+    for (ListPosition p = children.GetHeadPosition(); p;) {
+        BSubpage* child = AsSubpage(children.GetNextValue(p));
+        if (p) {
+            const BSubpage* sibling = AsSubpage(children.GetAtValue(p));
+            if (direction == 0)
+                working.right = sibling->left;
+            else
+                working.bottom = sibling->top;
+        } else if (direction == 0) {
+            working.right = band.right;
+        } else {
+            working.bottom = band.bottom;
+        }
+        child->DistributeObjects(objects, working);
+        if (direction == 0)
+            working.left = child->right;
+        else
+            working.top = child->bottom;
+    }
+    return 0;
+}
+
+void BSubpage::CollectAssignedObjects(CEDOCObList& output)
+{
+    for (ListPosition p = children.GetHeadPosition(); p;)
+        AsSubpage(children.GetNextValue(p))->CollectAssignedObjects(output);
+    output.AddTailList(assignedObjects);
+    assignedObjects.RemoveAll();
+}
+
+void BSubpage::CollectObjects(CEDOCObList& output) const
+{
+    for (ListPosition p = children.GetHeadPosition(); p;)
+        AsSubpage(children.GetNextValue(p))->CollectObjects(output);
+    for (const CEDOCObList* list : {&textSegments, &structSegments, &orderedSegments})
+        for (ListPosition p = list->GetHeadPosition(); p;)
+            static_cast<const BSegment*>(list->GetNextValue(p))->CollectObjectsByType(&output, nullptr, nullptr, &output);
+}
+
+void BSubpage::CollectTextSegments(CEDOCObList& output) const
+{
+    output.AddTailList(textSegments);
+    for (ListPosition p = children.GetHeadPosition(); p;)
+        AsSubpage(children.GetNextValue(p))->CollectTextSegments(output);
+}
+
+void BSubpage::CollectStructureSegments(CEDOCObList& output) const
+{
+    output.AddTailList(structSegments);
+    for (ListPosition p = children.GetHeadPosition(); p;)
+        AsSubpage(children.GetNextValue(p))->CollectStructureSegments(output);
+}
+
+void BSubpage::ReleaseSegments()
+{
+    for (ListPosition p = children.GetHeadPosition(); p;)
+        AsSubpage(children.GetNextValue(p))->ReleaseSegments();
+    while (!textSegments.IsEmpty())
+        delete textSegments.RemoveHead();
+    while (!structSegments.IsEmpty())
+        delete structSegments.RemoveHead();
+}
+
+BSubpage* BSubpage::TakeContent()
+{
+    auto* node = new BSubpage(parent);
+    node->CEDOCRect::operator=(*this);
+    node->children.AddTailList(children);
+    node->textSegments.AddTailList(textSegments);
+    node->structSegments.AddTailList(structSegments);
+    children.RemoveAll();
+    textSegments.RemoveAll();
+    structSegments.RemoveAll();
+    return node;
+}
+
+void BSubpage::RecomputeBounds()
+{
+    bool first = true;
+    for (const CEDOCObList* list : {&textSegments, &structSegments, &children, &orderedSegments}) {
+        for (ListPosition p = list->GetHeadPosition(); p;) {
+            CEDOCObject* element = list->GetNextValue(p);
+            const CEDOCRect& r = list == &children ? static_cast<const CEDOCRect&>(*AsSubpage(element))
+                                                   : static_cast<const CEDOCRect&>(*AsRect(element));
+            if (first)
+                CEDOCRect::operator=(r);
+            else
+                UnionWith(r);
+            first = false;
+        }
+    }
+    if (first)
+        SetEmpty();
+}
+
+BSubpage* BSubpage::SplitOffBelow(float y, CEDOCPage& page)
+{
+    auto* below = new BSubpage(parent);
+    for (ListPosition p = children.GetHeadPosition(); p;) {
+        ListPosition at = p;
+        BSubpage* child = AsSubpage(children.GetNextValue(p));
+        if (child->bottom >= y)
+            continue;
+        if (child->top <= y) {
+            children.RemoveAt(at);
+            below->children.AddTail(child);
+            continue;
+        }
+        BSubpage* lower = child->SplitOffBelow(y, page);
+        if (IsZeroRect(*lower))
+            delete lower;
+        else
+            below->children.AddTail(lower);
+        if (IsZeroRect(*child)) {
+            children.RemoveAt(at);
+            delete child;
+        }
+    }
+    for (ListPosition p = textSegments.GetHeadPosition(); p;) {
+        ListPosition at = p;
+        auto* segment = static_cast<BTextSegment*>(textSegments.GetNextValue(p));
+        if (segment->bottom >= y)
+            continue;
+        if (segment->top <= y) {
+            textSegments.RemoveAt(at);
+            below->textSegments.AddTail(segment);
+            continue;
+        }
+        BTextSegment* lower = segment->SplitAtEdge(3, y, page);
+        if (lower && lower->GetObjectCount() == 0)
+            delete lower;
+        else if (lower)
+            below->textSegments.AddTail(lower);
+        if (segment->GetObjectCount() == 0) {
+            textSegments.RemoveAt(at);
+            delete segment;
+        }
+    }
+    for (ListPosition p = structSegments.GetHeadPosition(); p;) {
+        ListPosition at = p;
+        auto* segment = static_cast<BStructSegment*>(structSegments.GetNextValue(p));
+        if (segment->bottom >= y)
+            continue;
+        if (segment->top <= y) {
+            structSegments.RemoveAt(at);
+            below->structSegments.AddTail(segment);
+            continue;
+        }
+        BStructSegment* lower = segment->SplitAtY(y, page);
+        if (lower && lower->GetObjectCount() == 0)
+            delete lower;
+        else if (lower)
+            below->structSegments.AddTail(lower);
+        if (segment->GetObjectCount() == 0) {
+            structSegments.RemoveAt(at);
+            delete segment;
+        }
+    }
+    RecomputeBounds();
+    below->RecomputeBounds();
+    if (below->top > bottom) {
+        const float middle = (below->top + bottom) / 2;
+        bottom = middle;
+        below->top = middle;
+    }
+    return below;
+}
+
+void BSubpage::SplitAtY(float y, CEDOCPage& page)
+{
+    BSubpage* above = TakeContent();
+    BSubpage* below = above->SplitOffBelow(y, page);
+    children.AddTail(above);
+    children.AddTail(below);
+}
+
+void BSubpage::SplitAtX(float x)
+{
+    auto* leftNode = new BSubpage(this);
+    auto* rightNode = new BSubpage(this);
+    auto share = [x](CEDOCObList& from, CEDOCObList& toLeft, CEDOCObList& toRight, bool nodes) {
+        while (!from.IsEmpty()) {
+            CEDOCObject* element = from.RemoveHead();
+            const float left = nodes ? AsSubpage(element)->left : AsRect(element)->left;
+            (left >= x ? toRight : toLeft).AddTail(element);
+        }
+    };
+    share(textSegments, leftNode->textSegments, rightNode->textSegments, false);
+    share(structSegments, leftNode->structSegments, rightNode->structSegments, false);
+    share(children, leftNode->children, rightNode->children, true);
+    leftNode->RecomputeBounds();
+    rightNode->RecomputeBounds();
+    children.AddTail(leftNode);
+    children.AddTail(rightNode);
+}
+
+void BSubpage::FlattenRows()
+{
+    for (ListPosition p = children.GetHeadPosition(); p;) {
+        ListPosition at = p;
+        BSubpage* child = AsSubpage(children.GetNextValue(p));
+        if (child->children.IsEmpty() || child->GetCutDirection() != 1)
+            continue;
+        SpliceInPlace(children, at, child->children);
+        delete child;
+    }
+    if (children.GetCount() == 1) {
+        BSubpage* only = AsSubpage(children.RemoveHead());
+        only->CollectStructureSegments(structSegments);
+        only->CollectTextSegments(textSegments);
+        delete only; // the segments it held are this node's now; its lists never own them
+    }
+}
+
+void BSubpage::RefineByGutters(CEDOCPage& page)
+{
+    SplitLeavesAtGutters(page);
+    AlignRowsAcrossColumns(page);
+}
+
+bool BSubpage::SplitLeafAtGutter(CEDOCPage& page)
+{
+    CEDOCObList segments(10);
+    segments.AddTailList(textSegments);
+    segments.AddTailList(structSegments);
+    CEDOCObList obstacles(10);
+    for (ListPosition p = segments.GetHeadPosition(); p;)
+        obstacles.AddTail(AsRect(segments.GetNextValue(p)));
+    CEDOCObList white(10);
+    BRectGenerator generator;
+    const CEDOCRect area = *this;
+    generator.GenerateWhiteRects(&obstacles, &white, &area);
+
+    CEDOCObList gutters(10);
+    for (ListPosition p = white.GetHeadPosition(); p;) {
+        auto* w = static_cast<CEDOCConstruct*>(white.GetNextValue(p));
+        bool keep = left < w->left && w->right < right;
+        bool found = false;
+        for (ListPosition a = segments.GetHeadPosition(); keep && a && !found;) {
+            const CEDOCConstruct* A = AsRect(segments.GetNextValue(a));
+            if (!(A->right <= w->left && w->bottom < A->top && A->bottom < w->top))
+                continue;
+            for (ListPosition b = segments.GetHeadPosition(); b && !found;) {
+                const CEDOCConstruct* B = AsRect(segments.GetNextValue(b));
+                found = w->right <= B->left && w->bottom < B->top && B->bottom < w->top && B->bottom < A->top &&
+                        A->bottom < B->top;
+            }
+        }
+        if (keep && found)
+            gutters.AddTail(w);
+    }
+    CEDOCObList ordered(10);
+    SortByHeight(gutters, ordered);
+
+    bool split = false;
+    for (ListPosition p = ordered.GetHeadPosition(); p && !split;) {
+        const CEDOCConstruct* w = static_cast<const CEDOCConstruct*>(ordered.GetNextValue(p));
+        const bool reachesTop = top <= w->top;
+        if (reachesTop && w->bottom <= bottom) {
+            SplitAtX(w->left);
+            split = true;
+            continue;
+        }
+        float lo = reachesTop ? w->bottom : bottom;
+        float hi = reachesTop ? top : w->top;
+        auto lowerHi = [&] {
+            for (ListPosition s = segments.GetHeadPosition(); s;) {
+                const CEDOCConstruct* S = AsRect(segments.GetNextValue(s));
+                if (S->top > lo && S->bottom < hi && S->bottom >= lo)
+                    hi = S->bottom;
+            }
+        };
+        auto raiseLo = [&] {
+            for (ListPosition s = segments.GetHeadPosition(); s;) {
+                const CEDOCConstruct* S = AsRect(segments.GetNextValue(s));
+                if (S->top > lo && S->bottom < hi && S->top <= hi)
+                    lo = S->top;
+            }
+        };
+        if (reachesTop) {
+            lowerHi();
+            raiseLo();
+            if (bottom < lo && lo < top) {
+                SplitAtY(lo, page);
+                split = true;
+            }
+        } else {
+            raiseLo();
+            lowerHi();
+            if (bottom < hi && hi < top) {
+                SplitAtY(hi, page);
+                split = true;
+            }
+        }
+    }
+    while (!white.IsEmpty())
+        delete white.RemoveHead();
+    return split;
+}
+
+void BSubpage::SplitLeavesAtGutters(CEDOCPage& page)
+{
+    if (children.IsEmpty())
+        SplitLeafAtGutter(page);
+    for (ListPosition p = children.GetHeadPosition(); p;)
+        AsSubpage(children.GetNextValue(p))->SplitLeavesAtGutters(page);
+}
+
+void BSubpage::AlignRowsAcrossColumns(CEDOCPage& page)
+{
+    for (;;) {
+        for (ListPosition p = children.GetHeadPosition(); p;)
+            AsSubpage(children.GetNextValue(p))->AlignRowsAcrossColumns(page);
+        if (children.IsEmpty())
+            return;
+        Normalize(false);
+        if (GetCutDirection() == 1)
+            return;
+        BSubpage* stacked = nullptr;
+        for (ListPosition p = children.GetHeadPosition(); p && !stacked;) {
+            BSubpage* child = AsSubpage(children.GetNextValue(p));
+            if (child->GetCutDirection() == 1 && child->children.GetCount() > 1)
+                stacked = child;
+        }
+        if (!stacked)
+            return;
+        ListPosition second = stacked->children.GetHeadPosition();
+        float hi = AsSubpage(stacked->children.GetNext(second))->bottom;
+        float lo = AsSubpage(stacked->children.GetAtValue(second))->top;
+        CEDOCObList segments(10);
+        CollectTextSegments(segments);
+        CollectStructureSegments(segments);
+        for (ListPosition p = segments.GetHeadPosition(); p;) {
+            const CEDOCConstruct* s = AsRect(segments.GetNextValue(p));
+            if (lo <= s->bottom && s->bottom < hi)
+                hi = s->bottom;
+            if (lo < s->top && s->top <= hi)
+                lo = s->top;
+        }
+        BSubpage* above = TakeContent();
+        BSubpage* below = above->SplitOffBelow(lo, page);
+        for (BSubpage* part : {above, below}) {
+            if (IsZeroRect(*part))
+                delete part;
+            else
+                children.AddTail(part);
+        }
+        if (children.GetCount() <= 1)
+            return;
+    }
+}

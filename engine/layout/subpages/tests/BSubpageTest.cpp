@@ -1,0 +1,207 @@
+#include "engine/layout/subpages/BSubpage.h"
+
+#include "engine/layout/segments/BTextSegment.h"
+#include "engine/layout/segments/PageAnalysisRecord.h"
+#include "engine/layout/tests/kit/GridPage.h"
+#include "engine/layout/tests/kit/ModelFactory.h"
+#include "engine/layout/tests/kit/SubpagePrinter.h"
+#include "engine/page/model/CEDOCPage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using layout_test::GridPage;
+using layout_test::ModelFactory;
+using layout_test::PrintSubpages;
+
+// The text segments of a grid page: each run of phrases on one row no more than a cell apart
+// is one segment (a text line).
+void LineSegments(PageAnalysisRecord& record, const GridPage& grid, CEDOCObList& out)
+{
+    BTextSegment* current = nullptr;
+    for (ListPosition p = grid.phrases.GetHeadPosition(); p;) {
+        auto* phrase = static_cast<CEDOCConstruct*>(grid.phrases.GetNextValue(p));
+        if (current && current->bottom == phrase->bottom && phrase->left - current->right <= grid.cellWidth + 0.01f) {
+            current->AddPhrase(phrase);
+            current->UnionWith(*phrase);
+            continue;
+        }
+        current = new BTextSegment(record, phrase->left, phrase->right, phrase->top, phrase->bottom);
+        current->AddPhrase(phrase);
+        out.AddTail(current);
+    }
+}
+
+BSubpage* Leaf(BSubpage* parent, ModelFactory& factory, PageAnalysisRecord& record, const std::string& text,
+               const CEDOCRect& box)
+{
+    auto* leaf = new BSubpage(parent);
+    leaf->CEDOCRect::operator=(box);
+    auto* segment = new BTextSegment(record, box.left, box.right, box.top, box.bottom);
+    segment->AddPhrase(factory.PhraseIn(std::u16string(text.begin(), text.end()), box));
+    leaf->textSegments.AddTail(segment);
+    return leaf;
+}
+
+struct Tree {
+    ModelFactory factory;
+    PageAnalysisRecord record;
+    BSubpage root;
+    ~Tree() { root.ReleaseSegments(); }
+};
+
+TEST(BSubpage, PrintsAndCollectsInReadingOrder)
+{
+    Tree tree;
+    tree.root.CEDOCRect::operator=(CEDOCRect(0, 100, 100, 0));
+    tree.root.children.AddTail(Leaf(&tree.root, tree.factory, tree.record, "Title", {10, 95, 90, 85}));
+    auto* columns = new BSubpage(&tree.root);
+    columns->CEDOCRect::operator=(CEDOCRect(10, 80, 90, 10));
+    columns->children.AddTail(Leaf(columns, tree.factory, tree.record, "left", {10, 80, 45, 10}));
+    columns->children.AddTail(Leaf(columns, tree.factory, tree.record, "right", {55, 80, 90, 10}));
+    tree.root.children.AddTail(columns);
+    EXPECT_EQ(PrintSubpages(tree.root), "(rows (leaf \"Title\") (cols (leaf \"left\") (leaf \"right\")))");
+    CEDOCObList objects(10);
+    tree.root.CollectObjects(objects);
+    EXPECT_EQ(objects.GetCount(), 3);
+}
+
+TEST(BSubpage, CutDirection)
+{
+    struct Case {
+        const char* name;
+        std::vector<CEDOCRect> children;
+        int expected;
+    };
+    const Case cases[] = {
+        {"no children", {}, 0},
+        {"one child", {{0, 10, 10, 0}}, 1},
+        {"stacked", {{0, 20, 10, 10}, {0, 10, 10, 0}}, 1},
+        {"side by side", {{0, 10, 10, 0}, {20, 10, 30, 0}}, 0},
+        {"overlapping more vertically than horizontally", {{0, 20, 10, 10}, {8, 15, 30, 0}}, 0},
+        {"overlapping both ways alike", {{0, 20, 10, 10}, {5, 15, 30, 0}}, 1},
+        {"touching", {{0, 20, 10, 10}, {20, 10, 30, 0}}, 1},
+        {"overlapping less vertically than horizontally", {{0, 20, 10, 10}, {2, 11, 30, 0}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BSubpage node;
+        for (const CEDOCRect& r : c.children) {
+            auto* child = new BSubpage(&node);
+            child->CEDOCRect::operator=(r);
+            node.children.AddTail(child);
+        }
+        EXPECT_EQ(node.GetCutDirection(), c.expected);
+    }
+}
+
+TEST(BSubpage, Normalize)
+{
+    Tree tree;
+    // A stack of: a fixed header, two plain leaves, and a nested stack of two leaves.
+    auto* header = Leaf(&tree.root, tree.factory, tree.record, "Header", {0, 100, 100, 95});
+    header->fixed = true;
+    tree.root.children.AddTail(header);
+    tree.root.children.AddTail(Leaf(&tree.root, tree.factory, tree.record, "a", {10, 90, 60, 80}));
+    tree.root.children.AddTail(Leaf(&tree.root, tree.factory, tree.record, "b", {5, 80, 50, 70}));
+    auto* nested = new BSubpage(&tree.root);
+    nested->CEDOCRect::operator=(CEDOCRect(0, 60, 100, 20));
+    nested->children.AddTail(Leaf(nested, tree.factory, tree.record, "c", {0, 60, 100, 50}));
+    nested->children.AddTail(Leaf(nested, tree.factory, tree.record, "d", {0, 40, 100, 20}));
+    tree.root.children.AddTail(nested);
+    tree.root.Normalize(true);
+    tree.root.SetParents();
+    // The nested stack dissolves into the root's; the plain leaves merge; the header stays.
+    EXPECT_EQ(PrintSubpages(tree.root), "(rows (leaf \"Header\") (leaf \"a b c d\"))");
+    const auto* merged = static_cast<BSubpage*>(tree.root.children.GetTail());
+    EXPECT_EQ(merged->left, 0);
+    EXPECT_EQ(merged->right, 100);
+    EXPECT_EQ(merged->top, 90);
+    EXPECT_EQ(merged->bottom, 20);
+    EXPECT_EQ(merged->parent, &tree.root);
+
+    // A node with one child takes over its content.
+    BSubpage single;
+    single.children.AddTail(Leaf(&single, tree.factory, tree.record, "only", {0, 10, 10, 0}));
+    EXPECT_EQ(single.GetCutDirection(), 1);
+    single.Normalize(true);
+    EXPECT_TRUE(single.children.IsEmpty());
+    EXPECT_EQ(single.textSegments.GetCount(), 1);
+    single.ReleaseSegments();
+}
+
+TEST(BSubpage, DistributeObjects)
+{
+    struct Case {
+        const char* name;
+        CEDOCRect object;
+        CEDOCRect band;
+        int leaf; // -1 none
+    };
+    const Case cases[] = {
+        {"wholly in the left leaf", {10, 50, 20, 40}, {0, 100, 100, 0}, 0},
+        {"in the gutter, mostly right", {46, 50, 60, 40}, {0, 100, 100, 0}, 1},
+        {"across the left leaf's edge: outside the right leaf's band", {44, 50, 60, 40}, {0, 100, 100, 0}, -1},
+        {"a third in the left leaf", {10, 5, 20, -10}, {0, 100, 100, -100}, 0},
+        {"exactly a quarter in the left leaf", {10, 5, 20, -15}, {0, 100, 100, -100}, -1},
+        {"poking out of the band", {10, 50, 20, 40}, {12, 100, 100, 0}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BSubpage node;
+        auto* left = new BSubpage(&node);
+        left->CEDOCRect::operator=(CEDOCRect(0, 100, 45, 0));
+        auto* right = new BSubpage(&node);
+        right->CEDOCRect::operator=(CEDOCRect(50, 100, 100, 0));
+        node.children.AddTail(left);
+        node.children.AddTail(right);
+        CEDOCConstruct object(c.object, 0);
+        CEDOCObList objects(10);
+        objects.AddTail(&object);
+        EXPECT_EQ(node.DistributeObjects(objects, c.band), 0);
+        EXPECT_EQ(left->assignedObjects.GetCount(), c.leaf == 0 ? 1 : 0);
+        EXPECT_EQ(right->assignedObjects.GetCount(), c.leaf == 1 ? 1 : 0);
+        EXPECT_EQ(objects.GetCount(), c.leaf < 0 ? 1 : 0);
+        CEDOCObList back(10);
+        node.CollectAssignedObjects(back);
+        EXPECT_EQ(back.GetCount(), c.leaf < 0 ? 0 : 1);
+    }
+}
+
+TEST(BSubpage, RefineByGuttersOnGridPages)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"two columns",
+         {"aaa bbb    ccc ddd", "eee fff    ggg hhh", "iii jjj    kkk lll"},
+         "(cols (leaf \"aaa bbb eee fff iii jjj\") (leaf \"ccc ddd ggg hhh kkk lll\"))"},
+        {"a caption over a block of two columns",
+         {"   Caption text   ", "", "aaa bbb    ccc ddd", "eee fff    ggg hhh"},
+         "(rows (leaf \"Caption text\") (cols (leaf \"aaa bbb eee fff\") (leaf \"ccc ddd ggg hhh\")))"},
+        {"a bullet column beside its items",
+         {"*   first item", "*   next items", "*   last items"},
+         "(cols (leaf \"* * *\") (leaf \"first item next items last items\"))"},
+        {"one column stays a leaf", {"aaa bbb", "ccc ddd"}, "(leaf \"aaa bbb ccc ddd\")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tree tree;
+        GridPage grid(tree.factory, c.rows);
+        LineSegments(tree.record, grid, tree.root.textSegments);
+        tree.root.RecomputeBounds();
+        CEDOCPage page;
+        tree.root.RefineByGutters(page);
+        tree.root.Normalize(true);
+        EXPECT_EQ(PrintSubpages(tree.root), c.expected);
+    }
+}
+
+} // namespace

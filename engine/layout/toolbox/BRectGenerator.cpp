@@ -1,0 +1,350 @@
+#include "engine/layout/toolbox/BRectGenerator.h"
+
+#include "engine/layout/toolbox/LayoutGeometry.h"
+#include "engine/layout/toolbox/LayoutObjects.h"
+
+#include <vector>
+
+namespace {
+
+bool HasNeighbour(const CEDOCNode& node, int index)
+{
+    CEDOCObList list(10);
+    node.GetNeighbours(index, list);
+    return list.GetCount() > 0;
+}
+
+// Whether o's near edge lies within the pivot's extent along the split direction and their
+// spans across overlap: the test for linking o as the pivot's neighbour on side `side`.
+bool FacesPivot(const CEDOCConstruct& pivot, const CEDOCConstruct& o, int side)
+{
+    switch (side) {
+    case 0:
+        return pivot.left <= o.left && o.left <= pivot.right && ProjectionsOverlap(pivot, o, true, 0.5f);
+    case 1:
+        return pivot.left <= o.right && o.right <= pivot.right && ProjectionsOverlap(pivot, o, true, 0.5f);
+    case 2:
+        return pivot.bottom <= o.top && o.top <= pivot.top && ProjectionsOverlap(pivot, o, false, -1.0f);
+    case 3:
+        return pivot.bottom <= o.bottom && o.bottom <= pivot.top && ProjectionsOverlap(pivot, o, false, -1.0f);
+    default:
+        return false;
+    }
+}
+
+int OppositeSide(int side)
+{
+    return side ^ 1;
+}
+
+} // namespace
+
+CEDOCConstruct* BRectSegment::PickPivot() const
+{
+    if (obstacles.GetCount() == 0)
+        return nullptr;
+    const float cl = 0.55f * left + 0.45f * right;
+    const float cr = 0.45f * left + 0.55f * right;
+    const float ct = 0.55f * top + 0.45f * bottom;
+    const float cb = 0.45f * top + 0.55f * bottom;
+    for (ListPosition p = obstacles.GetHeadPosition(); p;) {
+        CEDOCConstruct* o = AsConstruct(obstacles.GetNextValue(p));
+        const float w = std::min(o->right, cr) - std::max(o->left, cl);
+        const float h = std::min(o->top, ct) - std::max(o->bottom, cb);
+        if (w > 0 && h > 0 && w * h > 0.0f * RectArea(*o))
+            return o;
+    }
+    CEDOCConstruct* best = nullptr;
+    float bestDistance = 0;
+    const float cx = left + right;
+    const float cy = top + bottom;
+    for (ListPosition p = obstacles.GetHeadPosition(); p;) {
+        CEDOCConstruct* o = AsConstruct(obstacles.GetNextValue(p));
+        const float dx = (o->left + o->right) - cx;
+        const float dy = (o->top + o->bottom) - cy;
+        const float distance = dx * dx + dy * dy;
+        if (!best || distance < bestDistance) {
+            best = o;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+bool BRectSegment::InitChild(BRectSegment& parent, float x, int side, CEDOCConstruct& pivot)
+{
+    if (side < 0 || side > 3)
+        return false;
+    CEDOCRect::operator=(parent);
+    SetRectSide(*this, side, x);
+    const int pivotList = SideToNeighbourList(side);
+    const int facingList = SideToOppositeNeighbourList(side);
+    bool needNeighbour = !HasNeighbour(pivot, pivotList);
+    const bool across = side == 0 || side == 1; // spans across the split are vertical
+    CEDOCObList* border = GetBorderList(side);
+    for (ListPosition p = parent.obstacles.GetHeadPosition(); p;) {
+        CEDOCConstruct* o = AsConstruct(parent.obstacles.GetNextValue(p));
+        if (!RectIntersects(*this, o->left, o->right, o->top, o->bottom)) {
+            if (GetOppositeRectSide(*o, side) == GetRectSide(*this, side) && ProjectionsOverlap(*o, *this, across, -1.0f))
+                border->AddTail(o);
+            continue;
+        }
+        obstacles.AddTail(o);
+        if (needNeighbour && FacesPivot(pivot, *o, side) && !HasNeighbour(*o, facingList)) {
+            o->AddNeighbour(facingList, &pivot);
+            pivot.AddNeighbour(pivotList, o);
+            needNeighbour = false;
+        }
+    }
+    // The borders across the split keep what still faces the narrowed child.
+    const int crossSides[2] = {across ? 2 : 1, across ? 3 : 0};
+    for (int cross : crossSides) {
+        CEDOCObList* from = parent.GetBorderList(cross);
+        CEDOCObList* to = GetBorderList(cross);
+        for (ListPosition p = from->GetHeadPosition(); p;) {
+            CEDOCConstruct* o = AsConstruct(from->GetNextValue(p));
+            if (ProjectionsOverlap(*o, *this, !across, -1.0f))
+                to->AddTail(o);
+        }
+    }
+    GetBorderList(OppositeSide(side))->AddTailList(*parent.GetBorderList(OppositeSide(side)));
+    return true;
+}
+
+bool BRectSegment::HasBorder(int side) const
+{
+    const CEDOCObList* lists[] = {&leftBorder, &rightBorder, &topBorder, &bottomBorder};
+    return side >= 0 && side < 4 && lists[side]->GetCount() > 0;
+}
+
+void BRectSegment::AddObstacles(const CEDOCObList& list)
+{
+    obstacles.AddTailList(list);
+}
+
+CEDOCObList* BRectSegment::GetBorderList(int side)
+{
+    switch (side) {
+    case 0:
+        return &leftBorder;
+    case 1:
+        return &rightBorder;
+    case 2:
+        return &topBorder;
+    case 3:
+        return &bottomBorder;
+    default:
+        return nullptr;
+    }
+}
+
+CEDOCObList* BRectSegment::GetOppositeBorderList(int side)
+{
+    return side >= 0 && side < 4 ? GetBorderList(OppositeSide(side)) : nullptr;
+}
+
+CEDOCObList* BRectSegment::GetCrossBorderList(int side, bool flag)
+{
+    if (side == 0 || side == 1)
+        return flag ? &topBorder : &bottomBorder;
+    if (side == 2 || side == 3)
+        return flag ? &rightBorder : &leftBorder;
+    return nullptr;
+}
+
+BRectGenerator::~BRectGenerator()
+{
+    ClearDone();
+}
+
+void BRectGenerator::ClearDone()
+{
+    TrimDone(0);
+}
+
+void BRectGenerator::TrimDone(int length)
+{
+    while (done_.GetCount() > length)
+        delete done_.RemoveTail();
+}
+
+bool BRectGenerator::GenerateWhiteRects(const CEDOCObList* obstacles, CEDOCObList* out, const CEDOCRect* region)
+{
+    if (!obstacles || !out || !region)
+        return false;
+    region_ = *region;
+    if (BRectSegment* root = CreateRootSegment(*obstacles, region_))
+        Split(root, out);
+    if (obstacles->GetCount() == 0 && region->Width() * region->Height() > 0) {
+        auto* whole = new CEDOCConstruct();
+        whole->CEDOCRect::operator=(*region);
+        out->AddTail(whole);
+    }
+    ClearDone();
+    return true;
+}
+
+bool BRectGenerator::GenerateStrips(const CEDOCObList* obstacles, CEDOCObList* out, const CEDOCRect* region, int flag)
+{
+    if (!obstacles || !out || !region)
+        return false;
+    region_ = *region;
+    if (BRectSegment* root = CreateRootSegment(*obstacles, region_))
+        SplitStrips(root, out, flag & 0xff);
+    ClearDone();
+    return true;
+}
+
+BRectSegment* BRectGenerator::CreateRootSegment(const CEDOCObList& obstacles, const CEDOCRect& region) const
+{
+    if (obstacles.GetCount() == 0)
+        return nullptr;
+    auto* root = new BRectSegment();
+    root->CEDOCRect::operator=(region);
+    root->AddObstacles(obstacles);
+    return root;
+}
+
+BRectSegment* BRectGenerator::MakeChild(BRectSegment& parent, float x, int side, CEDOCConstruct& pivot) const
+{
+    auto* child = new BRectSegment();
+    if (!child->InitChild(parent, x, side, pivot) || !((child->top - child->bottom) * (child->right - child->left) > 0)) {
+        delete child;
+        return nullptr;
+    }
+    return child;
+}
+
+bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips, int flag)
+{
+    // One frame per segment being searched: its pivot, the done-list length on entry and the
+    // next side to try. Children are made only when their turn comes, since the neighbour
+    // links and done list that an earlier child's search leaves behind shape the later ones.
+    struct Frame {
+        BRectSegment* segment;
+        CEDOCConstruct* pivot;
+        int doneLength;
+        int nextSide;
+        int lastSide;
+    };
+    std::vector<Frame> stack;
+    auto enter = [&](BRectSegment* s) {
+        CEDOCConstruct* pivot = s->PickPivot();
+        if (!pivot || IsInsideDone(*s)) {
+            delete s;
+            return false;
+        }
+        int first = 0;
+        int last = 3;
+        if (strips) {
+            const bool rows = (flag & 0xff) != 0;
+            first = rows ? 2 : 0;
+            last = rows ? 3 : 1;
+            const bool spans = rows ? (s->left <= region_.left && s->right >= region_.right)
+                                    : (s->top >= region_.top && s->bottom <= region_.bottom);
+            if (!out || !spans)
+                first = last + 1;
+        }
+        stack.push_back({s, pivot, done_.GetCount(), first, last});
+        return true;
+    };
+    if (!segment)
+        return false;
+    const bool entered = enter(segment);
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.nextSide > frame.lastSide) {
+            TrimDone(frame.doneLength);
+            done_.AddTail(frame.segment);
+            stack.pop_back();
+            continue;
+        }
+        const int side = frame.nextSide++;
+        BRectSegment* child = MakeChild(*frame.segment, GetOppositeRectSide(*frame.pivot, side), side, *frame.pivot);
+        if (!child)
+            continue;
+        if (child->GetObstacleCount() > 0) {
+            enter(child); // may reallocate the stack: `frame` is not used after this
+            continue;
+        }
+        bool offer = out != nullptr;
+        if (strips) {
+            switch (side) {
+            case 0:
+                offer = offer && region_.right > child->right;
+                break;
+            case 1:
+                offer = offer && region_.left < child->left;
+                break;
+            case 2:
+                offer = offer && region_.bottom < child->bottom;
+                break;
+            default:
+                offer = offer && region_.top > child->top;
+                break;
+            }
+        }
+        if (offer)
+            InsertByArea(*child, *out);
+        delete child;
+    }
+    return entered;
+}
+
+bool BRectGenerator::IsBounded(const BRectSegment& segment) const
+{
+    if (!segment.HasBorder(3) && region_.bottom < segment.bottom)
+        return false;
+    if (!segment.HasBorder(2) && region_.top > segment.top)
+        return false;
+    if (!segment.HasBorder(1) && region_.right > segment.right)
+        return false;
+    if (!segment.HasBorder(0) && region_.left < segment.left)
+        return false;
+    return true;
+}
+
+bool BRectGenerator::IsInsideDone(const BRectSegment& segment) const
+{
+    for (ListPosition p = done_.GetHeadPosition(); p;)
+        if (IsRectInside(segment, *AsConstruct(done_.GetNextValue(p))))
+            return true;
+    return false;
+}
+
+namespace {
+
+// A result carries the obstacles on its borders in its neighbour lists (left 4, right 1,
+// top 0, bottom 3), for the pairing and gap tests that follow.
+CEDOCConstruct* MakeResult(const BRectSegment& segment)
+{
+    auto* result = new CEDOCConstruct();
+    result->CEDOCRect::operator=(segment);
+    result->AddNeighbours(4, segment.leftBorder);
+    result->AddNeighbours(1, segment.rightBorder);
+    result->AddNeighbours(0, segment.topBorder);
+    result->AddNeighbours(3, segment.bottomBorder);
+    return result;
+}
+
+} // namespace
+
+bool BRectGenerator::InsertByArea(const BRectSegment& segment, CEDOCObList& out) const
+{
+    if (!IsBounded(segment) || !(RectArea(segment) > 0))
+        return true;
+    const float area = RectArea(segment);
+    for (ListPosition p = out.GetHeadPosition(); p;) {
+        ListPosition at = p;
+        const CEDOCConstruct* element = AsConstruct(out.GetNextValue(p));
+        if (element->left == segment.left && element->top == segment.top && element->right == segment.right &&
+            element->bottom == segment.bottom)
+            return true;
+        if (RectArea(*element) > area) {
+            out.InsertBefore(at, MakeResult(segment));
+            return true;
+        }
+    }
+    out.AddTail(MakeResult(segment));
+    return true;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The empty space of a page region: every maximal white rectangle around a list of obstacles
+// (each side touching an obstacle or the region's edge), or only the white strips that cross
+// the whole region. The search splits the free space around a pivot obstacle near its middle
+// until a part holds no obstacle; as a side effect it links touching obstacles through their
+// neighbour lists (0 above, 1 right, 3 below, 4 left). Results are new type-0 constructs the
+// caller owns, smallest area first. The search keeps its own work stack, so its depth is not
+// bounded by the thread's stack. Throws only on allocation failure.
+#include "engine/page/model/CEDOCConstruct.h"
+#include "engine/page/model/CEDOCObList.h"
+#include "engine/page/model/CEDOCRect.h"
+
+// One part of the free space under examination, with the obstacles on its four borders
+// (side codes 0 left, 1 right, 2 top, 3 bottom) and those inside it. Lists borrow.
+class BRectSegment : public CEDOCConstruct {
+public:
+    BRectSegment() = default;
+    ~BRectSegment() override = default;
+    int GetType() const override { return 0; }
+    void Dump(std::ostream&) const override {}
+
+    CEDOCConstruct* PickPivot() const;
+    bool InitChild(BRectSegment& parent, float x, int side, CEDOCConstruct& pivot);
+
+    bool HasBorder(int side) const;
+    void AddObstacles(const CEDOCObList& list);
+    int GetObstacleCount() const { return obstacles.GetCount(); }
+    CEDOCObList* GetBorderList(int side);
+    CEDOCObList* GetOppositeBorderList(int side);
+    CEDOCObList* GetCrossBorderList(int side, bool flag);
+
+    CEDOCObList leftBorder{10};
+    CEDOCObList rightBorder{10};
+    CEDOCObList topBorder{10};
+    CEDOCObList bottomBorder{10};
+    CEDOCObList obstacles{10};
+};
+
+class BRectGenerator {
+public:
+    BRectGenerator() = default;
+    BRectGenerator(const BRectGenerator&) = delete;
+    BRectGenerator& operator=(const BRectGenerator&) = delete;
+    virtual ~BRectGenerator();
+
+    bool GenerateWhiteRects(const CEDOCObList* obstacles, CEDOCObList* out, const CEDOCRect* region);
+    // Flag 0: full-height strips (gaps left and right of obstacles); 1: full-width strips.
+    bool GenerateStrips(const CEDOCObList* obstacles, CEDOCObList* out, const CEDOCRect* region, int flag);
+
+    BRectSegment* CreateRootSegment(const CEDOCObList& obstacles, const CEDOCRect& region) const;
+    BRectSegment* MakeChild(BRectSegment& parent, float x, int side, CEDOCConstruct& pivot) const;
+    // Full search when strips is false, else the strip search in direction `flag`.
+    bool Split(BRectSegment* segment, CEDOCObList* out, bool strips = false, int flag = 0);
+    bool SplitStrips(BRectSegment* segment, CEDOCObList* out, int flag) { return Split(segment, out, true, flag); }
+    bool IsBounded(const BRectSegment& segment) const;
+    bool IsInsideDone(const BRectSegment& segment) const;
+    bool InsertByArea(const BRectSegment& segment, CEDOCObList& out) const;
+
+private:
+    void ClearDone();
+    void TrimDone(int length);
+
+    CEDOCObList done_{10};
+    CEDOCRect region_;
+};

@@ -1,0 +1,186 @@
+#include "engine/layout/toolbox/BRectGenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Box {
+    float l, t, r, b;
+};
+
+// Obstacles owned by the test, handed to the generator as a borrowing list.
+class Obstacles {
+public:
+    explicit Obstacles(const std::vector<Box>& boxes)
+    {
+        for (const Box& b : boxes) {
+            owned_.push_back(std::make_unique<CEDOCConstruct>(CEDOCRect(b.l, b.t, b.r, b.b), 0));
+            list.AddTail(owned_.back().get());
+        }
+    }
+    CEDOCConstruct& operator[](size_t i) { return *owned_[i]; }
+    CEDOCObList list{10};
+
+private:
+    std::vector<std::unique_ptr<CEDOCConstruct>> owned_;
+};
+
+std::string Take(CEDOCObList& out)
+{
+    std::ostringstream text;
+    while (out.GetCount() > 0) {
+        auto* r = static_cast<CEDOCConstruct*>(out.RemoveHead());
+        text << "[" << r->left << " " << r->top << " " << r->right << " " << r->bottom << "]";
+        delete r;
+    }
+    return text.str();
+}
+
+TEST(BRectGenerator, WhiteRects)
+{
+    struct Case {
+        const char* name;
+        std::vector<Box> obstacles;
+        Box region;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"no obstacles: the region itself", {}, {0, 100, 100, 0}, "[0 100 100 0]"},
+        {"no obstacles, empty region", {}, {0, 100, 0, 0}, ""},
+        {"one obstacle in the middle: four rects, smallest first, right before left",
+         {{40, 70, 60, 50}},
+         {0, 100, 100, 0},
+         "[0 100 100 70][60 100 100 0][0 100 40 0][0 50 100 0]"},
+        {"two columns: the gap between them runs the full height",
+         {{10, 90, 45, 10}, {55, 90, 90, 10}},
+         {0, 100, 100, 0},
+         "[90 100 100 0][45 100 55 0][0 100 10 0][0 10 100 0][0 100 100 90]"},
+        {"a caption over a block",
+         {{30, 95, 70, 90}, {10, 80, 90, 10}},
+         {0, 100, 100, 0},
+         "[0 100 100 95][70 100 100 80][0 100 30 80][90 100 100 0][0 100 10 0][0 10 100 0][0 90 100 80]"},
+        {"an obstacle touching the region's edge leaves no sliver",
+         {{0, 100, 50, 0}},
+         {0, 100, 100, 0},
+         "[50 100 100 0]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Obstacles obstacles(c.obstacles);
+        CEDOCObList out(10);
+        const CEDOCRect region(c.region.l, c.region.t, c.region.r, c.region.b);
+        BRectGenerator generator;
+        ASSERT_TRUE(generator.GenerateWhiteRects(&obstacles.list, &out, &region));
+        EXPECT_EQ(Take(out), c.expected);
+    }
+}
+
+TEST(BRectGenerator, Strips)
+{
+    struct Case {
+        const char* name;
+        std::vector<Box> obstacles;
+        int flag;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"two columns, full-height strips: only the inner gap", {{10, 90, 45, 10}, {55, 90, 90, 10}}, 0, "[45 100 55 0]"},
+        {"two columns, full-width strips: none inside", {{10, 90, 45, 10}, {55, 90, 90, 10}}, 1, ""},
+        {"title over a body, full-width strips", {{20, 95, 80, 85}, {10, 70, 90, 10}}, 1, "[0 85 100 70]"},
+        {"a gap that does not run the whole height", {{10, 90, 45, 50}, {10, 40, 90, 10}}, 0, ""},
+        {"only the high byte of the flag set: full-height", {{10, 90, 45, 10}, {55, 90, 90, 10}}, 0x100, "[45 100 55 0]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Obstacles obstacles(c.obstacles);
+        CEDOCObList out(10);
+        const CEDOCRect region(0, 100, 100, 0);
+        BRectGenerator generator;
+        ASSERT_TRUE(generator.GenerateStrips(&obstacles.list, &out, &region, c.flag));
+        EXPECT_EQ(Take(out), c.expected);
+    }
+}
+
+TEST(BRectGenerator, MissingArgumentsAnswerFalse)
+{
+    CEDOCObList list(10);
+    const CEDOCRect region(0, 10, 10, 0);
+    BRectGenerator generator;
+    EXPECT_FALSE(generator.GenerateWhiteRects(nullptr, &list, &region));
+    EXPECT_FALSE(generator.GenerateWhiteRects(&list, nullptr, &region));
+    EXPECT_FALSE(generator.GenerateStrips(&list, &list, nullptr, 0));
+}
+
+TEST(BRectGenerator, LinksNeighboursOncePerDirection)
+{
+    // A bullet column touching its items: each bullet's right neighbour is its item. Only
+    // touching obstacles are linked.
+    Obstacles obstacles({{10, 90, 20, 84}, {20, 90, 90, 84}, {10, 80, 20, 74}, {20, 80, 90, 74}});
+    CEDOCObList out(10);
+    const CEDOCRect region(0, 100, 100, 0);
+    BRectGenerator generator;
+    ASSERT_TRUE(generator.GenerateWhiteRects(&obstacles.list, &out, &region));
+    Take(out);
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        CEDOCObList right(10);
+        obstacles[2 * row].GetNeighbours(1, right);
+        ASSERT_EQ(right.GetCount(), 1);
+        EXPECT_EQ(right.GetHead(), &obstacles[2 * row + 1]);
+        CEDOCObList left(10);
+        obstacles[2 * row + 1].GetNeighbours(4, left);
+        ASSERT_EQ(left.GetCount(), 1);
+        EXPECT_EQ(left.GetHead(), &obstacles[2 * row]);
+    }
+}
+
+TEST(BRectGenerator, DensePageNeedsNoDeepStack)
+{
+    // A dense table of small numbers: 5,000 obstacles, searched without recursion.
+    std::vector<Box> boxes;
+    for (int row = 0; row < 100; ++row)
+        for (int col = 0; col < 50; ++col)
+            boxes.push_back({10 + col * 11.0f, 790 - row * 7.5f, 18 + col * 11.0f, 784 - row * 7.5f});
+    Obstacles obstacles(boxes);
+    CEDOCObList out(10);
+    const CEDOCRect region(0, 800, 600, 0);
+    BRectGenerator generator;
+    ASSERT_TRUE(generator.GenerateWhiteRects(&obstacles.list, &out, &region));
+    EXPECT_GT(out.GetCount(), 100);
+    Take(out);
+}
+
+} // namespace
+
+namespace {
+
+TEST(BRectGenerator, ResultsCarryTheirBorderObstacles)
+{
+    Obstacles obstacles({{10, 90, 45, 10}, {55, 90, 90, 10}});
+    CEDOCObList out(10);
+    const CEDOCRect region(0, 100, 100, 0);
+    BRectGenerator generator;
+    ASSERT_TRUE(generator.GenerateWhiteRects(&obstacles.list, &out, &region));
+    const CEDOCConstruct* gutter = nullptr;
+    for (ListPosition p = out.GetHeadPosition(); p;) {
+        const auto* r = static_cast<const CEDOCConstruct*>(out.GetNextValue(p));
+        if (r->left == 45 && r->right == 55)
+            gutter = r;
+    }
+    ASSERT_NE(gutter, nullptr);
+    CEDOCObList left(10), right(10);
+    gutter->GetNeighbours(4, left);
+    gutter->GetNeighbours(1, right);
+    ASSERT_EQ(left.GetCount(), 1);
+    ASSERT_EQ(right.GetCount(), 1);
+    EXPECT_EQ(left.GetHead(), &obstacles[0]);
+    EXPECT_EQ(right.GetHead(), &obstacles[1]);
+    Take(out);
+}
+
+} // namespace
