@@ -729,8 +729,8 @@ void BList::PruneLevels()
 
 namespace {
 
-// The lowest bottom and highest top over a line's objects, null separators passed over.
-float LowestBottom(const BHybridLine& line)
+// The lowest bottom or highest top over a line's objects, null separators passed over.
+float OuterEdge(const BHybridLine& line, bool top)
 {
     float value = 0;
     bool any = false;
@@ -738,24 +738,21 @@ float LowestBottom(const BHybridLine& line)
         const CEDOCObject* object = line.objects.GetNextValue(p);
         if (!object)
             continue;
-        value = any ? std::min(value, AsConstruct(object)->bottom) : AsConstruct(object)->bottom;
+        const float edge = top ? AsConstruct(object)->top : AsConstruct(object)->bottom;
+        value = !any ? edge : top ? std::max(value, edge) : std::min(value, edge);
         any = true;
     }
-    return any ? value : line.GetBottom();
+    return any ? value : top ? line.GetTop() : line.GetBottom();
+}
+
+float LowestBottom(const BHybridLine& line)
+{
+    return OuterEdge(line, false);
 }
 
 float HighestTop(const BHybridLine& line)
 {
-    float value = 0;
-    bool any = false;
-    for (ListPosition p = line.objects.GetHeadPosition(); p;) {
-        const CEDOCObject* object = line.objects.GetNextValue(p);
-        if (!object)
-            continue;
-        value = any ? std::max(value, AsConstruct(object)->top) : AsConstruct(object)->top;
-        any = true;
-    }
-    return any ? value : line.GetTop();
+    return OuterEdge(line, true);
 }
 
 } // namespace

@@ -391,6 +391,22 @@ BCell* BCell::GetTopPartner() const
     return c;
 }
 
+BCell* BCell::GetLeftPartner() const
+{
+    auto* c = const_cast<BCell*>(this);
+    while (c->mergedLeft)
+        c = c->mergedLeft;
+    return c;
+}
+
+BCell* BCell::GetBottomPartner() const
+{
+    auto* c = const_cast<BCell*>(this);
+    while (c->mergedBelow)
+        c = c->mergedBelow;
+    return c;
+}
+
 int BCell::GetRowSpan() const
 {
     int span = 1;

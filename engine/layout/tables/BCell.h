@@ -66,6 +66,9 @@ public:
     int GetMergedShading() const;
     void SetMergedShading(int colour);
     BCell* GetTopPartner() const;
+    // Ends of the horizontal and vertical chains this cell sits in.
+    BCell* GetLeftPartner() const;
+    BCell* GetBottomPartner() const;
     // Leftmost, then topmost cell of the merged area.
     BCell* GetRoot() const;
     int GetRowSpan() const;

@@ -15,13 +15,6 @@
 
 namespace {
 
-BCell* FirstOfChain(BCell* cell)
-{
-    while (cell->mergedLeft)
-        cell = cell->mergedLeft;
-    return cell;
-}
-
 bool Touches(const CEDOCRect& a, const CEDOCRect& b)
 {
     return a.left <= b.right && b.left <= a.right && a.bottom <= b.top && b.bottom <= a.top;
@@ -505,7 +498,7 @@ bool BTableGrid::SplitVerticalMerges(BRow* row, BColumn* first, BColumn* last, i
     BCell* end = CellOfColumn(row, last);
     if (!start || !end)
         return false;
-    start = FirstOfChain(start);
+    start = start->GetLeftPartner();
     auto from = std::find(cells.begin(), cells.end(), start);
     auto to = std::find(cells.begin(), cells.end(), end);
     if (from == cells.end() || to == cells.end())
@@ -572,7 +565,7 @@ bool BTableGrid::SplitHorizontalMerges(BColumn* column, BRow* first, BRow* last,
                 return false;
         }
         EmptyChain(q);
-        BCell* leftPart = FirstOfChain(side == 0 ? q->mergedLeft : q);
+        BCell* leftPart = (side == 0 ? q->mergedLeft : q)->GetLeftPartner();
         BCell* rightPart = side == 0 ? q : q->mergedRight;
         for (BCell* v = q; v; v = v->mergedBelow) {
             if (side == 0 && v->mergedLeft) {
@@ -605,7 +598,7 @@ BColumn* BColumn::SplitAt(float x, bool share)
         n->rightBorderColour = r->rightBorderColour;
         n->borders = r->borders & ~BCell::kLeftBorder;
         r->borders &= ~BCell::kRightBorder;
-        const BCell* root = FirstOfChain(r);
+        const BCell* root = r->GetLeftPartner();
         n->leftVotes = root->leftVotes;
         n->rightVotes = root->rightVotes;
         n->centreVotes = root->centreVotes;

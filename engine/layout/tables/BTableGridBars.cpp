@@ -23,20 +23,6 @@ int Darker(int a, int b)
     return IsDarkerShading(a, b) ? a : b;
 }
 
-BCell* FirstOfRowChain(BCell* cell)
-{
-    while (cell->mergedLeft)
-        cell = cell->mergedLeft;
-    return cell;
-}
-
-BCell* LastOfColumnChain(BCell* cell)
-{
-    while (cell->mergedBelow)
-        cell = cell->mergedBelow;
-    return cell;
-}
-
 template <class T>
 std::vector<T*> ListOf(const CEDOCObList& list)
 {
@@ -215,12 +201,12 @@ void BTableGrid::CollectRowBarColours(const std::vector<BRow*>& rows, std::vecto
                 above = false;
             if (r + 1 == rows.size() && !c->mergedBelow && !c->IsBlank() && ContentMiddleY(c) < rows[r]->GetTop())
                 below = false;
-            BCell* first = FirstOfRowChain(c);
+            BCell* first = c->GetLeftPartner();
             const BCell* top = first->GetTopPartner();
             int colour = top->shading;
             if ((top->borders & BCell::kTopBorder) && IsDarkerShading(top->topBorderColour, colour))
                 colour = top->topBorderColour;
-            const BCell* bottom = LastOfColumnChain(first);
+            const BCell* bottom = first->GetBottomPartner();
             if ((bottom->borders & BCell::kBottomBorder) && IsDarkerShading(bottom->bottomBorderColour, colour))
                 colour = bottom->bottomBorderColour;
             current[i] = colour;
@@ -412,7 +398,7 @@ bool BTableGrid::RowMergeCost(const BRow* upper, const BRow* lower, float& cost)
         const std::vector<BCell*>& cells = upperDarker ? down : up;
         const int darker = upperDarker ? su : sd;
         float width = 0;
-        BCell* c = FirstOfRowChain(cells[i]);
+        BCell* c = cells[i]->GetLeftPartner();
         size_t j = std::find(cells.begin(), cells.end(), c) - cells.begin();
         for (; c && j < n; c = c->mergedRight, ++j) {
             if (dominant[j] != darker)
@@ -474,9 +460,9 @@ void BCell::SplitMerge(int side)
     BCell* rightCell = side == 1 ? partner : this;
     const float x = side == 1 ? column->GetRight() : column->GetLeft();
     CEDOCObList content;
-    FirstOfRowChain(leftCell)->GetTopPartner()->CollectMergedObjects(content, true, true, true, true);
+    leftCell->GetLeftPartner()->GetTopPartner()->CollectMergedObjects(content, true, true, true, true);
     // Take them out of every cell of the merged area.
-    for (BCell* r = FirstOfRowChain(leftCell)->GetTopPartner(); r; r = r->mergedBelow)
+    for (BCell* r = leftCell->GetLeftPartner()->GetTopPartner(); r; r = r->mergedBelow)
         for (BCell* c = r; c; c = c->mergedRight)
             c->objects.RemoveAll();
     // Cut level by level along both vertical chains.
@@ -484,7 +470,7 @@ void BCell::SplitMerge(int side)
         a->mergedRight = b->mergedLeft = nullptr;
     for (BCell *a = leftCell->mergedAbove, *b = rightCell->mergedAbove; a && b; a = a->mergedAbove, b = b->mergedAbove)
         a->mergedRight = b->mergedLeft = nullptr;
-    BCell* leftRoot = FirstOfRowChain(leftCell)->GetTopPartner();
+    BCell* leftRoot = leftCell->GetLeftPartner()->GetTopPartner();
     BCell* rightRoot = rightCell->GetTopPartner();
     for (ListPosition p = content.GetHeadPosition(); p;) {
         auto* object = static_cast<CEDOCConstruct*>(content.GetNextValue(p));

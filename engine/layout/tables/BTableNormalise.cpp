@@ -15,21 +15,6 @@
 
 namespace {
 
-
-BCell* FirstOfChain(BCell* cell)
-{
-    while (cell->mergedLeft)
-        cell = cell->mergedLeft;
-    return cell;
-}
-
-BCell* LastOfColumnChain(BCell* cell)
-{
-    while (cell->mergedBelow)
-        cell = cell->mergedBelow;
-    return cell;
-}
-
 BRow* RowAt(const CEDOCObList& rows, ListPosition position)
 {
     return position ? static_cast<BRow*>(rows.GetAtValue(position)) : nullptr;
@@ -85,11 +70,11 @@ bool BordersCompatible(const std::vector<BCell*>& own, const std::vector<BCell*>
             continue;
         if ((towardsLeft ? c : o)->mergedAbove)
             continue;
-        BCell* a = towardsLeft ? c : FirstOfChain(c);
-        BCell* b = towardsLeft ? FirstOfChain(o) : o;
+        BCell* a = towardsLeft ? c : c->GetLeftPartner();
+        BCell* b = towardsLeft ? o->GetLeftPartner() : o;
         if (!TopBordersAgree(a, b))
             return false;
-        if (!BottomBordersAgree(LastOfColumnChain(a), LastOfColumnChain(b)))
+        if (!BottomBordersAgree(a->GetBottomPartner(), b->GetBottomPartner()))
             return false;
     }
     return true;
@@ -348,7 +333,7 @@ void BTable::MergeContinuationRows(RowMergeTest test, void* argument, bool askLa
             if (objects.IsEmpty())
                 continue;
             const BRow* topRow = c->GetTopPartner()->GetRow();
-            const BRow* bottomRow = LastOfColumnChain(c)->GetRow();
+            const BRow* bottomRow = c->GetBottomPartner()->GetRow();
             if (!topRow || !bottomRow)
                 continue;
             const float spanTop = topRow->GetTop();
@@ -501,7 +486,7 @@ void BTable::LimitCellsPerRow()
             if (a->mergedRight || b->mergedLeft || a->mergedAbove || a->mergedBelow || b->mergedAbove ||
                 b->mergedBelow || (a->borders & BCell::kRightBorder) || (b->borders & BCell::kLeftBorder))
                 continue;
-            BCell* d = FirstOfChain(a);
+            BCell* d = a->GetLeftPartner();
             if (d->GetObjectCount(false) > 0 && b->GetObjectCount(false) > 0)
                 continue;
             constexpr int kTopBottom = BCell::kTopBorder | BCell::kBottomBorder;

@@ -3,7 +3,6 @@
 #include "engine/layout/graphics/VectorGraphics.h"
 #include "engine/layout/tests/kit/CorpusPages.h"
 #include "engine/page/model/CEDOCPage.h"
-#include "engine/reader/CosInterface.h"
 #include "testsupport/CorpusFiles.h"
 
 #include <cmath>
@@ -12,8 +11,7 @@
 
 namespace {
 
-using layout_test::ExtractCorpusPage;
-using layout_test::OpenCorpusDocument;
+using layout_test::ForEachCorpusPage;
 
 class GraphicsCorpus : public testing::TestWithParam<std::string> {};
 
@@ -21,22 +19,16 @@ TEST_P(GraphicsCorpus, EveryPageIsCleaned)
 {
     if (GetParam().empty())
         GTEST_SKIP() << "no corpus folder";
-    CosDocRef doc = OpenCorpusDocument(GetParam());
-    const int count = CosDocGetPageCount(doc);
-    for (int i = 0; i < count; ++i) {
-        SCOPED_TRACE("page " + std::to_string(i + 1));
-        auto extracted = ExtractCorpusPage(doc, i);
-        ASSERT_NE(extracted->page, nullptr);
-        AnalyzeVectorGraphics(*extracted->page);
-        const CEDOCObList& paths = extracted->page->paths;
-        for (auto pos = paths.GetHeadPosition(); pos;) {
-            const auto* p = static_cast<const CEDOCPath*>(paths.GetNext(pos));
+    ForEachCorpusPage(GetParam(), [](CEDOCPage& page) {
+        AnalyzeVectorGraphics(page);
+        for (auto pos = page.paths.GetHeadPosition(); pos;) {
+            const auto* p = static_cast<const CEDOCPath*>(page.paths.GetNext(pos));
             EXPECT_NE(p->paintFlags & ~(CEDOCPath::kClipNonZero | CEDOCPath::kClipEvenOdd), 0);
             if (p->kind == CEDOCPath::kStraightLine && !p->subPaths) {
                 EXPECT_TRUE(std::isfinite(p->x1 + p->y1 + p->x2 + p->y2));
             }
         }
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, GraphicsCorpus, testing::ValuesIn(testsupport::OpenableCorpusFiles()),

@@ -21,6 +21,7 @@ namespace {
 
 using layout_test::BuildPageLines;
 using layout_test::ExtractCorpusPage;
+using layout_test::ForEachCorpusPage;
 using layout_test::OpenCorpusDocument;
 using layout_test::PrintLine;
 
@@ -30,14 +31,9 @@ TEST_P(LinesCorpus, EveryPageBuildsItsLines)
 {
     if (GetParam().empty())
         GTEST_SKIP() << "no corpus folder";
-    CosDocRef doc = OpenCorpusDocument(GetParam());
-    const int count = CosDocGetPageCount(doc);
-    for (int i = 0; i < count; ++i) {
-        SCOPED_TRACE("page " + std::to_string(i + 1));
-        auto extracted = ExtractCorpusPage(doc, i);
-        ASSERT_NE(extracted->page, nullptr);
+    ForEachCorpusPage(GetParam(), [](CEDOCPage& page) {
         BHybridLineList lines(true);
-        BuildPageLines(*extracted->page, lines);
+        BuildPageLines(page, lines);
         std::set<const CEDOCObject*> seen;
         for (ListPosition p = lines.GetHeadPosition(); p;) {
             const auto* line = static_cast<const BHybridLine*>(lines.GetNextValue(p));
@@ -46,8 +42,8 @@ TEST_P(LinesCorpus, EveryPageBuildsItsLines)
                 for (ListPosition q = list->GetHeadPosition(); q;)
                     EXPECT_TRUE(seen.insert(list->GetNextValue(q)).second) << "an object in two lines";
         }
-        EXPECT_LE(lines.GetCount(), extracted->page->phrases.GetCount());
-    }
+        EXPECT_LE(lines.GetCount(), page.phrases.GetCount());
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, LinesCorpus, testing::ValuesIn(testsupport::OpenableCorpusFiles()),

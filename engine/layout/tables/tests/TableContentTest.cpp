@@ -16,14 +16,6 @@ using namespace layout_test;
 
 namespace {
 
-std::vector<float> Edges(size_t columns)
-{
-    std::vector<float> edges;
-    for (size_t i = 0; i <= columns; ++i)
-        edges.push_back(80.0f * static_cast<float>(i));
-    return edges;
-}
-
 TEST(TableContent, NumericLayout)
 {
     struct Case {
@@ -41,7 +33,7 @@ TEST(TableContent, NumericLayout)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ModelFactory f;
-        TableBuilder b(f, Edges(c.rows[0].size()), std::vector<float>(c.rows.size(), 20));
+        TableBuilder b(f, ColumnEdges(c.rows[0].size()), std::vector<float>(c.rows.size(), 20));
         b.Texts(c.rows);
         EXPECT_EQ(b.Table().DetectNumericLayout(), c.numeric);
     }
@@ -58,12 +50,12 @@ TEST(TableContent, NumericRowsAndColumns)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cells[0] + "|" + c.cells[1]);
         ModelFactory f;
-        TableBuilder b(f, Edges(c.cells.size()), {20});
+        TableBuilder b(f, ColumnEdges(c.cells.size()), {20});
         b.Texts({c.cells});
         EXPECT_EQ(b.Row(0)->IsNumeric(), c.row);
     }
     ModelFactory f;
-    TableBuilder b(f, Edges(1), {20, 20, 20});
+    TableBuilder b(f, ColumnEdges(1), {20, 20, 20});
     b.Texts({{"Total"}, {"12"}, {"1,200"}});
     EXPECT_TRUE(b.Column(0)->IsNumeric());
     b.Text(2, 0, "and more words");
@@ -101,13 +93,13 @@ TEST(TableContent, PlainGrid)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ModelFactory f;
-        TableBuilder b(f, Edges(2), {20, 20, 20});
+        TableBuilder b(f, ColumnEdges(2), {20, 20, 20});
         b.Texts({{"Apples", "red"}, {"Pears", "green"}, {"Plums", "blue"}});
         c.setUp(b);
         EXPECT_EQ(b.Table().IsPlainGrid(), c.plain);
     }
     ModelFactory f;
-    TableBuilder b(f, Edges(2), {20, 20});
+    TableBuilder b(f, ColumnEdges(2), {20, 20});
     b.Texts({{"Apples", "red"}});
     // Bottoms 682, 682, 684, 684: what survives the outlier pass still scatters by 1 in 20.
     for (float x : {10.0f, 30.0f})
@@ -134,7 +126,7 @@ TEST(TableContent, CellKinds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.words.empty() ? "(empty)" : c.words[0]);
         ModelFactory f;
-        TableBuilder b(f, Edges(1), {20});
+        TableBuilder b(f, ColumnEdges(1), {20});
         for (const auto& word : c.words)
             b.Text(0, 0, word);
         EXPECT_EQ(b.Cell(0, 0)->IsSingleSymbol(), c.singleSymbol);
@@ -146,14 +138,14 @@ TEST(TableContent, CellKinds)
 TEST(TableContent, RowQueries)
 {
     ModelFactory f;
-    TableBuilder b(f, Edges(3), {20});
+    TableBuilder b(f, ColumnEdges(3), {20});
     b.Text(0, 0, "Name").Text(0, 1, "x");
     b.Add(0, 1, f.Phrase(u"Big", 100, 682, 14));
     EXPECT_FLOAT_EQ(b.Row(0)->GetMaxFontSize(), 14);
     EXPECT_TRUE(b.Row(0)->GetDominantPhrase()->text == "Name");
     EXPECT_TRUE(b.Row(0)->LastCellStartsAt(82.5f));
     EXPECT_FALSE(b.Row(0)->LastCellStartsAt(84));
-    TableBuilder empty(f, Edges(2), {20});
+    TableBuilder empty(f, ColumnEdges(2), {20});
     EXPECT_FALSE(empty.Row(0)->LastCellStartsAt(0));
 }
 

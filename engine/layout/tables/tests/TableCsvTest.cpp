@@ -35,14 +35,6 @@ std::string Csv(const BTable& table)
     return out;
 }
 
-std::vector<float> Edges(size_t columns)
-{
-    std::vector<float> edges;
-    for (size_t i = 0; i <= columns; ++i)
-        edges.push_back(80.0f * static_cast<float>(i));
-    return edges;
-}
-
 struct CsvCase {
     const char* name;
     std::vector<std::vector<std::string>> cells;
@@ -87,7 +79,7 @@ TEST(TableCsv, Fields)
     for (const CsvCase& c : kCases) {
         SCOPED_TRACE(c.name);
         ModelFactory f;
-        TableBuilder b(f, Edges(c.cells.empty() ? 1 : c.cells[0].size()), std::vector<float>(c.cells.size(), 20));
+        TableBuilder b(f, ColumnEdges(c.cells.empty() ? 1 : c.cells[0].size()), std::vector<float>(c.cells.size(), 20));
         b.Texts(c.cells);
         if (c.setUp)
             c.setUp(f, b);
@@ -98,7 +90,7 @@ TEST(TableCsv, Fields)
 TEST(TableCsv, PlainTextOfACell)
 {
     ModelFactory f;
-    TableBuilder b(f, Edges(1), {20});
+    TableBuilder b(f, ColumnEdges(1), {20});
     b.Text(0, 0, "$ 1,234");
     EXPECT_TRUE(b.Cell(0, 0)->GetPlainText(false) == "$ 1,234");
     EXPECT_TRUE(b.Cell(0, 0)->GetPlainText(true) == "$1,234");
@@ -109,7 +101,7 @@ TEST(TableCsv, PlainTextOfACell)
 TEST(TableCsv, WriteErrorsAreReported)
 {
     ModelFactory f;
-    TableBuilder b(f, Edges(1), {20});
+    TableBuilder b(f, ColumnEdges(1), {20});
     b.Text(0, 0, "lost");
     EXPECT_FALSE(b.Table().WriteCSV(nullptr));
     std::FILE* full = std::fopen("/dev/full", "w");
@@ -134,7 +126,7 @@ std::string Framed(const std::vector<std::vector<std::string>>& rows)
 TEST(TableCsv, ReadsBackThroughPythonsCsvModule)
 {
     ModelFactory f;
-    TableBuilder b(f, Edges(3), {20, 20, 20});
+    TableBuilder b(f, ColumnEdges(3), {20, 20, 20});
     b.Texts({{"Quarterly, all", "sales", "report"}, {"5\"", "a \"b\" c", "Größe"}, {"", "x", ""}});
     b.Add(2, 2, f.Phrase(u"one\ntwo", 162, 642));
     b.Merge(0, 0, 1, 3);

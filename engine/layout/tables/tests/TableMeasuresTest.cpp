@@ -14,18 +14,10 @@ using namespace layout_test;
 
 namespace {
 
-std::vector<float> Edges(size_t columns)
-{
-    std::vector<float> edges;
-    for (size_t i = 0; i <= columns; ++i)
-        edges.push_back(80.0f * static_cast<float>(i));
-    return edges;
-}
-
 TEST(TableMeasures, ContentEdges)
 {
     ModelFactory f;
-    TableBuilder b(f, Edges(3), {20, 20, 20});
+    TableBuilder b(f, ColumnEdges(3), {20, 20, 20});
     b.Texts({{"", "", ""}, {"ab", "", "long text"}, {"", "cd", ""}});
     // Rows 700-680, 680-660, 660-640; words sit 2 points above the row's bottom, 10 high.
     EXPECT_FLOAT_EQ(b.Row(0)->GetContentTop(false), -1);
@@ -45,7 +37,7 @@ TEST(TableMeasures, ContentEdges)
 TEST(TableMeasures, RowGapAndGapToContent)
 {
     ModelFactory f;
-    TableBuilder b(f, Edges(2), {20, 20});
+    TableBuilder b(f, ColumnEdges(2), {20, 20});
     EXPECT_FLOAT_EQ(b.Table().GetGapToContentRatio(), 0);
     EXPECT_FLOAT_EQ(b.Table().GetMaxRowGap(), 0);
     b.Texts({{"ab", "cd"}, {"ef", ""}});
@@ -71,7 +63,7 @@ TEST(TableMeasures, RowFill)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ModelFactory f;
-        TableBuilder b(f, Edges(3), {20});
+        TableBuilder b(f, ColumnEdges(3), {20});
         b.Texts({c.cells});
         if (c.mergeAll)
             b.Merge(0, 0, 1, 3);
@@ -83,7 +75,7 @@ TEST(TableMeasures, RowFill)
         EXPECT_EQ(b.Table().FitsRow(*b.Row(0)), 2 >= 2 * c.mergedOrEmpty);
     }
     ModelFactory f;
-    TableBuilder b(f, Edges(3), {20});
+    TableBuilder b(f, ColumnEdges(3), {20});
     b.Texts({{"$", "12", "Apples"}});
     EXPECT_EQ(b.Row(0)->CountFilledCells(true, 0), 2);
     EXPECT_EQ(b.Row(0)->CountFilledCells(false, 100), 1);
@@ -120,12 +112,12 @@ TEST(TableMeasures, ShapeTests)
 TEST(TableMeasures, EdgeRowAlignmentMarks)
 {
     ModelFactory f;
-    TableBuilder two(f, Edges(2), {20, 20});
+    TableBuilder two(f, ColumnEdges(2), {20, 20});
     two.Cell(0, 0)->leftAligned = 1;
     two.Table().MarkEdgeRowAlignment(2);
     EXPECT_EQ(two.Cell(0, 0)->leftAligned, 0);
 
-    TableBuilder b(f, Edges(2), {20, 20, 20});
+    TableBuilder b(f, ColumnEdges(2), {20, 20, 20});
     b.Texts({{"Name", "Total"}, {"Apples", "12"}, {"Pears", "7"}});
     b.Cell(0, 1)->objects.RemoveAll();
     b.TextRight(0, 1, "Total").TextRight(1, 1, "12").TextRight(2, 1, "7");
@@ -153,7 +145,7 @@ TEST(TableMeasures, AmountMergesAgreeDownAColumn)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ModelFactory f;
-        TableBuilder b(f, Edges(2), {20, 20});
+        TableBuilder b(f, ColumnEdges(2), {20, 20});
         b.Texts(c.rows).Merge(0, 0, 1, 2);
         b.Table().UnifyAmountMerges();
         EXPECT_EQ(CheckTable(b.Table()), "");
@@ -198,7 +190,7 @@ TEST(TableMeasures, MergeRepairs)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ModelFactory f;
-        TableBuilder b(f, Edges(2), {20, 20});
+        TableBuilder b(f, ColumnEdges(2), {20, 20});
         c.setUp(f, b);
         ASSERT_EQ(CheckTable(b.Table(), ContentRule::Anywhere), "");
         b.Table().RepairMerges();

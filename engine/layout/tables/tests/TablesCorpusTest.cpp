@@ -6,12 +6,9 @@
 #include "engine/layout/tests/kit/CorpusPages.h"
 #include "engine/layout/tests/kit/TableChecker.h"
 #include "engine/page/model/CEDOCPage.h"
-#include "engine/reader/CosInterface.h"
 #include "testsupport/CorpusFiles.h"
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
 
 namespace {
 
@@ -21,24 +18,18 @@ TEST_P(TablesCorpus, EveryBlockLaysOutAndDetects)
 {
     if (GetParam().empty())
         GTEST_SKIP() << "no corpus folder";
-    CosDocRef doc = layout_test::OpenCorpusDocument(GetParam());
-    const int count = std::min(CosDocGetPageCount(doc), 12);
     KeywordConfig none;
-    for (int i = 0; i < count; ++i) {
-        SCOPED_TRACE("page " + std::to_string(i + 1));
-        auto extracted = layout_test::ExtractCorpusPage(doc, i);
-        ASSERT_NE(extracted->page, nullptr);
+    auto check = [&none](CEDOCPage& page) {
         BHybridLineList lines(true);
-        layout_test::BuildPageLines(*extracted->page, lines);
+        layout_test::BuildPageLines(page, lines);
         CEDOCObList block;
         auto run = [&] {
             if (block.IsEmpty())
                 return;
-            BTable table(block, true, &extracted->page->images, false, 0, 0);
+            BTable table(block, true, &page.images, false, 0, 0);
             EXPECT_EQ(layout_test::CheckTable(table, layout_test::ContentRule::Anywhere), "");
             CEDOCObList starts;
-            table.DetectInSegment(&extracted->page->images, &extracted->page->paths, nullptr, false, starts, 0,
-                                  &none);
+            table.DetectInSegment(&page.images, &page.paths, nullptr, false, starts, 0, &none);
             EXPECT_GE(table.GetRowCount(), 1);
             EXPECT_LE(table.GetRowCount(), block.GetCount());
             EXPECT_EQ(layout_test::CheckTable(table, layout_test::ContentRule::Anywhere), "");
@@ -50,7 +41,8 @@ TEST_P(TablesCorpus, EveryBlockLaysOutAndDetects)
                 run();
         }
         run();
-    }
+    };
+    layout_test::ForEachCorpusPage(GetParam(), check, 12);
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, TablesCorpus, testing::ValuesIn(testsupport::OpenableCorpusFiles()),

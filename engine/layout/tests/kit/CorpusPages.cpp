@@ -7,6 +7,9 @@
 #include "engine/reader/CosInterface.h"
 #include "platform/text/TextCodec.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -61,6 +64,20 @@ void BuildPageLines(CEDOCPage& page, BHybridLineList& lines)
     CEDOCRect limit = page.pageRect;
     limit.Normalize();
     InsertGraphicsIntoLines(lines, &paths, &images, limit);
+}
+
+void ForEachCorpusPage(const std::string& path, const std::function<void(CEDOCPage& page)>& check, int maxPages)
+{
+    CosDocRef doc = OpenCorpusDocument(path);
+    const int count = std::min(CosDocGetPageCount(doc), maxPages);
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE("page " + std::to_string(i + 1));
+        auto extracted = ExtractCorpusPage(doc, i);
+        ASSERT_NE(extracted->page, nullptr);
+        check(*extracted->page);
+        if (testing::Test::HasFatalFailure())
+            return;
+    }
 }
 
 } // namespace layout_test

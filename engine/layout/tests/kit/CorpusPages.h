@@ -7,6 +7,8 @@
 #include "engine/page/model/CEDOCDocument.h"
 #include "engine/reader/CosHandles.h"
 
+#include <climits>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,5 +26,10 @@ struct ExtractedPage {
 std::unique_ptr<ExtractedPage> ExtractCorpusPage(CosDocRef doc, int index);
 
 void BuildPageLines(CEDOCPage& page, BHybridLineList& lines);
+
+// Extracts the file's first pages in turn (each traced by its number) and hands each to check;
+// a page that does not extract, or a fatal failure in check, ends the walk.
+void ForEachCorpusPage(const std::string& path, const std::function<void(CEDOCPage& page)>& check,
+                       int maxPages = INT_MAX);
 
 } // namespace layout_test

@@ -162,4 +162,12 @@ TableBuilder& TableBuilder::Shade(int row, int column, int colour)
     return *this;
 }
 
+std::vector<float> ColumnEdges(size_t columns)
+{
+    std::vector<float> edges;
+    for (size_t i = 0; i <= columns; ++i)
+        edges.push_back(80.0f * static_cast<float>(i));
+    return edges;
+}
+
 } // namespace layout_test

@@ -19,6 +19,9 @@ namespace layout_test {
 
 class ModelFactory;
 
+// Edges of `columns` columns 80 points wide, the first at 0.
+std::vector<float> ColumnEdges(size_t columns);
+
 class TableBuilder {
 public:
     TableBuilder(ModelFactory& factory, const std::vector<float>& columnEdges, const std::vector<float>& rowHeights,

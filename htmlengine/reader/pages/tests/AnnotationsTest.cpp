@@ -1,5 +1,6 @@
 // Links and form fields: numbering, URI cleaning, kind codes, groups, borders, cycles.
 #include "htmlengine/reader/pages/Document.h"
+#include "htmlengine/reader/pages/tests/OpenedDocument.h"
 
 #include "testsupport/PdfBuilder.h"
 
@@ -12,17 +13,7 @@ using testsupport::PdfBuilder;
 
 namespace {
 
-struct Opened {
-    std::string bytes;
-    CConversionContext conversion;
-    CInstalledFonts installed{std::vector<platform::InstalledFace>{}};
-    std::unique_ptr<CConvDocument> document;
-
-    explicit Opened(PdfBuilder& pdf) : bytes(pdf.Build())
-    {
-        document = CConvDocument::OpenMemory(bytes.data(), bytes.size(), conversion, installed);
-    }
-};
+using Opened = glean::testing::OpenedDocument;
 
 // One page (3) whose Annots are objects 10 and up, given as their bodies; the catalog's
 // AcroForm lists `fields` when not empty.

@@ -1,6 +1,7 @@
 // Page tree: inherited attributes, boxes, rotation, node kinds, contents, missing pages, cycles.
 #include "htmlengine/reader/objects/PdfErrors.h"
 #include "htmlengine/reader/pages/Document.h"
+#include "htmlengine/reader/pages/tests/OpenedDocument.h"
 
 #include "testsupport/PdfBuilder.h"
 
@@ -13,17 +14,7 @@ using testsupport::PdfBuilder;
 
 namespace {
 
-struct Opened {
-    std::string bytes;
-    CConversionContext conversion;
-    CInstalledFonts installed{std::vector<platform::InstalledFace>{}};
-    std::unique_ptr<CConvDocument> document;
-
-    explicit Opened(const PdfBuilder& pdf) : bytes(pdf.Build())
-    {
-        document = CConvDocument::OpenMemory(bytes.data(), bytes.size(), conversion, installed);
-    }
-};
+using Opened = glean::testing::OpenedDocument;
 
 // Catalog 1 whose page tree root 2 has `rootEntries` and the kids `kids`.
 PdfBuilder Tree(const std::string& rootEntries, const std::string& kids)

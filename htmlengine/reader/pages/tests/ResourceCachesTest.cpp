@@ -1,5 +1,6 @@
 // Resource caches: the memory load, the purge rule and colour spaces named by content.
 #include "htmlengine/reader/pages/Document.h"
+#include "htmlengine/reader/pages/tests/OpenedDocument.h"
 
 #include "testsupport/PdfBuilder.h"
 
@@ -13,17 +14,7 @@ using testsupport::PdfBuilder;
 
 namespace {
 
-struct Opened {
-    std::string bytes;
-    CConversionContext conversion;
-    CInstalledFonts installed{std::vector<platform::InstalledFace>{}};
-    std::unique_ptr<CConvDocument> document;
-
-    explicit Opened(const PdfBuilder& pdf) : bytes(pdf.Build())
-    {
-        document = CConvDocument::OpenMemory(bytes.data(), bytes.size(), conversion, installed);
-    }
-};
+using Opened = glean::testing::OpenedDocument;
 
 PdfBuilder OnePageWithColorSpaces()
 {
