@@ -3,6 +3,7 @@
 #include "htmlengine/reader/content/ContentParser.h"
 #include "htmlengine/reader/content/Type3Font.h"
 #include "htmlengine/reader/content/XObjectCache.h"
+#include "htmlengine/reader/render/DocumentRenderSource.h"
 #include "htmlengine/reader/streams/ImageDecoders.h"
 #include "platform/gp/Bitmap.h"
 
@@ -231,6 +232,72 @@ int Records(CConvDocument& document, int32_t pageNumber)
     return 0;
 }
 
+// Draws page `pageNumber` as the driver does, into a raster when `raster` is given; false when
+// the page does not load.
+bool DrawOnePage(CDocumentRenderSource& source, int32_t pageNumber, double dpi, double scale,
+                 const DrawOptions& options, gp::RasterTarget* raster)
+{
+    CRenderPage* page = source.LoadPage(pageNumber);
+    if (!page) return false;
+    const bool sideways = page->rotation == 90 || page->rotation == 270;
+    const double height = (sideways ? page->width : page->height) * dpi / 72.0;
+    const double width = (sideways ? page->height : page->width) * dpi / 72.0;
+    CPageRenderer renderer(source);
+    renderer.DrawPage(pageNumber, 1, raster, dpi, 1440.0 / dpi, height, width, scale, options);
+    return true;
+}
+
+int Render(CConvDocument& document, int32_t pageNumber, double dpi, double scale, const DrawOptions& options,
+           const std::string& out)
+{
+    CDocumentRenderSource source(document);
+    CRenderPage* page = source.LoadPage(pageNumber);
+    if (!page) {
+        std::fprintf(stderr, "glprobe: no page %d\n", pageNumber);
+        return 1;
+    }
+    const bool sideways = page->rotation == 90 || page->rotation == 270;
+    const double height = (sideways ? page->width : page->height) * dpi / 72.0 * scale;
+    const double width = (sideways ? page->height : page->width) * dpi / 72.0 * scale;
+    gp::RasterTarget raster(static_cast<int>(width), static_cast<int>(height));
+    if (!raster.IsValid()) {
+        std::fprintf(stderr, "glprobe: a %.0fx%.0f picture cannot be made\n", width, height);
+        return 1;
+    }
+    DrawOnePage(source, pageNumber, dpi, scale, options, &raster);
+    if (!raster.WritePng(out)) {
+        std::fprintf(stderr, "glprobe: cannot write %s\n", out.c_str());
+        return 1;
+    }
+    std::printf("%dx%d\n", raster.Width(), raster.Height());
+    return 0;
+}
+
+void PrintRulings(const char* name, const RulingTable& table)
+{
+    std::printf("%s\t%d\n", name, table.count);
+    for (int32_t i = 0; i < table.count; ++i) {
+        const Ruling& r = table.entries[static_cast<size_t>(i)];
+        std::printf("\t%.2f\t%.2f\t%.2f\n", r.position, r.start, r.end);
+    }
+}
+
+// The four ruling tables of the page's first drawing (geometry only, as the driver draws it).
+int Rulings(CConvDocument& document, int32_t pageNumber)
+{
+    CDocumentRenderSource source(document);
+    if (!DrawOnePage(source, pageNumber, 64.0, 1.0, DrawOptions{}, nullptr)) {
+        std::fprintf(stderr, "glprobe: no page %d\n", pageNumber);
+        return 1;
+    }
+    const CRenderPage& page = *source.LoadPage(pageNumber);
+    PrintRulings("horizontal", page.horizontalRulings);
+    PrintRulings("short horizontal", page.shortHorizontalRulings);
+    PrintRulings("vertical", page.verticalRulings);
+    PrintRulings("short vertical", page.shortVerticalRulings);
+    return 0;
+}
+
 int Links(CConvDocument& document, int32_t pageNumber)
 {
     CPdfPage* page = document.LoadPageWithResources(pageNumber, false);
@@ -283,8 +350,24 @@ int DocumentCommand(int argc, char** argv)
     bool codes = false;
     int32_t imageIndex = 0;
     std::string outPath;
+    double dpi = 64.0;
+    double scale = 1.0;
+    DrawOptions options;
+    const bool render = command == "render";
     for (int i = 1; i < argc; ++i) {
-        if (command == "image" && std::strcmp(argv[i], "--index") == 0 && i + 1 < argc) {
+        if (render && (std::strcmp(argv[i], "--dpi") == 0 || std::strcmp(argv[i], "--scale") == 0) && i + 1 < argc) {
+            const bool isDpi = argv[i][2] == 'd';
+            char* end = nullptr;
+            double value = std::strtod(argv[++i], &end);
+            if (*end || !(value > 0) || value > 10000) return 1;
+            (isDpi ? dpi : scale) = value;
+        } else if (render && std::strcmp(argv[i], "--skip-text") == 0) {
+            options.skipText = true;
+        } else if (render && std::strcmp(argv[i], "--skip-images") == 0) {
+            options.skipImages = true;
+        } else if (render && !path.empty() && outPath.empty()) {
+            outPath = argv[i];
+        } else if (command == "image" && std::strcmp(argv[i], "--index") == 0 && i + 1 < argc) {
             char* end = nullptr;
             long value = std::strtol(argv[++i], &end, 10);
             if (*end || value < 1 || value > INT32_MAX) return 1;
@@ -293,7 +376,8 @@ int DocumentCommand(int argc, char** argv)
             outPath = argv[i];
         } else if (command == "records" && std::strcmp(argv[i], "--all") == 0) {
             pageNumber = -1;
-        } else if ((command == "fonts" || command == "links" || command == "records" || command == "image") &&
+        } else if ((command == "fonts" || command == "links" || command == "records" || command == "image" ||
+                    render || command == "rulings") &&
                    std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) {
             char* end = nullptr;
             long value = std::strtol(argv[++i], &end, 10);
@@ -307,11 +391,16 @@ int DocumentCommand(int argc, char** argv)
             return 1;
         }
     }
-    if (path.empty() || ((command == "fonts" || command == "links" || command == "records") && pageNumber == 0) ||
-        (command == "image" && (pageNumber <= 0 || imageIndex == 0 || outPath.empty()))) {
+    if (path.empty() ||
+        ((command == "fonts" || command == "links" || command == "records" || command == "rulings") &&
+         pageNumber == 0) ||
+        (command == "image" && (pageNumber <= 0 || imageIndex == 0 || outPath.empty())) ||
+        (render && (pageNumber <= 0 || outPath.empty()))) {
         std::fprintf(stderr, "usage: glprobe pages|fields FILE | glprobe fonts --page N FILE [--codes]"
                              " | glprobe links|records --page N FILE | glprobe records --all FILE"
-                             " | glprobe image --page N --index K FILE OUT.png\n");
+                             " | glprobe image --page N --index K FILE OUT.png"
+                             " | glprobe render --page N [--dpi D] [--scale S] [--skip-text] [--skip-images] FILE OUT.png"
+                             " | glprobe rulings --page N FILE\n");
         return 1;
     }
     CConversionContext conversion;
@@ -329,6 +418,8 @@ int DocumentCommand(int argc, char** argv)
         if (command == "image") return Image(*document, pageNumber, imageIndex, outPath);
         if (command == "records") return Records(*document, pageNumber < 0 ? 0 : pageNumber);
         if (command == "fields") return Fields(*document);
+        if (render) return Render(*document, pageNumber, dpi, scale, options, outPath);
+        if (command == "rulings") return Rulings(*document, pageNumber);
         return Fonts(*document, pageNumber, codes);
     } catch (const C_PDF_Exception& e) {
         std::fprintf(stderr, "C_PDF_Exception %d\n", e.code);

@@ -1,0 +1,143 @@
+#include "htmlengine/reader/render/DocumentRenderSource.h"
+
+#include "htmlengine/reader/content/XObjectCache.h"
+#include "htmlengine/reader/objects/PdfErrors.h"
+#include "htmlengine/reader/pages/Document.h"
+
+namespace glean {
+
+CDocumentRenderSource::CDocumentRenderSource(CConvDocument& document) : document_(document), parser_(&document) {}
+
+CDocumentRenderSource::~CDocumentRenderSource() = default;
+
+CRenderPage* CDocumentRenderSource::LoadPage(int32_t pageNumber)
+{
+    auto found = pages_.find(pageNumber);
+    if (found != pages_.end())
+        return found->second.get();
+    CPdfPage* source = document_.LoadPage(pageNumber, false);
+    if (!source)
+        return nullptr;
+    auto page = std::make_unique<CRenderPage>();
+    page->pageNumber = pageNumber;
+    page->height = source->height;
+    page->width = source->width;
+    page->rotation = source->rotation;
+    page->originX = source->originX;
+    page->originY = source->originY;
+    return (pages_[pageNumber] = std::move(page)).get();
+}
+
+CDisplayList* CDocumentRenderSource::GetDisplayList(int32_t pageNumber)
+{
+    if (pageNumber < 1)
+        return nullptr;
+    CDisplayList* list = parser_.GetPage(static_cast<uint32_t>(pageNumber));
+    pageResources_ = list && parser_.page ? parser_.page->resources : nullptr;
+    formResources_.clear();
+    return list;
+}
+
+void CDocumentRenderSource::ReleasePage(int32_t pageNumber)
+{
+    if (pageNumber >= 1)
+        parser_.ReleasePage(static_cast<uint32_t>(pageNumber));
+}
+
+const CPdfObject* CDocumentRenderSource::CurrentResources() const
+{
+    return formResources_.empty() ? pageResources_.get() : formResources_.back().get();
+}
+
+std::unique_ptr<CPdfObject> CDocumentRenderSource::ResourceEntry(const char* category, const std::string& name)
+{
+    const CPdfObject* resources = CurrentResources();
+    if (!resources)
+        return nullptr;
+    std::unique_ptr<CPdfObject> resolved;
+    if (resources->type == kPdfReference) {
+        resolved = document_.Context().Resolve(resources);
+        resources = resolved.get();
+    }
+    const CPdfObject* group = resources ? DictLookup(resources, category) : nullptr;
+    std::unique_ptr<CPdfObject> groupResolved = group ? document_.Context().Resolve(group) : nullptr;
+    const CPdfObject* entry = groupResolved ? DictLookup(groupResolved.get(), name.c_str()) : nullptr;
+    return entry ? std::unique_ptr<CPdfObject>((new CPdfObject)->CopyFrom(entry, false)) : nullptr;
+}
+
+CColorSpaceEntry* CDocumentRenderSource::FindColorSpace(const std::string& name)
+{
+    CPdfObject value;
+    value.type = kPdfName;
+    value.SetText(name.data(), name.size());
+    try {
+        return document_.Caches().GetColorSpace(&value, CurrentResources());
+    } catch (const C_PDF_Exception&) {
+        // A damaged colour space spoils only the colours drawn with it.
+        return nullptr;
+    }
+}
+
+bool CDocumentRenderSource::FindExtGState(const std::string& name)
+{
+    try {
+        return ResourceEntry("ExtGState", name) != nullptr;
+    } catch (const C_PDF_Exception&) {
+        return false;
+    }
+}
+
+const RenderForm* CDocumentRenderSource::FindForm(const std::string& name)
+{
+    CImageRecord* record = nullptr;
+    try {
+        std::unique_ptr<CPdfObject> entry = ResourceEntry("XObject", name);
+        if (!entry)
+            return nullptr;
+        std::shared_ptr<CPdfObject> resources =
+            formResources_.empty() ? pageResources_ : formResources_.back();
+        record = CXObjectCache::Of(document_).Load(entry.get(), resources);
+    } catch (const C_PDF_Exception&) {
+        // An XObject that cannot be read draws nothing; the page goes on.
+        return nullptr;
+    }
+    if (!record || IsImageXObject(*record) || !record->formRecords)
+        return nullptr;
+    std::unique_ptr<Form>& form = forms_[record];
+    if (!form) {
+        form = std::make_unique<Form>();
+        for (size_t i = 0; i < 6; ++i)
+            form->render.matrix[i] = static_cast<float>(record->matrix[i]);
+        form->render.records = record->formRecords.get();
+        form->resources = record->resources;
+    }
+    return &form->render;
+}
+
+void CDocumentRenderSource::EnterForm(const RenderForm& render)
+{
+    std::shared_ptr<CPdfObject> resources = CurrentResources() ? formResources_.empty() ? pageResources_
+                                                                                       : formResources_.back()
+                                                               : nullptr;
+    for (const auto& [record, form] : forms_)
+        if (&form->render == &render && form->resources)
+            resources = form->resources;
+    formResources_.push_back(std::move(resources));
+}
+
+void CDocumentRenderSource::LeaveForm()
+{
+    if (!formResources_.empty())
+        formResources_.pop_back();
+}
+
+bool CDocumentRenderSource::Purge()
+{
+    if (!document_.PurgeCaches(false))
+        return false;
+    // The XObject cache held the forms' records.
+    forms_.clear();
+    return true;
+}
+
+} // namespace glean

@@ -1,0 +1,55 @@
+#pragma once
+// The renderer's view of an open document: pages from its page tree, display lists from a
+// content parser kept here, colour spaces, graphics states and form XObjects from the
+// document's caches, looked up in the resources of the page or of the form being replayed.
+#include "htmlengine/reader/content/ContentParser.h"
+#include "htmlengine/reader/render/PageRenderer.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace glean {
+
+class CConvDocument;
+struct CImageRecord;
+
+class CDocumentRenderSource : public CRenderSource {
+public:
+    explicit CDocumentRenderSource(CConvDocument& document);
+    ~CDocumentRenderSource() override;
+
+    CRenderPage* LoadPage(int32_t pageNumber) override;
+    CDisplayList* GetDisplayList(int32_t pageNumber) override;
+    CColorSpaceEntry* FindColorSpace(const std::string& name) override;
+    bool FindExtGState(const std::string& name) override;
+    const RenderForm* FindForm(const std::string& name) override;
+    void EnterForm(const RenderForm& form) override;
+    void LeaveForm() override;
+    bool Purge() override;
+
+    // Drops the page's display list once it is drawn.
+    void ReleasePage(int32_t pageNumber);
+
+private:
+    // The entry `name` of the resource category `category` in the current resources.
+    std::unique_ptr<CPdfObject> ResourceEntry(const char* category, const std::string& name);
+    const CPdfObject* CurrentResources() const;
+
+    struct Form {
+        RenderForm render;
+        std::shared_ptr<CPdfObject> resources;
+    };
+
+    CConvDocument& document_;
+    CContentParser parser_;
+    std::map<int32_t, std::unique_ptr<CRenderPage>> pages_;
+    std::shared_ptr<CPdfObject> pageResources_;
+    // The resources of each form being replayed, innermost last.
+    std::vector<std::shared_ptr<CPdfObject>> formResources_;
+    // Forms by their record in the XObject cache; dropped when the cache is purged.
+    std::map<const CImageRecord*, std::unique_ptr<Form>> forms_;
+};
+
+} // namespace glean
