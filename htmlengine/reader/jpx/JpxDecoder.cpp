@@ -120,7 +120,7 @@ bool JpxDecoder::ReadBoxes()
             }
             break;
         case Tag('c', 'o', 'l', 'r'):
-            if (!ReadColourSpecification(length))
+            if (!ReadColourBox(length))
                 return false;
             break;
         case Tag('p', 'c', 'l', 'r'): {
@@ -160,12 +160,12 @@ bool JpxDecoder::ReadBoxes()
     }
 }
 
-bool JpxDecoder::ReadColourSpecification(uint64_t dataLength)
+bool JpxDecoder::ReadColourBox(uint64_t dataLength)
 {
     uint32_t method = 0, precedence = 0, approximation = 0;
     if (!input_.ReadUInt8(method) || !input_.ReadUInt8(precedence) || !input_.ReadUInt8(approximation))
         return false;
-    JpxColourSpecification candidate;
+    JpxColourBox candidate;
     candidate.method = static_cast<uint8_t>(method);
     candidate.precedence = static_cast<int8_t>(precedence);
     candidate.approximation = static_cast<uint8_t>(approximation);

@@ -109,7 +109,7 @@ struct JpxImage {
     std::vector<JpxTile> tiles;
 };
 
-struct JpxColourSpecification {
+struct JpxColourBox {
     uint8_t method = 0;
     int8_t precedence = 0;
     uint8_t approximation = 0;
@@ -126,7 +126,7 @@ public:
 
     // Exposed for tests.
     bool colourChosen = false;
-    JpxColourSpecification colour;
+    JpxColourBox colour;
     uint32_t componentCount = 0;
     uint32_t imageWidth = 0, imageHeight = 0;
     std::vector<uint8_t> bitsPerComponent;
@@ -139,7 +139,7 @@ private:
     bool Charge(uint64_t bytes);
     bool ReadBoxes();
     bool ReadBoxHeader(uint32_t& type, uint64_t& dataLength);
-    bool ReadColourSpecification(uint64_t dataLength);
+    bool ReadColourBox(uint64_t dataLength);
     bool ReadCodestream();
     bool ReadMarkerHeader(uint32_t& marker, uint32_t& segmentLength);
     bool ReadSiz();

@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Encoded, JpxRoundTrip, testing::ValuesIn(kCases), [](co
 
 namespace {
 
-// The file's header superbox with its colour specification replaced by `colour` boxes.
+// The file's header superbox with its colour box replaced by `colour` boxes.
 std::vector<uint8_t> WithColourBoxes(const std::vector<uint8_t>& jp2, const std::vector<std::vector<uint8_t>>& colour)
 {
     auto u32 = [](const std::vector<uint8_t>& b, size_t at) {
