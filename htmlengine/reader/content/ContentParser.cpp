@@ -1,5 +1,6 @@
 #include "htmlengine/reader/content/ContentParser.h"
 
+#include "htmlengine/reader/content/ResourceSet.h"
 #include "htmlengine/reader/objects/PdfErrors.h"
 #include "htmlengine/reader/pages/Document.h"
 #include "htmlengine/reader/streams/StreamPipeline.h"
@@ -300,6 +301,7 @@ CDisplayList* CContentParser::GetPage(uint32_t pageNumber)
     if (!document || pageNumber > INT32_MAX) return nullptr;
     page = document->LoadPage(static_cast<int32_t>(pageNumber), true);
     if (!page) return nullptr;
+    CResourceSet::OfPage(*page, *document);
     if (pageNumber > highestPage) highestPage = pageNumber;
     ParseContent(false, nullptr, page);
     CDisplayList* list = pending_.release();

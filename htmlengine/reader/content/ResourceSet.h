@@ -13,6 +13,7 @@
 namespace glean {
 
 class CConvDocument;
+class CPageBase;
 class CResourceCaches;
 struct CColorSpaceEntry;
 struct CExtGState;
@@ -30,7 +31,8 @@ struct CResourceEntry {
 
 class CResourceSet {
 public:
-    // Reads `resources` (a dictionary or a reference to one) through `document`'s caches.
+    // Reads `resources` (a dictionary or a reference to one) through `document`'s caches. A
+    // resource that cannot be read leaves no entry; the others are loaded all the same.
     void Load(const std::shared_ptr<CPdfObject>& resources, CConvDocument& document);
 
     // The value named `name`: device colour-space names (and Pattern) give the stock spaces
@@ -38,6 +40,9 @@ public:
     // XObjects match; with `noDeeper` a miss answers monostate instead of looking in nested
     // sets and stopping with fatal internal error 16.
     CResourceValue FindResource(const std::string& name, bool mapDeviceNames, bool noDeeper, bool xObjectOnly) const;
+
+    // The page's loaded set, loaded now when the page has none (a purge drops them).
+    static CResourceSet& OfPage(CPageBase& page, CConvDocument& document);
 
     std::vector<CResourceEntry> entries;
     CResourceCaches* caches = nullptr;

@@ -1,7 +1,9 @@
 #include "htmlengine/reader/content/Type3Font.h"
 
 #include "htmlengine/reader/content/ContentParser.h"
+#include "htmlengine/reader/content/ResourceSet.h"
 #include "htmlengine/reader/fonts/PdfFont.h"
+#include "htmlengine/reader/objects/PdfErrors.h"
 #include "htmlengine/reader/pages/Document.h"
 #include "htmlengine/reader/streams/StreamPipeline.h"
 
@@ -15,7 +17,15 @@ CType3Font* LoadType3Font(CPdfFont& font, CConvDocument& document, const std::sh
     font.type3Glyphs = type3; // set first: a procedure that shows its own font finds it
     CXrefContext& context = document.Context();
     std::shared_ptr<CPdfObject> own;
-    if (const CPdfObject* value = DictLookup(font.fontDict.get(), "Resources")) own = context.Resolve(value);
+    if (const CPdfObject* value = DictLookup(font.fontDict.get(), "Resources")) {
+        own = context.Resolve(value);
+        type3->resourceSet = std::make_shared<CResourceSet>();
+        try {
+            type3->resourceSet->Load(own, document);
+        } catch (const C_PDF_Exception&) {
+            // Unreadable resources leave the procedures only the names that did load.
+        }
+    }
     const std::shared_ptr<CPdfObject>& inForce = own ? own : resources;
     const CPdfObject* procs = DictLookup(font.fontDict.get(), "CharProcs");
     std::unique_ptr<CPdfObject> names = procs ? context.Resolve(procs) : nullptr;

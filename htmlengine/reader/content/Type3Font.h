@@ -10,6 +10,7 @@
 namespace glean {
 
 class CConvDocument;
+class CResourceSet;
 struct CPdfFont;
 
 struct CType3Glyph {
@@ -19,6 +20,8 @@ struct CType3Glyph {
 
 struct CType3Font {
     std::vector<CType3Glyph> glyphs;
+    // The font's own resources, loaded; null when it has none.
+    std::shared_ptr<CResourceSet> resourceSet;
 };
 
 // The procedures of `font` (null for a font that is not Type 3), read on first use with the

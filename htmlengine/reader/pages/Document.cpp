@@ -40,6 +40,7 @@ void CConvDocument::Load(CInstalledFonts& installed)
     catalog_.acroForm = DictLookup(catalog_.dict.get(), "AcroForm");
     caches_ = std::make_unique<CResourceCaches>(Context(), installed);
     pageTree_ = std::make_unique<CPageTree>(catalog_.pages, Context(), caches_.get(), this);
+    caches_->pageTree = pageTree_.get();
     pageCount = pageTree_->PageCount();
     if (catalog_.acroForm) {
         // A damaged form leaves the document without fields.

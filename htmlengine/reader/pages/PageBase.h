@@ -11,6 +11,7 @@ namespace glean {
 
 class CXrefContext;
 class CResourceCaches;
+class CResourceSet;
 struct CPdfFont;
 
 class CPageBase {
@@ -34,6 +35,9 @@ public:
     // none. Colour spaces, graphics states and XObjects are looked up here by the caches that
     // the content interpreter brings.
     std::shared_ptr<CPdfObject> resources;
+    // Those resources loaded through the caches, made by the content layer when the page is
+    // interpreted; a purge drops it, since its entries point into the emptied caches.
+    std::shared_ptr<CResourceSet> resourceSet;
     CResourceCaches* caches = nullptr;
     CXrefContext* context = nullptr;
 };

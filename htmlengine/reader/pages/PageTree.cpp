@@ -162,6 +162,18 @@ CPdfPage* FindPage(const std::vector<std::unique_ptr<CPdfPage>>& nodes, int32_t 
 
 } // namespace
 
+void CPageTree::PurgePageResources()
+{
+    std::vector<CPdfPage*> pending;
+    for (const auto& node : nodes_) pending.push_back(node.get());
+    while (!pending.empty()) {
+        CPdfPage* node = pending.back();
+        pending.pop_back();
+        node->resourceSet.reset();
+        for (const auto& kid : node->kids) pending.push_back(kid.get());
+    }
+}
+
 CPdfPage* CPageTree::LoadPage(int32_t pageNumber, bool loadContents, bool loadResources)
 {
     CPdfPage* page = FindPage(nodes_, pageNumber);

@@ -46,6 +46,8 @@ public:
     // `loadResources`; null when the tree has none.
     CPdfPage* LoadPage(int32_t pageNumber, bool loadContents, bool loadResources);
     int32_t PageCount() const { return pageCount_; }
+    // Drops the loaded resource set of every node; they are loaded again with their page.
+    void PurgePageResources();
     const std::vector<std::unique_ptr<CPdfPage>>& TopNodes() const { return nodes_; }
 
 private:

@@ -1,6 +1,7 @@
 #include "htmlengine/reader/pages/ResourceCaches.h"
 
 #include "htmlengine/reader/objects/XrefContext.h"
+#include "htmlengine/reader/pages/PageTree.h"
 
 #include <cstring>
 
@@ -26,6 +27,7 @@ bool CResourceCaches::Purge(bool force)
     fonts_ = std::make_unique<CFontCache>(context_, installed_);
     extGStates_->Clear();
     if (xObjects) xObjects->Clear();
+    if (pageTree) pageTree->PurgePageResources();
     return true;
 }
 

@@ -12,6 +12,8 @@
 
 namespace glean {
 
+class CPageTree;
+
 // A cache of a layer above this one that a purge empties along with the font cache.
 class CPurgeableCache {
 public:
@@ -25,8 +27,8 @@ public:
 
     CResourceCaches(CXrefContext& context, CInstalledFonts& installed);
 
-    // Empties the font, ExtGState and XObject caches when forced or when the memory load is kPurgeLoad or more;
-    // answers whether it did.
+    // Empties the font, ExtGState and XObject caches when forced or when the memory load is kPurgeLoad or more,
+    // and has the page tree drop its pages' resource sets; answers whether it did.
     bool Purge(bool force);
     CFontCache& Fonts() { return *fonts_; }
     CColorSpaceCache& ColorSpaces() { return *colorSpaces_; }
@@ -42,6 +44,8 @@ public:
     CColorSpaceEntry defaultGray, defaultRgb, defaultCmyk;
     // The XObject cache, made by the content layer when it first reads an XObject.
     std::unique_ptr<CPurgeableCache> xObjects;
+    // The document's page tree, whose loaded resource sets point into these caches.
+    CPageTree* pageTree = nullptr;
 
 private:
     CXrefContext& context_;
