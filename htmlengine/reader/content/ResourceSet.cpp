@@ -89,7 +89,8 @@ CResourceValue CResourceSet::FindResource(const std::string& name, bool mapDevic
     for (const CResourceEntry& entry : entries) {
         if (!entry.isFont) continue;
         const CPdfFont* font = std::get<CPdfFont*>(entry.value);
-        const auto* type3 = font->kind == kFontType3 ? static_cast<const CType3Font*>(font->type3Glyphs.get()) : nullptr;
+        const auto* type3 =
+            font->kind == kFontType3 ? static_cast<const CType3Font*>(font->type3Glyphs.get()) : nullptr;
         CResourceValue found = nested(type3 ? type3->resourceSet.get() : nullptr);
         if (!std::holds_alternative<std::monostate>(found)) return found;
     }

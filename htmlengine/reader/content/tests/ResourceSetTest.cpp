@@ -105,7 +105,8 @@ TEST(ResourceSet, PurgeDropsPageSetsAndKeepsColorSpaces)
         // The damaged XObject of page 2 leaves no entry; its font still loaded.
         ASSERT_EQ(pages[1]->resourceSet->entries.size(), 1u);
         EXPECT_TRUE(pages[1]->resourceSet->entries[0].isFont);
-        CColorSpaceEntry* indexed = std::get<CColorSpaceEntry*>(pages[0]->resourceSet->FindResource("CS0", true, false, false));
+        CColorSpaceEntry* indexed =
+            std::get<CColorSpaceEntry*>(pages[0]->resourceSet->FindResource("CS0", true, false, false));
         const size_t images = CXObjectCache::Of(*file.document).Size();
         EXPECT_EQ(images, 3u); // read once for both pages, with the damaged one
 

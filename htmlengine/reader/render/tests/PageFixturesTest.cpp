@@ -87,7 +87,8 @@ PdfBuilder ManyImageDraws()
     std::string names, content;
     for (int i = 0; i < kImages; ++i) {
         names += "/Im" + std::to_string(i) + " " + std::to_string(10 + i) + " 0 R ";
-        pdf.Stream(10 + i, "/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray",
+        pdf.Stream(10 + i,
+                   "/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray",
                    std::string(1, static_cast<char>(i * 5)));
     }
     for (int r = 0; r < kRepeats; ++r)
