@@ -108,7 +108,7 @@ TEST(ResourceSet, PurgeDropsPageSetsAndKeepsColorSpaces)
         CColorSpaceEntry* indexed =
             std::get<CColorSpaceEntry*>(pages[0]->resourceSet->FindResource("CS0", true, false, false));
         const size_t images = CXObjectCache::Of(*file.document).Size();
-        EXPECT_EQ(images, 3u); // read once for both pages, with the damaged one
+        EXPECT_EQ(images, 3u); // /Im, /Fm and /Deep, read once for both pages
 
         EXPECT_EQ(file.document->PurgeCaches(c.force), c.purged);
         for (CPdfPage* page : pages) EXPECT_EQ(page->resourceSet == nullptr, c.purged);
