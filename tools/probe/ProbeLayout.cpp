@@ -129,7 +129,8 @@ void CleanPage(CEDOCPage& page, CEDOCObList& pieces)
     if (IsRightToLeftDominant(page.phrases))
         MirrorPageX(page);
     BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::RtfPage);
-    RotatePageToDominantAngle(page, zones.factor);
+    // Text turned upright needs no further turn to be compared with its rules.
+    const int turned = RotatePageToDominantAngle(page, zones.factor);
     zones.MarkDrawingClusters(page.images, page);
     RulesToFieldBorders(page.paths, page.formFields);
     AlignType3PhraseHeights(page.phrases);
@@ -140,7 +141,7 @@ void CleanPage(CEDOCPage& page, CEDOCObList& pieces)
     while (!lines.IsEmpty()) {
         auto* line = static_cast<BHybridLine*>(lines.RemoveHead());
         CEDOCObList rules(10);
-        DetectTextDecorations(line->objects, page.paths, page.fonts, page.rotation, 0.5f, nullptr, nullptr, &rules);
+        DetectTextDecorations(line->objects, page.paths, page.fonts, page.rotation - turned, 0.5f, nullptr, nullptr, &rules);
         DeleteAll(rules);
         const int angle = static_cast<int>(line->angle) % 180;
         const bool sideways = angle == 90 || angle == -90;

@@ -272,6 +272,7 @@ void DetectTextDecorations(CEDOCObList& line, CEDOCObList& paths, CEDOCObList& f
                            float tolerance, DecorationCallback callback, void* user, CEDOCObList* output)
 {
     const float turn = -static_cast<float>(rotation);
+    TurnLine(line, turn);
     for (ListPosition anchorAt = line.GetHeadPosition(); anchorAt;) {
         ListPosition here = anchorAt;
         CEDOCPhrase* anchor = AsPhrase(line.GetNext(anchorAt));
@@ -286,7 +287,6 @@ void DetectTextDecorations(CEDOCObList& line, CEDOCObList& paths, CEDOCObList& f
             if (!MakeRule(*path, rule))
                 continue;
             TurnRule(rule, turn);
-            TurnLine(line, turn);
             bool found = false;
             const float c = CharWidthForDecoration(*anchor);
             const float height = anchor->Height();
@@ -305,7 +305,6 @@ void DetectTextDecorations(CEDOCObList& line, CEDOCObList& paths, CEDOCObList& f
                     CutToRule(line, member, rule, fonts, kind);
                 found = !run.empty();
             }
-            TurnLine(line, -turn);
             if (found) {
                 paths.RemoveAt(at);
                 if (output)
@@ -315,4 +314,5 @@ void DetectTextDecorations(CEDOCObList& line, CEDOCObList& paths, CEDOCObList& f
             }
         }
     }
+    TurnLine(line, -turn);
 }

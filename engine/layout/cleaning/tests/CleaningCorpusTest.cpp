@@ -55,7 +55,8 @@ void CleanPage(CEDOCPage& page)
     if (IsRightToLeftDominant(page.phrases))
         MirrorPageX(page);
     BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::RtfPage);
-    RotatePageToDominantAngle(page, zones.factor);
+    // Text turned upright needs no further turn to be compared with its rules.
+    const int turned = RotatePageToDominantAngle(page, zones.factor);
     zones.MarkDrawingClusters(page.images, page);
     AlignType3PhraseHeights(page.phrases);
     BHybridLineList lines(false);
@@ -66,7 +67,7 @@ void CleanPage(CEDOCPage& page)
     CEDOCObList pieces(10), skewed(10), rules(10), objects(10);
     while (!lines.IsEmpty()) {
         auto* line = static_cast<BHybridLine*>(lines.RemoveHead());
-        DetectTextDecorations(line->objects, page.paths, page.fonts, page.rotation, 0.5f, nullptr, nullptr, &rules);
+        DetectTextDecorations(line->objects, page.paths, page.fonts, page.rotation - turned, 0.5f, nullptr, nullptr, &rules);
         JoinTouchingPhrases(line->objects, pieces, nullptr, false);
         page.phrases.AddTailList(line->objects);
         line->objects.RemoveAll();
