@@ -69,7 +69,10 @@ void RotatePath(CEDOCPath& path, float angle, float dx, float dy, bool subPath)
                 std::swap(path.y1, path.y2);
         }
         float* control = path.curveControl;
-        if (control[0] != 0 || control[2] != 0 || (control[1] != 0 && control[3] != 0)) {
+        if (path.segmentStyle & CEDOCPath::kCircle) {
+            // A circle keeps its centre and radius there: only the centre turns.
+            TurnPoint(control[0], control[1], angle, dx, dy);
+        } else if (control[0] != 0 || control[2] != 0 || (control[1] != 0 && control[3] != 0)) {
             TurnPoint(control[0], control[1], angle, dx, dy);
             TurnPoint(control[2], control[3], angle, dx, dy);
         }

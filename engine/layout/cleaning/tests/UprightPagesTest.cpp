@@ -85,10 +85,21 @@ TEST(RotatePageToDominantAngle, SidewaysPagesTurnUpright)
     }
 }
 
-TEST(RotatePageToDominantAngle, ImageMatrixTurnsWithThePage)
+TEST(RotatePageToDominantAngle, ImagesAndCirclesTurnWithThePage)
 {
     SidewaysPage s(10, 90);
+    CEDOCPath* circle = s.f.Box(CEDOCRect(280, 320, 320, 280));
+    circle->segmentStyle = CEDOCPath::kCircle;
+    circle->x1 = 280, circle->y1 = 300, circle->x2 = 320, circle->y2 = 300;
+    circle->curveControl[0] = 300, circle->curveControl[1] = 300, circle->curveControl[2] = 20, circle->curveControl[3] = 20;
+    s.f.Release(circle);
+    s.page.paths.AddTail(circle);
     ASSERT_EQ(RotatePageToDominantAngle(s.page, 0.75f), -90);
+    EXPECT_FLOAT_EQ(circle->curveControl[0], 492);
+    EXPECT_FLOAT_EQ(circle->curveControl[1], 300);
+    EXPECT_FLOAT_EQ(circle->curveControl[2], 20);
+    EXPECT_FLOAT_EQ(circle->curveControl[3], 20);
+    EXPECT_TRUE(circle->IsEqual(CEDOCRect(472, 320, 512, 280)));
     EXPECT_NEAR(s.image->matrix[0], 0, 1e-9);
     EXPECT_NEAR(s.image->matrix[1], 100, 1e-9);
     EXPECT_NEAR(s.image->matrix[2], -100, 1e-9);
