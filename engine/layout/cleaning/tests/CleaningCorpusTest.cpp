@@ -15,8 +15,13 @@
 #include "engine/page/model/CEDOCPhrase.h"
 #include "testsupport/CorpusFiles.h"
 
+#include "engine/page/model/CEDOCFont.h"
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -112,6 +117,45 @@ TEST_P(CleaningCorpus, EveryPageIsCleaned)
         EXPECT_EQ(differing, 0);
         CleanPage(page);
     });
+}
+
+std::string Narrow(const CEDOCString& text)
+{
+    std::string out;
+    for (int i = 0; i < text.GetLength(); ++i)
+        out += static_cast<char>(text.GetAt(i));
+    return out;
+}
+
+TEST(CleaningCorpusDecorations, DrawnDecorationsMatchTheTruth)
+{
+    const std::string pdf = testsupport::CorpusPdf("layout-decorations.pdf");
+    const std::string truth = TIDE_CORPUS_DIR "/truth/layout-decorations.marks.tsv";
+    if (!std::filesystem::exists(pdf) || !std::filesystem::exists(truth))
+        GTEST_SKIP() << "no corpus";
+    std::set<std::string> expected;
+    std::ifstream in(truth);
+    std::string mark, text, rest;
+    std::getline(in, rest);  // header
+    while (std::getline(in, mark, '\t') && std::getline(in, text, '\t') && std::getline(in, rest))
+        if (mark == "underline" || mark == "strike")
+            expected.insert(mark + " " + text);
+    ASSERT_FALSE(expected.empty());
+    std::set<std::string> found;
+    ForEachCorpusPage(pdf, [&](CEDOCPage& page) {
+        AnalyzeVectorGraphics(page);
+        CleanPage(page);
+        for (ListPosition p = page.phrases.GetHeadPosition(); p;) {
+            const auto* phrase = static_cast<const CEDOCPhrase*>(page.phrases.GetNextValue(p));
+            if (!phrase->font || phrase->letters.IsEmpty())
+                continue;
+            if (phrase->font->flags & CEDOCFont::kUnderline)
+                found.insert("underline " + Narrow(phrase->text));
+            if (phrase->font->flags & CEDOCFont::kStrikeThrough)
+                found.insert("strike " + Narrow(phrase->text));
+        }
+    });
+    EXPECT_EQ(found, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CleaningCorpus, testing::ValuesIn(testsupport::OpenableCorpusFiles()),
