@@ -1,14 +1,23 @@
-// probe layout: what the layout analyser makes of a page. --what lines prints the page's text
-// lines, one per line: the line's box (left top right bottom), then each member in reading
-// order as [text], a graphic as [#image], [#path] or [#field]; flags follow a member after a
-// colon: leader (a dot or dash run taken out of the line), raised or lowered with the script
-// offset, graphic (an image or path placed among the words). A page that fails to extract is
+// probe layout: what the layout analyser makes of a page. Every page is first cleaned as the
+// page analysis does it: vector graphics, a right-to-left page mirrored, a sideways page turned
+// upright, drawn underlines and strike-throughs made font flags, touching runs joined into
+// words. --what lines prints the page's text lines, one per line: the line's box (left top
+// right bottom), then each member in reading order as [text], a graphic as [#image], [#path]
+// or [#field]; flags follow a member after a colon: leader (a dot or dash run taken out of the
+// line), raised or lowered with the script offset, underline, strike, graphic (an image or
+// path placed among the words). A page that fails to extract is
 // reported on stderr and the command then ends with the failure status. --what segments
 // prints the page's text rectangles and text boxes (the blocks between the white gaps that
 // separate columns and paragraphs), each as its box and the words it holds.
 #include "tools/probe/ProbeCommand.h"
 #include "tools/probe/ProbeExtract.h"
 
+#include "engine/layout/cleaning/PhraseJoining.h"
+#include "engine/layout/cleaning/RightToLeft.h"
+#include "engine/layout/cleaning/TextDecorations.h"
+#include "engine/layout/cleaning/UprightPages.h"
+#include "engine/layout/graphics/FieldBorders.h"
+#include "engine/layout/graphics/VectorGraphics.h"
 #include "engine/layout/lines/BHybridLine.h"
 #include "engine/layout/lines/LineBuilding.h"
 #include "engine/layout/lines/LineGraphics.h"
@@ -16,10 +25,12 @@
 #include "engine/layout/segments/BTextSegment.h"
 #include "engine/layout/segments/BZoneDetect.h"
 #include "engine/layout/segments/PageAnalysisRecord.h"
+#include "engine/layout/subpages/BWSZones.h"
 #include "engine/layout/toolbox/BRectGenerator.h"
 #include "engine/layout/toolbox/LayoutGeometry.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/page/geometry/OrelException.h"
+#include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPhrase.h"
 #include "engine/reader/CosException.h"
@@ -52,6 +63,10 @@ std::string Member(const CEDOCObject* object, bool leader)
             flags += ":raised(" + Number(phrase->scriptOffset) + ")";
         if (phrase->flags & CEDOCPhrase::kLoweredScript)
             flags += ":lowered(" + Number(phrase->scriptOffset) + ")";
+        if (phrase->font && (phrase->font->flags & CEDOCFont::kUnderline))
+            flags += ":underline";
+        if (phrase->font && (phrase->font->flags & CEDOCFont::kStrikeThrough))
+            flags += ":strike";
     } else {
         const int type = ObjectType(object);
         text = type == kTypeImage ? "#image" : type == kTypePath ? "#path" : type == kTypeFormField ? "#field" : "#other";
@@ -91,12 +106,70 @@ void PrintLine(const BHybridLine& line)
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
+void DeleteAll(CEDOCObList& list)
+{
+    while (!list.IsEmpty())
+        delete list.RemoveHead();
+}
+
+void SwapSideways(const CEDOCObList& objects)
+{
+    for (ListPosition p = objects.GetHeadPosition(); p;) {
+        CEDOCConstruct* object = AsConstruct(objects.GetNextValue(p));
+        std::swap(object->left, object->bottom);
+        std::swap(object->right, object->top);
+    }
+}
+
+// The page's clean-up as the page analysis runs it before cutting zones. Returns the joined
+// phrases in order; the page owns every phrase again afterwards.
+void CleanPage(CEDOCPage& page, CEDOCObList& pieces)
+{
+    AnalyzeVectorGraphics(page);
+    if (IsRightToLeftDominant(page.phrases))
+        MirrorPageX(page);
+    BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::RtfPage);
+    // Text turned upright needs no further turn to be compared with its rules.
+    const int turned = RotatePageToDominantAngle(page, zones.factor);
+    zones.MarkDrawingClusters(page.images, page);
+    RulesToFieldBorders(page.paths, page.formFields);
+    AlignType3PhraseHeights(page.phrases);
+    BHybridLineList lines(false);
+    BuildHybridLines(page.phrases, lines, false, false, nullptr, false, false, false, true);
+    page.phrases.RemoveAll();
+    zones.MarkCrossedRules(page.paths);
+    while (!lines.IsEmpty()) {
+        auto* line = static_cast<BHybridLine*>(lines.RemoveHead());
+        CEDOCObList rules(10);
+        DetectTextDecorations(line->objects, page.paths, page.fonts, page.rotation - turned, 0.5f, nullptr, nullptr, &rules);
+        DeleteAll(rules);
+        const int angle = static_cast<int>(line->angle) % 180;
+        const bool sideways = angle == 90 || angle == -90;
+        if (sideways)
+            SwapSideways(line->objects);
+        CEDOCObList joined(10);
+        JoinTouchingPhrases(line->objects, joined, nullptr, false);
+        if (sideways)
+            SwapSideways(joined);
+        pieces.AddTailList(joined);
+        page.phrases.AddTailList(line->objects);
+        line->objects.RemoveAll();
+        delete line;
+    }
+    zones.ClearMarks(page.paths);
+    UnderscoresToRules(pieces, page.formFields, page.paths);
+    CEDOCObList skewed(10);
+    zones.OrderSkewedPhrases(pieces, skewed);
+    pieces.AddTailList(skewed);
+    page.phrases.AddTailList(pieces);
+}
+
 void PrintPageLines(CEDOCPage& page)
 {
     // The analysis takes page objects into lines without owning them; work on copies of the
     // page's lists so that the page keeps owning (and deleting) everything.
     CEDOCObList phrases(10), paths(10), images(10);
-    phrases.AddTailList(page.phrases);
+    CleanPage(page, phrases);
     paths.AddTailList(page.paths);
     images.AddTailList(page.images);
     BHybridLineList lines(true);
@@ -109,12 +182,6 @@ void PrintPageLines(CEDOCPage& page)
     InsertGraphicsIntoLines(lines, &paths, &images, limit);
     for (ListPosition p = lines.GetHeadPosition(); p;)
         PrintLine(*static_cast<const BHybridLine*>(lines.GetNextValue(p)));
-}
-
-void DeleteAll(CEDOCObList& list)
-{
-    while (!list.IsEmpty())
-        delete list.RemoveHead();
 }
 
 void PrintSegment(const char* label, const BTextSegment& segment)
@@ -134,7 +201,7 @@ void PrintPageSegments(CEDOCPage& page)
     CEDOCRect region = page.pageRect;
     region.Normalize();
     CEDOCObList phrases(10);
-    phrases.AddTailList(page.phrases);
+    CleanPage(page, phrases);
     CEDOCObList white(10);
     BRectGenerator generator;
     generator.GenerateWhiteRects(&phrases, &white, &region);

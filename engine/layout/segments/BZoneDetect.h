@@ -44,6 +44,10 @@ public:
     bool MergeTextBoxes(CEDOCObList& textBoxes, const CEDOCObList& textSegments, const CEDOCObList& structSegments,
                         CEDOCPage& page) const;
 
+    // Sets apart the large skewed phrases of one style into `setApart` (or puts them back
+    // when they disagree) and orders `phrases` along their baselines.
+    void OrderSkewedPhrases(CEDOCObList& phrases, CEDOCObList& setApart) const;
+
     // When false the structure passes leave out graphic-region segments.
     bool analyseGraphicRegions = true;
     // Finished tables get their symbol cells merged in every row.

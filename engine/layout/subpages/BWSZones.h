@@ -6,6 +6,8 @@
 #include "engine/layout/segments/BZoneDetect.h"
 #include "engine/page/model/CEDOCObList.h"
 
+class CEDOCPage;
+
 class BWSZones : public CEDOCObject, public BZoneDetect {
 public:
     enum class Caller { RtfPage, ZoneExport, GivenZones, Html, Csv };
@@ -26,4 +28,14 @@ public:
                               bool zoneExport = false);
     // What the entry point sets at its start; `options` is the RTF page analysis's option word.
     void BeginAnalysis(Caller caller, unsigned options = 0);
+
+    // Preparing the page's objects before the zones are cut. Construct marks: 3 rules made
+    // from text, 5 horizontal rules crossed by a vertical one, 11 images of a drawing cluster.
+    // Appends to `rules` the line paths drawn with runs of '-', '|' and '+' characters.
+    void MakeRulesFromText(const CEDOCObList& phrases, CEDOCObList& rules) const;
+    void MarkDrawingClusters(const CEDOCObList& objects, const CEDOCPage& page) const;
+    void MarkCrossedRules(const CEDOCObList& paths) const;
+    void ClearMarks(const CEDOCObList& objects) const;
+    // Trims overlapping rectangles apart and clips form fields to the rules that cross them.
+    void ResolveObjectOverlaps(const CEDOCObList& objects, const CEDOCObList& rules) const;
 };

@@ -1,0 +1,169 @@
+#include "engine/layout/cleaning/RightToLeft.h"
+
+#include "engine/layout/toolbox/LayoutObjects.h"
+#include "engine/layout/toolbox/LayoutText.h"
+#include "engine/page/model/CEDOCImage.h"
+#include "engine/page/model/CEDOCLetter.h"
+#include "engine/page/model/CEDOCPage.h"
+#include "engine/page/model/CEDOCPath.h"
+#include "engine/page/model/CEDOCPhrase.h"
+
+namespace {
+
+void MirrorRect(CEDOCRect& rect, float axis)
+{
+    rect.left = axis - rect.left;
+    rect.right = axis - rect.right;
+    rect.Normalize();
+}
+
+void MirrorLetter(CEDOCLetter& letter, float axis)
+{
+    MirrorRect(letter, axis);
+    for (CEDOCPoint& corner : letter.corners)
+        corner.x = axis - corner.x;
+    letter.baselineStart.x = axis - letter.baselineStart.x;
+    letter.baselineEnd.x = axis - letter.baselineEnd.x;
+}
+
+// A path without end points carries -1 in all four.
+bool HasEndPoints(const CEDOCLine& line)
+{
+    return !(line.x1 < 0 && line.y1 < 0 && line.x2 < 0 && line.y2 < 0);
+}
+
+void MirrorImageChain(CEDOCImage* image, float axis)
+{
+    // A path wraps an image whose clip path may wrap an image in turn; the path's own
+    // mirroring carries the chain on.
+    if (!image)
+        return;
+    MirrorRect(*image, axis);
+    if (image->clipPath)
+        MirrorConstructX(*image->clipPath, axis);
+}
+
+} // namespace
+
+int RtlCharClass(char16_t unit)
+{
+    if ((unit >= 0x0600 && unit <= 0x06FF) || (unit >= 0x0750 && unit <= 0x077F) ||
+        (unit >= 0xFB50 && unit <= 0xFDFF) || (unit >= 0xFE70 && unit <= 0xFEFF))
+        return 1;
+    switch (unit) {
+    case 0x21: case 0x22: case 0x25: case 0x27: case 0x28: case 0x29:
+    case 0x2C: case 0x2D: case 0x2E: case 0x3A: case 0x3B: case 0x3F:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+bool IsArabicNumberChar(char16_t unit)
+{
+    return unit >= 0x0660 && unit <= 0x066D && unit != 0x066A;
+}
+
+bool IsRightToLeftDominant(const CEDOCObList& phrases)
+{
+    long arabic = 0, other = 0;
+    for (ListPosition p = phrases.GetHeadPosition(); p;) {
+        const CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(p));
+        if (!phrase)
+            continue;
+        for (int i = 0; i < phrase->text.GetLength(); ++i) {
+            const char16_t u = phrase->text.GetAt(i);
+            if (RtlCharClass(u) == 1)
+                ++arabic;
+            else if (u != 0x20 && !IsPunctuationChar(u) && !(u >= 0x30 && u <= 0x39))
+                ++other;
+        }
+    }
+    return 0.2 * static_cast<double>(other) < static_cast<double>(arabic);
+}
+
+void MirrorPhraseX(CEDOCPhrase& phrase, float axis)
+{
+    MirrorRect(phrase, axis);
+    phrase.text.MakeReverse();
+    CEDOCObList reversed(10);
+    while (!phrase.letters.IsEmpty())
+        reversed.AddTail(phrase.letters.RemoveTail());
+    for (ListPosition p = reversed.GetHeadPosition(); p;) {
+        CEDOCObject* object = reversed.GetNextValue(p);
+        if (ObjectType(object) == CEDOCLetter::kType)
+            MirrorLetter(*static_cast<CEDOCLetter*>(object), axis);
+        phrase.letters.AddTail(object);
+    }
+}
+
+void MirrorConstructX(CEDOCConstruct& object, float axis)
+{
+    if (object.GetType() == CEDOCImage::kType) {
+        MirrorImageChain(static_cast<CEDOCImage*>(&object), axis);
+        return;
+    }
+    MirrorRect(object, axis);
+    auto* line = dynamic_cast<CEDOCLine*>(&object);
+    if (line && HasEndPoints(*line)) {
+        line->x1 = axis - line->x1;
+        line->x2 = axis - line->x2;
+    }
+    auto* found = dynamic_cast<CEDOCPath*>(&object);
+    if (!found)
+        return;
+    CEDOCPath& path = *found;
+    if (path.segmentStyle & CEDOCPath::kCircle) {
+        path.curveControl[0] = axis - path.curveControl[0];
+    } else if (path.segmentStyle & CEDOCPath::kCurve) {
+        path.curveControl[0] = axis - path.curveControl[0];
+        path.curveControl[2] = axis - path.curveControl[2];
+    }
+    if (path.subPaths)
+        MirrorObjectListX(*path.subPaths, axis);
+    if (path.clipPath)
+        MirrorConstructX(*path.clipPath, axis);
+    MirrorImageChain(path.linkedImage, axis);
+}
+
+void MirrorObjectListX(const CEDOCObList& objects, float axis)
+{
+    for (ListPosition p = objects.GetHeadPosition(); p;) {
+        CEDOCObject* object = objects.GetNextValue(p);
+        if (object)
+            MirrorConstructX(*AsConstruct(object), axis);
+    }
+}
+
+void MirrorPageX(CEDOCPage& page)
+{
+    const float axis = page.pageRect.left + page.pageRect.right;
+    for (ListPosition p = page.phrases.GetHeadPosition(); p;) {
+        CEDOCPhrase* phrase = AsPhrase(page.phrases.GetNextValue(p));
+        if (phrase)
+            MirrorPhraseX(*phrase, axis);
+    }
+    for (ListPosition p = page.images.GetHeadPosition(); p;) {
+        CEDOCObject* object = page.images.GetNextValue(p);
+        if (ObjectType(object) == CEDOCImage::kType)
+            MirrorImageChain(static_cast<CEDOCImage*>(object), axis);
+    }
+    MirrorObjectListX(page.paths, axis);
+}
+
+CEDOCPhrase* SplitPhraseAt(CEDOCPhrase& phrase, int n)
+{
+    const int count = phrase.letters.GetCount();
+    if (n < 1 || n > count - 1)
+        return nullptr;
+    auto* head = new CEDOCPhrase(phrase);
+    while (head->letters.GetCount() > n)
+        delete head->letters.RemoveTail();
+    head->text = head->text.Left(n);
+    head->right = AsConstruct(head->letters.GetTail())->right;
+    while (phrase.letters.GetCount() > count - n)
+        delete phrase.letters.RemoveHead();
+    phrase.text = phrase.text.Right(count - n);
+    phrase.left = AsConstruct(phrase.letters.GetHead())->left;
+    return head;
+}
