@@ -635,7 +635,7 @@ void BChartDetect::BuildChartSegment(CEDOCRect& area, CEDOCObList& textSegments,
                                   !(n->right > area.right) && n->bottom < area.bottom &&
                                   area.bottom - n->top < std::min(n->Width(), n->Height());
             const float gap = std::max(area.left, n->left) - std::min(area.right, n->right);
-            bool inspect = (v.Width() <= 1.35f * area.Width() || v.Height() <= 1.35f * area.Height() || labelRow) &&
+            bool inspect = ((v.Width() <= 1.35f * area.Width() && v.Height() <= 1.35f * area.Height()) || labelRow) &&
                            (!dominant || gap <= 7.5f * CharWidth(*dominant));
             if (!inspect) {
                 // Inside a shaded panel not much larger than the chart, anything in it may join.
@@ -686,7 +686,7 @@ void BChartDetect::BuildChartSegment(CEDOCRect& area, CEDOCObList& textSegments,
                 if (AnyOverlaps(band, textSegments) || AnyOverlaps(band, structSegments))
                     continue;
             }
-            textSegments.RemoveAt(at);
+                    textSegments.RemoveAt(at);
             taken.AddTail(n);
             area.UnionWith(*n);
             neighbourTaken = true;
