@@ -295,54 +295,54 @@ void BChartDetect::FindAxisPairs(CEDOCObList& textSegments, CEDOCObList& structS
         else if (IsVerticalRule(*path))
             vertical.push_back(path);
     }
-    std::vector<BChart*> candidates;
-    for (CEDOCPath* h : horizontal) {
-        const float hx1 = std::min(h->x1, h->x2), hx2 = std::max(h->x1, h->x2);
-        const float hh = h->lineWidth / 2;
-        for (CEDOCPath* v : vertical) {
-            const float vy1 = std::max(v->y1, v->y2), vy2 = std::min(v->y1, v->y2);
-            const float vv = v->lineWidth / 2;
-            if (!(hx1 <= v->x1 + vv && hx2 >= v->x1 - vv && vy2 <= h->y1 + hh && vy1 >= h->y1 - hh))
-                continue;
-            auto* chart = new BChart();
-            chart->horizontalAxis = h;
-            chart->verticalAxis = v;
-            chart->SetUnion(*h, *v);
-            candidates.push_back(chart);
-        }
-    }
-
-    std::vector<BChart*> survivors;
-    for (BChart* chart : candidates) {
-        CEDOCRect grown = *chart;
-        auto examine = [&](CEDOCPath* segment) {
-            if (!(segment->segmentStyle & CEDOCPath::kLine) || segment->x1 == segment->x2)
-                return;
-            if (!chart->OverlapsMoreThan(*segment, 0.9f) || !(segment->Width() < 0.9f * chart->Width()))
+    // The straight segments that may join a candidate, sub-paths of compound paths included;
+    // without a slanted one among them no candidate can hold data.
+    struct Segment {
+        CEDOCPath* path;
+        const CEDOCPath* owner;
+        bool slanted;
+    };
+    std::vector<Segment> segments;
+    for (ListPosition p = paths.GetHeadPosition(); p;) {
+        auto* path = const_cast<CEDOCPath*>(PathOf(paths.GetNextValue(p)));
+        if (!path)
+            continue;
+        auto consider = [&](CEDOCPath* segment) {
+            if (segment->segmentStyle != CEDOCPath::kLine || segment->x1 == segment->x2)
                 return;
             const float dx = std::fabs(segment->x1 - segment->x2);
             const float dy = std::fabs(segment->y1 - segment->y2);
-            if (dy / dx > 0.1f && dx / dy > 0.1f && (dx > segment->lineWidth || dy > segment->lineWidth)) {
+            const bool slanted =
+                dy / dx > 0.1f && dx / dy > 0.1f && (dx > segment->lineWidth || dy > segment->lineWidth);
+            segments.push_back({segment, path, slanted});
+        };
+        if (!path->subPaths) {
+            consider(path);
+            continue;
+        }
+        for (ListPosition q = path->subPaths->GetHeadPosition(); q;)
+            if (auto* sub = const_cast<CEDOCPath*>(PathOf(path->subPaths->GetNextValue(q))))
+                consider(sub);
+    }
+    if (std::none_of(segments.begin(), segments.end(), [](const Segment& s) { return s.slanted; }))
+        return;
+
+    std::vector<BChart*> survivors;
+    auto examineCandidate = [&](BChart* chart) {
+        CEDOCRect grown = *chart;
+        for (const Segment& s : segments) {
+            if (s.owner == chart->horizontalAxis || !chart->OverlapsMoreThan(*s.path, 0.9f) ||
+                !(s.path->Width() < 0.9f * chart->Width()))
+                continue;
+            if (s.slanted) {
                 if (!chart->hasData)
-                    chart->dataRect = *segment;
+                    chart->dataRect = *s.path;
                 else
-                    chart->dataRect.UnionWith(*segment);
+                    chart->dataRect.UnionWith(*s.path);
                 chart->hasData = true;
             }
-            chart->members.AddTail(segment);
-            grown.UnionWith(*segment);
-        };
-        for (ListPosition p = paths.GetHeadPosition(); p;) {
-            auto* path = const_cast<CEDOCPath*>(PathOf(paths.GetNextValue(p)));
-            if (!path || path == chart->horizontalAxis)
-                continue;
-            if (!path->subPaths) {
-                examine(path);
-                continue;
-            }
-            for (ListPosition q = path->subPaths->GetHeadPosition(); q;)
-                if (auto* sub = const_cast<CEDOCPath*>(PathOf(path->subPaths->GetNextValue(q))))
-                    examine(sub);
+            chart->members.AddTail(s.path);
+            grown.UnionWith(*s.path);
         }
         bool keep = chart->hasData && chart->members.GetCount() >= 2;
         if (keep) {
@@ -352,7 +352,7 @@ void BChartDetect::FindAxisPairs(CEDOCObList& textSegments, CEDOCObList& structS
         }
         if (!keep) {
             delete chart;
-            continue;
+            return;
         }
         // Candidates of one chart (its frame gives several axis pairs) become one.
         for (bool merged = true; merged;) {
@@ -378,6 +378,21 @@ void BChartDetect::FindAxisPairs(CEDOCObList& textSegments, CEDOCObList& structS
             }
         }
         survivors.push_back(chart);
+    };
+    for (CEDOCPath* h : horizontal) {
+        const float hx1 = std::min(h->x1, h->x2), hx2 = std::max(h->x1, h->x2);
+        const float hh = h->lineWidth / 2;
+        for (CEDOCPath* v : vertical) {
+            const float vy1 = std::max(v->y1, v->y2), vy2 = std::min(v->y1, v->y2);
+            const float vv = v->lineWidth / 2;
+            if (!(hx1 <= v->x1 + vv && hx2 >= v->x1 - vv && vy2 <= h->y1 + hh && vy1 >= h->y1 - hh))
+                continue;
+            auto* chart = new BChart();
+            chart->horizontalAxis = h;
+            chart->verticalAxis = v;
+            chart->SetUnion(*h, *v);
+            examineCandidate(chart);
+        }
     }
     for (BChart* chart : survivors) {
         CEDOCRect area = *chart;
