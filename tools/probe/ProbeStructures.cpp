@@ -11,6 +11,7 @@
 #include "engine/layout/toolbox/LayoutGeometry.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/page/model/CEDOCPage.h"
+#include "engine/page/model/CEDOCPath.h"
 #include "engine/page/model/CEDOCPhrase.h"
 #include "platform/text/TextCodec.h"
 
@@ -61,6 +62,18 @@ void PrintPageStructures(CEDOCPage& page)
 {
     // The page keeps owning every object: the passes work on copies of its lists.
     PageAnalysisRecord record;
+    // Paths that paint nothing (clips, unpainted ends) are set aside for the run, as the page's
+    // vector-graphics cleaning does before any analysis.
+    CEDOCObList unpainted(10);
+    for (ListPosition p = page.paths.GetHeadPosition(); p;) {
+        ListPosition at = p;
+        const auto* path = dynamic_cast<const CEDOCPath*>(page.paths.GetNextValue(p));
+        if (path && !(path->paintFlags & (CEDOCPath::kFillNonZero | CEDOCPath::kFillEvenOdd | CEDOCPath::kStroke |
+                                          CEDOCPath::kFillAdjoining))) {
+            unpainted.AddTail(page.paths.GetAt(at));
+            page.paths.RemoveAt(at);
+        }
+    }
     CEDOCObList text(10), drawings(10), structs(10);
     text.AddTailList(page.phrases);
     text.AddTailList(page.formFields);
@@ -72,8 +85,10 @@ void PrintPageStructures(CEDOCPage& page)
         const CEDOCConstruct* object = AsConstruct(text.GetNextValue(p));
         ExtendRect(box, object->left, object->right, object->top, object->bottom);
     }
-    if (text.IsEmpty())
+    if (text.IsEmpty()) {
+        page.paths.AddTailList(unpainted);
         return;
+    }
     DetectPageStructures(text, drawings, box, structs, page, BZoneDetect::kModeRtf, record);
 
     // White space around the text and the structures, gaps made separators, and the blocks
@@ -141,4 +156,5 @@ void PrintPageStructures(CEDOCPage& page)
         Print("rect", *static_cast<const BSegment*>(textRects.GetNextValue(p)));
     Release(structs, page);
     Release(textRects, page);
+    page.paths.AddTailList(unpainted);
 }
