@@ -668,8 +668,8 @@ void ReturnByBackdrops(CEDOCObList& objects, const CEDOCObList& segments)
         ListPosition at = p;
         CEDOCObject* object = objects.GetNextValue(p);
         for (ListPosition q = segments.GetHeadPosition(); q;) {
-            BTextSegment* segment = TextOf(segments.GetNextValue(q));
-            if (!segment->Touches(*AsConstruct(object), false, 0, false))
+            auto* segment = dynamic_cast<BTextSegment*>(segments.GetNextValue(q));
+            if (!segment || !segment->Touches(*AsConstruct(object), false, 0, false))
                 continue;
             segment->UnionWith(*AsConstruct(object));
             segment->AddPhrase(object);
@@ -702,8 +702,11 @@ void DetectSubpageLists(BSubpage& node, CEDOCPage& page, int mode, PageAnalysisR
     CEDOCObList objects;
     for (const CEDOCObList* owners : {&node.textSegments, &node.assignedObjects})
         for (ListPosition p = owners->GetHeadPosition(); p;) {
+            auto* segment = dynamic_cast<BTextSegment*>(owners->GetNextValue(p));
+            if (!segment)
+                continue;
             CEDOCObList phrases, paths, images, fields;
-            TextOf(owners->GetNextValue(p))->TakeObjectsByType(phrases, paths, images, fields);
+            segment->TakeObjectsByType(phrases, paths, images, fields);
             objects.AddTailList(phrases);
             objects.AddTailList(fields);
             page.paths.AddTailList(paths);
