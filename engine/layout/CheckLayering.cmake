@@ -1,6 +1,6 @@
 # Fails when a layout folder includes a header of a folder above it (or beside it), or of a
 # layer above the layout analyser. Run as: cmake -DROOT=<source dir> -P CheckLayering.cmake
-set(_order toolbox markers lines "configuration graphics" cleaning tables lists segments subpages)
+set(_order toolbox markers lines "configuration graphics" cleaning tables lists segments subpages structures)
 set(_level 0)
 foreach(_group IN LISTS _order)
   string(REPLACE " " ";" _names "${_group}")

@@ -8,9 +8,11 @@
 // path placed among the words). A page that fails to extract is
 // reported on stderr and the command then ends with the failure status. --what segments
 // prints the page's text rectangles and text boxes (the blocks between the white gaps that
-// separate columns and paragraphs), each as its box and the words it holds.
+// separate columns and paragraphs), each as its box and the words it holds. --what
+// structures prints the structure segments found around them (see ProbeStructures.h).
 #include "tools/probe/ProbeCommand.h"
 #include "tools/probe/ProbeExtract.h"
+#include "tools/probe/ProbeStructures.h"
 
 #include "engine/layout/cleaning/PhraseJoining.h"
 #include "engine/layout/cleaning/RightToLeft.h"
@@ -244,10 +246,10 @@ void PrintPageSegments(CEDOCPage& page)
 int RunLayout(const ProbeArgs& args)
 {
     if (args.positional.size() != 1)
-        throw std::invalid_argument("usage: layout FILE [--page N] [--password P] --what lines|segments");
+        throw std::invalid_argument("usage: layout FILE [--page N] [--password P] --what lines|segments|structures");
     const std::string what = args.Option("--what", "lines");
-    if (what != "lines" && what != "segments") {
-        std::fprintf(stderr, "unknown --what %s (known: lines, segments)\n", what.c_str());
+    if (what != "lines" && what != "segments" && what != "structures") {
+        std::fprintf(stderr, "unknown --what %s (known: lines, segments, structures)\n", what.c_str());
         return kProbeUsage;
     }
     ProbeExtractSetup setup;
@@ -278,12 +280,15 @@ int RunLayout(const ProbeArgs& args)
         for (ListPosition p = document.pages.GetHeadPosition(); p;)
             if (what == "segments")
                 PrintPageSegments(*static_cast<CEDOCPage*>(document.pages.GetNext(p)));
+            else if (what == "structures")
+                PrintPageStructures(*static_cast<CEDOCPage*>(document.pages.GetNext(p)));
             else
                 PrintPageLines(*static_cast<CEDOCPage*>(document.pages.GetNext(p)));
     }
     return result;
 }
 
-ProbeRegistration reg("layout", "FILE [--page N] [--password P] [--options HEX] --what lines|segments", &RunLayout);
+ProbeRegistration reg("layout", "FILE [--page N] [--password P] [--options HEX] --what lines|segments|structures",
+                      &RunLayout);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "engine/layout/segments/BFontMapper.h"
 #include "engine/layout/segments/BZoneDetect.h"
 #include "engine/layout/toolbox/LayoutGeometry.h"
+#include "engine/layout/toolbox/RectIndex.h"
 #include "engine/page/model/CEDOCPage.h"
 
 #include <algorithm>
@@ -249,13 +250,29 @@ bool BZoneDetect::PlaceSeparator(CEDOCObList& tiles, ListPosition start, CEDOCCo
 
 bool BZoneDetect::LinkSeparators(CEDOCObList& tiles) const
 {
+    // Each tile is linked with the earlier tiles it touches, in list order; only tiles whose
+    // boxes meet can touch, and an index finds those.
+    std::vector<CEDOCConstruct*> all;
+    std::vector<CEDOCRect> boxes;
     for (ListPosition p = tiles.GetHeadPosition(); p;) {
-        ListPosition self = p;
-        CEDOCConstruct* s = AsRect(tiles.GetNextValue(p));
+        CEDOCConstruct* tile = AsRect(tiles.GetNextValue(p));
+        all.push_back(tile);
+        boxes.push_back(*tile);
+    }
+    RectIndex index(std::move(boxes));
+    std::vector<int> earlier;
+    for (size_t i = 0; i < all.size(); ++i) {
+        CEDOCConstruct* s = all[i];
         for (int list = 0; list <= 4; ++list)
             s->ClearNeighbours(list);
-        for (ListPosition q = tiles.GetHeadPosition(); q != self;)
-            LinkTouchingPair(*s, *AsRect(tiles.GetNextValue(q)));
+        earlier.clear();
+        index.ForEachNear(*s, [&](int j) {
+            if (static_cast<size_t>(j) < i)
+                earlier.push_back(j);
+        });
+        std::sort(earlier.begin(), earlier.end());
+        for (int j : earlier)
+            LinkTouchingPair(*s, *all[static_cast<size_t>(j)]);
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "engine/layout/segments/BTextSegment.h"
 #include "engine/layout/segments/BZoneDetect.h"
 #include "engine/layout/toolbox/LayoutGeometry.h"
+#include "engine/layout/toolbox/RectIndex.h"
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPath.h"
@@ -8,6 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <queue>
+#include <vector>
 
 namespace {
 
@@ -39,19 +43,42 @@ void PhrasesOf(const BTextSegment& segment, CEDOCObList& phrases, CEDOCObList* f
 bool BZoneDetect::MakeTextRects(CEDOCObList& blackRects, CEDOCObList& textRects, int, CEDOCPage&,
                                 PageAnalysisRecord& record) const
 {
-    while (!blackRects.IsEmpty()) {
-        auto* first = static_cast<CEDOCConstruct*>(blackRects.RemoveHead());
+    // Each segment is the first black rectangle left and, one at a time, the earliest one
+    // left that touches a backdrop already taken; an index finds the touching ones.
+    std::vector<CEDOCConstruct*> blacks;
+    std::vector<CEDOCRect> boxes;
+    for (ListPosition p = blackRects.GetHeadPosition(); p;) {
+        auto* black = static_cast<CEDOCConstruct*>(blackRects.GetNextValue(p));
+        blacks.push_back(black);
+        boxes.push_back(*black);
+    }
+    blackRects.RemoveAll();
+    RectIndex index(std::move(boxes));
+    std::vector<char> taken(blacks.size(), 0);
+    std::priority_queue<int, std::vector<int>, std::greater<int>> touching;
+    auto reach = [&](const CEDOCConstruct& backdrop) {
+        index.ForEachNear(backdrop, [&](int j) {
+            if (!taken[static_cast<size_t>(j)] && backdrop.OverlapsMoreThan(*blacks[static_cast<size_t>(j)], 0))
+                touching.push(j);
+        });
+    };
+    for (size_t next = 0; next < blacks.size(); ++next) {
+        if (taken[next])
+            continue;
+        CEDOCConstruct* first = blacks[next];
+        taken[next] = 1;
         auto* segment = new BTextSegment(record, first->left, first->right, first->top, first->bottom);
         segment->backdrops.AddTail(first);
-        for (ListPosition p = blackRects.GetHeadPosition(); p;) {
-            ListPosition at = p;
-            auto* black = static_cast<CEDOCConstruct*>(blackRects.GetNextValue(p));
-            if (!segment->Touches(*black, false, 0, false))
+        reach(*first);
+        while (!touching.empty()) {
+            const auto j = static_cast<size_t>(touching.top());
+            touching.pop();
+            if (taken[j])
                 continue;
-            blackRects.RemoveAt(at);
-            segment->backdrops.AddTail(black);
-            segment->UnionWith(*black);
-            p = blackRects.GetHeadPosition();
+            taken[j] = 1;
+            segment->backdrops.AddTail(blacks[j]);
+            segment->UnionWith(*blacks[j]);
+            reach(*blacks[j]);
         }
         textRects.AddTail(segment);
     }
@@ -60,7 +87,42 @@ bool BZoneDetect::MakeTextRects(CEDOCObList& blackRects, CEDOCObList& textRects,
 
 int AssignObjectsToTextRects(CEDOCObList& objects, CEDOCObList& textRects, int mode)
 {
-    for (ListPosition p = objects.GetHeadPosition(); p;) {
+    if (mode == 0) {
+        // Backdrops do not change while objects are handed out: an index of them finds the
+        // first segment one of whose backdrops overlaps each object.
+        std::vector<BTextSegment*> segments;
+        std::vector<const CEDOCConstruct*> backdrops;
+        std::vector<size_t> owners;
+        std::vector<CEDOCRect> boxes;
+        for (ListPosition q = textRects.GetHeadPosition(); q;) {
+            BTextSegment* segment = AsText(textRects.GetNextValue(q));
+            for (ListPosition b = segment->backdrops.GetHeadPosition(); b;) {
+                const CEDOCConstruct* backdrop = AsRect(segment->backdrops.GetNextValue(b));
+                backdrops.push_back(backdrop);
+                owners.push_back(segments.size());
+                boxes.push_back(*backdrop);
+            }
+            segments.push_back(segment);
+        }
+        RectIndex index(std::move(boxes));
+        for (ListPosition p = objects.GetHeadPosition(); p;) {
+            ListPosition at = p;
+            CEDOCObject* object = objects.GetNextValue(p);
+            const CEDOCConstruct* o = AsRect(object);
+            size_t best = segments.size();
+            index.ForEachNear(*o, [&](int k) {
+                const size_t owner = owners[static_cast<size_t>(k)];
+                if (owner < best && backdrops[static_cast<size_t>(k)]->OverlapsMoreThan(*o, 0))
+                    best = owner;
+            });
+            if (best == segments.size())
+                continue;
+            segments[best]->UnionWith(*o);
+            segments[best]->AddPhrase(object);
+            objects.RemoveAt(at);
+        }
+    }
+    for (ListPosition p = objects.GetHeadPosition(); p && mode != 0;) {
         ListPosition at = p;
         CEDOCObject* object = objects.GetNextValue(p);
         const CEDOCConstruct* o = AsRect(object);

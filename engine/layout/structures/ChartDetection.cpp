@@ -1,0 +1,740 @@
+#include "engine/layout/structures/ChartDetection.h"
+
+#include "engine/layout/lines/BHybridLine.h"
+#include "engine/layout/lines/LineBuilding.h"
+#include "engine/layout/lines/LineMeasures.h"
+#include "engine/layout/segments/BStructSegment.h"
+#include "engine/layout/segments/BTextSegment.h"
+#include "engine/layout/toolbox/LayoutGeometry.h"
+#include "engine/layout/toolbox/LayoutObjects.h"
+#include "engine/layout/toolbox/LayoutPhrases.h"
+#include "engine/page/model/CEDOCPage.h"
+#include "engine/page/model/CEDOCPath.h"
+#include "engine/page/model/CEDOCPhrase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <vector>
+
+namespace {
+
+BTextSegment* TextOf(CEDOCObject* object)
+{
+    return static_cast<BTextSegment*>(object);
+}
+
+const CEDOCPath* PathOf(const CEDOCObject* object)
+{
+    return ObjectType(object) == kTypePath ? dynamic_cast<const CEDOCPath*>(object) : nullptr;
+}
+
+// Whether `element` has a positive share of its own area inside `area`.
+bool Overlaps(const CEDOCRect& element, const CEDOCRect& area)
+{
+    return area.OverlapsMoreThan(element, 0) != 0;
+}
+
+bool AnyOverlaps(const CEDOCRect& area, const CEDOCObList& list)
+{
+    return CollectOverlapping(area, list, nullptr);
+}
+
+bool MostlyNonWords(const BTextSegment& segment)
+{
+    CEDOCObList objects;
+    segment.CollectObjects(objects);
+    return HasMostlyNonWordPhrases(objects);
+}
+
+// A segment that reads as running text rather than labels: mostly words, more than two
+// objects, not a single line of short phrases or a single rotated line, and either more than
+// three lines or at least two objects a line.
+bool ReadsAsTextBlock(const BTextSegment& segment, bool rotatedLineIsLabel)
+{
+    const int objects = segment.GetObjectCount();
+    const int lines = segment.lines.GetCount();
+    if (MostlyNonWords(segment) || objects <= 2 || lines == 0)
+        return false;
+    if (lines == 1) {
+        if (static_cast<const BHybridLine*>(segment.lines.GetHead())->MaxPhraseLength() <= 3)
+            return false;
+        if (rotatedLineIsLabel && segment.GetTextAngle() != 0)
+            return false;
+    }
+    return lines > 3 || objects / lines >= 2;
+}
+
+bool IsHorizontalRule(const CEDOCPath& path)
+{
+    return path.IsHorizontalLine() != 0;
+}
+
+bool IsVerticalRule(const CEDOCPath& path)
+{
+    return path.IsVerticalLine() != 0;
+}
+
+bool IsFilled(const CEDOCPath& path)
+{
+    return (path.paintFlags & (CEDOCPath::kFillNonZero | CEDOCPath::kFillEvenOdd)) != 0;
+}
+
+void MoveAll(CEDOCObList& from, CEDOCObList& to)
+{
+    to.AddTailList(from);
+    from.RemoveAll();
+}
+
+bool Remove(CEDOCObList& list, const CEDOCObject* element)
+{
+    if (ListPosition p = list.Find(element)) {
+        list.RemoveAt(p);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+BChartDetect::BChartDetect(PageAnalysisRecord& record, bool analyse)
+    : analyseGraphicRegions(analyse ? 1 : 0), record_(record)
+{
+}
+
+bool BChartDetect::HasNoPhraseLineStart(const BTextSegment& segment)
+{
+    for (ListPosition p = segment.lines.GetHeadPosition(); p;) {
+        const auto* line = static_cast<const BHybridLine*>(segment.lines.GetNextValue(p));
+        if (!line->objects.IsEmpty() && AsPhrase(line->objects.GetHead()))
+            return false;
+    }
+    return true;
+}
+
+bool BChartDetect::DetectCharts(CEDOCObList& textSegments, CEDOCObList& structSegments, const CEDOCObList& paths,
+                                const CEDOCRect& contentBox, CEDOCPage& page, int mode)
+{
+    GrowChartSegments(textSegments, structSegments);
+    FindBarCharts(textSegments, structSegments, paths, contentBox, page, mode);
+    FindAxisPairs(textSegments, structSegments, paths, contentBox, page, mode);
+    FindPieCharts(textSegments, structSegments, paths, contentBox, page, mode);
+    return FindFramedCharts(textSegments, structSegments, paths, contentBox, page, mode);
+}
+
+void BChartDetect::GrowChartSegments(CEDOCObList& textSegments, const CEDOCObList& structSegments)
+{
+    for (ListPosition s = structSegments.GetHeadPosition(); s;) {
+        auto* chart = static_cast<BStructSegment*>(structSegments.GetNextValue(s));
+        if (!chart->graphicRegion)
+            continue;
+        for (bool took = true; took;) {
+            took = false;
+            for (ListPosition p = textSegments.GetHeadPosition(); p;) {
+                ListPosition at = p;
+                BTextSegment* text = TextOf(textSegments.GetNextValue(p));
+                CEDOCRect both;
+                both.SetUnion(*chart, *text);
+                CEDOCObList touching;
+                CollectOverlapping(both, structSegments, &touching);
+                if (touching.GetCount() > 1)
+                    continue;
+                bool take = Overlaps(*text, *chart);
+                if (!take && MostlyNonWords(*text)) {
+                    if (both.Width() > chart->Width() + text->Width() && both.Height() > chart->Height() + text->Height())
+                        continue;
+                    const float m = std::min(text->Width(), text->Height());
+                    if (both.Width() - chart->Width() <= 2.5f * m && both.Height() - chart->Height() <= 2.5f * m) {
+                        CEDOCObList near, objects;
+                        CollectOverlapping(both, textSegments, &near);
+                        for (ListPosition q = near.GetHeadPosition(); q;)
+                            TextOf(near.GetNextValue(q))->CollectObjects(objects);
+                        take = HasMostlyNonWordPhrases(objects);
+                    }
+                }
+                if (!take)
+                    continue;
+                textSegments.RemoveAt(at);
+                chart->AbsorbTextSegment(text);
+                took = true;
+            }
+        }
+    }
+}
+
+void BChartDetect::FindBarCharts(CEDOCObList& textSegments, CEDOCObList& structSegments, const CEDOCObList& paths,
+                                 const CEDOCRect& contentBox, CEDOCPage& page, int mode)
+{
+    const float narrow = contentBox.Width() / 10;
+    std::vector<const CEDOCPath*> baselines, bars;
+    for (ListPosition p = paths.GetHeadPosition(); p;) {
+        const CEDOCPath* path = PathOf(paths.GetNextValue(p));
+        if (!path)
+            continue;
+        if (path->kind == CEDOCPath::kStraightLine) {
+            if (IsHorizontalRule(*path)) {
+                if (path->lineWidth <= 5)
+                    baselines.push_back(path);
+                if (path->lineWidth > 1 && path->Width() < narrow && path->Width() >= 5)
+                    bars.push_back(path);
+            } else if (path->lineWidth >= 3) {
+                bars.push_back(path);
+            }
+        } else if ((path->kind == CEDOCPath::kRectangle || path->kind == CEDOCPath::kFilledBox) && IsFilled(*path) &&
+                   path->Width() < narrow) {
+            bars.push_back(path);
+        }
+    }
+    // A box holding several words is a table cell or a text frame, not a bar.
+    CEDOCObList objects;
+    for (ListPosition p = textSegments.GetHeadPosition(); p;)
+        TextOf(textSegments.GetNextValue(p))->CollectObjects(objects);
+    std::erase_if(bars, [&](const CEDOCPath* bar) {
+        int inside = 0;
+        for (ListPosition q = objects.GetHeadPosition(); q && inside < 3;)
+            if (bar->Contains(*AsConstruct(objects.GetNextValue(q))))
+                ++inside;
+        return inside >= 3;
+    });
+    if (bars.size() < 2 || std::none_of(bars.begin(), bars.end(), [](const CEDOCPath* b) { return b->Height() > 5; }))
+        return;
+
+    auto within = [](float value, float edge) { return value > edge - 1 && value < edge + 0.1f; };
+    size_t nextBaseline = 0;
+    while (nextBaseline < baselines.size()) {
+        const CEDOCPath* base = baselines[nextBaseline++];
+        std::set<float> tops, bottoms;
+        std::vector<const CEDOCPath*> taken;
+        CEDOCRect area;
+        bool any = false;
+        for (const CEDOCPath* bar : bars) {
+            if (bar == base || !(base->left < bar->right && base->right > bar->left))
+                continue;
+            bool take = true;
+            if (bar->bottom > base->bottom - 1 && bar->bottom < base->top + 0.1f) {
+                tops.insert(bar->top);
+            } else if (bar->top > base->bottom - 1 && bar->top < base->top + 0.1f) {
+                bottoms.insert(bar->bottom);
+            } else {
+                take = false;
+                for (const CEDOCPath* below : taken) {
+                    if (below->left != bar->left || below->right != bar->right)
+                        continue;
+                    if (bar->top == below->bottom) {
+                        bottoms.insert(bar->bottom);
+                        take = true;
+                        break;
+                    }
+                    if (bar->bottom == below->top) {
+                        tops.insert(bar->top);
+                        take = true;
+                        break;
+                    }
+                }
+            }
+            if (!take)
+                continue;
+            taken.push_back(bar);
+            if (!any)
+                area = *bar;
+            else
+                area.UnionWith(*bar);
+            any = true;
+        }
+        if (!any || base->Width() > 2 * area.Width())
+            continue;
+        const bool squareEnough = area.Width() > 0.25f * area.Height() && area.Height() > 0.25f * area.Width();
+        auto enough = [&](const std::set<float>& values) {
+            return values.size() >= 3 || (values.size() == 2 && squareEnough);
+        };
+        if (enough(tops) || enough(bottoms)) {
+            CEDOCRect chart = area;
+            chart.UnionWith(*base);
+            BuildChartSegment(chart, textSegments, structSegments, paths, contentBox, page, mode);
+        }
+    }
+    // Bars standing on (or hanging from) a common edge without a drawn baseline.
+    for (size_t i = 0; i < bars.size(); ++i) {
+        const CEDOCPath* reference = bars[i];
+        for (bool bottomEdge : {true, false}) {
+            const float y = bottomEdge ? reference->bottom : reference->top;
+            std::set<float> tops, bottoms;
+            CEDOCRect area = *reference;
+            for (size_t j = i + 1; j < bars.size(); ++j) {
+                const CEDOCPath* bar = bars[j];
+                bool take = false;
+                if (within(bar->bottom, y) && (!bottomEdge || bar->top != reference->top)) {
+                    tops.insert(bar->top);
+                    take = true;
+                }
+                if (within(bar->top, y) && (bottomEdge || bar->bottom != reference->bottom)) {
+                    bottoms.insert(bar->bottom);
+                    take = true;
+                }
+                if (take)
+                    area.UnionWith(*bar);
+            }
+            if (tops.size() >= 3 || bottoms.size() >= 3) {
+                CEDOCRect chart = area;
+                BuildChartSegment(chart, textSegments, structSegments, paths, contentBox, page, mode);
+            }
+        }
+    }
+}
+
+void BChartDetect::FindAxisPairs(CEDOCObList& textSegments, CEDOCObList& structSegments, const CEDOCObList& paths,
+                                 const CEDOCRect& contentBox, CEDOCPage& page, int mode)
+{
+    std::vector<CEDOCPath*> horizontal, vertical;
+    for (ListPosition p = paths.GetHeadPosition(); p;) {
+        auto* path = const_cast<CEDOCPath*>(PathOf(paths.GetNextValue(p)));
+        if (!path || path->kind != CEDOCPath::kStraightLine || path->lineWidth > 5)
+            continue;
+        if (IsHorizontalRule(*path))
+            horizontal.push_back(path);
+        else if (IsVerticalRule(*path))
+            vertical.push_back(path);
+    }
+    // The straight segments that may join a candidate, sub-paths of compound paths included;
+    // without a slanted one among them no candidate can hold data.
+    struct Segment {
+        CEDOCPath* path;
+        const CEDOCPath* owner;
+        bool slanted;
+    };
+    std::vector<Segment> segments;
+    for (ListPosition p = paths.GetHeadPosition(); p;) {
+        auto* path = const_cast<CEDOCPath*>(PathOf(paths.GetNextValue(p)));
+        if (!path)
+            continue;
+        auto consider = [&](CEDOCPath* segment) {
+            if (segment->segmentStyle != CEDOCPath::kLine || segment->x1 == segment->x2)
+                return;
+            const float dx = std::fabs(segment->x1 - segment->x2);
+            const float dy = std::fabs(segment->y1 - segment->y2);
+            const bool slanted =
+                dy / dx > 0.1f && dx / dy > 0.1f && (dx > segment->lineWidth || dy > segment->lineWidth);
+            segments.push_back({segment, path, slanted});
+        };
+        if (!path->subPaths) {
+            consider(path);
+            continue;
+        }
+        for (ListPosition q = path->subPaths->GetHeadPosition(); q;)
+            if (auto* sub = const_cast<CEDOCPath*>(PathOf(path->subPaths->GetNextValue(q))))
+                consider(sub);
+    }
+    if (std::none_of(segments.begin(), segments.end(), [](const Segment& s) { return s.slanted; }))
+        return;
+
+    std::vector<BChart*> survivors;
+    auto examineCandidate = [&](BChart* chart) {
+        CEDOCRect grown = *chart;
+        for (const Segment& s : segments) {
+            if (s.owner == chart->horizontalAxis || !chart->OverlapsMoreThan(*s.path, 0.9f) ||
+                !(s.path->Width() < 0.9f * chart->Width()))
+                continue;
+            if (s.slanted) {
+                if (!chart->hasData)
+                    chart->dataRect = *s.path;
+                else
+                    chart->dataRect.UnionWith(*s.path);
+                chart->hasData = true;
+            }
+            chart->members.AddTail(s.path);
+            grown.UnionWith(*s.path);
+        }
+        bool keep = chart->hasData && chart->members.GetCount() >= 2;
+        if (keep) {
+            chart->CEDOCRect::CopyFrom(grown);
+            keep = CoveredWidth(chart->members) >= 0.75f * chart->Width() &&
+                   !OverlapsTextBlock(*chart, paths, structSegments, textSegments);
+        }
+        if (!keep) {
+            delete chart;
+            return;
+        }
+        // Candidates of one chart (its frame gives several axis pairs) become one.
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (auto it = survivors.begin(); it != survivors.end(); ++it) {
+                BChart* earlier = *it;
+                if (!chart->OverlapsMoreThan(*earlier, 0))
+                    continue;
+                if (chart->dataRect.Contains(earlier->dataRect)) {
+                    if (chart->dataRect.IsEqual(earlier->dataRect))
+                        chart->IntersectWith(*earlier);
+                } else if (earlier->dataRect.Contains(chart->dataRect)) {
+                    chart->CEDOCRect::CopyFrom(*earlier);
+                    chart->dataRect = earlier->dataRect;
+                } else {
+                    chart->UnionWith(*earlier);
+                    chart->dataRect.UnionWith(earlier->dataRect);
+                }
+                survivors.erase(it);
+                delete earlier;
+                merged = true;
+                break;
+            }
+        }
+        survivors.push_back(chart);
+    };
+    for (CEDOCPath* h : horizontal) {
+        const float hx1 = std::min(h->x1, h->x2), hx2 = std::max(h->x1, h->x2);
+        const float hh = h->lineWidth / 2;
+        for (CEDOCPath* v : vertical) {
+            const float vy1 = std::max(v->y1, v->y2), vy2 = std::min(v->y1, v->y2);
+            const float vv = v->lineWidth / 2;
+            if (!(hx1 <= v->x1 + vv && hx2 >= v->x1 - vv && vy2 <= h->y1 + hh && vy1 >= h->y1 - hh))
+                continue;
+            auto* chart = new BChart();
+            chart->horizontalAxis = h;
+            chart->verticalAxis = v;
+            chart->SetUnion(*h, *v);
+            examineCandidate(chart);
+        }
+    }
+    for (BChart* chart : survivors) {
+        CEDOCRect area = *chart;
+        BuildChartSegment(area, textSegments, structSegments, paths, contentBox, page, mode);
+        delete chart;
+    }
+}
+
+void BChartDetect::FindPieCharts(CEDOCObList& textSegments, CEDOCObList& structSegments, const CEDOCObList& paths,
+                                 const CEDOCRect& contentBox, CEDOCPage& page, int mode)
+{
+    std::vector<const CEDOCPath*> pies;
+    for (ListPosition p = paths.GetHeadPosition(); p;) {
+        const CEDOCPath* path = PathOf(paths.GetNextValue(p));
+        if (!path || path->kind != CEDOCPath::kGeneralPath || !IsFilled(*path) || !path->subPaths ||
+            path->subPaths->IsEmpty() || AnyOverlaps(*path, structSegments))
+            continue;
+        const float w = path->Width(), h = path->Height();
+        if (!(h > 0 && w > 0 && w / h >= 0.45f && h / w >= 0.45f))
+            continue;
+        bool curves = true;
+        for (ListPosition q = path->subPaths->GetHeadPosition(); q && curves;) {
+            const CEDOCPath* sub = PathOf(path->subPaths->GetNextValue(q));
+            curves = sub && sub->segmentStyle == CEDOCPath::kCurve;
+        }
+        if (curves)
+            pies.push_back(path);
+    }
+    for (const CEDOCPath* pie : pies) {
+        const float cx = (pie->left + pie->right) / 2, cy = (pie->top + pie->bottom) / 2;
+        const float radius = 0.95f * std::min(pie->Width(), pie->Height()) / 2;
+        int strokes = 0;
+        for (ListPosition p = paths.GetHeadPosition(); p;) {
+            const CEDOCPath* path = PathOf(paths.GetNextValue(p));
+            if (!path || !(path->paintFlags & CEDOCPath::kStroke) || path->segmentStyle != CEDOCPath::kLine)
+                continue;
+            const bool fromCentre = (std::fabs(path->x1 - cx) <= 1 && std::fabs(path->y1 - cy) <= 1) ||
+                                    (std::fabs(path->x2 - cx) <= 1 && std::fabs(path->y2 - cy) <= 1);
+            if (!fromCentre || std::hypot(path->x1 - path->x2, path->y1 - path->y2) < radius)
+                continue;
+            ++strokes;
+            if (path->subPaths)
+                for (ListPosition q = path->subPaths->GetHeadPosition(); q;) {
+                    const CEDOCPath* sub = PathOf(path->subPaths->GetNextValue(q));
+                    if (sub && sub->segmentStyle == CEDOCPath::kLine)
+                        ++strokes;
+                }
+        }
+        if (strokes >= 2) {
+            CEDOCRect area = *pie;
+            BuildChartSegment(area, textSegments, structSegments, paths, contentBox, page, mode);
+        }
+    }
+}
+
+bool BChartDetect::FindFramedCharts(CEDOCObList& textSegments, CEDOCObList& structSegments, const CEDOCObList& paths,
+                                    const CEDOCRect& contentBox, CEDOCPage& page, int mode)
+{
+    std::vector<const CEDOCPath*> horizontal, vertical;
+    for (ListPosition p = paths.GetHeadPosition(); p;) {
+        const CEDOCPath* path = PathOf(paths.GetNextValue(p));
+        if (!path || path->kind != CEDOCPath::kStraightLine || path->lineWidth > 3)
+            continue;
+        if (IsHorizontalRule(*path) && path->Width() > 50)
+            horizontal.push_back(path);
+        else if (IsVerticalRule(*path) && path->Height() > 50)
+            vertical.push_back(path);
+    }
+    std::vector<CEDOCRect> frames;
+    for (const CEDOCPath* upper : horizontal)
+        for (const CEDOCPath* lower : horizontal) {
+            if (!(upper->y1 > lower->y1) || upper->x1 != lower->x1 || upper->x2 != lower->x2)
+                continue;
+            const CEDOCRect frame(upper->x1, upper->y1, upper->x2, lower->y1);
+            auto side = [&](float x) {
+                return std::any_of(vertical.begin(), vertical.end(), [&](const CEDOCPath* v) {
+                    return v->x1 == x && v->y1 == frame.top && v->y2 == frame.bottom;
+                });
+            };
+            if (side(frame.left) && side(frame.right))
+                frames.push_back(frame);
+        }
+    // Frames that cross each other belong to no chart.
+    std::vector<bool> dropped(frames.size(), false);
+    for (size_t i = 0; i < frames.size(); ++i)
+        for (size_t j = i + 1; j < frames.size(); ++j)
+            if (frames[i].OverlapsMoreThan(frames[j], 0) && !frames[i].Contains(frames[j]) &&
+                !frames[j].Contains(frames[i]))
+                dropped[i] = dropped[j] = true;
+
+    bool made = false;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (dropped[i])
+            continue;
+        for (size_t j = i + 1; j < frames.size() && !dropped[i]; ++j) {
+            if (dropped[j])
+                continue;
+            if (frames[i].Contains(frames[j]))
+                dropped[j] = true;
+            else if (frames[j].Contains(frames[i]))
+                dropped[i] = true;
+        }
+        if (dropped[i] || AnyOverlaps(frames[i], structSegments))
+            continue;
+        const CEDOCRect& frame = frames[i];
+        CEDOCObList inside;
+        bool partial = false;
+        for (ListPosition p = textSegments.GetHeadPosition(); p;) {
+            CEDOCObject* segment = textSegments.GetNextValue(p);
+            if (frame.Contains(*AsConstruct(segment)))
+                inside.AddTail(segment);
+            else if (Overlaps(*AsConstruct(segment), frame))
+                partial = true;
+        }
+        if (partial || !IsChartFrame(frame, inside, page))
+            continue;
+        for (ListPosition p = inside.GetHeadPosition(); p;)
+            Remove(textSegments, inside.GetNextValue(p));
+        MakeChartSegment(frame, inside, textSegments, structSegments, paths, contentBox, page, mode);
+        made = true;
+    }
+    return made;
+}
+
+bool BChartDetect::IsChartFrame(const CEDOCRect& frame, const CEDOCObList& segments, const CEDOCPage& page) const
+{
+    CEDOCRect pageRect = page.pageRect;
+    pageRect.Normalize();
+    if (frame.Area() > pageRect.Area() / 2)
+        return false;
+    CEDOCObList phrases, fields;
+    for (ListPosition p = segments.GetHeadPosition(); p;)
+        TextOf(segments.GetNextValue(p))->CollectObjectsByType(&phrases, nullptr, nullptr, &fields);
+    if (!fields.IsEmpty())
+        return false;
+    CEDOCRect inner = frame;
+    const float dx = 0.1f * frame.Width(), dy = 0.1f * frame.Height();
+    inner.left += dx;
+    inner.right -= dx;
+    inner.top -= dy;
+    inner.bottom += dy;
+    float text = 0;
+    for (ListPosition p = phrases.GetHeadPosition(); p;) {
+        const CEDOCConstruct* phrase = AsConstruct(phrases.GetNextValue(p));
+        if (Overlaps(*phrase, inner))
+            text += phrase->Area();
+    }
+    if (!(text > 0 && text <= 0.05f * inner.Area()))
+        return false;
+    CEDOCRect drawing;
+    bool any = false;
+    for (ListPosition p = page.paths.GetHeadPosition(); p;) {
+        const CEDOCPath* path = PathOf(page.paths.GetNextValue(p));
+        if (!path || !frame.Contains(*path))
+            continue;
+        if (path->kind != CEDOCPath::kGeneralPath && !(path->Width() <= 5 && path->Height() <= 5))
+            continue;
+        if (!any)
+            drawing = *path;
+        else
+            drawing.UnionWith(*path);
+        any = true;
+    }
+    return any && drawing.Area() > frame.Area() / 4;
+}
+
+bool BChartDetect::OverlapsTextBlock(const CEDOCRect& area, const CEDOCObList&, const CEDOCObList&,
+                                     const CEDOCObList& textSegments) const
+{
+    for (ListPosition p = textSegments.GetHeadPosition(); p;) {
+        const BTextSegment* segment = TextOf(textSegments.GetNextValue(p));
+        if (!segment->OverlapsMoreThan(area, 0))
+            continue;
+        if (segment->paragraphArea > 0 && !HasNoPhraseLineStart(*segment) && ReadsAsTextBlock(*segment, false))
+            return true;
+    }
+    return false;
+}
+
+void BChartDetect::BuildChartSegment(CEDOCRect& area, CEDOCObList& textSegments, CEDOCObList& structSegments,
+                                     const CEDOCObList& paths, const CEDOCRect& contentBox, CEDOCPage& page, int mode)
+{
+    if (AnyOverlaps(area, structSegments))
+        return;
+    CEDOCObList taken;
+    bool stop = false;
+    bool neighbourTaken = false;
+    const float bottom0 = area.bottom;
+    for (bool again = true; again;) {
+        again = false;
+        // Text lying on the chart: labels join it, running text spoils it.
+        bool tookOverlapping = false;
+        for (ListPosition p = textSegments.GetHeadPosition(); p;) {
+            ListPosition at = p;
+            BTextSegment* segment = TextOf(textSegments.GetNextValue(p));
+            if (!Overlaps(*segment, area))
+                continue;
+            if (neighbourTaken || MostlyNonWords(*segment) || segment->GetObjectCount() < 3 ||
+                segment->paragraphArea == 0 || HasNoPhraseLineStart(*segment)) {
+                textSegments.RemoveAt(at);
+                taken.AddTail(segment);
+                area.UnionWith(*segment);
+                tookOverlapping = true;
+                if (AnyOverlaps(area, structSegments))
+                    stop = true;
+                p = textSegments.GetHeadPosition();
+            } else {
+                stop = true;
+            }
+        }
+        if (tookOverlapping) {
+            again = true;
+            continue;
+        }
+        // A caption under the chart: text below it may join only when no even caption line
+        // closes it off.
+        bool belowAllowed = true;
+        const CEDOCPhrase* caption = nullptr;
+        {
+            BHybridLineList lines(true);
+            CollectPhrasesAndBuildLines(taken, lines);
+            if (!lines.IsEmpty()) {
+                const auto* last = static_cast<const BHybridLine*>(lines.GetTail());
+                if (last->CountWords() > 1) {
+                    caption = FindDominantPhrase(last->objects);
+                    if (HasEvenGapsByMeasure(last->objects, 0, 0, page.scanned != 0, 1.25f) && last->GetTop() < bottom0)
+                        belowAllowed = false;
+                }
+            }
+        }
+        for (ListPosition p = textSegments.GetHeadPosition(); p && !stop;) {
+            ListPosition at = p;
+            BTextSegment* n = TextOf(textSegments.GetNextValue(p));
+            if (ReadsAsTextBlock(*n, true))
+                continue;
+            CEDOCRect v;
+            v.SetUnion(area, *n);
+            if (n->OverlapsVertically(&area)) {
+                bool ruled = false;
+                for (ListPosition q = page.paths.GetHeadPosition(); q && !ruled;) {
+                    const CEDOCPath* path = PathOf(page.paths.GetNextValue(q));
+                    ruled = path && IsHorizontalRule(*path) && Overlaps(*path, v) && !Overlaps(*path, area);
+                }
+                if (ruled)
+                    continue;
+            }
+            if (!(belowAllowed || area.bottom - n->top <= 5) || AnyOverlaps(area, structSegments))
+                continue;
+            if (v.Width() > area.Width() + n->Width() && v.Height() > area.Height() + n->Height())
+                continue;
+            CEDOCObList objects;
+            n->CollectObjects(objects);
+            const CEDOCPhrase* dominant = FindDominantPhrase(objects);
+            const bool labelRow = HasMostlyNonWordPhrases(objects) && n->lines.GetCount() == 1 &&
+                                  !(n->right > area.right) && n->bottom < area.bottom &&
+                                  area.bottom - n->top < std::min(n->Width(), n->Height());
+            const float gap = std::max(area.left, n->left) - std::min(area.right, n->right);
+            bool inspect = ((v.Width() <= 1.35f * area.Width() && v.Height() <= 1.35f * area.Height()) || labelRow) &&
+                           (!dominant || gap <= 7.5f * CharWidth(*dominant));
+            if (!inspect) {
+                // Inside a shaded panel not much larger than the chart, anything in it may join.
+                float smallest = -1;
+                for (ListPosition q = page.paths.GetHeadPosition(); q;) {
+                    const CEDOCPath* path = PathOf(page.paths.GetNextValue(q));
+                    if (path && (path->paintFlags & 0x300) && path->Contains(area) && path->Contains(*n) &&
+                        (smallest < 0 || path->Area() < smallest))
+                        smallest = path->Area();
+                }
+                inspect = smallest >= 0 && smallest <= 3 * area.Area();
+            }
+            if (!inspect)
+                continue;
+            // What lies between the chart and the neighbour decides.
+            CEDOCObList between;
+            for (ListPosition q = textSegments.GetHeadPosition(); q;) {
+                BTextSegment* other = TextOf(textSegments.GetNextValue(q));
+                if (Overlaps(*other, v) && !Overlaps(*other, area))
+                    between.AddTail(other);
+            }
+            bool blocked = false;
+            int segmentLines = 0;
+            CEDOCObList texts;
+            for (ListPosition q = between.GetHeadPosition(); q && !blocked;) {
+                const BTextSegment* other = TextOf(between.GetNextValue(q));
+                if ((other->top > n->top && !(other->top > area.bottom)) ||
+                    (other->bottom < n->bottom && !(other->bottom < area.top)))
+                    blocked = true;
+                segmentLines += other->lines.GetCount();
+                other->CollectObjectsByType(&texts, nullptr, nullptr, &texts);
+            }
+            if (blocked)
+                continue;
+            BHybridLineList lines(true);
+            BuildHybridLines(texts, lines, false, false, nullptr, false, false, false, true);
+            const float g = std::max(area.bottom, n->bottom) - std::min(area.top, n->top);
+            const bool singleUneven =
+                g < 2 * n->Height() && lines.GetCount() == 1 &&
+                !HasEvenGapsByMeasure(static_cast<const BHybridLine*>(lines.GetHead())->objects, 0, 0,
+                                      page.scanned != 0, 1.25f);
+            if (!HasMostlyNonWordPhrases(texts) && texts.GetCount() >= 2 * segmentLines && !singleUneven &&
+                n->GetTextAngle() == 0)
+                continue;
+            if (area.bottom - n->top > 5 && caption && caption->angle == 0 && dominant &&
+                dominant->size >= caption->size + 0.5f) {
+                const CEDOCRect band(n->left, n->bottom, n->right, n->bottom - (area.bottom - n->top));
+                if (AnyOverlaps(band, textSegments) || AnyOverlaps(band, structSegments))
+                    continue;
+            }
+                    textSegments.RemoveAt(at);
+            taken.AddTail(n);
+            area.UnionWith(*n);
+            neighbourTaken = true;
+            again = true;
+            break;
+        }
+    }
+    if (stop) {
+        MoveAll(taken, textSegments);
+        return;
+    }
+    if (taken.IsEmpty() && mode != 2)
+        return;
+    MakeChartSegment(area, taken, textSegments, structSegments, paths, contentBox, page, mode);
+}
+
+void BChartDetect::MakeChartSegment(const CEDOCRect& area, CEDOCObList& taken, CEDOCObList& textSegments,
+                                    CEDOCObList& structSegments, const CEDOCObList& paths, const CEDOCRect& contentBox,
+                                    CEDOCPage& page, int mode)
+{
+    auto* chart = new BStructSegment(record_, mode);
+    chart->graphicRegion = 1;
+    chart->CEDOCRect::CopyFrom(area);
+    while (!taken.IsEmpty())
+        chart->AbsorbTextSegment(TextOf(taken.RemoveHead()));
+    chart->CEDOCRect::CopyFrom(area);
+    chart->AdoptGraphics(paths);
+    structSegments.AddTail(chart);
+    if (mode == 2 || !analyseGraphicRegions)
+        return;
+    CEDOCRect clip = contentBox;
+    ClampRectToNeighbours(*chart, clip, structSegments);
+    ClampRectToNeighbours(*chart, clip, textSegments);
+    chart->BuildLinesFromObjects(true, false, true, page, clip);
+    chart->BuildTable(false, nullptr, page);
+}

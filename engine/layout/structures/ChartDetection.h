@@ -1,0 +1,70 @@
+#pragma once
+// BChartDetect: finds charts drawn with vector graphics (bars on a baseline, line charts
+// between two axes, pies, framed drawings) after a page's text segments exist, and turns each
+// chart with its labels into one structure segment marked as a graphic region, so that the
+// zone and table passes do not read axis labels as columns or tables. Text segments taken into
+// a chart are deleted by the absorption; the page's paths stay in the page's list. Nothing
+// here throws except on allocation failure.
+#include "engine/page/model/CEDOCConstruct.h"
+#include "engine/page/model/CEDOCObList.h"
+
+#include <cstdint>
+
+class BTextSegment;
+class CEDOCPage;
+class CEDOCPath;
+class PageAnalysisRecord;
+
+class BChartDetect {
+public:
+    // One line-chart candidate: an axis pair and the straight segments between the axes.
+    class BChart : public CEDOCConstruct {
+    public:
+        BChart() = default;
+        ~BChart() override = default;
+        int GetType() const override { return 0; }
+        void Dump(std::ostream&) const override {}
+
+        CEDOCPath* horizontalAxis = nullptr;
+        CEDOCPath* verticalAxis = nullptr;
+        CEDOCObList members{10};
+        CEDOCRect dataRect;
+        bool hasData = false;
+    };
+
+    // New chart segments take their ids from `record`.
+    BChartDetect(PageAnalysisRecord& record, bool analyseGraphicRegions);
+
+    // `textSegments` loses the segments taken into charts; `structSegments` receives the chart
+    // segments. True when a framed chart was made.
+    bool DetectCharts(CEDOCObList& textSegments, CEDOCObList& structSegments, const CEDOCObList& paths,
+                      const CEDOCRect& contentBox, CEDOCPage& page, int mode);
+    void FindBarCharts(CEDOCObList& textSegments, CEDOCObList& structSegments, const CEDOCObList& paths,
+                       const CEDOCRect& contentBox, CEDOCPage& page, int mode);
+    void FindAxisPairs(CEDOCObList& textSegments, CEDOCObList& structSegments, const CEDOCObList& paths,
+                       const CEDOCRect& contentBox, CEDOCPage& page, int mode);
+    void FindPieCharts(CEDOCObList& textSegments, CEDOCObList& structSegments, const CEDOCObList& paths,
+                       const CEDOCRect& contentBox, CEDOCPage& page, int mode);
+    bool FindFramedCharts(CEDOCObList& textSegments, CEDOCObList& structSegments, const CEDOCObList& paths,
+                          const CEDOCRect& contentBox, CEDOCPage& page, int mode);
+    // Grows `area` by the labels around it and makes the chart segment; nothing is made when
+    // the area runs into running text or another structure.
+    void BuildChartSegment(CEDOCRect& area, CEDOCObList& textSegments, CEDOCObList& structSegments,
+                           const CEDOCObList& paths, const CEDOCRect& contentBox, CEDOCPage& page, int mode);
+    bool IsChartFrame(const CEDOCRect& frame, const CEDOCObList& segments, const CEDOCPage& page) const;
+    bool OverlapsTextBlock(const CEDOCRect& area, const CEDOCObList& paths, const CEDOCObList& structSegments,
+                           const CEDOCObList& textSegments) const;
+    static bool HasNoPhraseLineStart(const BTextSegment& segment);
+
+    uint8_t analyseGraphicRegions = 1;
+
+private:
+    // The chart segment for `area` taking the text segments of `taken`, appended to the
+    // structure segments.
+    void MakeChartSegment(const CEDOCRect& area, CEDOCObList& taken, CEDOCObList& textSegments,
+                          CEDOCObList& structSegments, const CEDOCObList& paths, const CEDOCRect& contentBox,
+                          CEDOCPage& page, int mode);
+    void GrowChartSegments(CEDOCObList& textSegments, const CEDOCObList& structSegments);
+
+    PageAnalysisRecord& record_;
+};

@@ -1,0 +1,315 @@
+#include "engine/layout/structures/ChartDetection.h"
+
+#include "engine/layout/segments/BStructSegment.h"
+#include "engine/layout/segments/BTextSegment.h"
+#include "engine/layout/segments/PageAnalysisRecord.h"
+#include "engine/layout/tests/kit/ModelFactory.h"
+#include "engine/page/model/CEDOCPage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace layout_test;
+
+namespace {
+
+std::string Utf8(const CEDOCPhrase& phrase)
+{
+    std::string out;
+    for (int i = 0; i < phrase.text.GetLength(); ++i)
+        out += static_cast<char>(phrase.text.GetAt(i));
+    return out;
+}
+
+// A page under construction: labels become text segments as the segment builder leaves
+// them (lines, statistics, one backdrop); paths join the page when the pass runs.
+struct ChartPage {
+    ModelFactory factory;
+    PageAnalysisRecord record;
+    CEDOCPage page;
+    CEDOCObList text{10};
+    CEDOCObList structs{10};
+    std::vector<CEDOCPath*> paths;
+
+    ChartPage() { page.pageRect.Set(0, 792, 612, 0); }
+    ~ChartPage()
+    {
+        for (CEDOCObList* list : {&text, &structs})
+            while (!list->IsEmpty())
+                delete list->RemoveHead();
+    }
+
+    // One text segment of words given as (text, left, bottom), size `size`.
+    void Segment(const std::vector<std::tuple<std::u16string, float, float>>& words, float size = 8)
+    {
+        auto* segment = new BTextSegment(record);
+        bool first = true;
+        for (const auto& [word, left, bottom] : words) {
+            CEDOCPhrase* phrase = factory.Phrase(word, left, bottom, size);
+            segment->AddPhrase(phrase);
+            if (first)
+                segment->CEDOCRect::CopyFrom(*phrase);
+            else
+                segment->UnionWith(*phrase);
+            first = false;
+        }
+        segment->backdrops.AddTail(new CEDOCConstruct(*segment, 0));
+        const CEDOCRect clip = *segment;
+        segment->BuildLines(page, clip);
+        segment->ComputeStatistics();
+        text.AddTail(segment);
+    }
+    // A paragraph of running text: `lines` lines of plain words from (left, top) down.
+    void Paragraph(float left, float top, int lines)
+    {
+        std::vector<std::tuple<std::u16string, float, float>> words;
+        const char16_t* vocabulary[] = {u"the", u"report", u"shows", u"how", u"sales", u"grew", u"over", u"time"};
+        for (int l = 0; l < lines; ++l)
+            for (int w = 0; w < 8; ++w)
+                words.emplace_back(vocabulary[(w + l) % 8], left + 30.0f * static_cast<float>(w),
+                                   top - 12.0f * static_cast<float>(l + 1));
+        Segment(words, 10);
+    }
+    CEDOCPath* Add(CEDOCPath* path)
+    {
+        paths.push_back(path);
+        return path;
+    }
+    CEDOCPath* Rule(float x1, float y1, float x2, float y2, float width = 0.5f)
+    {
+        return Add(factory.Rule(x1, y1, x2, y2, width));
+    }
+    CEDOCPath* Bar(float left, float bottom, float width, float height)
+    {
+        return Add(factory.Box(CEDOCRect(left, bottom + height, left + width, bottom), true));
+    }
+    // A filled outline of four curves around the box.
+    CEDOCPath* Disc(const CEDOCRect& box)
+    {
+        CEDOCPath* disc = factory.CompoundPath({box, box, box, box});
+        disc->paintFlags = CEDOCPath::kFillNonZero;
+        for (ListPosition p = disc->subPaths->GetHeadPosition(); p;) {
+            auto* sub = static_cast<CEDOCPath*>(disc->subPaths->GetNextValue(p));
+            sub->kind = CEDOCPath::kGeneralPath;
+            sub->segmentStyle = CEDOCPath::kCurve;
+        }
+        return Add(disc);
+    }
+    CEDOCPath* Curve(const CEDOCRect& box)
+    {
+        CEDOCPath* curve = factory.Box(box, false);
+        curve->kind = CEDOCPath::kGeneralPath;
+        curve->segmentStyle = CEDOCPath::kCurve;
+        return Add(curve);
+    }
+
+    void Run(bool analyse = true, int mode = 1)
+    {
+        for (CEDOCPath* path : paths) {
+            factory.Release(path);
+            page.paths.AddTail(path);
+        }
+        paths.clear();
+        BChartDetect detect(record, analyse);
+        CEDOCRect box = page.pageRect;
+        detect.DetectCharts(text, structs, page.paths, box, page, mode);
+    }
+
+    // Each chart segment as "kind:label label ...", labels sorted.
+    std::vector<std::string> Charts() const
+    {
+        std::vector<std::string> out;
+        for (ListPosition p = structs.GetHeadPosition(); p;) {
+            const auto* segment = static_cast<const BStructSegment*>(structs.GetNextValue(p));
+            CEDOCObList phrases;
+            segment->CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
+            std::vector<std::string> labels;
+            for (ListPosition q = phrases.GetHeadPosition(); q;)
+                labels.push_back(Utf8(*static_cast<const CEDOCPhrase*>(phrases.GetNextValue(q))));
+            std::sort(labels.begin(), labels.end());
+            std::string line = std::to_string(segment->GetKind()) + ":";
+            for (const std::string& label : labels)
+                line += " " + label;
+            out.push_back(line);
+        }
+        return out;
+    }
+};
+
+// Year labels under an x axis from 100 to 400 at y 400, values left of a y axis.
+void AxisLabels(ChartPage& p)
+{
+    p.Segment({{u"1990", 110, 388}, {u"1995", 170, 388}, {u"2000", 230, 388}, {u"2005", 290, 388}, {u"2010", 350, 388}});
+    p.Segment({{u"0", 90, 398}, {u"50", 86, 448}, {u"100", 82, 498}, {u"150", 82, 548}});
+}
+
+const char* kAllLabels = "6: 0 100 150 1990 1995 2000 2005 2010 50";
+
+void LineChart(ChartPage& p, float dataRight)
+{
+    p.Rule(100, 400, 400, 400);
+    p.Rule(100, 600, 100, 400);
+    const float xs[] = {110, 160, 210, 260, 310, 360, 390};
+    const float ys[] = {420, 500, 450, 560, 480, 540, 470};
+    for (int i = 0; i + 1 < 7 && xs[i + 1] <= dataRight; ++i)
+        p.Rule(xs[i], ys[i], xs[i + 1], ys[i + 1], 1);
+    AxisLabels(p);
+}
+
+} // namespace
+
+TEST(ChartDetection, FindsChartsAndLeavesOtherDrawings)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ChartPage&)> build;
+        std::vector<std::string> charts;
+        int textLeft; // text segments not taken into a chart
+    };
+    const Case cases[] = {
+        {"line chart between two axes takes its labels", [](ChartPage& p) { LineChart(p, 400); }, {kAllLabels}, 0},
+        {"axes with grid lines only are no chart",
+         [](ChartPage& p) {
+             p.Rule(100, 400, 400, 400);
+             p.Rule(100, 600, 100, 400);
+             for (float y : {450.0f, 500.0f, 550.0f})
+                 p.Rule(100, y, 400, y);
+             AxisLabels(p);
+         },
+         {}, 2},
+        {"data covering half the width is rejected", [](ChartPage& p) { LineChart(p, 260); }, {}, 2},
+        {"column chart on a baseline",
+         [](ChartPage& p) {
+             p.Rule(100, 400, 400, 400, 1);
+             const float heights[] = {50, 100, 150, 100, 50};
+             for (int i = 0; i < 5; ++i)
+                 p.Bar(115 + 60.0f * static_cast<float>(i), 400, 10, heights[i]);
+             AxisLabels(p);
+         },
+         {kAllLabels}, 0},
+        {"two bars of a square enough area",
+         [](ChartPage& p) {
+             p.Rule(110, 400, 170, 400, 1);
+             p.Bar(115, 400, 10, 50);
+             p.Bar(145, 400, 10, 100);
+             p.Segment({{u"A1", 115, 388}, {u"B2", 145, 388}});
+         },
+         {"6: A1 B2"}, 0},
+        {"two bars of a thin area",
+         [](ChartPage& p) {
+             p.Rule(110, 400, 140, 400, 1);
+             p.Bar(115, 400, 10, 100);
+             p.Bar(128, 400, 10, 200);
+             p.Segment({{u"A1", 115, 388}, {u"B2", 128, 388}});
+         },
+         {}, 1},
+        {"boxes holding text are no bars",
+         [](ChartPage& p) {
+             p.Rule(100, 400, 300, 400, 1);
+             const float heights[] = {50, 100, 150};
+             for (int i = 0; i < 3; ++i) {
+                 const float left = 110 + 60.0f * static_cast<float>(i);
+                 p.Bar(left, 400, 50, heights[i]);
+                 p.Segment({{u"1", left + 5, 410}, {u"2", left + 15, 410}, {u"3", left + 25, 410}});
+             }
+         },
+         {}, 3},
+        {"pie with three radius strokes",
+         [](ChartPage& p) {
+             p.Disc(CEDOCRect(200, 500, 300, 400));
+             p.Rule(250, 450, 300, 450);
+             p.Rule(250, 450, 250, 500);
+             p.Rule(250, 450, 215, 415);
+             p.Segment({{u"45%", 260, 470}});
+         },
+         {"6: 45%"}, 0},
+        {"pie with one radius stroke",
+         [](ChartPage& p) {
+             p.Disc(CEDOCRect(200, 500, 300, 400));
+             p.Rule(250, 450, 300, 450);
+             p.Segment({{u"45%", 260, 470}});
+         },
+         {}, 1},
+        {"frame around a drawing of curves",
+         [](ChartPage& p) {
+             p.Rule(100, 500, 200, 500);
+             p.Rule(100, 400, 200, 400);
+             p.Rule(100, 500, 100, 400);
+             p.Rule(200, 500, 200, 400);
+             p.Curve(CEDOCRect(110, 470, 190, 410));
+             p.Segment({{u"Q1", 120, 475}});
+         },
+         {"6: Q1"}, 0},
+        {"frame around a paragraph",
+         [](ChartPage& p) {
+             p.Rule(100, 500, 300, 500);
+             p.Rule(100, 400, 300, 400);
+             p.Rule(100, 500, 100, 400);
+             p.Rule(300, 500, 300, 400);
+             p.Curve(CEDOCRect(110, 470, 290, 410));
+             p.Paragraph(105, 495, 6);
+         },
+         {}, 1},
+        {"ruled data table",
+         [](ChartPage& p) {
+             for (float y : {600.0f, 580.0f, 560.0f, 540.0f})
+                 p.Rule(100, y, 400, y);
+             for (float x : {100.0f, 200.0f, 300.0f, 400.0f})
+                 p.Rule(x, 600, x, 540);
+             p.Segment({{u"Region", 105, 585}, {u"Units", 205, 585}, {u"Sales", 305, 585}, {u"North", 105, 565},
+                        {u"120", 205, 565}, {u"4,300", 305, 565}, {u"South", 105, 545}, {u"95", 205, 545},
+                        {u"3,100", 305, 545}});
+         },
+         {}, 1},
+        {"chart over running text is abandoned",
+         [](ChartPage& p) {
+             p.Rule(100, 400, 400, 400, 1);
+             const float heights[] = {50, 100, 150, 100, 50};
+             for (int i = 0; i < 5; ++i)
+                 p.Bar(115 + 60.0f * static_cast<float>(i), 400, 10, heights[i]);
+             p.Paragraph(110, 500, 5);
+         },
+         {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChartPage page;
+        c.build(page);
+        page.Run();
+        EXPECT_EQ(page.Charts(), c.charts);
+        EXPECT_EQ(page.text.GetCount(), c.textLeft);
+    }
+}
+
+TEST(ChartDetection, ExistingChartTakesLabelsLyingOnIt)
+{
+    ChartPage p;
+    auto* chart = new BStructSegment(p.record, 1);
+    chart->graphicRegion = 1;
+    chart->Set(100, 600, 400, 400);
+    p.structs.AddTail(chart);
+    p.Segment({{u"12%", 150, 450}});            // on the chart
+    p.Segment({{u"8%", 405, 450}});             // beside it, mostly not words, close
+    p.Paragraph(100, 300, 5);                   // running text well below
+    p.Run();
+    EXPECT_EQ(p.Charts(), std::vector<std::string>{"6: 12% 8%"});
+    EXPECT_EQ(p.text.GetCount(), 1);
+}
+
+TEST(ChartDetection, ChartSegmentBuildsNoTableWithoutGraphicRegions)
+{
+    for (bool analyse : {true, false}) {
+        SCOPED_TRACE(analyse);
+        ChartPage p;
+        LineChart(p, 400);
+        p.Run(analyse);
+        ASSERT_EQ(p.structs.GetCount(), 1);
+        const auto* chart = static_cast<const BStructSegment*>(p.structs.GetHead());
+        EXPECT_EQ(chart->GetKind(), kSegmentGraphic);
+        EXPECT_EQ(chart->GetStructure() != nullptr, analyse);
+    }
+}

@@ -1,0 +1,72 @@
+#pragma once
+// RectIndex: a uniform grid over a fixed set of rectangles, so that a pass asking "which of
+// these may overlap this box" looks at the few rectangles near the box instead of all of them.
+// Answers are a superset: every rectangle whose closed box meets the query's closed box is
+// visited (each once per query), and callers still apply their own exact test. Rectangles that
+// span many cells or have no finite coordinates are visited by every query. Nothing here
+// throws except on allocation failure.
+#include "engine/page/model/CEDOCRect.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+class RectIndex {
+public:
+    explicit RectIndex(std::vector<CEDOCRect> rects);
+    RectIndex(const RectIndex&) = delete;
+    RectIndex& operator=(const RectIndex&) = delete;
+
+    // Calls visit(index) for the rectangles that may meet `query`, in no particular order.
+    template <class Visit>
+    void ForEachNear(const CEDOCRect& query, Visit&& visit)
+    {
+        if (!IsPlain(query)) {
+            for (size_t index = 0; index < rects_.size(); ++index)
+                visit(static_cast<int>(index));
+            return;
+        }
+        if (++stamp_ == 0) {
+            std::fill(seen_.begin(), seen_.end(), 0u);
+            stamp_ = 1;
+        }
+        for (int index : everywhere_)
+            visit(index);
+        int c0, c1, r0, r1;
+        if (!CellRange(query, c0, c1, r0, r1))
+            return;
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c)
+                for (int index : cells_[static_cast<size_t>(r) * static_cast<size_t>(columns_) + static_cast<size_t>(c)]) {
+                    if (seen_[static_cast<size_t>(index)] == stamp_)
+                        continue;
+                    seen_[static_cast<size_t>(index)] = stamp_;
+                    const CEDOCRect& rect = rects_[static_cast<size_t>(index)];
+                    if (rect.left <= query.right && rect.right >= query.left && rect.bottom <= query.top &&
+                        rect.top >= query.bottom)
+                        visit(index);
+                }
+    }
+
+    // Finite, with left <= right and bottom <= top.
+    static bool IsPlain(const CEDOCRect& r);
+
+private:
+    // The cells a box covers, clamped to the grid; false when the box has no finite extent
+    // on the grid's side of the page.
+    bool CellRange(const CEDOCRect& r, int& c0, int& c1, int& r0, int& r1) const;
+    int Column(float x) const;
+    int Row(float y) const;
+
+    std::vector<CEDOCRect> rects_;
+    std::vector<std::vector<int>> cells_;
+    std::vector<int> everywhere_;
+    std::vector<uint32_t> seen_;
+    uint32_t stamp_ = 0;
+    int columns_ = 0;
+    int rows_ = 0;
+    float left_ = 0;
+    float bottom_ = 0;
+    float cellWidth_ = 0;
+    float cellHeight_ = 0;
+};

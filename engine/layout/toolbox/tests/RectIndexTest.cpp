@@ -1,0 +1,52 @@
+#include "engine/layout/toolbox/RectIndex.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <set>
+#include <vector>
+
+namespace {
+
+bool Meets(const CEDOCRect& a, const CEDOCRect& b)
+{
+    return a.left <= b.right && a.right >= b.left && a.bottom <= b.top && a.top >= b.bottom;
+}
+
+} // namespace
+
+// Every rectangle that meets a query is visited, once, whatever the mix of sizes.
+TEST(RectIndex, VisitsEveryRectangleThatMeetsTheQueryOnce)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> position(0, 600), size(0, 40);
+    std::vector<CEDOCRect> rects;
+    for (int i = 0; i < 2000; ++i) {
+        const float x = position(random), y = position(random);
+        const float w = i % 50 == 0 ? 500 : size(random), h = i % 70 == 0 ? 0 : size(random);
+        rects.emplace_back(x, y + h, x + w, y);
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    rects.emplace_back(nan, 10, 20, 0);   // never placed: visited by every query
+    rects.emplace_back(30, 10, 20, 0);    // inverted
+    rects.emplace_back(100, 100, 100, 100); // a point
+    RectIndex index(rects);
+    std::vector<CEDOCRect> queries = {{0, 600, 600, 0}, {100, 100, 100, 100}, {-50, -10, -20, -40}, {nan, 1, 2, 0}};
+    for (int i = 0; i < 300; ++i) {
+        const float x = position(random), y = position(random), w = size(random), h = size(random);
+        queries.emplace_back(x, y + h, x + w, y);
+    }
+    for (const CEDOCRect& query : queries) {
+        std::multiset<int> seen;
+        index.ForEachNear(query, [&](int i) { seen.insert(i); });
+        for (size_t i = 0; i < rects.size(); ++i) {
+            if (!Meets(rects[i], query))
+                continue;
+            ASSERT_EQ(seen.count(static_cast<int>(i)), 1u) << "rectangle " << i;
+        }
+        for (int i : seen)
+            ASSERT_EQ(seen.count(i), 1u);
+    }
+}
