@@ -126,7 +126,8 @@ void BWSZones::MergeSideBySideSegments(BSubpage& node, CEDOCPage& page) const
                 for (ListPosition q = lines.GetHeadPosition(); q;) {
                     const auto* line = static_cast<const BHybridLine*>(lines.GetNextValue(q));
                     for (ListPosition m = line->objects.GetHeadPosition(); m;)
-                        graphic = graphic || !AsPhrase(line->objects.GetNextValue(m));
+                        if (!AsPhrase(line->objects.GetNextValue(m)))
+                            graphic = true;
                     float measure = 0;
                     if (q)
                         measure = LeadingRunWidth(static_cast<const BHybridLine*>(lines.GetAtValue(q))->objects);
