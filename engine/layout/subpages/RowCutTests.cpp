@@ -274,7 +274,8 @@ bool BSubpage::AcceptHeaderCut(const CEDOCRect& t, const CEDOCObList& textSegs, 
     if (ruled && lineCount < 3) {
         bool allReach = true;
         for (ListPosition p = lines.GetHeadPosition(); p;)
-            allReach = allReach && LineAt(lines.GetNextValue(p))->GetLastObjectRight() >= right - 1.0f;
+            if (LineAt(lines.GetNextValue(p))->GetLastObjectRight() < right - 1.0f)
+                allReach = false;
         if (allReach)
             return true;
     }

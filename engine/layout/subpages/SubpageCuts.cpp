@@ -285,7 +285,8 @@ bool BSubpage::MakeColumns(CEDOCObList& strips, const CEDOCObList& textSegs, con
     const int count = children.GetCount();
     bool anyInner = false;
     for (ListPosition p = children.GetHeadPosition(); p;)
-        anyInner = anyInner || static_cast<BSubpage*>(children.GetNextValue(p))->children.GetCount() > 1;
+        if (static_cast<BSubpage*>(children.GetNextValue(p))->children.GetCount() > 1)
+            anyInner = true;
     if (count >= 3 && !anyInner && RectArea(*this) * 0.25f > total)
         return refuse();
     if (count == 2) {
