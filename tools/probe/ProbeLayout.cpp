@@ -7,8 +7,9 @@
 // prints the page's text rectangles and text boxes (the blocks between the white gaps that
 // separate columns and paragraphs), each as its box and the words it holds. --what tree
 // cuts the page's text rectangles into the subpage tree (rows and columns, read depth first)
-// and prints it indented: inner nodes as rows or cols, leaves with the words they hold; a
-// page header or footer leaf is marked fixed.
+// and prints it indented as the cut leaves it, before stacked leaves are merged: inner nodes
+// as rows or cols with their box, leaves with their box and the words they hold; a page
+// header or footer leaf is marked fixed.
 #include "tools/probe/ProbeCommand.h"
 #include "tools/probe/ProbeExtract.h"
 
@@ -211,11 +212,17 @@ void PrintPageTree(CEDOCPage& page)
     PageAnalysisRecord record;
     CEDOCObList textRects(10), boxes(10);
     MakePageSegments(page, record, textRects, boxes);
-    // The boxes take part in the cut like the other text.
-    textRects.AddTailList(boxes);
-    boxes.RemoveAll();
-    CEDOCRect area = page.pageRect;
-    area.Normalize();
+    // The analysed area is the box of the page's text, as the page analysis takes it.
+    CEDOCRect area;
+    bool first = true;
+    for (ListPosition p = page.phrases.GetHeadPosition(); p;) {
+        const CEDOCRect& r = *AsConstruct(page.phrases.GetNextValue(p));
+        if (first)
+            area = r;
+        else
+            area.UnionWith(r);
+        first = false;
+    }
     for (ListPosition p = textRects.GetHeadPosition(); p;) {
         auto* segment = static_cast<BTextSegment*>(textRects.GetNextValue(p));
         segment->BuildLines(page, area);
@@ -225,11 +232,11 @@ void PrintPageTree(CEDOCPage& page)
     BSubpage root;
     root.CEDOCRect::operator=(area);
     root.Subdivide(textRects, structures, page, area.top - area.bottom, true, true, area, true, false);
-    root.Normalize(true);
     root.SetParents();
     PrintNode(root, 0);
     // A segment of no area goes to no leaf: delete through the list, not the tree.
     DeleteAll(textRects);
+    DeleteAll(boxes);
 }
 
 int RunLayout(const ProbeArgs& args)

@@ -338,15 +338,20 @@ bool BSubpage::AcceptHeaderCut(const CEDOCRect& t, const CEDOCObList& textSegs, 
     for (ListPosition p = objects.GetHeadPosition(); p;)
         if (const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p)))
             headerSize = std::min(headerSize, phrase->size);
-    CEDOCObList sorted(10), row(10);
+    // The first row beside the highest body segment: segments that overlap neither it nor
+    // one taken before them horizontally.
+    CEDOCObList sorted(10), row(10), taken(10);
     SortBySide(body, sorted, 2);
     for (ListPosition p = sorted.GetTailPosition(); p;) {
         CEDOCObject* b = sorted.GetPrev(p);
         bool overlaps = false;
-        for (ListPosition q = row.GetHeadPosition(); q && !overlaps;)
-            overlaps = ProjectionsOverlap(*Seg(b), *Seg(row.GetNextValue(q)), false, -1.0f);
-        if (!overlaps)
+        for (ListPosition q = taken.GetHeadPosition(); q && !overlaps;)
+            overlaps = ProjectionsOverlap(*Seg(b), *Seg(taken.GetNextValue(q)), false, -1.0f);
+        if (overlaps)
+            continue;
+        if (!taken.IsEmpty())
             row.AddTail(b);
+        taken.AddTail(b);
     }
     CEDOCObList gathered(10);
     CollectPhrases(row, gathered);
