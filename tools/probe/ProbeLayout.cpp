@@ -21,6 +21,7 @@
 #include "engine/layout/segments/BZoneDetect.h"
 #include "engine/layout/segments/PageAnalysisRecord.h"
 #include "engine/layout/subpages/BSubpage.h"
+#include "engine/layout/subpages/BWSZones.h"
 #include "engine/layout/toolbox/BRectGenerator.h"
 #include "engine/layout/toolbox/LayoutGeometry.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
@@ -223,11 +224,16 @@ void PrintPageTree(CEDOCPage& page)
             area.UnionWith(r);
         first = false;
     }
+    BWSZones zones;
+    zones.PruneEmptySegments(textRects);
     for (ListPosition p = textRects.GetHeadPosition(); p;) {
         auto* segment = static_cast<BTextSegment*>(textRects.GetNextValue(p));
-        segment->BuildLines(page, area);
+        CEDOCRect clip = area;
+        segment->ClampToNeighbours(textRects, clip);
+        segment->BuildLines(page, clip);
         segment->ComputeStatistics();
     }
+    zones.MergeOverlappingSegments(textRects, page, area);
     const CEDOCObList structures(10);
     BSubpage root;
     root.CEDOCRect::operator=(area);
