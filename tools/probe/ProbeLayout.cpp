@@ -5,7 +5,11 @@
 // offset, graphic (an image or path placed among the words). A page that fails to extract is
 // reported on stderr and the command then ends with the failure status. --what segments
 // prints the page's text rectangles and text boxes (the blocks between the white gaps that
-// separate columns and paragraphs), each as its box and the words it holds.
+// separate columns and paragraphs), each as its box and the words it holds. --what tree
+// cuts the page's text rectangles into the subpage tree (rows and columns, read depth first)
+// and prints it indented as the cut leaves it, before stacked leaves are merged: inner nodes
+// as rows or cols with their box, leaves with their box and the words they hold; a page
+// header or footer leaf is marked fixed.
 #include "tools/probe/ProbeCommand.h"
 #include "tools/probe/ProbeExtract.h"
 
@@ -16,6 +20,8 @@
 #include "engine/layout/segments/BTextSegment.h"
 #include "engine/layout/segments/BZoneDetect.h"
 #include "engine/layout/segments/PageAnalysisRecord.h"
+#include "engine/layout/subpages/BSubpage.h"
+#include "engine/layout/subpages/BWSZones.h"
 #include "engine/layout/toolbox/BRectGenerator.h"
 #include "engine/layout/toolbox/LayoutGeometry.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
@@ -129,7 +135,8 @@ void PrintSegment(const char* label, const BTextSegment& segment)
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
-void PrintPageSegments(CEDOCPage& page)
+// The page's text rectangles and text boxes, as the zone passes find them.
+void MakePageSegments(CEDOCPage& page, PageAnalysisRecord& record, CEDOCObList& textRects, CEDOCObList& boxes)
 {
     CEDOCRect region = page.pageRect;
     region.Normalize();
@@ -158,14 +165,19 @@ void PrintPageSegments(CEDOCPage& page)
     CEDOCObList black(10);
     generator.GenerateWhiteRects(&tiles, &black, &region);
     DeleteAll(tiles);
-    PageAnalysisRecord record;
-    CEDOCObList textRects(10), boxes(10);
     zones.MakeTextRects(black, textRects, 0, page, record);
     AssignObjectsToTextRects(phrases, textRects, 0);
     zones.JoinMarkerColumns(textRects, page);
     mapper.MergeTextRects(textRects, page);
     if (!page.scanned)
         zones.CollectTextBoxes(textRects, graphicRegions, boxes);
+}
+
+void PrintPageSegments(CEDOCPage& page)
+{
+    PageAnalysisRecord record;
+    CEDOCObList textRects(10), boxes(10);
+    MakePageSegments(page, record, textRects, boxes);
     for (ListPosition p = textRects.GetHeadPosition(); p;)
         PrintSegment("rect", *static_cast<const BTextSegment*>(textRects.GetNextValue(p)));
     for (ListPosition p = boxes.GetHeadPosition(); p;)
@@ -174,13 +186,72 @@ void PrintPageSegments(CEDOCPage& page)
     DeleteAll(boxes);
 }
 
+void PrintNode(const BSubpage& node, int depth)
+{
+    std::string out(2 * depth, ' ');
+    if (node.children.IsEmpty()) {
+        out += "leaf " + Number(node.left) + " " + Number(node.top) + " " + Number(node.right) + " " +
+               Number(node.bottom) + (node.fixed ? " fixed" : "") + ":";
+        CEDOCObList objects(10);
+        node.CollectObjects(objects);
+        for (ListPosition p = objects.GetHeadPosition(); p;)
+            out += " " + Member(objects.GetNextValue(p), false);
+        out += "\n";
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        return;
+    }
+    out += std::string(node.GetCutDirection() == 1 ? "rows " : "cols ") + Number(node.left) + " " +
+           Number(node.top) + " " + Number(node.right) + " " + Number(node.bottom) + (node.fixed ? " fixed" : "") +
+           "\n";
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    for (ListPosition p = node.children.GetHeadPosition(); p;)
+        PrintNode(*static_cast<const BSubpage*>(node.children.GetNextValue(p)), depth + 1);
+}
+
+void PrintPageTree(CEDOCPage& page)
+{
+    PageAnalysisRecord record;
+    CEDOCObList textRects(10), boxes(10);
+    MakePageSegments(page, record, textRects, boxes);
+    // The analysed area is the box of the page's text, as the page analysis takes it.
+    CEDOCRect area;
+    bool first = true;
+    for (ListPosition p = page.phrases.GetHeadPosition(); p;) {
+        const CEDOCRect& r = *AsConstruct(page.phrases.GetNextValue(p));
+        if (first)
+            area = r;
+        else
+            area.UnionWith(r);
+        first = false;
+    }
+    BWSZones zones;
+    zones.PruneEmptySegments(textRects);
+    for (ListPosition p = textRects.GetHeadPosition(); p;) {
+        auto* segment = static_cast<BTextSegment*>(textRects.GetNextValue(p));
+        CEDOCRect clip = area;
+        segment->ClampToNeighbours(textRects, clip);
+        segment->BuildLines(page, clip);
+        segment->ComputeStatistics();
+    }
+    zones.MergeOverlappingSegments(textRects, page, area);
+    const CEDOCObList structures(10);
+    BSubpage root;
+    root.CEDOCRect::operator=(area);
+    root.Subdivide(textRects, structures, page, area.top - area.bottom, true, true, area, true, false);
+    root.SetParents();
+    PrintNode(root, 0);
+    // A segment of no area goes to no leaf: delete through the list, not the tree.
+    DeleteAll(textRects);
+    DeleteAll(boxes);
+}
+
 int RunLayout(const ProbeArgs& args)
 {
     if (args.positional.size() != 1)
-        throw std::invalid_argument("usage: layout FILE [--page N] [--password P] --what lines|segments");
+        throw std::invalid_argument("usage: layout FILE [--page N] [--password P] --what lines|segments|tree");
     const std::string what = args.Option("--what", "lines");
-    if (what != "lines" && what != "segments") {
-        std::fprintf(stderr, "unknown --what %s (known: lines, segments)\n", what.c_str());
+    if (what != "lines" && what != "segments" && what != "tree") {
+        std::fprintf(stderr, "unknown --what %s (known: lines, segments, tree)\n", what.c_str());
         return kProbeUsage;
     }
     ProbeExtractSetup setup;
@@ -211,12 +282,14 @@ int RunLayout(const ProbeArgs& args)
         for (ListPosition p = document.pages.GetHeadPosition(); p;)
             if (what == "segments")
                 PrintPageSegments(*static_cast<CEDOCPage*>(document.pages.GetNext(p)));
+            else if (what == "tree")
+                PrintPageTree(*static_cast<CEDOCPage*>(document.pages.GetNext(p)));
             else
                 PrintPageLines(*static_cast<CEDOCPage*>(document.pages.GetNext(p)));
     }
     return result;
 }
 
-ProbeRegistration reg("layout", "FILE [--page N] [--password P] [--options HEX] --what lines|segments", &RunLayout);
+ProbeRegistration reg("layout", "FILE [--page N] [--password P] [--options HEX] --what lines|segments|tree", &RunLayout);
 
 } // namespace

@@ -16,6 +16,7 @@ class BSubpage;
 class BTextSegment;
 class CEDOCObGroup;
 class CEDOCObGroupList;
+class CEDOCPage;
 
 // A zone stored in the document: its rectangle and the segments made from it (one segment
 // per zone, its kind the zone's kind). The record owns the segments until they are handed on.
@@ -60,6 +61,33 @@ public:
                               bool zoneExport = false);
     // What the entry point sets at its start; `options` is the RTF page analysis's option word.
     void BeginAnalysis(Caller caller, unsigned options = 0);
+
+    // Segment merging passes. Segments a pass takes out of a list are deleted or moved into
+    // another list; objects leaving lines go back to the page's path and image lists.
+
+    // True when no segment of the list overlaps `rect`; overlapping ones go to `output`
+    // (without one the search stops at the first).
+    bool CollectOverlappingSegments(const CEDOCRect& rect, const CEDOCObList& segments, CEDOCObList* output) const;
+    // Text running across a structure is cut around it; the covered text joins the structure.
+    void CutTextAroundStructures(CEDOCObList& textSegs, const CEDOCObList& structSegs, CEDOCPage& page) const;
+    void MergeOverlappingSegments(CEDOCObList& segments, CEDOCPage& page, const CEDOCRect& clipRect) const;
+    // The first structure segment with a neighbour sharing its rows takes in every such
+    // neighbour and builds its table again; false when none has one.
+    bool AbsorbStructureNeighbours(BSubpage& subpage, const CEDOCObList* rulePaths, CEDOCPage& page) const;
+    bool ConvertTextLikeStructures(BSubpage& subpage, CEDOCObList& structSegs, const CEDOCObList* rulePaths,
+                                   CEDOCPage& page, int flowMode) const;
+    bool ReadoptGraphics(const CEDOCObList& first, const CEDOCObList& second, BSubpage& subpage) const;
+    bool PruneEmptySegments(CEDOCObList& textSegs) const;
+    // A table piece merged into a segment of `segments` or of the subpage; the caller
+    // disposes of `segment` on success.
+    bool MergeTableSegment(BStructSegment* segment, BSubpage& subpage, CEDOCObList& segments,
+                           const CEDOCObList& blockers, CEDOCPage& page) const;
+    bool TryMergeStructSegments(BStructSegment* giver, BStructSegment* receiver, BSubpage& subpage,
+                                const CEDOCObList& blockers, CEDOCPage& page) const;
+    // On success the text segment is deleted.
+    bool TryAbsorbTextIntoStructure(BTextSegment* text, BStructSegment* structure, BSubpage& subpage,
+                                    const CEDOCObList& blockers) const;
+    bool JoinTextSegments(BSubpage& subpage, bool deleteJoined, CEDOCPage& page) const;
 
     // Tests and limits the zone passes ask before they cut or merge. Side flags: 1 left,
     // 2 right, 4 top, 8 bottom. Segment lists handed in by value-like "(emptied)" arguments

@@ -7,7 +7,6 @@
 #include "engine/layout/segments/BTextSegment.h"
 #include "engine/layout/segments/ParagraphSplitting.h"
 #include "engine/layout/subpages/BSubpage.h"
-#include "engine/layout/subpages/LeafMergeSeam.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/page/model/CEDOCObGroup.h"
 #include "engine/page/model/CEDOCPage.h"
@@ -41,7 +40,7 @@ void Readopt(const BWSZones& zones, BSubpage& leaf, const CEDOCPage& page)
 {
     CEDOCObList graphics;
     PageGraphics(page, graphics);
-    leaf_merge::ReadoptGraphics(zones, graphics, page.images, leaf);
+    zones.ReadoptGraphics(graphics, page.images, leaf);
 }
 
 // The rectangle of a leaf's first line-number column segment.
@@ -71,7 +70,7 @@ void BWSZones::ProcessSubpageTree(BSubpage& node, CEDOCPage& page, const CEDOCOb
         return;
     }
 
-    leaf_merge::CutTextAroundStructures(*this, node.textSegments, node.structSegments, page);
+    CutTextAroundStructures(node.textSegments, node.structSegments, page);
 
     // A header or footer of one line becomes one segment.
     if (treeMode != kModeHtml && node.fixed && node.structSegments.IsEmpty() && !node.textSegments.IsEmpty()) {
@@ -102,7 +101,7 @@ void BWSZones::ProcessSubpageTree(BSubpage& node, CEDOCPage& page, const CEDOCOb
             continue;
         candidate->BuildLinesFromObjects(true, false, false, page, node);
     }
-    leaf_merge::ConvertTextLikeStructures(*this, node, candidates, page.paths, page, treeMode);
+    ConvertTextLikeStructures(node, candidates, &page.paths, page, treeMode);
     node.structSegments.AddTailList(candidates);
     candidates.RemoveAll();
 
@@ -112,7 +111,7 @@ void BWSZones::ProcessSubpageTree(BSubpage& node, CEDOCPage& page, const CEDOCOb
 
     for (bool changed = true; changed;) {
         changed = false;
-        while (leaf_merge::AbsorbStructureNeighbours(*this, node, page.paths, page)) {
+        while (AbsorbStructureNeighbours(node, &page.paths, page)) {
             Readopt(*this, node, page);
             changed = true;
         }

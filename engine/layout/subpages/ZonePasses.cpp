@@ -8,7 +8,6 @@
 #include "engine/layout/segments/BStructSegment.h"
 #include "engine/layout/segments/BTextSegment.h"
 #include "engine/layout/subpages/BSubpage.h"
-#include "engine/layout/subpages/LeafMergeSeam.h"
 #include "engine/layout/tables/BColumn.h"
 #include "engine/layout/tables/BRow.h"
 #include "engine/layout/tables/BTable.h"
@@ -206,7 +205,7 @@ bool BWSZones::GroupIntoStructures(BSubpage& node, CEDOCObList& structures, CEDO
     while (!tables.IsEmpty()) {
         auto* table = static_cast<BStructSegment*>(tables.RemoveHead());
         Concat(pool, {&structures, &node.structSegments, &node.textSegments});
-        if (leaf_merge::MergeTableSegment(*this, *table, node, structures, pool, page))
+        if (MergeTableSegment(table, node, structures, pool, page))
             delete table;
         else
             node.structSegments.AddTail(table);
@@ -221,7 +220,7 @@ BSegment* BWSZones::FindPartner(BTextSegment* segment, BSubpage& node, CEDOCObLi
     for (ListPosition p = structures.GetHeadPosition(); p;) {
         const ListPosition at = p;
         auto* q = static_cast<BStructSegment*>(structures.GetNextValue(p));
-        if (leaf_merge::TryAbsorbTextIntoStructure(*this, *segment, *q, node, pool)) {
+        if (TryAbsorbTextIntoStructure(segment, q, node, pool)) {
             structures.RemoveAt(at);
             return q;
         }
@@ -229,7 +228,7 @@ BSegment* BWSZones::FindPartner(BTextSegment* segment, BSubpage& node, CEDOCObLi
     for (ListPosition p = node.structSegments.GetHeadPosition(); p;) {
         const ListPosition at = p;
         auto* q = static_cast<BStructSegment*>(node.structSegments.GetNextValue(p));
-        if (leaf_merge::TryAbsorbTextIntoStructure(*this, *segment, *q, node, pool)) {
+        if (TryAbsorbTextIntoStructure(segment, q, node, pool)) {
             node.structSegments.RemoveAt(at);
             q->ReleaseStructure();
             return q;
@@ -318,7 +317,7 @@ void BWSZones::AbsorbIntoStructures(BSubpage& node, CEDOCObList& structures, CED
             for (ListPosition p = node.textSegments.GetHeadPosition(); p;) {
                 const ListPosition at = p;
                 auto* text = static_cast<BTextSegment*>(node.textSegments.GetNextValue(p));
-                if (leaf_merge::TryAbsorbTextIntoStructure(*this, *text, *q, node, pool)) {
+                if (TryAbsorbTextIntoStructure(text, q, node, pool)) {
                     node.textSegments.RemoveAt(at);
                     changed = true;
                     Concat(pool, {&structures, &node.structSegments, &node.textSegments, &queue, &self});
@@ -328,7 +327,7 @@ void BWSZones::AbsorbIntoStructures(BSubpage& node, CEDOCObList& structures, CED
                 for (ListPosition p = list->GetHeadPosition(); p;) {
                     const ListPosition at = p;
                     auto* giver = static_cast<BStructSegment*>(list->GetNextValue(p));
-                    if (giver == q || !leaf_merge::TryMergeStructSegments(*this, *giver, *q, node, pool, page))
+                    if (giver == q || !TryMergeStructSegments(giver, q, node, pool, page))
                         continue;
                     list->RemoveAt(at);
                     delete giver;
@@ -642,7 +641,7 @@ void BWSZones::FinishSegments(BSubpage& node, CEDOCObList& output, CEDOCPage& pa
                               const CEDOCRect* band) const
 {
     OrderSegments(node, true);
-    leaf_merge::JoinTextSegments(*this, node, true, page);
+    JoinTextSegments(node, true, page);
     FinishLeafSegmentsInto(output, node, page, true, obstacles, band);
 }
 
@@ -669,7 +668,7 @@ void BWSZones::FinishSubpageTree(BSubpage& node, CEDOCPage& page, int unused, co
 {
     if (node.children.IsEmpty()) {
         OrderSegments(node, true);
-        leaf_merge::JoinTextSegments(*this, node, true, page);
+        JoinTextSegments(node, true, page);
         FinishLeafSegments(node, page, unused, band);
         return;
     }
@@ -689,7 +688,7 @@ int BWSZones::FillGivenZones(CEDOCObList& rows, CEDOCObList& segments, CEDOCObLi
                              const CEDOCObList& graphicLines) const
 {
     AssignObjectsToTextRects(objects, segments, 1);
-    leaf_merge::PruneEmptySegments(*this, segments);
+    PruneEmptySegments(segments);
     for (ListPosition p = segments.GetHeadPosition(); p;) {
         auto* segment = static_cast<BTextSegment*>(segments.GetNextValue(p));
         segment->BuildLines(page, *segment);
