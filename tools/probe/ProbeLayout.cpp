@@ -9,7 +9,10 @@
 // cuts the page's text rectangles into the subpage tree (rows and columns, read depth first)
 // and prints it indented as the cut leaves it, before stacked leaves are merged: inner nodes
 // as rows or cols with their box, leaves with their box and the words they hold; a page
-// header or footer leaf is marked fixed.
+// header or footer leaf is marked fixed. --what groups runs the zone passes over that tree
+// (stacked leaves merged, structures found, segments finished in reading order) and prints
+// the object groups the RTF writer reads: one "band" per horizontal band of the page, each
+// with one "group" per column of it, with their boxes and the words they hold, in order.
 #include "tools/probe/ProbeCommand.h"
 #include "tools/probe/ProbeExtract.h"
 
@@ -17,6 +20,7 @@
 #include "engine/layout/lines/LineBuilding.h"
 #include "engine/layout/lines/LineGraphics.h"
 #include "engine/layout/segments/BFontMapper.h"
+#include "engine/layout/segments/BStructSegment.h"
 #include "engine/layout/segments/BTextSegment.h"
 #include "engine/layout/segments/BZoneDetect.h"
 #include "engine/layout/segments/PageAnalysisRecord.h"
@@ -25,7 +29,11 @@
 #include "engine/layout/toolbox/BRectGenerator.h"
 #include "engine/layout/toolbox/LayoutGeometry.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
+#include "engine/layout/tables/BStructure.h"
 #include "engine/page/geometry/OrelException.h"
+#include "engine/page/model/CEDOCImage.h"
+#include "engine/page/model/CEDOCObGroup.h"
+#include "engine/page/model/CEDOCPath.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPhrase.h"
 #include "engine/reader/CosException.h"
@@ -34,6 +42,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <list>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -245,13 +254,131 @@ void PrintPageTree(CEDOCPage& page)
     DeleteAll(boxes);
 }
 
+std::string Box(const CEDOCRect& r)
+{
+    return Number(r.left) + " " + Number(r.top) + " " + Number(r.right) + " " + Number(r.bottom);
+}
+
+// Finished segments own their objects, but here the page keeps owning its phrases: every path
+// and image goes back to the page's lists (graphic groups made for the writers are undone) and
+// the segments let go of the rest.
+void ReturnToPage(BSegment& segment, CEDOCPage& page)
+{
+    CEDOCObList phrases, paths, images, fields;
+    if (auto* text = dynamic_cast<BTextSegment*>(&segment)) {
+        text->ownsObjects = 0;
+        text->TakeObjectsByType(phrases, paths, images, fields);
+    } else {
+        auto& structured = static_cast<BStructSegment&>(segment);
+        if (structured.structure)
+            structured.structure->final = 0;
+        structured.TakeObjectsByType(phrases, paths, images, fields);
+    }
+    while (!paths.IsEmpty()) {
+        auto* path = static_cast<CEDOCPath*>(paths.RemoveHead());
+        if (path->segmentStyle != 0x80000 || !path->subPaths) {
+            page.paths.AddTail(path);
+            continue;
+        }
+        while (!path->subPaths->IsEmpty()) {
+            auto* member = static_cast<CEDOCPath*>(path->subPaths->RemoveHead());
+            if (member->linkedImage && member->paintFlags == 0x2000) {
+                page.images.AddTail(member->linkedImage);
+                member->linkedImage = nullptr;
+                delete member;
+            } else {
+                page.paths.AddTail(member);
+            }
+        }
+        delete path;
+    }
+    page.images.AddTailList(images);
+}
+
+void PrintPageGroups(CEDOCPage& page)
+{
+    PageAnalysisRecord record;
+    CEDOCObList textRects(10), boxes(10);
+    MakePageSegments(page, record, textRects, boxes);
+    CEDOCRect area;
+    bool first = true;
+    for (ListPosition p = page.phrases.GetHeadPosition(); p;) {
+        const CEDOCRect& r = *AsConstruct(page.phrases.GetNextValue(p));
+        if (first)
+            area = r;
+        else
+            area.UnionWith(r);
+        first = false;
+    }
+    BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::RtfPage);
+    zones.BeginAnalysis(BWSZones::Caller::RtfPage);
+    zones.PruneEmptySegments(textRects);
+    for (ListPosition p = textRects.GetHeadPosition(); p;) {
+        auto* segment = static_cast<BTextSegment*>(textRects.GetNextValue(p));
+        CEDOCRect clip = area;
+        segment->ClampToNeighbours(textRects, clip);
+        segment->BuildLines(page, clip);
+        segment->ComputeStatistics();
+    }
+    zones.MergeOverlappingSegments(textRects, page, area);
+    const CEDOCObList structures(10);
+    BSubpage root;
+    root.CEDOCRect::operator=(area);
+    root.Subdivide(textRects, structures, page, area.top - area.bottom, true, true, area, true, false);
+    // Segments that went to no leaf are not analysed.
+    CEDOCObList inTree(10);
+    root.CollectTextSegments(inTree);
+    while (!textRects.IsEmpty()) {
+        CEDOCObject* segment = textRects.RemoveHead();
+        if (!inTree.Find(segment))
+            delete segment;
+    }
+    root.Normalize(true);
+    root.SetParents();
+    root.DistributeObjects(boxes, area);
+    const CEDOCObList graphicLines(10);
+    zones.ProcessSubpageTree(root, page, graphicLines, zones.mode);
+    root.CollectAssignedObjects(boxes);
+    CEDOCObList objects(10);
+    root.CollectObjects(objects);
+    CEDOCRect pageRect = page.pageRect;
+    pageRect.Normalize();
+    zones.FinishTables(root, pageRect, objects, page.paths, zones.mode, page);
+    std::list<CEDOCObGroupList*> groups;
+    zones.BuildObjectGroups(root, groups, page, boxes);
+
+    for (CEDOCObGroupList* band : groups) {
+        std::string out = "band " + Box(band->bounds) + "\n";
+        for (CEDOCObGroup* group : band->groups) {
+            out += "  group " + Box(group->bounds) + ":";
+            for (ListPosition p = group->objects.GetHeadPosition(); p;) {
+                CEDOCObList phrases(10);
+                static_cast<const BSegment*>(group->objects.GetNextValue(p))
+                    ->CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
+                for (ListPosition q = phrases.GetHeadPosition(); q;)
+                    out += " " + Member(phrases.GetNextValue(q), false);
+            }
+            out += "\n";
+        }
+        std::fwrite(out.data(), 1, out.size(), stdout);
+    }
+    for (CEDOCObGroupList* band : groups) {
+        for (CEDOCObGroup* group : band->groups)
+            for (ListPosition p = group->objects.GetHeadPosition(); p;)
+                ReturnToPage(*static_cast<BSegment*>(group->objects.GetNextValue(p)), page);
+        delete band;
+    }
+    root.ReleaseSegments();
+    DeleteAll(boxes);
+}
+
 int RunLayout(const ProbeArgs& args)
 {
     if (args.positional.size() != 1)
-        throw std::invalid_argument("usage: layout FILE [--page N] [--password P] --what lines|segments|tree");
+        throw std::invalid_argument("usage: layout FILE [--page N] [--password P] --what lines|segments|tree|groups");
     const std::string what = args.Option("--what", "lines");
-    if (what != "lines" && what != "segments" && what != "tree") {
-        std::fprintf(stderr, "unknown --what %s (known: lines, segments, tree)\n", what.c_str());
+    if (what != "lines" && what != "segments" && what != "tree" && what != "groups") {
+        std::fprintf(stderr, "unknown --what %s (known: lines, segments, tree, groups)\n", what.c_str());
         return kProbeUsage;
     }
     ProbeExtractSetup setup;
@@ -284,12 +411,14 @@ int RunLayout(const ProbeArgs& args)
                 PrintPageSegments(*static_cast<CEDOCPage*>(document.pages.GetNext(p)));
             else if (what == "tree")
                 PrintPageTree(*static_cast<CEDOCPage*>(document.pages.GetNext(p)));
+            else if (what == "groups")
+                PrintPageGroups(*static_cast<CEDOCPage*>(document.pages.GetNext(p)));
             else
                 PrintPageLines(*static_cast<CEDOCPage*>(document.pages.GetNext(p)));
     }
     return result;
 }
 
-ProbeRegistration reg("layout", "FILE [--page N] [--password P] [--options HEX] --what lines|segments|tree", &RunLayout);
+ProbeRegistration reg("layout", "FILE [--page N] [--password P] [--options HEX] --what lines|segments|tree|groups", &RunLayout);
 
 } // namespace
