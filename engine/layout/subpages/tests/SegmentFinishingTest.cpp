@@ -361,3 +361,106 @@ TEST(SegmentFinishing, GivenZonesFilledAndRefused)
         }
     }
 }
+
+TEST(SegmentFinishing, GivenZoneRowsStopAtTheFirstRefusal)
+{
+    struct Case {
+        const char* name;
+        bool refuseSecondRow;
+        int result;
+    };
+    const Case cases[] = {
+        {"every zone usable", false, 1},
+        {"a list zone without a list in the second row", true, 34},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory factory;
+        PageAnalysisRecord record;
+        CEDOCPage page;
+        page.pageRect = CEDOCRect(0, 800, 600, 0);
+        TextBlockBuilder top(factory), bottom(factory);
+        top.Paragraph(2, 72, 300, 250);
+        const int topCount = factory.Objects().GetCount();
+        bottom.Paragraph(2, 72, 300, 250, 300);
+        CEDOCObList objects;
+        objects.AddTailList(factory.Objects());
+        const int total = objects.GetCount();
+        if (!c.refuseSecondRow)
+            ReleaseAll(factory);
+        CEDOCObList rows;
+        const CEDOCRect rects[] = {{60, 720, 320, 670}, {60, 420, 320, 370}};
+        for (int i = 0; i < 2; ++i) {
+            auto* row = new GivenZoneRow();
+            auto* zone = new GivenZone();
+            zone->rect = rects[i];
+            BSegment* segment = nullptr;
+            if (i == 1 && c.refuseSecondRow) {
+                auto* list = new BStructSegment(record, 1);
+                list->kind = kSegmentList;
+                segment = list;
+            } else {
+                segment = new BTextSegment(record);
+            }
+            segment->CEDOCRect::operator=(rects[i]);
+            zone->segments.AddTail(segment);
+            row->zones.AddTail(zone);
+            rows.AddTail(row);
+        }
+        CEDOCObList zoneTexts; // no separate text zones here
+        CEDOCObList graphicLines;
+        BWSZones zones;
+        zones.mode = 1;
+        EXPECT_EQ(zones.FillGivenZones(rows, zoneTexts, objects, page, graphicLines), c.result);
+        const auto* first = static_cast<GivenZoneRow*>(rows.GetHead());
+        const auto* second = static_cast<GivenZoneRow*>(rows.GetTail());
+        // The first row is built either way; its rectangle is its zone's.
+        EXPECT_FALSE(static_cast<GivenZone*>(first->zones.GetHead())->segments.IsEmpty());
+        EXPECT_FLOAT_EQ(first->rect.left, static_cast<GivenZone*>(first->zones.GetHead())->rect.left);
+        const auto* secondZone = static_cast<GivenZone*>(second->zones.GetHead());
+        EXPECT_EQ(secondZone->segments.IsEmpty(), c.refuseSecondRow);
+        // What the refused zone took is back in the object list.
+        EXPECT_EQ(objects.GetCount(), c.refuseSecondRow ? total - topCount : 0);
+        if (c.refuseSecondRow) {
+            // The objects of the first (built) zone now belong to it; release them from the
+            // factory, the rest stay the factory's.
+            const auto* firstZone = static_cast<GivenZone*>(first->zones.GetHead());
+            for (ListPosition p = firstZone->segments.GetHeadPosition(); p;) {
+                CEDOCObList owned;
+                static_cast<BSegment*>(firstZone->segments.GetNextValue(p))->CollectObjectsByType(&owned, &owned, &owned, &owned);
+                for (ListPosition q = owned.GetHeadPosition(); q;)
+                    factory.Release(owned.GetNextValue(q));
+            }
+        }
+        while (!rows.IsEmpty())
+            delete rows.RemoveHead();
+    }
+}
+
+TEST(SegmentFinishing, GivenZoneBoundsAndTrim)
+{
+    ModelFactory factory;
+    PageAnalysisRecord record;
+    CEDOCObList rows;
+    auto* row = new GivenZoneRow();
+    auto* zone = new GivenZone();
+    zone->rect = CEDOCRect(0, 800, 600, 0);
+    auto* segment = new BTextSegment(record);
+    CEDOCPhrase* right = factory.PhraseIn(u"x", {400, 630, 410, 620});
+    segment->AddPhrase(right);
+    zone->segments.AddTail(segment);
+    row->zones.AddTail(zone);
+    rows.AddTail(row);
+    BWSZones zones;
+    CEDOCRect limit(-100, 900, 700, -100);
+    int sides = 0;
+    zones.ForEachGivenZoneBounds(rows, CEDOCRect(300, 650, 350, 600), limit, sides);
+    EXPECT_EQ(sides, 2);
+    EXPECT_FLOAT_EQ(limit.right, 399);
+    EXPECT_EQ(zone->segments.GetCount(), 1); // the record keeps its segments
+    CEDOCRect range(0, 630, 600, 620);
+    zones.ForEachGivenZoneTrim(rows, range, 200);
+    EXPECT_FLOAT_EQ(range.right, 399);
+    while (!rows.IsEmpty())
+        delete rows.RemoveHead();
+}

@@ -53,7 +53,8 @@ TEST(ZonePasses, TablesExtendOverLinesThatContinueTheirColumns)
 {
     struct Case {
         const char* name;
-        int below; // 0 rows continuing the columns, 1 a prose line
+        int below; // 0 rows continuing the columns, 1 a prose line, 2 one segment per row, 3 a row with prose
+                   // just beyond it
         float gap;
         bool graphicRegion;
         bool grown;
@@ -64,6 +65,8 @@ TEST(ZonePasses, TablesExtendOverLinesThatContinueTheirColumns)
         {"the same rows beyond the reach of 40", 0, 45, false, false, 5},
         {"a sentence across the columns", 1, 0, false, false, 5},
         {"a graphic region anywhere in the leaf", 0, 0, true, false, 5},
+        {"row segments taken one after another", 2, 0, false, true, 7},
+        {"a row with prose within three quarters of its gap beyond it", 3, 16, false, false, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -72,13 +75,21 @@ TEST(ZonePasses, TablesExtendOverLinesThatContinueTheirColumns)
         CEDOCPage page;
         ColumnarText table(factory, kColumns);
         table.Rows(kRows);
-        ColumnarText more(factory, kColumns, 630 - c.gap);
+        ColumnarText more(factory, kColumns, 630 - c.gap), last(factory, kColumns, 616 - c.gap - (c.below == 3 ? 6 : 0));
         if (c.below == 0)
             more.Rows({"Gas|61.00|58.00", "Tax|12.00|11.00"});
-        else
+        else if (c.below == 1)
             more.Text("this plain sentence runs on across all of the columns here", 72);
+        else
+            more.Rows({"Gas|61.00|58.00"});
+        if (c.below == 2)
+            last.Rows({"Tax|12.00|11.00"});
+        if (c.below == 3)
+            last.Text("this plain sentence runs on across all of the columns here", 72);
         BSubpage leaf;
         leaf.CEDOCRect::operator=(CEDOCRect(0, 800, 600, 0));
+        if (c.below >= 2)
+            leaf.textSegments.AddTail(SegmentOf(new BTextSegment(record), last.Lines()));
         auto* t = SegmentOf(new BStructSegment(record, 1), table.Lines());
         ASSERT_EQ(t->BuildTable(false, nullptr, page), 0);
         leaf.structSegments.AddTail(t);
@@ -95,7 +106,7 @@ TEST(ZonePasses, TablesExtendOverLinesThatContinueTheirColumns)
         EXPECT_EQ(zones.ExtendTables(leaf.structSegments, leaf.textSegments, leaf.assignedObjects, leaf, graphicLines,
                                      page.paths, true, page),
                   c.grown);
-        EXPECT_EQ(leaf.textSegments.GetCount(), c.grown ? 0 : 1);
+        EXPECT_EQ(leaf.textSegments.GetCount(), c.grown ? 0 : c.below >= 2 ? 2 : 1);
         ASSERT_NE(dynamic_cast<BTable*>(t->structure), nullptr);
         EXPECT_EQ(t->structure->GetRowCount(), c.rows);
         leaf.ReleaseSegments();
