@@ -267,8 +267,6 @@ static void FinishLeaf(const BWSZones& zones, CEDOCObList& finished, BSubpage& n
         node.structSegments.RemoveAll();
     }
     const CEDOCRect content = ContentRect(segments, node);
-    const size_t firstFinished = static_cast<size_t>(finished.GetCount());
-    (void)firstFinished;
     CEDOCObList done; // this leaf's finished segments, for the alignment of the next ones
     while (!segments.IsEmpty()) {
         BSegment* segment = SegmentOf(segments.RemoveHead());

@@ -7,6 +7,8 @@
 #include "engine/layout/subpages/BSubpage.h"
 #include "engine/layout/tables/BCell.h"
 #include "engine/layout/tables/BRow.h"
+#include "engine/layout/tables/BTable.h"
+#include "engine/layout/tests/kit/ColumnarText.h"
 #include "engine/layout/tests/kit/ModelFactory.h"
 #include "engine/layout/tests/kit/TableBuilder.h"
 #include "engine/page/model/CEDOCPage.h"
@@ -339,4 +341,31 @@ TEST(ZoneLimits, RowTests)
     BTextSegment text(record);
     text.kind = kSegmentStandalone;
     EXPECT_EQ(zones.MarkEdgeRow(text, 3), kSegmentStandalone);
+}
+
+TEST(ZoneLimits, TableRowFitAndEdgeRow)
+{
+    ModelFactory factory;
+    PageAnalysisRecord record;
+    CEDOCPage page;
+    ColumnarText text(factory, {{72, 'L'}, {250, 'R'}, {350, 'R'}});
+    text.Rows({"Rent|1,200.00|1,150.00", "Power|310.50|298.20", "Water|88.10|79.95", "Phone|45.00|45.00"});
+    BStructSegment segment(record, 1);
+    for (ListPosition p = text.Lines().GetHeadPosition(); p;)
+        segment.lines.AddTail(new BHybridLine(*static_cast<BHybridLine*>(text.Lines().GetNextValue(p))));
+    CEDOCRect bounds;
+    UnionLineBounds(segment.lines, bounds);
+    segment.CEDOCRect::CopyFrom(bounds);
+    ASSERT_EQ(segment.BuildTable(false, nullptr, page), 0);
+    auto* table = static_cast<BTable*>(segment.structure);
+    const auto* last = static_cast<const BRow*>(table->rows.GetTail());
+    BWSZones zones;
+    EXPECT_TRUE(zones.RowFitsTable(segment, *last));
+    EXPECT_EQ(zones.MarkEdgeRow(segment, 3), kSegmentTable);
+    // The amounts of the rows above line up with the last row's on the right.
+    ListPosition p;
+    const BCell* amount = last->FirstCell(p);
+    amount = last->NextCell(p);
+    ASSERT_NE(amount, nullptr);
+    EXPECT_EQ(amount->rightAligned, 1);
 }
