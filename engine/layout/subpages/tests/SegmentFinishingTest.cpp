@@ -464,3 +464,91 @@ TEST(SegmentFinishing, GivenZoneBoundsAndTrim)
     while (!rows.IsEmpty())
         delete rows.RemoveHead();
 }
+
+TEST(SegmentFinishing, FinishIntoKeepsZoneExportTextWhole)
+{
+    struct Case {
+        const char* name;
+        bool zoneExport;
+        int segments;
+    };
+    const Case cases[] = {
+        {"split into its paragraphs", false, 2},
+        {"kept whole for the zone export", true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory factory;
+        PageAnalysisRecord record;
+        CEDOCPage page;
+        TextBlockBuilder block(factory);
+        block.Paragraph(3, 72, 400, 250);
+        block.Paragraph(3, 72, 400, 300, 24);
+        BSubpage leaf;
+        leaf.CEDOCRect::operator=(CEDOCRect(0, 800, 600, 0));
+        leaf.textSegments.AddTail(TextOf(record, block));
+        ReleaseAll(factory);
+        BWSZones zones;
+        zones.mode = 1;
+        zones.zoneExport = c.zoneExport;
+        CEDOCObList output;
+        zones.FinishSegments(leaf, output, page, nullptr, nullptr);
+        EXPECT_EQ(output.GetCount(), c.segments);
+        EXPECT_TRUE(leaf.textSegments.IsEmpty() && leaf.orderedSegments.IsEmpty());
+        EXPECT_EQ(CheckSegments(output, &page), "");
+        while (!output.IsEmpty())
+            delete output.RemoveHead();
+    }
+}
+
+TEST(SegmentFinishing, CsvTablesCollectedFromTheLeaves)
+{
+    struct Case {
+        const char* name;
+        bool amounts;
+        int tables;
+    };
+    const Case cases[] = {
+        {"a table of amounts", true, 1},
+        {"no table", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory factory;
+        PageAnalysisRecord record;
+        CEDOCPage page;
+        page.pageRect = CEDOCRect(0, 800, 600, 0);
+        BSubpage root;
+        root.CEDOCRect::operator=(page.pageRect);
+        auto* leaf = new BSubpage(&root);
+        leaf->CEDOCRect::operator=(page.pageRect);
+        root.children.AddTail(leaf);
+        ColumnarText text(factory, kColumns);
+        TextBlockBuilder prose(factory);
+        if (c.amounts) {
+            text.Rows(kRows);
+            BStructSegment* segment = StructOf(record, text.Lines());
+            segment->BuildTable(false, nullptr, page);
+            leaf->structSegments.AddTail(segment);
+        } else {
+            prose.Paragraph(3, 72, 400, 250);
+            leaf->textSegments.AddTail(TextOf(record, prose));
+        }
+        CEDOCObList tables, extraRules;
+        BWSZones zones;
+        zones.mode = 4;
+        zones.CollectCsvTables(root, tables, page, extraRules);
+        EXPECT_EQ(tables.GetCount(), c.tables);
+        EXPECT_TRUE(leaf->orderedSegments.IsEmpty());
+        // A collected table is final: its objects are the caller's now.
+        for (ListPosition p = tables.GetHeadPosition(); p;) {
+            CEDOCObList owned;
+            static_cast<BSegment*>(tables.GetNextValue(p))->CollectObjectsByType(&owned, &owned, &owned, &owned);
+            for (ListPosition q = owned.GetHeadPosition(); q;)
+                factory.Release(owned.GetNextValue(q));
+        }
+        while (!tables.IsEmpty())
+            delete tables.RemoveHead();
+        root.ReleaseSegments();
+    }
+}
