@@ -1,5 +1,6 @@
 #include "engine/layout/subpages/BWSZones.h"
 
+#include "engine/layout/lines/LineBuilding.h"
 #include "engine/layout/segments/BStructSegment.h"
 #include "engine/layout/segments/BTextSegment.h"
 #include "engine/layout/segments/PageAnalysisRecord.h"
@@ -262,6 +263,45 @@ TEST(SegmentMerging, ReadoptGraphicsDownTheTree)
     EXPECT_EQ(table->graphics.GetCount(), 1);
     EXPECT_TRUE(m.zones.ReadoptGraphics(first, second, root));
     EXPECT_EQ(table->graphics.GetCount(), 1) << "graphics are dropped before they are adopted again";
+}
+
+} // namespace
+
+namespace {
+
+TEST(SegmentMerging, ConvertTextLikeStructures)
+{
+    Merging m;
+    BSubpage subpage;
+    subpage.Set(0, 792, 612, 0);
+    // Justified prose taken for a structure.
+    const char16_t* words[4][6] = {{u"the", u"river", u"runs", u"down", u"to", u"sea"},
+                                   {u"and", u"boats", u"wait", u"in", u"the", u"bay"},
+                                   {u"for", u"early", u"tides", u"to", u"lift", u"them"},
+                                   {u"off", u"the", u"mud", u"and", u"out", u"again"}};
+    auto* structure = new BStructSegment(m.record, 1);
+    structure->Set(50, 700, 350, 652);
+    for (int row = 0; row < 4; ++row)
+        for (int i = 0; i < 6; ++i) {
+            const float left = 50 + 52.0f * i;
+            structure->AddObjectToLines(
+                m.factory.PhraseIn(words[row][i], CEDOCRect(left, 700 - 12.0f * row, left + 40, 690 - 12.0f * row)));
+        }
+    CEDOCObList phrases(10), paths(10), images(10), fields(10);
+    structure->TakeObjectsByType(phrases, paths, images, fields);
+    structure->Set(50, 700, 350, 652);
+    BuildHybridLines(phrases, structure->lines, false, false, nullptr, false, false, false, false);
+    CEDOCObList structures(10);
+    structures.AddTail(structure);
+    EXPECT_TRUE(m.zones.ConvertTextLikeStructures(subpage, structures, nullptr, m.page, 0));
+    if (structures.IsEmpty()) {
+        ASSERT_EQ(subpage.textSegments.GetCount(), 1);
+        EXPECT_EQ(static_cast<BSegment*>(subpage.textSegments.GetHead())->GetObjectCount(), 24);
+    } else {
+        ADD_FAILURE() << "the prose stayed a structure";
+        delete structures.RemoveHead();
+    }
+    subpage.ReleaseSegments();
 }
 
 } // namespace
