@@ -127,6 +127,29 @@ TEST(ColumnCutTest, FormFieldColumn)
     delete uneven;
 }
 
+TEST(ColumnCutTest, FormFieldsBesideTheirQuestionsAreNoColumn)
+{
+    Node node({"Do you hold a licence for the boat?", "Is the boat moored in the harbour?",
+               "Has the hull been surveyed this year?", "Do you carry a radio on board?"});
+    // A check box and its answer on every question's line.
+    auto* answers = new BTextSegment(node.record);
+    for (int row = 0; row < 4; ++row) {
+        const float top = node.RowTop(row);
+        answers->AddPhrase(node.factory.FormField(2, CEDOCRect(300, top - 1, 310, top - 11)));
+        answers->AddPhrase(node.factory.PhraseIn(u"Yes", CEDOCRect(316, top, 334, top - 12), 12));
+    }
+    answers->Set(300, node.RowTop(0), 334, node.RowTop(4));
+    answers->BuildLines(node.page, node.page.pageRect);
+    answers->ComputeStatistics();
+    node.segments.AddTail(answers);
+    node.root.CEDOCRect::operator=(node.Area());
+    CEDOCObList column(10);
+    column.AddTail(answers);
+    EXPECT_TRUE(IsFormFieldColumn(column, 60));
+    CEDOCRect strip(node.ColumnLeft(37), node.root.top, 300, node.root.bottom);
+    EXPECT_FALSE(node.Accept(strip, true));
+}
+
 TEST(ColumnCutTest, TokensAndMarkers)
 {
     struct Case {
