@@ -5,6 +5,7 @@
 #include "engine/layout/segments/BTextSegment.h"
 #include "engine/layout/segments/PageAnalysisRecord.h"
 #include "engine/layout/subpages/BSubpage.h"
+#include "engine/layout/tables/BTable.h"
 #include "engine/layout/tests/kit/ModelFactory.h"
 #include "engine/layout/tests/kit/OwnershipChecker.h"
 #include "engine/page/model/CEDOCPage.h"
@@ -141,14 +142,28 @@ TEST(SegmentMerging, TryMergeStructSegments)
     }
 }
 
-TEST(SegmentMerging, MergeTableSegmentOnlyTakesTables)
+TEST(SegmentMerging, MergeTableSegment)
 {
     Merging m;
     BSubpage subpage;
+    subpage.Set(0, 792, 612, 0);
     BStructSegment* piece = m.Own(m.Struct(CEDOCRect(0, 700, 300, 600)));
     CEDOCObList segments(10), blockers(10);
-    segments.AddTail(m.Own(m.Struct(CEDOCRect(310, 690, 500, 620))));
+    BStructSegment* receiver = m.Own(m.Struct(CEDOCRect(310, 690, 500, 620)));
+    subpage.structSegments.AddTail(receiver);
+    // Not a table yet: nothing is tried.
     EXPECT_FALSE(m.zones.MergeTableSegment(piece, subpage, segments, blockers, m.page));
+    // A finished table piece: the subpage's segment beside it takes it, leaves the subpage
+    // for the given list and drops its structure.
+    piece->structure = new BTable();
+    piece->finalised = 1;
+    receiver->structure = new BTable();
+    EXPECT_TRUE(m.zones.MergeTableSegment(piece, subpage, segments, blockers, m.page));
+    EXPECT_TRUE(subpage.structSegments.IsEmpty());
+    ASSERT_EQ(segments.GetCount(), 1);
+    EXPECT_EQ(segments.GetHead(), receiver);
+    EXPECT_EQ(receiver->structure, nullptr);
+    EXPECT_EQ(ObjectsIn(*receiver), 2);
 }
 
 TEST(SegmentMerging, TryAbsorbTextIntoStructure)
