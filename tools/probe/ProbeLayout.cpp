@@ -249,7 +249,14 @@ void PrintPageTree(CEDOCPage& page)
     root.Subdivide(textRects, structures, page, area.top - area.bottom, true, true, area, true, false);
     root.SetParents();
     PrintNode(root, 0);
-    // A segment of no area goes to no leaf: delete through the list, not the tree.
+    // Lines took paths and images out of the page's lists: give them back. A segment of no
+    // area goes to no leaf, so delete through the list, not the tree.
+    for (ListPosition p = textRects.GetHeadPosition(); p;) {
+        CEDOCObList phrases(10), paths(10), images(10), fields(10);
+        static_cast<BTextSegment*>(textRects.GetNextValue(p))->TakeObjectsByType(phrases, paths, images, fields);
+        page.paths.AddTailList(paths);
+        page.images.AddTailList(images);
+    }
     DeleteAll(textRects);
     DeleteAll(boxes);
 }
@@ -329,9 +336,11 @@ void PrintPageGroups(CEDOCPage& page)
     CEDOCObList inTree(10);
     root.CollectTextSegments(inTree);
     while (!textRects.IsEmpty()) {
-        CEDOCObject* segment = textRects.RemoveHead();
-        if (!inTree.Find(segment))
-            delete segment;
+        auto* segment = static_cast<BTextSegment*>(textRects.RemoveHead());
+        if (inTree.Find(segment))
+            continue;
+        ReturnToPage(*segment, page);
+        delete segment;
     }
     root.Normalize(true);
     root.SetParents();

@@ -299,9 +299,7 @@ bool BSubpage::AcceptColumnCut(CEDOCRect& h, const CEDOCObList& textSegs, const 
             rightBottom = std::min(rightBottom, s->bottom);
         }
     }
-    CEDOCObList allPhrases(10);
-    CollectPhrases(all, allPhrases);
-    const CEDOCPhrase* dom = FindDominantPhrase(allPhrases);
+    const CEDOCPhrase* dom = FindDominantPhraseOfSegments(all);
     const float domWidth = CharWidthOfPhrase(dom);
 
     float bandTopR = n.top, bandBottomR = n.bottom;
@@ -838,6 +836,13 @@ bool IsBulletOnlyPhraseList(const CEDOCObList& objects)
                 return false;
     }
     return true;
+}
+
+CEDOCPhrase* FindDominantPhraseOfSegments(const CEDOCObList& segments)
+{
+    CEDOCObList phrases(10);
+    CollectPhrases(segments, phrases);
+    return FindDominantPhrase(phrases);
 }
 
 bool IsNumericToken(const CEDOCString& text)

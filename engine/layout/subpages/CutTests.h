@@ -8,6 +8,7 @@
 
 class CEDOCObject;
 class CEDOCPage;
+class CEDOCPhrase;
 class CEDOCString;
 
 // Whether the last line above and the first line below are form fields over their captions
@@ -29,3 +30,5 @@ const CEDOCObject* PickLineAnchor(const CEDOCObList& objects, bool fromStart);
 bool IsMarkerColumn(const CEDOCObList& lines);
 bool IsBulletOnlyPhraseList(const CEDOCObList& objects);
 bool IsNumericToken(const CEDOCString& text);
+// The dominant phrase over the phrases of all the segments; null without one.
+CEDOCPhrase* FindDominantPhraseOfSegments(const CEDOCObList& segments);

@@ -75,3 +75,43 @@ struct GridCut {
 };
 
 } // namespace cut_test
+
+namespace cut_test {
+
+// The full-width strip over grid rows [from, to) of the node.
+inline CEDOCRect RowGap(const GridCut& cut, int from, int to)
+{
+    return CEDOCRect(cut.root.left, cut.RowTop(from), cut.root.right, cut.RowTop(to));
+}
+
+// The segment holding the phrase with this text.
+inline BSegment* SegmentWith(const CEDOCObList& segments, const char16_t* text)
+{
+    for (ListPosition p = segments.GetHeadPosition(); p;) {
+        auto* s = static_cast<BSegment*>(segments.GetNextValue(p));
+        CEDOCObList phrases(10);
+        s->CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
+        for (ListPosition q = phrases.GetHeadPosition(); q;)
+            if (static_cast<CEDOCPhrase*>(phrases.GetNextValue(q))->text == text)
+                return s;
+    }
+    return nullptr;
+}
+
+// Gives every phrase of the segment this font and size (boxes stay).
+inline void Restyle(BSegment* segment, CEDOCFont* font, float size)
+{
+    CEDOCObList phrases(10);
+    segment->CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
+    for (ListPosition p = phrases.GetHeadPosition(); p;) {
+        auto* phrase = static_cast<CEDOCPhrase*>(phrases.GetNextValue(p));
+        if (font)
+            phrase->font = font;
+        if (size > 0)
+            phrase->size = size;
+    }
+    if (auto* text = dynamic_cast<BTextSegment*>(segment))
+        text->ComputeStatistics();
+}
+
+} // namespace cut_test
