@@ -10,6 +10,13 @@
 // prints the page's text rectangles and text boxes (the blocks between the white gaps that
 // separate columns and paragraphs), each as its box and the words it holds. --what
 // structures prints the structure segments found around them (see ProbeStructures.h).
+// --what tree cuts the page's text rectangles into the subpage tree (rows and columns, read depth first)
+// and prints it indented as the cut leaves it, before stacked leaves are merged: inner nodes
+// as rows or cols with their box, leaves with their box and the words they hold; a page
+// header or footer leaf is marked fixed. --what groups runs the zone passes over that tree
+// (stacked leaves merged, structures found, segments finished in reading order) and prints
+// the object groups the RTF writer reads: one "band" per horizontal band of the page, each
+// with one "group" per column of it, with their boxes and the words they hold, in order.
 #include "tools/probe/ProbeCommand.h"
 #include "tools/probe/ProbeExtract.h"
 #include "tools/probe/ProbeStructures.h"
@@ -24,15 +31,21 @@
 #include "engine/layout/lines/LineBuilding.h"
 #include "engine/layout/lines/LineGraphics.h"
 #include "engine/layout/segments/BFontMapper.h"
+#include "engine/layout/segments/BStructSegment.h"
 #include "engine/layout/segments/BTextSegment.h"
 #include "engine/layout/segments/BZoneDetect.h"
 #include "engine/layout/segments/PageAnalysisRecord.h"
+#include "engine/layout/subpages/BSubpage.h"
 #include "engine/layout/subpages/BWSZones.h"
 #include "engine/layout/toolbox/BRectGenerator.h"
 #include "engine/layout/toolbox/LayoutGeometry.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
+#include "engine/layout/tables/BStructure.h"
 #include "engine/page/geometry/OrelException.h"
 #include "engine/page/model/CEDOCFont.h"
+#include "engine/page/model/CEDOCImage.h"
+#include "engine/page/model/CEDOCObGroup.h"
+#include "engine/page/model/CEDOCPath.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPhrase.h"
 #include "engine/reader/CosException.h"
@@ -41,6 +54,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <list>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -198,7 +212,8 @@ void PrintSegment(const char* label, const BTextSegment& segment)
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
-void PrintPageSegments(CEDOCPage& page)
+// The page's text rectangles and text boxes, as the zone passes find them.
+void MakePageSegments(CEDOCPage& page, PageAnalysisRecord& record, CEDOCObList& textRects, CEDOCObList& boxes)
 {
     CEDOCRect region = page.pageRect;
     region.Normalize();
@@ -227,14 +242,19 @@ void PrintPageSegments(CEDOCPage& page)
     CEDOCObList black(10);
     generator.GenerateWhiteRects(&tiles, &black, &region);
     DeleteAll(tiles);
-    PageAnalysisRecord record;
-    CEDOCObList textRects(10), boxes(10);
     zones.MakeTextRects(black, textRects, 0, page, record);
     AssignObjectsToTextRects(phrases, textRects, 0);
     zones.JoinMarkerColumns(textRects, page);
     mapper.MergeTextRects(textRects, page);
     if (!page.scanned)
         zones.CollectTextBoxes(textRects, graphicRegions, boxes);
+}
+
+void PrintPageSegments(CEDOCPage& page)
+{
+    PageAnalysisRecord record;
+    CEDOCObList textRects(10), boxes(10);
+    MakePageSegments(page, record, textRects, boxes);
     for (ListPosition p = textRects.GetHeadPosition(); p;)
         PrintSegment("rect", *static_cast<const BTextSegment*>(textRects.GetNextValue(p)));
     for (ListPosition p = boxes.GetHeadPosition(); p;)
@@ -243,13 +263,199 @@ void PrintPageSegments(CEDOCPage& page)
     DeleteAll(boxes);
 }
 
+void PrintNode(const BSubpage& node, int depth)
+{
+    std::string out(2 * depth, ' ');
+    if (node.children.IsEmpty()) {
+        out += "leaf " + Number(node.left) + " " + Number(node.top) + " " + Number(node.right) + " " +
+               Number(node.bottom) + (node.fixed ? " fixed" : "") + ":";
+        CEDOCObList objects(10);
+        node.CollectObjects(objects);
+        for (ListPosition p = objects.GetHeadPosition(); p;)
+            out += " " + Member(objects.GetNextValue(p), false);
+        out += "\n";
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        return;
+    }
+    out += std::string(node.GetCutDirection() == 1 ? "rows " : "cols ") + Number(node.left) + " " +
+           Number(node.top) + " " + Number(node.right) + " " + Number(node.bottom) + (node.fixed ? " fixed" : "") +
+           "\n";
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    for (ListPosition p = node.children.GetHeadPosition(); p;)
+        PrintNode(*static_cast<const BSubpage*>(node.children.GetNextValue(p)), depth + 1);
+}
+
+void PrintPageTree(CEDOCPage& page)
+{
+    PageAnalysisRecord record;
+    CEDOCObList textRects(10), boxes(10);
+    MakePageSegments(page, record, textRects, boxes);
+    // The analysed area is the box of the page's text, as the page analysis takes it.
+    CEDOCRect area;
+    bool first = true;
+    for (ListPosition p = page.phrases.GetHeadPosition(); p;) {
+        const CEDOCRect& r = *AsConstruct(page.phrases.GetNextValue(p));
+        if (first)
+            area = r;
+        else
+            area.UnionWith(r);
+        first = false;
+    }
+    BWSZones zones;
+    zones.PruneEmptySegments(textRects);
+    for (ListPosition p = textRects.GetHeadPosition(); p;) {
+        auto* segment = static_cast<BTextSegment*>(textRects.GetNextValue(p));
+        CEDOCRect clip = area;
+        segment->ClampToNeighbours(textRects, clip);
+        segment->BuildLines(page, clip);
+        segment->ComputeStatistics();
+    }
+    zones.MergeOverlappingSegments(textRects, page, area);
+    const CEDOCObList structures(10);
+    BSubpage root;
+    root.CEDOCRect::operator=(area);
+    root.Subdivide(textRects, structures, page, area.top - area.bottom, true, true, area, true, false);
+    root.SetParents();
+    PrintNode(root, 0);
+    // Lines took paths and images out of the page's lists: give them back. A segment of no
+    // area goes to no leaf, so delete through the list, not the tree.
+    for (ListPosition p = textRects.GetHeadPosition(); p;) {
+        CEDOCObList phrases(10), paths(10), images(10), fields(10);
+        static_cast<BTextSegment*>(textRects.GetNextValue(p))->TakeObjectsByType(phrases, paths, images, fields);
+        page.paths.AddTailList(paths);
+        page.images.AddTailList(images);
+    }
+    DeleteAll(textRects);
+    DeleteAll(boxes);
+}
+
+std::string Box(const CEDOCRect& r)
+{
+    return Number(r.left) + " " + Number(r.top) + " " + Number(r.right) + " " + Number(r.bottom);
+}
+
+// Finished segments own their objects, but here the page keeps owning its phrases: every path
+// and image goes back to the page's lists (graphic groups made for the writers are undone) and
+// the segments let go of the rest.
+void ReturnToPage(BSegment& segment, CEDOCPage& page)
+{
+    CEDOCObList phrases, paths, images, fields;
+    if (auto* text = dynamic_cast<BTextSegment*>(&segment)) {
+        text->ownsObjects = 0;
+        text->TakeObjectsByType(phrases, paths, images, fields);
+    } else {
+        auto& structured = static_cast<BStructSegment&>(segment);
+        if (structured.structure)
+            structured.structure->final = 0;
+        structured.TakeObjectsByType(phrases, paths, images, fields);
+    }
+    while (!paths.IsEmpty()) {
+        auto* path = static_cast<CEDOCPath*>(paths.RemoveHead());
+        if (path->segmentStyle != 0x80000 || !path->subPaths) {
+            page.paths.AddTail(path);
+            continue;
+        }
+        while (!path->subPaths->IsEmpty()) {
+            auto* member = static_cast<CEDOCPath*>(path->subPaths->RemoveHead());
+            if (member->linkedImage && member->paintFlags == 0x2000) {
+                page.images.AddTail(member->linkedImage);
+                member->linkedImage = nullptr;
+                delete member;
+            } else {
+                page.paths.AddTail(member);
+            }
+        }
+        delete path;
+    }
+    page.images.AddTailList(images);
+}
+
+void PrintPageGroups(CEDOCPage& page)
+{
+    PageAnalysisRecord record;
+    CEDOCObList textRects(10), boxes(10);
+    MakePageSegments(page, record, textRects, boxes);
+    CEDOCRect area;
+    bool first = true;
+    for (ListPosition p = page.phrases.GetHeadPosition(); p;) {
+        const CEDOCRect& r = *AsConstruct(page.phrases.GetNextValue(p));
+        if (first)
+            area = r;
+        else
+            area.UnionWith(r);
+        first = false;
+    }
+    BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::RtfPage);
+    zones.BeginAnalysis(BWSZones::Caller::RtfPage);
+    zones.PruneEmptySegments(textRects);
+    for (ListPosition p = textRects.GetHeadPosition(); p;) {
+        auto* segment = static_cast<BTextSegment*>(textRects.GetNextValue(p));
+        CEDOCRect clip = area;
+        segment->ClampToNeighbours(textRects, clip);
+        segment->BuildLines(page, clip);
+        segment->ComputeStatistics();
+    }
+    zones.MergeOverlappingSegments(textRects, page, area);
+    const CEDOCObList structures(10);
+    BSubpage root;
+    root.CEDOCRect::operator=(area);
+    root.Subdivide(textRects, structures, page, area.top - area.bottom, true, true, area, true, false);
+    // Segments that went to no leaf are not analysed.
+    CEDOCObList inTree(10);
+    root.CollectTextSegments(inTree);
+    while (!textRects.IsEmpty()) {
+        auto* segment = static_cast<BTextSegment*>(textRects.RemoveHead());
+        if (inTree.Find(segment))
+            continue;
+        ReturnToPage(*segment, page);
+        delete segment;
+    }
+    root.Normalize(true);
+    root.SetParents();
+    root.DistributeObjects(boxes, area);
+    const CEDOCObList graphicLines(10);
+    zones.ProcessSubpageTree(root, page, graphicLines, zones.mode);
+    root.CollectAssignedObjects(boxes);
+    CEDOCObList objects(10);
+    root.CollectObjects(objects);
+    CEDOCRect pageRect = page.pageRect;
+    pageRect.Normalize();
+    zones.FinishTables(root, pageRect, objects, page.paths, zones.mode, page);
+    std::list<CEDOCObGroupList*> groups;
+    zones.BuildObjectGroups(root, groups, page, boxes);
+
+    for (CEDOCObGroupList* band : groups) {
+        std::string out = "band " + Box(band->bounds) + "\n";
+        for (CEDOCObGroup* group : band->groups) {
+            out += "  group " + Box(group->bounds) + ":";
+            for (ListPosition p = group->objects.GetHeadPosition(); p;) {
+                CEDOCObList phrases(10);
+                static_cast<const BSegment*>(group->objects.GetNextValue(p))
+                    ->CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
+                for (ListPosition q = phrases.GetHeadPosition(); q;)
+                    out += " " + Member(phrases.GetNextValue(q), false);
+            }
+            out += "\n";
+        }
+        std::fwrite(out.data(), 1, out.size(), stdout);
+    }
+    for (CEDOCObGroupList* band : groups) {
+        for (CEDOCObGroup* group : band->groups)
+            for (ListPosition p = group->objects.GetHeadPosition(); p;)
+                ReturnToPage(*static_cast<BSegment*>(group->objects.GetNextValue(p)), page);
+        delete band;
+    }
+    root.ReleaseSegments();
+    DeleteAll(boxes);
+}
+
 int RunLayout(const ProbeArgs& args)
 {
     if (args.positional.size() != 1)
-        throw std::invalid_argument("usage: layout FILE [--page N] [--password P] --what lines|segments|structures");
+        throw std::invalid_argument("usage: layout FILE [--page N] [--password P] --what lines|segments|structures|tree|groups");
     const std::string what = args.Option("--what", "lines");
-    if (what != "lines" && what != "segments" && what != "structures") {
-        std::fprintf(stderr, "unknown --what %s (known: lines, segments, structures)\n", what.c_str());
+    if (what != "lines" && what != "segments" && what != "structures" && what != "tree" && what != "groups") {
+        std::fprintf(stderr, "unknown --what %s (known: lines, segments, structures, tree, groups)\n", what.c_str());
         return kProbeUsage;
     }
     ProbeExtractSetup setup;
@@ -282,13 +488,18 @@ int RunLayout(const ProbeArgs& args)
                 PrintPageSegments(*static_cast<CEDOCPage*>(document.pages.GetNext(p)));
             else if (what == "structures")
                 PrintPageStructures(*static_cast<CEDOCPage*>(document.pages.GetNext(p)));
+            else if (what == "tree")
+                PrintPageTree(*static_cast<CEDOCPage*>(document.pages.GetNext(p)));
+            else if (what == "groups")
+                PrintPageGroups(*static_cast<CEDOCPage*>(document.pages.GetNext(p)));
             else
                 PrintPageLines(*static_cast<CEDOCPage*>(document.pages.GetNext(p)));
     }
     return result;
 }
 
-ProbeRegistration reg("layout", "FILE [--page N] [--password P] [--options HEX] --what lines|segments|structures",
+ProbeRegistration reg("layout",
+                      "FILE [--page N] [--password P] [--options HEX] --what lines|segments|structures|tree|groups",
                       &RunLayout);
 
 } // namespace

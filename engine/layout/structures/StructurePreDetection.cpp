@@ -10,6 +10,7 @@
 #include "engine/layout/segments/BTextSegment.h"
 #include "engine/layout/segments/BZoneDetect.h"
 #include "engine/layout/subpages/BSubpage.h"
+#include "engine/layout/subpages/BWSZones.h"
 #include "engine/layout/tables/BCell.h"
 #include "engine/layout/tables/BColumn.h"
 #include "engine/layout/tables/BRow.h"
@@ -679,19 +680,6 @@ void ReturnByBackdrops(CEDOCObList& objects, const CEDOCObList& segments)
     }
 }
 
-void PruneSegmentsWithoutArea(CEDOCObList& segments)
-{
-    for (ListPosition p = segments.GetHeadPosition(); p;) {
-        ListPosition at = p;
-        BTextSegment* segment = TextOf(segments.GetNextValue(p));
-        segment->RecomputeBounds();
-        if (!(segment->Area() > 0)) {
-            segments.RemoveAt(at);
-            delete segment;
-        }
-    }
-}
-
 } // namespace
 
 void DetectSubpageLists(BSubpage& node, CEDOCPage& page, int mode, PageAnalysisRecord& record)
@@ -737,7 +725,7 @@ void DetectSubpageLists(BSubpage& node, CEDOCPage& page, int mode, PageAnalysisR
 
     ReturnByBackdrops(objects, node.textSegments);
     ReturnByBackdrops(objects, node.assignedObjects);
-    PruneSegmentsWithoutArea(node.textSegments);
+    BWSZones().PruneEmptySegments(node.textSegments);
     for (ListPosition p = node.textSegments.GetHeadPosition(); p;) {
         BTextSegment* segment = TextOf(node.textSegments.GetNextValue(p));
         CEDOCRect rect = node;

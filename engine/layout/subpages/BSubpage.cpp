@@ -199,6 +199,8 @@ void BSubpage::ReleaseSegments()
         delete textSegments.RemoveHead();
     while (!structSegments.IsEmpty())
         delete structSegments.RemoveHead();
+    // Ordered segments are a view of the two lists above.
+    orderedSegments.RemoveAll();
 }
 
 BSubpage* BSubpage::TakeContent()

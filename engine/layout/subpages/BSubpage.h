@@ -40,6 +40,34 @@ public:
     void SplitLeavesAtGutters(CEDOCPage& page);
     void AlignRowsAcrossColumns(CEDOCPage& page);
 
+    // The X-Y cut: the node takes the bounding box of its segments and is cut at its widest
+    // column gaps or tallest row gaps into children, each subdivided in turn; a node that no
+    // gap cuts becomes a leaf holding the segments. The lists are only read.
+    void Subdivide(const CEDOCObList& textSegs, const CEDOCObList& structSegs, CEDOCPage& page, float areaHeight,
+                   bool headerAllowed, bool footerAllowed, CEDOCRect areaRect, bool topLevel, bool columnChild);
+    // Cuts at every strip (vertical); false, without children, when the columns are refused.
+    bool MakeColumns(CEDOCObList& strips, const CEDOCObList& textSegs, const CEDOCObList& structSegs,
+                     CEDOCPage& page, float areaHeight, const CEDOCRect& areaRect);
+    void MakeRows(CEDOCObList& strips, const CEDOCObList& textSegs, const CEDOCObList& structSegs, CEDOCPage& page,
+                  const CEDOCObList& horizontalRulings, float areaHeight, bool topLevel, bool headerAllowed,
+                  bool footerAllowed, const CEDOCRect& areaRect);
+
+    // Tests of one candidate cut of this node (read only). Rulings and obstacles are page
+    // paths and images; `widest` is the first of the widest accepted column gaps, or null.
+    bool AcceptFooterCut(const CEDOCRect& strip, const CEDOCObList& textSegs, const CEDOCObList& structSegs,
+                         const CEDOCObList& verticalRulings) const;
+    bool AcceptHeaderCut(const CEDOCRect& strip, const CEDOCObList& textSegs, const CEDOCObList& structSegs,
+                         const CEDOCObList& verticalRulings, const CEDOCPage& page, bool& isHeader,
+                         const CEDOCObList& horizontalRulings) const;
+    // Score: 2 strong, 1 normal, 0 weak, -1 crossed by a ruling or an obstacle.
+    bool EvaluateRowCut(const CEDOCRect& strip, const CEDOCObList& textSegs, const CEDOCObList& structSegs,
+                        const CEDOCObList& verticalRulings, float areaHeight, const CEDOCObList& horizontalRulings,
+                        int& score, const CEDOCObList& obstacles, const CEDOCRect* widest) const;
+    // May narrow the strip to the real gap between the segments on its two sides.
+    bool AcceptColumnCut(CEDOCRect& strip, const CEDOCObList& textSegs, const CEDOCObList& structSegs,
+                         const CEDOCObList& horizontalRulings, float areaHeight, bool relaxed,
+                         const CEDOCObList& obstacles, const CEDOCPage& page, const CEDOCRect& areaRect) const;
+
     BSubpage* parent = nullptr;
     CEDOCObList children{10};
     CEDOCObList textSegments{10};

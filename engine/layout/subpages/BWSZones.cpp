@@ -52,3 +52,15 @@ void BWSZones::BeginAnalysis(Caller caller, unsigned options)
         break;
     }
 }
+
+GivenZone::~GivenZone()
+{
+    while (!segments.IsEmpty())
+        delete segments.RemoveHead();
+}
+
+GivenZoneRow::~GivenZoneRow()
+{
+    while (!zones.IsEmpty())
+        delete zones.RemoveHead();
+}

@@ -6,7 +6,40 @@
 #include "engine/layout/segments/BZoneDetect.h"
 #include "engine/page/model/CEDOCObList.h"
 
+#include <list>
+
+class BRow;
+class BSegment;
+class BStructSegment;
+class BStructure;
+class BSubpage;
+class BTextSegment;
+class CEDOCObGroup;
+class CEDOCObGroupList;
 class CEDOCPage;
+
+// A zone stored in the document: its rectangle and the segments made from it (one segment
+// per zone, its kind the zone's kind). The record owns the segments until they are handed on.
+class GivenZone : public CEDOCObject {
+public:
+    GivenZone() = default;
+    GivenZone(const GivenZone&) = delete;
+    GivenZone& operator=(const GivenZone&) = delete;
+    ~GivenZone() override;
+    CEDOCRect rect;
+    CEDOCObList segments{10};
+};
+
+// One row of given zones, left to right; owns its zones.
+class GivenZoneRow : public CEDOCObject {
+public:
+    GivenZoneRow() = default;
+    GivenZoneRow(const GivenZoneRow&) = delete;
+    GivenZoneRow& operator=(const GivenZoneRow&) = delete;
+    ~GivenZoneRow() override;
+    CEDOCRect rect;
+    CEDOCObList zones{10};
+};
 
 class BWSZones : public CEDOCObject, public BZoneDetect {
 public:
@@ -38,4 +71,110 @@ public:
     void ClearMarks(const CEDOCObList& objects) const;
     // Trims overlapping rectangles apart and clips form fields to the rules that cross them.
     void ResolveObjectOverlaps(const CEDOCObList& objects, const CEDOCObList& rules) const;
+
+    // Segment merging passes. Segments a pass takes out of a list are deleted or moved into
+    // another list; objects leaving lines go back to the page's path and image lists.
+
+    // True when no segment of the list overlaps `rect`; overlapping ones go to `output`
+    // (without one the search stops at the first).
+    bool CollectOverlappingSegments(const CEDOCRect& rect, const CEDOCObList& segments, CEDOCObList* output) const;
+    // Text running across a structure is cut around it; the covered text joins the structure.
+    void CutTextAroundStructures(CEDOCObList& textSegs, const CEDOCObList& structSegs, CEDOCPage& page) const;
+    void MergeOverlappingSegments(CEDOCObList& segments, CEDOCPage& page, const CEDOCRect& clipRect) const;
+    // The first structure segment with a neighbour sharing its rows takes in every such
+    // neighbour and builds its table again; false when none has one.
+    bool AbsorbStructureNeighbours(BSubpage& subpage, const CEDOCObList* rulePaths, CEDOCPage& page) const;
+    bool ConvertTextLikeStructures(BSubpage& subpage, CEDOCObList& structSegs, const CEDOCObList* rulePaths,
+                                   CEDOCPage& page, int flowMode) const;
+    bool ReadoptGraphics(const CEDOCObList& first, const CEDOCObList& second, BSubpage& subpage) const;
+    bool PruneEmptySegments(CEDOCObList& textSegs) const;
+    // A table piece merged into a segment of `segments` or of the subpage; the caller
+    // disposes of `segment` on success.
+    bool MergeTableSegment(BStructSegment* segment, BSubpage& subpage, CEDOCObList& segments,
+                           const CEDOCObList& blockers, CEDOCPage& page) const;
+    bool TryMergeStructSegments(BStructSegment* giver, BStructSegment* receiver, BSubpage& subpage,
+                                const CEDOCObList& blockers, CEDOCPage& page) const;
+    // On success the text segment is deleted.
+    bool TryAbsorbTextIntoStructure(BTextSegment* text, BStructSegment* structure, BSubpage& subpage,
+                                    const CEDOCObList& blockers) const;
+    bool JoinTextSegments(BSubpage& subpage, bool deleteJoined, CEDOCPage& page) const;
+
+    // Tests and limits the zone passes ask before they cut or merge. Side flags: 1 left,
+    // 2 right, 4 top, 8 bottom. Segment lists handed in by value-like "(emptied)" arguments
+    // are consumed.
+    bool IsNotPlainParagraph(const BTextSegment& segment, const CEDOCObList* rects, float bottomLimit,
+                             const CEDOCPage& page) const;
+    bool HasAlignedFormFields(const BSegment& segment) const;
+    void ComputeExtensionLimits(const BSubpage& node, CEDOCRect& limit, const CEDOCRect& zone, int& sides) const;
+    void ComputeFrameLimits(CEDOCObList& segments, const CEDOCRect& frame, CEDOCRect& limit, const CEDOCRect& zone,
+                            int& sides) const;
+    void ClipRangeAround(const BSubpage& node, CEDOCRect& range, float x) const;
+    void ClipRangeInFrame(CEDOCObList& segments, const CEDOCRect& frame, CEDOCRect& range, float x) const;
+    // Direction 2 above, 3 below; the segment found leaves the list.
+    BSegment* TakeNearestSegment(const BSegment& segment, CEDOCObList& segments, int direction) const;
+    int MarkEdgeRow(BSegment& segment, int side) const;
+    bool SharesFont(const BSegment& segment, const CEDOCObList& objects) const;
+    bool RowFitsTable(const BStructSegment& segment, const BRow& row) const;
+    bool FollowsColumnGaps(const BRow& row, const CEDOCObList& objects, int& pieces) const;
+    bool FollowsCellAlignment(const BRow& row, const CEDOCObList& objects) const;
+
+    // Reading order and the last passes over a leaf's segments before the writers.
+    bool OrderSegments(BSubpage& node, bool clear) const;
+    void FinishLeafSegments(BSubpage& node, CEDOCPage& page, int unused, const CEDOCRect* band) const;
+    void FinishLeafSegmentsInto(CEDOCObList& output, BSubpage& node, CEDOCPage& page, bool remove,
+                                const CEDOCObList* obstacles, const CEDOCRect* band) const;
+    // 1, or 34 when a zone given as a list yields no list (the zone's segments are then gone
+    // and their objects are back in `objects` and the page lists).
+    int BuildGivenZoneSegments(GivenZone& zone, CEDOCObList& objects, CEDOCPage& page) const;
+    void InheritAlignment(BTextSegment& segment, const CEDOCObList& finished, const CEDOCRect& content) const;
+    // Rulings used up by a table grid are deleted from `rulePaths`.
+    void FinishTables(BSubpage& node, const CEDOCRect& limit, const CEDOCObList& objects, CEDOCObList& rulePaths,
+                      int tableMode, CEDOCPage& page) const;
+    void CollectCsvTables(BSubpage& node, CEDOCObList& output, CEDOCPage& page, CEDOCObList& extraRules) const;
+    static void RemoveTextFromPageLists(const BTextSegment& segment, CEDOCPage& page);
+    static void RemoveStructureFromPageLists(const BStructure& structure, CEDOCPage& page);
+    static void RemoveFromPageLists(CEDOCObject* object, CEDOCPage& page);
+    static void GroupInlineGraphics(CEDOCObList& lines);
+
+    // The passes over the leaves of the subpage tree.
+    void MergeSideBySideSegments(BSubpage& node, CEDOCPage& page) const;
+    void PromoteStructureCandidates(CEDOCObList& textSegments, CEDOCObList& output, const CEDOCObList* rects,
+                                    float bottomLimit, CEDOCPage& page) const;
+    bool GroupIntoStructures(BSubpage& node, CEDOCObList& structures, CEDOCPage& page) const;
+    BSegment* FindPartner(BTextSegment* segment, BSubpage& node, CEDOCObList& structures, CEDOCObList& pool,
+                          CEDOCPage& page) const;
+    BSegment* TryMergeTextSegments(BTextSegment* segment, BTextSegment* other, BSubpage& node,
+                                   CEDOCObList& structures, CEDOCObList& textSegments, CEDOCPage& page) const;
+    void AbsorbIntoStructures(BSubpage& node, CEDOCObList& structures, CEDOCPage& page) const;
+    bool ExtendTables(CEDOCObList& structSegments, CEDOCObList& textSegments, CEDOCObList& assigned,
+                      const CEDOCRect& region, const CEDOCObList& graphicLines, CEDOCObList& rulePaths, bool unused,
+                      CEDOCPage& page) const;
+    BStructSegment* TryExtendTable(BStructSegment& table, const CEDOCObList& collected, const CEDOCRect& region,
+                                   const CEDOCObList& graphicLines, bool& rebuild, CEDOCPage& page,
+                                   const CEDOCRect* clampedRegion) const;
+    bool ReresolveStructures(BSubpage& node, const CEDOCObList& graphicLines, CEDOCObList& rulePaths,
+                             CEDOCPage& page) const;
+    void FinishSegments(BSubpage& node, CEDOCObList& output, CEDOCPage& page, const CEDOCObList* obstacles,
+                        const CEDOCRect* band) const;
+    void FinishSubpageTree(BSubpage& node, CEDOCPage& page, int unused, const CEDOCRect* band) const;
+    int FillGivenZones(CEDOCObList& rows, CEDOCObList& segments, CEDOCObList& objects, CEDOCPage& page,
+                       const CEDOCObList& graphicLines) const;
+    int ProcessGivenZones(GivenZoneRow& row, CEDOCObList& objects, CEDOCPage& page, const CEDOCObList& graphicLines,
+                          const CEDOCRect& band) const;
+    void ForEachGivenZoneBounds(const CEDOCObList& rows, const CEDOCRect& zone, CEDOCRect& limit, int& sides) const;
+    void ForEachGivenZoneTrim(const CEDOCObList& rows, CEDOCRect& range, float x) const;
+
+    // Every leaf's passes, and the object groups of the finished tree (one group list per
+    // horizontal band, one group per column of it). The groups belong to the caller.
+    void ProcessSubpageTree(BSubpage& node, CEDOCPage& page, const CEDOCObList& graphicLines, int treeMode) const;
+    void BuildObjectGroups(BSubpage& root, std::list<CEDOCObGroupList*>& groups, CEDOCPage& page,
+                           const CEDOCObList& textBoxes) const;
+    void FillObjectGroups(BSubpage& band, std::list<CEDOCObGroup*>& groups, CEDOCPage& page,
+                          const CEDOCObList& textBoxes) const;
 };
+
+// Widens `rect` by every object's box; an empty rectangle takes the first box.
+void UnionObjectRects(CEDOCRect& rect, const CEDOCObList& objects);
+// The longest stretch of [start, end] that no object's horizontal extent covers; `objects` is
+// consumed. `middle` (may be null) receives the stretch's middle.
+float LongestFreeSpan(CEDOCObList& objects, float start, float end, float* middle);

@@ -1,0 +1,862 @@
+// The test of a vertical cut of a subpage: whether a white strip from the node's top to its
+// bottom separates page columns, or is a gap inside a table, between list markers and their
+// text, beside form fields, or a wide word space.
+#include "engine/layout/subpages/BSubpage.h"
+#include "engine/layout/subpages/CutSupport.h"
+#include "engine/layout/subpages/CutTests.h"
+
+#include "engine/layout/lines/LineBuilding.h"
+#include "engine/layout/lines/LineGraphics.h"
+#include "engine/layout/lines/LineMeasures.h"
+#include "engine/layout/lines/TextTests.h"
+#include "engine/layout/lists/BList.h"
+#include "engine/layout/markers/ListMarkers.h"
+#include "engine/layout/segments/BStructSegment.h"
+#include "engine/layout/segments/BTextSegment.h"
+#include "engine/layout/tables/BCell.h"
+#include "engine/layout/tables/BRow.h"
+#include "engine/layout/tables/BTable.h"
+#include "engine/layout/toolbox/BRectGenerator.h"
+#include "engine/layout/toolbox/LayoutGeometry.h"
+#include "engine/layout/toolbox/LayoutObjects.h"
+#include "engine/layout/toolbox/LayoutPhrases.h"
+#include "engine/layout/toolbox/LayoutText.h"
+#include "engine/page/model/CEDOCFont.h"
+#include "engine/page/model/CEDOCPage.h"
+#include "engine/page/model/CEDOCPath.h"
+#include "engine/page/model/CEDOCPhrase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using namespace cut_support;
+
+namespace {
+
+BHybridLine* LineAt(CEDOCObject* object)
+{
+    return static_cast<BHybridLine*>(object);
+}
+
+void DeleteAll(CEDOCObList& list)
+{
+    while (!list.IsEmpty())
+        delete list.RemoveHead();
+}
+
+bool IsMarkerSegment(const CEDOCObject* segment)
+{
+    const BTextSegment* t = AsText(segment);
+    if (!t)
+        return false;
+    CEDOCObList phrases(10);
+    t->CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
+    for (ListPosition p = phrases.GetHeadPosition(); p;) {
+        const CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(p));
+        const CEDOCString& text = phrase->text;
+        bool letters = true, digits = true;
+        for (int i = 0; i < text.GetLength(); ++i) {
+            letters = letters && IsAsciiLetter(text[i]);
+            digits = digits && ((text[i] >= u'0' && text[i] <= u'9') || text[i] == u'.');
+        }
+        if (letters || digits || ClassifyListMarker(*phrase) < 0)
+            return false;
+    }
+    return true;
+}
+
+bool AllMarkerSegments(const CEDOCObList& segments)
+{
+    for (ListPosition p = segments.GetHeadPosition(); p;)
+        if (!IsMarkerSegment(segments.GetNextValue(p)))
+            return false;
+    return true;
+}
+
+// The segments of one side that lie next to the strip: those before the side's own widest
+// inner gap.
+void ColumnNextToStrip(const CEDOCObList& side, const CEDOCRect& region, const CEDOCRect& node, float minWidth,
+                       float charWidth, bool rightSide, CEDOCObList& column)
+{
+    CEDOCObList inRegion(10), strips(10);
+    for (ListPosition p = side.GetHeadPosition(); p;) {
+        CEDOCObject* s = side.GetNextValue(p);
+        if (region.OverlapsMoreThan(*Seg(s), 0))
+            inRegion.AddTail(s);
+    }
+    if (!inRegion.IsEmpty()) {
+        BRectGenerator generator;
+        generator.GenerateStrips(&inRegion, &strips, &node, 0);
+    }
+    const CEDOCConstruct* candidate = nullptr;
+    for (ListPosition p = strips.GetHeadPosition(); p;) {
+        const CEDOCConstruct* s = AsConstruct(strips.GetNextValue(p));
+        if (SpanX(*s) < minWidth)
+            continue;
+        if (!candidate) {
+            if (!rightSide || charWidth <= 0 || SpanX(*s) >= charWidth)
+                candidate = s;
+        } else if (rightSide ? s->left < candidate->left : s->right > candidate->right) {
+            candidate = s;
+        }
+    }
+    for (ListPosition p = side.GetHeadPosition(); p;) {
+        CEDOCObject* s = side.GetNextValue(p);
+        if (!candidate || (rightSide ? Seg(s)->left < candidate->left : Seg(s)->right > candidate->right))
+            column.AddTail(s);
+    }
+    DeleteAll(strips);
+}
+
+void FontSizes(const CEDOCObList& column, float& mn, float& mx)
+{
+    mn = mx = 0;
+    for (ListPosition p = column.GetHeadPosition(); p;) {
+        const BSegment* s = Seg(column.GetNextValue(p));
+        mx = std::max(mx, s->GetMaxFontSize());
+        const float low = s->GetMinFontSize();
+        if (low > 0 && (mn == 0 || low < mn))
+            mn = low;
+    }
+}
+
+bool IsOneLineText(const CEDOCObject* s)
+{
+    const BTextSegment* t = AsText(s);
+    return t && t->lineCount == 1;
+}
+
+bool HasProse(const CEDOCObList& column)
+{
+    for (ListPosition p = column.GetHeadPosition(); p;) {
+        const BTextSegment* t = AsText(column.GetNextValue(p));
+        if (t && t->otherArea == 0 && t->lineCount > 2 && t->GetObjectCount() > 3 * t->lineCount)
+            return true;
+    }
+    return false;
+}
+
+struct Areas {
+    float paragraph = 0;
+    float other = 0;
+    bool graphic = false;
+};
+
+Areas ColumnAreas(const CEDOCObList& column)
+{
+    Areas a;
+    for (ListPosition p = column.GetHeadPosition(); p;) {
+        const CEDOCObject* o = column.GetNextValue(p);
+        const BSegment* s = Seg(o);
+        const int kind = s->GetKind();
+        a.graphic = a.graphic || kind == kSegmentGraphic;
+        if (const BTextSegment* t = AsText(o)) {
+            a.paragraph += t->paragraphArea;
+            a.other += t->otherArea;
+        } else if (kind == kSegmentList) {
+            a.paragraph += s->GetObjectArea();
+        } else {
+            a.other += s->GetObjectArea();
+        }
+    }
+    return a;
+}
+
+// Segments with distinct tops, and how many of them have a segment of `others` level with it.
+void MatchTops(const CEDOCObList& column, const CEDOCObList& others, int& distinct, int& matched)
+{
+    std::vector<float> tops;
+    for (ListPosition p = column.GetHeadPosition(); p;) {
+        const float t = Seg(column.GetNextValue(p))->top;
+        if (std::none_of(tops.begin(), tops.end(), [t](float u) { return std::fabs(u - t) <= 0.1f; }))
+            tops.push_back(t);
+    }
+    distinct = static_cast<int>(tops.size());
+    matched = 0;
+    for (float t : tops)
+        for (ListPosition q = others.GetHeadPosition(); q;)
+            if (std::fabs(Seg(others.GetNextValue(q))->top - t) <= 0.1f) {
+                ++matched;
+                break;
+            }
+}
+
+// A paragraph band: a list, or a text segment with paragraph area, within [lo, hi].
+bool HasBand(const CEDOCObList& column, float hi, float lo, float minExtent, bool& wide)
+{
+    bool band = false;
+    wide = false;
+    for (ListPosition p = column.GetHeadPosition(); p;) {
+        const CEDOCObject* o = column.GetNextValue(p);
+        const BSegment* s = Seg(o);
+        const BTextSegment* t = AsText(o);
+        const bool list = s->GetKind() == kSegmentList && !t;
+        if (!(list || (t && t->paragraphArea != 0)))
+            continue;
+        band = band || (s->bottom < hi && s->top > lo);
+        wide = wide || 1.05f * SpanX(*s) >= minExtent;
+    }
+    return band;
+}
+
+// Paragraph and other areas of the segments that do not stand beside another segment of
+// their column (`rightwards`: look for segments wholly right of each one, else left).
+void StandaloneAreas(const CEDOCObList& column, bool rightwards, float& p, float& o, float& hp, float& ho)
+{
+    p = o = hp = ho = 0;
+    for (ListPosition a = column.GetHeadPosition(); a;) {
+        const CEDOCObject* ao = column.GetNextValue(a);
+        const BSegment* s = Seg(ao);
+        float overlap = 0;
+        for (ListPosition b = column.GetHeadPosition(); b;) {
+            const BSegment* other = Seg(column.GetNextValue(b));
+            if (other == s || (rightwards ? !(other->left > s->right) : !(other->right < s->left)))
+                continue;
+            overlap += std::max(0.0f, std::min(s->top, other->top) - std::max(s->bottom, other->bottom));
+        }
+        if (!(overlap < SpanY(*s) / 2))
+            continue;
+        if (const BTextSegment* t = AsText(ao)) {
+            p += t->paragraphArea;
+            o += t->otherArea;
+            const float sum = t->paragraphArea + t->otherArea;
+            if (sum != 0) {
+                hp += SpanY(*s) * t->paragraphArea / sum;
+                ho += SpanY(*s) * t->otherArea / sum;
+            }
+        } else {
+            o += RectArea(*s);
+            ho += SpanY(*s);
+        }
+    }
+}
+
+float CharWidthOfPhrase(const CEDOCPhrase* phrase)
+{
+    return phrase ? CharWidth(*phrase) : 0;
+}
+
+} // namespace
+
+bool BSubpage::AcceptColumnCut(CEDOCRect& h, const CEDOCObList& textSegs, const CEDOCObList& structSegs,
+                               const CEDOCObList& horizontalRulings, float areaHeight, bool relaxed,
+                               const CEDOCObList& obstacles, const CEDOCPage& page, const CEDOCRect& area) const
+{
+    const CEDOCRect& n = *this;
+    if (!relaxed && SpanY(h) < 0.1f * areaHeight)
+        return false;
+    const float half = 0.5f * SpanX(h);
+    bool ruled = false;
+    for (ListPosition p = horizontalRulings.GetHeadPosition(); p && !ruled;) {
+        const Ends r = EndsOf(*static_cast<const CEDOCPath*>(horizontalRulings.GetNextValue(p)));
+        ruled = r.y1 < area.top && r.y2 > area.bottom && r.x1 < h.left - half && r.x2 > h.right + half;
+    }
+    int endsIn = 0, startsIn = 0;
+    for (ListPosition p = page.paths.GetHeadPosition(); p;) {
+        const auto* path = static_cast<const CEDOCPath*>(page.paths.GetNextValue(p));
+        if (path->kind != CEDOCPath::kStraightLine || !path->IsHorizontalLine())
+            continue;
+        const Ends r = EndsOf(*path);
+        if (!(r.y1 < area.top && r.y2 > area.bottom))
+            continue;
+        endsIn += r.x1 <= n.left + 5.0f && h.left - 1.0f <= r.x2 && r.x2 <= h.right;
+        startsIn += h.left <= r.x1 && r.x1 <= h.right + 1.0f && r.x2 >= n.right - 5.0f;
+    }
+    bool boxCrossed = false;
+    for (ListPosition p = obstacles.GetHeadPosition(); p && !boxCrossed;) {
+        const CEDOCObject* o = obstacles.GetNextValue(p);
+        if (ObjectType(o) != kTypePath)
+            continue;
+        const auto* path = static_cast<const CEDOCPath*>(o);
+        if ((path->kind != CEDOCPath::kRectangle && path->kind != CEDOCPath::kGeneralPath &&
+             path->kind != CEDOCPath::kFilledBox) ||
+            path->paintFlags == CEDOCPath::kClipNonZero)
+            continue;
+        boxCrossed = path->left < h.left - half && path->right > h.right + half &&
+                     ((n.bottom < path->top && path->top < n.top) || (n.bottom < path->bottom && path->bottom < n.top));
+    }
+
+    CEDOCObList all(10), leftSide(10), rightSide(10);
+    Join(textSegs, structSegs, all);
+    float leftTop = n.bottom, leftBottom = n.top, rightTop = n.bottom, rightBottom = n.top;
+    for (ListPosition p = all.GetHeadPosition(); p;) {
+        CEDOCObject* o = all.GetNextValue(p);
+        const BSegment* s = Seg(o);
+        if (s->left <= h.left) {
+            if (s->right >= h.right)
+                return false;
+            if (s->right > h.left)
+                h.left = s->right;
+            leftSide.AddTail(o);
+            leftTop = std::max(leftTop, s->top);
+            leftBottom = std::min(leftBottom, s->bottom);
+        } else {
+            if (s->left < h.right)
+                h.right = s->left;
+            rightSide.AddTail(o);
+            rightTop = std::max(rightTop, s->top);
+            rightBottom = std::min(rightBottom, s->bottom);
+        }
+    }
+    const CEDOCPhrase* dom = FindDominantPhraseOfSegments(all);
+    const float domWidth = CharWidthOfPhrase(dom);
+
+    float bandTopR = n.top, bandBottomR = n.bottom;
+    if (rightBottom < leftTop && rightBottom < rightTop) {
+        bandTopR = std::min(leftTop, rightTop);
+        bandBottomR = std::max(leftBottom, rightBottom);
+    }
+    CEDOCObList leftColumn(10), rightColumn(10);
+    ColumnNextToStrip(rightSide, CEDOCRect(h.right, bandTopR, n.right, bandBottomR), n, 0.25f * SpanX(h), domWidth,
+                      true, rightColumn);
+    ColumnNextToStrip(leftSide, CEDOCRect(n.left, bandTopR, h.left, bandBottomR), n, 0.25f * SpanX(h), 0, false,
+                      leftColumn);
+
+    float leftMin, leftMax, rightMin, rightMax;
+    FontSizes(leftColumn, leftMin, leftMax);
+    FontSizes(rightColumn, rightMin, rightMax);
+    const float overallMax = std::max(leftMax, rightMax);
+
+    bool vOverlap = false, angleDiff = false, numbersLeft = false;
+    for (ListPosition p = leftColumn.GetHeadPosition(); p;) {
+        const CEDOCObject* lo = leftColumn.GetNextValue(p);
+        const BSegment* l = Seg(lo);
+        if (const BStructSegment* st = AsStruct(lo); st && st->lineNumberColumn)
+            numbersLeft = true;
+        for (ListPosition q = rightColumn.GetHeadPosition(); q;) {
+            const CEDOCObject* ro = rightColumn.GetNextValue(q);
+            const BSegment* r = Seg(ro);
+            if (!ProjectionsOverlap(*l, *r, true, -1.0f))
+                continue;
+            vOverlap = true;
+            const BTextSegment* lt = AsText(lo);
+            const BTextSegment* rt = AsText(ro);
+            if (lt && rt && lt->angle != rt->angle &&
+                (relaxed || (SpanX(*lt) > 2 * lt->maxFontSize && SpanX(*rt) > 2 * rt->maxFontSize)))
+                angleDiff = true;
+        }
+    }
+    if (relaxed && angleDiff)
+        return true;
+    bool soft = false;
+    if (n.right - h.right < 5 * rightMin) {
+        if (!relaxed)
+            return false;
+        soft = true;
+    }
+    if (!numbersLeft && h.left - n.left < 5 * leftMin) {
+        if (!relaxed)
+            return false;
+        soft = true;
+    }
+    if (angleDiff)
+        return true;
+    if (ruled || leftColumn.IsEmpty() || rightColumn.IsEmpty())
+        return false;
+    if (numbersLeft)
+        return true;
+    if (h.left - n.left < 0.1f * SpanX(n)) {
+        if (!relaxed)
+            return false;
+        soft = true;
+    }
+    bool latinLeft = false, latinRight = false;
+    if (SpanX(h) < overallMax) {
+        CEDOCObList lp(10), rp(10);
+        CollectPhrases(leftColumn, lp);
+        CollectPhrases(rightColumn, rp);
+        latinLeft = HasHighLatinChars(lp);
+        latinRight = HasHighLatinChars(rp);
+    }
+    for (const CEDOCObList* column : {&leftColumn, &rightColumn}) {
+        if (column->GetCount() != 1)
+            continue;
+        const CEDOCObject* only = column->GetHead();
+        if (IsOneLineText(only) && (SpanX(*Seg(only)) < 2 * overallMax || Seg(only)->HasNoPlainWords()))
+            return false;
+    }
+    if (leftColumn.GetCount() == 1 && rightColumn.GetCount() == 1) {
+        const BSegment* l = Seg(leftColumn.GetHead());
+        const BSegment* r = Seg(rightColumn.GetHead());
+        if (ProjectionsOverlap(*l, *r, true, 0.9f) && std::fabs(SpanY(*l) - SpanY(*r)) < SpanY(*r) / 2 &&
+            IsOneLineText(l) && IsOneLineText(r))
+            return false;
+    }
+
+    CEDOCObList leftObjects(10);
+    CollectTexts(leftSide, leftObjects);
+    BHybridLineList leftLines(true);
+    const int leftLineCount = BuildLines(leftObjects, leftLines);
+    int leaders = 0;
+    for (ListPosition p = leftLines.GetHeadPosition(); p;)
+        leaders += LineAt(leftLines.GetNextValue(p))->HasDotLeader();
+    const bool manyLeaders = leaders > leftLineCount / 3;
+    const bool proseLeft = HasProse(leftColumn), proseRight = HasProse(rightColumn);
+    const float balance = std::fabs((h.left - n.left) - (n.right - h.right)) / SpanX(n);
+
+    float ratio = -1;
+    bool tableTest = false;
+    if (!manyLeaders && ((!proseLeft && endsIn < 3) || (!proseRight && startsIn < 3)) && endsIn + startsIn > 2 &&
+        balance < 0.05f && IsAlignedTextBlock(rightSide) && IsAlignedTextBlock(leftSide))
+        tableTest = true;
+
+    const Areas areasL = ColumnAreas(leftColumn), areasR = ColumnAreas(rightColumn);
+    if (!tableTest) {
+        if (leftTop <= rightBottom || rightTop <= leftBottom)
+            return false;
+        if (relaxed && leftMax > 0 && rightMax > 0 && (rightMax + 3.0f <= leftMin || leftMax + 3.0f <= rightMin) &&
+            vOverlap)
+            return true;
+        if (!areasL.graphic && !areasR.graphic && !(latinLeft && latinRight)) {
+            bool compare = true;
+            if (areasL.paragraph + areasR.paragraph <= 0 && SpanY(h) <= 0.5f * areaHeight)
+                compare = IsFormFieldColumn(rightColumn, SpanX(h));
+            if (compare) {
+                const int r = CompareColumnLines(leftColumn, rightColumn, leaders > 0);
+                if (r > 0)
+                    ratio = 0.5f;
+                if (r == 2)
+                    return true;
+                tableTest = r == 1;
+            }
+        }
+    }
+    if (!tableTest) {
+        if (soft || boxCrossed || manyLeaders || leftColumn.IsEmpty() || AllMarkerSegments(leftColumn))
+            return false;
+        const bool markersRight = AllMarkerSegments(rightColumn);
+        if (relaxed && areasL.paragraph > 5 * areasL.other &&
+            (areasR.paragraph > 5 * areasR.other || markersRight))
+            tableTest = true;
+    }
+    if (!tableTest) {
+        if (areasL.graphic && areasR.graphic)
+            return true;
+        if (areasL.graphic != areasR.graphic && IsAlignedTextBlock(areasL.graphic ? rightSide : leftSide) && dom &&
+            (relaxed || domWidth < SpanX(h)))
+            return true;
+        if (relaxed && (rightMax + 2.0f <= leftMin || leftMax + 2.0f <= rightMin) && vOverlap)
+            tableTest = true;
+    }
+    if (!tableTest) {
+        if (areaHeight > 2.5f * SpanY(n) && areasL.other > areasL.paragraph && areasR.other > areasR.paragraph)
+            return false;
+        int topsL, matchedL, topsR, matchedR;
+        MatchTops(leftColumn, rightSide, topsL, matchedL);
+        MatchTops(rightColumn, leftSide, topsR, matchedR);
+        float paraL = 0, otherL = 0;
+        for (ListPosition p = leftColumn.GetHeadPosition(); p;) {
+            const CEDOCObject* o = leftColumn.GetNextValue(p);
+            if (const BTextSegment* t = AsText(o)) {
+                paraL += t->paragraphArea;
+                otherL += t->otherArea;
+            } else if (Seg(o)->GetKind() == kSegmentList) {
+                paraL += RectArea(*Seg(o));
+            } else {
+                otherL += RectArea(*Seg(o));
+            }
+        }
+        bool wideL, wideR;
+        const bool bandL = HasBand(leftColumn, rightTop, rightBottom, h.left - n.left, wideL);
+        const bool bandR = HasBand(rightColumn, leftTop, leftBottom, n.right - h.right, wideR);
+        if (bandL && bandR) {
+            if (balance < 0.05f && wideL && wideR)
+                tableTest = true;
+            else if (leftColumn.GetCount() == leftSide.GetCount() && rightColumn.GetCount() == rightSide.GetCount() &&
+                     topsR > matchedL && topsL > matchedR && matchedL > 1 && matchedR > 1)
+                tableTest = true;
+        } else if (bandL) {
+            if ((paraL <= 0 || paraL < 5 * otherL) && !proseLeft)
+                return false;
+        } else if (bandR) {
+            float a = 0, b = 0;
+            for (ListPosition p = rightColumn.GetHeadPosition(); p;) {
+                const CEDOCObject* o = rightColumn.GetNextValue(p);
+                if (const BTextSegment* t = AsText(o)) {
+                    a += t->paragraphArea;
+                    b += t->otherArea;
+                } else if (Seg(o)->GetKind() == kSegmentList) {
+                    a += RectArea(*Seg(o));
+                } else {
+                    b += RectArea(*Seg(o));
+                }
+            }
+            if (!(a > 0 && 3.5f * b <= a) && !proseRight)
+                return false;
+        }
+        if (!tableTest) {
+            if (!(SpanY(n) > 0.9f * areaHeight))
+                return false;
+            float pL, oL, hpL, hoL, pR, oR, hpR, hoR;
+            StandaloneAreas(leftColumn, true, pL, oL, hpL, hoL);
+            StandaloneAreas(rightColumn, false, pR, oR, hpR, hoR);
+            const bool leftWins = oL < pL && hoL < hpL && n.right - h.right < h.left - n.left;
+            const bool rightWins = oR < pR && hoR < hpR && h.left - n.left < n.right - h.right && pL > 0;
+            if (!leftWins && !rightWins)
+                return false;
+        }
+    }
+
+    // The table test.
+    CEDOCRect beyond = n;
+    beyond.left = h.right;
+    int drawings = 0;
+    for (ListPosition p = page.paths.GetHeadPosition(); p;) {
+        const auto* path = static_cast<const CEDOCPath*>(page.paths.GetNextValue(p));
+        if (path->kind == CEDOCPath::kGeneralPath && path->left >= h.left && beyond.OverlapsMoreThan(*path, 0.5f))
+            ++drawings;
+    }
+    if (drawings >= 25)
+        return true;
+    const float bandTop = std::min(leftTop, rightTop), bandBottom = std::max(leftBottom, rightBottom);
+    const float tall = std::max(leftTop - leftBottom, rightTop - rightBottom);
+    if (bandTop - bandBottom <= 0.5f * tall && tall - (bandTop - bandBottom) >= leftMin + leftMax + rightMin + rightMax)
+        return true;
+    return !LooksLikeTableAcross(leftSide, rightSide, false, ratio, page) &&
+           !LooksLikeTableAcross(rightSide, leftSide, true, ratio, page);
+}
+
+bool IsAlignedTextBlock(const CEDOCObList& segments)
+{
+    CEDOCObList objects(10);
+    CollectTexts(segments, objects);
+    BHybridLineList lines(true);
+    const int n = BuildLines(objects, lines, true);
+    const float s = LeftmostLineStart(lines), e = RightmostLineEnd(lines);
+    const float m = (e - s) * 0.05f;
+    int nearLeft = 0, nearRight = 0;
+    for (ListPosition p = lines.GetHeadPosition(); p;) {
+        const BHybridLine* line = LineAt(lines.GetNextValue(p));
+        if (line->objects.IsEmpty())
+            continue;
+        nearLeft += AsConstruct(line->objects.GetHead())->left < s + m;
+        nearRight += AsConstruct(line->objects.GetTail())->right > e - m;
+    }
+    return n != 1 && 3 * n / 4 < nearLeft + nearRight && 3 * n < 2 * objects.GetCount();
+}
+
+bool LooksLikeTableAcross(const CEDOCObList& one, const CEDOCObList& other, bool fromEnd, float ratio,
+                          const CEDOCPage& page)
+{
+    CEDOCObList texts(10);
+    for (ListPosition p = one.GetHeadPosition(); p;) {
+        CEDOCObject* o = one.GetNextValue(p);
+        if (AsText(o)) {
+            texts.AddTail(o);
+            continue;
+        }
+        const BStructSegment* s = AsStruct(o);
+        const auto* list = s ? dynamic_cast<const BList*>(s->structure) : nullptr;
+        if (!list || !list->IsSingleLevelList())
+            return false;
+    }
+    CEDOCObList oneObjects(10), otherObjects(10);
+    CollectTexts(texts, oneObjects);
+    BHybridLineList oneLines(true);
+    const int oneCount = BuildLines(oneObjects, oneLines, true);
+    for (ListPosition p = oneLines.GetHeadPosition(); p;)
+        if (!HasEvenGaps(LineAt(oneLines.GetNextValue(p))->objects))
+            return false;
+    CollectTexts(other, otherObjects);
+    BHybridLineList otherLines(true);
+    const int otherCount = BuildLines(otherObjects, otherLines);
+    CEDOCObList paths(10), images(10);
+    paths.AddTailList(page.paths);
+    images.AddTailList(page.images);
+    CEDOCRect limit = page.pageRect;
+    limit.Normalize();
+    InsertGraphicsIntoLines(otherLines, &paths, &images, limit);
+    if (oneCount < otherCount / 5 || otherCount == 0)
+        return false;
+
+    BTable table(otherLines, false, &page.images, page.scanned != 0, 0, 0);
+    const int rows = table.GetRowCount();
+    const int k0 = std::min(5, rows - 1);
+    int i = 0, o = 0, t = 0, w = 0, j = 0;
+    for (ListPosition p = table.rows.GetHeadPosition(); p; ++j) {
+        const BRow* row = static_cast<const BRow*>(table.rows.GetNextValue(p));
+        const CEDOCObList& cells = row->objects;
+        if (cells.IsEmpty()) {
+            ++t;
+            continue;
+        }
+        const BCell* edge = nullptr;
+        if (!(fromEnd && otherCount > 5))
+            edge = static_cast<const BCell*>(fromEnd ? cells.GetTail() : cells.GetHead());
+        if (edge && !edge->IsBlank()) {
+            const CEDOCString text = edge->GetText(true, false);
+            bool number = false;
+            if (IsNumericToken(text)) {
+                CEDOCPhrase probe;
+                probe.text = text;
+                const int kind = ClassifyListMarker(probe);
+                number = kind < 0 || (kind == kMarkerDecimal && text.Find('.') < 0);
+            }
+            if (number)
+                ++i;
+            else if (j >= k0)
+                ++o;
+        }
+        int k = 0, l = 0;
+        for (ListPosition q = cells.GetHeadPosition(); q;) {
+            const BCell* cell = static_cast<const BCell*>(cells.GetNextValue(q));
+            if (cell->GetMergePartner(0) || cell->IsEmpty(true, true))
+                continue;
+            CEDOCObList content(10);
+            cell->CollectObjects(content, true, true, true);
+            if (content.GetCount() == 1 || IsNumericToken(cell->GetText(true, false)))
+                ++k;
+            ++l;
+        }
+        if (k > 1 || k == l)
+            ++t;
+        else
+            ++w;
+    }
+    const float score = table.GetScore();
+    return !((2 * o >= i || rows / 3 >= i || i < 2) && ((ratio > 0 && ratio > score) || 3 * w >= t));
+}
+
+bool IsFormFieldColumn(const CEDOCObList& segments, float width)
+{
+    CEDOCObList objects(10);
+    CollectTexts(segments, objects);
+    BHybridLineList lines(true);
+    BuildLines(objects, lines);
+    bool reference = false;
+    float refLeft = 0, lastGap = 0;
+    int matches = 0;
+    for (ListPosition p = lines.GetHeadPosition(); p;) {
+        const BHybridLine* line = LineAt(lines.GetNextValue(p));
+        if (line->objects.GetCount() < 2 || !IsFormFieldOfKind2(line->objects.GetHead()))
+            continue;
+        ListPosition q = line->objects.GetHeadPosition();
+        const CEDOCConstruct* field = AsConstruct(line->objects.GetNextValue(q));
+        const float gap = AsConstruct(line->objects.GetNextValue(q))->left - field->right;
+        if (!reference) {
+            reference = true;
+            refLeft = field->left;
+            lastGap = gap;
+            matches = 1;
+        } else if (field->left < refLeft - 0.1f) {
+            refLeft = field->left;
+            lastGap = gap;
+        } else if (std::fabs(field->left - refLeft) <= 0.1f) {
+            if (std::fabs(gap - lastGap) <= 0.1f)
+                ++matches;
+            refLeft = field->left;
+            lastGap = gap;
+        }
+    }
+    return reference && matches > 1 && width > lastGap;
+}
+
+int CompareColumnLines(const CEDOCObList& leftColumn, const CEDOCObList& rightColumn, bool hasLeaders)
+{
+    CEDOCObList leftObjects(10), rightObjects(10);
+    CollectTexts(leftColumn, leftObjects);
+    CollectTexts(rightColumn, rightObjects);
+    bool textLike = false;
+    for (const CEDOCObList* column : {&leftColumn, &rightColumn})
+        for (ListPosition p = column->GetHeadPosition(); p;) {
+            const CEDOCObject* o = column->GetNextValue(p);
+            const BTextSegment* t = AsText(o);
+            textLike = textLike || (!t && Seg(o)->GetKind() == kSegmentList) ||
+                       (t && t->lineCount > 1 && t->paragraphArea > 0);
+        }
+    if (IsBulletOnlyPhraseList(leftObjects))
+        return 0;
+    BHybridLineList l(true), r(true);
+    BuildLines(leftObjects, l, true);
+    BuildLines(rightObjects, r, true);
+    if (IsMarkerColumn(l))
+        return 0;
+    int numR = 0, textR = 0, numL = 0, otherL = 0;
+    for (ListPosition p = r.GetHeadPosition(); p;) {
+        const BHybridLine* line = LineAt(r.GetNextValue(p));
+        if (line->objects.IsEmpty())
+            continue;
+        ListPosition q = line->objects.GetHeadPosition();
+        const CEDOCObject* first = line->objects.GetNextValue(q);
+        const CEDOCPhrase* phrase = AsPhrase(first);
+        if (phrase && IsNumericToken(phrase->text))
+            ++numR;
+        const CEDOCObject* next = q ? line->objects.GetNextValue(q) : nullptr;
+        if (!phrase || phrase->text.GetLength() > 3 ||
+            (next && AsConstruct(next)->left - phrase->right < 1.5f * CharWidth(*phrase)))
+            ++textR;
+    }
+    for (ListPosition p = l.GetHeadPosition(); p;) {
+        const BHybridLine* line = LineAt(l.GetNextValue(p));
+        const CEDOCPhrase* last = line->objects.IsEmpty() ? nullptr : AsPhrase(line->objects.GetTail());
+        if (last && IsNumericToken(last->text))
+            ++numL;
+        else
+            ++otherL;
+    }
+    const int nl = l.GetCount(), nr = r.GetCount();
+    if (!(nl > 1 && nr > 1 && nl + nr > 5 && (nl + nr > 10 || textLike)))
+        return 0;
+    if (MinLineOffsetSpread(l, r) > 1.5f)
+        return 2;
+    int m = 0, exact = 0;
+    float sumBottom = 0, sumTop = 0, sumCentre = 0, sumHeight = 0;
+    for (ListPosition p = l.GetHeadPosition(); p;) {
+        const BHybridLine* ll = LineAt(l.GetNextValue(p));
+        const CEDOCConstruct* a = AsConstruct(PickLineAnchor(ll->objects, false));
+        if (!a)
+            continue;
+        bool found = false;
+        float db = 0, dt = 0, dc = 0, hh = 0;
+        for (ListPosition q = r.GetHeadPosition(); q;) {
+            const BHybridLine* rl = LineAt(r.GetNextValue(q));
+            const CEDOCConstruct* b = AsConstruct(PickLineAnchor(rl->objects, true));
+            if (!b)
+                continue;
+            const bool level = (b->bottom <= a->bottom && a->bottom <= b->bottom + 0.85f * SpanY(*b)) ||
+                               (a->bottom <= b->bottom && b->bottom <= a->bottom + 0.85f * SpanY(*a));
+            if (!level)
+                continue;
+            const float bd = std::fabs(a->bottom - b->bottom);
+            const float td = std::fabs(a->top - b->top);
+            const float cd = std::fabs((a->top + a->bottom) / 2 - (b->top + b->bottom) / 2);
+            const float lowHeight = std::min(SpanY(*a), SpanY(*b));
+            db = found ? std::min(db, bd) : bd;
+            dt = found ? std::min(dt, td) : td;
+            dc = found ? std::min(dc, cd) : cd;
+            hh = found ? std::min(hh, lowHeight) : lowHeight;
+            found = true;
+        }
+        if (!found)
+            continue;
+        ++m;
+        exact += db < 0.05f;
+        sumBottom += db;
+        sumTop += dt;
+        sumCentre += dc;
+        sumHeight += hh;
+    }
+    if (m == 0)
+        return 0;
+    const float g = std::min({sumBottom / m, sumTop / m, sumCentre / m});
+    const float hh = sumHeight / m;
+    if (2 * otherL < numL && numR < textR && hasLeaders)
+        return g < 0.5f * hh ? 1 : 2;
+    if (exact > 2 * m / 3 || g < hh * (textR < numR ? 0.25f : 0.05f))
+        return 0;
+    return g < 0.5f * hh ? 1 : 2;
+}
+
+float MinLineOffsetSpread(const CEDOCObList& leftLines, const CEDOCObList& rightLines)
+{
+    std::vector<float> bottoms, tops, centres;
+    for (ListPosition p = leftLines.GetHeadPosition(); p;) {
+        const BHybridLine* a = LineAt(leftLines.GetNextValue(p));
+        for (ListPosition q = rightLines.GetHeadPosition(); q;) {
+            const BHybridLine* b = LineAt(rightLines.GetNextValue(q));
+            const float overlap = std::min(a->top, b->top) - std::max(a->bottom, b->bottom);
+            if (!(overlap > 0.25f * std::min(a->GetHeight(), b->GetHeight())))
+                continue;
+            bottoms.push_back(a->bottom - b->bottom);
+            tops.push_back(a->top - b->top);
+            centres.push_back((a->top + a->bottom) / 2 - (b->top + b->bottom) / 2);
+        }
+    }
+    if (bottoms.empty())
+        return 0;
+    auto spread = [](const std::vector<float>& values) {
+        float mean = 0;
+        for (float v : values)
+            mean += v;
+        mean /= values.size();
+        float deviation = 0;
+        for (float v : values)
+            deviation += std::fabs(v - mean);
+        return deviation / values.size();
+    };
+    return std::min({spread(bottoms), spread(tops), spread(centres)});
+}
+
+const CEDOCObject* PickLineAnchor(const CEDOCObList& objects, bool fromStart)
+{
+    if (objects.IsEmpty())
+        return nullptr;
+    std::vector<const CEDOCObject*> order;
+    for (ListPosition p = objects.GetHeadPosition(); p;)
+        order.push_back(objects.GetNextValue(p));
+    if (!fromStart)
+        std::reverse(order.begin(), order.end());
+    const CEDOCObject* first = order[0];
+    if (order.size() < 2)
+        return first;
+    const CEDOCPhrase* a = AsPhrase(first);
+    const CEDOCPhrase* b = AsPhrase(order[1]);
+    if (!a || !b)
+        return first;
+    const bool scripts = IsScriptOf(a, b, 0, 1.0f) || IsScriptOf(a, b, 1, 1.0f) || IsScriptOf(b, a, 0, 1.0f) ||
+                         IsScriptOf(b, a, 1, 1.0f);
+    if (!scripts)
+        return first;
+    if (order.size() > 2) {
+        const float base = AsConstruct(order[2])->bottom;
+        return std::fabs(a->bottom - base) <= std::fabs(b->bottom - base) ? a : b;
+    }
+    if (a->size != b->size)
+        return a->size > b->size ? a : b;
+    return SpanX(*a) >= SpanX(*b) ? a : b;
+}
+
+bool IsMarkerColumn(const CEDOCObList& lines)
+{
+    for (ListPosition p = lines.GetHeadPosition(); p;) {
+        const BHybridLine* line = LineAt(lines.GetNextValue(p));
+        if (line->objects.GetCount() != 1)
+            return false;
+        const CEDOCPhrase* phrase = AsPhrase(line->objects.GetHead());
+        if (!phrase)
+            return false;
+        const int kind = ClassifyListMarker(*phrase);
+        if (kind < 0 || (kind == kMarkerDecimal && phrase->text.Find('.') < 0))
+            return false;
+    }
+    return true;
+}
+
+bool IsBulletOnlyPhraseList(const CEDOCObList& objects)
+{
+    static constexpr char16_t kBullets[] = {0x78,   0xB7,   0x2022, 0x25A0, 0x25CF,
+                                            0xF076, 0xF0A7, 0xF0B7, 0xF0D8, 0xF0FC};
+    for (ListPosition p = objects.GetHeadPosition(); p;) {
+        const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
+        if (!phrase)
+            continue;
+        for (int i = 0; i < phrase->text.GetLength(); ++i)
+            if (std::find(std::begin(kBullets), std::end(kBullets), phrase->text[i]) == std::end(kBullets))
+                return false;
+    }
+    return true;
+}
+
+CEDOCPhrase* FindDominantPhraseOfSegments(const CEDOCObList& segments)
+{
+    CEDOCObList phrases(10);
+    CollectPhrases(segments, phrases);
+    return FindDominantPhrase(phrases);
+}
+
+bool IsNumericToken(const CEDOCString& text)
+{
+    bool signal = false;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const char16_t u = text[i];
+        const bool digit = u >= u'0' && u <= u'9';
+        const bool currency = IsCurrencySymbol(u);
+        const bool dash = u == u'-' || u == 0x97 || u == 0x2014;
+        if (!(digit || currency || dash || u == u' ' || u == u'%' || u == u'(' || u == u')' || u == u',' ||
+              u == u'.'))
+            return false;
+        signal = signal || digit || currency || dash;
+    }
+    return signal;
+}

@@ -1,0 +1,735 @@
+// The tests of a horizontal cut of a subpage: above a page footer, below a page header, and
+// the score of any other row gap.
+#include "engine/layout/subpages/BSubpage.h"
+#include "engine/layout/subpages/CutSupport.h"
+#include "engine/layout/subpages/CutTests.h"
+
+#include "engine/layout/lines/LineBuilding.h"
+#include "engine/layout/segments/BStructSegment.h"
+#include "engine/layout/segments/BTextSegment.h"
+#include "engine/layout/toolbox/BRectGenerator.h"
+#include "engine/layout/toolbox/LayoutGeometry.h"
+#include "engine/layout/toolbox/LayoutObjects.h"
+#include "engine/layout/toolbox/LayoutPhrases.h"
+#include "engine/layout/toolbox/LayoutText.h"
+#include "engine/page/model/CEDOCFont.h"
+#include "engine/page/model/CEDOCPage.h"
+#include "engine/page/model/CEDOCPath.h"
+#include "engine/page/model/CEDOCPhrase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+using namespace cut_support;
+
+namespace {
+
+BHybridLine* LineAt(CEDOCObject* object)
+{
+    return static_cast<BHybridLine*>(object);
+}
+
+void DeleteAll(CEDOCObList& list)
+{
+    while (!list.IsEmpty())
+        delete list.RemoveHead();
+}
+
+bool IsList(const CEDOCObject* segment)
+{
+    return Seg(segment)->GetKind() == kSegmentList;
+}
+
+// Whether every segment of `these` has its left or its right edge within 1.0 of one of `those`.
+bool AllEdgesAligned(const CEDOCObList& these, const CEDOCObList& those)
+{
+    for (ListPosition p = these.GetHeadPosition(); p;) {
+        const BSegment* a = Seg(these.GetNextValue(p));
+        bool found = false;
+        for (ListPosition q = those.GetHeadPosition(); q && !found;) {
+            const BSegment* b = Seg(those.GetNextValue(q));
+            found = std::fabs(a->left - b->left) <= 1.0f || std::fabs(a->right - b->right) <= 1.0f;
+        }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+bool IsLabels(const CEDOCObList& segments)
+{
+    for (ListPosition p = segments.GetHeadPosition(); p;) {
+        const CEDOCObject* s = segments.GetNextValue(p);
+        if (IsList(s))
+            return false;
+        if (const BTextSegment* t = AsText(s); t && t->paragraphArea > 0)
+            return false;
+    }
+    return true;
+}
+
+bool IsProse(const CEDOCObList& segments)
+{
+    for (ListPosition p = segments.GetHeadPosition(); p;) {
+        const CEDOCObject* s = segments.GetNextValue(p);
+        if (IsList(s))
+            continue;
+        const BTextSegment* t = AsText(s);
+        if (!t || t->lineCount == 1 || t->otherArea != 0)
+            return false;
+    }
+    return true;
+}
+
+bool HasKind(const CEDOCObList& segments, int kind)
+{
+    for (ListPosition p = segments.GetHeadPosition(); p;)
+        if (Seg(segments.GetNextValue(p))->GetKind() == kind)
+            return true;
+    return false;
+}
+
+bool HasLineNumberColumn(const CEDOCObList& segments)
+{
+    for (ListPosition p = segments.GetHeadPosition(); p;)
+        if (const BStructSegment* s = AsStruct(segments.GetNextValue(p)); s && s->lineNumberColumn)
+            return true;
+    return false;
+}
+
+// The box of an obstacle, a straight line widened by half its stroke across it.
+CEDOCRect ObstacleBox(const CEDOCObject* object)
+{
+    CEDOCRect box = *AsConstruct(object);
+    if (ObjectType(object) != kTypePath)
+        return box;
+    const auto* path = static_cast<const CEDOCPath*>(object);
+    if (path->kind != CEDOCPath::kStraightLine)
+        return box;
+    const Ends e = EndsOf(*path);
+    const float w = std::max(0.0f, path->lineWidth);
+    if (path->IsVerticalLine())
+        return CEDOCRect(e.x1 - w / 2, e.y1, e.x2 + w / 2, e.y2);
+    if (path->IsHorizontalLine())
+        return CEDOCRect(e.x1, e.y1 + w / 2, e.x2, e.y2 - w / 2);
+    return box;
+}
+
+// The gaps of `segments` across `region`, kept when within [lo, hi].
+void GapsWithin(const CEDOCObList& segments, const CEDOCRect& region, float lo, float hi, CEDOCObList& out)
+{
+    CEDOCObList strips(10);
+    if (!segments.IsEmpty()) {
+        BRectGenerator generator;
+        generator.GenerateStrips(&segments, &strips, &region, 0);
+    }
+    while (!strips.IsEmpty()) {
+        CEDOCObject* strip = strips.RemoveHead();
+        const CEDOCConstruct* g = AsConstruct(strip);
+        if (g->left >= lo && g->right <= hi)
+            out.AddTail(strip);
+        else
+            delete strip;
+    }
+}
+
+// Dominant phrase sizes of the segments: smallest and largest (0 without one).
+void DominantSizes(const CEDOCObList& segments, float& lo, float& hi)
+{
+    lo = hi = 0;
+    bool any = false;
+    for (ListPosition p = segments.GetHeadPosition(); p;) {
+        CEDOCObList phrases(10);
+        Seg(segments.GetNextValue(p))->CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
+        const CEDOCPhrase* dom = FindDominantPhrase(phrases);
+        if (!dom)
+            continue;
+        lo = any ? std::min(lo, dom->size) : dom->size;
+        hi = any ? std::max(hi, dom->size) : dom->size;
+        any = true;
+    }
+}
+
+void Extent(const CEDOCObList& segments, float& lo, float& hi)
+{
+    for (ListPosition p = segments.GetHeadPosition(); p;) {
+        const BSegment* s = Seg(segments.GetNextValue(p));
+        lo = std::min(lo, s->left);
+        hi = std::max(hi, s->right);
+    }
+}
+
+} // namespace
+
+bool BSubpage::AcceptFooterCut(const CEDOCRect& f, const CEDOCObList& textSegs, const CEDOCObList& structSegs,
+                               const CEDOCObList& verticalRulings) const
+{
+    if (RulingCrosses(verticalRulings, f, *this))
+        return false;
+    if ((f.bottom - bottom) * 2.5f < f.top - f.bottom)
+        return true;
+    for (ListPosition p = structSegs.GetHeadPosition(); p;)
+        if (Seg(structSegs.GetNextValue(p))->top <= f.bottom)
+            return false;
+
+    CEDOCObList footer(10), objects(10), touching(10);
+    for (ListPosition p = textSegs.GetHeadPosition(); p;) {
+        BSegment* s = Seg(textSegs.GetNextValue(p));
+        if (s->top <= f.bottom)
+            footer.AddTail(s);
+        if (s->bottom == f.top)
+            s->CollectObjectsByType(&touching, nullptr, nullptr, nullptr);
+    }
+    CollectTexts(footer, objects);
+    BHybridLineList lines(true);
+    const int lineCount = BuildLines(objects, lines);
+    if (footer.GetCount() >= 4 && lineCount != 1)
+        return false;
+
+    bool pageNumberSeen = false;
+    for (ListPosition p = footer.GetHeadPosition(); p;) {
+        const BSegment* s = Seg(footer.GetNextValue(p));
+        const BTextSegment* t = AsText(s);
+        if (s->GetKind() != kSegmentText || !t || t->lineCount >= 4)
+            return false;
+        CEDOCObList phrases(10);
+        s->CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
+        if (t->lineCount == 1 && !pageNumberSeen && (phrases.GetCount() == 1 || phrases.GetCount() == 2)) {
+            int digits = 0, length = 0;
+            for (ListPosition q = phrases.GetHeadPosition(); q;) {
+                const CEDOCString& text = AsPhrase(phrases.GetNextValue(q))->text;
+                length += text.GetLength();
+                for (int i = 0; i < text.GetLength(); ++i)
+                    digits += text[i] >= u'0' && text[i] <= u'9';
+            }
+            if (digits < 5 && length < 2 * digits) {
+                pageNumberSeen = true;
+                continue;
+            }
+        }
+        bool anyItalic = false;
+        if (AllStyled(phrases, CEDOCFont::kItalic, anyItalic))
+            continue;
+        for (ListPosition q = phrases.GetHeadPosition(); q;) {
+            const float size = AsPhrase(phrases.GetNextValue(q))->size;
+            for (ListPosition r = touching.GetHeadPosition(); r;)
+                if (std::fabs(AsPhrase(touching.GetNextValue(r))->size - size) <= 0.5f)
+                    return false;
+        }
+    }
+    return true;
+}
+
+bool BSubpage::AcceptHeaderCut(const CEDOCRect& t, const CEDOCObList& textSegs, const CEDOCObList& structSegs,
+                               const CEDOCObList& verticalRulings, const CEDOCPage& page, bool& isHeader,
+                               const CEDOCObList& horizontalRulings) const
+{
+    isHeader = false;
+    if (RulingCrosses(verticalRulings, t, *this))
+        return false;
+    for (ListPosition p = structSegs.GetHeadPosition(); p;)
+        if (Seg(structSegs.GetNextValue(p))->bottom >= t.top)
+            return false;
+
+    CEDOCObList header(10), body(10), objects(10);
+    CEDOCRect headerBox, bodyBox;
+    auto widen = [](CEDOCRect& box, const CEDOCRect& r, bool& first) {
+        if (first)
+            box = r;
+        else
+            box.UnionWith(r);
+        first = false;
+    };
+    bool firstHeader = true, firstBody = true;
+    for (ListPosition p = textSegs.GetHeadPosition(); p;) {
+        BSegment* s = Seg(textSegs.GetNextValue(p));
+        if (s->top > t.bottom) {
+            header.AddTail(s);
+            widen(headerBox, *s, firstHeader);
+        } else {
+            body.AddTail(s);
+            widen(bodyBox, *s, firstBody);
+        }
+    }
+    for (ListPosition p = structSegs.GetHeadPosition(); p;) {
+        BSegment* s = Seg(structSegs.GetNextValue(p));
+        body.AddTail(s);
+        widen(bodyBox, *s, firstBody);
+    }
+    CollectTexts(header, objects);
+    const CEDOCPhrase* dom = FindDominantPhrase(objects);
+    BHybridLineList lines(true);
+    const int lineCount = BuildLines(objects, lines);
+    const float start = LeftmostLineStart(lines);
+    const float end = RightmostLineEnd(lines);
+
+    const float width = SpanX(*this);
+    bool ruled = false;
+    for (ListPosition p = horizontalRulings.GetHeadPosition(); p && !ruled;) {
+        const Ends r = EndsOf(*static_cast<const CEDOCPath*>(horizontalRulings.GetNextValue(p)));
+        ruled = r.y1 <= t.top && r.y2 >= t.bottom && r.x1 <= left + 0.03f * width && r.x2 >= right - 0.03f * width;
+    }
+    if (ruled && lineCount < 3) {
+        bool allReach = true;
+        for (ListPosition p = lines.GetHeadPosition(); p;)
+            if (LineAt(lines.GetNextValue(p))->GetLastObjectRight() < right - 1.0f)
+                allReach = false;
+        if (allReach)
+            return true;
+    }
+
+    bool probe = false;
+    if (ruled && lineCount < 3 && dom) {
+        probe = true;
+        for (ListPosition p = body.GetHeadPosition(); p && probe;) {
+            const BSegment* b = Seg(body.GetNextValue(p));
+            if (!(t.bottom - b->top < 5 * SpanY(*dom)))
+                continue;
+            CEDOCObList phrases(10);
+            b->CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
+            const CEDOCPhrase* other = FindDominantPhrase(phrases);
+            if (other && other->size == dom->size && other->font && dom->font &&
+                other->font->faceName.Compare(dom->font->faceName.GetBuffer()) == 0)
+                probe = false;
+        }
+    }
+    if (!probe) {
+        const bool placed = start - left <= right - end || SpanY(t) >= 2 * (top - t.top);
+        if (!placed || header.IsEmpty() || body.IsEmpty() || headerBox.IsEmpty() || bodyBox.IsEmpty())
+            return false;
+    }
+
+    if (lineCount == 1) {
+        const float mid = (t.top + t.bottom) / 2;
+        auto consider = [&](const CEDOCObList& list) {
+            for (ListPosition p = list.GetHeadPosition(); p;) {
+                const CEDOCConstruct* g = AsConstruct(list.GetNextValue(p));
+                if (g->top > mid && mid <= g->bottom && g->bottom < headerBox.top) {
+                    headerBox.left = std::min(headerBox.left, g->left);
+                    headerBox.right = std::max(headerBox.right, g->right);
+                } else if (g->top <= mid && g->top > bodyBox.bottom) {
+                    bodyBox.left = std::min(bodyBox.left, g->left);
+                    bodyBox.right = std::max(bodyBox.right, g->right);
+                }
+            }
+        };
+        consider(page.paths);
+        consider(page.images);
+        if (headerBox.left < bodyBox.left && bodyBox.right < headerBox.right) {
+            isHeader = !header.IsEmpty();
+            return true;
+        }
+    }
+
+    bool weak = false;
+    for (ListPosition p = lines.GetHeadPosition(); p;) {
+        const BHybridLine* line = LineAt(lines.GetNextValue(p));
+        weak = weak || !line->HasEvenGaps() || line->angle != 0;
+    }
+    if (probe)
+        return true;
+    if ((weak && lineCount > 1) || objects.IsEmpty())
+        return false;
+
+    // The header's smallest phrase against the phrases of the body's first row.
+    float headerSize = std::numeric_limits<float>::infinity();
+    for (ListPosition p = objects.GetHeadPosition(); p;)
+        if (const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p)))
+            headerSize = std::min(headerSize, phrase->size);
+    // The first row beside the highest body segment: segments that overlap neither it nor
+    // one taken before them horizontally.
+    CEDOCObList sorted(10), row(10), taken(10);
+    SortBySide(body, sorted, 2);
+    for (ListPosition p = sorted.GetTailPosition(); p;) {
+        CEDOCObject* b = sorted.GetPrev(p);
+        bool overlaps = false;
+        for (ListPosition q = taken.GetHeadPosition(); q && !overlaps;)
+            overlaps = ProjectionsOverlap(*Seg(b), *Seg(taken.GetNextValue(q)), false, -1.0f);
+        if (overlaps)
+            continue;
+        if (!taken.IsEmpty())
+            row.AddTail(b);
+        taken.AddTail(b);
+    }
+    CEDOCObList gathered(10);
+    CollectPhrases(row, gathered);
+    for (ListPosition p = gathered.GetHeadPosition(); p;)
+        if (AsPhrase(gathered.GetNextValue(p))->size >= headerSize)
+            return false;
+    return true;
+}
+
+bool BSubpage::EvaluateRowCut(const CEDOCRect& s, const CEDOCObList& textSegs, const CEDOCObList& structSegs,
+                              const CEDOCObList& verticalRulings, float, const CEDOCObList& horizontalRulings,
+                              int& score, const CEDOCObList& obstacles, const CEDOCRect* v) const
+{
+    const CEDOCRect& n = *this;
+    const float gap = SpanY(s);
+    score = 1;
+    if (!v && gap > 2 * (s.bottom - n.bottom)) {
+        score = 2;
+        return true;
+    }
+    const bool blocked = RulingCrosses(verticalRulings, s, n);
+    if (blocked)
+        score = -1;
+    bool crossed = false;
+    for (ListPosition p = obstacles.GetHeadPosition(); p && !crossed;) {
+        const CEDOCRect box = ObstacleBox(obstacles.GetNextValue(p));
+        crossed = box.top > s.top && box.bottom < s.bottom &&
+                  ((box.left > n.left && box.left < n.right) || (box.right > n.left && box.right < n.right));
+    }
+    if (crossed)
+        score = -1;
+
+    CEDOCObList all(10), aboveIn(10), belowIn(10);
+    Join(textSegs, structSegs, all);
+    float aboveL = n.right, aboveR = n.left, belowL = n.right, belowR = n.left;
+    for (ListPosition p = all.GetHeadPosition(); p;) {
+        CEDOCObject* object = all.GetNextValue(p);
+        const BSegment* seg = Seg(object);
+        if (seg->bottom >= s.top) {
+            aboveIn.AddTail(object);
+            aboveL = std::min(aboveL, seg->left);
+            aboveR = std::max(aboveR, seg->right);
+        } else if (seg->top <= s.bottom) {
+            belowIn.AddTail(object);
+            belowL = std::min(belowL, seg->left);
+            belowR = std::max(belowR, seg->right);
+        } else {
+            return false;
+        }
+    }
+    if (v && !((2 * SpanX(*v) <= gap && score >= 0) ||
+               (v->left < aboveR && v->right > aboveL && v->left < belowR && v->right > belowL)))
+        return false;
+
+    CEDOCObList above(10), below(10);
+    SortBySide(aboveIn, above, 3);
+    SortBySide(belowIn, below, 2);
+
+    // Above: only the band next to the strip.
+    int index = 0;
+    for (ListPosition p = above.GetHeadPosition(); p; ++index) {
+        ListPosition at = p;
+        const BSegment* l = Seg(above.GetNextValue(p));
+        if (index == 0 || l->bottom < s.top + gap)
+            continue;
+        int interleaved = 0, stacked = 0;
+        for (ListPosition q = above.GetHeadPosition(); q != at;) {
+            const BSegment* qs = Seg(above.GetNextValue(q));
+            interleaved += qs->top > l->bottom && qs->top - SpanY(*l) / 3 + gap > l->bottom;
+            stacked += ProjectionsOverlap(*qs, *l, false, -1.0f);
+        }
+        if (interleaved == 0 && stacked >= 1) {
+            while (at) {
+                ListPosition next = at;
+                above.GetNextValue(next);
+                above.RemoveAt(at);
+                at = next;
+            }
+            break;
+        }
+    }
+
+    // Below: the first row of segments under the strip.
+    CEDOCObList row(10);
+    if (!below.IsEmpty()) {
+        ListPosition nearestAt = below.GetTailPosition();
+        row.AddTail(below.GetTail());
+        ListPosition p = nearestAt;
+        below.GetPrev(p);
+        while (p) {
+            ListPosition at = p;
+            const BSegment* k = Seg(below.GetPrev(p));
+            bool lower = false;
+            for (ListPosition q = row.GetHeadPosition(); q && !lower;)
+                lower = Seg(row.GetNextValue(q))->bottom < k->top;
+            int r = 0, g = 0, w = 0;
+            ListPosition q = at;
+            below.GetNextValue(q);
+            while (q) {
+                const BSegment* l = Seg(below.GetNextValue(q));
+                r += l->bottom < k->top;
+                if (!ProjectionsOverlap(*l, *k, false, -1.0f))
+                    continue;
+                ++g;
+                const BTextSegment* lt = AsText(l);
+                if (lt && lt->lineCount > 0 && k->GetMaxFontSize() <= l->GetMinFontSize() && lt->lineCount < 4 &&
+                    l->bottom - k->top < 5 * SpanY(*l) / lt->lineCount)
+                    ++w;
+            }
+            if ((g > 0 && lower) || (w == 1 && g == 1))
+                continue;
+            if (r == 0) {
+                for (ListPosition d = at; d;) {
+                    ListPosition prev = d;
+                    below.GetPrev(prev);
+                    below.RemoveAt(d);
+                    d = prev;
+                }
+                break;
+            }
+            if (g == 0)
+                row.AddTail(const_cast<BSegment*>(k));
+            else
+                below.RemoveAt(at);
+        }
+    }
+
+    for (ListPosition p = above.GetHeadPosition(); p;) {
+        const BTextSegment* a = AsText(above.GetNextValue(p));
+        if (!a || !(SpanX(*a) > 2 * a->maxFontSize))
+            continue;
+        for (ListPosition q = below.GetHeadPosition(); q;) {
+            const BTextSegment* b = AsText(below.GetNextValue(q));
+            if (b && b->angle != a->angle && SpanX(*b) > 2 * b->maxFontSize)
+                return true;
+        }
+    }
+    if (blocked || AreFieldCaptionRows(above, row))
+        return false;
+
+    CEDOCObList closeAbove(10), closeRow(10);
+    for (ListPosition p = above.GetHeadPosition(); p;) {
+        CEDOCObject* o = above.GetNextValue(p);
+        if (Seg(o)->bottom < s.top + gap)
+            closeAbove.AddTail(o);
+    }
+    for (ListPosition p = row.GetHeadPosition(); p;) {
+        CEDOCObject* o = row.GetNextValue(p);
+        if (Seg(o)->top > s.bottom - gap)
+            closeRow.AddTail(o);
+    }
+    float aMin, aMax, bMin, bMax;
+    DominantSizes(closeAbove, aMin, aMax);
+    DominantSizes(closeRow, bMin, bMax);
+    float nearAboveL = n.right, nearAboveR = n.left, nearBelowL = n.right, nearBelowR = n.left;
+    Extent(closeAbove, nearAboveL, nearAboveR);
+    Extent(closeRow, nearBelowL, nearBelowR);
+    CEDOCObList abovePhrases(10), belowPhrases(10);
+    CollectPhrases(above, abovePhrases);
+    CollectPhrases(below, belowPhrases);
+    bool anyAboveBold, anyAboveItalic, anyBelowBold, anyBelowItalic;
+    const bool allAboveBold = AllStyled(abovePhrases, CEDOCFont::kBold, anyAboveBold);
+    const bool allAboveItalic = AllStyled(abovePhrases, CEDOCFont::kItalic, anyAboveItalic);
+    const bool allBelowBold = AllStyled(belowPhrases, CEDOCFont::kBold, anyBelowBold);
+    const bool allBelowItalic = AllStyled(belowPhrases, CEDOCFont::kItalic, anyBelowItalic);
+    float topLo = 0, topHi = 0;
+    if (!row.IsEmpty()) {
+        topLo = topHi = Seg(row.GetHead())->top;
+        for (ListPosition p = row.GetHeadPosition(); p;) {
+            const float t = Seg(row.GetNextValue(p))->top;
+            topLo = std::min(topLo, t);
+            topHi = std::max(topHi, t);
+        }
+    }
+    const bool sameTop = topHi - topLo <= 1.5f;
+    if (HasLineNumberColumn(above) || HasLineNumberColumn(below))
+        return true;
+
+    auto spansAll = [&](const CEDOCObList& one) {
+        if (one.GetCount() != 1)
+            return false;
+        const BSegment* only = Seg(one.GetHead());
+        for (ListPosition p = all.GetHeadPosition(); p;)
+            if (!ProjectionsOverlap(*only, *Seg(all.GetNextValue(p)), false, -1.0f))
+                return false;
+        return true;
+    };
+    if (spansAll(above) || spansAll(row))
+        return true;
+    if (gap < 0.25f * std::min(aMin, bMin))
+        return false;
+    if (belowL >= aboveR || belowR <= aboveL)
+        return true;
+
+    const bool aboveLabels = IsLabels(above), aboveProse = IsProse(above);
+    const bool belowLabels = IsLabels(below), belowProse = IsProse(below);
+    if (bMin - 1.0f > aMax) {
+        if (!crossed && !aboveLabels)
+            score = 2;
+        if (above.GetCount() == 1 && row.GetCount() == 1 && score > 0)
+            score = 0;
+        return true;
+    }
+    if (aboveProse && belowLabels && !AllEdgesAligned(row, above))
+        return true;
+    if (belowProse && aboveLabels && !AllEdgesAligned(above, below)) {
+        if (!crossed)
+            score = 2;
+        return true;
+    }
+    if (HasKind(above, kSegmentGraphic) != HasKind(below, kSegmentGraphic)) {
+        score = bMax + 1.0f < aMin ? 2 : 0;
+        return true;
+    }
+
+    CEDOCObList gapsA(10), gapsB(10), gapsAB(10), both(10);
+    GapsWithin(above, n, nearBelowL, nearBelowR, gapsA);
+    GapsWithin(below, n, nearAboveL, nearAboveR, gapsB);
+    Join(above, below, both);
+    GapsWithin(both, n, nearAboveL, nearAboveR, gapsAB);
+    float maxW = 0;
+    bool wide = false;
+    for (ListPosition p = gapsAB.GetHeadPosition(); p;) {
+        const float w = SpanX(*AsConstruct(gapsAB.GetNextValue(p)));
+        maxW = std::max(maxW, w);
+        wide = wide || w > gap;
+    }
+    const int nA = gapsA.GetCount(), nB = gapsB.GetCount(), nAB = gapsAB.GetCount();
+    const float minSize = std::min(aMin, bMin);
+    for (ListPosition p = gapsAB.GetHeadPosition(); p;) {
+        const CEDOCConstruct* g = AsConstruct(gapsAB.GetNextValue(p));
+        bool ruledGap = false;
+        if (gap >= 1.5f * minSize)
+            for (ListPosition q = horizontalRulings.GetHeadPosition(); q && !ruledGap;) {
+                const Ends r = EndsOf(*static_cast<const CEDOCPath*>(horizontalRulings.GetNextValue(q)));
+                ruledGap = r.y1 <= s.top && r.y2 >= s.bottom && r.x1 < g->left && r.x2 > g->right;
+            }
+        if (ruledGap)
+            continue;
+        for (CEDOCObList* list : {&gapsA, &gapsB})
+            for (ListPosition q = list->GetHeadPosition(); q;) {
+                ListPosition at = q;
+                CEDOCObject* other = list->GetNextValue(q);
+                if (g->OverlapsMoreThan(*AsConstruct(other), 0)) {
+                    list->RemoveAt(at);
+                    delete other;
+                }
+            }
+    }
+    for (CEDOCObList* list : {&gapsA, &gapsB})
+        for (ListPosition q = list->GetHeadPosition(); q;) {
+            ListPosition at = q;
+            CEDOCObject* other = list->GetNextValue(q);
+            if (SpanX(*AsConstruct(other)) < 7.5f) {
+                list->RemoveAt(at);
+                delete other;
+            }
+        }
+    const int bu = gapsA.GetCount() + gapsB.GetCount();
+    DeleteAll(gapsA);
+    DeleteAll(gapsB);
+    DeleteAll(gapsAB);
+
+    const float centre = (n.left + n.right) / 2;
+    if (!above.IsEmpty()) {
+        bool centred = true;
+        for (ListPosition p = above.GetHeadPosition(); p && centred;) {
+            const CEDOCObject* o = above.GetNextValue(p);
+            const BSegment* a = Seg(o);
+            centred = AsText(o) && std::fabs((a->left + a->right) / 2 - centre) < 0.01f * SpanX(n);
+        }
+        if (centred) {
+            score = bMax + 1.0f < aMin ? 2 : 0;
+            return true;
+        }
+    }
+    if (std::fabs((aboveL + aboveR) / 2 - centre) < 0.1f * SpanX(n) && aboveR - aboveL < 0.75f * SpanX(n) &&
+        above.GetCount() <= 2) {
+        CEDOCObList objects(10);
+        CollectTexts(above, objects);
+        BHybridLineList lines(true);
+        if (BuildLines(objects, lines) > 0) {
+            const CEDOCPhrase* dom = FindDominantPhrase(LineAt(lines.GetTail())->objects);
+            score = dom && dom->size > bMax + 1.0f ? 2 : 0;
+            return true;
+        }
+    }
+
+    if (bu >= 1 && !wide) {
+        if (bu < nA + nB && score > 0)
+            score = 0;
+        return true;
+    }
+    if (nA == 0 && nB >= 4 && !wide)
+        return true;
+    const bool compatible = (!allAboveItalic || anyBelowItalic) && (!allBelowItalic || anyAboveItalic) &&
+                            (!allAboveBold || anyBelowBold) && (!allBelowBold || anyAboveBold);
+    if (((!sameTop || nB < 1 || (aboveLabels && belowLabels)) && bu < 1) || compatible) {
+        if (bMax + 0.9f < aMin) {
+            if (gap < n.top - s.top && score > 0)
+                score = 0;
+            return true;
+        }
+        if (score > 0)
+            score = 0;
+        if (compatible && nA + nB >= 2 * bu) {
+            bool spanned = false;
+            for (ListPosition p = horizontalRulings.GetHeadPosition(); p && !spanned;) {
+                const Ends r = EndsOf(*static_cast<const CEDOCPath*>(horizontalRulings.GetNextValue(p)));
+                spanned = r.y1 <= s.top && r.y2 >= s.bottom && r.x1 <= n.left + 1 && r.x2 >= n.right - 1;
+            }
+            for (ListPosition p = obstacles.GetHeadPosition(); p && !spanned;) {
+                const CEDOCObject* o = obstacles.GetNextValue(p);
+                if (ObjectType(o) != kTypePath)
+                    continue;
+                const auto* path = static_cast<const CEDOCPath*>(o);
+                if (path->kind != CEDOCPath::kRectangle && path->kind != CEDOCPath::kFilledBox)
+                    continue;
+                const bool inside = (s.bottom <= path->top && path->top <= s.top) ||
+                                    (s.bottom <= path->bottom && path->bottom <= s.top);
+                spanned = inside && path->left <= n.left + 1 && path->right >= n.right - 1;
+            }
+            if (crossed || gap < 1.5f * minSize || !spanned)
+                return false;
+        }
+        return true;
+    }
+    if (nAB > 0 && gap < maxW)
+        score = 0;
+    return true;
+}
+
+bool AreFieldCaptionRows(const CEDOCObList& above, const CEDOCObList& below)
+{
+    CEDOCObList upper(10), lower(10);
+    CollectTexts(above, upper);
+    CollectTexts(below, lower);
+    BHybridLineList upperLines(true), lowerLines(true);
+    if (BuildLines(upper, upperLines) == 0 || BuildLines(lower, lowerLines) == 0)
+        return false;
+    const CEDOCObList& last = LineAt(upperLines.GetTail())->objects;
+    const CEDOCObList& first = LineAt(lowerLines.GetHead())->objects;
+    return MatchFieldCaptions(last, first) || MatchFieldCaptions(first, last);
+}
+
+bool MatchFieldCaptions(const CEDOCObList& first, const CEDOCObList& second)
+{
+    CEDOCObList free(10);
+    free.AddTailList(second);
+    std::vector<const CEDOCObject*> run;
+    auto closeRun = [&]() {
+        bool ok = true;
+        if (run.size() >= 2)
+            for (const CEDOCObject* field : run) {
+                bool found = false;
+                for (ListPosition p = free.GetHeadPosition(); p && !found;) {
+                    ListPosition at = p;
+                    const CEDOCObject* o = free.GetNextValue(p);
+                    if (AsPhrase(o) && ProjectionsOverlap(*AsConstruct(field), *AsConstruct(o), false, 0.5f)) {
+                        free.RemoveAt(at);
+                        found = true;
+                    }
+                }
+                ok = ok && found;
+            }
+        run.clear();
+        return ok;
+    };
+    for (ListPosition p = first.GetHeadPosition(); p;) {
+        const CEDOCObject* o = first.GetNextValue(p);
+        if (IsFormFieldOfKind2(o)) {
+            run.push_back(o);
+            continue;
+        }
+        if (!closeRun())
+            return false;
+    }
+    if (!closeRun())
+        return false;
+    return free.IsEmpty();
+}

@@ -1,0 +1,809 @@
+// The last passes over a leaf's segments: reading order, final kinds, tables finished against
+// their rulings, objects taken out of the page lists, inline graphics grouped, given zones.
+#include "engine/layout/subpages/BWSZones.h"
+
+#include "engine/layout/lines/LineBuilding.h"
+#include "engine/layout/lists/BList.h"
+#include "engine/layout/segments/BStructSegment.h"
+#include "engine/layout/segments/BTextSegment.h"
+#include "engine/layout/segments/ParagraphSplitting.h"
+#include "engine/layout/subpages/BSubpage.h"
+#include "engine/layout/tables/BColumn.h"
+#include "engine/layout/tables/BRow.h"
+#include "engine/layout/tables/BTable.h"
+#include "engine/layout/tables/BTableGrid.h"
+#include "engine/layout/toolbox/LayoutGeometry.h"
+#include "engine/layout/toolbox/LayoutObjects.h"
+#include "engine/page/model/CEDOCImage.h"
+#include "engine/page/model/CEDOCPage.h"
+#include "engine/page/model/CEDOCPath.h"
+#include "engine/page/model/CEDOCPhrase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int kDrawingPaint = 0x1000;
+constexpr int kWrappedImagePaint = 0x2000;
+constexpr int kGroupStyle = 0x80000;
+
+BSegment* SegmentOf(CEDOCObject* object)
+{
+    return static_cast<BSegment*>(object);
+}
+
+bool IsTextKind(int kind)
+{
+    return kind == kSegmentText || kind == kSegmentStandalone || kind == kSegmentContents;
+}
+
+bool Overlaps(const CEDOCRect& a, const CEDOCRect& b)
+{
+    CEDOCRect common;
+    return common.SetIntersection(a, b) && common.Area() > 0;
+}
+
+int NextFreePathId(const CEDOCPage& page)
+{
+    int highest = 0;
+    for (ListPosition p = page.paths.GetHeadPosition(); p;)
+        highest = std::max(highest, AsConstruct(page.paths.GetNextValue(p))->id);
+    return highest + 1;
+}
+
+CEDOCPath* NewMarkPath(const CEDOCRect& rect, int id, int paintFlags)
+{
+    auto* path = new CEDOCPath();
+    path->CEDOCRect::operator=(rect);
+    path->id = id;
+    path->kind = CEDOCPath::kGeneralPath;
+    path->paintFlags = paintFlags;
+    return path;
+}
+
+int LineCountOf(const BSegment& segment)
+{
+    if (const auto* text = dynamic_cast<const BTextSegment*>(&segment))
+        return text->lines.GetCount();
+    const auto& structured = static_cast<const BStructSegment&>(segment);
+    if (!structured.lines.IsEmpty() || !structured.structure)
+        return structured.lines.GetCount();
+    return structured.structure->GetRowCount();
+}
+
+// The union of the segments that carry the content of an area; the area itself when they
+// hold fewer than five lines.
+CEDOCRect ContentRect(const CEDOCObList& segments, const CEDOCRect& area)
+{
+    CEDOCRect content;
+    bool any = false;
+    int lines = 0;
+    for (ListPosition p = segments.GetHeadPosition(); p;) {
+        const BSegment* segment = SegmentOf(segments.GetNextValue(p));
+        const int kind = segment->GetKind();
+        const bool text = dynamic_cast<const BTextSegment*>(segment) && (kind == 1 || kind == 7);
+        const bool structure = !text && (kind == 2 || ((kind == 3 || kind == 8) && segment->Area() > 0.25f * area.Area()));
+        if (!text && !structure)
+            continue;
+        lines += LineCountOf(*segment);
+        if (any)
+            content.UnionWith(*segment);
+        else
+            content = *segment;
+        any = true;
+    }
+    return any && lines >= 5 ? content : area;
+}
+
+// Rows follow each other without gaps: each row starts where the one above ends.
+void MakeRowsContiguous(BTable& table)
+{
+    BRow* previous = nullptr;
+    for (ListPosition p = table.rows.GetHeadPosition(); p;) {
+        auto* row = static_cast<BRow*>(table.rows.GetNextValue(p));
+        if (previous)
+            row->top = previous->bottom;
+        if (p) {
+            const auto* next = static_cast<const BRow*>(table.rows.GetAtValue(p));
+            if (row->bottom > next->top)
+                row->bottom = std::max(next->top, row->GetContentBottom(false));
+        }
+        previous = row;
+    }
+}
+
+bool EdgesMatch(const CEDOCRect& a, const CEDOCRect& b)
+{
+    return std::fabs(a.left - b.left) < 1 && std::fabs(a.right - b.right) < 1;
+}
+
+// The objects of a structured segment back out: phrases and fields to `objects`, paths and
+// images to the page.
+void GiveBackObjects(BSegment* segment, CEDOCObList& objects, CEDOCPage& page)
+{
+    CEDOCObList phrases, paths, images, fields;
+    segment->TakeObjectsByType(phrases, paths, images, fields);
+    objects.AddTailList(phrases);
+    objects.AddTailList(fields);
+    page.paths.AddTailList(paths);
+    page.images.AddTailList(images);
+}
+
+// Whether a straight piece of a ruling crosses one of the objects, the piece widened across
+// its direction by an eighth of its stroke.
+int CountStruck(const CEDOCPath& rule, const CEDOCObList& objects)
+{
+    CEDOCRect widened = rule;
+    const float grow = rule.lineWidth > 0 ? rule.lineWidth / 8 : 0;
+    if (rule.IsVerticalLine()) {
+        widened.left -= grow;
+        widened.right += grow;
+    } else {
+        widened.top += grow;
+        widened.bottom -= grow;
+    }
+    int count = 0;
+    for (ListPosition p = objects.GetHeadPosition(); p;)
+        if (Overlaps(widened, *AsConstruct(objects.GetNextValue(p))))
+            ++count;
+    return count;
+}
+
+} // namespace
+
+bool BWSZones::OrderSegments(BSubpage& node, bool clear) const
+{
+    CEDOCObList work;
+    work.AddTailList(node.structSegments);
+    work.AddTailList(node.textSegments);
+    if (clear) {
+        node.structSegments.RemoveAll();
+        node.textSegments.RemoveAll();
+    }
+    for (ListPosition p = work.GetHeadPosition(); p;)
+        SegmentOf(work.GetNextValue(p))->predecessors.RemoveAll();
+    for (ListPosition p = work.GetHeadPosition(); p;) {
+        BSegment* a = SegmentOf(work.GetNextValue(p));
+        for (ListPosition q = p; q;) {
+            BSegment* b = SegmentOf(work.GetNextValue(q));
+            if (ProjectionsOverlap(*a, *b, false, -1)) {
+                if (b->top < a->top && b->bottom < a->bottom) {
+                    b->predecessors.AddTail(a);
+                    continue;
+                }
+                if (a->top < b->top && a->bottom < b->bottom) {
+                    a->predecessors.AddTail(b);
+                    continue;
+                }
+            }
+            if (b->right >= a->right && b->left >= a->left && b->top <= a->top)
+                b->predecessors.AddTail(a);
+            else if (b->right <= a->right && b->left <= a->left && b->top >= a->top)
+                a->predecessors.AddTail(b);
+        }
+    }
+    while (!work.IsEmpty()) {
+        std::vector<BSegment*> ready;
+        for (ListPosition p = work.GetHeadPosition(); p;) {
+            const ListPosition at = p;
+            BSegment* segment = SegmentOf(work.GetNextValue(p));
+            if (segment->predecessors.IsEmpty()) {
+                ready.push_back(segment);
+                work.RemoveAt(at);
+            }
+        }
+        if (ready.empty()) {
+            // A cycle: the rest is not ordered. The segments go back to the node's lists so
+            // that they are released with the tree.
+            if (clear)
+                while (!work.IsEmpty()) {
+                    BSegment* segment = SegmentOf(work.RemoveHead());
+                    segment->predecessors.RemoveAll();
+                    (dynamic_cast<BTextSegment*>(segment) ? node.textSegments : node.structSegments).AddTail(segment);
+                }
+            return false;
+        }
+        BSegment* best = ready.front();
+        for (size_t i = 1; i < ready.size(); ++i) {
+            BSegment* c = ready[i];
+            if (best->bottom >= c->top)
+                continue;
+            if (c->bottom >= best->top) {
+                best = c;
+                continue;
+            }
+            CEDOCRect both = *best;
+            both.UnionWith(*c);
+            bool besideOrdered = false;
+            for (ListPosition p = node.orderedSegments.GetHeadPosition(); p && !besideOrdered;)
+                besideOrdered = ProjectionsOverlap(both, *AsConstruct(node.orderedSegments.GetNextValue(p)), true, -1);
+            if (best->right <= c->left && besideOrdered)
+                continue;
+            if (c->right <= best->left && besideOrdered)
+                best = c;
+            else if (best->left >= c->left)
+                best = c;
+        }
+        node.orderedSegments.AddTail(best);
+        for (BSegment* other : ready)
+            if (other != best)
+                work.AddTail(other);
+        for (ListPosition p = work.GetHeadPosition(); p;) {
+            BSegment* segment = SegmentOf(work.GetNextValue(p));
+            if (ListPosition at = segment->predecessors.Find(best))
+                segment->predecessors.RemoveAt(at);
+            while (ListPosition again = segment->predecessors.Find(best))
+                segment->predecessors.RemoveAt(again);
+        }
+    }
+    return true;
+}
+
+namespace {
+
+struct FinishOptions {
+    bool into = false;
+    bool remove = true;
+    int paragraphType = 3;
+    const CEDOCObList* obstacles = nullptr;
+    const CEDOCRect* band = nullptr;
+};
+
+} // namespace
+
+// One body for both finishing passes; `options.into` selects the differences.
+static void FinishLeaf(const BWSZones& zones, CEDOCObList& finished, BSubpage& node, CEDOCPage& page,
+                       const FinishOptions& options)
+{
+    CEDOCObList segments;
+    segments.AddTailList(node.orderedSegments);
+    segments.AddTailList(node.textSegments);
+    segments.AddTailList(node.structSegments);
+    if (options.remove) {
+        node.orderedSegments.RemoveAll();
+        node.textSegments.RemoveAll();
+        node.structSegments.RemoveAll();
+    }
+    const CEDOCRect content = ContentRect(segments, node);
+    CEDOCObList done; // this leaf's finished segments, for the alignment of the next ones
+    while (!segments.IsEmpty()) {
+        BSegment* segment = SegmentOf(segments.RemoveHead());
+        const int kind = segment->GetKind();
+        auto* structured = dynamic_cast<BStructSegment*>(segment);
+        if (!structured) {
+            auto* text = static_cast<BTextSegment*>(segment);
+            if (kind == kSegmentText) {
+                const CEDOCRect* band = options.band;
+                if ((band && text->top <= band->top && text->bottom >= band->bottom) || text->IsStandaloneText(node))
+                    text->kind = kSegmentStandalone;
+            }
+        } else if (kind == kSegmentList) {
+            if (auto* list = dynamic_cast<BList*>(structured->structure)) {
+                list->left = LeftmostLineStart(list->lines);
+                list->right = RightmostLineEnd(list->lines);
+            }
+        } else if (kind == kSegmentGraphic && structured->graphicRegion && !zones.analyseGraphicRegions) {
+            // A drawing: its phrases are drawn as marked paths, everything else goes back to
+            // the page.
+            CEDOCObList phrases, paths, images, fields;
+            structured->TakeObjectsByType(phrases, paths, images, fields);
+            page.paths.AddTailList(paths);
+            page.images.AddTailList(images);
+            page.formFields.AddTailList(fields);
+            if (!options.into) {
+                const int id = NextFreePathId(page);
+                CEDOCPath* parent = NewMarkPath(*structured, id, kDrawingPaint);
+                parent->segmentStyle = kGroupStyle;
+                parent->subPaths = new CEDOCObList(10);
+                page.paths.AddTail(parent);
+                for (ListPosition p = phrases.GetHeadPosition(); p;) {
+                    auto* phrase = static_cast<CEDOCPhrase*>(phrases.GetNextValue(p));
+                    CEDOCPath* child = NewMarkPath(*phrase, id, kDrawingPaint);
+                    child->linkedText = phrase;
+                    parent->subPaths->AddTail(child);
+                }
+            } else {
+                for (ListPosition p = phrases.GetHeadPosition(); p;) {
+                    auto* phrase = static_cast<CEDOCPhrase*>(phrases.GetNextValue(p));
+                    CEDOCPath* mark = NewMarkPath(*phrase, NextFreePathId(page), kDrawingPaint);
+                    mark->linkedText = phrase;
+                    page.paths.AddTail(mark);
+                }
+            }
+            delete structured;
+            continue;
+        } else {
+            auto* table = dynamic_cast<BTable*>(structured->structure);
+            CEDOCObList neighbours;
+            neighbours.AddTailList(segments);
+            neighbours.AddTailList(finished);
+            int textKind = -1;
+            if (!structured->structure)
+                textKind = kSegmentStandalone;
+            else if (options.into && table && table->IsNumericTable())
+                textKind = kSegmentContents;
+            else if (options.into && table && table->IsPlainGrid())
+                textKind = kSegmentStandalone;
+            if (textKind < 0) {
+                if (table) {
+                    table->AssignPendingObjects();
+                    table->MoveObjectsToLeftPartners();
+                }
+            } else {
+                BTextSegment* text = structured->ConvertToTextSegment(page, neighbours, node);
+                delete structured;
+                structured = nullptr;
+                text->kind = textKind;
+                if (!options.into && text->GetObjectCount() == 0) {
+                    delete text;
+                    continue;
+                }
+                segment = text;
+            }
+        }
+
+        if (structured) {
+            structured->ClearGraphics();
+            structured->Finalise(page);
+            finished.AddTail(structured);
+            done.AddTail(structured);
+            if (structured->structure) {
+                BWSZones::RemoveStructureFromPageLists(*structured->structure, page);
+                if (auto* list = dynamic_cast<BList*>(structured->structure))
+                    BWSZones::GroupInlineGraphics(list->lines);
+            }
+            continue;
+        }
+        auto* text = static_cast<BTextSegment*>(segment);
+        text->graphics.RemoveAll();
+        if (options.into && zones.zoneExport) {
+            text->ownsObjects = 1;
+            BWSZones::RemoveTextFromPageLists(*text, page);
+            BWSZones::GroupInlineGraphics(text->lines);
+            finished.AddTail(text);
+            done.AddTail(text);
+            continue;
+        }
+        CEDOCObList paragraphs;
+        SplitIntoParagraphs(text, paragraphs, options.paragraphType, page.paths, page, 0, true,
+                            options.into ? options.obstacles : nullptr);
+        while (!paragraphs.IsEmpty()) {
+            auto* paragraph = static_cast<BTextSegment*>(paragraphs.RemoveHead());
+            paragraph->ownsObjects = 1;
+            BWSZones::RemoveTextFromPageLists(*paragraph, page);
+            BWSZones::GroupInlineGraphics(paragraph->lines);
+            zones.InheritAlignment(*paragraph, done, content);
+            finished.AddTail(paragraph);
+            done.AddTail(paragraph);
+        }
+    }
+}
+
+void BWSZones::FinishLeafSegments(BSubpage& node, CEDOCPage& page, int /*unused*/, const CEDOCRect* band) const
+{
+    FinishOptions options;
+    options.band = band;
+    CEDOCObList finished;
+    FinishLeaf(*this, finished, node, page, options);
+    // The finished segments stay with the node in reading order; the two owning lists keep
+    // them for release.
+    node.orderedSegments.AddTailList(finished);
+    for (ListPosition p = finished.GetHeadPosition(); p;) {
+        CEDOCObject* segment = finished.GetNextValue(p);
+        (dynamic_cast<BTextSegment*>(segment) ? node.textSegments : node.structSegments).AddTail(segment);
+    }
+}
+
+void BWSZones::FinishLeafSegmentsInto(CEDOCObList& output, BSubpage& node, CEDOCPage& page, bool remove,
+                                      const CEDOCObList* obstacles, const CEDOCRect* band) const
+{
+    FinishOptions options;
+    options.into = true;
+    options.remove = remove;
+    options.paragraphType = mode;
+    options.obstacles = obstacles;
+    options.band = band;
+    FinishLeaf(*this, output, node, page, options);
+}
+
+void BWSZones::InheritAlignment(BTextSegment& segment, const CEDOCObList& finished, const CEDOCRect& content) const
+{
+    if (segment.GetTextAngle() != 0)
+        return;
+    const int lines = segment.lines.GetCount();
+    auto oneLineText = [](const BSegment* s) {
+        const auto* text = dynamic_cast<const BTextSegment*>(s);
+        return text && (text->GetKind() == 1 || text->GetKind() == 7) && text->lines.GetCount() == 1;
+    };
+    if (lines == 1 || lines == 2) {
+        const BSegment* reference = nullptr;
+        for (ListPosition p = finished.GetTailPosition(); p && !reference;) {
+            const BSegment* s = SegmentOf(finished.GetPrev(p));
+            if (!oneLineText(s))
+                reference = s;
+        }
+        if (!reference && !finished.IsEmpty())
+            reference = SegmentOf(finished.GetTail());
+        bool settled = false;
+        if (reference) {
+            const int kind = reference->GetKind();
+            const auto* text = dynamic_cast<const BTextSegment*>(reference);
+            if (text && (kind == 1 || kind == 7)) {
+                const float centre = (content.left + content.right) / 2;
+                if (lines == 2 && (text->alignFlags & 8) && EdgesMatch(*text, segment)) {
+                    segment.alignFlags = 8;
+                    settled = true;
+                } else if (lines == 2 && text->alignFlags == 2 && std::fabs(text->right - segment.right) < 1) {
+                    segment.alignFlags = 8;
+                    settled = true;
+                } else if (text->left >= centre && segment.left >= centre && text->lines.GetCount() == 1 &&
+                           lines == 1 && std::fabs(text->right - segment.right) < 1 &&
+                           std::fabs(text->left - segment.left) > 1) {
+                    segment.alignFlags = 2;
+                    const_cast<BTextSegment*>(text)->alignFlags = 2;
+                    settled = true;
+                }
+            } else if (kind == kSegmentTable && lines == 2) {
+                const auto* table = dynamic_cast<const BTable*>(reference->GetStructure());
+                if (table && table->GetColumnCount() > 0) {
+                    const auto* last = static_cast<const BColumn*>(table->columns.GetTail());
+                    const bool rightEdge = std::fabs(segment.right - table->GetContentRight(0, -1)) <= 1 ||
+                                           std::fabs(segment.right - last->GetRight()) <= 1.5f;
+                    if (rightEdge && segment.left <= table->GetContentLeft(0, -1)) {
+                        segment.alignFlags = 8;
+                        settled = true;
+                    }
+                }
+            }
+        }
+        if (!settled && segment.right >= content.right && lines == 1 &&
+            segment.left > content.left + 0.1f * content.Width())
+            segment.alignFlags = 2;
+        return;
+    }
+    if (lines > 2 && (segment.alignFlags & 8)) {
+        for (ListPosition p = finished.GetTailPosition(); p;) {
+            BSegment* s = SegmentOf(finished.GetPrev(p));
+            const int kind = s->GetKind();
+            auto* text = dynamic_cast<BTextSegment*>(s);
+            if (text && kind == 1) {
+                const int count = text->lines.GetCount();
+                if (count > 2)
+                    break;
+                if (count == 2 && EdgesMatch(*text, segment))
+                    text->alignFlags = 8;
+                continue;
+            }
+            if (kind == 3 || kind == 7)
+                continue;
+            break;
+        }
+    }
+}
+
+void BWSZones::FinishTables(BSubpage& node, const CEDOCRect& limit, const CEDOCObList& objects,
+                            CEDOCObList& rulePaths, int tableMode, CEDOCPage& page) const
+{
+    const bool stacked = node.GetCutDirection() == 1;
+    float near = stacked ? limit.top : limit.left;
+    for (ListPosition p = node.children.GetHeadPosition(); p;) {
+        auto* child = static_cast<BSubpage*>(node.children.GetNextValue(p));
+        const auto* next = p ? static_cast<const BSubpage*>(node.children.GetAtValue(p)) : nullptr;
+        CEDOCRect childLimit = limit;
+        if (stacked) {
+            childLimit.top = near;
+            childLimit.bottom = next ? next->top : limit.bottom;
+            near = child->bottom;
+        } else {
+            childLimit.left = near;
+            childLimit.right = next ? next->left : limit.right;
+            near = child->right;
+        }
+        FinishTables(*child, childLimit, objects, rulePaths, tableMode, page);
+    }
+    for (ListPosition p = node.structSegments.GetHeadPosition(); p;) {
+        auto* segment = static_cast<BStructSegment*>(node.structSegments.GetNextValue(p));
+        auto* table = dynamic_cast<BTable*>(segment->structure);
+        if (!table || segment->GetKind() == kSegmentList || table->IsNumericTable())
+            continue;
+        CEDOCRect room = limit;
+        const float middle = (segment->top + segment->bottom) / 2;
+        for (const CEDOCObList* list : {&node.structSegments, &node.textSegments})
+            for (ListPosition q = list->GetHeadPosition(); q;) {
+                const BSegment* other = SegmentOf(list->GetNextValue(q));
+                if (other == segment)
+                    continue;
+                if (middle < (other->top + other->bottom) / 2)
+                    room.top = std::max(std::min(room.top, other->bottom), segment->top);
+                else
+                    room.bottom = std::min(std::max(room.bottom, other->top), segment->bottom);
+            }
+
+        CEDOCObList texts;
+        segment->CollectObjectsByType(&texts, nullptr, nullptr, &texts);
+        int struck = 0, boxes = 0;
+        for (ListPosition q = page.paths.GetHeadPosition(); q;) {
+            const auto* path = dynamic_cast<const CEDOCPath*>(AsConstruct(page.paths.GetNextValue(q)));
+            if (!path || path->strokeColor == 0xFFFFFF)
+                continue;
+            if (path->kind == CEDOCPath::kStraightLine) {
+                struck += CountStruck(*path, texts);
+                continue;
+            }
+            const bool boxParent = path->paintFlags == CEDOCPath::kStroke && path->kind == CEDOCPath::kGeneralPath;
+            if (path->subPaths) {
+                for (ListPosition r = path->subPaths->GetHeadPosition(); r;) {
+                    const auto* part = dynamic_cast<const CEDOCPath*>(AsConstruct(path->subPaths->GetNextValue(r)));
+                    if (!part)
+                        continue;
+                    if (part->kind == CEDOCPath::kStraightLine)
+                        struck += CountStruck(*part, texts);
+                    else if (boxParent && Overlaps(*part, *segment))
+                        ++boxes;
+                }
+            } else if (boxParent && Overlaps(*path, *segment)) {
+                ++boxes;
+            }
+        }
+        table->AdjustPhraseExtents(page.fonts, true);
+        if (tableMode == kModeRtf)
+            MakeRowsContiguous(*table);
+        const int count = segment->GetObjectCount();
+        if (!segment->graphicRegion && struck < count && boxes < count &&
+            !table->IsMostlySingleCellRows(node.textSegments))
+            BTableGrid(table).BuildFromRulings(rulePaths, room);
+        if (mergeSymbolCells || financialTables)
+            table->MergeSymbolCellsInRows();
+        if (financialTables && !segment->graphicRegion)
+            table->UnifyAmountMerges();
+        table->AdjustPhraseExtents(page.fonts, false);
+        table->RepairMerges();
+        if (table->GetColumnCount() > 0 && table->GetRowCount() > 0) {
+            const CEDOCRect extent(table->GetLeft(), static_cast<const BRow*>(table->rows.GetHead())->top,
+                                   table->GetRight(), static_cast<const BRow*>(table->rows.GetTail())->bottom);
+            segment->UnionWith(extent);
+            node.UnionWith(extent);
+        }
+    }
+}
+
+void BWSZones::CollectCsvTables(BSubpage& node, CEDOCObList& output, CEDOCPage& page, CEDOCObList& extraRules) const
+{
+    for (ListPosition p = node.children.GetHeadPosition(); p;)
+        CollectCsvTables(*static_cast<BSubpage*>(node.children.GetNextValue(p)), output, page, extraRules);
+    if (!node.children.IsEmpty())
+        return;
+    OrderSegments(node, true);
+    CEDOCRect pageRect = page.pageRect;
+    pageRect.Normalize();
+    for (ListPosition p = node.orderedSegments.GetHeadPosition(); p;) {
+        const ListPosition at = p;
+        BSegment* segment = SegmentOf(node.orderedSegments.GetNextValue(p));
+        segment->graphics.RemoveAll();
+        const int kind = segment->GetKind();
+        auto* table = dynamic_cast<BTable*>(segment->GetStructure());
+        if (!table || !(kind == 3 || kind == 4 || kind == 5 || kind < 1 || kind > 7))
+            continue;
+        BTableGrid grid(table);
+        grid.BuildFromRulings(page.paths, pageRect);
+        grid.BuildFromRulings(extraRules, pageRect);
+        if (table->IsNumericTable() || table->IsPlainGrid() || !table->HasRuleOrNumericColumn())
+            continue;
+        table->AssignPendingObjects();
+        table->MergeColumns();
+        table->MoveObjectsToLeftPartners();
+        node.orderedSegments.RemoveAt(at);
+        auto* structured = static_cast<BStructSegment*>(segment);
+        structured->Finalise(page);
+        output.AddTail(structured);
+        RemoveStructureFromPageLists(*table, page);
+    }
+    // What was not taken goes back to the node's lists, to be released with the tree.
+    while (!node.orderedSegments.IsEmpty()) {
+        CEDOCObject* segment = node.orderedSegments.RemoveHead();
+        (dynamic_cast<BTextSegment*>(segment) ? node.textSegments : node.structSegments).AddTail(segment);
+    }
+}
+
+void BWSZones::RemoveFromPageLists(CEDOCObject* object, CEDOCPage& page)
+{
+    const int type = ObjectType(object);
+    CEDOCObList* list = type == kTypePath ? &page.paths : type == kTypeImage ? &page.images : nullptr;
+    if (!list)
+        return;
+    if (ListPosition at = list->Find(object))
+        list->RemoveAt(at);
+}
+
+void BWSZones::RemoveTextFromPageLists(const BTextSegment& segment, CEDOCPage& page)
+{
+    for (ListPosition p = segment.lines.GetHeadPosition(); p;) {
+        const auto* line = static_cast<const BHybridLine*>(segment.lines.GetNextValue(p));
+        for (ListPosition q = line->objects.GetHeadPosition(); q;)
+            RemoveFromPageLists(line->objects.GetNextValue(q), page);
+    }
+}
+
+void BWSZones::RemoveStructureFromPageLists(const BStructure& structure, CEDOCPage& page)
+{
+    CEDOCObList objects;
+    if (const auto* list = dynamic_cast<const BList*>(&structure)) {
+        for (ListPosition p = list->lines.GetHeadPosition(); p;)
+            static_cast<const BHybridLine*>(list->lines.GetNextValue(p))->ListObjects(objects);
+    } else if (const auto* table = dynamic_cast<const BTable*>(&structure)) {
+        for (ListPosition p = table->rows.GetHeadPosition(); p;)
+            static_cast<const BRow*>(table->rows.GetNextValue(p))->ListObjects(objects);
+    }
+    for (ListPosition p = objects.GetHeadPosition(); p;)
+        RemoveFromPageLists(objects.GetNextValue(p), page);
+}
+
+namespace {
+
+CEDOCPath* AsGroupMember(CEDOCObject* object)
+{
+    if (ObjectType(object) == kTypePath)
+        return static_cast<CEDOCPath*>(object);
+    auto* image = static_cast<CEDOCImage*>(object);
+    CEDOCPath* wrapper = NewMarkPath(*image, image->id, kWrappedImagePaint);
+    wrapper->linkedImage = image;
+    return wrapper;
+}
+
+bool IsGraphic(const CEDOCObject* object)
+{
+    const int type = ObjectType(object);
+    return type == kTypePath || type == kTypeImage;
+}
+
+} // namespace
+
+void BWSZones::GroupInlineGraphics(CEDOCObList& lines)
+{
+    for (ListPosition p = lines.GetHeadPosition(); p;) {
+        auto* line = static_cast<BHybridLine*>(lines.GetNextValue(p));
+        std::vector<CEDOCObject*> objects;
+        while (!line->objects.IsEmpty())
+            objects.push_back(line->objects.RemoveHead());
+        for (size_t i = 0; i < objects.size();) {
+            if (!IsGraphic(objects[i])) {
+                line->objects.AddTail(objects[i++]);
+                continue;
+            }
+            CEDOCPath* first = AsGroupMember(objects[i++]);
+            CEDOCPath* group = NewMarkPath(*first, first->id, 0);
+            group->paintFlags = 0;
+            group->segmentStyle = kGroupStyle;
+            group->subPaths = new CEDOCObList(10);
+            group->subPaths->AddTail(first);
+            while (i < objects.size() && IsGraphic(objects[i]) && AsConstruct(objects[i])->left <= first->right) {
+                CEDOCPath* member = AsGroupMember(objects[i++]);
+                ListPosition q = group->subPaths->GetHeadPosition();
+                while (q && AsConstruct(group->subPaths->GetAtValue(q))->id <= member->id)
+                    group->subPaths->GetNext(q);
+                if (q)
+                    group->subPaths->InsertBefore(q, member);
+                else
+                    group->subPaths->AddTail(member);
+                group->UnionWith(*member);
+            }
+            line->objects.AddTail(group);
+        }
+    }
+}
+
+int BWSZones::BuildGivenZoneSegments(GivenZone& zone, CEDOCObList& objects, CEDOCPage& page) const
+{
+    for (ListPosition p = objects.GetHeadPosition(); p;) {
+        const ListPosition at = p;
+        CEDOCObject* object = objects.GetNextValue(p);
+        for (ListPosition q = zone.segments.GetHeadPosition(); q;) {
+            BSegment* segment = SegmentOf(zone.segments.GetNextValue(q));
+            if (!segment->OverlapsMoreThan(*AsConstruct(object), 0.5f))
+                continue;
+            if (auto* text = dynamic_cast<BTextSegment*>(segment))
+                text->AddPhrase(object);
+            else
+                static_cast<BStructSegment*>(segment)->AddObjectToLines(object);
+            objects.RemoveAt(at);
+            break;
+        }
+    }
+
+    CEDOCObList built;
+    while (!zone.segments.IsEmpty()) {
+        BSegment* segment = SegmentOf(zone.segments.RemoveHead());
+        CEDOCRect clip = *segment;
+        ExtendRect(clip, 1, 1, 1, 1);
+        auto* text = dynamic_cast<BTextSegment*>(segment);
+        auto* structured = dynamic_cast<BStructSegment*>(segment);
+        if (text && IsTextKind(text->kind)) {
+            text->BuildLines(page, clip);
+            CEDOCObList pieces;
+            SplitIntoParagraphs(text, pieces, mode, page.paths, page, 0, true, nullptr);
+            built.AddTailList(pieces);
+        } else if (structured && structured->kind == kSegmentList) {
+            structured->BuildLinesFromObjects(false, false, false, page, clip);
+            structured->BuildList(page.scanned, true);
+            if (!dynamic_cast<BList*>(structured->structure)) {
+                // The zone cannot be used: none of its segments survive, and what they took
+                // goes back where it came from.
+                GiveBackObjects(structured, objects, page);
+                delete structured;
+                for (CEDOCObList* rest : {&built, &zone.segments})
+                    while (!rest->IsEmpty()) {
+                        BSegment* other = SegmentOf(rest->RemoveHead());
+                        GiveBackObjects(other, objects, page);
+                        delete other;
+                    }
+                return 34;
+            }
+            built.AddTail(structured);
+        } else if (structured && structured->kind == kSegmentTable) {
+            structured->BuildLinesFromObjects(true, false, true, page, clip);
+            structured->BuildTable(false, &page.paths, page, false, mode);
+            built.AddTail(structured);
+        } else {
+            GiveBackObjects(segment, objects, page);
+            delete segment;
+        }
+    }
+    zone.segments.AddTailList(built);
+
+    for (ListPosition p = zone.segments.GetHeadPosition(); p;) {
+        BSegment* segment = SegmentOf(zone.segments.GetNextValue(p));
+        CEDOCRect clamped = zone.rect;
+        segment->ClampToNeighbours(zone.segments, clamped);
+        if (auto* text = dynamic_cast<BTextSegment*>(segment)) {
+            text->ownsObjects = 1;
+            RemoveTextFromPageLists(*text, page);
+            GroupInlineGraphics(text->lines);
+            continue;
+        }
+        auto* structured = static_cast<BStructSegment*>(segment);
+        if (auto* list = dynamic_cast<BList*>(structured->structure)) {
+            structured->Finalise(page);
+            // A final list deletes its lines' objects: they must not stay in the page lists.
+            RemoveStructureFromPageLists(*list, page);
+            GroupInlineGraphics(list->lines);
+            continue;
+        }
+        if (auto* table = dynamic_cast<BTable*>(structured->structure)) {
+            if (mergeSymbolCells)
+                table->MergeSymbolCellsInRows();
+            table->AdjustPhraseExtents(page.fonts, true);
+            if (mode == kModeRtf)
+                MakeRowsContiguous(*table);
+            if (structured->findBorder & 1)
+                BTableGrid(table).BuildFromRulings(page.paths, clamped);
+            table->AdjustPhraseExtents(page.fonts, false);
+            table->RepairMerges();
+            table->AssignPendingObjects();
+            table->MoveObjectsToLeftPartners();
+        }
+        structured->Finalise(page);
+        if (structured->structure)
+            RemoveStructureFromPageLists(*structured->structure, page);
+    }
+
+    bool first = true;
+    for (ListPosition p = zone.segments.GetHeadPosition(); p;) {
+        BSegment* segment = SegmentOf(zone.segments.GetNextValue(p));
+        CEDOCRect extent = *segment;
+        if (auto* list = dynamic_cast<BList*>(segment->GetStructure())) {
+            UnionLineBounds(list->lines, extent);
+        } else if (auto* table = dynamic_cast<BTable*>(segment->GetStructure())) {
+            if (table->GetColumnCount() > 0 && table->GetRowCount() > 0)
+                extent = CEDOCRect(table->GetLeft(), static_cast<const BRow*>(table->rows.GetHead())->top,
+                                   table->GetRight(), static_cast<const BRow*>(table->rows.GetTail())->bottom);
+        }
+        if (first)
+            zone.rect = extent;
+        else
+            zone.rect.UnionWith(extent);
+        first = false;
+    }
+    return 1;
+}

@@ -1,0 +1,260 @@
+#include "engine/layout/subpages/CutTests.h"
+#include "engine/layout/subpages/tests/CutFixture.h"
+
+#include "engine/layout/lines/LineBuilding.h"
+#include "engine/layout/segments/BStructSegment.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using cut_test::GridCut;
+using cut_test::SegmentWith;
+
+struct Node : GridCut {
+    explicit Node(const std::vector<std::string>& rows) : GridCut(rows) { root.CEDOCRect::operator=(Area()); }
+    // The full-height strip over grid columns [from, to).
+    CEDOCRect Strip(int from, int to) const { return CEDOCRect(ColumnLeft(from), root.top, ColumnLeft(to), root.bottom); }
+    bool Accept(CEDOCRect& strip, bool relaxed)
+    {
+        const CEDOCObList none(10);
+        return root.AcceptColumnCut(strip, segments, structures, none, root.top - root.bottom, relaxed, none, page,
+                                    root);
+    }
+};
+
+const std::vector<std::string> kProse = {
+    "the river runs down to the sea      and the tide comes in over the",
+    "and the boats wait in the harbour   sand where the boats lie in a",
+    "for the morning tide to lift them   long row waiting for the ships",
+    "off the mud and out to the sea.     to come and carry the fish out.",
+};
+
+TEST(ColumnCutTest, AcceptColumnCut)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        int from, to;
+        bool relaxed;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"two prose columns", kProse, 33, 36, true, true},
+        {"two prose columns inside a column", kProse, 33, 36, false, true},
+        {"a line reaching across the strip",
+         {"the river runs down to the sea      and the tide comes in over the",
+          "and the boats wait in the harbour and the sand where the boats lie",
+          "for the morning tide to lift them   long row waiting for the ships"},
+         33, 36, true, false},
+        {"a table across the gutter",
+         {"Harbour dues          12.50     14.00", "Mooring fees          30.00     32.50",
+          "Pilot service         45.00     47.25", "Crane hire            80.00     85.00",
+          "Storage shed          22.00     24.00", "Water supply           5.00      5.50"},
+         14, 22, true, false},
+        {"two one-line segments side by side: one line with a wide space",
+         {"the river runs down to the sea      and the tide comes in over the"}, 30, 36, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node node(c.rows);
+        CEDOCRect strip = node.Strip(c.from, c.to);
+        EXPECT_EQ(node.Accept(strip, c.relaxed), c.expected);
+    }
+}
+
+TEST(ColumnCutTest, NarrowsTheStripToTheGap)
+{
+    Node node(kProse);
+    CEDOCRect strip = node.Strip(30, 36);
+    EXPECT_TRUE(node.Accept(strip, true));
+    EXPECT_FLOAT_EQ(strip.left, node.ColumnLeft(33));
+    EXPECT_FLOAT_EQ(strip.right, node.ColumnLeft(36));
+}
+
+TEST(ColumnCutTest, ShortStripOutsideAColumnIsRefused)
+{
+    // Not relaxed: a strip lower than a tenth of the analysed height.
+    Node node(kProse);
+    CEDOCRect strip = node.Strip(33, 36);
+    const CEDOCObList none(10);
+    EXPECT_FALSE(node.root.AcceptColumnCut(strip, node.segments, node.structures, none, 20 * (node.root.top - node.root.bottom),
+                                           false, none, node.page, node.root));
+}
+
+TEST(ColumnCutTest, LineNumberColumnIsCutOff)
+{
+    Node node({"1     the river runs down to the sea and the boats wait",
+               "2     in the harbour for the morning tide to lift them",
+               "3     off the mud and out to the sea while the gulls call",
+               "4     over the water and the nets are mended on the quay."});
+    // The numbers as a structure segment marked as a line-number column.
+    auto* numbers = new BStructSegment(node.record, 1);
+    BSegment* text = SegmentWith(node.segments, u"1");
+    numbers->Set(text->left, text->top, text->right, text->bottom);
+    numbers->lineNumberColumn = 1;
+    node.segments.RemoveAt(node.segments.Find(text));
+    delete text;
+    node.structures.AddTail(numbers);
+    CEDOCRect strip = node.Strip(1, 6);
+    EXPECT_TRUE(node.Accept(strip, false));
+    numbers->lineNumberColumn = 0;
+    strip = node.Strip(1, 6);
+    EXPECT_FALSE(node.Accept(strip, false));
+}
+
+TEST(ColumnCutTest, FormFieldColumn)
+{
+    layout_test::ModelFactory factory;
+    PageAnalysisRecord record;
+    auto* column = new BTextSegment(record, 100, 200, 700, 600);
+    for (int row = 0; row < 3; ++row) {
+        const float bottom = 690 - 20.0f * row;
+        column->AddPhrase(factory.FormField(2, CEDOCRect(100, bottom + 10, 110, bottom)));
+        column->AddPhrase(factory.Phrase(u"Yes", 114, bottom));
+    }
+    CEDOCObList segments(10);
+    segments.AddTail(column);
+    EXPECT_TRUE(IsFormFieldColumn(segments, 10));
+    EXPECT_FALSE(IsFormFieldColumn(segments, 4)) << "the strip must be wider than the field's gap";
+    auto* uneven = new BTextSegment(record, 100, 200, 600, 540);
+    uneven->AddPhrase(factory.FormField(2, CEDOCRect(100, 590, 110, 580)));
+    uneven->AddPhrase(factory.Phrase(u"No", 130, 580));
+    CEDOCObList one(10);
+    one.AddTail(uneven);
+    EXPECT_FALSE(IsFormFieldColumn(one, 100));
+    delete column;
+    delete uneven;
+}
+
+TEST(ColumnCutTest, FormFieldsBesideTheirQuestionsAreNoColumn)
+{
+    Node node({"Do you hold a licence for the boat?", "Is the boat moored in the harbour?",
+               "Has the hull been surveyed this year?", "Do you carry a radio on board?"});
+    // A check box and its answer on every question's line.
+    auto* answers = new BTextSegment(node.record);
+    for (int row = 0; row < 4; ++row) {
+        const float top = node.RowTop(row);
+        answers->AddPhrase(node.factory.FormField(2, CEDOCRect(300, top - 1, 310, top - 11)));
+        answers->AddPhrase(node.factory.PhraseIn(u"Yes", CEDOCRect(316, top, 334, top - 12), 12));
+    }
+    answers->Set(300, node.RowTop(0), 334, node.RowTop(4));
+    answers->BuildLines(node.page, node.page.pageRect);
+    answers->ComputeStatistics();
+    node.segments.AddTail(answers);
+    node.root.CEDOCRect::operator=(node.Area());
+    CEDOCObList column(10);
+    column.AddTail(answers);
+    EXPECT_TRUE(IsFormFieldColumn(column, 60));
+    CEDOCRect strip(node.ColumnLeft(37), node.root.top, 300, node.root.bottom);
+    EXPECT_FALSE(node.Accept(strip, true));
+}
+
+TEST(ColumnCutTest, TokensAndMarkers)
+{
+    struct Case {
+        const char16_t* text;
+        bool numeric;
+    };
+    const Case cases[] = {{u"12.50", true},  {u"(1,200)", true}, {u"$ 14", true}, {u"-", true},
+                          {u"%", false},     {u"12a", false},    {u"", false},    {u"\u2014", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
+        EXPECT_EQ(IsNumericToken(CEDOCString(c.text)), c.numeric);
+    }
+
+    layout_test::ModelFactory factory;
+    CEDOCObList bullets(10), mixed(10);
+    bullets.AddTail(factory.Phrase(u"\u2022", 10, 100));
+    bullets.AddTail(factory.Phrase(u"\u25A0\u25CF", 10, 80));
+    bullets.AddTail(factory.FormField(2, CEDOCRect(10, 70, 20, 60)));
+    EXPECT_TRUE(IsBulletOnlyPhraseList(bullets));
+    mixed.AddTail(factory.Phrase(u"\u2022 a", 10, 100));
+    EXPECT_FALSE(IsBulletOnlyPhraseList(mixed));
+
+    auto markerLines = [&](std::initializer_list<const char16_t*> texts, BHybridLineList& lines) {
+        float bottom = 500;
+        for (const char16_t* t : texts) {
+            lines.AddTail(new BHybridLine(factory.Phrase(t, 10, bottom)));
+            bottom -= 14;
+        }
+    };
+    BHybridLineList numbered(true), bare(true), bulleted(true);
+    markerLines({u"1.", u"2.", u"3."}, numbered);
+    markerLines({u"1", u"2", u"3"}, bare);
+    EXPECT_TRUE(IsMarkerColumn(numbered));
+    EXPECT_FALSE(IsMarkerColumn(bare)) << "decimal markers need a full stop";
+}
+
+TEST(ColumnCutTest, LinesOfTwoColumns)
+{
+    layout_test::ModelFactory factory;
+    // Lines level with each other, and lines set half a line apart.
+    auto lines = [&](float left, float offset, int count, BHybridLineList& out) {
+        for (int i = 0; i < count; ++i) {
+            auto* line = new BHybridLine(factory.Phrase(u"word", left, 700 - 14.0f * i + (i % 2) * offset));
+            line->top = 710 - 14.0f * i + (i % 2) * offset;
+            line->bottom = 700 - 14.0f * i + (i % 2) * offset;
+            out.AddTail(line);
+        }
+    };
+    BHybridLineList left(true), level(true), staggered(true);
+    lines(10, 0, 6, left);
+    lines(200, 0, 6, level);
+    lines(200, 5, 6, staggered);
+    EXPECT_FLOAT_EQ(MinLineOffsetSpread(left, level), 0);
+    EXPECT_FLOAT_EQ(MinLineOffsetSpread(left, staggered), 2.5f);
+    BHybridLineList none(true);
+    EXPECT_FLOAT_EQ(MinLineOffsetSpread(left, none), 0);
+
+    // A raised script at the end of a line does not anchor it.
+    CEDOCObList objects(10);
+    CEDOCPhrase* word = factory.Phrase(u"word", 10, 700, 10);
+    CEDOCPhrase* script = factory.Phrase(u"2", 31, 706, 6);
+    objects.AddTail(word);
+    objects.AddTail(script);
+    EXPECT_EQ(PickLineAnchor(objects, false), word);
+    EXPECT_EQ(PickLineAnchor(objects, true), word);
+}
+
+TEST(ColumnCutTest, CompareColumnLines)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        int expected;
+    };
+    const Case cases[] = {
+        {"labels and numbers on the same lines",
+         {"Harbour dues        12.50", "Mooring fees        30.00", "Pilot service       45.00",
+          "Crane hire          80.00", "Storage shed        22.00", "Water supply         5.00"},
+         0},
+        {"too few lines to say", {"Harbour dues        12.50", "Mooring fees        30.00"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridCut cut(c.rows);
+        CEDOCObList leftColumn(10), rightColumn(10);
+        for (ListPosition p = cut.segments.GetHeadPosition(); p;) {
+            auto* s = static_cast<BSegment*>(cut.segments.GetNextValue(p));
+            (s->left < cut.ColumnLeft(18) ? leftColumn : rightColumn).AddTail(s);
+        }
+        EXPECT_EQ(CompareColumnLines(leftColumn, rightColumn, false), c.expected);
+    }
+}
+
+TEST(ColumnCutTest, TableAcrossTheGap)
+{
+    GridCut cut({"Harbour dues          12.50", "Mooring fees          30.00", "Pilot service         45.00",
+                 "Crane hire            80.00", "Storage shed          22.00", "Water supply           5.00"});
+    CEDOCObList labels(10), numbers(10);
+    for (ListPosition p = cut.segments.GetHeadPosition(); p;) {
+        auto* s = static_cast<BSegment*>(cut.segments.GetNextValue(p));
+        (s->left < cut.ColumnLeft(18) ? labels : numbers).AddTail(s);
+    }
+    EXPECT_TRUE(LooksLikeTableAcross(labels, numbers, false, -1, cut.page));
+    EXPECT_TRUE(IsAlignedTextBlock(labels));
+    EXPECT_FALSE(IsAlignedTextBlock(numbers)) << "one object per line";
+}
+
+} // namespace

@@ -1,0 +1,554 @@
+#include "engine/layout/subpages/BWSZones.h"
+
+#include "engine/layout/lines/LineBuilding.h"
+#include "engine/layout/segments/BStructSegment.h"
+#include "engine/layout/segments/BTextSegment.h"
+#include "engine/layout/segments/PageAnalysisRecord.h"
+#include "engine/layout/subpages/BSubpage.h"
+#include "engine/layout/tables/BTable.h"
+#include "engine/layout/tests/kit/ColumnarText.h"
+#include "engine/layout/tests/kit/ModelFactory.h"
+#include "engine/layout/tests/kit/OwnershipChecker.h"
+#include "engine/layout/tests/kit/TextBlocks.h"
+#include "engine/page/model/CEDOCImage.h"
+#include "engine/page/model/CEDOCPage.h"
+#include "engine/page/model/CEDOCPath.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace layout_test;
+
+namespace {
+
+BTextSegment* TextOf(PageAnalysisRecord& record, TextBlockBuilder& block)
+{
+    auto* segment = new BTextSegment(record);
+    block.TakeLines(segment->lines);
+    CEDOCRect bounds;
+    UnionLineBounds(segment->lines, bounds);
+    segment->CEDOCRect::CopyFrom(bounds);
+    return segment;
+}
+
+BStructSegment* StructOf(PageAnalysisRecord& record, const CEDOCObList& lines)
+{
+    auto* segment = new BStructSegment(record, 1);
+    for (ListPosition p = lines.GetHeadPosition(); p;)
+        segment->lines.AddTail(new BHybridLine(*static_cast<BHybridLine*>(lines.GetNextValue(p))));
+    CEDOCRect bounds;
+    UnionLineBounds(segment->lines, bounds);
+    segment->CEDOCRect::CopyFrom(bounds);
+    return segment;
+}
+
+// Hands every object made so far over to the code under test.
+void ReleaseAll(ModelFactory& factory)
+{
+    for (ListPosition p = factory.Objects().GetHeadPosition(); p;)
+        factory.Release(factory.Objects().GetNextValue(p));
+}
+
+std::string Names(const CEDOCObList& list, const std::vector<const CEDOCObject*>& named)
+{
+    std::string out;
+    for (ListPosition p = list.GetHeadPosition(); p;) {
+        const CEDOCObject* element = list.GetNextValue(p);
+        for (size_t i = 0; i < named.size(); ++i)
+            if (named[i] == element)
+                out += static_cast<char>('A' + i);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(SegmentFinishing, OrderSegments)
+{
+    struct Box {
+        bool structure;
+        CEDOCRect rect;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Box> boxes; // named A, B, ... in this order
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"side by side at one height: left first", {{false, {300, 600, 400, 500}}, {false, {100, 600, 200, 500}}}, "BA"},
+        {"wholly above goes first wherever it lies",
+         {{false, {0, 400, 100, 350}}, {false, {300, 600, 400, 550}}}, "BA"},
+        {"identical rectangles: the structure first", {{false, {0, 600, 100, 500}}, {true, {0, 600, 100, 500}}}, "BA"},
+        {"identical text rectangles keep their order", {{false, {0, 600, 100, 500}}, {false, {0, 600, 100, 500}}}, "AB"},
+        {"a title over two columns",
+         {{false, {210, 650, 400, 400}}, {false, {0, 700, 400, 680}}, {false, {0, 650, 190, 400}}}, "BCA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageAnalysisRecord record;
+        BSubpage node;
+        std::vector<const CEDOCObject*> named;
+        for (const Box& b : c.boxes) {
+            BSegment* s = b.structure ? static_cast<BSegment*>(new BStructSegment(record, 1))
+                                      : new BTextSegment(record);
+            s->CEDOCRect::operator=(b.rect);
+            (b.structure ? node.structSegments : node.textSegments).AddTail(s);
+            named.push_back(s);
+        }
+        EXPECT_TRUE(BWSZones().OrderSegments(node, true));
+        EXPECT_TRUE(node.textSegments.IsEmpty() && node.structSegments.IsEmpty());
+        EXPECT_EQ(Names(node.orderedSegments, named), c.expected);
+        while (!node.orderedSegments.IsEmpty())
+            delete node.orderedSegments.RemoveHead();
+    }
+}
+
+TEST(SegmentFinishing, GroupInlineGraphics)
+{
+    ModelFactory factory;
+    BHybridLine* line = new BHybridLine();
+    CEDOCPhrase* before = factory.Phrase(u"see", 0, 100);
+    CEDOCImage* picture = factory.Image({20, 110, 30, 100});
+    CEDOCPath* overlapping = factory.Rule(28, 105, 40, 105); // starts left of the picture's right
+    CEDOCPhrase* middle = factory.Phrase(u"and", 45, 100);
+    CEDOCPath* apart = factory.Rule(70, 105, 80, 105);
+    for (CEDOCObject* o : std::initializer_list<CEDOCObject*>{before, picture, overlapping, middle, apart})
+        line->AddObject(o);
+    for (CEDOCObject* o : std::initializer_list<CEDOCObject*>{picture, overlapping, apart})
+        factory.Release(o); // the groups own them now
+    BHybridLineList lines(true);
+    lines.AddTail(line);
+    BWSZones::GroupInlineGraphics(lines);
+
+    ASSERT_EQ(line->objects.GetCount(), 4);
+    EXPECT_EQ(line->objects.GetHead(), before);
+    auto* first = static_cast<CEDOCPath*>(line->objects.GetAt(line->objects.FindIndex(1)));
+    auto* second = static_cast<CEDOCPath*>(line->objects.GetTail());
+    EXPECT_EQ(line->objects.GetAt(line->objects.FindIndex(2)), middle);
+    ASSERT_NE(first->subPaths, nullptr);
+    ASSERT_EQ(first->subPaths->GetCount(), 2);
+    EXPECT_EQ(first->segmentStyle, 0x80000);
+    EXPECT_EQ(first->kind, CEDOCPath::kGeneralPath);
+    auto* wrapper = static_cast<CEDOCPath*>(first->subPaths->GetHead());
+    EXPECT_EQ(wrapper->linkedImage, picture);
+    EXPECT_EQ(wrapper->paintFlags, 0x2000);
+    EXPECT_EQ(first->subPaths->GetTail(), overlapping); // ids ascending
+    EXPECT_FLOAT_EQ(first->left, 20);
+    EXPECT_FLOAT_EQ(first->right, overlapping->right);
+    ASSERT_NE(second->subPaths, nullptr);
+    EXPECT_EQ(second->subPaths->GetCount(), 1);
+    EXPECT_EQ(second->subPaths->GetHead(), apart);
+    delete first;
+    delete second;
+    line->objects.RemoveAll();
+}
+
+TEST(SegmentFinishing, InheritAlignment)
+{
+    // Content 0..400 wide (centre 200). P is the segment under test, D the finished one before it.
+    struct Case {
+        const char* name;
+        int dLines, dFlags;
+        CEDOCRect d;
+        int pLines, pFlags;
+        CEDOCRect p;
+        int expectedP, expectedD;
+    };
+    const Case cases[] = {
+        {"two lines under a justified block with the same edges", 3, 8, {50, 700, 350, 660}, 2, 1,
+         {50, 650, 350, 630}, 8, 8},
+        {"two lines under a justified block, other edges", 3, 8, {50, 700, 350, 660}, 2, 1, {60, 650, 350, 630}, 1, 8},
+        {"two lines under a right-aligned block ending alike", 3, 2, {50, 700, 350, 660}, 2, 1,
+         {100, 650, 350.5f, 630}, 8, 2},
+        {"one line right of centre under another one line ending alike", 1, 1, {250, 700, 380, 690}, 1, 1,
+         {300, 650, 380.5f, 640}, 2, 2},
+        {"one line left of centre under another one line", 1, 1, {150, 700, 380, 690}, 1, 1, {300, 650, 380.5f, 640},
+         1, 1},
+        {"one line reaching the content's right", 3, 1, {0, 700, 400, 660}, 1, 1, {100, 650, 400, 640}, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory factory;
+        PageAnalysisRecord record;
+        auto fill = [&](BTextSegment& s, int lines, const CEDOCRect& r) {
+            s.CEDOCRect::operator=(r);
+            for (int i = 0; i < lines; ++i)
+                s.lines.AddTail(new BHybridLine(factory.Phrase(u"word", r.left, r.top - 10 - 12.0f * i)));
+        };
+        BTextSegment d(record), p(record);
+        fill(d, c.dLines, c.d);
+        fill(p, c.pLines, c.p);
+        d.alignFlags = c.dFlags;
+        p.alignFlags = c.pFlags;
+        CEDOCObList finished;
+        finished.AddTail(&d);
+        BWSZones().InheritAlignment(p, finished, CEDOCRect(0, 800, 400, 0));
+        EXPECT_EQ(p.alignFlags, c.expectedP);
+        EXPECT_EQ(d.alignFlags, c.expectedD);
+    }
+}
+
+TEST(SegmentFinishing, FinalKindsOfALeaf)
+{
+    ModelFactory factory;
+    PageAnalysisRecord record;
+    CEDOCPage page;
+    BSubpage leaf;
+    leaf.CEDOCRect::operator=(CEDOCRect(0, 800, 600, 0));
+    // A short title-case heading in a wide leaf stands alone.
+    TextBlockBuilder heading(factory, 14, 16);
+    heading.Line(u"Annual Report Summary", 72);
+    BTextSegment* title = TextOf(record, heading);
+    // Running text stays running text.
+    TextBlockBuilder body(factory);
+    body.Paragraph(4, 72, 540, 300, 60);
+    BTextSegment* prose = TextOf(record, body);
+    // A structured block that found no structure becomes standalone text.
+    TextBlockBuilder loose(factory);
+    loose.Line(u"note kept aside", 72, -1, 200);
+    CEDOCObList looseLines;
+    loose.TakeLines(looseLines);
+    BStructSegment* unstructured = StructOf(record, looseLines);
+    while (!looseLines.IsEmpty())
+        delete looseLines.RemoveHead();
+    // A graphic region on a page whose graphic regions are not analysed is drawn.
+    TextBlockBuilder chart(factory);
+    chart.Line(u"Q1 Q2 Q3", 400, -1, 220);
+    CEDOCObList chartLines;
+    chart.TakeLines(chartLines);
+    BStructSegment* drawing = StructOf(record, chartLines);
+    drawing->graphicRegion = 1;
+    while (!chartLines.IsEmpty())
+        delete chartLines.RemoveHead();
+    leaf.textSegments.AddTail(title);
+    leaf.textSegments.AddTail(prose);
+    leaf.structSegments.AddTail(unstructured);
+    leaf.structSegments.AddTail(drawing);
+    ReleaseAll(factory); // finished segments own their objects; drawn phrases belong to their paths
+
+    BWSZones zones;
+    zones.mode = 1;
+    zones.analyseGraphicRegions = false;
+    zones.FinishSubpageTree(leaf, page, 0, nullptr);
+    std::vector<int> kinds;
+    for (ListPosition p = leaf.orderedSegments.GetHeadPosition(); p;)
+        kinds.push_back(static_cast<BSegment*>(leaf.orderedSegments.GetNextValue(p))->GetKind());
+    EXPECT_EQ(kinds, (std::vector<int>{kSegmentStandalone, kSegmentText, kSegmentStandalone}));
+    for (ListPosition p = leaf.textSegments.GetHeadPosition(); p;)
+        EXPECT_EQ(static_cast<BTextSegment*>(leaf.textSegments.GetNextValue(p))->ownsObjects, 1);
+    ASSERT_EQ(page.paths.GetCount(), 1);
+    auto* parent = static_cast<CEDOCPath*>(page.paths.GetHead());
+    EXPECT_EQ(parent->paintFlags, 0x1000);
+    EXPECT_EQ(parent->segmentStyle, 0x80000);
+    ASSERT_NE(parent->subPaths, nullptr);
+    EXPECT_EQ(parent->subPaths->GetCount(), 3);
+    EXPECT_NE(static_cast<CEDOCPath*>(parent->subPaths->GetHead())->linkedText, nullptr);
+    EXPECT_EQ(CheckSegments(leaf.orderedSegments, &page), "");
+    leaf.ReleaseSegments();
+}
+
+namespace {
+
+const std::vector<ColumnAnchor> kColumns = {{72, 'L'}, {250, 'R'}, {350, 'R'}};
+const std::vector<std::string> kRows = {"Rent|1,200.00|1,150.00", "Power|310.50|298.20", "Water|88.10|79.95",
+                                         "Phone|45.00|45.00", "Total|1,643.60|1,573.15"};
+
+} // namespace
+
+TEST(SegmentFinishing, TablesFinishedAgainstTheirRulings)
+{
+    struct Case {
+        const char* name;
+        bool strikeThrough;
+        bool gridBuilt;
+    };
+    const Case cases[] = {
+        {"rules between the columns make the grid", false, true},
+        {"rules striking through every row make none", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory factory;
+        PageAnalysisRecord record;
+        CEDOCPage page;
+        ColumnarText text(factory, kColumns);
+        text.Rows(kRows);
+        BSubpage leaf;
+        leaf.CEDOCRect::operator=(CEDOCRect(0, 800, 600, 0));
+        BStructSegment* segment = StructOf(record, text.Lines());
+        segment->BuildTable(false, nullptr, page);
+        ASSERT_NE(dynamic_cast<BTable*>(segment->structure), nullptr);
+        leaf.structSegments.AddTail(segment);
+        std::vector<CEDOCPath*> rules;
+        if (c.strikeThrough) {
+            for (int row = 0; row < 5; ++row)
+                rules.push_back(factory.Rule(60, 695 - 14.0f * row, 360, 695 - 14.0f * row, 2));
+        } else {
+            rules.push_back(factory.Rule(200, 702, 200, 630, 1));
+            rules.push_back(factory.Rule(300, 702, 300, 630, 1));
+        }
+        for (CEDOCPath* rule : rules) {
+            factory.Release(rule);
+            page.paths.AddTail(rule);
+        }
+        const int before = page.paths.GetCount();
+        CEDOCObList objects;
+        BWSZones zones;
+        zones.mode = 1;
+        zones.FinishTables(leaf, leaf, objects, page.paths, 1, page);
+        auto* table = static_cast<BTable*>(segment->structure);
+        EXPECT_EQ(table->gridBuilt != 0, c.gridBuilt);
+        EXPECT_EQ(page.paths.GetCount() < before, c.gridBuilt); // rulings used up
+        EXPECT_LE(segment->left, table->GetLeft());
+        EXPECT_GE(segment->right, table->GetRight());
+        leaf.ReleaseSegments();
+    }
+}
+
+TEST(SegmentFinishing, GivenZonesFilledAndRefused)
+{
+    struct Case {
+        const char* name;
+        int secondKind; // kind of the second zone's segment
+        int result;
+        int zoneSegmentsLeft;
+    };
+    const Case cases[] = {
+        {"a text zone and a table zone", kSegmentTable, 1, 2},
+        {"a zone given as a list that holds prose", kSegmentList, 34, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory factory;
+        PageAnalysisRecord record;
+        CEDOCPage page;
+        page.pageRect = CEDOCRect(0, 800, 600, 0);
+        TextBlockBuilder prose(factory);
+        prose.Paragraph(3, 72, 400, 300);
+        ColumnarText amounts(factory, kColumns, 600);
+        amounts.Rows(kRows);
+        CEDOCObList objects;
+        objects.AddTailList(factory.Objects());
+        const int total = objects.GetCount();
+
+        GivenZone zone;
+        zone.rect = CEDOCRect(60, 720, 420, 500);
+        auto* textZone = new BTextSegment(record, 60, 420, 720, 660);
+        auto* other = new BStructSegment(record, 1);
+        other->CEDOCRect::operator=(CEDOCRect(60, 610, 420, 520));
+        other->kind = c.secondKind;
+        zone.segments.AddTail(textZone);
+        zone.segments.AddTail(other);
+        BWSZones zones;
+        zones.mode = 1;
+        if (c.result == 1)
+            ReleaseAll(factory); // the built zones own their objects
+        EXPECT_EQ(zones.BuildGivenZoneSegments(zone, objects, page), c.result);
+        if (c.result == 1) {
+            EXPECT_EQ(zone.segments.GetCount(), c.zoneSegmentsLeft);
+            EXPECT_TRUE(objects.IsEmpty());
+            EXPECT_NE(dynamic_cast<BTable*>(static_cast<BSegment*>(zone.segments.GetTail())->GetStructure()), nullptr);
+            EXPECT_EQ(static_cast<BTextSegment*>(zone.segments.GetHead())->ownsObjects, 1);
+            EXPECT_LE(zone.rect.top, 720);
+            EXPECT_GE(zone.rect.bottom, 500);
+        } else {
+            // Nothing of the refused zone survives, and every object it took is back.
+            EXPECT_TRUE(zone.segments.IsEmpty());
+            EXPECT_EQ(objects.GetCount(), total);
+        }
+    }
+}
+
+TEST(SegmentFinishing, GivenZoneRowsStopAtTheFirstRefusal)
+{
+    struct Case {
+        const char* name;
+        bool refuseSecondRow;
+        int result;
+    };
+    const Case cases[] = {
+        {"every zone usable", false, 1},
+        {"a list zone without a list in the second row", true, 34},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory factory;
+        PageAnalysisRecord record;
+        CEDOCPage page;
+        page.pageRect = CEDOCRect(0, 800, 600, 0);
+        TextBlockBuilder top(factory), bottom(factory);
+        top.Paragraph(2, 72, 300, 250);
+        const int topCount = factory.Objects().GetCount();
+        bottom.Paragraph(2, 72, 300, 250, 300);
+        CEDOCObList objects;
+        objects.AddTailList(factory.Objects());
+        const int total = objects.GetCount();
+        if (!c.refuseSecondRow)
+            ReleaseAll(factory);
+        CEDOCObList rows;
+        const CEDOCRect rects[] = {{60, 720, 320, 670}, {60, 420, 320, 370}};
+        for (int i = 0; i < 2; ++i) {
+            auto* row = new GivenZoneRow();
+            auto* zone = new GivenZone();
+            zone->rect = rects[i];
+            BSegment* segment = nullptr;
+            if (i == 1 && c.refuseSecondRow) {
+                auto* list = new BStructSegment(record, 1);
+                list->kind = kSegmentList;
+                segment = list;
+            } else {
+                segment = new BTextSegment(record);
+            }
+            segment->CEDOCRect::operator=(rects[i]);
+            zone->segments.AddTail(segment);
+            row->zones.AddTail(zone);
+            rows.AddTail(row);
+        }
+        CEDOCObList zoneTexts; // no separate text zones here
+        CEDOCObList graphicLines;
+        BWSZones zones;
+        zones.mode = 1;
+        EXPECT_EQ(zones.FillGivenZones(rows, zoneTexts, objects, page, graphicLines), c.result);
+        const auto* first = static_cast<GivenZoneRow*>(rows.GetHead());
+        const auto* second = static_cast<GivenZoneRow*>(rows.GetTail());
+        // The first row is built either way; its rectangle is its zone's.
+        EXPECT_FALSE(static_cast<GivenZone*>(first->zones.GetHead())->segments.IsEmpty());
+        EXPECT_FLOAT_EQ(first->rect.left, static_cast<GivenZone*>(first->zones.GetHead())->rect.left);
+        const auto* secondZone = static_cast<GivenZone*>(second->zones.GetHead());
+        EXPECT_EQ(secondZone->segments.IsEmpty(), c.refuseSecondRow);
+        // What the refused zone took is back in the object list.
+        EXPECT_EQ(objects.GetCount(), c.refuseSecondRow ? total - topCount : 0);
+        if (c.refuseSecondRow) {
+            // The objects of the first (built) zone now belong to it; release them from the
+            // factory, the rest stay the factory's.
+            const auto* firstZone = static_cast<GivenZone*>(first->zones.GetHead());
+            for (ListPosition p = firstZone->segments.GetHeadPosition(); p;) {
+                CEDOCObList owned;
+                static_cast<BSegment*>(firstZone->segments.GetNextValue(p))->CollectObjectsByType(&owned, &owned, &owned, &owned);
+                for (ListPosition q = owned.GetHeadPosition(); q;)
+                    factory.Release(owned.GetNextValue(q));
+            }
+        }
+        while (!rows.IsEmpty())
+            delete rows.RemoveHead();
+    }
+}
+
+TEST(SegmentFinishing, GivenZoneBoundsAndTrim)
+{
+    ModelFactory factory;
+    PageAnalysisRecord record;
+    CEDOCObList rows;
+    auto* row = new GivenZoneRow();
+    auto* zone = new GivenZone();
+    zone->rect = CEDOCRect(0, 800, 600, 0);
+    auto* segment = new BTextSegment(record);
+    CEDOCPhrase* right = factory.PhraseIn(u"x", {400, 630, 410, 620});
+    segment->AddPhrase(right);
+    zone->segments.AddTail(segment);
+    row->zones.AddTail(zone);
+    rows.AddTail(row);
+    BWSZones zones;
+    CEDOCRect limit(-100, 900, 700, -100);
+    int sides = 0;
+    zones.ForEachGivenZoneBounds(rows, CEDOCRect(300, 650, 350, 600), limit, sides);
+    EXPECT_EQ(sides, 2);
+    EXPECT_FLOAT_EQ(limit.right, 399);
+    EXPECT_EQ(zone->segments.GetCount(), 1); // the record keeps its segments
+    CEDOCRect range(0, 630, 600, 620);
+    zones.ForEachGivenZoneTrim(rows, range, 200);
+    EXPECT_FLOAT_EQ(range.right, 399);
+    while (!rows.IsEmpty())
+        delete rows.RemoveHead();
+}
+
+TEST(SegmentFinishing, FinishIntoKeepsZoneExportTextWhole)
+{
+    struct Case {
+        const char* name;
+        bool zoneExport;
+        int segments;
+    };
+    const Case cases[] = {
+        {"split into its paragraphs", false, 2},
+        {"kept whole for the zone export", true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory factory;
+        PageAnalysisRecord record;
+        CEDOCPage page;
+        TextBlockBuilder block(factory);
+        block.Paragraph(3, 72, 400, 250);
+        block.Paragraph(3, 72, 400, 300, 24);
+        BSubpage leaf;
+        leaf.CEDOCRect::operator=(CEDOCRect(0, 800, 600, 0));
+        leaf.textSegments.AddTail(TextOf(record, block));
+        ReleaseAll(factory);
+        BWSZones zones;
+        zones.mode = 1;
+        zones.zoneExport = c.zoneExport;
+        CEDOCObList output;
+        zones.FinishSegments(leaf, output, page, nullptr, nullptr);
+        EXPECT_EQ(output.GetCount(), c.segments);
+        EXPECT_TRUE(leaf.textSegments.IsEmpty() && leaf.orderedSegments.IsEmpty());
+        EXPECT_EQ(CheckSegments(output, &page), "");
+        while (!output.IsEmpty())
+            delete output.RemoveHead();
+    }
+}
+
+TEST(SegmentFinishing, CsvTablesCollectedFromTheLeaves)
+{
+    struct Case {
+        const char* name;
+        bool amounts;
+        int tables;
+    };
+    const Case cases[] = {
+        {"a table of amounts", true, 1},
+        {"no table", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory factory;
+        PageAnalysisRecord record;
+        CEDOCPage page;
+        page.pageRect = CEDOCRect(0, 800, 600, 0);
+        BSubpage root;
+        root.CEDOCRect::operator=(page.pageRect);
+        auto* leaf = new BSubpage(&root);
+        leaf->CEDOCRect::operator=(page.pageRect);
+        root.children.AddTail(leaf);
+        ColumnarText text(factory, kColumns);
+        TextBlockBuilder prose(factory);
+        if (c.amounts) {
+            text.Rows(kRows);
+            BStructSegment* segment = StructOf(record, text.Lines());
+            segment->BuildTable(false, nullptr, page);
+            leaf->structSegments.AddTail(segment);
+        } else {
+            prose.Paragraph(3, 72, 400, 250);
+            leaf->textSegments.AddTail(TextOf(record, prose));
+        }
+        CEDOCObList tables, extraRules;
+        BWSZones zones;
+        zones.mode = 4;
+        zones.CollectCsvTables(root, tables, page, extraRules);
+        EXPECT_EQ(tables.GetCount(), c.tables);
+        EXPECT_TRUE(leaf->orderedSegments.IsEmpty());
+        // A collected table is final: its objects are the caller's now.
+        for (ListPosition p = tables.GetHeadPosition(); p;) {
+            CEDOCObList owned;
+            static_cast<BSegment*>(tables.GetNextValue(p))->CollectObjectsByType(&owned, &owned, &owned, &owned);
+            for (ListPosition q = owned.GetHeadPosition(); q;)
+                factory.Release(owned.GetNextValue(q));
+        }
+        while (!tables.IsEmpty())
+            delete tables.RemoveHead();
+        root.ReleaseSegments();
+    }
+}
