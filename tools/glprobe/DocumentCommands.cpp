@@ -10,6 +10,7 @@
 #include <cairo.h>
 #include "htmlengine/reader/objects/PdfErrors.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -257,8 +258,9 @@ int Render(CConvDocument& document, int32_t pageNumber, double dpi, double scale
         return 1;
     }
     const bool sideways = page->rotation == 90 || page->rotation == 270;
-    const double height = (sideways ? page->width : page->height) * dpi / 72.0 * scale;
-    const double width = (sideways ? page->height : page->width) * dpi / 72.0 * scale;
+    // The picture takes the page's last partial row and column too.
+    const double height = std::ceil((sideways ? page->width : page->height) * dpi / 72.0 * scale);
+    const double width = std::ceil((sideways ? page->height : page->width) * dpi / 72.0 * scale);
     gp::RasterTarget raster(static_cast<int>(width), static_cast<int>(height));
     if (!raster.IsValid()) {
         std::fprintf(stderr, "glprobe: a %.0fx%.0f picture cannot be made\n", width, height);
@@ -406,7 +408,7 @@ int DocumentCommand(int argc, char** argv)
     CConversionContext conversion;
     PlugImageDecoders(conversion.decoders);
     try {
-        CInstalledFonts installed = command == "fonts" ? CInstalledFonts::FromSystem()
+        CInstalledFonts installed = command == "fonts" || render ? CInstalledFonts::FromSystem()
                                                        : CInstalledFonts(std::vector<platform::InstalledFace>{});
         auto document = CConvDocument::Open(path, conversion, installed);
         if (!document) {
