@@ -11,6 +11,7 @@
 #include <cairo.h>
 #include "htmlengine/reader/objects/PdfErrors.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -258,8 +259,9 @@ int Render(CConvDocument& document, int32_t pageNumber, double dpi, double scale
         return 1;
     }
     const bool sideways = page->rotation == 90 || page->rotation == 270;
-    const double height = (sideways ? page->width : page->height) * dpi / 72.0 * scale;
-    const double width = (sideways ? page->height : page->width) * dpi / 72.0 * scale;
+    // The picture takes the page's last partial row and column too.
+    const double height = std::ceil((sideways ? page->width : page->height) * dpi / 72.0 * scale);
+    const double width = std::ceil((sideways ? page->height : page->width) * dpi / 72.0 * scale);
     gp::RasterTarget raster(static_cast<int>(width), static_cast<int>(height));
     if (!raster.IsValid()) {
         std::fprintf(stderr, "glprobe: a %.0fx%.0f picture cannot be made\n", width, height);
@@ -467,8 +469,9 @@ int DocumentCommand(int argc, char** argv)
     CConversionContext conversion;
     PlugImageDecoders(conversion.decoders);
     try {
-        CInstalledFonts installed = command == "fonts" || command == "text" ? CInstalledFonts::FromSystem()
-                                                       : CInstalledFonts(std::vector<platform::InstalledFace>{});
+        CInstalledFonts installed = command == "fonts" || render || command == "text"
+                                        ? CInstalledFonts::FromSystem()
+                                        : CInstalledFonts(std::vector<platform::InstalledFace>{});
         auto document = CConvDocument::Open(path, conversion, installed);
         if (!document) {
             std::fprintf(stderr, "glprobe: cannot open %s\n", path.c_str());
