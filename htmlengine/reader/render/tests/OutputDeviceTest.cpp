@@ -112,4 +112,32 @@ TEST(OutputDevice, PictureItems)
     }
 }
 
+TEST(OutputDevice, LinkRangesOfGlyphsInsideALink)
+{
+    PdfBuilder pdf;
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << /Font << /F1 5 0 R >> >> "
+                  "/Annots [<< /Type /Annot /Subtype /Link /Rect [18 45 31 62] "
+                  "/A << /S /URI /URI (http://example.com/) >> >>] /Contents 4 0 R >>");
+    pdf.Stream(4, "", "BT /F1 12 Tf 20 50 Td (Link here) Tj ET");
+    pdf.Object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    const std::string bytes = pdf.Build();
+    CConversionContext conversion;
+    CInstalledFonts installed{std::vector<platform::InstalledFace>{}};
+    auto document = CConvDocument::OpenMemory(bytes.data(), bytes.size(), conversion, installed);
+    ASSERT_TRUE(document);
+    CDocumentRenderSource source(*document);
+    COutputDevice device(source, document.get());
+    device.ProcessPages({{true, 1}}, false);
+    const CTextItem* item = device.TextPage(1)->firstItem;
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item->linkCount, 1);
+    EXPECT_EQ(item->links[0].target, "http://example.com/");
+    // Glyphs counted from 1: only the first letter lies inside the link.
+    EXPECT_EQ(item->links[0].firstGlyph, 1);
+    EXPECT_EQ(item->links[0].lastGlyph, 1);
+    EXPECT_EQ(item->currentLink, -1);
+}
+
 } // namespace
