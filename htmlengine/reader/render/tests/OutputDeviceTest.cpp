@@ -20,6 +20,7 @@ struct Filed {
     std::vector<std::string> texts;
     std::vector<std::array<float, 5>> pictureBoxes; // left, top, right, bottom, crop left
     uint8_t classification = 0;
+    bool mostlyNonText = false;
 };
 
 // One page of 200 x 100 points with Helvetica as /F1 and a 40 x 40 grey image /Im (a stencil
@@ -56,6 +57,8 @@ Filed FileText(const std::string& content)
             filed.texts.push_back(std::string(item.text.begin(), item.text.begin() + item.count));
     });
     filed.classification = page.classification;
+    device.MarkMostlyNonText();
+    filed.mostlyNonText = document->mostlyNonText;
     return filed;
 }
 
@@ -110,6 +113,13 @@ TEST(OutputDevice, PictureItems)
         EXPECT_NEAR(filed.pictureBoxes[0][4], c.box[4], 0.01);
         EXPECT_EQ(filed.classification, c.classification);
     }
+}
+
+TEST(OutputDevice, MostlyNonTextDocuments)
+{
+    EXPECT_FALSE(FileText("BT /F1 12 Tf 20 50 Td (Words) Tj ET").mostlyNonText);
+    EXPECT_TRUE(FileText("q 100 0 0 60 50 20 cm /Im Do Q BT /F1 12 Tf 20 5 Td (Caption) Tj ET").mostlyNonText);
+    EXPECT_TRUE(FileText("").mostlyNonText);
 }
 
 TEST(OutputDevice, LinkRangesOfGlyphsInsideALink)
