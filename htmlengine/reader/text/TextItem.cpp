@@ -376,8 +376,6 @@ void CTextItem::Finish(bool remove, CTextPage& page, CDocumentBase* document)
         if (std::fabs(page.lastDotY - bottom) < 2.0 && textRight - page.lastDotX > 0 &&
             left - page.lastDotX < 4 * avgFontSize)
             followsDotLeader = 1;
-    }
-    if (rotation == 0 && !needsStart) {
         page.dotLeaderSeen = 0;
         page.lastDotX = 0;
         page.dotCount = 0;
