@@ -82,10 +82,11 @@ bool CPageRenderer::PlacePicture(const CImageRecord& image)
     const gp::RectF clip = graphics_->GetClip().GetBounds();
     if (clip.X > 0.99f || clip.Y > 0.99f)
         return false;
+    // A clip that starts before the image ends where it ends, not its width further on.
     double cropLeft = std::max<double>(clip.X, 0);
-    double cropWidth = std::min<double>(1 - cropLeft, clip.Width);
+    double cropWidth = std::min<double>(1.0, double(clip.X) + clip.Width) - cropLeft;
     const double t = std::max<double>(clip.Y, 0);
-    double cropHeight = std::min<double>(1 - t, clip.Height);
+    double cropHeight = std::min<double>(1.0, double(clip.Y) + clip.Height) - t;
     // Counted from the top of the image, whose rows run downward.
     double cropTop = std::max(0.0, 1 - t - cropHeight);
     const double scale = drawingScale_ > 0 ? drawingScale_ : 1.0;
