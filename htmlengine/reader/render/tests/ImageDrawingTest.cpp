@@ -156,3 +156,26 @@ TEST(ImageDrawing, CorpusPicturesMatchTheirPlacement)
         EXPECT_NEAR(pictures[0]->bottom, 315, 1);
     }
 }
+
+TEST(ImageDrawing, ClipOutlines)
+{
+    // A triangle clip is many scan rectangles: each image under it gets an outline of its own.
+    const std::string triangle = "q 50 50 m 350 50 l 200 250 l h W n 300 0 0 200 50 50 cm /Im Do Q ";
+    auto drawn = Drawn(triangle + triangle + "q 300 0 0 200 50 50 cm /Im Do Q");
+    ASSERT_TRUE(drawn->document);
+    drawn->Draw();
+    const auto& pictures = drawn->renderer->Pictures();
+    ASSERT_EQ(pictures.size(), 3u);
+    EXPECT_EQ(pictures[0].outlineId, 0);
+    EXPECT_EQ(pictures[1].outlineId, 1);
+    EXPECT_EQ(pictures[2].outlineId, -1);
+    const auto& outline = drawn->source->LoadPage(1)->outline;
+    ASSERT_FALSE(outline.empty());
+    // Rings start at the box's bottom-right corner (300 x 200 points in twips) and stay in the box.
+    EXPECT_EQ(outline.front().x, 6000);
+    EXPECT_EQ(outline.front().y, 4000);
+    for (const OutlineVertex& v : outline) {
+        EXPECT_TRUE(v.x >= 0 && v.x <= 6000 && v.y >= 0 && v.y <= 4000) << v.x << "," << v.y;
+        EXPECT_EQ(v.recordNumber, v.outlineId == 0 ? pictures[0].recordNumber : pictures[1].recordNumber);
+    }
+}
