@@ -183,6 +183,11 @@ CTextPage* CDocumentRenderSource::TextPage(int32_t pageNumber)
     return text.get();
 }
 
+void CDocumentRenderSource::ReleaseTextPage(int32_t pageNumber)
+{
+    textPages_.erase(pageNumber);
+}
+
 void CDocumentRenderSource::EnterForm(const RenderForm& render)
 {
     std::shared_ptr<CPdfObject> resources = CurrentResources() ? formResources_.empty() ? pageResources_

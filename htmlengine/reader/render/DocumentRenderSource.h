@@ -29,6 +29,7 @@ public:
     const CImageRecord* FindImage(const std::string& name) override;
     void EnterGlyphProcedure(const CPdfFont& font) override;
     CTextPage* TextPage(int32_t pageNumber) override;
+    void ReleaseTextPage(int32_t pageNumber) override;
     void EnterForm(const RenderForm& form) override;
     void LeaveForm() override;
     bool Purge() override;

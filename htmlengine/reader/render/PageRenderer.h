@@ -52,6 +52,8 @@ public:
     virtual const CImageRecord* FindImage(const std::string&) { return nullptr; }
     // The text page that the first drawing of page `pageNumber` fills; null when none is kept.
     virtual CTextPage* TextPage(int32_t) { return nullptr; }
+    // Drops the text page of page `pageNumber`, so that its next drawing fills a new one.
+    virtual void ReleaseTextPage(int32_t) {}
     // While a Type 3 glyph's records are replayed the font's resources stand in (when it has
     // any); LeaveForm ends it.
     virtual void EnterGlyphProcedure(const CPdfFont&) {}

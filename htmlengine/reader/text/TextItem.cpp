@@ -157,8 +157,6 @@ void CTextItem::Init(float x, float y, float right, float topY, int32_t record, 
 CTextItem* CTextItem::CopyFrom() const
 {
     auto* copy = new CTextItem(left, bottom, textRight, top, pageMode);
-    const int32_t copyId = copy->id;
-    (void)copyId;
     copy->next = next;
     copy->prevLinked = prevLinked;
     copy->previous = previous;
