@@ -55,6 +55,7 @@ int Usage()
                  "       glprobe image --page N --index K FILE OUT.png\n"
                  "       glprobe render --page N [--dpi D] [--scale S] [--skip-text] [--skip-images] FILE OUT.png\n"
                  "       glprobe rulings --page N FILE\n"
+                 "       glprobe text [--page N] [--boxes] FILE\n"
                  "       glprobe fields FILE\n"
                  "       glprobe object N FILE\n"
                  "       glprobe stream N FILE [--raw]\n"
@@ -256,7 +257,7 @@ int main(int argc, char** argv)
     std::string command = argv[1];
     if (command == "fontmatch") return FontMatch(argc - 2, argv + 2);
     if (command == "pages" || command == "fonts" || command == "links" || command == "fields" ||
-        command == "records" || command == "image" || command == "render" || command == "rulings")
+        command == "records" || command == "image" || command == "render" || command == "rulings" || command == "text")
         return DocumentCommand(argc - 1, argv + 1);
     std::string path;
     int32_t number = 0;
