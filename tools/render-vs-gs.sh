@@ -1,5 +1,5 @@
 #!/bin/sh
-# Vector graphics of pages drawn by glprobe render (64 dpi, as the driver draws) beside gs
+# Vector graphics of pages drawn by glprobe render (64 dpi, text and images skipped) beside gs
 # with text and images filtered out, compared by tools/picture-diff.py; prints one figure a
 # page and exits 1 when one is 4 or more. Pages are FILE:PAGE; with none, the corpus pages
 # the renderer is held to: chart.pdf, both pages of table-ruled.pdf, ghostscript-ps2pdf.pdf
@@ -18,7 +18,7 @@ trap 'rm -rf "$out"' EXIT
 status=0
 for spec in "$@"; do
   f=${spec%:*}; p=${spec##*:}
-  "$glprobe" render --page "$p" --dpi 64 "$f" "$out/ours.png" >/dev/null 2>&1 || { echo "$spec: glprobe failed"; status=1; continue; }
+  "$glprobe" render --page "$p" --dpi 64 --skip-text --skip-images "$f" "$out/ours.png" >/dev/null 2>&1 || { echo "$spec: glprobe failed"; status=1; continue; }
   gs -q -dNOPAUSE -dBATCH -dSAFER -dFILTERTEXT -dFILTERIMAGE -dGraphicsAlphaBits=4 -sDEVICE=png16m -r64 \
      -dFirstPage="$p" -dLastPage="$p" -sOutputFile="$out/gs.png" "$f" >/dev/null 2>&1
   d=$(/usr/bin/python3 "$here/picture-diff.py" "$out/gs.png" "$out/ours.png")
