@@ -1,5 +1,7 @@
 #include "htmlengine/writers/layout/PageLayout.h"
 
+#include "htmlengine/writers/layout/tests/TextPageFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,46 +11,12 @@ using namespace glean;
 
 namespace {
 
-struct TextRun {
-    std::u16string text;
-    float left;
-    float right;
-    float bottom;
-    double size = 10.0;
-    bool numeric = false;
-    int32_t font = 2;
-};
+using glean::testing::TextRun;
 
 // A text page whose chain holds `runs` in order, as the builder leaves finished items.
 class Page {
 public:
-    explicit Page(const std::vector<TextRun>& runs) : page(nullptr, 0, {1.0, 1.0, 1.0, 1.0, 1.0}, nullptr)
-    {
-        CTextItem* last = nullptr;
-        for (const TextRun& run : runs) {
-            auto* item = new CTextItem(run.left, run.bottom, run.right, run.bottom - run.size, 0);
-            item->needsStart = 0;
-            item->live = 1;
-            item->count = static_cast<int32_t>(run.text.size());
-            item->Grow(item->count);
-            for (int32_t i = 0; i < item->count; ++i) {
-                item->text[static_cast<size_t>(i)] = run.text[static_cast<size_t>(i)];
-                item->fontIds[static_cast<size_t>(i)] = run.font;
-                item->xpos[static_cast<size_t>(i)] = run.left + (run.right - run.left) * static_cast<float>(i) /
-                                                                    static_cast<float>(item->count);
-            }
-            item->text[static_cast<size_t>(item->count)] = 0;
-            item->textRight = item->inkRight = item->advanceRight = run.right;
-            item->avgWidth = item->count ? (run.right - run.left) / static_cast<float>(item->count) : 0;
-            item->commonFontId = run.font;
-            item->avgFontSize = run.size;
-            item->isNumber = run.numeric ? 1 : 0;
-            item->prevLinked = last;
-            (last ? last->next : page.firstItem) = item;
-            last = item;
-            items.push_back(item);
-        }
-    }
+    explicit Page(const std::vector<TextRun>& runs) : owned(glean::testing::MakeTextPage(runs, &items)), page(*owned) {}
     CTextItem* Layout()
     {
         CPageLayout layout(page, LayoutOptions{});
@@ -60,8 +28,9 @@ public:
         for (CTextItem* b = page.secondChain; b; b = b->next) blocks.push_back(b);
         return blocks;
     }
-    CTextPage page;
     std::vector<CTextItem*> items;
+    std::unique_ptr<CTextPage> owned;
+    CTextPage& page;
 };
 
 // Two runs of one line, a second line far below that keeps them from being alone on the page.
