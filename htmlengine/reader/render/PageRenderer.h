@@ -9,6 +9,7 @@
 // The renderer reaches pages, display lists and named resources only through CRenderSource,
 // which the document's resource caches implement.
 #include "htmlengine/reader/content/DisplayRecord.h"
+#include "htmlengine/reader/render/GlyphBox.h"
 #include "htmlengine/reader/render/GraphicsState.h"
 #include "htmlengine/reader/render/RenderPage.h"
 #include "platform/gp/Graphics.h"
@@ -76,6 +77,11 @@ public:
     const gp::Path& CurrentPath() const { return path_; }
     gp::Graphics* Graphics() { return graphics_.get(); }
     CRenderPage* Page() { return page_; }
+    // The glyph boxes of the page's first drawing, in paint order (emptied by the next page).
+    const GlyphBoxList& Glyphs() const { return glyphs_; }
+    GlyphBoxList& Glyphs() { return glyphs_; }
+    // The pictures placed on the page's first drawing, in paint order.
+    const std::vector<PictureItem>& Pictures() const { return pictures_; }
 
     // Form XObjects nest at most this deep.
     static constexpr int32_t kMaxFormDepth = 16;
@@ -83,6 +89,8 @@ public:
 protected:
     // Turns the page's glyph boxes into its text page; the text side fills this in.
     virtual void FinishPageText() {}
+    // Hands a placed picture to the page's text page as it is drawn; the text side fills this in.
+    virtual void AddPictureItem(const PictureItem&) {}
 
 private:
     void PreparePage(int32_t pageNumber, uint8_t mode, gp::RasterTarget* raster, double resolution,
@@ -124,6 +132,8 @@ private:
     const CDisplayRecord* recordCursor_ = nullptr;
     std::unique_ptr<CGraphicsState> state_;
     std::vector<std::unique_ptr<CGraphicsState>> stateStack_;
+    GlyphBoxList glyphs_;
+    std::vector<PictureItem> pictures_;
 
     CColorSpaceEntry deviceGray_;
     CColorSpaceEntry deviceRgb_;
