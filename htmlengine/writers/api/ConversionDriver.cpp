@@ -37,11 +37,11 @@ bool RunConversion(const std::string& outputPath, int32_t kind,
 bool Guarded(bool rethrow, const std::function<bool()>& run)
 {
     try {
-        return run();
+        if (run()) return true;
     } catch (...) {
-        if (rethrow) throw static_cast<char*>(g_conversionFailed);
-        return false;
     }
+    if (rethrow) throw static_cast<char*>(g_conversionFailed);
+    return false;
 }
 
 } // namespace
