@@ -1,5 +1,6 @@
 #include "htmlengine/reader/render/DocumentRenderSource.h"
 
+#include "htmlengine/reader/content/Type3Font.h"
 #include "htmlengine/reader/content/XObjectCache.h"
 #include "htmlengine/reader/objects/PdfErrors.h"
 #include "htmlengine/reader/pages/Document.h"
@@ -114,6 +115,54 @@ const RenderForm* CDocumentRenderSource::FindForm(const std::string& name)
     return &form->render;
 }
 
+CPdfFont* CDocumentRenderSource::FindFont(const std::string& name)
+{
+    const auto key = std::make_pair(CurrentResources(), name);
+    if (auto found = fonts_.find(key); found != fonts_.end())
+        return found->second;
+    CPdfFont* font = nullptr;
+    try {
+        if (std::unique_ptr<CPdfObject> entry = ResourceEntry("Font", name)) {
+            font = document_.Caches().Fonts().LoadFont(entry.get());
+            std::shared_ptr<CPdfObject> resources = formResources_.empty() ? pageResources_ : formResources_.back();
+            if (font)
+                LoadType3Font(*font, document_, resources);
+        }
+    } catch (const C_PDF_Exception&) {
+        // A font that cannot be read shows nothing; the page goes on.
+        font = nullptr;
+    }
+    fonts_[key] = font;
+    return font;
+}
+
+const CImageRecord* CDocumentRenderSource::FindImage(const std::string& name)
+{
+    try {
+        std::unique_ptr<CPdfObject> entry = ResourceEntry("XObject", name);
+        if (!entry)
+            return nullptr;
+        std::shared_ptr<CPdfObject> resources = formResources_.empty() ? pageResources_ : formResources_.back();
+        CImageRecord* record = CXObjectCache::Of(document_).Load(entry.get(), resources);
+        return record && IsImageXObject(*record) ? record : nullptr;
+    } catch (const C_PDF_Exception&) {
+        return nullptr;
+    }
+}
+
+void CDocumentRenderSource::EnterGlyphProcedure(const CPdfFont& font)
+{
+    std::shared_ptr<CPdfObject> resources = formResources_.empty() ? pageResources_ : formResources_.back();
+    try {
+        if (const CPdfObject* own = font.fontDict ? DictLookup(font.fontDict.get(), "Resources") : nullptr)
+            if (std::unique_ptr<CPdfObject> resolved = document_.Context().Resolve(own))
+                resources = std::shared_ptr<CPdfObject>(std::move(resolved));
+    } catch (const C_PDF_Exception&) {
+        // The procedure's names are then looked up where the text was shown.
+    }
+    formResources_.push_back(std::move(resources));
+}
+
 void CDocumentRenderSource::EnterForm(const RenderForm& render)
 {
     std::shared_ptr<CPdfObject> resources = CurrentResources() ? formResources_.empty() ? pageResources_
@@ -135,8 +184,9 @@ bool CDocumentRenderSource::Purge()
 {
     if (!document_.PurgeCaches(false))
         return false;
-    // The XObject cache held the forms' records.
+    // The XObject cache held the forms' records, the font cache the fonts.
     forms_.clear();
+    fonts_.clear();
     return true;
 }
 

@@ -59,6 +59,7 @@ struct CRenderPage {
     int32_t turnAngle = 0;
 
     int32_t imageCount = 0;
+    int32_t lastPictureRecordOnPage = 0; // the latest record that made a picture item
     int32_t shapeCount = 0;
     uint8_t shapeFlag = 0;
 

@@ -3,7 +3,7 @@
 // occupancy grid to find column gutters, each box is handed to the builder in paint order
 // with whether a gutter lies just before it, the closing passes run, and the page is
 // classified and marked built. Does nothing for a text page that is already built.
-#include "htmlengine/reader/text/GlyphBox.h"
+#include "htmlengine/reader/render/GlyphBox.h"
 #include "htmlengine/reader/text/TextPage.h"
 
 namespace glean {

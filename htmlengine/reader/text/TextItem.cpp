@@ -252,9 +252,15 @@ void CTextItem::AppendGlyph(CTextPage& page, char16_t ch, float x, float y, floa
                             const CPdfFont* font, int32_t orient, int32_t rot)
 {
     if (needsStart) {
+        // A restarted item keeps its place in the chain.
+        CTextItem* const keepNext = next;
+        CTextItem* const keepPrevLinked = prevLinked;
+        CTextItem* const keepPrevious = previous;
         Init(x, y, x + w, y - h, recordNumber, orient, rot, pageMode);
-        if (page.previous)
-            previous = page.previous;
+        next = keepNext;
+        prevLinked = keepPrevLinked;
+        previous = page.previous ? page.previous : keepPrevious;
+        live = 1;
     }
     needsStart = 0;
     if (count >= capacity - 1)

@@ -542,10 +542,6 @@ void CTextPage::NewItem(GlyphArgs& g)
         firstItem = item;
     }
     if (item->count > 0 || !IsTextWhiteSpace(g.ch)) {
-        if (item->needsStart) {
-            RestartItem(*this, *item, g.x, g.y, g.w, g.h);
-            item->needsStart = 1;
-        }
         item->AppendGlyph(*this, g.ch, g.x, g.y, g.w, g.h, g.colour, g.font, g.orientation, g.rotation);
         item->live = 1;
         if (g.newFontId >= 0)
@@ -568,7 +564,9 @@ void CTextPage::AddOneGlyph(GlyphArgs& g)
     lastChar = g.ch;
     underscoreRunMerged = 0;
 
-    if (g.ch == 0xB7 && g.w > 0.9f * g.h)
+    if (g.isPicture)
+        ;
+    else if (g.ch == 0xB7 && g.w > 0.9f * g.h)
         g.w = 0.4f * g.h;
     else if ((g.ch == '%' || g.ch == ')') && g.w < 0.1f * g.h)
         g.w = 0.3f * g.h;
@@ -926,6 +924,10 @@ void CTextPage::JoinAdjacentItems()
             continue;
         }
         CTextItem* a = it->prevLinked;
+        if (!a) {
+            it = n;
+            continue;
+        }
         CTextItem* b = n->next;
         a->next = n;
         n->prevLinked = a;
