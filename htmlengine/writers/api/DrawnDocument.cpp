@@ -2,8 +2,7 @@
 
 #include "htmlengine/reader/pages/Document.h"
 #include "htmlengine/reader/render/DocumentRenderSource.h"
-#include "htmlengine/reader/render/PageRenderer.h"
-#include "htmlengine/writers/api/TextCollector.h"
+#include "htmlengine/reader/render/OutputDevice.h"
 
 #include <algorithm>
 
@@ -24,73 +23,9 @@ std::pair<double, double> PageExtents(int32_t width, int32_t height, int32_t rot
     return rotation == 0 || rotation == 180 ? std::make_pair(h, w) : std::make_pair(w, h);
 }
 
-// The renderer of the conversion: the first drawing of a page files its glyphs and pictures
-// into the page's text page; later drawings leave it as it is.
-class CTextCollectingRenderer : public CPageRenderer {
-public:
-    CTextCollectingRenderer(CRenderSource& source, CConvDocument& document)
-        : CPageRenderer(source), document_(document)
-    {
-    }
-
-    CTextPage* TextPage(int32_t pageNumber)
-    {
-        auto it = pages_.find(pageNumber);
-        return it == pages_.end() ? nullptr : it->second.get();
-    }
-
-protected:
-    void AddPictureItem(const PictureItem& p) override
-    {
-        CTextPage* page = Current();
-        if (page && !page->built)
-            page->AddPicture(p.x, p.y, p.width, p.height, p.image, p.color, p.outlineId, p.recordNumber, p.crop,
-                             p.orientation);
-    }
-
-    void FinishPageText() override
-    {
-        CTextPage* page = Current();
-        if (!page || page->built) {
-            Glyphs().Clear();
-            return;
-        }
-        std::vector<CollectedGlyph> glyphs;
-        glyphs.reserve(Glyphs().boxes.size());
-        for (const GlyphBox& b : Glyphs().boxes)
-            glyphs.push_back({b.ch, b.x, b.width, b.y, b.height, b.recordNumber, b.rotation, b.color, b.fontFlag, b.font});
-        Glyphs().Clear();
-        const CRenderPage* rp = Page();
-        const bool sideways = rp->rotation == 90 || rp->rotation == 270;
-        // Links are looked up while the glyphs are filed; the page object is the document's.
-        CPdfPage* pdfPage = document_.LoadPageWithResources(rp->pageNumber, false);
-        page->linkList = pdfPage ? pdfPage->annotList.get() : nullptr;
-        FileCollectedGlyphs(*page, glyphs, sideways ? rp->height : rp->width, sideways ? rp->width : rp->height);
-        page->linkList = nullptr;
-    }
-
-private:
-    CTextPage* Current()
-    {
-        CRenderPage* rp = Page();
-        if (!rp) return nullptr;
-        auto& slot = pages_[rp->pageNumber];
-        if (!slot) {
-            slot = std::make_unique<CTextPage>(&document_, 0, std::array<double, 5>{1.0, 1.0, 1.0, 1.0, 1.0}, rp);
-            slot->originX = rp->originX;
-            slot->originY = rp->originY;
-            slot->pageHeight = rp->height;
-        }
-        return slot.get();
-    }
-
-    CConvDocument& document_;
-    std::map<int32_t, std::unique_ptr<CTextPage>> pages_;
-};
-
 CDrawnDocument::CDrawnDocument(CConvDocument& document)
     : document_(document), source_(std::make_unique<CDocumentRenderSource>(document)),
-      renderer_(std::make_unique<CTextCollectingRenderer>(*source_, document))
+      renderer_(std::make_unique<COutputDevice>(*source_, &document))
 {
 }
 

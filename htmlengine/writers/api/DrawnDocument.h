@@ -1,7 +1,8 @@
 #pragma once
 // A document as the writers see it after the driver's first drawing: each page drawn once onto
 // a geometry-only target, which leaves the page's text page; later drawings (page pictures)
-// keep it. Owns the render source, the renderer and the text pages; borrows the document.
+// keep it. Owns the render source and the output device (which owns the text pages); borrows
+// the document.
 #include "htmlengine/writers/html/HtmlWriter.h"
 
 #include <map>
@@ -11,7 +12,7 @@ namespace glean {
 
 class CConvDocument;
 class CDocumentRenderSource;
-class CTextCollectingRenderer;
+class COutputDevice;
 
 class CDrawnDocument : public CHtmlPageSource {
 public:
@@ -32,7 +33,7 @@ public:
 private:
     CConvDocument& document_;
     std::unique_ptr<CDocumentRenderSource> source_;
-    std::unique_ptr<CTextCollectingRenderer> renderer_;
+    std::unique_ptr<COutputDevice> renderer_;
     int32_t drawnPages_ = 0;
 };
 
