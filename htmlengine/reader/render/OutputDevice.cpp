@@ -48,22 +48,17 @@ CTextPage* COutputDevice::FillingTextPage()
     return textPage;
 }
 
-void COutputDevice::AddPictureItem(const PictureItem& picture)
-{
-    CTextPage* textPage = FillingTextPage();
-    if (!textPage)
-        return;
-    textPage->AddPicture(picture.x, picture.y, picture.width, picture.height, picture.image, picture.color,
-                         picture.outlineId, picture.recordNumber, picture.crop, picture.orientation);
-    textPage->lastPictureRecordOnPage = std::max(textPage->lastPictureRecordOnPage, picture.recordNumber);
-}
-
 void COutputDevice::FinishPageText()
 {
     CTextPage* textPage = FillingTextPage();
     if (!textPage)
         return;
     CRenderPage& page = *Page();
+    // Pictures first: a glyph painted before a later opaque picture is hidden by it.
+    for (const PictureItem& picture : Pictures())
+        textPage->AddPicture(picture.x, picture.y, picture.width, picture.height, picture.image, picture.color,
+                             picture.outlineId, picture.recordNumber, picture.crop, picture.orientation);
+    textPage->lastPictureRecordOnPage = page.lastPictureRecordOnPage;
     const bool sideways = page.rotation == 90 || page.rotation == 270;
     glean::FinishPageText(*textPage, Glyphs(), sideways ? page.height : page.width,
                           sideways ? page.width : page.height);

@@ -40,7 +40,6 @@ public:
 
 protected:
     void FinishPageText() override;
-    void AddPictureItem(const PictureItem& picture) override;
 
 private:
     // The text page that the page being drawn fills, or null when it is built already.
