@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 
@@ -73,6 +74,17 @@ TEST_F(ExportsTest, ResultsAndFiles)
     EXPECT_EQ(PDF_to_HTML_SLR(good.c_str(), (dir / "again.html").string().c_str()), 1);
     EXPECT_TRUE(PDF_to_HTML_CBR(good.c_str(), (dir / "third.html").string().c_str()));
     EXPECT_EQ(PDF_to_HTML_SBR(nullptr, nullptr), 0);
+}
+
+// Text comes out escaped, in a class of its font.
+TEST_F(ExportsTest, TextIsEscaped)
+{
+    const std::string text = Write("text.pdf", TextPdf("a<b & c>"));
+    ASSERT_EQ(PDF_to_HTML_VB6(text.c_str(), (dir / "t.html").string().c_str()), 1);
+    std::ifstream in(dir / "t.html", std::ios::binary);
+    const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(html.find("class=\"cls_002\">a&lt;b &amp; c&gt;</div>"), std::string::npos) << html;
+    EXPECT_NE(html.find("div.cls_002{font-family:"), std::string::npos);
 }
 
 TEST_F(ExportsTest, ThrowingVariants)
