@@ -31,7 +31,7 @@ for dir in "$@"; do
     if grep -q "$(printf '\r\r')" "$out/doc.html"; then
       echo "failed: $f: doubled CR"; status=1
     fi
-    for src in $(grep -o 'img src="[^"]*"' "$out/doc.html" | sed 's/img src="//; s/"$//'); do
+    for src in $(grep -o '<img src="[^"]*"' "$out/doc.html" | sed 's/<img src="//; s/"$//'); do
       [ -f "$out/$src" ] || { echo "failed: $f: missing picture $src"; status=1; }
     done
   done
