@@ -15,7 +15,9 @@ void CLineEntry::UpdateDensity()
 void CLineList::InsertEntry(int32_t key, int32_t count, int32_t widthSum, int32_t low, int32_t high, bool marked,
                             int32_t commonValue, double size)
 {
-    auto at = std::find_if(entries_.begin(), entries_.end(), [key](const CLineEntry& e) { return e.key >= key; });
+    // Merging keeps keys ascending (a merged key lies between its two), so a binary search holds.
+    auto at = std::lower_bound(entries_.begin(), entries_.end(), key,
+                               [](const CLineEntry& e, int32_t k) { return e.key < k; });
     if (at != entries_.end() && at->key == key) {
         at->count += count;
         at->widthSum += widthSum;
@@ -48,14 +50,13 @@ void CLineList::InsertEntry(int32_t key, int32_t count, int32_t widthSum, int32_
 
 CLineEntry* CLineList::FindNearestEntry(int32_t key)
 {
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        if (entries_[i].key == key) return &entries_[i];
-        if (entries_[i].key > key) {
-            if (i == 0) return &entries_[0];
-            return key - entries_[i - 1].key <= entries_[i].key - key ? &entries_[i - 1] : &entries_[i];
-        }
-    }
-    return entries_.empty() ? nullptr : &entries_.back();
+    if (entries_.empty()) return nullptr;
+    auto at = std::lower_bound(entries_.begin(), entries_.end(), key,
+                               [](const CLineEntry& e, int32_t k) { return e.key < k; });
+    if (at == entries_.end()) return &entries_.back();
+    if (at->key == key || at == entries_.begin()) return &*at;
+    auto before = at - 1;
+    return static_cast<int64_t>(key) - before->key <= static_cast<int64_t>(at->key) - key ? &*before : &*at;
 }
 
 int32_t CLineList::IndexOfNearestKey(int32_t key, bool markedOnly) const

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cwctype>
 #include <map>
+#include <unordered_set>
 #include <utility>
 
 namespace glean {
@@ -372,27 +373,25 @@ void CPageLayout::BuildEdgeSets()
     }
 }
 
-bool CPageLayout::HasColumnConflict(const CLineList& columns, int32_t band)
+bool CPageLayout::HasColumnConflict(const CLineList& columns, const std::vector<CTextItem*>& bandItems)
 {
     const int32_t rowCount = std::min(a_.rows.Count(), kMaxConflictRows);
-    const int32_t columnCount = columns.Count();
+    const int64_t columnCount = columns.Count();
     if (rowCount == 0 || columnCount == 0) return false;
-    std::vector<uint8_t> taken(static_cast<std::size_t>(rowCount) * static_cast<std::size_t>(columnCount), 0);
-    for (CTextItem* item : ColumnItems()) {
-        if (item->bandNumber != band) continue;
+    std::unordered_set<int64_t> taken;
+    for (const CTextItem* item : bandItems) {
         const int32_t column = columns.IndexOfNearestKey(CentreKey(*item), item->isNumber != 0);
         const int32_t row = a_.rows.IndexOfNearestKey(Trunc(item->bottom), false);
         if (column < 0 || row < 0 || row >= rowCount) continue;
-        uint8_t& cell = taken[static_cast<std::size_t>(row) * static_cast<std::size_t>(columnCount) +
-                              static_cast<std::size_t>(column)];
-        if (cell) return true;
-        cell = 1;
+        if (!taken.insert(static_cast<int64_t>(row) * columnCount + column).second) return true;
     }
     return false;
 }
 
 void CPageLayout::ResolveColumns()
 {
+    std::map<int32_t, std::vector<CTextItem*>> bandItems;
+    for (CTextItem* item : ColumnItems()) bandItems[item->bandNumber].push_back(item);
     for (std::size_t b = 0; b < a_.sets.size() && a_.sets[b]; ++b) {
         CLineSet& set = *a_.sets[b];
         const int32_t band = static_cast<int32_t>(b);
@@ -418,7 +417,7 @@ void CPageLayout::ResolveColumns()
                 right.CopyEntries(left);
                 left.MergeCloseEntries(tolerance(left, inv), options_.rtfDxf);
             }
-            if (!HasColumnConflict(left, band) || k > 19.99) {
+            if (!HasColumnConflict(left, bandItems[band]) || k > 19.99) {
                 set.left = std::move(left);
                 break;
             }

@@ -93,7 +93,7 @@ private:
     void MarkProseColumns(int32_t bandCount);
     void ClassifyNumericAlignment();
     void BuildEdgeSets();
-    bool HasColumnConflict(const CLineList& columns, int32_t band);
+    bool HasColumnConflict(const CLineList& columns, const std::vector<CTextItem*>& bandItems);
     void MergeAdjacentColumns(const std::vector<CTextItem*>& band);
 
     CTextPage& page_;
