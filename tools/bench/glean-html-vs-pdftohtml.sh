@@ -30,6 +30,7 @@ peak() { /usr/bin/time -f %M "$@" >/dev/null 2>"$out/time" || true; tail -1 "$ou
 
 printf '%-32s %10s %10s %8s %12s %12s\n' file "ours (s)" "peer (s)" ratio "ours (KB)" "peer (KB)"
 for f in "${files[@]}"; do
+  [[ -f $f ]] || { echo "no such file: $f" >&2; continue; }
   json="$out/run.json"
   hyperfine -N --warmup 1 --min-runs 5 --export-json "$json" -i \
     "$glprobe html $f $out/ours.html" "pdftohtml -c -s -noframes -q $f $out/peer.html" >/dev/null 2>&1
