@@ -596,7 +596,7 @@ void CPageLayout::ClassifyParagraphAlignment()
 {
     constexpr double kTolerance = 4.0;
     const auto blocks = VisibleTextBlocks(page_);
-    // Runs of blocks of full rows that stand next to each other in the chain and share a band.
+    // Runs of consecutive visible text blocks of full rows that share a band.
     std::size_t i = 0;
     while (i < blocks.size()) {
         if (!blocks[i]->fullRow) {
@@ -604,8 +604,7 @@ void CPageLayout::ClassifyParagraphAlignment()
             continue;
         }
         std::size_t end = i + 1;
-        while (end < blocks.size() && blocks[end]->fullRow && blocks[end]->bandNumber == blocks[i]->bandNumber &&
-               blocks[end]->prevLinked == blocks[end - 1])
+        while (end < blocks.size() && blocks[end]->fullRow && blocks[end]->bandNumber == blocks[i]->bandNumber)
             ++end;
         std::vector<CTextItem*> run(blocks.begin() + static_cast<std::ptrdiff_t>(i),
                                     blocks.begin() + static_cast<std::ptrdiff_t>(end));
