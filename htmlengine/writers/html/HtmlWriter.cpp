@@ -59,11 +59,12 @@ std::string CHtmlWriter::PictureFolderName(const std::filesystem::path& outputPa
 
 std::pair<int32_t, int32_t> CHtmlWriter::PictureSize(int32_t pageWidth, int32_t pageHeight, double* scale)
 {
-    const double e1 = pageHeight * 20 * kPixelsPerTwip;
-    const double e2 = pageWidth * 20 * kPixelsPerTwip;
+    // A page box without extent still gets a picture of one pixel on that side.
+    const double e1 = std::max(pageHeight, 1) * 20 * kPixelsPerTwip;
+    const double e2 = std::max(pageWidth, 1) * 20 * kPixelsPerTwip;
     const double s = std::min(kPictureSide / e1, kPictureSide / e2);
     if (scale) *scale = s;
-    return {static_cast<int32_t>(s * e2), static_cast<int32_t>(s * e1)};
+    return {std::max(static_cast<int32_t>(s * e2), 1), std::max(static_cast<int32_t>(s * e1), 1)};
 }
 
 bool CHtmlWriter::MakePictureFolder()
@@ -127,7 +128,8 @@ bool CHtmlWriter::RenderPagePicture(int32_t pageNumber, int32_t pageWidth, int32
     const auto [width, height] = PictureSize(pageWidth, pageHeight, &scale);
     gp::RasterTarget raster(width, height);
     if (!raster.IsValid()) return false;
-    source_.DrawPicture(pageNumber, raster, pageHeight * 20 * kPixelsPerTwip, pageWidth * 20 * kPixelsPerTwip, scale,
+    source_.DrawPicture(pageNumber, raster, std::max(pageHeight, 1) * 20 * kPixelsPerTwip,
+                        std::max(pageWidth, 1) * 20 * kPixelsPerTwip, scale,
                         !options_.imagesToBackground);
     return gp::WriteJpeg(raster, file, options_.jpegQuality);
 }

@@ -108,7 +108,8 @@ TEST(HtmlTextTest, PictureSizes)
     struct Case {
         int32_t width, height, pictureWidth, pictureHeight;
     };
-    for (const Case& c : {Case{595, 842, 706, 999}, Case{612, 792, 772, 1000}, Case{792, 612, 1000, 772}}) {
+    for (const Case& c : {Case{595, 842, 706, 999}, Case{612, 792, 772, 1000}, Case{792, 612, 1000, 772},
+                        Case{0, 0, 1000, 1000}, Case{14400, 10, 1000, 1}}) {
         SCOPED_TRACE(c.height);
         EXPECT_EQ(CHtmlWriter::PictureSize(c.width, c.height), std::make_pair(c.pictureWidth, c.pictureHeight));
     }
