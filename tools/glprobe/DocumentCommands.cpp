@@ -354,6 +354,9 @@ int Text(CConvDocument& document, int32_t pageNumber, bool boxes)
             std::printf("%s\n", item.isPicture ? "" : Utf8(item.Text()).c_str());
         });
         source.ReleasePage(n);
+        // Pages end in a form feed, as other text extractors write them.
+        if (pageNumber <= 0)
+            std::printf("\f");
     }
     return 0;
 }

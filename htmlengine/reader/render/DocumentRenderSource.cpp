@@ -4,6 +4,7 @@
 #include "htmlengine/reader/content/XObjectCache.h"
 #include "htmlengine/reader/objects/PdfErrors.h"
 #include "htmlengine/reader/pages/Document.h"
+#include "htmlengine/reader/text/TextPage.h"
 
 namespace glean {
 
@@ -161,6 +162,24 @@ void CDocumentRenderSource::EnterGlyphProcedure(const CPdfFont& font)
         // The procedure's names are then looked up where the text was shown.
     }
     formResources_.push_back(std::move(resources));
+}
+
+CTextPage* CDocumentRenderSource::TextPage(int32_t pageNumber)
+{
+    std::unique_ptr<CTextPage>& text = textPages_[pageNumber];
+    if (!text) {
+        CRenderPage* page = LoadPage(pageNumber);
+        if (!page)
+            return nullptr;
+        text = std::make_unique<CTextPage>(&document_, uint8_t{0}, std::array<double, 5>{1.0, 1.0, 1.0, 1.0, 1.0}, page,
+                                           document_.File().Conversion().text);
+    }
+    return text.get();
+}
+
+void CDocumentRenderSource::ReleaseTextPage(int32_t pageNumber)
+{
+    textPages_.erase(pageNumber);
 }
 
 void CDocumentRenderSource::EnterForm(const RenderForm& render)

@@ -28,6 +28,8 @@ public:
     CPdfFont* FindFont(const std::string& name) override;
     const CImageRecord* FindImage(const std::string& name) override;
     void EnterGlyphProcedure(const CPdfFont& font) override;
+    CTextPage* TextPage(int32_t pageNumber) override;
+    void ReleaseTextPage(int32_t pageNumber) override;
     void EnterForm(const RenderForm& form) override;
     void LeaveForm() override;
     bool Purge() override;
@@ -55,6 +57,7 @@ private:
     std::map<const CImageRecord*, std::unique_ptr<Form>> forms_;
     // Fonts by the resources that named them and the name; dropped when the caches are purged.
     std::map<std::pair<const CPdfObject*, std::string>, CPdfFont*> fonts_;
+    std::map<int32_t, std::unique_ptr<CTextPage>> textPages_;
 };
 
 } // namespace glean

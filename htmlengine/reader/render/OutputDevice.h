@@ -1,13 +1,11 @@
 #pragma once
-// The renderer as a conversion uses it: the first drawing of each page also fills that page's
-// text page with its glyphs and pictures, and ProcessPages draws the pages whose text is still
-// missing. The device owns the text pages, one per page number, until it goes; the writers
-// read them through TextPage(). Throws what drawing and page loading throw.
+// The renderer as a conversion uses it: ProcessPages draws the pages whose text page is still
+// empty, so that the first drawing fills it with the page's glyphs, pictures and links. The
+// render source keeps the text pages, one per page number; the writers read them through
+// TextPage(). Throws what drawing and page loading throw.
 #include "htmlengine/reader/render/PageRenderer.h"
 #include "htmlengine/reader/text/TextPage.h"
 
-#include <map>
-#include <memory>
 #include <vector>
 
 namespace glean {
@@ -16,11 +14,11 @@ class CConvDocument;
 
 class COutputDevice : public CPageRenderer {
 public:
-    // `document` names the font-list entries of the glyphs and the page links; it may be null.
-    COutputDevice(CRenderSource& source, CConvDocument* document, const CTextOptions& options = CTextOptions());
+    // `document` gives the page links and the page count; it may be null.
+    COutputDevice(CRenderSource& source, CConvDocument* document);
     ~COutputDevice() override;
 
-    // The text page of page n, made empty on first use.
+    // The text page of page n, made empty on first use; null when the source keeps none.
     CTextPage* TextPage(int32_t pageNumber);
 
     struct PageNode {
@@ -42,13 +40,8 @@ protected:
     void FinishPageText() override;
 
 private:
-    // The text page that the page being drawn fills, or null when it is built already.
-    CTextPage* FillingTextPage();
-
     CRenderSource& source_;
     CConvDocument* document_;
-    CTextOptions options_;
-    std::map<int32_t, std::unique_ptr<CTextPage>> textPages_;
 };
 
 } // namespace glean

@@ -2,6 +2,7 @@
 
 #include "htmlengine/reader/render/RenderGeometry.h"
 #include "htmlengine/reader/render/Rulings.h"
+#include "htmlengine/reader/text/PageText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -127,6 +128,9 @@ void CPageRenderer::PreparePage(int32_t pageNumber, uint8_t mode, gp::RasterTarg
     graphics_->ResetWorldTransform();
     graphics_->SetClip(state_->clipRegion, gp::CombineMode::Replace);
     graphics_->SetWorldTransform(state_->matrix);
+    textPage_ = source_.TextPage(pageNumber);
+    if (page_ && textPage_ && textPage_->built)
+        page_->textBuilt = 1;
     if (!page_ || !page_->textBuilt) {
         glyphs_.Clear();
         pictures_.clear();
@@ -159,6 +163,20 @@ void CPageRenderer::EndPage()
     graphics_.reset();
     geometryTarget_.reset();
     path_.Reset();
+}
+
+void CPageRenderer::FinishPageText()
+{
+    if (!textPage_ || textPage_->built || !page_)
+        return;
+    textPage_->lastPictureRecordOnPage = std::max(textPage_->lastPictureRecordOnPage, page_->lastPictureRecordOnPage);
+    for (const PictureItem& p : pictures_)
+        textPage_->AddPicture(p.x, p.y, p.width, p.height, p.image, p.color, p.outlineId, p.recordNumber, p.crop,
+                              p.orientation);
+    const bool sideways = page_->rotation != 0 && page_->rotation != 180;
+    ::glean::FinishPageText(*textPage_, glyphs_, sideways ? page_->height : page_->width,
+                            sideways ? page_->width : page_->height);
+    page_->textBuilt = 1;
 }
 
 void CPageRenderer::ReplayRecord(const CDisplayRecord& r)

@@ -25,6 +25,7 @@ namespace glean {
 // A form XObject as the renderer replays it: its matrix and its records (owned by the source).
 struct CPdfFont;
 struct CImageRecord;
+class CTextPage;
 
 struct RenderForm {
     float matrix[6] = {1, 0, 0, 1, 0, 0};
@@ -49,6 +50,10 @@ public:
     virtual CPdfFont* FindFont(const std::string&) { return nullptr; }
     // The image XObject the current resources name `name`; null when none does.
     virtual const CImageRecord* FindImage(const std::string&) { return nullptr; }
+    // The text page that the first drawing of page `pageNumber` fills; null when none is kept.
+    virtual CTextPage* TextPage(int32_t) { return nullptr; }
+    // Drops the text page of page `pageNumber`, so that its next drawing fills a new one.
+    virtual void ReleaseTextPage(int32_t) {}
     // While a Type 3 glyph's records are replayed the font's resources stand in (when it has
     // any); LeaveForm ends it.
     virtual void EnterGlyphProcedure(const CPdfFont&) {}
@@ -115,9 +120,9 @@ public:
     static bool backgroundHasContent;
 
 protected:
-    // Turns the page's pictures and then its glyph boxes, each in paint order, into its text
-    // page; the text side fills this in.
-    virtual void FinishPageText() {}
+    // Hands the page's pictures and then its glyph boxes, each in paint order, to its text page
+    // and builds it, once.
+    virtual void FinishPageText();
 
 private:
     void PreparePage(int32_t pageNumber, uint8_t mode, gp::RasterTarget* raster, double resolution,
@@ -175,6 +180,7 @@ private:
     gp::Path path_;
     gp::PointF currentPoint_;
     CRenderPage* page_ = nullptr;
+    CTextPage* textPage_ = nullptr;
     CDisplayList* displayList_ = nullptr;
     const CDisplayRecord* recordCursor_ = nullptr;
     std::unique_ptr<CGraphicsState> state_;

@@ -157,8 +157,6 @@ void CTextItem::Init(float x, float y, float right, float topY, int32_t record, 
 CTextItem* CTextItem::CopyFrom() const
 {
     auto* copy = new CTextItem(left, bottom, textRight, top, pageMode);
-    const int32_t copyId = copy->id;
-    (void)copyId;
     copy->next = next;
     copy->prevLinked = prevLinked;
     copy->previous = previous;
@@ -378,8 +376,6 @@ void CTextItem::Finish(bool remove, CTextPage& page, CDocumentBase* document)
         if (std::fabs(page.lastDotY - bottom) < 2.0 && textRight - page.lastDotX > 0 &&
             left - page.lastDotX < 4 * avgFontSize)
             followsDotLeader = 1;
-    }
-    if (rotation == 0 && !needsStart) {
         page.dotLeaderSeen = 0;
         page.lastDotX = 0;
         page.dotCount = 0;

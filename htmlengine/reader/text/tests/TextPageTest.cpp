@@ -114,6 +114,16 @@ TEST(TextPage, LigaturePartsShareTheWidth)
     EXPECT_FLOAT_EQ(item->xpos[1], 105);
 }
 
+TEST(TextPage, ItemAfterADotLeaderIsMarked)
+{
+    Fixture f;
+    f.Add(Row(u"Intro", 100) + Row(u".......", 130, 100, 3) + Row(u"5", 160) + Row(u"Next", 100, 130));
+    f.Finish();
+    std::vector<std::pair<std::u16string, int>> marks;
+    f.page->ForEachLiveItem([&](const CTextItem& item) { marks.emplace_back(item.Text(), item.followsDotLeader); });
+    EXPECT_EQ(marks, (std::vector<std::pair<std::u16string, int>>{{u"Intro  ...", 0}, {u"5", 1}, {u"Next", 0}}));
+}
+
 TEST(TextPage, ShadowWithoutDocumentIsRemovedByTheDuplicatePass)
 {
     Fixture f(false);
