@@ -37,6 +37,8 @@ CDisplayList* CDocumentRenderSource::GetDisplayList(int32_t pageNumber)
     CDisplayList* list = parser_.GetPage(static_cast<uint32_t>(pageNumber));
     pageResources_ = list && parser_.page ? parser_.page->resources : nullptr;
     formResources_.clear();
+    // Resources of another page may now sit where this page's were.
+    fonts_.clear();
     return list;
 }
 
@@ -154,14 +156,18 @@ const CImageRecord* CDocumentRenderSource::FindImage(const std::string& name)
 void CDocumentRenderSource::EnterGlyphProcedure(const CPdfFont& font)
 {
     std::shared_ptr<CPdfObject> resources = formResources_.empty() ? pageResources_ : formResources_.back();
-    try {
-        if (const CPdfObject* own = font.fontDict ? DictLookup(font.fontDict.get(), "Resources") : nullptr)
-            if (std::unique_ptr<CPdfObject> resolved = document_.Context().Resolve(own))
-                resources = std::shared_ptr<CPdfObject>(std::move(resolved));
-    } catch (const C_PDF_Exception&) {
-        // The procedure's names are then looked up where the text was shown.
+    auto found = glyphResources_.find(&font);
+    if (found == glyphResources_.end()) {
+        std::shared_ptr<CPdfObject> own;
+        try {
+            if (const CPdfObject* value = font.fontDict ? DictLookup(font.fontDict.get(), "Resources") : nullptr)
+                own = document_.Context().Resolve(value);
+        } catch (const C_PDF_Exception&) {
+            // The procedure's names are then looked up where the text was shown.
+        }
+        found = glyphResources_.emplace(&font, std::move(own)).first;
     }
-    formResources_.push_back(std::move(resources));
+    formResources_.push_back(found->second ? found->second : resources);
 }
 
 CTextPage* CDocumentRenderSource::TextPage(int32_t pageNumber)
@@ -206,6 +212,7 @@ bool CDocumentRenderSource::Purge()
     // The XObject cache held the forms' records, the font cache the fonts.
     forms_.clear();
     fonts_.clear();
+    glyphResources_.clear();
     return true;
 }
 

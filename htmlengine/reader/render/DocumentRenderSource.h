@@ -55,8 +55,11 @@ private:
     std::vector<std::shared_ptr<CPdfObject>> formResources_;
     // Forms by their record in the XObject cache; dropped when the cache is purged.
     std::map<const CImageRecord*, std::unique_ptr<Form>> forms_;
-    // Fonts by the resources that named them and the name; dropped when the caches are purged.
+    // Fonts by the resources that named them and the name, for one page's drawing; dropped
+    // when the caches are purged.
     std::map<std::pair<const CPdfObject*, std::string>, CPdfFont*> fonts_;
+    // The resources of Type 3 fonts' glyph procedures, kept so the keys above stay unique.
+    std::map<const CPdfFont*, std::shared_ptr<CPdfObject>> glyphResources_;
     std::map<int32_t, std::unique_ptr<CTextPage>> textPages_;
 };
 

@@ -82,10 +82,11 @@ bool CPageRenderer::PlacePicture(const CImageRecord& image)
     const gp::RectF clip = graphics_->GetClip().GetBounds();
     if (clip.X > 0.99f || clip.Y > 0.99f)
         return false;
+    // A clip that starts before the image ends where it ends, not its width further on.
     double cropLeft = std::max<double>(clip.X, 0);
-    double cropWidth = std::min<double>(1 - cropLeft, clip.Width);
+    double cropWidth = std::min<double>(1.0, double(clip.X) + clip.Width) - cropLeft;
     const double t = std::max<double>(clip.Y, 0);
-    double cropHeight = std::min<double>(1 - t, clip.Height);
+    double cropHeight = std::min<double>(1.0, double(clip.Y) + clip.Height) - t;
     // Counted from the top of the image, whose rows run downward.
     double cropTop = std::max(0.0, 1 - t - cropHeight);
     const double scale = drawingScale_ > 0 ? drawingScale_ : 1.0;
@@ -123,6 +124,7 @@ bool CPageRenderer::PlacePicture(const CImageRecord& image)
         h = pageHeight_;
         y = 0;
     }
+    const int32_t outlineId = AddClipOutline(x, y, w, h);
     const double ppp = pixelsPerPoint_;
     if (type3Depth_ > 0 || recordNumber_ == lastPictureRecord_ || image.width <= 20 || image.height <= 20 ||
         !(ppp > 0) || !(std::fabs(w) / ppp > 20.0) || !(std::fabs(h) / ppp > 20.0))
@@ -142,10 +144,100 @@ bool CPageRenderer::PlacePicture(const CImageRecord& image)
     item.crop[1] = ToFloat(cropTop);
     item.crop[2] = ToFloat(cropWidth);
     item.crop[3] = ToFloat(cropHeight);
-    item.outlineId = -1;
+    item.outlineId = outlineId;
     pictures_.push_back(item);
     lastPictureRecord_ = recordNumber_;
     return true;
+}
+
+// Under a clip of more than one scan rectangle, the rectangles that shape the image (x, y, w,
+// h: its box in pixels at scale 1) become rings of outline vertices on the page; answers their
+// outline id, -1 for a plain rectangular clip.
+int32_t CPageRenderer::AddClipOutline(double x, double y, double w, double h)
+{
+    if (!page_)
+        return -1;
+    const std::vector<gp::Rect>& scans = graphics_->GetClipScans();
+    if (scans.size() <= 1)
+        return -1;
+    const gp::Matrix& world = graphics_->GetWorldTransform();
+    const double A = std::max(std::fabs(world.M11()), std::fabs(world.M22()));
+    const double B = std::max(std::fabs(world.M12()), std::fabs(world.M21()));
+    const bool slanted = std::min(A, B) > 0.03 * std::max(A, B);
+    const double scale = drawingScale_ > 0 ? drawingScale_ : 1.0;
+    std::vector<Contour> contours;
+    const int32_t capacity = static_cast<int32_t>(scans.size());
+    for (const gp::Rect& r : scans) {
+        const bool touches = r.X <= (x + w) * scale && r.Y <= (y + h) * scale && r.X + r.Width >= x * scale &&
+                             r.Y + r.Height >= y * scale;
+        if (slanted || touches)
+            BuildContours(contours, capacity, r.X, r.Y, r.Width, r.Height);
+    }
+    if (contours.empty())
+        return -1;
+    const int32_t id = page_->outline.empty() ? 0 : page_->outline.back().outlineId + 1;
+    const double ppp = pixelsPerPoint_ > 0 ? pixelsPerPoint_ : 1.0;
+    auto twips = [&](double device, double origin) {
+        const double v = (device / scale - origin) / ppp * 20.0;
+        return static_cast<int32_t>(std::lround(std::clamp(v, 0.0, 2e9)));
+    };
+    const int32_t boxW = twips(x * scale + w * scale, x), boxH = twips(y * scale + h * scale, y);
+    for (size_t k = 0; k < contours.size(); ++k) {
+        const Contour& contour = contours[k];
+        const int32_t size = static_cast<int32_t>(contour.rects.size()) * 4 + 4;
+        auto add = [&](int32_t vx, int32_t vy) {
+            page_->outline.push_back({vx, vy, id, static_cast<int32_t>(k), size, recordNumber_});
+        };
+        struct Corner {
+            int32_t x, y;
+        };
+        auto first = [&](const ContourRect& r) { return Corner{twips(r.x, x), twips(r.y, y)}; };
+        auto opposite = [&](const ContourRect& r) { return Corner{twips(r.x + r.w, x), twips(r.y + r.h, y)}; };
+        // The corners nearest to the box's top-left and bottom-right corners.
+        auto distance = [](const Corner& c, double tx, double ty) {
+            return (c.x - tx) * (c.x - tx) + (c.y - ty) * (c.y - ty);
+        };
+        size_t nearTopLeft = 0, nearBottomRight = 0; // rectangle index x 2 + (0 first, 1 opposite)
+        for (size_t i = 0; i < contour.rects.size() * 2; ++i) {
+            const ContourRect& r = contour.rects[i / 2];
+            const Corner c = i % 2 ? opposite(r) : first(r);
+            const ContourRect& tl = contour.rects[nearTopLeft / 2];
+            const ContourRect& br = contour.rects[nearBottomRight / 2];
+            if (distance(c, 0, 0) < distance(nearTopLeft % 2 ? opposite(tl) : first(tl), 0, 0))
+                nearTopLeft = i;
+            if (distance(c, boxW, boxH) < distance(nearBottomRight % 2 ? opposite(br) : first(br), boxW, boxH))
+                nearBottomRight = i;
+        }
+        auto corner = [&](size_t index, const Corner& c) {
+            add(c.x, c.y);
+            if (index == nearTopLeft) {
+                add(0, 0);
+                add(c.x, c.y);
+            }
+            if (index == nearBottomRight) {
+                add(boxW, boxH);
+                add(c.x, c.y);
+            }
+        };
+        add(boxW, boxH);
+        for (size_t i = 0; i < contour.rects.size(); ++i) {
+            const ContourRect& r = contour.rects[i];
+            corner(i * 2, first(r));
+            if (contour.side == 0)
+                add(twips(r.x, x), twips(r.y + r.h, y));
+            else
+                add(twips(r.x + r.w, x), twips(r.y, y));
+        }
+        for (size_t i = contour.rects.size(); i-- > 0;) {
+            const ContourRect& r = contour.rects[i];
+            corner(i * 2 + 1, opposite(r));
+            if (contour.side == 0)
+                add(twips(r.x + r.w, x), twips(r.y, y));
+            else
+                add(twips(r.x, x), twips(r.y + r.h, y));
+        }
+    }
+    return id;
 }
 
 } // namespace glean

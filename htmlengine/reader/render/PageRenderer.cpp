@@ -134,6 +134,8 @@ void CPageRenderer::PreparePage(int32_t pageNumber, uint8_t mode, gp::RasterTarg
     if (!page_ || !page_->textBuilt) {
         glyphs_.Clear();
         pictures_.clear();
+        if (page_)
+            page_->outline.clear();
     }
     displayList_ = source_.GetDisplayList(pageNumber);
     recordCursor_ = displayList_ ? displayList_->first : nullptr;

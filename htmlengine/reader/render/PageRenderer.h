@@ -138,6 +138,7 @@ private:
     void DrawForm(const RenderForm& form);
     void DrawImage(const CImageRecord& image, bool inlineImage);
     bool PlacePicture(const CImageRecord& image);
+    int32_t AddClipOutline(double x, double y, double w, double h);
 
     void BeginText();
     void EndText();

@@ -120,12 +120,19 @@ void CPageRenderer::ShowTextArray(const CPdfObject* array)
 
 void CPageRenderer::ShowText(const std::vector<TextElement>& elements)
 {
-    CGraphicsState& s0 = *state_;
-    CPdfFont* font = s0.font;
-    const double fontSize = s0.fontSize;
     PushGraphicsState();
-    CGraphicsState& s = *state_;
-    const float* ctm = s.ctm;
+    // Copies: a Type 3 glyph's procedure replaces the state object while it draws.
+    const CGraphicsState& current = *state_;
+    CPdfFont* font = current.font;
+    const double fontSize = current.fontSize;
+    const struct {
+        double horizontalScaling, charSpacing, wordSpacing, rise;
+        int32_t renderMode;
+        uint32_t fillColor;
+    } s{current.horizontalScaling, current.charSpacing, current.wordSpacing, current.rise, current.renderMode,
+        current.fillColor};
+    float ctm[6];
+    std::copy(std::begin(current.ctm), std::end(current.ctm), ctm);
     const TextMatrix C{ctm[0], ctm[1], ctm[2], ctm[3], ctm[4], ctm[5]};
     TextMatrix M = C;
     M.PreMultiply(textMatrix_);
