@@ -27,7 +27,6 @@ void CPageRenderer::DrawImage(const CImageRecord& image, bool inlineImage)
     std::unique_ptr<gp::Bitmap> uncached;
     const size_t slot = bitmapCacheNext_;
     gp::Bitmap* bitmap = nullptr;
-    bool fresh = false;
     if (slot < kBitmapSlots && slot < bitmapCache_.size() && bitmapCache_[slot]) {
         bitmap = bitmapCache_[slot].get();
     } else {
@@ -45,10 +44,11 @@ void CPageRenderer::DrawImage(const CImageRecord& image, bool inlineImage)
             uncached = std::move(made);
             bitmap = uncached.get();
         }
-        fresh = true;
     }
     bool draw = true;
-    if (fresh && page_ && !page_->textBuilt) {
+    // Placed on every pass of the first drawing, so a page turned upright places its pictures
+    // where the turned page shows them.
+    if (page_ && !page_->textBuilt) {
         const size_t before = pictures_.size();
         if (!PlacePicture(image)) {
             ++bitmapCacheNext_;

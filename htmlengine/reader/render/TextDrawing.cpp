@@ -201,10 +201,9 @@ void CPageRenderer::ShowText(const std::vector<TextElement>& elements)
                 }
                 length = std::min(length, left);
             }
-            if (!page_) {
-            } else if (rotation == 0) {
+            if (page_ && rotation == 0) {
                 ++page_->glyphsUpright;
-            } else {
+            } else if (page_) {
                 if (rotation == 90)
                     ++page_->glyphs90;
                 else if (rotation == 180)

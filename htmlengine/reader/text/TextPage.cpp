@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace glean {
 
@@ -113,6 +116,7 @@ void CTextPage::Release()
         }
     }
     firstItem = secondChain = current = previous = nullptr;
+    pictures_.clear();
 }
 
 void CTextPage::AddPicture(float x, float y, float w, float h, const CImageRecord* record, uint32_t color,
@@ -204,6 +208,7 @@ void CTextPage::AddPictureItem(const GlyphArgs& g)
         item->prevLinked = current;
     }
     current = item;
+    pictures_.push_back(item);
 }
 
 bool CTextPage::HiddenByLaterPaint(const GlyphArgs& g) const
@@ -221,13 +226,12 @@ bool CTextPage::HiddenByLaterPaint(const GlyphArgs& g) const
         }
     }
     if (g.recordNumber < lastPictureRecordOnPage) {
-        for (const CTextItem* item = firstItem; item; item = item->next) {
-            if (item->isPicture && (item->color >> 24) != 0 && item->recordNumber > g.recordNumber &&
+        // Picture items always join the chain as its current item, so all of them lie before
+        // the current one.
+        for (const CTextItem* item : pictures_)
+            if ((item->color >> 24) != 0 && item->recordNumber > g.recordNumber &&
                 IsBetween(cx, item->left, item->textRight) && IsBetween(cy, item->bottom, item->top))
                 return true;
-            if (item == current)
-                break;
-        }
     }
     return false;
 }
@@ -279,7 +283,8 @@ static void RestartItem(CTextPage& page, CTextItem& item, float x, float y, floa
 int CTextPage::Overprint(GlyphArgs& g)
 {
     CTextItem* c = current;
-    for (CTextItem* item = c; item; item = item->previous) {
+    int32_t walked = 0;
+    for (CTextItem* item = c; item && walked < kMaxBackwardWalk; item = item->previous, ++walked) {
         CTextItem& it = *item;
         if (it.rotation != 0 || it.needsStart)
             continue;
@@ -649,7 +654,8 @@ void CTextPage::AddOneGlyph(GlyphArgs& g)
     if (g.rotation == 0 && c) {
         const float lo = std::min(c->left, g.x);
         const float hi = std::max(c->left, g.x);
-        for (const CTextItem* it = c->previous; it; it = it->previous) {
+        int32_t walked = 0;
+        for (const CTextItem* it = c->previous; it && walked < kMaxBackwardWalk; it = it->previous, ++walked) {
             if (it->needsStart)
                 continue;
             if (IsBetween(it->left, lo, hi) && IsBetween((it->top + it->bottom) / 2, c->bottom, c->top)) {
@@ -886,19 +892,24 @@ void CTextPage::FinishItems()
 
 void CTextPage::RemoveDuplicateItems()
 {
-    for (CTextItem* a = firstItem; a; a = a->next) {
-        if (a->isPicture || a->needsStart)
+    // Items are compared only with earlier items of the same text, which keeps a page of many
+    // items from costing the square of their number.
+    std::unordered_map<std::u16string, std::vector<const CTextItem*>> kept;
+    for (CTextItem* b = firstItem; b; b = b->next) {
+        if (b->isPicture || b->needsStart)
             continue;
-        for (CTextItem* b = a->next; b; b = b->next) {
-            if (b->isPicture || b->needsStart || b->count != a->count)
-                continue;
+        std::vector<const CTextItem*>& same = kept[b->Text()];
+        for (const CTextItem* a : same) {
             const float limit = 0.3f * std::min(a->bottom - a->top, b->bottom - b->top);
             if (std::fabs(a->left - b->left) < limit && std::fabs(a->textRight - b->textRight) < limit &&
                 std::fabs(a->bottom - b->bottom) < limit && std::fabs(a->top - b->top) < limit &&
-                std::abs(a->rotation - b->rotation) < 3 &&
-                std::equal(a->text.begin(), a->text.begin() + a->count, b->text.begin()))
+                std::abs(a->rotation - b->rotation) < 3) {
                 b->needsStart = 1;
+                break;
+            }
         }
+        if (!b->needsStart)
+            same.push_back(b);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace glean {
 
@@ -26,6 +27,10 @@ public:
 
 class CTextPage {
 public:
+    // The builder's backward walks over earlier items (overprint, items between) stop after
+    // this many items, so that a page of many scattered glyphs is not quadratic in them.
+    static constexpr int32_t kMaxBackwardWalk = 2000;
+
     // `page` gives the ruling tables and opaque fills that drawing collected; either may be
     // null (no document: font ids 0 and no overprint, script or size tests).
     CTextPage(CDocumentBase* document, uint8_t mode, const std::array<double, 5>& scales, const CRenderPage* page,
@@ -107,6 +112,8 @@ private:
     void SplitNumberColumns(CTextItem* item);
     int32_t FontEntryId(const GlyphArgs& g);
     double FontEntrySize(int32_t id) const;
+
+    std::vector<const CTextItem*> pictures_; // the picture items of the chain, in order
 };
 
 } // namespace glean

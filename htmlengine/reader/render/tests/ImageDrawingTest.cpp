@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 using namespace glean;
@@ -178,4 +179,24 @@ TEST(ImageDrawing, ClipOutlines)
         EXPECT_TRUE(v.x >= 0 && v.x <= 6000 && v.y >= 0 && v.y <= 4000) << v.x << "," << v.y;
         EXPECT_EQ(v.recordNumber, v.outlineId == 0 ? pictures[0].recordNumber : pictures[1].recordNumber);
     }
+}
+
+TEST(ImageDrawing, PicturesOfATurnedPage)
+{
+    // Text running at 90 degrees turns the page; the picture is placed on the turned page.
+    auto drawn = std::make_unique<DrawnDocument>(
+        400, 300, "/XObject << /Im 10 0 R >> /Font << /F1 11 0 R >>",
+        "q 300 0 0 200 50 50 cm /Im Do Q BT /F1 10 Tf 0 1 -1 0 380 20 Tm (Sideways text of a turned page) Tj ET",
+        std::vector<std::pair<int, std::string>>{{11, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}},
+        std::vector<std::pair<int, std::pair<std::string, std::string>>>{{10, RedImage(40)}});
+    ASSERT_TRUE(drawn->document);
+    drawn->Draw();
+    const CRenderPage& page = *drawn->source->LoadPage(1);
+    ASSERT_NE(page.turnAngle, 0);
+    const auto& pictures = drawn->renderer->Pictures();
+    ASSERT_EQ(pictures.size(), 1u);
+    // 300 x 200 points turned a quarter: 200 wide, 300 high, inside the 300 x 400 page.
+    EXPECT_NEAR(std::fabs(pictures[0].width), 200, 0.5);
+    EXPECT_NEAR(std::fabs(pictures[0].height), 300, 0.5);
+    EXPECT_EQ(pictures[0].orientation, 2);
 }

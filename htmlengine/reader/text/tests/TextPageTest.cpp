@@ -124,6 +124,31 @@ TEST(TextPage, ItemAfterADotLeaderIsMarked)
     EXPECT_EQ(marks, (std::vector<std::pair<std::u16string, int>>{{u"Intro  ...", 0}, {u"5", 1}, {u"Next", 0}}));
 }
 
+TEST(TextPage, RaisedAndLoweredGlyphsBecomeScriptRanges)
+{
+    struct Case {
+        const char* name;
+        float rise;
+        int32_t kind;
+    } cases[] = {{"superscript", -4, 1}, {"subscript", 2, -1}, {"same baseline", 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.Add(Row(u"Ex", 100) + std::vector<Glyph>{{u'2', 110, 100 + c.rise, 3, 6}});
+        f.Finish();
+        const CTextItem* item = f.page->firstItem;
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->Text(), u"Ex2");
+        ASSERT_EQ(item->scriptCount, c.kind != 0 ? 1 : 0);
+        if (c.kind != 0) {
+            EXPECT_EQ(item->scripts[0].kind, c.kind);
+            EXPECT_EQ(item->scripts[0].first, 2);
+            EXPECT_EQ(item->scripts[0].last, 2);
+            EXPECT_FLOAT_EQ(item->bottom, 100);
+        }
+    }
+}
+
 TEST(TextPage, ShadowWithoutDocumentIsRemovedByTheDuplicatePass)
 {
     Fixture f(false);
