@@ -2,8 +2,12 @@
 """Writes htmlengine/reader/fonts/GlyphTableData.inc: gleanhtml's glyph-name tables as
 (name, code) pairs grouped by first character. Glyph lists come from fontTools' copy of the
 published glyph lists; encodings from tideconvlib's encoding tables, adjusted to the PDF
-encodings. Run from the repository root; the output is committed."""
+encodings; the MacExpert encoding vector from the one Ghostscript installs (pass its
+gs_mex_e.ps as the first argument to override where it is looked for). Run from the repository
+root; the output is committed."""
+import glob
 import re
+import sys
 import fontTools.agl as agl
 from fontTools.encodings.MacRoman import MacRoman
 
@@ -28,6 +32,18 @@ win[173] = 'softhyphen'
 win = by_code(win, drop=(127, 129, 141, 143, 144, 157))
 sym = by_code(engine_table('kSymbolEncodingNames'))
 zapf = by_code(engine_table('kZapfDingbatsEncodingNames'))
+
+def mac_expert():
+    paths = sys.argv[1:] or sorted(glob.glob('/usr/share/ghostscript/*/Resource/Init/gs_mex_e.ps'))
+    text = open(paths[-1]).read()
+    body = text.split('/MacExpertEncoding', 1)[1].split('packedarray', 1)[0]
+    names = re.findall(r'^\s*(/.*)$', body, re.M)
+    names = [n for line in names for n in re.findall(r'/([^\s/]+)', line)]
+    assert len(names) == 256, len(names)
+    return by_code(names)
+
+expert = mac_expert()
+assert len(expert) == 165, len(expert)
 
 subst = dict(a101=192, a102=194, a103=200, a104=202, a106=203, a107=206, a108=207, a109=8249, a110=8482,
              a111=174, a112=169, a120=8250, a121=217, a122=219, a124=8240, a125=8220, a126=8221, a128=199,
@@ -105,7 +121,7 @@ def grouped(pairs):
 tables = [('kGlyphListEntries', glyphs), ('kZapfDingbatsListEntries', zapf_list), ('kSymbolListEntries', sym_list),
           ('kFurtherNamesEntries', further), ('kMathVariantsEntries', math), ('kStandardEncodingEntries', std),
           ('kMacRomanEncodingEntries', by_code(mac)), ('kWinAnsiEncodingEntries', win),
-          ('kMacExpertEncodingEntries', []), ('kZapfDingbatsEncodingEntries', zapf),
+          ('kMacExpertEncodingEntries', expert), ('kZapfDingbatsEncodingEntries', zapf),
           ('kZapfDingbatsSubstituteEntries', zapf_subst), ('kSymbolEncodingEntries', sym),
           ('kMacOsRomanEntries', macos)]
 with open('htmlengine/reader/fonts/GlyphTableData.inc', 'w') as f:
