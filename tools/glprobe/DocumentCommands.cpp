@@ -4,12 +4,14 @@
 #include "htmlengine/reader/content/Type3Font.h"
 #include "htmlengine/reader/content/XObjectCache.h"
 #include "htmlengine/reader/render/DocumentRenderSource.h"
+#include "htmlengine/reader/render/OutputDevice.h"
 #include "htmlengine/reader/streams/ImageDecoders.h"
 #include "platform/gp/Bitmap.h"
 
 #include <cairo.h>
 #include "htmlengine/reader/objects/PdfErrors.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -257,8 +259,9 @@ int Render(CConvDocument& document, int32_t pageNumber, double dpi, double scale
         return 1;
     }
     const bool sideways = page->rotation == 90 || page->rotation == 270;
-    const double height = (sideways ? page->width : page->height) * dpi / 72.0 * scale;
-    const double width = (sideways ? page->height : page->width) * dpi / 72.0 * scale;
+    // The picture takes the page's last partial row and column too.
+    const double height = std::ceil((sideways ? page->width : page->height) * dpi / 72.0 * scale);
+    const double width = std::ceil((sideways ? page->height : page->width) * dpi / 72.0 * scale);
     gp::RasterTarget raster(static_cast<int>(width), static_cast<int>(height));
     if (!raster.IsValid()) {
         std::fprintf(stderr, "glprobe: a %.0fx%.0f picture cannot be made\n", width, height);
@@ -295,6 +298,66 @@ int Rulings(CConvDocument& document, int32_t pageNumber)
     PrintRulings("short horizontal", page.shortHorizontalRulings);
     PrintRulings("vertical", page.verticalRulings);
     PrintRulings("short vertical", page.shortVerticalRulings);
+    return 0;
+}
+
+std::string Utf8(const std::u16string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        uint32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        else if (c >= 0xD800 && c < 0xE000)
+            c = 0xFFFD;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// The text items of each page (or of page `pageNumber`) in chain order, as the first drawing
+// of the page files them; emptied items are left out.
+int Text(CConvDocument& document, int32_t pageNumber, bool boxes)
+{
+    CDocumentRenderSource source(document);
+    COutputDevice device(source, &document);
+    const int32_t first = pageNumber > 0 ? pageNumber : 1;
+    const int32_t last = pageNumber > 0 ? pageNumber : document.pageCount;
+    for (int32_t n = first; n <= last && n <= document.pageCount; ++n) {
+        if (!source.LoadPage(n)) {
+            if (pageNumber > 0) {
+                std::fprintf(stderr, "glprobe: no page %d\n", n);
+                return 1;
+            }
+            continue;
+        }
+        device.ProcessPages({{true, n}}, false);
+        const int32_t turn = source.LoadPage(n)->turnAngle;
+        device.TextPage(n)->ForEachLiveItem([&](const CTextItem& item) {
+            if (boxes)
+                std::printf("%.2f\t%.2f\t%.2f\t%.2f\t%d\t%d\t%d\t", item.left, item.top, item.textRight, item.bottom,
+                            item.commonFontId, item.isPicture, turn);
+            std::printf("%s\n", item.isPicture ? "" : Utf8(item.Text()).c_str());
+        });
+        source.ReleasePage(n);
+        // Pages end in a form feed, as other text extractors write them.
+        if (pageNumber <= 0)
+            std::printf("\f");
+    }
     return 0;
 }
 
@@ -354,6 +417,7 @@ int DocumentCommand(int argc, char** argv)
     double scale = 1.0;
     DrawOptions options;
     const bool render = command == "render";
+    bool boxes = false;
     for (int i = 1; i < argc; ++i) {
         if (render && (std::strcmp(argv[i], "--dpi") == 0 || std::strcmp(argv[i], "--scale") == 0) && i + 1 < argc) {
             const bool isDpi = argv[i][2] == 'd';
@@ -374,10 +438,12 @@ int DocumentCommand(int argc, char** argv)
             imageIndex = static_cast<int32_t>(value);
         } else if (command == "image" && !path.empty() && outPath.empty()) {
             outPath = argv[i];
+        } else if (command == "text" && std::strcmp(argv[i], "--boxes") == 0) {
+            boxes = true;
         } else if (command == "records" && std::strcmp(argv[i], "--all") == 0) {
             pageNumber = -1;
         } else if ((command == "fonts" || command == "links" || command == "records" || command == "image" ||
-                    render || command == "rulings") &&
+                    render || command == "rulings" || command == "text") &&
                    std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) {
             char* end = nullptr;
             long value = std::strtol(argv[++i], &end, 10);
@@ -400,14 +466,15 @@ int DocumentCommand(int argc, char** argv)
                              " | glprobe links|records --page N FILE | glprobe records --all FILE"
                              " | glprobe image --page N --index K FILE OUT.png"
                              " | glprobe render --page N [--dpi D] [--scale S] [--skip-text] [--skip-images] FILE OUT.png"
-                             " | glprobe rulings --page N FILE\n");
+                             " | glprobe rulings --page N FILE | glprobe text [--page N] [--boxes] FILE\n");
         return 1;
     }
     CConversionContext conversion;
     PlugImageDecoders(conversion.decoders);
     try {
-        CInstalledFonts installed = command == "fonts" ? CInstalledFonts::FromSystem()
-                                                       : CInstalledFonts(std::vector<platform::InstalledFace>{});
+        CInstalledFonts installed = command == "fonts" || render || command == "text"
+                                        ? CInstalledFonts::FromSystem()
+                                        : CInstalledFonts(std::vector<platform::InstalledFace>{});
         auto document = CConvDocument::Open(path, conversion, installed);
         if (!document) {
             std::fprintf(stderr, "glprobe: cannot open %s\n", path.c_str());
@@ -420,6 +487,7 @@ int DocumentCommand(int argc, char** argv)
         if (command == "fields") return Fields(*document);
         if (render) return Render(*document, pageNumber, dpi, scale, options, outPath);
         if (command == "rulings") return Rulings(*document, pageNumber);
+        if (command == "text") return Text(*document, pageNumber, boxes);
         return Fonts(*document, pageNumber, codes);
     } catch (const C_PDF_Exception& e) {
         std::fprintf(stderr, "C_PDF_Exception %d\n", e.code);

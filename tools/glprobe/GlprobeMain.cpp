@@ -24,6 +24,12 @@
 //   glprobe colors FILE               every colour space named by a "ColorSpace" entry: the
 //                                     object holding it, its name, family, components, the
 //                                     default colour and the colour of all components at 0.5
+//   glprobe layout --page N FILE     the page's block chain after the page analysis: row,
+//                                     column, band (F full rows, C column rows), alignment,
+//                                     box (left top right bottom), text
+//   glprobe html IN OUT               converts IN to the HTML file OUT through libgleanhtml.so,
+//                                     loaded with dlopen; prints "result: 1" or "result: 0"
+//                                     (then exit status 2)
 // Exit status: 0 done, 1 usage or an unreadable file or stream, 2 C_PDF_Exception,
 // 3 fatal internal error.
 #include "htmlengine/reader/graphics/ColorSpace.h"
@@ -31,6 +37,7 @@
 #include "htmlengine/reader/objects/PdfObjectWriter.h"
 #include "htmlengine/reader/streams/ImageDecoders.h"
 #include "htmlengine/reader/streams/PdfDocument.h"
+#include "tools/glprobe/ConversionCommands.h"
 #include "tools/glprobe/DocumentCommands.h"
 
 #include <cstdio>
@@ -50,11 +57,14 @@ int Usage()
                  "       glprobe pages FILE\n"
                  "       glprobe fonts --page N FILE [--codes]\n"
                  "       glprobe fontmatch NAME...\n"
+                 "       glprobe layout --page N FILE\n"
+                 "       glprobe html IN OUT\n"
                  "       glprobe links --page N FILE\n"
                  "       glprobe records --page N FILE | --all FILE\n"
                  "       glprobe image --page N --index K FILE OUT.png\n"
                  "       glprobe render --page N [--dpi D] [--scale S] [--skip-text] [--skip-images] FILE OUT.png\n"
                  "       glprobe rulings --page N FILE\n"
+                 "       glprobe text [--page N] [--boxes] FILE\n"
                  "       glprobe fields FILE\n"
                  "       glprobe object N FILE\n"
                  "       glprobe stream N FILE [--raw]\n"
@@ -255,8 +265,10 @@ int main(int argc, char** argv)
     if (argc < 3) return Usage();
     std::string command = argv[1];
     if (command == "fontmatch") return FontMatch(argc - 2, argv + 2);
+    if (command == "layout") return LayoutCommand(argc - 1, argv + 1);
+    if (command == "html") return HtmlCommand(argc - 1, argv + 1);
     if (command == "pages" || command == "fonts" || command == "links" || command == "fields" ||
-        command == "records" || command == "image" || command == "render" || command == "rulings")
+        command == "records" || command == "image" || command == "render" || command == "rulings" || command == "text")
         return DocumentCommand(argc - 1, argv + 1);
     std::string path;
     int32_t number = 0;

@@ -6,6 +6,7 @@
 // FatalInternalError for a malformed "W" array, a missing ZAPFDING.TTF or an installed face
 // that cannot be read.
 #include "htmlengine/reader/fonts/CMap.h"
+#include "htmlengine/reader/fonts/GlyphCache.h"
 #include "htmlengine/reader/fonts/InstalledFonts.h"
 #include "htmlengine/reader/objects/PdfObject.h"
 
@@ -88,6 +89,9 @@ struct CPdfFont {
     std::shared_ptr<void> type3Glyphs;
     // Faces that this record made or shares: a face lives as long as any record uses it.
     std::shared_ptr<FT_FaceRec_> faceHolder;
+    // Glyphs rendered at the size, resolution and colour last selected.
+    CGlyphCache glyphCache;
+    uint8_t flags = 0;
 
     CPdfFont() { widths.fill(-1.0); }
 
@@ -108,6 +112,25 @@ void SelectCharmap(CPdfFont& font, CFreeTypeLibrary& library);
 // The glyph of a one-byte code of a Type 1 font: by its glyph name, through every character
 // map, else by the code; 0 when there is none. A glyph found by code names the code from then on.
 uint16_t SimpleGlyphIndex(CPdfFont& font, uint8_t code);
+
+// Prepares the glyph cache for `size` points at `resolution` dots per inch in `color` (ARGB):
+// the cache is emptied when the size, the resolution or the colour's red, green or blue change.
+// Only for a font with a face; FreeType's answer goes to `status`.
+void SelectGlyphSize(CPdfFont& font, uint32_t color, double size, int32_t resolution, FT_Error* status);
+
+// The cache key of a code of `length` bytes: its first byte, or a Type 0 font's CID (through
+// its CMap, else the bytes read big-endian); false when a Type 0 code has no CID.
+bool GlyphCacheKey(const CPdfFont& font, const uint8_t* code, int32_t left, int32_t length, int32_t* key);
+// The glyph that draws the code whose key is `key`; 0 when the font has none for it. A
+// symbolic TrueType font falls back to its bullet. A CIDToGIDMap stream is read only within its
+// decoded length: a CID past it has glyph 0.
+uint32_t GlyphIndexForCode(CPdfFont& font, uint8_t firstByte, int32_t key);
+// Measures the advance of a code whose width is not known yet from the face.
+void MeasureGlyphWidth(CPdfFont& font, uint8_t firstByte, int32_t key, uint32_t glyph);
+// The rendered glyph: the cached slot of `key`, else the glyph rasterised into the first free
+// slot, or into `scratch` when every slot is used. Null when FreeType fails (status set).
+const GlyphCacheSlot* RenderGlyph(CPdfFont& font, int32_t key, uint32_t glyph, GlyphCacheSlot& scratch,
+                                  FT_Error* status);
 
 // Removes control units unless the face is a Wingdings face; answers the new count.
 int32_t FilterControlCodes(const std::string& faceName, char16_t* units, int32_t count);

@@ -36,8 +36,17 @@ struct CDecoderPlugins {
     JpxDecodeFn jpx = nullptr;
 };
 
+// How the text page builder files glyphs into items.
+struct CTextOptions {
+    bool removeRepeatedChars = true; // rows of '*' or other marks removed like dot leaders
+    bool forceSpaces = true;         // spaces put into gaps between the glyphs of an item
+    int32_t continuationPercent = 125; // how far after an item a glyph may still continue it
+    bool trailingMinus = false;      // "12-" reads as a number
+};
+
 struct CConversionContext {
     CReaderLimits limits;
+    CTextOptions text;
     CDecoderPlugins decoders;
     bool europeanNumbers = false; // a comma is the decimal separator of numbers in text
 };

@@ -1,8 +1,10 @@
 #include "htmlengine/reader/render/DocumentRenderSource.h"
 
+#include "htmlengine/reader/content/Type3Font.h"
 #include "htmlengine/reader/content/XObjectCache.h"
 #include "htmlengine/reader/objects/PdfErrors.h"
 #include "htmlengine/reader/pages/Document.h"
+#include "htmlengine/reader/text/TextPage.h"
 
 namespace glean {
 
@@ -35,6 +37,8 @@ CDisplayList* CDocumentRenderSource::GetDisplayList(int32_t pageNumber)
     CDisplayList* list = parser_.GetPage(static_cast<uint32_t>(pageNumber));
     pageResources_ = list && parser_.page ? parser_.page->resources : nullptr;
     formResources_.clear();
+    // Resources of another page may now sit where this page's were.
+    fonts_.clear();
     return list;
 }
 
@@ -114,6 +118,76 @@ const RenderForm* CDocumentRenderSource::FindForm(const std::string& name)
     return &form->render;
 }
 
+CPdfFont* CDocumentRenderSource::FindFont(const std::string& name)
+{
+    const auto key = std::make_pair(CurrentResources(), name);
+    if (auto found = fonts_.find(key); found != fonts_.end())
+        return found->second;
+    CPdfFont* font = nullptr;
+    try {
+        if (std::unique_ptr<CPdfObject> entry = ResourceEntry("Font", name)) {
+            font = document_.Caches().Fonts().LoadFont(entry.get());
+            std::shared_ptr<CPdfObject> resources = formResources_.empty() ? pageResources_ : formResources_.back();
+            if (font)
+                LoadType3Font(*font, document_, resources);
+        }
+    } catch (const C_PDF_Exception&) {
+        // A font that cannot be read shows nothing; the page goes on.
+        font = nullptr;
+    }
+    fonts_[key] = font;
+    return font;
+}
+
+const CImageRecord* CDocumentRenderSource::FindImage(const std::string& name)
+{
+    try {
+        std::unique_ptr<CPdfObject> entry = ResourceEntry("XObject", name);
+        if (!entry)
+            return nullptr;
+        std::shared_ptr<CPdfObject> resources = formResources_.empty() ? pageResources_ : formResources_.back();
+        CImageRecord* record = CXObjectCache::Of(document_).Load(entry.get(), resources);
+        return record && IsImageXObject(*record) ? record : nullptr;
+    } catch (const C_PDF_Exception&) {
+        return nullptr;
+    }
+}
+
+void CDocumentRenderSource::EnterGlyphProcedure(const CPdfFont& font)
+{
+    std::shared_ptr<CPdfObject> resources = formResources_.empty() ? pageResources_ : formResources_.back();
+    auto found = glyphResources_.find(&font);
+    if (found == glyphResources_.end()) {
+        std::shared_ptr<CPdfObject> own;
+        try {
+            if (const CPdfObject* value = font.fontDict ? DictLookup(font.fontDict.get(), "Resources") : nullptr)
+                own = document_.Context().Resolve(value);
+        } catch (const C_PDF_Exception&) {
+            // The procedure's names are then looked up where the text was shown.
+        }
+        found = glyphResources_.emplace(&font, std::move(own)).first;
+    }
+    formResources_.push_back(found->second ? found->second : resources);
+}
+
+CTextPage* CDocumentRenderSource::TextPage(int32_t pageNumber)
+{
+    std::unique_ptr<CTextPage>& text = textPages_[pageNumber];
+    if (!text) {
+        CRenderPage* page = LoadPage(pageNumber);
+        if (!page)
+            return nullptr;
+        text = std::make_unique<CTextPage>(&document_, uint8_t{0}, std::array<double, 5>{1.0, 1.0, 1.0, 1.0, 1.0}, page,
+                                           document_.File().Conversion().text);
+    }
+    return text.get();
+}
+
+void CDocumentRenderSource::ReleaseTextPage(int32_t pageNumber)
+{
+    textPages_.erase(pageNumber);
+}
+
 void CDocumentRenderSource::EnterForm(const RenderForm& render)
 {
     std::shared_ptr<CPdfObject> resources = CurrentResources() ? formResources_.empty() ? pageResources_
@@ -135,8 +209,10 @@ bool CDocumentRenderSource::Purge()
 {
     if (!document_.PurgeCaches(false))
         return false;
-    // The XObject cache held the forms' records.
+    // The XObject cache held the forms' records, the font cache the fonts.
     forms_.clear();
+    fonts_.clear();
+    glyphResources_.clear();
     return true;
 }
 

@@ -25,6 +25,11 @@ public:
     CColorSpaceEntry* FindColorSpace(const std::string& name) override;
     bool FindExtGState(const std::string& name) override;
     const RenderForm* FindForm(const std::string& name) override;
+    CPdfFont* FindFont(const std::string& name) override;
+    const CImageRecord* FindImage(const std::string& name) override;
+    void EnterGlyphProcedure(const CPdfFont& font) override;
+    CTextPage* TextPage(int32_t pageNumber) override;
+    void ReleaseTextPage(int32_t pageNumber) override;
     void EnterForm(const RenderForm& form) override;
     void LeaveForm() override;
     bool Purge() override;
@@ -50,6 +55,12 @@ private:
     std::vector<std::shared_ptr<CPdfObject>> formResources_;
     // Forms by their record in the XObject cache; dropped when the cache is purged.
     std::map<const CImageRecord*, std::unique_ptr<Form>> forms_;
+    // Fonts by the resources that named them and the name, for one page's drawing; dropped
+    // when the caches are purged.
+    std::map<std::pair<const CPdfObject*, std::string>, CPdfFont*> fonts_;
+    // The resources of Type 3 fonts' glyph procedures, kept so the keys above stay unique.
+    std::map<const CPdfFont*, std::shared_ptr<CPdfObject>> glyphResources_;
+    std::map<int32_t, std::unique_ptr<CTextPage>> textPages_;
 };
 
 } // namespace glean

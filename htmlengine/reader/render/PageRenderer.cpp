@@ -2,6 +2,7 @@
 
 #include "htmlengine/reader/render/RenderGeometry.h"
 #include "htmlengine/reader/render/Rulings.h"
+#include "htmlengine/reader/text/PageText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,7 +86,13 @@ void CPageRenderer::PreparePage(int32_t pageNumber, uint8_t mode, gp::RasterTarg
 {
     // Drawing starts from the same seed every time, so a page always draws alike.
     std::srand(22345);
+    if (cachedPageNumber_ != pageNumber || cachedMode_ != mode) {
+        bitmapCache_.clear();
+        cachedPageNumber_ = pageNumber;
+    }
+    bitmapCacheNext_ = 0;
     cachedMode_ = mode;
+    type3Depth_ = 0;
     const double width = horizontalExtent * drawingScale;
     const double height = verticalExtent * drawingScale;
     if (raster) {
@@ -121,6 +128,15 @@ void CPageRenderer::PreparePage(int32_t pageNumber, uint8_t mode, gp::RasterTarg
     graphics_->ResetWorldTransform();
     graphics_->SetClip(state_->clipRegion, gp::CombineMode::Replace);
     graphics_->SetWorldTransform(state_->matrix);
+    textPage_ = source_.TextPage(pageNumber);
+    if (page_ && textPage_ && textPage_->built)
+        page_->textBuilt = 1;
+    if (!page_ || !page_->textBuilt) {
+        glyphs_.Clear();
+        pictures_.clear();
+        if (page_)
+            page_->outline.clear();
+    }
     displayList_ = source_.GetDisplayList(pageNumber);
     recordCursor_ = displayList_ ? displayList_->first : nullptr;
 }
@@ -138,7 +154,10 @@ void CPageRenderer::ReplayDisplayList()
 void CPageRenderer::EndPage()
 {
     FinishPageText();
-    source_.Purge();
+    if (source_.Purge()) {
+        bitmapCache_.clear();
+        bitmapCacheNext_ = 0;
+    }
     if (graphics_) {
         graphics_->ResetClip();
         graphics_->ResetWorldTransform();
@@ -146,6 +165,20 @@ void CPageRenderer::EndPage()
     graphics_.reset();
     geometryTarget_.reset();
     path_.Reset();
+}
+
+void CPageRenderer::FinishPageText()
+{
+    if (!textPage_ || textPage_->built || !page_)
+        return;
+    textPage_->lastPictureRecordOnPage = std::max(textPage_->lastPictureRecordOnPage, page_->lastPictureRecordOnPage);
+    for (const PictureItem& p : pictures_)
+        textPage_->AddPicture(p.x, p.y, p.width, p.height, p.image, p.color, p.outlineId, p.recordNumber, p.crop,
+                              p.orientation);
+    const bool sideways = page_->rotation != 0 && page_->rotation != 180;
+    ::glean::FinishPageText(*textPage_, glyphs_, sideways ? page_->height : page_->width,
+                            sideways ? page_->width : page_->height);
+    page_->textBuilt = 1;
 }
 
 void CPageRenderer::ReplayRecord(const CDisplayRecord& r)
@@ -175,6 +208,30 @@ void CPageRenderer::ReplayRecord(const CDisplayRecord& r)
         break;
     case 501: pendingClip_ = true; break;
     case 502: pendingEvenOddClip_ = true; break;
+    case 601: BeginText(); break;
+    case 602: EndText(); break;
+    case 705: SetFont(r); break;
+    case 801: MoveText(num(0), num(1)); break;
+    case 802: s.leading = -num(1); MoveText(num(0), num(1)); break;
+    case 803: textMatrix_ = textLineMatrix_ = TextMatrix{num(0), num(1), num(2), num(3), num(4), num(5)}; break;
+    case 804: NextLine(); break;
+    case 901:
+        if (r.buffer[0])
+            ShowString(r.buffer[0]->data(), r.count[0]);
+        break;
+    case 902:
+        NextLine();
+        if (r.buffer[0])
+            ShowString(r.buffer[0]->data(), r.count[0]);
+        break;
+    case 903:
+        s.wordSpacing = num(0);
+        s.charSpacing = num(1);
+        NextLine();
+        if (r.buffer[2])
+            ShowString(r.buffer[2]->data(), r.count[2]);
+        break;
+    case 904: ShowTextArray(r.object.get()); break;
     case 701: s.charSpacing = num(0); break;
     case 702: s.wordSpacing = num(0); break;
     case 703: s.horizontalScaling = num(0) * 0.01; break;
@@ -191,9 +248,14 @@ void CPageRenderer::ReplayRecord(const CDisplayRecord& r)
     case 1110: SetDeviceColor(r, "DeviceRGB", false); break;
     case 1111: SetDeviceColor(r, "DeviceCMYK", true); break;
     case 1112: SetDeviceColor(r, "DeviceCMYK", false); break;
+    case 1301:
+        if (r.image) {
+            DrawImage(*r.image, true);
+            backgroundHasContent = true;
+        }
+        break;
     case 1401: DrawXObject(r); break;
-    // Text (BT, ET, Tf, Td, TD, Tm, T*, the showing operators) and images are drawn by the
-    // text and image side; d, ri, i, d0, d1, sh and marked content change nothing.
+    // d, ri, i, d0, d1, sh and marked content change nothing.
     default: break;
     }
 }
@@ -241,9 +303,16 @@ void CPageRenderer::ApplyExtGState(const CDisplayRecord& r)
 void CPageRenderer::DrawXObject(const CDisplayRecord& r)
 {
     // An undefined name draws nothing rather than refusing the document.
-    const RenderForm* form = r.buffer[0] ? source_.FindForm(*r.buffer[0]) : nullptr;
-    if (!form)
+    if (!r.buffer[0])
         return;
+    if (const RenderForm* form = source_.FindForm(*r.buffer[0]))
+        DrawForm(*form);
+    else if (const CImageRecord* image = source_.FindImage(*r.buffer[0]))
+        DrawImage(*image, false);
+}
+
+void CPageRenderer::DrawForm(const RenderForm& form)
+{
     if (collectImages_ && page_)
         page_->imageCount = page_->imageCount < 0 ? 1 : page_->imageCount + 1;
     // A form that draws itself, directly or through others, stops here.
@@ -257,10 +326,10 @@ void CPageRenderer::DrawXObject(const CDisplayRecord& r)
     CDisplayRecord matrix;
     matrix.code = 203;
     for (size_t i = 0; i < 6; ++i)
-        matrix.number[i] = form->matrix[i];
+        matrix.number[i] = form.matrix[i];
     ConcatMatrix(matrix);
-    source_.EnterForm(*form);
-    for (const CDisplayRecord* record = form->records; record; record = record->next)
+    source_.EnterForm(form);
+    for (const CDisplayRecord* record = form.records; record; record = record->next)
         ReplayRecord(*record);
     source_.LeaveForm();
     // States the form saved and left behind go with it; then the state before the form returns.

@@ -2,13 +2,16 @@
 // Draws one page at a time by replaying its display list into the drawing layer: graphics
 // state, paths, clips, colours, strokes and fills. While it draws it collects, on the page, the
 // ruling lines of painted paths and the large opaque fills that hide earlier text, and counts
-// glyphs by direction to turn a sideways page upright once. Text, images and forms come later;
-// their records change nothing yet. Drawing failures are kept in the drawing layer's status
+// glyphs by direction to turn a sideways page upright once. Text is drawn glyph by glyph from
+// the fonts' glyph caches, images through a bitmap cache kept for the next drawing of the same
+// page; the first drawing of a page also collects glyph boxes and picture items for its text
+// page. Drawing failures are kept in the drawing layer's status
 // words and drawing goes on; nothing throws except allocation failure.
 //
 // The renderer reaches pages, display lists and named resources only through CRenderSource,
 // which the document's resource caches implement.
 #include "htmlengine/reader/content/DisplayRecord.h"
+#include "htmlengine/reader/render/GlyphBox.h"
 #include "htmlengine/reader/render/GraphicsState.h"
 #include "htmlengine/reader/render/RenderPage.h"
 #include "platform/gp/Graphics.h"
@@ -20,6 +23,10 @@
 namespace glean {
 
 // A form XObject as the renderer replays it: its matrix and its records (owned by the source).
+struct CPdfFont;
+struct CImageRecord;
+class CTextPage;
+
 struct RenderForm {
     float matrix[6] = {1, 0, 0, 1, 0, 0};
     const CDisplayRecord* records = nullptr;
@@ -39,11 +46,30 @@ public:
     // The form XObject the current resources name `name`; null when none does (or it is an
     // image, drawn by the image side).
     virtual const RenderForm* FindForm(const std::string& name) = 0;
+    // The font the current resources name `name`; null when none does.
+    virtual CPdfFont* FindFont(const std::string&) { return nullptr; }
+    // The image XObject the current resources name `name`; null when none does.
+    virtual const CImageRecord* FindImage(const std::string&) { return nullptr; }
+    // The text page that the first drawing of page `pageNumber` fills; null when none is kept.
+    virtual CTextPage* TextPage(int32_t) { return nullptr; }
+    // Drops the text page of page `pageNumber`, so that its next drawing fills a new one.
+    virtual void ReleaseTextPage(int32_t) {}
+    // While a Type 3 glyph's records are replayed the font's resources stand in (when it has
+    // any); LeaveForm ends it.
+    virtual void EnterGlyphProcedure(const CPdfFont&) {}
     // While a form's records are replayed its own resources stand in for the page's.
     virtual void EnterForm(const RenderForm&) {}
     virtual void LeaveForm() {}
     // Purges the caches when memory runs short; true when it purged.
     virtual bool Purge() { return false; }
+};
+
+// A 2D affine transform in the row form [a b 0; c d 0; e f 1].
+struct TextMatrix {
+    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+    // this := operand x this
+    void PreMultiply(const TextMatrix& m);
+    static TextMatrix Translation(double tx, double ty) { return {1, 0, 0, 1, tx, ty}; }
 };
 
 struct DrawOptions {
@@ -76,13 +102,27 @@ public:
     const gp::Path& CurrentPath() const { return path_; }
     gp::Graphics* Graphics() { return graphics_.get(); }
     CRenderPage* Page() { return page_; }
+    // The glyph boxes of the page's first drawing, in paint order (emptied by the next page).
+    const GlyphBoxList& Glyphs() const { return glyphs_; }
+    GlyphBoxList& Glyphs() { return glyphs_; }
+    // The pictures placed on the page's first drawing, in paint order.
+    const std::vector<PictureItem>& Pictures() const { return pictures_; }
 
     // Form XObjects nest at most this deep.
     static constexpr int32_t kMaxFormDepth = 16;
+    // A Type 3 glyph whose procedure shows Type 3 text draws that text this deep at most.
+    static constexpr int32_t kMaxType3Depth = 3;
+    // Images of one page whose bitmaps are kept for its next drawing.
+    static constexpr size_t kBitmapSlots = 150000;
+
+    const TextMatrix& TextMatrixNow() const { return textMatrix_; }
+    // Set when rotated text is drawn while upright text is skipped; the writer clears it.
+    static bool backgroundHasContent;
 
 protected:
-    // Turns the page's glyph boxes into its text page; the text side fills this in.
-    virtual void FinishPageText() {}
+    // Hands the page's pictures and then its glyph boxes, each in paint order, to its text page
+    // and builds it, once.
+    virtual void FinishPageText();
 
 private:
     void PreparePage(int32_t pageNumber, uint8_t mode, gp::RasterTarget* raster, double resolution,
@@ -95,6 +135,27 @@ private:
     void ConcatMatrix(const CDisplayRecord& record);
     void ApplyExtGState(const CDisplayRecord& record);
     void DrawXObject(const CDisplayRecord& record);
+    void DrawForm(const RenderForm& form);
+    void DrawImage(const CImageRecord& image, bool inlineImage);
+    bool PlacePicture(const CImageRecord& image);
+    int32_t AddClipOutline(double x, double y, double w, double h);
+
+    void BeginText();
+    void EndText();
+    void SetFont(const CDisplayRecord& record);
+    void MoveText(double tx, double ty);
+    void NextLine();
+    void ShowString(const char* bytes, int32_t length);
+    void ShowTextArray(const CPdfObject* array);
+    struct TextElement {
+        bool isNumber = false;
+        double value = 0;
+        const uint8_t* bytes = nullptr;
+        int32_t length = 0;
+    };
+    void ShowText(const std::vector<TextElement>& elements);
+    void DrawGlyph(const uint8_t* code, int32_t left, int32_t length, CPdfFont& font, double deviceSize);
+    void DrawType3Glyph(uint8_t code, CPdfFont& font);
     void MoveTo(float x, float y);
     void LineTo(float x, float y);
     void CurveTo(float x1, float y1, float x2, float y2, float x3, float y3);
@@ -120,10 +181,22 @@ private:
     gp::Path path_;
     gp::PointF currentPoint_;
     CRenderPage* page_ = nullptr;
+    CTextPage* textPage_ = nullptr;
     CDisplayList* displayList_ = nullptr;
     const CDisplayRecord* recordCursor_ = nullptr;
     std::unique_ptr<CGraphicsState> state_;
     std::vector<std::unique_ptr<CGraphicsState>> stateStack_;
+    GlyphBoxList glyphs_;
+    std::vector<PictureItem> pictures_;
+    TextMatrix textMatrix_;
+    TextMatrix textLineMatrix_;
+    TextMatrix textRenderingMatrix_;
+    TextMatrix savedTextMatrices_[3];
+    int32_t type3Depth_ = 0;
+    int32_t fontStatus_ = 0;
+    std::vector<std::unique_ptr<gp::Bitmap>> bitmapCache_;
+    size_t bitmapCacheNext_ = 0;
+    int32_t cachedPageNumber_ = -1;
 
     CColorSpaceEntry deviceGray_;
     CColorSpaceEntry deviceRgb_;

@@ -41,6 +41,17 @@ struct OpaqueFill {
     int32_t recordNumber = 0;
 };
 
+// One vertex of the outline of an image drawn under a clip of many scan rectangles: twips from
+// the image box's top-left corner, y downward. The vertices of one image share its outline id.
+struct OutlineVertex {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t outlineId = 0;
+    int32_t contourIndex = 0;
+    int32_t contourSize = 0; // the contour's rectangle count x 4 + 4
+    int32_t recordNumber = 0;
+};
+
 struct CRenderPage {
     int32_t pageNumber = -1;
     int32_t height = 0; // points, as the box stands before rotation
@@ -59,6 +70,8 @@ struct CRenderPage {
     int32_t turnAngle = 0;
 
     int32_t imageCount = 0;
+    int32_t lastPictureRecordOnPage = 0; // the latest record that made a picture item
+    std::vector<OutlineVertex> outline;
     int32_t shapeCount = 0;
     uint8_t shapeFlag = 0;
 

@@ -29,6 +29,7 @@ public:
     CXrefTable& Table() { return *table_; }
     CPdfTrailer& Trailer() { return *trailer_; }
     bool Encrypted() const { return securityHandler_ != nullptr; }
+    const CConversionContext& Conversion() const { return conversion_; }
 
 private:
     explicit CPdfDocument(const CConversionContext& conversion) : conversion_(conversion) {}

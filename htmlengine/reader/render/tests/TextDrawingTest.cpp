@@ -1,0 +1,217 @@
+// Text records replayed: glyph boxes of upright text with their positions and advances, text
+// that counts as rotated and makes none, glyphs drawn into the raster, the skip-text pass and
+// Type 3 glyph procedures.
+#include "htmlengine/reader/render/tests/DrawnDocument.h"
+#include "htmlengine/reader/text/TextPage.h"
+
+#include "testsupport/CorpusFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+using namespace glean;
+using glean::test::DrawnDocument;
+
+namespace {
+
+// Helvetica with every advance 500; /F2 maps code A to the two units "fi".
+const char* const kFonts = "/Font << /F1 10 0 R /F2 11 0 R /T3 13 0 R >>";
+
+std::string Widths()
+{
+    std::string widths = "[";
+    for (int i = 32; i <= 126; ++i)
+        widths += "500 ";
+    return widths + "]";
+}
+
+std::vector<std::pair<int, std::string>> FontObjects()
+{
+    const std::string simple = "/Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 32 /LastChar 126 /Widths " +
+                               Widths();
+    return {
+        {10, "<< " + simple + " >>"},
+        {11, "<< " + simple + " /ToUnicode 12 0 R >>"},
+        // A Type 3 font whose glyph a is a filled square and whose glyph b shows b in itself.
+        {13, "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+             "/CharProcs << /a 14 0 R /b 15 0 R >> /Encoding << /Differences [97 /a /b] >> /FirstChar 97 "
+             "/LastChar 98 /Widths [1000 1000] /Resources << /Font << /T3 13 0 R >> >> >>"},
+    };
+}
+
+std::vector<std::pair<int, std::pair<std::string, std::string>>> FontStreams()
+{
+    return {
+        {12, {"", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <00> <FF> "
+                  "endcodespacerange 1 beginbfchar <41> <00660069> endbfchar endcmap end end"}},
+        {14, {"", "1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f"}},
+        {15, {"", "1000 0 0 0 1000 1000 d1 BT /T3 1 Tf (b) Tj ET"}},
+    };
+}
+
+std::unique_ptr<DrawnDocument> Drawn(const std::string& content)
+{
+    return std::make_unique<DrawnDocument>(200, 100, kFonts, content, FontObjects(), FontStreams());
+}
+
+// Text at `degrees` counterclockwise, starting at (20, 50).
+std::string Turned(double degrees, const std::string& show = "(A) Tj")
+{
+    const double r = degrees / 57.29577951307855, c = std::cos(r), s = std::sin(r);
+    char m[160];
+    std::snprintf(m, sizeof m, "BT /F1 10 Tf %.6f %.6f %.6f %.6f 20 50 Tm ", c, s, -s, c);
+    return m + show + " ET";
+}
+
+} // namespace
+
+TEST(TextDrawing, GlyphBoxes)
+{
+    struct Case {
+        const char* name;
+        std::string content;
+        std::u16string text; // the boxes' characters in order
+        double lastX;         // x of the last box; NaN: not checked
+        double lastWidth;     // its width; NaN: not checked
+    };
+    const double any = NAN;
+    const std::string begin = "BT /F1 10 Tf 20 50 Td ";
+    const Case cases[] = {
+        {"advance plus the number after the string", begin + "[(A) -500 (B)] TJ ET", u"AB", 30, 5},
+        {"leading number moves the text", begin + "[-500 (A)] TJ ET", u"A", 25, 5},
+        {"number after an empty string moves the text", begin + "[() -500 (A)] TJ ET", u"A", 25, any},
+        {"character spacing moves, the box stays the advance", begin + "2 Tc (AB) Tj ET", u"AB", 27, 5},
+        {"word spacing after a space", begin + "3 Tw (A B) Tj ET", u"A B", 33, any},
+        {"horizontal scaling", begin + "50 Tz (AB) Tj ET", u"AB", 22.5, any},
+        {"invisible text advances without boxes", begin + "3 Tr (A) Tj 0 Tr (B) Tj ET", u"B", 25, any},
+        {"two units share the glyph's advance", "BT /F2 10 Tf 20 50 Td (A) Tj ET", u"fi", 22.5, 2.5},
+        {"an inner BT keeps the outer text matrices", begin + "BT ET (A) Tj ET", u"A", 20, any},
+        {"Type 3 text", "BT /T3 10 Tf 20 50 Td (a) Tj ET", u"a", 20, 10},
+        {"undefined font shows nothing", "BT /Nope 10 Tf 20 50 Td (A) Tj ET", u"", any, any},
+        {"centre outside the clip", "0 0 10 10 re W n " + begin + "(A) Tj ET", u"", any, any},
+        {"2.4 degrees counts as upright", Turned(2.4), u"A", 20, any},
+        {"-1.9 degrees counts as upright", Turned(-1.9), u"A", 20, any},
+        {"2.6 degrees is rotated", Turned(2.6), u"", any, any},
+        {"45 degrees is rotated", Turned(45), u"", any, any},
+        {"a 12 degree slant stays upright", "BT /F1 10 Tf 1 0 0.2126 1 20 50 Tm (A) Tj ET", u"A", 20, any},
+        {"mirrored text is rotated", "BT /F1 10 Tf -1 0 0 1 20 50 Tm (A) Tj ET", u"", any, any},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto drawn = Drawn(c.content);
+        ASSERT_TRUE(drawn->document);
+        drawn->Draw();
+        const auto& boxes = drawn->renderer->boxes;
+        std::u16string text;
+        for (const GlyphBox& box : boxes)
+            text += box.ch;
+        EXPECT_TRUE(text == c.text) << boxes.size() << " boxes";
+        if (boxes.empty())
+            continue;
+        EXPECT_NEAR(boxes.back().y, 50.0, 0.01);
+        if (!std::isnan(c.lastX)) {
+            EXPECT_NEAR(boxes.back().x, c.lastX, 0.01);
+        }
+        if (!std::isnan(c.lastWidth)) {
+            EXPECT_NEAR(boxes.back().width, c.lastWidth, 0.01);
+        }
+    }
+}
+
+TEST(TextDrawing, DirectionCounters)
+{
+    struct Case {
+        double degrees;
+        int32_t upright, at90, at180, turned;
+    };
+    const Case cases[] = {{0, 2, 0, 0, 0}, {88, 0, 2, 0, 2}, {180, 0, 0, 2, 2}, {30, 0, 0, 0, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.degrees);
+        auto drawn = Drawn(Turned(c.degrees, "(AB) Tj"));
+        ASSERT_TRUE(drawn->document);
+        // Checked already: the page is not turned and drawn again.
+        drawn->source->LoadPage(1)->orientationChecked = 1;
+        drawn->Draw();
+        const CRenderPage& page = *drawn->source->LoadPage(1);
+        EXPECT_EQ(page.glyphsUpright, c.upright);
+        EXPECT_EQ(page.glyphs90, c.at90);
+        EXPECT_EQ(page.glyphs180, c.at180);
+        EXPECT_EQ(page.glyphsTurned, c.turned);
+    }
+}
+
+TEST(TextDrawing, GlyphsInTheRaster)
+{
+    struct Case {
+        const char* name;
+        std::string content;
+        DrawOptions options;
+        bool inked;
+        bool background;
+    };
+    const std::string upright = "1 0 0 rg BT /F1 60 Tf 20 30 Td (H) Tj ET";
+    const std::string turned = "1 0 0 rg q 0.7071 0.7071 -0.7071 0.7071 60 10 cm BT /F1 60 Tf (H) Tj ET Q";
+    const Case cases[] = {
+        {"upright text", upright, {}, true, false},
+        {"skip-text pass leaves upright text out", upright, {true, false, false}, false, false},
+        {"skip-text pass draws rotated text", turned, {true, false, false}, true, true},
+        {"invisible text", "3 Tr " + upright, {}, false, false},
+        {"Type 3 glyph procedure", "1 0 0 rg BT /T3 40 Tf 20 30 Td (a) Tj ET", {}, true, false},
+        // A procedure that shows its own glyph stops after a few levels.
+        {"Type 3 glyph that shows itself", "1 0 0 rg BT /T3 40 Tf 20 30 Td (b) Tj ET", {}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto drawn = Drawn(c.content);
+        ASSERT_TRUE(drawn->document);
+        gp::RasterTarget raster(200, 100);
+        CPageRenderer::backgroundHasContent = false;
+        drawn->Draw(&raster, c.options);
+        int red = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x)
+                red += raster.GetPixel(x, y) == 0xFF0000;
+        EXPECT_EQ(red > 20, c.inked) << red << " red pixels";
+        EXPECT_EQ(CPageRenderer::backgroundHasContent, c.background);
+    }
+}
+
+TEST(TextDrawing, ReplayedListKeepsPositions)
+{
+    auto drawn = Drawn("BT /F1 10 Tf 14 TL 20 80 Td 2 1 (AB) \" ET");
+    ASSERT_TRUE(drawn->document);
+    drawn->Draw();
+    const TextMatrix first = drawn->renderer->TextMatrixNow();
+    const auto boxes = drawn->renderer->boxes;
+    drawn->Draw();
+    EXPECT_DOUBLE_EQ(drawn->renderer->TextMatrixNow().e, first.e);
+    EXPECT_DOUBLE_EQ(drawn->renderer->TextMatrixNow().f, first.f);
+    ASSERT_EQ(boxes.size(), 2u);
+    // The next line, then A's advance of 5 plus the character spacing of 1.
+    EXPECT_NEAR(boxes[0].y, 100 - 66, 0.01);
+    EXPECT_NEAR(boxes[1].x, 26, 0.01);
+}
+
+TEST(TextDrawing, RotatedTextStaysOutOfTheItems)
+{
+    const std::string path = testsupport::CorpusPdf("rotated.pdf");
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << "no corpus";
+    CConversionContext conversion;
+    auto document = CConvDocument::Open(path, conversion, test::PinnedInstalledFonts());
+    ASSERT_TRUE(document);
+    CDocumentRenderSource source(*document);
+    CPageRenderer renderer(source);
+    const CRenderPage* page = source.LoadPage(3);
+    ASSERT_TRUE(page);
+    renderer.DrawPage(3, 1, nullptr, 64.0, 22.5, page->height * 20 / 22.5, page->width * 20 / 22.5, 1.0, {});
+    std::u16string text;
+    source.TextPage(3)->ForEachLiveItem([&](const CTextItem& item) {
+        text += item.Text() + u"|";
+    });
+    EXPECT_NE(text.find(u"Page three has rotated text"), std::u16string::npos);
+    EXPECT_EQ(text.find(u"forty"), std::u16string::npos);
+    EXPECT_EQ(page->turnAngle, 0);
+}

@@ -1,0 +1,75 @@
+#include "htmlengine/writers/api/DrawnDocument.h"
+
+#include "htmlengine/reader/pages/Document.h"
+#include "htmlengine/reader/render/DocumentRenderSource.h"
+#include "htmlengine/reader/render/OutputDevice.h"
+
+#include <algorithm>
+
+namespace glean {
+
+namespace {
+
+constexpr double kResolution = 64.0;
+constexpr double kTwipsPerPixel = 22.5;
+constexpr double kPixelsPerTwip = 1.0 / 22.5;
+
+} // namespace
+
+std::pair<double, double> PageExtents(int32_t width, int32_t height, int32_t rotation)
+{
+    const double w = width * 20 * kPixelsPerTwip;
+    const double h = height * 20 * kPixelsPerTwip;
+    return rotation == 0 || rotation == 180 ? std::make_pair(h, w) : std::make_pair(w, h);
+}
+
+CDrawnDocument::CDrawnDocument(CConvDocument& document)
+    : document_(document), source_(std::make_unique<CDocumentRenderSource>(document)),
+      renderer_(std::make_unique<COutputDevice>(*source_, &document))
+{
+}
+
+CDrawnDocument::~CDrawnDocument() = default;
+
+bool CDrawnDocument::DrawPage(int32_t n)
+{
+    CRenderPage* page = source_->LoadPage(n);
+    if (!page) return false;
+    const auto [first, second] = PageExtents(page->width, page->height, page->rotation);
+    renderer_->DrawPage(n, 1, nullptr, kResolution, kTwipsPerPixel, first, second, 1.0, DrawOptions{});
+    // The picture drawing interprets the page again; keeping every list costs more.
+    source_->ReleasePage(n);
+    drawnPages_ = std::max(drawnPages_, n);
+    return true;
+}
+
+void CDrawnDocument::DrawAllPages()
+{
+    drawnPages_ = 0;
+    for (int32_t n = 1; n <= document_.pageCount; ++n)
+        if (!DrawPage(n)) break;
+}
+
+bool CDrawnDocument::PageBox(int32_t pageNumber, HtmlPageBox& box)
+{
+    if (pageNumber < 1 || pageNumber > drawnPages_) return false;
+    CRenderPage* page = source_->LoadPage(pageNumber);
+    if (!page) return false;
+    box = {page->width, page->height, page->rotation};
+    return true;
+}
+
+CTextPage* CDrawnDocument::TextPage(int32_t pageNumber) { return renderer_->TextPage(pageNumber); }
+
+void CDrawnDocument::DrawPicture(int32_t pageNumber, gp::RasterTarget& raster, double verticalExtent,
+                                 double horizontalExtent, double scale, bool skipImages)
+{
+    DrawOptions options;
+    options.skipText = true;
+    options.skipImages = skipImages;
+    renderer_->DrawPage(pageNumber, 1, &raster, kResolution, kTwipsPerPixel, verticalExtent, horizontalExtent, scale,
+                        options);
+    source_->ReleasePage(pageNumber);
+}
+
+} // namespace glean

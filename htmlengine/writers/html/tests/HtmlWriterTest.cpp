@@ -1,0 +1,210 @@
+#include "htmlengine/writers/html/HtmlWriter.h"
+
+#include "htmlengine/reader/fonts/FontList.h"
+#include "htmlengine/writers/html/HtmlText.h"
+#include "htmlengine/writers/layout/tests/TextPageFixture.h"
+#include "platform/gp/Targets.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+using namespace glean;
+using glean::testing::TextRun;
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Pages of a fixed box with hand-made text pages; pictures are left white.
+class FakeSource : public CHtmlPageSource {
+public:
+    bool PageBox(int32_t n, HtmlPageBox& box) override
+    {
+        if (n < 1 || n > static_cast<int32_t>(boxes.size())) return false;
+        box = boxes[static_cast<size_t>(n - 1)];
+        return true;
+    }
+    CTextPage* TextPage(int32_t n) override
+    {
+        auto it = pages.find(n);
+        return it == pages.end() ? nullptr : it->second.get();
+    }
+    void DrawPicture(int32_t, gp::RasterTarget& raster, double, double, double, bool skipImages) override
+    {
+        pictures.emplace_back(raster.Width(), raster.Height());
+        skippedImages = skipImages;
+        if (failOnDraw) throw 29;
+    }
+    std::vector<HtmlPageBox> boxes;
+    std::map<int32_t, std::unique_ptr<CTextPage>> pages;
+    std::vector<std::pair<int, int>> pictures;
+    bool skippedImages = true;
+    bool failOnDraw = false;
+};
+
+class HtmlWriterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = std::filesystem::path(::testing::TempDir()) /
+              ("html-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::filesystem::path dir;
+};
+
+TEST(HtmlTextTest, Escaping)
+{
+    struct Case {
+        std::u16string text;
+        bool attribute;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {u"a<b & c>", false, "a&lt;b &amp; c&gt;"},
+        {u"say \"hi\"", false, "say \"hi\""},
+        {u"say \"hi\"", true, "say &quot;hi&quot;"},
+        {u"\u00e9\u20ac", false, "\xc3\xa9\xe2\x82\xac"},
+        {u"\U0001F600", false, "\xf0\x9f\x98\x80"},
+        {std::u16string(1, u'\xD800') + u"x", false, "\xef\xbf\xbdx"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Utf16ToUtf8Escaped(c.text, c.attribute), c.expected);
+    EXPECT_EQ(PercentEncodePath("r\xc3\xa9port \"1\"_files/image001.jpg"), "r%C3%A9port%20%221%22_files/image001.jpg");
+}
+
+TEST(HtmlTextTest, FontCss)
+{
+    struct Case {
+        const char* face;
+        const char* family;
+        const char* style;
+    };
+    const std::vector<Case> cases = {
+        {"Arial,Bold", "Arial,serif", "normal"},
+        {"TimesNewRoman,Italic", "Times,serif", "italic"},
+        {"Helvetica-Oblique", "\"Helvetica-Oblique\",serif", "oblique"},
+        {"Odd\"}<Name", "\"OddName\",serif", "normal"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.face);
+        EXPECT_EQ(FontFamilyCss(c.face), c.family);
+        EXPECT_EQ(FontStyleCss(c.face), c.style);
+    }
+}
+
+TEST(HtmlTextTest, PictureSizes)
+{
+    struct Case {
+        int32_t width, height, pictureWidth, pictureHeight;
+    };
+    for (const Case& c : {Case{595, 842, 706, 999}, Case{612, 792, 772, 1000}, Case{792, 612, 1000, 772},
+                        Case{0, 0, 1000, 1000}, Case{14400, 10, 1000, 1}}) {
+        SCOPED_TRACE(c.height);
+        EXPECT_EQ(CHtmlWriter::PictureSize(c.width, c.height), std::make_pair(c.pictureWidth, c.pictureHeight));
+    }
+    EXPECT_EQ(CHtmlWriter::PictureFolderName("/out/report.html"), "report_files");
+    EXPECT_EQ(CHtmlWriter::PictureFolderName("report"), "report_files");
+}
+
+// Two pages of 612 x 792 points with text on both: boxes at 0 and 812, rules at 802 and 1614,
+// one picture each in report_files, escaped text and one class per font.
+TEST_F(HtmlWriterTest, TwoPages)
+{
+    FakeSource source;
+    source.boxes = {{612, 792, 0}, {612, 792, 0}};
+    source.pages[1] = glean::testing::MakeTextPage({{u"a<b & c>", 72, 200, 100}});
+    source.pages[2] = glean::testing::MakeTextPage({{u"xy", 72, 90, 100, 10, false, 0, {2, 3}}});
+    CFontList fonts;
+    CHtmlWriter writer(source, &fonts, dir / "report.html");
+    ASSERT_TRUE(writer.Write());
+    const std::string html = ReadFile(dir / "report.html");
+    EXPECT_NE(html.find("<div style=\"position:absolute;left:0px;top:0px;width:612px;height:792px;overflow:hidden\">"
+                        "\r\n<div style=\"position:absolute;left:0px;top:0px\">\r\n"
+                        "<img src=\"report_files/image001.jpg\" width=612 height=792></div>\r\n"),
+              std::string::npos);
+    EXPECT_NE(html.find("top:812px;width:612px;height:792px"), std::string::npos);
+    EXPECT_NE(html.find("<div style=\"position:absolute;top:802px;width:612px\"><HR></div>"), std::string::npos);
+    EXPECT_NE(html.find("<div style=\"position:absolute;top:1614px;width:612px\"><HR></div>"), std::string::npos);
+    EXPECT_NE(html.find("<div style=\"position:absolute;left:72.00px;top:90.00px\" class=\"cls_002\">"
+                        "a&lt;b &amp; c&gt;</div>\r\n"),
+              std::string::npos);
+    EXPECT_NE(html.find(">\r\n<span class=\"cls_002\">x</span>\r\n<span class=\"cls_003\">y</span>\r\n</div>"),
+              std::string::npos);
+    EXPECT_EQ(html.find("\r\r"), std::string::npos);
+    EXPECT_EQ(html.substr(html.size() - 18), "</body>\r\n</html>\r\n");
+    EXPECT_EQ(source.pictures, (std::vector<std::pair<int, int>>{{772, 1000}, {772, 1000}}));
+    EXPECT_FALSE(source.skippedImages);
+    EXPECT_TRUE(std::filesystem::exists(dir / "report_files/image001.jpg"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "report_files/image002.jpg"));
+    EXPECT_EQ(ReadFile(dir / "report_files/filelist.xml"),
+              "<output_files> <output_file> " + (dir / "report.html").string() +
+                  "</output_file>\r\n<output_file>report_files/image001.jpg</output_file> \r\n"
+                  "<output_file>report_files/image002.jpg</output_file> \r\n</output_files> \r\n");
+}
+
+// A page without blocks keeps its place; a sideways page is laid out turned.
+TEST_F(HtmlWriterTest, EmptyAndSidewaysPages)
+{
+    FakeSource source;
+    source.boxes = {{612, 792, 0}, {612, 792, 90}, {612, 792, 0}};
+    source.pages[3] = glean::testing::MakeTextPage({{u"end", 72, 100, 100}});
+    CHtmlWriter writer(source, nullptr, dir / "doc.html");
+    ASSERT_TRUE(writer.Write());
+    const std::string html = ReadFile(dir / "doc.html");
+    EXPECT_NE(html.find("top:812px;width:792px;height:612px"), std::string::npos);
+    EXPECT_NE(html.find("top:1444px;width:612px;height:792px"), std::string::npos);
+    EXPECT_EQ(html.find("<HR>"), html.rfind("<HR>"));
+    EXPECT_EQ(source.pictures[1], std::make_pair(1000, 772));
+}
+
+TEST_F(HtmlWriterTest, FontClassRules)
+{
+    FakeSource source;
+    source.boxes = {{612, 792, 0}};
+    source.pages[1] = glean::testing::MakeTextPage({{u"one", 72, 100, 100}, {u"two", 72, 100, 200}});
+    CFontList fonts;
+    CHtmlWriter writer(source, &fonts, dir / "f.html");
+    ASSERT_TRUE(writer.Write());
+    // No entry 2 in an empty font list: the class is used without rules.
+    EXPECT_EQ(writer.Head().find("cls_002{"), std::string::npos);
+    EXPECT_EQ(writer.Body().find("class=\"cls_002\">one") != std::string::npos, true);
+}
+
+TEST_F(HtmlWriterTest, FailuresLeaveNothing)
+{
+    struct Case {
+        const char* name;
+        std::filesystem::path output;
+        bool failOnDraw;
+    };
+    const std::vector<Case> cases = {
+        {"folder cannot be written", dir / "missing" / "out.html", false},
+        {"damaged page", dir / "out.html", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSource source;
+        source.boxes = {{612, 792, 0}, {612, 792, 0}};
+        source.failOnDraw = c.failOnDraw;
+        CHtmlWriter writer(source, nullptr, c.output);
+        if (c.failOnDraw)
+            EXPECT_ANY_THROW(writer.Write());
+        else
+            EXPECT_FALSE(writer.Write());
+        EXPECT_FALSE(std::filesystem::exists(c.output));
+        EXPECT_FALSE(std::filesystem::exists(c.output.parent_path() / "out_files"));
+    }
+}
+
+} // namespace

@@ -1,0 +1,145 @@
+#include "tools/glprobe/ConversionCommands.h"
+
+#include "htmlengine/reader/fonts/InstalledFonts.h"
+#include "htmlengine/reader/objects/PdfErrors.h"
+#include "htmlengine/reader/pages/Document.h"
+#include "htmlengine/reader/streams/ImageDecoders.h"
+#include "htmlengine/writers/api/DrawnDocument.h"
+#include "htmlengine/writers/layout/PageLayout.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+using namespace glean;
+
+namespace {
+
+std::string Utf8(const std::u16string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00u);
+        else if (c >= 0xD800 && c <= 0xDFFF)
+            c = 0xFFFD;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | c >> 6);
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | c >> 12);
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | c >> 18);
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+const char* AlignmentName(int32_t alignment)
+{
+    switch (alignment) {
+    case kAlignLeft: return "left";
+    case kAlignCentre: return "centre";
+    case kAlignRight: return "right";
+    case kAlignJustified: return "justified";
+    default: return "-";
+    }
+}
+
+} // namespace
+
+// One line per block of the page's chain: row, column, band (F for a band of full rows, C for
+// column rows), alignment, box (left top right bottom), text; a picture block says "picture".
+int LayoutCommand(int argc, char** argv)
+{
+    int32_t pageNumber = 0;
+    std::string path;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            long value = std::strtol(argv[++i], &end, 10);
+            if (*end || value < 1 || value > INT32_MAX) return 1;
+            pageNumber = static_cast<int32_t>(value);
+        } else if (path.empty()) {
+            path = argv[i];
+        } else {
+            return 1;
+        }
+    }
+    if (path.empty() || pageNumber == 0) {
+        std::fprintf(stderr, "usage: glprobe layout --page N FILE\n");
+        return 1;
+    }
+    CConversionContext conversion;
+    PlugImageDecoders(conversion.decoders);
+    try {
+        CInstalledFonts installed = CInstalledFonts::FromSystem();
+        auto document = CConvDocument::Open(path, conversion, installed);
+        if (!document) {
+            std::fprintf(stderr, "glprobe: cannot open %s\n", path.c_str());
+            return 1;
+        }
+        document->useOCR = 3;
+        CDrawnDocument drawn(*document);
+        if (!drawn.DrawPage(pageNumber)) {
+            std::fprintf(stderr, "glprobe: no page %d\n", pageNumber);
+            return 1;
+        }
+        CTextPage* page = drawn.TextPage(pageNumber);
+        if (!page) return 0;
+        CTextItem* blocks = CPageLayout(*page, LayoutOptions{}).Run();
+        for (const CTextItem* b = blocks; b; b = b->next) {
+            if (b->live != 1) continue;
+            std::printf("%d\t%d\t%c%d\t%s\t%.2f %.2f %.2f %.2f\t%s\n", b->rowNumber, b->columnNumber,
+                        b->fullRow ? 'F' : 'C', b->bandNumber, AlignmentName(b->paragraphAlignment), b->left, b->top,
+                        b->textRight, b->bottom, b->isPicture ? "picture" : Utf8(b->Text()).c_str());
+        }
+        return 0;
+    } catch (const C_PDF_Exception& e) {
+        std::fprintf(stderr, "C_PDF_Exception %d\n", e.code);
+        return 2;
+    } catch (const FatalInternalError& e) {
+        std::fprintf(stderr, "fatal internal error %d\n", e.number);
+        return 3;
+    }
+}
+
+// Loads libgleanhtml.so by its bare name (the library search order), else the one built beside
+// glprobe, and converts IN to OUT with PDF_to_HTML_VB6.
+int HtmlCommand(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: glprobe html IN OUT\n");
+        return 1;
+    }
+    void* library = dlopen("libgleanhtml.so", RTLD_NOW | RTLD_LOCAL);
+#ifdef GLEANHTML_BUILT_LIBRARY
+    if (!library) library = dlopen(GLEANHTML_BUILT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+#endif
+    if (!library) {
+        std::fprintf(stderr, "glprobe: cannot load libgleanhtml.so: %s\n", dlerror());
+        return 1;
+    }
+    using Convert = int (*)(const char*, const char*);
+    auto convert = reinterpret_cast<Convert>(dlsym(library, "PDF_to_HTML_VB6"));
+    if (!convert) {
+        std::fprintf(stderr, "glprobe: libgleanhtml.so has no PDF_to_HTML_VB6\n");
+        dlclose(library);
+        return 1;
+    }
+    const int result = convert(argv[1], argv[2]);
+    std::printf("result: %d\n", result);
+    dlclose(library);
+    return result == 1 ? 0 : 2;
+}
