@@ -46,7 +46,8 @@ bool CDrawnDocument::DrawPage(int32_t n)
 void CDrawnDocument::DrawAllPages()
 {
     drawnPages_ = 0;
-    for (int32_t n = 1; n <= document_.pageCount; ++n)
+    const CConversionOptions& options = document_.File().Conversion().options;
+    for (int32_t n = 1; n <= document_.pageCount && !options.Cancelled(); ++n)
         if (!DrawPage(n)) break;
 }
 

@@ -19,7 +19,8 @@ public:
     explicit CDrawnDocument(CConvDocument& document);
     ~CDrawnDocument() override;
 
-    // Draws pages 1, 2, ... up to the page count; a page that does not load ends the run.
+    // Draws pages 1, 2, ... up to the page count; a page that does not load, or a cancelled
+    // conversion, ends the run.
     void DrawAllPages();
     // Draws page n alone (for inspection); false when it does not load.
     bool DrawPage(int32_t pageNumber);

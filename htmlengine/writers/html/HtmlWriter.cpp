@@ -5,6 +5,8 @@
 #include "platform/gp/JpegFile.h"
 #include "platform/gp/Targets.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -131,7 +133,17 @@ bool CHtmlWriter::RenderPagePicture(int32_t pageNumber, int32_t pageWidth, int32
     source_.DrawPicture(pageNumber, raster, std::max(pageHeight, 1) * 20 * kPixelsPerTwip,
                         std::max(pageWidth, 1) * 20 * kPixelsPerTwip, scale,
                         !options_.imagesToBackground);
-    return gp::WriteJpeg(raster, file, options_.jpegQuality);
+    // The margin is cut off at the left and the top only.
+    const int32_t cut = options_.margin > 0.01 ? static_cast<int32_t>(options_.margin * scale * 20 * kPixelsPerTwip) : 0;
+    if (cut <= 0) return gp::WriteJpeg(raster, file, options_.jpegQuality);
+    gp::RasterTarget cropped(std::max(width - cut, 1), std::max(height - cut, 1));
+    if (!cropped.IsValid()) return false;
+    cairo_t* cr = cairo_create(cropped.Surface());
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, raster.Surface(), -cut, -cut);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return gp::WriteJpeg(cropped, file, options_.jpegQuality);
 }
 
 void CHtmlWriter::WritePage(int32_t pageNumber, const HtmlPageBox& box)
@@ -146,7 +158,7 @@ void CHtmlWriter::WritePage(int32_t pageNumber, const HtmlPageBox& box)
     AppendBody("<div style=\"position:absolute;left:%dpx;top:%dpx;width:%dpx;height:%dpx;overflow:hidden\">\r\n", 0,
                verticalOffset_, width, height);
 
-    if (options_.useOcr == 3) {
+    if (options_.useOcr != 2 && (options_.useOcr == 3 || documentHasText_)) {
         ++pictureCount_;
         char name[32];
         std::snprintf(name, sizeof name, "image%03d.jpg", pictureCount_);
@@ -200,7 +212,18 @@ bool CHtmlWriter::Write()
     if (!MakePictureFolder()) return false;
     try {
         HtmlPageBox box;
-        for (int32_t n = 1; source_.PageBox(n, box); ++n) WritePage(n, box);
+        documentHasText_ = false;
+        for (int32_t n = 1; !documentHasText_ && source_.PageBox(n, box); ++n) {
+            const CTextPage* page = source_.TextPage(n);
+            documentHasText_ = page && (page->classification == 1 || page->classification == 3);
+        }
+        for (int32_t n = 1; source_.PageBox(n, box); ++n) {
+            if (options_.cancel && options_.cancel->load(std::memory_order_relaxed)) {
+                Cleanup();
+                return false;
+            }
+            WritePage(n, box);
+        }
         head_ += "--></style>\r\n</head>\r\n";
         body_ += "\r\n</body>\r\n</html>\r\n";
         list_ += std::string("</output_files> ") + kLineEnd;

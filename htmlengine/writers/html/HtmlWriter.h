@@ -46,9 +46,12 @@ public:
 };
 
 struct HtmlWriterOptions {
-    int32_t useOcr = 3;              // 2: no page pictures; 3: a picture for every page
+    int32_t useOcr = 3;              // 2: no page pictures; 3: a picture for every page; 1: pictures
+                                     // only when some page of the document has text
     bool imagesToBackground = true;  // images are part of the page pictures
     int32_t jpegQuality = 100;
+    double margin = 0.0;             // points cut off the left and top of every page picture
+    const CCancelToken* cancel = nullptr; // looked at between pages; a cancelled run writes nothing
 };
 
 class CHtmlWriter {
@@ -91,6 +94,7 @@ private:
     std::vector<std::filesystem::path> written_;
     int32_t pictureCount_ = 0;
     int32_t verticalOffset_ = 0;
+    bool documentHasText_ = false;
 };
 
 } // namespace glean
