@@ -10,9 +10,11 @@
 // input) does the same cleanup and then travels on to the caller.
 #include "htmlengine/reader/text/TextPage.h"
 #include "htmlengine/writers/layout/PageLayout.h"
+#include "platform/gp/Bitmap.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -43,6 +45,12 @@ public:
     // page, `scale` multiplies both.
     virtual void DrawPicture(int32_t pageNumber, gp::RasterTarget& raster, double verticalExtent,
                              double horizontalExtent, double scale, bool skipImages) = 0;
+    // The decoded image of picture block `block` of page n, as the file stores it; null when
+    // it cannot be had.
+    virtual std::unique_ptr<gp::Bitmap> PictureBitmap(int32_t /*pageNumber*/, const CTextItem& /*block*/)
+    {
+        return nullptr;
+    }
 };
 
 struct HtmlWriterOptions {
@@ -76,6 +84,8 @@ private:
     void AddFontClass(int32_t fontId);
     void WriteRuns(const CTextItem& block);
     bool RenderPagePicture(int32_t pageNumber, int32_t pageWidth, int32_t pageHeight, const std::string& file);
+    void WritePictureBlock(int32_t pageNumber, const CTextItem& block, double left, double top);
+    std::string NextPictureName();
     bool MakePictureFolder();
     void Cleanup();
     void AppendBody(const char* format, ...) __attribute__((format(printf, 2, 3)));

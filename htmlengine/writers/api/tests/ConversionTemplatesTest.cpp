@@ -152,3 +152,33 @@ TEST_F(ConversionTemplatesTest, PicturesAndText)
     EXPECT_EQ(JpegSize(margins.at("out_files/image001.jpg")), std::make_pair(772 - 45, 1000 - 45));
     EXPECT_NE(margins.at("out.html").find("width=612 height=792"), std::string::npos);
 }
+
+TEST_F(ConversionTemplatesTest, ImagesToFilesOfTheirOwn)
+{
+    testsupport::PdfBuilder pdf;
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R"
+                  " /Resources << /XObject << /Im1 5 0 R >> >> >>");
+    pdf.Stream(4, "", "q 200 0 0 100 72 600 cm /Im1 Do Q");
+    // Pictures of 20 samples or less on a side are not filed; this one is 32 by 24.
+    std::string samples;
+    for (int i = 0; i < 32 * 24; ++i) samples += {static_cast<char>(i * 7), static_cast<char>(i), '\x80'};
+    pdf.Stream(5, "/Type /XObject /Subtype /Image /Width 32 /Height 24 /ColorSpace /DeviceRGB /BitsPerComponent 8",
+               samples);
+    const std::string input = Write("in.pdf", pdf.Build());
+    const auto background = Convert(input, "");
+    EXPECT_EQ(background.count("out_files/image002.jpg"), 0u);
+
+    const auto own = Convert(input, Write("own.xml", "<Template><Options><bImagesToBkgrnd>0</bImagesToBkgrnd>"
+                                                     "</Options></Template>"));
+    ASSERT_EQ(own.count("out_files/image002.jpg"), 1u);
+    EXPECT_EQ(JpegSize(own.at("out_files/image002.jpg")), std::make_pair(32, 24));
+    EXPECT_NE(own.at("out_files/filelist.xml").find("<output_file>out_files/image002.jpg</output_file>"),
+              std::string::npos);
+    const std::string& html = own.at("out.html");
+    EXPECT_NE(html.find("<div style=\"position:absolute;left:72.00px;top:92.00px\">\r\n"
+                        "<img src=\"out_files/image002.jpg\" width=200.00 height=100.00></div>"),
+              std::string::npos)
+        << html;
+}
