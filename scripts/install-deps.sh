@@ -9,6 +9,7 @@ PKGS=(
   zlib1g-dev libjpeg62-turbo-dev libopenjp2-7-dev libjbig2dec0-dev
   libpng-dev                          # JBIG2 tests read their PNG reference
   libxml2-dev                         # the keyword configuration file
+  libtinyxml2-dev                     # gleanhtml's conversion templates
   libcairo2-dev libpixman-1-dev       # the drawing layer of gleanhtml
   libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core fonts-liberation2 fonts-urw-base35
   qpdf poppler-utils poppler-data     # peers that the corpus tests compare with; CMaps of gleanhtml

@@ -4,6 +4,7 @@
 #include "htmlengine/reader/objects/PdfErrors.h"
 #include "htmlengine/reader/pages/Document.h"
 #include "htmlengine/reader/streams/ImageDecoders.h"
+#include "htmlengine/writers/api/ConversionDriver.h"
 #include "htmlengine/writers/api/DrawnDocument.h"
 #include "htmlengine/writers/layout/PageLayout.h"
 
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace glean;
 
@@ -90,7 +92,6 @@ int LayoutCommand(int argc, char** argv)
             std::fprintf(stderr, "glprobe: cannot open %s\n", path.c_str());
             return 1;
         }
-        document->useOCR = 3;
         CDrawnDocument drawn(*document);
         if (!drawn.DrawPage(pageNumber)) {
             std::fprintf(stderr, "glprobe: no page %d\n", pageNumber);
@@ -142,4 +143,39 @@ int HtmlCommand(int argc, char** argv)
     std::printf("result: %d\n", result);
     dlclose(library);
     return result == 1 ? 0 : 2;
+}
+
+// The driver called in process, with any output kind and a conversion template.
+int ConvertCommand(int argc, char** argv)
+{
+    long kind = -1;
+    std::string templatePath;
+    std::vector<std::string> paths;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--kind") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            kind = std::strtol(argv[++i], &end, 10);
+            if (*end || kind < 0 || kind > INT32_MAX) kind = -1;
+        } else if (std::strcmp(argv[i], "--template") == 0 && i + 1 < argc) {
+            templatePath = argv[++i];
+        } else {
+            paths.emplace_back(argv[i]);
+        }
+    }
+    if (kind < 0 || paths.size() != 2) {
+        std::fprintf(stderr, "usage: glprobe convert --kind N [--template FILE] IN OUT\n");
+        return 1;
+    }
+    ConversionReport report;
+    const bool result =
+        ConvertPdfDocument(paths[1], templatePath, paths[0], static_cast<int32_t>(kind), false, &report);
+    std::printf("result: %d\n", result ? 1 : 0);
+    if (!result) std::fprintf(stderr, "glprobe: %s\n", report.failure.empty() ? "conversion failed" : report.failure.c_str());
+    if (report.templateLoaded && report.columnCount >= 0) {
+        std::printf("lines: %d %d\ncolumns: %d\n", report.horizontalLines[0], report.horizontalLines[1],
+                    report.columnCount);
+        for (size_t i = 0; i < report.columnPositions.size(); ++i)
+            std::printf("%d\t%s\n", report.columnPositions[i], report.columnTypes[i].c_str());
+    }
+    return result ? 0 : 2;
 }

@@ -5,6 +5,7 @@
 // lower the limits.
 #include "htmlengine/reader/objects/FilterBuffer.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace glean {
@@ -42,13 +43,37 @@ struct CTextOptions {
     bool forceSpaces = true;         // spaces put into gaps between the glyphs of an item
     int32_t continuationPercent = 125; // how far after an item a glyph may still continue it
     bool trailingMinus = false;      // "12-" reads as a number
+    bool europeanNumbers = false;    // a comma is the decimal separator of numbers in text
+};
+
+// Raised by another thread to stop a conversion; the writers look at it between pages.
+using CCancelToken = std::atomic<bool>;
+
+// The options of one conversion. The driver sets what the output kind decides, then a
+// conversion template may change the rest; nothing of it outlives the conversion.
+struct CConversionOptions {
+    int32_t useOcr = 3;                     // 1 to 3; 2 draws no page pictures, 3 one for every page
+    double margin = 0.0;                    // points cut off every side of the page pictures
+    bool vectorGraphics = false;            // strokes and fills written as drawing script, not painted
+    bool smartVectors = true;
+    bool imagesToBackground = true;         // images are part of the page pictures
+    bool keepSeparateUsd = false;
+    int32_t columnParagraphMinWidth = 1944; // twips
+    bool excelFonts = false;
+    bool excelSpacing = false;
+    bool excelSingleWorksheet = true;
+    bool spreadsheetLayout = false;
+    bool rtfDxfLayout = false;
+    CTextOptions text;
+    const CCancelToken* cancel = nullptr;   // borrowed; null when nobody can stop the run
+
+    bool Cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
 };
 
 struct CConversionContext {
     CReaderLimits limits;
-    CTextOptions text;
+    CConversionOptions options;
     CDecoderPlugins decoders;
-    bool europeanNumbers = false; // a comma is the decimal separator of numbers in text
 };
 
 } // namespace glean

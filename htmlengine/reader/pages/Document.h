@@ -7,6 +7,7 @@
 #include "htmlengine/reader/pages/ResourceCaches.h"
 #include "htmlengine/reader/streams/PdfDocument.h"
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -29,8 +30,16 @@ public:
     uint8_t dateOrder = 2;
     uint8_t yearDigits = 0;
     CFontList fonts;
+    // The column template of a conversion template: two horizontal lines (points) and up to
+    // kMaxColumns column positions (points, ascending) with a type each.
+    static constexpr int32_t kMaxColumns = 150;
+    bool templateLoaded = false;
+    std::string templatePath;
     int32_t yhLine[2] = {12, 12};
-    int32_t useOCR = 1; // the conversion mode; the driver sets its own
+    int32_t columnCount = -1; // -1: no columns yet
+    std::array<int32_t, kMaxColumns> columnPositions{};
+    std::array<std::string, kMaxColumns> columnTypes{};
+    std::array<int32_t, kMaxColumns> columnCounters{};
 };
 
 struct CPdfAcroForm {

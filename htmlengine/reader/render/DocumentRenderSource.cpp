@@ -178,7 +178,7 @@ CTextPage* CDocumentRenderSource::TextPage(int32_t pageNumber)
         if (!page)
             return nullptr;
         text = std::make_unique<CTextPage>(&document_, uint8_t{0}, std::array<double, 5>{1.0, 1.0, 1.0, 1.0, 1.0}, page,
-                                           document_.File().Conversion().text);
+                                           document_.File().Conversion().options.text);
     }
     return text.get();
 }

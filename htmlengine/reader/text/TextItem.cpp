@@ -361,7 +361,7 @@ void CTextItem::Finish(bool remove, CTextPage& page, CDocumentBase* document)
         avgFontSize /= count;
     }
 
-    if (count > 0 && LooksLikeNumber(text.data(), 0, count, page.options.trailingMinus))
+    if (count > 0 && LooksLikeNumber(text.data(), 0, count, page.options.trailingMinus, page.options.europeanNumbers))
         isNumber = 1;
 
     if (pageMode == 1 && count > 0)

@@ -39,9 +39,9 @@ char16_t LastChar(const CTextItem& item)
     return item.count > 0 ? item.text[static_cast<std::size_t>(item.count - 1)] : u'\0';
 }
 
-bool TextLooksLikeNumber(CTextItem& item, bool trailingSign)
+bool TextLooksLikeNumber(CTextItem& item, bool trailingSign, bool europeanNumbers)
 {
-    return item.count > 0 && LooksLikeNumber(item.text.data(), 0, item.count, trailingSign);
+    return item.count > 0 && LooksLikeNumber(item.text.data(), 0, item.count, trailingSign, europeanNumbers);
 }
 
 // A dot or asterisk that makes a run of four or more at the item's end (spaces allowed).
@@ -458,8 +458,10 @@ void CTextPage::SplitNumberColumns(CTextItem* item)
         if (end >= item->count - 2)
             return;
         const bool trailing = options.trailingMinus;
-        if (LooksLikeNumber(text, 0, start, trailing) && IsDecimalFraction(text, 0, start, trailing) &&
-            LooksLikeNumber(text, end, item->count, trailing) && IsDecimalFraction(text, end, item->count, trailing)) {
+        const bool european = options.europeanNumbers;
+        if (LooksLikeNumber(text, 0, start, trailing, european) && IsDecimalFraction(text, 0, start, trailing, european) &&
+            LooksLikeNumber(text, end, item->count, trailing, european) &&
+            IsDecimalFraction(text, end, item->count, trailing, european)) {
             if (item->SplitAt(item->xpos[static_cast<std::size_t>(start)]) && item->next)
                 previous = item->next;
         }
@@ -687,7 +689,7 @@ void CTextPage::AddOneGlyph(GlyphArgs& g)
     if (!IsDigit(last) &&
         (IsLetter(g.ch) || g.ch == '&' || g.ch == '"' || g.ch == '\'' || g.ch == ' ') && !g.symbol) {
         f *= 2.8;
-        if (TextLooksLikeNumber(*c, true))
+        if (TextLooksLikeNumber(*c, true, options.europeanNumbers))
             f *= 0.8;
     }
     const double rightLimit = c->inkRight + f * c->avgWidth;
@@ -699,7 +701,7 @@ void CTextPage::AddOneGlyph(GlyphArgs& g)
         NewItem(g);
         return;
     }
-    if (mode == 0 && g.ch == '(' && (IsDigit(last) || last == ')') && TextLooksLikeNumber(*c, options.trailingMinus)) {
+    if (mode == 0 && g.ch == '(' && (IsDigit(last) || last == ')') && TextLooksLikeNumber(*c, options.trailingMinus, options.europeanNumbers)) {
         NewItem(g);
         return;
     }
@@ -839,8 +841,8 @@ void CTextPage::AddOneGlyph(GlyphArgs& g)
                 sw = c->inkRight - lastX;
             const double gapStart = c->inkRight + 0.08 * f * sw;
             char16_t one[2] = {g.ch, 0};
-            const bool numbers = TextLooksLikeNumber(*c, options.trailingMinus) &&
-                                 LooksLikeNumber(one, 0, 1, options.trailingMinus) && g.x <= c->inkRight + 0.8 * sw;
+            const bool numbers = TextLooksLikeNumber(*c, options.trailingMinus, options.europeanNumbers) &&
+                                 LooksLikeNumber(one, 0, 1, options.trailingMinus, options.europeanNumbers) && g.x <= c->inkRight + 0.8 * sw;
             if (!numbers && g.x > std::max(c->inkRight + 0.15 * sw, gapStart)) {
                 int32_t n = LastChar(*c) != ' ' ? 1 : 0;
                 if (sw > 1.0) {

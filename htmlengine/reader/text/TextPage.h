@@ -91,6 +91,7 @@ public:
     int32_t lastPictureRecordOnPage = 0;
     uint8_t built = 0;
     uint8_t classification = 0;
+    uint8_t wholePageMark = 0; // the whole page is selected (region marking)
     CTextItem* firstItem = nullptr;
     CTextItem* secondChain = nullptr;
     std::array<int32_t, 1000> columnLengths{};

@@ -1,10 +1,12 @@
 #include "htmlengine/writers/api/ConversionDriver.h"
 
 #include "htmlengine/reader/fonts/InstalledFonts.h"
+#include "htmlengine/reader/objects/PdfErrors.h"
 #include "htmlengine/reader/pages/Document.h"
 #include "htmlengine/reader/streams/ImageDecoders.h"
 #include "htmlengine/writers/api/DrawnDocument.h"
 #include "htmlengine/writers/html/HtmlWriter.h"
+#include "htmlengine/writers/template/ConversionTemplate.h"
 
 #include <exception>
 #include <functional>
@@ -15,30 +17,79 @@ namespace {
 
 char g_conversionFailed[] = "Conversion Failed";
 
-bool RunConversion(const std::string& outputPath, int32_t kind,
-                   const std::function<std::unique_ptr<CConvDocument>(const CConversionContext&, CInstalledFonts&)>& open)
+using Opener = std::function<std::unique_ptr<CConvDocument>(const CConversionContext&, CInstalledFonts&)>;
+
+void Fail(ConversionReport* report, std::string text)
+{
+    if (report && report->failure.empty()) report->failure = std::move(text);
+}
+
+bool RunConversion(const std::string& outputPath, const std::string& templatePath, int32_t kind,
+                   ConversionReport* report, const CCancelToken* cancel, const Opener& open)
 {
     CConversionContext conversion;
+    CConversionOptions& options = conversion.options;
+    const bool spreadsheet = kind == kOutputSpreadsheet || kind == kOutputNone;
+    options.spreadsheetLayout = options.excelFonts = options.excelSpacing = spreadsheet;
+    options.rtfDxfLayout = kind == kOutputRtfDxf;
+    options.cancel = cancel;
     PlugImageDecoders(conversion.decoders);
     CInstalledFonts installed = CInstalledFonts::FromSystem();
     std::unique_ptr<CConvDocument> document = open(conversion, installed);
     // An input that cannot be read converts to nothing.
-    if (!document) return false;
-    document->useOCR = 3;
+    if (!document) {
+        Fail(report, "cannot open the input");
+        return false;
+    }
+    options.useOcr = 3;
+    if (!templatePath.empty()) {
+        std::string reason;
+        document->templateLoaded = ReadConversionTemplate(templatePath, options, *document, &reason);
+        if (report) {
+            report->templateLoaded = document->templateLoaded;
+            report->horizontalLines[0] = document->yhLine[0];
+            report->horizontalLines[1] = document->yhLine[1];
+            report->columnCount = document->columnCount;
+            for (int32_t i = 0; i < document->columnCount; ++i) {
+                report->columnPositions.push_back(document->columnPositions[static_cast<size_t>(i)]);
+                report->columnTypes.push_back(document->columnTypes[static_cast<size_t>(i)]);
+            }
+        }
+        // A template that cannot be used ends the conversion before any page.
+        if (!document->templateLoaded) {
+            Fail(report, reason);
+            return false;
+        }
+        document->templatePath = templatePath;
+    }
     CDrawnDocument drawn(*document);
     drawn.DrawAllPages();
+    if (options.Cancelled()) {
+        Fail(report, "cancelled");
+        return false;
+    }
     if (kind != kOutputHtml) return true; // no writer of this kind here: nothing is written
-    HtmlWriterOptions options;
-    options.useOcr = document->useOCR;
-    CHtmlWriter writer(drawn, &document->fonts, outputPath, options);
-    return writer.Write();
+    HtmlWriterOptions writerOptions;
+    writerOptions.useOcr = options.useOcr;
+    writerOptions.imagesToBackground = options.imagesToBackground;
+    writerOptions.margin = options.margin;
+    writerOptions.cancel = cancel;
+    CHtmlWriter writer(drawn, &document->fonts, outputPath, writerOptions);
+    if (writer.Write()) return true;
+    Fail(report, options.Cancelled() ? "cancelled" : "cannot write the output");
+    return false;
 }
 
-bool Guarded(bool rethrow, const std::function<bool()>& run)
+bool Guarded(bool rethrow, ConversionReport* report, const std::function<bool()>& run)
 {
     try {
         if (run()) return true;
+    } catch (const C_PDF_Exception& e) {
+        Fail(report, "damaged input (C_PDF_Exception " + std::to_string(e.code) + ")");
+    } catch (const std::exception& e) {
+        Fail(report, e.what());
     } catch (...) {
+        Fail(report, "conversion failed");
     }
     if (rethrow) throw static_cast<char*>(g_conversionFailed);
     return false;
@@ -46,23 +97,34 @@ bool Guarded(bool rethrow, const std::function<bool()>& run)
 
 } // namespace
 
-bool ConvertPdfDocument(const std::string& outputPath, const std::string& /*templatePath*/,
-                        const std::string& inputPath, int32_t kind, bool rethrow)
+bool ConvertPdfDocument(const std::string& outputPath, const std::string& templatePath, const std::string& inputPath,
+                        int32_t kind, bool rethrow)
 {
-    if (outputPath.empty() && kind == kOutputHtml) return false;
-    return Guarded(rethrow, [&] {
-        return RunConversion(outputPath, kind, [&](const CConversionContext& conversion, CInstalledFonts& installed) {
-            return CConvDocument::Open(inputPath, conversion, installed);
-        });
+    return ConvertPdfDocument(outputPath, templatePath, inputPath, kind, rethrow, nullptr);
+}
+
+bool ConvertPdfDocument(const std::string& outputPath, const std::string& templatePath, const std::string& inputPath,
+                        int32_t kind, bool rethrow, ConversionReport* report, const CCancelToken* cancel)
+{
+    if (outputPath.empty() && kind == kOutputHtml) {
+        Fail(report, "no output path");
+        return false;
+    }
+    return Guarded(rethrow, report, [&] {
+        return RunConversion(outputPath, templatePath, kind, report, cancel,
+                             [&](const CConversionContext& conversion, CInstalledFonts& installed) {
+                                 return CConvDocument::Open(inputPath, conversion, installed);
+                             });
     });
 }
 
 bool ConvertPdfMemory(const std::string& outputPath, const void* data, std::size_t size, int32_t kind)
 {
-    return Guarded(false, [&] {
-        return RunConversion(outputPath, kind, [&](const CConversionContext& conversion, CInstalledFonts& installed) {
-            return CConvDocument::OpenMemory(data, size, conversion, installed);
-        });
+    return Guarded(false, nullptr, [&] {
+        return RunConversion(outputPath, std::string(), kind, nullptr, nullptr,
+                             [&](const CConversionContext& conversion, CInstalledFonts& installed) {
+                                 return CConvDocument::OpenMemory(data, size, conversion, installed);
+                             });
     });
 }
 

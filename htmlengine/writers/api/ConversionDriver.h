@@ -1,12 +1,17 @@
 #pragma once
-// One conversion of a PDF file: opens the document, draws every page once (which fills each
-// page's text page), hands the drawn document to the writer of the output kind, and frees
-// everything. Answers true when the run reached its end; false when the input cannot be opened
-// or is refused, when the writer cannot make its files, or when anything throws, unless
-// `rethrow` asks for the char* text "Conversion Failed" instead. Not reentrant: the exports
-// hold a process-wide lock around it.
+// One conversion of a PDF file: opens the document, reads the conversion template when a path
+// is given, draws every page once (which fills each page's text page), hands the drawn document
+// to the writer of the output kind, and frees everything. Answers true when the run reached its
+// end; false when the input cannot be opened or is refused, when the template cannot be used
+// (before any page is drawn), when the writer cannot make its files, when the run was cancelled
+// or when anything throws, unless `rethrow` asks for the char* text "Conversion Failed" instead.
+// Every option lives for this one conversion. Not reentrant: the exports hold a process-wide
+// lock around it.
+#include "htmlengine/reader/objects/ConversionContext.h"
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace glean {
 
@@ -19,8 +24,21 @@ enum OutputKind : int32_t {
     kOutputNone = 8,
 };
 
+// What a conversion tells beside its answer.
+struct ConversionReport {
+    std::string failure; // why the answer is false, when known
+    bool templateLoaded = false;
+    // The document's column template after the template was read.
+    int32_t horizontalLines[2] = {12, 12};
+    int32_t columnCount = -1;
+    std::vector<int32_t> columnPositions;
+    std::vector<std::string> columnTypes;
+};
+
 bool ConvertPdfDocument(const std::string& outputPath, const std::string& templatePath, const std::string& inputPath,
                         int32_t kind, bool rethrow);
+bool ConvertPdfDocument(const std::string& outputPath, const std::string& templatePath, const std::string& inputPath,
+                        int32_t kind, bool rethrow, ConversionReport* report, const CCancelToken* cancel = nullptr);
 // The same over a PDF held in memory (the fuzz target's road).
 bool ConvertPdfMemory(const std::string& outputPath, const void* data, std::size_t size, int32_t kind);
 

@@ -1,8 +1,11 @@
 #include "htmlengine/writers/api/DrawnDocument.h"
 
+#include "htmlengine/reader/content/XObjectCache.h"
+#include "htmlengine/reader/objects/PdfErrors.h"
 #include "htmlengine/reader/pages/Document.h"
 #include "htmlengine/reader/render/DocumentRenderSource.h"
 #include "htmlengine/reader/render/OutputDevice.h"
+#include "platform/gp/Bitmap.h"
 
 #include <algorithm>
 
@@ -46,7 +49,8 @@ bool CDrawnDocument::DrawPage(int32_t n)
 void CDrawnDocument::DrawAllPages()
 {
     drawnPages_ = 0;
-    for (int32_t n = 1; n <= document_.pageCount; ++n)
+    const CConversionOptions& options = document_.File().Conversion().options;
+    for (int32_t n = 1; n <= document_.pageCount && !options.Cancelled(); ++n)
         if (!DrawPage(n)) break;
 }
 
@@ -70,6 +74,25 @@ void CDrawnDocument::DrawPicture(int32_t pageNumber, gp::RasterTarget& raster, d
     renderer_->DrawPage(pageNumber, 1, &raster, kResolution, kTwipsPerPixel, verticalExtent, horizontalExtent, scale,
                         options);
     source_->ReleasePage(pageNumber);
+}
+
+std::unique_ptr<gp::Bitmap> CDrawnDocument::PictureBitmap(int32_t /*pageNumber*/, const CTextItem& block)
+{
+    // Inline images went with their page's display list; XObjects are found again by reference.
+    if (block.objectNumber <= 0) return nullptr;
+    try {
+        CPdfObject reference;
+        reference.type = kPdfReference;
+        reference.objNum = block.objectNumber;
+        reference.genNum = block.generation;
+        const CImageRecord* record = CXObjectCache::Of(document_).Load(&reference, nullptr);
+        if (!record || !IsImageXObject(*record)) return nullptr;
+        const uint32_t c = block.color;
+        const uint32_t mask = (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+        return CImageRecord::ToBitmap(nullptr, *record, false, mask, false);
+    } catch (const C_PDF_Exception&) {
+        return nullptr;
+    }
 }
 
 } // namespace glean

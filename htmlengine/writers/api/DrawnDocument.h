@@ -19,7 +19,8 @@ public:
     explicit CDrawnDocument(CConvDocument& document);
     ~CDrawnDocument() override;
 
-    // Draws pages 1, 2, ... up to the page count; a page that does not load ends the run.
+    // Draws pages 1, 2, ... up to the page count; a page that does not load, or a cancelled
+    // conversion, ends the run.
     void DrawAllPages();
     // Draws page n alone (for inspection); false when it does not load.
     bool DrawPage(int32_t pageNumber);
@@ -29,6 +30,7 @@ public:
     CTextPage* TextPage(int32_t pageNumber) override;
     void DrawPicture(int32_t pageNumber, gp::RasterTarget& raster, double verticalExtent, double horizontalExtent,
                      double scale, bool skipImages) override;
+    std::unique_ptr<gp::Bitmap> PictureBitmap(int32_t pageNumber, const CTextItem& block) override;
 
 private:
     CConvDocument& document_;

@@ -2,8 +2,11 @@
 
 #include "htmlengine/reader/fonts/FontList.h"
 #include "htmlengine/writers/html/HtmlText.h"
+#include "platform/gp/Bitmap.h"
 #include "platform/gp/JpegFile.h"
 #include "platform/gp/Targets.h"
+
+#include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -131,7 +134,80 @@ bool CHtmlWriter::RenderPagePicture(int32_t pageNumber, int32_t pageWidth, int32
     source_.DrawPicture(pageNumber, raster, std::max(pageHeight, 1) * 20 * kPixelsPerTwip,
                         std::max(pageWidth, 1) * 20 * kPixelsPerTwip, scale,
                         !options_.imagesToBackground);
-    return gp::WriteJpeg(raster, file, options_.jpegQuality);
+    // The margin is cut off at the left and the top only.
+    const int32_t cut = options_.margin > 0.01 ? static_cast<int32_t>(options_.margin * scale * 20 * kPixelsPerTwip) : 0;
+    if (cut <= 0) return gp::WriteJpeg(raster, file, options_.jpegQuality);
+    gp::RasterTarget cropped(std::max(width - cut, 1), std::max(height - cut, 1));
+    if (!cropped.IsValid()) return false;
+    cairo_t* cr = cairo_create(cropped.Surface());
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, raster.Surface(), -cut, -cut);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return gp::WriteJpeg(cropped, file, options_.jpegQuality);
+}
+
+std::string CHtmlWriter::NextPictureName()
+{
+    ++pictureCount_;
+    char name[32];
+    std::snprintf(name, sizeof name, "image%03d.jpg", pictureCount_);
+    return name;
+}
+
+namespace {
+
+// The bitmap turned by 270 degrees (orientation 2) or flipped top to bottom (3), over white.
+std::unique_ptr<gp::RasterTarget> PictureRaster(const gp::Bitmap& bitmap, int32_t orientation)
+{
+    const int w = bitmap.Width(), h = bitmap.Height();
+    const bool turned = orientation == 2;
+    auto raster = std::make_unique<gp::RasterTarget>(turned ? h : w, turned ? w : h);
+    if (!raster->IsValid()) return nullptr;
+    raster->Clear(0xFFFFFF);
+    cairo_surface_t* surface = raster->Surface();
+    cairo_surface_flush(surface);
+    uint8_t* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const uint32_t argb = bitmap.GetPixel(x, y);
+            const uint32_t a = argb >> 24;
+            uint32_t rgb = 0;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const uint32_t c = (argb >> shift) & 0xFF;
+                rgb |= ((c * a + 255 * (255 - a) + 127) / 255) << shift;
+            }
+            const int tx = turned ? y : x;
+            const int ty = turned ? w - 1 - x : orientation == 3 ? h - 1 - y : y;
+            reinterpret_cast<uint32_t*>(data + static_cast<std::ptrdiff_t>(ty) * stride)[tx] = rgb;
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    return raster;
+}
+
+} // namespace
+
+void CHtmlWriter::WritePictureBlock(int32_t pageNumber, const CTextItem& block, double left, double top)
+{
+    const std::unique_ptr<gp::Bitmap> bitmap = source_.PictureBitmap(pageNumber, block);
+    // An image that cannot be converted is left out.
+    if (!bitmap || bitmap->IsEmpty()) return;
+    const std::unique_ptr<gp::RasterTarget> raster = PictureRaster(*bitmap, block.orientation);
+    if (!raster) return;
+    const std::string name = NextPictureName();
+    const std::string relative = relativeFolder_ + name;
+    list_ += "<output_file>" + EscapeXml(relative) + "</output_file> " + kLineEnd;
+    const std::filesystem::path absolute = pictureFolder_ / name;
+    written_.push_back(absolute);
+    if (!gp::WriteJpeg(*raster, PathText(absolute), 100))
+        throw std::filesystem::filesystem_error("picture not written", absolute,
+                                                std::make_error_code(std::errc::io_error));
+    const double right = std::max(block.left, block.textRight), bottom = std::max(block.bottom, block.top);
+    AppendBody("<div style=\"position:absolute;left:%.2fpx;top:%.2fpx\">\r\n", left, top);
+    AppendBody("<img src=\"%s\" width=%.2f height=%.2f></div>\r\n", PercentEncodePath(relative).c_str(), right - left,
+               bottom - top);
 }
 
 void CHtmlWriter::WritePage(int32_t pageNumber, const HtmlPageBox& box)
@@ -146,10 +222,8 @@ void CHtmlWriter::WritePage(int32_t pageNumber, const HtmlPageBox& box)
     AppendBody("<div style=\"position:absolute;left:%dpx;top:%dpx;width:%dpx;height:%dpx;overflow:hidden\">\r\n", 0,
                verticalOffset_, width, height);
 
-    if (options_.useOcr == 3) {
-        ++pictureCount_;
-        char name[32];
-        std::snprintf(name, sizeof name, "image%03d.jpg", pictureCount_);
+    if (options_.useOcr != 2 && (options_.useOcr == 3 || documentHasText_)) {
+        const std::string name = NextPictureName();
         const std::string relative = relativeFolder_ + name;
         AppendBody("<div style=\"position:absolute;left:0px;top:0px\">\r\n");
         AppendBody("<img src=\"%s\" width=%d height=%d></div>\r\n",
@@ -166,10 +240,13 @@ void CHtmlWriter::WritePage(int32_t pageNumber, const HtmlPageBox& box)
     for (const CTextItem* block = blocks; block; block = block->next) {
         if (block->live != 1) continue;
         hasBlocks = true;
-        // Pictures are part of the page picture.
-        if (block->isPicture) continue;
         const double left = std::max(0.0, static_cast<double>(std::min(block->left, block->textRight)));
         const double top = std::max(0.0, static_cast<double>(std::min(block->bottom, block->top)));
+        // Pictures are part of the page picture unless they go to files of their own.
+        if (block->isPicture) {
+            if (!options_.imagesToBackground) WritePictureBlock(pageNumber, *block, left, top);
+            continue;
+        }
         AppendBody("<div style=\"position:absolute;left:%.2fpx;top:%.2fpx\"", left, top);
         if (block->commonFontId != 0) {
             AddFontClass(block->commonFontId);
@@ -200,7 +277,18 @@ bool CHtmlWriter::Write()
     if (!MakePictureFolder()) return false;
     try {
         HtmlPageBox box;
-        for (int32_t n = 1; source_.PageBox(n, box); ++n) WritePage(n, box);
+        documentHasText_ = false;
+        for (int32_t n = 1; !documentHasText_ && source_.PageBox(n, box); ++n) {
+            const CTextPage* page = source_.TextPage(n);
+            documentHasText_ = page && (page->classification == 1 || page->classification == 3);
+        }
+        for (int32_t n = 1; source_.PageBox(n, box); ++n) {
+            if (options_.cancel && options_.cancel->load(std::memory_order_relaxed)) {
+                Cleanup();
+                return false;
+            }
+            WritePage(n, box);
+        }
         head_ += "--></style>\r\n</head>\r\n";
         body_ += "\r\n</body>\r\n</html>\r\n";
         list_ += std::string("</output_files> ") + kLineEnd;

@@ -10,9 +10,11 @@
 // input) does the same cleanup and then travels on to the caller.
 #include "htmlengine/reader/text/TextPage.h"
 #include "htmlengine/writers/layout/PageLayout.h"
+#include "platform/gp/Bitmap.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -43,12 +45,21 @@ public:
     // page, `scale` multiplies both.
     virtual void DrawPicture(int32_t pageNumber, gp::RasterTarget& raster, double verticalExtent,
                              double horizontalExtent, double scale, bool skipImages) = 0;
+    // The decoded image of picture block `block` of page n, as the file stores it; null when
+    // it cannot be had.
+    virtual std::unique_ptr<gp::Bitmap> PictureBitmap(int32_t /*pageNumber*/, const CTextItem& /*block*/)
+    {
+        return nullptr;
+    }
 };
 
 struct HtmlWriterOptions {
-    int32_t useOcr = 3;              // 2: no page pictures; 3: a picture for every page
+    int32_t useOcr = 3;              // 2: no page pictures; 3: a picture for every page; 1: pictures
+                                     // only when some page of the document has text
     bool imagesToBackground = true;  // images are part of the page pictures
     int32_t jpegQuality = 100;
+    double margin = 0.0;             // points cut off the left and top of every page picture
+    const CCancelToken* cancel = nullptr; // looked at between pages; a cancelled run writes nothing
 };
 
 class CHtmlWriter {
@@ -73,6 +84,8 @@ private:
     void AddFontClass(int32_t fontId);
     void WriteRuns(const CTextItem& block);
     bool RenderPagePicture(int32_t pageNumber, int32_t pageWidth, int32_t pageHeight, const std::string& file);
+    void WritePictureBlock(int32_t pageNumber, const CTextItem& block, double left, double top);
+    std::string NextPictureName();
     bool MakePictureFolder();
     void Cleanup();
     void AppendBody(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -91,6 +104,7 @@ private:
     std::vector<std::filesystem::path> written_;
     int32_t pictureCount_ = 0;
     int32_t verticalOffset_ = 0;
+    bool documentHasText_ = false;
 };
 
 } // namespace glean
