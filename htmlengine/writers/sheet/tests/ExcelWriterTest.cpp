@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -162,9 +163,16 @@ TEST(ExcelWriterTest, LocaleDoesNotChangeTheFiles)
     TempDir dir;
     ASSERT_TRUE(convert(dir.path / "c.xls"));
     const std::string saved = std::setlocale(LC_ALL, nullptr);
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "fr_FR.UTF-8")) GTEST_SKIP() << "no decimal-comma locale";
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) {
+        // Without the locale installed, compile one for this test.
+        const std::string command = "localedef -i de_DE -f UTF-8 " + (dir.path / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
+        if (std::system(command.c_str()) == 0) setenv("LOCPATH", dir.path.c_str(), 1);
+        if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "no decimal-comma locale";
+    }
+    ASSERT_EQ(std::localeconv()->decimal_point, std::string(","));
     const bool converted = convert(dir.path / "d.xls");
     std::setlocale(LC_ALL, saved.c_str());
+    unsetenv("LOCPATH");
     ASSERT_TRUE(converted);
     EXPECT_EQ(Bytes(dir.path / "c.xls"), Bytes(dir.path / "d.xls"));
     EXPECT_EQ(Bytes(dir.path / "c.ods"), Bytes(dir.path / "d.ods"));
