@@ -18,6 +18,7 @@ PKGS=(
   libopenjp2-tools                    # JPEG 2000 encoder and decoder the JPX tests compare with
   hyperfine
   mupdf-tools                         # mutool, the second peer of the extraction benchmark
+  libreoffice-calc-nogui              # reads the spreadsheets gleanhtml writes (tools/sheet-score.py)
 )
 
 missing=()
