@@ -121,6 +121,39 @@ bool IsDecimalFraction(const char16_t* text, int start, int end, bool allowTrail
     return first >= 0;
 }
 
+bool IsEuropeanNumber(const char16_t* text, int length)
+{
+    int firstComma = -1, lastDot = -1, lastDigit = -1;
+    for (int i = 0; i < length; ++i) {
+        const char16_t c = text[i];
+        if (IsLetter(c)) return false;
+        if (c == u',') {
+            if (firstComma > 0) return false;
+            if (firstComma < 0) firstComma = i;
+        }
+        if (c == u'.') lastDot = i;
+        if (IsDigit(c)) lastDigit = i;
+    }
+    if (lastDigit < 0) return false;
+    if (firstComma < 0) return lastDot <= 0 || lastDigit - lastDot == 3;
+    return firstComma == 0 || lastDot <= 0 || firstComma == lastDot + 4;
+}
+
+bool IsDecimalCommaNumber(const char16_t* text, int length)
+{
+    int commas = 0, lastComma = -1, lastDigit = -1;
+    bool dot = false;
+    for (int i = 0; i < length; ++i) {
+        const char16_t c = text[i];
+        if (IsLetter(c)) return false;
+        if (c == u',') ++commas, lastComma = i;
+        if (c == u'.') dot = true;
+        if (IsDigit(c)) lastDigit = i;
+    }
+    if (lastDigit < 0 || lastDigit - lastComma == 3) return false;
+    return !dot && commas % 2 == 1;
+}
+
 int ClassifySlashDate(const char16_t* text, int length, int* yearDigits)
 {
     while (length > 0 && text[length - 1] == u' ') --length;

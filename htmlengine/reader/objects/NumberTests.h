@@ -15,6 +15,10 @@ bool HasThousandsGrouping(const char16_t* text, int length);
 bool IsDecimalFraction(const char16_t* text, int start, int end, bool allowTrailingSign, bool europeanNumbers = false);
 // 0 not a date, 1 day and month cannot be told apart, 2 the second field is above 12, 3 the
 // first field is above 12; only 3 writes the year's digit count into `yearDigits`.
+// A number written with "." grouping and "," decimals (1.234,56, 1,5).
+bool IsEuropeanNumber(const char16_t* text, int length);
+// A number whose comma reads as a decimal comma (12,5 but not 1,234).
+bool IsDecimalCommaNumber(const char16_t* text, int length);
 int ClassifySlashDate(const char16_t* text, int length, int* yearDigits);
 bool IsBetween(double x, double a, double b);
 

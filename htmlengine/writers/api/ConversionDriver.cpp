@@ -6,6 +6,7 @@
 #include "htmlengine/reader/streams/ImageDecoders.h"
 #include "htmlengine/writers/api/DrawnDocument.h"
 #include "htmlengine/writers/html/HtmlWriter.h"
+#include "htmlengine/writers/sheet/ExcelWriter.h"
 #include "htmlengine/writers/template/ConversionTemplate.h"
 
 #include <exception>
@@ -68,6 +69,17 @@ bool RunConversion(const std::string& outputPath, const std::string& templatePat
         Fail(report, "cancelled");
         return false;
     }
+    if (kind == kOutputSpreadsheet) {
+        SheetPages pages{[&](int32_t n) {
+                             HtmlPageBox box;
+                             return drawn.PageBox(n, box);
+                         },
+                         [&](int32_t n) { return drawn.TextPage(n); }};
+        CExcelWriter writer(std::move(pages), &document->fonts, options);
+        if (writer.Run(outputPath)) return true;
+        Fail(report, "cannot write the output");
+        return false;
+    }
     if (kind != kOutputHtml) return true; // no writer of this kind here: nothing is written
     HtmlWriterOptions writerOptions;
     writerOptions.useOcr = options.useOcr;
@@ -106,7 +118,7 @@ bool ConvertPdfDocument(const std::string& outputPath, const std::string& templa
 bool ConvertPdfDocument(const std::string& outputPath, const std::string& templatePath, const std::string& inputPath,
                         int32_t kind, bool rethrow, ConversionReport* report, const CCancelToken* cancel)
 {
-    if (outputPath.empty() && kind == kOutputHtml) {
+    if (outputPath.empty() && (kind == kOutputHtml || kind == kOutputSpreadsheet)) {
         Fail(report, "no output path");
         return false;
     }

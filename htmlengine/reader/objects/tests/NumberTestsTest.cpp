@@ -89,4 +89,22 @@ TEST(NumberTests, GroupingFractionsAndDates)
     EXPECT_FALSE(IsBetween(10.5, 0, 10));
 }
 
+
+TEST(NumberTests, EuropeanAndDecimalCommaNumbers)
+{
+    struct Case {
+        std::u16string text;
+        bool european;
+        bool decimalComma;
+    };
+    for (const Case& c : {Case{u"1.234,56", true, false}, {u"1,5", true, true}, {u"1.5", false, false},
+                          {u"1,2,3", false, false}, {u"1.234", true, false}, {u"12,5", true, true},
+                          {u"1,234", true, false}, {u"1.23,4", false, false}, {u"12a,5", false, false},
+                          {u",", false, false}}) {
+        SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
+        const int n = static_cast<int>(c.text.size());
+        EXPECT_EQ(IsEuropeanNumber(c.text.data(), n), c.european);
+        EXPECT_EQ(IsDecimalCommaNumber(c.text.data(), n), c.decimalComma);
+    }
+}
 } // namespace

@@ -1,4 +1,5 @@
-// Converts a whole document held in memory to HTML (pictures included) in a folder of its own.
+// Converts a whole document held in memory to HTML (pictures included) and to spreadsheets, in a
+// folder of its own.
 #include "htmlengine/writers/api/ConversionDriver.h"
 
 #include <cstddef>
@@ -18,5 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::error_code error;
     std::filesystem::remove(folder / "doc.html", error);
     std::filesystem::remove_all(folder / "doc_files", error);
+    glean::ConvertPdfMemory((folder / "doc.xls").string(), data, size, glean::kOutputSpreadsheet);
+    std::filesystem::remove(folder / "doc.xls", error);
+    std::filesystem::remove(folder / "doc.ods", error);
     return 0;
 }
