@@ -17,6 +17,7 @@
 // (stacked leaves merged, structures found, segments finished in reading order) and prints
 // the object groups the RTF writer reads: one "band" per horizontal band of the page, each
 // with one "group" per column of it, with their boxes and the words they hold, in order.
+#include "tools/probe/ProbeAnalysis.h"
 #include "tools/probe/ProbeCommand.h"
 #include "tools/probe/ProbeExtract.h"
 #include "tools/probe/ProbeStructures.h"
@@ -25,6 +26,7 @@
 #include "engine/layout/cleaning/RightToLeft.h"
 #include "engine/layout/cleaning/TextDecorations.h"
 #include "engine/layout/cleaning/UprightPages.h"
+#include "engine/layout/configuration/KeywordConfig.h"
 #include "engine/layout/graphics/FieldBorders.h"
 #include "engine/layout/graphics/VectorGraphics.h"
 #include "engine/layout/lines/BHybridLine.h"
@@ -452,15 +454,30 @@ void PrintPageGroups(CEDOCPage& page)
 int RunLayout(const ProbeArgs& args)
 {
     if (args.positional.size() != 1)
-        throw std::invalid_argument("usage: layout FILE [--page N] [--password P] --what lines|segments|structures|tree|groups");
+        throw std::invalid_argument("usage: layout FILE [--page N] [--password P] [--mode rtf|html|csv] "
+                                    "[--options HEX] [--keywords FILE] "
+                                    "--what lines|segments|structures|tree|groups|text|csv");
     const std::string what = args.Option("--what", "lines");
-    if (what != "lines" && what != "segments" && what != "structures" && what != "tree" && what != "groups") {
-        std::fprintf(stderr, "unknown --what %s (known: lines, segments, structures, tree, groups)\n", what.c_str());
+    if (what != "lines" && what != "segments" && what != "structures" && what != "tree" && what != "groups" &&
+        what != "text" && what != "csv") {
+        std::fprintf(stderr, "unknown --what %s (known: lines, segments, structures, tree, groups, text, csv)\n",
+                     what.c_str());
+        return kProbeUsage;
+    }
+    const std::string mode = args.Option("--mode", "rtf");
+    if (mode != "rtf" && mode != "html" && mode != "csv") {
+        std::fprintf(stderr, "unknown --mode %s (known: rtf, html, csv)\n", mode.c_str());
         return kProbeUsage;
     }
     ProbeExtractSetup setup;
     if (!ReadProbeExtractSetup(args, setup))
         return kProbeUsage;
+    if (const std::string keywords = args.Option("--keywords"); !keywords.empty() &&
+        !EngineKeywordConfig().IsLoaded() && !EngineKeywordConfig().Load(keywords.c_str())) {
+        std::fprintf(stderr, "cannot load keywords from %s\n", keywords.c_str());
+        return kProbeFailure;
+    }
+    int tableNumber = 1;
     std::u16string path = platform::Utf8ToUtf16(args.positional[0]);
     std::string password = ProbePasswordList(args);
     CosDocRef doc;
@@ -470,7 +487,8 @@ int RunLayout(const ProbeArgs& args)
         return kProbeUsage;
     int result = kProbeOk;
     for (int number = first; number <= last; ++number) {
-        std::printf("page %d\n", number);
+        if (what != "csv")
+            std::printf("page %d\n", number);
         CEDOCDocument document;
         try {
             ExtractProbePage(doc, number - 1, setup, document);
@@ -484,7 +502,12 @@ int RunLayout(const ProbeArgs& args)
             continue;
         }
         for (ListPosition p = document.pages.GetHeadPosition(); p;)
-            if (what == "segments")
+            if (what == "text")
+                PrintAnalysedText(*static_cast<CEDOCPage*>(document.pages.GetNext(p)), mode,
+                                  static_cast<unsigned>(setup.options));
+            else if (what == "csv")
+                PrintAnalysedTables(*static_cast<CEDOCPage*>(document.pages.GetNext(p)), number, tableNumber);
+            else if (what == "segments")
                 PrintPageSegments(*static_cast<CEDOCPage*>(document.pages.GetNext(p)));
             else if (what == "structures")
                 PrintPageStructures(*static_cast<CEDOCPage*>(document.pages.GetNext(p)));
@@ -499,7 +522,8 @@ int RunLayout(const ProbeArgs& args)
 }
 
 ProbeRegistration reg("layout",
-                      "FILE [--page N] [--password P] [--options HEX] --what lines|segments|structures|tree|groups",
+                      "FILE [--page N] [--password P] [--mode rtf|html|csv] [--options HEX] [--keywords FILE] "
+                      "--what lines|segments|structures|tree|groups|text|csv",
                       &RunLayout);
 
 } // namespace
