@@ -16,6 +16,7 @@
 #include "engine/layout/structures/StructurePreDetection.h"
 #include "engine/layout/subpages/BSubpage.h"
 #include "engine/layout/subpages/BWSZones.h"
+#include "engine/layout/tables/BStructure.h"
 #include "engine/layout/toolbox/BRectGenerator.h"
 #include "engine/layout/toolbox/LayoutGeometry.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
@@ -139,6 +140,22 @@ void DropSegment(BSegment* segment, CEDOCObList& leftovers, CEDOCPage& page)
     MoveAll(paths, page.paths);
     MoveAll(images, page.images);
     delete segment;
+}
+
+// Takes every segment out of the tree: their phrases and fields join the leftovers, their
+// paths and images go back to the page.
+void DropTreeSegments(BSubpage& node, CEDOCObList& leftovers, CEDOCPage& page)
+{
+    for (ListPosition p = node.children.GetHeadPosition(); p;)
+        DropTreeSegments(*static_cast<BSubpage*>(node.children.GetNextValue(p)), leftovers, page);
+    node.orderedSegments.RemoveAll();
+    for (CEDOCObList* list : {&node.textSegments, &node.structSegments})
+        while (!list->IsEmpty()) {
+            auto* segment = static_cast<BSegment*>(list->RemoveHead());
+            if (BStructure* structure = segment->GetStructure())
+                structure->final = 0;
+            DropSegment(segment, leftovers, page);
+        }
 }
 
 // The working lists of one analysis.
@@ -576,6 +593,7 @@ void BWSZones::AnalyzePageForTables(CEDOCPage& page, CEDOCObList& tables)
     root.CollectTextSegments(segments);
     root.CollectStructureSegments(segments);
     CollectCsvTables(root, tables, page, work.graphicLines);
-    root.ReleaseSegments();
+    // Nothing was finished but the tables: the rest of the text belongs to nobody else.
+    DropTreeSegments(root, work.text, page);
     CleanUp(page, work);
 }
