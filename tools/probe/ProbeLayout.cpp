@@ -487,7 +487,8 @@ int RunLayout(const ProbeArgs& args)
         return kProbeUsage;
     int result = kProbeOk;
     for (int number = first; number <= last; ++number) {
-        if (what != "csv")
+        // Text and CSV are the page's content alone, as a conversion would write it.
+        if (what != "csv" && what != "text")
             std::printf("page %d\n", number);
         CEDOCDocument document;
         try {
