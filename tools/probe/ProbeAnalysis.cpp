@@ -85,6 +85,9 @@ void PrintSegment(const BSegment& segment)
         PrintLines(text->lines);
         return;
     }
+    // A column of running line numbers is margin furniture, not text.
+    if (const auto* structured = dynamic_cast<const BStructSegment*>(&segment); structured && structured->lineNumberColumn)
+        return;
     const BStructure* structure = segment.GetStructure();
     if (const auto* table = dynamic_cast<const BTable*>(structure)) {
         PrintTable(*table);
@@ -170,7 +173,8 @@ void PrintAnalysedText(CEDOCPage& page, const std::string& mode, unsigned flags)
         }
     }
     PrintAndDelete(boxes);
-    PrintAndDelete(lineNumbers);
+    while (!lineNumbers.IsEmpty())
+        delete lineNumbers.RemoveHead();
     while (!skewed.IsEmpty()) {
         CEDOCObject* object = skewed.RemoveHead();
         if (const CEDOCPhrase* phrase = AsPhrase(object))
