@@ -13,10 +13,10 @@
 // --what tree cuts the page's text rectangles into the subpage tree (rows and columns, read depth first)
 // and prints it indented as the cut leaves it, before stacked leaves are merged: inner nodes
 // as rows or cols with their box, leaves with their box and the words they hold; a page
-// header or footer leaf is marked fixed. --what groups runs the zone passes over that tree
-// (stacked leaves merged, structures found, segments finished in reading order) and prints
-// the object groups the RTF writer reads: one "band" per horizontal band of the page, each
+// header or footer leaf is marked fixed. --what groups runs the whole page analysis (as the RTF
+// writer will, --options giving the conversion flag word) and prints the object groups it reads: one "band" per horizontal band of the page, each
 // with one "group" per column of it, with their boxes and the words they hold, in order.
+#include "tools/probe/ProbeAnalysis.h"
 #include "tools/probe/ProbeCommand.h"
 #include "tools/probe/ProbeExtract.h"
 #include "tools/probe/ProbeStructures.h"
@@ -25,6 +25,7 @@
 #include "engine/layout/cleaning/RightToLeft.h"
 #include "engine/layout/cleaning/TextDecorations.h"
 #include "engine/layout/cleaning/UprightPages.h"
+#include "engine/layout/configuration/KeywordConfig.h"
 #include "engine/layout/graphics/FieldBorders.h"
 #include "engine/layout/graphics/VectorGraphics.h"
 #include "engine/layout/lines/BHybridLine.h"
@@ -334,96 +335,16 @@ std::string Box(const CEDOCRect& r)
     return Number(r.left) + " " + Number(r.top) + " " + Number(r.right) + " " + Number(r.bottom);
 }
 
-// Finished segments own their objects, but here the page keeps owning its phrases: every path
-// and image goes back to the page's lists (graphic groups made for the writers are undone) and
-// the segments let go of the rest.
-void ReturnToPage(BSegment& segment, CEDOCPage& page)
+void PrintPageGroups(CEDOCPage& page, unsigned flags)
 {
-    CEDOCObList phrases, paths, images, fields;
-    if (auto* text = dynamic_cast<BTextSegment*>(&segment)) {
-        text->ownsObjects = 0;
-        text->TakeObjectsByType(phrases, paths, images, fields);
-    } else {
-        auto& structured = static_cast<BStructSegment&>(segment);
-        if (structured.structure)
-            structured.structure->final = 0;
-        structured.TakeObjectsByType(phrases, paths, images, fields);
-    }
-    while (!paths.IsEmpty()) {
-        auto* path = static_cast<CEDOCPath*>(paths.RemoveHead());
-        if (path->segmentStyle != 0x80000 || !path->subPaths) {
-            page.paths.AddTail(path);
-            continue;
-        }
-        while (!path->subPaths->IsEmpty()) {
-            auto* member = static_cast<CEDOCPath*>(path->subPaths->RemoveHead());
-            if (member->linkedImage && member->paintFlags == 0x2000) {
-                page.images.AddTail(member->linkedImage);
-                member->linkedImage = nullptr;
-                delete member;
-            } else {
-                page.paths.AddTail(member);
-            }
-        }
-        delete path;
-    }
-    page.images.AddTailList(images);
-}
-
-void PrintPageGroups(CEDOCPage& page)
-{
-    PageAnalysisRecord record;
-    CEDOCObList textRects(10), boxes(10);
-    MakePageSegments(page, record, textRects, boxes);
-    CEDOCRect area;
-    bool first = true;
-    for (ListPosition p = page.phrases.GetHeadPosition(); p;) {
-        const CEDOCRect& r = *AsConstruct(page.phrases.GetNextValue(p));
-        if (first)
-            area = r;
-        else
-            area.UnionWith(r);
-        first = false;
-    }
-    BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::RtfPage);
-    zones.BeginAnalysis(BWSZones::Caller::RtfPage);
-    zones.PruneEmptySegments(textRects);
-    for (ListPosition p = textRects.GetHeadPosition(); p;) {
-        auto* segment = static_cast<BTextSegment*>(textRects.GetNextValue(p));
-        CEDOCRect clip = area;
-        segment->ClampToNeighbours(textRects, clip);
-        segment->BuildLines(page, clip);
-        segment->ComputeStatistics();
-    }
-    zones.MergeOverlappingSegments(textRects, page, area);
-    const CEDOCObList structures(10);
-    BSubpage root;
-    root.CEDOCRect::operator=(area);
-    root.Subdivide(textRects, structures, page, area.top - area.bottom, true, true, area, true, false);
-    // Segments that went to no leaf are not analysed.
-    CEDOCObList inTree(10);
-    root.CollectTextSegments(inTree);
-    while (!textRects.IsEmpty()) {
-        auto* segment = static_cast<BTextSegment*>(textRects.RemoveHead());
-        if (inTree.Find(segment))
-            continue;
-        ReturnToPage(*segment, page);
-        delete segment;
-    }
-    root.Normalize(true);
-    root.SetParents();
-    root.DistributeObjects(boxes, area);
-    const CEDOCObList graphicLines(10);
-    zones.ProcessSubpageTree(root, page, graphicLines, zones.mode);
-    root.CollectAssignedObjects(boxes);
-    CEDOCObList objects(10);
-    root.CollectObjects(objects);
-    CEDOCRect pageRect = page.pageRect;
-    pageRect.Normalize();
-    zones.FinishTables(root, pageRect, objects, page.paths, zones.mode, page);
+    // The whole analysis, as the RTF writer will run it.
+    AnalyzeVectorGraphics(page);
+    if (IsRightToLeftDominant(page.phrases))
+        MirrorPageX(page);
+    BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::RtfPage, flags);
     std::list<CEDOCObGroupList*> groups;
-    zones.BuildObjectGroups(root, groups, page, boxes);
-
+    CEDOCObList boxes(10), skewed(10);
+    zones.AnalyzePage(page, groups, boxes, &skewed, (flags & BWSZones::kFlagNoGraphicRegions) ? 0 : 1, nullptr);
     for (CEDOCObGroupList* band : groups) {
         std::string out = "band " + Box(band->bounds) + "\n";
         for (CEDOCObGroup* group : band->groups) {
@@ -439,28 +360,40 @@ void PrintPageGroups(CEDOCPage& page)
         }
         std::fwrite(out.data(), 1, out.size(), stdout);
     }
-    for (CEDOCObGroupList* band : groups) {
-        for (CEDOCObGroup* group : band->groups)
-            for (ListPosition p = group->objects.GetHeadPosition(); p;)
-                ReturnToPage(*static_cast<BSegment*>(group->objects.GetNextValue(p)), page);
+    // The groups own their segments, and final segments their objects.
+    for (CEDOCObGroupList* band : groups)
         delete band;
-    }
-    root.ReleaseSegments();
     DeleteAll(boxes);
+    DeleteAll(skewed);
 }
 
 int RunLayout(const ProbeArgs& args)
 {
     if (args.positional.size() != 1)
-        throw std::invalid_argument("usage: layout FILE [--page N] [--password P] --what lines|segments|structures|tree|groups");
+        throw std::invalid_argument("usage: layout FILE [--page N] [--password P] [--mode rtf|html|csv] "
+                                    "[--options HEX] [--keywords FILE] "
+                                    "--what lines|segments|structures|tree|groups|text|csv");
     const std::string what = args.Option("--what", "lines");
-    if (what != "lines" && what != "segments" && what != "structures" && what != "tree" && what != "groups") {
-        std::fprintf(stderr, "unknown --what %s (known: lines, segments, structures, tree, groups)\n", what.c_str());
+    if (what != "lines" && what != "segments" && what != "structures" && what != "tree" && what != "groups" &&
+        what != "text" && what != "csv") {
+        std::fprintf(stderr, "unknown --what %s (known: lines, segments, structures, tree, groups, text, csv)\n",
+                     what.c_str());
+        return kProbeUsage;
+    }
+    const std::string mode = args.Option("--mode", "rtf");
+    if (mode != "rtf" && mode != "html" && mode != "csv") {
+        std::fprintf(stderr, "unknown --mode %s (known: rtf, html, csv)\n", mode.c_str());
         return kProbeUsage;
     }
     ProbeExtractSetup setup;
     if (!ReadProbeExtractSetup(args, setup))
         return kProbeUsage;
+    if (const std::string keywords = args.Option("--keywords"); !keywords.empty() &&
+        !EngineKeywordConfig().IsLoaded() && !EngineKeywordConfig().Load(keywords.c_str())) {
+        std::fprintf(stderr, "cannot load keywords from %s\n", keywords.c_str());
+        return kProbeFailure;
+    }
+    int tableNumber = 1;
     std::u16string path = platform::Utf8ToUtf16(args.positional[0]);
     std::string password = ProbePasswordList(args);
     CosDocRef doc;
@@ -470,7 +403,9 @@ int RunLayout(const ProbeArgs& args)
         return kProbeUsage;
     int result = kProbeOk;
     for (int number = first; number <= last; ++number) {
-        std::printf("page %d\n", number);
+        // Text and CSV are the page's content alone, as a conversion would write it.
+        if (what != "csv" && what != "text")
+            std::printf("page %d\n", number);
         CEDOCDocument document;
         try {
             ExtractProbePage(doc, number - 1, setup, document);
@@ -484,14 +419,19 @@ int RunLayout(const ProbeArgs& args)
             continue;
         }
         for (ListPosition p = document.pages.GetHeadPosition(); p;)
-            if (what == "segments")
+            if (what == "text")
+                PrintAnalysedText(*static_cast<CEDOCPage*>(document.pages.GetNext(p)), mode,
+                                  static_cast<unsigned>(setup.options));
+            else if (what == "csv")
+                PrintAnalysedTables(*static_cast<CEDOCPage*>(document.pages.GetNext(p)), number, tableNumber);
+            else if (what == "segments")
                 PrintPageSegments(*static_cast<CEDOCPage*>(document.pages.GetNext(p)));
             else if (what == "structures")
                 PrintPageStructures(*static_cast<CEDOCPage*>(document.pages.GetNext(p)));
             else if (what == "tree")
                 PrintPageTree(*static_cast<CEDOCPage*>(document.pages.GetNext(p)));
             else if (what == "groups")
-                PrintPageGroups(*static_cast<CEDOCPage*>(document.pages.GetNext(p)));
+                PrintPageGroups(*static_cast<CEDOCPage*>(document.pages.GetNext(p)), static_cast<unsigned>(setup.options));
             else
                 PrintPageLines(*static_cast<CEDOCPage*>(document.pages.GetNext(p)));
     }
@@ -499,7 +439,8 @@ int RunLayout(const ProbeArgs& args)
 }
 
 ProbeRegistration reg("layout",
-                      "FILE [--page N] [--password P] [--options HEX] --what lines|segments|structures|tree|groups",
+                      "FILE [--page N] [--password P] [--mode rtf|html|csv] [--options HEX] [--keywords FILE] "
+                      "--what lines|segments|structures|tree|groups|text|csv",
                       &RunLayout);
 
 } // namespace

@@ -28,7 +28,7 @@ std::map<std::string, Command>& Commands()
 bool TakesValue(const std::string& option)
 {
     return option == "--password" || option == "--page" || option == "--rounds" || option == "--options" ||
-           option == "--dump-images" || option == "--what";
+           option == "--dump-images" || option == "--what" || option == "--mode" || option == "--keywords";
 }
 
 int Usage()

@@ -4,6 +4,7 @@
 // entry point then sets the mode (and for some callers the graphic-region choice) with
 // `BeginAnalysis`. Nothing here throws.
 #include "engine/layout/segments/BZoneDetect.h"
+#include "engine/layout/segments/PageAnalysisRecord.h"
 #include "engine/page/model/CEDOCObList.h"
 
 #include <list>
@@ -61,6 +62,34 @@ public:
                               bool zoneExport = false);
     // What the entry point sets at its start; `options` is the RTF page analysis's option word.
     void BeginAnalysis(Caller caller, unsigned options = 0);
+
+    // The page analysis entry points (built with the analyser's top layer, tide_layout). Each
+    // runs the whole analysis of one page; what it hands back belongs to the caller.
+    // Full analysis for RTF pages and the zone export: the object groups in reading order, the
+    // text-box segments (a frame segment before the paragraphs of each box), and, when
+    // `lineNumbers` is given, the segments of a running line-number column. The lowest byte of
+    // `options` says whether graphic regions are analysed.
+    void AnalyzePage(CEDOCPage& page, std::list<CEDOCObGroupList*>& groups, CEDOCObList& textBoxes,
+                     CEDOCObList* skewed, int options, CEDOCObList* lineNumbers);
+    // Zones read from the document instead of the zone analysis; 1 when they could be used.
+    int AnalyzePageWithGivenZones(CEDOCPage& page, CEDOCObList& zoneRows, CEDOCObList& segments,
+                                  CEDOCObList* skewed);
+    // HTML: the finished segments stay in the leaves of `root`; text-box paragraphs go to
+    // `result`. The caller releases the tree's segments when done with them.
+    void AnalyzePageForHtml(CEDOCPage& page, BSubpage& root, CEDOCObList& result);
+    // CSV: the page's tables (finished structure segments) in reading order.
+    void AnalyzePageForTables(CEDOCPage& page, CEDOCObList& tables);
+
+    // The page's objects made ready for the zones: tiny paths held back, phrases built into
+    // lines, decorated and joined into `pieces`; `contentBox` becomes the box of the text.
+    void CollectPageObjects(CEDOCPage& page, CEDOCObList& heldBack, CEDOCRect& contentBox, CEDOCObList& pieces,
+                            CEDOCObList* skewed, BTextSegment* lineNumbers);
+    // A column of at least ten lines whose first phrases count 1, 2, 3 ... down the page.
+    bool FindNumberedLines(const CEDOCObList& lines, std::list<ListPosition>& positions) const;
+    void ExtractLineNumbers(const CEDOCObList& lines, BTextSegment& segment) const;
+
+    // Every segment of one page's analysis takes its id here.
+    PageAnalysisRecord record;
 
     // Preparing the page's objects before the zones are cut. Construct marks: 3 rules made
     // from text, 5 horizontal rules crossed by a vertical one, 11 images of a drawing cluster.

@@ -1,0 +1,599 @@
+// The page analysis entry points: one page's objects run through every pass of the layout
+// analyser in a fixed order. The entry points only sequence the passes and move objects
+// between the page's lists and their own working lists; what they hand back belongs to the
+// caller, everything else is gone when they return.
+#include "engine/layout/cleaning/PhraseJoining.h"
+#include "engine/layout/cleaning/TextDecorations.h"
+#include "engine/layout/cleaning/UprightPages.h"
+#include "engine/layout/graphics/FieldBorders.h"
+#include "engine/layout/lines/BHybridLine.h"
+#include "engine/layout/lines/LineBuilding.h"
+#include "engine/layout/segments/BFontMapper.h"
+#include "engine/layout/segments/BStructSegment.h"
+#include "engine/layout/segments/BTextSegment.h"
+#include "engine/layout/segments/ParagraphSplitting.h"
+#include "engine/layout/structures/ChartDetection.h"
+#include "engine/layout/structures/StructurePreDetection.h"
+#include "engine/layout/subpages/BSubpage.h"
+#include "engine/layout/subpages/BWSZones.h"
+#include "engine/layout/tables/BStructure.h"
+#include "engine/layout/toolbox/BRectGenerator.h"
+#include "engine/layout/toolbox/LayoutGeometry.h"
+#include "engine/layout/toolbox/LayoutObjects.h"
+#include "engine/page/model/CEDOCObGroup.h"
+#include "engine/page/model/CEDOCPage.h"
+#include "engine/page/model/CEDOCPath.h"
+#include "engine/page/model/CEDOCPhrase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+void DeleteAll(CEDOCObList& list)
+{
+    while (!list.IsEmpty())
+        delete list.RemoveHead();
+}
+
+// Appends `from` to `to` and empties `from`.
+void MoveAll(CEDOCObList& from, CEDOCObList& to)
+{
+    to.AddTailList(from);
+    from.RemoveAll();
+}
+
+void SwapSideways(const CEDOCObList& objects)
+{
+    for (ListPosition p = objects.GetHeadPosition(); p;) {
+        CEDOCConstruct* object = AsConstruct(objects.GetNextValue(p));
+        std::swap(object->left, object->bottom);
+        std::swap(object->right, object->top);
+    }
+}
+
+bool IsSideways(float angle)
+{
+    const int rest = static_cast<int>(angle) % 180;
+    return rest == 90 || rest == -90;
+}
+
+// Leading decimal digits of a phrase's text; 0 when there are none.
+long LeadingNumber(const CEDOCPhrase& phrase)
+{
+    const char16_t* text = phrase.text.GetBuffer();
+    long value = 0;
+    for (int i = 0; text && i < phrase.text.GetLength() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+        value = value < 100000000 ? value * 10 + (text[i] - u'0') : value;
+    return value;
+}
+
+// The paths the writers draw: plain paths that are not rules or boxes, and the members of
+// compound paths (all of a filled compound, else those that are not rules or boxes).
+void CollectGraphics(const CEDOCPage& page, CEDOCObList& graphics)
+{
+    for (ListPosition p = page.paths.GetHeadPosition(); p;) {
+        auto* path = static_cast<CEDOCPath*>(page.paths.GetNextValue(p));
+        if (!path->subPaths) {
+            if (path->kind != 1 && path->kind != 2)
+                graphics.AddTail(path);
+            continue;
+        }
+        const bool all = (path->paintFlags & 0x300) != 0;
+        for (ListPosition q = path->subPaths->GetHeadPosition(); q;) {
+            auto* member = static_cast<CEDOCPath*>(path->subPaths->GetNextValue(q));
+            if (all || (member->kind != 1 && member->kind != 2))
+                graphics.AddTail(member);
+        }
+    }
+}
+
+// A text-box paragraph handed to the caller: marked, its paths and images back in the page's
+// lists, and from now on the owner of its phrases.
+void MakeTextBoxPiece(BTextSegment& piece, CEDOCPage& page)
+{
+    piece.reserved = 1;
+    for (ListPosition p = piece.lines.GetHeadPosition(); p;) {
+        auto* line = static_cast<BHybridLine*>(piece.lines.GetNextValue(p));
+        for (ListPosition q = line->objects.GetHeadPosition(); q;) {
+            const ListPosition at = q;
+            CEDOCObject* object = line->objects.GetNextValue(q);
+            const int type = ObjectType(object);
+            if (type == kTypePath)
+                page.paths.AddTail(object);
+            else if (type == kTypeImage)
+                page.images.AddTail(object);
+            else
+                continue;
+            line->objects.RemoveAt(at);
+        }
+    }
+    for (ListPosition p = piece.graphics.GetHeadPosition(); p;) {
+        CEDOCObject* object = piece.graphics.GetNextValue(p);
+        (ObjectType(object) == kTypeImage ? page.images : page.paths).AddTail(object);
+    }
+    piece.graphics.RemoveAll();
+    piece.ownsObjects = 1;
+}
+
+// Splits a box into paragraphs (deleting the box) and appends them, made text-box pieces.
+void SplitTextBox(BTextSegment* box, CEDOCObList& output, int mode, CEDOCPage& page)
+{
+    CEDOCObList pieces(10);
+    SplitIntoParagraphs(box, pieces, mode, page.paths, page, 0, true, nullptr);
+    for (ListPosition p = pieces.GetHeadPosition(); p;)
+        MakeTextBoxPiece(*static_cast<BTextSegment*>(pieces.GetNextValue(p)), page);
+    MoveAll(pieces, output);
+}
+
+// A segment that no leaf of the tree took: its phrases and fields join the leftovers, its
+// paths and images go back to the page.
+void DropSegment(BSegment* segment, CEDOCObList& leftovers, CEDOCPage& page)
+{
+    CEDOCObList phrases(10), paths(10), images(10), fields(10);
+    if (auto* text = dynamic_cast<BTextSegment*>(segment))
+        text->ownsObjects = 0;
+    segment->TakeObjectsByType(phrases, paths, images, fields);
+    MoveAll(phrases, leftovers);
+    MoveAll(fields, leftovers);
+    MoveAll(paths, page.paths);
+    MoveAll(images, page.images);
+    delete segment;
+}
+
+// Takes every segment out of the tree: their phrases and fields join the leftovers, their
+// paths and images go back to the page.
+void DropTreeSegments(BSubpage& node, CEDOCObList& leftovers, CEDOCPage& page)
+{
+    for (ListPosition p = node.children.GetHeadPosition(); p;)
+        DropTreeSegments(*static_cast<BSubpage*>(node.children.GetNextValue(p)), leftovers, page);
+    node.orderedSegments.RemoveAll();
+    for (CEDOCObList* list : {&node.textSegments, &node.structSegments})
+        while (!list->IsEmpty()) {
+            auto* segment = static_cast<BSegment*>(list->RemoveHead());
+            if (BStructure* structure = segment->GetStructure())
+                structure->final = 0;
+            DropSegment(segment, leftovers, page);
+        }
+}
+
+// The working lists of one analysis.
+struct PageWork {
+    CEDOCObList heldBack{10};
+    CEDOCObList pieces{10};
+    CEDOCObList graphicLines{10};
+    CEDOCObList text{10};
+    CEDOCObList structSegments{10};
+    CEDOCObList segments{10};
+    CEDOCObList textBoxes{10};
+    CEDOCRect contentBox;
+};
+
+// Everything from the rules drawn with characters to the passes over the tree's leaves.
+void AnalyseZones(BWSZones& zones, CEDOCPage& page, PageWork& work, BSubpage& root)
+{
+    const int mode = zones.mode;
+    const bool rtf = mode == BZoneDetect::kModeRtf;
+    if (!page.scanned)
+        zones.MakeRulesFromText(work.pieces, work.graphicLines);
+
+    CEDOCObList drawings(10);
+    drawings.AddTailList(page.paths);
+    drawings.AddTailList(work.graphicLines);
+    MoveAll(work.pieces, work.text);
+    MoveAll(page.formFields, work.text);
+    zones.ResolveObjectOverlaps(work.text, page.paths);
+
+    DetectPageStructures(work.text, drawings, work.contentBox, work.structSegments, page, mode, zones.record);
+
+    // White space around the text and the structures, and the text's neighbours across it.
+    CEDOCObList obstacles(10), white(10);
+    obstacles.AddTailList(work.text);
+    obstacles.AddTailList(work.structSegments);
+    BRectGenerator generator;
+    generator.GenerateWhiteRects(&obstacles, &white, &work.contentBox);
+    for (ListPosition p = work.text.GetHeadPosition(); p;) {
+        auto* object = AsConstruct(work.text.GetNextValue(p));
+        for (int list : {4, 1, 0, 3})
+            object->ClearNeighbours(list);
+    }
+    CEDOCObList sorted(10);
+    SortByWidth(white, sorted);
+    for (ListPosition p = sorted.GetHeadPosition(); p;)
+        PairLeftRightNeighbours(*AsConstruct(sorted.GetNextValue(p)));
+    sorted.RemoveAll();
+    SortByHeight(white, sorted);
+    for (ListPosition p = sorted.GetHeadPosition(); p;)
+        PairTopBottomNeighbours(*AsConstruct(sorted.GetNextValue(p)));
+    sorted.RemoveAll();
+
+    // Gaps between font areas become separators; the black areas between them text rects.
+    {
+        BFontMapper mapper(work.text);
+        zones.FilterGaps(white, work.structSegments, work.contentBox, mapper, page);
+        CEDOCObList separators(10);
+        zones.TileSeparators(white, separators);
+        zones.LinkSeparators(separators);
+        DeleteAll(white);
+        CEDOCObList blocks(10), black(10);
+        blocks.AddTailList(separators);
+        blocks.AddTailList(work.structSegments);
+        generator.GenerateWhiteRects(&blocks, &black, &work.contentBox);
+        DeleteAll(separators);
+        zones.MakeTextRects(black, work.segments, 0, page, zones.record);
+        DeleteAll(black);
+        AssignObjectsToTextRects(work.text, work.segments, 0);
+        if (rtf) {
+            zones.JoinMarkerColumns(work.segments, page);
+            mapper.MergeTextRects(work.segments, page);
+        } else {
+            mapper.MergeTextRects(work.segments, page);
+            zones.JoinMarkerColumns(work.segments, page);
+        }
+    }
+
+    zones.CutTextAroundStructures(work.segments, work.structSegments, page);
+    zones.MergeTouchingSegments(work.segments, 0, page);
+    zones.PruneEmptySegments(work.segments);
+    for (ListPosition p = work.segments.GetHeadPosition(); p;) {
+        auto* segment = static_cast<BTextSegment*>(work.segments.GetNextValue(p));
+        CEDOCRect clip = work.contentBox;
+        segment->ClampToNeighbours(work.segments, clip);
+        segment->BuildLines(page, clip);
+    }
+    for (ListPosition p = work.segments.GetHeadPosition(); p;)
+        static_cast<BTextSegment*>(work.segments.GetNextValue(p))->ComputeStatistics();
+
+    BChartDetect charts(zones.record, zones.analyseGraphicRegions);
+    charts.DetectCharts(work.segments, work.structSegments, page.paths, work.contentBox, page, mode);
+    if (!page.scanned)
+        zones.CollectTextBoxes(work.segments, work.structSegments, work.textBoxes);
+    if (rtf)
+        zones.MergeOverlappingSegments(work.segments, page, work.contentBox);
+
+    // Reading order.
+    root.CEDOCRect::operator=(work.contentBox);
+    root.Subdivide(work.segments, work.structSegments, page, work.contentBox.top - work.contentBox.bottom, true,
+                   true, work.contentBox, true, false);
+    CEDOCObList inTree(10);
+    root.CollectTextSegments(inTree);
+    root.CollectStructureSegments(inTree);
+    for (CEDOCObList* list : {&work.segments, &work.structSegments}) {
+        while (!list->IsEmpty()) {
+            auto* segment = static_cast<BSegment*>(list->RemoveHead());
+            if (!inTree.Find(segment))
+                DropSegment(segment, work.text, page);
+        }
+    }
+    root.Normalize(true);
+    root.SetParents();
+    root.DistributeObjects(work.textBoxes, work.contentBox);
+
+    DetectSubpageLists(root, page, mode, zones.record);
+    zones.ProcessSubpageTree(root, page, work.graphicLines, mode);
+}
+
+// Finishing the tables and the text boxes of the tree (full analysis and HTML).
+void FinishTreeAndBoxes(BWSZones& zones, CEDOCPage& page, PageWork& work, BSubpage& root)
+{
+    CEDOCObList textSegs(10), structSegs(10);
+    root.CollectTextSegments(textSegs);
+    root.CollectStructureSegments(structSegs);
+    root.CollectAssignedObjects(work.textBoxes);
+    zones.MergeTextBoxes(work.textBoxes, textSegs, structSegs, page);
+    if (zones.mode == BZoneDetect::kModeRtf)
+        root.RefineByGutters(page);
+    CEDOCObList objects(10);
+    root.CollectObjects(objects);
+    CEDOCRect pageRect = page.pageRect;
+    pageRect.Normalize();
+    zones.FinishTables(root, pageRect, objects, page.paths, zones.mode, page);
+
+    CEDOCObList graphics(10);
+    CollectGraphics(page, graphics);
+    zones.ReadoptGraphics(graphics, page.images, root);
+
+    // Each text box grows towards the sides where nothing of the tree stops it.
+    for (ListPosition p = work.textBoxes.GetHeadPosition(); p;) {
+        auto* box = static_cast<BTextSegment*>(work.textBoxes.GetNextValue(p));
+        CEDOCRect limit = work.contentBox;
+        int sides = 0;
+        zones.ComputeExtensionLimits(root, limit, *box, sides);
+        if (!(sides & 1))
+            limit.left = box->left;
+        if (!(sides & 2))
+            limit.right = box->right;
+        if (!(sides & 4))
+            limit.top = box->top;
+        if (!(sides & 8))
+            limit.bottom = box->bottom;
+        zones.ClipRangeAround(root, limit, (box->left + box->right) / 2);
+        ExtendRect(limit, box->left, box->right, box->top, box->bottom);
+        box->CEDOCRect::operator=(limit);
+    }
+}
+
+// What every entry point does last: the held-back paths return, the leftovers go.
+void CleanUp(CEDOCPage& page, PageWork& work)
+{
+    MoveAll(work.heldBack, page.paths);
+    for (CEDOCObList* list : {&work.segments, &work.structSegments, &work.textBoxes})
+        while (!list->IsEmpty())
+            DropSegment(static_cast<BSegment*>(list->RemoveHead()), work.text, page);
+    DeleteAll(work.text);
+    DeleteAll(work.pieces);
+    DeleteAll(work.graphicLines);
+}
+
+} // namespace
+
+bool BWSZones::FindNumberedLines(const CEDOCObList& lines, std::list<ListPosition>& positions) const
+{
+    positions.clear();
+    CEDOCRect box;
+    bool boxEmpty = true;
+    float a = -1;
+    int remaining = lines.GetCount();
+    for (ListPosition p = lines.GetHeadPosition(); p; --remaining) {
+        const ListPosition at = p;
+        const auto* line = static_cast<const BHybridLine*>(lines.GetNextValue(p));
+        ListPosition q = line->objects.GetHeadPosition();
+        const CEDOCObject* d = q ? line->objects.GetNextValue(q) : nullptr;
+        const CEDOCObject* e = q ? line->objects.GetNextValue(q) : nullptr;
+        const CEDOCPhrase* number = d ? AsPhrase(d) : nullptr;
+        bool continues = number != nullptr;
+        if (continues && !boxEmpty) {
+            const auto* dRect = AsConstruct(d);
+            continues = ProjectionsOverlap(*dRect, box, false, 0.9f) && a > dRect->right &&
+                        (!e || a < 0 || box.right < AsConstruct(e)->left);
+        }
+        if (continues) {
+            const long value = LeadingNumber(*number);
+            if (value == 1 && static_cast<int>(positions.size()) < remaining)
+                positions.clear();
+            if (value == static_cast<long>(positions.size()) + 1) {
+                positions.push_back(at);
+                const CEDOCRect& dRect = *AsConstruct(d);
+                if (boxEmpty)
+                    box = dRect;
+                else
+                    ExtendRect(box, dRect.left, dRect.right, dRect.top, dRect.bottom);
+                boxEmpty = false;
+                if (e)
+                    a = a < 0 ? AsConstruct(e)->left : std::fmin(a, AsConstruct(e)->left);
+                continue;
+            }
+        }
+        if (positions.size() >= 10 && static_cast<int>(positions.size()) >= remaining)
+            return true;
+        boxEmpty = true;
+        box.SetEmpty();
+        positions.clear();
+        a = -1;
+    }
+    return positions.size() >= 10;
+}
+
+void BWSZones::ExtractLineNumbers(const CEDOCObList& lines, BTextSegment& segment) const
+{
+    std::list<ListPosition> positions;
+    if (!FindNumberedLines(lines, positions))
+        return;
+    CEDOCObList numbers(10);
+    for (ListPosition at : positions) {
+        auto* line = static_cast<BHybridLine*>(lines.GetAtValue(at));
+        if (line->objects.IsEmpty() || !AsPhrase(line->objects.GetHead()))
+            continue;
+        numbers.AddTail(line->objects.RemoveHead());
+    }
+    BuildHybridLines(numbers, segment.lines, false, false, nullptr, false, false, false, false);
+    segment.RecomputeBounds();
+}
+
+void BWSZones::CollectPageObjects(CEDOCPage& page, CEDOCObList& heldBack, CEDOCRect& contentBox, CEDOCObList& pieces,
+                                  CEDOCObList* skewed, BTextSegment* lineNumbers)
+{
+    record.ResetSegmentIds();
+    // A page turned upright needs no further turn for comparing its text with its rules.
+    const int turned = RotatePageToDominantAngle(page, factor);
+    MarkDrawingClusters(page.images, page);
+    RulesToFieldBorders(page.paths, page.formFields);
+    for (ListPosition p = page.paths.GetHeadPosition(); p;) {
+        const ListPosition at = p;
+        CEDOCObject* path = page.paths.GetNextValue(p);
+        const CEDOCConstruct* box = AsConstruct(path);
+        if (box->top - box->bottom <= 1.0f && box->right - box->left <= 1.0f) {
+            page.paths.RemoveAt(at);
+            heldBack.AddTail(path);
+        }
+    }
+    for (ListPosition p = page.phrases.GetHeadPosition(); p;) {
+        CEDOCConstruct* phrase = AsConstruct(page.phrases.GetNextValue(p));
+        phrase->left = std::trunc(phrase->left * 100 + 0.5f) / 100;
+        phrase->right = std::trunc(phrase->right * 100 + 0.5f) / 100;
+    }
+    AlignType3PhraseHeights(page.phrases);
+    BHybridLineList lines(false);
+    BuildHybridLines(page.phrases, lines, false, false, nullptr, false, false, false, true);
+    if (lineNumbers)
+        ExtractLineNumbers(lines, *lineNumbers);
+    page.phrases.RemoveAll();
+    const CEDOCRect& pageRect = page.pageRect;
+    contentBox.Set(pageRect.right, pageRect.bottom, pageRect.left, pageRect.top);
+    MarkCrossedRules(page.paths);
+    while (!lines.IsEmpty()) {
+        auto* line = static_cast<BHybridLine*>(lines.RemoveHead());
+        CEDOCObList rules(10);
+        DetectTextDecorations(line->objects, page.paths, page.fonts, page.rotation - turned, 0.5f, nullptr, nullptr,
+                              &rules);
+        DeleteAll(rules);
+        for (ListPosition p = line->objects.GetHeadPosition(); p;) {
+            const CEDOCConstruct* object = AsConstruct(line->objects.GetNextValue(p));
+            ExtendRect(contentBox, object->left, object->right, object->top, object->bottom);
+        }
+        const bool sideways = IsSideways(line->angle);
+        if (sideways)
+            SwapSideways(line->objects);
+        CEDOCObList joined(10);
+        JoinTouchingPhrases(line->objects, joined, nullptr, false);
+        if (sideways)
+            SwapSideways(joined);
+        MoveAll(joined, pieces);
+        MoveAll(line->objects, page.phrases);
+        delete line;
+    }
+    ClearMarks(page.paths);
+    UnderscoresToRules(pieces, page.formFields, page.paths);
+    if (skewed)
+        OrderSkewedPhrases(pieces, *skewed);
+}
+
+void BWSZones::AnalyzePage(CEDOCPage& page, std::list<CEDOCObGroupList*>& groups, CEDOCObList& textBoxes,
+                           CEDOCObList* skewed, int options, CEDOCObList* lineNumbers)
+{
+    mode = kModeRtf;
+    analyseGraphicRegions = (options & 0xFF) != 0;
+    PageWork work;
+    BTextSegment* numbers = lineNumbers ? new BTextSegment(record) : nullptr;
+    CollectPageObjects(page, work.heldBack, work.contentBox, work.pieces, skewed, numbers);
+    if (numbers && numbers->lines.IsEmpty()) {
+        delete numbers;
+        numbers = nullptr;
+    }
+
+    BSubpage root;
+    AnalyseZones(*this, page, work, root);
+    FinishTreeAndBoxes(*this, page, work, root);
+    BuildObjectGroups(root, groups, page, work.textBoxes);
+
+    if (zoneExport) {
+        while (!work.textBoxes.IsEmpty()) {
+            auto* box = static_cast<BTextSegment*>(work.textBoxes.RemoveHead());
+            box->RecomputeBounds();
+            MakeTextBoxPiece(*box, page);
+            textBoxes.AddTail(box);
+        }
+    } else {
+        CEDOCObList ordered(10);
+        SortBySide(work.textBoxes, ordered, 2);
+        work.textBoxes.RemoveAll();
+        while (!ordered.IsEmpty()) {
+            auto* box = static_cast<BTextSegment*>(ordered.RemoveHead());
+            textBoxes.AddTail(new BTextSegment(record, box->left, box->right, box->top, box->bottom));
+            SplitTextBox(box, textBoxes, mode, page);
+        }
+    }
+    if (numbers)
+        SplitTextBox(numbers, *lineNumbers, mode, page);
+
+    root.ReleaseSegments();
+    CleanUp(page, work);
+}
+
+int BWSZones::AnalyzePageWithGivenZones(CEDOCPage& page, CEDOCObList& zoneRows, CEDOCObList& segments,
+                                        CEDOCObList* skewed)
+{
+    mode = kModeRtf;
+    analyseGraphicRegions = true;
+    PageWork work;
+    CollectPageObjects(page, work.heldBack, work.contentBox, work.pieces, skewed, nullptr);
+    if (!page.scanned)
+        MakeRulesFromText(work.pieces, work.graphicLines);
+    MoveAll(work.pieces, work.text);
+    MoveAll(page.formFields, work.text);
+
+    const int result = FillGivenZones(zoneRows, segments, work.text, page, work.graphicLines);
+    if (result == 1) {
+        // Text outside every zone stays on the page, marked by a path the writers skip.
+        int markId = 0;
+        for (ListPosition p = page.paths.GetHeadPosition(); p;)
+            markId = std::max(markId, AsConstruct(page.paths.GetNextValue(p))->id);
+        markId = std::max(markId + 1, 1);
+        while (!work.text.IsEmpty()) {
+            CEDOCObject* object = work.text.RemoveHead();
+            if (CEDOCPhrase* phrase = AsPhrase(object)) {
+                auto* mark = new CEDOCPath;
+                mark->kind = 8;
+                mark->paintFlags = 0x1000;
+                mark->CEDOCRect::operator=(*phrase);
+                mark->linkedObject = phrase;
+                mark->id = markId;
+                page.paths.AddTail(mark);
+                page.phrases.AddTail(phrase);
+            } else if (ObjectType(object) == kTypeFormField) {
+                page.formFields.AddTail(object);
+            } else {
+                delete object;
+            }
+        }
+        CEDOCObList ordered(10);
+        SortBySide(segments, ordered, 2);
+        segments.RemoveAll();
+        while (!ordered.IsEmpty()) {
+            auto* segment = static_cast<BTextSegment*>(ordered.RemoveHead());
+            CEDOCRect limit = page.pageRect;
+            limit.Normalize();
+            int sides = 0;
+            ForEachGivenZoneBounds(zoneRows, *segment, limit, sides);
+            if (!(sides & 1))
+                limit.left = segment->left;
+            if (!(sides & 2))
+                limit.right = segment->right;
+            if (!(sides & 4))
+                limit.top = segment->top;
+            if (!(sides & 8))
+                limit.bottom = segment->bottom;
+            ForEachGivenZoneTrim(zoneRows, limit, (segment->left + segment->right) / 2);
+            ExtendRect(limit, segment->left, segment->right, segment->top, segment->bottom);
+            segment->CEDOCRect::operator=(limit);
+            segments.AddTail(new BTextSegment(record, segment->left, segment->right, segment->top, segment->bottom));
+            SplitTextBox(segment, segments, mode, page);
+        }
+    }
+    CleanUp(page, work);
+    return result;
+}
+
+void BWSZones::AnalyzePageForHtml(CEDOCPage& page, BSubpage& root, CEDOCObList& result)
+{
+    mode = kModeHtml;
+    PageWork work;
+    CollectPageObjects(page, work.heldBack, work.contentBox, work.pieces, nullptr, nullptr);
+    AnalyseZones(*this, page, work, root);
+    FinishTreeAndBoxes(*this, page, work, root);
+    FinishSubpageTree(root, page, 0, nullptr);
+    CEDOCObList ordered(10);
+    SortBySide(work.textBoxes, ordered, 2);
+    work.textBoxes.RemoveAll();
+    while (!ordered.IsEmpty())
+        SplitTextBox(static_cast<BTextSegment*>(ordered.RemoveHead()), result, mode, page);
+    // The finished segments stay in the leaves for the caller, who releases them once written.
+    DeleteAll(page.phrases);
+    CleanUp(page, work);
+}
+
+void BWSZones::AnalyzePageForTables(CEDOCPage& page, CEDOCObList& tables)
+{
+    mode = kModeCsv;
+    analyseGraphicRegions = false;
+    PageWork work;
+    CEDOCObList skewed(10);
+    CollectPageObjects(page, work.heldBack, work.contentBox, work.pieces, &skewed, nullptr);
+    DeleteAll(skewed);
+    BSubpage root;
+    AnalyseZones(*this, page, work, root);
+    root.CollectAssignedObjects(work.textBoxes);
+    while (!work.textBoxes.IsEmpty())
+        DropSegment(static_cast<BSegment*>(work.textBoxes.RemoveHead()), work.text, page);
+    CEDOCObList graphics(10);
+    CollectGraphics(page, graphics);
+    ReadoptGraphics(graphics, page.images, root);
+    CEDOCObList segments(10);
+    root.CollectTextSegments(segments);
+    root.CollectStructureSegments(segments);
+    CollectCsvTables(root, tables, page, work.graphicLines);
+    // Nothing was finished but the tables: the rest of the text belongs to nobody else.
+    DropTreeSegments(root, work.text, page);
+    CleanUp(page, work);
+}

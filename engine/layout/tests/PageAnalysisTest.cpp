@@ -1,0 +1,310 @@
+#include "engine/layout/lines/BHybridLine.h"
+#include "engine/layout/segments/BStructSegment.h"
+#include "engine/layout/segments/BTextSegment.h"
+#include "engine/layout/subpages/BSubpage.h"
+#include "engine/layout/subpages/BWSZones.h"
+#include "engine/layout/tables/BCell.h"
+#include "engine/layout/tables/BRow.h"
+#include "engine/layout/tables/BTable.h"
+#include "engine/layout/tests/kit/ModelFactory.h"
+#include "engine/layout/toolbox/LayoutObjects.h"
+#include "engine/page/model/CEDOCObGroup.h"
+#include "engine/page/model/CEDOCPage.h"
+
+#include <gtest/gtest.h>
+
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace layout_test;
+
+namespace {
+
+const char16_t* const kWords[] = {u"harbour", u"meadow", u"lantern", u"copper", u"village", u"canal",
+                                  u"ledger",  u"survey", u"orchard", u"parcel", u"timber",  u"quay"};
+
+std::string Narrow(const CEDOCString& text)
+{
+    std::string out;
+    for (int i = 0; i < text.GetLength(); ++i)
+        out += static_cast<char>(text.GetBuffer()[i]);
+    return out;
+}
+
+// A page of 612 x 792 points; the factory hands its objects over to the page.
+struct TestPage {
+    ModelFactory factory;
+    std::unique_ptr<CEDOCPage> page = std::make_unique<CEDOCPage>();
+
+    TestPage() { page->pageRect = CEDOCRect(0, 792, 612, 0); }
+
+    void Phrase(const std::u16string& text, float left, float bottom, float size = 10)
+    {
+        CEDOCPhrase* phrase = factory.Phrase(text, left, bottom, size);
+        factory.Release(phrase);
+        page->phrases.AddTail(phrase);
+    }
+    // A column of prose, a phrase per word, one line every 12 points down from `top`, ragged on
+    // the right; a line's first word tells its column and line ("Lc": third line on the left).
+    void Column(char column, float left, float top, int lines)
+    {
+        for (int line = 0; line < lines; ++line) {
+            const float bottom = top - 12 * static_cast<float>(line);
+            std::u16string text{char16_t(column), char16_t(u'a' + line % 26), char16_t(u'a' + line / 26)};
+            float x = left;
+            for (int word = 0; x < left + 150 + static_cast<float>(line % 4) * 12; ++word) {
+                Phrase(text, x, bottom);
+                x += (static_cast<float>(text.size()) + 1) * 5;
+                text = kWords[(line * 5 + word * 7) % 12];
+            }
+            Phrase(text, x, bottom);
+        }
+    }
+    void Path(CEDOCPath* path)
+    {
+        factory.Release(path);
+        page->paths.AddTail(path);
+    }
+};
+
+// The phrases of every segment of the groups, in order.
+std::vector<std::string> GroupWords(const std::list<CEDOCObGroupList*>& groups)
+{
+    std::vector<std::string> words;
+    for (CEDOCObGroupList* band : groups)
+        for (CEDOCObGroup* group : band->groups)
+            for (ListPosition p = group->objects.GetHeadPosition(); p;) {
+                CEDOCObList phrases(10);
+                static_cast<const BSegment*>(group->objects.GetNextValue(p))
+                    ->CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
+                for (ListPosition q = phrases.GetHeadPosition(); q;)
+                    words.push_back(Narrow(AsPhrase(phrases.GetNextValue(q))->text));
+            }
+    return words;
+}
+
+struct Result {
+    std::list<CEDOCObGroupList*> groups;
+    CEDOCObList textBoxes{10};
+    CEDOCObList lineNumbers{10};
+    ~Result()
+    {
+        for (CEDOCObGroupList* band : groups)
+            delete band;
+        while (!textBoxes.IsEmpty())
+            delete textBoxes.RemoveHead();
+        while (!lineNumbers.IsEmpty())
+            delete lineNumbers.RemoveHead();
+    }
+};
+
+void TwoColumns(TestPage& test)
+{
+    test.Phrase(u"Title", 260, 740, 20);
+    test.Column('L', 60, 690, 40);
+    test.Column('R', 330, 690, 40);
+}
+
+// The first words of the lines: every line of the left column, in order, then the right.
+void ExpectColumnOrder(const std::vector<std::string>& words)
+{
+    std::vector<std::string> starts;
+    for (const std::string& word : words)
+        if (word.size() == 3 && (word[0] == 'L' || word[0] == 'R'))
+            starts.push_back(word);
+    ASSERT_EQ(starts.size(), 80u);
+    for (size_t i = 0; i < starts.size(); ++i) {
+        SCOPED_TRACE(starts[i]);
+        const int line = static_cast<int>(i % 40);
+        const std::string expected{i < 40 ? 'L' : 'R', char('a' + line % 26), char('a' + line / 26)};
+        EXPECT_EQ(starts[i], expected);
+    }
+}
+
+void LeafWords(const BSubpage& node, std::vector<std::string>& words)
+{
+    for (ListPosition p = node.children.GetHeadPosition(); p;)
+        LeafWords(*static_cast<const BSubpage*>(node.children.GetNextValue(p)), words);
+    for (ListPosition p = node.orderedSegments.GetHeadPosition(); p;) {
+        CEDOCObList phrases(10);
+        static_cast<const BSegment*>(node.orderedSegments.GetNextValue(p))
+            ->CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
+        for (ListPosition q = phrases.GetHeadPosition(); q;)
+            words.push_back(Narrow(AsPhrase(phrases.GetNextValue(q))->text));
+    }
+}
+
+TEST(PageAnalysisTest, TitleThenLeftColumnThenRightColumn)
+{
+    TestPage test;
+    TwoColumns(test);
+    BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::RtfPage);
+    Result result;
+    zones.AnalyzePage(*test.page, result.groups, result.textBoxes, nullptr, 1, &result.lineNumbers);
+
+    const std::vector<std::string> words = GroupWords(result.groups);
+    ASSERT_FALSE(words.empty());
+    EXPECT_EQ(words.front(), "Title");
+    ExpectColumnOrder(words);
+    EXPECT_TRUE(test.page->phrases.IsEmpty());
+    EXPECT_EQ(zones.mode, BZoneDetect::kModeRtf);
+}
+
+TEST(PageAnalysisTest, HtmlLeavesKeepTheReadingOrder)
+{
+    TestPage test;
+    TwoColumns(test);
+    BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::Html);
+    BSubpage root;
+    CEDOCObList boxes(10);
+    zones.AnalyzePageForHtml(*test.page, root, boxes);
+    EXPECT_EQ(zones.mode, BZoneDetect::kModeHtml);
+    std::vector<std::string> words;
+    LeafWords(root, words);
+    ASSERT_FALSE(words.empty());
+    EXPECT_EQ(words.front(), "Title");
+    ExpectColumnOrder(words);
+    EXPECT_TRUE(boxes.IsEmpty());
+    root.ReleaseSegments();
+}
+
+void RuledTable(TestPage& test)
+{
+    // Four columns of 100 points, five rows of 20 points, ruled all over.
+    const float left = 100, top = 600;
+    for (int row = 0; row <= 5; ++row)
+        test.Path(test.factory.Rule(left, top - 20 * row, left + 400, top - 20 * row, 0.5f));
+    for (int column = 0; column <= 4; ++column)
+        test.Path(test.factory.Rule(left + 100 * column, top, left + 100 * column, top - 100, 0.5f));
+    for (int row = 0; row < 5; ++row)
+        for (int column = 0; column < 4; ++column) {
+            const std::u16string text =
+                row == 0 ? std::u16string(kWords[column]) : std::u16string(1, u'1' + row) + u"0" + char16_t(u'1' + column);
+            test.Phrase(text, left + 100 * column + 5, top - 20 * row - 15);
+        }
+}
+
+TEST(PageAnalysisTest, CsvFindsTheRuledTable)
+{
+    TestPage test;
+    RuledTable(test);
+    BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::Csv);
+    CEDOCObList tables(10);
+    zones.AnalyzePageForTables(*test.page, tables);
+    EXPECT_EQ(zones.mode, BZoneDetect::kModeCsv);
+    ASSERT_EQ(tables.GetCount(), 1);
+    auto* segment = static_cast<BSegment*>(tables.GetHead());
+    EXPECT_NE(dynamic_cast<const BTable*>(segment->GetStructure()), nullptr);
+    delete tables.RemoveHead();
+}
+
+TEST(PageAnalysisTest, RuledTableBecomesOneTableSegment)
+{
+    TestPage test;
+    RuledTable(test);
+    BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::RtfPage);
+    Result result;
+    zones.AnalyzePage(*test.page, result.groups, result.textBoxes, nullptr, 1, nullptr);
+
+    const BTable* table = nullptr;
+    for (CEDOCObGroupList* band : result.groups)
+        for (CEDOCObGroup* group : band->groups)
+            for (ListPosition p = group->objects.GetHeadPosition(); p;) {
+                const auto* segment = static_cast<const BSegment*>(group->objects.GetNextValue(p));
+                if (const auto* found = dynamic_cast<const BTable*>(segment->GetStructure())) {
+                    EXPECT_EQ(table, nullptr) << "one table only";
+                    table = found;
+                    EXPECT_EQ(segment->GetKind(), kSegmentTable);
+                }
+            }
+    ASSERT_NE(table, nullptr);
+    // The grid keeps a row and a column for every ruling edge; the text rows read in order.
+    std::vector<std::string> rows;
+    for (ListPosition p = table->rows.GetHeadPosition(); p;) {
+        const auto* row = static_cast<const BRow*>(table->rows.GetNextValue(p));
+        std::string line;
+        ListPosition c;
+        for (const BCell* cell = row->FirstCell(c); cell; cell = row->NextCell(c))
+            if (const std::string text = Narrow(cell->GetPlainText(false)); !text.empty())
+                line += (line.empty() ? "" : "|") + text;
+        if (!line.empty())
+            rows.push_back(line);
+    }
+    const std::vector<std::string> expected = {"harbour|meadow|lantern|copper", "201|202|203|204",
+                                               "301|302|303|304", "401|402|403|404", "501|502|503|504"};
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(GroupWords(result.groups).size(), 20u);
+}
+
+TEST(PageAnalysisTest, TinyPathsHeldBackAndPhraseEdgesRounded)
+{
+    TestPage test;
+    test.Column('L', 60.123f, 690, 3);
+    test.Phrase(u"edge", 300.125f, 600);
+    CEDOCPath* tiny = test.factory.Box(CEDOCRect(500, 101, 501, 100), true);
+    CEDOCPath* wider = test.factory.Box(CEDOCRect(500, 201, 501.01f, 200), true);
+    test.Path(tiny);
+    test.Path(wider);
+    BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::RtfPage);
+    CEDOCObList heldBack(10), pieces(10);
+    CEDOCRect content;
+    zones.CollectPageObjects(*test.page, heldBack, content, pieces, nullptr, nullptr);
+    EXPECT_TRUE(heldBack.Find(tiny));
+    EXPECT_FALSE(heldBack.Find(wider));
+    bool sawLeft = false, sawEdge = false;
+    for (ListPosition p = pieces.GetHeadPosition(); p;) {
+        const CEDOCConstruct* piece = AsConstruct(pieces.GetNextValue(p));
+        if (piece->left < 61) {
+            EXPECT_FLOAT_EQ(piece->left, 60.12f);
+            sawLeft = true;
+        }
+        if (piece->left > 299 && piece->left < 301) {
+            EXPECT_FLOAT_EQ(piece->left, 300.13f);
+            sawEdge = true;
+        }
+    }
+    EXPECT_TRUE(sawLeft && sawEdge);
+    EXPECT_LE(content.left, 60.2f);
+    EXPECT_GE(content.top, 700.f);
+    test.page->paths.AddTailList(heldBack);
+    test.page->phrases.AddTailList(pieces);
+}
+
+// Lines whose first phrase is a number at x = 40 and whose text starts at x = 80.
+TEST(PageAnalysisTest, LineNumberColumnNeedsTenRunningNumbers)
+{
+    struct Case {
+        const char* name;
+        int numbered;
+        int plain;
+        bool found;
+    };
+    const Case cases[] = {
+        {"ten", 10, 0, true},    {"nine", 9, 0, false},          {"twelve then 28 plain", 12, 28, false},
+        {"25 then 5 plain", 25, 5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory factory;
+        BHybridLineList lines(true);
+        for (int i = 0; i < c.numbered + c.plain; ++i) {
+            auto* line = new BHybridLine;
+            const float bottom = 750 - 14 * static_cast<float>(i);
+            if (i < c.numbered) {
+                std::u16string number;
+                for (char ch : std::to_string(i + 1))
+                    number += static_cast<char16_t>(ch);
+                line->objects.AddTail(factory.Phrase(number, 40, bottom));
+            }
+            line->objects.AddTail(factory.Phrase(u"text", 80, bottom));
+            lines.AddTail(line);
+        }
+        BWSZones zones;
+        std::list<ListPosition> positions;
+        EXPECT_EQ(zones.FindNumberedLines(lines, positions), c.found);
+    }
+}
+
+} // namespace

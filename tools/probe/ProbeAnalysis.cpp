@@ -1,0 +1,201 @@
+#include "tools/probe/ProbeAnalysis.h"
+
+#include "engine/layout/cleaning/RightToLeft.h"
+#include "engine/layout/graphics/VectorGraphics.h"
+#include "engine/layout/lines/BHybridLine.h"
+#include "engine/layout/lists/BList.h"
+#include "engine/layout/segments/BStructSegment.h"
+#include "engine/layout/segments/BTextSegment.h"
+#include "engine/layout/subpages/BSubpage.h"
+#include "engine/layout/subpages/BWSZones.h"
+#include "engine/layout/tables/BCell.h"
+#include "engine/layout/tables/BRow.h"
+#include "engine/layout/tables/BTable.h"
+#include "engine/layout/toolbox/LayoutObjects.h"
+#include "engine/page/model/CEDOCObGroup.h"
+#include "engine/page/model/CEDOCPage.h"
+#include "engine/page/model/CEDOCPhrase.h"
+#include "platform/text/TextCodec.h"
+
+#include <cstdio>
+#include <list>
+#include <string>
+
+namespace {
+
+std::string Utf8(const CEDOCString& text)
+{
+    return platform::Utf16ToUtf8(std::u16string_view(text.GetBuffer(), static_cast<size_t>(text.GetLength())));
+}
+
+void Emit(const std::string& line)
+{
+    if (line.empty())
+        return;
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+}
+
+// The words of a line's phrases, spaced as the CSV writer spaces a cell's text.
+std::string LineText(const BLineBase& line)
+{
+    CEDOCObList phrases(10);
+    for (ListPosition p = line.objects.GetHeadPosition(); p;)
+        if (CEDOCObject* object = line.objects.GetNextValue(p); AsPhrase(object))
+            phrases.AddTail(object);
+    return Utf8(PlainTextOf(phrases, false));
+}
+
+void PrintLines(const CEDOCObList& lines)
+{
+    std::string text;
+    for (ListPosition p = lines.GetHeadPosition(); p;) {
+        const std::string line = LineText(*static_cast<const BHybridLine*>(lines.GetNextValue(p)));
+        if (line.empty())
+            continue;
+        if (!text.empty())
+            text += ' ';
+        text += line;
+    }
+    Emit(text);
+}
+
+void PrintTable(const BTable& table)
+{
+    for (ListPosition p = table.rows.GetHeadPosition(); p;) {
+        const auto* row = static_cast<const BRow*>(table.rows.GetNextValue(p));
+        std::string text;
+        ListPosition c;
+        bool first = true;
+        for (const BCell* cell = row->FirstCell(c); cell; cell = row->NextCell(c)) {
+            if (!first)
+                text += '\t';
+            first = false;
+            if (!cell->mergedLeft && !cell->mergedAbove)
+                text += Utf8(cell->GetPlainText(false));
+        }
+        if (text.find_first_not_of('\t') != std::string::npos)
+            Emit(text);
+    }
+}
+
+void PrintSegment(const BSegment& segment)
+{
+    if (const auto* text = dynamic_cast<const BTextSegment*>(&segment)) {
+        PrintLines(text->lines);
+        return;
+    }
+    // A column of running line numbers is margin furniture, not text.
+    if (const auto* structured = dynamic_cast<const BStructSegment*>(&segment); structured && structured->lineNumberColumn)
+        return;
+    const BStructure* structure = segment.GetStructure();
+    if (const auto* table = dynamic_cast<const BTable*>(structure)) {
+        PrintTable(*table);
+    } else if (const auto* list = dynamic_cast<const BList*>(structure)) {
+        // Items were grouped from their lines: one line per item, its marker first.
+        for (ListPosition p = list->lines.GetHeadPosition(); p;) {
+            const auto* line = static_cast<const BHybridLine*>(list->lines.GetNextValue(p));
+            std::string text = LineText(*line);
+            if (const CEDOCPhrase* marker = line->markerPhrase)
+                text = Utf8(marker->text) + (text.empty() ? "" : " " + text);
+            Emit(text);
+        }
+    } else {
+        CEDOCObList phrases(10);
+        segment.CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
+        Emit(Utf8(PlainTextOf(phrases, false)));
+    }
+}
+
+void PrintTree(const BSubpage& node)
+{
+    for (ListPosition p = node.children.GetHeadPosition(); p;)
+        PrintTree(*static_cast<const BSubpage*>(node.children.GetNextValue(p)));
+    for (ListPosition p = node.orderedSegments.GetHeadPosition(); p;)
+        PrintSegment(*static_cast<const BSegment*>(node.orderedSegments.GetNextValue(p)));
+}
+
+void PrintAndDelete(CEDOCObList& segments)
+{
+    while (!segments.IsEmpty()) {
+        auto* segment = static_cast<BSegment*>(segments.RemoveHead());
+        PrintSegment(*segment);
+        delete segment;
+    }
+}
+
+// What the writers' page loader does before the analysis.
+void PreparePage(CEDOCPage& page)
+{
+    AnalyzeVectorGraphics(page);
+    if (IsRightToLeftDominant(page.phrases))
+        MirrorPageX(page);
+}
+
+} // namespace
+
+void PrintAnalysedText(CEDOCPage& page, const std::string& mode, unsigned flags)
+{
+    PreparePage(page);
+    if (mode == "csv") {
+        BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::Csv);
+        CEDOCObList tables(10);
+        zones.AnalyzePageForTables(page, tables);
+        PrintAndDelete(tables);
+        return;
+    }
+    if (mode == "html") {
+        BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::Html);
+        BSubpage root;
+        CEDOCObList boxes(10);
+        zones.AnalyzePageForHtml(page, root, boxes);
+        PrintTree(root);
+        root.ReleaseSegments();
+        PrintAndDelete(boxes);
+        return;
+    }
+    BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::RtfPage, flags);
+    CEDOCObList boxes(10), skewed(10), lineNumbers(10);
+    if (flags & 0x800000) {
+        // The probe reads no zones from the document: an empty set shows the fallback.
+        CEDOCObList rows(10);
+        const int result = zones.AnalyzePageWithGivenZones(page, rows, boxes, &skewed);
+        std::printf("given zones: %d\n", result);
+    } else {
+        std::list<CEDOCObGroupList*> groups;
+        zones.AnalyzePage(page, groups, boxes, &skewed, (flags & BWSZones::kFlagNoGraphicRegions) ? 0 : 1,
+                          &lineNumbers);
+        for (CEDOCObGroupList* band : groups) {
+            for (CEDOCObGroup* group : band->groups)
+                for (ListPosition p = group->objects.GetHeadPosition(); p;)
+                    PrintSegment(*static_cast<const BSegment*>(group->objects.GetNextValue(p)));
+            delete band;
+        }
+    }
+    PrintAndDelete(boxes);
+    while (!lineNumbers.IsEmpty())
+        delete lineNumbers.RemoveHead();
+    while (!skewed.IsEmpty()) {
+        CEDOCObject* object = skewed.RemoveHead();
+        if (const CEDOCPhrase* phrase = AsPhrase(object))
+            Emit(Utf8(phrase->text));
+        delete object;
+    }
+}
+
+void PrintAnalysedTables(CEDOCPage& page, int pageNumber, int& tableNumber)
+{
+    PreparePage(page);
+    BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::Csv);
+    CEDOCObList tables(10);
+    zones.AnalyzePageForTables(page, tables);
+    while (!tables.IsEmpty()) {
+        auto* segment = static_cast<BSegment*>(tables.RemoveHead());
+        if (const auto* table = dynamic_cast<const BTable*>(segment->GetStructure())) {
+            std::printf("***** Table %d (Page %d) *****\n\n", tableNumber++, pageNumber);
+            std::fflush(stdout);
+            table->WriteCSV(stdout);
+        }
+        delete segment;
+    }
+}

@@ -1,0 +1,14 @@
+#pragma once
+// probe layout --what text|csv: a page run through the analyser's entry points as the writers
+// will run it (vector graphics cleaned, a right-to-left page mirrored, then the entry point of
+// the chosen mode). text prints the page's content in reading order: a paragraph per line, a
+// table a row per line with its cells joined by a tab, a list an item per line; a column of
+// running line numbers is left out. csv writes
+// every table of the page as CSV, numbered on from `tableNumber`.
+#include <string>
+
+class CEDOCPage;
+
+// Mode: "rtf", "html" or "csv"; `flags` is the conversion flag word.
+void PrintAnalysedText(CEDOCPage& page, const std::string& mode, unsigned flags);
+void PrintAnalysedTables(CEDOCPage& page, int pageNumber, int& tableNumber);
