@@ -3,6 +3,8 @@
 #include <cairo.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "platform/gp/CairoPath.h"
 
@@ -20,6 +22,86 @@ cairo_matrix_t ToCairo(const Matrix& m)
     cairo_matrix_t c;
     cairo_matrix_init(&c, m.M11(), m.M12(), m.M21(), m.M22(), m.Dx(), m.Dy());
     return c;
+}
+
+// For each of `out` pixels, the part of each of `in` pixels that it covers when `in` pixels are
+// spread evenly over `out`; the parts of one output pixel add up to 1.
+struct AreaTaps {
+    std::vector<int> first, count;
+    std::vector<size_t> offset;
+    std::vector<float> weight;
+};
+
+AreaTaps MakeAreaTaps(int in, int out)
+{
+    AreaTaps taps;
+    const double step = double(in) / out;
+    for (int j = 0; j < out; ++j) {
+        const double a = j * step, b = std::min((j + 1) * step, double(in));
+        const int k0 = std::min(int(a), in - 1), k1 = std::max(k0 + 1, std::min(int(std::ceil(b)), in));
+        taps.first.push_back(k0);
+        taps.count.push_back(k1 - k0);
+        taps.offset.push_back(taps.weight.size());
+        for (int k = k0; k < k1; ++k)
+            taps.weight.push_back(float(std::max(0.0, std::min(b, k + 1.0) - std::max(a, double(k))) / step));
+    }
+    return taps;
+}
+
+// `source` (premultiplied ARGB32) shrunk to width x height, each pixel the mean of the source
+// area it covers; null when cairo cannot make the surface.
+cairo_surface_t* AreaReduce(cairo_surface_t* source, int width, int height)
+{
+    cairo_surface_flush(source);
+    const int inW = cairo_image_surface_get_width(source), inH = cairo_image_surface_get_height(source);
+    const int inStride = cairo_image_surface_get_stride(source);
+    const unsigned char* in = cairo_image_surface_get_data(source);
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(out) != CAIRO_STATUS_SUCCESS || !in) {
+        cairo_surface_destroy(out);
+        return nullptr;
+    }
+    const AreaTaps across = MakeAreaTaps(inW, width), down = MakeAreaTaps(inH, height);
+    std::vector<float> row(size_t(width) * 4), sum(size_t(width) * 4);
+    int rowIndex = -1;
+    auto reduceRow = [&](int y) {
+        const auto* pixels = reinterpret_cast<const uint32_t*>(in + ptrdiff_t(y) * inStride);
+        for (int j = 0; j < width; ++j) {
+            float c[4] = {0, 0, 0, 0};
+            const float* w = &across.weight[across.offset[j]];
+            for (int t = 0; t < across.count[j]; ++t) {
+                const uint32_t p = pixels[across.first[j] + t];
+                for (int ch = 0; ch < 4; ++ch)
+                    c[ch] += w[t] * float((p >> (8 * ch)) & 0xFF);
+            }
+            std::copy(c, c + 4, &row[size_t(j) * 4]);
+        }
+        rowIndex = y;
+    };
+    unsigned char* data = cairo_image_surface_get_data(out);
+    const int outStride = cairo_image_surface_get_stride(out);
+    for (int i = 0; i < height; ++i) {
+        std::fill(sum.begin(), sum.end(), 0.0f);
+        const float* w = &down.weight[down.offset[i]];
+        for (int t = 0; t < down.count[i]; ++t) {
+            if (rowIndex != down.first[i] + t)
+                reduceRow(down.first[i] + t);
+            for (size_t k = 0; k < sum.size(); ++k)
+                sum[k] += w[t] * row[k];
+        }
+        auto* pixels = reinterpret_cast<uint32_t*>(data + ptrdiff_t(i) * outStride);
+        for (int j = 0; j < width; ++j) {
+            const float* c = &sum[size_t(j) * 4];
+            const uint32_t alpha = uint32_t(std::clamp(std::lround(c[3]), 0L, 255L));
+            uint32_t p = alpha << 24;
+            // Premultiplied colour never exceeds its alpha.
+            for (int ch = 0; ch < 3; ++ch)
+                p |= uint32_t(std::clamp(std::lround(c[ch]), 0L, long(alpha))) << (8 * ch);
+            pixels[j] = p;
+        }
+    }
+    cairo_surface_mark_dirty(out);
+    return out;
 }
 
 } // namespace
@@ -236,7 +318,31 @@ void Graphics::DrawImage(const Bitmap& bitmap, const RectF& dst, const RectF& sr
     cairo_matrix_t toSource;
     cairo_matrix_init(&toSource, src.Width / double(dst.Width), 0, 0, src.Height / double(dst.Height),
                       src.X - dst.X * (src.Width / double(dst.Width)), src.Y - dst.Y * (src.Height / double(dst.Height)));
+    // A shrunk picture is first averaged over the area each device pixel covers: sampling it
+    // would drop detail unevenly (moire on dithered or hatched pictures) and shift its
+    // brightness, and cairo's own filter stops averaging at a sixteenth.
+    cairo_surface_t* reduced = nullptr;
+    if (interpolation_ == Interpolation::Smooth) {
+        const double perX = dst.Width / double(src.Width), perY = dst.Height / double(src.Height);
+        const double sx = std::hypot(world_.M11() * perX, world_.M12() * perX);
+        const double sy = std::hypot(world_.M21() * perY, world_.M22() * perY);
+        auto side = [](int pixels, double scale) {
+            return std::isfinite(scale) && scale < 1.0 ? std::max(1, int(std::ceil(pixels * scale))) : pixels;
+        };
+        const int width = side(bitmap.Width(), sx), height = side(bitmap.Height(), sy);
+        if (width < bitmap.Width() || height < bitmap.Height()) {
+            reduced = AreaReduce(surface, width, height);
+            if (reduced) {
+                cairo_matrix_t toReduced;
+                cairo_matrix_init_scale(&toReduced, double(width) / bitmap.Width(), double(height) / bitmap.Height());
+                cairo_matrix_multiply(&toSource, &toSource, &toReduced);
+                surface = reduced;
+            }
+        }
+    }
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+    if (reduced)
+        cairo_surface_destroy(reduced); // the pattern holds it now
     cairo_pattern_set_matrix(pattern, &toSource);
     if (cairo_pattern_status(pattern) != CAIRO_STATUS_SUCCESS) {
         cairo_pattern_destroy(pattern);

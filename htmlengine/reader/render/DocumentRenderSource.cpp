@@ -53,9 +53,9 @@ const CPdfObject* CDocumentRenderSource::CurrentResources() const
     return formResources_.empty() ? pageResources_.get() : formResources_.back().get();
 }
 
-std::unique_ptr<CPdfObject> CDocumentRenderSource::ResourceEntry(const char* category, const std::string& name)
+std::unique_ptr<CPdfObject> CDocumentRenderSource::EntryIn(const CPdfObject* resources, const char* category,
+                                                           const std::string& name)
 {
-    const CPdfObject* resources = CurrentResources();
     if (!resources)
         return nullptr;
     std::unique_ptr<CPdfObject> resolved;
@@ -67,6 +67,41 @@ std::unique_ptr<CPdfObject> CDocumentRenderSource::ResourceEntry(const char* cat
     std::unique_ptr<CPdfObject> groupResolved = group ? document_.Context().Resolve(group) : nullptr;
     const CPdfObject* entry = groupResolved ? DictLookup(groupResolved.get(), name.c_str()) : nullptr;
     return entry ? std::unique_ptr<CPdfObject>((new CPdfObject)->CopyFrom(entry, false)) : nullptr;
+}
+
+std::unique_ptr<CPdfObject> CDocumentRenderSource::ResourceEntry(const char* category, const std::string& name)
+{
+    return EntryIn(CurrentResources(), category, name);
+}
+
+std::unique_ptr<CPdfObject> CDocumentRenderSource::NestedFontEntry(const std::string& name)
+{
+    const CPdfObject* resources = CurrentResources();
+    if (!resources)
+        return nullptr;
+    std::unique_ptr<CPdfObject> resolved = document_.Context().Resolve(resources);
+    // One level down: the resources of the forms named here, then those of the Type 3 fonts.
+    for (const char* category : {"XObject", "Font"}) {
+        const CPdfObject* group = resolved ? DictLookup(resolved.get(), category) : nullptr;
+        std::unique_ptr<CPdfObject> groupResolved = group ? document_.Context().Resolve(group) : nullptr;
+        for (const CPdfDictEntry* e = groupResolved ? groupResolved->entries : nullptr; e; e = e->next) {
+            try {
+                std::unique_ptr<CPdfObject> holder = e->value ? document_.Context().Resolve(e->value) : nullptr;
+                if (!holder)
+                    continue;
+                if (category[0] == 'F') {
+                    const CPdfObject* subtype = DictLookup(holder.get(), "Subtype");
+                    if (!subtype || subtype->text != "Type3")
+                        continue;
+                }
+                if (std::unique_ptr<CPdfObject> entry = EntryIn(DictLookup(holder.get(), "Resources"), "Font", name))
+                    return entry;
+            } catch (const C_PDF_Exception&) {
+                // A damaged XObject or font is passed over; the others are still searched.
+            }
+        }
+    }
+    return nullptr;
 }
 
 CColorSpaceEntry* CDocumentRenderSource::FindColorSpace(const std::string& name)
@@ -124,8 +159,13 @@ CPdfFont* CDocumentRenderSource::FindFont(const std::string& name)
     if (auto found = fonts_.find(key); found != fonts_.end())
         return found->second;
     CPdfFont* font = nullptr;
+    bool defined = true;
     try {
-        if (std::unique_ptr<CPdfObject> entry = ResourceEntry("Font", name)) {
+        std::unique_ptr<CPdfObject> entry = ResourceEntry("Font", name);
+        if (!entry)
+            entry = NestedFontEntry(name);
+        defined = entry != nullptr;
+        if (entry) {
             font = document_.Caches().Fonts().LoadFont(entry.get());
             std::shared_ptr<CPdfObject> resources = formResources_.empty() ? pageResources_ : formResources_.back();
             if (font)
@@ -135,6 +175,9 @@ CPdfFont* CDocumentRenderSource::FindFont(const std::string& name)
         // A font that cannot be read shows nothing; the page goes on.
         font = nullptr;
     }
+    // Text in a font that nothing defines cannot be shown faithfully: the conversion stops.
+    if (!defined)
+        ReportFatalError(16);
     fonts_[key] = font;
     return font;
 }

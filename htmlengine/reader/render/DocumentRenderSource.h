@@ -25,6 +25,8 @@ public:
     CColorSpaceEntry* FindColorSpace(const std::string& name) override;
     bool FindExtGState(const std::string& name) override;
     const RenderForm* FindForm(const std::string& name) override;
+    // A name that neither the current resources nor those of their forms and Type 3 fonts
+    // define is a fatal error (16).
     CPdfFont* FindFont(const std::string& name) override;
     const CImageRecord* FindImage(const std::string& name) override;
     void EnterGlyphProcedure(const CPdfFont& font) override;
@@ -40,6 +42,9 @@ public:
 private:
     // The entry `name` of the resource category `category` in the current resources.
     std::unique_ptr<CPdfObject> ResourceEntry(const char* category, const std::string& name);
+    std::unique_ptr<CPdfObject> EntryIn(const CPdfObject* resources, const char* category, const std::string& name);
+    // The font `name` in the resources of a form or Type 3 font that the current resources name.
+    std::unique_ptr<CPdfObject> NestedFontEntry(const std::string& name);
     const CPdfObject* CurrentResources() const;
 
     struct Form {

@@ -46,7 +46,7 @@ public:
     // The form XObject the current resources name `name`; null when none does (or it is an
     // image, drawn by the image side).
     virtual const RenderForm* FindForm(const std::string& name) = 0;
-    // The font the current resources name `name`; null when none does.
+    // The font the current resources name `name`; null when it cannot be read.
     virtual CPdfFont* FindFont(const std::string&) { return nullptr; }
     // The image XObject the current resources name `name`; null when none does.
     virtual const CImageRecord* FindImage(const std::string&) { return nullptr; }

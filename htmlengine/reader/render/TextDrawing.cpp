@@ -80,7 +80,6 @@ void CPageRenderer::EndText()
 
 void CPageRenderer::SetFont(const CDisplayRecord& r)
 {
-    // An undefined font name shows nothing rather than refusing the document.
     state_->font = r.buffer[0] ? source_.FindFont(*r.buffer[0]) : nullptr;
     state_->fontSize = r.number[1];
 }

@@ -207,6 +207,59 @@ TEST(GpGraphics, DrawImage)
     EXPECT_EQ(target.GetPixel(1, 1), kWhite);
 }
 
+// A shrunk picture shows the mean of the area each device pixel covers, also far past a
+// sixteenth and through a turned transform; nearest-neighbour drawing is left as it is.
+TEST(GpGraphics, ShrunkImagesAreAreaAveraged)
+{
+    // Black and white pixels scattered at random, a little over half of them white.
+    const int side = 400;
+    std::vector<uint32_t> pixels(size_t(side) * side);
+    uint32_t seed = 12345;
+    for (uint32_t& p : pixels) {
+        seed = seed * 1103515245u + 12345u;
+        p = (seed >> 16) % 100 < 55 ? 0xFFFFFFFF : 0xFF000000;
+    }
+    auto areaMean = [&](int x0, int y0, int n) {
+        double sum = 0;
+        for (int y = y0; y < y0 + n; ++y)
+            for (int x = x0; x < x0 + n; ++x)
+                sum += pixels[size_t(y) * side + x] & 0xFF;
+        return sum / (n * n);
+    };
+    struct Case {
+        const char* name;
+        int device;   // device pixels the picture covers per side
+        bool turned;  // drawn through a quarter turn
+    };
+    const Case cases[] = {{"by 1.6", 250, false}, {"by 20", 20, false}, {"by 20 turned", 20, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RasterTarget target(c.device, c.device);
+        Graphics g(target);
+        // A quarter turn about the target's centre maps the picture's columns onto rows.
+        if (c.turned)
+            g.SetWorldTransform(Matrix(0, 1, -1, 0, float(c.device), 0));
+        g.DrawImage(Bitmap(side, side, pixels), RectF{0, 0, float(c.device), float(c.device)});
+        EXPECT_EQ(g.LastStatus(), Status::Ok);
+        if (c.device == 20) {
+            // Each device pixel covers a 20 x 20 block: it shows that block's mean.
+            int worst = 0;
+            for (int y = 0; y < 20; ++y)
+                for (int x = 0; x < 20; ++x) {
+                    const int bx = c.turned ? y : x, by = c.turned ? 19 - x : y;
+                    const int got = int(target.GetPixel(x, y) & 0xFF);
+                    worst = std::max(worst, std::abs(got - int(std::lround(areaMean(bx * 20, by * 20, 20)))));
+                }
+            EXPECT_LE(worst, 2);
+        }
+        double mean = 0;
+        for (int y = 0; y < c.device; ++y)
+            for (int x = 0; x < c.device; ++x)
+                mean += target.GetPixel(x, y) & 0xFF;
+        EXPECT_NEAR(mean / (c.device * c.device), areaMean(0, 0, side), 1.0);
+    }
+}
+
 TEST(GpGraphics, HostileNumbersLeaveTheGraphicsDrawing)
 {
     const float huge = 1e30f, nan = std::nanf("");

@@ -1,6 +1,7 @@
 // Text records replayed: glyph boxes of upright text with their positions and advances, text
 // that counts as rotated and makes none, glyphs drawn into the raster, the skip-text pass and
 // Type 3 glyph procedures.
+#include "htmlengine/reader/objects/PdfErrors.h"
 #include "htmlengine/reader/render/tests/DrawnDocument.h"
 #include "htmlengine/reader/text/TextPage.h"
 
@@ -16,8 +17,9 @@ using glean::test::DrawnDocument;
 
 namespace {
 
-// Helvetica with every advance 500; /F2 maps code A to the two units "fi".
-const char* const kFonts = "/Font << /F1 10 0 R /F2 11 0 R /T3 13 0 R >>";
+// Helvetica with every advance 500; /F2 maps code A to the two units "fi"; /Lost names an
+// object the file does not hold; /F9 is defined only by the Type 3 font's resources.
+const char* const kFonts = "/Font << /F1 10 0 R /F2 11 0 R /T3 13 0 R /Lost 99 0 R >>";
 
 std::string Widths()
 {
@@ -37,7 +39,7 @@ std::vector<std::pair<int, std::string>> FontObjects()
         // A Type 3 font whose glyph a is a filled square and whose glyph b shows b in itself.
         {13, "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
              "/CharProcs << /a 14 0 R /b 15 0 R >> /Encoding << /Differences [97 /a /b] >> /FirstChar 97 "
-             "/LastChar 98 /Widths [1000 1000] /Resources << /Font << /T3 13 0 R >> >> >>"},
+             "/LastChar 98 /Widths [1000 1000] /Resources << /Font << /T3 13 0 R /F9 10 0 R >> >> >>"},
     };
 }
 
@@ -89,7 +91,8 @@ TEST(TextDrawing, GlyphBoxes)
         {"two units share the glyph's advance", "BT /F2 10 Tf 20 50 Td (A) Tj ET", u"fi", 22.5, 2.5},
         {"an inner BT keeps the outer text matrices", begin + "BT ET (A) Tj ET", u"A", 20, any},
         {"Type 3 text", "BT /T3 10 Tf 20 50 Td (a) Tj ET", u"a", 20, 10},
-        {"undefined font shows nothing", "BT /Nope 10 Tf 20 50 Td (A) Tj ET", u"", any, any},
+        {"a font that cannot be read shows nothing", "BT /Lost 10 Tf 20 50 Td (A) Tj ET", u"", any, any},
+        {"a font found in a Type 3 font's resources", "BT /F9 10 Tf 20 50 Td (A) Tj ET", u"A", 20, 5},
         {"centre outside the clip", "0 0 10 10 re W n " + begin + "(A) Tj ET", u"", any, any},
         {"2.4 degrees counts as upright", Turned(2.4), u"A", 20, any},
         {"-1.9 degrees counts as upright", Turned(-1.9), u"A", 20, any},
@@ -116,6 +119,32 @@ TEST(TextDrawing, GlyphBoxes)
         }
         if (!std::isnan(c.lastWidth)) {
             EXPECT_NEAR(boxes.back().width, c.lastWidth, 0.01);
+        }
+    }
+}
+
+// A font name that no resource defines stops the drawing with fatal error 16, also inside a
+// Type 3 glyph procedure.
+TEST(TextDrawing, UndefinedFontIsFatal)
+{
+    const char* const contents[] = {"BT /Nope 10 Tf 20 50 Td (A) Tj ET", "BT /Nope 10 Tf ET",
+                                    "BT /T3 10 Tf 20 50 Td (c) Tj ET"};
+    for (const char* content : contents) {
+        SCOPED_TRACE(content);
+        std::vector<std::pair<int, std::pair<std::string, std::string>>> streams = FontStreams();
+        streams.push_back({16, {"", "1000 0 0 0 1000 1000 d1 BT /Nope 1 Tf (A) Tj ET"}});
+        std::vector<std::pair<int, std::string>> objects = FontObjects();
+        std::string& type3 = objects.back().second;
+        type3.replace(type3.find("/b 15 0 R"), 9, "/b 15 0 R /c 16 0 R");
+        type3.replace(type3.find("[97 /a /b]"), 10, "[97 /a /b /c]");
+        type3.replace(type3.find("/LastChar 98 /Widths [1000 1000]"), 32, "/LastChar 99 /Widths [1000 1000 1000]");
+        DrawnDocument drawn(200, 100, kFonts, content, objects, streams);
+        ASSERT_TRUE(drawn.document);
+        try {
+            drawn.Draw();
+            ADD_FAILURE() << "drawn without an error";
+        } catch (const FatalInternalError& e) {
+            EXPECT_EQ(e.number, 16);
         }
     }
 }

@@ -15,15 +15,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One US Letter page showing `text` in Helvetica.
-std::string TextPdf(const std::string& text)
+// One US Letter page showing `text` in Helvetica, the font the resources name /F1.
+std::string TextPdf(const std::string& text, const std::string& fontName = "F1")
 {
     testsupport::PdfBuilder pdf;
     pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
     pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R"
                   " /Resources << /Font << /F1 5 0 R >> >> >>");
-    pdf.Stream(4, "", "BT /F1 12 Tf 72 700 Td (" + text + ") Tj ET");
+    pdf.Stream(4, "", "BT /" + fontName + " 12 Tf 72 700 Td (" + text + ") Tj ET");
     pdf.Object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
     return pdf.Build();
 }
@@ -50,6 +50,7 @@ TEST_F(ExportsTest, ResultsAndFiles)
 {
     const std::string good = Write("good.pdf", TextPdf("Hello"));
     const std::string damaged = Write("damaged.pdf", "%PDF-1.4\nnothing here at all\n");
+    const std::string undefinedFont = Write("font.pdf", TextPdf("Hello", "F7"));
     struct Case {
         const char* name;
         std::string input;
@@ -61,6 +62,7 @@ TEST_F(ExportsTest, ResultsAndFiles)
         {"missing input", (dir / "missing.pdf").string(), dir / "m.html", 0},
         {"damaged input", damaged, dir / "d.html", 0},
         {"folder that does not exist", good, dir / "no" / "o.html", 0},
+        {"a font no resource defines", undefinedFont, dir / "f.html", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
