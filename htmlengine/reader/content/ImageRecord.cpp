@@ -92,6 +92,12 @@ std::unique_ptr<gp::Bitmap> CImageRecord::ToBitmap(const float* crop, const CIma
                 green = static_cast<uint8_t>(sums[1]);
                 blue = static_cast<uint8_t>(sums[2]);
             } else if ((components == 3 || components == 4) && space) {
+                // A Decode array running from 1 to 0 (an inverted Adobe CMYK JPEG, mostly) turns
+                // every component over; left alone the picture comes out black or negative.
+                if (im.decodeInverted) {
+                    const uint32_t top = (1u << depth) - 1;
+                    for (int32_t k = 0; k < components; ++k) sums[k] = top - (sums[k] & top);
+                }
                 space->ConvertPixel(static_cast<uint8_t>(sums[0]), static_cast<uint8_t>(sums[1]),
                                     static_cast<uint8_t>(sums[2]),
                                     components == 4 ? static_cast<uint8_t>(sums[3]) : 255, depth, &blue, &green, &red);

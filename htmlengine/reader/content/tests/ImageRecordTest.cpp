@@ -27,6 +27,26 @@ CColorSpaceEntry* Gray()
     return &gray;
 }
 
+CColorSpaceEntry* Cmyk()
+{
+    static CColorSpaceEntry cmyk = [] {
+        CColorSpaceEntry entry;
+        entry.colorSpace = std::make_unique<CColorSpace>(kDeviceCmyk);
+        return entry;
+    }();
+    return &cmyk;
+}
+
+CColorSpaceEntry* Rgb()
+{
+    static CColorSpaceEntry rgb = [] {
+        CColorSpaceEntry entry;
+        entry.colorSpace = std::make_unique<CColorSpace>(kDeviceRgb);
+        return entry;
+    }();
+    return &rgb;
+}
+
 } // namespace
 
 TEST(ImageRecord, ToBitmapPixels)
@@ -34,21 +54,28 @@ TEST(ImageRecord, ToBitmapPixels)
     struct Case {
         const char* name;
         int32_t width, height, bits;
-        bool gray, mask, inverted;
+        CColorSpaceEntry* space;
+        bool mask, inverted;
         std::vector<uint8_t> samples;
         std::vector<uint32_t> pixels; // first row, 0xAARRGGBB
     };
     const Case cases[] = {
-        {"8-bit gray", 3, 1, 8, true, false, false, {0, 128, 255}, {0xFF000000, 0xFF808080, 0xFFFFFFFF}},
-        {"8-bit gray, decode inverted", 2, 1, 8, true, false, true, {0, 255}, {0xFFFFFFFF, 0xFF000000}},
-        {"16-bit gray reads the high byte", 2, 1, 16, true, false, false, {0x12, 0x34, 0xAB, 0xCD},
+        {"8-bit gray", 3, 1, 8, Gray(), false, false, {0, 128, 255}, {0xFF000000, 0xFF808080, 0xFFFFFFFF}},
+        {"8-bit gray, decode inverted", 2, 1, 8, Gray(), false, true, {0, 255}, {0xFFFFFFFF, 0xFF000000}},
+        {"16-bit gray reads the high byte", 2, 1, 16, Gray(), false, false, {0x12, 0x34, 0xAB, 0xCD},
          {0xFF121212, 0xFFABABAB}},
-        {"4-bit gray", 2, 1, 4, true, false, false, {0x0F}, {0xFF000000, 0xFFFFFFFF}},
-        {"no colour space keeps red, green, blue", 1, 1, 8, false, false, false, {0x11, 0x22, 0x33}, {0xFF112233}},
-        {"mask 0b1011: only the 0 paints", 4, 1, 1, true, true, false, {0xB0},
+        {"4-bit gray", 2, 1, 4, Gray(), false, false, {0x0F}, {0xFF000000, 0xFFFFFFFF}},
+        {"no colour space keeps red, green, blue", 1, 1, 8, nullptr, false, false, {0x11, 0x22, 0x33}, {0xFF112233}},
+        {"mask 0b1011: only the 0 paints", 4, 1, 1, Gray(), true, false, {0xB0},
          {0x00FFFFFF, 0xFF0000FF, 0x00FFFFFF, 0x00FFFFFF}},
-        {"inverted mask paints the 1s", 2, 1, 1, true, true, true, {0x80}, {0xFF0000FF, 0x00FFFFFF}},
-        {"short data reads 0", 2, 1, 8, true, false, false, {200}, {0xFFC8C8C8, 0xFF000000}},
+        {"inverted mask paints the 1s", 2, 1, 1, Gray(), true, true, {0x80}, {0xFF0000FF, 0x00FFFFFF}},
+        // Decode [1 0 ...] turns the components of a colour image over before conversion.
+        {"CMYK, decode inverted", 2, 1, 8, Cmyk(), false, true, {255, 255, 255, 255, 255, 0, 0, 255},
+         {0xFFFFFFFF, 0xFFFF0000}},
+        {"CMYK", 1, 1, 8, Cmyk(), false, false, {0, 255, 255, 0}, {0xFFFF0000}},
+        {"RGB, decode inverted", 1, 1, 8, Rgb(), false, true, {0x11, 0x22, 0x33}, {0xFFEEDDCC}},
+        {"4-bit RGB, decode inverted", 1, 1, 4, Rgb(), false, true, {0x0F, 0x00}, {0xFFFF00FF}},
+        {"short data reads 0", 2, 1, 8, Gray(), false, false, {200}, {0xFFC8C8C8, 0xFF000000}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -56,7 +83,7 @@ TEST(ImageRecord, ToBitmapPixels)
         image.width = c.width;
         image.height = c.height;
         image.bitsPerComponent = c.bits;
-        image.colorSpace = c.gray ? Gray() : nullptr;
+        image.colorSpace = c.space;
         image.imageMask = c.mask;
         image.decodeInverted = c.inverted;
         image.samples = c.samples;
