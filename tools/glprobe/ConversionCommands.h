@@ -1,7 +1,9 @@
 #pragma once
-// glprobe's commands over gleanhtml's writers: the block chain of a page, and a whole
-// conversion through the shared library as a host program loads it.
+// glprobe's commands over gleanhtml's writers: the block chain of a page, the tables the RTF
+// writer finds on it, and a whole conversion through the shared library as a host program
+// loads it.
 
 // argv[0] is the command; answers the exit status.
 int LayoutCommand(int argc, char** argv);
+int TablesCommand(int argc, char** argv);
 int HtmlCommand(int argc, char** argv);

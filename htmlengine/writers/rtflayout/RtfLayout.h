@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace glean {
@@ -50,6 +51,8 @@ struct RtfPageState {
     std::vector<TableRecord> tables; // table number t is tables[t - 1]
     BandMeasures band;
     std::array<int32_t, 2> writeCounters{};
+    // When set, the table detection tells here why it recorded, refused or dropped a candidate.
+    std::vector<std::string>* notes = nullptr;
 
     void ClearTables() { tables.clear(); }
 };

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
 #include <vector>
@@ -92,6 +94,16 @@ private:
     bool ruled_ = false;
     bool confirmed_ = false;
 
+    void Note(const char* format, ...) __attribute__((format(printf, 2, 3)))
+    {
+        if (!state_.notes) return;
+        char text[200];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(text, sizeof text, format, args);
+        va_end(args);
+        state_.notes->push_back(text);
+    }
     void Reset()
     {
         cols_.n = 0;
@@ -210,9 +222,15 @@ bool Detector::MergeNarrow(CTextItem* first, CTextItem* last, Columns& cols, int
 bool Detector::Validate(CTextItem* first, CTextItem* last, Columns& cols)
 {
     for (int32_t i = 0; i + 1 < cols.n; ++i)
-        if (cols.l(i + 1) - cols.r(i) > kMaxGap) return false;
+        if (cols.l(i + 1) - cols.r(i) > kMaxGap) {
+            Note("refused: a gap of %d twips after column %d", cols.l(i + 1) - cols.r(i), i + 1);
+            return false;
+        }
     for (;;) {
-        if (cols.n < 2) return false;
+        if (cols.n < 2) {
+            Note("refused: one column left after joining narrow ones");
+            return false;
+        }
         int32_t i = 0;
         while (i < cols.n && cols.Width(i) >= minWidth_) ++i;
         if (i == cols.n) break;
@@ -226,10 +244,11 @@ bool Detector::Validate(CTextItem* first, CTextItem* last, Columns& cols)
         MergeColumns(i, with, nullptr, nullptr, cols, nullptr);
     }
     MergeNarrow(first, last, cols, 0);
-    if (cols.n < 2) return false;
-
     for (;;) {
-        if (cols.n < 2) return false;
+        if (cols.n < 2) {
+            Note("refused: one column left after joining narrow ones");
+            return false;
+        }
         struct Stat {
             double widthSum = 0;
             int32_t blocks = 0;
@@ -273,7 +292,10 @@ bool Detector::Validate(CTextItem* first, CTextItem* last, Columns& cols)
             MergeColumns(lastNonDense, lastNonDense + 1, nullptr, nullptr, cols, nullptr);
             continue;
         }
-        if (dense < n && !(n == 2 && dense == 1) && !(dense == n - 1 && lastNonDense == n - 1)) return false;
+        if (dense < n && !(n == 2 && dense == 1) && !(dense == n - 1 && lastNonDense == n - 1)) {
+            Note("refused: %d of %d columns dense", dense, n);
+            return false;
+        }
 
         int32_t full = 0;
         int32_t firstShort = -1;
@@ -298,7 +320,11 @@ bool Detector::Validate(CTextItem* first, CTextItem* last, Columns& cols)
             MergeColumns(firstShort, secondShort, nullptr, nullptr, cols, nullptr);
             continue;
         }
-        return !(full < n && !(n == 2 && full == 1) && !(full == n - 1 && lastShort == n - 1));
+        if (full < n && !(n == 2 && full == 1) && !(full == n - 1 && lastShort == n - 1)) {
+            Note("refused: %d of %d columns hold most rows", full, n);
+            return false;
+        }
+        return true;
     }
 }
 
@@ -454,7 +480,9 @@ void Detector::Record(CTextItem* first, CTextItem* last, Columns cols, bool merg
 {
     if (mergeNarrow) MergeNarrow(first, last, cols, pairCount);
     if (cols.n >= 2 && cols.n < startN) Compact(first, last, cols);
+    if (cols.n < 2) Note("dropped rows %d to %d: fewer than 2 columns", first ? first->rowNumber : -1, last ? last->rowNumber : -1);
     if (cols.n >= 2 && first && static_cast<int32_t>(state_.tables.size()) < RtfPageState::kMaxTables) {
+        Note("recorded rows %d to %d: %d columns", first->rowNumber, last ? last->rowNumber : -1, cols.n);
         TableRecord table;
         table.columnCount = cols.n;
         for (int32_t i = 0; i < cols.n; ++i) {
@@ -572,6 +600,8 @@ void Detector::Run()
                         curR = Twips(cur->textRight);
                     }
         }
+        if (restart && startRow_ != -1 && pairs_.count == 0 && !tied_ && !tiedAbove_)
+            Note("row %d: one column from row %d, started again", row, startRow_);
         if ((startRow_ == -1 || restart) && pairs_.count == 0 && !tied_ && !tiedAbove_) {
             first_ = anchor_ = cur;
             startRow_ = row;
@@ -591,6 +621,7 @@ void Detector::Run()
                     const int32_t startN = cols_.n;
                     Columns cols = cols_;
                     if (row - startRow_ <= 4 || !Validate(first_, prev_, cols)) {
+                        Note("cut at row %d: rows %d to %d refused", row, startRow_, prev_ ? prev_->rowNumber : -1);
                         Reset();
                         continue;
                     }
@@ -621,6 +652,7 @@ void Detector::Run()
                     Reset();
                     continue;
                 }
+                Note("ruling above row %d", row);
                 colA = cols_.n - 1;
                 colB = 0;
                 several = true;
@@ -713,6 +745,7 @@ void Detector::Run()
                     const int32_t startN = cols_.n;
                     Columns cols = cols_;
                     if (!confirmed_ && !Validate(first_, anchor_, cols)) {
+                        Note("row %d spans columns: rows %d to %d refused", row, startRow_, anchor_ ? anchor_->rowNumber : -1);
                         Reset();
                         cur = jumpTo(rowFirst_);
                         continue;
@@ -720,6 +753,7 @@ void Detector::Run()
                     confirmed_ = false;
                     if (cutRow_ == -1 && row - startRow_ > 5) cutRow_ = FindCutRow(-1, cols, first_, cur);
                     if (cutRow_ > 0) {
+                        Note("row %d spans columns: a column splits from row %d", row, cutRow_);
                         CTextItem* back = first_;
                         Reset();
                         cur = jumpTo(back);
@@ -738,6 +772,7 @@ void Detector::Run()
             }
             if (dropOrJoin) {
                 if (ruled_ || cols_.n < 3) {
+                    Note("row %d spans columns: the candidate from row %d dropped", row, startRow_);
                     const int32_t dropped = startRow_;
                     cols_.n = 0;
                     pairs_.count = 0;
@@ -746,6 +781,7 @@ void Detector::Run()
                     cur = row == dropped ? cur->next : jumpTo(rowFirst_);
                     continue;
                 }
+                Note("row %d spans columns %d to %d: joined", row, lo + 1, hi + 1);
                 cur->columnInTable = colA + 1;
                 MergeColumns(colA, colB, nullptr, nullptr, cols_, &pairs_);
                 cols_.l(lo) = std::min(cols_.l(lo), curL);
@@ -767,11 +803,13 @@ void Detector::Run()
                 (tiedAbove_ && beforePrev && colA == beforePrev->columnInTable - 1) || tiedOther) {
                 if (cutRow_ == -1 && row - startRow_ > 5) cutRow_ = FindCutRow(colA, cols_, first_, cur);
                 if (cutRow_ > 0) {
+                    Note("row %d stands beside another: a column splits from row %d", row, cutRow_);
                     CTextItem* back = first_;
                     Reset();
                     cur = jumpTo(back);
                     continue;
                 }
+                Note("row %d stands beside another in column %d", row, colA + 1);
                 Record(first_, anchor_, cols_, tied_ || tiedAbove_ || pairs_.count > 0, snap_.pairCount, cols_.n);
                 cur = jumpTo(rowFirst_);
                 continue;
@@ -824,6 +862,7 @@ void Detector::Run()
             const bool refused = (row - startRow_ <= 3 || !Validate(first_, cur, cols)) && pairs_.count == 0;
             cols_ = cols;
             if (refused) {
+                Note("end: rows %d to %d refused%s", startRow_, row, row - startRow_ <= 3 ? " (too few rows)" : "");
                 Reset();
                 break;
             }
@@ -831,6 +870,7 @@ void Detector::Run()
         confirmed_ = false;
         if (cutRow_ == -1 && row - startRow_ > 5) cutRow_ = FindCutRow(-1, cols_, first_, cur);
         if (cutRow_ > 0) {
+            Note("end: a column splits from row %d", cutRow_);
             CTextItem* back = first_;
             Reset();
             cur = jumpTo(back);
