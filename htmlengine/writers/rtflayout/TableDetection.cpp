@@ -525,21 +525,24 @@ void Detector::Run()
     const RulingTable& horizontal = record_.horizontalRulings;
     CTextItem* cur = Chain();
     anchor_ = cur;
-    // Every back-jump of the scan either records a table, learns a cut row or starts later;
-    // should one ever repeat with nothing changed, the scan steps past its target instead.
+    // A back-jump that meets the state of the previous one again (same block, same tables,
+    // cut row, flag and previous block) would repeat the same steps for ever: the scan steps
+    // past the block instead. A budget of steps bounds whatever else might go round.
     struct Jump {
         CTextItem* target = nullptr;
         size_t tables = 0;
         int32_t cutRow = 0;
-        int32_t startRow = 0;
+        bool confirmed = false;
+        CTextItem* prev = nullptr;
+        bool operator==(const Jump&) const = default;
     } lastJump;
     size_t chainLength = 0;
     for (CTextItem* b = cur; b; b = b->next) ++chainLength;
     size_t budget = 64 * chainLength + 1000;
     auto jumpTo = [&](CTextItem* target) {
-        const Jump jump{target, state_.tables.size(), cutRow_, startRow_};
-        if (target && jump.target == lastJump.target && jump.tables == lastJump.tables &&
-            jump.cutRow == lastJump.cutRow && jump.startRow == lastJump.startRow) {
+        const Jump jump{target, state_.tables.size(), cutRow_, confirmed_, prev_};
+        if (target && jump == lastJump) {
+            Note("row %d met again unchanged: stepped past", target->rowNumber);
             prev_ = target;
             return target->next;
         }
@@ -548,7 +551,10 @@ void Detector::Run()
     };
 
     while (cur) {
-        if (budget-- == 0) break;
+        if (budget-- == 0) {
+            Note("scan stopped: too many steps back");
+            break;
+        }
         if (static_cast<int32_t>(state_.tables.size()) >= RtfPageState::kMaxTables || cols_.n >= kMaxColumns) break;
         if (!IsCandidate(cur)) {
             cur = cur->next;

@@ -17,6 +17,7 @@ struct Column {
     float left;
     float right;
     bool numeric = false;
+    bool lastRowOnly = false;
 };
 
 // `rows` rows 14 points apart, one run per column in each, every run filling its column.
@@ -25,7 +26,8 @@ std::vector<TextRun> Grid(const std::vector<Column>& columns, int rows, float fi
     std::vector<TextRun> runs;
     for (int r = 0; r < rows; ++r)
         for (const Column& c : columns)
-            runs.push_back({c.numeric ? std::u16string(u"12.5") : std::u16string(u"cell text"), c.left, c.right,
+            if (!c.lastRowOnly || r == rows - 1)
+                runs.push_back({c.numeric ? std::u16string(u"12.5") : std::u16string(u"cell text"), c.left, c.right,
                             firstBottom + 14.0f * static_cast<float>(r), 10.0, c.numeric});
     return runs;
 }
@@ -43,9 +45,14 @@ struct Laid {
     }
 };
 
-std::unique_ptr<Laid> LayOut(const std::vector<TextRun>& runs, bool withRecord = true)
+std::unique_ptr<Laid> LayOut(const std::vector<TextRun>& runs, bool withRecord = true,
+                             const std::vector<Ruling>& horizontal = {}, const std::vector<Ruling>& vertical = {},
+                             std::vector<std::string>* notes = nullptr)
 {
     auto laid = std::make_unique<Laid>();
+    for (const Ruling& r : horizontal) laid->record->horizontalRulings.Append(r);
+    for (const Ruling& r : vertical) laid->record->verticalRulings.Append(r);
+    laid->state.notes = notes;
     laid->page = glean::testing::MakeTextPage(runs);
     LayoutOptions options;
     options.rtfDxf = true;
@@ -67,7 +74,17 @@ TEST(TableDetectionTest, GridsOfCells)
         int rows;
         std::vector<int32_t> positions; // empty: no table
         std::vector<int32_t> widths;
+        std::vector<Ruling> rulings = {};
+        int32_t lastKind = kTableLast;
     };
+    // Rulings across the whole table between each pair of rows, and rulings under the first
+    // column only.
+    std::vector<Ruling> across;
+    std::vector<Ruling> underFirst;
+    for (int r = 0; r < 7; ++r) {
+        across.push_back({70, 492, 102.0 + 14.0 * r});
+        underFirst.push_back({70, 192, 102.0 + 14.0 * r});
+    }
     const std::vector<Case> cases = {
         {"three wide columns, eight rows", {{72, 190}, {220, 340}, {370, 490}}, 8, {1430, 4390, 7390}, {2360, 2400, 2400}},
         {"a gap above 1,440 twips", {{72, 190}, {270, 390}, {470, 590}}, 8, {}, {}},
@@ -76,12 +93,17 @@ TEST(TableDetectionTest, GridsOfCells)
         {"five rows are enough", {{72, 190}, {220, 340}, {370, 490}}, 5, {1430, 4390, 7390}, {2360, 2400, 2400}},
         {"narrow numeric columns join by the minimum width",
          {{72, 250}, {300, 340, true}, {360, 400, true}}, 8, {1430, 5990}, {3560, 2000}},
+        {"rulings between the rows part every row", {{72, 190}, {220, 340}, {370, 490}}, 8, {}, {}, across},
+        {"rulings within one column are no parting", {{72, 190}, {220, 340}, {370, 490}}, 8, {1430, 4390, 7390},
+         {2360, 2400, 2400}, underFirst},
+        {"the last block starts its column", {{72, 190}, {220, 340}, {370, 490, false, true}}, 8, {1430, 4390, 7390},
+         {2360, 2400, 2400}, {}, kTableLastColumn},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto laid = LayOut(Grid(c.columns, c.rows));
+        auto laid = LayOut(Grid(c.columns, c.rows), true, c.rulings);
         const auto blocks = laid->Blocks();
-        ASSERT_EQ(blocks.size(), c.columns.size() * static_cast<size_t>(c.rows));
+        ASSERT_EQ(blocks.size(), Grid(c.columns, c.rows).size());
         if (c.positions.empty()) {
             EXPECT_TRUE(laid->state.tables.empty());
             for (const CTextItem* b : blocks) EXPECT_EQ(b->tableNumber, 0);
@@ -108,8 +130,9 @@ TEST(TableDetectionTest, GridsOfCells)
         }
         std::vector<int32_t> expected(c.positions.size(), kTableColumn);
         expected[0] = kTableFirst;
+        if (c.lastKind == kTableLastColumn) expected.back() = kTableLastColumn;
         EXPECT_EQ(starts, expected);
-        EXPECT_EQ(blocks.back()->blockKind, kTableLast);
+        EXPECT_EQ(blocks.back()->blockKind, c.lastKind);
     }
 }
 
@@ -333,6 +356,53 @@ TEST(TableDetectionTest, SwapColumnsByPosition)
     EXPECT_EQ(items[0]->columnNumber, 2);
     EXPECT_EQ(items[1]->columnNumber, 1);
     EXPECT_EQ(items[2]->columnNumber, 3);
+}
+
+} // namespace
+
+namespace {
+
+// Pages of scattered runs of mixed sizes, with rulings: the scan ends, and every block stays in
+// the chain exactly once with its back link.
+TEST(TableDetectionTest, ScatteredPagesKeepEveryBlock)
+{
+    uint32_t seed = 12345;
+    auto next = [&](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    size_t tables = 0;
+    int stopped = 0;
+    for (int page = 0; page < 150; ++page) {
+        SCOPED_TRACE(page);
+        std::vector<TextRun> runs;
+        const uint32_t count = 5 + next(120);
+        for (uint32_t k = 0; k < count; ++k) {
+            const float left = 20.0f + static_cast<float>(next(500));
+            const float width = 3.0f + static_cast<float>(next(page % 3 == 0 ? 60 : 200));
+            const float bottom = 40.0f + static_cast<float>(next(700));
+            const double size = 4.0 + next(30);
+            const char16_t* texts[] = {u"a", u"word", u"-x", u"$5", u".5", u"12,345", u"two words"};
+            runs.push_back({texts[next(7)], left, left + width, bottom, size, next(3) == 0});
+        }
+        std::vector<Ruling> rulings;
+        for (uint32_t k = next(6); k > 0; --k) {
+            const double a = 20.0 + next(500);
+            rulings.push_back({a, a + next(400), 40.0 + next(700)});
+        }
+        const size_t plain = LayOut(runs, false)->Blocks().size();
+        std::vector<std::string> notes;
+        auto laid = LayOut(runs, true, rulings, {{40, 700, 300}, {40, 300, 310}}, &notes);
+        tables += laid->state.tables.size();
+        for (const std::string& note : notes) stopped += note.rfind("scan stopped", 0) == 0 ? 1 : 0;
+        const auto blocks = laid->Blocks();
+        EXPECT_EQ(blocks.size(), plain);
+        for (size_t k = 0; k < blocks.size(); ++k) EXPECT_EQ(blocks[k]->prevLinked, k ? blocks[k - 1] : nullptr);
+        EXPECT_LE(laid->state.tables.size(), 100u);
+        for (const CTextItem* b : blocks) EXPECT_LE(b->tableNumber, static_cast<int32_t>(laid->state.tables.size()));
+    }
+    EXPECT_GT(tables, 0u);
+    EXPECT_EQ(stopped, 0);
 }
 
 } // namespace
