@@ -3,6 +3,9 @@
 #include "htmlengine/writers/layout/PageLayout.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace glean {
 
@@ -14,15 +17,15 @@ bool IsVisibleText(const CTextItem& item) { return item.live == 1 && item.isPict
 
 void SwapColumnsByPosition(CTextPage& page)
 {
-    for (CTextItem* a = page.firstItem; a; a = a->next) {
-        if (!IsVisibleText(*a)) continue;
-        for (CTextItem* b = page.firstItem; b; b = b->next) {
-            if (!IsVisibleText(*b)) continue;
-            if (a->rowNumber == b->rowNumber && a->bandNumber == b->bandNumber && a->left < b->left &&
-                a->columnNumber > b->columnNumber)
-                std::swap(a->columnNumber, b->columnNumber);
-        }
-    }
+    // Only items of one row and band meet, so each group is compared on its own, in chain
+    // order as the whole chain would be: a page of many items stays far from quadratic.
+    std::map<std::pair<int32_t, int32_t>, std::vector<CTextItem*>> groups;
+    for (CTextItem* item = page.firstItem; item; item = item->next)
+        if (IsVisibleText(*item)) groups[{item->rowNumber, item->bandNumber}].push_back(item);
+    for (auto& [key, items] : groups)
+        for (CTextItem* a : items)
+            for (CTextItem* b : items)
+                if (a->left < b->left && a->columnNumber > b->columnNumber) std::swap(a->columnNumber, b->columnNumber);
 }
 
 CTextItem* RtfLayoutOrder(CTextPage& page, CRenderPage* record, RtfPageState& state)
