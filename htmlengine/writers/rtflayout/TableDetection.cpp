@@ -904,9 +904,8 @@ bool SideBySide(const CTextItem& a, const CTextItem& b, int32_t slack)
     if (a.rowNumber == b.rowNumber + 1 && a.left - b.textRight < sa && 0.6 * sa < sb && sb < 0.8 * sa &&
         b.bottom - a.top > 0.3 * sb && a.bottom - b.bottom > 0.3 * sa && b.count < 4)
         return false;
-    if (b.rowNumber < a.rowNumber && b.bottom - a.top > f &&
-        (20.0 * (b.textRight - a.left) < slack || 20.0 * (b.left - a.textRight) > slack))
-        return true;
+    if (b.rowNumber < a.rowNumber && b.bottom - a.top > f)
+        return 20.0 * (b.textRight - a.left) < slack || 20.0 * (b.left - a.textRight) > slack;
     if (sb > 2 * sa) return IsBetween(a.bottom, b.top, b.bottom) || IsBetween(a.top, b.top, b.bottom);
     if (sa > 2 * sb) {
         const double m = 0.1 * sa;

@@ -236,6 +236,8 @@ TEST(TableDetectionTest, SideBySide)
         {"b of an earlier row overlapping a sideways", Block{72, 150, 120, 10, 2}, Block{100, 300, 117, 10, 1}, false},
         {"b more than twice a's size, a's bottom within it", Block{72, 150, 120, 8, 1}, Block{160, 200, 122, 20, 1}, true},
         {"a more than twice b's size, b's bottom within it", Block{72, 150, 120, 20, 1}, Block{160, 200, 115, 8, 1}, true},
+        {"b of an earlier row beside a, of very different size, overlapping it sideways", Block{72, 150, 120, 6, 2},
+         Block{100, 300, 121, 20, 1}, false},
         {"sizes close on one line", Block{72, 150, 120, 10, 1}, Block{160, 200, 120, 12, 1}, false},
         {"raised mark before a line", Block{72, 150, 124, 10, 2}, Block{65, 71, 120, 7, 1, u"12"}, false},
     };
