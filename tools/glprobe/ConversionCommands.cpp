@@ -7,12 +7,14 @@
 #include "htmlengine/writers/api/ConversionDriver.h"
 #include "htmlengine/writers/api/DrawnDocument.h"
 #include "htmlengine/writers/layout/PageLayout.h"
+#include "htmlengine/writers/rtflayout/RtfLayout.h"
 
 #include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,100 @@ const char* AlignmentName(int32_t alignment)
 }
 
 } // namespace
+
+namespace {
+
+// Reads "--page N FILE" into pageNumber and path; false on anything else.
+bool PageAndFile(int argc, char** argv, int32_t& pageNumber, std::string& path)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            long value = std::strtol(argv[++i], &end, 10);
+            if (*end || value < 1 || value > INT32_MAX) return false;
+            pageNumber = static_cast<int32_t>(value);
+        } else if (path.empty()) {
+            path = argv[i];
+        } else {
+            return false;
+        }
+    }
+    return !path.empty() && pageNumber != 0;
+}
+
+} // namespace
+
+// The tables the RTF writer's layout order finds on a page: "note" lines telling why candidates
+// were recorded, refused or dropped, one line per table record
+// ("table T", column count, positions and widths in twips), then one line per block of the
+// ordered chain: table number, column in table, block kind (0 and "-" outside tables), row,
+// box (left top right bottom) and text.
+int TablesCommand(int argc, char** argv)
+{
+    int32_t pageNumber = 0;
+    std::string path;
+    if (!PageAndFile(argc, argv, pageNumber, path)) {
+        std::fprintf(stderr, "usage: glprobe tables --page N FILE\n");
+        return 1;
+    }
+    CConversionContext conversion;
+    PlugImageDecoders(conversion.decoders);
+    try {
+        CInstalledFonts installed = CInstalledFonts::FromSystem();
+        auto document = CConvDocument::Open(path, conversion, installed);
+        if (!document) {
+            std::fprintf(stderr, "glprobe: cannot open %s\n", path.c_str());
+            return 1;
+        }
+        document->useOCR = 3;
+        CDrawnDocument drawn(*document);
+        if (!drawn.DrawPage(pageNumber)) {
+            std::fprintf(stderr, "glprobe: no page %d\n", pageNumber);
+            return 1;
+        }
+        CTextPage* page = drawn.TextPage(pageNumber);
+        if (!page) return 0;
+        // The detection prunes the vertical rulings of the record it is given: a copy keeps the
+        // drawn page's own.
+        auto record = page->page ? std::make_unique<CRenderPage>(*page->page) : nullptr;
+        RtfPageState state;
+        std::vector<std::string> notes;
+        state.notes = &notes;
+        state.pageHeight = record ? record->DisplayedHeight() : 0;
+        LayoutOptions options;
+        options.rtfDxf = true;
+        CPageLayout layout(*page, options);
+        layout.ClearRowAnalysis();
+        layout.AnalyzeRows();
+        layout.ResolveColumns();
+        CTextItem* blocks = RtfLayoutOrder(*page, record.get(), state);
+        for (const std::string& note : notes) std::printf("note\t%s\n", note.c_str());
+        for (size_t t = 0; t < state.tables.size(); ++t) {
+            const TableRecord& table = state.tables[t];
+            std::printf("table %zu\t%d columns\tpositions", t + 1, table.columnCount);
+            for (int32_t p : table.positions) std::printf(" %d", p);
+            std::printf("\twidths");
+            for (int32_t w : table.widths) std::printf(" %d", w);
+            std::printf("\n");
+        }
+        for (const CTextItem* b = blocks; b; b = b->next) {
+            if (b->live != 1 || b->isPicture) continue;
+            if (b->tableNumber)
+                std::printf("%d\t%d\t%d", b->tableNumber, b->columnInTable, b->blockKind);
+            else
+                std::printf("0\t-\t-");
+            std::printf("\t%d\t%.2f %.2f %.2f %.2f\t%s\n", b->rowNumber, b->left, b->top, b->textRight, b->bottom,
+                        Utf8(b->Text()).c_str());
+        }
+        return 0;
+    } catch (const C_PDF_Exception& e) {
+        std::fprintf(stderr, "C_PDF_Exception %d\n", e.code);
+        return 2;
+    } catch (const FatalInternalError& e) {
+        std::fprintf(stderr, "fatal internal error %d\n", e.number);
+        return 3;
+    }
+}
 
 // One line per block of the page's chain: row, column, band (F for a band of full rows, C for
 // column rows), alignment, box (left top right bottom), text; a picture block says "picture".

@@ -27,6 +27,9 @@
 //   glprobe layout --page N FILE     the page's block chain after the page analysis: row,
 //                                     column, band (F full rows, C column rows), alignment,
 //                                     box (left top right bottom), text
+//   glprobe tables --page N FILE     the tables the RTF writer's layout order finds: each
+//                                     record (column count, positions and widths in twips),
+//                                     then each block: table, column, kind, row, box, text
 //   glprobe html IN OUT               converts IN to the HTML file OUT through libgleanhtml.so,
 //                                     loaded with dlopen; prints "result: 1" or "result: 0"
 //                                     (then exit status 2)
@@ -63,6 +66,7 @@ int Usage()
                  "       glprobe fonts --page N FILE [--codes]\n"
                  "       glprobe fontmatch NAME...\n"
                  "       glprobe layout --page N FILE\n"
+                 "       glprobe tables --page N FILE\n"
                  "       glprobe html IN OUT\n"
                  "       glprobe convert --kind N [--template FILE] IN OUT\n"
                  "       glprobe links --page N FILE\n"
@@ -272,6 +276,7 @@ int main(int argc, char** argv)
     std::string command = argv[1];
     if (command == "fontmatch") return FontMatch(argc - 2, argv + 2);
     if (command == "layout") return LayoutCommand(argc - 1, argv + 1);
+    if (command == "tables") return TablesCommand(argc - 1, argv + 1);
     if (command == "html") return HtmlCommand(argc - 1, argv + 1);
     if (command == "convert") return ConvertCommand(argc - 1, argv + 1);
     if (command == "pages" || command == "fonts" || command == "links" || command == "fields" ||

@@ -1,0 +1,203 @@
+#include "htmlengine/writers/rtf/RtfDocument.h"
+
+#include "htmlengine/reader/fonts/FontList.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <random>
+
+namespace glean {
+
+namespace {
+
+bool Upright(int32_t degrees) { return degrees == 0 || degrees == 180; }
+
+// Writes all of `text` with LF turned into CR LF; false on any failure.
+bool WriteWithCrLf(int fd, const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::write(fd, out.data() + done, out.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+RtfPaper EffectivePaper(int32_t width, int32_t height, int32_t rotation, const RtfTurnFacts& facts)
+{
+    bool exchange = !Upright(rotation);
+    if (!exchange && facts.rendererHasDocument &&
+        (facts.useOcr == 2 || (facts.useOcr != 3 && facts.documentTurned && facts.contentKind == 2)))
+        exchange = !Upright(facts.turnAngle);
+    return exchange ? RtfPaper{height, width} : RtfPaper{width, height};
+}
+
+int32_t PaperTwips(int32_t points)
+{
+    const int64_t twips = static_cast<int64_t>(points) * 20;
+    return static_cast<int32_t>(std::min<int64_t>(twips, CRtfDocument::kMaxPaperTwips));
+}
+
+std::string RtfFaceName(std::string_view face)
+{
+    std::string name;
+    for (char c : face)
+        if (c != '\\' && c != '{' && c != '}' && c != ';') name += c;
+    return name;
+}
+
+CRtfDocument::CRtfDocument(const RtfDocumentOptions& options) : options_(options)
+{
+    body_.reserve(1 << 20);
+    Append(options_.fixedFont ? "\\ul0\\nosupersub\\cf2\\f3\\fs20" : "\\viewkind1\\viewscale100");
+    if (!options_.tableMode) {
+        const int32_t margin = PaperTwips(std::max(0, options_.marginPoints));
+        Printf("\\margl%d\\margr%d\\margt%d\\margb%d", margin, margin, margin, margin);
+        Append("\\deftab80");
+        Append("\\dntblnsbdb\\expshrtn");
+    }
+}
+
+void CRtfDocument::Printf(const char* format, ...)
+{
+    char small[256];
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    if (n < 0) {
+        va_end(again);
+        return;
+    }
+    if (static_cast<size_t>(n) < sizeof small) {
+        body_.append(small, static_cast<size_t>(n));
+    } else {
+        const size_t at = body_.size();
+        body_.resize(at + static_cast<size_t>(n) + 1);
+        std::vsnprintf(body_.data() + at, static_cast<size_t>(n) + 1, format, again);
+        body_.resize(at + static_cast<size_t>(n));
+    }
+    va_end(again);
+}
+
+void CRtfDocument::WritePaper(const RtfPaper& paper)
+{
+    if (paper.width > paper.height) Append("\\landscape");
+    if (!options_.tableMode) Printf("\\paperw%d\\paperh%d", PaperTwips(paper.width), PaperTwips(paper.height));
+}
+
+void CRtfDocument::WriteBookmark(int32_t pageNumber)
+{
+    Printf("{\\bkmkstart Pg%d}{\\bkmkend Pg%d}", pageNumber, pageNumber);
+}
+
+void CRtfDocument::WritePageMark(int32_t pageNumber)
+{
+    Append("\\pard\\sb0\\sl-240");
+    WriteBookmark(pageNumber);
+}
+
+void CRtfDocument::EndPage()
+{
+    if (!options_.tableMode) Append("\\par\\pard\\sect\\sectd\\fs24");
+}
+
+std::string CRtfDocument::Finish(const CFontList* fonts) const
+{
+    if (!fonts) return Finish(FontLookup());
+    return Finish(FontLookup([fonts](int id) { return fonts->FindById(id); }));
+}
+
+std::string CRtfDocument::Finish(const FontLookup& fonts) const
+{
+    std::string out = "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl";
+    char line[64];
+    if (options_.fixedFont) {
+        out += "\n{\\f2 Arial;}\n{\\f3 Arial;}\n}";
+        out += "{\\colortbl;\n\\red0\\green0\\blue0;\n\\red0\\green0\\blue0;\n}";
+    } else {
+        if (fonts)
+            for (int id = 2; const CFontListEntry* entry = fonts(id); ++id) {
+                std::snprintf(line, sizeof line, "\n{\\f%d ", id);
+                out += line;
+                out += RtfFaceName(entry->faceName);
+                out += ";}";
+            }
+        std::snprintf(line, sizeof line, "\n{\\f%d Times New Roman;}\n}", kFallbackFontId);
+        out += line;
+        out += "{\\colortbl;";
+        if (fonts)
+            for (int id = 2; const CFontListEntry* entry = fonts(id); ++id) {
+                uint32_t colour = entry->colour & 0xFFFFFF;
+                if (options_.tableMode && colour == 0xFFFFFF) colour = 0;
+                std::snprintf(line, sizeof line, "\n\\red%u\\green%u\\blue%u;", colour >> 16 & 0xFF, colour >> 8 & 0xFF,
+                              colour & 0xFF);
+                out += line;
+            }
+        out += "\n}";
+    }
+    out += body_;
+    out += "}\n";
+    return out;
+}
+
+bool CRtfDocument::Save(const std::string& text, const std::string& path)
+{
+    if (path.empty()) return false;
+    // Written beside the target and renamed over it, so that a failure leaves no file (and
+    // no half-written one) under the name.
+    static std::atomic<unsigned> counter{0};
+    const std::string temporary =
+        path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter.fetch_add(1));
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    const bool written = WriteWithCrLf(fd, text);
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string CRtfDocument::SaveUnique(const std::string& text, const std::string& folder)
+{
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::uniform_int_distribution<int> number(0, 32767);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const std::string name = folder + std::to_string(number(random)) + "_" + std::to_string(number(random)) + ".rtf";
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return {};
+        }
+        const bool written = WriteWithCrLf(fd, text);
+        if (::close(fd) != 0 || !written) {
+            ::unlink(name.c_str());
+            return {};
+        }
+        return name;
+    }
+    return {};
+}
+
+} // namespace glean
