@@ -107,7 +107,6 @@ int TablesCommand(int argc, char** argv)
             std::fprintf(stderr, "glprobe: cannot open %s\n", path.c_str());
             return 1;
         }
-        document->useOCR = 3;
         CDrawnDocument drawn(*document);
         if (!drawn.DrawPage(pageNumber)) {
             std::fprintf(stderr, "glprobe: no page %d\n", pageNumber);
