@@ -8,6 +8,7 @@
 #include "htmlengine/writers/api/DrawnDocument.h"
 #include "htmlengine/writers/layout/PageLayout.h"
 #include "htmlengine/writers/rtflayout/RtfLayout.h"
+#include "platform/text/TextCodec.h"
 
 #include <dlfcn.h>
 
@@ -21,34 +22,6 @@
 using namespace glean;
 
 namespace {
-
-std::string Utf8(const std::u16string& text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00u);
-        else if (c >= 0xD800 && c <= 0xDFFF)
-            c = 0xFFFD;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | c >> 6);
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | c >> 12);
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | c >> 18);
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 const char* AlignmentName(int32_t alignment)
 {
@@ -144,7 +117,7 @@ int TablesCommand(int argc, char** argv)
             else
                 std::printf("0\t-\t-");
             std::printf("\t%d\t%.2f %.2f %.2f %.2f\t%s\n", b->rowNumber, b->left, b->top, b->textRight, b->bottom,
-                        Utf8(b->Text()).c_str());
+                        platform::Utf16ToUtf8(b->Text()).c_str());
         }
         return 0;
     } catch (const C_PDF_Exception& e) {
@@ -199,7 +172,7 @@ int LayoutCommand(int argc, char** argv)
             if (b->live != 1) continue;
             std::printf("%d\t%d\t%c%d\t%s\t%.2f %.2f %.2f %.2f\t%s\n", b->rowNumber, b->columnNumber,
                         b->fullRow ? 'F' : 'C', b->bandNumber, AlignmentName(b->paragraphAlignment), b->left, b->top,
-                        b->textRight, b->bottom, b->isPicture ? "picture" : Utf8(b->Text()).c_str());
+                        b->textRight, b->bottom, b->isPicture ? "picture" : platform::Utf16ToUtf8(b->Text()).c_str());
         }
         return 0;
     } catch (const C_PDF_Exception& e) {

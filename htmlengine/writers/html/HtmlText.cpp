@@ -1,31 +1,10 @@
 #include "htmlengine/writers/html/HtmlText.h"
 
+#include "platform/text/TextCodec.h"
+
 #include <cstdio>
 
 namespace glean {
-
-namespace {
-
-void AppendUtf8(std::string& out, uint32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | c >> 18);
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-} // namespace
 
 std::string Utf16ToUtf8Escaped(std::u16string_view text, bool attribute)
 {
@@ -49,7 +28,7 @@ std::string Utf16ToUtf8Escaped(std::u16string_view text, bool attribute)
         case '"':
             out += attribute ? "&quot;" : "\"";
             break;
-        default: AppendUtf8(out, c);
+        default: platform::AppendUtf8(out, c);
         }
     }
     return out;
