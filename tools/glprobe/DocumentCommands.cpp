@@ -7,6 +7,7 @@
 #include "htmlengine/reader/render/OutputDevice.h"
 #include "htmlengine/reader/streams/ImageDecoders.h"
 #include "platform/gp/Bitmap.h"
+#include "platform/text/TextCodec.h"
 
 #include <cairo.h>
 #include "htmlengine/reader/objects/PdfErrors.h"
@@ -301,34 +302,6 @@ int Rulings(CConvDocument& document, int32_t pageNumber)
     return 0;
 }
 
-std::string Utf8(const std::u16string& text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        else if (c >= 0xD800 && c < 0xE000)
-            c = 0xFFFD;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 // The text items of each page (or of page `pageNumber`) in chain order, as the first drawing
 // of the page files them; emptied items are left out.
 int Text(CConvDocument& document, int32_t pageNumber, bool boxes)
@@ -351,7 +324,7 @@ int Text(CConvDocument& document, int32_t pageNumber, bool boxes)
             if (boxes)
                 std::printf("%.2f\t%.2f\t%.2f\t%.2f\t%d\t%d\t%d\t", item.left, item.top, item.textRight, item.bottom,
                             item.commonFontId, item.isPicture, turn);
-            std::printf("%s\n", item.isPicture ? "" : Utf8(item.Text()).c_str());
+            std::printf("%s\n", item.isPicture ? "" : platform::Utf16ToUtf8(item.Text()).c_str());
         });
         source.ReleasePage(n);
         // Pages end in a form feed, as other text extractors write them.
