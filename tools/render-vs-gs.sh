@@ -7,7 +7,7 @@
 #   usage: tools/render-vs-gs.sh GLPROBE [FILE:PAGE...]
 glprobe=$1; shift
 here=$(dirname "$0")
-corpus=${TIDE_CORPUS_DIR:-/work/shared/corpus}/pdf
+corpus=${TIDE_CORPUS_DIR:-$here/../../shared/corpus}/pdf
 if [ $# -eq 0 ]; then
   set -- "$corpus/chart.pdf:1" "$corpus/table-ruled.pdf:1" "$corpus/table-ruled.pdf:2" "$corpus/ghostscript-ps2pdf.pdf:1"
   n=$(pdfinfo "$corpus/rotated.pdf" 2>/dev/null | sed -n 's/^Pages: *//p')

@@ -2,7 +2,7 @@
 # Pages per second of glprobe render at 64 dpi beside pdftoppm -r 64 on the same pages: every
 # page of the corpus's text-long.pdf and of the largest PDF of the Debian set (or the files
 # given). Each page is one process for both, so opening the file is counted for both; the
-# pictures go to a scratch folder. glprobe draws vector graphics only so far (no text yet).
+# pictures go to a scratch folder.
 #   usage: tools/bench/render-vs-pdftoppm.sh [BUILD_DIR] [FILE...]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -13,7 +13,7 @@ glprobe="$build/tools/glprobe/glprobe"
 command -v pdftoppm >/dev/null || { echo "needs pdftoppm" >&2; exit 1; }
 files=("$@")
 if [[ ${#files[@]} -eq 0 ]]; then
-  files=(/work/shared/corpus/pdf/text-long.pdf)
+  files=(../shared/corpus/pdf/text-long.pdf)
   largest=$(find "$HOME/.cache/pdf-corpus-debian/pdf" -name '*.pdf' -printf '%s %p\n' 2>/dev/null | sort -n | tail -1 | cut -d' ' -f2-)
   [[ -n $largest ]] && files+=("$largest")
 fi
