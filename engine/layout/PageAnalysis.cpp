@@ -31,12 +31,6 @@
 
 namespace {
 
-void DeleteAll(CEDOCObList& list)
-{
-    while (!list.IsEmpty())
-        delete list.RemoveHead();
-}
-
 // Appends `from` to `to` and empties `from`.
 void MoveAll(CEDOCObList& from, CEDOCObList& to)
 {

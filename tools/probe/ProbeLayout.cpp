@@ -123,12 +123,6 @@ void PrintLine(const BHybridLine& line)
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
-void DeleteAll(CEDOCObList& list)
-{
-    while (!list.IsEmpty())
-        delete list.RemoveHead();
-}
-
 void SwapSideways(const CEDOCObList& objects)
 {
     for (ListPosition p = objects.GetHeadPosition(); p;) {

@@ -39,12 +39,6 @@ BHybridLine* LineAt(CEDOCObject* object)
     return static_cast<BHybridLine*>(object);
 }
 
-void DeleteAll(CEDOCObList& list)
-{
-    while (!list.IsEmpty())
-        delete list.RemoveHead();
-}
-
 bool IsMarkerSegment(const CEDOCObject* segment)
 {
     const BTextSegment* t = AsText(segment);

@@ -31,12 +31,6 @@ BHybridLine* LineAt(CEDOCObject* object)
     return static_cast<BHybridLine*>(object);
 }
 
-void DeleteAll(CEDOCObList& list)
-{
-    while (!list.IsEmpty())
-        delete list.RemoveHead();
-}
-
 bool IsList(const CEDOCObject* segment)
 {
     return Seg(segment)->GetKind() == kSegmentList;

@@ -18,12 +18,6 @@ using namespace cut_support;
 
 namespace {
 
-void DeleteAll(CEDOCObList& list)
-{
-    while (!list.IsEmpty())
-        delete list.RemoveHead();
-}
-
 CEDOCConstruct* Strip(CEDOCObject* object)
 {
     return static_cast<CEDOCConstruct*>(object);

@@ -3,6 +3,12 @@
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCPhrase.h"
 
+void DeleteAll(CEDOCObList& list)
+{
+    while (!list.IsEmpty())
+        delete list.RemoveHead();
+}
+
 int ObjectType(const CEDOCObject* object)
 {
     return object ? AsConstruct(object)->GetType() : -1;

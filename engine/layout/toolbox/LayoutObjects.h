@@ -4,6 +4,7 @@
 // Also the character width w(P) of a phrase, the yardstick of most horizontal tolerances.
 // Elements must be page objects (or null where stated); nothing here throws.
 #include "engine/page/model/CEDOCConstruct.h"
+#include "engine/page/model/CEDOCObList.h"
 
 class CEDOCPhrase;
 
@@ -22,6 +23,9 @@ inline const CEDOCConstruct* AsConstruct(const CEDOCObject* object)
 }
 
 // The type code of a page object; -1 for null.
+// Deletes every element and empties the list (the list owns nothing; its holder does).
+void DeleteAll(CEDOCObList& list);
+
 int ObjectType(const CEDOCObject* object);
 
 // The object as a phrase, or null when it is none (or null).
