@@ -207,3 +207,5 @@ void UnionObjectRects(CEDOCRect& rect, const CEDOCObList& objects);
 // The longest stretch of [start, end] that no object's horizontal extent covers; `objects` is
 // consumed. `middle` (may be null) receives the stretch's middle.
 float LongestFreeSpan(CEDOCObList& objects, float start, float end, float* middle);
+// The rectangle of a node's first line-number column segment; false when it has none.
+bool LineNumberBand(const BSubpage& node, CEDOCRect& band);

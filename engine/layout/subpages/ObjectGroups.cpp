@@ -43,19 +43,6 @@ void Readopt(const BWSZones& zones, BSubpage& leaf, const CEDOCPage& page)
     zones.ReadoptGraphics(graphics, page.images, leaf);
 }
 
-// The rectangle of a leaf's first line-number column segment.
-bool LineNumberBand(const BSubpage& node, CEDOCRect& band)
-{
-    for (ListPosition p = node.structSegments.GetHeadPosition(); p;) {
-        const auto* segment = static_cast<const BStructSegment*>(node.structSegments.GetNextValue(p));
-        if (segment->lineNumberColumn) {
-            band = *segment;
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 void BWSZones::ProcessSubpageTree(BSubpage& node, CEDOCPage& page, const CEDOCObList& graphicLines,

@@ -418,3 +418,15 @@ bool BWSZones::FollowsCellAlignment(const BRow& row, const CEDOCObList& objects)
     }
     return !(broken > 1 && kept < broken);
 }
+
+bool LineNumberBand(const BSubpage& node, CEDOCRect& band)
+{
+    for (ListPosition p = node.structSegments.GetHeadPosition(); p;) {
+        const auto* segment = static_cast<const BStructSegment*>(node.structSegments.GetNextValue(p));
+        if (segment->lineNumberColumn) {
+            band = *segment;
+            return true;
+        }
+    }
+    return false;
+}

@@ -645,25 +645,6 @@ void BWSZones::FinishSegments(BSubpage& node, CEDOCObList& output, CEDOCPage& pa
     FinishLeafSegmentsInto(output, node, page, true, obstacles, band);
 }
 
-namespace {
-
-// The rectangle of a node's first line-number column segment, handed to the next sibling.
-bool LineNumberBand(const BSubpage& node, CEDOCRect& band)
-{
-    if (!node.children.IsEmpty())
-        return false;
-    for (ListPosition p = node.structSegments.GetHeadPosition(); p;) {
-        const auto* segment = static_cast<const BStructSegment*>(node.structSegments.GetNextValue(p));
-        if (segment->lineNumberColumn) {
-            band = *segment;
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
-
 void BWSZones::FinishSubpageTree(BSubpage& node, CEDOCPage& page, int unused, const CEDOCRect* band) const
 {
     if (node.children.IsEmpty()) {
@@ -677,7 +658,7 @@ void BWSZones::FinishSubpageTree(BSubpage& node, CEDOCPage& page, int unused, co
     for (ListPosition p = node.children.GetHeadPosition(); p;) {
         auto* child = static_cast<BSubpage*>(node.children.GetNextValue(p));
         CEDOCRect own;
-        const bool hasOwn = LineNumberBand(*child, own);
+        const bool hasOwn = child->children.IsEmpty() && LineNumberBand(*child, own);
         FinishSubpageTree(*child, page, unused, hasPrevious ? &previous : nullptr);
         previous = own;
         hasPrevious = hasOwn;
