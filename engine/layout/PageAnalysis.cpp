@@ -125,14 +125,9 @@ void SplitTextBox(BTextSegment* box, CEDOCObList& output, int mode, CEDOCPage& p
 // paths and images go back to the page.
 void DropSegment(BSegment* segment, CEDOCObList& leftovers, CEDOCPage& page)
 {
-    CEDOCObList phrases(10), paths(10), images(10), fields(10);
     if (auto* text = dynamic_cast<BTextSegment*>(segment))
         text->ownsObjects = 0;
-    segment->TakeObjectsByType(phrases, paths, images, fields);
-    MoveAll(phrases, leftovers);
-    MoveAll(fields, leftovers);
-    MoveAll(paths, page.paths);
-    MoveAll(images, page.images);
+    segment->TakeObjectsBack(leftovers, page);
     delete segment;
 }
 

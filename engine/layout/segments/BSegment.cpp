@@ -5,6 +5,7 @@
 #include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/layout/toolbox/LayoutText.h"
 #include "engine/page/model/CEDOCFont.h"
+#include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPhrase.h"
 
 BSegment::BSegment(PageAnalysisRecord& record) : record_(&record)
@@ -129,4 +130,14 @@ bool HasNoPlainWords(const CEDOCObList& phrases)
     if (longPhrase)
         return true;
     return count >= 2 * letters;
+}
+
+void BSegment::TakeObjectsBack(CEDOCObList& texts, CEDOCPage& page)
+{
+    CEDOCObList phrases(10), paths(10), images(10), fields(10);
+    TakeObjectsByType(phrases, paths, images, fields);
+    texts.AddTailList(phrases);
+    texts.AddTailList(fields);
+    page.paths.AddTailList(paths);
+    page.images.AddTailList(images);
 }

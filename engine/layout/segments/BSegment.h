@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class BStructure;
+class CEDOCPage;
 class PageAnalysisRecord;
 
 // Kinds as the writers read them.
@@ -38,6 +39,8 @@ public:
     // Moves the objects out and deletes the lines (and a structure) that held them.
     virtual void TakeObjectsByType(CEDOCObList& phrases, CEDOCObList& paths, CEDOCObList& images,
                                    CEDOCObList& fields) = 0;
+    // Moves the objects out: phrases and fields to `texts`, paths and images back to the page.
+    void TakeObjectsBack(CEDOCObList& texts, CEDOCPage& page);
     virtual int GetKind() const = 0;
     virtual int GetObjectCount() const = 0;
     virtual BStructure* GetStructure() const = 0;

@@ -366,12 +366,8 @@ void BStructSegment::AbsorbTextSegment(BTextSegment* textSegment)
 int BStructSegment::BuildLinesFromObjects(bool extractLeaders, bool tableTrim, bool noGraphics, CEDOCPage& page,
                                           const CEDOCRect& clipRect)
 {
-    CEDOCObList phrases, paths, images, fields, texts;
-    TakeObjectsByType(phrases, paths, images, fields);
-    texts.AddTailList(phrases);
-    texts.AddTailList(fields);
-    page.paths.AddTailList(paths);
-    page.images.AddTailList(images);
+    CEDOCObList texts;
+    TakeObjectsBack(texts, page);
     int leaderCount = 0;
     BuildHybridLines(texts, lines, mode != 2 && noGraphics, extractLeaders, &leaderCount, false, false, false, false);
     if (!noGraphics) {

@@ -24,16 +24,6 @@ BHybridLine* LineOf(CEDOCObject* object)
     return static_cast<BHybridLine*>(object);
 }
 
-// Paths and images to the page lists; phrases and fields into `texts`.
-void SortOut(CEDOCObList& phrases, CEDOCObList& paths, CEDOCObList& images, CEDOCObList& fields, CEDOCObList& texts,
-             CEDOCPage& page)
-{
-    texts.AddTailList(phrases);
-    texts.AddTailList(fields);
-    page.paths.AddTailList(paths);
-    page.images.AddTailList(images);
-}
-
 } // namespace
 
 BTextSegment::BTextSegment(PageAnalysisRecord& record) : BSegment(record)
@@ -187,9 +177,8 @@ bool BTextSegment::AddPhrase(CEDOCObject* object)
 
 void BTextSegment::MergeFrom(BTextSegment& other, CEDOCPage& page)
 {
-    CEDOCObList phrases, paths, images, fields, texts;
-    other.TakeObjectsByType(phrases, paths, images, fields);
-    SortOut(phrases, paths, images, fields, texts, page);
+    CEDOCObList texts;
+    other.TakeObjectsBack(texts, page);
     for (ListPosition p = texts.GetHeadPosition(); p;)
         AddPhrase(texts.GetNextValue(p));
     backdrops.AddTailList(other.backdrops);
@@ -225,9 +214,8 @@ void BTextSegment::RecomputeBounds()
 
 void BTextSegment::BuildLines(CEDOCPage& page, const CEDOCRect& clipRect)
 {
-    CEDOCObList phrases, paths, images, fields, texts;
-    TakeObjectsByType(phrases, paths, images, fields);
-    SortOut(phrases, paths, images, fields, texts, page);
+    CEDOCObList texts;
+    TakeObjectsBack(texts, page);
     const bool rotated = CommonAngle(texts) != 0;
     BuildHybridLines(texts, lines, false, false, nullptr, false, false, false, rotated);
     InsertGraphicsIntoLines(lines, &page.paths, &page.images, clipRect);
@@ -263,9 +251,8 @@ BTextSegment* BTextSegment::SplitAtEdge(int side, float value, CEDOCPage& page)
             split->backdrops.AddTail(backdrop);
         }
     }
-    CEDOCObList phrases, paths, images, fields, texts;
-    TakeObjectsByType(phrases, paths, images, fields);
-    SortOut(phrases, paths, images, fields, texts, page);
+    CEDOCObList texts;
+    TakeObjectsBack(texts, page);
     for (ListPosition p = texts.GetHeadPosition(); p;) {
         CEDOCConstruct* object = AsConstruct(texts.GetNextValue(p));
         BTextSegment* owner = split->OverlapsMoreThan(*object, 0.5f) ? split : this;

@@ -71,12 +71,7 @@ void ClampAgainst(const CEDOCRect& self, CEDOCRect& rect, const CEDOCObList& lis
 // Gives a rejected segment's objects back and deletes it.
 void GiveBack(BSegment* segment, CEDOCObList& text, CEDOCPage& page)
 {
-    CEDOCObList phrases, paths, images, fields;
-    segment->TakeObjectsByType(phrases, paths, images, fields);
-    text.AddTailList(phrases);
-    text.AddTailList(fields);
-    page.paths.AddTailList(paths);
-    page.images.AddTailList(images);
+    segment->TakeObjectsBack(text, page);
     delete segment;
 }
 

@@ -119,18 +119,6 @@ bool EdgesMatch(const CEDOCRect& a, const CEDOCRect& b)
     return std::fabs(a.left - b.left) < 1 && std::fabs(a.right - b.right) < 1;
 }
 
-// The objects of a structured segment back out: phrases and fields to `objects`, paths and
-// images to the page.
-void GiveBackObjects(BSegment* segment, CEDOCObList& objects, CEDOCPage& page)
-{
-    CEDOCObList phrases, paths, images, fields;
-    segment->TakeObjectsByType(phrases, paths, images, fields);
-    objects.AddTailList(phrases);
-    objects.AddTailList(fields);
-    page.paths.AddTailList(paths);
-    page.images.AddTailList(images);
-}
-
 // Whether a straight piece of a ruling crosses one of the objects, the piece widened across
 // its direction by an eighth of its stroke.
 int CountStruck(const CEDOCPath& rule, const CEDOCObList& objects)
@@ -730,12 +718,12 @@ int BWSZones::BuildGivenZoneSegments(GivenZone& zone, CEDOCObList& objects, CEDO
             if (!dynamic_cast<BList*>(structured->structure)) {
                 // The zone cannot be used: none of its segments survive, and what they took
                 // goes back where it came from.
-                GiveBackObjects(structured, objects, page);
+                structured->TakeObjectsBack(objects, page);
                 delete structured;
                 for (CEDOCObList* rest : {&built, &zone.segments})
                     while (!rest->IsEmpty()) {
                         BSegment* other = SegmentOf(rest->RemoveHead());
-                        GiveBackObjects(other, objects, page);
+                        other->TakeObjectsBack(objects, page);
                         delete other;
                     }
                 return 34;
@@ -746,7 +734,7 @@ int BWSZones::BuildGivenZoneSegments(GivenZone& zone, CEDOCObList& objects, CEDO
             structured->BuildTable(false, &page.paths, page, false, mode);
             built.AddTail(structured);
         } else {
-            GiveBackObjects(segment, objects, page);
+            segment->TakeObjectsBack(objects, page);
             delete segment;
         }
     }

@@ -26,18 +26,6 @@ bool Overlaps(const CEDOCRect& a, const CEDOCRect& b)
     return a.OverlapsMoreThan(b, 0) != 0;
 }
 
-// Moves the segment's objects out: phrases and form fields to `texts`, paths and images back
-// to the page.
-void TakeObjects(BSegment& segment, CEDOCObList& texts, CEDOCPage& page)
-{
-    CEDOCObList phrases(10), paths(10), images(10), fields(10);
-    segment.TakeObjectsByType(phrases, paths, images, fields);
-    texts.AddTailList(phrases);
-    texts.AddTailList(fields);
-    page.paths.AddTailList(paths);
-    page.images.AddTailList(images);
-}
-
 // The band between two segments that do not overlap vertically.
 CEDOCRect GapBand(const CEDOCRect& a, const CEDOCRect& b)
 {
@@ -159,7 +147,7 @@ void BWSZones::CutTextAroundStructures(CEDOCObList& textSegs, const CEDOCObList&
             textSegs.RemoveAt(at);
             if (!s->IsEmpty()) {
                 CEDOCObList texts(10);
-                TakeObjects(*s, texts, page);
+                s->TakeObjectsBack(texts, page);
                 for (ListPosition q = texts.GetHeadPosition(); q;)
                     structure->AddObjectToLines(texts.GetNextValue(q));
             }
@@ -212,7 +200,7 @@ bool BWSZones::AbsorbStructureNeighbours(BSubpage& subpage, const CEDOCObList* r
         if (!first)
             continue;
         CEDOCObList work(10);
-        TakeObjects(*structure, work, page);
+        structure->TakeObjectsBack(work, page);
         structure->UnionWith(*first);
         for (bool widened = true; widened;) {
             widened = false;
@@ -223,7 +211,7 @@ bool BWSZones::AbsorbStructureNeighbours(BSubpage& subpage, const CEDOCObList* r
                     if (d == structure || !(Overlaps(*structure, *d) || ProjectionsOverlap(*d, *structure, true, 0.1f)))
                         continue;
                     list->RemoveAt(at);
-                    TakeObjects(*d, work, page);
+                    d->TakeObjectsBack(work, page);
                     if (!structure->Contains(*d)) {
                         structure->UnionWith(*d);
                         widened = true;
@@ -361,7 +349,7 @@ bool BWSZones::TryMergeStructSegments(BStructSegment* giver, BStructSegment* rec
     if (!merge)
         return false;
     CEDOCObList texts(10);
-    TakeObjects(*giver, texts, page);
+    giver->TakeObjectsBack(texts, page);
     for (ListPosition p = texts.GetHeadPosition(); p;)
         receiver->AddObjectToLines(texts.GetNextValue(p));
     receiver->UnionWith(*giver);

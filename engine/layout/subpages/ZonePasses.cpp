@@ -470,12 +470,7 @@ bool BWSZones::ExtendTables(CEDOCObList& structSegments, CEDOCObList& textSegmen
                 for (ListPosition p = taken.GetHeadPosition(); p;) {
                     BSegment* s = SegmentOf(taken.GetNextValue(p));
                     allAbove = allAbove && s->bottom >= t->top;
-                    CEDOCObList phrases, paths, images, fields;
-                    s->TakeObjectsByType(phrases, paths, images, fields);
-                    work.AddTailList(phrases);
-                    work.AddTailList(fields);
-                    page.paths.AddTailList(paths);
-                    page.images.AddTailList(images);
+                    s->TakeObjectsBack(work, page);
                 }
                 BHybridLineList lines(false);
                 int leaders = 0;
