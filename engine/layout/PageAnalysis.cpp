@@ -454,6 +454,8 @@ void BWSZones::AnalyzePage(CEDOCPage& page, std::list<CEDOCObGroupList*>& groups
     BSubpage root;
     AnalyseZones(*this, page, work, root);
     FinishTreeAndBoxes(*this, page, work, root);
+    if (inspectTree)
+        inspectTree(root);
     BuildObjectGroups(root, groups, page, work.textBoxes);
 
     if (zoneExport) {

@@ -42,6 +42,7 @@
 #include "engine/layout/toolbox/LayoutGeometry.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/layout/tables/BStructure.h"
+#include "engine/layout/tables/BTable.h"
 #include "engine/page/geometry/OrelException.h"
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCImage.h"
@@ -258,70 +259,44 @@ void PrintPageSegments(CEDOCPage& page)
     DeleteAll(boxes);
 }
 
+// A leaf lists its segments' words; a structure segment is marked by its kind first
+// (graphic, table, list), an image it holds as [#image].
+std::string LeafContent(const BSubpage& node)
+{
+    std::string out;
+    for (const CEDOCObList* list : {&node.textSegments, &node.structSegments, &node.orderedSegments})
+        for (ListPosition p = list->GetHeadPosition(); p;) {
+            const auto* segment = static_cast<const BSegment*>(list->GetNextValue(p));
+            if (const auto* structured = dynamic_cast<const BStructSegment*>(segment)) {
+                const BStructure* structure = structured->GetStructure();
+                out += structured->graphicRegion                ? " <graphic>"
+                       : dynamic_cast<const BTable*>(structure) ? " <table>"
+                       : structure                              ? " <structure>"
+                                                                : " <block>";
+            }
+            CEDOCObList phrases(10), images(10), fields(10);
+            segment->CollectObjectsByType(&phrases, nullptr, &images, &fields);
+            for (const CEDOCObList* objects : {&phrases, &images, &fields})
+                for (ListPosition q = objects->GetHeadPosition(); q;)
+                    out += " " + Member(objects->GetNextValue(q), false);
+        }
+    return out;
+}
+
 void PrintNode(const BSubpage& node, int depth)
 {
     std::string out(2 * depth, ' ');
+    const std::string box = Number(node.left) + " " + Number(node.top) + " " + Number(node.right) + " " +
+                            Number(node.bottom) + (node.fixed ? " fixed" : "");
     if (node.children.IsEmpty()) {
-        out += "leaf " + Number(node.left) + " " + Number(node.top) + " " + Number(node.right) + " " +
-               Number(node.bottom) + (node.fixed ? " fixed" : "") + ":";
-        CEDOCObList objects(10);
-        node.CollectObjects(objects);
-        for (ListPosition p = objects.GetHeadPosition(); p;)
-            out += " " + Member(objects.GetNextValue(p), false);
-        out += "\n";
+        out += "leaf " + box + ":" + LeafContent(node) + "\n";
         std::fwrite(out.data(), 1, out.size(), stdout);
         return;
     }
-    out += std::string(node.GetCutDirection() == 1 ? "rows " : "cols ") + Number(node.left) + " " +
-           Number(node.top) + " " + Number(node.right) + " " + Number(node.bottom) + (node.fixed ? " fixed" : "") +
-           "\n";
+    out += std::string(node.GetCutDirection() == 1 ? "rows " : "cols ") + box + "\n";
     std::fwrite(out.data(), 1, out.size(), stdout);
     for (ListPosition p = node.children.GetHeadPosition(); p;)
         PrintNode(*static_cast<const BSubpage*>(node.children.GetNextValue(p)), depth + 1);
-}
-
-void PrintPageTree(CEDOCPage& page)
-{
-    PageAnalysisRecord record;
-    CEDOCObList textRects(10), boxes(10);
-    MakePageSegments(page, record, textRects, boxes);
-    // The analysed area is the box of the page's text, as the page analysis takes it.
-    CEDOCRect area;
-    bool first = true;
-    for (ListPosition p = page.phrases.GetHeadPosition(); p;) {
-        const CEDOCRect& r = *AsConstruct(page.phrases.GetNextValue(p));
-        if (first)
-            area = r;
-        else
-            area.UnionWith(r);
-        first = false;
-    }
-    BWSZones zones;
-    zones.PruneEmptySegments(textRects);
-    for (ListPosition p = textRects.GetHeadPosition(); p;) {
-        auto* segment = static_cast<BTextSegment*>(textRects.GetNextValue(p));
-        CEDOCRect clip = area;
-        segment->ClampToNeighbours(textRects, clip);
-        segment->BuildLines(page, clip);
-        segment->ComputeStatistics();
-    }
-    zones.MergeOverlappingSegments(textRects, page, area);
-    const CEDOCObList structures(10);
-    BSubpage root;
-    root.CEDOCRect::operator=(area);
-    root.Subdivide(textRects, structures, page, area.top - area.bottom, true, true, area, true, false);
-    root.SetParents();
-    PrintNode(root, 0);
-    // Lines took paths and images out of the page's lists: give them back. A segment of no
-    // area goes to no leaf, so delete through the list, not the tree.
-    for (ListPosition p = textRects.GetHeadPosition(); p;) {
-        CEDOCObList phrases(10), paths(10), images(10), fields(10);
-        static_cast<BTextSegment*>(textRects.GetNextValue(p))->TakeObjectsByType(phrases, paths, images, fields);
-        page.paths.AddTailList(paths);
-        page.images.AddTailList(images);
-    }
-    DeleteAll(textRects);
-    DeleteAll(boxes);
 }
 
 std::string Box(const CEDOCRect& r)
@@ -329,17 +304,22 @@ std::string Box(const CEDOCRect& r)
     return Number(r.left) + " " + Number(r.top) + " " + Number(r.right) + " " + Number(r.bottom);
 }
 
-void PrintPageGroups(CEDOCPage& page, unsigned flags)
+// The whole analysis, as the RTF writer will run it: --what tree prints the subpage tree it
+// reads the page by, --what groups the object groups made from that tree.
+void PrintPageGroups(CEDOCPage& page, unsigned flags, bool tree)
 {
-    // The whole analysis, as the RTF writer will run it.
     AnalyzeVectorGraphics(page);
     if (IsRightToLeftDominant(page.phrases))
         MirrorPageX(page);
     BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::RtfPage, flags);
+    if (tree)
+        zones.inspectTree = [](const BSubpage& root) { PrintNode(root, 0); };
     std::list<CEDOCObGroupList*> groups;
     CEDOCObList boxes(10), skewed(10);
     zones.AnalyzePage(page, groups, boxes, &skewed, (flags & BWSZones::kFlagNoGraphicRegions) ? 0 : 1, nullptr);
     for (CEDOCObGroupList* band : groups) {
+        if (tree)
+            break;
         std::string out = "band " + Box(band->bounds) + "\n";
         for (CEDOCObGroup* group : band->groups) {
             out += "  group " + Box(group->bounds) + ":";
@@ -422,10 +402,9 @@ int RunLayout(const ProbeArgs& args)
                 PrintPageSegments(*static_cast<CEDOCPage*>(document.pages.GetNext(p)));
             else if (what == "structures")
                 PrintPageStructures(*static_cast<CEDOCPage*>(document.pages.GetNext(p)));
-            else if (what == "tree")
-                PrintPageTree(*static_cast<CEDOCPage*>(document.pages.GetNext(p)));
-            else if (what == "groups")
-                PrintPageGroups(*static_cast<CEDOCPage*>(document.pages.GetNext(p)), static_cast<unsigned>(setup.options));
+            else if (what == "tree" || what == "groups")
+                PrintPageGroups(*static_cast<CEDOCPage*>(document.pages.GetNext(p)), static_cast<unsigned>(setup.options),
+                                what == "tree");
             else
                 PrintPageLines(*static_cast<CEDOCPage*>(document.pages.GetNext(p)));
     }

@@ -7,6 +7,7 @@
 #include "engine/layout/segments/PageAnalysisRecord.h"
 #include "engine/page/model/CEDOCObList.h"
 
+#include <functional>
 #include <list>
 
 class BRow;
@@ -90,6 +91,9 @@ public:
 
     // Every segment of one page's analysis takes its id here.
     PageAnalysisRecord record;
+    // When set, AnalyzePage shows it the finished subpage tree before the tree is turned into
+    // object groups (inspection tools print the reading order from it).
+    std::function<void(const BSubpage&)> inspectTree;
 
     // Preparing the page's objects before the zones are cut. Construct marks: 3 rules made
     // from text, 5 horizontal rules crossed by a vertical one, 11 images of a drawing cluster.

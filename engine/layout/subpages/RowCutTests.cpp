@@ -352,6 +352,16 @@ bool BSubpage::AcceptHeaderCut(const CEDOCRect& t, const CEDOCObList& textSegs, 
     for (ListPosition p = gathered.GetHeadPosition(); p;)
         if (AsPhrase(gathered.GetNextValue(p))->size >= headerSize)
             return false;
+    // A short header set smaller than the body's text is a running header: it stays a leaf of
+    // its own instead of being merged into the body below it.
+    float headerLargest = 0;
+    for (ListPosition p = objects.GetHeadPosition(); p;)
+        if (const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p)))
+            headerLargest = std::max(headerLargest, phrase->size);
+    CEDOCObList bodyPhrases(10);
+    CollectPhrases(body, bodyPhrases);
+    const CEDOCPhrase* bodyDom = FindDominantPhrase(bodyPhrases);
+    isHeader = !header.IsEmpty() && lineCount < 3 && bodyDom && headerLargest < bodyDom->size;
     return true;
 }
 

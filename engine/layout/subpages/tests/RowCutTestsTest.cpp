@@ -74,15 +74,19 @@ TEST(RowCutTests, HeaderCut)
         float headerSize;
         bool ruled;
         bool expected;
+        bool isHeader;
     };
     const Case cases[] = {
         // The header's smallest phrase is compared with the first row beside the highest body
-        // segment: over one column nothing is gathered.
-        {"a small running header over one column", Page({"Harbour Ledger", "", ""}, kBody), 10, false, true},
-        {"a small running header over two columns", Page({"Harbour Ledger", "", ""}, twoColumns), 10, false, false},
-        {"a large title over two columns", Page({"Harbour Ledger", "", ""}, twoColumns), 18, false, true},
+        // segment: over one column nothing is gathered. Only a header smaller than the body's
+        // text is a running header.
+        {"a small running header over one column", Page({"Harbour Ledger", "", ""}, kBody), 10, false, true, true},
+        {"a small running header over two columns", Page({"Harbour Ledger", "", ""}, twoColumns), 10, false, false,
+         false},
+        {"a large title over two columns", Page({"Harbour Ledger", "", ""}, twoColumns), 18, false, true, false},
         {"a ruled header reaching the node's right edge",
-         Page({"Harbour Ledger                                  Chapter One", "", ""}, twoColumns), 10, true, true},
+         Page({"Harbour Ledger                                  Chapter One", "", ""}, twoColumns), 10, true, true,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,7 +100,7 @@ TEST(RowCutTests, HeaderCut)
         EXPECT_EQ(node.root.AcceptHeaderCut(RowGap(node, 1, 3), node.segments, node.structures, none, node.page,
                                             isHeader, rulings),
                   c.expected);
-        EXPECT_FALSE(isHeader);
+        EXPECT_EQ(isHeader, c.isHeader);
     }
 }
 
