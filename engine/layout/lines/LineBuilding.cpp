@@ -42,6 +42,73 @@ bool IsQuarterTurned(const CEDOCObject* object)
     return remainder == 90 || remainder == -90;
 }
 
+// A phrase's angle brought into (-180, 180].
+float ReducedAngle(float angle)
+{
+    while (angle > 180)
+        angle -= 360;
+    while (angle <= -180)
+        angle += 360;
+    return angle;
+}
+
+// The small skew (1 to 20 degrees either way) at which most of the list's text runs, or 0.
+// A scanned or slightly turned page sets every line at that skew; joined by their boxes alone,
+// the rising end of one line reaches above the start of the next.
+float DominantSkew(const CEDOCObList& objects)
+{
+    std::vector<std::pair<int, long>> weights;
+    long total = 0;
+    for (ListPosition p = objects.GetHeadPosition(); p;) {
+        const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
+        if (!phrase || phrase->text.GetLength() == 0)
+            continue;
+        const int tenths = static_cast<int>(std::lround(ReducedAngle(phrase->angle) * 10));
+        const long weight = phrase->text.GetLength();
+        total += weight;
+        auto at = std::find_if(weights.begin(), weights.end(), [&](const auto& w) { return w.first == tenths; });
+        if (at == weights.end())
+            weights.emplace_back(tenths, weight);
+        else
+            at->second += weight;
+    }
+    const auto best = std::max_element(weights.begin(), weights.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (best == weights.end() || 2 * best->second <= total)
+        return 0;
+    const float skew = static_cast<float>(best->first) / 10;
+    return std::fabs(skew) >= 1.0f && std::fabs(skew) <= 20.0f ? skew : 0;
+}
+
+// Turns an object's box into the frame where text at `skew` degrees runs horizontally (angles
+// turn clockwise). A phrase set at that skew gets the upright box its letters were drawn in,
+// anything else the box around its turned box.
+void Deskew(CEDOCConstruct& object, float skew)
+{
+    const double a = skew * 3.14159265358979323846 / 180;
+    const double c = std::cos(a), s = std::sin(a);
+    const double cx = (object.left + object.right) / 2.0, cy = (object.top + object.bottom) / 2.0;
+    double w = object.right - object.left, h = object.top - object.bottom;
+    const double ac = std::fabs(c), as = std::fabs(s);
+    const CEDOCPhrase* phrase = AsPhrase(&object);
+    if (phrase && std::fabs(ReducedAngle(phrase->angle) - skew) < 0.05f) {
+        const double w0 = (w * ac - h * as) / (ac * ac - as * as);
+        const double h0 = (h * ac - w * as) / (ac * ac - as * as);
+        // A box too small to hold the turned one keeps half its height.
+        w = std::max(w0, 0.5 * w);
+        h = std::max(h0, 0.5 * h);
+    } else {
+        const double tw = w * ac + h * as;
+        h = w * as + h * ac;
+        w = tw;
+    }
+    const double x = cx * c - cy * s, y = cx * s + cy * c;
+    object.left = static_cast<float>(x - w / 2);
+    object.right = static_cast<float>(x + w / 2);
+    object.bottom = static_cast<float>(y - h / 2);
+    object.top = static_cast<float>(y + h / 2);
+}
+
 void SwapDiagonal(CEDOCConstruct& object)
 {
     std::swap(object.left, object.bottom);
@@ -277,6 +344,16 @@ bool JoinPhrasesIntoLines(const CEDOCObList& phrases, BHybridLineList& lines, bo
         JoinUpright(phrases, lines);
         return true;
     }
+    // Skewed text is joined in the frame where it runs horizontally; the boxes are put back
+    // afterwards.
+    const float skew = DominantSkew(phrases);
+    std::vector<std::pair<CEDOCConstruct*, CEDOCRect>> saved;
+    if (skew != 0)
+        for (ListPosition p = phrases.GetHeadPosition(); p;) {
+            CEDOCConstruct* object = AsConstruct(phrases.GetNextValue(p));
+            saved.emplace_back(object, *object);
+            Deskew(*object, skew);
+        }
     std::vector<CEDOCConstruct*> swapped;
     if (rotatedText)
         for (ListPosition p = phrases.GetHeadPosition(); p;) {
@@ -289,6 +366,8 @@ bool JoinPhrasesIntoLines(const CEDOCObList& phrases, BHybridLineList& lines, bo
     JoinDownward(phrases, lines, rotatedText);
     for (CEDOCConstruct* object : swapped)
         SwapDiagonal(*object);
+    for (const auto& [object, rect] : saved)
+        object->CEDOCRect::operator=(rect);
     return true;
 }
 

@@ -2,10 +2,13 @@
 #include "engine/layout/tests/kit/GridPage.h"
 #include "engine/layout/tests/kit/LinePrinter.h"
 #include "engine/layout/tests/kit/ModelFactory.h"
+#include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/page/model/CEDOCLetter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -82,6 +85,46 @@ TEST(JoinPhrasesIntoLines, OverlappingPhrasesOfLittleVerticalOverlapCollide)
         BHybridLineList lines(true);
         JoinPhrasesIntoLines(phrases, lines, false, false);
         EXPECT_EQ(lines.GetCount(), c.lines);
+    }
+}
+
+TEST(JoinPhrasesIntoLines, SkewedLinesKeepTheirWords)
+{
+    // Three lines of wide words set at a skew: over the line's length one end rises or falls
+    // by more than the distance between lines.
+    struct Case {
+        float angle;
+    };
+    for (const Case c : {Case{358}, Case{2}, Case{355}, Case{5}}) {
+        SCOPED_TRACE(c.angle);
+        ModelFactory f;
+        const double a = c.angle * 3.14159265358979323846 / 180;
+        const double dx = std::cos(a), dy = -std::sin(a);
+        const char16_t* words[3][6] = {{u"a1", u"a2", u"a3", u"a4", u"a5", u"a6"},
+                                       {u"b1", u"b2", u"b3", u"b4", u"b5", u"b6"},
+                                       {u"c1", u"c2", u"c3", u"c4", u"c5", u"c6"}};
+        CEDOCObList phrases(10);
+        for (int row = 0; row < 3; ++row)
+            for (int i = 0; i < 6; ++i) {
+                const double t = 75.0 * i, w = 70, h = 10;
+                const double x = 50 + t * dx, y = 700 - 14.0 * row + t * dy;
+                const double xs[] = {x, x + w * dx, x - h * dy, x + w * dx - h * dy};
+                const double ys[] = {y, y + w * dy, y + h * dx, y + w * dy + h * dx};
+                const CEDOCRect box(static_cast<float>(*std::min_element(xs, xs + 4)),
+                                    static_cast<float>(*std::max_element(ys, ys + 4)),
+                                    static_cast<float>(*std::max_element(xs, xs + 4)),
+                                    static_cast<float>(*std::min_element(ys, ys + 4)));
+                CEDOCPhrase* phrase = f.PhraseIn(words[row][i], box);
+                phrase->angle = c.angle;
+                phrases.AddTail(phrase);
+            }
+        const CEDOCRect first = *AsConstruct(phrases.GetHead());
+        BHybridLineList lines(true);
+        EXPECT_EQ(Build(phrases, lines), 3);
+        EXPECT_EQ(PrintLines(lines), "[a1][a2][a3][a4][a5][a6]\n[b1][b2][b3][b4][b5][b6]\n[c1][c2][c3][c4][c5][c6]");
+        // The boxes are the page's again.
+        EXPECT_EQ(AsConstruct(phrases.GetHead())->top, first.top);
+        EXPECT_EQ(AsConstruct(phrases.GetHead())->left, first.left);
     }
 }
 
