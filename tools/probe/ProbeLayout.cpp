@@ -1,21 +1,22 @@
 // probe layout: what the layout analyser makes of a page. Every page is first cleaned as the
 // page analysis does it: vector graphics, a right-to-left page mirrored, a sideways page turned
 // upright, drawn underlines and strike-throughs made font flags, touching runs joined into
-// words. --what lines prints the page's text lines, one per line: the line's box (left top
-// right bottom), then each member in reading order as [text], a graphic as [#image], [#path]
-// or [#field]; flags follow a member after a colon: leader (a dot or dash run taken out of the
-// line), raised or lowered with the script offset, underline, strike, graphic (an image or
-// path placed among the words). A page that fails to extract is
+// words. --what lines prints the page's text lines, one per line, block by block (the leaves
+// of the subpage tree in reading order, so that no line runs across a column gutter): the
+// line's box (left top right bottom), then each member in reading order as [text], a graphic
+// as [#image], [#path] or [#field]; flags follow a member after a colon: leader (a dot or dash
+// run taken out of the line), raised or lowered with the script offset, underline, strike,
+// graphic (an image or path placed among the words). A page that fails to extract is
 // reported on stderr and the command then ends with the failure status. --what segments
 // prints the page's text rectangles and text boxes (the blocks between the white gaps that
 // separate columns and paragraphs), each as its box and the words it holds. --what
 // structures prints the structure segments found around them (see ProbeStructures.h).
-// --what tree cuts the page's text rectangles into the subpage tree (rows and columns, read depth first)
-// and prints it indented as the cut leaves it, before stacked leaves are merged: inner nodes
-// as rows or cols with their box, leaves with their box and the words they hold; a page
-// header or footer leaf is marked fixed. --what groups runs the whole page analysis (as the RTF
-// writer will, --options giving the conversion flag word) and prints the object groups it reads: one "band" per horizontal band of the page, each
-// with one "group" per column of it, with their boxes and the words they hold, in order.
+// --what tree runs the whole page analysis (as the RTF writer will, --options giving the
+// conversion flag word) and prints the subpage tree it reads the page by, indented: inner
+// nodes as rows or cols with their box, leaves with their box and the words they hold, a
+// header or footer leaf marked fixed, a picture between two rows where it stands. --what
+// groups prints the object groups the same analysis makes: one "band" per horizontal band of
+// the page, each with one "group" per column of it, with their boxes and words, in order.
 #include "tools/probe/ProbeAnalysis.h"
 #include "tools/probe/ProbeCommand.h"
 #include "tools/probe/ProbeExtract.h"
@@ -57,6 +58,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <list>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -176,7 +178,11 @@ void CleanPage(CEDOCPage& page, CEDOCObList& pieces)
     page.phrases.AddTailList(pieces);
 }
 
-void PrintPageLines(CEDOCPage& page)
+// The page's lines, block by block: page-wide lines run across column gutters, so each
+// cleaned phrase goes to the first block that holds its centre (`blocks`, the leaves of the
+// page's subpage tree in reading order; what lies in none comes last) and the lines are built
+// within each block.
+void PrintPageLines(CEDOCPage& page, const std::vector<CEDOCRect>& blocks)
 {
     // The analysis takes page objects into lines without owning them; work on copies of the
     // page's lists so that the page keeps owning (and deleting) everything.
@@ -184,16 +190,31 @@ void PrintPageLines(CEDOCPage& page)
     CleanPage(page, phrases);
     paths.AddTailList(page.paths);
     images.AddTailList(page.images);
-    BHybridLineList lines(true);
-    int leaders = 0;
-    BuildHybridLines(phrases, lines, false, true, &leaders, false, false, true, true);
-    for (ListPosition p = lines.GetHeadPosition(); p;)
-        static_cast<BHybridLine*>(lines.GetNextValue(p))->MarkScripts();
+    std::vector<std::unique_ptr<CEDOCObList>> groups;
+    for (size_t i = 0; i <= blocks.size(); ++i)
+        groups.push_back(std::make_unique<CEDOCObList>(10));
+    for (ListPosition p = phrases.GetHeadPosition(); p;) {
+        CEDOCObject* object = phrases.GetNextValue(p);
+        const CEDOCConstruct& r = *AsConstruct(object);
+        const float x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+        size_t at = 0;
+        while (at < blocks.size() && !(x >= blocks[at].left && x <= blocks[at].right && y <= blocks[at].top &&
+                                       y >= blocks[at].bottom))
+            ++at;
+        groups[at]->AddTail(object);
+    }
     CEDOCRect limit = page.pageRect;
     limit.Normalize();
-    InsertGraphicsIntoLines(lines, &paths, &images, limit);
-    for (ListPosition p = lines.GetHeadPosition(); p;)
-        PrintLine(*static_cast<const BHybridLine*>(lines.GetNextValue(p)));
+    for (const auto& group : groups) {
+        BHybridLineList lines(true);
+        int leaders = 0;
+        BuildHybridLines(*group, lines, false, true, &leaders, false, false, true, true);
+        for (ListPosition p = lines.GetHeadPosition(); p;)
+            static_cast<BHybridLine*>(lines.GetNextValue(p))->MarkScripts();
+        InsertGraphicsIntoLines(lines, &paths, &images, limit);
+        for (ListPosition p = lines.GetHeadPosition(); p;)
+            PrintLine(*static_cast<const BHybridLine*>(lines.GetNextValue(p)));
+    }
 }
 
 void PrintSegment(const char* label, const BTextSegment& segment)
@@ -283,7 +304,10 @@ std::string LeafContent(const BSubpage& node)
     return out;
 }
 
-void PrintNode(const BSubpage& node, int depth)
+// Pictures are no segments: the writers place them where they stand. Between two rows of a
+// node the tree prints each image that lies there (its centre inside the node's width and in
+// the gap between the rows) as a picture, where the reader meets it.
+void PrintNode(const BSubpage& node, int depth, const CEDOCObList& images)
 {
     std::string out(2 * depth, ' ');
     const std::string box = Number(node.left) + " " + Number(node.top) + " " + Number(node.right) + " " +
@@ -293,10 +317,29 @@ void PrintNode(const BSubpage& node, int depth)
         std::fwrite(out.data(), 1, out.size(), stdout);
         return;
     }
-    out += std::string(node.GetCutDirection() == 1 ? "rows " : "cols ") + box + "\n";
+    const bool rows = node.GetCutDirection() == 1;
+    out += std::string(rows ? "rows " : "cols ") + box + "\n";
     std::fwrite(out.data(), 1, out.size(), stdout);
-    for (ListPosition p = node.children.GetHeadPosition(); p;)
-        PrintNode(*static_cast<const BSubpage*>(node.children.GetNextValue(p)), depth + 1);
+    const BSubpage* previous = nullptr;
+    auto pictures = [&](float above, float below) {
+        for (ListPosition p = images.GetHeadPosition(); p;) {
+            const CEDOCConstruct& image = *AsConstruct(images.GetNextValue(p));
+            const float x = (image.left + image.right) / 2, y = (image.top + image.bottom) / 2;
+            if (x > node.left && x < node.right && y < above && y > below) {
+                const std::string line = std::string(2 * depth + 2, ' ') + "picture " + Number(image.left) + " " +
+                                         Number(image.top) + " " + Number(image.right) + " " +
+                                         Number(image.bottom) + "\n";
+                std::fwrite(line.data(), 1, line.size(), stdout);
+            }
+        }
+    };
+    for (ListPosition p = node.children.GetHeadPosition(); p;) {
+        const auto* child = static_cast<const BSubpage*>(node.children.GetNextValue(p));
+        if (rows && previous)
+            pictures(previous->bottom, child->top);
+        PrintNode(*child, depth + 1, images);
+        previous = child;
+    }
 }
 
 std::string Box(const CEDOCRect& r)
@@ -304,21 +347,32 @@ std::string Box(const CEDOCRect& r)
     return Number(r.left) + " " + Number(r.top) + " " + Number(r.right) + " " + Number(r.bottom);
 }
 
+void CollectLeaves(const BSubpage& node, std::vector<CEDOCRect>& leaves)
+{
+    if (node.children.IsEmpty())
+        leaves.push_back(node);
+    for (ListPosition p = node.children.GetHeadPosition(); p;)
+        CollectLeaves(*static_cast<const BSubpage*>(node.children.GetNextValue(p)), leaves);
+}
+
 // The whole analysis, as the RTF writer will run it: --what tree prints the subpage tree it
-// reads the page by, --what groups the object groups made from that tree.
-void PrintPageGroups(CEDOCPage& page, unsigned flags, bool tree)
+// reads the page by, --what groups the object groups made from that tree. With `leaves` it
+// prints nothing and hands back the tree's leaves in reading order.
+void PrintPageGroups(CEDOCPage& page, unsigned flags, bool tree, std::vector<CEDOCRect>* leaves = nullptr)
 {
     AnalyzeVectorGraphics(page);
     if (IsRightToLeftDominant(page.phrases))
         MirrorPageX(page);
     BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::RtfPage, flags);
-    if (tree)
-        zones.inspectTree = [](const BSubpage& root) { PrintNode(root, 0); };
+    if (leaves)
+        zones.inspectTree = [leaves](const BSubpage& root) { CollectLeaves(root, *leaves); };
+    else if (tree)
+        zones.inspectTree = [&page](const BSubpage& root) { PrintNode(root, 0, page.images); };
     std::list<CEDOCObGroupList*> groups;
     CEDOCObList boxes(10), skewed(10);
     zones.AnalyzePage(page, groups, boxes, &skewed, (flags & BWSZones::kFlagNoGraphicRegions) ? 0 : 1, nullptr);
     for (CEDOCObGroupList* band : groups) {
-        if (tree)
+        if (tree || leaves)
             break;
         std::string out = "band " + Box(band->bounds) + "\n";
         for (CEDOCObGroup* group : band->groups) {
@@ -405,8 +459,17 @@ int RunLayout(const ProbeArgs& args)
             else if (what == "tree" || what == "groups")
                 PrintPageGroups(*static_cast<CEDOCPage*>(document.pages.GetNext(p)), static_cast<unsigned>(setup.options),
                                 what == "tree");
-            else
-                PrintPageLines(*static_cast<CEDOCPage*>(document.pages.GetNext(p)));
+            else {
+                // The blocks come from an analysis of a second copy of the page: the analysis
+                // takes the page's phrases for its own.
+                CEDOCDocument copy;
+                ExtractProbePage(doc, number - 1, setup, copy);
+                std::vector<CEDOCRect> blocks;
+                for (ListPosition q = copy.pages.GetHeadPosition(); q;)
+                    PrintPageGroups(*static_cast<CEDOCPage*>(copy.pages.GetNext(q)),
+                                    static_cast<unsigned>(setup.options), false, &blocks);
+                PrintPageLines(*static_cast<CEDOCPage*>(document.pages.GetNext(p)), blocks);
+            }
     }
     return result;
 }
