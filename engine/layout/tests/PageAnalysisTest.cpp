@@ -7,6 +7,7 @@
 #include "engine/layout/tables/BRow.h"
 #include "engine/layout/tables/BTable.h"
 #include "engine/layout/tests/kit/ModelFactory.h"
+#include "engine/layout/tests/kit/SubpagePrinter.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/page/model/CEDOCObGroup.h"
 #include "engine/page/model/CEDOCPage.h"
@@ -141,6 +142,8 @@ TEST(PageAnalysisTest, TitleThenLeftColumnThenRightColumn)
     TestPage test;
     TwoColumns(test);
     BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::RtfPage);
+    std::string tree;
+    zones.inspectTree = [&tree](const BSubpage& root) { tree = PrintSubpages(root); };
     Result result;
     zones.AnalyzePage(*test.page, result.groups, result.textBoxes, nullptr, 1, &result.lineNumbers);
 
@@ -148,6 +151,10 @@ TEST(PageAnalysisTest, TitleThenLeftColumnThenRightColumn)
     ASSERT_FALSE(words.empty());
     EXPECT_EQ(words.front(), "Title");
     ExpectColumnOrder(words);
+    // The tree the groups were made from: the title over the two columns, one leaf each.
+    EXPECT_EQ(tree.rfind("(rows (leaf \"Title\") (cols (leaf \"Laa ", 0), 0u) << tree;
+    EXPECT_NE(tree.find(") (leaf \"Raa "), std::string::npos) << tree;
+    EXPECT_EQ(tree.back(), ')');
     EXPECT_TRUE(test.page->phrases.IsEmpty());
     EXPECT_EQ(zones.mode, BZoneDetect::kModeRtf);
 }
