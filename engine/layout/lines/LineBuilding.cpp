@@ -45,9 +45,12 @@ bool IsQuarterTurned(const CEDOCObject* object)
 // A phrase's angle brought into (-180, 180].
 float ReducedAngle(float angle)
 {
-    while (angle > 180)
+    if (!std::isfinite(angle))
+        return 0;
+    angle = std::fmod(angle, 360.0f);
+    if (angle > 180)
         angle -= 360;
-    while (angle <= -180)
+    else if (angle <= -180)
         angle += 360;
     return angle;
 }
