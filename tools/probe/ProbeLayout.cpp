@@ -462,12 +462,20 @@ int RunLayout(const ProbeArgs& args)
             else {
                 // The blocks come from an analysis of a second copy of the page: the analysis
                 // takes the page's phrases for its own.
-                CEDOCDocument copy;
-                ExtractProbePage(doc, number - 1, setup, copy);
+                // The page extracted once already; should the copy fail, the lines are built
+                // over the whole page.
                 std::vector<CEDOCRect> blocks;
-                for (ListPosition q = copy.pages.GetHeadPosition(); q;)
-                    PrintPageGroups(*static_cast<CEDOCPage*>(copy.pages.GetNext(q)),
-                                    static_cast<unsigned>(setup.options), false, &blocks);
+                try {
+                    CEDOCDocument copy;
+                    ExtractProbePage(doc, number - 1, setup, copy);
+                    for (ListPosition q = copy.pages.GetHeadPosition(); q;)
+                        PrintPageGroups(*static_cast<CEDOCPage*>(copy.pages.GetNext(q)),
+                                        static_cast<unsigned>(setup.options), false, &blocks);
+                } catch (const OrelException&) {
+                    blocks.clear();
+                } catch (const CosException&) {
+                    blocks.clear();
+                }
                 PrintPageLines(*static_cast<CEDOCPage*>(document.pages.GetNext(p)), blocks);
             }
     }
