@@ -5,7 +5,9 @@
 // glyphs by direction to turn a sideways page upright once. Text is drawn glyph by glyph from
 // the fonts' glyph caches, images through a bitmap cache kept for the next drawing of the same
 // page; the first drawing of a page also collects glyph boxes and picture items for its text
-// page. Drawing failures are kept in the drawing layer's status
+// page, and the clip-path records of pictures under a shaped clip. Every drawing recounts the
+// page's drawing statistics; with vector collection on, strokes and fills become the page's
+// vector path records instead of pixels. Drawing failures are kept in the drawing layer's status
 // words and drawing goes on; nothing throws except allocation failure.
 //
 // The renderer reaches pages, display lists and named resources only through CRenderSource,
@@ -76,6 +78,8 @@ struct DrawOptions {
     bool skipText = false;
     bool skipImages = false;
     bool skipGraphics = false;
+    // Strokes and fills become the page's vector path records instead of being painted.
+    bool collectVectors = false;
 };
 
 // The turn a page needs from its glyph direction counters: 0, 90, 180 or 270.
@@ -139,6 +143,7 @@ private:
     void DrawImage(const CImageRecord& image, bool inlineImage);
     bool PlacePicture(const CImageRecord& image);
     int32_t AddClipOutline(double x, double y, double w, double h);
+    void AddClipRecords(int32_t group, double x, double y, double w, double h);
 
     void BeginText();
     void EndText();
@@ -174,6 +179,12 @@ private:
     void EndPath();
     void CollectRulings(bool fill);
     void CaptureOpaqueFills(int32_t recordNumber, bool count);
+    void CountClippedPaint(gp::RectF deviceBounds);
+    // The current path flattened in device pixels.
+    gp::Path DevicePath() const;
+    int32_t Twips(double device) const;
+    void CollectStrokeRecords(const gp::Path& device);
+    void CollectFillRecords(const gp::Path& device);
 
     CRenderSource& source_;
     std::unique_ptr<gp::GeometryTarget> geometryTarget_;
@@ -221,6 +232,11 @@ private:
     bool skipText_ = false;
     bool skipImages_ = false;
     bool skipGraphics_ = false;
+    bool collectVectors_ = false;
+    // The path being painted, flattened in device pixels (made once per paint operator).
+    gp::Path devicePath_;
+    // Segments of the path being built, before flattening; a rectangle counts four.
+    int32_t pathSegments_ = 0;
 };
 
 } // namespace glean
