@@ -4,6 +4,7 @@
 #include "testsupport/PdfBuilder.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <functional>
@@ -33,7 +34,8 @@ protected:
     void SetUp() override
     {
         dir = fs::path(::testing::TempDir()) /
-              ("gleanhtml-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("gleanhtml-" + std::to_string(::getpid()) + "-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }

@@ -6,6 +6,7 @@
 #include "platform/gp/Targets.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <map>
@@ -62,7 +63,8 @@ protected:
     void SetUp() override
     {
         dir = std::filesystem::path(::testing::TempDir()) /
-              ("html-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("html-" + std::to_string(::getpid()) + "-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }
