@@ -27,6 +27,9 @@ function(tide_module)
     # compiling it unoptimised with line tables only takes a third off a build.
     target_compile_options(${M_NAME}_tests PRIVATE -O0 -g1 -Winvalid-pch)
     target_precompile_headers(${M_NAME}_tests REUSE_FROM tide_test_pch)
+    # Test files compiled in batches: each one alone spends most of its time loading the
+    # precompiled header and instantiating the test framework.
+    set_target_properties(${M_NAME}_tests PROPERTIES UNITY_BUILD ${TIDE_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 8)
     target_compile_definitions(${M_NAME}_tests PRIVATE
       TIDE_CORPUS_DIR="${TIDE_CORPUS_DIR}"
       TIDE_DEBIAN_CORPUS_DIR="${TIDE_DEBIAN_CORPUS_DIR}"

@@ -254,7 +254,7 @@ TestDoc TextDoc(const std::string& contents, const std::string& font = "Helvetic
     return TestDoc(builder);
 }
 
-constexpr int kLoaderOptions = PerPageLoaderOptions();
+constexpr int kPageLoaderOptions = PerPageLoaderOptions();
 
 std::vector<std::string> PhraseTexts(const CEDOCPage& page)
 {
@@ -293,7 +293,7 @@ TEST(ExtractPage, TextIsCleanedOnTheWay)
         SCOPED_TRACE(c.name);
         TestDoc doc = TextDoc(c.contents);
         CEDOCDocument document;
-        ASSERT_EQ(Extract(doc, document, nullptr, kLoaderOptions), 0);
+        ASSERT_EQ(Extract(doc, document, nullptr, kPageLoaderOptions), 0);
         CEDOCPage* page = OnlyPage(document);
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(PhraseTexts(*page), c.texts);
@@ -318,9 +318,9 @@ TEST(ExtractPage, ScannedPageOptions)
         std::vector<std::string> texts;
     };
     const Case cases[] = {
-        {"text kept and made visible", kLoaderOptions | kOptionKeepInvisibleText, 0, {"Scanned", "Typed"}},
-        {"picture and text lost", kLoaderOptions, 0, {}},
-        {"picture kept, text lost", kLoaderOptions | kOptionKeepPicturesUnderText, 1, {}},
+        {"text kept and made visible", kPageLoaderOptions | kOptionKeepInvisibleText, 0, {"Scanned", "Typed"}},
+        {"picture and text lost", kPageLoaderOptions, 0, {}},
+        {"picture kept, text lost", kPageLoaderOptions | kOptionKeepPicturesUnderText, 1, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -351,9 +351,9 @@ TEST(ExtractPage, OptionalPassesRunOnlyWhenAsked)
         std::string face;
     };
     const Case cases[] = {
-        {"neither", kLoaderOptions & ~kOptionMergeRectangles, 2, "Times-Roman"},
-        {"rectangles merged", kLoaderOptions, 1, "Times-Roman"},
-        {"installed face names", (kLoaderOptions & ~kOptionMergeRectangles) | kOptionInstalledFaceNames, 2, installed},
+        {"neither", kPageLoaderOptions & ~kOptionMergeRectangles, 2, "Times-Roman"},
+        {"rectangles merged", kPageLoaderOptions, 1, "Times-Roman"},
+        {"installed face names", (kPageLoaderOptions & ~kOptionMergeRectangles) | kOptionInstalledFaceNames, 2, installed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

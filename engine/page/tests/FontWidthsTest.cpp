@@ -16,7 +16,7 @@ namespace {
 
 using namespace font_test;
 
-const char* kDescriptor = "<< /Flags 32 /FontBBox [0 0 1000 1000] /MissingWidth 100 >>";
+const char* kWidthsDescriptor = "<< /Flags 32 /FontBBox [0 0 1000 1000] /MissingWidth 100 >>";
 
 std::vector<int> Widths(const std::string& dict, std::vector<std::pair<int, std::string>> more = {})
 {
@@ -30,14 +30,14 @@ std::vector<int> Widths(const std::string& dict, std::vector<std::pair<int, std:
 TEST(FontWidths, FromWidthsArray)
 {
     const std::string truetype = "<< /Subtype /TrueType /BaseFont /G /FontDescriptor 11 0 R ";
-    std::vector<int> w = Widths(truetype + "/FirstChar 32 /LastChar 34 /Widths [250 333] >>", {{11, kDescriptor}});
+    std::vector<int> w = Widths(truetype + "/FirstChar 32 /LastChar 34 /Widths [250 333] >>", {{11, kWidthsDescriptor}});
     EXPECT_EQ(w[32], 250);
     EXPECT_EQ(w[33], 333);
     EXPECT_EQ(w[34], 100);  // beyond the array: MissingWidth
     EXPECT_EQ(w[0], 100);
     EXPECT_EQ(w[255], 100);
 
-    w = Widths(truetype + "/FirstChar 65 /LastChar 66 /Widths [277.5 277.4] >>", {{11, kDescriptor}});
+    w = Widths(truetype + "/FirstChar 65 /LastChar 66 /Widths [277.5 277.4] >>", {{11, kWidthsDescriptor}});
     EXPECT_EQ(w[65], 278);
     EXPECT_EQ(w[66], 277);
 
@@ -45,7 +45,7 @@ TEST(FontWidths, FromWidthsArray)
     EXPECT_EQ(w[10], 1);
 
     // A FirstChar before 0 shifts the array: code 0 takes its third element.
-    w = Widths(truetype + "/FirstChar -2 /LastChar 3 /Widths [1 2 3 4] >>", {{11, kDescriptor}});
+    w = Widths(truetype + "/FirstChar -2 /LastChar 3 /Widths [1 2 3 4] >>", {{11, kWidthsDescriptor}});
     EXPECT_EQ(w[0], 3);
     EXPECT_EQ(w[1], 4);
     EXPECT_EQ(w[2], 100);
@@ -70,10 +70,10 @@ TEST(FontWidths, MalformedWidthsThrow)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_THROW(Widths(c.dict, {{11, kDescriptor}}), OrelFont::InvalidFont);
+        EXPECT_THROW(Widths(c.dict, {{11, kWidthsDescriptor}}), OrelFont::InvalidFont);
     }
     // A name beyond LastChar is never read.
-    EXPECT_NO_THROW(Widths(truetype + "/FirstChar 32 /LastChar 32 /Widths [1 /w] >>", {{11, kDescriptor}}));
+    EXPECT_NO_THROW(Widths(truetype + "/FirstChar 32 /LastChar 32 /Widths [1 /w] >>", {{11, kWidthsDescriptor}}));
 }
 
 TEST(FontWidths, StandardFontTable)
@@ -143,7 +143,7 @@ TEST(FontWidths, SelectEncoding)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TestDoc doc = FontDoc(c.dict, {{11, kDescriptor}});
+        TestDoc doc = FontDoc(c.dict, {{11, kWidthsDescriptor}});
         OrelFont font("F1", doc.Object(10));
         EXPECT_EQ(font.SelectEncoding(), c.encoding);
     }

@@ -21,7 +21,7 @@ std::string Shading(const std::string& entries)
     return "/Shading << /Sh0 << " + entries + " >> >>";
 }
 
-std::string StreamBody(const std::string& entries, const std::string& data)
+std::string ShadingStreamBody(const std::string& entries, const std::string& data)
 {
     return "<< " + entries + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
 }
@@ -165,7 +165,7 @@ TEST(ShadingFill, FunctionShadingPaintsCells)
         PaintedPage page;
         page.Run("/Sh0 sh",
                  Shading("/ShadingType 1 /ColorSpace /DeviceRGB /Matrix [100 0 0 100 0 0] /Function 10 0 R"),
-                 {{10, StreamBody("/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1]", c.program)}});
+                 {{10, ShadingStreamBody("/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1]", c.program)}});
         const auto paths = page.Paths();
         ASSERT_EQ(paths.size(), c.cells);
         if (c.cells == 4) {
@@ -184,7 +184,7 @@ TEST(ShadingFill, ShadingPatternsFillByTheirMatrix)
                                 "/ColorSpace /DeviceRGB /Coords [0 0 100 0] /Function " +
                                 Exponential("1 0 0", "1 0 0") + " >> >> /T0 10 0 R >>";
     const std::string tiling =
-        StreamBody("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 /Resources << >>",
+        ShadingStreamBody("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 /Resources << >>",
                    "0 0 5 5 re f");
     struct Case {
         const char* name;

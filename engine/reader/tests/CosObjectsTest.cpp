@@ -33,7 +33,7 @@ std::string Written(const CosObj& object)
     return out.str();
 }
 
-std::string Bytes(const std::string& raw)
+std::string RawBytes(const std::string& raw)
 {
     CosObjOwner object = Parse(raw);
     auto* string = CosAs<CosString>(object);
@@ -73,7 +73,7 @@ TEST(CosObjectsTest, StringBytes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.raw);
-        EXPECT_EQ(Bytes(c.raw), c.bytes);
+        EXPECT_EQ(RawBytes(c.raw), c.bytes);
     }
 }
 

@@ -53,7 +53,7 @@ std::vector<unsigned char> Gradient(int width, int height, int components)
     return samples;
 }
 
-std::vector<char> Decode(const std::string& data, int64_t limit = cos_filters::DefaultDecodeLimit())
+std::vector<char> DecodeDct(const std::string& data, int64_t limit = cos_filters::DefaultDecodeLimit())
 {
     return cos_filters::DecodeDCT({data.data(), data.size()}, limit);
 }
@@ -83,7 +83,7 @@ TEST(DCTFilterTest, DecodesRowsOfWidthTimesComponents)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<unsigned char> samples = Gradient(c.width, c.height, c.components);
-        ExpectClose(Decode(EncodeJpeg(samples, c.width, c.height, c.components, c.progressive)), samples, 8);
+        ExpectClose(DecodeDct(EncodeJpeg(samples, c.width, c.height, c.components, c.progressive)), samples, 8);
     }
 }
 
@@ -105,7 +105,7 @@ TEST(DCTFilterTest, FailuresThrowInsteadOfEndingTheProcess)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            Decode(c.data);
+            DecodeDct(c.data);
             FAIL() << "no exception";
         } catch (const std::runtime_error& e) {
             EXPECT_STREQ(e.what(), "DCT decode failed");
@@ -116,14 +116,14 @@ TEST(DCTFilterTest, FailuresThrowInsteadOfEndingTheProcess)
 TEST(DCTFilterTest, CutOffScanDataStillGivesTheWholeImage)
 {
     std::string good = EncodeJpeg(Gradient(64, 64, 1), 64, 64, 1);
-    EXPECT_EQ(Decode(good.substr(0, good.size() * 2 / 3)).size(), 64u * 64u);
+    EXPECT_EQ(DecodeDct(good.substr(0, good.size() * 2 / 3)).size(), 64u * 64u);
 }
 
 TEST(DCTFilterTest, ImagePastTheLimitThrowsBeforeDecoding)
 {
     std::string data = EncodeJpeg(Gradient(32, 32, 3), 32, 32, 3);
-    EXPECT_EQ(Decode(data, 32 * 32 * 3).size(), 32u * 32u * 3u);
-    EXPECT_THROW(Decode(data, 32 * 32 * 3 - 1), std::runtime_error);
+    EXPECT_EQ(DecodeDct(data, 32 * 32 * 3).size(), 32u * 32u * 3u);
+    EXPECT_THROW(DecodeDct(data, 32 * 32 * 3 - 1), std::runtime_error);
 }
 
 } // namespace

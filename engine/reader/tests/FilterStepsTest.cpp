@@ -23,7 +23,7 @@ using stream_fixture::Decoded;
 using stream_fixture::MakeStream;
 
 // Bit strings of fax code words packed into bytes.
-std::string Bits(const std::string& bits)
+std::string FaxBits(const std::string& bits)
 {
     std::string out((bits.size() + 7) / 8, '\0');
     for (size_t i = 0; i < bits.size(); ++i)
@@ -43,7 +43,7 @@ std::string LongText()
 TEST(FilterStepsTest, EachStepDecodesWithItsParameters)
 {
     const std::string text = LongText();
-    const std::string allWhite1728 = Bits("010011011" "00110101");
+    const std::string allWhite1728 = FaxBits("010011011" "00110101");
     struct Case {
         const char* name;
         std::string entries;
@@ -64,7 +64,7 @@ TEST(FilterStepsTest, EachStepDecodesWithItsParameters)
         {"CCITT without parameters: K 0, 1728 columns", "/Filter /CCITTFaxDecode", allWhite1728,
          std::string(216, '\xFF')},
         {"CCITT parameters", "/Filter /CCF /DecodeParms << /K -1 /Columns 8 /BlackIs1 true >>",
-         Bits("001" "0111" "011" "1"), "\x3C"},
+         FaxBits("001" "0111" "011" "1"), "\x3C"},
         {"a step given nothing produces nothing", "/Filter [/RL /LZW /DCT /CCF /A85 /JPXDecode]",
          "\x80", ""},
     };
@@ -83,8 +83,8 @@ TEST(FilterStepsTest, DecoderFailuresMarkTheStream)
     };
     const Case cases[] = {
         {"LZW without end code", "/Filter /LZW", lzw_test::PackCodes({{256, 9}, {65, 9}})},
-        {"CCITT row too long", "/Filter /CCF /DecodeParms << /Columns 8 >>", Bits("10100")},
-        {"CCITT Columns out of range", "/Filter /CCF /DecodeParms << /Columns 40000 >>", Bits("10011")},
+        {"CCITT row too long", "/Filter /CCF /DecodeParms << /Columns 8 >>", FaxBits("10100")},
+        {"CCITT Columns out of range", "/Filter /CCF /DecodeParms << /Columns 40000 >>", FaxBits("10011")},
         {"RunLength cut off", "/Filter /RL", "\x05" "a"},
         {"DCT not a JPEG", "/Filter /DCTDecode", "not a jpeg"},
         {"JPX not JPEG 2000", "/Filter /JPXDecode", "not a jp2 file"},
@@ -121,7 +121,7 @@ TEST(FilterStepsTest, DecoderExceptionsPassUnchanged)
 {
     CosObjOwner lzw = MakeStream("/Filter /LZW", lzw_test::PackCodes({{256, 9}, {65, 9}}));
     EXPECT_THROW(CosAs<CosStream>(lzw)->Decode(true), LZWDecode::BadStream);
-    CosObjOwner fax = MakeStream("/Filter /CCF /DecodeParms << /Columns 8 >>", Bits("10100"));
+    CosObjOwner fax = MakeStream("/Filter /CCF /DecodeParms << /Columns 8 >>", FaxBits("10100"));
     EXPECT_THROW(CosAs<CosStream>(fax)->Decode(true), CCITTFaxDecode::BadStream);
 }
 

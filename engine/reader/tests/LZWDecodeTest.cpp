@@ -19,7 +19,7 @@ std::vector<std::pair<int, int>> NineBit(std::initializer_list<int> codes)
     return out;
 }
 
-std::string Decode(const std::string& data, int earlyChange = 1)
+std::string DecodeLzw(const std::string& data, int earlyChange = 1)
 {
     std::vector<char> out = cos_filters::DecodeLZW({data.data(), data.size()}, earlyChange);
     return {out.begin(), out.end()};
@@ -42,7 +42,7 @@ TEST(LZWDecodeTest, DecodesKnownCodes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Decode(c.input), c.expected);
+        EXPECT_EQ(DecodeLzw(c.input), c.expected);
     }
 }
 
@@ -61,7 +61,7 @@ TEST(LZWDecodeTest, DamagedStreamsThrowBadStream)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_THROW(Decode(c.input), LZWDecode::BadStream);
+        EXPECT_THROW(DecodeLzw(c.input), LZWDecode::BadStream);
     }
 }
 
@@ -73,13 +73,13 @@ TEST(LZWDecodeTest, CodeWidthGrowsWithTheTableInBothEarlyChangeModes)
     for (int earlyChange : {1, 0}) {
         SCOPED_TRACE(earlyChange);
         // 9000 literals fill the table (4096 entries) twice unless a clear comes first.
-        EXPECT_EQ(Decode(EncodeLiterals(text, earlyChange, 5000), earlyChange), text);
-        EXPECT_EQ(Decode(EncodeLiterals(text, earlyChange, 300), earlyChange), text);
+        EXPECT_EQ(DecodeLzw(EncodeLiterals(text, earlyChange, 5000), earlyChange), text);
+        EXPECT_EQ(DecodeLzw(EncodeLiterals(text, earlyChange, 300), earlyChange), text);
     }
     // The widths change at different codes, so the wrong setting cannot decode the data.
     std::string early = EncodeLiterals(text, 1, 5000);
     try {
-        EXPECT_NE(Decode(early, 0), text);
+        EXPECT_NE(DecodeLzw(early, 0), text);
     } catch (const LZWDecode::BadStream&) {
     }
 }

@@ -29,7 +29,7 @@ namespace {
 using testsupport::PdfBuilder;
 
 // The bytes must outlive the document.
-std::unique_ptr<CosDoc> OpenMemory(const std::string& bytes)
+std::unique_ptr<CosDoc> OpenBytes(const std::string& bytes)
 {
     CosMemorySource source;
     source.data = bytes.data();
@@ -52,7 +52,7 @@ std::string ImageDocument(const std::string& imageEntries, const std::string& ex
 
 std::string WriteFor(const std::string& pdf, int image)
 {
-    auto doc = OpenMemory(pdf);
+    auto doc = OpenBytes(pdf);
     std::ostringstream out;
     WriteOnePagePdf(*doc, out, image);
     return out.str();
@@ -79,7 +79,7 @@ TEST(OnePagePdf, PageOfTheImageSizeShowsTheImage)
     EXPECT_NE(written.find("/XObject<</Im1 6 0 R>>"), std::string::npos);
     EXPECT_EQ(written.find("/Encrypt"), std::string::npos);
 
-    auto doc = OpenMemory(written);
+    auto doc = OpenBytes(written);
     EXPECT_EQ(doc->GetRootNumber(), 1);
     auto image = doc->GetObject(6);
     auto* stream = CosAs<CosStream>(image);
@@ -104,7 +104,7 @@ TEST(OnePagePdf, ReachableObjectsAreCopiedInOrderAndRenumbered)
     EXPECT_NE(written.find("/JBIG2Globals 9 0 R"), std::string::npos) << written;
     EXPECT_NE(written.find("/ColorSpace 7 0 R"), std::string::npos);
 
-    auto doc = OpenMemory(written);
+    auto doc = OpenBytes(written);
     EXPECT_EQ(doc->GetTableSize(), 10);
     for (int number = 1; number <= 9; ++number) {
         SCOPED_TRACE(number);
@@ -134,7 +134,7 @@ TEST(OnePagePdf, NumbersIgnoreTheStreamLocale)
         std::string do_grouping() const override { return "\3"; }
     };
     const std::string pdf = ImageDocument("/Width 1240 /Height 1754");
-    auto doc = OpenMemory(pdf);
+    auto doc = OpenBytes(pdf);
     std::ostringstream out;
     out.imbue(std::locale(std::locale::classic(), new Grouping));
     WriteOnePagePdf(*doc, out, 5);
@@ -142,7 +142,7 @@ TEST(OnePagePdf, NumbersIgnoreTheStreamLocale)
     EXPECT_NE(out.str().find("/Width 1240"), std::string::npos);
     EXPECT_EQ(out.str().find("1,240"), std::string::npos);
     const std::string written = out.str();
-    EXPECT_EQ(OpenMemory(written)->GetTableSize(), 7);
+    EXPECT_EQ(OpenBytes(written)->GetTableSize(), 7);
 }
 
 TEST(OnePagePdf, PassesQpdfCheck)

@@ -45,7 +45,7 @@ int PopplerPageCount(const std::string& path)
     return std::stoi(output.substr(at + 6));
 }
 
-CosDocRef Open(const std::string& path)
+CosDocRef OpenCorpusFile(const std::string& path)
 {
     std::u16string wide = platform::Utf8ToUtf16(path);
     CosDocRef doc;
@@ -83,12 +83,12 @@ TEST_P(ReaderCorpus, PageCountMatchesPoppler)
     int expected = PopplerPageCount(GetParam());
     if (expected < 0)
         GTEST_SKIP() << "pdfinfo unavailable";
-    EXPECT_EQ(CosDocGetPageCount(Open(GetParam())), expected);
+    EXPECT_EQ(CosDocGetPageCount(OpenCorpusFile(GetParam())), expected);
 }
 
 TEST_P(ReaderCorpus, EveryObjectReadsAndStreamsDecode)
 {
-    CosDocRef doc = Open(GetParam());
+    CosDocRef doc = OpenCorpusFile(GetParam());
     CosDoc& reader = *doc.Context()->doc;
     int streams = 0;
     for (int i = 0; i < reader.GetTableSize(); ++i) {
@@ -112,7 +112,7 @@ TEST(ReaderCorpusDamaged, BrokenXrefIsRefusedAtOnce)
     std::string path = testsupport::CorpusPdf("broken-xref.pdf");
     if (!fs::exists(path))
         GTEST_SKIP();
-    EXPECT_THROW(Open(path), CosDoc::InvalidPDFFile);
+    EXPECT_THROW(OpenCorpusFile(path), CosDoc::InvalidPDFFile);
 }
 
 } // namespace

@@ -210,8 +210,8 @@ std::string Outcome(Action&& action)
     return "ok";
 }
 
-const char* const kWrong = "WrongPassword: File encrypted - no matching password";
-const char* const kInvalid = "InvalidEncryption: Invalid encryption object";
+const char* const kWrongPassword = "WrongPassword: File encrypted - no matching password";
+const char* const kInvalidEncryption = "InvalidEncryption: Invalid encryption object";
 
 TEST(SecurityDecryptor, PasswordsOpenAsUserOrOwnerForEachRevision)
 {
@@ -239,8 +239,8 @@ TEST(SecurityDecryptor, PasswordsOpenAsUserOrOwnerForEachRevision)
             EXPECT_EQ(owner->GetPasswordLength(), 32);
         }
         // A wrong password is reported as such for AES too, not as a damaged dictionary.
-        EXPECT_EQ(Outcome([&] { Open(c.setup, Candidates({"nope"})); }), kWrong);
-        EXPECT_EQ(Outcome([&] { Open(c.setup, Candidates({})); }), kWrong);
+        EXPECT_EQ(Outcome([&] { Open(c.setup, Candidates({"nope"})); }), kWrongPassword);
+        EXPECT_EQ(Outcome([&] { Open(c.setup, Candidates({})); }), kWrongPassword);
     }
 }
 
@@ -272,7 +272,7 @@ TEST(SecurityDecryptor, OnlyTheFirst32BytesOfAPasswordCount)
     setup.owner = std::string(40, 'o');
     EXPECT_EQ(Open(setup, Candidates({std::string(32, 'u') + "ignored"}))->GetPermissions(), setup.P);
     EXPECT_EQ(Open(setup, Candidates({std::string(32, 'o')}))->GetPermissions(), -4);
-    EXPECT_EQ(Outcome([&] { Open(setup, Candidates({std::string(31, 'u')})); }), kWrong);
+    EXPECT_EQ(Outcome([&] { Open(setup, Candidates({std::string(31, 'u')})); }), kWrongPassword);
 }
 
 TEST(SecurityDecryptor, RevisionTwoComparesAllOfUAndLaterOnlyHalf)
@@ -283,7 +283,7 @@ TEST(SecurityDecryptor, RevisionTwoComparesAllOfUAndLaterOnlyHalf)
         std::string u = setup.U();
         u[20] = char(u[20] ^ 1);
         std::string text = setup.Dict(setup.O(), u);
-        EXPECT_EQ(Outcome([&] { Open(setup, Candidates({"user"}), text); }), R == 2 ? kWrong : "ok");
+        EXPECT_EQ(Outcome([&] { Open(setup, Candidates({"user"}), text); }), R == 2 ? kWrongPassword : "ok");
     }
 }
 
@@ -295,7 +295,7 @@ TEST(SecurityDecryptor, MetadataFlagEntersTheKeyFromRevisionFour)
     // The same O and U under a dictionary that keeps the default no longer match.
     Encryption withDefault = setup;
     withDefault.encryptMetadata = true;
-    EXPECT_EQ(Outcome([&] { Open(setup, Candidates({"user"}), withDefault.Dict(setup.O(), setup.U())); }), kWrong);
+    EXPECT_EQ(Outcome([&] { Open(setup, Candidates({"user"}), withDefault.Dict(setup.O(), setup.U())); }), kWrongPassword);
 }
 
 TEST(SecurityDecryptor, MalformedOrUnsupportedDictionariesAreInvalid)
@@ -314,34 +314,34 @@ TEST(SecurityDecryptor, MalformedOrUnsupportedDictionariesAreInvalid)
         const char* outcome;
     };
     const Case cases[] = {
-        {"other filter", replaced(rc4.Dict(), "/Standard", "/Other"), kInvalid},
-        {"no filter", replaced(rc4.Dict(), "/Filter /Standard", ""), kInvalid},
-        {"V 3", replaced(rc4.Dict(), "/V 2", "/V 3"), kInvalid},
-        {"V 5 (AES-256)", replaced(rc4.Dict(), "/V 2", "/V 5"), kInvalid},
-        {"V as a name", replaced(rc4.Dict(), "/V 2", "/V /Two"), kInvalid},
-        {"Length not a multiple of 8", replaced(rc4.Dict(), "/Length 128", "/Length 44"), kInvalid},
-        {"Length above 128", replaced(rc4.Dict(), "/Length 128", "/Length 136"), kInvalid},
-        {"Length below 40", replaced(rc4.Dict(), "/Length 128", "/Length 32"), kInvalid},
-        {"V 4 with Length 64", replaced(aes.Dict(), "/Length 128", "/Length 64"), kInvalid},
-        {"V 4 without Length", replaced(aes.Dict(), "/Length 128", ""), kInvalid},
-        {"R 5", replaced(rc4.Dict(), "/R 3", "/R 5"), kInvalid},
-        {"R 6", replaced(rc4.Dict(), "/R 3", "/R 6"), kInvalid},
-        {"R 1", replaced(rc4.Dict(), "/R 3", "/R 1"), kInvalid},
-        {"R missing", replaced(rc4.Dict(), "/R 3", ""), kInvalid},
-        {"R huge real", replaced(rc4.Dict(), "/R 3", "/R 99999999999999999999.0"), kInvalid},
+        {"other filter", replaced(rc4.Dict(), "/Standard", "/Other"), kInvalidEncryption},
+        {"no filter", replaced(rc4.Dict(), "/Filter /Standard", ""), kInvalidEncryption},
+        {"V 3", replaced(rc4.Dict(), "/V 2", "/V 3"), kInvalidEncryption},
+        {"V 5 (AES-256)", replaced(rc4.Dict(), "/V 2", "/V 5"), kInvalidEncryption},
+        {"V as a name", replaced(rc4.Dict(), "/V 2", "/V /Two"), kInvalidEncryption},
+        {"Length not a multiple of 8", replaced(rc4.Dict(), "/Length 128", "/Length 44"), kInvalidEncryption},
+        {"Length above 128", replaced(rc4.Dict(), "/Length 128", "/Length 136"), kInvalidEncryption},
+        {"Length below 40", replaced(rc4.Dict(), "/Length 128", "/Length 32"), kInvalidEncryption},
+        {"V 4 with Length 64", replaced(aes.Dict(), "/Length 128", "/Length 64"), kInvalidEncryption},
+        {"V 4 without Length", replaced(aes.Dict(), "/Length 128", ""), kInvalidEncryption},
+        {"R 5", replaced(rc4.Dict(), "/R 3", "/R 5"), kInvalidEncryption},
+        {"R 6", replaced(rc4.Dict(), "/R 3", "/R 6"), kInvalidEncryption},
+        {"R 1", replaced(rc4.Dict(), "/R 3", "/R 1"), kInvalidEncryption},
+        {"R missing", replaced(rc4.Dict(), "/R 3", ""), kInvalidEncryption},
+        {"R huge real", replaced(rc4.Dict(), "/R 3", "/R 99999999999999999999.0"), kInvalidEncryption},
         {"R real is truncated", replaced(rc4.Dict(), "/R 3", "/R 3.7"), "ok"},
-        {"P missing", replaced(rc4.Dict(), "/P -3904", ""), kInvalid},
-        {"P real", replaced(rc4.Dict(), "/P -3904", "/P -3904.5"), kInvalid},
-        {"O of 31 bytes", replaced(rc4.Dict(), o, o.substr(0, o.size() - 3) + ">"), kInvalid},
-        {"O of 33 bytes", replaced(rc4.Dict(), o, o.substr(0, o.size() - 1) + "00>"), kInvalid},
-        {"U missing", rc4.Dict().substr(0, rc4.Dict().find(" /U ")) + " >>", kInvalid},
-        {"StmF Identity", replaced(aes.Dict(), "/StmF /StmCF", "/StmF /Identity"), kInvalid},
-        {"StrF missing", replaced(aes.Dict(), "/StrF /StdCF", ""), kInvalid},
-        {"StrF unknown", replaced(aes.Dict(), "/StrF /StdCF", "/StrF /Other"), kInvalid},
-        {"CFM None", replaced(aes.Dict(), "/CFM /AESV2 /Length", "/CFM /None /Length"), kInvalid},
-        {"CFM AESV3", replaced(aes.Dict(), "/CFM /AESV2 /Length", "/CFM /AESV3 /Length"), kInvalid},
-        {"CFM missing", replaced(aes.Dict(), "/CFM /AESV2 /Length", "/Length"), kInvalid},
-        {"CF missing", replaced(aes.Dict(), "/CF <<", "/Ignored <<"), kInvalid},
+        {"P missing", replaced(rc4.Dict(), "/P -3904", ""), kInvalidEncryption},
+        {"P real", replaced(rc4.Dict(), "/P -3904", "/P -3904.5"), kInvalidEncryption},
+        {"O of 31 bytes", replaced(rc4.Dict(), o, o.substr(0, o.size() - 3) + ">"), kInvalidEncryption},
+        {"O of 33 bytes", replaced(rc4.Dict(), o, o.substr(0, o.size() - 1) + "00>"), kInvalidEncryption},
+        {"U missing", rc4.Dict().substr(0, rc4.Dict().find(" /U ")) + " >>", kInvalidEncryption},
+        {"StmF Identity", replaced(aes.Dict(), "/StmF /StmCF", "/StmF /Identity"), kInvalidEncryption},
+        {"StrF missing", replaced(aes.Dict(), "/StrF /StdCF", ""), kInvalidEncryption},
+        {"StrF unknown", replaced(aes.Dict(), "/StrF /StdCF", "/StrF /Other"), kInvalidEncryption},
+        {"CFM None", replaced(aes.Dict(), "/CFM /AESV2 /Length", "/CFM /None /Length"), kInvalidEncryption},
+        {"CFM AESV3", replaced(aes.Dict(), "/CFM /AESV2 /Length", "/CFM /AESV3 /Length"), kInvalidEncryption},
+        {"CFM missing", replaced(aes.Dict(), "/CFM /AESV2 /Length", "/Length"), kInvalidEncryption},
+        {"CF missing", replaced(aes.Dict(), "/CF <<", "/Ignored <<"), kInvalidEncryption},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -413,8 +413,8 @@ TEST(SecurityDecryptor, AesStringsAndStreamsLoseTheirIvAndPadding)
         {"iv alone", iv, "ok", ""},
         // Damaged padding removes nothing.
         {"last byte 0x20", badPad, "ok", std::string(15, 'x') + '\x20'},
-        {"eight bytes", iv.substr(0, 8), kInvalid, ""},
-        {"nothing", "", kInvalid, ""},
+        {"eight bytes", iv.substr(0, 8), kInvalidEncryption, ""},
+        {"nothing", "", kInvalidEncryption, ""},
         {"ragged", AesEncrypt(key, iv, "Harbour") + "tail", "runtime_error: Data not multiple of Block Size", ""},
     };
     for (const Case& c : cases) {
@@ -546,12 +546,12 @@ TEST(SecurityDecryptorHolder, DecryptsOnlyWithAHandlerAndKeepsItOnFailure)
 
     // A failed Create leaves the working handler in place.
     auto broken = MakeDict("<< /Filter /Standard /V 9 >>");
-    EXPECT_EQ(Outcome([&] { holder.Create(broken.get(), setup.fileId.data(), 16); }), kInvalid);
+    EXPECT_EQ(Outcome([&] { holder.Create(broken.get(), setup.fileId.data(), 16); }), kInvalidEncryption);
     EXPECT_EQ(holder.GetPermissions(), setup.P);
     Encryption other = setup;
     other.user = "else";
     auto wrong = MakeDict(other.Dict());
-    EXPECT_EQ(Outcome([&] { holder.Create(wrong.get(), other.fileId.data(), 16); }), kWrong);
+    EXPECT_EQ(Outcome([&] { holder.Create(wrong.get(), other.fileId.data(), 16); }), kWrongPassword);
     EXPECT_EQ(holder.GetPermissions(), setup.P);
 }
 

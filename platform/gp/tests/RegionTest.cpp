@@ -10,7 +10,7 @@
 namespace gp {
 namespace {
 
-Path Rectangle(float x, float y, float w, float h, bool clockwise = true)
+Path RectPath(float x, float y, float w, float h, bool clockwise = true)
 {
     Path p;
     if (clockwise) {
@@ -86,11 +86,11 @@ TEST(GpRegion, Scans)
         int minCount;
         long long area;
     };
-    Path frame = Rectangle(0, 0, 30, 30);
+    Path frame = RectPath(0, 0, 30, 30);
     frame.StartFigure();
-    Path inner = Rectangle(10, 10, 10, 10);
-    Path frameWinding = Rectangle(0, 0, 30, 30);
-    Path innerReversed = Rectangle(10, 10, 10, 10, false);
+    Path inner = RectPath(10, 10, 10, 10);
+    Path frameWinding = RectPath(0, 0, 30, 30);
+    Path innerReversed = RectPath(10, 10, 10, 10, false);
     auto join = [](Path outer, const Path& in, FillMode mode) {
         std::vector<PointF> pts(outer.Points().begin(), outer.Points().end());
         std::vector<uint8_t> types(outer.Types().begin(), outer.Types().end());
@@ -104,7 +104,7 @@ TEST(GpRegion, Scans)
 
     const Case cases[] = {
         {"rectangle", Region(RectF{2, 3, 10, 5}), Matrix(), {{2, 3, 10, 5}}, 1, 50},
-        {"rectangle path", Region(Rectangle(2, 3, 10, 5)), Matrix(), {{2, 3, 10, 5}}, 1, 50},
+        {"rectangle path", Region(RectPath(2, 3, 10, 5)), Matrix(), {{2, 3, 10, 5}}, 1, 50},
         {"scaled rectangle", Region(RectF{1, 1, 5, 5}), Matrix(2, 0, 0, 2, 0, 0), {{2, 2, 10, 10}}, 1, 100},
         {"rotated rectangle", Region(RectF{0, 0, 40, 40}), Rotation(45, 50, 0), {}, 40, 1600},
         {"even-odd frame",
@@ -128,7 +128,7 @@ TEST(GpRegion, Scans)
          25},
         {"disjoint", [] {
              Region r(RectF{0, 0, 10, 10});
-             r.Combine(Rectangle(20, 20, 5, 5), CombineMode::Intersect);
+             r.Combine(RectPath(20, 20, 5, 5), CombineMode::Intersect);
              return r;
          }(), Matrix(), {}, 0, 0},
     };
@@ -156,7 +156,7 @@ TEST(GpRegion, ClipReplaceAndIntersect)
     Graphics g{GeometryTarget(100, 100)};
     g.SetClip(RectF{0, 0, 100, 100}, CombineMode::Replace);
     g.SetWorldTransform(Matrix(2, 0, 0, 2, 0, 0));
-    g.SetClip(Rectangle(10, 10, 20, 20), CombineMode::Intersect);  // device 20..60
+    g.SetClip(RectPath(10, 10, 20, 20), CombineMode::Intersect);  // device 20..60
     EXPECT_EQ(g.DeviceClip().GetScans(Matrix()), (std::vector<Rect>{{20, 20, 40, 40}}));
 
     // Saved in world coordinates and put back under another transform, the clip lands on the
@@ -164,7 +164,7 @@ TEST(GpRegion, ClipReplaceAndIntersect)
     Region saved = g.GetClip();
     EXPECT_EQ(saved.GetBounds(), (RectF{10, 10, 20, 20}));
     g.MultiplyWorldTransform(Rotation(30, 5, 5));
-    g.SetClip(Rectangle(0, 0, 1, 1), CombineMode::Intersect);
+    g.SetClip(RectPath(0, 0, 1, 1), CombineMode::Intersect);
     EXPECT_LT(Area(g.DeviceClip().GetScans(Matrix())), 40 * 40);
     g.SetWorldTransform(Matrix(2, 0, 0, 2, 0, 0));
     g.SetClip(saved, CombineMode::Replace);
@@ -181,7 +181,7 @@ TEST(GpRegion, ClipReplaceAndIntersect)
     // A long run of intersections keeps the clip small and its pixels right.
     g.SetWorldTransform(Matrix());
     for (int i = 0; i < 200; ++i)
-        g.SetClip(Rectangle(float(i % 7), 0, 50, 50), CombineMode::Intersect);
+        g.SetClip(RectPath(float(i % 7), 0, 50, 50), CombineMode::Intersect);
     EXPECT_LE(g.DeviceClip().Parts().size(), Graphics::kMaxClipParts);
     EXPECT_EQ(g.GetClipScans(), (std::vector<Rect>{{6, 0, 44, 50}}));
     EXPECT_EQ(g.GetClip().GetScans(Matrix()), (std::vector<Rect>{{6, 0, 44, 50}}));

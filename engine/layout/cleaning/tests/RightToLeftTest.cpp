@@ -11,7 +11,7 @@ namespace {
 
 using layout_test::ModelFactory;
 
-std::string Narrow(const CEDOCString& text)
+std::string NarrowText(const CEDOCString& text)
 {
     std::string out;
     for (int i = 0; i < text.GetLength(); ++i)
@@ -55,7 +55,7 @@ std::string PageState(const CEDOCPage& page)
     std::ostringstream out;
     for (ListPosition p = page.phrases.GetHeadPosition(); p;) {
         const auto* phrase = static_cast<const CEDOCPhrase*>(page.phrases.GetNextValue(p));
-        out << Narrow(phrase->text);
+        out << NarrowText(phrase->text);
         Box(out, *phrase);
         for (ListPosition q = phrase->letters.GetHeadPosition(); q;) {
             const auto* letter = static_cast<const CEDOCLetter*>(phrase->letters.GetNextValue(q));
@@ -108,7 +108,7 @@ TEST(RightToLeft, MirroredPhraseReadsBackwards)
     CEDOCPhrase* phrase = f.Phrase(u"abc", 100, 50);  // letters 100-105, 105-110, 110-115
     MirrorPhraseX(*phrase, 600);
     std::ostringstream out;
-    out << Narrow(phrase->text);
+    out << NarrowText(phrase->text);
     Box(out, *phrase);
     for (ListPosition q = phrase->letters.GetHeadPosition(); q;) {
         const auto* letter = static_cast<const CEDOCLetter*>(phrase->letters.GetNextValue(q));
@@ -179,7 +179,7 @@ TEST(RightToLeft, MirrorKeepsEveryPathWhole)
     EXPECT_FLOAT_EQ(m.outline->linkedImage->left, 540);
     const auto* phrase = static_cast<const CEDOCPhrase*>(m.page.phrases.GetHead());
     const auto* first = static_cast<const CEDOCLetter*>(phrase->letters.GetHead());
-    EXPECT_EQ(Narrow(phrase->text), "tfel");
+    EXPECT_EQ(NarrowText(phrase->text), "tfel");
     EXPECT_FLOAT_EQ(first->baselineStart.x, 575);
 }
 
@@ -213,7 +213,7 @@ TEST(RightToLeft, SplitPhraseAtCutsLettersAndText)
         SCOPED_TRACE(c.n);
         CEDOCPhrase* phrase = f.Phrase(u"abcde", 100, 50);  // letters 5 wide
         CEDOCPhrase* head = SplitPhraseAt(*phrase, c.n);
-        EXPECT_EQ(Narrow(phrase->text), c.rest);
+        EXPECT_EQ(NarrowText(phrase->text), c.rest);
         EXPECT_FLOAT_EQ(phrase->left, c.restLeft);
         EXPECT_EQ(phrase->letters.GetCount(), phrase->text.GetLength());
         if (!c.head) {
@@ -221,7 +221,7 @@ TEST(RightToLeft, SplitPhraseAtCutsLettersAndText)
             continue;
         }
         ASSERT_NE(head, nullptr);
-        EXPECT_EQ(Narrow(head->text), c.head);
+        EXPECT_EQ(NarrowText(head->text), c.head);
         EXPECT_FLOAT_EQ(head->right, c.headRight);
         EXPECT_FLOAT_EQ(head->left, 100);
         EXPECT_EQ(head->letters.GetCount(), c.n);

@@ -19,7 +19,7 @@ std::string FieldText(const CEDOCFormField* f)
 }
 
 // A field of 100 x 20 at (100, 120) - (200, 100).
-struct Case {
+struct BorderCase {
     const char* name;
     std::function<void(PathSheet&, CEDOCFormField*)> build;
     const char* paths;  // what is left of the rules
@@ -39,7 +39,7 @@ void Frame(PathSheet& s)
 
 TEST(RulesToFieldBorders, FramesBecomeBorders)
 {
-    const Case cases[] = {
+    const BorderCase cases[] = {
         {"four rules around the field", [](PathSheet& s, CEDOCFormField*) { Frame(s); }, "",
          "(99,121,201,99) 0/1/0 0/1/0 0/1/0 0/1/0"},
         {"bottom rule continues into a table",
@@ -80,7 +80,7 @@ TEST(RulesToFieldBorders, FramesBecomeBorders)
          },
          "", kUntouched},
     };
-    for (const Case& c : cases) {
+    for (const BorderCase& c : cases) {
         SCOPED_TRACE(c.name);
         PathSheet s;
         CEDOCFormField* field = s.f.FormField(CEDOCFormField::kTextField, CEDOCRect(100, 120, 200, 100));

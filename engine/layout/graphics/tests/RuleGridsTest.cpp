@@ -18,7 +18,7 @@ TEST(GridCellIndex, EdgesAndMiddle)
     EXPECT_EQ(GridCellIndex(1.99f, 0, 200), 0);
 }
 
-struct Case {
+struct GridCase {
     const char* name;
     std::function<void(PathSheet&)> build;
     const char* expected;
@@ -26,7 +26,7 @@ struct Case {
 
 TEST(HideRulesUnderBoxes, CutsRulesUnderLaterSmallBoxes)
 {
-    const Case cases[] = {
+    const GridCase cases[] = {
         {"vertical rule split, lower piece first",
          [](PathSheet& s) {
              s.Add(s.f.Rule(10, 100, 10, 0));
@@ -70,7 +70,7 @@ TEST(HideRulesUnderBoxes, CutsRulesUnderLaterSmallBoxes)
          },
          "B(40,55,60,45)"},
     };
-    for (const Case& c : cases) {
+    for (const GridCase& c : cases) {
         SCOPED_TRACE(c.name);
         PathSheet s;
         c.build(s);
@@ -83,7 +83,7 @@ TEST(HideRulesUnderBoxes, CutsRulesUnderLaterSmallBoxes)
 // gaps below stay within one cell.
 TEST(MergeRulesOnGrid, JoinsTouchingAndBridgedRules)
 {
-    const Case cases[] = {
+    const GridCase cases[] = {
         {"horizontal gap of 5 without a bridge",
          [](PathSheet& s) {
              s.Add(s.f.Rule(0, 50, 40, 50));
@@ -143,7 +143,7 @@ TEST(MergeRulesOnGrid, JoinsTouchingAndBridgedRules)
          },
          "R(10,50 100,50 2) B(100,52,110,49)"},
     };
-    for (const Case& c : cases) {
+    for (const GridCase& c : cases) {
         SCOPED_TRACE(c.name);
         PathSheet s;
         c.build(s);

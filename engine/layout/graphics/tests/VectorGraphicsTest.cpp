@@ -8,13 +8,13 @@ namespace {
 
 using graphics_test::PathSheet;
 
-struct Case {
+struct GraphicsCase {
     const char* name;
     std::function<void(PathSheet&)> build;
     const char* expected;
 };
 
-void RunPage(const Case* cases, size_t n, const std::function<void(PathSheet&)>& pass)
+void RunPage(const GraphicsCase* cases, size_t n, const std::function<void(PathSheet&)>& pass)
 {
     for (size_t i = 0; i < n; ++i) {
         SCOPED_TRACE(cases[i].name);
@@ -33,7 +33,7 @@ CEDOCPath* White(CEDOCPath* p)
 
 TEST(VectorGraphicsSteps, SinglePathRewrites)
 {
-    const Case cases[] = {
+    const GraphicsCase cases[] = {
         {"flat vertical curve",
          [](PathSheet& s) {
              CEDOCPath* c = s.Add(s.f.Rule(10, 20, 10, 50));
@@ -78,7 +78,7 @@ TEST(VectorGraphicsSteps, SinglePathRewrites)
 
 TEST(VectorGraphicsSteps, WhitePathsDroppedUnlessOverSomething)
 {
-    const Case cases[] = {
+    const GraphicsCase cases[] = {
         {"white box over a grey box",
          [](PathSheet& s) {
              s.Add(s.f.Box(CEDOCRect(0, 50, 50, 0), true))->fillColor = 0x808080;
@@ -144,7 +144,7 @@ TEST(VectorGraphicsSteps, StrokedPolylineExploded)
 
 TEST(CutRulesUnderCovers, BoxesAndFieldsWithBackgroundCutRules)
 {
-    const Case cases[] = {
+    const GraphicsCase cases[] = {
         {"later box of the same height splits a horizontal rule",
          [](PathSheet& s) {
              s.Add(s.f.Rule(0, 50, 100, 50, 2));
@@ -214,7 +214,7 @@ TEST(CloseRuleCorners, EndsWithinATenthOfAPointMeet)
 
 TEST(AnalyzeVectorGraphics, CleansAPage)
 {
-    const Case cases[] = {
+    const GraphicsCase cases[] = {
         {"unpainted and clipping paths disappear",
          [](PathSheet& s) {
              s.Add(s.f.Box(CEDOCRect(0, 50, 50, 0)))->paintFlags = CEDOCPath::kClipNonZero;

@@ -22,8 +22,8 @@ std::vector<std::string> Page(std::vector<std::string> head, const std::vector<s
     return head;
 }
 
-struct Node : GridCut {
-    explicit Node(const std::vector<std::string>& rows) : GridCut(rows) { root.CEDOCRect::operator=(Area()); }
+struct CutNode : GridCut {
+    explicit CutNode(const std::vector<std::string>& rows) : GridCut(rows) { root.CEDOCRect::operator=(Area()); }
 };
 
 TEST(RowCutTests, FooterCut)
@@ -49,7 +49,7 @@ TEST(RowCutTests, FooterCut)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Node node(c.rows);
+        CutNode node(c.rows);
         if (c.italicFooter)
             Restyle(SegmentWith(node.segments, u"Harbour"),
                     node.factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, CEDOCFont::kItalic), 0);
@@ -90,7 +90,7 @@ TEST(RowCutTests, HeaderCut)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Node node(c.rows);
+        CutNode node(c.rows);
         Restyle(SegmentWith(node.segments, u"Harbour"), nullptr, c.headerSize);
         CEDOCObList rulings(10);
         if (c.ruled)
@@ -106,7 +106,7 @@ TEST(RowCutTests, HeaderCut)
 
 TEST(RowCutTests, HeaderWithItsGraphicsWiderThanTheBodyIsAPageHeader)
 {
-    Node node(Page({"   Harbour Ledger", "", ""}, kBody));
+    CutNode node(Page({"   Harbour Ledger", "", ""}, kBody));
     const float mid = (node.RowTop(1) + node.RowTop(3)) / 2;
     node.Give(node.factory.Image(CEDOCRect(node.root.left - 20, node.RowTop(0) + 10, node.root.right + 20, mid + 1)),
               node.page.images);
@@ -157,7 +157,7 @@ TEST(RowCutTests, EvaluateRowCut)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Node node(c.rows);
+        CutNode node(c.rows);
         if (c.lowerSize > 0)
             for (const char16_t* word : {u"Tides", u"Nets"})
                 Restyle(SegmentWith(node.segments, word), nullptr, c.lowerSize);

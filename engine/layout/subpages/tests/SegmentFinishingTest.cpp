@@ -46,7 +46,7 @@ BStructSegment* StructOf(PageAnalysisRecord& record, const CEDOCObList& lines)
 }
 
 // Hands every object made so far over to the code under test.
-void ReleaseAll(ModelFactory& factory)
+void HandOverAll(ModelFactory& factory)
 {
     for (ListPosition p = factory.Objects().GetHeadPosition(); p;)
         factory.Release(factory.Objects().GetNextValue(p));
@@ -227,7 +227,7 @@ TEST(SegmentFinishing, FinalKindsOfALeaf)
     leaf.textSegments.AddTail(prose);
     leaf.structSegments.AddTail(unstructured);
     leaf.structSegments.AddTail(drawing);
-    ReleaseAll(factory); // finished segments own their objects; drawn phrases belong to their paths
+    HandOverAll(factory); // finished segments own their objects; drawn phrases belong to their paths
 
     BWSZones zones;
     zones.mode = 1;
@@ -345,7 +345,7 @@ TEST(SegmentFinishing, GivenZonesFilledAndRefused)
         BWSZones zones;
         zones.mode = 1;
         if (c.result == 1)
-            ReleaseAll(factory); // the built zones own their objects
+            HandOverAll(factory); // the built zones own their objects
         EXPECT_EQ(zones.BuildGivenZoneSegments(zone, objects, page), c.result);
         if (c.result == 1) {
             EXPECT_EQ(zone.segments.GetCount(), c.zoneSegmentsLeft);
@@ -387,7 +387,7 @@ TEST(SegmentFinishing, GivenZoneRowsStopAtTheFirstRefusal)
         objects.AddTailList(factory.Objects());
         const int total = objects.GetCount();
         if (!c.refuseSecondRow)
-            ReleaseAll(factory);
+            HandOverAll(factory);
         CEDOCObList rows;
         const CEDOCRect rects[] = {{60, 720, 320, 670}, {60, 420, 320, 370}};
         for (int i = 0; i < 2; ++i) {
@@ -487,7 +487,7 @@ TEST(SegmentFinishing, FinishIntoKeepsZoneExportTextWhole)
         BSubpage leaf;
         leaf.CEDOCRect::operator=(CEDOCRect(0, 800, 600, 0));
         leaf.textSegments.AddTail(TextOf(record, block));
-        ReleaseAll(factory);
+        HandOverAll(factory);
         BWSZones zones;
         zones.mode = 1;
         zones.zoneExport = c.zoneExport;

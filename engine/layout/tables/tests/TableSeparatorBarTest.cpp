@@ -16,8 +16,8 @@ using namespace layout_test;
 
 namespace {
 
-constexpr int kGrey = 0x808080;
-constexpr int kRed = 0x0000FF;
+constexpr int kBarGrey = 0x808080;
+constexpr int kBarRed = 0x0000FF;
 
 TEST(TableSeparatorBars, ThinShadedRowsBecomeBorders)
 {
@@ -31,21 +31,21 @@ TEST(TableSeparatorBars, ThinShadedRowsBecomeBorders)
         const char* after;
     } cases[] = {
         {"a bar between rows joins the row above", {20, 2, 20},
-         [](TableBuilder& b) { b.Shade(1, 0, kGrey).Shade(1, 1, kGrey); }, true, 2, 0, BCell::kBottomBorder,
+         [](TableBuilder& b) { b.Shade(1, 0, kBarGrey).Shade(1, 1, kBarGrey); }, true, 2, 0, BCell::kBottomBorder,
          "a|b\nc|d"},
         {"a bar on top joins the row below", {2, 20, 20},
-         [](TableBuilder& b) { b.Shade(0, 0, kGrey).Shade(0, 1, kGrey); }, false, 2, 0, BCell::kTopBorder, "a|b\nc|d"},
+         [](TableBuilder& b) { b.Shade(0, 0, kBarGrey).Shade(0, 1, kBarGrey); }, false, 2, 0, BCell::kTopBorder, "a|b\nc|d"},
         {"a last bar beside other borders stays", {20, 20, 2},
          [](TableBuilder& b) {
-             b.Shade(2, 0, kGrey).Shade(2, 1, kGrey).Borders(1, 0, BCell::kBottomBorder);
-             b.Cell(1, 0)->bottomBorderColour = kRed;
+             b.Shade(2, 0, kBarGrey).Shade(2, 1, kBarGrey).Borders(1, 0, BCell::kBottomBorder);
+             b.Cell(1, 0)->bottomBorderColour = kBarRed;
          },
          true, 3, 1, BCell::kBottomBorder, nullptr},
         {"a 4-point shaded row is no separator", {20, 4, 20},
-         [](TableBuilder& b) { b.Shade(1, 0, kGrey).Shade(1, 1, kGrey); }, true, 3, 0, 0, nullptr},
+         [](TableBuilder& b) { b.Shade(1, 0, kBarGrey).Shade(1, 1, kBarGrey); }, true, 3, 0, 0, nullptr},
         {"a bar changing colour under text cut by the merge stays", {20, 20, 2},
          [](TableBuilder& b) {
-             b.Shade(2, 0, kGrey).Shade(2, 1, kRed).Merge(1, 0, 1, 2);
+             b.Shade(2, 0, kBarGrey).Shade(2, 1, kBarRed).Merge(1, 0, 1, 2);
              b.Cell(1, 0)->objects.RemoveAll();
              b.Cell(1, 1)->objects.RemoveAll();
              b.Text(1, 0, "a long-running-heading");
@@ -53,7 +53,7 @@ TEST(TableSeparatorBars, ThinShadedRowsBecomeBorders)
          true, 3, 1, 0, nullptr},
         {"a bar changing colour under a merge without text cuts it", {20, 20, 2},
          [](TableBuilder& b) {
-             b.Shade(2, 0, kGrey).Shade(2, 1, kRed).Merge(1, 0, 1, 2);
+             b.Shade(2, 0, kBarGrey).Shade(2, 1, kBarRed).Merge(1, 0, 1, 2);
              b.Cell(1, 0)->objects.RemoveAll();
              b.Text(1, 0, "x");
          },
@@ -86,27 +86,27 @@ TEST(TableSeparatorBars, BarTakesTheRowsSpaceAndColour)
 {
     ModelFactory f;
     TableBuilder b(f, {0, 100, 200}, {20, 2, 20});
-    b.Texts({{"a", "b"}, {}, {"c", "d"}}).Shade(1, 0, kGrey).Shade(1, 1, kGrey);
+    b.Texts({{"a", "b"}, {}, {"c", "d"}}).Shade(1, 0, kBarGrey).Shade(1, 1, kBarGrey);
     BTableGrid grid(&b.Table());
     grid.MatchCells(true);
     ASSERT_EQ(b.Table().GetRowCount(), 2);
     EXPECT_FLOAT_EQ(b.Row(0)->GetBottom(), 678);
     EXPECT_FLOAT_EQ(b.Row(1)->GetTop(), 678);
-    EXPECT_EQ(b.Cell(0, 1)->bottomBorderColour, kGrey);
+    EXPECT_EQ(b.Cell(0, 1)->bottomBorderColour, kBarGrey);
 }
 
 TEST(TableSeparatorBars, ThinShadedColumnBecomesARightBorder)
 {
     ModelFactory f;
     TableBuilder b(f, {0, 100, 101, 200}, {20, 20});
-    b.Texts({{"a", "", "b"}, {"c", "", "d"}}).Shade(0, 1, kGrey).Shade(1, 1, kGrey);
+    b.Texts({{"a", "", "b"}, {"c", "", "d"}}).Shade(0, 1, kBarGrey).Shade(1, 1, kBarGrey);
     BTableGrid grid(&b.Table());
     grid.MatchCells(true);
     EXPECT_EQ(CheckTable(b.Table()), "");
     EXPECT_EQ(PrintTable(b.Table()), "a|b\nc|d");
     EXPECT_FLOAT_EQ(b.Column(0)->GetRight(), 101);
     EXPECT_EQ(b.Cell(1, 0)->borders, BCell::kRightBorder);
-    EXPECT_EQ(b.Cell(1, 0)->rightBorderColour, kGrey);
+    EXPECT_EQ(b.Cell(1, 0)->rightBorderColour, kBarGrey);
 }
 
 TEST(TableSeparatorBars, MergeCostsMeasureTheRepaintedArea)
@@ -117,9 +117,9 @@ TEST(TableSeparatorBars, MergeCostsMeasureTheRepaintedArea)
         float rowCost, columnCost; // rows 0 and 1; columns 0 and 1
     } cases[] = {
         {"equal shading everywhere",
-         [](TableBuilder& b) { b.Shade(0, 0, kGrey).Shade(0, 1, kGrey).Shade(1, 0, kGrey).Shade(1, 1, kGrey); }, 0, 0},
-        {"a grey row under a white one", [](TableBuilder& b) { b.Shade(1, 0, kGrey).Shade(1, 1, kGrey); }, 20, 0},
-        {"one grey cell", [](TableBuilder& b) { b.Shade(1, 1, kGrey); }, 20, 100},
+         [](TableBuilder& b) { b.Shade(0, 0, kBarGrey).Shade(0, 1, kBarGrey).Shade(1, 0, kBarGrey).Shade(1, 1, kBarGrey); }, 0, 0},
+        {"a grey row under a white one", [](TableBuilder& b) { b.Shade(1, 0, kBarGrey).Shade(1, 1, kBarGrey); }, 20, 0},
+        {"one grey cell", [](TableBuilder& b) { b.Shade(1, 1, kBarGrey); }, 20, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

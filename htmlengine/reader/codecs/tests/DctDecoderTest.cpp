@@ -97,7 +97,7 @@ Bytes Jpeg(const JpegSpec& spec)
     return out;
 }
 
-std::string Repeat(const std::string& s, int n)
+std::string RepeatBytes(const std::string& s, int n)
 {
     std::string out;
     for (int i = 0; i < n; ++i)
@@ -125,7 +125,7 @@ TEST(DctDecoder, DecodesTheseImages)
     const std::vector<ComponentSpec> ids123 = {{1}, {2}, {3}};
     const std::vector<ComponentSpec> idsRgb = {{'R'}, {'G'}, {'B'}};
     const std::vector<ComponentSpec> cmyk = {{1}, {2}, {3}, {4}};
-    const std::string three = Repeat(kDc8Block, 3), four = Repeat(kDc8Block, 4);
+    const std::string three = RepeatBytes(kDc8Block, 3), four = RepeatBytes(kDc8Block, 4);
     struct Case {
         const char* name;
         JpegSpec spec;
@@ -158,7 +158,7 @@ TEST(DctDecoder, DecodesTheseImages)
         {"baseline cut short", {.width = 16, .height = 16, .scan = kDc8Block + kZeroBlock, .endOfImage = false},
          CodecEnd::kDamaged, Pixels({129}, 128)},
         // 16 x 12: the bottom MCU row is cut to 4 rows.
-        {"partial MCU row", {.width = 16, .height = 12, .scan = kDc8Block + Repeat(kZeroBlock, 3)},
+        {"partial MCU row", {.width = 16, .height = 12, .scan = kDc8Block + RepeatBytes(kZeroBlock, 3)},
          CodecEnd::kComplete, Pixels({129}, 192)},
         // The restart resets the DC prediction: the second block is 129 again, not 130.
         {"restart markers", {.height = 16, .restartInterval = 1, .intervals = {kDc8Block, kDc8Block}},

@@ -13,7 +13,7 @@
 
 using namespace glean;
 using testsupport::PdfBuilder;
-using Opened = glean::testing::OpenedDocument;
+using OpenedSet = glean::testing::OpenedDocument;
 
 namespace {
 
@@ -46,7 +46,7 @@ PdfBuilder TwoPagesWithType3Font()
 
 TEST(ResourceSet, FindsNamesInType3FontResources)
 {
-    Opened file(TwoPagesWithType3Font());
+    OpenedSet file(TwoPagesWithType3Font());
     ASSERT_TRUE(file.document);
     CPdfPage* page = file.document->LoadPage(1, false);
     ASSERT_TRUE(page);
@@ -93,7 +93,7 @@ TEST(ResourceSet, PurgeDropsPageSetsAndKeepsColorSpaces)
     const Case cases[] = {{80, false, false}, {81, false, true}, {0, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.load) + (c.force ? " forced" : ""));
-        Opened file(TwoPagesWithType3Font());
+        OpenedSet file(TwoPagesWithType3Font());
         ASSERT_TRUE(file.document);
         CResourceCaches& caches = file.document->Caches();
         caches.SetMonitor(std::make_unique<CSystemMonitor>([&] { return c.load; }));

@@ -13,7 +13,7 @@ using testsupport::PdfBuilder;
 
 namespace {
 
-CInstalledFonts& PinnedInstalled()
+CInstalledFonts& PinnedFonts()
 {
     static CInstalledFonts installed = [] {
         testfonts::PinTestFonts();
@@ -43,7 +43,7 @@ struct FontFixture {
             pdf.Stream(12, "", stream);
         bytes = pdf.Build();
         document = CPdfDocument::OpenMemory(bytes.data(), bytes.size(), conversion);
-        cache = std::make_unique<CFontCache>(document->Context(), PinnedInstalled());
+        cache = std::make_unique<CFontCache>(document->Context(), PinnedFonts());
         CPdfObject reference;
         reference.type = kPdfReference;
         reference.objNum = 10;

@@ -10,7 +10,7 @@ using namespace jpxtest;
 
 namespace {
 
-struct Case {
+struct RoundTripCase {
     const char* name;
     int width, height, components, maxValue;
     const char* options;
@@ -18,7 +18,7 @@ struct Case {
     bool lossless;
 };
 
-const Case kCases[] = {
+const RoundTripCase kCases[] = {
     {"grey 5/3", 67, 45, 1, 255, "", "j2k", true},
     {"RGB with the component transform", 50, 37, 3, 255, "-mct 1", "j2k", true},
     {"12-bit grey", 41, 33, 1, 4095, "", "j2k", true},
@@ -38,13 +38,13 @@ const Case kCases[] = {
     {"JP2 RGB", 40, 30, 3, 255, "-n 4", "jp2", true},
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
 
-class JpxRoundTrip : public testing::TestWithParam<Case> {};
+class JpxRoundTrip : public testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(JpxRoundTrip, DecodesToTheSource)
 {
-    const Case& c = GetParam();
+    const RoundTripCase& c = GetParam();
     if (!HaveTool("opj_compress"))
         GTEST_SKIP() << "opj_compress not installed";
     const fs::path dir = ScratchDir("roundtrip");

@@ -22,7 +22,7 @@ TEST(GraphicsState, TransformByRotation)
         {-90, 612, 792, 0, 0, 792, 612}, {450, 612, 792, 612, 792, 792, 612},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "rotation " << c.rotation << " point " << c.x << "," << c.y);
+        SCOPED_TRACE(::testing::Message() << "rotation " << c.rotation << " point " << c.x << "," << c.y);
         CGraphicsState state(c.rotation, 0, 0, 1.0, c.a, c.b, 1.0);
         const gp::PointF p = state.matrix.Transform(gp::PointF{c.x, c.y});
         EXPECT_NEAR(p.X, c.deviceX, 1e-3);

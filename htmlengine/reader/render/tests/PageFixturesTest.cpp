@@ -104,15 +104,15 @@ PdfBuilder ManyImageDraws()
     return pdf;
 }
 
-struct Drawn {
+struct DrawnPage {
     std::unique_ptr<gp::RasterTarget> raster;
     CRenderPage* page = nullptr;
 };
 
 // Draws page n as the driver does (all options off) at 64 dpi.
-Drawn DrawAt64(CDocumentRenderSource& source, CPageRenderer& renderer, int32_t n)
+DrawnPage DrawAt64(CDocumentRenderSource& source, CPageRenderer& renderer, int32_t n)
 {
-    Drawn drawn;
+    DrawnPage drawn;
     drawn.page = source.LoadPage(n);
     if (!drawn.page)
         return drawn;
@@ -123,7 +123,7 @@ Drawn DrawAt64(CDocumentRenderSource& source, CPageRenderer& renderer, int32_t n
 }
 
 // The pixel under the page point (x, y), y upward.
-uint32_t PixelAt(const Drawn& drawn, double x, double y)
+uint32_t PixelAt(const DrawnPage& drawn, double x, double y)
 {
     return drawn.raster->GetPixel(static_cast<int>(x * kDpi / 72.0),
                                   static_cast<int>((drawn.page->height - y) * kDpi / 72.0));
@@ -155,7 +155,7 @@ TEST(PageFixtures, UnbalancedSavesAndRestoresDrawEveryPage)
         {3, 250, 250, 0xFFFFFF},
         {3, 425, 325, 0xFF0000}, // the drawing goes on after the second Q
     };
-    std::map<int32_t, Drawn> pages;
+    std::map<int32_t, DrawnPage> pages;
     for (int32_t n = 1; n <= 3; ++n) {
         pages[n] = DrawAt64(source, renderer, n);
         ASSERT_TRUE(pages[n].raster);
@@ -174,7 +174,7 @@ TEST(PageFixtures, FormDrawingItselfStops)
     ASSERT_TRUE(file.document);
     CDocumentRenderSource source(*file.document);
     CPageRenderer renderer(source);
-    Drawn drawn = DrawAt64(source, renderer, 1);
+    DrawnPage drawn = DrawAt64(source, renderer, 1);
     ASSERT_TRUE(drawn.raster);
     EXPECT_EQ(PixelAt(drawn, 120, 320) & 0xFFFFFF, 0x0000FFu); // the form's own box
     EXPECT_EQ(PixelAt(drawn, 150, 120) & 0xFFFFFF, 0x000000u); // the page goes on after it
@@ -192,7 +192,7 @@ TEST(PageFixtures, EvenOddFrameAroundTextIsNoOpaqueFill)
     const std::pair<int32_t, size_t> cases[] = {{1, 0u}, {2, 2u}}; // f*: none; f: frame and hole both hide
     for (const auto& [n, fills] : cases) {
         SCOPED_TRACE(n);
-        Drawn drawn = DrawAt64(source, renderer, n);
+        DrawnPage drawn = DrawAt64(source, renderer, n);
         ASSERT_TRUE(drawn.page);
         EXPECT_EQ(drawn.page->opaqueFills.size(), fills);
         EXPECT_EQ(PixelAt(drawn, 77, 575) & 0xFFFFFF, 0x000000u);
@@ -209,7 +209,7 @@ TEST(PageFixtures, MoreImageDrawsThanTheCacheHoldsDraw)
     CPageRenderer renderer(source);
     for (int pass = 0; pass < 2; ++pass) { // the second drawing finds the page's images cached
         SCOPED_TRACE(pass);
-        Drawn drawn = DrawAt64(source, renderer, 1);
+        DrawnPage drawn = DrawAt64(source, renderer, 1);
         ASSERT_TRUE(drawn.raster);
         EXPECT_EQ(PixelAt(drawn, 200, 150) & 0xFFFFFF, 0x0000FFu);
         EXPECT_EQ(renderer.SavedStates(), 0u);

@@ -40,7 +40,7 @@ struct Pixel {
 };
 
 // Keeps the path and world transform as they stand when the page's records are done.
-class Probe : public CPageRenderer {
+class RecordProbe : public CPageRenderer {
 public:
     using CPageRenderer::CPageRenderer;
     std::vector<gp::PointF> points;
@@ -98,7 +98,7 @@ TEST(PageRenderer, DrawsDisplayLists)
         gp::RasterTarget raster(200, 100);
         Draw(renderer, source, 1, &raster, c.options);
         for (const Pixel& p : c.probes) {
-            SCOPED_TRACE(testing::Message() << "pixel " << p.x << "," << p.y);
+            SCOPED_TRACE(::testing::Message() << "pixel " << p.x << "," << p.y);
             EXPECT_PRED2(Near, raster.GetPixel(p.x, p.y), p.rgb) << std::hex << raster.GetPixel(p.x, p.y);
         }
     }
@@ -119,7 +119,7 @@ TEST(PageRenderer, RotatedPages)
         {270, {95, 190, 0xFF0000}, {95, 175, 0xFFFFFF}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "rotation " << c.rotation);
+        SCOPED_TRACE(::testing::Message() << "rotation " << c.rotation);
         FakeSource source;
         source.AddPage(1, 200, 100, "1 0 0 rg 0 0 20 10 re f 0 50 m 200 50 l S", c.rotation);
         CPageRenderer renderer(source);
@@ -143,7 +143,7 @@ TEST(PageRenderer, StateStackStartsEmptyOnEveryPage)
     FakeSource source;
     source.AddPage(1, 200, 100, "q q 1 0 0 rg 2 0 0 2 0 0 cm");
     source.AddPage(2, 200, 100, "Q 0 0 200 100 re f");
-    Probe renderer(source);
+    RecordProbe renderer(source);
     gp::RasterTarget raster(200, 100);
     Draw(renderer, source, 1, &raster);
     EXPECT_EQ(renderer.SavedStates(), 2u);
@@ -192,7 +192,7 @@ TEST(PageRenderer, FormXObjects)
         gp::RasterTarget raster(200, 100);
         Draw(renderer, source, 1, &raster);
         for (const Pixel& p : c.probes) {
-            SCOPED_TRACE(testing::Message() << "pixel " << p.x << "," << p.y);
+            SCOPED_TRACE(::testing::Message() << "pixel " << p.x << "," << p.y);
             EXPECT_PRED2(Near, raster.GetPixel(p.x, p.y), p.rgb) << std::hex << raster.GetPixel(p.x, p.y);
         }
         EXPECT_EQ(source.maxFormDepth, c.depth);
@@ -221,7 +221,7 @@ TEST(PageRenderer, PathConstruction)
         SCOPED_TRACE(c.content);
         FakeSource source;
         source.AddPage(1, 200, 100, c.content);
-        Probe renderer(source);
+        RecordProbe renderer(source);
         Draw(renderer, source, 1, nullptr);
         EXPECT_EQ(renderer.points, c.points);
         EXPECT_EQ(renderer.types, c.types);
@@ -398,7 +398,7 @@ TEST(PageRenderer, TurnsASidewaysPageOnce)
         {5, 60, 0, 0, 1, 0, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.upright << " " << c.at90 << " " << c.at180 << " " << c.at270);
+        SCOPED_TRACE(::testing::Message() << c.upright << " " << c.at90 << " " << c.at180 << " " << c.at270);
         FakeSource source;
         // Counters survive the first pass only on a page whose text is already built.
         CRenderPage& page = source.AddPage(1, 200, 100, "0 50 m 200 50 l S");
@@ -427,7 +427,7 @@ TEST(PageRenderer, ChoosesTheTurn)
         {0, 0, 50, 0, 180}, {0, 0, 0, 3, 270}, {0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.upright << " " << c.at90 << " " << c.at180 << " " << c.at270);
+        SCOPED_TRACE(::testing::Message() << c.upright << " " << c.at90 << " " << c.at180 << " " << c.at270);
         EXPECT_EQ(ChooseTurn(c.upright, c.at90, c.at180, c.at270), c.turn);
     }
 }

@@ -52,7 +52,7 @@ TEST(RenderGeometry, PointsAgainstSegments)
     };
     const Case cases[] = {{5, 0.5f, 1.0, true}, {5, 0.5f, 0.5, false}, {5, 0, 0.1, true}, {11, 0, 0.5, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.px << "," << c.py << " eps " << c.eps);
+        SCOPED_TRACE(::testing::Message() << c.px << "," << c.py << " eps " << c.eps);
         EXPECT_EQ(IsPointNearSegment(c.px, c.py, 0, 0, 10, 0, c.eps), c.near);
     }
 }
