@@ -25,7 +25,8 @@ function(tide_module)
     target_link_libraries(${M_NAME}_tests PRIVATE ${M_NAME} ${M_TEST_LIBS} tide_testsupport GTest::gtest GTest::gtest_main)
     # Test code itself needs no optimisation (the code under test keeps the build's flags);
     # compiling it unoptimised with line tables only takes a third off a build.
-    target_compile_options(${M_NAME}_tests PRIVATE -O0 -g1 -Winvalid-pch)
+    # Batched files include each other's fixtures, which the linkage warning takes for headers.
+    target_compile_options(${M_NAME}_tests PRIVATE -O0 -g1 -Winvalid-pch -Wno-subobject-linkage)
     target_precompile_headers(${M_NAME}_tests REUSE_FROM tide_test_pch)
     # Test files compiled in batches: each one alone spends most of its time loading the
     # precompiled header and instantiating the test framework.

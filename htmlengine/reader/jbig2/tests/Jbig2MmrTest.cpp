@@ -12,7 +12,7 @@ namespace {
 
 using namespace jbig2test;
 
-Bytes Decode(const Bytes& stream)
+Bytes DecodeMmr(const Bytes& stream)
 {
     ImageDecodeInput input;
     return Jbig2Decode(input, stream, {}, 157286400);
@@ -62,7 +62,7 @@ TEST(Jbig2Mmr, GenericRegions)
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 3; ++x)
                 expected.Set(x, y, expected.Get(x, y) ^ blot.Get(x, y));
-        EXPECT_EQ(Decode(stream), expected.PageOutput());
+        EXPECT_EQ(DecodeMmr(stream), expected.PageOutput());
     }
 }
 
@@ -75,7 +75,7 @@ TEST(Jbig2Mmr, EndOfLineCodeInsideARowMatchesNothing)
     Append(data, {0x20, 0x03});  // 001 000000000001 1
     Bytes stream = PageSegment(8, 1);
     Append(stream, Segment(1, 38, data));
-    EXPECT_EQ(Decode(stream), Picture({".#......"}).PageOutput());
+    EXPECT_EQ(DecodeMmr(stream), Picture({".#......"}).PageOutput());
 }
 
 TEST(Jbig2Mmr, CollectiveSymbolBitmaps)
@@ -86,7 +86,7 @@ TEST(Jbig2Mmr, CollectiveSymbolBitmaps)
     Bytes stream = PageSegment(24, 9);
     Append(stream, Segment(1, 0, SymbolDictHuffman(symbols, {0, 4}, 4, 0, 0, true)));
     Append(stream, Segment(2, 6, TextRegionHuffman(24, 9, 0, 0, symbols, text), {1}));
-    EXPECT_EQ(Decode(stream), Compose(24, 9, symbols, text).PageOutput());
+    EXPECT_EQ(DecodeMmr(stream), Compose(24, 9, symbols, text).PageOutput());
 }
 
 TEST(Jbig2Mmr, PatternsAndHalftonePlanes)
@@ -111,7 +111,7 @@ TEST(Jbig2Mmr, PatternsAndHalftonePlanes)
                 region.Or(patterns[grid.values[static_cast<size_t>(m) * grid.gridWidth + n]], 3 * n, 3 * m);
         Picture expected(20, 14);
         expected.Or(region, 1, 1);
-        EXPECT_EQ(Decode(stream), expected.PageOutput());
+        EXPECT_EQ(DecodeMmr(stream), expected.PageOutput());
     }
 }
 

@@ -13,12 +13,12 @@ namespace {
 
 using namespace jbig2test;
 
-constexpr size_t kLimit = 157286400;
+constexpr size_t kRoundTripLimit = 157286400;
 
-Bytes Decode(const Bytes& stream, const Bytes& globals = {})
+Bytes DecodeRoundTrip(const Bytes& stream, const Bytes& globals = {})
 {
     ImageDecodeInput input;
-    return Jbig2Decode(input, stream, globals, kLimit);
+    return Jbig2Decode(input, stream, globals, kRoundTripLimit);
 }
 
 // Counts differing pixels so that a failure shows how far off the decode is.
@@ -82,7 +82,7 @@ TEST(Jbig2RoundTrip, GenericRegionsOfEveryTemplate)
             Append(stream, Segment(1, 38, GenericRegionData(*picture, 5, 4, c.tpgdon, c.op, c.gbTemplate)));
             Picture expected(50, 30);
             expected.Or(*picture, 5, 4);
-            EXPECT_EQ(Differing(Decode(stream), expected), 0);
+            EXPECT_EQ(Differing(DecodeRoundTrip(stream), expected), 0);
         }
 }
 
@@ -118,7 +118,7 @@ TEST(Jbig2RoundTrip, SymbolDictionaryAndTextRegion)
         Bytes dict = Segment(1, 0, c.dict());
         Bytes stream = Page(40, 20);
         Append(stream, Segment(2, 6, c.region(), {1}));
-        Bytes decoded = c.inGlobals ? Decode(stream, dict) : Decode([&] {
+        Bytes decoded = c.inGlobals ? DecodeRoundTrip(stream, dict) : DecodeRoundTrip([&] {
             Bytes joined = Page(40, 20);
             Append(joined, dict);
             Append(joined, Segment(2, 6, c.region(), {1}));
@@ -144,7 +144,7 @@ TEST(Jbig2RoundTrip, TextRegionWithRefinedInstances)
         options.refine = true;
         options.refinementTemplate = grTemplate;
         Append(stream, Segment(2, 6, TextRegionArith(32, 12, 0, 0, symbols, text, options), {1}));
-        EXPECT_EQ(Differing(Decode(stream), Compose(32, 12, symbols, text)), 0);
+        EXPECT_EQ(Differing(DecodeRoundTrip(stream), Compose(32, 12, symbols, text)), 0);
     }
     for (int tables : {0, 1}) {
         SCOPED_TRACE(tables ? "Huffman, refinement deltas in B.15" : "Huffman, refinement deltas in B.14");
@@ -153,7 +153,7 @@ TEST(Jbig2RoundTrip, TextRegionWithRefinedInstances)
         const uint32_t count = static_cast<uint32_t>(symbols.size());
         Append(stream, Segment(1, 0, SymbolDictArith(symbols, {0, count}, count)));
         Append(stream, Segment(2, 6, TextRegionHuffman(32, 12, 0, 0, symbols, text, {0, 0, 0, tables, true}), {1}));
-        EXPECT_EQ(Differing(Decode(stream), Compose(32, 12, symbols, text)), 0);
+        EXPECT_EQ(Differing(DecodeRoundTrip(stream), Compose(32, 12, symbols, text)), 0);
     }
 }
 
@@ -186,7 +186,7 @@ TEST(Jbig2RoundTrip, RefinementAndAggregateSymbols)
         Append(stream, Segment(1, 0, SymbolDictArith(inputs, {0, inputCount}, inputCount)));
         Append(stream, Segment(2, 0, SymbolDictAggregate(inputs, symbols, {inputCount, 4}, 4, grTemplate), {1}));
         Append(stream, Segment(3, 6, TextRegionArith(34, 14, 0, 0, exported, text), {2}));
-        EXPECT_EQ(Differing(Decode(stream), Compose(34, 14, exported, text)), 0);
+        EXPECT_EQ(Differing(DecodeRoundTrip(stream), Compose(34, 14, exported, text)), 0);
     }
 }
 
@@ -205,12 +205,12 @@ TEST(Jbig2RoundTrip, RefinementRegions)
             Bytes stored = Page(40, 30);
             Append(stored, Segment(1, 36, GenericRegionData(reference, 6, 9)));
             Append(stored, Segment(2, 42, RefinementRegionData(target, reference, 6, 9, grTemplate, tpgron), {1}));
-            EXPECT_EQ(Differing(Decode(stored), expected), 0);
+            EXPECT_EQ(Differing(DecodeRoundTrip(stored), expected), 0);
             // Refining what the page holds there; REPLACE puts the result in its place.
             Bytes onPage = Page(40, 30);
             Append(onPage, Segment(1, 38, GenericRegionData(reference, 6, 9)));
             Append(onPage, Segment(2, 42, RefinementRegionData(target, reference, 6, 9, grTemplate, tpgron, 4)));
-            EXPECT_EQ(Differing(Decode(onPage), expected), 0);
+            EXPECT_EQ(Differing(DecodeRoundTrip(onPage), expected), 0);
         }
 }
 
@@ -251,7 +251,7 @@ TEST(Jbig2RoundTrip, PatternsAndHalftones)
                           static_cast<int>(CellX(grid, n, m)), static_cast<int>(CellY(grid, n, m)));
         Picture expected(30, 24);
         expected.Or(region, 3, 2);
-        EXPECT_EQ(Differing(Decode(stream), expected), 0);
+        EXPECT_EQ(Differing(DecodeRoundTrip(stream), expected), 0);
     }
 }
 

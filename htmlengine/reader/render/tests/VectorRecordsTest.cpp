@@ -25,7 +25,7 @@ std::pair<std::string, std::string> RedImage()
 }
 
 // A 400 x 300 page naming the image /Im; drawn at one pixel per point.
-std::unique_ptr<DrawnDocument> Drawn(const std::string& content)
+std::unique_ptr<DrawnDocument> DrawnWithRecords(const std::string& content)
 {
     return std::make_unique<DrawnDocument>(400, 300, "/XObject << /Im 10 0 R >>", content,
                                            std::vector<std::pair<int, std::string>>{},
@@ -63,7 +63,7 @@ std::map<int32_t, std::set<int32_t>> Runs(const std::vector<ClipPathRecord>& rec
 // path elements, one clipped drawing; the clipped image's item carries the clip's group.
 TEST(VectorRecords, StatisticsAndClipGroup)
 {
-    auto d = Drawn("0 0 1 RG 2 w 10 10 m 100 10 l 100 100 l S 1 0 0 rg 150 150 50 40 re f "
+    auto d = DrawnWithRecords("0 0 1 RG 2 w 10 10 m 100 10 l 100 100 l S 1 0 0 rg 150 150 50 40 re f "
                    "q 100 0 0 100 250 50 cm /Im Do Q q " +
                    Circle(100, 200, 40) + "W n 100 0 0 100 50 150 cm /Im Do Q");
     ASSERT_TRUE(d->document);
@@ -105,7 +105,7 @@ TEST(VectorRecords, StatisticsAndClipGroup)
 
 TEST(VectorRecords, TwoSubpathClipGivesTwoRuns)
 {
-    auto d = Drawn("q 50 150 m 100 150 l 75 240 l h 110 150 m 150 150 l 130 240 l h W n "
+    auto d = DrawnWithRecords("q 50 150 m 100 150 l 75 240 l h 110 150 m 150 150 l 130 240 l h W n "
                    "100 0 0 100 50 150 cm /Im Do Q");
     ASSERT_TRUE(d->document);
     d->Draw();
@@ -140,7 +140,7 @@ TEST(VectorRecords, ComplexAndClippedPaints)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto d = Drawn(c.content);
+        auto d = DrawnWithRecords(c.content);
         ASSERT_TRUE(d->document);
         d->Draw();
         const DrawingStatistics& s = d->source->LoadPage(1)->statistics;
@@ -153,7 +153,7 @@ TEST(VectorRecords, ComplexAndClippedPaints)
 // twips from the top-left corner; nothing of them is painted.
 TEST(VectorRecords, PathRecords)
 {
-    auto d = Drawn("0 0 1 RG 2 w 10 10 m 100 10 l 100 100 l S 1 0 0 rg 150 150 50 40 re f "
+    auto d = DrawnWithRecords("0 0 1 RG 2 w 10 10 m 100 10 l 100 100 l S 1 0 0 rg 150 150 50 40 re f "
                    "0 G 1 w 2 0 0 2 0 0 cm 10 100 m 10 120 20 120 30 120 c S");
     ASSERT_TRUE(d->document);
     gp::RasterTarget raster(400, 300);
