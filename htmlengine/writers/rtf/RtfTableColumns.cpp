@@ -366,6 +366,7 @@ CTextItem* WriteTableColumns(RtfTableContext& cx, CTextItem* first, bool absolut
         return first;
     }
 
+    doc.Append(align);
     int32_t h = Trunc(11.5 * g);
     bool zeroSpace = false;
     if (L > 1) {
