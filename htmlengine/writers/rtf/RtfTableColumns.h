@@ -6,7 +6,7 @@
 // failure.
 #include "htmlengine/reader/text/TextItem.h"
 #include "htmlengine/writers/rtf/RtfDocument.h"
-#include "htmlengine/writers/rtf/RtfShapes.h"
+#include "htmlengine/writers/rtf/RtfDrawing.h"
 #include "htmlengine/writers/rtflayout/RtfLayout.h"
 
 #include <cstdint>

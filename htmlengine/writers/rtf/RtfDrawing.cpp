@@ -1,4 +1,4 @@
-#include "htmlengine/writers/rtf/RtfShapes.h"
+#include "htmlengine/writers/rtf/RtfDrawing.h"
 
 #include "platform/gp/JpegFile.h"
 #include "platform/gp/Targets.h"

@@ -1,4 +1,4 @@
-#include "htmlengine/writers/rtf/RtfShapes.h"
+#include "htmlengine/writers/rtf/RtfDrawing.h"
 
 #include "htmlengine/writers/layout/tests/TextPageFixture.h"
 #include "platform/gp/Targets.h"
@@ -46,7 +46,7 @@ std::pair<int, int> JpegSize(const std::vector<uint8_t>& jpeg)
     return {0, 0};
 }
 
-TEST(RtfShapesTest, PagePicture)
+TEST(RtfDrawingTest, PagePicture)
 {
     CRtfDocument doc({});
     const size_t from = doc.Position();
@@ -72,7 +72,7 @@ TEST(RtfShapesTest, PagePicture)
     EXPECT_EQ(JpegSize(EncodePagePicture(raster, 0)), std::make_pair(772, 1000));
 }
 
-TEST(RtfShapesTest, PictureShapes)
+TEST(RtfDrawingTest, PictureShapes)
 {
     auto page = glean::testing::MakeTextPage({{u"", 100.5f, 200.25f, 300.0f, 50.0}});
     CTextItem& item = *page->firstItem;
@@ -123,7 +123,7 @@ TEST(RtfShapesTest, PictureShapes)
     EXPECT_EQ(cursor, outline.size() - 1);
 }
 
-TEST(RtfShapesTest, TextBox)
+TEST(RtfDrawingTest, TextBox)
 {
     auto page = glean::testing::MakeTextPage({{u"Boxed", 100, 150, 200, 12.0}});
     const RtfTextBox box = TextBoxFor(*page->firstItem, 90, 36);
@@ -146,7 +146,7 @@ TEST(RtfShapesTest, TextBox)
     EXPECT_TRUE(Balanced(out));
 }
 
-TEST(RtfShapesTest, VectorShapes)
+TEST(RtfDrawingTest, VectorShapes)
 {
     const int32_t red = 0x0000FF;
     auto seg = [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t order) {
@@ -232,7 +232,7 @@ TEST(RtfShapesTest, VectorShapes)
     }
 }
 
-TEST(RtfShapesTest, TableRows)
+TEST(RtfDrawingTest, TableRows)
 {
     std::vector<CTextItem*> items;
     auto page = glean::testing::MakeTextPage(
