@@ -67,6 +67,8 @@ void CRtfDxfWriter::ResetPageState()
     lastSpaceBefore = -1;
     pictureWritten = false;
     marked.clear();
+    vectorRecords.clear();
+    outlineCursor = 0;
     textPage = nullptr;
     pageRecord = nullptr;
     recordCopy_.reset();

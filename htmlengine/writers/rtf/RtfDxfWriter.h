@@ -12,10 +12,12 @@
 #include "htmlengine/reader/objects/ConversionContext.h"
 #include "htmlengine/writers/html/HtmlWriter.h"
 #include "htmlengine/writers/rtf/RtfDocument.h"
+#include "htmlengine/writers/rtf/RtfDrawing.h"
 #include "htmlengine/writers/rtf/RtfFontMeasure.h"
 #include "htmlengine/writers/rtflayout/RtfLayout.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,6 +118,11 @@ public:
     int32_t lastTableBand = -1;
     int32_t lastFlowBand = -1;
     std::vector<CTextItem*> marked; // items marked for a text box
+    // The page's vector paths not yet written, in drawing order; filled only when the page
+    // source collects them.
+    std::deque<RtfVectorRecord> vectorRecords;
+    bool vectorRecordsCollected = false;
+    size_t outlineCursor = 0; // where the search of the page's clip outlines left off
 
     double MarginPoints() const { return parameters.margin; }
 

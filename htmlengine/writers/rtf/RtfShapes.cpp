@@ -1,55 +1,90 @@
 #include "htmlengine/writers/rtf/RtfShapes.h"
 
+#include "htmlengine/writers/html/HtmlWriter.h"
+#include "htmlengine/writers/rtf/RtfDrawing.h"
 #include "htmlengine/writers/rtf/RtfDxfWriter.h"
 #include "htmlengine/writers/rtf/RtfText.h"
+#include "platform/gp/JpegFile.h"
+#include "platform/gp/Targets.h"
+
+#include <algorithm>
 
 namespace glean {
 
 namespace {
 
-// Each item of the run that `belongs` accepts as a paragraph of its own.
-template <typename Belongs> CTextItem* WritePlainParagraphs(CRtfDxfWriter& writer, CTextItem* first, Belongs belongs)
-{
-    CTextItem* last = first;
-    for (CTextItem* item = first; item && belongs(*item); item = item->next) {
-        last = item;
-        if (item->live != 1 || item->isPicture || item->count <= 0) continue;
-        writer.document.Append("\\par\\pard ");
-        WriteRunText(writer, *item, false, true, true);
-    }
-    return last ? last->next ? last : nullptr : nullptr;
-}
+constexpr int32_t kMaxPathElements = 5000;
 
 } // namespace
 
 bool WritePagePicture(CRtfDxfWriter& writer)
 {
-    writer.vectorMode = false;
-    return false;
+    const CRenderPage* record = writer.textPage ? writer.textPage->page : nullptr;
+    const RtfDxfParameters& p = writer.parameters;
+    // Vector shapes stand in for the drawing only when the page's paths were collected;
+    // otherwise the page picture keeps them.
+    writer.vectorMode = p.vectorGraphics && writer.vectorRecordsCollected;
+    if (p.smartVectors && record) {
+        const bool simple = record->imageCount <= 0 && record->shapeCount < kMaxPathElements && !record->shapeFlag;
+        writer.vectorMode = simple && writer.vectorRecordsCollected;
+        writer.pagePictureMode = !writer.vectorMode;
+    }
+    const bool drewPaths = record && record->shapeCount > 0;
+    const bool drewImages = record && record->imageCount > 0;
+    if (!((drewPaths && !writer.vectorMode) || (writer.pagePictureMode && drewImages))) return false;
+
+    const PagePictureSize size = PagePictureSizeFor(writer.pageWidth, writer.pageHeight);
+    gp::RasterTarget raster(size.width, size.height);
+    std::vector<uint8_t> jpeg;
+    if (raster.IsValid()) {
+        writer.source.DrawPicture(writer.pageNumber, raster, std::max(writer.pageHeight, 1.0) * 20 / 22.5,
+                                  std::max(writer.pageWidth, 1.0) * 20 / 22.5, size.zoom, !writer.pagePictureMode);
+        jpeg = EncodePagePicture(raster, PagePictureCut(writer.MarginPoints(), size.zoom));
+    }
+    WritePagePictureShape(writer.document, jpeg, writer.pageWidth, writer.pageHeight, writer.MarginPoints(),
+                          writer.shapeCount);
+    return true;
 }
 
-void WriteTextBox(CRtfDxfWriter& /*writer*/, CTextItem& /*item*/) {}
+void WriteTextBox(CRtfDxfWriter& writer, CTextItem& item)
+{
+    const double scale = ItemScale(writer, item);
+    const RtfTextBox box = TextBoxFor(item, scale, writer.MarginPoints());
+    const int32_t half = static_cast<int32_t>(item.avgFontSize * 2);
+    WriteTextBox(writer.document, box, CharExpandTwips(half, item.count, scale),
+                 CharScalePercent(half, item.count, scale, ItemLooksLikeNumber(item)),
+                 [&]() { WriteRunText(writer, item, false, true, true); });
+    writer.currentFontId = 0;
+}
 
-void WritePictureShape(CRtfDxfWriter& /*writer*/, CTextItem& /*item*/) {}
+void WritePictureShape(CRtfDxfWriter& writer, CTextItem& item)
+{
+    const std::unique_ptr<gp::Bitmap> bitmap = writer.source.PictureBitmap(writer.pageNumber, item);
+    // An image that cannot be had is left out.
+    if (!bitmap || bitmap->IsEmpty()) return;
+    const std::unique_ptr<gp::RasterTarget> raster = PictureRaster(*bitmap, item.orientation);
+    if (!raster) return;
+    const std::vector<uint8_t> jpeg = gp::EncodeJpeg(*raster, 100);
+    const RtfShapeBox box = PictureShapeBox(item, writer.MarginPoints(), writer.MarginPoints(), writer.shapeCount);
+    static const std::vector<OutlineVertex> kNone;
+    const CRenderPage* record = writer.textPage ? writer.textPage->page : nullptr;
+    WritePictureShape(writer.document, box, jpeg, record ? record->outline : kNone, item.outlineId,
+                      writer.outlineCursor);
+    ++writer.shapeCount;
+}
 
-void WriteVectorShapes(CRtfDxfWriter& /*writer*/, const CTextItem* /*item*/) {}
+void WriteVectorShapes(CRtfDxfWriter& writer, const CTextItem* item)
+{
+    WriteVectorShapes(writer.document, writer.vectorRecords, item ? item->recordNumber : -1, writer.pagePictureMode,
+                      writer.shapeCount);
+}
 
-bool HasVectorShapesLeft(const CRtfDxfWriter& /*writer*/) { return false; }
+bool HasVectorShapesLeft(const CRtfDxfWriter& writer) { return !writer.vectorRecords.empty(); }
 
 CTextItem* WriteTableRows(CRtfDxfWriter& writer, CTextItem* first)
 {
-    const int32_t band = first->bandNumber;
-    return WritePlainParagraphs(writer, first, [&](const CTextItem& item) {
-        return item.bandNumber == band && item.tableNumber == 0 && !item.fullRow;
-    });
+    return WriteTableRows(writer.document, first, writer.pageState.band.largestColumn, first->bandNumber,
+                          [&](const CTextItem& item) { WriteRunText(writer, const_cast<CTextItem&>(item), true, false, false); });
 }
-
-CTextItem* WriteTableColumns(CRtfDxfWriter& writer, CTextItem* first, bool /*absolute*/)
-{
-    const int32_t table = first->tableNumber;
-    return WritePlainParagraphs(writer, first, [&](const CTextItem& item) { return item.tableNumber == table; });
-}
-
-void MarkCellParagraphs(CRtfDxfWriter& /*writer*/, int32_t /*table*/, int32_t /*column*/) {}
 
 } // namespace glean

@@ -1,5 +1,10 @@
 #include "htmlengine/writers/rtf/RtfTableColumns.h"
 
+#include "htmlengine/writers/rtf/RtfDrawing.h"
+#include "htmlengine/writers/rtf/RtfDxfWriter.h"
+#include "htmlengine/writers/rtf/RtfShapes.h"
+#include "htmlengine/writers/rtf/RtfText.h"
+
 #include "htmlengine/reader/objects/NumberTests.h"
 
 #include <algorithm>
@@ -91,9 +96,9 @@ void WriteColumnSection(CRtfDocument& doc, const TableRecord& table, double page
     }
 }
 
-void LowerRememberedSpaceBefore(std::string& body, int64_t& position)
+void LowerRememberedSpaceBefore(std::string& body, long& position)
 {
-    const int64_t at = position;
+    const long at = position;
     position = -1;
     if (at <= 0 || static_cast<size_t>(at) + 3 > body.size() || body.compare(static_cast<size_t>(at), 3, "\\sb") != 0)
         return;
@@ -106,36 +111,6 @@ void LowerRememberedSpaceBefore(std::string& body, int64_t& position)
     std::string lowered = std::to_string(std::max(value - 60, 0L));
     if (lowered.size() < digits) lowered.insert(0, digits - lowered.size(), '0');
     if (lowered.size() == digits) body.replace(start, digits, lowered);
-}
-
-void InsertTabStop(CRtfDocument& doc, RtfTextState& text, int32_t x, bool dotLeader)
-{
-    if (text.paragraphStart <= 0) return;
-    std::string& body = doc.MutableBody();
-    const std::string stop = (dotLeader ? "\\tldot\\tx" : "\\tx") + std::to_string(x);
-    const size_t at = std::min(static_cast<size_t>(text.paragraphStart), body.size());
-    body.insert(at, stop);
-    if (text.lineTextStart > text.paragraphStart) text.lineTextStart += static_cast<int64_t>(stop.size());
-    text.paragraphStart += static_cast<int64_t>(stop.size());
-    doc.Append("\\tab ");
-}
-
-bool StartsWithLineControl(const std::string& body, int64_t position)
-{
-    return position >= 1 && static_cast<size_t>(position) + 5 <= body.size() &&
-           body.compare(static_cast<size_t>(position), 5, "\\line") == 0;
-}
-
-void InsertLineBreak(CRtfDocument& doc, RtfTextState& text, int64_t position)
-{
-    std::string& body = doc.MutableBody();
-    if (position <= 0 || static_cast<size_t>(position) > body.size()) return;
-    for (int64_t d : {0, 1, -1, -5, -6, -7})
-        if (StartsWithLineControl(body, position + d)) return;
-    const bool blank = static_cast<size_t>(position) < body.size() && body[static_cast<size_t>(position)] == ' ';
-    const std::string word = blank ? "\\line" : "\\line ";
-    body.insert(static_cast<size_t>(position), word);
-    if (text.paragraphStart > position) text.paragraphStart += static_cast<int64_t>(word.size());
 }
 
 void MarkCellParagraphs(CTextItem* first, int32_t column, int32_t table, const TableRecord& record)
@@ -186,24 +161,31 @@ void MarkCellParagraphs(CTextItem* first, int32_t column, int32_t table, const T
     }
 }
 
-CTextItem* WriteTableColumns(RtfTableContext& cx, CTextItem* first, bool absolute)
+void MarkCellParagraphs(CRtfDxfWriter& writer, int32_t table, int32_t column)
+{
+    if (!writer.textPage || table < 1 || table > static_cast<int32_t>(writer.pageState.tables.size())) return;
+    MarkCellParagraphs(writer.textPage->secondChain, column, table,
+                       writer.pageState.tables[static_cast<size_t>(table - 1)]);
+}
+
+CTextItem* WriteTableColumns(CRtfDxfWriter& w, CTextItem* first, bool absolute)
 {
     if (!first) return nullptr;
-    CRtfDocument& doc = cx.doc;
+    CRtfDocument& doc = w.document;
     std::string& body = doc.MutableBody();
-    RtfTextState& st = cx.text;
-    const double margin = cx.margin;
-    const double H = cx.pageHeight;
+    RtfTextState& st = w.text;
+    const double margin = w.MarginPoints();
+    const double H = w.pageHeight;
 
     ColumnGeometry geo;
-    if (first->tableNumber >= 1 && first->tableNumber <= static_cast<int32_t>(cx.page.tables.size()))
-        geo.table = &cx.page.tables[static_cast<size_t>(first->tableNumber - 1)];
+    if (first->tableNumber >= 1 && first->tableNumber <= static_cast<int32_t>(w.pageState.tables.size()))
+        geo.table = &w.pageState.tables[static_cast<size_t>(first->tableNumber - 1)];
     const int32_t c = first->columnInTable - 1;
     const int32_t colPos = geo.Position(c);
     const int32_t colWidth = geo.WidthOf(c);
     const int32_t columnCount = geo.table ? geo.table->columnCount : 0;
-    const int32_t R = c + 1 < columnCount ? geo.Position(c + 1) : Trunc(20 * (cx.pageWidth - margin));
-    if (first == st.firstTextItem) st.carry = 48.0;
+    const int32_t R = c + 1 < columnCount ? geo.Position(c + 1) : Trunc(20 * (w.pageWidth - margin));
+    if (first == w.firstTextItem) st.carry = 48.0;
 
     // The scan: which items make the paragraph, and its measures.
     std::vector<CTextItem*> items;
@@ -212,7 +194,7 @@ CTextItem* WriteTableColumns(RtfTableContext& cx, CTextItem* first, bool absolut
     double smallestLineEnd = 0;
     int32_t lastWidthTw = 1;
     bool leftFlush = true, rightFlush = true;
-    const double firstGlyph = cx.runs.LargestGlyphSize(*first);
+    const double firstGlyph = 2 * LargestGlyphSize(w, *first);
     auto mark = [&]() {
         if (!items.empty()) items.back()->paragraphEnd = 1;
     };
@@ -222,7 +204,7 @@ CTextItem* WriteTableColumns(RtfTableContext& cx, CTextItem* first, bool absolut
         if (!isFirst && (StartsColumn(item->blockKind) || items.back()->paragraphEnd)) break;
         if (item->tableNumber <= 0 && item->bandNumber != first->bandNumber) break;
         const bool newLine = isFirst || item->rowNumber > row;
-        if (!isFirst && newLine && cx.runs.StartsWithListMarker(*item)) {
+        if (!isFirst && newLine && StartsWithListMarker(*item, w)) {
             mark();
             break;
         }
@@ -278,7 +260,7 @@ CTextItem* WriteTableColumns(RtfTableContext& cx, CTextItem* first, bool absolut
         if (spread / L > 0.4 * a) rightFlush = false;
     }
     const int32_t wTw = std::abs(Trunc(20 * (maxRight - minLeft)));
-    const int32_t Wpts = Trunc(cx.page.band.right - minLeft);
+    const int32_t Wpts = Trunc(w.pageState.band.right - minLeft);
     const int32_t topTw = std::max(Trunc(20 * (first->top - margin)), 1);
     const int32_t botTw = std::max(Trunc(20 * (first->bottom - margin)), 1);
     if (L == 1) st.lineBottom = std::max(botTw, topTw);
@@ -287,8 +269,8 @@ CTextItem* WriteTableColumns(RtfTableContext& cx, CTextItem* first, bool absolut
     const CTextItem* pred = first->prevLinked;
 
     // A lone line near the page's bottom becomes a frame of its own.
-    if (first->blockKind == kTableColumn) st.absoluteFrameOpen = false;
-    const bool nearBottom = first->bottom > H - (st.absoluteFrameOpen ? 50 : 20);
+    if (first->blockKind == kTableColumn) w.absoluteFrameOpen = false;
+    const bool nearBottom = first->bottom > H - (w.absoluteFrameOpen ? 50 : 20);
     if (nearBottom) {
         bool alone = true;
         for (const CTextItem* p = pred; p && pred && p->rowNumber == pred->rowNumber; p = p->prevLinked) {
@@ -305,10 +287,10 @@ CTextItem* WriteTableColumns(RtfTableContext& cx, CTextItem* first, bool absolut
                            Trunc(20 * H) - topTw);
             else
                 doc.Printf("\\par\\pard\\qj\\pvpg\\phpg\\posx%d\\posy%d\\absw%d ", posx, posy, wTw + 100);
-            cx.runs.WriteRunText(*first, false, true, false);
-            LowerRememberedSpaceBefore(body, st.rememberedSpaceBefore);
+            WriteRunText(w, *first, false, true, false);
+            LowerRememberedSpaceBefore(body, w.lastSpaceBefore);
             st.carry = 0;
-            st.absoluteFrameOpen = true;
+            w.absoluteFrameOpen = true;
             return first;
         }
     }
@@ -321,12 +303,12 @@ CTextItem* WriteTableColumns(RtfTableContext& cx, CTextItem* first, bool absolut
         li = std::max(Trunc(20 * (minLeft - margin)), std::min(Trunc(colPos - 20 * margin), kMax));
     else
         li = std::max(std::min(20 - Trunc(colPos - 20 * minLeft), colWidth - 10), 10);
-    const int32_t blockLeft = std::min(Trunc(20 * (cx.page.band.left - margin)), kMax);
+    const int32_t blockLeft = std::min(Trunc(20 * (w.pageState.band.left - margin)), kMax);
     if (first->blockKind == kTableFirst) {
         st.savedCursor = st.cursor;
         st.savedCarry = st.carry;
-        st.tallestBottom = st.cursor;
-        if (!absolute && geo.table) WriteColumnSection(doc, *geo.table, cx.pageWidth, margin);
+        st.tallestColumnBottom = st.cursor;
+        if (!absolute && geo.table) WriteColumnSection(doc, *geo.table, w.pageWidth, margin);
     } else if ((first->blockKind == kTableColumn || first->blockKind == kTableLastColumn) && !absolute) {
         doc.Append("\\column ");
     }
@@ -354,13 +336,13 @@ CTextItem* WriteTableColumns(RtfTableContext& cx, CTextItem* first, bool absolut
         box.right = box.left + wTw + 300;
         box.bottom = Trunc(20 * size + box.top + 100);
         box.lineSpacing = Trunc(7.4 * g);
-        const double natural = cx.runs.MeasureItemWidth(*first);
+        const double natural = w.measure.MeasureItemWidth(*first, w.fonts);
         const double scale = natural <= 5 ? 100 : 100 * Width(*first) / natural;
         const int32_t half = Trunc(size * 2);
-        WriteTextBox(doc, box, cx.runs.CharExpandTwips(half, first->count, scale),
-                     cx.runs.CharScalePercent(half, first->count, scale, LooksNumeric(*first)),
-                     [&]() { cx.runs.WriteRunText(*first, false, true, true); });
-        cx.runs.ClearCurrentFont();
+        WriteTextBox(doc, box, CharExpandTwips(half, first->count, scale),
+                     CharScalePercent(half, first->count, scale, LooksNumeric(*first)),
+                     [&]() { WriteRunText(w, *first, false, true, true); });
+        w.currentFontId = 0;
         st.carry = 0;
         st.cursor = std::max(st.cursor, botTw);
         return first;
@@ -406,19 +388,19 @@ CTextItem* WriteTableColumns(RtfTableContext& cx, CTextItem* first, bool absolut
     if (sb < 0 || zeroSpace) sb = 0;
     st.carry = h * 4.0 / 23;
     if (!absolute) {
-        int64_t sbAt;
+        long sbAt;
         if (L == 1) {
             doc.Printf("\\li%d", li);
-            sbAt = static_cast<int64_t>(doc.Position());
+            sbAt = static_cast<long>(doc.Position());
             doc.Printf("\\sb%d\\sl-%d\\slmult0", sb, h);
         } else {
             const int32_t ri = std::max(Trunc(R - 20 * margin - Trunc(20 * minLeft) - wTw - std::max(10 * a, 200)), 0);
             doc.Printf("\\li%d\\ri%d", li, ri);
-            sbAt = static_cast<int64_t>(doc.Position());
+            sbAt = static_cast<long>(doc.Position());
             doc.Printf("\\sb%d\\sl-%d\\slmult0", sb, h);
             if (first->left > minLeft) doc.Printf("\\fi%d", Trunc(20 * (first->left - minLeft)));
         }
-        if (sb > 10) st.rememberedSpaceBefore = sbAt;
+        if (sb > 10) w.lastSpaceBefore = sbAt;
     } else {
         int32_t y = posy;
         if (L > 1 && h > 1 + Trunc(11.5 * g)) y = std::max(topTw + Trunc(11.5 * g) - h, 0);
@@ -426,12 +408,12 @@ CTextItem* WriteTableColumns(RtfTableContext& cx, CTextItem* first, bool absolut
         if (L > 1) doc.Printf("\\sl-%d\\slmult0", h);
     }
     if (!EndsWith(body, ' ')) doc.Append(" ");
-    st.paragraphStart = cx.tableMode ? -1 : static_cast<int64_t>(doc.Position()) - 1;
+    w.paragraphStart = w.parameters.tableMode ? -1 : static_cast<long>(doc.Position()) - 1;
     if (StartsColumn(first->blockKind))
         st.cursor = st.lineBottom;
     else
         st.cursor = std::max(st.cursor, st.lineBottom);
-    if (first->tableNumber > 0) st.tallestBottom = std::max(st.tallestBottom, st.cursor);
+    if (first->tableNumber > 0) st.tallestColumnBottom = std::max(st.tallestColumnBottom, st.cursor);
 
     // The items.
     bool breakFlag = false;
@@ -453,17 +435,17 @@ CTextItem* WriteTableColumns(RtfTableContext& cx, CTextItem* first, bool absolut
             const double gap = item->left - prev->textRight;
             if (gap > std::max(a / 2, 7) || (L == 1 && gap > std::max(static_cast<double>(a / 4), Width(*prev) / 3))) {
                 if (nearRight) {
-                    InsertTabStop(doc, st, x - 50, item->followsDotLeader);
+                    InsertTabStop(w, x - 50, item->followsDotLeader);
                     nearRight = false;
                 } else {
                     const char16_t last = prev->count > 0 ? prev->text[static_cast<size_t>(prev->count - 1)] : 0;
                     if (last < 0x80 && last != u' ' && last != 0 && body.size() >= 2 && body.back() == ' ' &&
                         body[body.size() - 2] == static_cast<char>(last))
                         body.pop_back();
-                    InsertTabStop(doc, st, x - 5, item->followsDotLeader);
+                    InsertTabStop(w, x - 5, item->followsDotLeader);
                 }
             } else if (gap > std::max(a / 4, 4) && NumberOrDollar(*item) && NumberOrDollar(*prev)) {
-                InsertTabStop(doc, st, x - 5, item->followsDotLeader);
+                InsertTabStop(w, x - 5, item->followsDotLeader);
             }
         }
         const bool laterLineStart = prev && firstOfLine;
@@ -471,15 +453,15 @@ CTextItem* WriteTableColumns(RtfTableContext& cx, CTextItem* first, bool absolut
             if (20 * (item->left - minLeft) > 2 * a) {
                 breakFlag = true;
                 if (!EndsInBreak(body)) doc.Append("\\line");
-                InsertTabStop(doc, st, x, false);
+                InsertTabStop(w, x, false);
             } else if (breakFlag && !EndsInBreak(body)) {
                 doc.Append("\\line");
             }
         }
-        if (firstOfLine) st.lineTextStart = static_cast<int64_t>(doc.Position());
+        if (firstOfLine) w.lineTextStart = static_cast<long>(doc.Position());
         if (item->rowNumber != firstRow && prev && !firstOfLine && item->left - prev->textRight > 0.5 * a) {
-            InsertLineBreak(doc, st, st.lineTextStart);
-            InsertTabStop(doc, st, x - a / 2, true);
+            InsertLineBreak(w, w.lineTextStart);
+            InsertTabStop(w, x - a / 2, true);
         }
         if (laterLineStart && written && !breakFlag) {
             const int32_t P = Trunc(20 * (prev->textRight - minLeft));
@@ -489,7 +471,7 @@ CTextItem* WriteTableColumns(RtfTableContext& cx, CTextItem* first, bool absolut
             if (!longLine && !EndsInBreak(body)) doc.Append("\\line ");
         }
         doc.Append("\\up0 ");
-        if (cx.tableMode && !item->next && item->isNumber) {
+        if (w.parameters.tableMode && !item->next && item->isNumber) {
             std::u16string text = item->Text();
             const int length = static_cast<int>(text.size());
             if (!IsDecimalCommaNumber(text.data(), length) || !IsSpaceGroupedNumber(text.data(), length, false)) {
@@ -504,14 +486,14 @@ CTextItem* WriteTableColumns(RtfTableContext& cx, CTextItem* first, bool absolut
                 doc.Append(" ");
             if (firstOfLine) indentedRun = indented ? indentedRun + 1 : 0;
         }
-        const double natural = cx.runs.MeasureItemWidth(*item);
+        const double natural = w.measure.MeasureItemWidth(*item, w.fonts);
         double s = natural <= 5 ? 100 : 100 * Width(*item) / natural;
         if (nearRight) s *= 0.98;
-        doc.Printf("\\expndtw%d", cx.runs.CharExpandTwips(a, item->count, s));
-        doc.Printf("\\charscalex%d", cx.runs.CharScalePercent(a, item->count, s, LooksNumeric(*item)));
+        doc.Printf("\\expndtw%d", CharExpandTwips(a, item->count, s));
+        doc.Printf("\\charscalex%d", CharScalePercent(a, item->count, s, LooksNumeric(*item)));
         if (s > 125) breakFlag = true;
         if (!EndsWith(body, ' ')) doc.Append(" ");
-        cx.runs.WriteRunText(*item, false, true, false);
+        WriteRunText(w, *item, false, true, false);
         const char16_t last = item->count > 0 ? item->text[static_cast<size_t>(item->count - 1)] : u' ';
         if (last != u' ' && last != u'-') doc.Append(" ");
         written = item;
@@ -525,7 +507,7 @@ CTextItem* WriteTableColumns(RtfTableContext& cx, CTextItem* first, bool absolut
         if (item->tableNumber > 0 && EndsTable(item->blockKind)) break;
     }
     if (written && written->tableNumber > 0 && EndsTable(written->blockKind))
-        st.cursor = std::max(st.cursor, st.tallestBottom);
+        st.cursor = std::max(st.cursor, st.tallestColumnBottom);
     DropFinalLine(body);
     if (!written) return first->next ? first : nullptr;
     return written->next ? written : nullptr;

@@ -1,5 +1,8 @@
 #include "htmlengine/writers/rtf/RtfTableColumns.h"
 
+#include "htmlengine/writers/rtf/RtfDxfWriter.h"
+#include "htmlengine/writers/rtf/RtfShapes.h"
+
 #include "htmlengine/writers/layout/PageLayout.h"
 #include "htmlengine/writers/layout/tests/TextPageFixture.h"
 
@@ -21,23 +24,26 @@ size_t Count(const std::string& text, const std::string& what)
     return n;
 }
 
-// Writes plain ASCII text and fits nothing.
-class PlainRuns : public RtfRunWriter {
+// A document of no pages: the writer is only the working record of the block writers here.
+class NoPages : public CHtmlPageSource {
 public:
-    explicit PlainRuns(CRtfDocument& doc) : doc_(doc) {}
-    void WriteRunText(const CTextItem& item, bool, bool, bool) override
-    {
-        for (int32_t i = 0; i < item.count; ++i) doc_.Append(std::string(1, static_cast<char>(item.text[static_cast<size_t>(i)])));
-    }
-    double MeasureItemWidth(CTextItem& item) override { return item.textRight - item.left; }
-    double LargestGlyphSize(const CTextItem& item) override { return 2 * item.avgFontSize; }
-    int32_t CharScalePercent(int32_t, int32_t, double, bool) override { return 100; }
-    int32_t CharExpandTwips(int32_t, int32_t, double) override { return 0; }
-    bool StartsWithListMarker(const CTextItem&) override { return false; }
-    void ClearCurrentFont() override {}
+    bool PageBox(int32_t, HtmlPageBox&) override { return false; }
+    CTextPage* TextPage(int32_t) override { return nullptr; }
+    void DrawPicture(int32_t, gp::RasterTarget&, double, double, double, bool) override {}
+};
 
-private:
-    CRtfDocument& doc_;
+struct Writer {
+    NoPages source;
+    CRtfDxfWriter writer{source, nullptr, "", RtfDxfParameters()};
+    size_t from = 0;
+    explicit Writer(bool absolute = false)
+    {
+        writer.parameters.absolute = absolute;
+        writer.pageWidth = 612;
+        writer.pageHeight = 792;
+        from = writer.document.Position();
+    }
+    std::string Body() const { return writer.document.Body().substr(from); }
 };
 
 TEST(RtfTableColumnsTest, ColumnSection)
@@ -85,33 +91,11 @@ TEST(RtfTableColumnsTest, LoweredSpaceBefore)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
         std::string body = c.body;
-        int64_t position = c.position;
+        long position = c.position;
         LowerRememberedSpaceBefore(body, position);
         EXPECT_EQ(body, c.lowered);
         EXPECT_EQ(position, -1);
     }
-}
-
-TEST(RtfTableColumnsTest, TabStopsAndLineBreaks)
-{
-    CRtfDocument doc({});
-    RtfTextState text;
-    const size_t start = doc.Position();
-    doc.Append("\\li0 abc");
-    text.paragraphStart = static_cast<int64_t>(start) + 4;
-    text.lineTextStart = static_cast<int64_t>(start) + 5;
-    InsertTabStop(doc, text, 720, true);
-    EXPECT_EQ(doc.Body().substr(start), "\\li0\\tldot\\tx720 abc\\tab ");
-    EXPECT_EQ(text.lineTextStart, static_cast<int64_t>(start) + 17);
-    InsertLineBreak(doc, text, text.lineTextStart);
-    EXPECT_EQ(doc.Body().substr(start), "\\li0\\tldot\\tx720 \\line abc\\tab ");
-    // Never twice at one place.
-    InsertLineBreak(doc, text, text.lineTextStart);
-    InsertLineBreak(doc, text, text.lineTextStart + 1);
-    EXPECT_EQ(Count(doc.Body(), "\\line"), 1u);
-    RtfTextState unset;
-    InsertTabStop(doc, unset, 100, false);
-    EXPECT_EQ(Count(doc.Body(), "\\tx100"), 0u);
 }
 
 TEST(RtfTableColumnsTest, CellParagraphMarks)
@@ -182,22 +166,21 @@ Written WriteTables(const std::vector<TextRun>& runs, bool absolute = false)
     for (size_t t = 0; t < w.state.tables.size(); ++t)
         for (int32_t c = 1; c <= w.state.tables[t].columnCount; ++c)
             MarkCellParagraphs(first, c, static_cast<int32_t>(t + 1), w.state.tables[t]);
-    CRtfDocument doc({});
-    const size_t from = doc.Position();
-    PlainRuns runsWriter(doc);
-    RtfTextState text;
-    text.firstTextItem = first;
-    RtfTableContext context{doc, runsWriter, text, w.state, 0, 612, 792, false};
+    Writer out(absolute);
+    CRtfDxfWriter& writer = out.writer;
+    writer.textPage = w.page.get();
+    writer.pageState = w.state;
+    writer.firstTextItem = first;
     for (CTextItem* item = first; item;) {
         if (item->tableNumber > 0) {
-            MeasureBand(item, false, w.state.band);
-            CTextItem* last = WriteTableColumns(context, item, absolute);
+            MeasureBand(item, false, writer.pageState.band);
+            CTextItem* last = WriteTableColumns(writer, item, absolute);
             item = last ? last->next : nullptr;
         } else {
             item = item->next;
         }
     }
-    w.body = doc.Body().substr(from);
+    w.body = out.Body();
     return w;
 }
 
@@ -245,33 +228,29 @@ TEST(RtfTableColumnsTest, TableAsNewspaperColumns)
 
 TEST(RtfTableColumnsTest, NearBottomFrameAndInitialLetter)
 {
-    CRtfDocument doc({});
-    PlainRuns runs(doc);
-    RtfTextState text;
-    RtfPageState state;
-    state.tables.push_back({2, {1430, 4390}, {2360, 2400}});
-    RtfTableContext context{doc, runs, text, state, 0, 612, 792, false};
-
     // A lone cell near the page's bottom becomes a frame and lowers the remembered space before.
+    Writer one;
+    CRtfDxfWriter& w = one.writer;
+    w.pageState.tables.push_back({2, {1430, 4390}, {2360, 2400}});
     std::vector<CTextItem*> items;
     auto page = glean::testing::MakeTextPage({{u"footer", 72, 190, 780}}, &items);
     items[0]->tableNumber = 1;
     items[0]->columnInTable = 1;
     items[0]->rowNumber = 1;
-    doc.Append("\\sb100");
-    text.rememberedSpaceBefore = static_cast<int64_t>(doc.Position()) - 6;
-    EXPECT_EQ(WriteTableColumns(context, items[0], false), items[0]);
-    EXPECT_NE(doc.Body().find("\\sb040\\par\\pard\\qj\\pvpg\\phpg\\posx1440\\posy15400\\absw2460 footer"),
-              std::string::npos);
-    EXPECT_TRUE(text.absoluteFrameOpen);
-    EXPECT_EQ(text.rememberedSpaceBefore, -1);
+    w.document.Append("\\sb100");
+    w.lastSpaceBefore = static_cast<long>(w.document.Position()) - 6;
+    EXPECT_EQ(WriteTableColumns(w, items[0], false), items[0]);
+    EXPECT_NE(one.Body().find("\\sb040\\par\\pard\\qj\\pvpg\\phpg\\posx1440\\posy15400\\absw2460 footer"),
+              std::string::npos)
+        << one.Body();
+    EXPECT_TRUE(w.absoluteFrameOpen);
+    EXPECT_EQ(w.lastSpaceBefore, -1);
 
     // A single glyph of 36 points whose cell goes on right below it is a text box, after filler
     // lines that bring the cursor to it.
-    CRtfDocument doc2({});
-    PlainRuns runs2(doc2);
-    RtfTextState text2;
-    RtfTableContext context2{doc2, runs2, text2, state, 0, 612, 792, false};
+    Writer two;
+    CRtfDxfWriter& w2 = two.writer;
+    w2.pageState.tables.push_back({2, {1430, 4390}, {2360, 2400}});
     std::vector<CTextItem*> letter;
     auto page2 = glean::testing::MakeTextPage({{u"W", 72, 100, 200, 36}, {u"ords", 102, 190, 206}}, &letter);
     for (CTextItem* item : letter) {
@@ -281,14 +260,14 @@ TEST(RtfTableColumnsTest, NearBottomFrameAndInitialLetter)
     letter[0]->rowNumber = 1;
     letter[1]->rowNumber = 2;
     letter[0]->paragraphEnd = 1;
-    state.band.left = 72;
-    EXPECT_EQ(WriteTableColumns(context2, letter[0], false), letter[0]);
-    const std::string out = doc2.Body();
+    w2.pageState.band.left = 72;
+    EXPECT_EQ(WriteTableColumns(w2, letter[0], false), letter[0]);
+    const std::string out = two.Body();
     EXPECT_EQ(Count(out, "\\shpz10001\\shplid10001"), 1u);
     // The letter's top lies at 3280 twips: 30 filler lines of 108 twips bring the cursor within
     // 58 twips of it.
     EXPECT_EQ(Count(out, "\\sb0\\sl-108\\slmult0"), 30u);
-    EXPECT_EQ(text2.cursor, 4000);
+    EXPECT_EQ(w2.text.cursor, 4000);
 }
 
 } // namespace
