@@ -83,10 +83,10 @@ void WritePolyline(CRtfDocument& doc, const std::vector<Point>& points, int32_t 
     doc.Printf("{\\sp{\\sn lineColor}{\\sv %d}}\n}}", Rgb(colour));
 }
 
-bool Continues(const RtfVectorRecord& a, const RtfVectorRecord& b)
+bool Continues(const VectorPathRecord& a, const VectorPathRecord& b)
 {
-    return b.kind <= 0 && b.order == a.order && b.startX == a.endX && b.startY == a.endY && b.colour == a.colour &&
-           b.width == a.width;
+    return b.kind <= 0 && b.drawingOrder == a.drawingOrder && b.startX == a.endX && b.startY == a.endY &&
+           b.value == a.value && b.lineWidth == a.lineWidth;
 }
 
 } // namespace
@@ -159,32 +159,30 @@ RtfShapeBox PictureShapeBox(const CTextItem& item, double leftMargin, double top
 }
 
 void WritePictureShape(CRtfDocument& doc, const RtfShapeBox& box, const std::vector<uint8_t>& jpeg,
-                       const std::vector<OutlineVertex>& outline, int32_t outlineId, size_t& cursor)
+                       const std::vector<ClipPathRecord>& clips, int32_t group, size_t& cursor)
 {
     static constexpr std::string_view kMissing = "NO PIC IN BASIC RUN (2)!!!";
-    size_t at = outline.size();
-    if (outlineId >= 0) {
-        // Outlines are numbered in drawing order, so the search goes on from the last one used
+    size_t at = clips.size();
+    if (group >= 0) {
+        // Groups are numbered in drawing order, so the search goes on from the last one used
         // unless the group lies behind it.
-        size_t from = cursor < outline.size() && outline[cursor].outlineId <= outlineId ? cursor : 0;
-        for (size_t k = from; k < outline.size(); ++k)
-            if (outline[k].outlineId == outlineId) {
+        const size_t from = cursor < clips.size() && clips[cursor].group <= group ? cursor : 0;
+        for (size_t k = from; k < clips.size(); ++k)
+            if (clips[k].group == group) {
                 at = k;
                 break;
             }
     }
-    if (at >= outline.size()) {
+    if (at >= clips.size()) {
         doc.Append("{\\shp");
         WriteShapeInstance(doc, box, 1);
         WritePictureBody(doc, jpeg, kMissing);
         return;
     }
-    while (at < outline.size() && outline[at].outlineId == outlineId) {
-        const OutlineVertex& head = outline[at];
+    while (at < clips.size() && clips[at].group == group) {
+        const ClipPathRecord& head = clips[at];
         size_t end = at + 1;
-        while (end < outline.size() && outline[end].outlineId == outlineId &&
-               outline[end].contourIndex == head.contourIndex)
-            ++end;
+        while (end < clips.size() && clips[end].group == group && clips[end].subpath == head.subpath) ++end;
         doc.Append("{\\shp");
         WriteShapeInstance(doc, box, 1);
         doc.Append("\n{\\sp{\\sn shapeType}{\\sv 0}}");
@@ -193,11 +191,10 @@ void WritePictureShape(CRtfDocument& doc, const RtfShapeBox& box, const std::vec
         doc.Append("\n{\\sp{\\sn rotation}{\\sv 0}}");
         doc.Printf("{\\sp{\\sn geoRight}{\\sv %d}}{\\sp{\\sn geoBottom}{\\sv %d}}", head.x, head.y);
         doc.Append("\n{\\sp{\\sn shapePath}{\\sv 4}}");
-        doc.Printf("\n{\\sp{\\sn pVerticies}{\\sv 8;%d;", head.contourSize);
-        for (size_t k = at + 1; k < end; ++k)
-            doc.Printf(k == at + 1 ? "(%d,%d)" : ";(%d,%d)", outline[k].x, outline[k].y);
+        doc.Printf("\n{\\sp{\\sn pVerticies}{\\sv 8;%d;", head.vertexCount);
+        for (size_t k = at + 1; k < end; ++k) doc.Printf(k == at + 1 ? "(%d,%d)" : ";(%d,%d)", clips[k].x, clips[k].y);
         doc.Append("}}");
-        WriteSegmentInfo(doc, head.contourSize, true);
+        WriteSegmentInfo(doc, head.vertexCount, true);
         doc.Append("\n{\\sp{\\sn fFillOK}{\\sv 1}}{\\sp{\\sn fFilled}{\\sv 1}}{\\sp{\\sn fillType}{\\sv 3}}"
                    "{\\sp{\\sn fLine}{\\sv 0}}{\\sp{\\sn lineColor}{\\sv 0}}{\\sp{\\sn lineType}{\\sv 0}}"
                    "{\\sp{\\sn fArrowheadsOK}{\\sv 1}}{\\sp{\\sn fBehindDocument}{\\sv 1}}");
@@ -237,7 +234,7 @@ void WriteTextBox(CRtfDocument& doc, const RtfTextBox& box, int32_t expand, int3
     doc.Append("{\\par}}}}");
 }
 
-int32_t WriteVectorShapes(CRtfDocument& doc, std::deque<RtfVectorRecord>& chain, int32_t limit,
+int32_t WriteVectorShapes(CRtfDocument& doc, std::deque<VectorPathRecord>& chain, int32_t limit,
                           bool pagePictureMode, int32_t& shapeId)
 {
     const size_t start = doc.Position();
@@ -245,7 +242,7 @@ int32_t WriteVectorShapes(CRtfDocument& doc, std::deque<RtfVectorRecord>& chain,
     std::vector<Point> polyline;
     int32_t polygonPoints = 0;
     RtfShapeBox polygon;
-    auto takes = [&](const RtfVectorRecord& r) { return pagePictureMode || limit < 0 || r.order < limit; };
+    auto takes = [&](const VectorPathRecord& r) { return pagePictureMode || limit < 0 || r.drawingOrder < limit; };
     // A polygon whose last vertex never comes is still closed, so that the groups balance.
     auto closeBrokenPolygon = [&]() {
         if (polygonPoints <= 0) return;
@@ -256,7 +253,7 @@ int32_t WriteVectorShapes(CRtfDocument& doc, std::deque<RtfVectorRecord>& chain,
         ++shapes;
     };
     while (!chain.empty() && takes(chain.front())) {
-        const RtfVectorRecord r = chain.front();
+        const VectorPathRecord r = chain.front();
         chain.pop_front();
         const bool mayStart = doc.Position() - start <= kVectorTextBudget;
         if (r.kind <= 1) closeBrokenPolygon();
@@ -267,24 +264,24 @@ int32_t WriteVectorShapes(CRtfDocument& doc, std::deque<RtfVectorRecord>& chain,
                 if (polyline.size() < kMaxPolylinePoints) polyline.push_back({r.startX, r.startY});
                 if (continued) continue;
                 if (polyline.size() < kMaxPolylinePoints) polyline.push_back({r.endX, r.endY});
-                WritePolyline(doc, polyline, r.order, r.width, r.colour, shapeId++);
+                WritePolyline(doc, polyline, r.drawingOrder, r.lineWidth, r.value, shapeId++);
                 polyline.clear();
                 ++shapes;
                 continue;
             }
             if (!mayStart) continue;
             doc.Append("\n{\\shp {\\*\\shpinst");
-            WriteFloatingInstance(doc, {r.startX, r.startY, r.endX, r.endY, r.order, shapeId++});
+            WriteFloatingInstance(doc, {r.startX, r.startY, r.endX, r.endY, r.drawingOrder, shapeId++});
             doc.Append("{\\sp{\\sn shapeType}{\\sv 20}}{\\sp{\\sn fBehindDocument}{\\sv 1}}");
-            doc.Printf("{\\sp{\\sn lineColor}{\\sv %d}}{\\sp{\\sn lineWidth}{\\sv %d}}\n}}", Rgb(r.colour), r.width);
+            doc.Printf("{\\sp{\\sn lineColor}{\\sv %d}}{\\sp{\\sn lineWidth}{\\sv %d}}\n}}", Rgb(r.value), r.lineWidth);
             ++shapes;
         } else if (r.kind == 1) {
             if (!mayStart) {
                 polygonPoints = -1;
                 continue;
             }
-            polygon = {r.startX, r.startY, r.endX, r.endY, r.order, shapeId++};
-            polygonPoints = std::max(r.colour, 1);
+            polygon = {r.startX, r.startY, r.endX, r.endY, r.drawingOrder, shapeId++};
+            polygonPoints = std::max(r.value, 1);
             doc.Append("\n\n{\\shp {\\*\\shpinst");
             WriteFloatingInstance(doc, polygon);
             doc.Append("\n{\\sp{\\sn shapeType}{\\sv 0}}{\\sp{\\sn fFlipH}{\\sv 0}}{\\sp{\\sn fFlipV}{\\sv 0}}");
@@ -297,7 +294,7 @@ int32_t WriteVectorShapes(CRtfDocument& doc, std::deque<RtfVectorRecord>& chain,
             if (!last) continue;
             WriteSegmentInfo(doc, polygonPoints, true);
             doc.Append("\n{\\sp{\\sn fFillOK}{\\sv 1}}{\\sp{\\sn fFilled}{\\sv 1}}");
-            doc.Printf("{\\sp{\\sn fillColor}{\\sv %d}}", Rgb(r.colour));
+            doc.Printf("{\\sp{\\sn fillColor}{\\sv %d}}", Rgb(r.value));
             doc.Append("{\\sp{\\sn fLine}{\\sv 0}}{\\sp{\\sn lineType}{\\sv 0}}{\\sp{\\sn fArrowheadsOK}{\\sv 1}}"
                        "{\\sp{\\sn fBehindDocument}{\\sv 1}}{\\sp{\\sn lineColor}{\\sv 0}}\n}}");
             polygonPoints = 0;

@@ -29,21 +29,6 @@ struct RtfShapeBox {
     int32_t id = 0;    // \shplid
 };
 
-// One piece of a vector path in drawing order (twips). kind <= 0: a stroked segment; 1: the
-// start of a filled polygon, whose box is (startX, startY)..(endX, endY) and whose `colour`
-// holds its vertex count; 2: a polygon vertex at (startX, startY); 3: its last vertex.
-// Colours keep red in the low byte.
-struct RtfVectorRecord {
-    int32_t startX = 0;
-    int32_t endX = 0;
-    int32_t startY = 0;
-    int32_t endY = 0;
-    int32_t width = 0;
-    int32_t kind = 0;
-    int32_t colour = 0;
-    int32_t order = 0;
-};
-
 // The page picture's size in pixels (64 dpi, longer side 1000) for a page as displayed, and the
 // zoom that takes the 64-dpi extents there.
 struct PagePictureSize {
@@ -70,11 +55,11 @@ void WritePagePictureShape(CRtfDocument& doc, const std::vector<uint8_t>& jpeg, 
 // The box of an image item's picture shape; margins in points.
 RtfShapeBox PictureShapeBox(const CTextItem& item, double leftMargin, double topMargin, int32_t shapeId);
 
-// An image's picture shape: a plain picture when `outlineId` is negative or has no vertices in
-// `outline`, else one freeform per contour of that outline, filled with the picture. `cursor`
-// remembers where the search of the page's outline left off (start it at 0 per page).
+// An image's picture shape: a plain picture when `group` is negative or has no records in
+// `clips`, else one freeform per subpath of that clip group, filled with the picture. `cursor`
+// remembers where the search of the page's clip records left off (start it at 0 per page).
 void WritePictureShape(CRtfDocument& doc, const RtfShapeBox& box, const std::vector<uint8_t>& jpeg,
-                       const std::vector<OutlineVertex>& outline, int32_t outlineId, size_t& cursor);
+                       const std::vector<ClipPathRecord>& clips, int32_t group, size_t& cursor);
 
 // The text box of a marked item (see TextBoxFor): fitted run text written by `writeRun`.
 struct RtfTextBox {
@@ -94,7 +79,7 @@ void WriteTextBox(CRtfDocument& doc, const RtfTextBox& box, int32_t expand, int3
 // is negative or their drawing order lies below `limit`. Connected stroked segments of one
 // order, colour and width become one freeform (at most 1000 points), a lone segment a line,
 // a polygon a filled freeform. Each shape takes the next `shapeId`. Answers the shape count.
-int32_t WriteVectorShapes(CRtfDocument& doc, std::deque<RtfVectorRecord>& chain, int32_t limit,
+int32_t WriteVectorShapes(CRtfDocument& doc, std::deque<VectorPathRecord>& chain, int32_t limit,
                           bool pagePictureMode, int32_t& shapeId);
 
 // Table mode: the items of `first`'s flow band as rows of `columns` equal cells, each item in

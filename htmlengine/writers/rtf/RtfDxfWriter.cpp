@@ -68,7 +68,7 @@ void CRtfDxfWriter::ResetPageState()
     pictureWritten = false;
     marked.clear();
     vectorRecords.clear();
-    outlineCursor = 0;
+    clipCursor = 0;
     textPage = nullptr;
     pageRecord = nullptr;
     recordCopy_.reset();

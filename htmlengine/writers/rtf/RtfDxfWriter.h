@@ -118,11 +118,9 @@ public:
     int32_t lastTableBand = -1;
     int32_t lastFlowBand = -1;
     std::vector<CTextItem*> marked; // items marked for a text box
-    // The page's vector paths not yet written, in drawing order; filled only when the page
-    // source collects them.
-    std::deque<RtfVectorRecord> vectorRecords;
-    bool vectorRecordsCollected = false;
-    size_t outlineCursor = 0; // where the search of the page's clip outlines left off
+    // The page's vector paths not yet written, in drawing order (vector mode).
+    std::deque<VectorPathRecord> vectorRecords;
+    size_t clipCursor = 0; // where the search of the page's clip records left off
 
     double MarginPoints() const { return parameters.margin; }
 

@@ -21,26 +21,30 @@ bool WritePagePicture(CRtfDxfWriter& writer)
 {
     const CRenderPage* record = writer.textPage ? writer.textPage->page : nullptr;
     const RtfDxfParameters& p = writer.parameters;
-    // Vector shapes stand in for the drawing only when the page's paths were collected;
-    // otherwise the page picture keeps them.
-    writer.vectorMode = p.vectorGraphics && writer.vectorRecordsCollected;
-    if (p.smartVectors && record) {
-        const bool simple = record->imageCount <= 0 && record->shapeCount < kMaxPathElements && !record->shapeFlag;
-        writer.vectorMode = simple && writer.vectorRecordsCollected;
+    writer.vectorMode = p.vectorGraphics;
+    const DrawingStatistics stats = record ? record->statistics : DrawingStatistics();
+    if (p.smartVectors) {
+        // Vector shapes only for a page they can show whole: no image, not too many paths, no
+        // shaped clip and no fill that polygons cannot draw.
+        const bool drawn = stats.images >= 0;
+        writer.vectorMode = drawn && stats.images == 0 && stats.pathElements < kMaxPathElements &&
+                            stats.clippedDrawings <= 0 && stats.complexPath <= 0;
         writer.pagePictureMode = !writer.vectorMode;
     }
-    const bool drewPaths = record && record->shapeCount > 0;
-    const bool drewImages = record && record->imageCount > 0;
-    if (!((drewPaths && !writer.vectorMode) || (writer.pagePictureMode && drewImages))) return false;
-
     const PagePictureSize size = PagePictureSizeFor(writer.pageWidth, writer.pageHeight);
     gp::RasterTarget raster(size.width, size.height);
-    std::vector<uint8_t> jpeg;
-    if (raster.IsValid()) {
-        writer.source.DrawPicture(writer.pageNumber, raster, std::max(writer.pageHeight, 1.0) * 20 / 22.5,
-                                  std::max(writer.pageWidth, 1.0) * 20 / 22.5, size.zoom, !writer.pagePictureMode);
-        jpeg = EncodePagePicture(raster, PagePictureCut(writer.MarginPoints(), size.zoom));
+    if (!raster.IsValid()) return false;
+    writer.source.DrawPicture(writer.pageNumber, raster, std::max(writer.pageHeight, 1.0) * 20 / 22.5,
+                              std::max(writer.pageWidth, 1.0) * 20 / 22.5, size.zoom, !writer.pagePictureMode,
+                              writer.vectorMode);
+    if (writer.vectorMode) {
+        std::vector<VectorPathRecord> paths = writer.source.TakeVectorPaths(writer.pageNumber);
+        writer.vectorRecords.assign(paths.begin(), paths.end());
     }
+    const bool drewPaths = stats.pathElements > 0 || (record && record->shapeCount > 0);
+    const bool drewImages = stats.images > 0 || (record && record->imageCount > 0);
+    if (!((drewPaths && !writer.vectorMode) || (writer.pagePictureMode && drewImages))) return false;
+    const std::vector<uint8_t> jpeg = EncodePagePicture(raster, PagePictureCut(writer.MarginPoints(), size.zoom));
     WritePagePictureShape(writer.document, jpeg, writer.pageWidth, writer.pageHeight, writer.MarginPoints(),
                           writer.shapeCount);
     return true;
@@ -66,10 +70,10 @@ void WritePictureShape(CRtfDxfWriter& writer, CTextItem& item)
     if (!raster) return;
     const std::vector<uint8_t> jpeg = gp::EncodeJpeg(*raster, 100);
     const RtfShapeBox box = PictureShapeBox(item, writer.MarginPoints(), writer.MarginPoints(), writer.shapeCount);
-    static const std::vector<OutlineVertex> kNone;
+    static const std::vector<ClipPathRecord> kNone;
     const CRenderPage* record = writer.textPage ? writer.textPage->page : nullptr;
-    WritePictureShape(writer.document, box, jpeg, record ? record->outline : kNone, item.outlineId,
-                      writer.outlineCursor);
+    WritePictureShape(writer.document, box, jpeg, record ? record->clipPaths : kNone, item.outlineId,
+                      writer.clipCursor);
     ++writer.shapeCount;
 }
 

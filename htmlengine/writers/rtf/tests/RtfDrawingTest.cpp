@@ -86,11 +86,10 @@ TEST(RtfDrawingTest, PictureShapes)
     // An image above the top margin still starts at 1.
     EXPECT_EQ(PictureShapeBox(item, 0, 400, 3).top, 1);
 
-    // Outline 5 has two contours: two freeforms, each filled with the picture.
-    const std::vector<OutlineVertex> outline = {
-        {9, 9, 4, 0, 8, 0},       {0, 0, 4, 0, 8, 0},       {100, 80, 5, 0, 8, 0},   {0, 0, 5, 0, 8, 0},
-        {50, 0, 5, 0, 8, 0},      {50, 40, 5, 0, 8, 0},     {100, 80, 5, 1, 8, 0},   {60, 40, 5, 1, 8, 0},
-        {100, 40, 5, 1, 8, 0},
+    // Clip group 5 has two subpaths: two freeforms, each filled with the picture.
+    const std::vector<ClipPathRecord> outline = {
+        {9, 9, 4, 0, 1},     {0, 0, 4, 0, 1},     {100, 80, 5, 0, 3}, {0, 0, 5, 0, 3},  {50, 0, 5, 0, 3},
+        {50, 40, 5, 0, 3},   {100, 80, 5, 1, 2},  {60, 40, 5, 1, 2},  {100, 40, 5, 1, 2},
     };
     struct Case {
         const char* name;
@@ -116,8 +115,8 @@ TEST(RtfDrawingTest, PictureShapes)
     WritePictureShape(doc, box, {}, outline, 5, cursor);
     const std::string out = doc.Body();
     EXPECT_NE(out.find("{\\sp{\\sn geoRight}{\\sv 100}}{\\sp{\\sn geoBottom}{\\sv 80}}\n{\\sp{\\sn shapePath}{\\sv 4}}"
-                       "\n{\\sp{\\sn pVerticies}{\\sv 8;8;(0,0);(50,0);(50,40)}}\n{\\sp{\\sn pSegmentInfo}{\\sv "
-                       "2;18;16384;45824;1;45824;1;45824;1;45824;1;45824;1;45824;1;45824;1;45824;24577;32768}}"),
+                       "\n{\\sp{\\sn pVerticies}{\\sv 8;3;(0,0);(50,0);(50,40)}}\n{\\sp{\\sn pSegmentInfo}{\\sv "
+                       "2;8;16384;45824;1;45824;1;45824;24577;32768}}"),
               std::string::npos);
     EXPECT_EQ(Count(out, "NO PIC IN BASIC RUN (2)!!!"), 2u);
     EXPECT_EQ(cursor, outline.size() - 1);
@@ -150,11 +149,11 @@ TEST(RtfDrawingTest, VectorShapes)
 {
     const int32_t red = 0x0000FF;
     auto seg = [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t order) {
-        return RtfVectorRecord{x1, x2, y1, y2, 20, 0, red, order};
+        return VectorPathRecord{x1, x2, y1, y2, 20, 0, red, order};
     };
     struct Case {
         const char* name;
-        std::vector<RtfVectorRecord> records;
+        std::vector<VectorPathRecord> records;
         int32_t limit;
         bool pagePicture;
         int32_t shapes;
@@ -219,7 +218,7 @@ TEST(RtfDrawingTest, VectorShapes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::deque<RtfVectorRecord> chain(c.records.begin(), c.records.end());
+        std::deque<VectorPathRecord> chain(c.records.begin(), c.records.end());
         CRtfDocument doc({});
         const size_t from = doc.Position();
         int32_t id = 3;

@@ -29,7 +29,7 @@ class NoPages : public CHtmlPageSource {
 public:
     bool PageBox(int32_t, HtmlPageBox&) override { return false; }
     CTextPage* TextPage(int32_t) override { return nullptr; }
-    void DrawPicture(int32_t, gp::RasterTarget&, double, double, double, bool) override {}
+    void DrawPicture(int32_t, gp::RasterTarget&, double, double, double, bool, bool) override {}
 };
 
 struct Writer {
