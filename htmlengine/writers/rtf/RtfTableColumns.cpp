@@ -246,7 +246,8 @@ CTextItem* WriteTableColumns(CRtfDxfWriter& w, CTextItem* first, bool absolute)
         if (smallestLineEnd > 0 && maxRight - smallestLineEnd > 0.7 * S / (n + 1)) rightFlush = false;
         if (EndsTable(item->blockKind) && item->tableNumber > 0) break;
     }
-    const int32_t n = std::max(static_cast<int32_t>(items.size()), 1);
+    if (items.empty()) return first->next ? first : nullptr;
+    const int32_t n = static_cast<int32_t>(items.size());
     const int32_t a = Trunc(static_cast<double>(S) / n + 0.5);
     const int32_t g = Trunc(std::max(firstGlyph, static_cast<double>(a - 1)) + 0.5);
     const int32_t L = std::max(lineCount, 1);
