@@ -303,7 +303,7 @@ CTextItem* WriteTableColumns(CRtfDxfWriter& w, CTextItem* first, bool absolute)
     if (c <= 0)
         li = std::max(Trunc(20 * (minLeft - margin)), std::min(Trunc(colPos - 20 * margin), kMax));
     else
-        li = std::max(std::min(20 - Trunc(colPos - 20 * minLeft), colWidth - 10), 10);
+        li = std::max(std::min(20 - Trunc(colPos - 20 * minLeft), colWidth) - 10, 10);
     const int32_t blockLeft = std::min(Trunc(20 * (w.pageState.band.left - margin)), kMax);
     if (first->blockKind == kTableFirst) {
         st.savedCursor = st.cursor;

@@ -209,7 +209,7 @@ TEST(RtfTableColumnsTest, TableAsNewspaperColumns)
     // Each column starts at the section's top; the first is placed from the page's left edge,
     // the later ones from their column's start.
     EXPECT_NE(w.body.find("\\colno3\\colw4700\\colsr160\\qj \\li1440\\sb0"), std::string::npos) << w.body;
-    EXPECT_EQ(Count(w.body, "\\qj \\li30\\ri390\\sb41\\sl-280\\slmult0 \\up0 "), 1u);
+    EXPECT_EQ(Count(w.body, "\\qj \\li20\\ri390\\sb41\\sl-280\\slmult0 \\up0 "), 1u);
     EXPECT_EQ(Count(w.body, "\\li1440\\ri390\\sb41\\sl-280"), 1u);
     // Absolute positioning writes frames and no section.
     const Written framed = WriteTables(Grid(8), true);
