@@ -439,8 +439,10 @@ CTextItem* WriteTableColumns(CRtfDxfWriter& w, CTextItem* first, bool absolute)
                     InsertTabStop(w, x - 50, item->followsDotLeader);
                     nearRight = false;
                 } else {
+                    // The blank gives way to the tab; where no tab stop can be written (table
+                    // mode) it stays, or the two words would run together.
                     const char16_t last = prev->count > 0 ? prev->text[static_cast<size_t>(prev->count - 1)] : 0;
-                    if (last < 0x80 && last != u' ' && last != 0 && body.size() >= 2 && body.back() == ' ' &&
+                    if (w.paragraphStart > 0 && last < 0x80 && last != u' ' && last != 0 && body.size() >= 2 && body.back() == ' ' &&
                         body[body.size() - 2] == static_cast<char>(last))
                         body.pop_back();
                     InsertTabStop(w, x - 5, item->followsDotLeader);

@@ -270,4 +270,33 @@ TEST(RtfTableColumnsTest, NearBottomFrameAndInitialLetter)
     EXPECT_EQ(w2.text.cursor, 4000);
 }
 
+// A one-line cell paragraph is never justified; the gap to its second item is a tab stop, except
+// in table mode, which writes none.
+TEST(RtfTableColumnsTest, OneLineParagraph)
+{
+    for (bool tableMode : {false, true}) {
+        SCOPED_TRACE(tableMode ? "table mode" : "positioned");
+        Writer one;
+        CRtfDxfWriter& w = one.writer;
+        w.parameters.tableMode = tableMode;
+        w.pageState.tables.push_back({2, {1430, 4390}, {2360, 2400}});
+        std::vector<CTextItem*> items;
+        auto page = glean::testing::MakeTextPage({{u"Alpha", 72, 120, 100}, {u"Beta", 160, 190, 100}}, &items);
+        for (CTextItem* item : items) {
+            item->tableNumber = 1;
+            item->columnInTable = 1;
+            item->rowNumber = 1;
+        }
+        items[0]->blockKind = kTableFirst;
+        items[1]->blockKind = kTableLast;
+        EXPECT_EQ(WriteTableColumns(w, items[0], false), nullptr);
+        const std::string out = one.Body();
+        EXPECT_NE(out.find("\\ql \\li1440\\sb200"), std::string::npos) << out;
+        EXPECT_EQ(Count(out, "\\qj"), 0u);
+        EXPECT_EQ(Count(out, "\\tx3195"), tableMode ? 0u : 1u) << out;
+        EXPECT_EQ(Count(out, "\\up0 "), 2u);
+        EXPECT_NE(out.find(tableMode ? "Alpha \\up0" : "Alpha\\tab \\up0"), std::string::npos);
+    }
+}
+
 } // namespace
