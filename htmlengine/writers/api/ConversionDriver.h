@@ -4,7 +4,8 @@
 // to the writer of the output kind, and frees everything. Answers true when the run reached its
 // end; false when the input cannot be opened or is refused, when the template cannot be used
 // (before any page is drawn), when the writer cannot make its files, when the run was cancelled
-// or when anything throws, unless `rethrow` asks for the char* text "Conversion Failed" instead.
+// (kind 5 instead saves the pages written up to the cancel once a page was drawn) or when
+// anything throws, unless `rethrow` asks for the char* text "Conversion Failed" instead.
 // Every option lives for this one conversion. Not reentrant: the exports hold a process-wide
 // lock around it.
 #include "htmlengine/reader/objects/ConversionContext.h"
@@ -33,12 +34,23 @@ struct ConversionReport {
     int32_t columnCount = -1;
     std::vector<int32_t> columnPositions;
     std::vector<std::string> columnTypes;
+    // Kind 5: pages whose text the overlap rule left out.
+    std::vector<int32_t> overlapSkippedPages;
+};
+
+// Settings of the RTF and DXF writer (kind 5) that no export passes; all off by default.
+struct RtfDxfRequest {
+    int32_t dxfVersion = 0; // nonzero: one DXF drawing per page
+    bool tableMode = false;
+    bool absolute = false;
+    int32_t fixedFont = 0;
 };
 
 bool ConvertPdfDocument(const std::string& outputPath, const std::string& templatePath, const std::string& inputPath,
                         int32_t kind, bool rethrow);
 bool ConvertPdfDocument(const std::string& outputPath, const std::string& templatePath, const std::string& inputPath,
-                        int32_t kind, bool rethrow, ConversionReport* report, const CCancelToken* cancel = nullptr);
+                        int32_t kind, bool rethrow, ConversionReport* report, const CCancelToken* cancel = nullptr,
+                        const RtfDxfRequest* rtf = nullptr);
 // The same over a PDF held in memory (the fuzz target's road).
 bool ConvertPdfMemory(const std::string& outputPath, const void* data, std::size_t size, int32_t kind);
 

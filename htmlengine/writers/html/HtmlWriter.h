@@ -59,6 +59,10 @@ public:
     }
 };
 
+// An image's bitmap turned by 270 degrees (orientation 2) or flipped top to bottom (3), over
+// white; null when no raster can be made.
+std::unique_ptr<gp::RasterTarget> PictureRaster(const gp::Bitmap& bitmap, int32_t orientation);
+
 struct HtmlWriterOptions {
     int32_t useOcr = 3;              // 2: no page pictures; 3: a picture for every page; 1: pictures
                                      // only when some page of the document has text
