@@ -278,21 +278,21 @@ void CDxfDrawing::WriteText(const CTextItem& item)
     }
 }
 
-void CDxfDrawing::SetPaths(std::vector<DxfPathRecord> records)
+void CDxfDrawing::SetPaths(std::vector<VectorPathRecord> records)
 {
     paths_ = std::move(records);
     nextPath_ = 0;
 }
 
-void CDxfDrawing::WritePolyline(const std::vector<std::pair<int32_t, int32_t>>& points, const DxfPathRecord& record)
+void CDxfDrawing::WritePolyline(const std::vector<std::pair<int32_t, int32_t>>& points, const VectorPathRecord& record)
 {
     Printf("  0\nLWPOLYLINE\n  5\n%d\n 100\nAcDbEntity\n  8\nP\n 100\nAcDbPolyline\n", handle_++);
     Printf(" 90\n     %d\n", static_cast<int32_t>(points.size()));
     Printf(" 43\n%.2f\n", record.lineWidth / 12700.0);
     for (const auto& [x, y] : points) Printf(" 10\n%.3f\n 20\n%.3f\n", X(x), Y(y));
     if (trueColour_) {
-        Printf(" 62\n%d\n", AciFromRgb(static_cast<uint32_t>(record.colour)));
-        Printf(" 420\n%d\n", TrueColourOf(static_cast<uint32_t>(record.colour)));
+        Printf(" 62\n%d\n", AciFromRgb(static_cast<uint32_t>(record.value)));
+        Printf(" 420\n%d\n", TrueColourOf(static_cast<uint32_t>(record.value)));
     }
 }
 
@@ -317,17 +317,17 @@ void CDxfDrawing::WriteHatch(const std::vector<std::pair<int32_t, int32_t>>& poi
 
 void CDxfDrawing::WritePaths(int32_t orderLimit)
 {
-    auto takes = [&](const DxfPathRecord& r) { return orderLimit < 0 || r.order < orderLimit; };
+    auto takes = [&](const VectorPathRecord& r) { return orderLimit < 0 || r.drawingOrder < orderLimit; };
     std::vector<std::pair<int32_t, int32_t>> points;
     while (nextPath_ < paths_.size() && takes(paths_[nextPath_])) {
-        const DxfPathRecord& record = paths_[nextPath_++];
+        const VectorPathRecord& record = paths_[nextPath_++];
         if (record.kind <= 0) {
             // Connected segments of one colour, width and drawing order make one polyline.
             if (points.size() < kMaxPolylinePoints) points.emplace_back(record.startX, record.startY);
-            const DxfPathRecord* next = nextPath_ < paths_.size() ? &paths_[nextPath_] : nullptr;
-            const bool continues = next && next->kind <= 0 && next->order == record.order &&
+            const VectorPathRecord* next = nextPath_ < paths_.size() ? &paths_[nextPath_] : nullptr;
+            const bool continues = next && next->kind <= 0 && next->drawingOrder == record.drawingOrder &&
                                    next->startX == record.endX && next->startY == record.endY &&
-                                   next->colour == record.colour && next->lineWidth == record.lineWidth;
+                                   next->value == record.value && next->lineWidth == record.lineWidth;
             if (continues) continue;
             if (points.size() < kMaxPolylinePoints) points.emplace_back(record.endX, record.endY);
             WritePolyline(points, record);
@@ -338,9 +338,9 @@ void CDxfDrawing::WritePaths(int32_t orderLimit)
         // The vertices follow their start record; a polygon cut short is closed where it ends.
         int32_t colour = 0;
         while (nextPath_ < paths_.size() && (paths_[nextPath_].kind == 2 || paths_[nextPath_].kind == 3)) {
-            const DxfPathRecord& vertex = paths_[nextPath_++];
+            const VectorPathRecord& vertex = paths_[nextPath_++];
             points.emplace_back(vertex.startX, vertex.startY);
-            colour = vertex.colour;
+            colour = vertex.value;
             if (vertex.kind == 3) break;
         }
         if (points.size() >= 3) WriteHatch(points, colour);

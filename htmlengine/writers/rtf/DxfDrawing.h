@@ -5,6 +5,7 @@
 // over the whole conversion, so the drawings of later pages continue those of earlier ones.
 // Throws DxfHandleOverflow when the handle seed no longer fits the template's field, and
 // nothing else but allocation failure.
+#include "htmlengine/reader/render/RenderPage.h"
 #include "htmlengine/writers/rtf/RtfDocument.h"
 
 #include <cstdint>
@@ -16,18 +17,6 @@
 namespace glean {
 
 class CTextItem;
-
-// One vector path record of a page, in twips from the page's top-left corner.
-struct DxfPathRecord {
-    int32_t startX = 0;
-    int32_t endX = 0;
-    int32_t startY = 0;
-    int32_t endY = 0;
-    int32_t lineWidth = 0; // 12700 to the point
-    int32_t kind = 0;      // 0 or less stroked segment, 1 polygon start, 2 vertex, 3 last vertex
-    int32_t colour = 0;    // red in the low byte; a polygon start holds its vertex count
-    int32_t order = 0;     // drawing order
-};
 
 struct DxfTemplates {
     std::string header;
@@ -80,7 +69,7 @@ public:
     // MTEXT with x, top and bottom in drawing units.
     void WriteMText(double x, double top, double bottom, const CTextItem& item, const FontLookup& fonts);
 
-    void SetPaths(std::vector<DxfPathRecord> records);
+    void SetPaths(std::vector<VectorPathRecord> records);
     bool HasPaths() const { return nextPath_ < paths_.size(); }
     // Writes the paths drawn before `orderLimit` (all of them when it is negative).
     void WritePaths(int32_t orderLimit);
@@ -94,7 +83,7 @@ private:
     void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     double X(int32_t twips) const { return twips * 0.05; }
     double Y(int32_t twips) const { return height_ - twips * 0.05; }
-    void WritePolyline(const std::vector<std::pair<int32_t, int32_t>>& points, const DxfPathRecord& record);
+    void WritePolyline(const std::vector<std::pair<int32_t, int32_t>>& points, const VectorPathRecord& record);
     void WriteHatch(const std::vector<std::pair<int32_t, int32_t>>& points, int32_t colour);
     void WriteText(const CTextItem& item);
 
@@ -104,7 +93,7 @@ private:
     double width_ = 0;
     double height_ = 0;
     std::string body_;
-    std::vector<DxfPathRecord> paths_;
+    std::vector<VectorPathRecord> paths_;
     std::size_t nextPath_ = 0;
 };
 

@@ -94,7 +94,7 @@ FontLookup Fonts(std::map<int, CFontListEntry>& entries)
     };
 }
 
-DxfPathRecord Segment(int x0, int y0, int x1, int y1, int colour, int width = 12700, int order = 1)
+VectorPathRecord Segment(int x0, int y0, int x1, int y1, int colour, int width = 12700, int order = 1)
 {
     return {x0, x1, y0, y1, width, 0, colour, order};
 }
@@ -166,7 +166,7 @@ TEST(DxfDrawingTest, Templates)
 // Three connected segments of one colour and width, a lone segment, a filled triangle.
 TEST(DxfDrawingTest, PolylinesAndHatch)
 {
-    const std::vector<DxfPathRecord> records = {
+    const std::vector<VectorPathRecord> records = {
         Segment(0, 0, 2000, 0, 0x0000FF),
         Segment(2000, 0, 2000, 2000, 0x0000FF),
         Segment(2000, 2000, 0, 2000, 0x0000FF),
@@ -223,7 +223,7 @@ TEST(DxfDrawingTest, SegmentJoining)
 {
     struct Case {
         const char* name;
-        std::vector<DxfPathRecord> records;
+        std::vector<VectorPathRecord> records;
         std::vector<std::string> counts; // group 90 of each polyline
     };
     const std::vector<Case> cases = {
@@ -245,7 +245,7 @@ TEST(DxfDrawingTest, SegmentJoining)
     }
 
     // A run of 1,500 segments keeps its first 1,000 points.
-    std::vector<DxfPathRecord> longRun;
+    std::vector<VectorPathRecord> longRun;
     for (int i = 0; i < 1500; ++i) longRun.push_back(Segment(i, 0, i + 1, 0, 1));
     CDxfDrawing drawing(1, Templates(1));
     drawing.BeginPage(100, 100);
@@ -415,8 +415,8 @@ TEST(DxfDrawingTest, SeedThatDoesNotFitEndsTheDrawing)
     templates.header.replace(at, 23, "$HANDSEED\n  5\n100\n");
     CDxfDrawing drawing(1, templates);
     drawing.BeginPage(100, 100);
-    std::vector<DxfPathRecord> segments(897, Segment(0, 0, 1, 1, 1));
-    for (std::size_t i = 0; i < segments.size(); ++i) segments[i].order = static_cast<int32_t>(i);
+    std::vector<VectorPathRecord> segments(897, Segment(0, 0, 1, 1, 1));
+    for (std::size_t i = 0; i < segments.size(); ++i) segments[i].drawingOrder = static_cast<int32_t>(i);
     drawing.SetPaths(segments);
     drawing.WritePaths(-1);
     EXPECT_EQ(drawing.NextHandle(), 998);
