@@ -219,25 +219,44 @@ int ConvertCommand(int argc, char** argv)
     long kind = -1;
     std::string templatePath;
     std::vector<std::string> paths;
+    RtfDxfRequest rtf;
+    bool usage = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--kind") == 0 && i + 1 < argc) {
             char* end = nullptr;
             kind = std::strtol(argv[++i], &end, 10);
             if (*end || kind < 0 || kind > INT32_MAX) kind = -1;
+        } else if (std::strcmp(argv[i], "--dxf") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            const long version = std::strtol(argv[++i], &end, 10);
+            if (*end || version < 0 || version > 100) usage = true;
+            rtf.dxfVersion = static_cast<int32_t>(version);
+        } else if (std::strcmp(argv[i], "--table-mode") == 0) {
+            rtf.tableMode = true;
+        } else if (std::strcmp(argv[i], "--absolute") == 0) {
+            rtf.absolute = true;
+        } else if (std::strcmp(argv[i], "--fixed-font") == 0) {
+            rtf.fixedFont = 1;
         } else if (std::strcmp(argv[i], "--template") == 0 && i + 1 < argc) {
             templatePath = argv[++i];
         } else {
             paths.emplace_back(argv[i]);
         }
     }
-    if (kind < 0 || paths.size() != 2) {
-        std::fprintf(stderr, "usage: glprobe convert --kind N [--template FILE] IN OUT\n");
+    if (usage || kind < 0 || paths.size() != 2) {
+        std::fprintf(stderr, "usage: glprobe convert --kind N [--template FILE] [--dxf V] [--table-mode] [--absolute] "
+                             "[--fixed-font] IN OUT\n");
         return 1;
     }
     ConversionReport report;
     const bool result =
-        ConvertPdfDocument(paths[1], templatePath, paths[0], static_cast<int32_t>(kind), false, &report);
+        ConvertPdfDocument(paths[1], templatePath, paths[0], static_cast<int32_t>(kind), false, &report, nullptr, &rtf);
     std::printf("result: %d\n", result ? 1 : 0);
+    if (!report.overlapSkippedPages.empty()) {
+        std::printf("overlap-skipped pages:");
+        for (int32_t n : report.overlapSkippedPages) std::printf(" %d", n);
+        std::printf("\n");
+    }
     if (!result) std::fprintf(stderr, "glprobe: %s\n", report.failure.empty() ? "conversion failed" : report.failure.c_str());
     if (report.templateLoaded && report.columnCount >= 0) {
         std::printf("lines: %d %d\ncolumns: %d\n", report.horizontalLines[0], report.horizontalLines[1],

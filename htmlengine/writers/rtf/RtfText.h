@@ -1,0 +1,63 @@
+#pragma once
+// The text machinery of the RTF writer: run formats and run text (with links found in the
+// text), the fitting values that keep a line at its PDF width, the buffer insertions (tab
+// stops, line breaks) and the flow-text writer. Everything writes into the writer's document
+// and page state; nothing throws but allocation failure.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace glean {
+
+class CRtfDxfWriter;
+class CTextItem;
+
+// Twips of a length in points, truncated toward zero and capped at 31680.
+int32_t Twips(double points);
+int32_t CapTwips(int64_t twips);
+
+// Writes the character format of `fontId` unless it is the current one; `position` 1
+// superscript, -1 subscript, else normal.
+void WriteRunFormat(CRtfDxfWriter& writer, int32_t fontId, int32_t position);
+// Writes the item's glyphs: links found in the text become fields, a final "-" goes unless
+// grouped or `keepHyphen`; `grouped` wraps the run in braces; `resetFont` writes the first
+// glyph's format afresh.
+void WriteRunText(CRtfDxfWriter& writer, CTextItem& item, bool grouped, bool keepHyphen, bool resetFont);
+// Records on `item` the links its text holds ("www.", "http:", "https:"), up to two in all.
+void FindTextLinks(CTextItem& item);
+// The field instruction's target: quoted, with "\", "{", "}", '"', blanks and bytes outside
+// printable ASCII percent-encoded, so text from a page cannot change the instruction.
+std::string LinkTarget(std::string_view target);
+
+// "\charscalex" and "\expndtw" values of an item: `a` its size in half-points, `n` its glyph
+// count, `s` its scale in percent.
+int32_t CharScalePercent(int32_t a, int32_t n, double s, bool number);
+int32_t CharExpandTwips(int32_t a, int32_t n, double s);
+
+// A tab stop at x twips in the paragraph being written, and "\tab ".
+void InsertTabStop(CRtfDxfWriter& writer, int32_t x, bool dotLeader);
+// "\line" at a body position unless one stands there or just around it.
+void InsertLineBreak(CRtfDxfWriter& writer, long position);
+bool StartsWithLineControl(const std::string& body, long position);
+// Whether the item's text begins like a list entry.
+bool StartsWithListMarker(const CTextItem& item, const CRtfDxfWriter& writer);
+// Whether the item's text looks like a number.
+bool ItemLooksLikeNumber(const CTextItem& item);
+
+// Appends a blank unless the body already ends with one.
+void AppendBlank(CRtfDxfWriter& writer);
+// The item's scale in percent: its width against its natural width (100 when either is 5
+// points or less).
+double ItemScale(CRtfDxfWriter& writer, CTextItem& item);
+// The average of the item's glyph font sizes in points.
+double AverageGlyphSize(const CRtfDxfWriter& writer, const CTextItem& item);
+double LargestGlyphSize(const CRtfDxfWriter& writer, const CTextItem& item);
+
+// Writes the block of flow text that starts at `first`; answers its last item, or null when
+// the chain ended.
+CTextItem* WriteFlowBlock(CRtfDxfWriter& writer, CTextItem* first, bool absolute);
+// Writes the frame block that starts at `first`; answers its last item, or null when the
+// chain ended.
+CTextItem* WriteFrameBlock(CRtfDxfWriter& writer, CTextItem* first, bool absolute);
+
+} // namespace glean
