@@ -2,6 +2,7 @@
 
 #include "htmlengine/reader/fonts/FontList.h"
 #include "htmlengine/writers/layout/PageLayout.h"
+#include "htmlengine/writers/rtf/DxfDrawing.h"
 #include "htmlengine/writers/rtf/DxfPages.h"
 #include "htmlengine/writers/rtf/RtfShapes.h"
 #include "htmlengine/writers/rtf/RtfText.h"

@@ -22,6 +22,7 @@
 
 namespace glean {
 
+class CDxfDrawing;
 class CFontList;
 
 // The entry's parameters and the process-wide options that the writer reads.
@@ -31,6 +32,7 @@ struct RtfDxfParameters {
     bool randomName = false; // written to a new "<folder><n>_<m>.rtf" beside the output path
     bool absolute = false;   // paragraphs written as frames
     int32_t dxfVersion = 0;  // nonzero: one DXF drawing per page
+    std::string dxfTemplateFolder; // the drawings' header and footer; empty: DXF/ beside the program
 
     int32_t useOcr = 3;
     double margin = 0.0; // points, all four sides
@@ -77,6 +79,7 @@ public:
     const std::string& Failure() const { return failure_; }
     // The name the document was saved under (differs from the output path with randomName).
     const std::string& SavedPath() const { return savedPath_; }
+    const std::string& OutputPath() const { return output_; }
     const RtfDxfStatistics& Statistics() const { return statistics_; }
     // The document as it would be saved; valid after Run() in RTF mode.
     const std::string& Text() const { return text_; }
@@ -116,6 +119,7 @@ public:
     int32_t lastTableBand = -1;
     int32_t lastFlowBand = -1;
     std::vector<CTextItem*> marked; // items marked for a text box
+    std::unique_ptr<CDxfDrawing> drawing; // DXF mode: handles and templates of the whole run
 
     double MarginPoints() const { return parameters.margin; }
 
