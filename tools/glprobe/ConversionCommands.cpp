@@ -6,8 +6,10 @@
 #include "htmlengine/reader/streams/ImageDecoders.h"
 #include "htmlengine/writers/api/ConversionDriver.h"
 #include "htmlengine/writers/api/DrawnDocument.h"
+#include "htmlengine/writers/html/HtmlWriter.h"
 #include "htmlengine/writers/layout/PageLayout.h"
 #include "htmlengine/writers/rtflayout/RtfLayout.h"
+#include "platform/gp/Targets.h"
 #include "platform/text/TextCodec.h"
 
 #include <dlfcn.h>
@@ -265,4 +267,64 @@ int ConvertCommand(int argc, char** argv)
             std::printf("%d\t%s\n", report.columnPositions[i], report.columnTypes[i].c_str());
     }
     return result ? 0 : 2;
+}
+
+// The page drawn as the driver draws it, then as the HTML writer draws its picture with vector
+// collection on: the picture's size and scale, the statistics of that drawing, the vector path
+// records (twips) and the clip-path records of the first drawing.
+int VectorsCommand(int argc, char** argv)
+{
+    int32_t pageNumber = 0;
+    std::string path;
+    if (!PageAndFile(argc, argv, pageNumber, path)) {
+        std::fprintf(stderr, "usage: glprobe vectors --page N FILE\n");
+        return 1;
+    }
+    CConversionContext conversion;
+    PlugImageDecoders(conversion.decoders);
+    try {
+        CInstalledFonts installed = CInstalledFonts::FromSystem();
+        auto document = CConvDocument::Open(path, conversion, installed);
+        if (!document) {
+            std::fprintf(stderr, "glprobe: cannot open %s\n", path.c_str());
+            return 1;
+        }
+        CDrawnDocument drawn(*document);
+        if (!drawn.DrawPage(pageNumber)) {
+            std::fprintf(stderr, "glprobe: no page %d\n", pageNumber);
+            return 1;
+        }
+        CRenderPage* page = drawn.RenderPage(pageNumber);
+        const bool sideways = page->rotation != 0 && page->rotation != 180;
+        const int32_t width = sideways ? page->height : page->width;
+        const int32_t height = sideways ? page->width : page->height;
+        double scale = 1;
+        const auto [pixelsWide, pixelsHigh] = CHtmlWriter::PictureSize(width, height, &scale);
+        gp::RasterTarget raster(pixelsWide, pixelsHigh);
+        if (!raster.IsValid()) {
+            std::fprintf(stderr, "glprobe: a %dx%d picture cannot be made\n", pixelsWide, pixelsHigh);
+            return 1;
+        }
+        drawn.DrawPicture(pageNumber, raster, std::max(height, 1) * 20 / 22.5, std::max(width, 1) * 20 / 22.5, scale,
+                          false, true);
+        const DrawingStatistics& s = page->statistics;
+        std::printf("picture\t%d\t%d\t%.9f\n", pixelsWide, pixelsHigh, scale);
+        std::printf("statistics\timages %d\tpath elements %d\tclipped drawings %d\tcomplex path %d\n", s.images,
+                    s.pathElements, s.clippedDrawings, s.complexPath);
+        std::printf("records\t%zu\n", page->vectorPaths.size());
+        for (const VectorPathRecord& r : page->vectorPaths)
+            std::printf("path\t%d\t%d\t%d\t%d\t%d\t%d\t%s%06x\t%d\n", r.kind, r.startX, r.startY, r.endX, r.endY,
+                        r.lineWidth, r.kind == VectorPathRecord::kPolygonStart ? "n" : "#",
+                        static_cast<unsigned>(r.value), r.drawingOrder);
+        std::printf("clip records\t%zu\n", page->clipPaths.size());
+        for (const ClipPathRecord& r : page->clipPaths)
+            std::printf("clip\t%d\t%d\t%d\t%d\t%d\n", r.group, r.subpath, r.vertexCount, r.x, r.y);
+        return 0;
+    } catch (const C_PDF_Exception& e) {
+        std::fprintf(stderr, "C_PDF_Exception %d\n", e.code);
+        return 2;
+    } catch (const FatalInternalError& e) {
+        std::fprintf(stderr, "fatal internal error %d\n", e.number);
+        return 3;
+    }
 }

@@ -76,6 +76,7 @@ int Usage()
                  "       glprobe image --page N --index K FILE OUT.png\n"
                  "       glprobe render --page N [--dpi D] [--scale S] [--skip-text] [--skip-images] FILE OUT.png\n"
                  "       glprobe rulings --page N FILE\n"
+                 "       glprobe vectors --page N FILE\n"
                  "       glprobe text [--page N] [--boxes] FILE\n"
                  "       glprobe fields FILE\n"
                  "       glprobe object N FILE\n"
@@ -281,6 +282,7 @@ int main(int argc, char** argv)
     if (command == "tables") return TablesCommand(argc - 1, argv + 1);
     if (command == "html") return HtmlCommand(argc - 1, argv + 1);
     if (command == "convert") return ConvertCommand(argc - 1, argv + 1);
+    if (command == "vectors") return VectorsCommand(argc - 1, argv + 1);
     if (command == "pages" || command == "fonts" || command == "links" || command == "fields" ||
         command == "records" || command == "image" || command == "render" || command == "rulings" || command == "text")
         return DocumentCommand(argc - 1, argv + 1);

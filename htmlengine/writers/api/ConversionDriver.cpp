@@ -1,5 +1,6 @@
 #include "htmlengine/writers/api/ConversionDriver.h"
 
+#include "htmlengine/reader/fonts/FontFiles.h"
 #include "htmlengine/reader/fonts/InstalledFonts.h"
 #include "htmlengine/reader/objects/PdfErrors.h"
 #include "htmlengine/reader/pages/Document.h"
@@ -110,6 +111,8 @@ bool RunConversion(const std::string& outputPath, const std::string& templatePat
     writerOptions.useOcr = options.useOcr;
     writerOptions.imagesToBackground = options.imagesToBackground;
     writerOptions.margin = options.margin;
+    writerOptions.vectorGraphics = options.vectorGraphics;
+    writerOptions.drawingLibrary = ExecutableFolder() + "linework.js";
     writerOptions.cancel = cancel;
     CHtmlWriter writer(drawn, &document->fonts, outputPath, writerOptions);
     if (writer.Write()) return true;
