@@ -163,7 +163,8 @@ void CRtfDxfWriter::WritePage(const HtmlPageBox& box)
         if (textPage->page) recordCopy_ = std::make_unique<CRenderPage>(*textPage->page);
         pageRecord = recordCopy_.get();
         pageState.ClearTables();
-        chain = RtfLayoutOrder(*textPage, pageRecord, pageState);
+        // Drawings take the text page's own items (written in drawing order), not the layout's.
+        chain = dxf ? textPage->firstItem : RtfLayoutOrder(*textPage, pageRecord, pageState);
         if (CountOverlaps(chain, kMaxOverlaps) > kMaxOverlaps) {
             skipText = true;
             ++statistics_.overlapSkippedPages;
