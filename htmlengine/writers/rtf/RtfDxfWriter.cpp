@@ -141,11 +141,18 @@ void CRtfDxfWriter::WritePage(const HtmlPageBox& box)
     }
 
     // Paper.
+    // The renderer turns a page whose text runs sideways upright; the paper keeps the page's
+    // own rotation, and the turn counts only where the OCR mode asks for it.
+    const int32_t turn = textPage && textPage->page ? textPage->page->turnAngle : 0;
+    if (turn != 0) documentTurned_ = true;
     RtfTurnFacts facts;
+    facts.rendererHasDocument = true;
     facts.useOcr = parameters.useOcr;
+    facts.documentTurned = documentTurned_;
     facts.contentKind = textPage ? textPage->classification : 2;
-    facts.turnAngle = textPage && textPage->page ? textPage->page->turnAngle : 0;
-    const RtfPaper paper = fixed ? RtfPaper{612, 792} : EffectivePaper(box.width, box.height, box.rotation, facts);
+    facts.turnAngle = turn;
+    const int32_t rotation = ((box.rotation - turn) % 360 + 360) % 360;
+    const RtfPaper paper = fixed ? RtfPaper{612, 792} : EffectivePaper(box.width, box.height, rotation, facts);
     pageWidth = paper.width;
     pageHeight = paper.height;
     pageState.pageHeight = paper.height;
@@ -198,7 +205,7 @@ bool CRtfDxfWriter::PagePictureDue() const
     // An upright page of no text that the renderer turned keeps no picture unless every page gets one.
     if (parameters.useOcr == 2) return false;
     if (parameters.useOcr == 3) return true;
-    return !(textPage && textPage->page && textPage->page->turnAngle != 0 && textPage->classification == 2);
+    return !(documentTurned_ && textPage && textPage->classification == 2);
 }
 
 bool CRtfDxfWriter::Save()

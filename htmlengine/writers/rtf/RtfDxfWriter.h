@@ -137,6 +137,7 @@ private:
     std::string text_;
     RtfDxfStatistics statistics_;
     std::unique_ptr<CRenderPage> recordCopy_;
+    bool documentTurned_ = false; // the renderer turned some page upright
 };
 
 } // namespace glean

@@ -26,7 +26,9 @@ public:
     double MeasureItemWidth(CTextItem& item, const CFontList* fonts);
     // The advance of `code` in em fractions in face `faceName`; 0 when it cannot be had.
     double Advance(const std::string& faceName, char16_t code);
-    // The name of the installed family whose face is loaded.
+    // The face name last asked for (whose face is loaded, if any), and the installed family
+    // that answered it.
+    const std::string& LoadedFace() const { return loadedName_; }
     const std::string& LoadedFamily() const { return loadedFamily_; }
 
 private:

@@ -81,6 +81,8 @@ bool FirstOfLine(const CTextItem& item)
 
 } // namespace
 
+double GlyphFontSize(const CRtfDxfWriter& writer, const CTextItem& item, int32_t i) { return GlyphSize(writer, item, i); }
+
 int32_t CapTwips(int64_t twips)
 {
     return static_cast<int32_t>(std::min<int64_t>(twips, CRtfDxfWriter::kMaxTwips));

@@ -52,6 +52,8 @@ double ItemScale(CRtfDxfWriter& writer, CTextItem& item);
 // The average of the item's glyph font sizes in points.
 double AverageGlyphSize(const CRtfDxfWriter& writer, const CTextItem& item);
 double LargestGlyphSize(const CRtfDxfWriter& writer, const CTextItem& item);
+// The font size of glyph i in points.
+double GlyphFontSize(const CRtfDxfWriter& writer, const CTextItem& item, int32_t i);
 
 // Writes the block of flow text that starts at `first`; answers its last item, or null when
 // the chain ended.
