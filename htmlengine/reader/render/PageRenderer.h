@@ -231,6 +231,8 @@ private:
     bool skipImages_ = false;
     bool skipGraphics_ = false;
     bool collectVectors_ = false;
+    // The path being painted, flattened in device pixels (made once per paint operator).
+    gp::Path devicePath_;
     // Segments of the path being built, before flattening; a rectangle counts four.
     int32_t pathSegments_ = 0;
 };
