@@ -34,7 +34,7 @@ public:
         if (onTextPage) onTextPage(n);
         return pages[static_cast<size_t>(n - 1)].text.get();
     }
-    void DrawPicture(int32_t, gp::RasterTarget&, double, double, double, bool) override {}
+    void DrawPicture(int32_t, gp::RasterTarget&, double, double, double, bool, bool) override {}
 
     FakePage& Add(const std::vector<TextRun>& runs)
     {
