@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,21 +17,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One US Letter page showing each line of `lines` in Helvetica, 14 points apart.
-std::string TextPdf(const std::vector<std::string>& lines)
+// US Letter pages, each showing its lines in Helvetica, 14 points apart.
+std::string PagesPdf(const std::vector<std::vector<std::string>>& pages)
 {
-    std::string content = "BT /F1 12 Tf 72 700 Td 14 TL";
-    for (const std::string& line : lines) content += " (" + line + ") Tj T*";
-    content += " ET";
     testsupport::PdfBuilder pdf;
     pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R"
-                  " /Resources << /Font << /F1 5 0 R >> >> >>");
-    pdf.Stream(4, "", content);
-    pdf.Object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    std::string kids;
+    for (size_t i = 0; i < pages.size(); ++i) kids += std::to_string(4 + 2 * i) + " 0 R ";
+    pdf.Object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
+    pdf.Object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const int page = static_cast<int>(4 + 2 * i);
+        std::string content = "BT /F1 12 Tf 72 700 Td 14 TL";
+        for (const std::string& line : pages[i]) content += " (" + line + ") Tj T*";
+        content += " ET";
+        pdf.Object(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " + std::to_string(page + 1) +
+                             " 0 R /Resources << /Font << /F1 3 0 R >> >> >>");
+        pdf.Stream(page + 1, "", content);
+    }
     return pdf.Build();
 }
+
+std::string TextPdf(const std::vector<std::string>& lines) { return PagesPdf({lines}); }
 
 std::string ReadFile(const fs::path& path)
 {
@@ -53,10 +61,16 @@ protected:
     {
         dir = fs::path(::testing::TempDir()) /
               ("gleanrtf-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
+        std::error_code error;
+        fs::remove_all(dir, error);
         fs::create_directories(dir);
     }
-    void TearDown() override { fs::remove_all(dir); }
+    // The office suite may still be closing its profile: what it leaves is left.
+    void TearDown() override
+    {
+        std::error_code error;
+        fs::remove_all(dir, error);
+    }
     std::string Write(const std::string& name, const std::string& bytes)
     {
         std::ofstream(dir / name, std::ios::binary) << bytes;
@@ -96,6 +110,24 @@ TEST_F(RtfConversionTest, ResultsAndFiles)
         EXPECT_NE(text.find("\\paperw12240\\paperh15840"), std::string::npos);
         EXPECT_NE(text.find("Hello there"), std::string::npos);
     }
+}
+
+// A run cancelled before its first page writes nothing (the writer's own tests cover a cancel
+// between pages).
+TEST_F(RtfConversionTest, CancelledBeforeAnyPage)
+{
+    const std::string input = Write("two.pdf", PagesPdf({{"first page"}, {"second page"}}));
+    const fs::path out = dir / "c.rtf";
+    std::atomic<bool> cancel{true};
+    glean::ConversionReport report;
+    EXPECT_FALSE(glean::ConvertPdfDocument(out.string(), "", input, glean::kOutputRtfDxf, false, &report, &cancel));
+    EXPECT_EQ(report.failure, "cancelled");
+    EXPECT_FALSE(fs::exists(out));
+    cancel = false;
+    ASSERT_TRUE(glean::ConvertPdfDocument(out.string(), "", input, glean::kOutputRtfDxf, false, nullptr, &cancel));
+    const std::string text = ReadFile(out);
+    EXPECT_EQ(Count(text, "\\paperw"), 2u);
+    EXPECT_NE(text.find("second page"), std::string::npos);
 }
 
 TEST_F(RtfConversionTest, CorpusPages)
@@ -144,7 +176,10 @@ TEST_F(RtfConversionTest, LinkThroughWordProcessor)
     const std::string command = "cd '" + dir.string() + "' && soffice --headless -env:UserInstallation=file://" +
                                 dir.string() + "/profile --convert-to html --outdir '" + dir.string() + "' '" +
                                 rtf.string() + "' >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    // The office suite now and then dies or writes nothing when other instances run beside
+    // it: another try settles it.
+    for (int attempt = 0; attempt < 4 && !fs::exists(dir / "link.html"); ++attempt) std::system(command.c_str());
+    ASSERT_TRUE(fs::exists(dir / "link.html"));
     const std::string html = ReadFile(dir / "link.html");
     std::smatch link;
     ASSERT_TRUE(std::regex_search(html, link, std::regex(R"re(<a href="([^"]*)">([^<]*)</a>)re"))) << html;
