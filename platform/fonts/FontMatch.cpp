@@ -4,7 +4,6 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include <mutex>
 
 namespace platform {
 
@@ -64,11 +63,16 @@ FaceRequest SplitFaceName(const std::string& faceName)
 
 } // namespace
 
-bool MatchFontFile(const std::string& faceName, MatchedFontFile& match)
+FontMatcher::FontMatcher() : config_(FcInitLoadConfigAndFonts()) {}
+
+FontMatcher::~FontMatcher()
 {
-    static std::mutex lock;
-    std::lock_guard<std::mutex> guard(lock);
-    FcConfig* config = FcConfigGetCurrent();
+    if (config_) FcConfigDestroy(static_cast<FcConfig*>(config_));
+}
+
+bool FontMatcher::Match(const std::string& faceName, MatchedFontFile& match)
+{
+    FcConfig* config = static_cast<FcConfig*>(config_);
     if (!config) return false;
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return false;

@@ -32,6 +32,7 @@ bool WriteRtfDxf(CDrawnDocument& drawn, CConvDocument& document, const CConversi
 {
     RtfDxfParameters parameters;
     parameters.dxfVersion = request.dxfVersion;
+    parameters.dxfTemplateFolder = request.dxfTemplateFolder;
     parameters.tableMode = request.tableMode;
     parameters.absolute = request.absolute;
     parameters.fixedFont = request.fixedFont;

@@ -41,6 +41,7 @@ struct ConversionReport {
 // Settings of the RTF and DXF writer (kind 5) that no export passes; all off by default.
 struct RtfDxfRequest {
     int32_t dxfVersion = 0; // nonzero: one DXF drawing per page
+    std::string dxfTemplateFolder; // empty: DXF/ beside the program
     bool tableMode = false;
     bool absolute = false;
     int32_t fixedFont = 0;

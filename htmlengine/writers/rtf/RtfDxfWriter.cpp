@@ -2,6 +2,7 @@
 
 #include "htmlengine/reader/fonts/FontList.h"
 #include "htmlengine/writers/layout/PageLayout.h"
+#include "htmlengine/writers/rtf/DxfDrawing.h"
 #include "htmlengine/writers/rtf/DxfPages.h"
 #include "htmlengine/writers/rtf/RtfShapes.h"
 #include "htmlengine/writers/rtf/RtfText.h"
@@ -171,7 +172,8 @@ void CRtfDxfWriter::WritePage(const HtmlPageBox& box)
         if (textPage->page) recordCopy_ = std::make_unique<CRenderPage>(*textPage->page);
         pageRecord = recordCopy_.get();
         pageState.ClearTables();
-        chain = RtfLayoutOrder(*textPage, pageRecord, pageState);
+        // Drawings take the text page's own items (written in drawing order), not the layout's.
+        chain = dxf ? textPage->firstItem : RtfLayoutOrder(*textPage, pageRecord, pageState);
         if (CountOverlaps(chain, kMaxOverlaps) > kMaxOverlaps) {
             skipText = true;
             ++statistics_.overlapSkippedPages;

@@ -24,6 +24,7 @@
 
 namespace glean {
 
+class CDxfDrawing;
 class CFontList;
 
 // The entry's parameters and the process-wide options that the writer reads.
@@ -33,6 +34,7 @@ struct RtfDxfParameters {
     bool randomName = false; // written to a new "<folder><n>_<m>.rtf" beside the output path
     bool absolute = false;   // paragraphs written as frames
     int32_t dxfVersion = 0;  // nonzero: one DXF drawing per page
+    std::string dxfTemplateFolder; // the drawings' header and footer; empty: DXF/ beside the program
 
     int32_t useOcr = 3;
     double margin = 0.0; // points, all four sides
@@ -79,6 +81,7 @@ public:
     const std::string& Failure() const { return failure_; }
     // The name the document was saved under (differs from the output path with randomName).
     const std::string& SavedPath() const { return savedPath_; }
+    const std::string& OutputPath() const { return output_; }
     const RtfDxfStatistics& Statistics() const { return statistics_; }
     // The document as it would be saved; valid after Run() in RTF mode.
     const std::string& Text() const { return text_; }
@@ -121,6 +124,7 @@ public:
     // The page's vector paths not yet written, in drawing order (vector mode).
     std::deque<VectorPathRecord> vectorRecords;
     size_t clipCursor = 0; // where the search of the page's clip records left off
+    std::unique_ptr<CDxfDrawing> drawing; // DXF mode: handles and templates of the whole run
 
     double MarginPoints() const { return parameters.margin; }
 
