@@ -155,9 +155,6 @@ std::string CHtmlWriter::NextPictureName()
     return name;
 }
 
-namespace {
-
-// The bitmap turned by 270 degrees (orientation 2) or flipped top to bottom (3), over white.
 std::unique_ptr<gp::RasterTarget> PictureRaster(const gp::Bitmap& bitmap, int32_t orientation)
 {
     const int w = bitmap.Width(), h = bitmap.Height();
@@ -186,8 +183,6 @@ std::unique_ptr<gp::RasterTarget> PictureRaster(const gp::Bitmap& bitmap, int32_
     cairo_surface_mark_dirty(surface);
     return raster;
 }
-
-} // namespace
 
 void CHtmlWriter::WritePictureBlock(int32_t pageNumber, const CTextItem& block, double left, double top)
 {

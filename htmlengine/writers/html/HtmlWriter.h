@@ -62,6 +62,10 @@ struct HtmlWriterOptions {
     const CCancelToken* cancel = nullptr; // looked at between pages; a cancelled run writes nothing
 };
 
+// The bitmap turned by 270 degrees (orientation 2) or flipped top to bottom (3), over white;
+// null when the raster cannot be made.
+std::unique_ptr<gp::RasterTarget> PictureRaster(const gp::Bitmap& bitmap, int32_t orientation);
+
 class CHtmlWriter {
 public:
     // Page pictures are at most this many pixels on their longer side.
