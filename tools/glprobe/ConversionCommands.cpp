@@ -6,8 +6,10 @@
 #include "htmlengine/reader/streams/ImageDecoders.h"
 #include "htmlengine/writers/api/ConversionDriver.h"
 #include "htmlengine/writers/api/DrawnDocument.h"
+#include "htmlengine/writers/html/HtmlWriter.h"
 #include "htmlengine/writers/layout/PageLayout.h"
 #include "htmlengine/writers/rtflayout/RtfLayout.h"
+#include "platform/gp/Targets.h"
 #include "platform/text/TextCodec.h"
 
 #include <dlfcn.h>
@@ -219,25 +221,44 @@ int ConvertCommand(int argc, char** argv)
     long kind = -1;
     std::string templatePath;
     std::vector<std::string> paths;
+    RtfDxfRequest rtf;
+    bool usage = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--kind") == 0 && i + 1 < argc) {
             char* end = nullptr;
             kind = std::strtol(argv[++i], &end, 10);
             if (*end || kind < 0 || kind > INT32_MAX) kind = -1;
+        } else if (std::strcmp(argv[i], "--dxf") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            const long version = std::strtol(argv[++i], &end, 10);
+            if (*end || version < 0 || version > 100) usage = true;
+            rtf.dxfVersion = static_cast<int32_t>(version);
+        } else if (std::strcmp(argv[i], "--table-mode") == 0) {
+            rtf.tableMode = true;
+        } else if (std::strcmp(argv[i], "--absolute") == 0) {
+            rtf.absolute = true;
+        } else if (std::strcmp(argv[i], "--fixed-font") == 0) {
+            rtf.fixedFont = 1;
         } else if (std::strcmp(argv[i], "--template") == 0 && i + 1 < argc) {
             templatePath = argv[++i];
         } else {
             paths.emplace_back(argv[i]);
         }
     }
-    if (kind < 0 || paths.size() != 2) {
-        std::fprintf(stderr, "usage: glprobe convert --kind N [--template FILE] IN OUT\n");
+    if (usage || kind < 0 || paths.size() != 2) {
+        std::fprintf(stderr, "usage: glprobe convert --kind N [--template FILE] [--dxf V] [--table-mode] [--absolute] "
+                             "[--fixed-font] IN OUT\n");
         return 1;
     }
     ConversionReport report;
     const bool result =
-        ConvertPdfDocument(paths[1], templatePath, paths[0], static_cast<int32_t>(kind), false, &report);
+        ConvertPdfDocument(paths[1], templatePath, paths[0], static_cast<int32_t>(kind), false, &report, nullptr, &rtf);
     std::printf("result: %d\n", result ? 1 : 0);
+    if (!report.overlapSkippedPages.empty()) {
+        std::printf("overlap-skipped pages:");
+        for (int32_t n : report.overlapSkippedPages) std::printf(" %d", n);
+        std::printf("\n");
+    }
     if (!result) std::fprintf(stderr, "glprobe: %s\n", report.failure.empty() ? "conversion failed" : report.failure.c_str());
     if (report.templateLoaded && report.columnCount >= 0) {
         std::printf("lines: %d %d\ncolumns: %d\n", report.horizontalLines[0], report.horizontalLines[1],
@@ -246,4 +267,64 @@ int ConvertCommand(int argc, char** argv)
             std::printf("%d\t%s\n", report.columnPositions[i], report.columnTypes[i].c_str());
     }
     return result ? 0 : 2;
+}
+
+// The page drawn as the driver draws it, then as the HTML writer draws its picture with vector
+// collection on: the picture's size and scale, the statistics of that drawing, the vector path
+// records (twips) and the clip-path records of the first drawing.
+int VectorsCommand(int argc, char** argv)
+{
+    int32_t pageNumber = 0;
+    std::string path;
+    if (!PageAndFile(argc, argv, pageNumber, path)) {
+        std::fprintf(stderr, "usage: glprobe vectors --page N FILE\n");
+        return 1;
+    }
+    CConversionContext conversion;
+    PlugImageDecoders(conversion.decoders);
+    try {
+        CInstalledFonts installed = CInstalledFonts::FromSystem();
+        auto document = CConvDocument::Open(path, conversion, installed);
+        if (!document) {
+            std::fprintf(stderr, "glprobe: cannot open %s\n", path.c_str());
+            return 1;
+        }
+        CDrawnDocument drawn(*document);
+        if (!drawn.DrawPage(pageNumber)) {
+            std::fprintf(stderr, "glprobe: no page %d\n", pageNumber);
+            return 1;
+        }
+        CRenderPage* page = drawn.RenderPage(pageNumber);
+        const bool sideways = page->rotation != 0 && page->rotation != 180;
+        const int32_t width = sideways ? page->height : page->width;
+        const int32_t height = sideways ? page->width : page->height;
+        double scale = 1;
+        const auto [pixelsWide, pixelsHigh] = CHtmlWriter::PictureSize(width, height, &scale);
+        gp::RasterTarget raster(pixelsWide, pixelsHigh);
+        if (!raster.IsValid()) {
+            std::fprintf(stderr, "glprobe: a %dx%d picture cannot be made\n", pixelsWide, pixelsHigh);
+            return 1;
+        }
+        drawn.DrawPicture(pageNumber, raster, std::max(height, 1) * 20 / 22.5, std::max(width, 1) * 20 / 22.5, scale,
+                          false, true);
+        const DrawingStatistics& s = page->statistics;
+        std::printf("picture\t%d\t%d\t%.9f\n", pixelsWide, pixelsHigh, scale);
+        std::printf("statistics\timages %d\tpath elements %d\tclipped drawings %d\tcomplex path %d\n", s.images,
+                    s.pathElements, s.clippedDrawings, s.complexPath);
+        std::printf("records\t%zu\n", page->vectorPaths.size());
+        for (const VectorPathRecord& r : page->vectorPaths)
+            std::printf("path\t%d\t%d\t%d\t%d\t%d\t%d\t%s%06x\t%d\n", r.kind, r.startX, r.startY, r.endX, r.endY,
+                        r.lineWidth, r.kind == VectorPathRecord::kPolygonStart ? "n" : "#",
+                        static_cast<unsigned>(r.value), r.drawingOrder);
+        std::printf("clip records\t%zu\n", page->clipPaths.size());
+        for (const ClipPathRecord& r : page->clipPaths)
+            std::printf("clip\t%d\t%d\t%d\t%d\t%d\n", r.group, r.subpath, r.vertexCount, r.x, r.y);
+        return 0;
+    } catch (const C_PDF_Exception& e) {
+        std::fprintf(stderr, "C_PDF_Exception %d\n", e.code);
+        return 2;
+    } catch (const FatalInternalError& e) {
+        std::fprintf(stderr, "fatal internal error %d\n", e.number);
+        return 3;
+    }
 }

@@ -33,9 +33,11 @@
 //   glprobe html IN OUT               converts IN to the HTML file OUT through libgleanhtml.so,
 //                                     loaded with dlopen; prints "result: 1" or "result: 0"
 //                                     (then exit status 2)
-//   glprobe convert --kind N [--template FILE] IN OUT
+//   glprobe convert --kind N [--template FILE] [--dxf V] [--table-mode] [--absolute]
+//                   [--fixed-font] IN OUT
 //                                     converts IN to OUT in process with output kind N (3
-//                                     HTML; 2, 5, 6, 7 and 8 write nothing yet); prints
+//                                     HTML, 2 spreadsheets, 5 RTF or with --dxf V DXF
+//                                     drawings; 6, 7 and 8 write nothing yet); prints
 //                                     "result: 1" or "result: 0" (then the reason on standard
 //                                     error and exit status 2) and a loaded column template
 // Exit status: 0 done, 1 usage or an unreadable file or stream, 2 C_PDF_Exception,
@@ -68,12 +70,13 @@ int Usage()
                  "       glprobe layout --page N FILE\n"
                  "       glprobe tables --page N FILE\n"
                  "       glprobe html IN OUT\n"
-                 "       glprobe convert --kind N [--template FILE] IN OUT\n"
+                 "       glprobe convert --kind N [--template FILE] [--dxf V] [--table-mode] [--absolute] [--fixed-font] IN OUT\n"
                  "       glprobe links --page N FILE\n"
                  "       glprobe records --page N FILE | --all FILE\n"
                  "       glprobe image --page N --index K FILE OUT.png\n"
                  "       glprobe render --page N [--dpi D] [--scale S] [--skip-text] [--skip-images] FILE OUT.png\n"
                  "       glprobe rulings --page N FILE\n"
+                 "       glprobe vectors --page N FILE\n"
                  "       glprobe text [--page N] [--boxes] FILE\n"
                  "       glprobe fields FILE\n"
                  "       glprobe object N FILE\n"
@@ -279,6 +282,7 @@ int main(int argc, char** argv)
     if (command == "tables") return TablesCommand(argc - 1, argv + 1);
     if (command == "html") return HtmlCommand(argc - 1, argv + 1);
     if (command == "convert") return ConvertCommand(argc - 1, argv + 1);
+    if (command == "vectors") return VectorsCommand(argc - 1, argv + 1);
     if (command == "pages" || command == "fonts" || command == "links" || command == "fields" ||
         command == "records" || command == "image" || command == "render" || command == "rulings" || command == "text")
         return DocumentCommand(argc - 1, argv + 1);

@@ -56,4 +56,10 @@ inline uint32_t ArgbOf(COLORREF color)
     return 0xFF000000u | (color & 0xFFu) << 16 | (color & 0xFF00u) | (color >> 16 & 0xFFu);
 }
 
+// 0x00BBGGRR of an ARGB colour.
+inline uint32_t ColorRefOfArgb(uint32_t argb)
+{
+    return (argb >> 16 & 0xFFu) | (argb & 0xFF00u) | (argb & 0xFFu) << 16;
+}
+
 } // namespace glean

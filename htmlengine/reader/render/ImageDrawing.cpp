@@ -7,22 +7,23 @@
 
 namespace glean {
 
-namespace {
-
-// 0x00BBGGRR of an ARGB colour.
-uint32_t ColorRefOf(uint32_t argb)
-{
-    return (argb >> 16 & 0xFFu) | (argb & 0xFF00u) | (argb & 0xFFu) << 16;
-}
-
-} // namespace
-
 void CPageRenderer::DrawImage(const CImageRecord& image, bool inlineImage)
 {
     if (collectImages_ && page_)
         page_->imageCount = page_->imageCount < 0 ? 1 : page_->imageCount + 1;
     if (image.width == -1)
         return;
+    if (page_) {
+        ++page_->statistics.images;
+        // The image fills the unit square of its space.
+        gp::Path square;
+        square.AddLine(0, 0, 1, 0);
+        square.AddLine(1, 0, 1, 1);
+        square.AddLine(1, 1, 0, 1);
+        square.CloseFigure();
+        square.Transform(graphics_->GetWorldTransform());
+        CountClippedPaint(square.Bounds());
+    }
     // Past the cache's end a bitmap is made for this one drawing.
     std::unique_ptr<gp::Bitmap> uncached;
     const size_t slot = bitmapCacheNext_;
@@ -31,7 +32,7 @@ void CPageRenderer::DrawImage(const CImageRecord& image, bool inlineImage)
         bitmap = bitmapCache_[slot].get();
     } else {
         std::unique_ptr<gp::Bitmap> made =
-            CImageRecord::ToBitmap(nullptr, image, cachedMode_ != 0, ColorRefOf(state_->fillColor), false);
+            CImageRecord::ToBitmap(nullptr, image, cachedMode_ != 0, ColorRefOfArgb(state_->fillColor), false);
         // Image space runs y upward while the sample rows run top to bottom.
         if (made)
             made->FlipTopToBottom();
@@ -146,6 +147,8 @@ bool CPageRenderer::PlacePicture(const CImageRecord& image)
     item.crop[3] = ToFloat(cropHeight);
     item.outlineId = outlineId;
     pictures_.push_back(item);
+    if (outlineId >= 0)
+        AddClipRecords(outlineId, x, y, w, h);
     lastPictureRecord_ = recordNumber_;
     return true;
 }
@@ -238,6 +241,73 @@ int32_t CPageRenderer::AddClipOutline(double x, double y, double w, double h)
         }
     }
     return id;
+}
+
+} // namespace glean
+
+namespace glean {
+
+// The clip's outline relative to the image box (x, y, w, h: pixels at scale 1) as clip-path
+// records of `group`: from the clip's last path that is not an upright rectangle, or, when the
+// clip has none (a clip of many parts is kept as its scans), from the scan outline of the group.
+void CPageRenderer::AddClipRecords(int32_t group, double x, double y, double w, double h)
+{
+    if (!page_)
+        return;
+    const double scale = drawingScale_ > 0 ? drawingScale_ : 1.0;
+    const double ppp = pixelsPerPoint_ > 0 ? pixelsPerPoint_ : 1.0;
+    const int32_t boxW = static_cast<int32_t>(std::lround(std::clamp(std::fabs(w) / ppp * 20.0, 0.0, 2e9)));
+    const int32_t boxH = static_cast<int32_t>(std::lround(std::clamp(std::fabs(h) / ppp * 20.0, 0.0, 2e9)));
+    auto relative = [&](double device, double origin, int32_t limit) {
+        const double v = (device / scale - origin) / ppp * 20.0;
+        return static_cast<int32_t>(std::lround(std::clamp(v, 0.0, double(limit))));
+    };
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> subpaths;
+    const auto& parts = graphics_->DeviceClip().Parts();
+    for (auto part = parts.rbegin(); part != parts.rend() && subpaths.empty(); ++part) {
+        const gp::Path* path = std::get_if<gp::Path>(&*part);
+        if (!path)
+            continue;
+        gp::Path flat = *path;
+        flat.Flatten(nullptr, 0.25f);
+        const gp::RectF box = flat.Bounds();
+        bool upright = true;
+        for (const gp::PointF& p : flat.Points())
+            upright = upright && (std::fabs(p.X - box.X) < 0.01f || std::fabs(p.X - box.X - box.Width) < 0.01f) &&
+                      (std::fabs(p.Y - box.Y) < 0.01f || std::fabs(p.Y - box.Y - box.Height) < 0.01f);
+        if (upright && flat.PointCount() <= 5)
+            continue;
+        const auto points = flat.Points();
+        const auto types = flat.Types();
+        for (size_t i = 0; i < points.size(); ++i) {
+            if ((types[i] & gp::PointType::kMask) == gp::PointType::kStart || subpaths.empty())
+                subpaths.emplace_back();
+            const std::pair<int32_t, int32_t> v{relative(points[i].X, x, boxW), relative(points[i].Y, y, boxH)};
+            if (subpaths.back().empty() || subpaths.back().back() != v)
+                subpaths.back().push_back(v);
+        }
+        std::erase_if(subpaths, [](const auto& s) { return s.size() < 3; });
+    }
+    if (subpaths.empty()) {
+        int32_t contour = -1;
+        for (const OutlineVertex& v : page_->outline) {
+            if (v.outlineId != group)
+                continue;
+            if (v.contourIndex != contour || subpaths.empty()) {
+                contour = v.contourIndex;
+                subpaths.emplace_back();
+            }
+            subpaths.back().emplace_back(v.x, v.y);
+        }
+    }
+    int32_t number = 0;
+    for (const auto& subpath : subpaths) {
+        const int32_t n = static_cast<int32_t>(subpath.size());
+        page_->clipPaths.push_back({boxW, boxH, group, number, n});
+        for (const auto& [vx, vy] : subpath)
+            page_->clipPaths.push_back({vx, vy, group, number, n});
+        ++number;
+    }
 }
 
 } // namespace glean

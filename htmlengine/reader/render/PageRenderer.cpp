@@ -42,6 +42,7 @@ void CPageRenderer::DrawPage(int32_t pageNumber, uint8_t mode, gp::RasterTarget*
         skipText_ = options.skipText;
         skipImages_ = options.skipImages;
         skipGraphics_ = options.skipGraphics;
+        collectVectors_ = options.collectVectors;
         PreparePage(pageNumber, mode, raster, resolution, twipsPerPixel, verticalExtent, horizontalExtent,
                     drawingScale);
         if (page_) {
@@ -112,6 +113,12 @@ void CPageRenderer::PreparePage(int32_t pageNumber, uint8_t mode, gp::RasterTarg
     lastPictureRecord_ = -1;
     pixelsPerPoint_ = twipsPerPixel > 0 ? 20.0 / twipsPerPixel : 0;
     page_ = source_.LoadPage(pageNumber);
+    pathSegments_ = 0;
+    if (page_) {
+        page_->statistics = DrawingStatistics{0, 0, 0, 0};
+        if (collectVectors_)
+            page_->vectorPaths.clear();
+    }
     pageHeight_ = verticalExtent;
     pageWidth_ = horizontalExtent;
     drawingScale_ = drawingScale;
@@ -134,8 +141,10 @@ void CPageRenderer::PreparePage(int32_t pageNumber, uint8_t mode, gp::RasterTarg
     if (!page_ || !page_->textBuilt) {
         glyphs_.Clear();
         pictures_.clear();
-        if (page_)
+        if (page_) {
             page_->outline.clear();
+            page_->clipPaths.clear();
+        }
     }
     displayList_ = source_.GetDisplayList(pageNumber);
     recordCursor_ = displayList_ ? displayList_->first : nullptr;
@@ -348,21 +357,29 @@ void CPageRenderer::MoveTo(float x, float y)
 
 void CPageRenderer::LineTo(float x, float y)
 {
+    ++pathSegments_;
     path_.AddLine(currentPoint_.X, currentPoint_.Y, x, y);
     currentPoint_ = {x, y};
 }
 
 void CPageRenderer::CurveTo(float x1, float y1, float x2, float y2, float x3, float y3)
 {
+    ++pathSegments_;
     path_.AddBezier(currentPoint_.X, currentPoint_.Y, x1, y1, x2, y2, x3, y3);
     currentPoint_ = {x3, y3};
 }
 
-void CPageRenderer::ClosePath() { path_.CloseFigure(); }
+void CPageRenderer::ClosePath()
+{
+    if (path_.PointCount() > 0)
+        ++pathSegments_;
+    path_.CloseFigure();
+}
 
 void CPageRenderer::AppendRectangle(float x, float y, float w, float h)
 {
     currentPoint_ = {x, y};
+    pathSegments_ += 4;
     path_.StartFigure();
     path_.AddLine(x, y, x + w, y);
     path_.AddLine(x + w, y, x + w, y + h);
@@ -418,17 +435,174 @@ void CPageRenderer::SetDeviceColor(const CDisplayRecord& r, const char* spaceNam
 
 void CPageRenderer::Paint(int32_t code)
 {
+    if (code == 402 || code == 408 || code == 409)
+        ClosePath();
+    if (code >= 401 && code <= 409 && page_) {
+        page_->statistics.pathElements += pathSegments_;
+        if (path_.PointCount() > 0)
+            CountClippedPaint(DevicePath().Bounds());
+    }
     switch (code) {
-    case 401: StrokePath(); break;
-    case 402: path_.CloseFigure(); StrokePath(); break;
+    case 401: case 402: StrokePath(); break;
     case 403: case 404: FillPath(gp::FillMode::Winding); EndPath(); break;
     case 405: FillPath(gp::FillMode::Alternate); EndPath(); break;
-    case 406: FillPath(gp::FillMode::Winding); StrokePath(); break;
-    case 407: FillPath(gp::FillMode::Alternate); StrokePath(); break;
-    case 408: path_.CloseFigure(); FillPath(gp::FillMode::Winding); StrokePath(); break;
-    case 409: path_.CloseFigure(); FillPath(gp::FillMode::Alternate); StrokePath(); break;
+    case 406: case 408: FillPath(gp::FillMode::Winding); StrokePath(); break;
+    case 407: case 409: FillPath(gp::FillMode::Alternate); StrokePath(); break;
     default: EndPath(); break;
     }
+}
+
+gp::Path CPageRenderer::DevicePath() const
+{
+    gp::Path device = path_;
+    device.Flatten(&graphics_->GetWorldTransform(), 0.25f);
+    return device;
+}
+
+int32_t CPageRenderer::Twips(double device) const
+{
+    const double scale = drawingScale_ * pixelsPerPoint_;
+    const double v = scale > 0 ? device / scale * 20.0 : 0.0;
+    return static_cast<int32_t>(std::lround(std::clamp(v, -2e9, 2e9)));
+}
+
+void CPageRenderer::CountClippedPaint(gp::RectF b)
+{
+    if (!page_ || !graphics_)
+        return;
+    // The page's own edge clips every drawing: only what falls on the page counts.
+    const double right = std::min<double>(double(b.X) + b.Width, pageWidth_ * drawingScale_);
+    const double bottom = std::min<double>(double(b.Y) + b.Height, pageHeight_ * drawingScale_);
+    const double left = std::max<double>(b.X, 0), top = std::max<double>(b.Y, 0);
+    if (left > right || top > bottom)
+        return;
+    const std::vector<gp::Rect>& scans = graphics_->GetClipScans();
+    // Pixel edges of the clip may fall up to a pixel inside the exact rectangle.
+    const bool contained = scans.size() == 1 && scans[0].X <= left + 1 && scans[0].Y <= top + 1 &&
+                           scans[0].X + scans[0].Width >= right - 1 && scans[0].Y + scans[0].Height >= bottom - 1;
+    if (!contained)
+        ++page_->statistics.clippedDrawings;
+}
+
+namespace {
+
+// The figures of a flattened path as lists of points, a closed figure's repeated start dropped.
+std::vector<std::vector<gp::PointF>> Figures(const gp::Path& flat)
+{
+    std::vector<std::vector<gp::PointF>> figures;
+    const auto points = flat.Points();
+    const auto types = flat.Types();
+    for (size_t i = 0; i < points.size(); ++i) {
+        if ((types[i] & gp::PointType::kMask) == gp::PointType::kStart || figures.empty())
+            figures.emplace_back();
+        figures.back().push_back(points[i]);
+    }
+    return figures;
+}
+
+} // namespace
+
+void CPageRenderer::CollectStrokeRecords(const gp::Path& device)
+{
+    if (!page_)
+        return;
+    const gp::Matrix& world = graphics_->GetWorldTransform();
+    const double scale = drawingScale_ * pixelsPerPoint_;
+    const double points = scale > 0 ? state_->lineWidth *
+                                          std::sqrt(std::fabs(double(world.M11()) * world.M22() -
+                                                              double(world.M12()) * world.M21())) /
+                                          scale
+                                    : 0.0;
+    const int32_t width = static_cast<int32_t>(std::lround(std::clamp(points * 12700.0, 0.0, 2e9)));
+    const int32_t color = static_cast<int32_t>(ColorRefOfArgb(state_->strokeColor));
+    auto segment = [&](const gp::PointF& a, const gp::PointF& b) {
+        VectorPathRecord r;
+        r.startX = Twips(a.X), r.startY = Twips(a.Y), r.endX = Twips(b.X), r.endY = Twips(b.Y);
+        if (r.startX == r.endX && r.startY == r.endY)
+            return;
+        r.lineWidth = width;
+        r.kind = VectorPathRecord::kSegment;
+        r.value = color;
+        r.drawingOrder = recordNumber_;
+        page_->vectorPaths.push_back(r);
+    };
+    const auto pts = device.Points();
+    const auto types = device.Types();
+    size_t start = 0;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        if ((types[i] & gp::PointType::kMask) == gp::PointType::kStart)
+            start = i;
+        else
+            segment(pts[i - 1], pts[i]);
+        if (types[i] & gp::PointType::kCloseFlag)
+            segment(pts[i], pts[start]);
+    }
+}
+
+void CPageRenderer::CollectFillRecords(const gp::Path& device)
+{
+    if (!page_)
+        return;
+    const int32_t color = static_cast<int32_t>(ColorRefOfArgb(state_->fillColor));
+    for (const auto& figure : Figures(device)) {
+        std::vector<std::pair<int32_t, int32_t>> vertices;
+        for (const gp::PointF& p : figure) {
+            const std::pair<int32_t, int32_t> v{Twips(p.X), Twips(p.Y)};
+            if (vertices.empty() || vertices.back() != v)
+                vertices.push_back(v);
+        }
+        while (vertices.size() > 1 && vertices.back() == vertices.front())
+            vertices.pop_back();
+        if (vertices.size() < 3)
+            continue;
+        VectorPathRecord head;
+        head.startX = head.endX = vertices[0].first;
+        head.startY = head.endY = vertices[0].second;
+        for (const auto& [x, y] : vertices) {
+            head.startX = std::min(head.startX, x), head.endX = std::max(head.endX, x);
+            head.startY = std::min(head.startY, y), head.endY = std::max(head.endY, y);
+        }
+        head.kind = VectorPathRecord::kPolygonStart;
+        head.value = static_cast<int32_t>(vertices.size());
+        head.drawingOrder = recordNumber_;
+        page_->vectorPaths.push_back(head);
+        for (size_t i = 0; i < vertices.size(); ++i) {
+            VectorPathRecord r;
+            r.startX = r.endX = vertices[i].first;
+            r.startY = r.endY = vertices[i].second;
+            r.kind = i + 1 == vertices.size() ? VectorPathRecord::kLastVertex : VectorPathRecord::kVertex;
+            r.value = color;
+            r.drawingOrder = recordNumber_;
+            page_->vectorPaths.push_back(r);
+        }
+    }
+}
+
+// A fill whose subpaths overlap may have holes, which one polygon per subpath would fill; one
+// of very many points is too costly to write as shapes.
+static bool IsComplexFill(const gp::Path& device)
+{
+    if (device.PointCount() > DrawingStatistics::kComplexPoints)
+        return true;
+    std::vector<gp::RectF> boxes;
+    for (const auto& figure : Figures(device)) {
+        if (figure.size() < 3)
+            continue;
+        float l = figure[0].X, r = l, t = figure[0].Y, b = t;
+        for (const gp::PointF& p : figure) {
+            l = std::min(l, p.X), r = std::max(r, p.X);
+            t = std::min(t, p.Y), b = std::max(b, p.Y);
+        }
+        boxes.push_back({l, t, r - l, b - t});
+    }
+    if (boxes.size() < 2)
+        return false;
+    std::sort(boxes.begin(), boxes.end(), [](const gp::RectF& a, const gp::RectF& b) { return a.X < b.X; });
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t j = i + 1; j < boxes.size() && boxes[j].X < boxes[i].X + boxes[i].Width; ++j)
+            if (boxes[j].Y < boxes[i].Y + boxes[i].Height && boxes[i].Y < boxes[j].Y + boxes[j].Height)
+                return true;
+    return false;
 }
 
 void CPageRenderer::CollectRulings(bool fill)
@@ -484,7 +658,10 @@ void CPageRenderer::StrokePath()
     }
     if (collectShapes_ && page_)
         page_->shapeCount += path_.PointCount();
-    graphics_->DrawPath(pen, path_);
+    if (collectVectors_)
+        CollectStrokeRecords(DevicePath());
+    else
+        graphics_->DrawPath(pen, path_);
     EndPath();
 }
 
@@ -495,9 +672,14 @@ void CPageRenderer::FillPath(gp::FillMode mode)
     gp::Pen outline;
     outline.color = color;
     outline.width = 0;
+    const gp::Path device = DevicePath();
+    if (page_ && IsComplexFill(device))
+        page_->statistics.complexPath = 1;
+    if (collectVectors_ && !skipGraphics_)
+        CollectFillRecords(device);
     CaptureOpaqueFills(recordNumber_, collectShapes_);
     CollectRulings(true);
-    if (!skipGraphics_) {
+    if (!skipGraphics_ && !collectVectors_) {
         graphics_->DrawPath(outline, path_);
         graphics_->FillPath(color, path_);
     }
@@ -523,6 +705,7 @@ void CPageRenderer::EndPath()
 {
     ApplyPendingClip();
     path_.Reset();
+    pathSegments_ = 0;
 }
 
 namespace {

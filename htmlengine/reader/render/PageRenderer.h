@@ -76,6 +76,8 @@ struct DrawOptions {
     bool skipText = false;
     bool skipImages = false;
     bool skipGraphics = false;
+    // Strokes and fills become the page's vector path records instead of being painted.
+    bool collectVectors = false;
 };
 
 // The turn a page needs from its glyph direction counters: 0, 90, 180 or 270.
@@ -139,6 +141,7 @@ private:
     void DrawImage(const CImageRecord& image, bool inlineImage);
     bool PlacePicture(const CImageRecord& image);
     int32_t AddClipOutline(double x, double y, double w, double h);
+    void AddClipRecords(int32_t group, double x, double y, double w, double h);
 
     void BeginText();
     void EndText();
@@ -174,6 +177,12 @@ private:
     void EndPath();
     void CollectRulings(bool fill);
     void CaptureOpaqueFills(int32_t recordNumber, bool count);
+    void CountClippedPaint(gp::RectF deviceBounds);
+    // The current path flattened in device pixels.
+    gp::Path DevicePath() const;
+    int32_t Twips(double device) const;
+    void CollectStrokeRecords(const gp::Path& device);
+    void CollectFillRecords(const gp::Path& device);
 
     CRenderSource& source_;
     std::unique_ptr<gp::GeometryTarget> geometryTarget_;
@@ -221,6 +230,9 @@ private:
     bool skipText_ = false;
     bool skipImages_ = false;
     bool skipGraphics_ = false;
+    bool collectVectors_ = false;
+    // Segments of the path being built, before flattening; a rectangle counts four.
+    int32_t pathSegments_ = 0;
 };
 
 } // namespace glean

@@ -52,6 +52,45 @@ struct OutlineVertex {
     int32_t recordNumber = 0;
 };
 
+// One record of a page's vector graphics as a drawing with vector collection on leaves them:
+// page twips (y downward, the page as turned), in paint order. A stroked path gives one kind-0
+// record per segment of its flattened outline; a filled path gives per subpath a kind-1 record
+// (its box: start x/y the top-left, end x/y the bottom-right; `value` its vertex count) and one
+// record per vertex (start = end = the vertex), kind 2, the last kind 3.
+struct VectorPathRecord {
+    enum Kind : int32_t { kSegment = 0, kPolygonStart = 1, kVertex = 2, kLastVertex = 3 };
+    int32_t startX = 0;
+    int32_t endX = 0;
+    int32_t startY = 0;
+    int32_t endY = 0;
+    int32_t lineWidth = 0; // points x 12,700; 0 for polygon records
+    int32_t kind = kSegment;
+    int32_t value = 0;     // colour 0x00BBGGRR (red lowest), or the vertex count at a polygon start
+    int32_t drawingOrder = 0; // the display record's number, as on text items
+};
+
+// The outline of the clip an image was drawn under when that clip is not an upright rectangle:
+// per subpath a header (x, y the image box's width and height in twips; `vertexCount` n)
+// followed by n vertex records (twips from the box's top-left corner, y downward). The group
+// is the one on the image's picture item; all records of one subpath repeat group, subpath and n.
+struct ClipPathRecord {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t group = 0;
+    int32_t subpath = 0;
+    int32_t vertexCount = 0;
+};
+
+// Counts of a page's latest drawing; -1 before the page is first drawn.
+struct DrawingStatistics {
+    int32_t images = -1;          // images drawn, masks included
+    int32_t pathElements = -1;    // segments, before flattening, of every path stroked or filled
+    int32_t clippedDrawings = -1; // paints under a clip that is not a rectangle containing them
+    int32_t complexPath = -1;     // 1 after a fill that polygons per subpath cannot show, or of
+                                  // more than kComplexPoints flattened points
+    static constexpr int32_t kComplexPoints = 1000;
+};
+
 struct CRenderPage {
     int32_t pageNumber = -1;
     int32_t height = 0; // points, as the box stands before rotation
@@ -82,6 +121,13 @@ struct CRenderPage {
 
     std::vector<OpaqueFill> opaqueFills; // oldest first
     int32_t lastOpaqueFillRecord = 0;
+
+    // Filled by drawings with vector collection on; the writers take them off as they write.
+    std::vector<VectorPathRecord> vectorPaths;
+    // Filled by the drawing that makes the picture items, alongside them.
+    std::vector<ClipPathRecord> clipPaths;
+    int32_t nextClipGroup = 0;
+    DrawingStatistics statistics;
 
     // The page's vertical extent in points as displayed.
     int32_t DisplayedHeight() const { return rotation == 90 || rotation == 270 ? width : height; }

@@ -1,11 +1,13 @@
 #include "htmlengine/writers/api/ConversionDriver.h"
 
+#include "htmlengine/reader/fonts/FontFiles.h"
 #include "htmlengine/reader/fonts/InstalledFonts.h"
 #include "htmlengine/reader/objects/PdfErrors.h"
 #include "htmlengine/reader/pages/Document.h"
 #include "htmlengine/reader/streams/ImageDecoders.h"
 #include "htmlengine/writers/api/DrawnDocument.h"
 #include "htmlengine/writers/html/HtmlWriter.h"
+#include "htmlengine/writers/rtf/RtfDxfWriter.h"
 #include "htmlengine/writers/rtfframes/RtfWriter.h"
 #include "htmlengine/writers/sheet/ExcelWriter.h"
 #include "htmlengine/writers/template/ConversionTemplate.h"
@@ -26,8 +28,30 @@ void Fail(ConversionReport* report, std::string text)
     if (report && report->failure.empty()) report->failure = std::move(text);
 }
 
+bool WriteRtfDxf(CDrawnDocument& drawn, CConvDocument& document, const CConversionOptions& options,
+                 const std::string& outputPath, const RtfDxfRequest& request, ConversionReport* report)
+{
+    RtfDxfParameters parameters;
+    parameters.dxfVersion = request.dxfVersion;
+    parameters.tableMode = request.tableMode;
+    parameters.absolute = request.absolute;
+    parameters.fixedFont = request.fixedFont;
+    parameters.useOcr = options.useOcr;
+    parameters.margin = options.margin;
+    parameters.vectorGraphics = options.vectorGraphics;
+    parameters.smartVectors = options.smartVectors;
+    parameters.imagesToBackground = options.imagesToBackground;
+    parameters.cancel = options.cancel;
+    CRtfDxfWriter writer(drawn, &document.fonts, outputPath, parameters);
+    const bool written = writer.Run();
+    if (report) report->overlapSkippedPages = writer.Statistics().overlapSkipped;
+    if (!written) Fail(report, writer.Failure());
+    return written;
+}
+
 bool RunConversion(const std::string& outputPath, const std::string& templatePath, int32_t kind,
-                   ConversionReport* report, const CCancelToken* cancel, const Opener& open)
+                   ConversionReport* report, const CCancelToken* cancel, const Opener& open,
+                   const RtfDxfRequest& rtf = RtfDxfRequest())
 {
     CConversionContext conversion;
     CConversionOptions& options = conversion.options;
@@ -94,11 +118,14 @@ bool RunConversion(const std::string& outputPath, const std::string& templatePat
         Fail(report, "cannot write the output");
         return false;
     }
+    if (kind == kOutputRtfDxf) return WriteRtfDxf(drawn, *document, options, outputPath, rtf, report);
     if (kind != kOutputHtml) return true; // no writer of this kind here: nothing is written
     HtmlWriterOptions writerOptions;
     writerOptions.useOcr = options.useOcr;
     writerOptions.imagesToBackground = options.imagesToBackground;
     writerOptions.margin = options.margin;
+    writerOptions.vectorGraphics = options.vectorGraphics;
+    writerOptions.drawingLibrary = ExecutableFolder() + "linework.js";
     writerOptions.cancel = cancel;
     CHtmlWriter writer(drawn, &document->fonts, outputPath, writerOptions);
     if (writer.Write()) return true;
@@ -130,7 +157,8 @@ bool ConvertPdfDocument(const std::string& outputPath, const std::string& templa
 }
 
 bool ConvertPdfDocument(const std::string& outputPath, const std::string& templatePath, const std::string& inputPath,
-                        int32_t kind, bool rethrow, ConversionReport* report, const CCancelToken* cancel)
+                        int32_t kind, bool rethrow, ConversionReport* report, const CCancelToken* cancel,
+                        const RtfDxfRequest* rtf)
 {
     if (outputPath.empty() && (kind == kOutputHtml || kind == kOutputSpreadsheet)) {
         Fail(report, "no output path");
@@ -140,7 +168,8 @@ bool ConvertPdfDocument(const std::string& outputPath, const std::string& templa
         return RunConversion(outputPath, templatePath, kind, report, cancel,
                              [&](const CConversionContext& conversion, CInstalledFonts& installed) {
                                  return CConvDocument::Open(inputPath, conversion, installed);
-                             });
+                             },
+                             rtf ? *rtf : RtfDxfRequest());
     });
 }
 

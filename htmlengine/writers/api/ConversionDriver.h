@@ -33,12 +33,23 @@ struct ConversionReport {
     int32_t columnCount = -1;
     std::vector<int32_t> columnPositions;
     std::vector<std::string> columnTypes;
+    // Kind 5: pages whose text the overlap rule left out.
+    std::vector<int32_t> overlapSkippedPages;
+};
+
+// Settings of the RTF and DXF writer (kind 5) that no export passes; all off by default.
+struct RtfDxfRequest {
+    int32_t dxfVersion = 0; // nonzero: one DXF drawing per page
+    bool tableMode = false;
+    bool absolute = false;
+    int32_t fixedFont = 0;
 };
 
 bool ConvertPdfDocument(const std::string& outputPath, const std::string& templatePath, const std::string& inputPath,
                         int32_t kind, bool rethrow);
 bool ConvertPdfDocument(const std::string& outputPath, const std::string& templatePath, const std::string& inputPath,
-                        int32_t kind, bool rethrow, ConversionReport* report, const CCancelToken* cancel = nullptr);
+                        int32_t kind, bool rethrow, ConversionReport* report, const CCancelToken* cancel = nullptr,
+                        const RtfDxfRequest* rtf = nullptr);
 // The same over a PDF held in memory (the fuzz target's road).
 bool ConvertPdfMemory(const std::string& outputPath, const void* data, std::size_t size, int32_t kind);
 

@@ -8,6 +8,7 @@
 #include "platform/gp/Bitmap.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace glean {
 
@@ -66,14 +67,25 @@ bool CDrawnDocument::PageBox(int32_t pageNumber, HtmlPageBox& box)
 CTextPage* CDrawnDocument::TextPage(int32_t pageNumber) { return renderer_->TextPage(pageNumber); }
 
 void CDrawnDocument::DrawPicture(int32_t pageNumber, gp::RasterTarget& raster, double verticalExtent,
-                                 double horizontalExtent, double scale, bool skipImages)
+                                 double horizontalExtent, double scale, bool skipImages, bool collectVectors)
 {
     DrawOptions options;
     options.skipText = true;
     options.skipImages = skipImages;
+    options.collectVectors = collectVectors;
+    CPageRenderer::backgroundHasContent = false;
     renderer_->DrawPage(pageNumber, 1, &raster, kResolution, kTwipsPerPixel, verticalExtent, horizontalExtent, scale,
                         options);
     source_->ReleasePage(pageNumber);
+}
+
+CRenderPage* CDrawnDocument::RenderPage(int32_t pageNumber) { return source_->LoadPage(pageNumber); }
+
+std::vector<VectorPathRecord> CDrawnDocument::TakeVectorPaths(int32_t pageNumber)
+{
+    CRenderPage* page = source_->LoadPage(pageNumber);
+    if (!page) return {};
+    return std::exchange(page->vectorPaths, {});
 }
 
 std::unique_ptr<gp::Bitmap> CDrawnDocument::PictureBitmap(int32_t /*pageNumber*/, const CTextItem& block)

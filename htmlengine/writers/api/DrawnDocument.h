@@ -25,11 +25,15 @@ public:
     // Draws page n alone (for inspection); false when it does not load.
     bool DrawPage(int32_t pageNumber);
     int32_t DrawnPages() const { return drawnPages_; }
+    // Page n's record as the drawings left it (statistics, vector and clip records); null when
+    // the page does not load.
+    CRenderPage* RenderPage(int32_t pageNumber);
 
     bool PageBox(int32_t pageNumber, HtmlPageBox& box) override;
     CTextPage* TextPage(int32_t pageNumber) override;
     void DrawPicture(int32_t pageNumber, gp::RasterTarget& raster, double verticalExtent, double horizontalExtent,
-                     double scale, bool skipImages) override;
+                     double scale, bool skipImages, bool collectVectors) override;
+    std::vector<VectorPathRecord> TakeVectorPaths(int32_t pageNumber) override;
     std::unique_ptr<gp::Bitmap> PictureBitmap(int32_t pageNumber, const CTextItem& block) override;
 
 private:

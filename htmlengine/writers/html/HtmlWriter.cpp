@@ -133,7 +133,7 @@ bool CHtmlWriter::RenderPagePicture(int32_t pageNumber, int32_t pageWidth, int32
     if (!raster.IsValid()) return false;
     source_.DrawPicture(pageNumber, raster, std::max(pageHeight, 1) * 20 * kPixelsPerTwip,
                         std::max(pageWidth, 1) * 20 * kPixelsPerTwip, scale,
-                        !options_.imagesToBackground);
+                        !options_.imagesToBackground, DrawsVectors());
     // The margin is cut off at the left and the top only.
     const int32_t cut = options_.margin > 0.01 ? static_cast<int32_t>(options_.margin * scale * 20 * kPixelsPerTwip) : 0;
     if (cut <= 0) return gp::WriteJpeg(raster, file, options_.jpegQuality);
@@ -205,6 +205,111 @@ void CHtmlWriter::WritePictureBlock(int32_t pageNumber, const CTextItem& block, 
                bottom - top);
 }
 
+namespace {
+
+struct ScriptPoint {
+    int32_t x, y;
+};
+
+int32_t Units(int32_t twips) { return static_cast<int32_t>(std::lround(twips / 20.0)); }
+
+} // namespace
+
+void CHtmlWriter::WriteVectorScript(const std::vector<VectorPathRecord>& records)
+{
+    if (records.empty()) return;
+    if (!wroteScript_) {
+        // The page boxes load the library from the picture folder; one already there is kept.
+        const std::filesystem::path copy = pictureFolder_ / "linework.js";
+        std::error_code error;
+        if (!std::filesystem::exists(copy, error)) {
+            if (!std::filesystem::copy_file(options_.drawingLibrary, copy, error))
+                throw std::filesystem::filesystem_error("drawing library not copied", copy, error);
+            written_.push_back(copy);
+        }
+        wroteScript_ = true;
+    }
+    body_ += "<script type=\"text/javascript\">\r\n";
+    // Colours are kept red lowest; the page wants them red first.
+    auto setColor = [&](int32_t value) {
+        const uint32_t c = static_cast<uint32_t>(value);
+        AppendBody("jg.setColor(\"#%06x\");\r\n", (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF));
+    };
+    auto fillRect = [&](int32_t left, int32_t top, int32_t width, int32_t height) {
+        AppendBody("jg.fillRect(%d,%d,%d,%d);\r\n", left, top, width + 1, height + 1);
+    };
+    for (size_t i = 0; i < records.size();) {
+        const VectorPathRecord& r = records[i];
+        if (r.kind <= VectorPathRecord::kSegment) {
+            ++i;
+            setColor(r.value);
+            const int32_t x0 = Units(r.startX), y0 = Units(r.startY), x1 = Units(r.endX), y1 = Units(r.endY);
+            const double points = r.lineWidth * 7.874015748031496e-05;
+            // A thin upright segment is a rectangle as thick as the stroke.
+            const int32_t thickness = std::max<int32_t>(1, static_cast<int32_t>(std::lround(points)));
+            if (std::abs(y1 - y0) < 2) {
+                fillRect(std::min(x0, x1), std::min(y0, y1) - thickness / 2, std::abs(x1 - x0),
+                         std::abs(y1 - y0) + thickness - 1);
+            } else if (std::abs(x1 - x0) < 2) {
+                fillRect(std::min(x0, x1) - thickness / 2, std::min(y0, y1), std::abs(x1 - x0) + thickness - 1,
+                         std::abs(y1 - y0));
+            } else {
+                AppendBody("jg.setStroke(%.2f);\r\n", points);
+                AppendBody("jg.drawLine(%d,%d,%d,%d);\r\n", x0, y0, x1, y1);
+            }
+            continue;
+        }
+        if (r.kind != VectorPathRecord::kPolygonStart) {
+            ++i; // a vertex without its polygon start
+            continue;
+        }
+        std::vector<ScriptPoint> polygon;
+        int32_t color = 0;
+        size_t j = i + 1;
+        for (; j < records.size() && polygon.size() < static_cast<size_t>(std::max(r.value, 0)); ++j) {
+            const VectorPathRecord& v = records[j];
+            if (v.kind != VectorPathRecord::kVertex && v.kind != VectorPathRecord::kLastVertex) break;
+            polygon.push_back({Units(v.startX), Units(v.startY)});
+            color = v.value;
+            if (v.kind == VectorPathRecord::kLastVertex) {
+                ++j;
+                break;
+            }
+        }
+        i = j;
+        if (polygon.empty()) continue;
+        int32_t left = polygon[0].x, right = left, top = polygon[0].y, bottom = top;
+        for (const ScriptPoint& p : polygon) {
+            left = std::min(left, p.x), right = std::max(right, p.x);
+            top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+        }
+        setColor(color);
+        bool boxed = polygon.size() >= 4;
+        bool corners[4] = {false, false, false, false};
+        for (const ScriptPoint& p : polygon) {
+            const bool atLeft = std::abs(p.x - left) <= 1, atRight = std::abs(p.x - right) <= 1;
+            const bool atTop = std::abs(p.y - top) <= 1, atBottom = std::abs(p.y - bottom) <= 1;
+            boxed = boxed && (atLeft || atRight) && (atTop || atBottom);
+            corners[0] = corners[0] || (atLeft && atTop);
+            corners[1] = corners[1] || (atRight && atTop);
+            corners[2] = corners[2] || (atRight && atBottom);
+            corners[3] = corners[3] || (atLeft && atBottom);
+        }
+        boxed = boxed && corners[0] && corners[1] && corners[2] && corners[3];
+        if (boxed || right - left < 2 || bottom - top < 2) {
+            fillRect(left, top, right - left, bottom - top);
+            continue;
+        }
+        std::string xs, ys;
+        for (const ScriptPoint& p : polygon) {
+            xs += (xs.empty() ? "" : ",") + std::to_string(p.x);
+            ys += (ys.empty() ? "" : ",") + std::to_string(p.y);
+        }
+        body_ += "jg.fillPolygon(new Array(" + xs + "),new Array(" + ys + "));\r\n";
+    }
+    body_ += "jg.paint();\r\n</script>\r\n";
+}
+
 void CHtmlWriter::WritePage(int32_t pageNumber, const HtmlPageBox& box)
 {
     CTextPage* textPage = source_.TextPage(pageNumber);
@@ -229,6 +334,7 @@ void CHtmlWriter::WritePage(int32_t pageNumber, const HtmlPageBox& box)
         if (!RenderPagePicture(pageNumber, width, height, PathText(absolute)))
             throw std::filesystem::filesystem_error("page picture not written", absolute,
                                                     std::make_error_code(std::errc::io_error));
+        if (DrawsVectors()) WriteVectorScript(source_.TakeVectorPaths(pageNumber));
     }
 
     bool hasBlocks = false;
@@ -269,6 +375,9 @@ bool CHtmlWriter::Write()
     pictureCount_ = 0;
     fontClasses_.clear();
     written_.clear();
+    wroteScript_ = false;
+    std::error_code missing;
+    libraryFound_ = !options_.drawingLibrary.empty() && std::filesystem::is_regular_file(options_.drawingLibrary, missing);
     if (!MakePictureFolder()) return false;
     try {
         HtmlPageBox box;
@@ -284,7 +393,12 @@ bool CHtmlWriter::Write()
             }
             WritePage(n, box);
         }
-        head_ += "--></style>\r\n</head>\r\n";
+        head_ += "--></style>\r\n";
+        if (wroteScript_) {
+            head_ += "<script type=\"text/javascript\" src=\"" + PercentEncodePath(relativeFolder_ + "linework.js") +
+                     "\"></script>\r\n<script>var jg=new jsGraphics();</script>\r\n";
+        }
+        head_ += "</head>\r\n";
         body_ += "\r\n</body>\r\n</html>\r\n";
         list_ += std::string("</output_files> ") + kLineEnd;
 

@@ -8,6 +8,7 @@
 // Write() answers false, leaving neither the HTML file nor what it wrote into the picture
 // folder, when a file or the folder cannot be made; an exception from the page source (damaged
 // input) does the same cleanup and then travels on to the caller.
+#include "htmlengine/reader/render/RenderPage.h"
 #include "htmlengine/reader/text/TextPage.h"
 #include "htmlengine/writers/layout/PageLayout.h"
 #include "platform/gp/Bitmap.h"
@@ -42,9 +43,12 @@ public:
     // Page n's text page as its first drawing left it; null when it has none.
     virtual CTextPage* TextPage(int32_t pageNumber) = 0;
     // Draws page n without its text into `raster`; the extents are 64-dpi pixels of the upright
-    // page, `scale` multiplies both.
+    // page, `scale` multiplies both. With `collectVectors` strokes and fills become the page's
+    // vector path records (VectorPaths) instead of pixels.
     virtual void DrawPicture(int32_t pageNumber, gp::RasterTarget& raster, double verticalExtent,
-                             double horizontalExtent, double scale, bool skipImages) = 0;
+                             double horizontalExtent, double scale, bool skipImages, bool collectVectors) = 0;
+    // The vector path records the last collecting drawing of page n left, handed over.
+    virtual std::vector<VectorPathRecord> TakeVectorPaths(int32_t /*pageNumber*/) { return {}; }
     // The decoded image of picture block `block` of page n, as the file stores it; null when
     // it cannot be had.
     virtual std::unique_ptr<gp::Bitmap> PictureBitmap(int32_t /*pageNumber*/, const CTextItem& /*block*/)
@@ -53,18 +57,23 @@ public:
     }
 };
 
+// An image's bitmap turned by 270 degrees (orientation 2) or flipped top to bottom (3), over
+// white; null when no raster can be made.
+std::unique_ptr<gp::RasterTarget> PictureRaster(const gp::Bitmap& bitmap, int32_t orientation);
+
 struct HtmlWriterOptions {
     int32_t useOcr = 3;              // 2: no page pictures; 3: a picture for every page; 1: pictures
                                      // only when some page of the document has text
     bool imagesToBackground = true;  // images are part of the page pictures
     int32_t jpegQuality = 100;
     double margin = 0.0;             // points cut off the left and top of every page picture
+    // Strokes and fills go into a script block of each page box, drawn by the drawing library
+    // (copied into the picture folder) instead of into the page picture; only when the library
+    // exists.
+    bool vectorGraphics = false;
+    std::filesystem::path drawingLibrary;
     const CCancelToken* cancel = nullptr; // looked at between pages; a cancelled run writes nothing
 };
-
-// The bitmap turned by 270 degrees (orientation 2) or flipped top to bottom (3), over white;
-// null when the raster cannot be made.
-std::unique_ptr<gp::RasterTarget> PictureRaster(const gp::Bitmap& bitmap, int32_t orientation);
 
 class CHtmlWriter {
 public:
@@ -89,6 +98,8 @@ private:
     void WriteRuns(const CTextItem& block);
     bool RenderPagePicture(int32_t pageNumber, int32_t pageWidth, int32_t pageHeight, const std::string& file);
     void WritePictureBlock(int32_t pageNumber, const CTextItem& block, double left, double top);
+    void WriteVectorScript(const std::vector<VectorPathRecord>& records);
+    bool DrawsVectors() const { return options_.vectorGraphics && libraryFound_; }
     std::string NextPictureName();
     bool MakePictureFolder();
     void Cleanup();
@@ -109,6 +120,8 @@ private:
     int32_t pictureCount_ = 0;
     int32_t verticalOffset_ = 0;
     bool documentHasText_ = false;
+    bool libraryFound_ = false;
+    bool wroteScript_ = false;
 };
 
 } // namespace glean

@@ -1,34 +1,69 @@
 #pragma once
-// Pieces of RTF text that both RTF writers write the same way: text units in the 1252 code
-// page with everything else as "\u" code units, picture shapes of JPEG bytes, and the
-// definition of a borderless table row. Append to a document body; throw nothing but
-// allocation failure.
+// The text machinery of the RTF writer: run formats and run text (with links found in the
+// text), the fitting values that keep a line at its PDF width, the buffer insertions (tab
+// stops, line breaks) and the flow-text writer. Everything writes into the writer's document
+// and page state; nothing throws but allocation failure.
 #include <cstdint>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace glean {
 
-class CRtfDocument;
+class CRtfDxfWriter;
+class CTextItem;
 
-// One UTF-16 unit: "{", "}" and "\" escaped, a zero unit as "X", units from 0x80 to 0x9F and
-// from 255 on as "\u<signed 16-bit value>?", any other as its byte.
+// One UTF-16 unit of text: "{", "}" and "\" escaped, printable units of the 1252 code page
+// as their byte, any other unit as "\u<signed 16-bit value>?". Both RTF writers write text so.
 void AppendRtfUnit(std::string& out, char16_t unit);
 
-// A shape's box in twips from the page's top-left corner.
-struct RtfShapeBox {
-    int32_t left = 0;
-    int32_t top = 0;
-    int32_t right = 0;
-    int32_t bottom = 0;
-};
+// Twips of a length in points, truncated toward zero and capped at 31680.
+int32_t Twips(double points);
+int32_t CapTwips(int64_t twips);
 
-// A picture shape behind the text: "{\shp" ... "{\pict\jpegblip" with the JPEG bytes as hex,
-// or `emptyText` when there are none. `textWrap` is the "\shpfblwtxt" value.
-void AppendRtfPictureShape(CRtfDocument& document, const RtfShapeBox& box, int32_t textWrap, int32_t order,
-                           int32_t shapeId, const std::vector<uint8_t>& jpeg, const char* emptyText);
+// Writes the character format of `fontId` unless it is the current one; `position` 1
+// superscript, -1 subscript, else normal.
+void WriteRunFormat(CRtfDxfWriter& writer, int32_t fontId, int32_t position);
+// Writes the item's glyphs: links found in the text become fields, a final "-" goes unless
+// grouped or `keepHyphen`; `grouped` wraps the run in braces; `resetFont` writes the first
+// glyph's format afresh.
+void WriteRunText(CRtfDxfWriter& writer, CTextItem& item, bool grouped, bool keepHyphen, bool resetFont);
+// Records on `item` the links its text holds ("www.", "http:", "https:"), up to two in all.
+void FindTextLinks(CTextItem& item);
+// The field instruction's target: quoted, with "\", "{", "}", '"', blanks and bytes outside
+// printable ASCII percent-encoded, so text from a page cannot change the instruction.
+std::string LinkTarget(std::string_view target);
 
-// The definition that closes a borderless row of `columns` equal cells over 8640 twips.
-void AppendRtfRowDefinition(CRtfDocument& document, int32_t columns);
+// "\charscalex" and "\expndtw" values of an item: `a` its size in half-points, `n` its glyph
+// count, `s` its scale in percent.
+int32_t CharScalePercent(int32_t a, int32_t n, double s, bool number);
+int32_t CharExpandTwips(int32_t a, int32_t n, double s);
+
+// A tab stop at x twips in the paragraph being written, and "\tab ".
+void InsertTabStop(CRtfDxfWriter& writer, int32_t x, bool dotLeader);
+// "\line" at a body position unless one stands there or just around it.
+void InsertLineBreak(CRtfDxfWriter& writer, long position);
+bool StartsWithLineControl(const std::string& body, long position);
+// Whether the item's text begins like a list entry.
+bool StartsWithListMarker(const CTextItem& item, const CRtfDxfWriter& writer);
+// Whether the item's text looks like a number.
+bool ItemLooksLikeNumber(const CTextItem& item);
+
+// Appends a blank unless the body already ends with one.
+void AppendBlank(CRtfDxfWriter& writer);
+// The item's scale in percent: its width against its natural width (100 when either is 5
+// points or less).
+double ItemScale(CRtfDxfWriter& writer, CTextItem& item);
+// The average of the item's glyph font sizes in points.
+double AverageGlyphSize(const CRtfDxfWriter& writer, const CTextItem& item);
+double LargestGlyphSize(const CRtfDxfWriter& writer, const CTextItem& item);
+// The font size of glyph i in points.
+double GlyphFontSize(const CRtfDxfWriter& writer, const CTextItem& item, int32_t i);
+
+// Writes the block of flow text that starts at `first`; answers its last item, or null when
+// the chain ended.
+CTextItem* WriteFlowBlock(CRtfDxfWriter& writer, CTextItem* first, bool absolute);
+// Writes the frame block that starts at `first`; answers its last item, or null when the
+// chain ended.
+CTextItem* WriteFrameBlock(CRtfDxfWriter& writer, CTextItem* first, bool absolute);
 
 } // namespace glean

@@ -2,12 +2,11 @@
 
 #include "htmlengine/reader/fonts/FontList.h"
 #include "htmlengine/writers/layout/PageLayout.h"
+#include "htmlengine/writers/rtf/RtfDrawing.h"
 #include "htmlengine/writers/rtf/RtfText.h"
 #include "platform/gp/Bitmap.h"
 #include "platform/gp/JpegFile.h"
 #include "platform/gp/Targets.h"
-
-#include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -122,7 +121,7 @@ void CRtfWriter::WritePage(int32_t pageNumber, const HtmlPageBox& box)
     currentFont_ = 0;
     bool pictureMade = false;
     bool textWritten = false;
-    if (!options_.tableMode && textPage && options_.useOcr != 2) pictureMade = WritePagePicture(pageNumber, paper);
+    if (!options_.tableMode && textPage && options_.useOcr != 2) pictureMade = WritePagePicture(pageNumber, paper, *textPage);
 
     for (CTextItem* item = blocks; item; item = item->next) {
         if (item->live != 1) continue;
@@ -159,38 +158,87 @@ void CRtfWriter::WritePage(int32_t pageNumber, const HtmlPageBox& box)
     }
 }
 
-bool CRtfWriter::WritePagePicture(int32_t pageNumber, const RtfPaper& paper)
+bool CRtfWriter::WritePagePicture(int32_t pageNumber, const RtfPaper& paper, const CTextPage& textPage)
 {
-    double scale = 1;
-    const auto [width, height] = CHtmlWriter::PictureSize(paper.width, paper.height, &scale);
-    gp::RasterTarget raster(width, height);
-    std::vector<uint8_t> jpeg;
+    const PagePictureSize size = PagePictureSizeFor(paper.width, paper.height);
+    gp::RasterTarget raster(size.width, size.height);
+    std::vector<VectorPathRecord> vectors;
     if (raster.IsValid()) {
         source_.DrawPicture(pageNumber, raster, std::max(paper.height, 1) * 20 * kPixelsPerTwip,
-                            std::max(paper.width, 1) * 20 * kPixelsPerTwip, scale, !options_.imagesToBackground);
-        const int32_t cut =
-            options_.margin > 0.01 ? Trunc(options_.margin * scale * 20 * kPixelsPerTwip) : 0;
-        if (cut <= 0) {
-            jpeg = gp::EncodeJpeg(raster, 100);
-        } else {
-            gp::RasterTarget cropped(std::max(width - 2 * cut, 1), std::max(height - 2 * cut, 1));
-            if (cropped.IsValid()) {
-                cairo_t* cr = cairo_create(cropped.Surface());
-                cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-                cairo_set_source_surface(cr, raster.Surface(), -cut, -cut);
-                cairo_paint(cr);
-                cairo_destroy(cr);
-                jpeg = gp::EncodeJpeg(cropped, 100);
-            }
-        }
+                            std::max(paper.width, 1) * 20 * kPixelsPerTwip, size.zoom, !options_.imagesToBackground,
+                            options_.vectorGraphics);
+        if (options_.vectorGraphics) vectors = source_.TakeVectorPaths(pageNumber);
     }
-    // With vector shapes the picture would only repeat what they draw; here the strokes stay
-    // in the picture, so it is always needed.
-    const RtfShapeBox shape{0, 0, Trunc(paper.width - options_.margin) * 20, Trunc(paper.height - options_.margin) * 20};
-    AppendRtfPictureShape(document_, shape, 0, shapeOrder_, shapeId_, jpeg, "NO PIC IN BASIC RUN (1)!!!");
+    const std::vector<uint8_t> jpeg = EncodePagePicture(raster, PagePictureCut(options_.margin, size.zoom));
+    // With vector shapes the picture is only needed for what they cannot show.
+    bool needed = !options_.vectorGraphics;
+    if (const CRenderPage* record = textPage.page) {
+        const DrawingStatistics& stats = record->statistics;
+        needed = needed || stats.images > 0 || record->imageCount > 0 || stats.clippedDrawings > 0 ||
+                 stats.complexPath > 0;
+    }
+    if (needed) WritePagePictureShape(document_, jpeg, paper.width, paper.height, options_.margin, shapeId_);
+    if (options_.vectorGraphics) WriteVectorShapes(vectors);
     ++shapeOrder_;
     ++shapeId_;
     return true;
+}
+
+void CRtfWriter::WriteVectorShapes(const std::vector<VectorPathRecord>& records)
+{
+    bool open = false; // a polygon's vertex list is open
+    int32_t polygons = 0;
+    int32_t vertices = 0;
+    VectorPathRecord start;
+    auto closePolygon = [&](int32_t colour) {
+        document_.Printf("\n{\\sp{\\sn pSegmentInfo}{\\sv 2;%d;16384;45824;", 2 * vertices + 2);
+        for (int32_t k = 1; k < vertices; ++k) document_.Append("1;45824;");
+        document_.Append("24577;32768}}");
+        document_.Printf("\n{\\sp{\\sn fFillOK}{\\sv 1}}{\\sp{\\sn fFilled}{\\sv 1}}{\\sp{\\sn fillColor}{\\sv %d}}"
+                         "{\\sp{\\sn fLine}{\\sv 0}}{\\sp{\\sn lineType}{\\sv 0}}{\\sp{\\sn fArrowheadsOK}{\\sv 1}}"
+                         "{\\sp{\\sn fBehindDocument}{\\sv 1}}{\\sp{\\sn lineColor}{\\sv 0}}\n}}",
+                         colour & 0xFFFFFF);
+        open = false;
+        ++polygons;
+    };
+    for (const VectorPathRecord& r : records) {
+        if (r.kind <= VectorPathRecord::kSegment) {
+            // A polygon that lost its last vertex is closed where it stands.
+            if (open) {
+                document_.Append("}}");
+                closePolygon(0);
+            }
+            document_.Printf("\n{\\shp {\\*\\shpinst\\shpleft%d\\shptop%d\\shpright%d\\shpbottom%d\\shpfhdr0\\shpbxpage"
+                             "\\shpbypage\\shpwr3\\shpwrk0\\shpfblwtxt1\\shpz0\\shplid1",
+                             r.startX, r.startY, r.endX, r.endY);
+            document_.Printf("{\\sp{\\sn shapeType}{\\sv 20}}{\\sp{\\sn fBehindDocument}{\\sv 1}}{\\sp{\\sn lineColor}{\\sv %d}}"
+                             "{\\sp{\\sn posrelh}{\\sv 1}}{\\sp{\\sn lineWidth}{\\sv %d}} }} ",
+                             r.value & 0xFFFFFF, r.lineWidth);
+        } else if (r.kind == VectorPathRecord::kPolygonStart) {
+            if (open) {
+                document_.Append("}}");
+                closePolygon(0);
+            }
+            if (r.value <= 0) continue;
+            start = r;
+            vertices = r.value;
+            document_.Printf("\n\n{\\shp {\\*\\shpinst\\shpleft%d\\shptop%d\\shpright%d\\shpbottom%d\\shpfhdr0\\shpbxpage"
+                             "\\shpbypage\\shpwr3\\shpwrk0\\shpfblwtxt1\\shpz%d\\shplid%d",
+                             r.startX, r.startY, r.endX, r.endY, polygons, polygons);
+            document_.Printf("{\\sp{\\sn shapeType}{\\sv 0}}{\\sp{\\sn fFlipH}{\\sv 0}}{\\sp{\\sn fFlipV}{\\sv 0}}"
+                             "{\\sp{\\sn geoRight}{\\sv %d}}{\\sp{\\sn geoBottom}{\\sv %d}}\n{\\sp{\\sn pVerticies}{\\sv 8;%d;",
+                             r.endX - r.startX, r.endY - r.startY, vertices);
+            open = true;
+        } else if (open) {
+            const bool last = r.kind == VectorPathRecord::kLastVertex;
+            document_.Printf(last ? "(%d,%d)}}" : "(%d,%d);", r.startX - start.startX, r.startY - start.startY);
+            if (last) closePolygon(r.value);
+        }
+    }
+    if (open) {
+        document_.Append("}}");
+        closePolygon(0);
+    }
 }
 
 void CRtfWriter::WritePictureItem(int32_t pageNumber, const CTextItem& item)
@@ -201,12 +249,10 @@ void CRtfWriter::WritePictureItem(int32_t pageNumber, const CTextItem& item)
     const std::unique_ptr<gp::RasterTarget> raster = PictureRaster(*bitmap, item.orientation);
     if (!raster) return;
     const std::vector<uint8_t> jpeg = gp::EncodeJpeg(*raster, 100);
-    RtfShapeBox box;
-    box.left = Trunc((item.left - options_.margin) * 20);
-    box.top = std::max(Trunc((item.top - options_.margin) * 20), 1);
-    box.right = box.left + Trunc(std::fabs(item.textRight - item.left) * 20);
-    box.bottom = box.top + Trunc(std::fabs(item.bottom - item.top) * 20);
-    AppendRtfPictureShape(document_, box, 1, shapeOrder_, shapeId_, jpeg, "NO PIC IN BASIC RUN (2)!!!");
+    RtfShapeBox box = PictureShapeBox(item, options_.margin, options_.margin, shapeId_);
+    box.order = shapeOrder_;
+    size_t cursor = 0;
+    WritePictureShape(document_, box, jpeg, {}, -1, cursor);
     ++shapeOrder_;
     ++shapeId_;
 }
@@ -226,40 +272,10 @@ const CTextItem* CRtfWriter::WritePositionedLines(const CTextItem* first)
     return last;
 }
 
-const CTextItem* CRtfWriter::WriteTableRows(const CTextItem* first)
+CTextItem* CRtfWriter::WriteTableRows(CTextItem* first)
 {
-    const int32_t band = flowBand_;
-    const CTextItem* last = nullptr;
-    const auto members = BlockMembers(
-        first, [band](const CTextItem& item) { return item.fullRow == 0 && item.proseColumn == 0 && item.bandNumber == band; },
-        last);
-    const int32_t columns = std::max(band_.largestColumn, 1);
-    document_.Append("\\par\\pard{");
-    bool open = false;
-    int32_t row = 0;
-    int32_t cells = 0;
-    for (const CTextItem* item : members) {
-        if (!open || item->rowNumber != row) {
-            if (open) {
-                for (; cells < columns; ++cells) document_.Append("\n\\cell\n");
-                AppendRtfRowDefinition(document_, columns);
-            }
-            document_.Append("\n\n\\trowd\\trautofit1\\intbl");
-            open = true;
-            row = item->rowNumber;
-            cells = 0;
-        }
-        for (; cells < item->columnNumber - 1; ++cells) document_.Append("\n{}\\cell");
-        WriteItemText(*item, true);
-        document_.Append("\\cell");
-        cells = std::max(cells + 1, item->columnNumber);
-    }
-    if (open) {
-        for (; cells < columns; ++cells) document_.Append("\n{}\\cell");
-        AppendRtfRowDefinition(document_, columns);
-    }
-    document_.Append("\n\n}");
-    return last;
+    return glean::WriteTableRows(document_, first, band_.largestColumn, flowBand_,
+                                 [this](const CTextItem& item) { WriteItemText(item, true); });
 }
 
 void MarkColumnParagraphEnds(CTextItem* first, int32_t column)
@@ -443,7 +459,11 @@ void CRtfWriter::WriteItemText(const CTextItem& item, bool grouped)
             units.clear();
             WriteRunFormat(font);
         }
-        AppendRtfUnit(units, item.text[static_cast<size_t>(i)]);
+        const char16_t unit = item.text[static_cast<size_t>(i)];
+        if (unit == 0)
+            units += 'X';
+        else
+            AppendRtfUnit(units, unit);
     }
     document_.Append(units);
     if (grouped) document_.Append("}");

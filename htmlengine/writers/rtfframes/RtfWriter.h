@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace glean {
 
@@ -45,7 +46,7 @@ public:
     // The block writers: each writes the block that `first` starts and answers the last item it
     // consumed, or null when the chain ended. The band measures must be those of `first`.
     const CTextItem* WritePositionedLines(const CTextItem* first);
-    const CTextItem* WriteTableRows(const CTextItem* first);
+    CTextItem* WriteTableRows(CTextItem* first);
     const CTextItem* WriteFrameColumns(CTextItem* first);
     const CTextItem* WriteParagraphBlock(const CTextItem* first);
 
@@ -61,7 +62,8 @@ public:
 
 private:
     void WritePage(int32_t pageNumber, const HtmlPageBox& box);
-    bool WritePagePicture(int32_t pageNumber, const RtfPaper& paper);
+    bool WritePagePicture(int32_t pageNumber, const RtfPaper& paper, const CTextPage& textPage);
+    void WriteVectorShapes(const std::vector<VectorPathRecord>& records);
     void WritePictureItem(int32_t pageNumber, const CTextItem& item);
 
     CHtmlPageSource& source_;

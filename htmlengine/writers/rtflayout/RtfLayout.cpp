@@ -37,6 +37,9 @@ CTextItem* RtfLayoutOrder(CTextPage& page, CRenderPage* record, RtfPageState& st
     layout.AssignColumnNumbers();
     SwapColumnsByPosition(page);
     if (layout.BuildBlocks()) {
+        // Items start as kind 1; only the blocks that open or close a table may keep a table
+        // kind, or every cell would open a column section of its own.
+        for (CTextItem* block = page.secondChain; block; block = block->next) block->blockKind = 0;
         DetectTables(page, record, state);
         // The writers set these marks themselves as they write.
         for (CTextItem* block = page.secondChain; block; block = block->next)

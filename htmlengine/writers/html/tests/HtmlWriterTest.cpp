@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <utility>
 
 using namespace glean;
 using glean::testing::TextRun;
@@ -38,8 +39,10 @@ public:
         auto it = pages.find(n);
         return it == pages.end() ? nullptr : it->second.get();
     }
-    void DrawPicture(int32_t, gp::RasterTarget& raster, double, double, double, bool skipImages) override
+    void DrawPicture(int32_t, gp::RasterTarget& raster, double, double, double, bool skipImages,
+                     bool collectVectors) override
     {
+        collected = collectVectors;
         pictures.emplace_back(raster.Width(), raster.Height());
         skippedImages = skipImages;
         if (failOnDraw) throw 29;
@@ -49,6 +52,9 @@ public:
     std::vector<std::pair<int, int>> pictures;
     bool skippedImages = true;
     bool failOnDraw = false;
+    bool collected = false;
+    std::map<int32_t, std::vector<VectorPathRecord>> vectors;
+    std::vector<VectorPathRecord> TakeVectorPaths(int32_t n) override { return std::exchange(vectors[n], {}); }
 };
 
 class HtmlWriterTest : public ::testing::Test {
@@ -208,3 +214,70 @@ TEST_F(HtmlWriterTest, FailuresLeaveNothing)
 }
 
 } // namespace
+
+// Vector records as a script block after the page picture: polygons, upright boxes and thin
+// segments as rectangles, other segments as lines, colours red first; the library is copied
+// beside the pictures and loaded by the head. Without the library the option does nothing.
+TEST_F(HtmlWriterTest, VectorScript)
+{
+    auto segment = [](int x0, int y0, int x1, int y1, int width, int color) {
+        VectorPathRecord r;
+        r.startX = x0, r.startY = y0, r.endX = x1, r.endY = y1, r.lineWidth = width, r.kind = 0, r.value = color;
+        return r;
+    };
+    auto polygon = [](std::vector<std::pair<int, int>> points, int color) {
+        std::vector<VectorPathRecord> records(1);
+        records[0].kind = 1;
+        records[0].value = static_cast<int32_t>(points.size());
+        for (size_t i = 0; i < points.size(); ++i) {
+            VectorPathRecord v;
+            v.startX = v.endX = points[i].first, v.startY = v.endY = points[i].second;
+            v.kind = i + 1 == points.size() ? 3 : 2;
+            v.value = color;
+            records.push_back(v);
+        }
+        return records;
+    };
+    std::vector<VectorPathRecord> records;
+    for (const auto& part : {polygon({{200, 200}, {2000, 400}, {1000, 2000}}, 0x0000FF),
+                             polygon({{200, 200}, {2000, 200}, {2000, 1000}, {200, 1000}}, 0x00FF00),
+                             std::vector<VectorPathRecord>{segment(200, 200, 2000, 2000, 25400, 0xFF0000),
+                                                           segment(200, 4000, 2000, 4000, 38100, 0x123456)}})
+        records.insert(records.end(), part.begin(), part.end());
+    const std::filesystem::path library = dir / "linework.js";
+    std::ofstream(library) << "function jsGraphics() {}\n";
+
+    FakeSource source;
+    source.boxes = {{612, 792, 0}};
+    source.vectors[1] = records;
+    HtmlWriterOptions options;
+    options.vectorGraphics = true;
+    options.drawingLibrary = library;
+    CHtmlWriter writer(source, nullptr, dir / "out" / "v.html", options);
+    std::filesystem::create_directories(dir / "out");
+    ASSERT_TRUE(writer.Write());
+    EXPECT_TRUE(source.collected);
+    const std::string html = ReadFile(dir / "out" / "v.html");
+    EXPECT_NE(html.find("--></style>\r\n<script type=\"text/javascript\" src=\"v_files/linework.js\"></script>\r\n"
+                        "<script>var jg=new jsGraphics();</script>\r\n</head>"),
+              std::string::npos)
+        << html;
+    EXPECT_NE(html.find("width=612 height=792></div>\r\n<script type=\"text/javascript\">\r\n"
+                        "jg.setColor(\"#ff0000\");\r\njg.fillPolygon(new Array(10,100,50),new Array(10,20,100));\r\n"
+                        "jg.setColor(\"#00ff00\");\r\njg.fillRect(10,10,91,41);\r\n"
+                        "jg.setColor(\"#0000ff\");\r\njg.setStroke(2.00);\r\njg.drawLine(10,10,100,100);\r\n"
+                        "jg.setColor(\"#563412\");\r\njg.fillRect(10,199,91,3);\r\n"
+                        "jg.paint();\r\n</script>\r\n"),
+              std::string::npos)
+        << html;
+    EXPECT_EQ(ReadFile(dir / "out" / "v_files" / "linework.js"), "function jsGraphics() {}\n");
+
+    FakeSource without;
+    without.boxes = {{612, 792, 0}};
+    without.vectors[1] = records;
+    options.drawingLibrary = dir / "missing.js";
+    CHtmlWriter plain(without, nullptr, dir / "out" / "p.html", options);
+    ASSERT_TRUE(plain.Write());
+    EXPECT_FALSE(without.collected);
+    EXPECT_EQ(ReadFile(dir / "out" / "p.html").find("<script"), std::string::npos);
+}

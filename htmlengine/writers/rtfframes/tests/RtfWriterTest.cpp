@@ -45,7 +45,7 @@ public:
         if (n == cancelAt && cancel) cancel->store(true);
         return texts_[static_cast<size_t>(n - 1)].get();
     }
-    void DrawPicture(int32_t, gp::RasterTarget&, double, double, double, bool) override {}
+    void DrawPicture(int32_t, gp::RasterTarget&, double, double, double, bool, bool) override {}
 
     int32_t cancelAt = 0;
     CCancelToken* cancel = nullptr;

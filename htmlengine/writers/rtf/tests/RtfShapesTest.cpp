@@ -1,0 +1,94 @@
+#include "htmlengine/writers/rtf/RtfShapes.h"
+
+#include "htmlengine/writers/layout/tests/TextPageFixture.h"
+#include "htmlengine/writers/rtf/RtfDxfWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace glean;
+
+namespace {
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// One page whose drawing leaves two vector records.
+class OnePage : public CHtmlPageSource {
+public:
+    bool PageBox(int32_t, HtmlPageBox&) override { return false; }
+    CTextPage* TextPage(int32_t) override { return nullptr; }
+    void DrawPicture(int32_t, gp::RasterTarget&, double, double, double, bool skip, bool collect) override
+    {
+        skipImages = skip;
+        collected = collect;
+    }
+    std::vector<VectorPathRecord> TakeVectorPaths(int32_t) override
+    {
+        return {{100, 200, 100, 100, 12700, 0, 0xFF, 5}, {300, 400, 500, 500, 12700, 0, 0xFF, 9}};
+    }
+    bool skipImages = false;
+    bool collected = false;
+};
+
+// The page's drawing statistics choose between vector shapes and the page picture.
+TEST(RtfShapesTest, PagePictureOrVectorShapes)
+{
+    struct Case {
+        const char* name;
+        DrawingStatistics stats;
+        bool smart;
+        bool vectorMode;
+        bool picture;
+    };
+    const std::vector<Case> cases = {
+        {"paths only: vector shapes", {0, 12, 0, 0}, true, true, false},
+        {"an image: the page picture", {1, 12, 0, 0}, true, false, true},
+        {"5000 path elements: the page picture", {0, 5000, 0, 0}, true, false, true},
+        {"a shaped clip: the page picture", {0, 12, 1, 0}, true, false, true},
+        {"a complex fill: the page picture", {0, 12, 0, 1}, true, false, true},
+        {"nothing drawn: no picture", {0, 0, 0, 0}, true, true, false},
+        {"smart choice off, images in the picture", {1, 12, 0, 0}, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OnePage source;
+        RtfDxfParameters parameters;
+        parameters.smartVectors = c.smart;
+        CRtfDxfWriter writer(source, nullptr, "", parameters);
+        auto page = glean::testing::MakeTextPage({{u"text", 72, 100, 100}});
+        CRenderPage record;
+        record.statistics = c.stats;
+        page->page = &record;
+        writer.textPage = page.get();
+        writer.pageNumber = 1;
+        writer.pageWidth = 612;
+        writer.pageHeight = 792;
+        writer.pagePictureMode = true;
+        const size_t from = writer.document.Position();
+        EXPECT_EQ(WritePagePicture(writer), c.picture);
+        EXPECT_EQ(writer.vectorMode, c.vectorMode);
+        EXPECT_EQ(source.collected, c.vectorMode);
+        EXPECT_EQ(writer.vectorRecords.size(), c.vectorMode ? 2u : 0u);
+        const std::string body = writer.document.Body().substr(from);
+        EXPECT_EQ(Count(body, "\\shpz-10000"), c.picture ? 1u : 0u);
+        if (!c.vectorMode) continue;
+        // The shapes drawn below an item of drawing order 7 go first, the rest at the page's end.
+        auto items = glean::testing::MakeTextPage({{u"", 0, 10, 10}});
+        items->firstItem->recordNumber = 7;
+        WriteVectorShapes(writer, items->firstItem);
+        EXPECT_EQ(writer.vectorRecords.size(), 1u);
+        EXPECT_TRUE(HasVectorShapesLeft(writer));
+        WriteVectorShapes(writer, nullptr);
+        EXPECT_FALSE(HasVectorShapesLeft(writer));
+        EXPECT_EQ(Count(writer.document.Body().substr(from), "{\\sv 20}}"), 2u);
+    }
+}
+
+} // namespace
