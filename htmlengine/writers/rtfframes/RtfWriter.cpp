@@ -110,7 +110,10 @@ void CRtfWriter::WritePage(int32_t pageNumber, const HtmlPageBox& box)
     CTextItem* blocks = nullptr;
     if (textPage) blocks = CPageLayout(*textPage, LayoutOptions{false, false, options_.useOcr}).Run();
 
-    const RtfPaper paper = EffectivePaper(box.width, box.height, box.rotation, RtfTurnFacts{});
+    // The renderer turns a page whose text runs sideways; the paper keeps the page's own rotation.
+    const int32_t turn = textPage && textPage->page ? textPage->page->turnAngle : 0;
+    const int32_t rotation = ((box.rotation - turn) % 360 + 360) % 360;
+    const RtfPaper paper = EffectivePaper(box.width, box.height, rotation, RtfTurnFacts{});
     if (paper.width > paper.height) document_.Append("\\landscape");
     if (!options_.tableMode)
         document_.Printf("\\pgwsxn%d\\pghsxn%d", PaperTwips(paper.width), PaperTwips(paper.height));
