@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Draws the vector path records of pages (glprobe vectors) at their page picture's size and
-compares them with gs drawing the same pages without text and images, as tools/picture-diff.py
-does (both blurred, mean absolute grey difference). Prints one figure a page and exits 1 when
+compares them with gs drawing the same pages without text and images by tools/picture-diff.py
+(both blurred, mean absolute grey difference). Prints one figure a page and exits 1 when
 one is 5 or more. Pages are FILE:PAGE; with none, chart.pdf, table-ruled.pdf page 1 and
 ghostscript-ps2pdf.pdf page 1 of the corpus. With --keep DIR the two pictures of each page stay
 there.
@@ -13,7 +13,7 @@ import subprocess
 import sys
 import tempfile
 
-from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageStat
+from PIL import Image, ImageDraw
 
 SUPERSAMPLE = 4
 LIMIT = 5.0
@@ -58,14 +58,6 @@ def draw(size, scale, paths):
     return picture.resize(size, Image.LANCZOS)
 
 
-def difference(first, second):
-    first, second = first.convert("L"), second.convert("L")
-    if second.size != first.size:
-        second = second.resize(first.size, Image.LANCZOS)
-    blur = ImageFilter.GaussianBlur(1.5)
-    return ImageStat.Stat(ImageChops.difference(first.filter(blur), second.filter(blur))).mean[0]
-
-
 def main(argv):
     if len(argv) < 2:
         print(__doc__.strip().splitlines()[-1].strip(), file=sys.stderr)
@@ -91,8 +83,10 @@ def main(argv):
                             "-dGraphicsAlphaBits=4", "-sDEVICE=png16m", "-r%.6f" % (64 * scale),
                             "-dFirstPage=" + page, "-dLastPage=" + page, "-sOutputFile=" + gs_png, path],
                            check=True, capture_output=True)
-            ours.save(os.path.join(folder, name + "-records.png"))
-            d = difference(Image.open(gs_png), ours)
+            ours_png = os.path.join(folder, name + "-records.png")
+            ours.save(ours_png)
+            d = float(subprocess.run(["/usr/bin/python3", os.path.join(here, "picture-diff.py"), gs_png, ours_png],
+                                     check=True, capture_output=True, text=True).stdout)
             print(f"{os.path.basename(path)} page {page}: {len(paths)} records, {d:.2f}")
             if not d < LIMIT:
                 status = 1

@@ -437,10 +437,13 @@ void CPageRenderer::Paint(int32_t code)
 {
     if (code == 402 || code == 408 || code == 409)
         ClosePath();
-    if (code >= 401 && code <= 409 && page_) {
-        page_->statistics.pathElements += pathSegments_;
-        if (path_.PointCount() > 0)
-            CountClippedPaint(DevicePath().Bounds());
+    if (code >= 401 && code <= 409) {
+        devicePath_ = DevicePath();
+        if (page_) {
+            page_->statistics.pathElements += pathSegments_;
+            if (devicePath_.PointCount() > 0)
+                CountClippedPaint(devicePath_.Bounds());
+        }
     }
     switch (code) {
     case 401: case 402: StrokePath(); break;
@@ -659,7 +662,7 @@ void CPageRenderer::StrokePath()
     if (collectShapes_ && page_)
         page_->shapeCount += path_.PointCount();
     if (collectVectors_)
-        CollectStrokeRecords(DevicePath());
+        CollectStrokeRecords(devicePath_);
     else
         graphics_->DrawPath(pen, path_);
     EndPath();
@@ -672,11 +675,10 @@ void CPageRenderer::FillPath(gp::FillMode mode)
     gp::Pen outline;
     outline.color = color;
     outline.width = 0;
-    const gp::Path device = DevicePath();
-    if (page_ && IsComplexFill(device))
+    if (page_ && page_->statistics.complexPath == 0 && IsComplexFill(devicePath_))
         page_->statistics.complexPath = 1;
     if (collectVectors_ && !skipGraphics_)
-        CollectFillRecords(device);
+        CollectFillRecords(devicePath_);
     CaptureOpaqueFills(recordNumber_, collectShapes_);
     CollectRulings(true);
     if (!skipGraphics_ && !collectVectors_) {

@@ -5,7 +5,9 @@
 // glyphs by direction to turn a sideways page upright once. Text is drawn glyph by glyph from
 // the fonts' glyph caches, images through a bitmap cache kept for the next drawing of the same
 // page; the first drawing of a page also collects glyph boxes and picture items for its text
-// page. Drawing failures are kept in the drawing layer's status
+// page, and the clip-path records of pictures under a shaped clip. Every drawing recounts the
+// page's drawing statistics; with vector collection on, strokes and fills become the page's
+// vector path records instead of pixels. Drawing failures are kept in the drawing layer's status
 // words and drawing goes on; nothing throws except allocation failure.
 //
 // The renderer reaches pages, display lists and named resources only through CRenderSource,
@@ -231,6 +233,8 @@ private:
     bool skipImages_ = false;
     bool skipGraphics_ = false;
     bool collectVectors_ = false;
+    // The path being painted, flattened in device pixels (made once per paint operator).
+    gp::Path devicePath_;
     // Segments of the path being built, before flattening; a rectangle counts four.
     int32_t pathSegments_ = 0;
 };

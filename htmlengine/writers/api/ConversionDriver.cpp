@@ -90,7 +90,9 @@ bool RunConversion(const std::string& outputPath, const std::string& templatePat
     }
     CDrawnDocument drawn(*document);
     drawn.DrawAllPages();
-    if (options.Cancelled()) {
+    // The RTF writer ends on the token itself, after the page it is writing: the document
+    // then holds the pages written so far.
+    if (options.Cancelled() && (kind != kOutputRtfDxf || drawn.DrawnPages() == 0)) {
         Fail(report, "cancelled");
         return false;
     }

@@ -4,7 +4,8 @@
 // to the writer of the output kind, and frees everything. Answers true when the run reached its
 // end; false when the input cannot be opened or is refused, when the template cannot be used
 // (before any page is drawn), when the writer cannot make its files, when the run was cancelled
-// or when anything throws, unless `rethrow` asks for the char* text "Conversion Failed" instead.
+// (kind 5 instead saves the pages written up to the cancel once a page was drawn) or when
+// anything throws, unless `rethrow` asks for the char* text "Conversion Failed" instead.
 // Every option lives for this one conversion. Not reentrant: the exports hold a process-wide
 // lock around it.
 #include "htmlengine/reader/objects/ConversionContext.h"

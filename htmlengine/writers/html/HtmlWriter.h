@@ -3,7 +3,9 @@
 // stacked top to bottom, with a JPEG picture of the page at the bottom and the page's text
 // blocks over it as positioned divs, one CSS class per font. The pictures and filelist.xml (the
 // list of written files) go into a folder beside the HTML file named after its stem with
-// "_files". The HTML is built in memory and written at the end.
+// "_files". With vector graphics on, each page's strokes and fills go into a script block of its
+// box, drawn by linework.js, instead of into its picture. The HTML is built in memory and
+// written at the end.
 //
 // Write() answers false, leaving neither the HTML file nor what it wrote into the picture
 // folder, when a file or the folder cannot be made; an exception from the page source (damaged

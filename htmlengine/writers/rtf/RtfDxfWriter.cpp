@@ -250,6 +250,10 @@ bool CRtfDxfWriter::Run()
                                     : "Conversion error at page " + std::to_string(pageNumber) + ": ") +
                    e.what();
         return false;
+    } catch (...) {
+        failure_ = pageNumber == 0 ? std::string("Conversion error before processing pages.")
+                                   : "Conversion error at page " + std::to_string(pageNumber);
+        return false;
     }
     if (dxf) return true;
     if (!Save()) {

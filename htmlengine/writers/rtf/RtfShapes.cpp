@@ -31,6 +31,11 @@ bool WritePagePicture(CRtfDxfWriter& writer)
                             stats.clippedDrawings <= 0 && stats.complexPath <= 0;
         writer.pagePictureMode = !writer.vectorMode;
     }
+    const bool drewPaths = stats.pathElements > 0 || (record && record->shapeCount > 0);
+    const bool drewImages = stats.images > 0 || (record && record->imageCount > 0);
+    const bool due = (drewPaths && !writer.vectorMode) || (writer.pagePictureMode && drewImages);
+    // A page of text alone needs no drawing at all.
+    if (!due && !(writer.vectorMode && drewPaths)) return false;
     const PagePictureSize size = PagePictureSizeFor(writer.pageWidth, writer.pageHeight);
     gp::RasterTarget raster(size.width, size.height);
     if (!raster.IsValid()) return false;
@@ -41,9 +46,7 @@ bool WritePagePicture(CRtfDxfWriter& writer)
         std::vector<VectorPathRecord> paths = writer.source.TakeVectorPaths(writer.pageNumber);
         writer.vectorRecords.assign(paths.begin(), paths.end());
     }
-    const bool drewPaths = stats.pathElements > 0 || (record && record->shapeCount > 0);
-    const bool drewImages = stats.images > 0 || (record && record->imageCount > 0);
-    if (!((drewPaths && !writer.vectorMode) || (writer.pagePictureMode && drewImages))) return false;
+    if (!due) return false;
     const std::vector<uint8_t> jpeg = EncodePagePicture(raster, PagePictureCut(writer.MarginPoints(), size.zoom));
     WritePagePictureShape(writer.document, jpeg, writer.pageWidth, writer.pageHeight, writer.MarginPoints(),
                           writer.shapeCount);

@@ -74,11 +74,12 @@ TEST(RtfShapesTest, PagePictureOrVectorShapes)
         const size_t from = writer.document.Position();
         EXPECT_EQ(WritePagePicture(writer), c.picture);
         EXPECT_EQ(writer.vectorMode, c.vectorMode);
-        EXPECT_EQ(source.collected, c.vectorMode);
-        EXPECT_EQ(writer.vectorRecords.size(), c.vectorMode ? 2u : 0u);
+        const bool drawn = c.vectorMode && c.stats.pathElements > 0;
+        EXPECT_EQ(source.collected, drawn);
+        EXPECT_EQ(writer.vectorRecords.size(), drawn ? 2u : 0u);
         const std::string body = writer.document.Body().substr(from);
         EXPECT_EQ(Count(body, "\\shpz-10000"), c.picture ? 1u : 0u);
-        if (!c.vectorMode) continue;
+        if (!drawn) continue;
         // The shapes drawn below an item of drawing order 7 go first, the rest at the page's end.
         auto items = glean::testing::MakeTextPage({{u"", 0, 10, 10}});
         items->firstItem->recordNumber = 7;

@@ -1,0 +1,185 @@
+#include "htmlengine/writers/api/ConversionDriver.h"
+
+#include "testsupport/PdfBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// US Letter pages, each showing its lines in Helvetica, 14 points apart.
+std::string PagesPdf(const std::vector<std::vector<std::string>>& pages)
+{
+    testsupport::PdfBuilder pdf;
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    std::string kids;
+    for (size_t i = 0; i < pages.size(); ++i) kids += std::to_string(4 + 2 * i) + " 0 R ";
+    pdf.Object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
+    pdf.Object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const int page = static_cast<int>(4 + 2 * i);
+        std::string content = "BT /F1 12 Tf 72 700 Td 14 TL";
+        for (const std::string& line : pages[i]) content += " (" + line + ") Tj T*";
+        content += " ET";
+        pdf.Object(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " + std::to_string(page + 1) +
+                             " 0 R /Resources << /Font << /F1 3 0 R >> >> >>");
+        pdf.Stream(page + 1, "", content);
+    }
+    return pdf.Build();
+}
+
+std::string TextPdf(const std::vector<std::string>& lines) { return PagesPdf({lines}); }
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+class RtfConversionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::path(::testing::TempDir()) /
+              ("gleanrtf-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string Write(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+        return (dir / name).string();
+    }
+    fs::path dir;
+};
+
+TEST_F(RtfConversionTest, ResultsAndFiles)
+{
+    const std::string good = Write("good.pdf", TextPdf({"Hello there", "second line"}));
+    const std::string damaged = Write("damaged.pdf", "%PDF-1.4\nnothing here at all\n");
+    struct Case {
+        const char* name;
+        std::string input;
+        fs::path output;
+        bool result;
+    };
+    const std::vector<Case> cases = {
+        {"written", good, dir / "a.rtf", true},
+        {"unwritable folder", good, dir / "missing" / "a.rtf", false},
+        {"damaged input", damaged, dir / "b.rtf", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        glean::ConversionReport report;
+        EXPECT_EQ(glean::ConvertPdfDocument(c.output.string(), "", c.input, glean::kOutputRtfDxf, false, &report),
+                  c.result)
+            << report.failure;
+        EXPECT_EQ(fs::exists(c.output), c.result);
+        if (!c.result) {
+            EXPECT_FALSE(report.failure.empty());
+            continue;
+        }
+        const std::string text = ReadFile(c.output);
+        EXPECT_EQ(text.rfind("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl", 0), 0u);
+        EXPECT_NE(text.find("\\paperw12240\\paperh15840"), std::string::npos);
+        EXPECT_NE(text.find("Hello there"), std::string::npos);
+    }
+}
+
+// A run cancelled before its first page writes nothing (the writer's own tests cover a cancel
+// between pages).
+TEST_F(RtfConversionTest, CancelledBeforeAnyPage)
+{
+    const std::string input = Write("two.pdf", PagesPdf({{"first page"}, {"second page"}}));
+    const fs::path out = dir / "c.rtf";
+    std::atomic<bool> cancel{true};
+    glean::ConversionReport report;
+    EXPECT_FALSE(glean::ConvertPdfDocument(out.string(), "", input, glean::kOutputRtfDxf, false, &report, &cancel));
+    EXPECT_EQ(report.failure, "cancelled");
+    EXPECT_FALSE(fs::exists(out));
+    cancel = false;
+    ASSERT_TRUE(glean::ConvertPdfDocument(out.string(), "", input, glean::kOutputRtfDxf, false, nullptr, &cancel));
+    const std::string text = ReadFile(out);
+    EXPECT_EQ(Count(text, "\\paperw"), 2u);
+    EXPECT_NE(text.find("second page"), std::string::npos);
+}
+
+TEST_F(RtfConversionTest, CorpusPages)
+{
+    const fs::path corpus = fs::path(TIDE_CORPUS_DIR) / "pdf";
+    if (!fs::exists(corpus / "text-multipage.pdf")) GTEST_SKIP() << "no corpus";
+    struct Case {
+        const char* file;
+        std::string paper; // the first page's paper words
+        size_t pages;      // pages of that paper
+    };
+    const std::vector<Case> cases = {
+        {"text-multipage.pdf", "\\paperw11900\\paperh16820", 7},
+        {"two-column.pdf", "\\paperw12240\\paperh15840", 1},
+        {"layout-line-numbers.pdf", "\\paperw12240\\paperh15840", 0},
+        {"rotated.pdf", "\\landscape\\paperw16820\\paperh11900", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path out = dir / "out.rtf";
+        ASSERT_TRUE(glean::ConvertPdfDocument(out.string(), "", (corpus / c.file).string(), glean::kOutputRtfDxf, false));
+        const std::string text = ReadFile(out);
+        const std::smatch first = [&] {
+            std::smatch m;
+            std::regex_search(text, m, std::regex(R"((\\landscape)?\\paperw\d+\\paperh\d+)"));
+            return m;
+        }();
+        ASSERT_FALSE(first.empty());
+        EXPECT_EQ(first.str(), c.paper);
+        if (c.pages) {
+            EXPECT_EQ(Count(text, c.paper), c.pages);
+            for (size_t n = 1; n <= c.pages; ++n)
+                EXPECT_EQ(Count(text, "{\\bkmkstart Pg" + std::to_string(n) + "}"), 1u);
+        }
+    }
+}
+
+// A link in the text reaches a word processor as one link whose target text from the page
+// cannot change.
+TEST_F(RtfConversionTest, LinkThroughWordProcessor)
+{
+    if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "no soffice";
+    const std::string pdf = Write("link.pdf", TextPdf({"see www.example.org/a}b{c\\\\d\"e, then"}));
+    const fs::path rtf = dir / "link.rtf";
+    ASSERT_TRUE(glean::ConvertPdfDocument(rtf.string(), "", pdf, glean::kOutputRtfDxf, false));
+    const std::string command = "cd '" + dir.string() + "' && soffice --headless -env:UserInstallation=file://" +
+                                dir.string() + "/profile --convert-to html --outdir '" + dir.string() + "' '" +
+                                rtf.string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string html = ReadFile(dir / "link.html");
+    std::smatch link;
+    ASSERT_TRUE(std::regex_search(html, link, std::regex(R"re(<a href="([^"]*)">([^<]*)</a>)re"))) << html;
+    EXPECT_EQ(link[1].str(), "http://www.example.org/a%7Db%7Bc%5Cd%22e");
+    EXPECT_EQ(link[2].str(), "www.example.org/a}b{c\\d&quot;e");
+    EXPECT_EQ(Count(html, "<a href="), 1u);
+    // The visible text around the link stays (the export may wrap its lines).
+    EXPECT_TRUE(std::regex_search(html, std::regex(R"(see\s+<a )")));
+    EXPECT_TRUE(std::regex_search(html, std::regex(R"(</a>,\s+then)")));
+}
+
+} // namespace
