@@ -1,6 +1,7 @@
 #include "htmlengine/writers/rtfframes/RtfWriter.h"
 
 #include "htmlengine/writers/layout/tests/TextPageFixture.h"
+#include "htmlengine/writers/rtf/tests/RtfWriterFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,33 @@ TEST_F(WriterFixture, PositionedLinesDropAFinalHyphen)
     writer.WritePositionedLines(chain.items[0]);
     EXPECT_EQ(Written(writer, start),
               "\\par\\pard\\pvpg\\phpg\\posx1450\\posy1800 cross\\par\\pard\\pvpg\\phpg\\posx0\\posy1 \\{x\\}\\u8364?");
+}
+
+TEST_F(WriterFixture, RunFormats)
+{
+    const auto fonts = glean::testing::Fonts({{"Arial", 8.0}, {"Courier", 12.0}});
+    struct Case {
+        bool table;
+        std::vector<int32_t> ids;
+        const char* rtf;
+    };
+    const Case cases[] = {
+        {false, {2, 2, 3}, "\\ul0\\nosupersub\\cf1\\f2\\fs16 ab\\ul0\\nosupersub\\cf2\\f3\\fs24 c"},
+        {true, {2, 2, 3}, "{\\ul0\\nosupersub\\cf1\\f2\\fs18 ab\\ul0\\nosupersub\\cf2\\f3\\fs24 c}"},
+        // An id the list does not hold keeps the current format.
+        {false, {2, 9, 9}, "\\ul0\\nosupersub\\cf1\\f2\\fs16 abc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rtf);
+        Chain chain({{u"abc", 10, 40, 100, 1, 1}});
+        for (size_t i = 0; i < 3; ++i) chain.items[0]->fontIds[i] = c.ids[i];
+        RtfWriterOptions options;
+        options.tableMode = c.table;
+        CRtfWriter writer(source, fonts.get(), "", options);
+        const size_t start = writer.Document().Position();
+        writer.WriteItemText(*chain.items[0], c.table);
+        EXPECT_EQ(Written(writer, start), c.rtf);
+    }
 }
 
 TEST(RtfWriterSpacing, LinePitchAndEstimates)
