@@ -4,6 +4,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <memory>
 #include <mutex>
 
 namespace platform {
@@ -68,7 +69,9 @@ bool MatchFontFile(const std::string& faceName, MatchedFontFile& match)
 {
     static std::mutex lock;
     std::lock_guard<std::mutex> guard(lock);
-    FcConfig* config = FcConfigGetCurrent();
+    // A configuration of our own, freed at exit: the library's current one is never freed.
+    static const std::unique_ptr<FcConfig, void (*)(FcConfig*)> owned(FcInitLoadConfigAndFonts(), FcConfigDestroy);
+    FcConfig* config = owned.get();
     if (!config) return false;
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return false;
