@@ -4,8 +4,6 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include <memory>
-#include <mutex>
 
 namespace platform {
 
@@ -65,13 +63,16 @@ FaceRequest SplitFaceName(const std::string& faceName)
 
 } // namespace
 
-bool MatchFontFile(const std::string& faceName, MatchedFontFile& match)
+FontMatcher::FontMatcher() : config_(FcInitLoadConfigAndFonts()) {}
+
+FontMatcher::~FontMatcher()
 {
-    static std::mutex lock;
-    std::lock_guard<std::mutex> guard(lock);
-    // A configuration of our own, freed at exit: the library's current one is never freed.
-    static const std::unique_ptr<FcConfig, void (*)(FcConfig*)> owned(FcInitLoadConfigAndFonts(), FcConfigDestroy);
-    FcConfig* config = owned.get();
+    if (config_) FcConfigDestroy(static_cast<FcConfig*>(config_));
+}
+
+bool FontMatcher::Match(const std::string& faceName, MatchedFontFile& match)
+{
+    FcConfig* config = static_cast<FcConfig*>(config_);
     if (!config) return false;
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return false;

@@ -1,7 +1,9 @@
 #pragma once
 // The font file the system hands out for a face name, the way a font request by name is
 // answered: fontconfig's best match, which always names some installed file when any font is
-// installed. Throws nothing; false only when no font at all can be found.
+// installed. A matcher loads the font configuration once and frees it with itself; one
+// matcher serves one thread. Throws nothing; Match answers false only when no font at all
+// can be found.
 #include <string>
 
 namespace platform {
@@ -12,6 +14,17 @@ struct MatchedFontFile {
     std::string family; // the family that answered
 };
 
-bool MatchFontFile(const std::string& faceName, MatchedFontFile& match);
+class FontMatcher {
+public:
+    FontMatcher();
+    ~FontMatcher();
+    FontMatcher(const FontMatcher&) = delete;
+    FontMatcher& operator=(const FontMatcher&) = delete;
+
+    bool Match(const std::string& faceName, MatchedFontFile& match);
+
+private:
+    void* config_ = nullptr; // FcConfig
+};
 
 } // namespace platform

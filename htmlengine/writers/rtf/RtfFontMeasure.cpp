@@ -16,6 +16,8 @@ FT_Face Face(void* p) { return static_cast<FT_Face>(p); }
 
 } // namespace
 
+CFontMeasure::CFontMeasure() = default;
+
 CFontMeasure::~CFontMeasure()
 {
     if (face_) FT_Done_Face(Face(face_));
@@ -39,8 +41,17 @@ bool CFontMeasure::Load(const std::string& faceName)
     loadedName_ = faceName;
     loadedFamily_.clear();
     loadFailed_ = true;
-    platform::MatchedFontFile match;
-    if (!library_ || !platform::MatchFontFile(faceName, match)) return false;
+    if (!library_) return false;
+    // Each name is asked of the font configuration once.
+    auto known = matches_.find(faceName);
+    if (known == matches_.end()) {
+        if (!matcher_) matcher_ = std::make_unique<platform::FontMatcher>();
+        platform::MatchedFontFile found;
+        if (!matcher_->Match(faceName, found)) found.file.clear();
+        known = matches_.emplace(faceName, std::move(found)).first;
+    }
+    const platform::MatchedFontFile& match = known->second;
+    if (match.file.empty()) return false;
     FT_Face face = nullptr;
     if (FT_New_Face(Library(library_), match.file.c_str(), match.index, &face) != 0) {
         // A collection whose index went astray still measures with its first face.

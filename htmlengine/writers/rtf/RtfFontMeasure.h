@@ -4,10 +4,15 @@
 // glyph of another face is measured; advance widths of codes below 256 are kept per face name
 // and natural widths per item. A face that cannot be loaded measures nothing (width 0, so the
 // item keeps its scale). Start() fails only when FreeType cannot start.
+#include "platform/fonts/FontMatch.h"
+
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+
+
 
 namespace glean {
 
@@ -16,7 +21,7 @@ class CTextItem;
 
 class CFontMeasure {
 public:
-    CFontMeasure() = default;
+    CFontMeasure();
     ~CFontMeasure();
     CFontMeasure(const CFontMeasure&) = delete;
     CFontMeasure& operator=(const CFontMeasure&) = delete;
@@ -34,12 +39,14 @@ public:
 private:
     bool Load(const std::string& faceName);
 
+    std::unique_ptr<platform::FontMatcher> matcher_;
     void* library_ = nullptr; // FT_Library
     void* face_ = nullptr;    // FT_Face
     std::string loadedName_;
     std::string loadedFamily_;
     bool loadFailed_ = false;
     std::map<std::string, std::array<double, 256>> cache_;
+    std::map<std::string, platform::MatchedFontFile> matches_;
 };
 
 } // namespace glean

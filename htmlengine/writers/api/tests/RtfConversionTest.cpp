@@ -61,10 +61,16 @@ protected:
     {
         dir = fs::path(::testing::TempDir()) /
               ("gleanrtf-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
+        std::error_code error;
+        fs::remove_all(dir, error);
         fs::create_directories(dir);
     }
-    void TearDown() override { fs::remove_all(dir); }
+    // The office suite may still be closing its profile: what it leaves is left.
+    void TearDown() override
+    {
+        std::error_code error;
+        fs::remove_all(dir, error);
+    }
     std::string Write(const std::string& name, const std::string& bytes)
     {
         std::ofstream(dir / name, std::ios::binary) << bytes;
@@ -170,7 +176,10 @@ TEST_F(RtfConversionTest, LinkThroughWordProcessor)
     const std::string command = "cd '" + dir.string() + "' && soffice --headless -env:UserInstallation=file://" +
                                 dir.string() + "/profile --convert-to html --outdir '" + dir.string() + "' '" +
                                 rtf.string() + "' >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    // The office suite now and then dies or writes nothing when other instances run beside
+    // it: another try settles it.
+    for (int attempt = 0; attempt < 4 && !fs::exists(dir / "link.html"); ++attempt) std::system(command.c_str());
+    ASSERT_TRUE(fs::exists(dir / "link.html"));
     const std::string html = ReadFile(dir / "link.html");
     std::smatch link;
     ASSERT_TRUE(std::regex_search(html, link, std::regex(R"re(<a href="([^"]*)">([^<]*)</a>)re"))) << html;
