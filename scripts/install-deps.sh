@@ -18,6 +18,7 @@ PKGS=(
   libopenjp2-tools                    # JPEG 2000 encoder and decoder the JPX tests compare with
   hyperfine
   mupdf-tools                         # mutool, the second peer of the extraction benchmark
+  libreoffice-writer-nogui            # lays out written RTF for the text and table scores
 )
 
 missing=()

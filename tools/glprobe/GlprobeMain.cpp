@@ -37,7 +37,8 @@
 //                   [--fixed-font] IN OUT
 //                                     converts IN to OUT in process with output kind N (3
 //                                     HTML, 2 spreadsheets, 5 RTF or with --dxf V DXF
-//                                     drawings; 6, 7 and 8 write nothing yet); prints
+//                                     drawings; 6 RTF with text in frames, 7 RTF with
+//                                     table rows; 8 writes nothing); prints
 //                                     "result: 1" or "result: 0" (then the reason on standard
 //                                     error and exit status 2) and a loaded column template
 // Exit status: 0 done, 1 usage or an unreadable file or stream, 2 C_PDF_Exception,

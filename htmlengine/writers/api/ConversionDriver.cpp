@@ -8,6 +8,7 @@
 #include "htmlengine/writers/api/DrawnDocument.h"
 #include "htmlengine/writers/html/HtmlWriter.h"
 #include "htmlengine/writers/rtf/RtfDxfWriter.h"
+#include "htmlengine/writers/rtfframes/RtfWriter.h"
 #include "htmlengine/writers/sheet/ExcelWriter.h"
 #include "htmlengine/writers/template/ConversionTemplate.h"
 
@@ -104,6 +105,19 @@ bool RunConversion(const std::string& outputPath, const std::string& templatePat
                          [&](int32_t n) { return drawn.TextPage(n); }};
         CExcelWriter writer(std::move(pages), &document->fonts, options);
         if (writer.Run(outputPath)) return true;
+        Fail(report, "cannot write the output");
+        return false;
+    }
+    if (kind == kOutputRtfFrames || kind == kOutputRtfRows) {
+        RtfWriterOptions rtfOptions;
+        rtfOptions.tableMode = kind == kOutputRtfRows;
+        rtfOptions.useOcr = options.useOcr;
+        rtfOptions.imagesToBackground = options.imagesToBackground;
+        rtfOptions.vectorGraphics = options.vectorGraphics;
+        rtfOptions.margin = options.margin;
+        rtfOptions.cancel = cancel;
+        CRtfWriter writer(drawn, &document->fonts, outputPath, rtfOptions);
+        if (writer.Write()) return true;
         Fail(report, "cannot write the output");
         return false;
     }

@@ -20,8 +20,8 @@ enum OutputKind : int32_t {
     kOutputSpreadsheet = 2,
     kOutputHtml = 3,
     kOutputRtfDxf = 5,
-    kOutputRtf = 6,
-    kOutputRtfFrames = 7,
+    kOutputRtfFrames = 6, // text in frames at its place
+    kOutputRtfRows = 7,   // text as table rows and plain paragraphs
     kOutputNone = 8,
 };
 

@@ -69,8 +69,10 @@ CRtfDocument::CRtfDocument(const RtfDocumentOptions& options) : options_(options
     if (!options_.tableMode) {
         const int32_t margin = PaperTwips(std::max(0, options_.marginPoints));
         Printf("\\margl%d\\margr%d\\margt%d\\margb%d", margin, margin, margin, margin);
-        Append("\\deftab80");
-        Append("\\dntblnsbdb\\expshrtn");
+        if (options_.tabWords) {
+            Append("\\deftab80");
+            Append("\\dntblnsbdb\\expshrtn");
+        }
     }
 }
 

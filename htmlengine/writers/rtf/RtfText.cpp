@@ -83,6 +83,22 @@ bool FirstOfLine(const CTextItem& item)
 
 double GlyphFontSize(const CRtfDxfWriter& writer, const CTextItem& item, int32_t i) { return GlyphSize(writer, item, i); }
 
+void AppendRtfUnit(std::string& out, char16_t unit)
+{
+    if (unit == u'{' || unit == u'}' || unit == u'\\') {
+        out += '\\';
+        out += static_cast<char>(unit);
+    } else if ((unit >= 0x20 && unit < 0x80) || (unit >= 0xA0 && unit < 0xFF)) {
+        out += static_cast<char>(unit);
+    } else {
+        // Controls, the units that the 1252 page gives other letters (0x80 to 0x9F) and all
+        // it cannot hold.
+        out += "\\u";
+        out += std::to_string(static_cast<int16_t>(unit));
+        out += '?';
+    }
+}
+
 int32_t CapTwips(int64_t twips)
 {
     return static_cast<int32_t>(std::min<int64_t>(twips, CRtfDxfWriter::kMaxTwips));
@@ -238,16 +254,7 @@ void WriteRunText(CRtfDxfWriter& writer, CTextItem& item, bool grouped, bool kee
         const int32_t fontId = item.fontIds[static_cast<size_t>(i)];
         if (fresh) writer.currentFontId = 0;
         if (fresh || fontId != writer.currentFontId) WriteRunFormat(writer, fontId, ScriptPosition(item, i));
-        const char16_t c = item.text[static_cast<size_t>(i)];
-        if (c == u'{' || c == u'}' || c == u'\\') {
-            const char escaped[3] = {'\\', static_cast<char>(c), 0};
-            out.Append(escaped);
-        } else if ((c >= 0x20 && c < 0x80) || (c >= 0xA0 && c < 0xFF)) {
-            const char byte = static_cast<char>(c);
-            out.Append(std::string_view(&byte, 1));
-        } else {
-            out.Printf("\\u%d?", static_cast<int>(static_cast<int16_t>(c)));
-        }
+        AppendRtfUnit(out.MutableBody(), item.text[static_cast<size_t>(i)]);
         if (open >= 0 && item.links[static_cast<size_t>(open)].lastGlyph == i + 1) {
             out.Append("}}}");
             open = -1;

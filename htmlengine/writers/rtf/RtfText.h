@@ -12,6 +12,10 @@ namespace glean {
 class CRtfDxfWriter;
 class CTextItem;
 
+// One UTF-16 unit of text: "{", "}" and "\" escaped, printable units of the 1252 code page
+// as their byte, any other unit as "\u<signed 16-bit value>?". Both RTF writers write text so.
+void AppendRtfUnit(std::string& out, char16_t unit);
+
 // Twips of a length in points, truncated toward zero and capped at 31680.
 int32_t Twips(double points);
 int32_t CapTwips(int64_t twips);

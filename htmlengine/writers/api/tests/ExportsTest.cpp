@@ -123,7 +123,7 @@ TEST_F(ExportsTest, ThrowingVariants)
 TEST_F(ExportsTest, KindsWithoutWriterWriteNothing)
 {
     const std::string good = Write("good.pdf", TextPdf("Hello"));
-    for (int32_t kind : {int32_t{glean::kOutputNone}, int32_t{4}, int32_t{glean::kOutputRtf}}) {
+    for (int32_t kind : {int32_t{glean::kOutputNone}, int32_t{4}}) {
         SCOPED_TRACE(kind);
         EXPECT_TRUE(glean::ConvertPdfDocument((dir / "k.html").string(), "", good, kind, false));
         EXPECT_FALSE(fs::exists(dir / "k.html"));
