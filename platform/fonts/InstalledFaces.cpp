@@ -3,13 +3,18 @@
 #include "platform/fonts/FontAliases.h"
 #include "platform/fonts/FontCharsets.h"
 
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 
 #include <algorithm>
+#include <cstdio>
+#include <string_view>
 #include <map>
 #include <memory>
 #include <set>
@@ -148,10 +153,154 @@ struct StyleWithCharsets {
     std::vector<int> charsets;
 };
 
+} // namespace
+
+bool ReadType1Header(const std::string& path, Type1Header& out)
+{
+    // The clear-text part of a Type 1 font: after the segment header of a binary file, up to
+    // "eexec". Fonts with more in it than a few kilobytes are read by FreeType instead.
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    std::string text(16384, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), file));
+    std::fclose(file);
+    if (text.size() >= 6 && static_cast<uint8_t>(text[0]) == 0x80 && text[1] == 1) {
+        const size_t length = static_cast<uint8_t>(text[2]) | static_cast<uint8_t>(text[3]) << 8 |
+                              static_cast<uint8_t>(text[4]) << 16 | static_cast<size_t>(static_cast<uint8_t>(text[5])) << 24;
+        text = text.substr(6, length);
+    }
+    if (text.rfind("%!PS-AdobeFont", 0) != 0 && text.rfind("%!FontType1", 0) != 0)
+        return false;
+    const size_t eexec = text.find("eexec");
+    if (eexec == std::string::npos)
+        return false;
+    text.resize(eexec);
+    // Multiple-master and synthetic fonts carry more than these entries say.
+    if (text.find("/Blend") != std::string::npos || text.find("/BlendDesign") != std::string::npos)
+        return false;
+
+    auto value = [&](const char* key) -> std::string_view {
+        const std::string name = std::string("/") + key;
+        for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+            const size_t end = at + name.size();
+            if (end < text.size() && (text[end] == ' ' || text[end] == '\t' || text[end] == '\r' || text[end] == '\n'))
+                return std::string_view(text).substr(end);
+        }
+        return {};
+    };
+    auto skipBlank = [](std::string_view v) {
+        while (!v.empty() && (v.front() == ' ' || v.front() == '\t' || v.front() == '\r' || v.front() == '\n'))
+            v.remove_prefix(1);
+        return v;
+    };
+    // A string without escapes, nested parentheses kept; false for anything else.
+    auto readString = [&](const char* key, std::string& into, bool& present) {
+        std::string_view v = skipBlank(value(key));
+        present = false;
+        if (v.empty())
+            return true;
+        if (v.front() != '(')
+            return false;
+        int depth = 0;
+        for (size_t i = 0; i < v.size(); ++i) {
+            if (v[i] == '\\')
+                return false;
+            depth += v[i] == '(' ? 1 : v[i] == ')' ? -1 : 0;
+            if (depth == 0) {
+                into.assign(v.substr(1, i - 1));
+                present = true;
+                return true;
+            }
+        }
+        return false;
+    };
+    bool present = false;
+    std::string weight;
+    if (!readString("FamilyName", out.familyName, present) || !readString("Weight", weight, present))
+        return false;
+    out.bold = weight == "Bold" || weight == "Black";
+
+    std::string_view fontName = skipBlank(value("FontName"));
+    if (fontName.empty() || fontName.front() != '/')
+        return false;
+    fontName.remove_prefix(1);
+    size_t nameEnd = 0;
+    while (nameEnd < fontName.size() && std::string_view(" \t\r\n/[]{}()<>%").find(fontName[nameEnd]) == std::string_view::npos)
+        ++nameEnd;
+    out.fontName.assign(fontName.substr(0, nameEnd));
+    if (out.fontName.empty())
+        return false;
+
+    std::string_view fontType = skipBlank(value("FontType"));
+    if (fontType.empty() || fontType.front() != '1')
+        return false;
+
+    // The angle counts by its whole part; a fraction alone is left to FreeType.
+    std::string_view angle = skipBlank(value("ItalicAngle"));
+    out.italic = false;
+    if (!angle.empty()) {
+        size_t i = angle[0] == '-' || angle[0] == '+' ? 1 : 0;
+        long whole = 0;
+        bool digits = false;
+        for (; i < angle.size() && angle[i] >= '0' && angle[i] <= '9' && whole < 100000; ++i, digits = true)
+            whole = whole * 10 + (angle[i] - '0');
+        if (!digits)
+            return false;
+        if (whole == 0 && i < angle.size() && angle[i] == '.') {
+            for (size_t k = i + 1; k < angle.size() && angle[k] >= '0' && angle[k] <= '9'; ++k)
+                if (angle[k] != '0')
+                    return false;
+        }
+        out.italic = whole != 0;
+    }
+    return true;
+}
+
+namespace {
+
 bool ReadStyle(FT_Library library, const FileEntry& entry, StyleWithCharsets& out)
 {
+    // Opening a Type 1 font decrypts and parses all of it; its clear-text header holds what is
+    // asked here.
+    Type1Header header;
+    if (ReadType1Header(entry.file, header)) {
+        out.style.file = entry.file;
+        out.style.index = entry.index;
+        out.style.bold = header.bold;
+        out.style.italic = header.italic;
+        out.style.postScriptName = header.fontName;
+        out.faceName = header.familyName.empty() ? header.fontName : header.familyName;
+        out.charsets = {kAnsiCharset};
+        return true;
+    }
+
+    // Read through a stream of our own: FreeType would map the whole file, and unmapping it
+    // again costs more than the few tables read here.
+    const int fd = ::open(entry.file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || info.st_size <= 0) {
+        ::close(fd);
+        return false;
+    }
+    FT_StreamRec stream{};
+    stream.size = static_cast<unsigned long>(info.st_size);
+    stream.descriptor.value = fd;
+    stream.read = [](FT_Stream s, unsigned long offset, unsigned char* buffer, unsigned long count) -> unsigned long {
+        if (count == 0)
+            return offset <= s->size ? 0 : 1;
+        const ssize_t got = ::pread(static_cast<int>(s->descriptor.value), buffer, count, static_cast<off_t>(offset));
+        return got > 0 ? static_cast<unsigned long>(got) : 0;
+    };
+    stream.close = [](FT_Stream s) { ::close(static_cast<int>(s->descriptor.value)); };
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = &stream;
     FT_Face face = nullptr;
-    if (FT_New_Face(library, entry.file.c_str(), entry.index, &face) != 0)
+    // FreeType closes the stream, also when the face cannot be made.
+    if (FT_Open_Face(library, &args, entry.index, &face) != 0)
         return false;
     std::unique_ptr<FT_FaceRec_, decltype(&FT_Done_Face)> guard(face, &FT_Done_Face);
 

@@ -35,6 +35,19 @@ struct InstalledFace {
     const InstalledStyle* MatchStyle(bool bold, bool italic) const;
 };
 
+// What a Type 1 font's clear-text header tells of it, as the faces need it: the family name
+// (FamilyName, else empty), the PostScript name (FontName), bold for the weights "Bold" and
+// "Black", italic for an italic angle whose whole part is not 0. False when the file is no
+// Type 1 font or its header holds anything this reading would take differently (escapes in
+// the strings, an angle below one degree, multiple masters).
+struct Type1Header {
+    std::string familyName;
+    std::string fontName;
+    bool bold = false;
+    bool italic = false;
+};
+bool ReadType1Header(const std::string& path, Type1Header& out);
+
 // Alias faces first, in the alias table's order, then the installed faces by name.
 std::vector<InstalledFace> EnumerateInstalledFaces();
 

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -132,3 +136,40 @@ TEST(InstalledFace, MatchStylePrefersSlantThenWeight)
 }
 
 } // namespace
+
+// The header reading that stands in for opening Type 1 fonts tells what FreeType tells of
+// every installed one it accepts.
+TEST(Type1Header, AgreesWithFreeTypeOnInstalledFonts)
+{
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    int compared = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator("/usr/share/fonts", ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        const std::string path = it->path().string();
+        const std::string extension = it->path().extension().string();
+        if (extension != ".pfb" && extension != ".pfa" && extension != ".t1")
+            continue;
+        platform::Type1Header header;
+        if (!platform::ReadType1Header(path, header))
+            continue;
+        FT_Face face = nullptr;
+        if (FT_New_Face(library, path.c_str(), 0, &face) != 0) {
+            ADD_FAILURE() << path << " read, but FreeType refuses it";
+            continue;
+        }
+        SCOPED_TRACE(path);
+        EXPECT_EQ(header.familyName.empty() ? header.fontName : header.familyName, std::string(face->family_name ? face->family_name : ""));
+        EXPECT_EQ(header.fontName, std::string(FT_Get_Postscript_Name(face) ? FT_Get_Postscript_Name(face) : ""));
+        EXPECT_EQ(header.bold, (face->style_flags & FT_STYLE_FLAG_BOLD) != 0);
+        EXPECT_EQ(header.italic, (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0);
+        for (int i = 0; i < face->num_charmaps; ++i)
+            EXPECT_NE(face->charmaps[i]->encoding, FT_ENCODING_MS_SYMBOL);
+        FT_Done_Face(face);
+        ++compared;
+    }
+    FT_Done_FreeType(library);
+    if (compared == 0)
+        GTEST_SKIP() << "no Type 1 fonts installed";
+}

@@ -17,15 +17,18 @@ struct Ruling {
     double position = 0;
 };
 
-// A table of rulings that never grows past its capacity.
+// A table of rulings that never grows past its capacity. Entries 0 to count - 1 are the
+// table's; the storage grows as rulings come, since most pages have few.
 struct RulingTable {
     static constexpr int32_t kCapacity = 1000;
-    std::array<Ruling, kCapacity> entries{};
+    std::vector<Ruling> entries;
     int32_t count = 0;
     bool Append(const Ruling& ruling)
     {
         if (count >= kCapacity)
             return false;
+        if (entries.size() <= static_cast<std::size_t>(count))
+            entries.resize(static_cast<std::size_t>(count) + 1);
         entries[static_cast<std::size_t>(count++)] = ruling;
         return true;
     }

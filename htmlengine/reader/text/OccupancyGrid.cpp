@@ -4,13 +4,35 @@
 
 namespace glean {
 
+namespace {
+
+// Cells left all empty by the last grid of the thread.
+thread_local std::vector<uint8_t> t_cleanCells;
+
+} // namespace
+
 COccupancyGrid::COccupancyGrid(int32_t width, int32_t height)
     : width_(std::max(width, 0)), height_(std::max(height, 0)), minX_(width_), maxX_(0), minY_(height_), maxY_(0)
 {
-    if (width > 0 && height > 0)
-        cells_.assign(static_cast<std::size_t>(width_ + 5) * static_cast<std::size_t>(height_ + 5), kEmpty);
-    else
+    if (width > 0 && height > 0) {
+        cells_ = std::move(t_cleanCells);
+        t_cleanCells.clear();
+        cells_.resize(static_cast<std::size_t>(width_ + 5) * static_cast<std::size_t>(height_ + 5), kEmpty);
+    } else {
         width_ = height_ = 0;
+    }
+}
+
+COccupancyGrid::~COccupancyGrid()
+{
+    if (cells_.empty())
+        return;
+    // Every write lies in the stamped range.
+    if (minX_ <= maxX_ && minY_ <= maxY_)
+        for (int32_t x = minX_; x <= maxX_; ++x)
+            std::fill_n(cells_.begin() + static_cast<std::ptrdiff_t>(Index(x, minY_)), maxY_ - minY_ + 1, kEmpty);
+    if (cells_.capacity() >= t_cleanCells.capacity())
+        t_cleanCells = std::move(cells_);
 }
 
 void COccupancyGrid::Mark(int32_t x, int32_t y, int32_t ex, int32_t ey, int32_t code)
@@ -32,15 +54,16 @@ void COccupancyGrid::Analyse()
     if (cells_.empty() || minX_ > maxX_ || minY_ > maxY_)
         return;
 
-    // Rows without text anywhere across the stamped range.
-    for (int32_t y = minY_; y <= maxY_; ++y) {
-        bool text = false;
-        for (int32_t x = minX_; x <= maxX_ && !text; ++x)
-            text = Cell(x, y) == kText;
-        if (!text)
-            for (int32_t x = minX_; x <= maxX_; ++x)
+    // Rows without text anywhere across the stamped range (walked along the columns, as the
+    // cells lie).
+    std::vector<uint8_t> rowText(static_cast<std::size_t>(maxY_ - minY_ + 1), 0);
+    for (int32_t x = minX_; x <= maxX_; ++x)
+        for (int32_t y = minY_; y <= maxY_; ++y)
+            rowText[static_cast<std::size_t>(y - minY_)] |= Cell(x, y) == kText;
+    for (int32_t x = minX_; x <= maxX_; ++x)
+        for (int32_t y = minY_; y <= maxY_; ++y)
+            if (!rowText[static_cast<std::size_t>(y - minY_)])
                 At(x, y) = kEmptyLine;
-    }
 
     // Spaces stacked down a long white channel are no text.
     {

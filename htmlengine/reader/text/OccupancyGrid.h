@@ -2,6 +2,8 @@
 // A coarse byte grid of one page (one cell per point) into which every glyph of the page is
 // stamped, so that vertical white gutters running through most of the page height can be
 // found and text of neighbouring columns kept apart. Lives while one page's glyphs are filed.
+// The cells of one thread's grids are reused page after page: a grid clears what it wrote
+// when it ends.
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +19,9 @@ public:
 
     // A page that is not positive in either direction gives an empty grid that stamps nothing.
     COccupancyGrid(int32_t width, int32_t height);
+    ~COccupancyGrid();
+    COccupancyGrid(const COccupancyGrid&) = delete;
+    COccupancyGrid& operator=(const COccupancyGrid&) = delete;
 
     // Stamps one glyph of extent (ex, ey) at (x, y); ignored when it leaves the grid.
     void Mark(int32_t x, int32_t y, int32_t extentX, int32_t extentY, int32_t code);

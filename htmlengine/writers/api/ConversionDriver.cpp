@@ -50,6 +50,22 @@ bool WriteRtfDxf(CDrawnDocument& drawn, CConvDocument& document, const CConversi
     return written;
 }
 
+// The document's column template as it stands.
+void ReportTemplate(const CDocumentBase& document, ConversionReport* report)
+{
+    if (!report) return;
+    report->templateLoaded = document.templateLoaded;
+    report->horizontalLines[0] = document.yhLine[0];
+    report->horizontalLines[1] = document.yhLine[1];
+    report->columnCount = document.columnCount;
+    report->columnPositions.clear();
+    report->columnTypes.clear();
+    for (int32_t i = 0; i < document.columnCount; ++i) {
+        report->columnPositions.push_back(document.columnPositions[static_cast<size_t>(i)]);
+        report->columnTypes.push_back(document.columnTypes[static_cast<size_t>(i)]);
+    }
+}
+
 bool RunConversion(const std::string& outputPath, const std::string& templatePath, int32_t kind,
                    ConversionReport* report, const CCancelToken* cancel, const Opener& open,
                    const RtfDxfRequest& rtf = RtfDxfRequest())
@@ -72,16 +88,7 @@ bool RunConversion(const std::string& outputPath, const std::string& templatePat
     if (!templatePath.empty()) {
         std::string reason;
         document->templateLoaded = ReadConversionTemplate(templatePath, options, *document, &reason);
-        if (report) {
-            report->templateLoaded = document->templateLoaded;
-            report->horizontalLines[0] = document->yhLine[0];
-            report->horizontalLines[1] = document->yhLine[1];
-            report->columnCount = document->columnCount;
-            for (int32_t i = 0; i < document->columnCount; ++i) {
-                report->columnPositions.push_back(document->columnPositions[static_cast<size_t>(i)]);
-                report->columnTypes.push_back(document->columnTypes[static_cast<size_t>(i)]);
-            }
-        }
+        ReportTemplate(*document, report);
         // A template that cannot be used ends the conversion before any page.
         if (!document->templateLoaded) {
             Fail(report, reason);
@@ -103,8 +110,11 @@ bool RunConversion(const std::string& outputPath, const std::string& templatePat
                              return drawn.PageBox(n, box);
                          },
                          [&](int32_t n) { return drawn.TextPage(n); }};
-        CExcelWriter writer(std::move(pages), &document->fonts, options);
-        if (writer.Run(outputPath)) return true;
+        CExcelWriter writer(std::move(pages), &document->fonts, options, document.get());
+        const bool written = writer.Run(outputPath);
+        // A learning run leaves the columns it found in the document's template.
+        if (document->templateLoaded) ReportTemplate(*document, report);
+        if (written) return true;
         Fail(report, "cannot write the output");
         return false;
     }

@@ -29,7 +29,8 @@ enum OutputKind : int32_t {
 struct ConversionReport {
     std::string failure; // why the answer is false, when known
     bool templateLoaded = false;
-    // The document's column template after the template was read.
+    // The document's column template after the template was read, and after a spreadsheet
+    // run (which may have learned its columns).
     int32_t horizontalLines[2] = {12, 12};
     int32_t columnCount = -1;
     std::vector<int32_t> columnPositions;

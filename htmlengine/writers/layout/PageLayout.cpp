@@ -438,12 +438,37 @@ void CPageLayout::AssignRowNumbers()
     }
 }
 
-void CPageLayout::AssignColumnNumbers()
+bool HasTemplateColumns(const CDocumentBase* document)
+{
+    return document && document->templateLoaded && document->columnCount >= 1;
+}
+
+int32_t ColumnFromTemplate(CDocumentBase& document, const CTextItem& item, int32_t bottom)
+{
+    const int32_t x0 = Trunc(item.left);
+    const int32_t x1 = Trunc(item.textRight);
+    const int32_t count = std::min(document.columnCount, CDocumentBase::kMaxColumns);
+    const auto position = [&](int32_t i) { return document.columnPositions[static_cast<std::size_t>(i)]; };
+    int32_t column = 0;
+    for (int32_t i = 0; i < count && position(i) <= x0; ++i) column = i;
+    if (column + 1 < count && position(column + 1) < x1 && document.yhLine[0] - 30 < bottom &&
+        bottom < document.yhLine[1]) {
+        if (bottom > document.yhLine[0]) ++document.columnCounters[static_cast<std::size_t>(column)];
+        const int64_t next = position(column + 1);
+        if (next - x0 < int64_t{x0} - position(column) && next - x0 < int64_t{x1} - next) ++column;
+    }
+    return column;
+}
+
+void CPageLayout::AssignColumnNumbers(CDocumentBase* document)
 {
     a_.largestColumn = 0;
     std::map<int32_t, int32_t> counters;
+    const bool fromTemplate = HasTemplateColumns(document);
     for (CTextItem* item : VisibleTextItems()) {
-        if (item->fullRow) {
+        if (fromTemplate) {
+            item->columnNumber = ColumnFromTemplate(*document, *item, Trunc(item->bottom)) + 1;
+        } else if (item->fullRow) {
             auto [it, fresh] = counters.try_emplace(item->rowNumber, 1);
             item->columnNumber = it->second++;
         } else {

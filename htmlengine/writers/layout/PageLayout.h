@@ -5,6 +5,7 @@
 // and a column number for every item; from those, the block chain (one block per occupied cell,
 // pictures first), compacted and classified by paragraph alignment. Works on the text page's
 // items and block chain; throws nothing but allocation failure.
+#include "htmlengine/reader/pages/Document.h"
 #include "htmlengine/reader/text/TextPage.h"
 #include "htmlengine/writers/layout/LineList.h"
 
@@ -58,7 +59,8 @@ public:
     void AnalyzeRows();
     void ResolveColumns();
     void AssignRowNumbers();
-    void AssignColumnNumbers();
+    // With a document whose column template has columns, items go to the template's columns.
+    void AssignColumnNumbers(CDocumentBase* document = nullptr);
 
     // Blocks: BuildBlocks stores the new chain in the text page and answers its first block.
     CTextItem* BuildBlocks();
@@ -100,6 +102,13 @@ private:
     LayoutOptions options_;
     CRowAnalysis& a_;
 };
+
+// The document's column template has columns to follow.
+bool HasTemplateColumns(const CDocumentBase* document);
+// The template column (from 0) an item falls in by its left edge; an item that starts just
+// before a boundary and lies mostly beyond it goes to the next column when its bottom lies
+// between the template's two lines, where the column's counter also counts it.
+int32_t ColumnFromTemplate(CDocumentBase& document, const CTextItem& item, int32_t bottom);
 
 // The key of an item's centre between its left and column right edges.
 int32_t CentreKey(const CTextItem& item);

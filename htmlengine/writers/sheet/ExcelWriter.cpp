@@ -6,6 +6,7 @@
 #include "htmlengine/writers/sheet/OdsWriter.h"
 #include "htmlengine/writers/sheet/SheetPasses.h"
 #include "htmlengine/writers/sheet/SpreadsheetLayout.h"
+#include "htmlengine/writers/sheet/TemplateLearning.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,10 +45,16 @@ std::filesystem::path WriteTemporary(const std::filesystem::path& path, const st
 
 } // namespace
 
-CExcelWriter::CExcelWriter(SheetPages pages, const CFontList* fonts, const CConversionOptions& options)
-    : pages_(std::move(pages)), fonts_(fonts), options_(options)
+CExcelWriter::CExcelWriter(SheetPages pages, const CFontList* fonts, const CConversionOptions& options,
+                           CDocumentBase* document)
+    : pages_(std::move(pages)), fonts_(fonts), options_(options), document_(document)
 {
     widths_.fill(160);
+    if (document_ && document_->templateLoaded) {
+        learning_ = document_->columnCount < 0;
+        templated_ = document_->columnCount >= 1;
+        if (document_->columnCount >= 0) document_->columnCounters.fill(0);
+    }
 }
 
 std::pair<std::filesystem::path, std::filesystem::path> CExcelWriter::OutputPaths(const std::filesystem::path& outputPath)
@@ -62,6 +69,7 @@ std::pair<std::filesystem::path, std::filesystem::path> CExcelWriter::OutputPath
 bool CExcelWriter::Run(const std::filesystem::path& outputPath)
 {
     Fill();
+    if (learning_) return true;
     return WriteFiles(outputPath);
 }
 
@@ -70,29 +78,60 @@ void CExcelWriter::Fill()
     for (int32_t page = 1; pages_.exists && pages_.exists(page); ++page) {
         if (page > 1 && options_.Cancelled()) break;
         CTextPage* textPage = pages_.textPage ? pages_.textPage(page) : nullptr;
-        if (textPage) WritePage(page, *textPage);
+        if (!textPage) continue;
+        if (learning_) {
+            LearnPage(*textPage);
+            if (learned_) return;
+        } else {
+            WritePage(page, *textPage);
+        }
     }
+    if (learning_ && !learned_) SetDefaultTemplateColumns(*document_);
+}
+
+void CExcelWriter::LearnPage(CTextPage& page)
+{
+    learned_ = LearnTemplateColumns(page, *document_, options_);
+}
+
+bool CExcelWriter::TemplateSkips(const CTextItem& block, int32_t pageNumber) const
+{
+    if (0.8 * block.top + 0.2 * block.bottom >= document_->yhLine[1]) return true;
+    if (firstWrittenPage_ > 0 && firstWrittenPage_ < pageNumber && block.bottom <= document_->yhLine[0]) return true;
+    const int32_t index = block.columnNumber - 1;
+    return index >= 0 && index < document_->columnCount && document_->columnTypes[static_cast<std::size_t>(index)] == "-";
+}
+
+int32_t CExcelWriter::TemplateColumn(int32_t column) const
+{
+    int32_t dropped = 0;
+    const int32_t looked = std::min({column - 1, document_->columnCount, 100});
+    for (int32_t i = 0; i < looked; ++i) dropped += document_->columnTypes[static_cast<std::size_t>(i)] == "-";
+    return column - dropped;
 }
 
 void CExcelWriter::WritePage(int32_t pageNumber, CTextPage& page)
 {
     int32_t largestRow = 0;
+    int32_t firstRow = -1;
     bool hasOutput = false;
     int32_t dollars = 0;
     if (!options_.keepSeparateUsd) dollars = DollarSignPass(page.firstItem, true, true);
-    SpreadsheetLayout(page, options_.useOcr);
+    SpreadsheetLayout(page, options_.useOcr, templated_ ? document_ : nullptr);
     rowBase_ = rowsWritten_ + 1;
     if (page.secondChain) {
         RemoveSeparatorRows(page.secondChain);
         MakeRowsMonotone(page.secondChain);
-        MergeCloseRows(page.secondChain, false);
+        MergeCloseRows(page.secondChain, templated_);
         if (dollars > 0 && !options_.keepSeparateUsd) DollarSignPass(page.secondChain, false, false);
         RepairColumnBoundaries(page.secondChain);
     }
     for (CTextItem* block = page.secondChain; block; block = block->next) {
-        if (VisibleText(*block)) {
+        if (VisibleText(*block) && !(templated_ && TemplateSkips(*block, pageNumber))) {
             hasOutput = true;
+            if (firstWrittenPage_ == 0) firstWrittenPage_ = pageNumber;
             largestRow = std::max(largestRow, block->rowNumber);
+            if (firstRow < 0) firstRow = block->rowNumber;
             if (block->columnNumber > kMaxColumn) continue;
             if (rowBase_ + block->rowNumber > rowLimit) {
                 if (!sheet_.limitMessageWritten) {
@@ -103,8 +142,12 @@ void CExcelWriter::WritePage(int32_t pageNumber, CTextPage& page)
                 }
                 break;
             }
-            WriteBlock(*block, rowBase_ + block->rowNumber);
+            if (templated_)
+                WriteBlock(*block, rowBase_ + block->rowNumber - firstRow + 1, TemplateColumn(block->columnNumber));
+            else
+                WriteBlock(*block, rowBase_ + block->rowNumber, block->columnNumber);
         }
+        if (templated_) continue;
         // One empty row separates bands that lie apart.
         const CTextItem* next = block->next;
         if (next && (next->fullRow != block->fullRow || next->bandNumber != block->bandNumber) && block->rowKey > 0 &&
@@ -113,7 +156,7 @@ void CExcelWriter::WritePage(int32_t pageNumber, CTextPage& page)
             ++rowsWritten_;
         }
     }
-    if (hasOutput) rowsWritten_ += largestRow + 5;
+    if (hasOutput) rowsWritten_ += templated_ ? largestRow - firstRow + 2 : largestRow + 5;
 }
 
 int32_t CExcelWriter::StyleOf(const CTextItem& block) const
@@ -129,9 +172,9 @@ int32_t CExcelWriter::StyleOf(const CTextItem& block) const
     return style;
 }
 
-void CExcelWriter::WriteBlock(CTextItem& block, int32_t row)
+void CExcelWriter::WriteBlock(CTextItem& block, int32_t row, int32_t writtenColumn)
 {
-    const int32_t column = std::max(block.columnNumber, 1);
+    const int32_t column = std::max(writtenColumn, 1);
     std::u16string text = block.Text();
 
     const double size = block.avgFontSize;
@@ -150,7 +193,12 @@ void CExcelWriter::WriteBlock(CTextItem& block, int32_t row)
     std::u16string cellText = text;
     if (IsSpaceGroupedNumber(text.data(), static_cast<int>(text.size()), false, numberOptions.europeanNumbers))
         cellText.erase(std::remove(cellText.begin(), cellText.end(), u' '), cellText.end());
-    const std::string format = ChooseNumberFormat(cellText, u"", numberOptions);
+    std::u16string columnType;
+    if (templated_ && block.columnNumber >= 1 && block.columnNumber <= document_->columnCount) {
+        const std::string& type = document_->columnTypes[static_cast<std::size_t>(block.columnNumber - 1)];
+        columnType.assign(type.begin(), type.end());
+    }
+    const std::string format = ChooseNumberFormat(cellText, columnType, numberOptions);
     if (format.find('%') != std::string::npos) cellText = PercentToFraction(cellText, format);
     WriteCell(row, column, cellText, format, style, block);
 }

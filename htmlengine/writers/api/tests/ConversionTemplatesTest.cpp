@@ -184,3 +184,52 @@ TEST_F(ConversionTemplatesTest, ImagesToFilesOfTheirOwn)
               std::string::npos)
         << html;
 }
+
+TEST_F(ConversionTemplatesTest, SpreadsheetColumnTemplates)
+{
+    const fs::path pdf = fs::path(TIDE_CORPUS_DIR) / "pdf" / "layout-stacked-tables.pdf";
+    if (!fs::exists(pdf)) GTEST_SKIP() << "no corpus";
+    // The two tables share five columns; the upper ends above y 170, the lower starts below 210.
+    auto convert = [&](const std::string& excelParams, glean::ConversionReport& report) {
+        fs::remove_all(dir / "out");
+        fs::create_directories(dir / "out");
+        const std::string path = Write("t.xml", "<Template><ExcelParams>" + excelParams + "</ExcelParams></Template>");
+        EXPECT_TRUE(glean::ConvertPdfDocument((dir / "out" / "t.xls").string(), path, pdf.string(),
+                                              glean::kOutputSpreadsheet, false, &report))
+            << report.failure;
+        return Read(dir / "out" / "t.xls");
+    };
+    const std::string columns = "<KVLines>5</KVLines><aVLines>0 170 215 280 335</aVLines>"
+                                "<aVLineTypes>D - D D D</aVLineTypes><YHLine1>0</YHLine1>";
+    struct Case {
+        const char* name;
+        std::string lower;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    };
+    const Case cases[] = {
+        {"both tables without their second column", "800", {"Cargo", "Valley", "Timber"}, {"Quay", "C16", "A10"}},
+        {"a lower line between the tables", "180", {"Cargo", "Valley"}, {"Quay", "Timber", "Meadow"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        glean::ConversionReport report;
+        const std::string sheet = convert(columns + "<YHLine2>" + c.lower + "</YHLine2>", report);
+        for (const std::string& text : c.present) EXPECT_NE(sheet.find(text), std::string::npos) << text;
+        for (const std::string& text : c.absent) EXPECT_EQ(sheet.find(text), std::string::npos) << text;
+    }
+
+    // Without columns the run learns them and writes nothing; every boundary falls between two
+    // neighbouring columns of the tables.
+    glean::ConversionReport report;
+    convert("<YHLine1>0</YHLine1><YHLine2>800</YHLine2>", report);
+    EXPECT_TRUE(fs::is_empty(dir / "out"));
+    ASSERT_EQ(report.columnCount, 5);
+    const std::pair<double, double> gaps[] = {{0, 70.87}, {142.79, 175.54}, {198.88, 222.71}, {258.81, 286.53}, {317.65, 340.94}};
+    EXPECT_EQ(report.columnPositions[0], 0);
+    for (std::size_t i = 1; i < 5; ++i) {
+        EXPECT_GT(report.columnPositions[i], gaps[i].first) << i;
+        EXPECT_LT(report.columnPositions[i], gaps[i].second) << i;
+        EXPECT_EQ(report.columnTypes[i], "D");
+    }
+}

@@ -152,6 +152,53 @@ TEST(ExcelWriterTest, OutputPathsAndFailures)
     EXPECT_EQ(entries, 2u); // "file" and the folder, no temporary left
 }
 
+TEST(ExcelWriterTest, TemplateColumnsAndLines)
+{
+    struct Case {
+        const char* name;
+        int32_t upper, lower;
+        std::vector<std::vector<std::u16string>> rows; // from sheet row 2, up to the sheet's end
+    };
+    const Case cases[] = {
+        // "-" drops the second column; the third is written in the second sheet column; pages
+        // are one empty row apart and start at the page's first written row.
+        {"both pages", 0, 800, {{u"a1", u"12.5"}, {u"a2", u"7"}, {}, {u"b1", u"3"}}},
+        // The lower line leaves out what stands below it.
+        {"lower line", 0, 108, {{u"a1", u"12.5"}, {}, {u"b1", u"3"}}},
+        // The upper line only takes effect after the first page that wrote.
+        {"upper line", 105, 800, {{u"a1", u"12.5"}, {u"a2", u"7"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pages p;
+        p.pages.push_back(MakeTextPage({{u"a1", 10, 40, 100}, {u"x", 110, 130, 100}, {u"12.5", 210, 240, 100},
+                                        {u"a2", 10, 40, 120}, {u"y", 110, 130, 120}, {u"7", 210, 240, 120}}));
+        p.pages.push_back(MakeTextPage({{u"b1", 10, 40, 100}, {u"3", 210, 240, 100}}));
+        CDocumentBase document;
+        document.templateLoaded = true;
+        document.yhLine[0] = c.upper;
+        document.yhLine[1] = c.lower;
+        document.columnCount = 3;
+        document.columnPositions[1] = 100;
+        document.columnPositions[2] = 200;
+        document.columnTypes = {"D", "-", "D"};
+        CExcelWriter writer(p.Source(), nullptr, CConversionOptions(), &document);
+        writer.Fill();
+        const auto& rows = writer.Sheet().Rows();
+        ASSERT_EQ(rows.size(), c.rows.size() + 2);
+        for (std::size_t r = 0; r < c.rows.size(); ++r) {
+            SCOPED_TRACE(r);
+            const auto& row = rows[r + 2];
+            std::vector<std::u16string> texts;
+            for (const CBiffCell& cell : row)
+                texts.push_back(cell.kind == kBiffNumber ? std::u16string(u"n") : cell.text);
+            std::vector<std::u16string> expected;
+            for (const std::u16string& text : c.rows[r]) expected.push_back(text[0] >= u'0' && text[0] <= u'9' ? u"n" : text);
+            EXPECT_EQ(texts, expected);
+        }
+    }
+}
+
 TEST(ExcelWriterTest, LocaleDoesNotChangeTheFiles)
 {
     auto convert = [](const std::filesystem::path& out) {
