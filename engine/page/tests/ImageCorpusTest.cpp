@@ -9,6 +9,7 @@
 #include "engine/reader/filters/FlateFilter.h"
 #include "engine/reader/filters/Predictors.h"
 #include "platform/text/TextCodec.h"
+#include "testsupport/TextFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,8 @@
 
 namespace {
 
+using tide_test::ReadWholeFile;
+
 namespace fs = std::filesystem;
 using namespace image_test;
 
@@ -37,17 +40,9 @@ struct Picture {
     std::vector<uint8_t> rgb;
 };
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 bool ReadPnm(const fs::path& path, Picture& picture)
 {
-    const std::string bytes = ReadFile(path);
+    const std::string bytes = ReadWholeFile(path);
     std::istringstream header(bytes);
     std::string magic;
     header >> magic >> picture.width >> picture.height;
@@ -81,7 +76,7 @@ bool ReadPnm(const fs::path& path, Picture& picture)
 // A non-interlaced grey PNG of 1 or 8 bits through the reader's inflater and PNG predictor.
 bool ReadGreyPng(const fs::path& path, int* width, int* height, int* bits, std::vector<char>* rows)
 {
-    const std::string bytes = ReadFile(path);
+    const std::string bytes = ReadWholeFile(path);
     auto be32 = [&](size_t at) {
         return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) << 24 |
                static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 16 |

@@ -3,6 +3,7 @@
 
 #include "testsupport/CorpusFiles.h"
 #include "testsupport/PdfBuilder.h"
+#include "testsupport/TextFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,8 @@ using testsupport::PdfBuilder;
 
 namespace {
 
+using tide_test::ReadWholeFile;
+
 int OpenCode(const std::string& bytes)
 {
     CConversionContext conversion;
@@ -28,12 +31,6 @@ int OpenCode(const std::string& bytes)
         return e.code;
     }
     return 0;
-}
-
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // A document whose trailer names encryption dictionary 9 with `entries`.
@@ -84,7 +81,7 @@ TEST(CStandardSecurityHandler, CorpusFiles)
     if (!std::filesystem::exists(testsupport::CorpusPdf(cases[0].file))) GTEST_SKIP() << "no corpus";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        EXPECT_EQ(OpenCode(ReadFile(testsupport::CorpusPdf(c.file))), c.code);
+        EXPECT_EQ(OpenCode(ReadWholeFile(testsupport::CorpusPdf(c.file))), c.code);
     }
 }
 
@@ -113,7 +110,7 @@ TEST(CStandardSecurityHandler, FilesEncryptedWithTheEmptyUserPassword)
         std::string command = std::string(TIDE_QPDF) + " --allow-weak-crypto --encrypt '' owner " + c.arguments +
                               " -- '" + source + "' '" + out.string() + "'";
         ASSERT_EQ(std::system(command.c_str()), 0);
-        const std::string bytes = ReadFile(out);
+        const std::string bytes = ReadWholeFile(out);
         ASSERT_EQ(OpenCode(bytes), c.code);
         if (c.code != 0) continue;
 
@@ -133,7 +130,7 @@ TEST(CStandardSecurityHandler, FilesEncryptedWithTheEmptyUserPassword)
             document->Context().FetchObject(&stream, number, 0);
             std::vector<uint8_t> decoded;
             ASSERT_GE(DecodeStream(decoded, &stream, document->Context(), false), 0) << number;
-            EXPECT_EQ(std::string(decoded.begin(), decoded.end()), ReadFile(file.path())) << number;
+            EXPECT_EQ(std::string(decoded.begin(), decoded.end()), ReadWholeFile(file.path())) << number;
             ++compared;
         }
         EXPECT_GT(compared, 5);

@@ -1,6 +1,7 @@
 #include "htmlengine/writers/api/ConversionDriver.h"
 
 #include "testsupport/PdfBuilder.h"
+#include "testsupport/TextFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,9 @@
 #include <vector>
 
 namespace {
+
+using tide_test::CountOf;
+using tide_test::ReadWholeFile;
 
 namespace fs = std::filesystem;
 
@@ -38,22 +42,7 @@ std::string PagesPdf(const std::vector<std::vector<std::string>>& pages)
     return pdf.Build();
 }
 
-std::string TextPdf(const std::vector<std::string>& lines) { return PagesPdf({lines}); }
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-size_t Count(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
+std::string LinesPdf(const std::vector<std::string>& lines) { return PagesPdf({lines}); }
 
 class RtfConversionTest : public ::testing::Test {
 protected:
@@ -81,7 +70,7 @@ protected:
 
 TEST_F(RtfConversionTest, ResultsAndFiles)
 {
-    const std::string good = Write("good.pdf", TextPdf({"Hello there", "second line"}));
+    const std::string good = Write("good.pdf", LinesPdf({"Hello there", "second line"}));
     const std::string damaged = Write("damaged.pdf", "%PDF-1.4\nnothing here at all\n");
     struct Case {
         const char* name;
@@ -105,7 +94,7 @@ TEST_F(RtfConversionTest, ResultsAndFiles)
             EXPECT_FALSE(report.failure.empty());
             continue;
         }
-        const std::string text = ReadFile(c.output);
+        const std::string text = ReadWholeFile(c.output);
         EXPECT_EQ(text.rfind("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl", 0), 0u);
         EXPECT_NE(text.find("\\paperw12240\\paperh15840"), std::string::npos);
         EXPECT_NE(text.find("Hello there"), std::string::npos);
@@ -125,8 +114,8 @@ TEST_F(RtfConversionTest, CancelledBeforeAnyPage)
     EXPECT_FALSE(fs::exists(out));
     cancel = false;
     ASSERT_TRUE(glean::ConvertPdfDocument(out.string(), "", input, glean::kOutputRtfDxf, false, nullptr, &cancel));
-    const std::string text = ReadFile(out);
-    EXPECT_EQ(Count(text, "\\paperw"), 2u);
+    const std::string text = ReadWholeFile(out);
+    EXPECT_EQ(CountOf(text, "\\paperw"), 2u);
     EXPECT_NE(text.find("second page"), std::string::npos);
 }
 
@@ -149,7 +138,7 @@ TEST_F(RtfConversionTest, CorpusPages)
         SCOPED_TRACE(c.file);
         const fs::path out = dir / "out.rtf";
         ASSERT_TRUE(glean::ConvertPdfDocument(out.string(), "", (corpus / c.file).string(), glean::kOutputRtfDxf, false));
-        const std::string text = ReadFile(out);
+        const std::string text = ReadWholeFile(out);
         const std::smatch first = [&] {
             std::smatch m;
             std::regex_search(text, m, std::regex(R"((\\landscape)?\\paperw\d+\\paperh\d+)"));
@@ -158,9 +147,9 @@ TEST_F(RtfConversionTest, CorpusPages)
         ASSERT_FALSE(first.empty());
         EXPECT_EQ(first.str(), c.paper);
         if (c.pages) {
-            EXPECT_EQ(Count(text, c.paper), c.pages);
+            EXPECT_EQ(CountOf(text, c.paper), c.pages);
             for (size_t n = 1; n <= c.pages; ++n)
-                EXPECT_EQ(Count(text, "{\\bkmkstart Pg" + std::to_string(n) + "}"), 1u);
+                EXPECT_EQ(CountOf(text, "{\\bkmkstart Pg" + std::to_string(n) + "}"), 1u);
         }
     }
 }
@@ -170,7 +159,7 @@ TEST_F(RtfConversionTest, CorpusPages)
 TEST_F(RtfConversionTest, LinkThroughWordProcessor)
 {
     if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "no soffice";
-    const std::string pdf = Write("link.pdf", TextPdf({"see www.example.org/a}b{c\\\\d\"e, then"}));
+    const std::string pdf = Write("link.pdf", LinesPdf({"see www.example.org/a}b{c\\\\d\"e, then"}));
     const fs::path rtf = dir / "link.rtf";
     ASSERT_TRUE(glean::ConvertPdfDocument(rtf.string(), "", pdf, glean::kOutputRtfDxf, false));
     const std::string command = "cd '" + dir.string() + "' && soffice --headless -env:UserInstallation=file://" +
@@ -180,12 +169,12 @@ TEST_F(RtfConversionTest, LinkThroughWordProcessor)
     // it: another try settles it.
     for (int attempt = 0; attempt < 4 && !fs::exists(dir / "link.html"); ++attempt) std::system(command.c_str());
     ASSERT_TRUE(fs::exists(dir / "link.html"));
-    const std::string html = ReadFile(dir / "link.html");
+    const std::string html = ReadWholeFile(dir / "link.html");
     std::smatch link;
     ASSERT_TRUE(std::regex_search(html, link, std::regex(R"re(<a href="([^"]*)">([^<]*)</a>)re"))) << html;
     EXPECT_EQ(link[1].str(), "http://www.example.org/a%7Db%7Bc%5Cd%22e");
     EXPECT_EQ(link[2].str(), "www.example.org/a}b{c\\d&quot;e");
-    EXPECT_EQ(Count(html, "<a href="), 1u);
+    EXPECT_EQ(CountOf(html, "<a href="), 1u);
     // The visible text around the link stays (the export may wrap its lines).
     EXPECT_TRUE(std::regex_search(html, std::regex(R"(see\s+<a )")));
     EXPECT_TRUE(std::regex_search(html, std::regex(R"(</a>,\s+then)")));

@@ -1,5 +1,6 @@
 #include "htmlengine/writers/api/ConversionDriver.h"
 #include "testsupport/PdfBuilder.h"
+#include "testsupport/TextFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include <string>
 
 namespace {
+
+using tide_test::ReadWholeFile;
 
 namespace fs = std::filesystem;
 using namespace glean;
@@ -26,12 +29,6 @@ std::string ImagePdf()
     pdf.Stream(6, "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8",
                std::string("\xff\x00\x00\x00\xff\x00\x00\x00\xff\xff\xff\xff", 12));
     return pdf.Build();
-}
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 TEST(RtfFramesDriverTest, KindsSixAndSeven)
@@ -56,7 +53,7 @@ TEST(RtfFramesDriverTest, KindsSixAndSeven)
         const fs::path out = dir / ("out" + std::to_string(c.kind) + ".rtf");
         ConversionReport report;
         EXPECT_TRUE(ConvertPdfDocument(out.string(), "", input.string(), c.kind, false, &report)) << report.failure;
-        const std::string text = ReadFile(out);
+        const std::string text = ReadWholeFile(out);
         EXPECT_EQ(text.rfind("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl", 0), 0u);
         EXPECT_NE(text.find("Harbour ledger \\{and\\} more"), std::string::npos);
         EXPECT_NE(text.find(c.present), std::string::npos);
@@ -66,8 +63,8 @@ TEST(RtfFramesDriverTest, KindsSixAndSeven)
         EXPECT_FALSE(ConvertPdfDocument(nowhere.string(), "", input.string(), c.kind, false));
         EXPECT_FALSE(fs::exists(nowhere.parent_path()));
     }
-    EXPECT_EQ(ReadFile("tempimage0.jpeg"), "tempimage0.jpeg");
-    EXPECT_EQ(ReadFile("tempimage1.jpeg"), "tempimage1.jpeg");
+    EXPECT_EQ(ReadWholeFile("tempimage0.jpeg"), "tempimage0.jpeg");
+    EXPECT_EQ(ReadWholeFile("tempimage1.jpeg"), "tempimage1.jpeg");
     fs::current_path(before);
     fs::remove_all(dir);
 }

@@ -6,6 +6,7 @@
 #include "htmlengine/writers/layout/PageLayout.h"
 #include "htmlengine/writers/rtflayout/RtfLayout.h"
 #include "testsupport/PdfBuilder.h"
+#include "testsupport/TextFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,8 @@
 #include <vector>
 
 namespace {
+
+using tide_test::CountOf;
 
 namespace fs = std::filesystem;
 using namespace glean;
@@ -44,13 +47,6 @@ std::string GridPdf(const std::vector<int>& lefts)
     pdf.Stream(4, "", content);
     pdf.Object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
     return pdf.Build();
-}
-
-size_t Count(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
 }
 
 class RtfTablesTest : public ::testing::Test {
@@ -134,14 +130,14 @@ TEST_F(RtfTablesTest, GridAsNewspaperColumns)
         EXPECT_EQ(kinds, c.kinds);
         const std::string rtf = Convert(input);
         if (c.columns.empty()) {
-            EXPECT_EQ(Count(rtf, "\\cols"), 0u);
+            EXPECT_EQ(CountOf(rtf, "\\cols"), 0u);
             continue;
         }
-        EXPECT_EQ(Count(rtf, "\\sect\\sectd\\sbknone\\cols3\\colno1\\colw"), 1u);
-        for (const char* column : {"\\colno1\\", "\\colno2\\", "\\colno3\\"}) EXPECT_EQ(Count(rtf, column), 1u) << column;
-        EXPECT_EQ(Count(rtf, "\\column "), 2u);
-        EXPECT_EQ(Count(rtf, "column A"), 8u);
-        EXPECT_EQ(Count(rtf, "column C"), 8u);
+        EXPECT_EQ(CountOf(rtf, "\\sect\\sectd\\sbknone\\cols3\\colno1\\colw"), 1u);
+        for (const char* column : {"\\colno1\\", "\\colno2\\", "\\colno3\\"}) EXPECT_EQ(CountOf(rtf, column), 1u) << column;
+        EXPECT_EQ(CountOf(rtf, "\\column "), 2u);
+        EXPECT_EQ(CountOf(rtf, "column A"), 8u);
+        EXPECT_EQ(CountOf(rtf, "column C"), 8u);
         // The third column's cells come after the section's second column break.
         EXPECT_GT(rtf.find("column C"), rtf.rfind("\\column "));
     }

@@ -4,6 +4,7 @@
 #include "htmlengine/writers/html/HtmlText.h"
 #include "htmlengine/writers/layout/tests/TextPageFixture.h"
 #include "platform/gp/Targets.h"
+#include "testsupport/TextFiles.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -18,13 +19,7 @@ using glean::testing::TextRun;
 
 namespace {
 
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using tide_test::ReadWholeFile;
 
 // Pages of a fixed box with hand-made text pages; pictures are left white.
 class FakeSource : public CHtmlPageSource {
@@ -136,7 +131,7 @@ TEST_F(HtmlWriterTest, TwoPages)
     CFontList fonts;
     CHtmlWriter writer(source, &fonts, dir / "report.html");
     ASSERT_TRUE(writer.Write());
-    const std::string html = ReadFile(dir / "report.html");
+    const std::string html = ReadWholeFile(dir / "report.html");
     EXPECT_NE(html.find("<div style=\"position:absolute;left:0px;top:0px;width:612px;height:792px;overflow:hidden\">"
                         "\r\n<div style=\"position:absolute;left:0px;top:0px\">\r\n"
                         "<img src=\"report_files/image001.jpg\" width=612 height=792></div>\r\n"),
@@ -155,7 +150,7 @@ TEST_F(HtmlWriterTest, TwoPages)
     EXPECT_FALSE(source.skippedImages);
     EXPECT_TRUE(std::filesystem::exists(dir / "report_files/image001.jpg"));
     EXPECT_TRUE(std::filesystem::exists(dir / "report_files/image002.jpg"));
-    EXPECT_EQ(ReadFile(dir / "report_files/filelist.xml"),
+    EXPECT_EQ(ReadWholeFile(dir / "report_files/filelist.xml"),
               "<output_files> <output_file> " + (dir / "report.html").string() +
                   "</output_file>\r\n<output_file>report_files/image001.jpg</output_file> \r\n"
                   "<output_file>report_files/image002.jpg</output_file> \r\n</output_files> \r\n");
@@ -169,7 +164,7 @@ TEST_F(HtmlWriterTest, EmptyAndSidewaysPages)
     source.pages[3] = glean::testing::MakeTextPage({{u"end", 72, 100, 100}});
     CHtmlWriter writer(source, nullptr, dir / "doc.html");
     ASSERT_TRUE(writer.Write());
-    const std::string html = ReadFile(dir / "doc.html");
+    const std::string html = ReadWholeFile(dir / "doc.html");
     EXPECT_NE(html.find("top:812px;width:792px;height:612px"), std::string::npos);
     EXPECT_NE(html.find("top:1444px;width:612px;height:792px"), std::string::npos);
     EXPECT_EQ(html.find("<HR>"), html.rfind("<HR>"));
@@ -259,7 +254,7 @@ TEST_F(HtmlWriterTest, VectorScript)
     std::filesystem::create_directories(dir / "out");
     ASSERT_TRUE(writer.Write());
     EXPECT_TRUE(source.collected);
-    const std::string html = ReadFile(dir / "out" / "v.html");
+    const std::string html = ReadWholeFile(dir / "out" / "v.html");
     EXPECT_NE(html.find("--></style>\r\n<script type=\"text/javascript\" src=\"v_files/linework.js\"></script>\r\n"
                         "<script>var jg=new jsGraphics();</script>\r\n</head>"),
               std::string::npos)
@@ -272,7 +267,7 @@ TEST_F(HtmlWriterTest, VectorScript)
                         "jg.paint();\r\n</script>\r\n"),
               std::string::npos)
         << html;
-    EXPECT_EQ(ReadFile(dir / "out" / "v_files" / "linework.js"), "function jsGraphics() {}\n");
+    EXPECT_EQ(ReadWholeFile(dir / "out" / "v_files" / "linework.js"), "function jsGraphics() {}\n");
 
     FakeSource without;
     without.boxes = {{612, 792, 0}};
@@ -281,5 +276,5 @@ TEST_F(HtmlWriterTest, VectorScript)
     CHtmlWriter plain(without, nullptr, dir / "out" / "p.html", options);
     ASSERT_TRUE(plain.Write());
     EXPECT_FALSE(without.collected);
-    EXPECT_EQ(ReadFile(dir / "out" / "p.html").find("<script"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(dir / "out" / "p.html").find("<script"), std::string::npos);
 }

@@ -86,7 +86,7 @@ std::unique_ptr<CTextItem> TextItem(std::u16string text, float left, float top, 
     return item;
 }
 
-FontLookup Fonts(std::map<int, CFontListEntry>& entries)
+FontLookup LookupOf(std::map<int, CFontListEntry>& entries)
 {
     return [&entries](int id) -> const CFontListEntry* {
         auto found = entries.find(id);
@@ -302,7 +302,7 @@ TEST(DxfDrawingTest, MText)
         drawing.BeginPage(600, 800);
         auto item = TextItem(c.text, 72, 88, 120, 100, c.fontId);
         item->rotation = c.rotation;
-        drawing.WriteItemText(*item, Fonts(entries));
+        drawing.WriteItemText(*item, LookupOf(entries));
         const auto entities = Entities(drawing.Body());
         ASSERT_EQ(entities.size(), 1u);
         EXPECT_EQ(entities[0].type, "MTEXT");
@@ -449,7 +449,7 @@ TEST(DxfDrawingTest, SavesPageFiles)
                               {3000, 0, 1000, 0, 0, 2, 0x336699, 2}, {2000, 0, 3000, 0, 0, 3, 0x336699, 2}});
             drawing.WritePaths(-1);
             auto item = TextItem(u"Page text {1} \u00e9 \u4e2d", 72, 88, 200, 100, 2);
-            drawing.WriteItemText(*item, Fonts(entries));
+            drawing.WriteItemText(*item, LookupOf(entries));
             ASSERT_TRUE(drawing.SavePage(base, page));
         }
         for (int32_t page = 1; page <= 2; ++page) {

@@ -2,6 +2,7 @@
 
 #include "htmlengine/writers/layout/tests/TextPageFixture.h"
 #include "platform/gp/Targets.h"
+#include "testsupport/TextFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,7 @@ using glean::testing::TextRun;
 
 namespace {
 
-size_t Count(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
+using tide_test::CountOf;
 
 // Braces balance outside escapes.
 bool Balanced(const std::string& text)
@@ -104,10 +100,10 @@ TEST(RtfDrawingTest, PictureShapes)
         size_t cursor = 0;
         WritePictureShape(doc, box, {0x01}, outline, c.outlineId, cursor);
         const std::string out = Body(doc, from);
-        EXPECT_EQ(Count(out, "{\\shp\n{\\*\\shpinst\\shpleft1290\\shptop4280\\shpright3285\\shpbottom5280\\shpwr3"
+        EXPECT_EQ(CountOf(out, "{\\shp\n{\\*\\shpinst\\shpleft1290\\shptop4280\\shpright3285\\shpbottom5280\\shpwr3"
                              "\\shpfblwtxt1\\shpz42\\shplid3"),
                   c.shapes);
-        EXPECT_EQ(Count(out, "{\\sn fillBlip}{\\sv {\\pict\\jpegblip\n01}"), c.fills);
+        EXPECT_EQ(CountOf(out, "{\\sn fillBlip}{\\sv {\\pict\\jpegblip\n01}"), c.fills);
         EXPECT_TRUE(Balanced(out));
     }
     CRtfDocument doc({});
@@ -118,7 +114,7 @@ TEST(RtfDrawingTest, PictureShapes)
                        "\n{\\sp{\\sn pVerticies}{\\sv 8;3;(0,0);(50,0);(50,40)}}\n{\\sp{\\sn pSegmentInfo}{\\sv "
                        "2;8;16384;45824;1;45824;1;45824;24577;32768}}"),
               std::string::npos);
-    EXPECT_EQ(Count(out, "NO PIC IN BASIC RUN (2)!!!"), 2u);
+    EXPECT_EQ(CountOf(out, "NO PIC IN BASIC RUN (2)!!!"), 2u);
     EXPECT_EQ(cursor, outline.size() - 1);
 }
 

@@ -1,5 +1,6 @@
 #include "htmlengine/writers/rtf/RtfDxfWriter.h"
 #include "htmlengine/writers/rtf/tests/RtfWriterFixture.h"
+#include "testsupport/TextFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -23,14 +24,9 @@ using glean::testing::WriteBody;
 
 namespace {
 
-namespace fs = std::filesystem;
+using tide_test::CountOf;
 
-size_t Count(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
+namespace fs = std::filesystem;
 
 // A paragraph of `lines` full lines of running text, 14 points apart.
 std::vector<TextRun> Paragraph(int lines, float top = 100, double size = 10.0, float right = 540)
@@ -42,7 +38,7 @@ std::vector<TextRun> Paragraph(int lines, float top = 100, double size = 10.0, f
     return runs;
 }
 
-fs::path TemporaryFolder()
+fs::path DxfScratchFolder()
 {
     const fs::path dir = fs::path(::testing::TempDir()) /
                          ("rtfdxf-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
@@ -92,14 +88,14 @@ TEST(RtfDxfWriterTest, CancelEndsAfterThePage)
     RtfDxfParameters parameters;
     parameters.cancel = &cancel;
     const std::string text = WriteBody(source, fonts.get(), parameters);
-    EXPECT_EQ(Count(text, "\\paperw"), 1u);
-    EXPECT_EQ(Count(text, "{\\bkmkstart Pg1}"), 1u);
-    EXPECT_EQ(Count(text, "{\\bkmkstart Pg2}"), 0u);
+    EXPECT_EQ(CountOf(text, "\\paperw"), 1u);
+    EXPECT_EQ(CountOf(text, "{\\bkmkstart Pg1}"), 1u);
+    EXPECT_EQ(CountOf(text, "{\\bkmkstart Pg2}"), 0u);
 }
 
 TEST(RtfDxfWriterTest, SavedOrNothing)
 {
-    const fs::path dir = TemporaryFolder();
+    const fs::path dir = DxfScratchFolder();
     FakePageSource source;
     source.Add(Paragraph(2));
     auto fonts = Fonts({{"Arial", 10.0}});
@@ -159,10 +155,10 @@ TEST(RtfDxfWriterTest, OverlappingTextLeftOut)
     ASSERT_TRUE(writer.Run());
     EXPECT_EQ(writer.Statistics().overlapSkipped, std::vector<int32_t>{1});
     const std::string& text = writer.Text();
-    EXPECT_EQ(Count(text, "\\paperw"), 2u);
-    EXPECT_EQ(Count(text, "over"), 0u);
-    EXPECT_EQ(Count(text, "bkmkstart Pg1"), 0u);
-    EXPECT_EQ(Count(text, "bkmkstart Pg2"), 1u);
+    EXPECT_EQ(CountOf(text, "\\paperw"), 2u);
+    EXPECT_EQ(CountOf(text, "over"), 0u);
+    EXPECT_EQ(CountOf(text, "bkmkstart Pg1"), 0u);
+    EXPECT_EQ(CountOf(text, "bkmkstart Pg2"), 1u);
 }
 
 // Frame blocks: alignment, hard breaks and blocks cut short.
@@ -193,7 +189,7 @@ TEST(RtfDxfWriterTest, FrameBlocks)
         const std::string text = WriteBody(source, fonts.get());
         for (const std::string& p : c.present) EXPECT_NE(text.find(p), std::string::npos) << p << "\n" << text;
         for (const std::string& a : c.absent) EXPECT_EQ(text.find(a), std::string::npos) << a << "\n" << text;
-        EXPECT_EQ(Count(text, "Harbour ledger"), c.runs.size());
+        EXPECT_EQ(CountOf(text, "Harbour ledger"), c.runs.size());
     }
 }
 

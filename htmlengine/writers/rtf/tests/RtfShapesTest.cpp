@@ -2,6 +2,7 @@
 
 #include "htmlengine/writers/layout/tests/TextPageFixture.h"
 #include "htmlengine/writers/rtf/RtfDxfWriter.h"
+#include "testsupport/TextFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,7 @@ using namespace glean;
 
 namespace {
 
-size_t Count(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
+using tide_test::CountOf;
 
 // One page whose drawing leaves two vector records.
 class OnePage : public CHtmlPageSource {
@@ -78,7 +74,7 @@ TEST(RtfShapesTest, PagePictureOrVectorShapes)
         EXPECT_EQ(source.collected, drawn);
         EXPECT_EQ(writer.vectorRecords.size(), drawn ? 2u : 0u);
         const std::string body = writer.document.Body().substr(from);
-        EXPECT_EQ(Count(body, "\\shpz-10000"), c.picture ? 1u : 0u);
+        EXPECT_EQ(CountOf(body, "\\shpz-10000"), c.picture ? 1u : 0u);
         if (!drawn) continue;
         // The shapes drawn below an item of drawing order 7 go first, the rest at the page's end.
         auto items = glean::testing::MakeTextPage({{u"", 0, 10, 10}});
@@ -88,7 +84,7 @@ TEST(RtfShapesTest, PagePictureOrVectorShapes)
         EXPECT_TRUE(HasVectorShapesLeft(writer));
         WriteVectorShapes(writer, nullptr);
         EXPECT_FALSE(HasVectorShapesLeft(writer));
-        EXPECT_EQ(Count(writer.document.Body().substr(from), "{\\sv 20}}"), 2u);
+        EXPECT_EQ(CountOf(writer.document.Body().substr(from), "{\\sv 20}}"), 2u);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "htmlengine/writers/layout/PageLayout.h"
 #include "htmlengine/writers/layout/tests/TextPageFixture.h"
+#include "testsupport/TextFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,7 @@ using glean::testing::TextRun;
 
 namespace {
 
-size_t Count(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
+using tide_test::CountOf;
 
 // A document of no pages: the writer is only the working record of the block writers here.
 class NoPages : public CHtmlPageSource {
@@ -199,22 +195,22 @@ TEST(RtfTableColumnsTest, TableAsNewspaperColumns)
     const Written w = WriteTables(Grid(8));
     ASSERT_EQ(w.state.tables.size(), 1u);
     EXPECT_EQ(w.kinds, (std::vector<int32_t>{kTableFirst, kTableColumn, kTableColumn, kTableLast}));
-    EXPECT_EQ(Count(w.body, "\\sect\\sectd\\sbknone\\cols3"), 1u);
-    for (const char* column : {"\\colno1", "\\colno2", "\\colno3"}) EXPECT_EQ(Count(w.body, column), 1u) << column;
-    EXPECT_EQ(Count(w.body, "\\column "), 2u);
+    EXPECT_EQ(CountOf(w.body, "\\sect\\sectd\\sbknone\\cols3"), 1u);
+    for (const char* column : {"\\colno1", "\\colno2", "\\colno3"}) EXPECT_EQ(CountOf(w.body, column), 1u) << column;
+    EXPECT_EQ(CountOf(w.body, "\\column "), 2u);
     // Every cell's words, each after "\up0 ": one paragraph per column, a line per cell.
-    EXPECT_EQ(Count(w.body, "\\up0 "), 24u);
-    for (char r = 'a'; r < 'a' + 8; ++r) EXPECT_EQ(Count(w.body, std::string("cell ") + r), 3u) << r;
-    EXPECT_EQ(Count(w.body, "\\line "), 21u);
+    EXPECT_EQ(CountOf(w.body, "\\up0 "), 24u);
+    for (char r = 'a'; r < 'a' + 8; ++r) EXPECT_EQ(CountOf(w.body, std::string("cell ") + r), 3u) << r;
+    EXPECT_EQ(CountOf(w.body, "\\line "), 21u);
     // Each column starts at the section's top; the first is placed from the page's left edge,
     // the later ones from their column's start.
     EXPECT_NE(w.body.find("\\colno3\\colw4700\\colsr160\\qj \\li1440\\sb0"), std::string::npos) << w.body;
-    EXPECT_EQ(Count(w.body, "\\qj \\li20\\ri390\\sb41\\sl-280\\slmult0 \\up0 "), 1u);
-    EXPECT_EQ(Count(w.body, "\\li1440\\ri390\\sb41\\sl-280"), 1u);
+    EXPECT_EQ(CountOf(w.body, "\\qj \\li20\\ri390\\sb41\\sl-280\\slmult0 \\up0 "), 1u);
+    EXPECT_EQ(CountOf(w.body, "\\li1440\\ri390\\sb41\\sl-280"), 1u);
     // Absolute positioning writes frames and no section.
     const Written framed = WriteTables(Grid(8), true);
-    EXPECT_EQ(Count(framed.body, "\\cols"), 0u);
-    EXPECT_EQ(Count(framed.body, "\\pvpg\\phpg\\posx"), 3u);
+    EXPECT_EQ(CountOf(framed.body, "\\cols"), 0u);
+    EXPECT_EQ(CountOf(framed.body, "\\pvpg\\phpg\\posx"), 3u);
 
     // A gap above 1,440 twips between the columns refuses the table.
     std::vector<TextRun> wide;
@@ -223,7 +219,7 @@ TEST(RtfTableColumnsTest, TableAsNewspaperColumns)
             wide.push_back({u"cell", left, right, 100 + 14.0f * static_cast<float>(r)});
     const Written refused = WriteTables(wide);
     EXPECT_TRUE(refused.state.tables.empty());
-    EXPECT_EQ(Count(refused.body, "\\cols"), 0u);
+    EXPECT_EQ(CountOf(refused.body, "\\cols"), 0u);
 }
 
 TEST(RtfTableColumnsTest, NearBottomFrameAndInitialLetter)
@@ -263,10 +259,10 @@ TEST(RtfTableColumnsTest, NearBottomFrameAndInitialLetter)
     w2.pageState.band.left = 72;
     EXPECT_EQ(WriteTableColumns(w2, letter[0], false), letter[0]);
     const std::string out = two.Body();
-    EXPECT_EQ(Count(out, "\\shpz10001\\shplid10001"), 1u);
+    EXPECT_EQ(CountOf(out, "\\shpz10001\\shplid10001"), 1u);
     // The letter's top lies at 3280 twips: 30 filler lines of 108 twips bring the cursor within
     // 58 twips of it.
-    EXPECT_EQ(Count(out, "\\sb0\\sl-108\\slmult0"), 30u);
+    EXPECT_EQ(CountOf(out, "\\sb0\\sl-108\\slmult0"), 30u);
     EXPECT_EQ(w2.text.cursor, 4000);
 }
 
@@ -292,9 +288,9 @@ TEST(RtfTableColumnsTest, OneLineParagraph)
         EXPECT_EQ(WriteTableColumns(w, items[0], false), nullptr);
         const std::string out = one.Body();
         EXPECT_NE(out.find("\\ql \\li1440\\sb200"), std::string::npos) << out;
-        EXPECT_EQ(Count(out, "\\qj"), 0u);
-        EXPECT_EQ(Count(out, "\\tx3195"), tableMode ? 0u : 1u) << out;
-        EXPECT_EQ(Count(out, "\\up0 "), 2u);
+        EXPECT_EQ(CountOf(out, "\\qj"), 0u);
+        EXPECT_EQ(CountOf(out, "\\tx3195"), tableMode ? 0u : 1u) << out;
+        EXPECT_EQ(CountOf(out, "\\up0 "), 2u);
         EXPECT_NE(out.find(tableMode ? "Alpha \\up0" : "Alpha\\tab \\up0"), std::string::npos);
     }
 }

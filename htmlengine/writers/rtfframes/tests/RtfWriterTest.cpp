@@ -2,6 +2,7 @@
 
 #include "htmlengine/writers/layout/tests/TextPageFixture.h"
 #include "htmlengine/writers/rtf/tests/RtfWriterFixture.h"
+#include "testsupport/TextFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,8 @@ using glean::testing::TextRun;
 namespace fs = std::filesystem;
 
 namespace {
+
+using tide_test::ReadWholeFile;
 
 // Pages of given boxes and runs; pictures stay white.
 class FakeSource : public CHtmlPageSource {
@@ -56,19 +59,11 @@ private:
     std::vector<std::unique_ptr<CTextPage>> texts_;
 };
 
-size_t Count(const std::string& text, const std::string& word)
+size_t CountOf(const std::string& text, const std::string& word)
 {
     size_t n = 0;
     for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size())) ++n;
     return n;
-}
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // Items with their layout fields set as the page analysis leaves blocks.
@@ -261,7 +256,7 @@ TEST_F(WriterFixture, FrameColumnsOnePerColumn)
     const size_t start = writer.Document().Position();
     EXPECT_EQ(writer.WriteFrameColumns(chain.items[0]), nullptr);
     const std::string text = Written(writer, start);
-    EXPECT_EQ(Count(text, "\\par\\pard\\qj\\pvpg\\phpg"), 2u);
+    EXPECT_EQ(CountOf(text, "\\par\\pard\\qj\\pvpg\\phpg"), 2u);
     EXPECT_NE(text.find("\\posx1440\\posy2040\\absw4160 left left left left "), std::string::npos) << text;
     EXPECT_NE(text.find("\\posx6200\\posy2040\\absw4200 rightrightrightright"), std::string::npos) << text;
 }
@@ -308,18 +303,18 @@ TEST_F(DocumentFixture, Kinds)
         const fs::path out = dir / "out.rtf";
         CRtfWriter writer(source, nullptr, out.string(), RtfWriterOptions{c.table});
         ASSERT_TRUE(writer.Write());
-        const std::string text = ReadFile(out);
+        const std::string text = ReadWholeFile(out);
         EXPECT_EQ(text.rfind("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl", 0), 0u);
         EXPECT_EQ(text.substr(text.size() - 3), "}\r\n");
-        EXPECT_EQ(Count(text, "\n"), Count(text, "\r\n"));
+        EXPECT_EQ(CountOf(text, "\n"), CountOf(text, "\r\n"));
         for (const std::string& word : c.present) EXPECT_NE(text.find(word), std::string::npos) << word;
         for (const std::string& word : c.absent) EXPECT_EQ(text.find(word), std::string::npos) << word;
         if (!c.table) {
-            EXPECT_EQ(Count(text, "\\par\\pard\\sect\\sectd"), 2u);
-            EXPECT_EQ(Count(text, "{\\sv 75}"), 2u);
+            EXPECT_EQ(CountOf(text, "\\par\\pard\\sect\\sectd"), 2u);
+            EXPECT_EQ(CountOf(text, "{\\sv 75}"), 2u);
         } else {
             // Every block ends its paragraph.
-            EXPECT_EQ(Count(text, "\\par\\pard") % 2, 0u);
+            EXPECT_EQ(CountOf(text, "\\par\\pard") % 2, 0u);
         }
     }
 }
@@ -334,8 +329,8 @@ TEST_F(DocumentFixture, CancelAfterFirstPageKeepsIt)
     options.cancel = &cancel;
     CRtfWriter writer(source, nullptr, (dir / "c.rtf").string(), options);
     ASSERT_TRUE(writer.Write());
-    const std::string text = ReadFile(dir / "c.rtf");
-    EXPECT_EQ(Count(text, "\\sect\\sectd"), 1u);
+    const std::string text = ReadWholeFile(dir / "c.rtf");
+    EXPECT_EQ(CountOf(text, "\\sect\\sectd"), 1u);
     EXPECT_EQ(text.find("Turned"), std::string::npos);
 }
 
@@ -350,8 +345,8 @@ TEST_F(DocumentFixture, FilesAroundTheOutput)
         CRtfWriter writer(source, nullptr, (dir / "a.rtf").string());
         EXPECT_TRUE(writer.Write());
     }
-    EXPECT_EQ(ReadFile(dir / "tempimage0.jpeg"), "tempimage0.jpeg");
-    EXPECT_EQ(ReadFile(dir / "tempimage1.jpeg"), "tempimage1.jpeg");
+    EXPECT_EQ(ReadWholeFile(dir / "tempimage0.jpeg"), "tempimage0.jpeg");
+    EXPECT_EQ(ReadWholeFile(dir / "tempimage1.jpeg"), "tempimage1.jpeg");
     fs::current_path(before);
 
     // A folder that does not exist: no file, a false answer.
@@ -371,7 +366,7 @@ TEST_F(DocumentFixture, FilesAroundTheOutput)
         EXPECT_FALSE(fs::exists(dir / "r.rtf"));
         EXPECT_EQ(fs::path(writer.WrittenPath()).parent_path(), dir);
         EXPECT_TRUE(std::regex_match(fs::path(writer.WrittenPath()).filename().string(), std::regex("[0-9]+_[0-9]+\\.rtf")));
-        EXPECT_EQ(ReadFile(writer.WrittenPath()).rfind("{\\rtf1", 0), 0u);
+        EXPECT_EQ(ReadWholeFile(writer.WrittenPath()).rfind("{\\rtf1", 0), 0u);
     }
 }
 
