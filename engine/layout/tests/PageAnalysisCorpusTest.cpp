@@ -10,6 +10,8 @@
 #include "testsupport/CorpusFiles.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -18,7 +20,15 @@ namespace {
 
 std::vector<std::string> CorpusFiles()
 {
-    std::vector<std::string> files = testsupport::OpenableCorpusFiles();
+    // A file reached twice through a link is analysed once.
+    std::vector<std::string> files;
+    std::set<std::filesystem::path> seen;
+    for (const std::string& file : testsupport::OpenableCorpusFiles()) {
+        std::error_code error;
+        const std::filesystem::path real = file.empty() ? "" : std::filesystem::canonical(file, error);
+        if (error || seen.insert(real).second)
+            files.push_back(file);
+    }
 #if defined(__SANITIZE_ADDRESS__)
     if (!std::getenv("TIDE_LAYOUT_FULL_CORPUS"))
         std::erase_if(files, [](const std::string& file) { return file.rfind(TIDE_CORPUS_DIR, 0) != 0; });
