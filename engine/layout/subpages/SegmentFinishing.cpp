@@ -638,18 +638,15 @@ void JoinUnruledRows(BTable& table)
     }
 }
 
-// Rows and columns left with no text and no merge are the remains of drawn spacing, not cells.
+// Rows and columns where no cell holds text of its own are the remains of drawn spacing or of
+// spans: the CSV writer would give them only empty fields.
 void DropEmptyRowsAndColumns(BTable& table)
 {
     std::vector<BRow*> rows;
     for (ListPosition p = table.rows.GetHeadPosition(); p;) {
         auto* row = static_cast<BRow*>(table.rows.GetNextValue(p));
         const std::vector<BCell*> cells = CellsOfRow(row);
-        // A row covered by the spans above it all along adds no cell either.
-        if (std::all_of(cells.begin(), cells.end(),
-                        [](const BCell* c) { return !HoldsText(c) && !c->mergedAbove && !c->mergedBelow; }) ||
-            (!cells.empty() && row != table.rows.GetHead() &&
-             std::all_of(cells.begin(), cells.end(), [](const BCell* c) { return c->mergedAbove && !HoldsText(c); })))
+        if (std::none_of(cells.begin(), cells.end(), HoldsText))
             rows.push_back(row);
     }
     if (rows.size() < static_cast<size_t>(table.rows.GetCount()))
@@ -658,10 +655,7 @@ void DropEmptyRowsAndColumns(BTable& table)
     for (ListPosition p = table.columns.GetHeadPosition(); p;) {
         auto* column = static_cast<BColumn*>(table.columns.GetNextValue(p));
         const std::vector<BCell*> cells = CellsOfColumn(column);
-        if (std::all_of(cells.begin(), cells.end(),
-                        [](const BCell* c) { return !HoldsText(c) && !c->mergedLeft && !c->mergedRight; }) ||
-            (!cells.empty() && column != table.columns.GetHead() &&
-             std::all_of(cells.begin(), cells.end(), [](const BCell* c) { return c->mergedLeft && !HoldsText(c); })))
+        if (std::none_of(cells.begin(), cells.end(), HoldsText))
             columns.push_back(column);
     }
     if (columns.size() < static_cast<size_t>(table.columns.GetCount()))
