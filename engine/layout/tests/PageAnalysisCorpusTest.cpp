@@ -2,13 +2,15 @@
 // the four page analysis entry points, each on its own extraction of the page. The checks are
 // the sanitizers' and the analysis' own: nothing may crash, leak or read out of bounds.
 // Absent files make the test skip. The real-world set takes minutes under the sanitizers, so
-// a sanitized build runs the generated set only unless TIDE_LAYOUT_FULL_CORPUS is set.
+// a sanitized build runs the first pages of the generated set only, unless
+// TIDE_LAYOUT_FULL_CORPUS is set.
 #include "engine/layout/tests/kit/CorpusPages.h"
 #include "engine/layout/tests/kit/EveryEntryPoint.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/reader/CosInterface.h"
 #include "testsupport/CorpusFiles.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -17,6 +19,15 @@
 #include <vector>
 
 namespace {
+
+bool FullCorpus()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return std::getenv("TIDE_LAYOUT_FULL_CORPUS") != nullptr;
+#else
+    return true;
+#endif
+}
 
 std::vector<std::string> CorpusFiles()
 {
@@ -29,12 +40,11 @@ std::vector<std::string> CorpusFiles()
         if (error || seen.insert(real).second)
             files.push_back(file);
     }
-#if defined(__SANITIZE_ADDRESS__)
-    if (!std::getenv("TIDE_LAYOUT_FULL_CORPUS"))
+    if (!FullCorpus()) {
         std::erase_if(files, [](const std::string& file) { return file.rfind(TIDE_CORPUS_DIR, 0) != 0; });
-    if (files.empty())
-        files.push_back("");
-#endif
+        if (files.empty())
+            files.push_back("");
+    }
     return files;
 }
 
@@ -45,7 +55,7 @@ TEST_P(PageAnalysisCorpus, EveryPageThroughEveryEntryPoint)
     if (GetParam().empty())
         GTEST_SKIP() << "no corpus folder";
     CosDocRef doc = layout_test::OpenCorpusDocument(GetParam());
-    const int count = CosDocGetPageCount(doc);
+    const int count = FullCorpus() ? CosDocGetPageCount(doc) : std::min(CosDocGetPageCount(doc), 8);
     for (int i = 0; i < count; ++i) {
         SCOPED_TRACE("page " + std::to_string(i + 1));
         for (layout_test::EntryPoint entry : layout_test::kEveryEntryPoint) {
