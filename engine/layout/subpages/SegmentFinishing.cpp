@@ -570,11 +570,6 @@ bool IsSpacerRow(BRow* row, BRow* next, void* /*argument*/)
     return height < 1.0f;
 }
 
-bool AnyEmptyRow(BRow*, BRow*, void*)
-{
-    return true;
-}
-
 bool HoldsText(const BCell* cell)
 {
     return cell->GetObjectCount(false) > 0;
@@ -705,7 +700,6 @@ void BWSZones::PrepareCsvTable(BTable& table)
     table.MergeContinuationRows(&IsSpacerRow, nullptr, false);
     table.MergeColumns();
     BTableGrid(&table).MatchCells(true);
-    table.MergeContinuationRows(&AnyEmptyRow, nullptr, false);
     table.MergeColumns();
     JoinUnruledRows(table);
     JoinUnruledColumns(table);
