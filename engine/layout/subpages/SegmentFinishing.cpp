@@ -616,7 +616,7 @@ void JoinUnruledRows(BTable& table)
         for (size_t i = 0; joinable && i < down.size(); ++i) {
             const BCell* u = up[i];
             const BCell* d = down[i];
-            joinable = !d->mergedLeft && !d->mergedRight && !d->mergedAbove && !u->mergedBelow &&
+            joinable = !d->mergedLeft && !d->mergedRight && !d->mergedAbove && !d->mergedBelow && !u->mergedBelow &&
                        (!HoldsText(d) || CanReceive(u)) && !(HoldsText(u) && HoldsText(d));
         }
         if (!joinable) {
