@@ -85,8 +85,12 @@ void PrintSegment(const BSegment& segment)
         PrintLines(text->lines);
         return;
     }
+    // The labels of a chart or drawing are part of the picture the region is written as.
+    const auto* structured = dynamic_cast<const BStructSegment*>(&segment);
+    if (segment.GetKind() == kSegmentGraphic || (structured && structured->graphicRegion))
+        return;
     // A column of running line numbers is margin furniture, not text.
-    if (const auto* structured = dynamic_cast<const BStructSegment*>(&segment); structured && structured->lineNumberColumn)
+    if (structured && structured->lineNumberColumn)
         return;
     const BStructure* structure = segment.GetStructure();
     if (const auto* table = dynamic_cast<const BTable*>(structure)) {

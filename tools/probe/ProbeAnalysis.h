@@ -3,7 +3,7 @@
 // will run it (vector graphics cleaned, a right-to-left page mirrored, then the entry point of
 // the chosen mode). text prints the page's content in reading order: a paragraph per line, a
 // table a row per line with its cells joined by a tab, a list an item per line; a column of
-// running line numbers is left out. csv writes
+// running line numbers and the labels inside a graphic region (a chart) are left out. csv writes
 // every table of the page as CSV, numbered on from `tableNumber`.
 #include <string>
 

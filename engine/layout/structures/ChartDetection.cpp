@@ -446,6 +446,63 @@ void BChartDetect::FindPieCharts(CEDOCObList& textSegments, CEDOCObList& structS
             BuildChartSegment(area, textSegments, structSegments, paths, contentBox, page, mode);
         }
     }
+    FindWedgePies(textSegments, structSegments, paths, contentBox, page, mode);
+}
+
+void BChartDetect::FindWedgePies(CEDOCObList& textSegments, CEDOCObList& structSegments, const CEDOCObList& paths,
+                                 const CEDOCRect& contentBox, CEDOCPage& page, int mode)
+{
+    // A pie drawn as one filled shape per slice: three or more filled outlines touching each
+    // other, together about as high as wide, all meeting at the middle of their union.
+    std::vector<const CEDOCPath*> wedges;
+    for (ListPosition p = paths.GetHeadPosition(); p;) {
+        const CEDOCPath* path = PathOf(paths.GetNextValue(p));
+        if (path && path->kind == CEDOCPath::kGeneralPath && IsFilled(*path) && path->Width() > 0 &&
+            path->Height() > 0 && !AnyOverlaps(*path, structSegments))
+            wedges.push_back(path);
+    }
+    std::vector<bool> used(wedges.size(), false);
+    for (size_t i = 0; i < wedges.size(); ++i) {
+        if (used[i])
+            continue;
+        std::vector<size_t> group{i};
+        CEDOCRect area = *wedges[i];
+        for (bool grown = true; grown;) {
+            grown = false;
+            for (size_t j = i + 1; j < wedges.size(); ++j) {
+                if (used[j] || std::find(group.begin(), group.end(), j) != group.end())
+                    continue;
+                CEDOCRect reach = area;
+                reach.left -= 1;
+                reach.right += 1;
+                reach.top += 1;
+                reach.bottom -= 1;
+                const CEDOCPath& other = *wedges[j];
+                if (other.left > reach.right || other.right < reach.left || other.bottom > reach.top ||
+                    other.top < reach.bottom)
+                    continue;
+                group.push_back(j);
+                area.UnionWith(*wedges[j]);
+                grown = true;
+            }
+        }
+        const float w = area.Width(), h = area.Height();
+        if (group.size() < 3 || !(w / h >= 0.45f && h / w >= 0.45f))
+            continue;
+        const float cx = (area.left + area.right) / 2, cy = (area.top + area.bottom) / 2;
+        const float slack = 0.1f * std::min(w, h) / 2;
+        bool meet = true;
+        for (size_t k : group) {
+            const CEDOCPath& wedge = *wedges[k];
+            meet = meet && cx >= wedge.left - slack && cx <= wedge.right + slack && cy <= wedge.top + slack &&
+                   cy >= wedge.bottom - slack;
+        }
+        if (!meet || AnyOverlaps(area, structSegments))
+            continue;
+        for (size_t k : group)
+            used[k] = true;
+        BuildChartSegment(area, textSegments, structSegments, paths, contentBox, page, mode);
+    }
 }
 
 bool BChartDetect::FindFramedCharts(CEDOCObList& textSegments, CEDOCObList& structSegments, const CEDOCObList& paths,

@@ -45,6 +45,9 @@ public:
                        const CEDOCRect& contentBox, CEDOCPage& page, int mode);
     void FindPieCharts(CEDOCObList& textSegments, CEDOCObList& structSegments, const CEDOCObList& paths,
                        const CEDOCRect& contentBox, CEDOCPage& page, int mode);
+    // Pies drawn as one filled outline per slice.
+    void FindWedgePies(CEDOCObList& textSegments, CEDOCObList& structSegments, const CEDOCObList& paths,
+                       const CEDOCRect& contentBox, CEDOCPage& page, int mode);
     bool FindFramedCharts(CEDOCObList& textSegments, CEDOCObList& structSegments, const CEDOCObList& paths,
                           const CEDOCRect& contentBox, CEDOCPage& page, int mode);
     // Grows `area` by the labels around it and makes the chart segment; nothing is made when

@@ -14,6 +14,7 @@ class BRow;
 class BSegment;
 class BStructSegment;
 class BStructure;
+class BTable;
 class BSubpage;
 class BTextSegment;
 class CEDOCObGroup;
@@ -163,6 +164,7 @@ public:
     // Rulings used up by a table grid are deleted from `rulePaths`.
     void FinishTables(BSubpage& node, const CEDOCRect& limit, const CEDOCObList& objects, CEDOCObList& rulePaths,
                       int tableMode, CEDOCPage& page) const;
+    static void PrepareCsvTable(BTable& table);
     void CollectCsvTables(BSubpage& node, CEDOCObList& output, CEDOCPage& page, CEDOCObList& extraRules) const;
     static void RemoveTextFromPageLists(const BTextSegment& segment, CEDOCPage& page);
     static void RemoveStructureFromPageLists(const BStructure& structure, CEDOCPage& page);

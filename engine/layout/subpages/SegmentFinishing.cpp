@@ -8,10 +8,12 @@
 #include "engine/layout/segments/BTextSegment.h"
 #include "engine/layout/segments/ParagraphSplitting.h"
 #include "engine/layout/subpages/BSubpage.h"
+#include "engine/layout/tables/BCell.h"
 #include "engine/layout/tables/BColumn.h"
 #include "engine/layout/tables/BRow.h"
 #include "engine/layout/tables/BTable.h"
 #include "engine/layout/tables/BTableGrid.h"
+#include "engine/layout/tables/TableRules.h"
 #include "engine/layout/toolbox/LayoutGeometry.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/page/model/CEDOCImage.h"
@@ -557,6 +559,153 @@ void BWSZones::FinishTables(BSubpage& node, const CEDOCRect& limit, const CEDOCO
     }
 }
 
+namespace {
+
+// The word processor's row test: a row under 1.0 point (less the rule under it) is a spacer.
+bool IsSpacerRow(BRow* row, BRow* next, void* /*argument*/)
+{
+    float height = row->GetTop() - row->GetBottom();
+    if (HasRuleBetweenRows(row, next, false, 0.0f))
+        height -= 1.0f;
+    return height < 1.0f;
+}
+
+bool HoldsText(const BCell* cell)
+{
+    return cell->GetObjectCount(false) > 0;
+}
+
+// Whether `cell` can take the content of its neighbour across the joined boundary.
+bool CanReceive(const BCell* cell)
+{
+    return !cell->mergedLeft && !cell->mergedRight && !cell->mergedAbove && !cell->mergedBelow &&
+           cell->IsEmpty(true, true);
+}
+
+bool HasRowRules(const std::vector<BRow*>& rows)
+{
+    for (size_t i = 1; i < rows.size(); ++i)
+        if (HasRuleBetweenRows(rows[i - 1], rows[i], false, 0.0f))
+            return true;
+    return false;
+}
+
+bool HasColumnRules(const std::vector<BColumn*>& columns)
+{
+    for (size_t i = 1; i < columns.size(); ++i)
+        if (HasRuleBetweenColumns(columns[i - 1], columns[i], false))
+            return true;
+    return false;
+}
+
+// In a table ruled between its rows, two neighbouring rows with no rule between them and
+// their texts in different columns are one row of the drawn grid, cut by text alignment (a
+// label centred beside a two-line header). The same for columns.
+void JoinUnruledRows(BTable& table)
+{
+    std::vector<BRow*> rows;
+    for (ListPosition p = table.rows.GetHeadPosition(); p;)
+        rows.push_back(static_cast<BRow*>(table.rows.GetNextValue(p)));
+    if (!HasRowRules(rows))
+        return;
+    BRow* upper = rows.empty() ? nullptr : rows[0];
+    for (size_t r = 1; r < rows.size(); ++r) {
+        BRow* row = rows[r];
+        const std::vector<BCell*> up = CellsOfRow(upper), down = CellsOfRow(row);
+        bool joinable = up.size() == down.size() && !HasRuleBetweenRows(upper, row, true, 0.0f);
+        for (size_t i = 0; joinable && i < down.size(); ++i) {
+            const BCell* u = up[i];
+            const BCell* d = down[i];
+            joinable = !d->mergedLeft && !d->mergedRight && !d->mergedAbove && !d->mergedBelow && !u->mergedBelow &&
+                       (!HoldsText(d) || CanReceive(u)) && !(HoldsText(u) && HoldsText(d));
+        }
+        if (!joinable) {
+            upper = row;
+            continue;
+        }
+        for (size_t i = 0; i < down.size(); ++i) {
+            up[i]->mergedBelow = down[i];
+            down[i]->mergedAbove = up[i];
+        }
+        const float bottom = row->GetBottom();
+        BTableGrid(&table).DeleteRows({row});
+        upper->SetBottom(bottom);
+    }
+}
+
+// Rows and columns where no cell holds text of its own are the remains of drawn spacing or of
+// spans: the CSV writer would give them only empty fields.
+void DropEmptyRowsAndColumns(BTable& table)
+{
+    std::vector<BRow*> rows;
+    for (ListPosition p = table.rows.GetHeadPosition(); p;) {
+        auto* row = static_cast<BRow*>(table.rows.GetNextValue(p));
+        const std::vector<BCell*> cells = CellsOfRow(row);
+        if (std::none_of(cells.begin(), cells.end(), HoldsText))
+            rows.push_back(row);
+    }
+    if (rows.size() < static_cast<size_t>(table.rows.GetCount()))
+        BTableGrid(&table).DeleteRows(rows);
+    std::vector<BColumn*> columns;
+    for (ListPosition p = table.columns.GetHeadPosition(); p;) {
+        auto* column = static_cast<BColumn*>(table.columns.GetNextValue(p));
+        const std::vector<BCell*> cells = CellsOfColumn(column);
+        if (std::none_of(cells.begin(), cells.end(), HoldsText))
+            columns.push_back(column);
+    }
+    if (columns.size() < static_cast<size_t>(table.columns.GetCount()))
+        BTableGrid(&table).DeleteColumns(columns);
+}
+
+void JoinUnruledColumns(BTable& table)
+{
+    std::vector<BColumn*> columns;
+    for (ListPosition p = table.columns.GetHeadPosition(); p;)
+        columns.push_back(static_cast<BColumn*>(table.columns.GetNextValue(p)));
+    if (!HasColumnRules(columns))
+        return;
+    BColumn* left = columns.empty() ? nullptr : columns[0];
+    for (size_t k = 1; k < columns.size(); ++k) {
+        BColumn* column = columns[k];
+        const std::vector<BCell*> lefts = CellsOfColumn(left), rights = CellsOfColumn(column);
+        bool joinable = lefts.size() == rights.size() && !HasRuleBetweenColumns(left, column, true);
+        for (size_t i = 0; joinable && i < rights.size(); ++i) {
+            const BCell* l = lefts[i];
+            const BCell* c = rights[i];
+            joinable = !c->mergedLeft && !c->mergedRight && !c->mergedAbove && !c->mergedBelow && !l->mergedRight &&
+                       (!HoldsText(c) || CanReceive(l)) && !(HoldsText(l) && HoldsText(c));
+        }
+        if (!joinable) {
+            left = column;
+            continue;
+        }
+        for (size_t i = 0; i < rights.size(); ++i) {
+            lefts[i]->mergedRight = rights[i];
+            rights[i]->mergedLeft = lefts[i];
+        }
+        const float right = column->GetRight();
+        BTableGrid(&table).DeleteColumns({column});
+        left->SetRight(right);
+    }
+}
+
+} // namespace
+
+// A CSV table is a grid of texts: the spacer rows and columns between the edges of a drawn
+// rule, and the bars drawn as thin filled rows or columns, are not cells of it. The passes
+// the writers run before writing a table turn them into borders, in the writers' order; then
+// the empty rows and columns left between the borders go.
+void BWSZones::PrepareCsvTable(BTable& table)
+{
+    table.MergeContinuationRows(&IsSpacerRow, nullptr, false);
+    table.MergeColumns();
+    BTableGrid(&table).MatchCells(true);
+    table.MergeColumns();
+    JoinUnruledRows(table);
+    JoinUnruledColumns(table);
+    DropEmptyRowsAndColumns(table);
+}
+
 void BWSZones::CollectCsvTables(BSubpage& node, CEDOCObList& output, CEDOCPage& page, CEDOCObList& extraRules) const
 {
     for (ListPosition p = node.children.GetHeadPosition(); p;)
@@ -580,7 +729,7 @@ void BWSZones::CollectCsvTables(BSubpage& node, CEDOCObList& output, CEDOCPage& 
         if (table->IsNumericTable() || table->IsPlainGrid() || !table->HasRuleOrNumericColumn())
             continue;
         table->AssignPendingObjects();
-        table->MergeColumns();
+        PrepareCsvTable(*table);
         table->MoveObjectsToLeftPartners();
         node.orderedSegments.RemoveAt(at);
         auto* structured = static_cast<BStructSegment*>(segment);

@@ -366,8 +366,9 @@ bool BWSZones::TryAbsorbTextIntoStructure(BTextSegment* text, BStructSegment* st
     if (!atOnce) {
         CEDOCRect united = *text;
         united.UnionWith(*structure);
+        // A chart's bounds are its drawing's: text beyond them (its caption) is not one of its labels.
         if (structure->GetKind() == kSegmentList || OtherStructureOverlaps(subpage, united, structure, nullptr) ||
-            structure->framedTable || !ProjectionsOverlap(*text, *structure, false, 0.5f))
+            structure->framedTable || structure->graphicRegion || !ProjectionsOverlap(*text, *structure, false, 0.5f))
             return false;
         if (SpanX(*text) > 0.75f * SpanX(*structure) || SpanY(*structure) < 1.5f * SpanY(*text))
             return false;

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <list>
 #include <memory>
 #include <string>
@@ -177,14 +178,14 @@ TEST(PageAnalysisTest, HtmlLeavesKeepTheReadingOrder)
     root.ReleaseSegments();
 }
 
-void RuledTable(TestPage& test)
+void RuledTable(TestPage& test, float ruleWidth = 0.5f)
 {
     // Four columns of 100 points, five rows of 20 points, ruled all over.
     const float left = 100, top = 600;
     for (int row = 0; row <= 5; ++row)
-        test.Path(test.factory.Rule(left, top - 20 * row, left + 400, top - 20 * row, 0.5f));
+        test.Path(test.factory.Rule(left, top - 20 * row, left + 400, top - 20 * row, ruleWidth));
     for (int column = 0; column <= 4; ++column)
-        test.Path(test.factory.Rule(left + 100 * column, top, left + 100 * column, top - 100, 0.5f));
+        test.Path(test.factory.Rule(left + 100 * column, top, left + 100 * column, top - 100, ruleWidth));
     for (int row = 0; row < 5; ++row)
         for (int column = 0; column < 4; ++column) {
             const std::u16string text =
@@ -193,18 +194,39 @@ void RuledTable(TestPage& test)
         }
 }
 
+std::string CsvOf(const BTable& table)
+{
+    std::FILE* file = std::tmpfile();
+    if (!file)
+        return "";
+    table.WriteCSV(file);
+    std::rewind(file);
+    std::string text;
+    for (int c; (c = std::fgetc(file)) != EOF;)
+        text += static_cast<char>(c);
+    std::fclose(file);
+    return text;
+}
+
 TEST(PageAnalysisTest, CsvFindsTheRuledTable)
 {
-    TestPage test;
-    RuledTable(test);
-    BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::Csv);
-    CEDOCObList tables(10);
-    zones.AnalyzePageForTables(*test.page, tables);
-    EXPECT_EQ(zones.mode, BZoneDetect::kModeCsv);
-    ASSERT_EQ(tables.GetCount(), 1);
-    auto* segment = static_cast<BSegment*>(tables.GetHead());
-    EXPECT_NE(dynamic_cast<const BTable*>(segment->GetStructure()), nullptr);
-    delete tables.RemoveHead();
+    // The edges of a rule, however thick, bound no row or column of their own.
+    for (float width : {0.5f, 1.5f, 2.5f}) {
+        SCOPED_TRACE(width);
+        TestPage test;
+        RuledTable(test, width);
+        BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::Csv);
+        CEDOCObList tables(10);
+        zones.AnalyzePageForTables(*test.page, tables);
+        EXPECT_EQ(zones.mode, BZoneDetect::kModeCsv);
+        ASSERT_EQ(tables.GetCount(), 1);
+        auto* segment = static_cast<BSegment*>(tables.GetHead());
+        const auto* table = dynamic_cast<const BTable*>(segment->GetStructure());
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(CsvOf(*table), "harbour,meadow,lantern,copper\n201,202,203,204\n301,302,303,304\n"
+                                 "401,402,403,404\n501,502,503,504\n");
+        delete tables.RemoveHead();
+    }
 }
 
 TEST(PageAnalysisTest, RuledTableBecomesOneTableSegment)

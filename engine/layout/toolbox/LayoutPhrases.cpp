@@ -5,6 +5,7 @@
 #include "engine/page/model/CEDOCObList.h"
 #include "engine/page/model/CEDOCPhrase.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -22,22 +23,31 @@ bool SameFontAndSize(const CEDOCPhrase& a, const CEDOCPhrase& b)
 
 CEDOCPhrase* FindDominantPhrase(const CEDOCObList& objects)
 {
-    std::vector<CEDOCPhrase*> phrases;
-    for (ListPosition p = objects.GetHeadPosition(); p;)
-        if (CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p)))
-            phrases.push_back(phrase);
+    // One total per font and size, in the order each first appears: a dense page's whole
+    // text is asked at once, so comparing every phrase with every other is too slow. The
+    // first phrase of the largest total wins, an earlier one on a tie.
+    struct Total {
+        CEDOCPhrase* first;
+        int count;
+    };
+    std::vector<Total> totals;
+    for (ListPosition p = objects.GetHeadPosition(); p;) {
+        CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
+        if (!phrase || !SameFontAndSize(*phrase, *phrase))
+            continue;
+        auto it = std::find_if(totals.begin(), totals.end(),
+                               [&](const Total& t) { return SameFontAndSize(*t.first, *phrase); });
+        if (it == totals.end())
+            it = totals.insert(totals.end(), {phrase, 0});
+        it->count += phrase->text.GetLength();
+    }
     CEDOCPhrase* best = nullptr;
     int bestCount = 0;
-    for (CEDOCPhrase* phrase : phrases) {
-        int count = 0;
-        for (const CEDOCPhrase* other : phrases)
-            if (SameFontAndSize(*phrase, *other))
-                count += other->text.GetLength();
-        if (count > bestCount) {
-            best = phrase;
-            bestCount = count;
+    for (const Total& t : totals)
+        if (t.count > bestCount) {
+            best = t.first;
+            bestCount = t.count;
         }
-    }
     return best;
 }
 

@@ -99,6 +99,19 @@ struct ChartPage {
         }
         return Add(disc);
     }
+    // A filled outline of two straight sides and a curve: one slice of a pie.
+    CEDOCPath* Wedge(const CEDOCRect& box)
+    {
+        CEDOCPath* wedge = factory.CompoundPath({box, box, box});
+        wedge->paintFlags = CEDOCPath::kFillNonZero;
+        int side = 0;
+        for (ListPosition p = wedge->subPaths->GetHeadPosition(); p; ++side) {
+            auto* sub = static_cast<CEDOCPath*>(wedge->subPaths->GetNextValue(p));
+            sub->kind = CEDOCPath::kGeneralPath;
+            sub->segmentStyle = side < 2 ? CEDOCPath::kLine : CEDOCPath::kCurve;
+        }
+        return Add(wedge);
+    }
     CEDOCPath* Curve(const CEDOCRect& box)
     {
         CEDOCPath* curve = factory.Box(box, false);
@@ -227,6 +240,22 @@ TEST(ChartDetection, FindsChartsAndLeavesOtherDrawings)
              p.Segment({{u"45%", 260, 470}});
          },
          {"6: 45%"}, 0},
+        {"pie drawn as one filled shape per slice",
+         [](ChartPage& p) {
+             p.Wedge(CEDOCRect(200, 500, 250, 450));
+             p.Wedge(CEDOCRect(250, 500, 300, 400));
+             p.Wedge(CEDOCRect(200, 450, 250, 400));
+             p.Segment({{u"45%", 260, 470}});
+         },
+         {"6: 45%"}, 0},
+        {"three filled shapes stacked do not meet in the middle",
+         [](ChartPage& p) {
+             p.Wedge(CEDOCRect(200, 500, 300, 470));
+             p.Wedge(CEDOCRect(200, 470, 300, 430));
+             p.Wedge(CEDOCRect(200, 430, 300, 400));
+             p.Segment({{u"45%", 260, 470}});
+         },
+         {}, 1},
         {"pie with one radius stroke",
          [](ChartPage& p) {
              p.Disc(CEDOCRect(200, 500, 300, 400));

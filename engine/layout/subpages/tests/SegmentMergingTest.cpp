@@ -172,11 +172,13 @@ TEST(SegmentMerging, TryAbsorbTextIntoStructure)
         const char* name;
         float left, width;
         bool expected;
+        bool chart = false;
     };
     const Case cases[] = {
         {"a narrow note below the table at the right", 420, 80, true},
         {"a text wider than three quarters of the table", 120, 400, false},
         {"a narrow note below the table at the left margin", 10, 80, false},
+        {"a chart keeps to its drawing: the note is its caption", 420, 80, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,6 +186,7 @@ TEST(SegmentMerging, TryAbsorbTextIntoStructure)
         BSubpage subpage;
         subpage.Set(0, 792, 600, 0);
         BStructSegment* table = m.Own(m.Struct(CEDOCRect(100, 700, 600, 600)));
+        table->graphicRegion = c.chart;
         BTextSegment* note = m.Text(c.left, 590, 1, u"note", c.width);
         CEDOCObList blockers(10);
         const bool absorbed = m.zones.TryAbsorbTextIntoStructure(note, table, subpage, blockers);
