@@ -16,8 +16,8 @@ file(GLOB_RECURSE _files ${ROOT}/engine/layout/*.h ${ROOT}/engine/layout/*.cpp)
 foreach(_file IN LISTS _files)
   file(RELATIVE_PATH _rel ${ROOT}/engine/layout ${_file})
   string(REGEX MATCH "^[^/]+" _folder "${_rel}")
-  if(_rel MATCHES "/tests/" OR _folder STREQUAL "tests")
-    continue() # tests may use every layer below the analyser
+  if(_rel MATCHES "/tests/" OR _folder STREQUAL "tests" OR _folder STREQUAL "fuzz")
+    continue() # tests and fuzz targets may use every layer below the analyser
   endif()
   if(NOT DEFINED _level_${_folder})
     set(_level_${_folder} 99) # the analyser's own entry points sit above every folder
