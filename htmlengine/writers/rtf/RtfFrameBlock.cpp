@@ -16,17 +16,9 @@ namespace glean {
 
 namespace {
 
-int32_t Trunc(double v)
-{
-    if (!(v == v)) return 0;
-    if (v >= INT32_MAX) return INT32_MAX;
-    if (v <= INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
-
 double Size(const CTextItem& item) { return item.avgFontSize; }
-int32_t HalfPoints(const CTextItem& item) { return Trunc(2.0 * Size(item) + 0.4); }
-int32_t Baseline(const CTextItem& item) { return Trunc(item.bottom); }
+int32_t HalfPoints(const CTextItem& item) { return TruncToInt32(2.0 * Size(item) + 0.4); }
+int32_t Baseline(const CTextItem& item) { return TruncToInt32(item.bottom); }
 
 bool EndsInBreak(const std::string& body)
 {
@@ -123,7 +115,7 @@ ScanEnd ScanOnce(CRtfDxfWriter& writer, CTextItem* first, Scan& sc, double& brea
                 if (item->count > 1 && item->text[0] == 0x2022) mark = true;
                 if (lineIndex == 2 && sc.maxBaseline > first->bottom + 0.3 * Size(*first)) mark = true;
                 if (lineIndex >= 4 && sc.leftFlush && sc.rightFlush && sc.count > 0 &&
-                    Trunc((item->left - sc.minLeft) * 20.0) > 2 * sc.sum / sc.count)
+                    TruncToInt32((item->left - sc.minLeft) * 20.0) > 2 * sc.sum / sc.count)
                     mark = true;
                 if (lineIndex >= 7 && sc.leftFlush && sc.rightFlush && sc.count > 0 && prev) {
                     const double shortest = sc.minLineEnd > 0 ? std::min<double>(prev->textRight, sc.minLineEnd)
@@ -156,7 +148,7 @@ ScanEnd ScanOnce(CRtfDxfWriter& writer, CTextItem* first, Scan& sc, double& brea
                 }
             return ScanEnd::Restart;
         }
-        if (sc.lines == 1 && sameLinePrev && Trunc((item->left - prev->textRight) * 20.0) > 3 * Size(*item))
+        if (sc.lines == 1 && sameLinePrev && TruncToInt32((item->left - prev->textRight) * 20.0) > 3 * Size(*item))
             sc.gapped = true;
         if (sc.lines >= 2 && breakEdge <= 0 && item->textRight > sc.maxRight + sc.sum / (sc.count + 1)) {
             breakEdge = item->textRight;
@@ -172,11 +164,11 @@ ScanEnd ScanOnce(CRtfDxfWriter& writer, CTextItem* first, Scan& sc, double& brea
         sc.maxBaseline = std::max(sc.maxBaseline, Baseline(*item));
         if (sc.lines >= 1 && sc.lines <= Scan::kLines)
             sc.lineEnds[static_cast<size_t>(sc.lines - 1)] =
-                std::max(sc.lineEnds[static_cast<size_t>(sc.lines - 1)], Trunc(item->textRight));
-        sc.widthSum += std::max(1, Trunc((item->textRight - item->left) * 20.0));
+                std::max(sc.lineEnds[static_cast<size_t>(sc.lines - 1)], TruncToInt32(item->textRight));
+        sc.widthSum += std::max(1, TruncToInt32((item->textRight - item->left) * 20.0));
         // An item's first glyph leaves the largest size alone: initials and bullets stand apart.
         for (int32_t g = 1; g < item->count; ++g)
-            sc.largestGlyph = std::max(sc.largestGlyph, Trunc(GlyphFontSize(writer, *item, g) * 2.0 + 0.4));
+            sc.largestGlyph = std::max(sc.largestGlyph, TruncToInt32(GlyphFontSize(writer, *item, g) * 2.0 + 0.4));
         const double width = item->textRight - item->left;
         if (width > 5.0) {
             double slack = width - writer.measure.MeasureItemWidth(*item, writer.fonts);
@@ -187,7 +179,7 @@ ScanEnd ScanOnce(CRtfDxfWriter& writer, CTextItem* first, Scan& sc, double& brea
         if (HasLinkText(*item)) sc.linkLine = sc.lines;
         for (int32_t g = 0; g < item->count; ++g)
             if (item->text[static_cast<size_t>(g)] == u'_') sc.underscore = true;
-        writer.text.lineBottom = std::max(1, Trunc((Baseline(*item) - margin) * 20.0));
+        writer.text.lineBottom = std::max(1, TruncToInt32((Baseline(*item) - margin) * 20.0));
         if (sc.minLineEnd > 0 && sc.maxRight > sc.minLineEnd + 0.7 * sc.sum / sc.count) sc.rightFlush = false;
         if (item->paragraphEnd) return ScanEnd::Done;
     }
@@ -215,7 +207,7 @@ CTextItem* WriteFrameBlock(CRtfDxfWriter& writer, CTextItem* first, bool absolut
     const std::vector<CTextItem*>& items = sc.items;
 
     // Block measures.
-    const int32_t a = Trunc(static_cast<double>(sc.sum) / std::max(sc.count, 1) + 0.5);
+    const int32_t a = TruncToInt32(static_cast<double>(sc.sum) / std::max(sc.count, 1) + 0.5);
     const int32_t G = std::max(sc.largestGlyph, a);
     const int32_t L = std::max(sc.lines, 1);
     bool leftFlush = sc.leftFlush, rightFlush = sc.rightFlush;
@@ -224,24 +216,24 @@ CTextItem* WriteFrameBlock(CRtfDxfWriter& writer, CTextItem* first, bool absolut
         if (sc.lineEnds[static_cast<size_t>(i)] < sc.maxRight - 10.0 && (!lastLine || !leftFlush)) rightFlush = false;
     }
     if (L == 1 || (L == 2 && a >= 40 && leftFlush)) rightFlush = false;
-    int32_t W = std::abs(Trunc(20.0 * (sc.maxRight - sc.minLeft)));
+    int32_t W = std::abs(TruncToInt32(20.0 * (sc.maxRight - sc.minLeft)));
     const double pageTw = pageWidth * 20.0;
-    const int32_t K = std::max(0, Trunc(20.0 * sc.minLeft) + W) < 0.9 * pageTw ? 3 : 8;
+    const int32_t K = std::max(0, TruncToInt32(20.0 * sc.minLeft) + W) < 0.9 * pageTw ? 3 : 8;
     const double m = std::clamp(-sc.minSlack, 0.0, static_cast<double>(K));
     const double lastLineEnd = sc.lineEnds[static_cast<size_t>(std::min(L, Scan::kLines) - 1)];
     if (sc.minSlack < -1 && lastLineEnd > sc.maxRight - 100.0)
-        W = std::abs(Trunc(20.0 * (m + sc.maxRight + 3 - sc.minLeft)));
+        W = std::abs(TruncToInt32(20.0 * (m + sc.maxRight + 3 - sc.minLeft)));
     else
-        W = Trunc(W + 20.0 * m);
-    int32_t A = std::abs(Trunc(20.0 * (m + sc.maxRight - sc.minLeft)));
-    if (std::max(0, Trunc(20.0 * sc.minLeft) + W) < Trunc(pageTw) / 2 && L < 5) {
-        A = Trunc(20.0 * (pageWidth - sc.minLeft - margin));
+        W = TruncToInt32(W + 20.0 * m);
+    int32_t A = std::abs(TruncToInt32(20.0 * (m + sc.maxRight - sc.minLeft)));
+    if (std::max(0, TruncToInt32(20.0 * sc.minLeft) + W) < TruncToInt32(pageTw) / 2 && L < 5) {
+        A = TruncToInt32(20.0 * (pageWidth - sc.minLeft - margin));
         rightFlush = false;
     }
     double blockTop = first->top;
     for (const CTextItem* item : items) blockTop = std::min<double>(blockTop, item->top);
-    const int32_t topTw = std::max(1, Trunc(20.0 * (blockTop - margin)));
-    int32_t baseTw = std::max(1, Trunc(20.0 * (Baseline(*first) - margin)));
+    const int32_t topTw = std::max(1, TruncToInt32(20.0 * (blockTop - margin)));
+    int32_t baseTw = std::max(1, TruncToInt32(20.0 * (Baseline(*first) - margin)));
     st.lineBottom = std::max(st.lineBottom, topTw);
 
     // A lone item near the page's foot, or any item once a frame is open, stands in a frame.
@@ -250,7 +242,7 @@ CTextItem* WriteFrameBlock(CRtfDxfWriter& writer, CTextItem* first, bool absolut
                       (prev->bottom + a < first->bottom || first->left > prev->textRight + a / 2 ||
                        prev->left > first->textRight + a / 2);
     if (writer.absoluteFrameOpen || lone) {
-        out.Printf("\\par\\pard\\qj\\pvpg\\phpg\\posx%d\\posy%d\\absw%d ", CapTwips(Trunc(20.0 * sc.minLeft)),
+        out.Printf("\\par\\pard\\qj\\pvpg\\phpg\\posx%d\\posy%d\\absw%d ", CapTwips(TruncToInt32(20.0 * sc.minLeft)),
                    CapTwips(topTw), W + 100);
         WriteRunText(writer, *first, false, true, false);
         st.carry = 0;
@@ -283,30 +275,30 @@ CTextItem* WriteFrameBlock(CRtfDxfWriter& writer, CTextItem* first, bool absolut
                 const int32_t second = Baseline(*items[1]);
                 if (second - firstBaseline >= 1 && second - firstBaseline <= 6) firstBaseline = second;
             }
-            h = Trunc(20.0 * (sc.maxBaseline - firstBaseline) / (L - 1));
+            h = TruncToInt32(20.0 * (sc.maxBaseline - firstBaseline) / (L - 1));
         } else {
-            h = Trunc((sc.underscore ? 12.0 : 11.5) * G);
+            h = TruncToInt32((sc.underscore ? 12.0 : 11.5) * G);
             if (items.size() > 1) baseTw = std::max(baseTw, st.lineBottom);
-            if (baseTw - st.cursor < h) h = Trunc(std::max(baseTw - st.cursor + st.carry - 2.0 * G, 5.0 * G));
+            if (baseTw - st.cursor < h) h = TruncToInt32(std::max(baseTw - st.cursor + st.carry - 2.0 * G, 5.0 * G));
         }
-        const int32_t least = items.size() == 1 && ItemLooksLikeNumber(*first) ? Trunc(8.5 * G) : 9 * G;
+        const int32_t least = items.size() == 1 && ItemLooksLikeNumber(*first) ? TruncToInt32(8.5 * G) : 9 * G;
         if (h < least) {
             if (L > 1 && !firstOnPage) st.cursor += least - h;
             h = least;
         }
         if (!absolute) {
-            while (baseTw - Trunc(h * 19.0 / 23.0 + st.carry) - st.cursor > h) {
-                out.Printf("\\li%d\\sb0\\sl-%d\\slmult0 ", CapTwips(Trunc(20.0 * (sc.minLeft - margin))), h);
+            while (baseTw - TruncToInt32(h * 19.0 / 23.0 + st.carry) - st.cursor > h) {
+                out.Printf("\\li%d\\sb0\\sl-%d\\slmult0 ", CapTwips(TruncToInt32(20.0 * (sc.minLeft - margin))), h);
                 out.Append("\\par\\pard");
                 out.Append(AlignmentWord(justified, rightAligned));
                 st.cursor += h;
             }
         }
-        int32_t sb = baseTw - Trunc(h * 19.0 / 23.0 + st.carry) - st.cursor;
+        int32_t sb = baseTw - TruncToInt32(h * 19.0 / 23.0 + st.carry) - st.cursor;
         if (sb < 0) {
             if (L == 1 && h > least) {
-                h = std::max(least, std::min(h, Trunc(23.0 / 19.0 * (baseTw - st.cursor - st.carry))));
-                sb = baseTw - Trunc(h * 19.0 / 23.0 + st.carry) - st.cursor;
+                h = std::max(least, std::min(h, TruncToInt32(23.0 / 19.0 * (baseTw - st.cursor - st.carry))));
+                sb = baseTw - TruncToInt32(h * 19.0 / 23.0 + st.carry) - st.cursor;
             }
             if (sb < 0) {
                 baseTw -= sb;
@@ -317,14 +309,14 @@ CTextItem* WriteFrameBlock(CRtfDxfWriter& writer, CTextItem* first, bool absolut
         st.carry = h * 4.0 / 23.0;
         if (absolute) {
             int32_t posy = CapTwips(topTw);
-            if (L > 1 && h > 1 + Trunc(11.5 * G)) posy = std::max(0, topTw + Trunc(11.5 * G) - h);
-            out.Printf("\\pvpg\\phpg\\posx%d\\posy%d\\absw%d ", CapTwips(Trunc(20.0 * sc.minLeft)), CapTwips(posy), W + 100);
+            if (L > 1 && h > 1 + TruncToInt32(11.5 * G)) posy = std::max(0, topTw + TruncToInt32(11.5 * G) - h);
+            out.Printf("\\pvpg\\phpg\\posx%d\\posy%d\\absw%d ", CapTwips(TruncToInt32(20.0 * sc.minLeft)), CapTwips(posy), W + 100);
         }
         const double leftEdge = rightAligned ? sc.minLeft - margin - 10.0 * a : sc.minLeft - margin;
         if (L == 1) {
             if (!absolute) {
                 const double li = rightAligned ? leftEdge : first->left - margin;
-                out.Printf("\\li%d\\sb%d\\sl-%d\\slmult0", CapTwips(Trunc(20.0 * li)), sb, h);
+                out.Printf("\\li%d\\sb%d\\sl-%d\\slmult0", CapTwips(TruncToInt32(20.0 * li)), sb, h);
             }
             st.cursor = baseTw;
         } else {
@@ -332,13 +324,13 @@ CTextItem* WriteFrameBlock(CRtfDxfWriter& writer, CTextItem* first, bool absolut
                 const double room = pageWidth - margin - margin - sc.maxRight;
                 int32_t ri = 0;
                 if (rightAligned)
-                    ri = std::max(0, Trunc(20.0 * room));
+                    ri = std::max(0, TruncToInt32(20.0 * room));
                 else
-                    ri = std::max({Trunc(10.0 * room),
-                                   Trunc(20.0 * (pageWidth - margin)) - Trunc(20.0 * sc.minLeft) - 8 * a - A, 0});
-                out.Printf("\\li%d\\ri%d\\sb%d\\sl-%d\\slmult0", CapTwips(Trunc(20.0 * leftEdge)), ri, sb, h);
+                    ri = std::max({TruncToInt32(10.0 * room),
+                                   TruncToInt32(20.0 * (pageWidth - margin)) - TruncToInt32(20.0 * sc.minLeft) - 8 * a - A, 0});
+                out.Printf("\\li%d\\ri%d\\sb%d\\sl-%d\\slmult0", CapTwips(TruncToInt32(20.0 * leftEdge)), ri, sb, h);
             }
-            if (first->left > sc.minLeft) out.Printf("\\fi%d", Trunc(20.0 * (first->left - sc.minLeft)));
+            if (first->left > sc.minLeft) out.Printf("\\fi%d", TruncToInt32(20.0 * (first->left - sc.minLeft)));
             st.cursor = st.lineBottom;
         }
         if (absolute && L > 1) out.Printf("\\sl-%d\\slmult0", h);
@@ -355,7 +347,7 @@ CTextItem* WriteFrameBlock(CRtfDxfWriter& writer, CTextItem* first, bool absolut
     double savedScale = 0;
     const CTextItem* dehyphenate = nullptr;
     const int32_t alignment = std::max(first->paragraphAlignment, 0);
-    const double lineSpan = Trunc(sc.maxRight - sc.minLeft);
+    const double lineSpan = TruncToInt32(sc.maxRight - sc.minLeft);
     CTextItem* written = nullptr;
     for (size_t k = 0; k < items.size(); ++k) {
         CTextItem* item = items[k];
@@ -369,15 +361,15 @@ CTextItem* WriteFrameBlock(CRtfDxfWriter& writer, CTextItem* first, bool absolut
         const std::string& body = out.Body();
 
         if (onFirstLine && before && before->rowNumber == item->rowNumber &&
-            Trunc((item->left - before->textRight) * 20.0) > 1.5 * a) {
-            InsertTabStop(writer, Trunc(20.0 * (x - margin)), false);
+            TruncToInt32((item->left - before->textRight) * 20.0) > 1.5 * a) {
+            InsertTabStop(writer, TruncToInt32(20.0 * (x - margin)), false);
             firstLineTabbed = true;
         }
         if (!onFirstLine && firstOfLine && !joined) {
             if (!rightAligned) {
                 if (item->left > sc.minLeft + a / 2) {
                     if (!EndsInBreak(body)) out.Append("\\line");
-                    InsertTabStop(writer, Trunc(20.0 * (x - margin)), false);
+                    InsertTabStop(writer, TruncToInt32(20.0 * (x - margin)), false);
                     breakFlag = true;
                 } else if (firstLineTabbed) {
                     if (!EndsInBreak(body)) out.Append("\\line");
@@ -397,9 +389,9 @@ CTextItem* WriteFrameBlock(CRtfDxfWriter& writer, CTextItem* first, bool absolut
             out.MutableBody().pop_back();
 
         // Baseline shift.
-        int32_t shift = Trunc(2.0 * (Baseline(*item) - item->bottom));
-        if (shift < -2 && std::abs(shift) > 0.2 * G) shift = Trunc(-0.2 * G);
-        if (joined && before) shift = Trunc(2.0 * (Baseline(*before) - item->bottom));
+        int32_t shift = TruncToInt32(2.0 * (Baseline(*item) - item->bottom));
+        if (shift < -2 && std::abs(shift) > 0.2 * G) shift = TruncToInt32(-0.2 * G);
+        if (joined && before) shift = TruncToInt32(2.0 * (Baseline(*before) - item->bottom));
         if (std::abs(shift) <= 1)
             out.Append("\\up0 ");
         else if (shift >= 2)
@@ -439,7 +431,7 @@ CTextItem* WriteFrameBlock(CRtfDxfWriter& writer, CTextItem* first, bool absolut
         int32_t scale = 0;
         if (savedTaken) {
             const double u = s > 66.6 && s < 92.5 && a < 29 ? s * 40.0 / 37.0 : s;
-            scale = s >= 92.5 && s < 103.5 && a < 29 ? 100 : std::max(50, Trunc(u - 1.5));
+            scale = s >= 92.5 && s < 103.5 && a < 29 ? 100 : std::max(50, TruncToInt32(u - 1.5));
         } else {
             scale = CharScalePercent(a, item->count, s, ItemLooksLikeNumber(*item));
         }

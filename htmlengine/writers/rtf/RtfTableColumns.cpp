@@ -18,7 +18,6 @@ namespace {
 
 constexpr int32_t kMax = CRtfDocument::kMaxPaperTwips;
 
-int32_t Trunc(double v) { return static_cast<int32_t>(v); }
 double Width(const CTextItem& item) { return item.textRight - item.left; }
 bool StartsColumn(int32_t kind) { return kind == kTableFirst || kind == kTableColumn || kind == kTableLastColumn; }
 bool EndsTable(int32_t kind) { return kind >= kTableLast; }
@@ -79,7 +78,7 @@ int32_t ColumnSpace(int32_t gap)
 void WriteColumnSection(CRtfDocument& doc, const TableRecord& table, double pageWidth, double leftMargin)
 {
     const int32_t n = table.columnCount;
-    const int32_t pageTw = Trunc(20 * pageWidth);
+    const int32_t pageTw = TruncToInt32(20 * pageWidth);
     doc.Printf("\\sect\\sectd\\sbknone\\cols%d", n);
     for (int32_t i = 0; i < n; ++i) {
         const int32_t pos = table.positions[static_cast<size_t>(i)];
@@ -91,7 +90,7 @@ void WriteColumnSection(CRtfDocument& doc, const TableRecord& table, double page
         if (last)
             colw = pageTw - pos - space;
         else if (i == 0)
-            colw = Trunc(nextPos - space - 20 * leftMargin);
+            colw = TruncToInt32(nextPos - space - 20 * leftMargin);
         doc.Printf("\\colno%d\\colw%d\\colsr%d", i + 1, colw, space + 10);
     }
 }
@@ -184,7 +183,7 @@ CTextItem* WriteTableColumns(CRtfDxfWriter& w, CTextItem* first, bool absolute)
     const int32_t colPos = geo.Position(c);
     const int32_t colWidth = geo.WidthOf(c);
     const int32_t columnCount = geo.table ? geo.table->columnCount : 0;
-    const int32_t R = c + 1 < columnCount ? geo.Position(c + 1) : Trunc(20 * (w.pageWidth - margin));
+    const int32_t R = c + 1 < columnCount ? geo.Position(c + 1) : TruncToInt32(20 * (w.pageWidth - margin));
     if (first == w.firstTextItem) st.carry = 48.0;
 
     // The scan: which items make the paragraph, and its measures.
@@ -236,20 +235,20 @@ CTextItem* WriteTableColumns(CRtfDxfWriter& w, CTextItem* first, bool absolute)
             row = item->rowNumber;
         }
         items.push_back(item);
-        S += Trunc(2 * item->avgFontSize + 0.4);
+        S += TruncToInt32(2 * item->avgFontSize + 0.4);
         minLeft = std::max(0.0, std::min(minLeft, static_cast<double>(item->left)));
         maxRight = std::max(maxRight, static_cast<double>(item->textRight));
         largestBottom = std::max(largestBottom, static_cast<double>(item->bottom));
         if (lineCount == 1) smallestLineEnd = maxRight;
-        lastWidthTw = std::max(Trunc(20 * Width(*item)), 1);
-        st.lineBottom = std::max(Trunc(20 * (item->bottom - margin)), 1);
+        lastWidthTw = std::max(TruncToInt32(20 * Width(*item)), 1);
+        st.lineBottom = std::max(TruncToInt32(20 * (item->bottom - margin)), 1);
         if (smallestLineEnd > 0 && maxRight - smallestLineEnd > 0.7 * S / (n + 1)) rightFlush = false;
         if (EndsTable(item->blockKind) && item->tableNumber > 0) break;
     }
     if (items.empty()) return first->next ? first : nullptr;
     const int32_t n = static_cast<int32_t>(items.size());
-    const int32_t a = Trunc(static_cast<double>(S) / n + 0.5);
-    const int32_t g = Trunc(std::max(firstGlyph, static_cast<double>(a - 1)) + 0.5);
+    const int32_t a = TruncToInt32(static_cast<double>(S) / n + 0.5);
+    const int32_t g = TruncToInt32(std::max(firstGlyph, static_cast<double>(a - 1)) + 0.5);
     const int32_t L = std::max(lineCount, 1);
     if (L == 1) {
         rightFlush = false;
@@ -260,12 +259,12 @@ CTextItem* WriteTableColumns(CRtfDxfWriter& w, CTextItem* first, bool absolute)
                 spread += std::max(item->textRight - smallestLineEnd, maxRight - item->textRight);
         if (spread / L > 0.4 * a) rightFlush = false;
     }
-    const int32_t wTw = std::abs(Trunc(20 * (maxRight - minLeft)));
-    const int32_t Wpts = Trunc(w.pageState.band.right - minLeft);
-    const int32_t topTw = std::max(Trunc(20 * (first->top - margin)), 1);
-    const int32_t botTw = std::max(Trunc(20 * (first->bottom - margin)), 1);
+    const int32_t wTw = std::abs(TruncToInt32(20 * (maxRight - minLeft)));
+    const int32_t Wpts = TruncToInt32(w.pageState.band.right - minLeft);
+    const int32_t topTw = std::max(TruncToInt32(20 * (first->top - margin)), 1);
+    const int32_t botTw = std::max(TruncToInt32(20 * (first->bottom - margin)), 1);
     if (L == 1) st.lineBottom = std::max(botTw, topTw);
-    const int32_t posx = std::min(Trunc(20 * minLeft), kMax);
+    const int32_t posx = std::min(TruncToInt32(20 * minLeft), kMax);
     const int32_t posy = std::min(topTw, kMax);
     const CTextItem* pred = first->prevLinked;
 
@@ -285,7 +284,7 @@ CTextItem* WriteTableColumns(CRtfDxfWriter& w, CTextItem* first, bool absolute)
         if (alone) {
             if (first->top + 0.575 * g > H)
                 doc.Printf("\\par\\pard\\qj\\pvpg\\phpg\\posx%d\\posy%d\\absw%d\\absh-%d ", posx, posy, wTw + 100,
-                           Trunc(20 * H) - topTw);
+                           TruncToInt32(20 * H) - topTw);
             else
                 doc.Printf("\\par\\pard\\qj\\pvpg\\phpg\\posx%d\\posy%d\\absw%d ", posx, posy, wTw + 100);
             WriteRunText(w, *first, false, true, false);
@@ -301,10 +300,10 @@ CTextItem* WriteTableColumns(CRtfDxfWriter& w, CTextItem* first, bool absolute)
     doc.Append("\\par\\pard");
     int32_t li;
     if (c <= 0)
-        li = std::max(Trunc(20 * (minLeft - margin)), std::min(Trunc(colPos - 20 * margin), kMax));
+        li = std::max(TruncToInt32(20 * (minLeft - margin)), std::min(TruncToInt32(colPos - 20 * margin), kMax));
     else
-        li = std::max(std::min(20 - Trunc(colPos - 20 * minLeft), colWidth) - 10, 10);
-    const int32_t blockLeft = std::min(Trunc(20 * (w.pageState.band.left - margin)), kMax);
+        li = std::max(std::min(20 - TruncToInt32(colPos - 20 * minLeft), colWidth) - 10, 10);
+    const int32_t blockLeft = std::min(TruncToInt32(20 * (w.pageState.band.left - margin)), kMax);
     if (first->blockKind == kTableFirst) {
         st.savedCursor = st.cursor;
         st.savedCarry = st.carry;
@@ -332,14 +331,14 @@ CTextItem* WriteTableColumns(CRtfDxfWriter& w, CTextItem* first, bool absolute)
             }
         }
         RtfTextBox box;
-        box.left = std::min(Trunc(20 * minLeft) - 100, kMax);
+        box.left = std::min(TruncToInt32(20 * minLeft) - 100, kMax);
         box.top = std::min(topTw, kMax);
         box.right = box.left + wTw + 300;
-        box.bottom = Trunc(20 * size + box.top + 100);
-        box.lineSpacing = Trunc(7.4 * g);
+        box.bottom = TruncToInt32(20 * size + box.top + 100);
+        box.lineSpacing = TruncToInt32(7.4 * g);
         const double natural = w.measure.MeasureItemWidth(*first, w.fonts);
         const double scale = natural <= 5 ? 100 : 100 * Width(*first) / natural;
-        const int32_t half = Trunc(size * 2);
+        const int32_t half = TruncToInt32(size * 2);
         WriteTextBox(doc, box, CharExpandTwips(half, first->count, scale),
                      CharScalePercent(half, first->count, scale, LooksNumeric(*first)),
                      [&]() { WriteRunText(w, *first, false, true, true); });
@@ -350,27 +349,27 @@ CTextItem* WriteTableColumns(CRtfDxfWriter& w, CTextItem* first, bool absolute)
     }
 
     doc.Append(align);
-    int32_t h = Trunc(11.5 * g);
+    int32_t h = TruncToInt32(11.5 * g);
     bool zeroSpace = false;
     if (L > 1) {
-        h = Trunc(20 * (largestBottom - first->bottom) / (L - 1));
+        h = TruncToInt32(20 * (largestBottom - first->bottom) / (L - 1));
         if (items.size() > 1) {
             const double second = items[1]->bottom - first->bottom;
-            if (second > 0 && second < 7) h = Trunc(20 * second);
+            if (second > 0 && second < 7) h = TruncToInt32(20 * second);
         }
     } else if (pred) {
         const double d = 20 * (first->bottom - pred->bottom);
         if (d > 0 && d < h) {
-            h = Trunc(d);
+            h = TruncToInt32(d);
             if (g < 15) zeroSpace = true;
         }
     }
-    if (h < 9 * a) h = a < 15 ? Trunc(9.5 * a) : 9 * a;
+    if (h < 9 * a) h = a < 15 ? TruncToInt32(9.5 * a) : 9 * a;
     if (StartsColumn(first->blockKind)) {
         st.cursor = st.savedCursor;
         st.carry = st.savedCarry;
     }
-    auto before = [&]() { return botTw - Trunc(h * 19.0 / 23 + st.carry) - st.cursor; };
+    auto before = [&]() { return botTw - TruncToInt32(h * 19.0 / 23 + st.carry) - st.cursor; };
     // Empty lines move a paragraph far below the cursor down to its place.
     while (h > 0 && before() > h) {
         if (!absolute) {
@@ -382,7 +381,7 @@ CTextItem* WriteTableColumns(CRtfDxfWriter& w, CTextItem* first, bool absolute)
     }
     int32_t sb = before();
     if (sb < 0 && L == 1 && h > 9 * g) {
-        h = std::max(std::min(h, Trunc(23.0 / 19 * (botTw - st.cursor - st.carry))), 9 * g);
+        h = std::max(std::min(h, TruncToInt32(23.0 / 19 * (botTw - st.cursor - st.carry))), 9 * g);
         sb = before();
     }
     if (sb < 0) st.lineBottom -= sb;
@@ -395,16 +394,16 @@ CTextItem* WriteTableColumns(CRtfDxfWriter& w, CTextItem* first, bool absolute)
             sbAt = static_cast<long>(doc.Position());
             doc.Printf("\\sb%d\\sl-%d\\slmult0", sb, h);
         } else {
-            const int32_t ri = std::max(Trunc(R - 20 * margin - Trunc(20 * minLeft) - wTw - std::max(10 * a, 200)), 0);
+            const int32_t ri = std::max(TruncToInt32(R - 20 * margin - TruncToInt32(20 * minLeft) - wTw - std::max(10 * a, 200)), 0);
             doc.Printf("\\li%d\\ri%d", li, ri);
             sbAt = static_cast<long>(doc.Position());
             doc.Printf("\\sb%d\\sl-%d\\slmult0", sb, h);
-            if (first->left > minLeft) doc.Printf("\\fi%d", Trunc(20 * (first->left - minLeft)));
+            if (first->left > minLeft) doc.Printf("\\fi%d", TruncToInt32(20 * (first->left - minLeft)));
         }
         if (sb > 10) w.lastSpaceBefore = sbAt;
     } else {
         int32_t y = posy;
-        if (L > 1 && h > 1 + Trunc(11.5 * g)) y = std::max(topTw + Trunc(11.5 * g) - h, 0);
+        if (L > 1 && h > 1 + TruncToInt32(11.5 * g)) y = std::max(topTw + TruncToInt32(11.5 * g) - h, 0);
         doc.Printf("\\pvpg\\phpg\\posx%d\\posy%d\\absw%d ", posx, y, wTw + 100);
         if (L > 1) doc.Printf("\\sl-%d\\slmult0", h);
     }
@@ -425,11 +424,11 @@ CTextItem* WriteTableColumns(CRtfDxfWriter& w, CTextItem* first, bool absolute)
         CTextItem* item = items[k];
         const CTextItem* prev = k > 0 ? items[k - 1] : nullptr;
         const bool firstOfLine = !prev || item->rowNumber > prev->rowNumber;
-        int32_t x = Trunc(20 * (item->left - margin));
+        int32_t x = TruncToInt32(20 * (item->left - margin));
         if (absolute)
-            x = Trunc(20 * (item->left - minLeft - margin));
+            x = TruncToInt32(20 * (item->left - minLeft - margin));
         else if (item->columnInTable > 1)
-            x = Trunc(20 * (item->left - margin)) - geo.Position(item->columnInTable - 1) + 20;
+            x = TruncToInt32(20 * (item->left - margin)) - geo.Position(item->columnInTable - 1) + 20;
         bool nearRight = R - 20 * item->textRight < 3 * a;
 
         if (item->rowNumber == firstRow && prev && prev->rowNumber == firstRow) {
@@ -467,7 +466,7 @@ CTextItem* WriteTableColumns(CRtfDxfWriter& w, CTextItem* first, bool absolute)
             InsertTabStop(w, x - a / 2, true);
         }
         if (laterLineStart && written && !breakFlag) {
-            const int32_t P = Trunc(20 * (prev->textRight - minLeft));
+            const int32_t P = TruncToInt32(20 * (prev->textRight - minLeft));
             const int32_t w = lastWidthTw;
             const int32_t q = w / n;
             const bool longLine = q >= wTw - P + 30 && P >= 0.8 * wTw && q >= 250 && (wTw - w) / n >= 100;

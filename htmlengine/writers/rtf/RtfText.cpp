@@ -15,14 +15,6 @@ namespace glean {
 
 namespace {
 
-int32_t Trunc(double v)
-{
-    if (!(v == v)) return 0;
-    if (v >= INT32_MAX) return INT32_MAX;
-    if (v <= INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
-
 char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
 
 bool IsLetter(char16_t c)
@@ -104,7 +96,7 @@ int32_t CapTwips(int64_t twips)
     return static_cast<int32_t>(std::min<int64_t>(twips, CRtfDxfWriter::kMaxTwips));
 }
 
-int32_t Twips(double points) { return CapTwips(Trunc(points * 20.0)); }
+int32_t Twips(double points) { return CapTwips(TruncToInt32(points * 20.0)); }
 
 bool ItemLooksLikeNumber(const CTextItem& item)
 {
@@ -151,11 +143,11 @@ void WriteRunFormat(CRtfDxfWriter& writer, int32_t fontId, int32_t position)
     double s = entry->size;
     if (writer.parameters.tableMode) s = std::max(s, 9.0);
     if (position == 1)
-        writer.document.Printf("\\ul0\\super\\cf%d\\f%d\\fs%d", fontId - 1, fontId, Trunc(s * 3));
+        writer.document.Printf("\\ul0\\super\\cf%d\\f%d\\fs%d", fontId - 1, fontId, TruncToInt32(s * 3));
     else if (position == -1)
-        writer.document.Printf("\\ul0\\sub\\cf%d\\f%d\\fs%d", fontId - 1, fontId, Trunc(s * 3 + 0.49));
+        writer.document.Printf("\\ul0\\sub\\cf%d\\f%d\\fs%d", fontId - 1, fontId, TruncToInt32(s * 3 + 0.49));
     else
-        writer.document.Printf("\\ul0\\nosupersub\\cf%d\\f%d\\fs%d", fontId - 1, fontId, Trunc(s * 2 + 0.49));
+        writer.document.Printf("\\ul0\\nosupersub\\cf%d\\f%d\\fs%d", fontId - 1, fontId, TruncToInt32(s * 2 + 0.49));
     // The font list keeps no underline: every run is written plain.
     writer.document.Append(" ");
 }
@@ -267,7 +259,7 @@ void WriteRunText(CRtfDxfWriter& writer, CTextItem& item, bool grouped, bool kee
 int32_t CharExpandTwips(int32_t a, int32_t n, double s)
 {
     const double t = s > 66.6 && s < 92.5 && a < 29 ? 92.5 : s;
-    if (t >= 92.5 && s < 103.5 && a < 29) return Trunc((t - (n > 70 ? 102.5 : 103.5)) * a / 24.0);
+    if (t >= 92.5 && s < 103.5 && a < 29) return TruncToInt32((t - (n > 70 ? 102.5 : 103.5)) * a / 24.0);
     return 0;
 }
 
@@ -275,9 +267,9 @@ int32_t CharScalePercent(int32_t a, int32_t n, double s, bool number)
 {
     if (s >= 92.5 && s < 103.5 && a < 29) return 100;
     const double u = s > 66.6 && s < 92.5 && a < 29 ? s * 40.0 / 37.0 : s;
-    if (n > 70) return std::max(50, Trunc(u - 1.5));
-    if (n == 1 && !number) return std::clamp(Trunc(u - 2.5), 80, 120);
-    return std::max(50, Trunc(u - 2.5));
+    if (n > 70) return std::max(50, TruncToInt32(u - 1.5));
+    if (n == 1 && !number) return std::clamp(TruncToInt32(u - 2.5), 80, 120);
+    return std::max(50, TruncToInt32(u - 2.5));
 }
 
 void InsertTabStop(CRtfDxfWriter& writer, int32_t x, bool dotLeader)
@@ -354,8 +346,8 @@ CTextItem* WriteFlowBlock(CRtfDxfWriter& writer, CTextItem* first, bool absolute
         naturalSum += writer.measure.MeasureItemWidth(*item, writer.fonts);
     }
     const double blockScale = naturalSum > 5.0 ? widthSum / naturalSum * 100.0 : 100.0;
-    const int32_t blockLeft = Trunc((band.left - margin) * 20.0);
-    const int32_t blockRight = CapTwips(Trunc((band.right - margin) * 20.0));
+    const int32_t blockLeft = TruncToInt32((band.left - margin) * 20.0);
+    const int32_t blockRight = CapTwips(TruncToInt32((band.right - margin) * 20.0));
 
     bool lastLineSet = false;
     int32_t lastLineBottom = 0;
@@ -369,26 +361,26 @@ CTextItem* WriteFlowBlock(CRtfDxfWriter& writer, CTextItem* first, bool absolute
         if (item == writer.firstTextItem) st.carry = 20.0;
 
         // Geometry.
-        const int32_t left = Trunc((item->left - margin) * 20.0);
-        const int32_t top = std::max(1, Trunc((item->top - margin) * 20.0));
-        int32_t lineBottom = std::max(top, Trunc((item->bottom - margin) * 20.0));
+        const int32_t left = TruncToInt32((item->left - margin) * 20.0);
+        const int32_t top = std::max(1, TruncToInt32((item->top - margin) * 20.0));
+        int32_t lineBottom = std::max(top, TruncToInt32((item->bottom - margin) * 20.0));
         const double average = AverageGlyphSize(writer, *item);
-        int32_t a = Trunc(std::max(LargestGlyphSize(writer, *item) * 2.0, Trunc(average * 2.0 + 0.49) - 1.0) + 0.49);
+        int32_t a = TruncToInt32(std::max(LargestGlyphSize(writer, *item) * 2.0, TruncToInt32(average * 2.0 + 0.49) - 1.0) + 0.49);
         const bool firstOfLine = FirstOfLine(*item);
         if (firstOfLine && SameLineNext(*item, next)) {
-            const int32_t nextSize = Trunc(next->avgFontSize * 2.0);
+            const int32_t nextSize = TruncToInt32(next->avgFontSize * 2.0);
             if (nextSize > a) {
                 const double half = (nextSize - a) / 2.0;
                 a = nextSize;
-                lineBottom = std::max(top, Trunc(20.0 * (item->bottom + half - margin)));
+                lineBottom = std::max(top, TruncToInt32(20.0 * (item->bottom + half - margin)));
             }
         }
-        int32_t h = Trunc(a * 11.5);
-        const int32_t baseline = Trunc(item->bottom);
-        int32_t shift = Trunc((baseline - item->bottom) * 2.0);
-        if (item->bottom > baseline + 1.0 && lineBottom - Trunc(h * 19.0 / 23.0 + st.carry) - st.cursor > 4 &&
+        int32_t h = TruncToInt32(a * 11.5);
+        const int32_t baseline = TruncToInt32(item->bottom);
+        int32_t shift = TruncToInt32((baseline - item->bottom) * 2.0);
+        if (item->bottom > baseline + 1.0 && lineBottom - TruncToInt32(h * 19.0 / 23.0 + st.carry) - st.cursor > 4 &&
             SameLineNext(*item, next) && next->bottom <= baseline)
-            lineBottom = std::max(top, Trunc(20.0 * (baseline - margin)));
+            lineBottom = std::max(top, TruncToInt32(20.0 * (baseline - margin)));
 
         // Scale.
         const double width = item->textRight - item->left;
@@ -428,7 +420,7 @@ CTextItem* WriteFlowBlock(CRtfDxfWriter& writer, CTextItem* first, bool absolute
             if (shift < -3) spacing -= 10 * -shift;
             if (!blockFirst) h = std::min(h, spacing - st.cursor);
             h = std::max(h, 9 * a);
-            const int32_t halfPoints = Trunc(average * 2.0 + 0.49);
+            const int32_t halfPoints = TruncToInt32(average * 2.0 + 0.49);
             const bool apart = prev && (prev->bottom + halfPoints < item->bottom || item->left > prev->textRight + halfPoints ||
                                         prev->left > item->textRight + halfPoints);
             if (absolute || writer.absoluteFrameOpen || (item->bottom > writer.pageHeight - 20.0 && apart)) {
@@ -445,16 +437,16 @@ CTextItem* WriteFlowBlock(CRtfDxfWriter& writer, CTextItem* first, bool absolute
                     out.Append("\\par\\pard");
                 if (blockFirst && prev && prev->tableNumber != 0 && prev->blockKind > 2) out.Append("\\sect\\sectd\\sbknone ");
                 const int32_t li = CapTwips(blockLeft);
-                while (spacing - Trunc(h * 19.0 / 23.0 + st.carry) - lastLineBottom > h) {
+                while (spacing - TruncToInt32(h * 19.0 / 23.0 + st.carry) - lastLineBottom > h) {
                     out.Printf("\\li%d\\sb0\\sl-%d\\slmult0", li, h);
                     out.Append("\\par\\pard");
                     st.cursor += h;
                     lastLineBottom = st.cursor;
                 }
-                int32_t sb = spacing - Trunc(h * 19.0 / 23.0 + st.carry) - lastLineBottom;
+                int32_t sb = spacing - TruncToInt32(h * 19.0 / 23.0 + st.carry) - lastLineBottom;
                 if (sb < 0 && h > 9 * a) {
-                    h = std::max(9 * a, Trunc((spacing - lastLineBottom - st.carry) * 23.0 / 19.0));
-                    sb = spacing - Trunc(h * 19.0 / 23.0 + st.carry) - st.cursor;
+                    h = std::max(9 * a, TruncToInt32((spacing - lastLineBottom - st.carry) * 23.0 / 19.0));
+                    sb = spacing - TruncToInt32(h * 19.0 / 23.0 + st.carry) - st.cursor;
                 }
                 if (sb < 0 && sb > -300) lineBottom -= sb;
                 sb = std::max(sb, 0);
@@ -469,7 +461,7 @@ CTextItem* WriteFlowBlock(CRtfDxfWriter& writer, CTextItem* first, bool absolute
         st.lineBottom = lineBottom;
 
         // Baseline shift.
-        if (shift < -2 && -shift > a * 0.2) shift = Trunc(a * -0.2);
+        if (shift < -2 && -shift > a * 0.2) shift = TruncToInt32(a * -0.2);
         if (shift >= 2 && shift <= 9)
             out.Printf("\\up%d ", shift);
         else if (shift <= -2 && shift >= -9)
@@ -477,7 +469,7 @@ CTextItem* WriteFlowBlock(CRtfDxfWriter& writer, CTextItem* first, bool absolute
         else
             out.Append("\\up0 ");
 
-        const int32_t size = Trunc(average * 2.0 + 0.49);
+        const int32_t size = TruncToInt32(average * 2.0 + 0.49);
         out.Printf("\\expndtw%d\\charscalex%d", CharExpandTwips(size, item->count, s),
                    CharScalePercent(size, item->count, s, ItemLooksLikeNumber(*item)));
         AppendBlank(writer);
@@ -485,6 +477,14 @@ CTextItem* WriteFlowBlock(CRtfDxfWriter& writer, CTextItem* first, bool absolute
     }
     if (!item) return nullptr;
     return last ? last : first;
+}
+
+int32_t TruncToInt32(double v)
+{
+    if (!(v == v)) return 0;
+    if (v >= INT32_MAX) return INT32_MAX;
+    if (v <= INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(v);
 }
 
 } // namespace glean

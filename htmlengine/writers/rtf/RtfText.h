@@ -66,4 +66,7 @@ CTextItem* WriteFlowBlock(CRtfDxfWriter& writer, CTextItem* first, bool absolute
 // chain ended.
 CTextItem* WriteFrameBlock(CRtfDxfWriter& writer, CTextItem* first, bool absolute);
 
+// `v` toward zero, held in range; NaN gives 0.
+int32_t TruncToInt32(double v);
+
 } // namespace glean

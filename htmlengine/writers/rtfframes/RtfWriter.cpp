@@ -20,13 +20,6 @@ namespace {
 constexpr double kPixelsPerTwip = 1.0 / 22.5; // 64 dots per inch
 constexpr int32_t kMaxTwips = CRtfDocument::kMaxPaperTwips;
 
-int32_t Trunc(double v)
-{
-    if (!(v > -2.0e9)) return -2000000000;
-    if (!(v < 2.0e9)) return 2000000000;
-    return static_cast<int32_t>(v);
-}
-
 int32_t Capped(int32_t twips) { return std::min(twips, kMaxTwips); }
 
 
@@ -76,7 +69,7 @@ struct ProseMember {
 CRtfWriter::CRtfWriter(CHtmlPageSource& source, const CFontList* fonts, std::string outputPath,
                        RtfWriterOptions options)
     : source_(source), fonts_(fonts), output_(std::move(outputPath)), options_(options),
-      document_(RtfDocumentOptions{options.tableMode, false, Trunc(options.margin), false})
+      document_(RtfDocumentOptions{options.tableMode, false, TruncToInt32(options.margin), false})
 {
 }
 
@@ -268,8 +261,8 @@ const CTextItem* CRtfWriter::WritePositionedLines(const CTextItem* first)
         first, [band](const CTextItem& item) { return item.fullRow == 0 && item.proseColumn == 0 && item.bandNumber == band; },
         last);
     for (const CTextItem* item : members) {
-        document_.Printf("\\par\\pard\\pvpg\\phpg\\posx%d\\posy%d ", Capped(Trunc(item->left * 20)),
-                         Capped(std::max(Trunc(item->top * 20), 1)));
+        document_.Printf("\\par\\pard\\pvpg\\phpg\\posx%d\\posy%d ", Capped(TruncToInt32(item->left * 20)),
+                         Capped(std::max(TruncToInt32(item->top * 20), 1)));
         WriteItemText(*item, false);
     }
     return last;
@@ -301,7 +294,7 @@ void MarkColumnParagraphEnds(CTextItem* first, int32_t column)
         const double prevWidth = prev->textRight - prev->left;
         if (0.75 * curWidth > prevWidth) prev->paragraphEnd = 1;
         if (0.75 * prevWidth > curWidth) cur->paragraphEnd = 1;
-        const int32_t b1 = Trunc(pp->bottom), b2 = Trunc(prev->bottom), b3 = Trunc(cur->bottom);
+        const int32_t b1 = TruncToInt32(pp->bottom), b2 = TruncToInt32(prev->bottom), b3 = TruncToInt32(cur->bottom);
         const double gap = b2 - b1;
         if (gap > 1.44 * (b3 - b2) || gap > 1.44 * previousGap) pp->paragraphEnd = 1;
         previousGap = gap;
@@ -333,18 +326,18 @@ const CTextItem* CRtfWriter::WriteFrameColumns(CTextItem* first)
         if (items.empty()) continue;
         std::vector<int32_t> lefts, rights;
         for (const CTextItem* item : items) {
-            lefts.push_back(Trunc(item->left));
-            rights.push_back(Trunc(item->textRight));
+            lefts.push_back(TruncToInt32(item->left));
+            rights.push_back(TruncToInt32(item->textRight));
         }
         std::sort(lefts.begin(), lefts.end());
         std::sort(rights.begin(), rights.end());
-        const int32_t left = lefts[static_cast<size_t>(Trunc(0.8 * static_cast<double>(lefts.size())))];
-        const int32_t right = rights[static_cast<size_t>(Trunc(0.4 * static_cast<double>(rights.size())))];
-        const int32_t posy = std::max(Trunc(band_.columnTop[static_cast<size_t>(s)] * 20), 1);
+        const int32_t left = lefts[static_cast<size_t>(TruncToInt32(0.8 * static_cast<double>(lefts.size())))];
+        const int32_t right = rights[static_cast<size_t>(TruncToInt32(0.4 * static_cast<double>(rights.size())))];
+        const int32_t posy = std::max(TruncToInt32(band_.columnTop[static_cast<size_t>(s)] * 20), 1);
         if (!options_.tableMode)
             document_.Printf("\\par\\pard\\qj\\pvpg\\phpg\\posx%d\\posy%d\\absw%d ", Capped(left * 20), Capped(posy),
                              std::abs(right - left) * 20);
-        const double indentAt = Trunc(band_.columnLeft[static_cast<size_t>(s)]) + 0.037 * (right - left);
+        const double indentAt = TruncToInt32(band_.columnLeft[static_cast<size_t>(s)]) + 0.037 * (right - left);
         enum { kNone, kTabWritten, kIndentedRun } state = kNone;
         bool ended = false;
         bool firstItem = true;
@@ -401,17 +394,17 @@ const CTextItem* CRtfWriter::WriteParagraphBlock(const CTextItem* first)
     WriteAlignment(*first);
     if (!options_.tableMode) {
         const int32_t spacing = ParagraphLineSpacing(band_.bottom, first->top, first->bottom, band_.lineCount);
-        const int32_t posx = Capped(Trunc(band_.left * 20));
-        const int32_t posy = Capped(std::max(Trunc(band_.top * 20), 1));
+        const int32_t posx = Capped(TruncToInt32(band_.left * 20));
+        const int32_t posy = Capped(std::max(TruncToInt32(band_.top * 20), 1));
         if (members.size() == 1)
             document_.Printf("\\pvpg\\phpg\\posx%d\\posy%d\\sl%d\\slmult1 ", posx, posy, spacing);
         else
             document_.Printf("\\pvpg\\phpg\\posx%d\\posy%d\\absw%d\\sl%d\\slmult0 ", posx, posy,
-                             Trunc(std::fabs(band_.right - band_.left) * 20), spacing);
+                             TruncToInt32(std::fabs(band_.right - band_.left) * 20), spacing);
     }
     const int32_t alignment = first->paragraphAlignment;
     const bool tabAlignment = alignment <= 0 || alignment == kAlignLeft || alignment == kAlignJustified;
-    const double indentAt = band_.left + 0.037 * Trunc(band_.right - band_.left);
+    const double indentAt = band_.left + 0.037 * TruncToInt32(band_.right - band_.left);
     enum { kNone, kTabWritten, kIndentedRun } state = kNone;
     bool firstItem = true;
     for (const CTextItem* item : members) {

@@ -19,16 +19,6 @@ bool HasDollar(const CTextItem& item)
     return false;
 }
 
-void Unlink(CTextItem*& chain, CTextItem* item)
-{
-    if (item->prevLinked)
-        item->prevLinked->next = item->next;
-    else if (chain == item)
-        chain = item->next;
-    if (item->next) item->next->prevLinked = item->prevLinked;
-    item->next = item->prevLinked = nullptr;
-}
-
 void InsertBefore(CTextItem*& chain, CTextItem* item, CTextItem* before)
 {
     item->next = before;
@@ -329,6 +319,16 @@ void RepairColumnBoundaries(CTextItem* chain)
         }
         i += redealt ? 2 : 1;
     }
+}
+
+void Unlink(CTextItem*& chain, CTextItem* item)
+{
+    if (item->prevLinked)
+        item->prevLinked->next = item->next;
+    else if (chain == item)
+        chain = item->next;
+    if (item->next) item->next->prevLinked = item->prevLinked;
+    item->next = item->prevLinked = nullptr;
 }
 
 } // namespace glean

@@ -16,6 +16,8 @@ namespace glean {
 // takes a "$" before a word. Answers the number of items changed.
 int32_t DollarSignPass(CTextItem*& chain, bool detach, bool any);
 bool IsSeparatorChar(char16_t ch);
+// Takes `item` out of the linked chain, moving the chain's head when it was the first.
+void Unlink(CTextItem*& chain, CTextItem* item);
 void RemoveSeparatorRows(CTextItem* chain);
 void MakeRowsMonotone(CTextItem* chain);
 // `templateColumns`: the page's columns come from a column template.

@@ -40,16 +40,6 @@ void RemoveSpan(ColumnSpans& spans, std::size_t j)
     spans.erase(spans.begin() + static_cast<std::ptrdiff_t>(j));
 }
 
-void Unlink(CTextItem*& chain, CTextItem* item)
-{
-    if (item->prevLinked)
-        item->prevLinked->next = item->next;
-    else if (chain == item)
-        chain = item->next;
-    if (item->next) item->next->prevLinked = item->prevLinked;
-    item->next = item->prevLinked = nullptr;
-}
-
 bool IsDecimalItem(CTextItem* item, const CellNumberOptions& numbers)
 {
     if (numbers.europeanNumbers && !IsEuropeanNumber(item->text.data(), item->count)) return false;
