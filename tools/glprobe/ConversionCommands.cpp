@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,19 +59,15 @@ bool PageAndFile(int argc, char** argv, int32_t& pageNumber, std::string& path)
     return !path.empty() && pageNumber != 0;
 }
 
-} // namespace
-
-// The tables the RTF writer's layout order finds on a page: "note" lines telling why candidates
-// were recorded, refused or dropped, one line per table record
-// ("table T", column count, positions and widths in twips), then one line per block of the
-// ordered chain: table number, column in table, block kind (0 and "-" outside tables), row,
-// box (left top right bottom) and text.
-int TablesCommand(int argc, char** argv)
+// Opens FILE of "--page N FILE", draws page N as the driver does and runs `use` on the drawing.
+// Answers 1 on a bad command line, a file that does not open or a missing page, 2 and 3 on the
+// reader's errors, else what `use` answers.
+int OnDrawnPage(int argc, char** argv, const char* usage, const std::function<int(CDrawnDocument&, int32_t)>& use)
 {
     int32_t pageNumber = 0;
     std::string path;
     if (!PageAndFile(argc, argv, pageNumber, path)) {
-        std::fprintf(stderr, "usage: glprobe tables --page N FILE\n");
+        std::fprintf(stderr, "%s\n", usage);
         return 1;
     }
     CConversionContext conversion;
@@ -87,6 +84,27 @@ int TablesCommand(int argc, char** argv)
             std::fprintf(stderr, "glprobe: no page %d\n", pageNumber);
             return 1;
         }
+        return use(drawn, pageNumber);
+    } catch (const C_PDF_Exception& e) {
+        std::fprintf(stderr, "C_PDF_Exception %d\n", e.code);
+        return 2;
+    } catch (const FatalInternalError& e) {
+        std::fprintf(stderr, "fatal internal error %d\n", e.number);
+        return 3;
+    }
+}
+
+} // namespace
+
+// The tables the RTF writer's layout order finds on a page: "note" lines telling why candidates
+// were recorded, refused or dropped, one line per table record
+// ("table T", column count, positions and widths in twips), then one line per block of the
+// ordered chain: table number, column in table, block kind (0 and "-" outside tables), row,
+// box (left top right bottom) and text.
+int TablesCommand(int argc, char** argv)
+{
+    const char* usage = "usage: glprobe tables --page N FILE";
+    return OnDrawnPage(argc, argv, usage, [&](CDrawnDocument& drawn, int32_t pageNumber) {
         CTextPage* page = drawn.TextPage(pageNumber);
         if (!page) return 0;
         // The detection prunes the vertical rulings of the record it is given: a copy keeps the
@@ -122,51 +140,15 @@ int TablesCommand(int argc, char** argv)
                         platform::Utf16ToUtf8(b->Text()).c_str());
         }
         return 0;
-    } catch (const C_PDF_Exception& e) {
-        std::fprintf(stderr, "C_PDF_Exception %d\n", e.code);
-        return 2;
-    } catch (const FatalInternalError& e) {
-        std::fprintf(stderr, "fatal internal error %d\n", e.number);
-        return 3;
-    }
+    });
 }
 
 // One line per block of the page's chain: row, column, band (F for a band of full rows, C for
 // column rows), alignment, box (left top right bottom), text; a picture block says "picture".
 int LayoutCommand(int argc, char** argv)
 {
-    int32_t pageNumber = 0;
-    std::string path;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) {
-            char* end = nullptr;
-            long value = std::strtol(argv[++i], &end, 10);
-            if (*end || value < 1 || value > INT32_MAX) return 1;
-            pageNumber = static_cast<int32_t>(value);
-        } else if (path.empty()) {
-            path = argv[i];
-        } else {
-            return 1;
-        }
-    }
-    if (path.empty() || pageNumber == 0) {
-        std::fprintf(stderr, "usage: glprobe layout --page N FILE\n");
-        return 1;
-    }
-    CConversionContext conversion;
-    PlugImageDecoders(conversion.decoders);
-    try {
-        CInstalledFonts installed = CInstalledFonts::FromSystem();
-        auto document = CConvDocument::Open(path, conversion, installed);
-        if (!document) {
-            std::fprintf(stderr, "glprobe: cannot open %s\n", path.c_str());
-            return 1;
-        }
-        CDrawnDocument drawn(*document);
-        if (!drawn.DrawPage(pageNumber)) {
-            std::fprintf(stderr, "glprobe: no page %d\n", pageNumber);
-            return 1;
-        }
+    const char* usage = "usage: glprobe layout --page N FILE";
+    return OnDrawnPage(argc, argv, usage, [&](CDrawnDocument& drawn, int32_t pageNumber) {
         CTextPage* page = drawn.TextPage(pageNumber);
         if (!page) return 0;
         CTextItem* blocks = CPageLayout(*page, LayoutOptions{}).Run();
@@ -177,13 +159,7 @@ int LayoutCommand(int argc, char** argv)
                         b->textRight, b->bottom, b->isPicture ? "picture" : platform::Utf16ToUtf8(b->Text()).c_str());
         }
         return 0;
-    } catch (const C_PDF_Exception& e) {
-        std::fprintf(stderr, "C_PDF_Exception %d\n", e.code);
-        return 2;
-    } catch (const FatalInternalError& e) {
-        std::fprintf(stderr, "fatal internal error %d\n", e.number);
-        return 3;
-    }
+    });
 }
 
 // Loads libgleanhtml.so by its bare name (the library search order), else the one built beside
@@ -274,26 +250,8 @@ int ConvertCommand(int argc, char** argv)
 // records (twips) and the clip-path records of the first drawing.
 int VectorsCommand(int argc, char** argv)
 {
-    int32_t pageNumber = 0;
-    std::string path;
-    if (!PageAndFile(argc, argv, pageNumber, path)) {
-        std::fprintf(stderr, "usage: glprobe vectors --page N FILE\n");
-        return 1;
-    }
-    CConversionContext conversion;
-    PlugImageDecoders(conversion.decoders);
-    try {
-        CInstalledFonts installed = CInstalledFonts::FromSystem();
-        auto document = CConvDocument::Open(path, conversion, installed);
-        if (!document) {
-            std::fprintf(stderr, "glprobe: cannot open %s\n", path.c_str());
-            return 1;
-        }
-        CDrawnDocument drawn(*document);
-        if (!drawn.DrawPage(pageNumber)) {
-            std::fprintf(stderr, "glprobe: no page %d\n", pageNumber);
-            return 1;
-        }
+    const char* usage = "usage: glprobe vectors --page N FILE";
+    return OnDrawnPage(argc, argv, usage, [&](CDrawnDocument& drawn, int32_t pageNumber) {
         CRenderPage* page = drawn.RenderPage(pageNumber);
         const bool sideways = page->rotation != 0 && page->rotation != 180;
         const int32_t width = sideways ? page->height : page->width;
@@ -320,11 +278,5 @@ int VectorsCommand(int argc, char** argv)
         for (const ClipPathRecord& r : page->clipPaths)
             std::printf("clip\t%d\t%d\t%d\t%d\t%d\n", r.group, r.subpath, r.vertexCount, r.x, r.y);
         return 0;
-    } catch (const C_PDF_Exception& e) {
-        std::fprintf(stderr, "C_PDF_Exception %d\n", e.code);
-        return 2;
-    } catch (const FatalInternalError& e) {
-        std::fprintf(stderr, "fatal internal error %d\n", e.number);
-        return 3;
-    }
+    });
 }
