@@ -1,4 +1,5 @@
 #include "htmlengine/writers/rtf/DxfPages.h"
+#include "htmlengine/writers/rtf/RtfShapes.h"
 
 #include "htmlengine/reader/fonts/FontList.h"
 #include "htmlengine/reader/text/TextItem.h"
@@ -49,8 +50,7 @@ std::vector<VectorPathRecord> CollectVectorPaths(CRtfDxfWriter& writer)
     if (!writer.textPage || !PictureDrawingDue(writer)) return {};
     writer.vectorMode = writer.parameters.vectorGraphics;
     if (writer.parameters.smartVectors && writer.pageRecord) {
-        const DrawingStatistics& s = writer.pageRecord->statistics;
-        writer.vectorMode = s.images == 0 && s.pathElements < 5000 && s.clippedDrawings == 0 && s.complexPath <= 0;
+        writer.vectorMode = DrawsWholeAsVectors(writer.pageRecord->statistics);
         writer.pagePictureMode = !writer.vectorMode;
     }
     if (!writer.vectorMode) return {};

@@ -11,11 +11,14 @@
 
 namespace glean {
 
-namespace {
-
-constexpr int32_t kMaxPathElements = 5000;
-
-} // namespace
+bool DrawsWholeAsVectors(const DrawingStatistics& stats)
+{
+    // No image, not too many paths, no shaped clip and no fill that polygons cannot draw; a
+    // page not drawn yet counts -1 everywhere.
+    constexpr int32_t kMaxPathElements = 5000;
+    return stats.images == 0 && stats.pathElements >= 0 && stats.pathElements < kMaxPathElements &&
+           stats.clippedDrawings <= 0 && stats.complexPath <= 0;
+}
 
 bool WritePagePicture(CRtfDxfWriter& writer)
 {
@@ -24,11 +27,7 @@ bool WritePagePicture(CRtfDxfWriter& writer)
     writer.vectorMode = p.vectorGraphics;
     const DrawingStatistics stats = record ? record->statistics : DrawingStatistics();
     if (p.smartVectors) {
-        // Vector shapes only for a page they can show whole: no image, not too many paths, no
-        // shaped clip and no fill that polygons cannot draw.
-        const bool drawn = stats.images >= 0;
-        writer.vectorMode = drawn && stats.images == 0 && stats.pathElements < kMaxPathElements &&
-                            stats.clippedDrawings <= 0 && stats.complexPath <= 0;
+        writer.vectorMode = DrawsWholeAsVectors(stats);
         writer.pagePictureMode = !writer.vectorMode;
     }
     const bool drewPaths = stats.pathElements > 0 || (record && record->shapeCount > 0);

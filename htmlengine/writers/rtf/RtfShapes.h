@@ -9,6 +9,10 @@ namespace glean {
 
 class CRtfDxfWriter;
 class CTextItem;
+struct DrawingStatistics;
+
+// Whether a drawn page can be written whole as vector shapes instead of a page picture.
+bool DrawsWholeAsVectors(const DrawingStatistics& stats);
 
 // The page picture of the current page: chooses vector or page-picture mode for the page
 // (writer.vectorMode, writer.pagePictureMode), renders the picture and writes its shape behind
