@@ -598,62 +598,6 @@ bool HasColumnRules(const std::vector<BColumn*>& columns)
     return false;
 }
 
-// Links from cells that stay to cells about to be deleted. Earlier passes can leave a link
-// one-sided, so the deletion's own relinking does not find them all.
-void ForgetCells(BTable& table, const std::vector<BCell*>& dying)
-{
-    const auto gone = [&](const BCell* c) { return c && std::find(dying.begin(), dying.end(), c) != dying.end(); };
-    for (ListPosition p = table.rows.GetHeadPosition(); p;) {
-        for (BCell* cell : CellsOfRow(static_cast<BRow*>(table.rows.GetNextValue(p)))) {
-            if (gone(cell))
-                continue;
-            if (gone(cell->mergedAbove)) cell->mergedAbove = nullptr;
-            if (gone(cell->mergedBelow)) cell->mergedBelow = nullptr;
-            if (gone(cell->mergedLeft)) cell->mergedLeft = nullptr;
-            if (gone(cell->mergedRight)) cell->mergedRight = nullptr;
-        }
-    }
-}
-
-void DeleteCsvRows(BTable& table, const std::vector<BRow*>& rows)
-{
-    std::vector<BCell*> dying;
-    for (BRow* row : rows)
-        for (BCell* cell : CellsOfRow(row))
-            dying.push_back(cell);
-    // The deletion moves a cell's text to its partner above, so that link must stay until then.
-    std::vector<std::pair<BCell*, BCell*>> above;
-    for (BCell* cell : dying)
-        above.emplace_back(cell, cell->mergedAbove);
-    ForgetCells(table, dying);
-    for (auto& [cell, up] : above) {
-        if (up && std::find(dying.begin(), dying.end(), up) == dying.end()) {
-            cell->mergedAbove = up;
-            up->mergedBelow = cell;
-        }
-    }
-    BTableGrid(&table).DeleteRows(rows);
-}
-
-void DeleteCsvColumns(BTable& table, const std::vector<BColumn*>& columns)
-{
-    std::vector<BCell*> dying;
-    for (BColumn* column : columns)
-        for (BCell* cell : CellsOfColumn(column))
-            dying.push_back(cell);
-    std::vector<std::pair<BCell*, BCell*>> left;
-    for (BCell* cell : dying)
-        left.emplace_back(cell, cell->mergedLeft);
-    ForgetCells(table, dying);
-    for (auto& [cell, l] : left) {
-        if (l && std::find(dying.begin(), dying.end(), l) == dying.end()) {
-            cell->mergedLeft = l;
-            l->mergedRight = cell;
-        }
-    }
-    BTableGrid(&table).DeleteColumns(columns);
-}
-
 // In a table ruled between its rows, two neighbouring rows with no rule between them and
 // their texts in different columns are one row of the drawn grid, cut by text alignment (a
 // label centred beside a two-line header). The same for columns.
@@ -684,7 +628,7 @@ void JoinUnruledRows(BTable& table)
             down[i]->mergedAbove = up[i];
         }
         const float bottom = row->GetBottom();
-        DeleteCsvRows(table, {row});
+        BTableGrid(&table).DeleteRows({row});
         upper->SetBottom(bottom);
     }
 }
@@ -701,7 +645,7 @@ void DropEmptyRowsAndColumns(BTable& table)
             rows.push_back(row);
     }
     if (rows.size() < static_cast<size_t>(table.rows.GetCount()))
-        DeleteCsvRows(table, rows);
+        BTableGrid(&table).DeleteRows(rows);
     std::vector<BColumn*> columns;
     for (ListPosition p = table.columns.GetHeadPosition(); p;) {
         auto* column = static_cast<BColumn*>(table.columns.GetNextValue(p));
@@ -710,7 +654,7 @@ void DropEmptyRowsAndColumns(BTable& table)
             columns.push_back(column);
     }
     if (columns.size() < static_cast<size_t>(table.columns.GetCount()))
-        DeleteCsvColumns(table, columns);
+        BTableGrid(&table).DeleteColumns(columns);
 }
 
 void JoinUnruledColumns(BTable& table)
@@ -740,7 +684,7 @@ void JoinUnruledColumns(BTable& table)
             rights[i]->mergedLeft = lefts[i];
         }
         const float right = column->GetRight();
-        DeleteCsvColumns(table, {column});
+        BTableGrid(&table).DeleteColumns({column});
         left->SetRight(right);
     }
 }

@@ -7,6 +7,7 @@
 #include "engine/layout/tables/TableRules.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -62,6 +63,23 @@ void RemoveFromList(CEDOCObList& list, const CEDOCObject* object)
 {
     if (ListPosition p = list.Find(object))
         list.RemoveAt(p);
+}
+
+// Drops the links from cells that stay to cells about to be deleted. The deletions relink
+// through the deleted cells' own links, but earlier merging can leave a link one-sided.
+void ForgetLinksInto(BTable& table, const std::unordered_set<const BCell*>& dying)
+{
+    const auto gone = [&](const BCell* c) { return c && dying.count(c) > 0; };
+    for (ListPosition p = table.rows.GetHeadPosition(); p;) {
+        for (BCell* cell : CellsOfRow(static_cast<BRow*>(table.rows.GetNextValue(p)))) {
+            if (gone(cell))
+                continue;
+            if (gone(cell->mergedAbove)) cell->mergedAbove = nullptr;
+            if (gone(cell->mergedBelow)) cell->mergedBelow = nullptr;
+            if (gone(cell->mergedLeft)) cell->mergedLeft = nullptr;
+            if (gone(cell->mergedRight)) cell->mergedRight = nullptr;
+        }
+    }
 }
 
 } // namespace
@@ -335,6 +353,11 @@ bool BTableGrid::ApplyColumnBarAsBorders(BColumn* column, const std::vector<int>
 
 void BTableGrid::DeleteRows(const std::vector<BRow*>& rows)
 {
+    std::unordered_set<const BCell*> dying;
+    for (BRow* row : rows)
+        for (BCell* c : CellsOfRow(row))
+            dying.insert(c);
+    ForgetLinksInto(*table, dying);
     CEDOCObList content;
     for (BRow* row : rows) {
         for (BCell* c : CellsOfRow(row)) {
@@ -359,6 +382,11 @@ void BTableGrid::DeleteRows(const std::vector<BRow*>& rows)
 
 void BTableGrid::DeleteColumns(const std::vector<BColumn*>& columns)
 {
+    std::unordered_set<const BCell*> dying;
+    for (BColumn* column : columns)
+        for (BCell* c : CellsOfColumn(column))
+            dying.insert(c);
+    ForgetLinksInto(*table, dying);
     CEDOCObList content;
     for (BColumn* column : columns) {
         for (BCell* c : CellsOfColumn(column)) {
