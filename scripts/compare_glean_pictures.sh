@@ -4,7 +4,8 @@
 # blurred mean grey difference). Prints "file page difference" and fails when a difference
 # reaches LIMIT. With PEERS set (for example PEERS="mutool pdftoppm"), each line also gives how
 # far those programs' drawings of the page at the picture's size lie from Ghostscript's, not held
-# to the limit. Usage: compare_glean_pictures.sh GLPROBE LIMIT FILE...
+# to the limit; they draw the page's text too, so the figure tells something only on pages
+# without text. Usage: compare_glean_pictures.sh GLPROBE LIMIT FILE...
 glprobe=$1; limit=$2; shift 2
 out=$(mktemp -d) || exit 1
 trap 'rm -rf "$out"' EXIT
