@@ -238,10 +238,10 @@ void AnalyseZones(BWSZones& zones, CEDOCPage& page, PageWork& work, BSubpage& ro
     charts.DetectCharts(work.segments, work.structSegments, page.paths, work.contentBox, page, mode);
     if (!page.scanned)
         zones.CollectTextBoxes(work.segments, work.structSegments, work.textBoxes);
-    if (zones.inspectSegments)
-        zones.inspectSegments(work.segments, work.textBoxes);
     if (rtf)
         zones.MergeOverlappingSegments(work.segments, page, work.contentBox);
+    if (zones.inspectSegments)
+        zones.inspectSegments(work.segments, work.textBoxes);
 
     // Reading order.
     root.CEDOCRect::operator=(work.contentBox);
