@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <list>
 #include <memory>
@@ -299,6 +300,57 @@ TEST(PageAnalysisTest, TinyPathsHeldBackAndPhraseEdgesRounded)
     EXPECT_GE(content.top, 700.f);
     test.page->paths.AddTailList(heldBack);
     test.page->phrases.AddTailList(pieces);
+}
+
+// A caption floating over the left column, framed or not: the column's lines wrap left of it,
+// its baselines match none of theirs, and the column mixes two sizes. The caption comes out
+// as a text box of its own; the column's lines keep only their words.
+TEST(PageAnalysisTest, CaptionOverAColumnIsATextBox)
+{
+    struct Case {
+        const char* name;
+        bool framed;
+    };
+    const Case cases[] = {{"plain caption", false}, {"framed caption", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPage test;
+        test.Phrase(u"Heading", 60, 706, 14);
+        for (int line = 0; line < 30; ++line) {
+            const float bottom = 690 - 12 * static_cast<float>(line);
+            const bool wrapped = line >= 8 && line < 14;
+            float x = 60;
+            for (int word = 0; x < (wrapped ? 120.f : 200.f); ++word) {
+                const std::u16string text = kWords[(line * 5 + word * 7) % 12];
+                test.Phrase(text, x, bottom, line == 2 && word == 1 ? 11 : 10);
+                x += (static_cast<float>(text.size()) + 1) * 5;
+            }
+        }
+        test.Column('R', 330, 690, 30);
+        test.Phrase(u"Figure", 160, 690 - 12 * 10 - 5, 8);
+        test.Phrase(u"caption", 190, 690 - 12 * 10 - 5, 8);
+        test.Phrase(u"spans", 160, 690 - 12 * 11 - 5, 8);
+        test.Phrase(u"lines", 190, 690 - 12 * 11 - 5, 8);
+        if (c.framed)
+            test.Path(test.factory.Box(CEDOCRect(155, 690 - 12 * 9, 225, 690 - 12 * 12)));
+        BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::RtfPage);
+        Result result;
+        zones.AnalyzePage(*test.page, result.groups, result.textBoxes, nullptr, 1, nullptr);
+        std::vector<std::string> boxWords;
+        for (ListPosition p = result.textBoxes.GetHeadPosition(); p;) {
+            CEDOCObList phrases(10);
+            static_cast<const BSegment*>(result.textBoxes.GetNextValue(p))
+                ->CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
+            for (ListPosition q = phrases.GetHeadPosition(); q;)
+                boxWords.push_back(Narrow(AsPhrase(phrases.GetNextValue(q))->text));
+        }
+        EXPECT_EQ(boxWords, (std::vector<std::string>{"Figure", "caption", "spans", "lines"}));
+        const std::vector<std::string> words = GroupWords(result.groups);
+        for (const char* word : {"Figure", "caption", "spans", "lines"})
+            EXPECT_EQ(std::count(words.begin(), words.end(), word), 0) << word;
+        EXPECT_EQ(std::count(words.begin(), words.end(), "Heading"), 1);
+        EXPECT_EQ(std::count(words.begin(), words.end(), "Raa"), 1);
+    }
 }
 
 // Lines whose first phrase is a number at x = 40 and whose text starts at x = 80.
