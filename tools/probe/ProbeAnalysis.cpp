@@ -17,6 +17,7 @@
 #include "engine/page/model/CEDOCPhrase.h"
 #include "platform/text/TextCodec.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <list>
 #include <string>
@@ -36,18 +37,75 @@ void Emit(const std::string& line)
     std::fputc('\n', stdout);
 }
 
-// The words of a line's phrases, spaced as the CSV writer spaces a cell's text.
+// The words of a line's phrases, spaced as the CSV writer spaces a cell's text. A list item
+// merged from several lines holds a null entry between them: each line is spaced on its own
+// and the lines are joined by a space.
 std::string LineText(const BLineBase& line)
 {
+    std::string text;
     CEDOCObList phrases(10);
-    for (ListPosition p = line.objects.GetHeadPosition(); p;)
-        if (CEDOCObject* object = line.objects.GetNextValue(p); AsPhrase(object))
+    auto flush = [&]() {
+        const std::string part = Utf8(PlainTextOf(phrases, false));
+        phrases.RemoveAll();
+        if (part.empty())
+            return;
+        if (!text.empty())
+            text += ' ';
+        text += part;
+    };
+    for (ListPosition p = line.objects.GetHeadPosition(); p;) {
+        CEDOCObject* object = line.objects.GetNextValue(p);
+        if (!object)
+            flush();
+        else if (AsPhrase(object))
             phrases.AddTail(object);
-    return Utf8(PlainTextOf(phrases, false));
+    }
+    flush();
+    return text;
 }
 
-void PrintLines(const CEDOCObList& lines)
+// What the page's content is printed as: the text, or the rows of its lists.
+struct TextOutput {
+    bool lists = false;
+    int groupMode = 1;     // 1 as the RTF writer groups list items, 3 as the HTML writer
+    int* listNumber = nullptr;
+};
+
+// The writers' preparation of a found list: the markers taken out of the lines, stray levels
+// dropped, the lines merged into items and every item given its depth.
+void PrepareList(BList& list, int groupMode)
 {
+    list.PruneLevels();
+    list.AssignLineMarkers();
+    list.GroupLinesIntoItems(groupMode);
+    list.SortLevelsByIndent({});
+}
+
+// One row per item: list number, depth, marker, text; or the item's text alone, whose marker
+// is not part of the text a conversion writes.
+void PrintList(BList& list, const TextOutput& output)
+{
+    PrepareList(list, output.groupMode);
+    const int number = output.listNumber ? ++*output.listNumber : 0;
+    for (ListPosition p = list.lines.GetHeadPosition(); p;) {
+        const auto* line = static_cast<const BHybridLine*>(list.lines.GetNextValue(p));
+        const std::string text = LineText(*line);
+        if (!output.lists) {
+            Emit(text);
+            continue;
+        }
+        const std::string marker = line->markerPhrase ? Utf8(line->markerPhrase->text) : std::string();
+        if (text.empty() && marker.empty())
+            continue;
+        Emit(std::to_string(number) + "\t" + std::to_string(std::max(line->listDepth, 0)) + "\t" + marker + "\t" +
+             text);
+    }
+}
+
+void PrintLines(const CEDOCObList& lines, const TextOutput& output)
+{
+    if (output.lists)
+        return;
     std::string text;
     for (ListPosition p = lines.GetHeadPosition(); p;) {
         const std::string line = LineText(*static_cast<const BHybridLine*>(lines.GetNextValue(p)));
@@ -60,8 +118,10 @@ void PrintLines(const CEDOCObList& lines)
     Emit(text);
 }
 
-void PrintTable(const BTable& table)
+void PrintTable(const BTable& table, const TextOutput& output)
 {
+    if (output.lists)
+        return;
     for (ListPosition p = table.rows.GetHeadPosition(); p;) {
         const auto* row = static_cast<const BRow*>(table.rows.GetNextValue(p));
         std::string text;
@@ -79,10 +139,11 @@ void PrintTable(const BTable& table)
     }
 }
 
-void PrintSegment(const BSegment& segment)
+// The analysis hands out its segments for writing; preparing a list for output changes it.
+void PrintSegment(BSegment& segment, const TextOutput& output)
 {
     if (const auto* text = dynamic_cast<const BTextSegment*>(&segment)) {
-        PrintLines(text->lines);
+        PrintLines(text->lines, output);
         return;
     }
     // The labels of a chart or drawing are part of the picture the region is written as.
@@ -92,38 +153,31 @@ void PrintSegment(const BSegment& segment)
     // A column of running line numbers is margin furniture, not text.
     if (structured && structured->lineNumberColumn)
         return;
-    const BStructure* structure = segment.GetStructure();
+    BStructure* structure = segment.GetStructure();
     if (const auto* table = dynamic_cast<const BTable*>(structure)) {
-        PrintTable(*table);
-    } else if (const auto* list = dynamic_cast<const BList*>(structure)) {
-        // Items were grouped from their lines: one line per item, its marker first.
-        for (ListPosition p = list->lines.GetHeadPosition(); p;) {
-            const auto* line = static_cast<const BHybridLine*>(list->lines.GetNextValue(p));
-            std::string text = LineText(*line);
-            if (const CEDOCPhrase* marker = line->markerPhrase)
-                text = Utf8(marker->text) + (text.empty() ? "" : " " + text);
-            Emit(text);
-        }
-    } else {
+        PrintTable(*table, output);
+    } else if (auto* list = dynamic_cast<BList*>(structure)) {
+        PrintList(*list, output);
+    } else if (!output.lists) {
         CEDOCObList phrases(10);
         segment.CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
         Emit(Utf8(PlainTextOf(phrases, false)));
     }
 }
 
-void PrintTree(const BSubpage& node)
+void PrintTree(const BSubpage& node, const TextOutput& output)
 {
     for (ListPosition p = node.children.GetHeadPosition(); p;)
-        PrintTree(*static_cast<const BSubpage*>(node.children.GetNextValue(p)));
+        PrintTree(*static_cast<const BSubpage*>(node.children.GetNextValue(p)), output);
     for (ListPosition p = node.orderedSegments.GetHeadPosition(); p;)
-        PrintSegment(*static_cast<const BSegment*>(node.orderedSegments.GetNextValue(p)));
+        PrintSegment(*static_cast<BSegment*>(node.orderedSegments.GetNextValue(p)), output);
 }
 
-void PrintAndDelete(CEDOCObList& segments)
+void PrintAndDelete(CEDOCObList& segments, const TextOutput& output)
 {
     while (!segments.IsEmpty()) {
         auto* segment = static_cast<BSegment*>(segments.RemoveHead());
-        PrintSegment(*segment);
+        PrintSegment(*segment, output);
         delete segment;
     }
 }
@@ -136,16 +190,14 @@ void PreparePage(CEDOCPage& page)
         MirrorPageX(page);
 }
 
-} // namespace
-
-void PrintAnalysedText(CEDOCPage& page, const std::string& mode, unsigned flags)
+void PrintContent(CEDOCPage& page, const std::string& mode, unsigned flags, const TextOutput& output)
 {
     PreparePage(page);
     if (mode == "csv") {
         BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::Csv);
         CEDOCObList tables(10);
         zones.AnalyzePageForTables(page, tables);
-        PrintAndDelete(tables);
+        PrintAndDelete(tables, output);
         return;
     }
     if (mode == "html") {
@@ -153,9 +205,9 @@ void PrintAnalysedText(CEDOCPage& page, const std::string& mode, unsigned flags)
         BSubpage root;
         CEDOCObList boxes(10);
         zones.AnalyzePageForHtml(page, root, boxes);
-        PrintTree(root);
+        PrintTree(root, output);
         root.ReleaseSegments();
-        PrintAndDelete(boxes);
+        PrintAndDelete(boxes, output);
         return;
     }
     BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::RtfPage, flags);
@@ -164,7 +216,8 @@ void PrintAnalysedText(CEDOCPage& page, const std::string& mode, unsigned flags)
         // The probe reads no zones from the document: an empty set shows the fallback.
         CEDOCObList rows(10);
         const int result = zones.AnalyzePageWithGivenZones(page, rows, boxes, &skewed);
-        std::printf("given zones: %d\n", result);
+        if (!output.lists)
+            std::printf("given zones: %d\n", result);
     } else {
         std::list<CEDOCObGroupList*> groups;
         zones.AnalyzePage(page, groups, boxes, &skewed, (flags & BWSZones::kFlagNoGraphicRegions) ? 0 : 1,
@@ -172,19 +225,31 @@ void PrintAnalysedText(CEDOCPage& page, const std::string& mode, unsigned flags)
         for (CEDOCObGroupList* band : groups) {
             for (CEDOCObGroup* group : band->groups)
                 for (ListPosition p = group->objects.GetHeadPosition(); p;)
-                    PrintSegment(*static_cast<const BSegment*>(group->objects.GetNextValue(p)));
+                    PrintSegment(*static_cast<BSegment*>(group->objects.GetNextValue(p)), output);
             delete band;
         }
     }
-    PrintAndDelete(boxes);
+    PrintAndDelete(boxes, output);
     while (!lineNumbers.IsEmpty())
         delete lineNumbers.RemoveHead();
     while (!skewed.IsEmpty()) {
         CEDOCObject* object = skewed.RemoveHead();
-        if (const CEDOCPhrase* phrase = AsPhrase(object))
+        if (const CEDOCPhrase* phrase = AsPhrase(object); phrase && !output.lists)
             Emit(Utf8(phrase->text));
         delete object;
     }
+}
+
+} // namespace
+
+void PrintAnalysedText(CEDOCPage& page, const std::string& mode, unsigned flags)
+{
+    PrintContent(page, mode, flags, TextOutput{false, mode == "html" ? 3 : 1, nullptr});
+}
+
+void PrintAnalysedLists(CEDOCPage& page, const std::string& mode, unsigned flags, int& listNumber)
+{
+    PrintContent(page, mode, flags, TextOutput{true, mode == "html" ? 3 : 1, &listNumber});
 }
 
 void PrintAnalysedTables(CEDOCPage& page, int pageNumber, int& tableNumber)

@@ -1,14 +1,19 @@
 #pragma once
-// probe layout --what text|csv: a page run through the analyser's entry points as the writers
-// will run it (vector graphics cleaned, a right-to-left page mirrored, then the entry point of
-// the chosen mode). text prints the page's content in reading order: a paragraph per line, a
-// table a row per line with its cells joined by a tab, a list an item per line; a column of
-// running line numbers and the labels inside a graphic region (a chart) are left out. csv writes
-// every table of the page as CSV, numbered on from `tableNumber`.
+// probe layout --what text|lists|csv: a page run through the analyser's entry points as the
+// writers will run it (vector graphics cleaned, a right-to-left page mirrored, then the entry
+// point of the chosen mode). text prints the page's content in reading order: a paragraph per
+// line, a table a row per line with its cells joined by a tab, a list an item per line without
+// its marker; a column of running line numbers and the labels inside a graphic region (a chart)
+// are left out. lists prints the page's lists in reading order, prepared as the writers prepare
+// them (markers taken out, lines merged into items, levels given depths): one row per item,
+// tab-separated, the list's number (counted on from `listNumber`), the item's depth (0 at the
+// outermost level), its marker as printed and its text. csv writes every table of the page as
+// CSV, numbered on from `tableNumber`.
 #include <string>
 
 class CEDOCPage;
 
 // Mode: "rtf", "html" or "csv"; `flags` is the conversion flag word.
 void PrintAnalysedText(CEDOCPage& page, const std::string& mode, unsigned flags);
+void PrintAnalysedLists(CEDOCPage& page, const std::string& mode, unsigned flags, int& listNumber);
 void PrintAnalysedTables(CEDOCPage& page, int pageNumber, int& tableNumber);
