@@ -40,7 +40,7 @@ void Emit(const std::string& line)
 // The words of a line's phrases, spaced as the CSV writer spaces a cell's text. A list item
 // merged from several lines holds a null entry between them: each line is spaced on its own
 // and the lines are joined by a space.
-std::string LineText(const BLineBase& line)
+std::string ObjectsText(const CEDOCObList& objects, const CEDOCObject* skip = nullptr)
 {
     std::string text;
     CEDOCObList phrases(10);
@@ -53,15 +53,20 @@ std::string LineText(const BLineBase& line)
             text += ' ';
         text += part;
     };
-    for (ListPosition p = line.objects.GetHeadPosition(); p;) {
-        CEDOCObject* object = line.objects.GetNextValue(p);
+    for (ListPosition p = objects.GetHeadPosition(); p;) {
+        CEDOCObject* object = objects.GetNextValue(p);
         if (!object)
             flush();
-        else if (AsPhrase(object))
+        else if (AsPhrase(object) && object != skip)
             phrases.AddTail(object);
     }
     flush();
     return text;
+}
+
+std::string LineText(const BLineBase& line)
+{
+    return ObjectsText(line.objects);
 }
 
 // What the page's content is printed as: the text, or the rows of its lists.
@@ -81,6 +86,24 @@ void PrepareList(BList& list, int groupMode)
     list.SortLevelsByIndent({});
 }
 
+// The marker of a sub-list's first item standing on its parent item's line ("3. a) text"):
+// the item's first phrase, when a deeper level takes it as one of its markers.
+const CEDOCPhrase* InnerMarker(BList& list, const BHybridLine& line)
+{
+    ListPosition p = line.objects.GetHeadPosition();
+    if (!p)
+        return nullptr;
+    const CEDOCPhrase* first = AsPhrase(line.objects.GetNextValue(p));
+    if (!first || !p || !line.objects.GetAtValue(p))
+        return nullptr;
+    for (ListPosition q = list.levels.GetHeadPosition(); q;) {
+        auto* level = static_cast<BListStackEntry*>(list.levels.GetNextValue(q));
+        if (level->depth > std::max(line.listDepth, 0) && level->MatchLine(*first, false) >= 0)
+            return first;
+    }
+    return nullptr;
+}
+
 // One row per item: list number, depth, marker, text; or the item's text alone, whose marker
 // is not part of the text a conversion writes.
 void PrintList(BList& list, const TextOutput& output)
@@ -89,16 +112,28 @@ void PrintList(BList& list, const TextOutput& output)
     const int number = output.listNumber ? ++*output.listNumber : 0;
     for (ListPosition p = list.lines.GetHeadPosition(); p;) {
         const auto* line = static_cast<const BHybridLine*>(list.lines.GetNextValue(p));
-        const std::string text = LineText(*line);
+        const CEDOCPhrase* marker = line->markerPhrase;
+        int depth = std::max(line->listDepth, 0);
+        const CEDOCPhrase* inner = marker ? InnerMarker(list, *line) : nullptr;
+        if (inner) {
+            // The item is a sub-list whose first item shares its line: that item is what it holds.
+            marker = inner;
+            for (ListPosition q = list.levels.GetHeadPosition(); q;)
+                if (auto* level = static_cast<BListStackEntry*>(list.levels.GetNextValue(q));
+                    level->depth > depth && level->MatchLine(*inner, false) >= 0) {
+                    depth = level->depth;
+                    break;
+                }
+        }
+        const std::string text = ObjectsText(line->objects, inner);
         if (!output.lists) {
             Emit(text);
             continue;
         }
-        const std::string marker = line->markerPhrase ? Utf8(line->markerPhrase->text) : std::string();
-        if (text.empty() && marker.empty())
+        const std::string markerText = marker ? Utf8(marker->text) : std::string();
+        if (text.empty() && markerText.empty())
             continue;
-        Emit(std::to_string(number) + "\t" + std::to_string(std::max(line->listDepth, 0)) + "\t" + marker + "\t" +
-             text);
+        Emit(std::to_string(number) + "\t" + std::to_string(depth) + "\t" + markerText + "\t" + text);
     }
 }
 

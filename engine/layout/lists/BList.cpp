@@ -46,6 +46,26 @@ bool MarkerDetached(const CEDOCConstruct& marker, const CEDOCConstruct& text)
     return !(marker.right + 0.1f * text.Width() / static_cast<float>(n) > text.left);
 }
 
+// The objects whose spacing the run check measures: those after the marker, or, when the text
+// opens with a second marker (an item whose content starts with a sub-list item), those after
+// that one. The only gap measured would otherwise be the wide one after the inner marker, where
+// a line whose words are parted by space phrases has no second gap to compare it with.
+void RunCheckObjects(const CEDOCObList& objects, ListPosition afterMarker, CEDOCObList& run)
+{
+    for (ListPosition p = afterMarker; p;)
+        run.AddTail(objects.GetNextValue(p));
+    if (run.GetCount() > 1)
+        if (const CEDOCPhrase* inner = AsPhrase(run.GetHead()); inner && ClassifyListMarker(*inner) >= 0)
+            run.RemoveHead();
+}
+
+bool RunIsEven(const CEDOCObList& objects, ListPosition afterMarker, float runWidth, int gapMode, float runRatio)
+{
+    CEDOCObList run;
+    RunCheckObjects(objects, afterMarker, run);
+    return HasEvenGapsByMeasure(run, runWidth, 1, gapMode != 0, runRatio);
+}
+
 // The left edge of the object after a second marker, or -1.
 float SecondTextLeft(const CEDOCObList& objects, ListPosition afterMarker)
 {
@@ -99,6 +119,47 @@ BListStackEntry* NewLevel(const CEDOCPhrase& marker, const CEDOCObject* text, in
     level->active = true;
     level->count = 1;
     return level;
+}
+
+// An item whose content opens with a sub-list item shows two markers on one line ("3. a) text",
+// "• - text"). The inner marker is an item of a deeper level: of the level it continues, or of
+// a new innermost one. `afterMarker` is the position of the object after the outer marker.
+void TakeInnerMarker(const CEDOCObList& objects, ListPosition afterMarker, CEDOCObList& levels, bool strict)
+{
+    ListPosition p = afterMarker;
+    if (!p)
+        return;
+    const CEDOCPhrase* inner = AsPhrase(objects.GetNextValue(p));
+    if (!inner || !p)
+        return;
+    const CEDOCObject* text = objects.GetAtValue(p);
+    const int kind = ClassifyListMarker(*inner, inner);
+    if (kind < 0 || !MarkerDetached(*inner, *AsConstruct(text)))
+        return;
+    // A bare number or a lone letter may be the first word of the text.
+    const int base = MarkerKindBase(kind);
+    if ((base == kMarkerDecimal && !HasFullStop(inner->text)) ||
+        ((base == 3 || base == 4 || base == 5) && inner->text.GetLength() == 1))
+        return;
+    BListStackEntry* outer = nullptr;
+    for (ListPosition q = levels.GetHeadPosition(); q && !outer;)
+        if (BListStackEntry* level = LevelOf(levels.GetNextValue(q)); level->active)
+            outer = level;
+    for (ListPosition q = levels.GetHeadPosition(); q;) {
+        BListStackEntry* level = LevelOf(levels.GetNextValue(q));
+        if (level == outer || level->MatchLine(*inner, strict) < 0)
+            continue;
+        level->InvalidateAlignment(inner->left, inner->right);
+        DeactivateAll(levels);
+        level->continuationSeen = false;
+        level->textLeft = AsConstruct(text)->left;
+        level->count += 1;
+        level->active = true;
+        level->markerText = inner->text;
+        return;
+    }
+    DeactivateAll(levels);
+    levels.AddTail(NewLevel(*inner, text, kind, -1));
 }
 
 } // namespace
@@ -268,7 +329,7 @@ bool EvaluateListLine(const BHybridLine& line, CEDOCObList& levels, bool strict,
             if (strict) {
                 if (AsConstruct(objects.GetTail())->right - t->left <= 0)
                     bad = true;
-                else if (runCheck && !HasEvenGapsByMeasure(objects, runWidth, 1, gapMode != 0, runRatio))
+                else if (runCheck && !RunIsEven(objects, objects.GetHeadPosition(), runWidth, gapMode, runRatio))
                     bad = true;
                 else if (gap > 125 * AvgGlyphWidth(marker))
                     bad = true;
@@ -314,6 +375,7 @@ bool EvaluateListLine(const BHybridLine& line, CEDOCObList& levels, bool strict,
                     for (ListPosition q = at; q;)
                         LevelOf(levels.GetNextValue(q))->markerText = CEDOCString();
                     levels.InsertBefore(at, NewLevel(*marker, T, k, secondLeft));
+                    TakeInnerMarker(objects, objects.GetHeadPosition(), levels, strict);
                     return true;
                 }
                 if (mode != 2) {
@@ -325,13 +387,16 @@ bool EvaluateListLine(const BHybridLine& line, CEDOCObList& levels, bool strict,
                 if (canOpen) {
                     DeactivateAll(levels);
                     levels.AddTail(NewLevel(*marker, T, k, secondLeft));
+                    TakeInnerMarker(objects, objects.GetHeadPosition(), levels, strict);
                     return true;
                 }
                 continuation = true;
             }
         }
-        if (decided)
+        if (decided) {
+            TakeInnerMarker(objects, objects.GetHeadPosition(), levels, strict);
             return true;
+        }
         if (bad) {
             if (canOpen && gap > 1.5f * W && (k >= 10 || HasFullStop(marker->text)))
                 return false;
@@ -430,7 +495,7 @@ int DetectListLines(const CEDOCObList& lines, CEDOCObList& levels, bool strict, 
                 LineOf(lines.GetAtValue(lines.GetHeadPosition()->next))->ListObjects(second);
                 run = LeadingRunWidth(second);
             }
-            if (!HasEvenGapsByMeasure(afterM, run, 1, gapMode != 0, runRatio))
+            if (!RunIsEven(objects, afterMarker, run, gapMode, runRatio))
                 return 0;
         }
         if (T->left - M->right > 125 * AvgGlyphWidth(tPhrase ? tPhrase : M))
@@ -461,6 +526,7 @@ int DetectListLines(const CEDOCObList& lines, CEDOCObList& levels, bool strict, 
     levels.AddTail(NewLevel(*M, tObject, kind, secondLeft));
     BListStackEntry* firstLevel = LevelOf(levels.GetTail());
     (void)firstLevelIndex;
+    TakeInnerMarker(objects, afterMarker, levels, strict);
 
     int count = 1;
     float minLeft = M->left;
