@@ -46,26 +46,6 @@ bool MarkerDetached(const CEDOCConstruct& marker, const CEDOCConstruct& text)
     return !(marker.right + 0.1f * text.Width() / static_cast<float>(n) > text.left);
 }
 
-// The objects whose spacing the run check measures: those after the marker, or, when the text
-// opens with a second marker (an item whose content starts with a sub-list item), those after
-// that one. The only gap measured would otherwise be the wide one after the inner marker, where
-// a line whose words are parted by space phrases has no second gap to compare it with.
-void RunCheckObjects(const CEDOCObList& objects, ListPosition afterMarker, CEDOCObList& run)
-{
-    for (ListPosition p = afterMarker; p;)
-        run.AddTail(objects.GetNextValue(p));
-    if (run.GetCount() > 1)
-        if (const CEDOCPhrase* inner = AsPhrase(run.GetHead()); inner && ClassifyListMarker(*inner) >= 0)
-            run.RemoveHead();
-}
-
-bool RunIsEven(const CEDOCObList& objects, ListPosition afterMarker, float runWidth, int gapMode, float runRatio)
-{
-    CEDOCObList run;
-    RunCheckObjects(objects, afterMarker, run);
-    return HasEvenGapsByMeasure(run, runWidth, 1, gapMode != 0, runRatio);
-}
-
 // The left edge of the object after a second marker, or -1.
 float SecondTextLeft(const CEDOCObList& objects, ListPosition afterMarker)
 {
@@ -122,25 +102,50 @@ BListStackEntry* NewLevel(const CEDOCPhrase& marker, const CEDOCObject* text, in
 }
 
 // An item whose content opens with a sub-list item shows two markers on one line ("3. a) text",
-// "• - text"). The inner marker is an item of a deeper level: of the level it continues, or of
-// a new innermost one. `afterMarker` is the position of the object after the outer marker.
-void TakeInnerMarker(const CEDOCObList& objects, ListPosition afterMarker, CEDOCObList& levels, bool strict)
+// "• - text"): the inner one is the phrase after the outer marker when it reads as a marker and
+// stands apart from the text after it. A bare number or a lone letter may be the first word of
+// the text and is not taken. `afterMarker` is the position of the object after the outer marker.
+const CEDOCPhrase* InnerMarkerOf(const CEDOCObList& objects, ListPosition afterMarker, int& kind)
 {
     ListPosition p = afterMarker;
     if (!p)
-        return;
+        return nullptr;
     const CEDOCPhrase* inner = AsPhrase(objects.GetNextValue(p));
     if (!inner || !p)
-        return;
-    const CEDOCObject* text = objects.GetAtValue(p);
-    const int kind = ClassifyListMarker(*inner, inner);
-    if (kind < 0 || !MarkerDetached(*inner, *AsConstruct(text)))
-        return;
-    // A bare number or a lone letter may be the first word of the text.
+        return nullptr;
+    kind = ClassifyListMarker(*inner, inner);
+    if (kind < 0 || !MarkerDetached(*inner, *AsConstruct(objects.GetAtValue(p))))
+        return nullptr;
     const int base = MarkerKindBase(kind);
     if ((base == kMarkerDecimal && !HasFullStop(inner->text)) ||
         ((base == 3 || base == 4 || base == 5) && inner->text.GetLength() == 1))
+        return nullptr;
+    return inner;
+}
+
+// The run check measures the spacing of the text after the marker, and after an inner marker
+// too: the only gap measured would otherwise be the wide one after the inner marker, where a
+// line whose words are parted by space phrases has no second gap to weigh it against.
+bool RunIsEven(const CEDOCObList& objects, ListPosition afterMarker, float runWidth, int gapMode, float runRatio)
+{
+    int kind = -1;
+    CEDOCObList run;
+    for (ListPosition p = afterMarker; p;)
+        run.AddTail(objects.GetNextValue(p));
+    if (InnerMarkerOf(objects, afterMarker, kind))
+        run.RemoveHead();
+    return HasEvenGapsByMeasure(run, runWidth, 1, gapMode != 0, runRatio);
+}
+
+// The inner marker of a line is an item of a deeper level: of the level it continues, or of a
+// new innermost one.
+void TakeInnerMarker(const CEDOCObList& objects, ListPosition afterMarker, CEDOCObList& levels, bool strict)
+{
+    int kind = -1;
+    const CEDOCPhrase* inner = InnerMarkerOf(objects, afterMarker, kind);
+    if (!inner)
         return;
+    const CEDOCObject* text = afterMarker->next ? objects.GetAtValue(afterMarker->next) : nullptr;
     BListStackEntry* outer = nullptr;
     for (ListPosition q = levels.GetHeadPosition(); q && !outer;)
         if (BListStackEntry* level = LevelOf(levels.GetNextValue(q)); level->active)
