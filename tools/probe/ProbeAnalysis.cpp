@@ -18,9 +18,11 @@
 #include "platform/text/TextCodec.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <list>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -73,7 +75,7 @@ std::string LineText(const BLineBase& line)
 struct TextOutput {
     bool lists = false;
     int groupMode = 1;     // 1 as the RTF writer groups list items, 3 as the HTML writer
-    int* listNumber = nullptr;
+    ListTrail* trail = nullptr;
 };
 
 // The writers' preparation of a found list: the markers taken out of the lines, stray levels
@@ -104,12 +106,29 @@ const CEDOCPhrase* InnerMarker(BList& list, const BHybridLine& line)
     return nullptr;
 }
 
+// A marker's form: what is left of it without letters and digits.
+std::u16string MarkerForm(const CEDOCString& text)
+{
+    std::u16string form;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const char16_t c = text.GetAt(i);
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
+            form += c;
+    }
+    return form;
+}
+
 // One row per item: list number, depth, marker, text; or the item's text alone, whose marker
 // is not part of the text a conversion writes.
 void PrintList(BList& list, const TextOutput& output)
 {
     PrepareList(list, output.groupMode);
-    const int number = output.listNumber ? ++*output.listNumber : 0;
+    struct Row {
+        const CEDOCPhrase* marker;
+        int depth;
+        std::string text;
+    };
+    std::vector<Row> rows;
     for (ListPosition p = list.lines.GetHeadPosition(); p;) {
         const auto* line = static_cast<const BHybridLine*>(list.lines.GetNextValue(p));
         const CEDOCPhrase* marker = line->markerPhrase;
@@ -125,22 +144,58 @@ void PrintList(BList& list, const TextOutput& output)
                     break;
                 }
         }
-        const std::string text = ObjectsText(line->objects, inner);
-        if (!output.lists) {
-            Emit(text);
-            continue;
+        rows.push_back({marker, depth, ObjectsText(line->objects, inner)});
+    }
+    if (!output.lists) {
+        for (const Row& row : rows)
+            Emit(row.text);
+        return;
+    }
+    ListTrail& trail = *output.trail;
+    // Does the list go on from the last one?
+    int offset = 0;
+    bool goesOn = false;
+    if (trail.newPage || !trail.textSince)
+        for (const Row& row : rows) {
+            if (!row.marker)
+                continue;
+            for (const ListTrail::Level& level : trail.levels)
+                if (std::fabs(level.markerLeft - row.marker->left) <= 1 && level.form == MarkerForm(row.marker->text)) {
+                    goesOn = true;
+                    offset = level.depth - row.depth;
+                    break;
+                }
+            break;
         }
-        const std::string markerText = marker ? Utf8(marker->text) : std::string();
-        if (text.empty() && markerText.empty())
+    if (!goesOn) {
+        ++trail.number;
+        trail.levels.clear();
+    }
+    trail.newPage = false;
+    trail.textSince = false;
+    for (const Row& row : rows) {
+        const std::string marker = row.marker ? Utf8(row.marker->text) : std::string();
+        if (row.text.empty() && marker.empty())
             continue;
-        Emit(std::to_string(number) + "\t" + std::to_string(depth) + "\t" + markerText + "\t" + text);
+        const int depth = std::max(row.depth + offset, 0);
+        Emit(std::to_string(trail.number) + "\t" + std::to_string(depth) + "\t" + marker + "\t" + row.text);
+        if (row.marker) {
+            const ListTrail::Level level{row.marker->left, MarkerForm(row.marker->text), depth};
+            auto same = std::find_if(trail.levels.begin(), trail.levels.end(), [&](const ListTrail::Level& l) {
+                return std::fabs(l.markerLeft - level.markerLeft) <= 1 && l.form == level.form;
+            });
+            if (same == trail.levels.end())
+                trail.levels.push_back(level);
+        }
     }
 }
 
 void PrintLines(const CEDOCObList& lines, const TextOutput& output)
 {
-    if (output.lists)
+    if (output.lists) {
+        output.trail->textSince = output.trail->textSince || !lines.IsEmpty();
         return;
+    }
     std::string text;
     for (ListPosition p = lines.GetHeadPosition(); p;) {
         const std::string line = LineText(*static_cast<const BHybridLine*>(lines.GetNextValue(p)));
@@ -155,8 +210,10 @@ void PrintLines(const CEDOCObList& lines, const TextOutput& output)
 
 void PrintTable(const BTable& table, const TextOutput& output)
 {
-    if (output.lists)
+    if (output.lists) {
+        output.trail->textSince = true;
         return;
+    }
     for (ListPosition p = table.rows.GetHeadPosition(); p;) {
         const auto* row = static_cast<const BRow*>(table.rows.GetNextValue(p));
         std::string text;
@@ -193,7 +250,9 @@ void PrintSegment(BSegment& segment, const TextOutput& output)
         PrintTable(*table, output);
     } else if (auto* list = dynamic_cast<BList*>(structure)) {
         PrintList(*list, output);
-    } else if (!output.lists) {
+    } else if (output.lists) {
+        output.trail->textSince = true;
+    } else {
         CEDOCObList phrases(10);
         segment.CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
         Emit(Utf8(PlainTextOf(phrases, false)));
@@ -282,9 +341,10 @@ void PrintAnalysedText(CEDOCPage& page, const std::string& mode, unsigned flags)
     PrintContent(page, mode, flags, TextOutput{false, mode == "html" ? 3 : 1, nullptr});
 }
 
-void PrintAnalysedLists(CEDOCPage& page, const std::string& mode, unsigned flags, int& listNumber)
+void PrintAnalysedLists(CEDOCPage& page, const std::string& mode, unsigned flags, ListTrail& trail)
 {
-    PrintContent(page, mode, flags, TextOutput{true, mode == "html" ? 3 : 1, &listNumber});
+    trail.newPage = true;
+    PrintContent(page, mode, flags, TextOutput{true, mode == "html" ? 3 : 1, &trail});
 }
 
 void PrintAnalysedTables(CEDOCPage& page, int pageNumber, int& tableNumber)

@@ -422,7 +422,7 @@ int RunLayout(const ProbeArgs& args)
         return kProbeFailure;
     }
     int tableNumber = 1;
-    int listNumber = 0;
+    ListTrail listTrail;
     std::u16string path = platform::Utf8ToUtf16(args.positional[0]);
     std::string password = ProbePasswordList(args);
     CosDocRef doc;
@@ -453,7 +453,7 @@ int RunLayout(const ProbeArgs& args)
                                   static_cast<unsigned>(setup.options));
             else if (what == "lists")
                 PrintAnalysedLists(*static_cast<CEDOCPage*>(document.pages.GetNext(p)), mode,
-                                   static_cast<unsigned>(setup.options), listNumber);
+                                   static_cast<unsigned>(setup.options), listTrail);
             else if (what == "csv")
                 PrintAnalysedTables(*static_cast<CEDOCPage*>(document.pages.GetNext(p)), number, tableNumber);
             else if (what == "segments")
