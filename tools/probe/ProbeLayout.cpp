@@ -369,11 +369,11 @@ int RunLayout(const ProbeArgs& args)
     if (args.positional.size() != 1)
         throw std::invalid_argument("usage: layout FILE [--page N] [--password P] [--mode rtf|html|csv] "
                                     "[--options HEX] [--keywords FILE] "
-                                    "--what lines|segments|structures|tree|groups|text|csv");
+                                    "--what lines|segments|structures|tree|groups|text|lists|csv");
     const std::string what = args.Option("--what", "lines");
     if (what != "lines" && what != "segments" && what != "structures" && what != "tree" && what != "groups" &&
-        what != "text" && what != "csv") {
-        std::fprintf(stderr, "unknown --what %s (known: lines, segments, structures, tree, groups, text, csv)\n",
+        what != "text" && what != "lists" && what != "csv") {
+        std::fprintf(stderr, "unknown --what %s (known: lines, segments, structures, tree, groups, text, lists, csv)\n",
                      what.c_str());
         return kProbeUsage;
     }
@@ -391,6 +391,7 @@ int RunLayout(const ProbeArgs& args)
         return kProbeFailure;
     }
     int tableNumber = 1;
+    ListTrail listTrail;
     std::u16string path = platform::Utf8ToUtf16(args.positional[0]);
     std::string password = ProbePasswordList(args);
     CosDocRef doc;
@@ -400,8 +401,8 @@ int RunLayout(const ProbeArgs& args)
         return kProbeUsage;
     int result = kProbeOk;
     for (int number = first; number <= last; ++number) {
-        // Text and CSV are the page's content alone, as a conversion would write it.
-        if (what != "csv" && what != "text")
+        // Text, lists and CSV are the page's content alone, as a conversion would write it.
+        if (what != "csv" && what != "text" && what != "lists")
             std::printf("page %d\n", number);
         CEDOCDocument document;
         try {
@@ -419,6 +420,9 @@ int RunLayout(const ProbeArgs& args)
             if (what == "text")
                 PrintAnalysedText(*static_cast<CEDOCPage*>(document.pages.GetNext(p)), mode,
                                   static_cast<unsigned>(setup.options));
+            else if (what == "lists")
+                PrintAnalysedLists(*static_cast<CEDOCPage*>(document.pages.GetNext(p)), mode,
+                                   static_cast<unsigned>(setup.options), listTrail);
             else if (what == "csv")
                 PrintAnalysedTables(*static_cast<CEDOCPage*>(document.pages.GetNext(p)), number, tableNumber);
             else if (what == "segments")
@@ -454,7 +458,7 @@ int RunLayout(const ProbeArgs& args)
 
 ProbeRegistration reg("layout",
                       "FILE [--page N] [--password P] [--mode rtf|html|csv] [--options HEX] [--keywords FILE] "
-                      "--what lines|segments|structures|tree|groups|text|csv",
+                      "--what lines|segments|structures|tree|groups|text|lists|csv",
                       &RunLayout);
 
 } // namespace
