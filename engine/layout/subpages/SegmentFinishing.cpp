@@ -627,6 +627,18 @@ bool RuledBetweenTextRows(const std::vector<BRow*>& rows)
     return ruled > open;
 }
 
+// The vertical middle of a cell's own objects.
+float MiddleOfContent(const BCell& cell)
+{
+    float top = -1e30f, bottom = 1e30f;
+    for (ListPosition p = cell.objects.GetHeadPosition(); p;) {
+        const CEDOCConstruct* object = AsConstruct(cell.objects.GetNextValue(p));
+        top = std::max(top, object->top);
+        bottom = std::min(bottom, object->bottom);
+    }
+    return (top + bottom) / 2;
+}
+
 bool HasSideRules(const BCell* cell)
 {
     constexpr int kSides = BCell::kLeftBorder | BCell::kRightBorder;
@@ -654,10 +666,15 @@ void JoinUnruledRows(BTable& table)
         BRow* row = rows[r];
         const std::vector<BCell*> up = CellsOfRow(upper), down = CellsOfRow(row);
         bool joinable = up.size() == down.size() && !HasRuleBetweenRows(upper, row, true, 0.0f);
+        // Further lines of some cells only: a row with text wherever the row above has it is
+        // a row of its own.
+        bool continuation = false;
+        for (size_t i = 0; joinable && i < down.size(); ++i)
+            continuation = continuation || (HoldsText(up[i]) && !HoldsText(down[i]));
         for (size_t i = 0; joinable && i < down.size(); ++i) {
             const BCell* u = up[i];
             const BCell* d = down[i];
-            const bool lines = cellLines && !u->mergedLeft && !u->mergedRight;
+            const bool lines = cellLines && continuation && !u->mergedLeft && !u->mergedRight;
             joinable = !d->mergedLeft && !d->mergedRight && !d->mergedAbove && !d->mergedBelow && !u->mergedBelow &&
                        (!HoldsText(d) || CanReceive(u) || lines) && (lines || !(HoldsText(u) && HoldsText(d)));
         }
@@ -708,6 +725,12 @@ void SpanUnruledCells(BTable& table)
                 u->mergedBelow || d->mergedAbove || u->mergedLeft || u->mergedRight || d->mergedLeft ||
                 d->mergedRight || d->mergedBelow || !HasSideRules(u) || !HasSideRules(d) || !HoldsText(d) ||
                 !top->IsEmpty(true, true))
+                continue;
+            // The label is set in the middle of the span, not of its own row.
+            const float spanMiddle = (top->GetRow()->GetTop() + rows[r]->GetBottom()) / 2;
+            const float rowMiddle = (rows[r]->GetTop() + rows[r]->GetBottom()) / 2;
+            const float textMiddle = MiddleOfContent(*d);
+            if (std::fabs(textMiddle - spanMiddle) >= std::fabs(textMiddle - rowMiddle))
                 continue;
             CEDOCObList content;
             d->TakeObjects(content, false);

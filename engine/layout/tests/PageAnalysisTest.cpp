@@ -273,6 +273,28 @@ TEST(PageAnalysisTest, CsvOfARuledGridWithSpansAndCellsOfTwoLines)
                                     "Valley,1436,village\nNorthern,280,margin\nFerry,7646,harbour\n");
 }
 
+TEST(PageAnalysisTest, CsvOfARuledGridKeepsRowsOfTheirOwn)
+{
+    // The rule under the header stops short of the empty corner cell, and one rule between two
+    // body rows is missing: a label in the middle of its own row stays there, and rows with
+    // text in every column stay rows of their own.
+    TestPage test;
+    const float left = 100;
+    for (float y : {600.f, 560.f, 520.f, 500.f})
+        test.Path(test.factory.Rule(left, y, left + 300, y, 0.5f));
+    test.Path(test.factory.Rule(left + 100, 580, left + 300, 580, 0.5f));
+    for (int column = 0; column <= 3; ++column)
+        test.Path(test.factory.Rule(left + 100 * column, 600, left + 100 * column, 500, 0.5f));
+    test.Phrase(u"2019", left + 105, 585);
+    test.Phrase(u"2020", left + 205, 585);
+    const char16_t* const rows[][3] = {
+        {u"North", u"12", u"15"}, {u"South", u"18", u"21"}, {u"East", u"9", u"7"}, {u"West", u"4", u"5"}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            test.Phrase(rows[r][c], left + 5 + 100 * static_cast<float>(c), 565 - 20 * static_cast<float>(r));
+    EXPECT_EQ(CsvOfOnlyTable(test), ",2019,2020\nNorth,12,15\nSouth,18,21\nEast,9,7\nWest,4,5\n");
+}
+
 TEST(PageAnalysisTest, CsvOfAStatementJoinsCurrencySignsToTheirAmounts)
 {
     // A statement without a grid: the dollar signs stand apart at the left of their amount
