@@ -189,6 +189,7 @@ float BColumn::FindBestSplit(SplitRecords& records, const CEDOCObList& candidate
     CEDOCObList pending;
     bool havePrevious = false;
     float previousRight = 0;
+    const SplitColumnFacts facts = GatherSplitFacts(context);
     for (ListPosition p = candidates.GetHeadPosition(); p;) {
         CEDOCObject* candidate = candidates.GetNextValue(p);
         const float t = AsConstruct(candidate)->right;
@@ -200,7 +201,7 @@ float BColumn::FindBestSplit(SplitRecords& records, const CEDOCObList& candidate
         int s = 0, u = 0;
         float weight = 0;
         bool abandoned = false, stays = false;
-        const bool accepted = EvaluateSplit(t, records, context, bestS, s, u, weight, abandoned, stays);
+        const bool accepted = EvaluateSplit(t, records, context, bestS, s, u, weight, abandoned, stays, &facts);
         if (accepted && (s > bestS || (s == bestS && (u < bestU || (u == bestU && weight > bestWeight))))) {
             if (winner)
                 leftList.AddTail(winner);
@@ -219,9 +220,10 @@ float BColumn::FindBestSplit(SplitRecords& records, const CEDOCObList& candidate
 }
 
 bool BColumn::EvaluateSplit(float x, SplitRecords& records, const ColumnLayoutContext& context, int bestSplits,
-                            int& splits, int& unsplit, float& weight, bool& abandoned, bool& pending) const
+                            int& splits, int& unsplit, float& weight, bool& abandoned, bool& pending,
+                            const SplitColumnFacts* facts) const
 {
-    AnalyzeSplitRows(records, x, context);
+    AnalyzeSplitRows(records, x, context, facts);
     const int n = cells.GetCount();
     const float cw = context.charWidth;
     int s = 0, u = 0, j = 0, k = 0, wideRun = 0, bestEdges = 0;
