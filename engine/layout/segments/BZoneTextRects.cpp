@@ -207,7 +207,8 @@ bool BZoneDetect::MergeTouchingSegments(CEDOCObList& segments, int, CEDOCPage& p
         BTextSegment* s = AsText(segments.GetNextValue(p));
         for (ListPosition q = segments.GetHeadPosition(); q != sAt;) {
             BTextSegment* earlier = AsText(segments.GetNextValue(q));
-            if (!earlier->TouchesSegment(*s, false, 1.0f, true) || !earlier->OverlapsMoreThan(*s, 0))
+            // The box test first: it is cheap, and the object test pairs every object of both.
+            if (!earlier->OverlapsMoreThan(*s, 0) || !earlier->TouchesSegment(*s, false, 1.0f, true))
                 continue;
             CEDOCRect both;
             both.SetUnion(*earlier, *s);
@@ -242,6 +243,19 @@ bool BZoneDetect::IsTextBox(const BTextSegment& s, const CEDOCObList& textRects,
     if (units <= 3)
         return false;
     const bool manyLines = s.lines.GetCount() > 2;
+    // The span of baselines where a phrase of another segment could share a line with one of
+    // ours, with room to spare: segments wholly outside it need no pairwise look.
+    float lowest = static_cast<const CEDOCPhrase*>(phrases.GetHead())->bottom, highest = lowest, tallest = 0;
+    bool spanUsable = true;
+    for (ListPosition i = phrases.GetHeadPosition(); i;) {
+        const auto* g = static_cast<const CEDOCPhrase*>(phrases.GetNextValue(i));
+        if (!std::isfinite(g->bottom) || !std::isfinite(g->top))
+            spanUsable = false;
+        lowest = std::min(lowest, g->bottom);
+        highest = std::max(highest, g->bottom);
+        tallest = std::max(tallest, g->Height());
+    }
+    const float reach = 2 * (manyLines ? 0.025f : 0.1f) * tallest + 1.0f;
     bool found = false;
     for (ListPosition q = textRects.GetHeadPosition(); q;) {
         const BTextSegment* p = AsText(textRects.GetNextValue(q));
@@ -249,7 +263,13 @@ bool BZoneDetect::IsTextBox(const BTextSegment& s, const CEDOCObList& textRects,
             continue;
         CEDOCObList others(10), otherFields(10);
         PhrasesOf(*p, others, &otherFields);
-        for (ListPosition i = phrases.GetHeadPosition(); i;) {
+        bool apart = spanUsable;
+        for (ListPosition j = others.GetHeadPosition(); j && apart;) {
+            const auto* d = static_cast<const CEDOCPhrase*>(others.GetNextValue(j));
+            if (d->GetType() == CEDOCPhrase::kType && !(d->bottom < lowest - reach || d->bottom > highest + reach))
+                apart = false;
+        }
+        for (ListPosition i = apart ? nullptr : phrases.GetHeadPosition(); i;) {
             const auto* g = static_cast<const CEDOCPhrase*>(phrases.GetNextValue(i));
             for (ListPosition j = others.GetHeadPosition(); j;) {
                 const auto* d = static_cast<const CEDOCPhrase*>(others.GetNextValue(j));
