@@ -243,39 +243,36 @@ bool BZoneDetect::IsTextBox(const BTextSegment& s, const CEDOCObList& textRects,
     if (units <= 3)
         return false;
     const bool manyLines = s.lines.GetCount() > 2;
-    // The span of baselines where a phrase of another segment could share a line with one of
-    // ours, with room to spare: segments wholly outside it need no pairwise look.
-    float lowest = static_cast<const CEDOCPhrase*>(phrases.GetHead())->bottom, highest = lowest, tallest = 0;
-    bool spanUsable = true;
-    for (ListPosition i = phrases.GetHeadPosition(); i;) {
-        const auto* g = static_cast<const CEDOCPhrase*>(phrases.GetNextValue(i));
-        if (!std::isfinite(g->bottom) || !std::isfinite(g->top))
-            spanUsable = false;
-        lowest = std::min(lowest, g->bottom);
-        highest = std::max(highest, g->bottom);
-        tallest = std::max(tallest, g->Height());
-    }
-    const float reach = 2 * (manyLines ? 0.025f : 0.1f) * tallest + 1.0f;
+    const float share = manyLines ? 0.025f : 0.1f;
     bool found = false;
+    std::vector<std::pair<float, const CEDOCPhrase*>> byBaseline;
     for (ListPosition q = textRects.GetHeadPosition(); q;) {
         const BTextSegment* p = AsText(textRects.GetNextValue(q));
         if (p == &s)
             continue;
         CEDOCObList others(10), otherFields(10);
         PhrasesOf(*p, others, &otherFields);
-        bool apart = spanUsable;
-        for (ListPosition j = others.GetHeadPosition(); j && apart;) {
+        // Any phrase of ours on a line with one of theirs, close beside it: only phrases with
+        // nearly the same baseline can be on one line, so theirs are looked up by baseline.
+        // A baseline that is no finite number is on no line.
+        byBaseline.clear();
+        for (ListPosition j = others.GetHeadPosition(); j;) {
             const auto* d = static_cast<const CEDOCPhrase*>(others.GetNextValue(j));
-            if (d->GetType() == CEDOCPhrase::kType && !(d->bottom < lowest - reach || d->bottom > highest + reach))
-                apart = false;
+            if (d->GetType() == CEDOCPhrase::kType && std::isfinite(d->bottom))
+                byBaseline.emplace_back(d->bottom, d);
         }
-        for (ListPosition i = apart ? nullptr : phrases.GetHeadPosition(); i;) {
+        std::sort(byBaseline.begin(), byBaseline.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (ListPosition i = phrases.GetHeadPosition(); i;) {
             const auto* g = static_cast<const CEDOCPhrase*>(phrases.GetNextValue(i));
-            for (ListPosition j = others.GetHeadPosition(); j;) {
-                const auto* d = static_cast<const CEDOCPhrase*>(others.GetNextValue(j));
-                if (d->GetType() != CEDOCPhrase::kType)
-                    continue;
-                const float share = manyLines ? 0.025f : 0.1f;
+            const float height = g->Height();
+            if (!std::isfinite(g->bottom) || !(height > 0))
+                continue;
+            const float reach = 2 * share * height + 1.0f;
+            auto it = std::lower_bound(byBaseline.begin(), byBaseline.end(), g->bottom - reach,
+                                       [](const auto& a, float v) { return a.first < v; });
+            for (; it != byBaseline.end() && it->first <= g->bottom + reach; ++it) {
+                const CEDOCPhrase* d = it->second;
                 const bool sameLine = std::fabs(g->bottom - d->bottom) < share * std::min(g->Height(), d->Height()) &&
                                       std::fabs(g->size - d->size) <= 1.0f;
                 const float gap = std::max(g->left, d->left) - std::min(g->right, d->right);
