@@ -1,6 +1,7 @@
 #include "htmlengine/reader/text/OccupancyGrid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace glean {
@@ -23,6 +24,20 @@ uint64_t Load8(const uint8_t* p)
 void Store8(uint8_t* p, uint64_t v)
 {
     std::memcpy(p, &v, sizeof v);
+}
+
+// How many of the `limit` cells from `p` on equal `value`, counted until the first that does not.
+int32_t RunLength(const uint8_t* p, int32_t limit, uint8_t value)
+{
+    int32_t n = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; n + 8 <= limit; n += 8)
+            if (const uint64_t differ = Load8(p + n) ^ (kLowBits * value))
+                return n + std::countr_zero(differ) / 8;
+    }
+    while (n < limit && p[n] == value)
+        ++n;
+    return n;
 }
 
 // 1 in each byte of `v` that equals `value`, 0 in the others.
@@ -164,6 +179,23 @@ void COccupancyGrid::Analyse()
                     break;
             }
             const uint8_t c = cell(y);
+            // Runs where only the strip's cell count moves, up to the cell where a run ends.
+            if (inStrip && c == kEmptyLine) {
+                int32_t n = RunLength(&cell(y), maxY_ - y + 1, kEmptyLine);
+                if (start >= 0)
+                    n = std::min({n, maxY_ - y, std::max(0, height_ / 25 - stripCells)});
+                if (n > 0) {
+                    stripCells += n;
+                    y += n - 1;
+                    continue;
+                }
+            } else if (start >= 0 && !inStrip && c == kEmpty) {
+                const int32_t n = std::min(RunLength(&cell(y), maxY_ - y + 1, kEmpty), maxY_ - y);
+                if (n > 0) {
+                    y += n - 1;
+                    continue;
+                }
+            }
             bool end = false;
             if (start < 0 && c == kEmpty) {
                 start = y;
