@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
+#include <unordered_map>
 
 namespace glean {
 
@@ -24,6 +26,8 @@ public:
 private:
     std::span<const GlyphNameEntry> entries_;
     std::array<int32_t, 256> firstIndex_;
+    // Every name a look-up can reach, with the code of its first match in its group.
+    std::unordered_map<std::string_view, uint16_t> reachable_;
 };
 
 const GlyphNameTable& GlyphListTable();            // glyph name to Unicode
