@@ -267,6 +267,12 @@ void CTextPage::MarkLink(float cx, float cy)
 }
 
 // Restarts an emptied item for a glyph at (x, y) while keeping its place in the chain.
+// IsBetween where the compiler can see it: the walk back over the items asks it for every glyph.
+static inline bool Between(double x, double a, double b)
+{
+    return std::min(a, b) <= x && x <= std::max(a, b);
+}
+
 static void RestartItem(CTextPage& page, CTextItem& item, float x, float y, float w, float h)
 {
     CTextItem* next = item.next;
@@ -660,7 +666,7 @@ void CTextPage::AddOneGlyph(GlyphArgs& g)
         for (const CTextItem* it = c->previous; it && walked < kMaxBackwardWalk; it = it->previous, ++walked) {
             if (it->needsStart)
                 continue;
-            if (IsBetween(it->left, lo, hi) && IsBetween((it->top + it->bottom) / 2, c->bottom, c->top)) {
+            if (Between(it->left, lo, hi) && Between((it->top + it->bottom) / 2, c->bottom, c->top)) {
                 NewItem(g);
                 return;
             }
