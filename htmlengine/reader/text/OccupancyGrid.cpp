@@ -83,9 +83,9 @@ void COccupancyGrid::Mark(int32_t x, int32_t y, int32_t ex, int32_t ey, int32_t 
     minY_ = std::min(minY_, y);
     maxY_ = std::max(maxY_, y + ey + 1);
     const uint8_t value = code == 32 ? kSpace : kText;
+    // A column's cells lie together.
     for (int32_t cx = x; cx <= x + ex + 1; ++cx)
-        for (int32_t cy = y; cy <= y + ey + 1; ++cy)
-            At(cx, cy) = value;
+        std::memset(&At(cx, y), value, static_cast<std::size_t>(ey) + 2);
 }
 
 void COccupancyGrid::Analyse()
