@@ -22,6 +22,8 @@ public:
     bool NameToCode(const char* name, uint16_t* code) const;
     // The first name in table order with that code, or null.
     const char* CodeToName(uint16_t code) const;
+    // Every name NameToCode finds, with the code it answers.
+    const std::unordered_map<std::string_view, uint16_t>& Names() const { return reachable_; }
 
 private:
     std::span<const GlyphNameEntry> entries_;
