@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <pixman.h>
 
 #include "platform/gp/CairoPath.h"
@@ -57,6 +59,18 @@ void SetRect(pixman_region32_t* r, int x1, int y1, int x2, int y2)
 }
 
 // The pixels of the path inside the box, row runs gathered and banded by pixman.
+uint64_t Load8(const unsigned char* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+bool HasZeroByte(uint64_t v)
+{
+    return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0;
+}
+
 void RasterisePath(const Path& path, const pixman_box32_t& box, pixman_region32_t* out)
 {
     int width = box.x2 - box.x1;
@@ -80,11 +94,16 @@ void RasterisePath(const Path& path, const pixman_box32_t& box, pixman_region32_
             for (int y = 0; y < height; ++y) {
                 const unsigned char* row = data + static_cast<ptrdiff_t>(y) * stride;
                 for (int x = 0; x < width;) {
-                    if (!row[x]) {
+                    // Eight mask bytes at a time across the blank and the covered stretches.
+                    while (x + 8 <= width && Load8(row + x) == 0)
+                        x += 8;
+                    while (x < width && !row[x])
                         ++x;
-                        continue;
-                    }
+                    if (x == width)
+                        break;
                     int start = x;
+                    while (x + 8 <= width && !HasZeroByte(Load8(row + x)))
+                        x += 8;
                     while (x < width && row[x])
                         ++x;
                     runs.push_back({box.x1 + start, top + y, box.x1 + x, top + y + 1});

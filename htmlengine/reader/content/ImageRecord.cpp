@@ -3,6 +3,7 @@
 #include "htmlengine/reader/graphics/ColorSpace.h"
 #include "platform/gp/Bitmap.h"
 
+#include <algorithm>
 #include <array>
 
 namespace glean {
@@ -69,6 +70,9 @@ std::unique_ptr<gp::Bitmap> CImageRecord::ToBitmap(const float* crop, const CIma
     rowBits = (rowBits + 7) / 8 * 8;
     const int depth = im.bitsPerComponent == 16 ? 8 : im.bitsPerComponent;
 
+    const bool wholeBytes = im.bitsPerComponent == 8 || im.bitsPerComponent == 16;
+    const int64_t bytesPerSample = im.bitsPerComponent / 8;
+    const int64_t available = std::min<int64_t>(im.sampleBytes, static_cast<int64_t>(im.samples.size()));
     std::vector<uint32_t> pixels(static_cast<std::size_t>(w) * h);
     std::array<uint32_t, 4> sums{};
     for (int32_t r = 0; r < h; ++r) {
@@ -79,6 +83,15 @@ std::unique_ptr<gp::Bitmap> CImageRecord::ToBitmap(const float* crop, const CIma
             for (int32_t j = 0; j < yBox; ++j)
                 for (int32_t i = 0; i < xBox; ++i) {
                     int64_t bit = (sx + i) * components * im.bitsPerComponent + (sy + j) * rowBits;
+                    if (wholeBytes) {
+                        // ReadSample's answers for samples of whole bytes, without its bit arithmetic.
+                        int64_t at = bit / 8;
+                        for (int32_t k = 0; k < components; ++k, at += bytesPerSample) {
+                            const uint32_t sample = at < available ? im.samples[static_cast<std::size_t>(at)] : 0;
+                            if (k < 4) sums[k] += sample;
+                        }
+                        continue;
+                    }
                     for (int32_t k = 0; k < components; ++k) {
                         uint32_t sample = ReadSample(im, bit);
                         if (k < 4) sums[k] += sample;

@@ -124,6 +124,9 @@ void CXObjectCache::LoadImage(CImageRecord& record, const CPdfObject* resources)
         if (const CPdfObject* space = DictLookup(stream, "ColorSpace"))
             record.colorSpace = document_.Caches().GetColorSpace(space, resources);
     }
+    // A run whose writers draw no pictures leaves the samples undecoded (sampleBytes -1).
+    if (!context.conversion.options.imageSamples)
+        return;
     record.sampleBytes = DecodeStream(record.samples, stream, context, false);
 }
 

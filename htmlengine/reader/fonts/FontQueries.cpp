@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 namespace glean {
 
@@ -65,10 +67,21 @@ void CPdfFont::SetCodeWidth(uint32_t code, double width)
 bool GlyphNameToUnicode(const char* name, bool symbolFace, uint16_t* unicode)
 {
     if (symbolFace && SymbolListTable().NameToCode(name, unicode)) return true;
-    for (const GlyphNameTable* table : {&ZapfDingbatsListTable(), &GlyphListTable(), &MathVariantsTable(),
-                                        &FurtherNamesTable()})
-        if (table->NameToCode(name, unicode)) return true;
-    return false;
+    // The tables asked in turn, as one look-up: each name with the code of the first table
+    // that knows it.
+    static const std::unordered_map<std::string_view, uint16_t> kFirstAnswers = [] {
+        std::unordered_map<std::string_view, uint16_t> answers;
+        for (const GlyphNameTable* table : {&ZapfDingbatsListTable(), &GlyphListTable(), &MathVariantsTable(),
+                                            &FurtherNamesTable()})
+            for (const auto& [glyphName, code] : table->Names()) answers.emplace(glyphName, code);
+        return answers;
+    }();
+    *unicode = 0;
+    if (!name) return false;
+    const auto found = kFirstAnswers.find(std::string_view(name));
+    if (found == kFirstAnswers.end()) return false;
+    *unicode = found->second;
+    return true;
 }
 
 int32_t FilterControlCodes(const std::string& faceName, char16_t* units, int32_t count)

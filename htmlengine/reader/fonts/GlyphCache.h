@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace glean {
 
@@ -26,6 +27,22 @@ struct CGlyphCache {
     double cachedSize = 0;
     uint32_t glyphColor = 0xFF000000;
     int32_t cachedResolution = 0;
+    // Keys whose glyph was found and measured in a drawing without pixels, which renders none;
+    // kept across sizes, since neither depends on the size.
+    std::vector<bool> measuredKeys;
+
+    bool WasMeasured(int32_t key) const
+    {
+        return key >= 0 && static_cast<std::size_t>(key) < measuredKeys.size() && measuredKeys[static_cast<std::size_t>(key)];
+    }
+    void MarkMeasured(int32_t key)
+    {
+        if (key < 0 || key > 0xFFFF)
+            return;
+        if (measuredKeys.size() <= static_cast<std::size_t>(key))
+            measuredKeys.resize(key < 256 ? 256 : 0x10000);
+        measuredKeys[static_cast<std::size_t>(key)] = true;
+    }
 
     // The slot holding `code`, or null.
     const GlyphCacheSlot* Find(int32_t code) const

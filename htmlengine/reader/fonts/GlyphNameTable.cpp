@@ -17,6 +17,13 @@ GlyphNameTable::GlyphNameTable(std::span<const GlyphNameEntry> entries) : entrie
         auto first = static_cast<unsigned char>(name[0]);
         if (first != 0 && firstIndex_[first] < 0) firstIndex_[first] = static_cast<int32_t>(i);
     }
+    // Text drawing looks names up glyph after glyph: a walk of the group costs too much.
+    for (std::size_t first = 1; first < 128; ++first) {
+        if (firstIndex_[first] < 0) continue;
+        for (std::size_t i = static_cast<std::size_t>(firstIndex_[first]); i < entries_.size() && entries_[i].name; ++i)
+            if (static_cast<unsigned char>(entries_[i].name[0]) == first)
+                reachable_.emplace(entries_[i].name, entries_[i].code);
+    }
 }
 
 bool GlyphNameTable::NameToCode(const char* name, uint16_t* code) const
@@ -25,13 +32,10 @@ bool GlyphNameTable::NameToCode(const char* name, uint16_t* code) const
     if (!name || entries_.empty()) return false;
     auto first = static_cast<unsigned char>(name[0]);
     if (first == 0 || first > 127 || firstIndex_[first] < 0) return false;
-    for (std::size_t i = static_cast<std::size_t>(firstIndex_[first]); i < entries_.size() && entries_[i].name; ++i) {
-        if (std::strcmp(entries_[i].name, name) == 0) {
-            *code = entries_[i].code;
-            return true;
-        }
-    }
-    return false;
+    const auto found = reachable_.find(std::string_view(name));
+    if (found == reachable_.end()) return false;
+    *code = found->second;
+    return true;
 }
 
 const char* GlyphNameTable::CodeToName(uint16_t code) const

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
+#include <unordered_map>
 
 namespace glean {
 
@@ -20,10 +22,14 @@ public:
     bool NameToCode(const char* name, uint16_t* code) const;
     // The first name in table order with that code, or null.
     const char* CodeToName(uint16_t code) const;
+    // Every name NameToCode finds, with the code it answers.
+    const std::unordered_map<std::string_view, uint16_t>& Names() const { return reachable_; }
 
 private:
     std::span<const GlyphNameEntry> entries_;
     std::array<int32_t, 256> firstIndex_;
+    // Every name a look-up can reach, with the code of its first match in its group.
+    std::unordered_map<std::string_view, uint16_t> reachable_;
 };
 
 const GlyphNameTable& GlyphListTable();            // glyph name to Unicode

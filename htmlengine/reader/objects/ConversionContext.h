@@ -64,6 +64,8 @@ struct CConversionOptions {
     bool excelSingleWorksheet = true;
     bool spreadsheetLayout = false;
     bool rtfDxfLayout = false;
+    bool imageSamples = true;               // image XObjects decoded when loaded; off when no
+                                            // writer of the run reads their samples
     CTextOptions text;
     const CCancelToken* cancel = nullptr;   // borrowed; null when nobody can stop the run
 

@@ -2,6 +2,7 @@
 
 #include "htmlengine/reader/objects/PdfErrors.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace glean {
@@ -108,10 +109,25 @@ int32_t CXrefContext::FindEndstream(int32_t from)
     static const char kWord[] = "endstream";
     CByteSource* source = lexer->Source();
     CByteCursor cursor(source);
-    for (int32_t p = from; p + 9 <= source->size; ++p) {
-        uint8_t b;
-        if (!cursor.At(p, &b)) return -1;
-        if (b == 'e' && cursor.Matches(p, kWord)) return p;
+    // Every stream is searched to its end: the candidates are found with memchr window by window.
+    for (int32_t p = from; p + 9 <= source->size;) {
+        int32_t start = 0, end = 0;
+        const uint8_t* data = source->Window(p, &start, &end);
+        if (!data || p < start || p >= end) return -1;
+        const uint32_t loads = source->windowLoads;
+        const int32_t last = std::min(end, source->size - 8); // the word may start before `last`
+        while (p < last) {
+            const void* e = std::memchr(data + (p - start), 'e', static_cast<std::size_t>(last - p));
+            if (!e) {
+                p = last;
+                break;
+            }
+            p = start + static_cast<int32_t>(static_cast<const uint8_t*>(e) - data);
+            if (cursor.Matches(p, kWord)) return p;
+            ++p;
+            // The word's end may have loaded another window over this one.
+            if (source->windowLoads != loads) break;
+        }
     }
     return -1;
 }

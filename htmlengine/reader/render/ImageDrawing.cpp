@@ -30,7 +30,8 @@ void CPageRenderer::DrawImage(const CImageRecord& image, bool inlineImage)
     gp::Bitmap* bitmap = nullptr;
     if (slot < kBitmapSlots && slot < bitmapCache_.size() && bitmapCache_[slot]) {
         bitmap = bitmapCache_[slot].get();
-    } else {
+    } else if (!geometryTarget_) {
+        // A drawing without pixels never reads the samples: a later drawing in pixels makes them.
         std::unique_ptr<gp::Bitmap> made =
             CImageRecord::ToBitmap(nullptr, image, cachedMode_ != 0, ColorRefOfArgb(state_->fillColor), false);
         // Image space runs y upward while the sample rows run top to bottom.

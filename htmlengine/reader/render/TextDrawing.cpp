@@ -274,10 +274,18 @@ void CPageRenderer::DrawGlyph(const uint8_t* code, int32_t left, int32_t length,
     const GlyphCacheSlot* slot = font.glyphCache.Find(key);
     GlyphCacheSlot scratch;
     if (!slot) {
+        // Without pixels the glyph's image would only be thrown away: finding and measuring it
+        // once is all such a drawing does.
+        if (geometryTarget_ && font.glyphCache.WasMeasured(key))
+            return;
         const uint32_t glyph = GlyphIndexForCode(font, code[0], key);
         if (glyph == 0)
             return;
         MeasureGlyphWidth(font, code[0], key, glyph);
+        if (geometryTarget_) {
+            font.glyphCache.MarkMeasured(key);
+            return;
+        }
         if (state_->renderMode == 3)
             return;
         slot = RenderGlyph(font, key, glyph, scratch, &fontStatus_);

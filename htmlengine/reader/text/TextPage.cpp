@@ -267,6 +267,12 @@ void CTextPage::MarkLink(float cx, float cy)
 }
 
 // Restarts an emptied item for a glyph at (x, y) while keeping its place in the chain.
+// IsBetween where the compiler can see it: the walk back over the items asks it for every glyph.
+static inline bool Between(double x, double a, double b)
+{
+    return std::min(a, b) <= x && x <= std::max(a, b);
+}
+
 static void RestartItem(CTextPage& page, CTextItem& item, float x, float y, float w, float h)
 {
     CTextItem* next = item.next;
@@ -289,8 +295,9 @@ int CTextPage::Overprint(GlyphArgs& g)
         if (it.rotation != 0 || it.needsStart)
             continue;
         const float m = std::min(g.w, it.avgWidth);
-        const bool candidate = g.x + 0.8f * m < it.advanceRight && g.x + 0.5f * g.w > it.left &&
-                               g.y - 0.5f * g.h < it.bottom &&
+        // The line test first: it turns most items away.
+        const bool candidate = g.y - 0.5f * g.h < it.bottom && g.x + 0.8f * m < it.advanceRight &&
+                               g.x + 0.5f * g.w > it.left &&
                                g.y - std::min(0.4f * g.h, 7.0f) > it.top + 0.1f * (it.bottom - it.top) &&
                                (item == c || (it.avgFontSize > 2.0 && it.avgFontSize < 1000.0)) && it.count < 1000;
         if (!candidate)
@@ -660,7 +667,8 @@ void CTextPage::AddOneGlyph(GlyphArgs& g)
         for (const CTextItem* it = c->previous; it && walked < kMaxBackwardWalk; it = it->previous, ++walked) {
             if (it->needsStart)
                 continue;
-            if (IsBetween(it->left, lo, hi) && IsBetween((it->top + it->bottom) / 2, c->bottom, c->top)) {
+            // The line test first: it turns most items away.
+            if (Between((it->top + it->bottom) / 2, c->bottom, c->top) && Between(it->left, lo, hi)) {
                 NewItem(g);
                 return;
             }

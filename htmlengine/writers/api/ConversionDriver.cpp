@@ -75,6 +75,9 @@ bool RunConversion(const std::string& outputPath, const std::string& templatePat
     const bool spreadsheet = kind == kOutputSpreadsheet || kind == kOutputNone;
     options.spreadsheetLayout = options.excelFonts = options.excelSpacing = spreadsheet;
     options.rtfDxfLayout = kind == kOutputRtfDxf;
+    // The spreadsheet writers place no pictures: the first drawing, which draws no pixels, is
+    // all that reads the images.
+    options.imageSamples = !spreadsheet;
     options.cancel = cancel;
     PlugImageDecoders(conversion.decoders);
     CInstalledFonts installed = CInstalledFonts::FromSystem();

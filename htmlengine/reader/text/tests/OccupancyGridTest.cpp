@@ -59,6 +59,28 @@ TEST(OccupancyGrid, GuttersOnlyBetweenColumns)
     }
 }
 
+TEST(OccupancyGrid, SpacesDownALongChannelMakeWayForAGutter)
+{
+    // Two columns whose gap holds spaces on the first `spaceLines` lines. Stacked down more
+    // than half the page, the spaces are white and the gap a gutter; on a few lines they are
+    // text, and the gutter starts below them.
+    struct Case {
+        int spaceLines;
+        bool gutterAtLine5;
+    } cases[] = {{30, true}, {10, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spaceLines);
+        COccupancyGrid grid(300, 400);
+        for (int line = 0; line < c.spaceLines; ++line)
+            for (int x : {140, 146, 152, 154})
+                grid.Mark(x, 20 + line * 12, 5, 2, ' ');
+        StampColumns(grid, {{20, 140}, {160, 280}}, 30);
+        grid.Analyse();
+        EXPECT_EQ(grid.HasGutterBefore(160, 20 + 12 * 5), c.gutterAtLine5);
+        EXPECT_TRUE(grid.HasGutterBefore(160, 20 + 12 * 20));
+    }
+}
+
 TEST(OccupancyGrid, FinishPageTextKeepsColumnsApart)
 {
     // Two columns 8 points apart: close enough for one line of words, but a gutter runs down
