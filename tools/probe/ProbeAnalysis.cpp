@@ -46,6 +46,15 @@ std::string LineText(const BLineBase& line)
     return Utf8(PlainTextOf(phrases, false));
 }
 
+// A word broken at a line end ("in-" over "ternational") is one word again, as the writers'
+// dehyphenation makes it; a hyphen before a capital or a digit stays.
+bool EndsInBrokenWord(const std::string& text, const std::string& next)
+{
+    const size_t n = text.size();
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    return n >= 2 && text[n - 1] == '-' && letter(text[n - 2]) && !next.empty() && next[0] >= 'a' && next[0] <= 'z';
+}
+
 void PrintLines(const CEDOCObList& lines)
 {
     std::string text;
@@ -53,7 +62,9 @@ void PrintLines(const CEDOCObList& lines)
         const std::string line = LineText(*static_cast<const BHybridLine*>(lines.GetNextValue(p)));
         if (line.empty())
             continue;
-        if (!text.empty())
+        if (EndsInBrokenWord(text, line))
+            text.pop_back();
+        else if (!text.empty())
             text += ' ';
         text += line;
     }
