@@ -17,6 +17,7 @@
 #include "engine/page/model/CEDOCPhrase.h"
 #include "platform/text/TextCodec.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <list>
 #include <string>
@@ -36,13 +37,37 @@ void Emit(const std::string& line)
     std::fputc('\n', stdout);
 }
 
+// Text turned a quarter: its words follow each other up or down the page, and the gap between
+// two of them is measured along y.
+std::string QuarterTurnedText(const CEDOCObList& phrases)
+{
+    std::string text;
+    const CEDOCPhrase* previous = nullptr;
+    for (ListPosition p = phrases.GetHeadPosition(); p;) {
+        const CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(p));
+        if (previous) {
+            const float gap = std::max(phrase->bottom - previous->top, previous->bottom - phrase->top);
+            if (gap > 0.25f * CharWidth(*previous))
+                text += ' ';
+        }
+        text += Utf8(phrase->text);
+        previous = phrase;
+    }
+    return text;
+}
+
 // The words of a line's phrases, spaced as the CSV writer spaces a cell's text.
 std::string LineText(const BLineBase& line)
 {
     CEDOCObList phrases(10);
+    bool quarterTurned = true;
     for (ListPosition p = line.objects.GetHeadPosition(); p;)
-        if (CEDOCObject* object = line.objects.GetNextValue(p); AsPhrase(object))
+        if (CEDOCObject* object = line.objects.GetNextValue(p); const CEDOCPhrase* phrase = AsPhrase(object)) {
             phrases.AddTail(object);
+            quarterTurned = quarterTurned && (phrase->angle == 90 || phrase->angle == 270);
+        }
+    if (quarterTurned && !phrases.IsEmpty())
+        return QuarterTurnedText(phrases);
     return Utf8(PlainTextOf(phrases, false));
 }
 
