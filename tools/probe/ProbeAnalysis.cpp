@@ -29,11 +29,36 @@ std::string Utf8(const CEDOCString& text)
     return platform::Utf16ToUtf8(std::u16string_view(text.GetBuffer(), static_cast<size_t>(text.GetLength())));
 }
 
+// Set while a page mirrored for right-to-left analysis is printed.
+bool gMirroredPage = false;
+
+// The mirror reversed every phrase, which puts Arabic in reading order but turns the Latin
+// words and numbers set among it backwards: each run of them is turned back, as the writers
+// cut and reorder mixed runs.
+std::string UnmirrorLeftToRightRuns(const std::string& line)
+{
+    std::u16string text = platform::Utf8ToUtf16(line);
+    auto leftToRight = [](char16_t unit) { return unit != u' ' && unit != u'\t' && RtlCharClass(unit) == 0; };
+    for (size_t i = 0; i < text.size();) {
+        if (!leftToRight(text[i])) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && leftToRight(text[end]))
+            ++end;
+        std::reverse(text.begin() + static_cast<std::ptrdiff_t>(i), text.begin() + static_cast<std::ptrdiff_t>(end));
+        i = end;
+    }
+    return platform::Utf16ToUtf8(text);
+}
+
 void Emit(const std::string& line)
 {
     if (line.empty())
         return;
-    std::fwrite(line.data(), 1, line.size(), stdout);
+    const std::string out = gMirroredPage ? UnmirrorLeftToRightRuns(line) : line;
+    std::fwrite(out.data(), 1, out.size(), stdout);
     std::fputc('\n', stdout);
 }
 
@@ -168,7 +193,8 @@ void PrintAndDelete(CEDOCObList& segments)
 void PreparePage(CEDOCPage& page)
 {
     AnalyzeVectorGraphics(page);
-    if (IsRightToLeftDominant(page.phrases))
+    gMirroredPage = IsRightToLeftDominant(page.phrases);
+    if (gMirroredPage)
         MirrorPageX(page);
 }
 
