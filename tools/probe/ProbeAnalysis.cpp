@@ -14,10 +14,12 @@
 #include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/page/model/CEDOCObGroup.h"
 #include "engine/page/model/CEDOCPage.h"
+#include "engine/page/model/CEDOCLetter.h"
 #include "engine/page/model/CEDOCPhrase.h"
 #include "platform/text/TextCodec.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <list>
 #include <string>
@@ -62,16 +64,23 @@ void Emit(const std::string& line)
     std::fputc('\n', stdout);
 }
 
-// Text turned a quarter: its words follow each other up or down the page, and the gap between
-// two of them is measured along y.
-std::string QuarterTurnedText(const CEDOCObList& phrases)
+// Turned or slanted text: two words are apart when the baseline of the one ends clearly
+// before the other's begins.
+std::string TurnedText(const CEDOCObList& phrases)
 {
     std::string text;
     const CEDOCPhrase* previous = nullptr;
     for (ListPosition p = phrases.GetHeadPosition(); p;) {
         const CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(p));
         if (previous) {
-            const float gap = std::max(phrase->bottom - previous->top, previous->bottom - phrase->top);
+            float gap;
+            if (!previous->letters.IsEmpty() && !phrase->letters.IsEmpty()) {
+                const CEDOCPoint& end = static_cast<const CEDOCLetter*>(previous->letters.GetTail())->baselineEnd;
+                const CEDOCPoint& start = static_cast<const CEDOCLetter*>(phrase->letters.GetHead())->baselineStart;
+                gap = std::hypot(start.x - end.x, start.y - end.y);
+            } else {
+                gap = std::max(phrase->bottom - previous->top, previous->bottom - phrase->top);
+            }
             if (gap > 0.25f * CharWidth(*previous))
                 text += ' ';
         }
@@ -85,14 +94,14 @@ std::string QuarterTurnedText(const CEDOCObList& phrases)
 std::string LineText(const BLineBase& line)
 {
     CEDOCObList phrases(10);
-    bool quarterTurned = true;
+    bool turned = true;
     for (ListPosition p = line.objects.GetHeadPosition(); p;)
         if (CEDOCObject* object = line.objects.GetNextValue(p); const CEDOCPhrase* phrase = AsPhrase(object)) {
             phrases.AddTail(object);
-            quarterTurned = quarterTurned && (phrase->angle == 90 || phrase->angle == 270);
+            turned = turned && phrase->angle != 0;
         }
-    if (quarterTurned && !phrases.IsEmpty())
-        return QuarterTurnedText(phrases);
+    if (turned && !phrases.IsEmpty())
+        return TurnedText(phrases);
     return Utf8(PlainTextOf(phrases, false));
 }
 
