@@ -11,10 +11,13 @@
           converted as our colour conversion does (r = 1 - min(1, c + k)).
   html    page pictures of `glprobe html`: the fax and JPEG files against the page drawn to the
           picture's size (pdftoppm; mutool for the CMYK page, as pdftoppm converts CMYK with a
-          colour profile of its own), below 6; the JBIG2 files against the reference bitmap
-          reduced as a page picture reduces images past 1111 pixels (every n / (n / 10 + 1000)th
-          row and column) and scaled to the picture's size, below 3. The plain scaled reference
-          is printed beside it.
+          colour profile of its own), below 6. The JBIG2 files against the reference bitmap as
+          a page picture draws it, below 1.5: reduced as images past 1111 pixels are reduced
+          (every n / (n / 10 + 1000)th row and column), then averaged over the area each pixel
+          covers with the page drawn at the picture's own scale (the longer side 1000 pixels
+          before the picture's size is truncated, so a 595 x 842 page fills 706.65 x 1000 of a
+          706 x 999 picture). Printed beside it and not held: the reference plainly scaled to
+          the picture's size against our picture, pdftoppm's and mutool's page.
   debian  every Debian file holding JPEG images converted with `glprobe html` (give the
           sanitizer build's glprobe): no sanitizer report, result 1.
 
@@ -135,6 +138,25 @@ def reduced(image):
     return out
 
 
+def page_points(pdf):
+    line = [l for l in run(['pdfinfo', pdf]).decode().splitlines() if l.startswith('Page size:')][0]
+    width, height = line.split()[2], line.split()[4]
+    return int(float(width)), int(float(height))
+
+
+def as_page_picture_draws(image, pdf, size):
+    """A bitmap that covers the whole page, averaged over the area each picture pixel covers.
+    The page is drawn at the picture's scale (longer side 1000 pixels at 64 dots per inch),
+    which the truncated picture size cuts by up to a pixel on the right and at the bottom."""
+    points_w, points_h = page_points(pdf)
+    e2, e1 = points_w * 20 * (1 / 22.5), points_h * 20 * (1 / 22.5)
+    scale = min(1000 / e1, 1000 / e2)
+    shown = (size[0] / (scale * e2), size[1] / (scale * e1))
+    # Each source pixel repeated 8 times, so the box filter weighs partly covered pixels by area.
+    fine = image.resize((image.size[0] * 8, image.size[1] * 8), Image.NEAREST)
+    return fine.resize(size, Image.BOX, box=(0, 0, fine.size[0] * shown[0], fine.size[1] * shown[1]))
+
+
 def check_html(glprobe, corpus, tmp, failures):
     for name in ('scan-ccitt-g4.pdf', 'image-dct.pdf'):
         pdf = os.path.join(corpus, 'pdf', name)
@@ -154,15 +176,25 @@ def check_html(glprobe, corpus, tmp, failures):
                 run(['pdftoppm', '-f', str(page), '-l', str(page), '-scale-to-x', str(width), '-scale-to-y',
                      str(height), '-png', '-singlefile', pdf, peer[:-4]])
                 print('html %s page %d vs pdftoppm (not held to a limit): %.2f' % (name, page, picture_diff(peer, ours)))
-    truth = Image.open(os.path.join(corpus, 'truth', 'image-jbig2.reference.png')).convert('L')
-    reduced_truth = os.path.join(tmp, 'reduced.png')
-    reduced(truth).save(reduced_truth)
+    reference = os.path.join(corpus, 'truth', 'image-jbig2.reference.png')
+    reduced_truth = reduced(Image.open(reference).convert('L'))
     for name in ('image-jbig2-generic.pdf', 'image-jbig2-mmr.pdf'):
-        picture = page_pictures(glprobe, os.path.join(corpus, 'pdf', name), tmp)[0]
+        pdf = os.path.join(corpus, 'pdf', name)
+        picture = page_pictures(glprobe, pdf, tmp)[0]
         ours = run_to_file(['djpeg', '-pnm', picture], os.path.join(tmp, 'ours.ppm'))
-        plain = picture_diff(ours, os.path.join(corpus, 'truth', 'image-jbig2.reference.png'))
-        print('html %s vs the scaled reference (not held to a limit): %.2f' % (name, plain))
-        report('html %s vs the reduced, scaled reference' % name, picture_diff(ours, reduced_truth), 3, failures)
+        size = Image.open(ours).size
+        drawn = os.path.join(tmp, 'drawn.png')
+        as_page_picture_draws(reduced_truth, pdf, size).save(drawn)
+        report('html %s vs the reference reduced and drawn as a page picture' % name, picture_diff(ours, drawn), 1.5,
+               failures)
+        peer = os.path.join(tmp, 'peer')
+        run(['pdftoppm', '-f', '1', '-l', '1', '-scale-to-x', str(size[0]), '-scale-to-y', str(size[1]), '-png',
+             '-singlefile', pdf, peer])
+        peers = [('pdftoppm', picture_diff(peer + '.png', reference))]
+        run(['mutool', 'draw', '-q', '-w', str(size[0]), '-h', str(size[1]), '-o', peer + '.png', pdf, '1'])
+        peers.append(('mutool', picture_diff(peer + '.png', reference)))
+        print('html %s vs the reference scaled to the picture\'s size (not held to a limit): %.2f; %s' %
+              (name, picture_diff(ours, reference), ', '.join('%s %.2f' % p for p in peers)))
 
 
 def check_debian(glprobe, debian, tmp, failures):

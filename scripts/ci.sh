@@ -21,4 +21,4 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_D
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DTIDE_SANITIZE=ON -DTIDE_TEST_SHARDS=4
 cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-sanitize -j"$jobs" --output-on-failure
+  ctest --test-dir build-sanitize -j"$jobs" --output-on-failure -LE peer

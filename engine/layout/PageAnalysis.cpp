@@ -240,6 +240,8 @@ void AnalyseZones(BWSZones& zones, CEDOCPage& page, PageWork& work, BSubpage& ro
         zones.CollectTextBoxes(work.segments, work.structSegments, work.textBoxes);
     if (rtf)
         zones.MergeOverlappingSegments(work.segments, page, work.contentBox);
+    if (zones.inspectSegments)
+        zones.inspectSegments(work.segments, work.textBoxes);
 
     // Reading order.
     root.CEDOCRect::operator=(work.contentBox);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Time and peak memory of finding the white space, separators and text rectangles of a dense
-# page of PHRASES phrases (5,000 unless given; a table of small numbers written by
-# dense-page-pdf), beside extracting the same page's text lines alone.
+# Time and peak memory of the page analysis of a dense page of PHRASES phrases (5,000 unless
+# given; a table of small numbers written by dense-page-pdf): --what segments stops printing
+# at the text rectangles and text boxes, --what lines prints the lines of the analysed blocks.
 #   usage: tools/bench/dense-page-segments.sh [BUILD_DIR] [PHRASES]
 set -euo pipefail
 cd "$(dirname "$0")/../.."

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <list>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -64,6 +65,33 @@ void Emit(const std::string& line)
     std::fputc('\n', stdout);
 }
 
+// The words of a line's phrases, spaced as the CSV writer spaces a cell's text. A list item
+// merged from several lines holds a null entry between them: each line is spaced on its own
+// and the lines are joined by a space.
+std::string ObjectsText(const CEDOCObList& objects, const CEDOCObject* skip = nullptr)
+{
+    std::string text;
+    CEDOCObList phrases(10);
+    auto flush = [&]() {
+        const std::string part = Utf8(PlainTextOf(phrases, false));
+        phrases.RemoveAll();
+        if (part.empty())
+            return;
+        if (!text.empty())
+            text += ' ';
+        text += part;
+    };
+    for (ListPosition p = objects.GetHeadPosition(); p;) {
+        CEDOCObject* object = objects.GetNextValue(p);
+        if (!object)
+            flush();
+        else if (AsPhrase(object) && object != skip)
+            phrases.AddTail(object);
+    }
+    flush();
+    return text;
+}
+
 // Turned or slanted text: two words are apart when the baseline of the one ends clearly
 // before the other's begins.
 std::string TurnedText(const CEDOCObList& phrases)
@@ -90,7 +118,6 @@ std::string TurnedText(const CEDOCObList& phrases)
     return text;
 }
 
-// The words of a line's phrases, spaced as the CSV writer spaces a cell's text.
 std::string LineText(const BLineBase& line)
 {
     CEDOCObList phrases(10);
@@ -102,7 +129,131 @@ std::string LineText(const BLineBase& line)
         }
     if (turned && !phrases.IsEmpty())
         return TurnedText(phrases);
-    return Utf8(PlainTextOf(phrases, false));
+    return ObjectsText(line.objects);
+}
+
+// What the page's content is printed as: the text, or the rows of its lists.
+struct TextOutput {
+    bool lists = false;
+    int groupMode = 1;     // 1 as the RTF writer groups list items, 3 as the HTML writer
+    ListTrail* trail = nullptr;
+};
+
+// The writers' preparation of a found list: the markers taken out of the lines, stray levels
+// dropped, the lines merged into items and every item given its depth.
+void PrepareList(BList& list, int groupMode)
+{
+    list.PruneLevels();
+    list.AssignLineMarkers();
+    list.GroupLinesIntoItems(groupMode);
+    list.SortLevelsByIndent({});
+}
+
+// The marker of a sub-list's first item standing on its parent item's line ("3. a) text"):
+// the item's first phrase, when a deeper level takes it as one of its markers.
+const CEDOCPhrase* InnerMarker(BList& list, const BHybridLine& line)
+{
+    ListPosition p = line.objects.GetHeadPosition();
+    if (!p)
+        return nullptr;
+    const CEDOCPhrase* first = AsPhrase(line.objects.GetNextValue(p));
+    if (!first || !p || !line.objects.GetAtValue(p))
+        return nullptr;
+    for (ListPosition q = list.levels.GetHeadPosition(); q;) {
+        auto* level = static_cast<BListStackEntry*>(list.levels.GetNextValue(q));
+        if (level->depth > std::max(line.listDepth, 0) && level->MatchLine(*first, false) >= 0)
+            return first;
+    }
+    return nullptr;
+}
+
+// A marker's form: what is left of it without letters and digits.
+std::u16string MarkerForm(const CEDOCString& text)
+{
+    std::u16string form;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const char16_t c = text.GetAt(i);
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
+            form += c;
+    }
+    return form;
+}
+
+// One row per item: list number, depth, marker, text; or the item's text alone, whose marker
+// is not part of the text a conversion writes.
+void PrintList(BList& list, const TextOutput& output)
+{
+    PrepareList(list, output.groupMode);
+    struct Row {
+        const CEDOCPhrase* marker;
+        int depth;
+        std::string text;
+    };
+    std::vector<Row> rows;
+    for (ListPosition p = list.lines.GetHeadPosition(); p;) {
+        const auto* line = static_cast<const BHybridLine*>(list.lines.GetNextValue(p));
+        const CEDOCPhrase* marker = line->markerPhrase;
+        int depth = std::max(line->listDepth, 0);
+        const CEDOCPhrase* inner = marker ? InnerMarker(list, *line) : nullptr;
+        if (inner) {
+            // The item is a sub-list whose first item shares its line: that item is what it holds.
+            marker = inner;
+            for (ListPosition q = list.levels.GetHeadPosition(); q;)
+                if (auto* level = static_cast<BListStackEntry*>(list.levels.GetNextValue(q));
+                    level->depth > depth && level->MatchLine(*inner, false) >= 0) {
+                    depth = level->depth;
+                    break;
+                }
+        }
+        rows.push_back({marker, depth, ObjectsText(line->objects, inner)});
+    }
+    if (!output.lists) {
+        for (const Row& row : rows)
+            Emit(row.text);
+        return;
+    }
+    ListTrail& trail = *output.trail;
+    // Does the list go on from the last one?
+    int offset = 0;
+    bool goesOn = false;
+    if (trail.newPage || !trail.textSince)
+        for (const Row& row : rows) {
+            if (!row.marker)
+                continue;
+            for (const ListTrail::Level& level : trail.levels)
+                if (std::fabs(level.markerLeft - row.marker->left) <= 1 && level.form == MarkerForm(row.marker->text)) {
+                    goesOn = true;
+                    offset = level.depth - row.depth;
+                    break;
+                }
+            break;
+        }
+    if (!goesOn) {
+        ++trail.number;
+        trail.levels.clear();
+    }
+    trail.newPage = false;
+    trail.textSince = false;
+    for (const Row& row : rows) {
+        const std::string marker = row.marker ? Utf8(row.marker->text) : std::string();
+        if (row.text.empty() && marker.empty())
+            continue;
+        const int depth = std::max(row.depth + offset, 0);
+        // The list number and depth are ours, not the page's: only the page's texts are turned back.
+        const bool mirrored = gMirroredPage;
+        const std::string text = mirrored ? UnmirrorLeftToRightRuns(marker + "\t" + row.text) : marker + "\t" + row.text;
+        gMirroredPage = false;
+        Emit(std::to_string(trail.number) + "\t" + std::to_string(depth) + "\t" + text);
+        gMirroredPage = mirrored;
+        if (row.marker) {
+            const ListTrail::Level level{row.marker->left, MarkerForm(row.marker->text), depth};
+            auto same = std::find_if(trail.levels.begin(), trail.levels.end(), [&](const ListTrail::Level& l) {
+                return std::fabs(l.markerLeft - level.markerLeft) <= 1 && l.form == level.form;
+            });
+            if (same == trail.levels.end())
+                trail.levels.push_back(level);
+        }
+    }
 }
 
 // A word broken at a line end ("in-" over "ternational") is one word again, as the writers'
@@ -114,8 +265,12 @@ bool EndsInBrokenWord(const std::string& text, const std::string& next)
     return n >= 2 && text[n - 1] == '-' && letter(text[n - 2]) && !next.empty() && next[0] >= 'a' && next[0] <= 'z';
 }
 
-void PrintLines(const CEDOCObList& lines)
+void PrintLines(const CEDOCObList& lines, const TextOutput& output)
 {
+    if (output.lists) {
+        output.trail->textSince = output.trail->textSince || !lines.IsEmpty();
+        return;
+    }
     std::string text;
     for (ListPosition p = lines.GetHeadPosition(); p;) {
         const std::string line = LineText(*static_cast<const BHybridLine*>(lines.GetNextValue(p)));
@@ -130,8 +285,12 @@ void PrintLines(const CEDOCObList& lines)
     Emit(text);
 }
 
-void PrintTable(const BTable& table)
+void PrintTable(const BTable& table, const TextOutput& output)
 {
+    if (output.lists) {
+        output.trail->textSince = true;
+        return;
+    }
     for (ListPosition p = table.rows.GetHeadPosition(); p;) {
         const auto* row = static_cast<const BRow*>(table.rows.GetNextValue(p));
         std::string text;
@@ -149,10 +308,11 @@ void PrintTable(const BTable& table)
     }
 }
 
-void PrintSegment(const BSegment& segment)
+// The analysis hands out its segments for writing; preparing a list for output changes it.
+void PrintSegment(BSegment& segment, const TextOutput& output)
 {
     if (const auto* text = dynamic_cast<const BTextSegment*>(&segment)) {
-        PrintLines(text->lines);
+        PrintLines(text->lines, output);
         return;
     }
     // The labels of a chart or drawing are part of the picture the region is written as.
@@ -162,18 +322,13 @@ void PrintSegment(const BSegment& segment)
     // A column of running line numbers is margin furniture, not text.
     if (structured && structured->lineNumberColumn)
         return;
-    const BStructure* structure = segment.GetStructure();
+    BStructure* structure = segment.GetStructure();
     if (const auto* table = dynamic_cast<const BTable*>(structure)) {
-        PrintTable(*table);
-    } else if (const auto* list = dynamic_cast<const BList*>(structure)) {
-        // Items were grouped from their lines: one line per item, its marker first.
-        for (ListPosition p = list->lines.GetHeadPosition(); p;) {
-            const auto* line = static_cast<const BHybridLine*>(list->lines.GetNextValue(p));
-            std::string text = LineText(*line);
-            if (const CEDOCPhrase* marker = line->markerPhrase)
-                text = Utf8(marker->text) + (text.empty() ? "" : " " + text);
-            Emit(text);
-        }
+        PrintTable(*table, output);
+    } else if (auto* list = dynamic_cast<BList*>(structure)) {
+        PrintList(*list, output);
+    } else if (output.lists) {
+        output.trail->textSince = true;
     } else {
         CEDOCObList phrases(10);
         segment.CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
@@ -181,19 +336,19 @@ void PrintSegment(const BSegment& segment)
     }
 }
 
-void PrintTree(const BSubpage& node)
+void PrintTree(const BSubpage& node, const TextOutput& output)
 {
     for (ListPosition p = node.children.GetHeadPosition(); p;)
-        PrintTree(*static_cast<const BSubpage*>(node.children.GetNextValue(p)));
+        PrintTree(*static_cast<const BSubpage*>(node.children.GetNextValue(p)), output);
     for (ListPosition p = node.orderedSegments.GetHeadPosition(); p;)
-        PrintSegment(*static_cast<const BSegment*>(node.orderedSegments.GetNextValue(p)));
+        PrintSegment(*static_cast<BSegment*>(node.orderedSegments.GetNextValue(p)), output);
 }
 
-void PrintAndDelete(CEDOCObList& segments)
+void PrintAndDelete(CEDOCObList& segments, const TextOutput& output)
 {
     while (!segments.IsEmpty()) {
         auto* segment = static_cast<BSegment*>(segments.RemoveHead());
-        PrintSegment(*segment);
+        PrintSegment(*segment, output);
         delete segment;
     }
 }
@@ -207,16 +362,14 @@ void PreparePage(CEDOCPage& page)
         MirrorPageX(page);
 }
 
-} // namespace
-
-void PrintAnalysedText(CEDOCPage& page, const std::string& mode, unsigned flags)
+void PrintContent(CEDOCPage& page, const std::string& mode, unsigned flags, const TextOutput& output)
 {
     PreparePage(page);
     if (mode == "csv") {
         BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::Csv);
         CEDOCObList tables(10);
         zones.AnalyzePageForTables(page, tables);
-        PrintAndDelete(tables);
+        PrintAndDelete(tables, output);
         return;
     }
     if (mode == "html") {
@@ -224,9 +377,9 @@ void PrintAnalysedText(CEDOCPage& page, const std::string& mode, unsigned flags)
         BSubpage root;
         CEDOCObList boxes(10);
         zones.AnalyzePageForHtml(page, root, boxes);
-        PrintTree(root);
+        PrintTree(root, output);
         root.ReleaseSegments();
-        PrintAndDelete(boxes);
+        PrintAndDelete(boxes, output);
         return;
     }
     BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::RtfPage, flags);
@@ -235,7 +388,8 @@ void PrintAnalysedText(CEDOCPage& page, const std::string& mode, unsigned flags)
         // The probe reads no zones from the document: an empty set shows the fallback.
         CEDOCObList rows(10);
         const int result = zones.AnalyzePageWithGivenZones(page, rows, boxes, &skewed);
-        std::printf("given zones: %d\n", result);
+        if (!output.lists)
+            std::printf("given zones: %d\n", result);
     } else {
         std::list<CEDOCObGroupList*> groups;
         zones.AnalyzePage(page, groups, boxes, &skewed, (flags & BWSZones::kFlagNoGraphicRegions) ? 0 : 1,
@@ -243,19 +397,32 @@ void PrintAnalysedText(CEDOCPage& page, const std::string& mode, unsigned flags)
         for (CEDOCObGroupList* band : groups) {
             for (CEDOCObGroup* group : band->groups)
                 for (ListPosition p = group->objects.GetHeadPosition(); p;)
-                    PrintSegment(*static_cast<const BSegment*>(group->objects.GetNextValue(p)));
+                    PrintSegment(*static_cast<BSegment*>(group->objects.GetNextValue(p)), output);
             delete band;
         }
     }
-    PrintAndDelete(boxes);
+    PrintAndDelete(boxes, output);
     while (!lineNumbers.IsEmpty())
         delete lineNumbers.RemoveHead();
     while (!skewed.IsEmpty()) {
         CEDOCObject* object = skewed.RemoveHead();
-        if (const CEDOCPhrase* phrase = AsPhrase(object))
+        if (const CEDOCPhrase* phrase = AsPhrase(object); phrase && !output.lists)
             Emit(Utf8(phrase->text));
         delete object;
     }
+}
+
+} // namespace
+
+void PrintAnalysedText(CEDOCPage& page, const std::string& mode, unsigned flags)
+{
+    PrintContent(page, mode, flags, TextOutput{false, mode == "html" ? 3 : 1, nullptr});
+}
+
+void PrintAnalysedLists(CEDOCPage& page, const std::string& mode, unsigned flags, ListTrail& trail)
+{
+    trail.newPage = true;
+    PrintContent(page, mode, flags, TextOutput{true, mode == "html" ? 3 : 1, &trail});
 }
 
 void PrintAnalysedTables(CEDOCPage& page, int pageNumber, int& tableNumber)

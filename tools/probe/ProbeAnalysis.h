@@ -1,14 +1,36 @@
 #pragma once
-// probe layout --what text|csv: a page run through the analyser's entry points as the writers
-// will run it (vector graphics cleaned, a right-to-left page mirrored, then the entry point of
-// the chosen mode). text prints the page's content in reading order: a paragraph per line, a
-// table a row per line with its cells joined by a tab, a list an item per line; a column of
-// running line numbers and the labels inside a graphic region (a chart) are left out. csv writes
-// every table of the page as CSV, numbered on from `tableNumber`.
+// probe layout --what text|lists|csv: a page run through the analyser's entry points as the
+// writers will run it (vector graphics cleaned, a right-to-left page mirrored, then the entry
+// point of the chosen mode). text prints the page's content in reading order: a paragraph per
+// line, a table a row per line with its cells joined by a tab, a list an item per line without
+// its marker; a column of running line numbers and the labels inside a graphic region (a chart)
+// are left out. lists prints the page's lists in reading order, prepared as the writers prepare
+// them (markers taken out, lines merged into items, levels given depths): one row per item,
+// tab-separated, the list's number (counted over the document), the item's depth (0 at the
+// outermost level), its marker as printed and its text. A list goes on over a page break: the
+// first list of a page (or one with no paragraph between it and the list before it) whose first
+// marker stands where a level of the list before it stood, with a marker of the same form,
+// keeps that list's number and takes its depths from that level. csv writes every table of the page as
+// CSV, numbered on from `tableNumber`.
 #include <string>
+#include <vector>
 
 class CEDOCPage;
 
 // Mode: "rtf", "html" or "csv"; `flags` is the conversion flag word.
 void PrintAnalysedText(CEDOCPage& page, const std::string& mode, unsigned flags);
+// The lists printed so far, carried from page to page.
+struct ListTrail {
+    struct Level {
+        float markerLeft;
+        std::u16string form; // the marker's punctuation: "()", ".", or the bullet itself
+        int depth;
+    };
+    int number = 0;                // the last list's number
+    std::vector<Level> levels;     // the last list's levels
+    bool newPage = true;           // no list printed on this page yet
+    bool textSince = false;        // a paragraph or table printed since the last list
+};
+
+void PrintAnalysedLists(CEDOCPage& page, const std::string& mode, unsigned flags, ListTrail& trail);
 void PrintAnalysedTables(CEDOCPage& page, int pageNumber, int& tableNumber);

@@ -9,7 +9,8 @@
 // graphic (an image or path placed among the words). A page that fails to extract is
 // reported on stderr and the command then ends with the failure status. --what segments
 // prints the page's text rectangles and text boxes (the blocks between the white gaps that
-// separate columns and paragraphs), each as its box and the words it holds. --what
+// separate columns and paragraphs) as the whole analysis has them before it builds the
+// subpage tree (--options as for tree), each as its box and the words it holds, line by line. --what
 // structures prints the structure segments found around them (see ProbeStructures.h).
 // --what tree runs the whole page analysis (as the RTF writer will, --options giving the
 // conversion flag word) and prints the subpage tree it reads the page by, indented: inner
@@ -32,14 +33,10 @@
 #include "engine/layout/lines/BHybridLine.h"
 #include "engine/layout/lines/LineBuilding.h"
 #include "engine/layout/lines/LineGraphics.h"
-#include "engine/layout/segments/BFontMapper.h"
 #include "engine/layout/segments/BStructSegment.h"
 #include "engine/layout/segments/BTextSegment.h"
-#include "engine/layout/segments/BZoneDetect.h"
-#include "engine/layout/segments/PageAnalysisRecord.h"
 #include "engine/layout/subpages/BSubpage.h"
 #include "engine/layout/subpages/BWSZones.h"
-#include "engine/layout/toolbox/BRectGenerator.h"
 #include "engine/layout/toolbox/LayoutGeometry.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/layout/tables/BStructure.h"
@@ -229,55 +226,27 @@ void PrintSegment(const char* label, const BTextSegment& segment)
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
-// The page's text rectangles and text boxes, as the zone passes find them.
-void MakePageSegments(CEDOCPage& page, PageAnalysisRecord& record, CEDOCObList& textRects, CEDOCObList& boxes)
+// The page's text rectangles and text boxes as the full analysis (as the RTF writer runs it,
+// `flags` its conversion flag word) has them once the text boxes are singled out.
+void PrintPageSegments(CEDOCPage& page, unsigned flags)
 {
-    CEDOCRect region = page.pageRect;
-    region.Normalize();
-    CEDOCObList phrases(10);
-    CleanPage(page, phrases);
-    CEDOCObList white(10);
-    BRectGenerator generator;
-    generator.GenerateWhiteRects(&phrases, &white, &region);
-    for (ListPosition p = phrases.GetHeadPosition(); p;) {
-        auto* phrase = AsConstruct(phrases.GetNextValue(p));
-        for (int list : {0, 1, 3, 4})
-            phrase->ClearNeighbours(list);
-    }
-    for (ListPosition p = white.GetHeadPosition(); p;) {
-        auto* w = AsConstruct(white.GetNextValue(p));
-        PairLeftRightNeighbours(*w);
-        PairTopBottomNeighbours(*w);
-    }
-    BFontMapper mapper(phrases);
-    BZoneDetect zones;
-    const CEDOCObList graphicRegions(10);
-    zones.FilterGaps(white, graphicRegions, region, mapper, page);
-    CEDOCObList tiles(10);
-    zones.TileSeparators(white, tiles);
-    zones.LinkSeparators(tiles);
-    CEDOCObList black(10);
-    generator.GenerateWhiteRects(&tiles, &black, &region);
-    DeleteAll(tiles);
-    zones.MakeTextRects(black, textRects, 0, page, record);
-    AssignObjectsToTextRects(phrases, textRects, 0);
-    zones.JoinMarkerColumns(textRects, page);
-    mapper.MergeTextRects(textRects, page);
-    if (!page.scanned)
-        zones.CollectTextBoxes(textRects, graphicRegions, boxes);
-}
-
-void PrintPageSegments(CEDOCPage& page)
-{
-    PageAnalysisRecord record;
-    CEDOCObList textRects(10), boxes(10);
-    MakePageSegments(page, record, textRects, boxes);
-    for (ListPosition p = textRects.GetHeadPosition(); p;)
-        PrintSegment("rect", *static_cast<const BTextSegment*>(textRects.GetNextValue(p)));
-    for (ListPosition p = boxes.GetHeadPosition(); p;)
-        PrintSegment("box", *static_cast<const BTextSegment*>(boxes.GetNextValue(p)));
-    DeleteAll(textRects);
+    AnalyzeVectorGraphics(page);
+    if (IsRightToLeftDominant(page.phrases))
+        MirrorPageX(page);
+    BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::RtfPage, flags);
+    zones.inspectSegments = [](const CEDOCObList& textRects, const CEDOCObList& boxes) {
+        for (ListPosition p = textRects.GetHeadPosition(); p;)
+            PrintSegment("rect", *static_cast<const BTextSegment*>(textRects.GetNextValue(p)));
+        for (ListPosition p = boxes.GetHeadPosition(); p;)
+            PrintSegment("box", *static_cast<const BTextSegment*>(boxes.GetNextValue(p)));
+    };
+    std::list<CEDOCObGroupList*> groups;
+    CEDOCObList boxes(10), skewed(10);
+    zones.AnalyzePage(page, groups, boxes, &skewed, (flags & BWSZones::kFlagNoGraphicRegions) ? 0 : 1, nullptr);
+    for (CEDOCObGroupList* band : groups)
+        delete band;
     DeleteAll(boxes);
+    DeleteAll(skewed);
 }
 
 // A leaf lists its segments' words; a structure segment is marked by its kind first
@@ -400,11 +369,11 @@ int RunLayout(const ProbeArgs& args)
     if (args.positional.size() != 1)
         throw std::invalid_argument("usage: layout FILE [--page N] [--password P] [--mode rtf|html|csv] "
                                     "[--options HEX] [--keywords FILE] "
-                                    "--what lines|segments|structures|tree|groups|text|csv");
+                                    "--what lines|segments|structures|tree|groups|text|lists|csv");
     const std::string what = args.Option("--what", "lines");
     if (what != "lines" && what != "segments" && what != "structures" && what != "tree" && what != "groups" &&
-        what != "text" && what != "csv") {
-        std::fprintf(stderr, "unknown --what %s (known: lines, segments, structures, tree, groups, text, csv)\n",
+        what != "text" && what != "lists" && what != "csv") {
+        std::fprintf(stderr, "unknown --what %s (known: lines, segments, structures, tree, groups, text, lists, csv)\n",
                      what.c_str());
         return kProbeUsage;
     }
@@ -422,6 +391,7 @@ int RunLayout(const ProbeArgs& args)
         return kProbeFailure;
     }
     int tableNumber = 1;
+    ListTrail listTrail;
     std::u16string path = platform::Utf8ToUtf16(args.positional[0]);
     std::string password = ProbePasswordList(args);
     CosDocRef doc;
@@ -431,8 +401,8 @@ int RunLayout(const ProbeArgs& args)
         return kProbeUsage;
     int result = kProbeOk;
     for (int number = first; number <= last; ++number) {
-        // Text and CSV are the page's content alone, as a conversion would write it.
-        if (what != "csv" && what != "text")
+        // Text, lists and CSV are the page's content alone, as a conversion would write it.
+        if (what != "csv" && what != "text" && what != "lists")
             std::printf("page %d\n", number);
         CEDOCDocument document;
         try {
@@ -450,10 +420,14 @@ int RunLayout(const ProbeArgs& args)
             if (what == "text")
                 PrintAnalysedText(*static_cast<CEDOCPage*>(document.pages.GetNext(p)), mode,
                                   static_cast<unsigned>(setup.options));
+            else if (what == "lists")
+                PrintAnalysedLists(*static_cast<CEDOCPage*>(document.pages.GetNext(p)), mode,
+                                   static_cast<unsigned>(setup.options), listTrail);
             else if (what == "csv")
                 PrintAnalysedTables(*static_cast<CEDOCPage*>(document.pages.GetNext(p)), number, tableNumber);
             else if (what == "segments")
-                PrintPageSegments(*static_cast<CEDOCPage*>(document.pages.GetNext(p)));
+                PrintPageSegments(*static_cast<CEDOCPage*>(document.pages.GetNext(p)),
+                                  static_cast<unsigned>(setup.options));
             else if (what == "structures")
                 PrintPageStructures(*static_cast<CEDOCPage*>(document.pages.GetNext(p)));
             else if (what == "tree" || what == "groups")
@@ -484,7 +458,7 @@ int RunLayout(const ProbeArgs& args)
 
 ProbeRegistration reg("layout",
                       "FILE [--page N] [--password P] [--mode rtf|html|csv] [--options HEX] [--keywords FILE] "
-                      "--what lines|segments|structures|tree|groups|text|csv",
+                      "--what lines|segments|structures|tree|groups|text|lists|csv",
                       &RunLayout);
 
 } // namespace

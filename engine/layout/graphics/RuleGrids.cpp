@@ -40,21 +40,36 @@ void PathCellGrid::Insert(CEDOCPath* path, const CEDOCRect& page)
 
 void PathCellGrid::CollectRange(PathSet& result, int firstColumn, int lastColumn, int topRow, int bottomRow) const
 {
+    if (firstColumn > lastColumn || bottomRow > topRow)
+        return;
+    const size_t area = static_cast<size_t>(lastColumn - firstColumn + 1) * static_cast<size_t>(topRow - bottomRow + 1);
+    if (area > cells_.size()) {
+        for (const auto& [index, cell] : cells_) {
+            const int c = index / kSide, row = index % kSide;
+            if (c >= firstColumn && c <= lastColumn && row >= bottomRow && row <= topRow)
+                result.insert(cell.begin(), cell.end());
+        }
+        return;
+    }
     for (int c = firstColumn; c <= lastColumn; ++c)
-        for (int row = bottomRow; row <= topRow; ++row)
-            result.insert(cells_[row + c * kSide].begin(), cells_[row + c * kSide].end());
+        for (int row = bottomRow; row <= topRow; ++row) {
+            const auto found = cells_.find(row + c * kSide);
+            if (found != cells_.end())
+                result.insert(found->second.begin(), found->second.end());
+        }
 }
 
 void PathCellGrid::CollectAt(PathSet& result, float x, float y, const CEDOCRect& page) const
 {
-    const PathSet& cell =
-        cells_[GridCellIndex(y, page.bottom, page.top) + GridCellIndex(x, page.left, page.right) * kSide];
-    result.insert(cell.begin(), cell.end());
+    const auto found =
+        cells_.find(GridCellIndex(y, page.bottom, page.top) + GridCellIndex(x, page.left, page.right) * kSide);
+    if (found != cells_.end())
+        result.insert(found->second.begin(), found->second.end());
 }
 
 void PathCellGrid::Remove(CEDOCPath* path)
 {
-    for (PathSet& cell : cells_)
+    for (auto& [index, cell] : cells_)
         cell.erase(path);
 }
 

@@ -8,6 +8,7 @@
 
 #include <list>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 // The cell of v among 100 cells between low and high; values outside fall into 0 and 99.
@@ -41,10 +42,11 @@ struct PathOrder {
 };
 using PathSet = std::set<CEDOCPath*, PathOrder>;
 
-// 100 x 100 cells over the page rectangle, cell (column c, row r) at r + c x 100.
+// 100 x 100 cells over the page rectangle, cell (column c, row r) at r + c x 100. Only the
+// cells that were ever filled are held: most pages draw few paths.
 class PathCellGrid {
 public:
-    PathCellGrid() : cells_(kSide * kSide) {}
+    PathCellGrid() = default;
     void Insert(CEDOCPath* path, const CEDOCRect& page);
     void CollectRange(PathSet& result, int firstColumn, int lastColumn, int topRow, int bottomRow) const;
     void CollectAt(PathSet& result, float x, float y, const CEDOCRect& page) const;
@@ -53,7 +55,7 @@ public:
     static constexpr int kSide = 100;
 
 private:
-    std::vector<PathSet> cells_;
+    std::unordered_map<int, PathSet> cells_;
 };
 
 // The rect of a straight segment from its end points; a stroked one (flags exactly 0x400) is

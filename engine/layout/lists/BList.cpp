@@ -101,6 +101,72 @@ BListStackEntry* NewLevel(const CEDOCPhrase& marker, const CEDOCObject* text, in
     return level;
 }
 
+// An item whose content opens with a sub-list item shows two markers on one line ("3. a) text",
+// "• - text"): the inner one is the phrase after the outer marker when it reads as a marker and
+// stands apart from the text after it. A bare number or a lone letter may be the first word of
+// the text and is not taken. `afterMarker` is the position of the object after the outer marker.
+const CEDOCPhrase* InnerMarkerOf(const CEDOCObList& objects, ListPosition afterMarker, int& kind)
+{
+    ListPosition p = afterMarker;
+    if (!p)
+        return nullptr;
+    const CEDOCPhrase* inner = AsPhrase(objects.GetNextValue(p));
+    if (!inner || !p)
+        return nullptr;
+    kind = ClassifyListMarker(*inner, inner);
+    if (kind < 0 || !MarkerDetached(*inner, *AsConstruct(objects.GetAtValue(p))))
+        return nullptr;
+    const int base = MarkerKindBase(kind);
+    if ((base == kMarkerDecimal && !HasFullStop(inner->text)) ||
+        ((base == 3 || base == 4 || base == 5) && inner->text.GetLength() == 1))
+        return nullptr;
+    return inner;
+}
+
+// The run check measures the spacing of the text after the marker, and after an inner marker
+// too: the only gap measured would otherwise be the wide one after the inner marker, where a
+// line whose words are parted by space phrases has no second gap to weigh it against.
+bool RunIsEven(const CEDOCObList& objects, ListPosition afterMarker, float runWidth, int gapMode, float runRatio)
+{
+    int kind = -1;
+    CEDOCObList run;
+    for (ListPosition p = afterMarker; p;)
+        run.AddTail(objects.GetNextValue(p));
+    if (InnerMarkerOf(objects, afterMarker, kind))
+        run.RemoveHead();
+    return HasEvenGapsByMeasure(run, runWidth, 1, gapMode != 0, runRatio);
+}
+
+// The inner marker of a line is an item of a deeper level: of the level it continues, or of a
+// new innermost one.
+void TakeInnerMarker(const CEDOCObList& objects, ListPosition afterMarker, CEDOCObList& levels, bool strict)
+{
+    int kind = -1;
+    const CEDOCPhrase* inner = InnerMarkerOf(objects, afterMarker, kind);
+    if (!inner)
+        return;
+    const CEDOCObject* text = afterMarker->next ? objects.GetAtValue(afterMarker->next) : nullptr;
+    BListStackEntry* outer = nullptr;
+    for (ListPosition q = levels.GetHeadPosition(); q && !outer;)
+        if (BListStackEntry* level = LevelOf(levels.GetNextValue(q)); level->active)
+            outer = level;
+    for (ListPosition q = levels.GetHeadPosition(); q;) {
+        BListStackEntry* level = LevelOf(levels.GetNextValue(q));
+        if (level == outer || level->MatchLine(*inner, strict) < 0)
+            continue;
+        level->InvalidateAlignment(inner->left, inner->right);
+        DeactivateAll(levels);
+        level->continuationSeen = false;
+        level->textLeft = AsConstruct(text)->left;
+        level->count += 1;
+        level->active = true;
+        level->markerText = inner->text;
+        return;
+    }
+    DeactivateAll(levels);
+    levels.AddTail(NewLevel(*inner, text, kind, -1));
+}
+
 } // namespace
 
 BListStackEntry::~BListStackEntry()
@@ -268,7 +334,7 @@ bool EvaluateListLine(const BHybridLine& line, CEDOCObList& levels, bool strict,
             if (strict) {
                 if (AsConstruct(objects.GetTail())->right - t->left <= 0)
                     bad = true;
-                else if (runCheck && !HasEvenGapsByMeasure(objects, runWidth, 1, gapMode != 0, runRatio))
+                else if (runCheck && !RunIsEven(objects, objects.GetHeadPosition(), runWidth, gapMode, runRatio))
                     bad = true;
                 else if (gap > 125 * AvgGlyphWidth(marker))
                     bad = true;
@@ -314,6 +380,7 @@ bool EvaluateListLine(const BHybridLine& line, CEDOCObList& levels, bool strict,
                     for (ListPosition q = at; q;)
                         LevelOf(levels.GetNextValue(q))->markerText = CEDOCString();
                     levels.InsertBefore(at, NewLevel(*marker, T, k, secondLeft));
+                    TakeInnerMarker(objects, objects.GetHeadPosition(), levels, strict);
                     return true;
                 }
                 if (mode != 2) {
@@ -325,13 +392,16 @@ bool EvaluateListLine(const BHybridLine& line, CEDOCObList& levels, bool strict,
                 if (canOpen) {
                     DeactivateAll(levels);
                     levels.AddTail(NewLevel(*marker, T, k, secondLeft));
+                    TakeInnerMarker(objects, objects.GetHeadPosition(), levels, strict);
                     return true;
                 }
                 continuation = true;
             }
         }
-        if (decided)
+        if (decided) {
+            TakeInnerMarker(objects, objects.GetHeadPosition(), levels, strict);
             return true;
+        }
         if (bad) {
             if (canOpen && gap > 1.5f * W && (k >= 10 || HasFullStop(marker->text)))
                 return false;
@@ -430,7 +500,7 @@ int DetectListLines(const CEDOCObList& lines, CEDOCObList& levels, bool strict, 
                 LineOf(lines.GetAtValue(lines.GetHeadPosition()->next))->ListObjects(second);
                 run = LeadingRunWidth(second);
             }
-            if (!HasEvenGapsByMeasure(afterM, run, 1, gapMode != 0, runRatio))
+            if (!RunIsEven(objects, afterMarker, run, gapMode, runRatio))
                 return 0;
         }
         if (T->left - M->right > 125 * AvgGlyphWidth(tPhrase ? tPhrase : M))
@@ -461,6 +531,7 @@ int DetectListLines(const CEDOCObList& lines, CEDOCObList& levels, bool strict, 
     levels.AddTail(NewLevel(*M, tObject, kind, secondLeft));
     BListStackEntry* firstLevel = LevelOf(levels.GetTail());
     (void)firstLevelIndex;
+    TakeInnerMarker(objects, afterMarker, levels, strict);
 
     int count = 1;
     float minLeft = M->left;

@@ -5,6 +5,9 @@
 #include "engine/page/model/CEDOCPage.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -205,10 +208,125 @@ bool BZoneDetect::CutOutside(CEDOCConstruct* r, const CEDOCConstruct& x, CEDOCOb
     return true;
 }
 
+namespace {
+
+// The tiles placed so far, by their place in the list, in a grid of 32-point cells: a
+// separator tries only the tiles near it. Tiles with a coordinate that is no small finite
+// number, or spanning many cells, are tried by every search.
+class TileIndex {
+public:
+    int Count() const { return static_cast<int>(tiles_.size()); }
+    const CEDOCConstruct* At(int index) const { return tiles_[static_cast<size_t>(index)]; }
+
+    void Add(const CEDOCConstruct* tile)
+    {
+        const int index = Count();
+        tiles_.push_back(tile);
+        int64_t c0, c1, r0, r1;
+        if (!Cells(*tile, c0, c1, r0, r1) || (c1 - c0 + 1) * (r1 - r0 + 1) > kMaxCells) {
+            everywhere_.push_back(index);
+            return;
+        }
+        for (int64_t c = c0; c <= c1; ++c)
+            for (int64_t r = r0; r <= r1; ++r)
+                cells_[Key(c, r)].push_back(index);
+    }
+
+    // The tiles from `from` on that may overlap `rect`, in list order.
+    void Near(const CEDOCRect& rect, int from, std::vector<int>& out) const
+    {
+        out.clear();
+        int64_t c0, c1, r0, r1;
+        if (!Cells(rect, c0, c1, r0, r1) || (c1 - c0 + 1) * (r1 - r0 + 1) > 4 * kMaxCells) {
+            for (int i = from; i < Count(); ++i)
+                out.push_back(i);
+            return;
+        }
+        auto take = [&](const std::vector<int>& indexes) {
+            out.insert(out.end(), std::lower_bound(indexes.begin(), indexes.end(), from), indexes.end());
+        };
+        take(everywhere_);
+        for (int64_t c = c0; c <= c1; ++c)
+            for (int64_t r = r0; r <= r1; ++r) {
+                const auto found = cells_.find(Key(c, r));
+                if (found != cells_.end())
+                    take(found->second);
+            }
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+    }
+
+private:
+    static constexpr int64_t kMaxCells = 256;
+    static constexpr float kCell = 32.0f;
+    static constexpr float kReach = 1.0e6f;
+
+    static int64_t Key(int64_t c, int64_t r) { return c * 1000003 + r; }
+
+    static bool Cells(const CEDOCRect& r, int64_t& c0, int64_t& c1, int64_t& r0, int64_t& r1)
+    {
+        for (float v : {r.left, r.right, r.top, r.bottom})
+            if (!(std::fabs(v) <= kReach))
+                return false;
+        if (r.left > r.right || r.bottom > r.top)
+            return false;
+        c0 = static_cast<int64_t>(std::floor(r.left / kCell));
+        c1 = static_cast<int64_t>(std::floor(r.right / kCell));
+        r0 = static_cast<int64_t>(std::floor(r.bottom / kCell));
+        r1 = static_cast<int64_t>(std::floor(r.top / kCell));
+        return true;
+    }
+
+    std::vector<const CEDOCConstruct*> tiles_;
+    std::unordered_map<int64_t, std::vector<int>> cells_;
+    std::vector<int> everywhere_;
+};
+
+} // namespace
+
 bool BZoneDetect::TileSeparators(CEDOCObList& separators, CEDOCObList& tiles) const
 {
-    while (!separators.IsEmpty())
-        PlaceSeparator(tiles, tiles.GetHeadPosition(), AsRect(separators.RemoveTail()));
+    // As PlaceSeparator for each separator from the first tile, with the tiles it could cut
+    // found in an index: only overlapping tiles cut, and the rest are passed over unchanged.
+    TileIndex index;
+    for (ListPosition p = tiles.GetHeadPosition(); p;)
+        index.Add(AsRect(tiles.GetNextValue(p)));
+    struct Work {
+        CEDOCConstruct* rect;
+        int from; // -1: placed as it is
+    };
+    std::vector<Work> work;
+    std::vector<int> near;
+    while (!separators.IsEmpty()) {
+        work.push_back({AsRect(separators.RemoveTail()), index.Count() > 0 ? 0 : -1});
+        while (!work.empty()) {
+            Work item = work.back();
+            work.pop_back();
+            bool placed = false;
+            if (item.from >= 0) {
+                index.Near(*item.rect, item.from, near);
+                for (int i : near) {
+                    CEDOCObList pieces(10);
+                    if (!CutOutside(item.rect, *index.At(i), pieces))
+                        continue;
+                    // Pieces go on from the tile after this one, when there was one.
+                    const int from = i + 1 < index.Count() ? i + 1 : -1;
+                    std::vector<Work> next;
+                    for (ListPosition q = pieces.GetHeadPosition(); q;)
+                        next.push_back({AsRect(pieces.GetNextValue(q)), from});
+                    for (auto it = next.rbegin(); it != next.rend(); ++it)
+                        work.push_back(*it);
+                    placed = true;
+                    break;
+                }
+            }
+            if (!placed) {
+                item.rect->id = tiles.GetCount();
+                tiles.AddTail(item.rect);
+                index.Add(item.rect);
+            }
+        }
+    }
     return true;
 }
 

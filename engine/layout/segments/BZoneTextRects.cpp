@@ -207,7 +207,8 @@ bool BZoneDetect::MergeTouchingSegments(CEDOCObList& segments, int, CEDOCPage& p
         BTextSegment* s = AsText(segments.GetNextValue(p));
         for (ListPosition q = segments.GetHeadPosition(); q != sAt;) {
             BTextSegment* earlier = AsText(segments.GetNextValue(q));
-            if (!earlier->TouchesSegment(*s, false, 1.0f, true) || !earlier->OverlapsMoreThan(*s, 0))
+            // The box test first: it is cheap, and the object test pairs every object of both.
+            if (!earlier->OverlapsMoreThan(*s, 0) || !earlier->TouchesSegment(*s, false, 1.0f, true))
                 continue;
             CEDOCRect both;
             both.SetUnion(*earlier, *s);
@@ -242,20 +243,36 @@ bool BZoneDetect::IsTextBox(const BTextSegment& s, const CEDOCObList& textRects,
     if (units <= 3)
         return false;
     const bool manyLines = s.lines.GetCount() > 2;
+    const float share = manyLines ? 0.025f : 0.1f;
     bool found = false;
+    std::vector<std::pair<float, const CEDOCPhrase*>> byBaseline;
     for (ListPosition q = textRects.GetHeadPosition(); q;) {
         const BTextSegment* p = AsText(textRects.GetNextValue(q));
         if (p == &s)
             continue;
         CEDOCObList others(10), otherFields(10);
         PhrasesOf(*p, others, &otherFields);
+        // Any phrase of ours on a line with one of theirs, close beside it: only phrases with
+        // nearly the same baseline can be on one line, so theirs are looked up by baseline.
+        // A baseline that is no finite number is on no line.
+        byBaseline.clear();
+        for (ListPosition j = others.GetHeadPosition(); j;) {
+            const auto* d = static_cast<const CEDOCPhrase*>(others.GetNextValue(j));
+            if (d->GetType() == CEDOCPhrase::kType && std::isfinite(d->bottom))
+                byBaseline.emplace_back(d->bottom, d);
+        }
+        std::sort(byBaseline.begin(), byBaseline.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
         for (ListPosition i = phrases.GetHeadPosition(); i;) {
             const auto* g = static_cast<const CEDOCPhrase*>(phrases.GetNextValue(i));
-            for (ListPosition j = others.GetHeadPosition(); j;) {
-                const auto* d = static_cast<const CEDOCPhrase*>(others.GetNextValue(j));
-                if (d->GetType() != CEDOCPhrase::kType)
-                    continue;
-                const float share = manyLines ? 0.025f : 0.1f;
+            const float height = g->Height();
+            if (!std::isfinite(g->bottom) || !(height > 0))
+                continue;
+            const float reach = 2 * share * height + 1.0f;
+            auto it = std::lower_bound(byBaseline.begin(), byBaseline.end(), g->bottom - reach,
+                                       [](const auto& a, float v) { return a.first < v; });
+            for (; it != byBaseline.end() && it->first <= g->bottom + reach; ++it) {
+                const CEDOCPhrase* d = it->second;
                 const bool sameLine = std::fabs(g->bottom - d->bottom) < share * std::min(g->Height(), d->Height()) &&
                                       std::fabs(g->size - d->size) <= 1.0f;
                 const float gap = std::max(g->left, d->left) - std::min(g->right, d->right);

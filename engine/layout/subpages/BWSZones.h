@@ -95,6 +95,9 @@ public:
     // When set, AnalyzePage shows it the finished subpage tree before the tree is turned into
     // object groups (inspection tools print the reading order from it).
     std::function<void(const BSubpage&)> inspectTree;
+    // When set, the analysis shows it the page's text rectangles and text boxes as they enter
+    // the subpage tree: the boxes singled out, overlapping rectangles merged.
+    std::function<void(const CEDOCObList& textRects, const CEDOCObList& textBoxes)> inspectSegments;
 
     // Preparing the page's objects before the zones are cut. Construct marks: 3 rules made
     // from text, 5 horizontal rules crossed by a vertical one, 11 images of a drawing cluster.

@@ -233,17 +233,33 @@ void BWSZones::ClearMarks(const CEDOCObList& objects) const
 
 void BWSZones::ResolveObjectOverlaps(const CEDOCObList& objects, const CEDOCObList& rules) const
 {
+    // Two phrases never trim each other: a phrase is paired with the later graphics only, by
+    // their indexes, and the pairs come in the same order as over all pairs.
+    std::vector<CEDOCObject*> list;
+    std::vector<bool> isPhrase;
+    std::vector<size_t> graphics;
     for (ListPosition p = objects.GetHeadPosition(); p;) {
-        CEDOCObject* first = objects.GetNextValue(p);
-        if (!first)
+        CEDOCObject* object = objects.GetNextValue(p);
+        if (!object)
             continue;
-        for (ListPosition q = p; q;) {
-            CEDOCObject* second = objects.GetNextValue(q);
-            if (!second)
-                continue;
-            const bool phraseA = ObjectType(first) == kTypePhrase, phraseB = ObjectType(second) == kTypePhrase;
-            if (phraseA && phraseB)
-                continue;
+        const bool phrase = ObjectType(object) == kTypePhrase;
+        if (!phrase)
+            graphics.push_back(list.size());
+        list.push_back(object);
+        isPhrase.push_back(phrase);
+    }
+    for (size_t i = 0; i < list.size(); ++i) {
+        CEDOCObject* first = list[i];
+        const bool phraseA = isPhrase[i];
+        auto nextGraphic = std::upper_bound(graphics.begin(), graphics.end(), i);
+        for (size_t j = i + 1; j < list.size(); ++j) {
+            if (phraseA) {
+                if (nextGraphic == graphics.end())
+                    break;
+                j = *nextGraphic++;
+            }
+            CEDOCObject* second = list[j];
+            const bool phraseB = isPhrase[j];
             CEDOCConstruct* a = AsConstruct(first);
             CEDOCConstruct* b = AsConstruct(second);
             const float width = std::min(a->right, b->right) - std::max(a->left, b->left);

@@ -582,6 +582,9 @@ bool IsSpacerRow(BRow* row, BRow* next, void* /*argument*/)
     return height < 1.0f;
 }
 
+// How far text may reach into a column and still count as standing beside it.
+constexpr float kInkTolerance = 0.5f;
+
 bool HoldsText(const BCell* cell)
 {
     return cell->GetObjectCount(false) > 0;
@@ -610,38 +613,143 @@ bool HasColumnRules(const std::vector<BColumn*>& columns)
     return false;
 }
 
+bool RowHoldsText(const BRow* row)
+{
+    const std::vector<BCell*> cells = CellsOfRow(row);
+    return std::any_of(cells.begin(), cells.end(), HoldsText);
+}
+
+// Whether most boundaries between rows with text are drawn: then an undrawn boundary between
+// two lines of text is a line break inside the cells of one drawn row.
+bool RuledBetweenTextRows(const std::vector<BRow*>& rows)
+{
+    int ruled = 0, open = 0;
+    bool rule = false;
+    bool seenText = false;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0 && HasRuleBetweenRows(rows[i - 1], rows[i], false, 0.0f))
+            rule = true;
+        if (!RowHoldsText(rows[i]))
+            continue;
+        if (seenText)
+            ++(rule ? ruled : open);
+        seenText = true;
+        rule = false;
+    }
+    return ruled > open;
+}
+
+// The vertical middle of a cell's own objects.
+float MiddleOfContent(const BCell& cell)
+{
+    float top = -1e30f, bottom = 1e30f;
+    for (ListPosition p = cell.objects.GetHeadPosition(); p;) {
+        const CEDOCConstruct* object = AsConstruct(cell.objects.GetNextValue(p));
+        top = std::max(top, object->top);
+        bottom = std::min(bottom, object->bottom);
+    }
+    return (top + bottom) / 2;
+}
+
+bool HasSideRules(const BCell* cell)
+{
+    constexpr int kSides = BCell::kLeftBorder | BCell::kRightBorder;
+    return (cell->borders & kSides) == kSides;
+}
+
 // In a table ruled between its rows, two neighbouring rows with no rule between them and
 // their texts in different columns are one row of the drawn grid, cut by text alignment (a
-// label centred beside a two-line header). The same for columns.
+// label centred beside a two-line header). When most rows are ruled apart, texts in the same
+// column are the lines of one cell. The same for columns.
 void JoinUnruledRows(BTable& table)
 {
     std::vector<BRow*> rows;
     for (ListPosition p = table.rows.GetHeadPosition(); p;)
         rows.push_back(static_cast<BRow*>(table.rows.GetNextValue(p)));
-    if (!HasRowRules(rows))
+    std::vector<BColumn*> columns;
+    for (ListPosition p = table.columns.GetHeadPosition(); p;)
+        columns.push_back(static_cast<BColumn*>(table.columns.GetNextValue(p)));
+    // Rules under some amounts alone do not make a grid.
+    if (!HasRowRules(rows) || !HasColumnRules(columns))
         return;
+    const bool cellLines = RuledBetweenTextRows(rows);
     BRow* upper = rows.empty() ? nullptr : rows[0];
     for (size_t r = 1; r < rows.size(); ++r) {
         BRow* row = rows[r];
         const std::vector<BCell*> up = CellsOfRow(upper), down = CellsOfRow(row);
         bool joinable = up.size() == down.size() && !HasRuleBetweenRows(upper, row, true, 0.0f);
+        // Further lines of some cells only: a row with text wherever the row above has it is
+        // a row of its own.
+        bool continuation = false;
+        for (size_t i = 0; joinable && i < down.size(); ++i)
+            continuation = continuation || (HoldsText(up[i]) && !HoldsText(down[i]));
         for (size_t i = 0; joinable && i < down.size(); ++i) {
             const BCell* u = up[i];
             const BCell* d = down[i];
+            const bool lines = cellLines && continuation && !u->mergedLeft && !u->mergedRight;
             joinable = !d->mergedLeft && !d->mergedRight && !d->mergedAbove && !d->mergedBelow && !u->mergedBelow &&
-                       (!HoldsText(d) || CanReceive(u)) && !(HoldsText(u) && HoldsText(d));
+                       (!HoldsText(d) || CanReceive(u) || lines) && (lines || !(HoldsText(u) && HoldsText(d)));
         }
         if (!joinable) {
             upper = row;
             continue;
         }
         for (size_t i = 0; i < down.size(); ++i) {
+            // The rule under the lower row stays under the joined row.
+            constexpr int kBottom = BCell::kBottomBorder | BCell::kDoubleBottomBorder;
+            if (down[i]->borders & kBottom) {
+                up[i]->borders = (up[i]->borders & ~kBottom) | (down[i]->borders & kBottom);
+                up[i]->bottomBorderColour = down[i]->bottomBorderColour;
+            }
             up[i]->mergedBelow = down[i];
             down[i]->mergedAbove = up[i];
         }
         const float bottom = row->GetBottom();
         BTableGrid(&table).DeleteRows({row});
         upper->SetBottom(bottom);
+    }
+}
+
+// A label set in a drawn cell that spans two ruled rows, next to cells ruled apart: where the
+// rule between two rows stops short of a column walled on both sides, the two cells of that
+// column are one, and its text belongs to the upper row.
+void SpanUnruledCells(BTable& table)
+{
+    std::vector<BRow*> rows;
+    for (ListPosition p = table.rows.GetHeadPosition(); p;)
+        rows.push_back(static_cast<BRow*>(table.rows.GetNextValue(p)));
+    std::vector<BColumn*> columns;
+    for (ListPosition p = table.columns.GetHeadPosition(); p;)
+        columns.push_back(static_cast<BColumn*>(table.columns.GetNextValue(p)));
+    if (!HasColumnRules(columns) || !RuledBetweenTextRows(rows))
+        return;
+    for (size_t r = 1; r < rows.size(); ++r) {
+        if (!HasRuleBetweenRows(rows[r - 1], rows[r], false, 0.0f))
+            continue;
+        const std::vector<BCell*> up = CellsOfRow(rows[r - 1]), down = CellsOfRow(rows[r]);
+        if (up.size() != down.size())
+            continue;
+        for (size_t i = 0; i < down.size(); ++i) {
+            BCell* u = up[i];
+            BCell* d = down[i];
+            BCell* top = u->GetTopPartner();
+            if ((u->borders & BCell::kBottomBorder) || (d->borders & BCell::kTopBorder) || u->shading != d->shading ||
+                u->mergedBelow || d->mergedAbove || u->mergedLeft || u->mergedRight || d->mergedLeft ||
+                d->mergedRight || d->mergedBelow || !HasSideRules(u) || !HasSideRules(d) || !HoldsText(d) ||
+                !top->IsEmpty(true, true))
+                continue;
+            // The label is set in the middle of the span, not of its own row.
+            const float spanMiddle = (top->GetRow()->GetTop() + rows[r]->GetBottom()) / 2;
+            const float rowMiddle = (rows[r]->GetTop() + rows[r]->GetBottom()) / 2;
+            const float textMiddle = MiddleOfContent(*d);
+            if (std::fabs(textMiddle - spanMiddle) >= std::fabs(textMiddle - rowMiddle))
+                continue;
+            CEDOCObList content;
+            d->TakeObjects(content, false);
+            top->AddObjects(content);
+            u->mergedBelow = d;
+            d->mergedAbove = u;
+        }
     }
 }
 
@@ -701,6 +809,42 @@ void JoinUnruledColumns(BTable& table)
     }
 }
 
+// A column in which no text stands and whose cells only open spans that run on into the next
+// column is the gap between two drawn rules (a currency sign set flush with the rule under its
+// amount): its spans start in the next column.
+void FoldSpanOnlyColumns(BTable& table)
+{
+    std::vector<BColumn*> columns;
+    for (ListPosition p = table.columns.GetHeadPosition(); p;)
+        columns.push_back(static_cast<BColumn*>(table.columns.GetNextValue(p)));
+    for (size_t k = 0; k + 1 < columns.size(); ++k) {
+        BColumn* column = columns[k];
+        const float right = column->GetRight();
+        bool opensSpan = false, foldable = true;
+        for (const BCell* c : CellsOfColumn(column)) {
+            if (c->mergedAbove || c->mergedBelow) {
+                foldable = false;
+                break;
+            }
+            if (!HoldsText(c))
+                continue;
+            float left = right;
+            for (ListPosition q = c->objects.GetHeadPosition(); q;)
+                left = std::min(left, AsConstruct(c->objects.GetNextValue(q))->left);
+            if (!c->mergedRight || c->mergedLeft || left < right - kInkTolerance) {
+                foldable = false;
+                break;
+            }
+            opensSpan = true;
+        }
+        if (!foldable || !opensSpan)
+            continue;
+        const float left = column->GetLeft();
+        BTableGrid(&table).DeleteColumns({column});
+        columns[k + 1]->SetLeft(left);
+    }
+}
+
 } // namespace
 
 // A CSV table is a grid of texts: the spacer rows and columns between the edges of a drawn
@@ -714,7 +858,9 @@ void BWSZones::PrepareCsvTable(BTable& table)
     BTableGrid(&table).MatchCells(true);
     table.MergeColumns();
     JoinUnruledRows(table);
+    SpanUnruledCells(table);
     JoinUnruledColumns(table);
+    FoldSpanOnlyColumns(table);
     DropEmptyRowsAndColumns(table);
 }
 
@@ -740,6 +886,9 @@ void BWSZones::CollectCsvTables(BSubpage& node, CEDOCObList& output, CEDOCPage& 
         grid.BuildFromRulings(extraRules, pageRect);
         if (table->IsNumericTable() || table->IsPlainGrid() || !table->HasRuleOrNumericColumn())
             continue;
+        // A currency sign set apart from its amount belongs to the amount's field.
+        if (mergeSymbolCells)
+            table->MergeSymbolCellsInRows();
         table->AssignPendingObjects();
         PrepareCsvTable(*table);
         table->MoveObjectsToLeftPartners();

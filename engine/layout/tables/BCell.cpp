@@ -607,7 +607,12 @@ CEDOCString PlainTextOf(const CEDOCObList& objects, bool currency)
         if (previous) {
             const CEDOCPhrase* before = AsPhrase(previous);
             const float reference = before ? CharWidth(*before) : phrase ? CharWidth(*phrase) : 0.0f;
-            if (AsConstruct(object)->left - AsConstruct(previous)->right > 0.25f * reference) {
+            const CEDOCConstruct* a = AsConstruct(previous);
+            const CEDOCConstruct* b = AsConstruct(object);
+            if (b->top <= a->bottom && b->left < a->right) {
+                // A cell of several lines: the next line starts left of where the last one ended.
+                text += u'\n';
+            } else if (b->left - a->right > 0.25f * reference) {
                 // An amount stays joined to the currency sign before it.
                 const bool keepJoined = currency && !text.IsEmpty() &&
                                         IsCurrencySymbol(text.GetAt(text.GetLength() - 1)) && phrase &&

@@ -48,7 +48,11 @@ public:
     float GetContentRight(int first, int last) const;
 
     // Column layout. The records hold one entry per row of the table, plus one.
-    void AnalyzeSplitRows(SplitRecords& records, float x, const ColumnLayoutContext& context) const;
+    // `facts` are GatherSplitFacts of this column under the same context; without them
+    // they are gathered here.
+    void AnalyzeSplitRows(SplitRecords& records, float x, const ColumnLayoutContext& context,
+                          const SplitColumnFacts* facts = nullptr) const;
+    SplitColumnFacts GatherSplitFacts(const ColumnLayoutContext& context) const;
     // The larger of `best` and the number of rows whose split-side edges agree with row `index`.
     int CountEdgeMatches(int index, const SplitRecords& records, int rowCount, int best) const;
     // The x of the best split, or -1; candidates (ordered by right edge) before the winner
@@ -58,7 +62,8 @@ public:
     // Rows that split (s), two-sided rows that do not (u) and a weight; `bestSplits` lets a
     // candidate that cannot win be abandoned early (`abandoned` set, not accepted).
     bool EvaluateSplit(float x, SplitRecords& records, const ColumnLayoutContext& context, int bestSplits,
-                       int& splits, int& unsplit, float& weight, bool& abandoned, bool& pending) const;
+                       int& splits, int& unsplit, float& weight, bool& abandoned, bool& pending,
+                       const SplitColumnFacts* facts = nullptr) const;
     // Cuts the column at x and returns the new column holding the left part.
     BColumn* SplitOffLeft(float x, SplitRecords& records, const ColumnLayoutContext& context);
     bool HasStackedCurrencySigns() const;

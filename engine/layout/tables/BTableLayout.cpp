@@ -189,6 +189,7 @@ float BColumn::FindBestSplit(SplitRecords& records, const CEDOCObList& candidate
     CEDOCObList pending;
     bool havePrevious = false;
     float previousRight = 0;
+    const SplitColumnFacts facts = GatherSplitFacts(context);
     for (ListPosition p = candidates.GetHeadPosition(); p;) {
         CEDOCObject* candidate = candidates.GetNextValue(p);
         const float t = AsConstruct(candidate)->right;
@@ -200,7 +201,7 @@ float BColumn::FindBestSplit(SplitRecords& records, const CEDOCObList& candidate
         int s = 0, u = 0;
         float weight = 0;
         bool abandoned = false, stays = false;
-        const bool accepted = EvaluateSplit(t, records, context, bestS, s, u, weight, abandoned, stays);
+        const bool accepted = EvaluateSplit(t, records, context, bestS, s, u, weight, abandoned, stays, &facts);
         if (accepted && (s > bestS || (s == bestS && (u < bestU || (u == bestU && weight > bestWeight))))) {
             if (winner)
                 leftList.AddTail(winner);
@@ -219,9 +220,10 @@ float BColumn::FindBestSplit(SplitRecords& records, const CEDOCObList& candidate
 }
 
 bool BColumn::EvaluateSplit(float x, SplitRecords& records, const ColumnLayoutContext& context, int bestSplits,
-                            int& splits, int& unsplit, float& weight, bool& abandoned, bool& pending) const
+                            int& splits, int& unsplit, float& weight, bool& abandoned, bool& pending,
+                            const SplitColumnFacts* facts) const
 {
-    AnalyzeSplitRows(records, x, context);
+    AnalyzeSplitRows(records, x, context, facts);
     const int n = cells.GetCount();
     const float cw = context.charWidth;
     int s = 0, u = 0, j = 0, k = 0, wideRun = 0, bestEdges = 0;
@@ -231,6 +233,35 @@ bool BColumn::EvaluateSplit(float x, SplitRecords& records, const ColumnLayoutCo
     splits = unsplit = 0;
     weight = 0;
     abandoned = pending = false;
+    // The split-side edges of the rows that count for edge matches, sorted, so that each
+    // split row counts its matches by bisection rather than a pass over every row.
+    std::vector<float> leftEdges, rightEdges;
+    bool edgesUsable = true;
+    for (int r = 0; r < n; ++r) {
+        const SplitRowRecord& other = records[static_cast<size_t>(r)];
+        if (other.HasBothSides() && !other.splitsHere)
+            continue;
+        if (other.leftObject)
+            leftEdges.push_back(other.leftObject->right);
+        if (other.rightObject)
+            rightEdges.push_back(other.rightObject->left);
+    }
+    for (const std::vector<float>* edges : {&leftEdges, &rightEdges})
+        for (float edge : *edges)
+            if (!std::isfinite(edge))
+                edgesUsable = false;
+    std::sort(leftEdges.begin(), leftEdges.end());
+    std::sort(rightEdges.begin(), rightEdges.end());
+    // Edges e with |e - v| <= 0.1: float subtraction is monotonic, so they are one run.
+    auto near = [](const std::vector<float>& edges, float v) {
+        const auto first = std::partition_point(edges.begin(), edges.end(), [&](float e) {
+            return e < v && !(std::fabs(e - v) <= 0.1f);
+        });
+        const auto last = std::partition_point(first, edges.end(), [&](float e) {
+            return e <= v || std::fabs(e - v) <= 0.1f;
+        });
+        return static_cast<int>(last - first);
+    };
     ListPosition c = cells.GetHeadPosition();
     for (int r = 0; r < n; ++r) {
         const auto* cell = static_cast<const BCell*>(cells.GetNextValue(c));
@@ -245,7 +276,11 @@ bool BColumn::EvaluateSplit(float x, SplitRecords& records, const ColumnLayoutCo
             numericSplit = true;
         if (rec.HasBothSides()) {
             if (rec.splitsHere) {
-                bestEdges = CountEdgeMatches(r, records, n, bestEdges);
+                if (edgesUsable && std::isfinite(rec.leftObject->right) && std::isfinite(rec.rightObject->left))
+                    bestEdges = std::max(bestEdges, near(leftEdges, rec.leftObject->right) +
+                                                        near(rightEdges, rec.rightObject->left));
+                else
+                    bestEdges = CountEdgeMatches(r, records, n, bestEdges);
                 ++s;
                 const float gap = rec.rightObject->left - rec.leftObject->right;
                 weightedGap += height * gap;

@@ -132,6 +132,19 @@ float NextRowFirstWidth(const BCell* cell)
     return first ? first->right - first->left : 0.0f;
 }
 
+float RowLetterWidth(const SplitRowFacts& row, const CEDOCConstruct* leftObject)
+{
+    const CEDOCPhrase* reference = AsPhrase(leftObject);
+    const CEDOCFont* font = reference ? reference->font : nullptr;
+    const float size = reference ? reference->size : 0.0f;
+    for (const SplitRowFacts::LetterWidthEntry& entry : row.letterWidths)
+        if (entry.phrase == (reference != nullptr) && entry.font == font && entry.size == size)
+            return entry.width;
+    const float width = LetterWidth(row.line, leftObject);
+    row.letterWidths.push_back({reference != nullptr, font, size, width});
+    return width;
+}
+
 bool BaselinesDiffer(const CEDOCConstruct* left, const CEDOCConstruct* right, float charWidth)
 {
     if (std::fabs(left->bottom - right->bottom) < 1.0f)
@@ -205,33 +218,21 @@ int BColumn::CountEdgeMatches(int index, const SplitRecords& records, int rowCou
     return std::max(best, total);
 }
 
-void BColumn::AnalyzeSplitRows(SplitRecords& records, float x, const ColumnLayoutContext& context) const
+SplitColumnFacts BColumn::GatherSplitFacts(const ColumnLayoutContext& context) const
 {
-    const std::vector<CEDOCObject*> cellList = [&] {
-        std::vector<CEDOCObject*> out;
-        for (ListPosition p = cells.GetHeadPosition(); p;)
-            out.push_back(cells.GetNextValue(p));
-        return out;
-    }();
-    const int rowCount = static_cast<int>(cellList.size());
-    if (records.size() < cellList.size() + 1)
-        records.resize(cellList.size() + 1);
-    const float cw = context.charWidth;
-    std::vector<bool> currencyGap(cellList.size(), false);
-
-    // First pass: each row on its own.
-    for (int r = 0; r < rowCount; ++r) {
-        SplitRowRecord& rec = records[static_cast<size_t>(r)];
-        rec = SplitRowRecord();
-        const auto* cell = static_cast<const BCell*>(cellList[static_cast<size_t>(r)]);
-        CEDOCObList own;
+    SplitColumnFacts facts;
+    facts.reserve(static_cast<size_t>(cells.GetCount()));
+    CEDOCObList own, merged;
+    for (ListPosition p = cells.GetHeadPosition(); p;) {
+        SplitRowFacts& row = facts.emplace_back();
+        const auto* cell = static_cast<const BCell*>(cells.GetNextValue(p));
+        row.cell = cell;
         cell->CollectObjects(own, false, false, true);
-        CEDOCObList merged;
         cell->CollectObjects(merged, true, true, true);
-        rec.objectCount = merged.GetCount();
-        const std::vector<CEDOCConstruct*> line = LineObjects(cell->GetRow());
-        rec.letterSpaced = IsLetterSpaced(line);
-        rec.allNumeric = IsAllNumeric(line);
+        row.objectCount = merged.GetCount();
+        row.line = LineObjects(cell->GetRow());
+        row.letterSpaced = IsLetterSpaced(row.line);
+        row.allNumeric = IsAllNumeric(row.line);
 
         // Word gaps of the cell.
         const int filled = cell->GetRow() ? cell->GetRow()->CountFilledCells(false, 0) : 0;
@@ -243,21 +244,82 @@ void BColumn::AnalyzeSplitRows(SplitRecords& records, float x, const ColumnLayou
         if (!wordy)
             MeasureGaps(own, sum, mean, minRatio, maxRatio, count, false, true, context.spacingHint,
                         filled < 2 ? 3.0f : 2.0f);
-        rec.evenSpacing = maxRatio - mean <= 0.25f && (NextRowFirstWidth(cell) > gapSum || gapSum == 0);
+        row.evenSpacing = maxRatio - mean <= 0.25f && (NextRowFirstWidth(cell) > gapSum || gapSum == 0);
 
-        // The two sides of x.
-        const std::vector<CEDOCConstruct*> objects = ToVector(own);
-        int leftIndex = -1, rightIndex = -1;
-        for (size_t i = 0; i < objects.size(); ++i) {
-            if (objects[i]->left < x - 0.1f)
-                leftIndex = static_cast<int>(i);
-            if (rightIndex < 0 && objects[i]->right > x + 0.1f)
-                rightIndex = static_cast<int>(i);
+        row.objects = ToVector(own);
+        const size_t n = row.objects.size();
+        row.leftFromHere.resize(n);
+        row.rightUpToHere.resize(n);
+        row.leadersFrom.assign(n + 1, 1);
+        for (size_t i = 0; i < n; ++i) {
+            const CEDOCConstruct* object = row.objects[i];
+            if (std::isnan(object->left) || std::isnan(object->right))
+                row.ordered = false;
+            row.rightUpToHere[i] = i > 0 ? std::max(row.rightUpToHere[i - 1], object->right) : object->right;
+            if (AsPhrase(object) && !std::isnan(object->left) && !IsAmountPhrase(object) &&
+                (!row.hasNonAmount || object->left < row.nonAmountLeft)) {
+                row.nonAmountLeft = object->left;
+                row.hasNonAmount = true;
+            }
         }
-        rec.allAmounts = true;
-        for (size_t i = 0; i < objects.size(); ++i)
-            if (objects[i]->left < x - 0.1f && AsPhrase(objects[i]) && !IsAmountPhrase(objects[i]))
-                rec.allAmounts = false;
+        for (size_t i = n; i-- > 0;) {
+            const CEDOCConstruct* object = row.objects[i];
+            row.leftFromHere[i] = i + 1 < n ? std::min(row.leftFromHere[i + 1], object->left) : object->left;
+            const CEDOCPhrase* phrase = AsPhrase(object);
+            row.leadersFrom[i] = row.leadersFrom[i + 1] && phrase && IsRepeatedChar(*phrase, u'.');
+        }
+    }
+    return facts;
+}
+
+void BColumn::AnalyzeSplitRows(SplitRecords& records, float x, const ColumnLayoutContext& context,
+                               const SplitColumnFacts* facts) const
+{
+    SplitColumnFacts gathered;
+    if (!facts) {
+        gathered = GatherSplitFacts(context);
+        facts = &gathered;
+    }
+    const int rowCount = static_cast<int>(facts->size());
+    if (records.size() < facts->size() + 1)
+        records.resize(facts->size() + 1);
+    const float cw = context.charWidth;
+    std::vector<bool> currencyGap(facts->size(), false);
+    const float before = x - 0.1f, after = x + 0.1f;
+
+    // First pass: each row on its own.
+    for (int r = 0; r < rowCount; ++r) {
+        SplitRowRecord& rec = records[static_cast<size_t>(r)];
+        rec = SplitRowRecord();
+        const SplitRowFacts& row = (*facts)[static_cast<size_t>(r)];
+        rec.objectCount = row.objectCount;
+        rec.letterSpaced = row.letterSpaced;
+        rec.allNumeric = row.allNumeric;
+        rec.evenSpacing = row.evenSpacing;
+
+        // The two sides of x: the last object starting before it, the first ending after it.
+        const std::vector<CEDOCConstruct*>& objects = row.objects;
+        int leftIndex = -1, rightIndex = -1;
+        if (row.ordered) {
+            const auto& lefts = row.leftFromHere;
+            const auto& rights = row.rightUpToHere;
+            leftIndex = static_cast<int>(std::partition_point(lefts.begin(), lefts.end(),
+                                                              [&](float v) { return v < before; }) -
+                                         lefts.begin()) -
+                        1;
+            const auto found =
+                std::partition_point(rights.begin(), rights.end(), [&](float v) { return !(v > after); });
+            if (found != rights.end())
+                rightIndex = static_cast<int>(found - rights.begin());
+        } else {
+            for (size_t i = 0; i < objects.size(); ++i) {
+                if (objects[i]->left < before)
+                    leftIndex = static_cast<int>(i);
+                if (rightIndex < 0 && objects[i]->right > after)
+                    rightIndex = static_cast<int>(i);
+            }
+        }
+        rec.allAmounts = !(row.hasNonAmount && row.nonAmountLeft < before);
         if (leftIndex >= 0) {
             rec.leftObject = objects[static_cast<size_t>(leftIndex)];
             rec.leftGroupStart = rec.leftObject->left;
@@ -317,7 +379,7 @@ void BColumn::AnalyzeSplitRows(SplitRecords& records, float x, const ColumnLayou
         const float gap = rec.rightObject->left - rec.leftObject->right;
         if (gap < 0)
             continue;
-        rec.letterWidth = LetterWidth(line, rec.leftObject);
+        rec.letterWidth = RowLetterWidth(row, rec.leftObject);
         rec.baselinesDiffer = BaselinesDiffer(rec.leftObject, rec.rightObject, cw);
         const float lw = rec.letterWidth;
         bool splits;
@@ -330,12 +392,7 @@ void BColumn::AnalyzeSplitRows(SplitRecords& records, float x, const ColumnLayou
                     (rec.baselinesDiffer || DifferentRotation(rec.leftObject, rec.rightObject)))) {
             splits = true;
         } else {
-            bool leaders = true;
-            for (size_t i = static_cast<size_t>(rightIndex); i < objects.size(); ++i) {
-                const CEDOCPhrase* phrase = AsPhrase(objects[i]);
-                if (!phrase || !IsRepeatedChar(*phrase, u'.'))
-                    leaders = false;
-            }
+            const bool leaders = row.leadersFrom[static_cast<size_t>(rightIndex)] != 0;
             const char16_t first = FirstCharOf(rec.rightObject);
             if ((leaders && gap < 3 * cw) || ((first == u')' || first == u'%') && gap < 0.75f * lw) ||
                 gap < 0.1f * lw)

@@ -2,9 +2,12 @@
 // What the column layout learns about one row when it tries to split a column at some x:
 // the objects on either side, the gap between them and the evidence whether the row really
 // has a column gap there. One record per row, in row order.
+#include <cstdint>
 #include <vector>
 
+class BCell;
 class CEDOCConstruct;
+class CEDOCFont;
 class CEDOCObList;
 
 struct SplitRowRecord {
@@ -30,6 +33,36 @@ struct SplitRowRecord {
 };
 
 using SplitRecords = std::vector<SplitRowRecord>;
+
+// What the split analysis knows of one row before it looks at any x. A column's search for
+// its best split tries every candidate x against the same rows, so this is gathered once.
+struct SplitRowFacts {
+    const BCell* cell = nullptr;
+    std::vector<CEDOCConstruct*> objects;  // the cell's own objects, in order
+    std::vector<CEDOCConstruct*> line;     // the whole row's objects
+    // Smallest left edge from each object on and largest right edge up to it: the sides of
+    // x found by bisection. Unusable (`ordered` false) when an edge is not a number.
+    std::vector<float> leftFromHere;
+    std::vector<float> rightUpToHere;
+    bool ordered = true;
+    std::vector<uint8_t> leadersFrom;  // every object from this one on is a dot leader
+    float nonAmountLeft = 0;           // leftmost phrase that is no amount
+    bool hasNonAmount = false;
+    int objectCount = 0;
+    bool letterSpaced = false;
+    bool allNumeric = false;
+    bool evenSpacing = false;
+    // Letter widths already measured, by the reference phrase's font and size.
+    struct LetterWidthEntry {
+        bool phrase;
+        const CEDOCFont* font;
+        float size;
+        float width;
+    };
+    mutable std::vector<LetterWidthEntry> letterWidths;
+};
+
+using SplitColumnFacts = std::vector<SplitRowFacts>;
 
 // What a column layout run passes down to every split it tries.
 struct ColumnLayoutContext {

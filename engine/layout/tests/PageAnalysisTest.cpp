@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <list>
 #include <memory>
@@ -229,6 +230,108 @@ TEST(PageAnalysisTest, CsvFindsTheRuledTable)
     }
 }
 
+std::string CsvOfOnlyTable(TestPage& test)
+{
+    BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::Csv);
+    CEDOCObList tables(10);
+    zones.AnalyzePageForTables(*test.page, tables);
+    std::string csv = tables.GetCount() == 1
+                          ? CsvOf(*dynamic_cast<const BTable*>(static_cast<BSegment*>(tables.GetHead())->GetStructure()))
+                          : "tables: " + std::to_string(tables.GetCount());
+    while (!tables.IsEmpty())
+        delete tables.RemoveHead();
+    return csv;
+}
+
+TEST(PageAnalysisTest, CsvOfARuledGridWithSpansAndCellsOfTwoLines)
+{
+    // Three columns of 100 points ruled all over, except that the rule between the second and
+    // third body rows stops short of the first column: its label spans both rows. The right
+    // cell of the third row holds two lines.
+    TestPage test;
+    const float left = 100;
+    for (float y : {600.f, 580.f, 530.f, 510.f, 490.f, 470.f})
+        test.Path(test.factory.Rule(left, y, left + 300, y, 0.5f));
+    test.Path(test.factory.Rule(left + 100, 560, left + 300, 560, 0.5f));
+    for (int column = 0; column <= 3; ++column)
+        test.Path(test.factory.Rule(left + 100 * column, 600, left + 100 * column, 470, 0.5f));
+    const auto row = [&](float bottom, const char16_t* a, const char16_t* b, const char16_t* c) {
+        if (*a)
+            test.Phrase(a, left + 5, bottom);
+        test.Phrase(b, left + 105, bottom);
+        test.Phrase(c, left + 205, bottom);
+    };
+    row(585, u"Route", u"Tonnage", u"Notes");
+    row(565, u"", u"4219", u"summary");
+    test.Phrase(u"Winter", left + 5, 548);
+    test.Phrase(u"3223", left + 105, 540);
+    test.Phrase(u"canal", left + 205, 546);
+    test.Phrase(u"signal", left + 205, 535);
+    row(515, u"Valley", u"1436", u"village");
+    row(495, u"Northern", u"280", u"margin");
+    row(475, u"Ferry", u"7646", u"harbour");
+    EXPECT_EQ(CsvOfOnlyTable(test), "Route,Tonnage,Notes\nWinter,4219,summary\n,3223,\"canal\nsignal\"\n"
+                                    "Valley,1436,village\nNorthern,280,margin\nFerry,7646,harbour\n");
+}
+
+TEST(PageAnalysisTest, CsvOfARuledGridKeepsRowsOfTheirOwn)
+{
+    // The rule under the header stops short of the empty corner cell, and one rule between two
+    // body rows is missing: a label in the middle of its own row stays there, and rows with
+    // text in every column stay rows of their own.
+    TestPage test;
+    const float left = 100;
+    for (float y : {600.f, 560.f, 520.f, 500.f})
+        test.Path(test.factory.Rule(left, y, left + 300, y, 0.5f));
+    test.Path(test.factory.Rule(left + 100, 580, left + 300, 580, 0.5f));
+    for (int column = 0; column <= 3; ++column)
+        test.Path(test.factory.Rule(left + 100 * column, 600, left + 100 * column, 500, 0.5f));
+    test.Phrase(u"2019", left + 105, 585);
+    test.Phrase(u"2020", left + 205, 585);
+    const char16_t* const rows[][3] = {
+        {u"North", u"12", u"15"}, {u"South", u"18", u"21"}, {u"East", u"9", u"7"}, {u"West", u"4", u"5"}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            test.Phrase(rows[r][c], left + 5 + 100 * static_cast<float>(c), 565 - 20 * static_cast<float>(r));
+    EXPECT_EQ(CsvOfOnlyTable(test), ",2019,2020\nNorth,12,15\nSouth,18,21\nEast,9,7\nWest,4,5\n");
+}
+
+TEST(PageAnalysisTest, CsvOfAStatementJoinsCurrencySignsToTheirAmounts)
+{
+    // A statement without a grid: the dollar signs stand apart at the left of their amount
+    // columns, flush with the rules drawn over and under the totals.
+    TestPage test;
+    const float columnLeft[] = {200, 290, 380};
+    const auto amounts = [&](float bottom, const std::vector<std::u16string>& texts, bool signs) {
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const float right = columnLeft[i] + 70;
+            if (signs)
+                test.Phrase(u"$", columnLeft[i], bottom);
+            test.Phrase(texts[i], right - 5 * static_cast<float>(texts[i].size()), bottom);
+        }
+    };
+    amounts(700, {u"2014", u"2013", u"Change"}, false);
+    test.Phrase(u"Income", 60, 685);
+    float bottom = 670;
+    const char16_t* const labels[] = {u"Channel", u"Northern", u"Office", u"Measure", u"Vessel", u"Record"};
+    for (int i = 0; i < 6; ++i, bottom -= 15) {
+        test.Phrase(labels[i], 72, bottom);
+        amounts(bottom, {u"47,390", u"(421)", u"9,137"}, i == 0);
+    }
+    test.Phrase(u"Net", 60, bottom - 4);
+    amounts(bottom - 4, {u"149,687", u"(64,029)", u"213,716"}, true);
+    for (const float x : columnLeft) {
+        test.Path(test.factory.Rule(x, bottom + 9, x + 70, bottom + 9, 0.5f));
+        test.Path(test.factory.Rule(x, bottom - 7, x + 70, bottom - 7, 0.5f));
+        test.Path(test.factory.Rule(x, bottom - 9, x + 70, bottom - 9, 0.5f));
+    }
+    std::string expected = ",2014,2013,Change\nIncome,,,\n";
+    for (int i = 0; i < 6; ++i)
+        expected += Narrow(CEDOCString(labels[i])) + (i == 0 ? ",\"$47,390\",$(421),\"$9,137\"\n" : ",\"47,390\",(421),\"9,137\"\n");
+    expected += "Net,\"$149,687\",\"$(64,029)\",\"$213,716\"\n";
+    EXPECT_EQ(CsvOfOnlyTable(test), expected);
+}
+
 TEST(PageAnalysisTest, RuledTableBecomesOneTableSegment)
 {
     TestPage test;
@@ -299,6 +402,57 @@ TEST(PageAnalysisTest, TinyPathsHeldBackAndPhraseEdgesRounded)
     EXPECT_GE(content.top, 700.f);
     test.page->paths.AddTailList(heldBack);
     test.page->phrases.AddTailList(pieces);
+}
+
+// A caption floating over the left column, framed or not: the column's lines wrap left of it,
+// its baselines match none of theirs, and the column mixes two sizes. The caption comes out
+// as a text box of its own; the column's lines keep only their words.
+TEST(PageAnalysisTest, CaptionOverAColumnIsATextBox)
+{
+    struct Case {
+        const char* name;
+        bool framed;
+    };
+    const Case cases[] = {{"plain caption", false}, {"framed caption", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPage test;
+        test.Phrase(u"Heading", 60, 706, 14);
+        for (int line = 0; line < 30; ++line) {
+            const float bottom = 690 - 12 * static_cast<float>(line);
+            const bool wrapped = line >= 8 && line < 14;
+            float x = 60;
+            for (int word = 0; x < (wrapped ? 120.f : 200.f); ++word) {
+                const std::u16string text = kWords[(line * 5 + word * 7) % 12];
+                test.Phrase(text, x, bottom, line == 2 && word == 1 ? 11 : 10);
+                x += (static_cast<float>(text.size()) + 1) * 5;
+            }
+        }
+        test.Column('R', 330, 690, 30);
+        test.Phrase(u"Figure", 160, 690 - 12 * 10 - 5, 8);
+        test.Phrase(u"caption", 190, 690 - 12 * 10 - 5, 8);
+        test.Phrase(u"spans", 160, 690 - 12 * 11 - 5, 8);
+        test.Phrase(u"lines", 190, 690 - 12 * 11 - 5, 8);
+        if (c.framed)
+            test.Path(test.factory.Box(CEDOCRect(155, 690 - 12 * 9, 225, 690 - 12 * 12)));
+        BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::RtfPage);
+        Result result;
+        zones.AnalyzePage(*test.page, result.groups, result.textBoxes, nullptr, 1, nullptr);
+        std::vector<std::string> boxWords;
+        for (ListPosition p = result.textBoxes.GetHeadPosition(); p;) {
+            CEDOCObList phrases(10);
+            static_cast<const BSegment*>(result.textBoxes.GetNextValue(p))
+                ->CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
+            for (ListPosition q = phrases.GetHeadPosition(); q;)
+                boxWords.push_back(Narrow(AsPhrase(phrases.GetNextValue(q))->text));
+        }
+        EXPECT_EQ(boxWords, (std::vector<std::string>{"Figure", "caption", "spans", "lines"}));
+        const std::vector<std::string> words = GroupWords(result.groups);
+        for (const char* word : {"Figure", "caption", "spans", "lines"})
+            EXPECT_EQ(std::count(words.begin(), words.end(), word), 0) << word;
+        EXPECT_EQ(std::count(words.begin(), words.end(), "Heading"), 1);
+        EXPECT_EQ(std::count(words.begin(), words.end(), "Raa"), 1);
+    }
 }
 
 // Lines whose first phrase is a number at x = 40 and whose text starts at x = 80.

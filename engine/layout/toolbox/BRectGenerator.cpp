@@ -3,6 +3,7 @@
 #include "engine/layout/toolbox/LayoutGeometry.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -173,8 +174,11 @@ bool BRectGenerator::GenerateWhiteRects(const CEDOCObList* obstacles, CEDOCObLis
     if (!obstacles || !out || !region)
         return false;
     region_ = *region;
+    IndexByArea(*out);
     if (BRectSegment* root = CreateRootSegment(*obstacles, region_))
         Split(root, out);
+    indexed_ = nullptr;
+    byArea_.clear();
     if (obstacles->GetCount() == 0 && region->Width() * region->Height() > 0) {
         auto* whole = new CEDOCConstruct();
         whole->CEDOCRect::operator=(*region);
@@ -189,8 +193,11 @@ bool BRectGenerator::GenerateStrips(const CEDOCObList* obstacles, CEDOCObList* o
     if (!obstacles || !out || !region)
         return false;
     region_ = *region;
+    IndexByArea(*out);
     if (BRectSegment* root = CreateRootSegment(*obstacles, region_))
         SplitStrips(root, out, flag & 0xff);
+    indexed_ = nullptr;
+    byArea_.clear();
     ClearDone();
     return true;
 }
@@ -255,6 +262,11 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
         Frame& frame = stack.back();
         if (frame.nextSide > frame.lastSide) {
             TrimDone(frame.doneLength);
+            // A finished segment is only ever tested for containing later ones: its lists go
+            // now, so that the memory held is that of the open path, not of every segment.
+            for (int side = 0; side < 4; ++side)
+                frame.segment->GetBorderList(side)->RemoveAll();
+            frame.segment->obstacles.RemoveAll();
             done_.AddTail(frame.segment);
             stack.pop_back();
             continue;
@@ -289,6 +301,24 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
         delete child;
     }
     return entered;
+}
+
+void BRectGenerator::IndexByArea(CEDOCObList& out)
+{
+    indexed_ = nullptr;
+    byArea_.clear();
+    float previous = 0;
+    for (ListPosition p = out.GetHeadPosition(); p;) {
+        const ListPosition at = p;
+        const float area = RectArea(*AsConstruct(out.GetNextValue(p)));
+        if (std::isnan(area) || (at != out.GetHeadPosition() && area < previous)) {
+            byArea_.clear();
+            return;
+        }
+        previous = area;
+        byArea_.emplace_hint(byArea_.end(), area, at);
+    }
+    indexed_ = &out;
 }
 
 bool BRectGenerator::IsBounded(const BRectSegment& segment) const
@@ -334,6 +364,21 @@ bool BRectGenerator::InsertByArea(const BRectSegment& segment, CEDOCObList& out)
     if (!IsBounded(segment) || !(RectArea(segment) > 0))
         return true;
     const float area = RectArea(segment);
+    if (indexed_ == &out) {
+        // The list is in area order: an equal rect has an equal area, and the new one goes
+        // after every rect not larger.
+        const auto [first, last] = byArea_.equal_range(area);
+        for (auto it = first; it != last; ++it) {
+            const CEDOCConstruct* element = AsConstruct(out.GetAtValue(it->second));
+            if (element->left == segment.left && element->top == segment.top && element->right == segment.right &&
+                element->bottom == segment.bottom)
+                return true;
+        }
+        const ListPosition at =
+            last != byArea_.end() ? out.InsertBefore(last->second, MakeResult(segment)) : out.AddTail(MakeResult(segment));
+        byArea_.emplace_hint(last, area, at);
+        return true;
+    }
     for (ListPosition p = out.GetHeadPosition(); p;) {
         ListPosition at = p;
         const CEDOCConstruct* element = AsConstruct(out.GetNextValue(p));

@@ -10,6 +10,8 @@
 #include "engine/page/model/CEDOCObList.h"
 #include "engine/page/model/CEDOCRect.h"
 
+#include <map>
+
 // One part of the free space under examination, with the obstacles on its four borders
 // (side codes 0 left, 1 right, 2 top, 3 bottom) and those inside it. Lists borrow.
 class BRectSegment : public CEDOCConstruct {
@@ -59,7 +61,11 @@ public:
 private:
     void ClearDone();
     void TrimDone(int length);
+    // Indexes `out` by area while a search fills it, when it is in area order already.
+    void IndexByArea(CEDOCObList& out);
 
     CEDOCObList done_{10};
     CEDOCRect region_;
+    mutable std::multimap<float, ListPosition> byArea_;
+    const CEDOCObList* indexed_ = nullptr;
 };

@@ -1,11 +1,19 @@
 #include "engine/layout/toolbox/LayoutSeries.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <utility>
 #include <vector>
 
 bool BubbleSortFloats(float* values, int count)
 {
+    // A stable sort gives the same order as the swaps below (equal values, such as 0 and -0,
+    // keep theirs) as long as every value compares; with a NaN only the swaps say where it goes.
+    if (count > 1 && std::none_of(values, values + count, [](float v) { return std::isnan(v); })) {
+        std::stable_sort(values, values + count);
+        return true;
+    }
     for (int end = count - 1; end > 0; --end)
         for (int i = 0; i < end; ++i)
             if (values[i + 1] < values[i])

@@ -1,5 +1,6 @@
 #include "htmlengine/writers/layout/PageLayout.h"
 
+#include "htmlengine/reader/objects/NumberTests.h"
 #include "htmlengine/reader/text/TextPage.h"
 
 #include <algorithm>
@@ -100,10 +101,50 @@ void CPageLayout::MarkFullRows()
     }
 }
 
+namespace {
+
+using Spans = std::vector<std::pair<float, float>>; // left and right edges of a row's runs
+using RowSpans = std::vector<Spans>;
+
+// Some run of `wide` reaches over two runs of `narrow`.
+bool SpansTwoRuns(const Spans& wide, const Spans& narrow)
+{
+    constexpr float kMinOverlap = 1.0f;
+    for (const auto& [left, right] : wide) {
+        int overlapped = 0;
+        for (const auto& [l, r] : narrow)
+            if (std::min(right, r) - std::max(left, l) > kMinOverlap) ++overlapped;
+        if (overlapped >= 2) return true;
+    }
+    return false;
+}
+
+// A short run of full rows between the column rows `above` and `below` usually belongs to them
+// (a wrapped or lone cell, a spanned heading); not when it is a caption or paragraph line
+// reaching across their columns and the rows on either side are table rows (three runs or more)
+// that lay out their columns apart, as two tables do.
+bool SeparatesTwoGrids(const RowSpans& spans, std::size_t above, std::size_t below)
+{
+    constexpr std::size_t kTableRuns = 3;
+    if (spans[above].size() < kTableRuns || spans[below].size() < kTableRuns) return false;
+    if (!SpansTwoRuns(spans[above], spans[below]) && !SpansTwoRuns(spans[below], spans[above])) return false;
+    for (std::size_t k = above + 1; k < below; ++k)
+        if (SpansTwoRuns(spans[k], spans[above]) || SpansTwoRuns(spans[k], spans[below])) return true;
+    return false;
+}
+
+} // namespace
+
 void CPageLayout::DemoteShortFullRuns(bool mark)
 {
     auto& rows = a_.rows.Entries();
     const std::size_t n = rows.size();
+    // The runs of each row, left and right edges.
+    RowSpans spans(n);
+    for (CTextItem* item : VisibleTextItems()) {
+        const auto index = static_cast<std::size_t>(NearestRow(*item) - rows.data());
+        if (index < n) spans[index].emplace_back(item->left, item->textRight);
+    }
     for (std::size_t i = 0; i < n; ++i) {
         if (rows[i].full) continue;
         std::size_t run = 0;
@@ -122,6 +163,7 @@ void CPageLayout::DemoteShortFullRuns(bool mark)
         }
         if (!closed || run < 1 || run > 3) continue;
         if (!options_.spreadsheet && j + 1 < n && rows[j + 1].full) continue;
+        if (SeparatesTwoGrids(spans, i, j)) continue;
         for (std::size_t k = i + 1; k <= i + run; ++k) {
             rows[k].full = false;
             rows[k].demoted = mark;
@@ -476,6 +518,43 @@ void CPageLayout::AssignColumnNumbers(CDocumentBase* document)
             item->columnNumber = set ? set->left.IndexOfNearestKey(CentreKey(*item), item->isNumber != 0) + 1 : 0;
         }
         a_.largestColumn = std::max(a_.largestColumn, item->columnNumber);
+    }
+    if (options_.currencyWithAmount && !fromTemplate) JoinCurrencySigns();
+}
+
+namespace {
+
+// The text is one currency sign, blanks around it aside.
+bool IsLoneCurrencySign(const CTextItem& item)
+{
+    int32_t signs = 0;
+    for (int32_t i = 0; i < item.count; ++i) {
+        const char16_t c = item.text[static_cast<std::size_t>(i)];
+        if (c == u' ') continue;
+        if (!IsCurrencySign(c) || ++signs > 1) return false;
+    }
+    return signs == 1;
+}
+
+} // namespace
+
+void CPageLayout::JoinCurrencySigns()
+{
+    // A sign set flush left in its column, its amount flush right, makes a column of signs that
+    // pushes every amount of the table one cell on; the sign goes into its amount's column,
+    // where the block joins the two, and the emptied column disappears with the others.
+    std::map<std::pair<int32_t, int32_t>, std::vector<CTextItem*>> rows;
+    for (CTextItem* item : ColumnItems())
+        if (!item->proseColumn) rows[{item->bandNumber, item->rowNumber}].push_back(item);
+    for (auto& [key, items] : rows) {
+        for (CTextItem* sign : items) {
+            if (!IsLoneCurrencySign(*sign)) continue;
+            const CTextItem* next = nullptr;
+            for (const CTextItem* other : items)
+                if (other != sign && other->left >= sign->textRight - 1.0f && (!next || other->left < next->left))
+                    next = other;
+            if (next && next->isNumber && next->columnNumber > sign->columnNumber) sign->columnNumber = next->columnNumber;
+        }
     }
 }
 

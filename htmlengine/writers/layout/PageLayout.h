@@ -22,6 +22,8 @@ struct LayoutOptions {
     bool spreadsheet = false;
     bool rtfDxf = false;
     int32_t useOcr = 3;
+    // Table rows: a currency sign printed apart from its amount shares the amount's cell.
+    bool currencyWithAmount = false;
 };
 
 // Edge classes of column items.
@@ -97,6 +99,7 @@ private:
     void BuildEdgeSets();
     bool HasColumnConflict(const CLineList& columns, const std::vector<CTextItem*>& bandItems);
     void MergeAdjacentColumns(const std::vector<CTextItem*>& band);
+    void JoinCurrencySigns();
 
     CTextPage& page_;
     LayoutOptions options_;

@@ -101,7 +101,11 @@ void CRtfWriter::WritePage(int32_t pageNumber, const HtmlPageBox& box)
 {
     CTextPage* textPage = source_.TextPage(pageNumber);
     CTextItem* blocks = nullptr;
-    if (textPage) blocks = CPageLayout(*textPage, LayoutOptions{false, false, options_.useOcr}).Run();
+    if (textPage) {
+        LayoutOptions layout{false, false, options_.useOcr};
+        layout.currencyWithAmount = options_.tableMode;
+        blocks = CPageLayout(*textPage, layout).Run();
+    }
 
     // The renderer turns a page whose text runs sideways; the paper keeps the page's own rotation.
     const int32_t turn = textPage && textPage->page ? textPage->page->turnAngle : 0;
@@ -150,7 +154,10 @@ void CRtfWriter::WritePage(int32_t pageNumber, const HtmlPageBox& box)
 
     if (!options_.tableMode) {
         if (pictureMade && !textWritten) document_.Append("\\pard");
-        document_.Append("\\par\\pard\\sect\\sectd");
+        // The page's frames end on a plain empty paragraph: a reader that anchors a frame to the
+        // paragraph after it would otherwise carry them, and with them the page's text, into
+        // the next section, one page below their picture.
+        document_.Append("\\par\\pard\\par\\pard\\sect\\sectd");
     }
 }
 

@@ -233,3 +233,90 @@ TEST(ListItems, GapsSplitItems)
     GroupObjectsIntoLines(static_cast<BHybridLine*>(list.lines.GetHead())->objects, out);
     EXPECT_EQ(out.GetCount(), 2);
 }
+
+// An item whose content opens with a sub-list shows both markers on its line; the inner
+// marker's level must exist for the sub-list's later items, which would otherwise stand at
+// the outer level's text indent and be pruned as stray markers.
+TEST(ListDetection, SubListOnItsParentsLine)
+{
+    struct Case {
+        const char* name;
+        void (*build)(TextBlockBuilder&);
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"lettered sub-list",
+         [](TextBlockBuilder& b) {
+             b.Item(u"1.", 72, 90, u"Alpha first item");
+             b.Item(u"2.", 72, 90, u"a) Beta first item");
+             b.Item(u"b)", 90, 105, u"Beta second item");
+             b.Item(u"3.", 72, 90, u"Alpha third item");
+         },
+         "0 1. Alpha first item\n0 2. a) Beta first item\n1 b) Beta second item\n0 3. Alpha third item\n"},
+        {"a one-letter first word is no marker",
+         [](TextBlockBuilder& b) {
+             b.Item(u"1.", 72, 90, u"A first item");
+             b.Item(u"2.", 72, 90, u"A second item");
+         },
+         "0 1. A first item\n0 2. A second item\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory factory;
+        TextBlockBuilder block(factory);
+        c.build(block);
+        ListRun run(block);
+        ASSERT_EQ(run.list->GetStatus(), 3);
+        run.Prepare();
+        EXPECT_EQ(PrintList(*run.list), c.printed);
+        EXPECT_EQ(run.Owners(), "");
+    }
+}
+
+// With the run check on (the list candidates of a page), a sub-list marker standing on its
+// parent item's line leaves one wide gap; where the words are parted by space phrases there is
+// no other gap to weigh it against, and the walk must not end there.
+TEST(ListDetection, RunCheckAcrossASubListMarker)
+{
+    ModelFactory factory;
+    BHybridLineList lines(true);
+    float bottom = 700;
+    auto line = [&](std::initializer_list<std::pair<const char16_t*, float>> markers, const std::u16string& words) {
+        auto* l = new BHybridLine();
+        float x = 0;
+        for (const auto& [text, left] : markers) {
+            l->AddObject(factory.Phrase(text, left, bottom));
+            x = left + 20;
+        }
+        // Words and the spaces between them as touching phrases, as many producers write them.
+        size_t start = 0;
+        while (start <= words.size()) {
+            size_t end = words.find(u' ', start);
+            if (end == std::u16string::npos)
+                end = words.size();
+            CEDOCPhrase* word = factory.Phrase(words.substr(start, end - start), x, bottom);
+            l->AddObject(word);
+            x = word->right;
+            if (end < words.size()) {
+                CEDOCPhrase* space = factory.Phrase(u" ", x, bottom);
+                l->AddObject(space);
+                x = space->right;
+            }
+            start = end + 1;
+        }
+        l->SetTop(bottom + 10);
+        l->SetBottom(bottom);
+        lines.AddTail(l);
+        bottom -= 14;
+    };
+    line({{u"\u2022", 72}}, u"Alpha first item");
+    line({{u"\u2022", 72}, {u"-", 92}}, u"Beta first item");
+    line({{u"-", 92}}, u"Beta second item");
+    line({{u"-", 92}}, u"Beta third item");
+    line({{u"\u2022", 72}}, u"Alpha second item");
+    CEDOCObList levels;
+    EXPECT_EQ(DetectListLines(lines, levels, true, -1, true, 1.21f, 0, 1), 5);
+    EXPECT_EQ(levels.GetCount(), 2);
+    while (!levels.IsEmpty())
+        delete levels.RemoveHead();
+}

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -111,39 +112,101 @@ TEST(BZoneDetect, OverlappingBlackRectsMakeOneTextRect)
     DeleteAll(textRects);
 }
 
-// The pipeline from phrases to text rectangles on grid pages: white rectangles, neighbour
-// pairs, font areas, gap separators, black rectangles and the text rectangles they make.
+// The pipeline from phrases to text rectangles and text boxes on grid pages, in the order of
+// the page analysis: white rectangles, neighbour pairs, font areas, gap separators, black
+// rectangles, the text rectangles they make, marker columns joined, rectangles merged, their
+// lines and statistics, and text boxes singled out. Extra phrases of their own size go beside
+// the grid's; a paragraph gap taller than the lines' gaps separates like a column gutter.
 TEST(BZoneDetect, TextRectsOnGridPages)
 {
+    struct Extra {
+        const char16_t* text;
+        float left;
+        float bottom;
+        float size;
+    };
     struct Case {
         const char* name;
         std::vector<std::string> rows;
-        std::vector<std::string> expected;
+        std::vector<Extra> extras;
+        std::vector<std::string> rects;
+        std::vector<std::string> boxes;
+        // Lines of 10-point words on a 12-point pitch below the grid's top ("" a blank line).
+        std::vector<std::string> prose;
     };
     const Case cases[] = {
         {"two columns",
          {"alpha beta gamma        delta epsilon zeta", "eta theta iota          kappa lambda mu",
           "nu xi omicron           pi rho sigma"},
-         {"alpha beta gamma eta theta iota nu xi omicron", "delta epsilon zeta kappa lambda mu pi rho sigma"}},
+         {},
+         {"alpha beta gamma eta theta iota nu xi omicron", "delta epsilon zeta kappa lambda mu pi rho sigma"},
+         {},
+         {}},
+        {"two paragraphs of a column stay apart",
+         {"", "", "", "", "", "", "", ""},
+         {},
+         {"lambda mu nu xi omicron pi rho sigma tau upsilon",
+          "alpha beta gamma delta epsilon zeta eta theta iota kappa"},
+         {},
+         {"alpha beta gamma delta", "epsilon zeta eta theta", "iota kappa", "", "lambda mu nu xi",
+          "omicron pi rho sigma", "tau upsilon"}},
+        {"a column of numbers beside its items",
+         {"1.    alpha beta gamma delta", "2.    epsilon zeta eta theta", "3.    iota kappa lambda mu",
+          "4.    nu xi omicron pi rho"},
+         {},
+         {"1. alpha beta gamma delta 2. epsilon zeta eta theta 3. iota kappa lambda mu 4. nu xi omicron pi rho"},
+         {},
+         {}},
+        {"a caption over a block of two sizes",
+         {"alpha beta gamma delta epsilon", "eta theta iota kappa lambda mu", "nu xi", "omicron pi", "rho sigma",
+          "tau upsilon phi chi psi omega"},
+         {{u"zeta", 183, 780, 11}, {u"Figure", 100, 750, 8}, {u"one", 130, 750, 8}, {u"caption", 100, 738, 8},
+          {u"text", 135, 738, 8}},
+         {"alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron pi rho sigma tau "
+          "upsilon phi chi psi omega"},
+         {"Figure one caption text"},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ModelFactory factory;
         GridPage grid(factory, c.rows);
+        for (const Extra& extra : c.extras)
+            grid.phrases.AddTail(factory.Phrase(extra.text, extra.left, extra.bottom, extra.size));
+        for (size_t line = 0; line < c.prose.size(); ++line) {
+            float x = 0;
+            for (size_t at = 0; at < c.prose[line].size();) {
+                const size_t end = std::min(c.prose[line].find(' ', at), c.prose[line].size());
+                const std::u16string word(c.prose[line].begin() + static_cast<std::ptrdiff_t>(at),
+                                          c.prose[line].begin() + static_cast<std::ptrdiff_t>(end));
+                grid.phrases.AddTail(factory.Phrase(word, x, grid.pageTop - 20 - 12 * static_cast<float>(line)));
+                x += 5 * static_cast<float>(word.size() + 1);
+                at = end + 1;
+            }
+        }
         CEDOCPage page;
         const CEDOCRect region(0, grid.pageTop + 12, 400, grid.pageTop - 12.0f * (static_cast<float>(c.rows.size()) + 1));
         page.pageRect = region;
-        CEDOCObList white(10);
+        CEDOCObList white(10), sorted(10);
         BRectGenerator generator;
         generator.GenerateWhiteRects(&grid.phrases, &white, &region);
-        for (ListPosition p = white.GetHeadPosition(); p;) {
-            auto* w = static_cast<CEDOCConstruct*>(white.GetNextValue(p));
-            PairLeftRightNeighbours(*w);
-            PairTopBottomNeighbours(*w);
+        for (ListPosition p = grid.phrases.GetHeadPosition(); p;) {
+            auto* phrase = static_cast<CEDOCConstruct*>(grid.phrases.GetNextValue(p));
+            for (int list : {4, 1, 0, 3})
+                phrase->ClearNeighbours(list);
         }
+        SortByWidth(white, sorted);
+        for (ListPosition p = sorted.GetHeadPosition(); p;)
+            PairLeftRightNeighbours(*static_cast<CEDOCConstruct*>(sorted.GetNextValue(p)));
+        sorted.RemoveAll();
+        SortByHeight(white, sorted);
+        for (ListPosition p = sorted.GetHeadPosition(); p;)
+            PairTopBottomNeighbours(*static_cast<CEDOCConstruct*>(sorted.GetNextValue(p)));
+        sorted.RemoveAll();
         BFontMapper mapper(grid.phrases);
         BZoneDetect zones;
-        zones.FilterGaps(white, CEDOCObList(10), region, mapper, page);
+        const CEDOCObList regions(10);
+        zones.FilterGaps(white, regions, region, mapper, page);
         CEDOCObList tiles(10);
         zones.TileSeparators(white, tiles);
         zones.LinkSeparators(tiles);
@@ -151,16 +214,28 @@ TEST(BZoneDetect, TextRectsOnGridPages)
         generator.GenerateWhiteRects(&tiles, &black, &region);
         DeleteAll(tiles);
         PageAnalysisRecord record;
-        CEDOCObList textRects(10), objects(10);
+        CEDOCObList textRects(10), objects(10), boxes(10);
         zones.MakeTextRects(black, textRects, 0, page, record);
         objects.AddTailList(grid.phrases);
         AssignObjectsToTextRects(objects, textRects, 0);
-        std::vector<std::string> words;
+        zones.JoinMarkerColumns(textRects, page);
+        mapper.MergeTextRects(textRects, page);
+        for (ListPosition p = textRects.GetHeadPosition(); p;) {
+            auto* segment = static_cast<BTextSegment*>(textRects.GetNextValue(p));
+            segment->BuildLines(page, region);
+            segment->ComputeStatistics();
+        }
+        zones.CollectTextBoxes(textRects, regions, boxes);
+        std::vector<std::string> rects, boxWords;
         for (ListPosition p = textRects.GetHeadPosition(); p;)
-            words.push_back(Words(*static_cast<BTextSegment*>(textRects.GetNextValue(p))));
-        EXPECT_EQ(words, c.expected);
+            rects.push_back(Words(*static_cast<BTextSegment*>(textRects.GetNextValue(p))));
+        for (ListPosition p = boxes.GetHeadPosition(); p;)
+            boxWords.push_back(Words(*static_cast<BTextSegment*>(boxes.GetNextValue(p))));
+        EXPECT_EQ(rects, c.rects);
+        EXPECT_EQ(boxWords, c.boxes);
         EXPECT_TRUE(objects.IsEmpty());
         DeleteAll(textRects);
+        DeleteAll(boxes);
     }
 }
 

@@ -48,6 +48,15 @@ const CsvCase kCases[] = {
     {"line breaks in a cell", {{"", "x"}},
      [](ModelFactory& f, TableBuilder& b) { b.Add(0, 0, f.Phrase(u"two\nlines\r", 2, 682)); },
      "\"two\nlines\r\",x\n"},
+    {"a cell of two lines", {{"", "x"}},
+     [](ModelFactory& f, TableBuilder& b) {
+         b.Add(0, 0, f.Phrase(u"canal", 2, 690)).Add(0, 0, f.Phrase(u"journal", 30, 690));
+         b.Add(0, 0, f.Phrase(u"signal", 2, 680));
+     },
+     "\"canal journal\nsignal\",x\n"},
+    {"words of one line that touch", {{""}},
+     [](ModelFactory& f, TableBuilder& b) { b.Add(0, 0, f.Phrase(u"ab", 2, 690)).Add(0, 0, f.Phrase(u"cd", 12, 688)); },
+     "abcd\n"},
     {"two-column merged header", {{"Fruit, kind", ""}, {"1", "2"}},
      [](ModelFactory&, TableBuilder& b) { b.Merge(0, 0, 1, 2); }, "\"Fruit, kind\",\n1,2\n"},
     {"cell spanning two rows", {{"Group", "a"}, {"", "b"}}, [](ModelFactory&, TableBuilder& b) { b.Merge(0, 0, 2, 1); },

@@ -101,6 +101,51 @@ TEST(PageLayoutTest, ShortFullRunBetweenColumnRows)
     }
 }
 
+// A caption or paragraph line between two tables of different columns ends the first table's
+// band, so neither table takes the other's columns; a line between rows of one table stays in
+// the table's band, as does one that reaches over no two runs of its neighbours.
+TEST(PageLayoutTest, LineBetweenTwoTables)
+{
+    // Four-column rows at `lefts`, 19 points apart from `bottom` on.
+    auto tableRows = [](std::vector<TextRun>& runs, const std::vector<float>& lefts, float bottom, int rows) {
+        for (int r = 0; r < rows; ++r)
+            for (float left : lefts) runs.push_back({u"cell", left, left + 30, bottom + 19.0f * static_cast<float>(r)});
+    };
+    const std::vector<float> first = {62, 177, 255, 318};
+    const std::vector<float> second = {65, 120, 155, 195};
+    struct Case {
+        const char* name;
+        std::vector<float> below; // the columns of the rows below the line
+        float lineLeft, lineRight;
+        uint8_t lineFull;
+        bool oneBand; // the rows above and below the line share a band
+    };
+    const std::vector<Case> cases = {
+        {"paragraph between two tables", second, 57, 415, 1, false},
+        {"paragraph within one table", first, 57, 415, 0, true},
+        {"short line between two tables", second, 57, 95, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TextRun> runs;
+        tableRows(runs, first, 90, 4);
+        const std::size_t line = runs.size();
+        runs.push_back({u"A paragraph line", c.lineLeft, c.lineRight, 180});
+        tableRows(runs, c.below, 210, 4);
+        Page page(runs);
+        ASSERT_NE(page.Layout(), nullptr);
+        EXPECT_EQ(page.items[line]->fullRow, c.lineFull);
+        EXPECT_EQ(page.items[0]->bandNumber == page.items.back()->bandNumber, c.oneBand);
+        if (!c.oneBand) {
+            // Each table has its own four columns.
+            for (std::size_t i = 0; i < 4; ++i) {
+                EXPECT_EQ(page.items[i]->columnNumber, static_cast<int32_t>(i + 1));
+                EXPECT_EQ(page.items[line + 1 + i]->columnNumber, static_cast<int32_t>(i + 1));
+            }
+        }
+    }
+}
+
 // Two columns of prose with a gutter between them: every block lies in one column, left
 // column 1 and right column 2, one block per line and column.
 TEST(PageLayoutTest, TwoColumnsKeepTheirGutter)
@@ -285,6 +330,52 @@ TEST(PageLayoutBlocks, CellItemsJoinLeftToRight)
     EXPECT_FLOAT_EQ(first->next->left, 100);
     EXPECT_FLOAT_EQ(first->next->textRight, 150);
     EXPECT_EQ(first->next->next, nullptr);
+}
+
+// In table rows a currency sign printed apart from its amount joins the amount's cell, and its
+// column goes; a sign before a word, and every sign in the other layouts, keep their own.
+TEST(PageLayoutBlocks, CurrencySignWithItsAmount)
+{
+    struct Case {
+        const char* name;
+        bool tableRows;
+        std::u16string afterSign; // the text right of the first "$"
+        bool numeric;
+        std::vector<std::u16string> firstLine; // the blocks of the line with the signs
+    };
+    const std::vector<Case> cases = {
+        {"table rows", true, u"47,390", true, {u"Cash", u"$ 47,390", u"$ 74,472"}},
+        {"positioned text", false, u"47,390", true, {u"Cash", u"$", u"47,390", u"$", u"74,472"}},
+        {"a sign before a word", true, u"none", false, {u"Cash", u"$", u"none", u"$ 74,472"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TextRun> runs = {{u"2014", 309, 340, 80, 10, true}, {u"2013", 400, 430, 80, 10, true},
+                                     {u"Cash", 68, 100, 96},
+                                     {u"$", 261, 267, 96},
+                                     {c.afterSign, 309, 340, 96, 10, c.numeric},
+                                     {u"$", 352, 357, 96},
+                                     {u"74,472", 400, 430, 96, 10, true}};
+        for (int r = 0; r < 4; ++r) {
+            const float bottom = 112.0f + 16.0f * static_cast<float>(r);
+            runs.push_back({u"Item", 68, 100, bottom});
+            runs.push_back({u"9,137", 315, 340, bottom, 10, true});
+            runs.push_back({u"1,204", 405, 430, bottom, 10, true});
+        }
+        Page page(runs);
+        LayoutOptions options;
+        options.currencyWithAmount = c.tableRows;
+        ASSERT_NE(CPageLayout(page.page, options).Run(), nullptr);
+        std::vector<std::u16string> line;
+        int32_t amountColumn = 0;
+        for (const CTextItem* block : page.Blocks()) {
+            if (block->rowNumber == 2) line.push_back(block->Text());
+            if (block->rowNumber == 3 && block->Text() == u"9,137") amountColumn = block->columnNumber;
+        }
+        EXPECT_EQ(line, c.firstLine);
+        // Without the sign columns the amounts below stand in column 2.
+        EXPECT_EQ(amountColumn, c.tableRows && c.numeric ? 2 : 3);
+    }
 }
 
 TEST(PageLayoutBlocks, EmptyPageHasNoBlocks)

@@ -311,11 +311,45 @@ TEST_F(DocumentFixture, Kinds)
         for (const std::string& word : c.absent) EXPECT_EQ(text.find(word), std::string::npos) << word;
         if (!c.table) {
             EXPECT_EQ(CountOf(text, "\\par\\pard\\sect\\sectd"), 2u);
+            // Each page's frames are followed by a plain paragraph of their own section.
+            EXPECT_EQ(CountOf(text, "\\par\\pard\\par\\pard\\sect\\sectd"), 2u);
             EXPECT_EQ(CountOf(text, "{\\sv 75}"), 2u);
         } else {
             // Every block ends its paragraph.
             EXPECT_EQ(CountOf(text, "\\par\\pard") % 2, 0u);
         }
+    }
+}
+
+// Table rows put a currency sign printed apart into its amount's cell: three columns, not five.
+TEST_F(DocumentFixture, TableRowsKeepTheCurrencySignWithItsAmount)
+{
+    std::vector<TextRun> runs = {{u"2014", 309, 340, 80, 10, true}, {u"2013", 400, 430, 80, 10, true},
+                                 {u"Cash", 68, 100, 96}, {u"$", 261, 267, 96}, {u"47,390", 309, 340, 96, 10, true},
+                                 {u"$", 352, 357, 96}, {u"74,472", 400, 430, 96, 10, true}};
+    for (int r = 0; r < 4; ++r) {
+        const float bottom = 112.0f + 16.0f * static_cast<float>(r);
+        runs.push_back({u"Item", 68, 100, bottom});
+        runs.push_back({u"9,137", 315, 340, bottom, 10, true});
+        runs.push_back({u"1,204", 405, 430, bottom, 10, true});
+    }
+    struct Case {
+        bool table;
+        std::vector<std::string> present;
+    };
+    const Case cases[] = {
+        {true, {"{$ 47,390}\\cell", "\\cellx2880", "\\cellx8640"}},
+        {false, {" $\\par", " 47,390\\par"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        FakeSource source({{HtmlPageBox{595, 842, 0}, runs}});
+        const fs::path out = dir / "sheet.rtf";
+        CRtfWriter writer(source, nullptr, out.string(), RtfWriterOptions{c.table});
+        ASSERT_TRUE(writer.Write());
+        const std::string text = ReadWholeFile(out);
+        for (const std::string& word : c.present) EXPECT_NE(text.find(word), std::string::npos) << word;
+        EXPECT_EQ(text.find("\\cellx1728"), std::string::npos);
     }
 }
 
