@@ -14,6 +14,7 @@
 #include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/page/model/CEDOCObGroup.h"
 #include "engine/page/model/CEDOCPage.h"
+#include "engine/page/model/CEDOCLetter.h"
 #include "engine/page/model/CEDOCPhrase.h"
 #include "platform/text/TextCodec.h"
 
@@ -31,11 +32,36 @@ std::string Utf8(const CEDOCString& text)
     return platform::Utf16ToUtf8(std::u16string_view(text.GetBuffer(), static_cast<size_t>(text.GetLength())));
 }
 
+// Set while a page mirrored for right-to-left analysis is printed.
+bool gMirroredPage = false;
+
+// The mirror reversed every phrase, which puts Arabic in reading order but turns the Latin
+// words and numbers set among it backwards: each run of them is turned back, as the writers
+// cut and reorder mixed runs.
+std::string UnmirrorLeftToRightRuns(const std::string& line)
+{
+    std::u16string text = platform::Utf8ToUtf16(line);
+    auto leftToRight = [](char16_t unit) { return unit != u' ' && unit != u'\t' && RtlCharClass(unit) == 0; };
+    for (size_t i = 0; i < text.size();) {
+        if (!leftToRight(text[i])) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && leftToRight(text[end]))
+            ++end;
+        std::reverse(text.begin() + static_cast<std::ptrdiff_t>(i), text.begin() + static_cast<std::ptrdiff_t>(end));
+        i = end;
+    }
+    return platform::Utf16ToUtf8(text);
+}
+
 void Emit(const std::string& line)
 {
     if (line.empty())
         return;
-    std::fwrite(line.data(), 1, line.size(), stdout);
+    const std::string out = gMirroredPage ? UnmirrorLeftToRightRuns(line) : line;
+    std::fwrite(out.data(), 1, out.size(), stdout);
     std::fputc('\n', stdout);
 }
 
@@ -66,8 +92,43 @@ std::string ObjectsText(const CEDOCObList& objects, const CEDOCObject* skip = nu
     return text;
 }
 
+// Turned or slanted text: two words are apart when the baseline of the one ends clearly
+// before the other's begins.
+std::string TurnedText(const CEDOCObList& phrases)
+{
+    std::string text;
+    const CEDOCPhrase* previous = nullptr;
+    for (ListPosition p = phrases.GetHeadPosition(); p;) {
+        const CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(p));
+        if (previous) {
+            float gap;
+            if (!previous->letters.IsEmpty() && !phrase->letters.IsEmpty()) {
+                const CEDOCPoint& end = static_cast<const CEDOCLetter*>(previous->letters.GetTail())->baselineEnd;
+                const CEDOCPoint& start = static_cast<const CEDOCLetter*>(phrase->letters.GetHead())->baselineStart;
+                gap = std::hypot(start.x - end.x, start.y - end.y);
+            } else {
+                gap = std::max(phrase->bottom - previous->top, previous->bottom - phrase->top);
+            }
+            if (gap > 0.25f * CharWidth(*previous))
+                text += ' ';
+        }
+        text += Utf8(phrase->text);
+        previous = phrase;
+    }
+    return text;
+}
+
 std::string LineText(const BLineBase& line)
 {
+    CEDOCObList phrases(10);
+    bool turned = true;
+    for (ListPosition p = line.objects.GetHeadPosition(); p;)
+        if (CEDOCObject* object = line.objects.GetNextValue(p); const CEDOCPhrase* phrase = AsPhrase(object)) {
+            phrases.AddTail(object);
+            turned = turned && phrase->angle != 0;
+        }
+    if (turned && !phrases.IsEmpty())
+        return TurnedText(phrases);
     return ObjectsText(line.objects);
 }
 
@@ -178,7 +239,12 @@ void PrintList(BList& list, const TextOutput& output)
         if (row.text.empty() && marker.empty())
             continue;
         const int depth = std::max(row.depth + offset, 0);
-        Emit(std::to_string(trail.number) + "\t" + std::to_string(depth) + "\t" + marker + "\t" + row.text);
+        // The list number and depth are ours, not the page's: only the page's texts are turned back.
+        const bool mirrored = gMirroredPage;
+        const std::string text = mirrored ? UnmirrorLeftToRightRuns(marker + "\t" + row.text) : marker + "\t" + row.text;
+        gMirroredPage = false;
+        Emit(std::to_string(trail.number) + "\t" + std::to_string(depth) + "\t" + text);
+        gMirroredPage = mirrored;
         if (row.marker) {
             const ListTrail::Level level{row.marker->left, MarkerForm(row.marker->text), depth};
             auto same = std::find_if(trail.levels.begin(), trail.levels.end(), [&](const ListTrail::Level& l) {
@@ -188,6 +254,15 @@ void PrintList(BList& list, const TextOutput& output)
                 trail.levels.push_back(level);
         }
     }
+}
+
+// A word broken at a line end ("in-" over "ternational") is one word again, as the writers'
+// dehyphenation makes it; a hyphen before a capital or a digit stays.
+bool EndsInBrokenWord(const std::string& text, const std::string& next)
+{
+    const size_t n = text.size();
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    return n >= 2 && text[n - 1] == '-' && letter(text[n - 2]) && !next.empty() && next[0] >= 'a' && next[0] <= 'z';
 }
 
 void PrintLines(const CEDOCObList& lines, const TextOutput& output)
@@ -201,7 +276,9 @@ void PrintLines(const CEDOCObList& lines, const TextOutput& output)
         const std::string line = LineText(*static_cast<const BHybridLine*>(lines.GetNextValue(p)));
         if (line.empty())
             continue;
-        if (!text.empty())
+        if (EndsInBrokenWord(text, line))
+            text.pop_back();
+        else if (!text.empty())
             text += ' ';
         text += line;
     }
@@ -280,7 +357,8 @@ void PrintAndDelete(CEDOCObList& segments, const TextOutput& output)
 void PreparePage(CEDOCPage& page)
 {
     AnalyzeVectorGraphics(page);
-    if (IsRightToLeftDominant(page.phrases))
+    gMirroredPage = IsRightToLeftDominant(page.phrases);
+    if (gMirroredPage)
         MirrorPageX(page);
 }
 

@@ -112,6 +112,45 @@ void Deskew(CEDOCConstruct& object, float skew)
     object.top = static_cast<float>(y + h / 2);
 }
 
+// The slant of a phrase set well off the level and well off a quarter turn (a label along a
+// diagonal), folded into (-90, 90]; 0 for any other object or a phrase without letters.
+float SteepSlant(const CEDOCObject* object)
+{
+    const CEDOCPhrase* phrase = AsPhrase(object);
+    if (!phrase || phrase->letters.IsEmpty())
+        return 0;
+    float a = ReducedAngle(phrase->angle);
+    if (a > 90)
+        a -= 180;
+    else if (a <= -90)
+        a += 180;
+    const float slant = std::round(a * 10) / 10;
+    return std::fabs(slant) > 20 && std::fabs(slant) < 70 ? slant : 0;
+}
+
+// The box a slanted phrase has in the frame where its text runs level: its baseline from the
+// first letter's start to the last letter's end, its size as the height.
+void LevelSlanted(CEDOCConstruct& object, float slant)
+{
+    const auto& phrase = static_cast<const CEDOCPhrase&>(object);
+    const auto* first = static_cast<const CEDOCLetter*>(phrase.letters.GetHead());
+    const auto* last = static_cast<const CEDOCLetter*>(phrase.letters.GetTail());
+    const double a = slant * 3.14159265358979323846 / 180;
+    const double c = std::cos(a), s = std::sin(a);
+    auto turned = [&](const CEDOCPoint& point, double& x, double& y) {
+        x = point.x * c - point.y * s;
+        y = point.x * s + point.y * c;
+    };
+    double x0, y0, x1, y1;
+    turned(first->baselineStart, x0, y0);
+    turned(last->baselineEnd, x1, y1);
+    const double size = phrase.size > 0 ? phrase.size : 1;
+    object.left = static_cast<float>(std::min(x0, x1));
+    object.right = static_cast<float>(std::max(x0, x1));
+    object.bottom = static_cast<float>(y0 - 0.2 * size);
+    object.top = static_cast<float>(y0 + 0.8 * size);
+}
+
 void SwapDiagonal(CEDOCConstruct& object)
 {
     std::swap(object.left, object.bottom);
@@ -341,12 +380,52 @@ bool IsRepeatedChar(const CEDOCPhrase& phrase, char16_t unit)
     return true;
 }
 
+static bool JoinLevelPhrases(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText);
+
 bool JoinPhrasesIntoLines(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText, bool uprightMode)
 {
     if (uprightMode) {
         JoinUpright(phrases, lines);
         return true;
     }
+    // Phrases set at a steep slant are joined apart from the rest, one slant at a time, in the
+    // frame where they run level: their boxes overlap along the diagonal and would otherwise
+    // each open a line of their own.
+    std::vector<std::pair<float, CEDOCObList*>> slanted;
+    CEDOCObList level(10);
+    for (ListPosition p = phrases.GetHeadPosition(); p;) {
+        CEDOCObject* object = phrases.GetNextValue(p);
+        const float slant = SteepSlant(object);
+        if (slant == 0) {
+            level.AddTail(object);
+            continue;
+        }
+        auto at = std::find_if(slanted.begin(), slanted.end(), [&](const auto& g) { return g.first == slant; });
+        if (at == slanted.end()) {
+            slanted.emplace_back(slant, new CEDOCObList(10));
+            at = slanted.end() - 1;
+        }
+        at->second->AddTail(object);
+    }
+    for (auto& [slant, group] : slanted) {
+        std::vector<std::pair<CEDOCConstruct*, CEDOCRect>> kept;
+        for (ListPosition p = group->GetHeadPosition(); p;) {
+            CEDOCConstruct* object = AsConstruct(group->GetNextValue(p));
+            kept.emplace_back(object, *object);
+            LevelSlanted(*object, slant);
+        }
+        JoinDownward(*group, lines, false);
+        for (const auto& [object, rect] : kept)
+            object->CEDOCRect::operator=(rect);
+        delete group;
+    }
+    if (!slanted.empty())
+        return JoinLevelPhrases(level, lines, rotatedText);
+    return JoinLevelPhrases(phrases, lines, rotatedText);
+}
+
+static bool JoinLevelPhrases(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText)
+{
     // Skewed text is joined in the frame where it runs horizontally; the boxes are put back
     // afterwards.
     const float skew = DominantSkew(phrases);

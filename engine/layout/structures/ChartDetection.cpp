@@ -116,6 +116,12 @@ bool BChartDetect::DetectCharts(CEDOCObList& textSegments, CEDOCObList& structSe
                                 const CEDOCRect& contentBox, CEDOCPage& page, int mode)
 {
     GrowChartSegments(textSegments, structSegments);
+    claimed_.clear();
+    collecting_ = true;
+    FindBarCharts(textSegments, structSegments, paths, contentBox, page, mode);
+    FindAxisPairs(textSegments, structSegments, paths, contentBox, page, mode);
+    FindPieCharts(textSegments, structSegments, paths, contentBox, page, mode);
+    collecting_ = false;
     FindBarCharts(textSegments, structSegments, paths, contentBox, page, mode);
     FindAxisPairs(textSegments, structSegments, paths, contentBox, page, mode);
     FindPieCharts(textSegments, structSegments, paths, contentBox, page, mode);
@@ -616,6 +622,99 @@ bool BChartDetect::IsChartFrame(const CEDOCRect& frame, const CEDOCObList& segme
     return any && drawing.Area() > frame.Area() / 4;
 }
 
+namespace {
+
+// Whether two rectangles meet, edges within `margin` counting as meeting.
+bool Touches(const CEDOCRect& a, const CEDOCRect& b, float margin)
+{
+    return a.left - margin <= b.right && b.left <= a.right + margin && a.bottom - margin <= b.top &&
+           b.bottom <= a.top + margin;
+}
+
+bool SharesArea(const CEDOCRect& a, const CEDOCRect& b)
+{
+    return std::min(a.right, b.right) > std::max(a.left, b.left) && std::min(a.top, b.top) > std::max(a.bottom, b.bottom);
+}
+
+} // namespace
+
+bool BChartDetect::ReachesOtherChart(const CEDOCRect& rect, const CEDOCRect& own) const
+{
+    for (const CEDOCRect& other : claimed_)
+        if (!SharesArea(other, own) && SharesArea(other, rect))
+            return true;
+    return false;
+}
+
+void BChartDetect::GrowAlongLeaders(CEDOCRect& area, const CEDOCObList& textSegments,
+                                    const CEDOCObList& structSegments, const CEDOCObList& paths) const
+{
+    const CEDOCRect start = area;
+    std::vector<const CEDOCPath*> leaders;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (ListPosition p = paths.GetHeadPosition(); p;) {
+            const CEDOCPath* path = PathOf(paths.GetNextValue(p));
+            if (!path || path->subPaths || !(path->paintFlags & CEDOCPath::kStroke) ||
+                (path->segmentStyle != CEDOCPath::kLine && path->kind != CEDOCPath::kStraightLine) ||
+                path->lineWidth > 2 || area.Contains(*path) || !Touches(area, *path, 1))
+                continue;
+            CEDOCRect grown;
+            grown.SetUnion(area, *path);
+            if (grown.Width() > 1.5f * start.Width() || grown.Height() > 1.5f * start.Height() ||
+                AnyOverlaps(grown, structSegments) || ReachesOtherChart(grown, start))
+                continue;
+            bool onText = false;
+            for (ListPosition q = textSegments.GetHeadPosition(); q && !onText;) {
+                const BTextSegment* text = TextOf(textSegments.GetNextValue(q));
+                onText = Touches(*text, *path, 0) && ReadsAsTextBlock(*text, true);
+            }
+            if (onText)
+                continue;
+            area = grown;
+            leaders.push_back(path);
+            grew = true;
+        }
+    }
+    // The label a leader points at joins the area, so that the chart takes it with the rest.
+    for (ListPosition q = textSegments.GetHeadPosition(); q;) {
+        const BTextSegment* text = TextOf(textSegments.GetNextValue(q));
+        if (ReadsAsTextBlock(*text, true) || ReachesOtherChart(*text, start))
+            continue;
+        for (const CEDOCPath* leader : leaders)
+            if (Touches(*text, *leader, 2)) {
+                area.UnionWith(*text);
+                break;
+            }
+    }
+}
+
+BTextSegment* BChartDetect::FindCentredTitle(const CEDOCRect& area, const CEDOCObList& textSegments) const
+{
+    BTextSegment* found = nullptr;
+    for (ListPosition p = textSegments.GetHeadPosition(); p;) {
+        BTextSegment* text = TextOf(textSegments.GetNextValue(p));
+        if (text->lines.GetCount() != 1 || text->GetTextAngle() != 0 || text->bottom < area.top ||
+            text->bottom - area.top > 2 * text->Height() || text->left < area.left || text->right > area.right)
+            continue;
+        const float offset = (text->left + text->right) / 2 - (area.left + area.right) / 2;
+        if (std::fabs(offset) > 0.1f * area.Width())
+            continue;
+        if (!found || text->bottom < found->bottom)
+            found = text;
+    }
+    if (!found)
+        return nullptr;
+    // Nothing may stand between the title and the chart.
+    const CEDOCRect gap(area.left, found->bottom, area.right, area.top);
+    for (ListPosition p = textSegments.GetHeadPosition(); p;) {
+        const BTextSegment* text = TextOf(textSegments.GetNextValue(p));
+        if (text != found && SharesArea(*text, gap))
+            return nullptr;
+    }
+    return found;
+}
+
 bool BChartDetect::OverlapsTextBlock(const CEDOCRect& area, const CEDOCObList&, const CEDOCObList&,
                                      const CEDOCObList& textSegments) const
 {
@@ -632,8 +731,14 @@ bool BChartDetect::OverlapsTextBlock(const CEDOCRect& area, const CEDOCObList&, 
 void BChartDetect::BuildChartSegment(CEDOCRect& area, CEDOCObList& textSegments, CEDOCObList& structSegments,
                                      const CEDOCObList& paths, const CEDOCRect& contentBox, CEDOCPage& page, int mode)
 {
+    if (collecting_) {
+        claimed_.push_back(area);
+        return;
+    }
     if (AnyOverlaps(area, structSegments))
         return;
+    const CEDOCRect start = area;
+    GrowAlongLeaders(area, textSegments, structSegments, paths);
     CEDOCObList taken;
     bool stop = false;
     bool neighbourTaken = false;
@@ -687,6 +792,8 @@ void BChartDetect::BuildChartSegment(CEDOCRect& area, CEDOCObList& textSegments,
                 continue;
             CEDOCRect v;
             v.SetUnion(area, *n);
+            if (ReachesOtherChart(v, start))
+                continue;
             if (n->OverlapsVertically(&area)) {
                 bool ruled = false;
                 for (ListPosition q = page.paths.GetHeadPosition(); q && !ruled;) {
@@ -769,6 +876,11 @@ void BChartDetect::BuildChartSegment(CEDOCRect& area, CEDOCObList& textSegments,
     if (stop) {
         MoveAll(taken, textSegments);
         return;
+    }
+    if (BTextSegment* title = FindCentredTitle(area, textSegments); title && !taken.IsEmpty()) {
+        Remove(textSegments, title);
+        taken.AddTail(title);
+        area.UnionWith(*title);
     }
     if (taken.IsEmpty() && mode != 2)
         return;

@@ -9,6 +9,7 @@
 #include "engine/page/model/CEDOCObList.h"
 
 #include <cstdint>
+#include <vector>
 
 class BTextSegment;
 class CEDOCPage;
@@ -68,6 +69,19 @@ private:
                           CEDOCObList& structSegments, const CEDOCObList& paths, const CEDOCRect& contentBox,
                           CEDOCPage& page, int mode);
     void GrowChartSegments(CEDOCObList& textSegments, const CEDOCObList& structSegments);
+    // Carries `area` along the thin leader lines that start on it, and on to the labels they
+    // end at.
+    void GrowAlongLeaders(CEDOCRect& area, const CEDOCObList& textSegments, const CEDOCObList& structSegments,
+                          const CEDOCObList& paths) const;
+    // A one-line title centred over the chart; null when there is none.
+    BTextSegment* FindCentredTitle(const CEDOCRect& area, const CEDOCObList& textSegments) const;
+    // Whether `rect` reaches into the area of another chart of the page than the one that
+    // started as `own`.
+    bool ReachesOtherChart(const CEDOCRect& rect, const CEDOCRect& own) const;
 
     PageAnalysisRecord& record_;
+    // The areas every finder starts a chart from, gathered in a first round that builds
+    // nothing, so that one chart does not take the labels of its neighbour.
+    std::vector<CEDOCRect> claimed_;
+    bool collecting_ = false;
 };

@@ -243,6 +243,16 @@ struct FinishOptions {
 
 } // namespace
 
+// Whether a chart's labels stay a table: they make one, and it is not one that the finishing
+// would turn into plain text.
+static bool KeepsChartTable(const BStructSegment& chart, bool into)
+{
+    const auto* table = dynamic_cast<const BTable*>(chart.structure);
+    if (!chart.structure)
+        return false;
+    return !(into && table && (table->IsNumericTable() || table->IsPlainGrid()));
+}
+
 // One body for both finishing passes; `options.into` selects the differences.
 static void FinishLeaf(const BWSZones& zones, CEDOCObList& finished, BSubpage& node, CEDOCPage& page,
                        const FinishOptions& options)
@@ -274,9 +284,11 @@ static void FinishLeaf(const BWSZones& zones, CEDOCObList& finished, BSubpage& n
                 list->left = LeftmostLineStart(list->lines);
                 list->right = RightmostLineEnd(list->lines);
             }
-        } else if (kind == kSegmentGraphic && structured->graphicRegion && !zones.analyseGraphicRegions) {
+        } else if (kind == kSegmentGraphic && structured->graphicRegion &&
+                   (!zones.analyseGraphicRegions || !KeepsChartTable(*structured, options.into))) {
             // A drawing: its phrases are drawn as marked paths, everything else goes back to
-            // the page.
+            // the page. A chart whose labels make no table is drawn too: loose paragraphs of
+            // slice and axis labels would lose the picture they belong to.
             CEDOCObList phrases, paths, images, fields;
             structured->TakeObjectsByType(phrases, paths, images, fields);
             page.paths.AddTailList(paths);

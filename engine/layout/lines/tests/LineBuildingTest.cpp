@@ -128,6 +128,48 @@ TEST(JoinPhrasesIntoLines, SkewedLinesKeepTheirWords)
     }
 }
 
+TEST(JoinPhrasesIntoLines, SteeplySlantedWordsFormOneLine)
+{
+    // Words along a diagonal (a label set at 45 degrees): their boxes overlap along it, yet
+    // they read as one line, beside a level line elsewhere on the page.
+    for (float angle : {315.0f, 45.0f, 300.0f}) {
+        SCOPED_TRACE(angle);
+        ModelFactory f;
+        const double a = -angle * 3.14159265358979323846 / 180;
+        const double dx = std::cos(a), dy = std::sin(a), h = 10;
+        CEDOCObList phrases(10);
+        double t = 0;
+        for (const char16_t* word : {u"Text", u"set", u"on", u"slant"}) {
+            const double length = 6.0 * static_cast<double>(std::char_traits<char16_t>::length(word));
+            const double x = 100 + t * dx, y = 400 + t * dy;
+            const double xs[] = {x, x + length * dx, x - h * dy, x + length * dx - h * dy};
+            const double ys[] = {y, y + length * dy, y + h * dx, y + length * dy + h * dx};
+            const CEDOCRect box(static_cast<float>(*std::min_element(xs, xs + 4)),
+                                static_cast<float>(*std::max_element(ys, ys + 4)),
+                                static_cast<float>(*std::max_element(xs, xs + 4)),
+                                static_cast<float>(*std::min_element(ys, ys + 4)));
+            CEDOCPhrase* phrase = f.PhraseIn(word, box);
+            phrase->angle = angle;
+            auto* letter = new CEDOCLetter();
+            letter->baselineStart = {static_cast<float>(x), static_cast<float>(y)};
+            letter->baselineEnd = {static_cast<float>(x + length * dx), static_cast<float>(y + length * dy)};
+            phrase->letters.AddTail(letter);
+            phrases.AddTail(phrase);
+            t += length + 4;
+        }
+        phrases.AddTail(f.Phrase(u"level", 300, 700));
+        phrases.AddTail(f.Phrase(u"line", 340, 700));
+        const CEDOCRect first = *AsConstruct(phrases.GetHead());
+        BHybridLineList lines(true);
+        EXPECT_EQ(Build(phrases, lines), 2);
+        const std::string printed = PrintLines(lines);
+        EXPECT_NE(printed.find("[Text][set][on][slant]"), std::string::npos) << printed;
+        EXPECT_NE(printed.find("[level][line]"), std::string::npos) << printed;
+        EXPECT_EQ(AsConstruct(phrases.GetHead())->top, first.top);
+        EXPECT_EQ(AsConstruct(phrases.GetHead())->left, first.left);
+    }
+}
+
 TEST(JoinPhrasesIntoLines, UprightModeJoinsByBaseline)
 {
     ModelFactory f;

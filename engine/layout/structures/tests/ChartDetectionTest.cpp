@@ -294,6 +294,39 @@ TEST(ChartDetection, FindsChartsAndLeavesOtherDrawings)
                         {u"3,100", 305, 545}});
          },
          {}, 1},
+        {"a chart does not take the labels of the chart below it",
+         [](ChartPage& p) {
+             p.Rule(100, 630, 300, 630, 1);
+             const float heights[] = {60, 100, 140};
+             for (int i = 0; i < 3; ++i)
+                 p.Bar(115 + 60.0f * static_cast<float>(i), 630, 10, heights[i]);
+             p.Segment({{u"71", 115, 618}, {u"72", 175, 618}, {u"73", 235, 618}});
+             LineChart(p, 400);
+             p.Segment({{u"200", 90, 598}});
+         },
+         {"6: 71 72 73", "6: 0 100 150 1990 1995 200 2000 2005 2010 50"}, 0},
+        {"a slice label at the end of its leader line",
+         [](ChartPage& p) {
+             p.Disc(CEDOCRect(200, 500, 300, 400));
+             p.Rule(250, 450, 300, 450);
+             p.Rule(250, 450, 250, 500);
+             p.Rule(250, 450, 215, 415);
+             p.Rule(290, 480, 310, 510);
+             p.Rule(310, 510, 330, 510);
+             p.Segment({{u"Survey", 332, 507}, {u"21%", 362, 507}});
+         },
+         {"6: 21% Survey"}, 0},
+        {"a title centred over the chart joins it, a caption at the margin does not",
+         [](ChartPage& p) {
+             p.Rule(100, 400, 400, 400, 1);
+             const float heights[] = {50, 100, 150, 100, 50};
+             for (int i = 0; i < 5; ++i)
+                 p.Bar(115 + 60.0f * static_cast<float>(i), 400, 10, heights[i]);
+             AxisLabels(p);
+             p.Segment({{u"Cargo", 205, 562}, {u"handled", 232, 562}, {u"tonnes", 265, 562}});
+             p.Segment({{u"Figure", 20, 580}, {u"1.", 50, 580}, {u"Sales", 62, 580}});
+         },
+         {"6: 0 100 150 1990 1995 2000 2005 2010 50 Cargo handled tonnes"}, 1},
         {"chart over running text is abandoned",
          [](ChartPage& p) {
              p.Rule(100, 400, 400, 400, 1);

@@ -250,6 +250,38 @@ TEST(SegmentFinishing, FinalKindsOfALeaf)
     leaf.ReleaseSegments();
 }
 
+// Chart labels that make no table belong to the chart's picture even when graphic regions are
+// analysed: they are drawn, not set loose as paragraphs.
+TEST(SegmentFinishing, ChartLabelsWithoutTableAreDrawn)
+{
+    ModelFactory factory;
+    PageAnalysisRecord record;
+    CEDOCPage page;
+    BSubpage leaf;
+    leaf.CEDOCRect::operator=(CEDOCRect(0, 800, 600, 0));
+    TextBlockBuilder chart(factory);
+    chart.Line(u"Survey Margin Timber", 400, -1, 220);
+    CEDOCObList chartLines;
+    chart.TakeLines(chartLines);
+    BStructSegment* pie = StructOf(record, chartLines);
+    pie->graphicRegion = 1;
+    while (!chartLines.IsEmpty())
+        delete chartLines.RemoveHead();
+    leaf.structSegments.AddTail(pie);
+    HandOverAll(factory);
+
+    BWSZones zones;
+    zones.mode = 1;
+    zones.analyseGraphicRegions = true;
+    zones.FinishSubpageTree(leaf, page, 0, nullptr);
+    EXPECT_EQ(leaf.orderedSegments.GetCount(), 0);
+    ASSERT_EQ(page.paths.GetCount(), 1);
+    const auto* parent = static_cast<const CEDOCPath*>(page.paths.GetHead());
+    ASSERT_NE(parent->subPaths, nullptr);
+    EXPECT_EQ(parent->subPaths->GetCount(), 3);
+    leaf.ReleaseSegments();
+}
+
 namespace {
 
 const std::vector<ColumnAnchor> kColumns = {{72, 'L'}, {250, 'R'}, {350, 'R'}};
