@@ -282,77 +282,33 @@ private:
     std::vector<int> everywhere_;
 };
 
-} // namespace
-
-bool BZoneDetect::TileSeparators(CEDOCObList& separators, CEDOCObList& tiles) const
+// Places one separator from the tile numbered `from` on (-1: past the last tile), with the
+// tiles it could cut found in the index: only overlapping tiles cut, and the rest are passed
+// over unchanged. A work list keeps this iterative however many tiles a separator crosses.
+void PlaceIndexed(const BZoneDetect& zones, TileIndex& index, CEDOCObList& tiles, int from, CEDOCConstruct* separator)
 {
-    // As PlaceSeparator for each separator from the first tile, with the tiles it could cut
-    // found in an index: only overlapping tiles cut, and the rest are passed over unchanged.
-    TileIndex index;
-    for (ListPosition p = tiles.GetHeadPosition(); p;)
-        index.Add(AsRect(tiles.GetNextValue(p)));
     struct Work {
         CEDOCConstruct* rect;
         int from; // -1: placed as it is
     };
-    std::vector<Work> work;
+    std::vector<Work> work{{separator, from}};
     std::vector<int> near;
-    while (!separators.IsEmpty()) {
-        work.push_back({AsRect(separators.RemoveTail()), index.Count() > 0 ? 0 : -1});
-        while (!work.empty()) {
-            Work item = work.back();
-            work.pop_back();
-            bool placed = false;
-            if (item.from >= 0) {
-                index.Near(*item.rect, item.from, near);
-                for (int i : near) {
-                    CEDOCObList pieces(10);
-                    if (!CutOutside(item.rect, *index.At(i), pieces))
-                        continue;
-                    // Pieces go on from the tile after this one, when there was one.
-                    const int from = i + 1 < index.Count() ? i + 1 : -1;
-                    std::vector<Work> next;
-                    for (ListPosition q = pieces.GetHeadPosition(); q;)
-                        next.push_back({AsRect(pieces.GetNextValue(q)), from});
-                    for (auto it = next.rbegin(); it != next.rend(); ++it)
-                        work.push_back(*it);
-                    placed = true;
-                    break;
-                }
-            }
-            if (!placed) {
-                item.rect->id = tiles.GetCount();
-                tiles.AddTail(item.rect);
-                index.Add(item.rect);
-            }
-        }
-    }
-    return true;
-}
-
-bool BZoneDetect::PlaceSeparator(CEDOCObList& tiles, ListPosition start, CEDOCConstruct* separator) const
-{
-    // Pieces cut around a tile are placed from the tile after it; a work list keeps this
-    // iterative however many tiles a separator crosses.
-    struct Work {
-        CEDOCConstruct* rect;
-        ListPosition from;
-    };
-    std::vector<Work> work{{separator, start}};
     while (!work.empty()) {
         Work item = work.back();
         work.pop_back();
-        ListPosition p = item.from;
         bool placed = false;
-        while (p) {
-            ListPosition at = p;
-            const CEDOCConstruct* tile = AsRect(tiles.GetNextValue(p));
-            CEDOCObList pieces(10);
-            if (CutOutside(item.rect, *tile, pieces)) {
-                std::vector<Work> next;
+        if (item.from >= 0) {
+            index.Near(*item.rect, item.from, near);
+            for (int i : near) {
+                CEDOCObList pieces(10);
+                if (!zones.CutOutside(item.rect, *index.At(i), pieces))
+                    continue;
+                // Pieces go on from the tile after this one, when there was one.
+                const int next = i + 1 < index.Count() ? i + 1 : -1;
+                std::vector<Work> cut;
                 for (ListPosition q = pieces.GetHeadPosition(); q;)
-                    next.push_back({AsRect(pieces.GetNextValue(q)), at->next});
-                for (auto it = next.rbegin(); it != next.rend(); ++it)
+                    cut.push_back({AsRect(pieces.GetNextValue(q)), next});
+                for (auto it = cut.rbegin(); it != cut.rend(); ++it)
                     work.push_back(*it);
                 placed = true;
                 break;
@@ -361,8 +317,33 @@ bool BZoneDetect::PlaceSeparator(CEDOCObList& tiles, ListPosition start, CEDOCCo
         if (!placed) {
             item.rect->id = tiles.GetCount();
             tiles.AddTail(item.rect);
+            index.Add(item.rect);
         }
     }
+}
+
+} // namespace
+
+bool BZoneDetect::TileSeparators(CEDOCObList& separators, CEDOCObList& tiles) const
+{
+    TileIndex index;
+    for (ListPosition p = tiles.GetHeadPosition(); p;)
+        index.Add(AsRect(tiles.GetNextValue(p)));
+    while (!separators.IsEmpty())
+        PlaceIndexed(*this, index, tiles, index.Count() > 0 ? 0 : -1, AsRect(separators.RemoveTail()));
+    return true;
+}
+
+bool BZoneDetect::PlaceSeparator(CEDOCObList& tiles, ListPosition start, CEDOCConstruct* separator) const
+{
+    TileIndex index;
+    int from = -1;
+    for (ListPosition p = tiles.GetHeadPosition(); p;) {
+        if (p == start)
+            from = index.Count();
+        index.Add(AsRect(tiles.GetNextValue(p)));
+    }
+    PlaceIndexed(*this, index, tiles, from, separator);
     return true;
 }
 

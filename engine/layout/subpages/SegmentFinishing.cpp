@@ -585,6 +585,22 @@ bool IsSpacerRow(BRow* row, BRow* next, void* /*argument*/)
 // How far text may reach into a column and still count as standing beside it.
 constexpr float kInkTolerance = 0.5f;
 
+std::vector<BRow*> RowsOf(BTable& table)
+{
+    std::vector<BRow*> rows;
+    for (ListPosition p = table.rows.GetHeadPosition(); p;)
+        rows.push_back(static_cast<BRow*>(table.rows.GetNextValue(p)));
+    return rows;
+}
+
+std::vector<BColumn*> ColumnsOf(BTable& table)
+{
+    std::vector<BColumn*> columns;
+    for (ListPosition p = table.columns.GetHeadPosition(); p;)
+        columns.push_back(static_cast<BColumn*>(table.columns.GetNextValue(p)));
+    return columns;
+}
+
 bool HoldsText(const BCell* cell)
 {
     return cell->GetObjectCount(false) > 0;
@@ -663,12 +679,8 @@ bool HasSideRules(const BCell* cell)
 // column are the lines of one cell. The same for columns.
 void JoinUnruledRows(BTable& table)
 {
-    std::vector<BRow*> rows;
-    for (ListPosition p = table.rows.GetHeadPosition(); p;)
-        rows.push_back(static_cast<BRow*>(table.rows.GetNextValue(p)));
-    std::vector<BColumn*> columns;
-    for (ListPosition p = table.columns.GetHeadPosition(); p;)
-        columns.push_back(static_cast<BColumn*>(table.columns.GetNextValue(p)));
+    const std::vector<BRow*> rows = RowsOf(table);
+    const std::vector<BColumn*> columns = ColumnsOf(table);
     // Rules under some amounts alone do not make a grid.
     if (!HasRowRules(rows) || !HasColumnRules(columns))
         return;
@@ -715,12 +727,8 @@ void JoinUnruledRows(BTable& table)
 // column are one, and its text belongs to the upper row.
 void SpanUnruledCells(BTable& table)
 {
-    std::vector<BRow*> rows;
-    for (ListPosition p = table.rows.GetHeadPosition(); p;)
-        rows.push_back(static_cast<BRow*>(table.rows.GetNextValue(p)));
-    std::vector<BColumn*> columns;
-    for (ListPosition p = table.columns.GetHeadPosition(); p;)
-        columns.push_back(static_cast<BColumn*>(table.columns.GetNextValue(p)));
+    const std::vector<BRow*> rows = RowsOf(table);
+    const std::vector<BColumn*> columns = ColumnsOf(table);
     if (!HasColumnRules(columns) || !RuledBetweenTextRows(rows))
         return;
     for (size_t r = 1; r < rows.size(); ++r) {
