@@ -3,6 +3,7 @@
 #include "engine/layout/toolbox/LayoutGeometry.h"
 #include "engine/layout/toolbox/RectIndex.h"
 #include "engine/page/model/CEDOCPage.h"
+#include "engine/page/model/CEDOCPhrase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +40,39 @@ int Bucket(float value, float low, float extent)
 CEDOCConstruct* CopyOf(const CEDOCConstruct& r)
 {
     return new CEDOCConstruct(r);
+}
+
+// A tall gap with several lines ending exactly at its left and several starting exactly at its
+// right is a column gutter, even when justified text in narrow columns spreads its words wider
+// than the gutter. Word gaps do not line up like that over several lines.
+bool IsAlignedGutter(const CEDOCConstruct& gap, const BFontMapper& mapper)
+{
+    constexpr float kEdgeTolerance = 0.5f;
+    constexpr int kMinLines = 3;
+    const float width = gap.right - gap.left;
+    if (!(gap.top - gap.bottom > 2 * width))
+        return false;
+    int endingLeft = 0;
+    int startingRight = 0;
+    float largestSize = 0;
+    for (ListPosition a = mapper.areas.GetHeadPosition(); a;) {
+        const auto* area = static_cast<const BFontArea*>(mapper.areas.GetNextValue(a));
+        for (ListPosition p = area->phrases.GetHeadPosition(); p;) {
+            const auto* phrase = static_cast<const CEDOCPhrase*>(area->phrases.GetNextValue(p));
+            if (phrase->angle != 0)
+                return false;
+            const float middle = (phrase->top + phrase->bottom) / 2;
+            if (middle <= gap.bottom || middle >= gap.top)
+                continue;
+            if (std::fabs(phrase->right - gap.left) <= kEdgeTolerance) {
+                ++endingLeft;
+            } else if (std::fabs(phrase->left - gap.right) <= kEdgeTolerance) {
+                ++startingRight;
+                largestSize = std::max(largestSize, phrase->size);
+            }
+        }
+    }
+    return endingLeft >= kMinLines && startingRight >= kMinLines && width >= 0.5f * largestSize;
 }
 
 } // namespace
@@ -93,7 +127,7 @@ bool BZoneDetect::FilterGaps(CEDOCObList& whiteRects, const CEDOCObList& graphic
             else if (pageFlag && ph >= height)
                 accept = true;
             else
-                accept = !mapper.IsWithinWordGap(piece);
+                accept = !mapper.IsWithinWordGap(piece) || IsAlignedGutter(*piece, mapper);
             if (!accept) {
                 delete piece;
                 continue;

@@ -231,6 +231,46 @@ float CharWidthOfPhrase(const CEDOCPhrase* phrase)
     return phrase ? CharWidth(*phrase) : 0;
 }
 
+// Narrow columns of justified text hold too few words a line to read as prose. A block counts
+// as justified when most of its lines of several words run exactly from its left edge to its
+// right edge, which no table column does line after line; every column block starts its lines
+// at one left edge.
+struct ColumnShape {
+    int lines = 0;
+    int flushLeft = 0;
+    int full = 0;
+};
+
+ColumnShape MeasureColumnShape(const CEDOCObList& segments)
+{
+    constexpr float kEdgeTolerance = 1.0f;
+    CEDOCObList objects(10);
+    CollectTexts(segments, objects);
+    BHybridLineList lines(true);
+    ColumnShape shape;
+    shape.lines = BuildLines(objects, lines, false);
+    const float s = LeftmostLineStart(lines), e = RightmostLineEnd(lines);
+    for (ListPosition p = lines.GetHeadPosition(); p;) {
+        const BHybridLine* line = LineAt(lines.GetNextValue(p));
+        if (line->objects.IsEmpty())
+            continue;
+        const bool left = AsConstruct(line->objects.GetHead())->left < s + kEdgeTolerance;
+        shape.flushLeft += left;
+        shape.full += left && line->objects.GetCount() >= 2 &&
+                      AsConstruct(line->objects.GetTail())->right > e - kEdgeTolerance;
+    }
+    return shape;
+}
+
+bool AreJustifiedColumns(const CEDOCObList& leftColumn, const CEDOCObList& rightColumn)
+{
+    constexpr int kMinLines = 4;
+    const ColumnShape l = MeasureColumnShape(leftColumn), r = MeasureColumnShape(rightColumn);
+    auto block = [](const ColumnShape& c) { return c.lines >= kMinLines && 4 * c.flushLeft >= 3 * c.lines; };
+    auto justified = [](const ColumnShape& c) { return c.full >= kMinLines && 2 * c.full >= c.lines; };
+    return block(l) && block(r) && (justified(l) || justified(r));
+}
+
 } // namespace
 
 bool BSubpage::AcceptColumnCut(CEDOCRect& h, const CEDOCObList& textSegs, const CEDOCObList& structSegs,
@@ -433,6 +473,8 @@ bool BSubpage::AcceptColumnCut(CEDOCRect& h, const CEDOCObList& textSegs, const 
         if (relaxed && (rightMax + 2.0f <= leftMin || leftMax + 2.0f <= rightMin) && vOverlap)
             tableTest = true;
     }
+    if (!tableTest && vOverlap && AreJustifiedColumns(leftColumn, rightColumn))
+        return true;
     if (!tableTest) {
         if (areaHeight > 2.5f * SpanY(n) && areasL.other > areasL.paragraph && areasR.other > areasR.paragraph)
             return false;

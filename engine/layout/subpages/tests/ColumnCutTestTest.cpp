@@ -103,6 +103,43 @@ TEST(ColumnCutTest, LineNumberColumnIsCutOff)
     EXPECT_FALSE(node.Accept(strip, false));
 }
 
+// Narrow justified columns: two words a line, spread to both edges. Too few words a line to read
+// as prose, but no table: the gutter between them is a column cut, even in a low band of a tall
+// page.
+TEST(ColumnCutTest, NarrowJustifiedColumns)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"justified beside justified",
+         {"harbour market    river canalled", "ledger signals    orchard ferry",
+          "weather copper    season timbers", "clerk seasoned    meadow coppers",
+          "margin steadys    inland parcels"},
+         true},
+        {"justified beside ragged",
+         {"harbour market    river", "ledger signals    orchard ferry", "weather copper    season",
+          "clerk seasoned    meadow", "margin steadys    inland"},
+         true},
+        {"ragged beside ragged",
+         {"harbour market    river", "ledger            orchard ferry", "weather copper    season",
+          "clerk             meadow", "margin            inland"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node node(c.rows);
+        CEDOCRect strip = node.Strip(14, 18);
+        const CEDOCObList none(10);
+        const float areaHeight = 3 * (node.root.top - node.root.bottom);
+        EXPECT_EQ(node.root.AcceptColumnCut(strip, node.segments, node.structures, none, areaHeight, true, none,
+                                            node.page, node.root),
+                  c.expected);
+    }
+}
+
 TEST(ColumnCutTest, FormFieldColumn)
 {
     layout_test::ModelFactory factory;
