@@ -10,9 +10,7 @@ namespace {
 
 bool HasNeighbour(const CEDOCNode& node, int index)
 {
-    CEDOCObList list(10);
-    node.GetNeighbours(index, list);
-    return list.GetCount() > 0;
+    return node.HasNeighbours(index);
 }
 
 // Whether o's near edge lies within the pivot's extent along the split direction and their
@@ -42,14 +40,13 @@ int OppositeSide(int side)
 
 CEDOCConstruct* BRectSegment::PickPivot() const
 {
-    if (obstacles.GetCount() == 0)
+    if (obstacles.empty())
         return nullptr;
     const float cl = 0.55f * left + 0.45f * right;
     const float cr = 0.45f * left + 0.55f * right;
     const float ct = 0.55f * top + 0.45f * bottom;
     const float cb = 0.45f * top + 0.55f * bottom;
-    for (ListPosition p = obstacles.GetHeadPosition(); p;) {
-        CEDOCConstruct* o = AsConstruct(obstacles.GetNextValue(p));
+    for (CEDOCConstruct* o : obstacles) {
         const float w = std::min(o->right, cr) - std::max(o->left, cl);
         const float h = std::min(o->top, ct) - std::max(o->bottom, cb);
         if (w > 0 && h > 0 && w * h > 0.0f * RectArea(*o))
@@ -59,8 +56,7 @@ CEDOCConstruct* BRectSegment::PickPivot() const
     float bestDistance = 0;
     const float cx = left + right;
     const float cy = top + bottom;
-    for (ListPosition p = obstacles.GetHeadPosition(); p;) {
-        CEDOCConstruct* o = AsConstruct(obstacles.GetNextValue(p));
+    for (CEDOCConstruct* o : obstacles) {
         const float dx = (o->left + o->right) - cx;
         const float dy = (o->top + o->bottom) - cy;
         const float distance = dx * dx + dy * dy;
@@ -82,15 +78,14 @@ bool BRectSegment::InitChild(BRectSegment& parent, float x, int side, CEDOCConst
     const int facingList = SideToOppositeNeighbourList(side);
     bool needNeighbour = !HasNeighbour(pivot, pivotList);
     const bool across = side == 0 || side == 1; // spans across the split are vertical
-    CEDOCObList* border = GetBorderList(side);
-    for (ListPosition p = parent.obstacles.GetHeadPosition(); p;) {
-        CEDOCConstruct* o = AsConstruct(parent.obstacles.GetNextValue(p));
+    Borrowed* border = GetBorderList(side);
+    for (CEDOCConstruct* o : parent.obstacles) {
         if (!RectIntersects(*this, o->left, o->right, o->top, o->bottom)) {
             if (GetOppositeRectSide(*o, side) == GetRectSide(*this, side) && ProjectionsOverlap(*o, *this, across, -1.0f))
-                border->AddTail(o);
+                border->push_back(o);
             continue;
         }
-        obstacles.AddTail(o);
+        obstacles.push_back(o);
         if (needNeighbour && FacesPivot(pivot, *o, side) && !HasNeighbour(*o, facingList)) {
             o->AddNeighbour(facingList, &pivot);
             pivot.AddNeighbour(pivotList, o);
@@ -100,30 +95,38 @@ bool BRectSegment::InitChild(BRectSegment& parent, float x, int side, CEDOCConst
     // The borders across the split keep what still faces the narrowed child.
     const int crossSides[2] = {across ? 2 : 1, across ? 3 : 0};
     for (int cross : crossSides) {
-        CEDOCObList* from = parent.GetBorderList(cross);
-        CEDOCObList* to = GetBorderList(cross);
-        for (ListPosition p = from->GetHeadPosition(); p;) {
-            CEDOCConstruct* o = AsConstruct(from->GetNextValue(p));
+        const Borrowed* from = parent.GetBorderList(cross);
+        Borrowed* to = GetBorderList(cross);
+        for (CEDOCConstruct* o : *from) {
             if (ProjectionsOverlap(*o, *this, !across, -1.0f))
-                to->AddTail(o);
+                to->push_back(o);
         }
     }
-    GetBorderList(OppositeSide(side))->AddTailList(*parent.GetBorderList(OppositeSide(side)));
+    const Borrowed& inherited = *parent.GetBorderList(OppositeSide(side));
+    GetBorderList(OppositeSide(side))->assign(inherited.begin(), inherited.end());
     return true;
 }
 
 bool BRectSegment::HasBorder(int side) const
 {
-    const CEDOCObList* lists[] = {&leftBorder, &rightBorder, &topBorder, &bottomBorder};
-    return side >= 0 && side < 4 && lists[side]->GetCount() > 0;
+    const Borrowed* lists[] = {&leftBorder, &rightBorder, &topBorder, &bottomBorder};
+    return side >= 0 && side < 4 && !lists[side]->empty();
 }
 
 void BRectSegment::AddObstacles(const CEDOCObList& list)
 {
-    obstacles.AddTailList(list);
+    obstacles.reserve(obstacles.size() + static_cast<std::size_t>(list.GetCount()));
+    for (ListPosition p = list.GetHeadPosition(); p;)
+        obstacles.push_back(AsConstruct(list.GetNextValue(p)));
 }
 
-CEDOCObList* BRectSegment::GetBorderList(int side)
+void BRectSegment::ReleaseLists()
+{
+    for (Borrowed* l : {&leftBorder, &rightBorder, &topBorder, &bottomBorder, &obstacles})
+        Borrowed().swap(*l);
+}
+
+BRectSegment::Borrowed* BRectSegment::GetBorderList(int side)
 {
     switch (side) {
     case 0:
@@ -139,12 +142,12 @@ CEDOCObList* BRectSegment::GetBorderList(int side)
     }
 }
 
-CEDOCObList* BRectSegment::GetOppositeBorderList(int side)
+BRectSegment::Borrowed* BRectSegment::GetOppositeBorderList(int side)
 {
     return side >= 0 && side < 4 ? GetBorderList(OppositeSide(side)) : nullptr;
 }
 
-CEDOCObList* BRectSegment::GetCrossBorderList(int side, bool flag)
+BRectSegment::Borrowed* BRectSegment::GetCrossBorderList(int side, bool flag)
 {
     if (side == 0 || side == 1)
         return flag ? &topBorder : &bottomBorder;
@@ -264,9 +267,7 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
             TrimDone(frame.doneLength);
             // A finished segment is only ever tested for containing later ones: its lists go
             // now, so that the memory held is that of the open path, not of every segment.
-            for (int side = 0; side < 4; ++side)
-                frame.segment->GetBorderList(side)->RemoveAll();
-            frame.segment->obstacles.RemoveAll();
+            frame.segment->ReleaseLists();
             done_.AddTail(frame.segment);
             stack.pop_back();
             continue;
@@ -350,10 +351,11 @@ CEDOCConstruct* MakeResult(const BRectSegment& segment)
 {
     auto* result = new CEDOCConstruct();
     result->CEDOCRect::operator=(segment);
-    result->AddNeighbours(4, segment.leftBorder);
-    result->AddNeighbours(1, segment.rightBorder);
-    result->AddNeighbours(0, segment.topBorder);
-    result->AddNeighbours(3, segment.bottomBorder);
+    const std::pair<int, const BRectSegment::Borrowed*> sides[] = {
+        {4, &segment.leftBorder}, {1, &segment.rightBorder}, {0, &segment.topBorder}, {3, &segment.bottomBorder}};
+    for (const auto& [index, list] : sides)
+        for (CEDOCConstruct* o : *list)
+            result->AddNeighbour(index, o);
     return result;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/page/model/CEDOCRect.h"
 
 #include <map>
+#include <vector>
 
 // One part of the free space under examination, with the obstacles on its four borders
 // (side codes 0 left, 1 right, 2 top, 3 bottom) and those inside it. Lists borrow.
@@ -24,18 +25,23 @@ public:
     CEDOCConstruct* PickPivot() const;
     bool InitChild(BRectSegment& parent, float x, int side, CEDOCConstruct& pivot);
 
+    using Borrowed = std::vector<CEDOCConstruct*>;
+
     bool HasBorder(int side) const;
     void AddObstacles(const CEDOCObList& list);
-    int GetObstacleCount() const { return obstacles.GetCount(); }
-    CEDOCObList* GetBorderList(int side);
-    CEDOCObList* GetOppositeBorderList(int side);
-    CEDOCObList* GetCrossBorderList(int side, bool flag);
+    int GetObstacleCount() const { return static_cast<int>(obstacles.size()); }
+    Borrowed* GetBorderList(int side);
+    Borrowed* GetOppositeBorderList(int side);
+    Borrowed* GetCrossBorderList(int side, bool flag);
+    // Drops the lists of a finished segment, keeping only its rectangle.
+    void ReleaseLists();
 
-    CEDOCObList leftBorder{10};
-    CEDOCObList rightBorder{10};
-    CEDOCObList topBorder{10};
-    CEDOCObList bottomBorder{10};
-    CEDOCObList obstacles{10};
+    // Every child copies its parent's lists: vectors keep that to one allocation each.
+    Borrowed leftBorder;
+    Borrowed rightBorder;
+    Borrowed topBorder;
+    Borrowed bottomBorder;
+    Borrowed obstacles;
 };
 
 class BRectGenerator {

@@ -15,11 +15,13 @@
 #include "engine/page/resources/OrelXObject.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <exception>
 #include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -154,9 +156,14 @@ void BuildPageImage(XObjectNode& node, const OrelMatrix& placement, const OrelCo
     if (!image_limits::FitsImageBuffer(dataLength) || !image_limits::FitsImageBuffer(pixelBytes))
         throw std::runtime_error("Image too large");
     ChargeImageBytes(context, dataLength + pixelBytes);
-    // Samples past the decoded data read as 0xFF.
-    std::vector<uint8_t> buffer(static_cast<size_t>(dataLength), 0xFF);
-    xobject.GetData(reinterpret_cast<char*>(buffer.data()), static_cast<unsigned>(buffer.size()));
+    // Samples past the decoded data read as 0xFF; only that tail is filled, not the whole buffer.
+    const std::vector<char>& data = xobject.GetData();
+    const size_t wanted = static_cast<size_t>(dataLength);
+    const size_t have = std::min(wanted, data.size());
+    std::vector<uint8_t> buffer;
+    buffer.reserve(wanted);
+    buffer.assign(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(have));
+    buffer.resize(wanted, 0xFF);
 
     RGBPixels pixels = ConvertSamples(samples, buffer);
     image->width = pixels.width;

@@ -22,6 +22,7 @@ public:
     void AddNeighbour(int index, CEDOCObject* object);
     void AddNeighbours(int index, const CEDOCObList& list);
     void GetNeighbours(int index, CEDOCObList& out) const;
+    bool HasNeighbours(int index) const { return index >= 0 && index < kNeighbourLists && neighbours_[index].GetCount() > 0; }
     void ClearNeighbours(int index);
 
     int id = -1;
