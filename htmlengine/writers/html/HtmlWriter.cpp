@@ -1,4 +1,5 @@
 #include "htmlengine/writers/html/HtmlWriter.h"
+#include "platform/text/Formatted.h"
 
 #include "htmlengine/reader/fonts/FontList.h"
 #include "htmlengine/writers/html/HtmlText.h"
@@ -22,19 +23,6 @@ namespace {
 constexpr double kPixelsPerTwip = 1.0 / 22.5; // 64 dots per inch
 constexpr const char* kLineEnd = "\r\n";
 
-std::string Format(const char* format, va_list args)
-{
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (n <= 0) return {};
-    std::string out(static_cast<size_t>(n) + 1, '\0');
-    std::vsnprintf(out.data(), out.size(), format, args);
-    out.resize(static_cast<size_t>(n));
-    return out;
-}
-
 std::string PathText(const std::filesystem::path& path) { return path.string(); }
 
 } // namespace
@@ -49,7 +37,7 @@ void CHtmlWriter::AppendBody(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    body_ += Format(format, args);
+    platform::AppendFormatted(body_, format, args);
     va_end(args);
 }
 

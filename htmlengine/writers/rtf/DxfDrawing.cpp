@@ -1,4 +1,5 @@
 #include "htmlengine/writers/rtf/DxfDrawing.h"
+#include "platform/text/Formatted.h"
 
 #include "htmlengine/reader/fonts/FontFiles.h"
 #include "htmlengine/reader/fonts/FontList.h"
@@ -155,26 +156,10 @@ CDxfDrawing::CDxfDrawing(int32_t version, DxfTemplates templates)
 
 void CDxfDrawing::Printf(const char* format, ...)
 {
-    char small[256];
     va_list args;
     va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(small, sizeof small, format, args);
+    platform::AppendFormatted(body_, format, args);
     va_end(args);
-    if (length < 0) {
-        va_end(again);
-        return;
-    }
-    if (static_cast<std::size_t>(length) < sizeof small) {
-        body_.append(small, static_cast<std::size_t>(length));
-    } else {
-        std::string large(static_cast<std::size_t>(length) + 1, '\0');
-        std::vsnprintf(large.data(), large.size(), format, again);
-        large.pop_back();
-        body_ += large;
-    }
-    va_end(again);
 }
 
 void CDxfDrawing::BeginPage(double width, double height)

@@ -1,4 +1,5 @@
 #include "htmlengine/writers/rtf/RtfDocument.h"
+#include "platform/text/Formatted.h"
 
 #include "htmlengine/reader/fonts/FontList.h"
 
@@ -78,26 +79,10 @@ CRtfDocument::CRtfDocument(const RtfDocumentOptions& options) : options_(options
 
 void CRtfDocument::Printf(const char* format, ...)
 {
-    char small[256];
     va_list args;
     va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int n = std::vsnprintf(small, sizeof small, format, args);
+    platform::AppendFormatted(body_, format, args);
     va_end(args);
-    if (n < 0) {
-        va_end(again);
-        return;
-    }
-    if (static_cast<size_t>(n) < sizeof small) {
-        body_.append(small, static_cast<size_t>(n));
-    } else {
-        const size_t at = body_.size();
-        body_.resize(at + static_cast<size_t>(n) + 1);
-        std::vsnprintf(body_.data() + at, static_cast<size_t>(n) + 1, format, again);
-        body_.resize(at + static_cast<size_t>(n));
-    }
-    va_end(again);
 }
 
 void CRtfDocument::WritePaper(const RtfPaper& paper)
