@@ -1,4 +1,5 @@
 #include "tools/glprobe/ConversionCommands.h"
+#include "tools/glprobe/ReaderErrors.h"
 
 #include "htmlengine/reader/fonts/InstalledFonts.h"
 #include "htmlengine/reader/objects/PdfErrors.h"
@@ -72,7 +73,7 @@ int OnDrawnPage(int argc, char** argv, const char* usage, const std::function<in
     }
     CConversionContext conversion;
     PlugImageDecoders(conversion.decoders);
-    try {
+    return WithReaderErrors([&] {
         CInstalledFonts installed = CInstalledFonts::FromSystem();
         auto document = CConvDocument::Open(path, conversion, installed);
         if (!document) {
@@ -85,13 +86,7 @@ int OnDrawnPage(int argc, char** argv, const char* usage, const std::function<in
             return 1;
         }
         return use(drawn, pageNumber);
-    } catch (const C_PDF_Exception& e) {
-        std::fprintf(stderr, "C_PDF_Exception %d\n", e.code);
-        return 2;
-    } catch (const FatalInternalError& e) {
-        std::fprintf(stderr, "fatal internal error %d\n", e.number);
-        return 3;
-    }
+    });
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "tools/glprobe/DocumentCommands.h"
+#include "tools/glprobe/ReaderErrors.h"
 
 #include "htmlengine/reader/content/ContentParser.h"
 #include "htmlengine/reader/content/Type3Font.h"
@@ -444,7 +445,7 @@ int DocumentCommand(int argc, char** argv)
     }
     CConversionContext conversion;
     PlugImageDecoders(conversion.decoders);
-    try {
+    return WithReaderErrors([&] {
         CInstalledFonts installed = command == "fonts" || render || command == "text"
                                         ? CInstalledFonts::FromSystem()
                                         : CInstalledFonts(std::vector<platform::InstalledFace>{});
@@ -462,11 +463,5 @@ int DocumentCommand(int argc, char** argv)
         if (command == "rulings") return Rulings(*document, pageNumber);
         if (command == "text") return Text(*document, pageNumber, boxes);
         return Fonts(*document, pageNumber, codes);
-    } catch (const C_PDF_Exception& e) {
-        std::fprintf(stderr, "C_PDF_Exception %d\n", e.code);
-        return 2;
-    } catch (const FatalInternalError& e) {
-        std::fprintf(stderr, "fatal internal error %d\n", e.number);
-        return 3;
-    }
+    });
 }

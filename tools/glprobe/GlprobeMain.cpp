@@ -50,6 +50,7 @@
 #include "htmlengine/reader/streams/PdfDocument.h"
 #include "tools/glprobe/ConversionCommands.h"
 #include "tools/glprobe/DocumentCommands.h"
+#include "tools/glprobe/ReaderErrors.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -319,7 +320,7 @@ int main(int argc, char** argv)
 
     CConversionContext conversion;
     PlugImageDecoders(conversion.decoders);
-    try {
+    return WithReaderErrors([&] {
         auto document = CPdfDocument::Open(path, conversion);
         if (!document) {
             std::fprintf(stderr, "glprobe: cannot open %s\n", path.c_str());
@@ -334,11 +335,5 @@ int main(int argc, char** argv)
         if (command == "colors") return Colors(*document);
         if (command == "walk") return Walk(*document, dumpDir);
         return Object(*document, number, command == "stream", raw);
-    } catch (const C_PDF_Exception& e) {
-        std::fprintf(stderr, "C_PDF_Exception %d\n", e.code);
-        return 2;
-    } catch (const FatalInternalError& e) {
-        std::fprintf(stderr, "fatal internal error %d\n", e.number);
-        return 3;
-    }
+    });
 }
