@@ -6,6 +6,7 @@
 # by default) and the largest PDF of the real-world corpus.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source tools/bench/common.sh
 build=${1:-build}
 shift || true
 glprobe="$build/tools/glprobe/glprobe"
@@ -15,8 +16,7 @@ command -v hyperfine >/dev/null || { echo "needs hyperfine" >&2; exit 1; }
 files=("$@")
 if ((${#files[@]} == 0)); then
   files=("${TIDE_CORPUS_DIR:-../shared/corpus}/pdf/text-long.pdf")
-  largest=$(find "${XDG_CACHE_HOME:-$HOME/.cache}/pdf-corpus-debian/pdf" -name '*.pdf' -printf '%s %p\n' 2>/dev/null |
-    sort -rn | head -1 | cut -d' ' -f2-)
+  largest=$(largest_debian_pdf)
   [[ -n $largest ]] && files+=("$largest")
 fi
 

@@ -9,6 +9,7 @@
 # corpus is looked for in TIDE_CORPUS_DIR, ../shared/corpus by default.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source tools/bench/common.sh
 build=${1:-build}
 shift || true
 probe="$build/tools/probe/probe"
@@ -23,16 +24,10 @@ trap 'rm -rf "$work"' EXIT
 files=("$@")
 if ((${#files[@]} == 0)); then
   files=("${TIDE_CORPUS_DIR:-../shared/corpus}/pdf/text-long.pdf")
-  largest=$(find "${XDG_CACHE_HOME:-$HOME/.cache}/pdf-corpus-debian/pdf" -name '*.pdf' -type f \
-    -printf '%s %p\n' 2>/dev/null | sort -rn | head -1 | cut -d' ' -f2-)
+  largest=$(largest_debian_pdf)
   [[ -n $largest ]] && files+=("$largest")
-  dense="$build/tools/bench/dense-page-pdf"
-  if [[ -x $dense ]]; then
-    "$dense" "$work/dense-5000.pdf" 5000
-    files+=("$work/dense-5000.pdf")
-  else
-    echo "no $dense (a build with tests): the dense page is left out" >&2
-  fi
+  dense=$(dense_page_pdf "$build" "$work")
+  [[ -n $dense ]] && files+=("$dense")
 fi
 
 # Peak resident set of one run, in megabytes.

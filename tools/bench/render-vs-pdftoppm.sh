@@ -6,6 +6,7 @@
 #   usage: tools/bench/render-vs-pdftoppm.sh [BUILD_DIR] [FILE...]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source tools/bench/common.sh
 build=${1:-build}
 shift || true
 glprobe="$build/tools/glprobe/glprobe"
@@ -14,7 +15,7 @@ command -v pdftoppm >/dev/null || { echo "needs pdftoppm" >&2; exit 1; }
 files=("$@")
 if [[ ${#files[@]} -eq 0 ]]; then
   files=(../shared/corpus/pdf/text-long.pdf)
-  largest=$(find "$HOME/.cache/pdf-corpus-debian/pdf" -name '*.pdf' -printf '%s %p\n' 2>/dev/null | sort -n | tail -1 | cut -d' ' -f2-)
+  largest=$(largest_debian_pdf)
   [[ -n $largest ]] && files+=("$largest")
 fi
 dir=$(mktemp -d)
