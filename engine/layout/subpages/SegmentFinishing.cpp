@@ -787,9 +787,7 @@ void DropEmptyRowsAndColumns(BTable& table)
 
 void JoinUnruledColumns(BTable& table)
 {
-    std::vector<BColumn*> columns;
-    for (ListPosition p = table.columns.GetHeadPosition(); p;)
-        columns.push_back(static_cast<BColumn*>(table.columns.GetNextValue(p)));
+    const std::vector<BColumn*> columns = ColumnsOf(table);
     if (!HasColumnRules(columns))
         return;
     BColumn* left = columns.empty() ? nullptr : columns[0];
@@ -822,9 +820,7 @@ void JoinUnruledColumns(BTable& table)
 // amount): its spans start in the next column.
 void FoldSpanOnlyColumns(BTable& table)
 {
-    std::vector<BColumn*> columns;
-    for (ListPosition p = table.columns.GetHeadPosition(); p;)
-        columns.push_back(static_cast<BColumn*>(table.columns.GetNextValue(p)));
+    const std::vector<BColumn*> columns = ColumnsOf(table);
     for (size_t k = 0; k + 1 < columns.size(); ++k) {
         BColumn* column = columns[k];
         const float right = column->GetRight();
