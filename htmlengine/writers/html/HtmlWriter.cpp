@@ -3,6 +3,7 @@
 
 #include "htmlengine/reader/fonts/FontList.h"
 #include "htmlengine/writers/html/HtmlText.h"
+#include "htmlengine/writers/layout/ReadingOrder.h"
 #include "platform/gp/Bitmap.h"
 #include "platform/gp/JpegFile.h"
 #include "platform/gp/Targets.h"
@@ -302,7 +303,8 @@ void CHtmlWriter::WritePage(int32_t pageNumber, const HtmlPageBox& box)
 {
     CTextPage* textPage = source_.TextPage(pageNumber);
     CTextItem* blocks = nullptr;
-    if (textPage) blocks = CPageLayout(*textPage, LayoutOptions{false, false, options_.useOcr}).Run();
+    if (textPage && CPageLayout(*textPage, LayoutOptions{false, false, options_.useOcr}).Run())
+        blocks = OrderBlocksForReading(*textPage);
 
     const bool sideways = box.rotation != 0 && box.rotation != 180;
     const int32_t width = sideways ? box.height : box.width;

@@ -77,6 +77,25 @@ CRtfDocument::CRtfDocument(const RtfDocumentOptions& options) : options_(options
     }
 }
 
+void CRtfDocument::AppendText(std::string_view text)
+{
+    if (text.empty()) return;
+    // A control word is a backslash that is not itself escaped, letters, then an optional
+    // signed number.
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    size_t end = body_.size();
+    while (end > 0 && body_[end - 1] >= '0' && body_[end - 1] <= '9') --end;
+    if (end < body_.size() && end > 0 && body_[end - 1] == '-') --end;
+    size_t letters = end;
+    while (letters > 0 && letter(body_[letters - 1])) --letters;
+    if (letters < end && letters > 0 && body_[letters - 1] == '\\') {
+        size_t slashes = 0;
+        for (size_t k = letters; k > 0 && body_[k - 1] == '\\'; --k) ++slashes;
+        if (slashes % 2 == 1) body_ += ' ';
+    }
+    body_.append(text);
+}
+
 void CRtfDocument::Printf(const char* format, ...)
 {
     va_list args;

@@ -57,6 +57,9 @@ public:
     explicit CRtfDocument(const RtfDocumentOptions& options);
 
     void Append(std::string_view text) { body_.append(text); }
+    // Appends text written as is: after a control word a blank ends the word first, which
+    // would otherwise swallow the text's first letters or digits.
+    void AppendText(std::string_view text);
     void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     size_t Position() const { return body_.size(); }
     const std::string& Body() const { return body_; }

@@ -2,6 +2,7 @@
 
 #include "htmlengine/reader/fonts/FontList.h"
 #include "htmlengine/writers/layout/PageLayout.h"
+#include "htmlengine/writers/layout/ReadingOrder.h"
 #include "htmlengine/writers/rtf/RtfDrawing.h"
 #include "htmlengine/writers/rtf/RtfText.h"
 #include "platform/gp/Bitmap.h"
@@ -104,7 +105,7 @@ void CRtfWriter::WritePage(int32_t pageNumber, const HtmlPageBox& box)
     if (textPage) {
         LayoutOptions layout{false, false, options_.useOcr};
         layout.currencyWithAmount = options_.tableMode;
-        blocks = CPageLayout(*textPage, layout).Run();
+        if (CPageLayout(*textPage, layout).Run()) blocks = OrderBlocksForReading(*textPage);
     }
 
     // The renderer turns a page whose text runs sideways; the paper keeps the page's own rotation.
@@ -458,7 +459,7 @@ void CRtfWriter::WriteItemText(const CTextItem& item, bool grouped)
     for (int32_t i = 0; i < count; ++i) {
         const int32_t font = static_cast<size_t>(i) < item.fontIds.size() ? item.fontIds[static_cast<size_t>(i)] : 0;
         if (font != currentFont_) {
-            document_.Append(units);
+            document_.AppendText(units);
             units.clear();
             WriteRunFormat(font);
         }
@@ -468,7 +469,7 @@ void CRtfWriter::WriteItemText(const CTextItem& item, bool grouped)
         else
             AppendRtfUnit(units, unit);
     }
-    document_.Append(units);
+    document_.AppendText(units);
     if (grouped) document_.Append("}");
 }
 

@@ -171,6 +171,37 @@ TEST_F(HtmlWriterTest, EmptyAndSidewaysPages)
     EXPECT_EQ(source.pictures[1], std::make_pair(1000, 772));
 }
 
+// Side-by-side prose columns are written one after the other, each top to bottom, at the
+// places where they stand.
+TEST_F(HtmlWriterTest, ColumnsInReadingOrder)
+{
+    std::vector<TextRun> runs = {{u"the title over both columns", 150, 450, 70, 18}};
+    for (int k = 0; k < 10; ++k) {
+        const float bottom = 100.0f + 14.0f * static_cast<float>(k);
+        std::u16string letter(1, static_cast<char16_t>(u'a' + k));
+        runs.push_back({u"left line " + letter, 72, 290, bottom});
+        runs.push_back({u"right line " + letter, 320, 540, bottom});
+    }
+    FakeSource source;
+    source.boxes = {{612, 792, 0}};
+    source.pages[1] = glean::testing::MakeTextPage(runs);
+    CHtmlWriter writer(source, nullptr, dir / "columns.html");
+    ASSERT_TRUE(writer.Write());
+    const std::string& body = writer.Body();
+    size_t last = body.find("the title over both columns");
+    ASSERT_NE(last, std::string::npos);
+    for (const char* side : {"left", "right"})
+        for (int k = 0; k < 10; ++k) {
+            const std::string line = std::string(side) + " line " + static_cast<char>('a' + k);
+            const size_t at = body.find(line);
+            ASSERT_NE(at, std::string::npos) << line;
+            EXPECT_GT(at, last) << line;
+            last = at;
+        }
+    EXPECT_NE(body.find("<div style=\"position:absolute;left:320.00px;top:90.00px\" class=\"cls_002\">right line a"),
+              std::string::npos);
+}
+
 TEST_F(HtmlWriterTest, FontClassRules)
 {
     FakeSource source;

@@ -54,6 +54,36 @@ TEST(RtfDocumentTest, Opening)
     }
 }
 
+// Text after a control word gets a blank that ends the word; after anything else it is
+// appended as it is.
+TEST(RtfDocumentTest, TextAfterControlWords)
+{
+    struct Case {
+        const char* before;
+        const char* text;
+        const char* after;
+    };
+    const std::vector<Case> cases = {
+        {"\\par\\pard", "village", "\\par\\pard village"},
+        {"\\fs20", "12", "\\fs20 12"},
+        {"\\li-40", "x", "\\li-40 x"},
+        {"\\par ", "x", "\\par x"},
+        {"a\\\\b", "c", "a\\\\bc"},
+        {"\\'e9", "t", "\\'e9t"},
+        {"well-", "known", "well-known"},
+        {"\\u8364?", "x", "\\u8364?x"},
+        {"\\pard", "", "\\pard"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        CRtfDocument doc(RtfDocumentOptions{true, false, 0});
+        const size_t start = doc.Position();
+        doc.Append(c.before);
+        doc.AppendText(c.text);
+        EXPECT_EQ(doc.Body().substr(start), c.after);
+    }
+}
+
 TEST(RtfDocumentTest, Paper)
 {
     struct Case {

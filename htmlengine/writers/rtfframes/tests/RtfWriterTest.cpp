@@ -353,6 +353,40 @@ TEST_F(DocumentFixture, TableRowsKeepTheCurrencySignWithItsAmount)
     }
 }
 
+// Two prose columns whose left one misses a line (so that the right column's line there is a
+// row of its own): both kinds read the whole left column before the right one, and no text is
+// written straight after a control word, where it would become part of it.
+TEST_F(DocumentFixture, ColumnsOneAfterTheOther)
+{
+    std::vector<TextRun> runs = {{u"the title over both columns", 150, 450, 70, 18}};
+    for (int k = 0; k < 12; ++k) {
+        const float bottom = 100.0f + 14.0f * static_cast<float>(k);
+        std::u16string letter(1, static_cast<char16_t>(u'a' + k));
+        if (k != 6) runs.push_back({u"left line " + letter, 72, 290, bottom});
+        runs.push_back({u"right line " + letter, 320, 540, bottom});
+    }
+    for (bool table : {false, true}) {
+        SCOPED_TRACE(table);
+        FakeSource source({{HtmlPageBox{612, 792, 0}, runs}});
+        const fs::path out = dir / "columns.rtf";
+        CRtfWriter writer(source, nullptr, out.string(), RtfWriterOptions{table});
+        ASSERT_TRUE(writer.Write());
+        const std::string text = ReadWholeFile(out);
+        size_t last = text.find("the title over both columns");
+        ASSERT_NE(last, std::string::npos);
+        for (const char* side : {"left", "right"})
+            for (int k = 0; k < 12; ++k) {
+                if (side[0] == 'l' && k == 6) continue;
+                const std::string line = std::string(side) + " line " + static_cast<char>('a' + k);
+                const size_t at = text.find(line);
+                ASSERT_NE(at, std::string::npos) << line;
+                EXPECT_GT(at, last) << line;
+                last = at;
+            }
+        EXPECT_FALSE(std::regex_search(text, std::regex(R"(\\pard[a-z])"))) << text;
+    }
+}
+
 TEST_F(DocumentFixture, CancelAfterFirstPageKeepsIt)
 {
     CCancelToken cancel{false};
