@@ -123,7 +123,16 @@ void CRtfDocument::WritePageMark(int32_t pageNumber)
 
 void CRtfDocument::EndPage()
 {
-    if (!options_.tableMode) Append("\\par\\pard\\sect\\sectd\\fs24");
+    if (options_.tableMode) return;
+    Append("\\par\\pard");
+    BreakSection("\\sect\\sectd\\fs24");
+}
+
+void CRtfDocument::BreakSection(std::string_view words)
+{
+    breakStart_ = body_.size();
+    body_.append(words);
+    breakEnd_ = body_.size();
 }
 
 std::string CRtfDocument::Finish(const CFontList* fonts) const
@@ -160,7 +169,10 @@ std::string CRtfDocument::Finish(const FontLookup& fonts) const
             }
         out += "\n}";
     }
-    out += body_;
+    if (breakEnd_ > breakStart_ && breakEnd_ == body_.size())
+        out.append(body_, 0, breakStart_);
+    else
+        out += body_;
     out += "}\n";
     return out;
 }

@@ -70,8 +70,11 @@ public:
     // The start of a page's text: "\pard\sb0\sl-240" and the page's bookmark.
     void WritePageMark(int32_t pageNumber);
     void WriteBookmark(int32_t pageNumber);
-    // The section break after a page (not in table mode).
+    // The end of a page and the section break after it (not in table mode).
     void EndPage();
+    // Writes the words that start the next page's section. The document ends without the last
+    // of them when nothing follows it: a break there would only add a blank page.
+    void BreakSection(std::string_view words);
 
     // The whole document: prologue (fonts and colours of ids 2, 3, ... while `fonts` holds
     // them) and body, closed. `fonts` may be null.
@@ -88,6 +91,8 @@ public:
 private:
     RtfDocumentOptions options_;
     std::string body_;
+    size_t breakStart_ = 0; // the last section break's words: [breakStart_, breakEnd_)
+    size_t breakEnd_ = 0;
 };
 
 } // namespace glean

@@ -158,7 +158,8 @@ void CRtfWriter::WritePage(int32_t pageNumber, const HtmlPageBox& box)
         // The page's frames end on a plain empty paragraph: a reader that anchors a frame to the
         // paragraph after it would otherwise carry them, and with them the page's text, into
         // the next section, one page below their picture.
-        document_.Append("\\par\\pard\\par\\pard\\sect\\sectd");
+        document_.Append("\\par\\pard\\par\\pard");
+        document_.BreakSection("\\sect\\sectd");
     }
 }
 

@@ -164,9 +164,17 @@ TEST(RtfDocumentTest, FinishedDocument)
         const std::string page = c.options.tableMode
                                      ? "\\pard\\sb0\\sl-240{\\bkmkstart Pg1}{\\bkmkend Pg1}"
                                      : "\\paperw12240\\paperh15840\\pard\\sb0\\sl-240{\\bkmkstart Pg1}{\\bkmkend "
-                                       "Pg1}\\par\\pard\\sect\\sectd\\fs24";
+                                       "Pg1}\\par\\pard";
+        // The last page ends the document without a section break.
         EXPECT_EQ(text.substr(prologue.size()), opening + page + "}\n");
     }
+    // Between two pages the break stays.
+    CRtfDocument document{RtfDocumentOptions{}};
+    document.EndPage();
+    document.Append("x");
+    document.EndPage();
+    const std::string text = document.Finish(FontLookup());
+    EXPECT_NE(text.find("\\par\\pard\\sect\\sectd\\fs24x\\par\\pard}\n"), std::string::npos) << text;
 }
 
 TEST(RtfDocumentTest, Save)

@@ -60,7 +60,11 @@ TEST(RtfDxfWriterTest, PagesWithoutText)
               std::string::npos);
     EXPECT_NE(text.find("\\landscape\\paperw15840\\paperh12240\\pard\\sb0\\sl-240{\\bkmkstart Pg2}"), std::string::npos);
     EXPECT_NE(text.find("\\paperw31680\\paperh31680\\pard\\sb0\\sl-240{\\bkmkstart Pg3}"), std::string::npos);
-    EXPECT_EQ(text.substr(text.size() - 2), "}\n");
+    // No section (and so no blank page) follows the last page.
+    EXPECT_EQ(text.substr(text.size() - 11), "\\par\\pard}\n");
+    size_t breaks = 0;
+    for (size_t at = text.find("\\sect\\sectd"); at != std::string::npos; at = text.find("\\sect\\sectd", at + 1)) ++breaks;
+    EXPECT_EQ(breaks, 2u);
 }
 
 TEST(RtfDxfWriterTest, FontsListedUntilTheFirstMissingId)

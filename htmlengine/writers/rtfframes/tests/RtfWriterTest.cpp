@@ -310,9 +310,11 @@ TEST_F(DocumentFixture, Kinds)
         for (const std::string& word : c.present) EXPECT_NE(text.find(word), std::string::npos) << word;
         for (const std::string& word : c.absent) EXPECT_EQ(text.find(word), std::string::npos) << word;
         if (!c.table) {
-            EXPECT_EQ(CountOf(text, "\\par\\pard\\sect\\sectd"), 2u);
-            // Each page's frames are followed by a plain paragraph of their own section.
-            EXPECT_EQ(CountOf(text, "\\par\\pard\\par\\pard\\sect\\sectd"), 2u);
+            EXPECT_EQ(CountOf(text, "\\par\\pard\\sect\\sectd"), 1u);
+            // Each page's frames are followed by a plain paragraph of their own section; the
+            // last page's ends the document without a new (blank) section.
+            EXPECT_EQ(CountOf(text, "\\par\\pard\\par\\pard\\sect\\sectd"), 1u);
+            EXPECT_EQ(text.substr(text.size() - 21), "\\par\\pard\\par\\pard}\r\n");
             EXPECT_EQ(CountOf(text, "{\\sv 75}"), 2u);
         } else {
             // Every block ends its paragraph.
@@ -398,7 +400,9 @@ TEST_F(DocumentFixture, CancelAfterFirstPageKeepsIt)
     CRtfWriter writer(source, nullptr, (dir / "c.rtf").string(), options);
     ASSERT_TRUE(writer.Write());
     const std::string text = ReadWholeFile(dir / "c.rtf");
-    EXPECT_EQ(CountOf(text, "\\sect\\sectd"), 1u);
+    // The first page is the document's last.
+    EXPECT_EQ(CountOf(text, "\\sect\\sectd"), 0u);
+    EXPECT_NE(text.find("A heading line"), std::string::npos);
     EXPECT_EQ(text.find("Turned"), std::string::npos);
 }
 
