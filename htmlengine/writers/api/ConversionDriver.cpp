@@ -42,6 +42,7 @@ bool WriteRtfDxf(CDrawnDocument& drawn, CConvDocument& document, const CConversi
     parameters.vectorGraphics = options.vectorGraphics;
     parameters.smartVectors = options.smartVectors;
     parameters.imagesToBackground = options.imagesToBackground;
+    parameters.columnMinWidth = options.columnParagraphMinWidth;
     parameters.cancel = options.cancel;
     CRtfDxfWriter writer(drawn, &document.fonts, outputPath, parameters);
     const bool written = writer.Run();

@@ -68,7 +68,9 @@ CRtfDocument::CRtfDocument(const RtfDocumentOptions& options) : options_(options
     body_.reserve(1 << 20);
     Append(options_.fixedFont ? "\\ul0\\nosupersub\\cf2\\f3\\fs20" : "\\viewkind1\\viewscale100");
     if (!options_.tableMode) {
-        const int32_t margin = PaperTwips(std::max(0, options_.marginPoints));
+        // Twips of the margin itself: whole points would move the text by up to 19 twips.
+        const double twips = std::clamp(options_.marginPoints * 20.0, 0.0, double(kMaxPaperTwips));
+        const int32_t margin = static_cast<int32_t>(twips);
         Printf("\\margl%d\\margr%d\\margt%d\\margb%d", margin, margin, margin, margin);
         if (options_.tabWords) {
             Append("\\deftab80");

@@ -19,7 +19,7 @@ using FontLookup = std::function<const CFontListEntry*(int)>;
 struct RtfDocumentOptions {
     bool tableMode = false;    // plain rows: no margins, tab or paper words, no section breaks
     bool fixedFont = false;    // one fixed font table; the document's font list is not read
-    int32_t marginPoints = 0;  // one margin for all four sides
+    double marginPoints = 0;   // one margin for all four sides
     bool tabWords = true;      // "\deftab80" and the spacing words after the margins
 };
 

@@ -7,6 +7,7 @@
 #include "htmlengine/writers/rtf/RtfShapes.h"
 #include "htmlengine/writers/rtf/RtfText.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <stdexcept>
@@ -20,7 +21,7 @@ RtfDocumentOptions DocumentOptions(const RtfDxfParameters& p)
     RtfDocumentOptions options;
     options.tableMode = p.tableMode;
     options.fixedFont = p.fixedFont != 0;
-    options.marginPoints = static_cast<int32_t>(p.margin);
+    options.marginPoints = p.margin;
     return options;
 }
 
@@ -45,6 +46,10 @@ CRtfDxfWriter::CRtfDxfWriter(CHtmlPageSource& pageSource, const CFontList* fontL
     : parameters(p), source(pageSource), fonts(p.fixedFont ? nullptr : fontList), document(DocumentOptions(p)),
       output_(std::move(outputPath))
 {
+    // Any integer is accepted; beyond a page's width in either direction all values act alike,
+    // and the detection's sums of widths must not overflow.
+    constexpr int32_t kWidthBound = 1000000;
+    pageState.minimumColumnWidth = std::clamp(p.columnMinWidth, -kWidthBound, kWidthBound);
 }
 
 CRtfDxfWriter::~CRtfDxfWriter() = default;

@@ -41,6 +41,7 @@ struct RtfDxfParameters {
     bool vectorGraphics = false;
     bool smartVectors = true;
     bool imagesToBackground = true;
+    int32_t columnMinWidth = 1944; // twips: the narrowest column the table detection accepts
     const CCancelToken* cancel = nullptr;
 };
 

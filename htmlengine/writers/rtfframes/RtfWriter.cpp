@@ -70,7 +70,7 @@ struct ProseMember {
 CRtfWriter::CRtfWriter(CHtmlPageSource& source, const CFontList* fonts, std::string outputPath,
                        RtfWriterOptions options)
     : source_(source), fonts_(fonts), output_(std::move(outputPath)), options_(options),
-      document_(RtfDocumentOptions{options.tableMode, false, TruncToInt32(options.margin), false})
+      document_(RtfDocumentOptions{options.tableMode, false, options.margin, false})
 {
 }
 

@@ -45,6 +45,8 @@ TEST(RtfDocumentTest, Opening)
         {"positioned", {}, "\\viewkind1\\viewscale100\\margl0\\margr0\\margt0\\margb0\\deftab80\\dntblnsbdb\\expshrtn"},
         {"half-inch margins", {false, false, 36},
          "\\viewkind1\\viewscale100\\margl720\\margr720\\margt720\\margb720\\deftab80\\dntblnsbdb\\expshrtn"},
+        {"a third of an inch", {false, false, 0.33 * 72},
+         "\\viewkind1\\viewscale100\\margl475\\margr475\\margt475\\margb475\\deftab80\\dntblnsbdb\\expshrtn"},
         {"table mode", {true, false, 36}, "\\viewkind1\\viewscale100"},
         {"fixed font", {false, true, 0}, "\\ul0\\nosupersub\\cf2\\f3\\fs20\\margl0\\margr0\\margt0\\margb0\\deftab80\\dntblnsbdb\\expshrtn"},
     };
