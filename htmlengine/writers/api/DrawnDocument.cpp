@@ -79,6 +79,8 @@ void CDrawnDocument::DrawPicture(int32_t pageNumber, gp::RasterTarget& raster, d
     source_->ReleasePage(pageNumber);
 }
 
+bool CDrawnDocument::PictureNeeded() const { return CPageRenderer::backgroundHasContent; }
+
 CRenderPage* CDrawnDocument::RenderPage(int32_t pageNumber) { return source_->LoadPage(pageNumber); }
 
 std::vector<VectorPathRecord> CDrawnDocument::TakeVectorPaths(int32_t pageNumber)

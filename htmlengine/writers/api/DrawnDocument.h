@@ -33,6 +33,7 @@ public:
     CTextPage* TextPage(int32_t pageNumber) override;
     void DrawPicture(int32_t pageNumber, gp::RasterTarget& raster, double verticalExtent, double horizontalExtent,
                      double scale, bool skipImages, bool collectVectors) override;
+    bool PictureNeeded() const override;
     std::vector<VectorPathRecord> TakeVectorPaths(int32_t pageNumber) override;
     std::unique_ptr<gp::Bitmap> PictureBitmap(int32_t pageNumber, const CTextItem& block) override;
 

@@ -49,6 +49,9 @@ public:
     // vector path records (VectorPaths) instead of pixels.
     virtual void DrawPicture(int32_t pageNumber, gp::RasterTarget& raster, double verticalExtent,
                              double horizontalExtent, double scale, bool skipImages, bool collectVectors) = 0;
+    // Whether the last DrawPicture drew what only a picture can show: text turned off the
+    // page's axes (left out of the text) or an inline image.
+    virtual bool PictureNeeded() const { return false; }
     // The vector path records the last collecting drawing of page n left, handed over.
     virtual std::vector<VectorPathRecord> TakeVectorPaths(int32_t /*pageNumber*/) { return {}; }
     // The decoded image of picture block `block` of page n, as the file stores it; null when

@@ -142,7 +142,9 @@ void WritePagePictureShape(CRtfDocument& doc, const std::vector<uint8_t>& jpeg, 
     const RtfShapeBox box{0, 0, static_cast<int32_t>(pageWidth - margin) * 20,
                           static_cast<int32_t>(pageHeight - margin) * 20, -10000, shapeId};
     doc.Append("{\\shp");
-    WriteShapeInstance(doc, box, 0);
+    // Below the text (\\shpfblwtxt1) as well as behind the document: a word processor that
+    // reads the first word puts an opaque page picture over the page's text otherwise.
+    WriteShapeInstance(doc, box, 1);
     WritePictureBody(doc, jpeg, "NO PIC IN BASIC RUN (1)!!!");
 }
 

@@ -32,20 +32,20 @@ bool WritePagePicture(CRtfDxfWriter& writer)
     }
     const bool drewPaths = stats.pathElements > 0 || (record && record->shapeCount > 0);
     const bool drewImages = stats.images > 0 || (record && record->imageCount > 0);
-    const bool due = (drewPaths && !writer.vectorMode) || (writer.pagePictureMode && drewImages);
-    // A page of text alone needs no drawing at all.
-    if (!due && !(writer.vectorMode && drewPaths)) return false;
+    // Drawn even for a page of text alone: text turned off the page's axes is left out of the
+    // text and reaches the document only through the picture.
     const PagePictureSize size = PagePictureSizeFor(writer.pageWidth, writer.pageHeight);
     gp::RasterTarget raster(size.width, size.height);
     if (!raster.IsValid()) return false;
     writer.source.DrawPicture(writer.pageNumber, raster, std::max(writer.pageHeight, 1.0) * 20 / 22.5,
                               std::max(writer.pageWidth, 1.0) * 20 / 22.5, size.zoom, !writer.pagePictureMode,
                               writer.vectorMode);
+    const bool needed = writer.source.PictureNeeded();
     if (writer.vectorMode) {
         std::vector<VectorPathRecord> paths = writer.source.TakeVectorPaths(writer.pageNumber);
         writer.vectorRecords.assign(paths.begin(), paths.end());
     }
-    if (!due) return false;
+    if (!(drewPaths && !writer.vectorMode) && !needed && !(writer.pagePictureMode && drewImages)) return false;
     const std::vector<uint8_t> jpeg = EncodePagePicture(raster, PagePictureCut(writer.MarginPoints(), size.zoom));
     WritePagePictureShape(writer.document, jpeg, writer.pageWidth, writer.pageHeight, writer.MarginPoints(),
                           writer.shapeCount);

@@ -168,15 +168,18 @@ bool CRtfWriter::WritePagePicture(int32_t pageNumber, const RtfPaper& paper, con
     const PagePictureSize size = PagePictureSizeFor(paper.width, paper.height);
     gp::RasterTarget raster(size.width, size.height);
     std::vector<VectorPathRecord> vectors;
+    bool flagged = false;
     if (raster.IsValid()) {
         source_.DrawPicture(pageNumber, raster, std::max(paper.height, 1) * 20 * kPixelsPerTwip,
                             std::max(paper.width, 1) * 20 * kPixelsPerTwip, size.zoom, !options_.imagesToBackground,
                             options_.vectorGraphics);
+        flagged = source_.PictureNeeded();
         if (options_.vectorGraphics) vectors = source_.TakeVectorPaths(pageNumber);
     }
     const std::vector<uint8_t> jpeg = EncodePagePicture(raster, PagePictureCut(options_.margin, size.zoom));
-    // With vector shapes the picture is only needed for what they cannot show.
-    bool needed = !options_.vectorGraphics;
+    // With vector shapes the picture is only needed for what they cannot show: what the
+    // renderer says only a picture shows (turned text), images, shaped clips and fills.
+    bool needed = !options_.vectorGraphics || flagged;
     if (const CRenderPage* record = textPage.page) {
         const DrawingStatistics& stats = record->statistics;
         needed = needed || stats.images > 0 || record->imageCount > 0 || stats.clippedDrawings > 0 ||

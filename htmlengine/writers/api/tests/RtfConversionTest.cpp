@@ -171,6 +171,50 @@ TEST_F(RtfConversionTest, TemplateMarginsAndColumnWidth)
     }
 }
 
+// A page of text with one line set at 90 degrees: that line is left out of the text, so both
+// RTF writers put the page picture, which shows it, behind the text (the second writer also
+// when vector graphics replace the picture's drawings); without the line no picture is due.
+TEST_F(RtfConversionTest, TurnedTextReachesThePagePicture)
+{
+    auto page = [&](bool turned) {
+        testsupport::PdfBuilder pdf;
+        pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R"
+                      " /Resources << /Font << /F1 5 0 R >> >> >>");
+        std::string content = "BT /F1 12 Tf 1 0 0 1 72 700 Tm (An upright line of the page) Tj ET";
+        if (turned) content += " BT /F1 12 Tf 0 1 -1 0 300 300 Tm (A line set sideways) Tj ET";
+        pdf.Stream(4, "", content);
+        pdf.Object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+        return Write(turned ? "turned.pdf" : "upright.pdf", pdf.Build());
+    };
+    const std::string vectors =
+        Write("vectors.xml", "<Template><Options><VectorGraphicsToRTF>1</VectorGraphicsToRTF></Options></Template>");
+    struct Case {
+        bool turned;
+        int32_t kind;
+        bool vectorTemplate;
+        size_t pictures;
+    };
+    const Case cases[] = {
+        {true, glean::kOutputRtfDxf, false, 1},   {false, glean::kOutputRtfDxf, false, 0},
+        {true, glean::kOutputRtfDxf, true, 1},    {true, glean::kOutputRtfFrames, true, 1},
+        {false, glean::kOutputRtfFrames, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + (c.turned ? " turned" : " upright") + (c.vectorTemplate ? " vectors" : ""));
+        const fs::path out = dir / "out.rtf";
+        glean::ConversionReport report;
+        ASSERT_TRUE(glean::ConvertPdfDocument(out.string(), c.vectorTemplate ? vectors : "", page(c.turned), c.kind,
+                                              false, &report))
+            << report.failure;
+        const std::string text = ReadWholeFile(out);
+        EXPECT_EQ(CountOf(text, "{\\sv 75}"), c.pictures);
+        EXPECT_EQ(CountOf(text, "\\shpfblwtxt1\\shpz-10000"), c.pictures);
+        EXPECT_NE(text.find("An upright line of the page"), std::string::npos);
+    }
+}
+
 TEST_F(RtfConversionTest, CorpusPages)
 {
     const fs::path corpus = fs::path(TIDE_CORPUS_DIR) / "pdf";

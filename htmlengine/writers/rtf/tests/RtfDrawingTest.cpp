@@ -48,7 +48,7 @@ TEST(RtfDrawingTest, PagePicture)
     const size_t from = doc.Position();
     WritePagePictureShape(doc, {0xAB, 0x01}, 612.5, 792, 36, 7);
     EXPECT_EQ(Body(doc, from),
-              "{\\shp\n{\\*\\shpinst\\shpleft0\\shptop0\\shpright11520\\shpbottom15120\\shpwr3\\shpfblwtxt0\\shpz-10000"
+              "{\\shp\n{\\*\\shpinst\\shpleft0\\shptop0\\shpright11520\\shpbottom15120\\shpwr3\\shpfblwtxt1\\shpz-10000"
               "\\shplid7\n{\\sp{\\sn shapeType}{\\sv 75}}\n{\\sp{\\sn fBehindDocument}{\\sv 1}}\n{\\sp{\\sn pib}{\\sv "
               "{\\pict\\jpegblip\nab01}}}}}");
     const size_t empty = doc.Position();

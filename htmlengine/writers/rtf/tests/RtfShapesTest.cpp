@@ -29,11 +29,14 @@ public:
     {
         return {{100, 200, 100, 100, 12700, 0, 0xFF, 5}, {300, 400, 500, 500, 12700, 0, 0xFF, 9}};
     }
+    bool PictureNeeded() const override { return needed; }
     bool skipImages = false;
     bool collected = false;
+    bool needed = false; // the drawing showed what only a picture shows
 };
 
-// The page's drawing statistics choose between vector shapes and the page picture.
+// The page's drawing statistics choose between vector shapes and the page picture; the page
+// is drawn in either case, and what only a picture shows (turned text) brings the picture in.
 TEST(RtfShapesTest, PagePictureOrVectorShapes)
 {
     struct Case {
@@ -42,6 +45,7 @@ TEST(RtfShapesTest, PagePictureOrVectorShapes)
         bool smart;
         bool vectorMode;
         bool picture;
+        bool needed = false;
     };
     const std::vector<Case> cases = {
         {"paths only: vector shapes", {0, 12, 0, 0}, true, true, false},
@@ -51,10 +55,14 @@ TEST(RtfShapesTest, PagePictureOrVectorShapes)
         {"a complex fill: the page picture", {0, 12, 0, 1}, true, false, true},
         {"nothing drawn: no picture", {0, 0, 0, 0}, true, true, false},
         {"smart choice off, images in the picture", {1, 12, 0, 0}, false, false, true},
+        {"turned text on a page of text: the page picture", {0, 0, 0, 0}, true, true, true, true},
+        {"turned text beside vector shapes: both", {0, 12, 0, 0}, true, true, true, true},
+        {"turned text, smart choice off: the page picture", {0, 0, 0, 0}, false, false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OnePage source;
+        source.needed = c.needed;
         RtfDxfParameters parameters;
         parameters.smartVectors = c.smart;
         CRtfDxfWriter writer(source, nullptr, "", parameters);
@@ -70,7 +78,7 @@ TEST(RtfShapesTest, PagePictureOrVectorShapes)
         const size_t from = writer.document.Position();
         EXPECT_EQ(WritePagePicture(writer), c.picture);
         EXPECT_EQ(writer.vectorMode, c.vectorMode);
-        const bool drawn = c.vectorMode && c.stats.pathElements > 0;
+        const bool drawn = c.vectorMode;
         EXPECT_EQ(source.collected, drawn);
         EXPECT_EQ(writer.vectorRecords.size(), drawn ? 2u : 0u);
         const std::string body = writer.document.Body().substr(from);
