@@ -184,3 +184,27 @@ TEST_F(DxfConversionTest, MissingTemplateWritesNoPage)
 }
 
 } // namespace
+
+// A page turned by its /Rotate (page 1, whose text the renderer turns upright) and a page of
+// landscape box (page 2) are drawn on landscape paper; an upright page on portrait paper.
+TEST_F(DxfConversionTest, PagesKeepTheirPaper)
+{
+    const fs::path pdf = fs::path(TIDE_CORPUS_DIR) / "pdf" / "rotated.pdf";
+    if (!fs::exists(pdf)) GTEST_SKIP() << "no corpus";
+    glean::RtfDxfRequest request;
+    request.dxfVersion = 2;
+    ASSERT_TRUE(Convert(pdf.string(), request));
+    const std::pair<double, double> papers[] = {{841, 595}, {841, 595}, {595, 841}, {841, 595}};
+    for (int page = 1; page <= 4; ++page) {
+        SCOPED_TRACE(page);
+        double width = 0, height = 0;
+        for (const Entity& e : Entities(dir / "out" / ("drawing_" + std::to_string(page) + ".dxf"))) {
+            if (e.type != "HATCH" || e.One(8) != "B") continue;
+            for (int code : {10, 11})
+                for (const std::string& x : e.All(code)) width = std::max(width, std::stod(x));
+            for (int code : {20, 21})
+                for (const std::string& y : e.All(code)) height = std::max(height, std::stod(y));
+        }
+        EXPECT_EQ(std::make_pair(width, height), papers[page - 1]);
+    }
+}
