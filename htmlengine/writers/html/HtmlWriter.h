@@ -1,7 +1,8 @@
 #pragma once
 // Writes a converted document as one HTML file: every page an absolutely positioned box,
 // stacked top to bottom, with a JPEG picture of the page at the bottom and the page's text
-// blocks over it as positioned divs, one CSS class per font. The pictures and filelist.xml (the
+// blocks over it as positioned divs, one CSS class per font, in reading order (side-by-side
+// columns one after the other) so that what reads the document's order reads the text. The pictures and filelist.xml (the
 // list of written files) go into a folder beside the HTML file named after its stem with
 // "_files". With vector graphics on, each page's strokes and fills go into a script block of its
 // box, drawn by linework.js, instead of into its picture. The HTML is built in memory and
