@@ -525,8 +525,7 @@ int BWSZones::AnalyzePageWithGivenZones(CEDOCPage& page, CEDOCObList& zoneRows, 
         segments.RemoveAll();
         while (!ordered.IsEmpty()) {
             auto* segment = static_cast<BTextSegment*>(ordered.RemoveHead());
-            CEDOCRect limit = page.pageRect;
-            limit.Normalize();
+            CEDOCRect limit = work.contentBox;
             int sides = 0;
             ForEachGivenZoneBounds(zoneRows, *segment, limit, sides);
             if (!(sides & 1))

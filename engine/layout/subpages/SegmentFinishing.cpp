@@ -1017,8 +1017,7 @@ int BWSZones::BuildGivenZoneSegments(GivenZone& zone, CEDOCObList& objects, CEDO
     CEDOCObList built;
     while (!zone.segments.IsEmpty()) {
         BSegment* segment = SegmentOf(zone.segments.RemoveHead());
-        CEDOCRect clip = *segment;
-        ExtendRect(clip, 1, 1, 1, 1);
+        const CEDOCRect clip(segment->left - 1, segment->top + 1, segment->right + 1, segment->bottom - 1);
         auto* text = dynamic_cast<BTextSegment*>(segment);
         auto* structured = dynamic_cast<BStructSegment*>(segment);
         if (text && IsTextKind(text->kind)) {
