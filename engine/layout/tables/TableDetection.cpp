@@ -469,7 +469,7 @@ bool BTable::DetectInSegment(const CEDOCObList* gapObjects, const CEDOCObList* r
                               (numeric && numericRun == 0 && nonNumericRun > 2) ||
                               !row->BreaksAlignmentPatterns(alignments.items, false));
             } else if (breaksColumns && (fill == 1 || fill == 2)) {
-                bool all = n + 1 < count;
+                bool all = true;
                 for (int m = n + 1; m < count; ++m)
                     if (classify(m) != 1 && classify(m) != 2)
                         all = false;
