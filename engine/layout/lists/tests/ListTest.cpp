@@ -153,6 +153,49 @@ TEST(ListDetection, Walks)
     }
 }
 
+// A line under the markers after the last item continues it only when its first word could
+// not have ended the item's last line, and never when it is set larger or bolder.
+TEST(ListDetection, LineAfterTheLastItem)
+{
+    struct Case {
+        const char* name;
+        bool fullLastItem;
+        bool bold;
+        float columnRight;
+        int taken;
+    };
+    const Case cases[] = {
+        {"a heading after short items, the column unknown", false, false, -1, 4},
+        {"a heading after short items in a wider column", false, false, 520, 3},
+        {"a bold heading after short items", false, true, -1, 3},
+        {"the end of an item that filled its line", true, false, 520, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory factory;
+        TextBlockBuilder block(factory);
+        block.Item(u"\u2022", 72, 90, u"Archive village inland parcel");
+        block.Item(u"\u2022", 72, 90, u"Measure harbour column river");
+        block.Item(u"\u2022", 72, 90,
+                   c.fullLastItem ? u"Harvest weather merchant harbour cargo orchard valley ledger meadow granary survey timber"
+                                  : u"Harvest weather merchant harbour cargo orchard");
+        CEDOCFont* bold = nullptr;
+        if (c.bold) {
+            factory.DefaultFont();
+            bold = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, CEDOCFont::kBold, "Bold");
+        }
+        block.Line(u"Numbered list with a sub list", 72, -1, 0, bold);
+        CEDOCObList lines;
+        block.TakeLines(lines);
+        CEDOCObList levels;
+        EXPECT_EQ(DetectListLines(lines, levels, true, -1, false, 1.25f, 0, 1, c.columnRight), c.taken);
+        while (!levels.IsEmpty())
+            delete levels.RemoveHead();
+        while (!lines.IsEmpty())
+            delete lines.RemoveHead();
+    }
+}
+
 TEST(ListDetection, SequenceCheck)
 {
     ModelFactory factory;
