@@ -1,4 +1,5 @@
 #include "engine/layout/lists/BList.h"
+#include "engine/layout/lists/ListContinuation.h"
 
 #include "engine/layout/tests/kit/ListPrinter.h"
 #include "engine/layout/tests/kit/ModelFactory.h"
@@ -362,4 +363,67 @@ TEST(ListDetection, RunCheckAcrossASubListMarker)
     EXPECT_EQ(levels.GetCount(), 2);
     while (!levels.IsEmpty())
         delete levels.RemoveHead();
+}
+
+// "2. a) text": the sub-list's first item stands on its parent item's line and is what the
+// line holds, at the sub-list's depth.
+TEST(ListContinuation, InnerMarkerOnTheParentLine)
+{
+    ModelFactory factory;
+    TextBlockBuilder block(factory);
+    block.Item(u"1.", 72, 90, u"First thing");
+    block.Item(u"2.", 72, 90, u"a) Second thing");
+    block.Item(u"b)", 90, 108, u"Third thing");
+    block.Item(u"3.", 72, 90, u"Fourth thing");
+    ListRun run(block);
+    ASSERT_EQ(run.list->GetStatus(), 3);
+    run.Prepare();
+    std::vector<std::string> found;
+    for (ListPosition p = run.list->lines.GetHeadPosition(); p;) {
+        const auto* line = static_cast<const BHybridLine*>(run.list->lines.GetNextValue(p));
+        int depth = std::max(line->listDepth, 0);
+        const CEDOCPhrase* inner = FindInnerMarker(*run.list, *line, depth);
+        found.push_back((inner ? std::string("inner ") : std::string()) + std::to_string(depth));
+    }
+    EXPECT_EQ(found, (std::vector<std::string>{"0", "inner 1", "1", "0"}));
+}
+
+// A list goes on over a page break when its first marker stands where a level of the last
+// list stood, in the same form; text between them on one page, or another form, starts a new
+// list.
+TEST(ListContinuation, ListsOverAPageBreak)
+{
+    ModelFactory factory;
+    CEDOCPhrase* one = factory.Phrase(u"1.", 72, 700);
+    CEDOCPhrase* sub = factory.Phrase(u"a)", 90, 688);
+    CEDOCPhrase* next = factory.Phrase(u"b)", 90, 760);
+    CEDOCPhrase* bullet = factory.Phrase(u"\u2022", 90, 740);
+    struct Case {
+        const char* name;
+        bool newPage;
+        bool textBetween;
+        CEDOCPhrase* first;
+        int number;
+        int offset;
+    };
+    const Case cases[] = {
+        {"the sub-list goes on at the top of the next page", true, false, next, 1, 1},
+        {"a page that opens with text still goes on", true, true, next, 1, 1},
+        {"text between them on one page starts a new list", false, true, next, 2, 0},
+        {"another marker form starts a new list", true, false, bullet, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListTrail trail;
+        trail.BeginPage();
+        EXPECT_EQ(trail.BeginList(one, 0), 0);
+        trail.NoteMarker(*one, 0);
+        trail.NoteMarker(*sub, 1);
+        if (c.newPage)
+            trail.BeginPage();
+        if (c.textBetween)
+            trail.NoteText();
+        EXPECT_EQ(trail.BeginList(c.first, 0), c.offset);
+        EXPECT_EQ(trail.number, c.number);
+    }
 }
