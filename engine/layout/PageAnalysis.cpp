@@ -238,7 +238,7 @@ void AnalyseZones(BWSZones& zones, CEDOCPage& page, PageWork& work, BSubpage& ro
     charts.DetectCharts(work.segments, work.structSegments, page.paths, work.contentBox, page, mode);
     if (!page.scanned)
         zones.CollectTextBoxes(work.segments, work.structSegments, work.textBoxes);
-    if (rtf)
+    if (rtf || (mode == BZoneDetect::kModeCsv && zones.csvMergesOverlappingSegments))
         zones.MergeOverlappingSegments(work.segments, page, work.contentBox);
     if (zones.inspectSegments)
         zones.inspectSegments(work.segments, work.textBoxes);
