@@ -235,6 +235,7 @@ void AnalyseZones(BWSZones& zones, CEDOCPage& page, PageWork& work, BSubpage& ro
         static_cast<BTextSegment*>(work.segments.GetNextValue(p))->ComputeStatistics();
 
     BChartDetect charts(zones.record, zones.analyseGraphicRegions);
+    charts.takeTitles = zones.chartTitles;
     charts.DetectCharts(work.segments, work.structSegments, page.paths, work.contentBox, page, mode);
     if (!page.scanned)
         zones.CollectTextBoxes(work.segments, work.structSegments, work.textBoxes);

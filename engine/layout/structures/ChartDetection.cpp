@@ -900,7 +900,8 @@ void BChartDetect::BuildChartSegment(CEDOCRect& area, CEDOCObList& textSegments,
         MoveAll(taken, textSegments);
         return;
     }
-    if (BTextSegment* title = FindCentredTitle(area, textSegments, paths); title && !taken.IsEmpty()) {
+    if (BTextSegment* title = takeTitles ? FindCentredTitle(area, textSegments, paths) : nullptr;
+        title && !taken.IsEmpty()) {
         Remove(textSegments, title);
         taken.AddTail(title);
         area.UnionWith(*title);

@@ -61,6 +61,8 @@ public:
     static bool HasNoPhraseLineStart(const BTextSegment& segment);
 
     uint8_t analyseGraphicRegions = 1;
+    // A one-line title centred just over a chart, in its frame or over its axis, joins it.
+    bool takeTitles = true;
 
 private:
     // The chart segment for `area` taking the text segments of `taken`, appended to the

@@ -913,14 +913,15 @@ void FoldSpanOnlyColumns(BTable& table)
 // rule, and the bars drawn as thin filled rows or columns, are not cells of it. The passes
 // the writers run before writing a table turn them into borders, in the writers' order; then
 // the empty rows and columns left between the borders go.
-void BWSZones::PrepareCsvTable(BTable& table)
+void BWSZones::PrepareCsvTable(BTable& table, bool joinWrappedCellLines)
 {
     table.MergeContinuationRows(&IsSpacerRow, nullptr, false);
     table.MergeColumns();
     BTableGrid(&table).MatchCells(true);
     table.MergeColumns();
     JoinUnruledRows(table);
-    JoinWrappedCellLines(table);
+    if (joinWrappedCellLines)
+        JoinWrappedCellLines(table);
     SpanUnruledCells(table);
     JoinUnruledColumns(table);
     FoldSpanOnlyColumns(table);
@@ -953,7 +954,7 @@ void BWSZones::CollectCsvTables(BSubpage& node, CEDOCObList& output, CEDOCPage& 
         if (mergeSymbolCells)
             table->MergeSymbolCellsInRows();
         table->AssignPendingObjects();
-        PrepareCsvTable(*table);
+        PrepareCsvTable(*table, csvJoinsWrappedCellLines);
         table->MoveObjectsToLeftPartners();
         node.orderedSegments.RemoveAt(at);
         auto* structured = static_cast<BStructSegment*>(segment);

@@ -230,9 +230,10 @@ TEST(PageAnalysisTest, CsvFindsTheRuledTable)
     }
 }
 
-std::string CsvOfOnlyTable(TestPage& test)
+std::string CsvOfOnlyTable(TestPage& test, bool joinWrappedCellLines = true)
 {
     BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::Csv);
+    zones.csvJoinsWrappedCellLines = joinWrappedCellLines;
     CEDOCObList tables(10);
     zones.AnalyzePageForTables(*test.page, tables);
     std::string csv = tables.GetCount() == 1
@@ -323,12 +324,17 @@ TEST(PageAnalysisTest, CsvOfABorderlessTable)
         bool wrapped;        // each description wraps onto a second line set tight under the first
         bool justifiedBelow; // the paragraph under the table opens with a widely spaced line
         std::string csv;
+        bool joinWrapped = true;
     };
     const Case cases[] = {
         {"wrapped lines join their cells", true, false,
          "Lantern,\"Copper weather\ncargo\",94.3\nSurvey,\"Vessel folio\nbeacon\",27.0\n"
          "Ledger,\"Summary clerk\nharbour\",58.9\nCanal,\"Timber orchard\nferry\",40.3\n"
          "Vessel,\"Column season\nclerk\",63.2\n"},
+        {"with the switch off wrapped lines stay rows of their own", true, false,
+         "Lantern,Copper weather,94.3\n,cargo,\nSurvey,Vessel folio,27.0\n,beacon,\nLedger,Summary clerk,58.9\n"
+         ",harbour,\nCanal,Timber orchard,40.3\n,ferry,\nVessel,Column season,63.2\n,clerk,\n",
+         false},
         {"a justified paragraph under the table stays out of it", false, true,
          "Lantern,Copper weather cargo,94.3\nSurvey,Vessel folio beacon,27.0\nLedger,Summary clerk harbour,58.9\n"
          "Canal,Timber orchard ferry,40.3\nVessel,Column season clerk,63.2\n"},
@@ -365,7 +371,7 @@ TEST(PageAnalysisTest, CsvOfABorderlessTable)
         for (int line = 1; line <= 4; ++line)
             Words(test, "lantern characteristic clerk copper correspondence harvest folio", 72 + (c.justifiedBelow ? 50 : 0),
                   bottom - 12 * static_cast<float>(line));
-        EXPECT_EQ(CsvOfOnlyTable(test), c.csv);
+        EXPECT_EQ(CsvOfOnlyTable(test, c.joinWrapped), c.csv);
     }
 }
 
