@@ -65,6 +65,19 @@ void Emit(const std::string& line)
     std::fputc('\n', stdout);
 }
 
+// The last row of --what lists waits for the next page: a word at its top may end the item.
+std::string gPendingListRow;
+
+void FlushListRow()
+{
+    // The row's texts were turned back already when it was made.
+    const bool mirrored = gMirroredPage;
+    gMirroredPage = false;
+    Emit(gPendingListRow);
+    gMirroredPage = mirrored;
+    gPendingListRow.clear();
+}
+
 // The words of a line's phrases, spaced as the CSV writer spaces a cell's text. A list item
 // merged from several lines holds a null entry between them: each line is spaced on its own
 // and the lines are joined by a space.
@@ -158,6 +171,7 @@ void PrintList(BList& list, const TextOutput& output)
         const CEDOCPhrase* marker;
         int depth;
         std::string text;
+        float textLeft;
     };
     std::vector<Row> rows;
     for (ListPosition p = list.lines.GetHeadPosition(); p;) {
@@ -168,7 +182,7 @@ void PrintList(BList& list, const TextOutput& output)
         const CEDOCPhrase* inner = marker ? FindInnerMarker(list, *line, depth) : nullptr;
         if (inner)
             marker = inner;
-        rows.push_back({marker, depth, ObjectsText(line->objects, inner)});
+        rows.push_back({marker, depth, ObjectsText(line->objects, inner), line->GetFirstObjectLeft()});
     }
     if (!output.lists) {
         for (const Row& row : rows)
@@ -192,10 +206,12 @@ void PrintList(BList& list, const TextOutput& output)
         const bool mirrored = gMirroredPage;
         const std::string text = mirrored ? UnmirrorLeftToRightRuns(marker + "\t" + row.text) : marker + "\t" + row.text;
         gMirroredPage = false;
-        Emit(std::to_string(trail.number) + "\t" + std::to_string(depth) + "\t" + text);
+        FlushListRow();
+        gPendingListRow = std::to_string(trail.number) + "\t" + std::to_string(depth) + "\t" + text;
         gMirroredPage = mirrored;
         if (row.marker)
             trail.NoteMarker(*row.marker, depth);
+        trail.NoteItemText(row.textLeft);
     }
 }
 
@@ -211,8 +227,17 @@ bool EndsInBrokenWord(const std::string& text, const std::string& next)
 void PrintLines(const CEDOCObList& lines, const TextOutput& output)
 {
     if (output.lists) {
-        if (!lines.IsEmpty())
-            output.trail->NoteText();
+        if (lines.IsEmpty())
+            return;
+        // A line at the top of a page that ends the last item of the page before joins it.
+        const auto* first = static_cast<const BHybridLine*>(lines.GetHead());
+        if (!gPendingListRow.empty() && output.trail->ContinuesLastItem(first->GetFirstObjectLeft())) {
+            const std::string text = LineText(*first);
+            gPendingListRow += " " + (gMirroredPage ? UnmirrorLeftToRightRuns(text) : text);
+            if (lines.GetCount() == 1)
+                return;
+        }
+        output.trail->NoteText();
         return;
     }
     std::string text;
@@ -384,4 +409,9 @@ void PrintAnalysedTables(CEDOCPage& page, int pageNumber, int& tableNumber)
         }
         delete segment;
     }
+}
+
+void FinishAnalysedLists()
+{
+    FlushListRow();
 }

@@ -23,4 +23,6 @@ class CEDOCPage;
 void PrintAnalysedText(CEDOCPage& page, const std::string& mode, unsigned flags);
 // `trail`: the lists printed so far, carried from page to page.
 void PrintAnalysedLists(CEDOCPage& page, const std::string& mode, unsigned flags, ListTrail& trail);
+// Prints what the lists of the last page left waiting.
+void FinishAnalysedLists();
 void PrintAnalysedTables(CEDOCPage& page, int pageNumber, int& tableNumber);

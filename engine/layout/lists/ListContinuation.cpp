@@ -67,3 +67,8 @@ void ListTrail::NoteMarker(const CEDOCPhrase& marker, int depth)
     if (same == levels.end())
         levels.push_back(level);
 }
+
+bool ListTrail::ContinuesLastItem(float left) const
+{
+    return newPage && !textSince && number > 0 && itemTextLeft >= 0 && std::fabs(left - itemTextLeft) <= 1;
+}

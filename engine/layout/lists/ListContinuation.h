@@ -42,4 +42,11 @@ struct ListTrail {
     int BeginList(const CEDOCPhrase* firstMarker, int firstDepth);
     // An item's marker at its final depth, remembered for the next list.
     void NoteMarker(const CEDOCPhrase& marker, int depth);
+    // Where the text of the last item met starts (after its marker).
+    void NoteItemText(float left) { itemTextLeft = left; }
+    // Whether a line of text starting at `left`, the first thing of a page, ends the last item
+    // of the page before: it stands at that item's text edge with nothing met in between.
+    bool ContinuesLastItem(float left) const;
+
+    float itemTextLeft = -1;
 };

@@ -427,3 +427,34 @@ TEST(ListContinuation, ListsOverAPageBreak)
         EXPECT_EQ(trail.number, c.number);
     }
 }
+
+// The first line of a page that stands at the last item's text edge ends that item; one that
+// stands elsewhere, or comes after other text, does not.
+TEST(ListContinuation, WordAtTheTopOfTheNextPage)
+{
+    ModelFactory factory;
+    CEDOCPhrase* bullet = factory.Phrase(u"\u2022", 72, 700);
+    struct Case {
+        const char* name;
+        float left;
+        bool textFirst;
+        bool continues;
+    };
+    const Case cases[] = {
+        {"at the item's text edge", 90.4f, false, true},
+        {"at the margin", 72, false, false},
+        {"after a running header", 90, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListTrail trail;
+        trail.BeginPage();
+        trail.BeginList(bullet, 0);
+        trail.NoteMarker(*bullet, 0);
+        trail.NoteItemText(90);
+        trail.BeginPage();
+        if (c.textFirst)
+            trail.NoteText();
+        EXPECT_EQ(trail.ContinuesLastItem(c.left), c.continues);
+    }
+}
