@@ -235,10 +235,11 @@ void AnalyseZones(BWSZones& zones, CEDOCPage& page, PageWork& work, BSubpage& ro
         static_cast<BTextSegment*>(work.segments.GetNextValue(p))->ComputeStatistics();
 
     BChartDetect charts(zones.record, zones.analyseGraphicRegions);
+    charts.takeTitles = zones.chartTitles;
     charts.DetectCharts(work.segments, work.structSegments, page.paths, work.contentBox, page, mode);
     if (!page.scanned)
         zones.CollectTextBoxes(work.segments, work.structSegments, work.textBoxes);
-    if (rtf)
+    if (rtf || (mode == BZoneDetect::kModeCsv && zones.csvMergesOverlappingSegments))
         zones.MergeOverlappingSegments(work.segments, page, work.contentBox);
     if (zones.inspectSegments)
         zones.inspectSegments(work.segments, work.textBoxes);
@@ -525,8 +526,7 @@ int BWSZones::AnalyzePageWithGivenZones(CEDOCPage& page, CEDOCObList& zoneRows, 
         segments.RemoveAll();
         while (!ordered.IsEmpty()) {
             auto* segment = static_cast<BTextSegment*>(ordered.RemoveHead());
-            CEDOCRect limit = page.pageRect;
-            limit.Normalize();
+            CEDOCRect limit = work.contentBox;
             int sides = 0;
             ForEachGivenZoneBounds(zoneRows, *segment, limit, sides);
             if (!(sides & 1))

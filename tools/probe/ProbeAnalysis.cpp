@@ -65,6 +65,19 @@ void Emit(const std::string& line)
     std::fputc('\n', stdout);
 }
 
+// The last row of --what lists waits for the next page: a word at its top may end the item.
+std::string gPendingListRow;
+
+void FlushListRow()
+{
+    // The row's texts were turned back already when it was made.
+    const bool mirrored = gMirroredPage;
+    gMirroredPage = false;
+    Emit(gPendingListRow);
+    gMirroredPage = mirrored;
+    gPendingListRow.clear();
+}
+
 // The words of a line's phrases, spaced as the CSV writer spaces a cell's text. A list item
 // merged from several lines holds a null entry between them: each line is spaced on its own
 // and the lines are joined by a space.
@@ -149,36 +162,6 @@ void PrepareList(BList& list, int groupMode)
     list.SortLevelsByIndent({});
 }
 
-// The marker of a sub-list's first item standing on its parent item's line ("3. a) text"):
-// the item's first phrase, when a deeper level takes it as one of its markers.
-const CEDOCPhrase* InnerMarker(BList& list, const BHybridLine& line)
-{
-    ListPosition p = line.objects.GetHeadPosition();
-    if (!p)
-        return nullptr;
-    const CEDOCPhrase* first = AsPhrase(line.objects.GetNextValue(p));
-    if (!first || !p || !line.objects.GetAtValue(p))
-        return nullptr;
-    for (ListPosition q = list.levels.GetHeadPosition(); q;) {
-        auto* level = static_cast<BListStackEntry*>(list.levels.GetNextValue(q));
-        if (level->depth > std::max(line.listDepth, 0) && level->MatchLine(*first, false) >= 0)
-            return first;
-    }
-    return nullptr;
-}
-
-// A marker's form: what is left of it without letters and digits.
-std::u16string MarkerForm(const CEDOCString& text)
-{
-    std::u16string form;
-    for (int i = 0; i < text.GetLength(); ++i) {
-        const char16_t c = text.GetAt(i);
-        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
-            form += c;
-    }
-    return form;
-}
-
 // One row per item: list number, depth, marker, text; or the item's text alone, whose marker
 // is not part of the text a conversion writes.
 void PrintList(BList& list, const TextOutput& output)
@@ -188,24 +171,18 @@ void PrintList(BList& list, const TextOutput& output)
         const CEDOCPhrase* marker;
         int depth;
         std::string text;
+        float textLeft;
     };
     std::vector<Row> rows;
     for (ListPosition p = list.lines.GetHeadPosition(); p;) {
         const auto* line = static_cast<const BHybridLine*>(list.lines.GetNextValue(p));
         const CEDOCPhrase* marker = line->markerPhrase;
         int depth = std::max(line->listDepth, 0);
-        const CEDOCPhrase* inner = marker ? InnerMarker(list, *line) : nullptr;
-        if (inner) {
-            // The item is a sub-list whose first item shares its line: that item is what it holds.
+        // A sub-list whose first item shares the item's line: that item is what the line holds.
+        const CEDOCPhrase* inner = marker ? FindInnerMarker(list, *line, depth) : nullptr;
+        if (inner)
             marker = inner;
-            for (ListPosition q = list.levels.GetHeadPosition(); q;)
-                if (auto* level = static_cast<BListStackEntry*>(list.levels.GetNextValue(q));
-                    level->depth > depth && level->MatchLine(*inner, false) >= 0) {
-                    depth = level->depth;
-                    break;
-                }
-        }
-        rows.push_back({marker, depth, ObjectsText(line->objects, inner)});
+        rows.push_back({marker, depth, ObjectsText(line->objects, inner), line->GetFirstObjectLeft()});
     }
     if (!output.lists) {
         for (const Row& row : rows)
@@ -213,27 +190,13 @@ void PrintList(BList& list, const TextOutput& output)
         return;
     }
     ListTrail& trail = *output.trail;
-    // Does the list go on from the last one?
-    int offset = 0;
-    bool goesOn = false;
-    if (trail.newPage || !trail.textSince)
-        for (const Row& row : rows) {
-            if (!row.marker)
-                continue;
-            for (const ListTrail::Level& level : trail.levels)
-                if (std::fabs(level.markerLeft - row.marker->left) <= 1 && level.form == MarkerForm(row.marker->text)) {
-                    goesOn = true;
-                    offset = level.depth - row.depth;
-                    break;
-                }
+    const Row* first = nullptr;
+    for (const Row& row : rows)
+        if (row.marker) {
+            first = &row;
             break;
         }
-    if (!goesOn) {
-        ++trail.number;
-        trail.levels.clear();
-    }
-    trail.newPage = false;
-    trail.textSince = false;
+    const int offset = trail.BeginList(first ? first->marker : nullptr, first ? first->depth : 0);
     for (const Row& row : rows) {
         const std::string marker = row.marker ? Utf8(row.marker->text) : std::string();
         if (row.text.empty() && marker.empty())
@@ -243,16 +206,12 @@ void PrintList(BList& list, const TextOutput& output)
         const bool mirrored = gMirroredPage;
         const std::string text = mirrored ? UnmirrorLeftToRightRuns(marker + "\t" + row.text) : marker + "\t" + row.text;
         gMirroredPage = false;
-        Emit(std::to_string(trail.number) + "\t" + std::to_string(depth) + "\t" + text);
+        FlushListRow();
+        gPendingListRow = std::to_string(trail.number) + "\t" + std::to_string(depth) + "\t" + text;
         gMirroredPage = mirrored;
-        if (row.marker) {
-            const ListTrail::Level level{row.marker->left, MarkerForm(row.marker->text), depth};
-            auto same = std::find_if(trail.levels.begin(), trail.levels.end(), [&](const ListTrail::Level& l) {
-                return std::fabs(l.markerLeft - level.markerLeft) <= 1 && l.form == level.form;
-            });
-            if (same == trail.levels.end())
-                trail.levels.push_back(level);
-        }
+        if (row.marker)
+            trail.NoteMarker(*row.marker, depth);
+        trail.NoteItemText(row.textLeft);
     }
 }
 
@@ -268,7 +227,17 @@ bool EndsInBrokenWord(const std::string& text, const std::string& next)
 void PrintLines(const CEDOCObList& lines, const TextOutput& output)
 {
     if (output.lists) {
-        output.trail->textSince = output.trail->textSince || !lines.IsEmpty();
+        if (lines.IsEmpty())
+            return;
+        // A line at the top of a page that ends the last item of the page before joins it.
+        const auto* first = static_cast<const BHybridLine*>(lines.GetHead());
+        if (!gPendingListRow.empty() && output.trail->ContinuesLastItem(first->GetFirstObjectLeft())) {
+            const std::string text = LineText(*first);
+            gPendingListRow += " " + (gMirroredPage ? UnmirrorLeftToRightRuns(text) : text);
+            if (lines.GetCount() == 1)
+                return;
+        }
+        output.trail->NoteText();
         return;
     }
     std::string text;
@@ -288,7 +257,7 @@ void PrintLines(const CEDOCObList& lines, const TextOutput& output)
 void PrintTable(const BTable& table, const TextOutput& output)
 {
     if (output.lists) {
-        output.trail->textSince = true;
+        output.trail->NoteText();
         return;
     }
     for (ListPosition p = table.rows.GetHeadPosition(); p;) {
@@ -328,7 +297,7 @@ void PrintSegment(BSegment& segment, const TextOutput& output)
     } else if (auto* list = dynamic_cast<BList*>(structure)) {
         PrintList(*list, output);
     } else if (output.lists) {
-        output.trail->textSince = true;
+        output.trail->NoteText();
     } else {
         CEDOCObList phrases(10);
         segment.CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
@@ -421,7 +390,7 @@ void PrintAnalysedText(CEDOCPage& page, const std::string& mode, unsigned flags)
 
 void PrintAnalysedLists(CEDOCPage& page, const std::string& mode, unsigned flags, ListTrail& trail)
 {
-    trail.newPage = true;
+    trail.BeginPage();
     PrintContent(page, mode, flags, TextOutput{true, mode == "html" ? 3 : 1, &trail});
 }
 
@@ -440,4 +409,9 @@ void PrintAnalysedTables(CEDOCPage& page, int pageNumber, int& tableNumber)
         }
         delete segment;
     }
+}
+
+void FinishAnalysedLists()
+{
+    FlushListRow();
 }

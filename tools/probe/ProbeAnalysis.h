@@ -12,6 +12,8 @@
 // marker stands where a level of the list before it stood, with a marker of the same form,
 // keeps that list's number and takes its depths from that level. csv writes every table of the page as
 // CSV, numbered on from `tableNumber`.
+#include "engine/layout/lists/ListContinuation.h"
+
 #include <string>
 #include <vector>
 
@@ -19,18 +21,8 @@ class CEDOCPage;
 
 // Mode: "rtf", "html" or "csv"; `flags` is the conversion flag word.
 void PrintAnalysedText(CEDOCPage& page, const std::string& mode, unsigned flags);
-// The lists printed so far, carried from page to page.
-struct ListTrail {
-    struct Level {
-        float markerLeft;
-        std::u16string form; // the marker's punctuation: "()", ".", or the bullet itself
-        int depth;
-    };
-    int number = 0;                // the last list's number
-    std::vector<Level> levels;     // the last list's levels
-    bool newPage = true;           // no list printed on this page yet
-    bool textSince = false;        // a paragraph or table printed since the last list
-};
-
+// `trail`: the lists printed so far, carried from page to page.
 void PrintAnalysedLists(CEDOCPage& page, const std::string& mode, unsigned flags, ListTrail& trail);
+// Prints what the lists of the last page left waiting.
+void FinishAnalysedLists();
 void PrintAnalysedTables(CEDOCPage& page, int pageNumber, int& tableNumber);

@@ -453,6 +453,8 @@ int RunLayout(const ProbeArgs& args)
                 PrintPageLines(*static_cast<CEDOCPage*>(document.pages.GetNext(p)), blocks);
             }
     }
+    if (what == "lists")
+        FinishAnalysedLists();
     return result;
 }
 

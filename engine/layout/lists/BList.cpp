@@ -290,7 +290,8 @@ int EDOCListLevel::FormatOfKind(int kind)
 
 bool EvaluateListLine(const BHybridLine& line, CEDOCObList& levels, bool strict, bool& newItem,
                       const BHybridLine& previous, const BHybridLine* next, bool runCheck, float runRatio,
-                      float previousGap, float maxRight, int gapMode, int mode, bool lastGapWide, bool fontBreak)
+                      float previousGap, float maxRight, int gapMode, int mode, bool lastGapWide, bool fontBreak,
+                      float columnRight)
 {
     CEDOCObList objects;
     line.ListObjects(objects);
@@ -424,10 +425,21 @@ bool EvaluateListLine(const BHybridLine& line, CEDOCObList& levels, bool strict,
     float w = F->Width();
     if (marker && marker->text.GetLength() > 0)
         w = F->Width() * static_cast<float>(marker->text.GetLength() + 1) / static_cast<float>(marker->text.GetLength());
+    // A heading in a larger or bolder font than the item's text is no wrapped line of it.
+    const CEDOCPhrase* itemEnd = previous.GetLastPhrase();
+    if (marker && itemEnd && marker->font && itemEnd->font &&
+        (marker->size > itemEnd->size + 1.0f ||
+         ((marker->font->flags & CEDOCFont::kBold) && !(itemEnd->font->flags & CEDOCFont::kBold))))
+        return false;
     auto edgeTest = [&](const BListStackEntry* level) {
         if (!widened && (previousGap < 0 || gapTop <= 1.1f * previousGap)) {
             if (level->continuationSeen)
                 return true;
+            // The line wrapped because its first word did not fit after the item's last line.
+            // A line under the marker has no indent to tell it apart from the next paragraph,
+            // so this is weighed against the column when the column is known.
+            if (columnRight > 0 && F->left < level->textLeft - 1 && previousRight + w <= columnRight)
+                return false;
             return std::max(maxRight, lineRight) <= previousRight + w;
         }
         return std::fabs(F->left - level->textLeft) <= 1 &&
@@ -465,7 +477,7 @@ bool EvaluateListLine(const BHybridLine& line, CEDOCObList& levels, bool strict,
 }
 
 int DetectListLines(const CEDOCObList& lines, CEDOCObList& levels, bool strict, float cutPitch, bool runCheck,
-                    float runRatio, int gapMode, int mode)
+                    float runRatio, int gapMode, int mode, float columnRight)
 {
     if (lines.IsEmpty())
         return 0;
@@ -561,7 +573,7 @@ int DetectListLines(const CEDOCObList& lines, CEDOCObList& levels, bool strict, 
         }
         bool newItem = false;
         if (!EvaluateListLine(*G, levels, strict, newItem, *P, N, runCheck, runRatio, previousGap, maxRight, gapMode,
-                              mode, lastGapWide, fontBreak))
+                              mode, lastGapWide, fontBreak, columnRight))
             break;
         const float gLeft = G->GetFirstObjectLeft();
         minLeft = std::min(minLeft, gLeft);
@@ -600,7 +612,7 @@ int DetectListLines(const CEDOCObList& lines, CEDOCObList& levels, bool strict, 
     return cut > 0 ? cut : count;
 }
 
-BList::BList(CEDOCObList& candidates, CEDOCObList* spill, int gapMode, int listMode, bool retry)
+BList::BList(CEDOCObList& candidates, CEDOCObList* spill, int gapMode, int listMode, bool retry, float columnRight)
 {
     state = kKindList;
     mode = listMode;
@@ -608,7 +620,7 @@ BList::BList(CEDOCObList& candidates, CEDOCObList* spill, int gapMode, int listM
         while (!candidates.IsEmpty())
             lines.AddTail(candidates.RemoveHead());
     };
-    int d = DetectListLines(candidates, levels, true, -1, false, 1.25f, gapMode, mode);
+    int d = DetectListLines(candidates, levels, true, -1, false, 1.25f, gapMode, mode, columnRight);
     if (d == candidates.GetCount() && d > 0) {
         takeAll();
         confirmed = true;
@@ -619,7 +631,7 @@ BList::BList(CEDOCObList& candidates, CEDOCObList* spill, int gapMode, int listM
             if (candidates.GetCount() < 2)
                 break;
             lines.AddTail(candidates.RemoveHead());
-            d = DetectListLines(candidates, levels, true, -1, false, 1.25f, gapMode, mode);
+            d = DetectListLines(candidates, levels, true, -1, false, 1.25f, gapMode, mode, columnRight);
             if (d > 0 && d == candidates.GetCount()) {
                 takeAll();
                 confirmed = true;

@@ -76,7 +76,9 @@ class BList : public BStructure {
 public:
     // Takes the lines out of `candidates`: into the list, or, after the list's end, to the
     // head of `spill` when one is given.
-    BList(CEDOCObList& candidates, CEDOCObList* spill, int gapMode, int mode, bool retry);
+    // `columnRight`: the right edge of the text column the list is set in, when the caller
+    // knows it (-1: the list's widest line stands for it).
+    BList(CEDOCObList& candidates, CEDOCObList* spill, int gapMode, int mode, bool retry, float columnRight = -1);
     ~BList() override;
 
     void RefreshLineProperties() override;
@@ -109,10 +111,10 @@ public:
 // How many lines from the head of `lines` form a list (0 for none); the levels are appended
 // to `levels` (and deleted again when the walk rejects the list).
 int DetectListLines(const CEDOCObList& lines, CEDOCObList& levels, bool strict, float cutPitch, bool runCheck,
-                    float runRatio, int gapMode, int mode);
+                    float runRatio, int gapMode, int mode, float columnRight = -1);
 // Decides one line of the walk; false when the list ends before it.
 bool EvaluateListLine(const BHybridLine& line, CEDOCObList& levels, bool strict, bool& newItem, const BHybridLine& previous,
                       const BHybridLine* next, bool runCheck, float runRatio, float previousGap, float maxRight,
-                      int gapMode, int mode, bool lastGapWide, bool fontBreak);
+                      int gapMode, int mode, bool lastGapWide, bool fontBreak, float columnRight = -1);
 // Splits an object list at its null entries into new lines appended to `out`.
 void GroupObjectsIntoLines(const CEDOCObList& objects, BHybridLineList& out);

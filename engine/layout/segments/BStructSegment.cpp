@@ -429,14 +429,14 @@ int BStructSegment::BuildTable(bool checkFlow, const CEDOCObList* rulePaths, CED
     return status;
 }
 
-void BStructSegment::BuildList(int pageFlag, bool option)
+void BStructSegment::BuildList(int pageFlag, bool option, float columnRight)
 {
     DeleteStructure();
     if (lines.IsEmpty())
         return;
     CEDOCObList candidates;
     candidates.AddTailList(lines);
-    auto* list = new BList(candidates, nullptr, pageFlag, mode, option);
+    auto* list = new BList(candidates, nullptr, pageFlag, mode, option, columnRight);
     if (list->GetStatus() == 3) {
         structure = list;
         return;

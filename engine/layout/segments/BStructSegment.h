@@ -45,7 +45,7 @@ public:
     // 0 probable table, 1 the lines read as text, 2 rejected, 3 a confirmed list stays.
     int BuildTable(bool checkFlow, const CEDOCObList* rulePaths, CEDOCPage& page, bool flowOptions = false,
                    int flowMode = 0);
-    void BuildList(int pageFlag, bool option);
+    void BuildList(int pageFlag, bool option, float columnRight = -1);
     void AdoptGraphics(const CEDOCObList& objects);
     void Finalise(CEDOCPage& page);
     // The subpage's text and structure segments receive what the table leaves over.

@@ -56,6 +56,14 @@ public:
     bool zoneExport = false;
     // Symbol cells merged as above, plus amount-cell merging outside graphic regions.
     bool financialTables = false;
+    // Where the analysis departs from its rules (engine/layout/DEPARTURES.md), the switch
+    // that takes the rule back. The CSV analysis merges overlapping segments as the RTF
+    // analysis does (off: running headers beside a page number become one-row tables).
+    bool csvMergesOverlappingSegments = false;
+    // Additions, each on by default: a title centred just over a chart, in its frame or over
+    // its axis, joins the chart; a borderless CSV table's wrapped cell lines join their cells.
+    bool chartTitles = true;
+    bool csvJoinsWrappedCellLines = true;
     // The conversion's ratio, handed unchanged to the passes that scale by it.
     float factor = 0.75f;
     // Set by the entry point; 0 until then.

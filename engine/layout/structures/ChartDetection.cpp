@@ -689,7 +689,8 @@ void BChartDetect::GrowAlongLeaders(CEDOCRect& area, const CEDOCObList& textSegm
     }
 }
 
-BTextSegment* BChartDetect::FindCentredTitle(const CEDOCRect& area, const CEDOCObList& textSegments) const
+BTextSegment* BChartDetect::FindCentredTitle(const CEDOCRect& area, const CEDOCObList& textSegments,
+                                             const CEDOCObList& paths) const
 {
     BTextSegment* found = nullptr;
     for (ListPosition p = textSegments.GetHeadPosition(); p;) {
@@ -712,7 +713,29 @@ BTextSegment* BChartDetect::FindCentredTitle(const CEDOCRect& area, const CEDOCO
         if (text != found && SharesArea(*text, gap))
             return nullptr;
     }
+    if (!IsTitleOfFrameOrAxis(area, *found, paths))
+        return nullptr;
     return found;
+}
+
+bool BChartDetect::IsTitleOfFrameOrAxis(const CEDOCRect& area, const CEDOCRect& title, const CEDOCObList& paths)
+{
+    // A heading or a caption set over a chart in the page's text flow has neither: it is text.
+    const float height = title.top - title.bottom;
+    for (ListPosition p = paths.GetHeadPosition(); p;) {
+        const auto* path = static_cast<const CEDOCPath*>(paths.GetNextValue(p));
+        if ((path->kind == CEDOCPath::kRectangle || path->kind == CEDOCPath::kFilledBox) && path->Contains(area) &&
+            path->Contains(title))
+            return true;
+        if (path->kind != CEDOCPath::kStraightLine || !IsVerticalRule(*path) || path->left < area.left - 1 ||
+            path->right > area.right + 1)
+            continue;
+        // The axis reaches up to the chart's top; the title sits just over it.
+        const bool axis = path->top - path->bottom >= 4 * height && path->top >= area.top - 2 * height;
+        if (axis && title.bottom >= path->top && title.bottom - path->top <= 2 * height)
+            return true;
+    }
+    return false;
 }
 
 bool BChartDetect::OverlapsTextBlock(const CEDOCRect& area, const CEDOCObList&, const CEDOCObList&,
@@ -877,7 +900,8 @@ void BChartDetect::BuildChartSegment(CEDOCRect& area, CEDOCObList& textSegments,
         MoveAll(taken, textSegments);
         return;
     }
-    if (BTextSegment* title = FindCentredTitle(area, textSegments); title && !taken.IsEmpty()) {
+    if (BTextSegment* title = takeTitles ? FindCentredTitle(area, textSegments, paths) : nullptr;
+        title && !taken.IsEmpty()) {
         Remove(textSegments, title);
         taken.AddTail(title);
         area.UnionWith(*title);

@@ -61,6 +61,8 @@ public:
     static bool HasNoPhraseLineStart(const BTextSegment& segment);
 
     uint8_t analyseGraphicRegions = 1;
+    // A one-line title centred just over a chart, in its frame or over its axis, joins it.
+    bool takeTitles = true;
 
 private:
     // The chart segment for `area` taking the text segments of `taken`, appended to the
@@ -73,8 +75,12 @@ private:
     // end at.
     void GrowAlongLeaders(CEDOCRect& area, const CEDOCObList& textSegments, const CEDOCObList& structSegments,
                           const CEDOCObList& paths) const;
-    // A one-line title centred over the chart; null when there is none.
-    BTextSegment* FindCentredTitle(const CEDOCRect& area, const CEDOCObList& textSegments) const;
+    // A one-line title centred over the chart, inside its frame or just over its vertical axis;
+    // null when there is none.
+    BTextSegment* FindCentredTitle(const CEDOCRect& area, const CEDOCObList& textSegments,
+                                   const CEDOCObList& paths) const;
+    // Whether `title` lies in a frame around the chart or just over a vertical axis of it.
+    static bool IsTitleOfFrameOrAxis(const CEDOCRect& area, const CEDOCRect& title, const CEDOCObList& paths);
     // Whether `rect` reaches into the area of another chart of the page than the one that
     // started as `own`.
     bool ReachesOtherChart(const CEDOCRect& rect, const CEDOCRect& own) const;

@@ -360,6 +360,15 @@ bool HasFrame(const BStructSegment& segment, const CEDOCObList& drawings)
     return sides[0] && sides[1] && sides[2] && sides[3];
 }
 
+// The right edge of the column a list is set in: nothing on the page may reach it, so the
+// page's left margin mirrored on the right stands for it when the page's text stops short.
+float ListColumnRight(const CEDOCPage& page, const CEDOCRect& content)
+{
+    CEDOCRect pageRect = page.pageRect;
+    pageRect.Normalize();
+    return std::max(content.right, pageRect.right - (content.left - pageRect.left));
+}
+
 } // namespace
 
 void DetectPageStructures(CEDOCObList& text, const CEDOCObList& drawings, CEDOCRect& contentBox,
@@ -403,7 +412,7 @@ void DetectPageStructures(CEDOCObList& text, const CEDOCObList& drawings, CEDOCR
         contentBox.UnionWith(bounds);
 
     CEDOCObList candidates;
-    FindWideListCandidates(lines, candidates, contentBox, true, 1.21f, 0, mode, record);
+    FindWideListCandidates(lines, candidates, contentBox, true, 1.21f, 0, mode, record, ListColumnRight(page, contentBox));
     BuildListSegments(candidates, text, contentBox, structSegments, page, mode);
     DeleteLines(lines);
 }
@@ -584,7 +593,7 @@ bool FindRuledLineNumbers(const CEDOCObList& lines, const CEDOCObList& drawings,
 }
 
 void FindWideListCandidates(const CEDOCObList& lines, CEDOCObList& candidates, const CEDOCRect& area, bool wide,
-                            float runRatio, int gapMode, int mode, PageAnalysisRecord& record)
+                            float runRatio, int gapMode, int mode, PageAnalysisRecord& record, float columnRight)
 {
     for (ListPosition p = lines.GetHeadPosition(); p;) {
         const BHybridLine* line = LineOf(lines.GetNextValue(p));
@@ -615,7 +624,7 @@ void FindWideListCandidates(const CEDOCObList& lines, CEDOCObList& candidates, c
             lines.GetNextValue(after);
         }
         CEDOCObList levels;
-        const int d = DetectListLines(group, levels, true, -1.0f, true, runRatio, gapMode, mode);
+        const int d = DetectListLines(group, levels, true, -1.0f, true, runRatio, gapMode, mode, columnRight);
         const bool cut = d > 0 && !levels.IsEmpty();
         while (!levels.IsEmpty())
             delete levels.RemoveHead();
@@ -632,6 +641,7 @@ void FindWideListCandidates(const CEDOCObList& lines, CEDOCObList& candidates, c
     }
 }
 
+
 void BuildListSegments(CEDOCObList& candidates, CEDOCObList& text, CEDOCRect& area, CEDOCObList& structSegments,
                        CEDOCPage& page, int mode)
 {
@@ -645,7 +655,7 @@ void BuildListSegments(CEDOCObList& candidates, CEDOCObList& text, CEDOCRect& ar
         ClampAgainst(*segment, clip, text);
         ClampAgainst(*segment, clip, structSegments);
         segment->BuildLinesFromObjects(false, false, false, page, clip);
-        segment->BuildList(page.scanned, false);
+        segment->BuildList(page.scanned, false, ListColumnRight(page, area));
         if (segment->GetKind() != kSegmentList) {
             GiveBack(segment, text, page);
             continue;
@@ -714,7 +724,8 @@ void DetectSubpageLists(BSubpage& node, CEDOCPage& page, int mode, PageAnalysisR
             n->UnionWith(bounds);
 
     CEDOCObList candidates;
-    FindWideListCandidates(lines, candidates, node, false, 1.25f, page.scanned, mode, record);
+    FindWideListCandidates(lines, candidates, node, false, 1.25f, page.scanned, mode, record,
+                           ListColumnRight(page, node));
     BuildListSegments(candidates, objects, node, node.structSegments, page, mode);
     DeleteLines(lines);
 

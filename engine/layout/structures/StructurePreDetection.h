@@ -34,7 +34,7 @@ bool FindRuledLineNumbers(const CEDOCObList& lines, const CEDOCObList& drawings,
 // Appends a candidate text segment (rectangle only) for every group of lines that opens with
 // a list marker; with `wide` only groups spanning more than 0.75 of `area`'s width.
 void FindWideListCandidates(const CEDOCObList& lines, CEDOCObList& candidates, const CEDOCRect& area, bool wide,
-                            float runRatio, int gapMode, int mode, PageAnalysisRecord& record);
+                            float runRatio, int gapMode, int mode, PageAnalysisRecord& record, float columnRight = -1);
 // Fills the candidates from `text` and keeps those that hold a list.
 void BuildListSegments(CEDOCObList& candidates, CEDOCObList& text, CEDOCRect& area, CEDOCObList& structSegments,
                        CEDOCPage& page, int mode);

@@ -167,7 +167,7 @@ public:
     // Rulings used up by a table grid are deleted from `rulePaths`.
     void FinishTables(BSubpage& node, const CEDOCRect& limit, const CEDOCObList& objects, CEDOCObList& rulePaths,
                       int tableMode, CEDOCPage& page) const;
-    static void PrepareCsvTable(BTable& table);
+    static void PrepareCsvTable(BTable& table, bool joinWrappedCellLines = true);
     void CollectCsvTables(BSubpage& node, CEDOCObList& output, CEDOCPage& page, CEDOCObList& extraRules) const;
     static void RemoveTextFromPageLists(const BTextSegment& segment, CEDOCPage& page);
     static void RemoveStructureFromPageLists(const BStructure& structure, CEDOCPage& page);

@@ -177,7 +177,8 @@ void MatchTops(const CEDOCObList& column, const CEDOCObList& others, int& distin
 }
 
 // A paragraph band: a list, or a text segment with paragraph area, within [lo, hi].
-bool HasBand(const CEDOCObList& column, float hi, float lo, float minExtent, bool& wide)
+// `anyTextWide`: any text segment may make the column wide, not only a paragraph.
+bool HasBand(const CEDOCObList& column, float hi, float lo, float minExtent, bool anyTextWide, bool& wide)
 {
     bool band = false;
     wide = false;
@@ -186,8 +187,11 @@ bool HasBand(const CEDOCObList& column, float hi, float lo, float minExtent, boo
         const BSegment* s = Seg(o);
         const BTextSegment* t = AsText(o);
         const bool list = s->GetKind() == kSegmentList && !t;
-        if (!(list || (t && t->paragraphArea != 0)))
+        if (!(list || (t && t->paragraphArea != 0))) {
+            if (t && anyTextWide)
+                wide = wide || 1.05f * SpanX(*s) >= minExtent;
             continue;
+        }
         band = band || (s->bottom < hi && s->top > lo);
         wide = wide || 1.05f * SpanX(*s) >= minExtent;
     }
@@ -494,8 +498,8 @@ bool BSubpage::AcceptColumnCut(CEDOCRect& h, const CEDOCObList& textSegs, const 
             }
         }
         bool wideL, wideR;
-        const bool bandL = HasBand(leftColumn, rightTop, rightBottom, h.left - n.left, wideL);
-        const bool bandR = HasBand(rightColumn, leftTop, leftBottom, n.right - h.right, wideR);
+        const bool bandL = HasBand(leftColumn, rightTop, rightBottom, h.left - n.left, true, wideL);
+        const bool bandR = HasBand(rightColumn, leftTop, leftBottom, n.right - h.right, false, wideR);
         if (bandL && bandR) {
             if (balance < 0.05f && wideL && wideR)
                 tableTest = true;

@@ -515,7 +515,7 @@ bool BSubpage::EvaluateRowCut(const CEDOCRect& s, const CEDOCObList& textSegs, c
     Extent(closeRow, nearBelowL, nearBelowR);
     CEDOCObList abovePhrases(10), belowPhrases(10);
     CollectPhrases(above, abovePhrases);
-    CollectPhrases(below, belowPhrases);
+    CollectPhrases(row, belowPhrases);
     bool anyAboveBold, anyAboveItalic, anyBelowBold, anyBelowItalic;
     const bool allAboveBold = AllStyled(abovePhrases, CEDOCFont::kBold, anyAboveBold);
     const bool allAboveItalic = AllStyled(abovePhrases, CEDOCFont::kItalic, anyAboveItalic);

@@ -722,6 +722,64 @@ void JoinUnruledRows(BTable& table)
     }
 }
 
+// A borderless table whose cell text wraps: a row holding text only in cells that the row
+// above fills too, each starting at that cell's text edge, set closer to the row above than
+// to the row below, is the next line of those cells when its first word could not have ended
+// their last line within the column's text.
+void JoinWrappedCellLines(BTable& table)
+{
+    std::vector<BRow*> rows = RowsOf(table);
+    std::vector<float> columnRight;
+    for (BRow* row : rows) {
+        const std::vector<BCell*> cells = CellsOfRow(row);
+        if (columnRight.size() < cells.size())
+            columnRight.resize(cells.size(), -1e30f);
+        for (size_t i = 0; i < cells.size(); ++i)
+            if (const CEDOCConstruct* last = cells[i]->GetRightmostObject(false, false))
+                columnRight[i] = std::max(columnRight[i], last->right);
+    }
+    for (size_t r = 1; r < rows.size(); ++r) {
+        BRow* upper = rows[r - 1];
+        BRow* row = rows[r];
+        const std::vector<BCell*> up = CellsOfRow(upper), down = CellsOfRow(row);
+        bool joinable = up.size() == down.size() && !HasRuleBetweenRows(upper, row, false, 0.0f);
+        int filledUp = 0, filledDown = 0;
+        for (size_t i = 0; joinable && i < down.size(); ++i) {
+            const BCell* u = up[i];
+            const BCell* d = down[i];
+            if (u->mergedLeft || u->mergedRight || u->mergedBelow || d->mergedLeft || d->mergedRight ||
+                d->mergedAbove || d->mergedBelow) {
+                joinable = false;
+                break;
+            }
+            filledUp += HoldsText(u);
+            if (!HoldsText(d))
+                continue;
+            ++filledDown;
+            const CEDOCConstruct* first = d->FindFirstObject(false, false);
+            const CEDOCConstruct* end = u->GetRightmostObject(false, false);
+            joinable = HoldsText(u) && first && end &&
+                       std::fabs(d->GetFirstObjectLeft(false, false) - u->GetFirstObjectLeft(false, false)) <= 1.0f &&
+                       end->right + (first->right - first->left) > columnRight[i];
+        }
+        if (!joinable || filledDown == 0 || filledDown >= filledUp)
+            continue;
+        const float gapAbove = upper->GetContentBottom(false) - row->GetContentTop(false);
+        const float gapBelow = r + 1 < rows.size() ? row->GetContentBottom(false) - rows[r + 1]->GetContentTop(false) : 1e30f;
+        if (!(gapAbove + 1.0f < gapBelow))
+            continue;
+        for (size_t i = 0; i < down.size(); ++i) {
+            up[i]->mergedBelow = down[i];
+            down[i]->mergedAbove = up[i];
+        }
+        const float bottom = row->GetBottom();
+        BTableGrid(&table).DeleteRows({row});
+        upper->SetBottom(bottom);
+        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(r));
+        --r;
+    }
+}
+
 // A label set in a drawn cell that spans two ruled rows, next to cells ruled apart: where the
 // rule between two rows stops short of a column walled on both sides, the two cells of that
 // column are one, and its text belongs to the upper row.
@@ -855,13 +913,15 @@ void FoldSpanOnlyColumns(BTable& table)
 // rule, and the bars drawn as thin filled rows or columns, are not cells of it. The passes
 // the writers run before writing a table turn them into borders, in the writers' order; then
 // the empty rows and columns left between the borders go.
-void BWSZones::PrepareCsvTable(BTable& table)
+void BWSZones::PrepareCsvTable(BTable& table, bool joinWrappedCellLines)
 {
     table.MergeContinuationRows(&IsSpacerRow, nullptr, false);
     table.MergeColumns();
     BTableGrid(&table).MatchCells(true);
     table.MergeColumns();
     JoinUnruledRows(table);
+    if (joinWrappedCellLines)
+        JoinWrappedCellLines(table);
     SpanUnruledCells(table);
     JoinUnruledColumns(table);
     FoldSpanOnlyColumns(table);
@@ -894,7 +954,7 @@ void BWSZones::CollectCsvTables(BSubpage& node, CEDOCObList& output, CEDOCPage& 
         if (mergeSymbolCells)
             table->MergeSymbolCellsInRows();
         table->AssignPendingObjects();
-        PrepareCsvTable(*table);
+        PrepareCsvTable(*table, csvJoinsWrappedCellLines);
         table->MoveObjectsToLeftPartners();
         node.orderedSegments.RemoveAt(at);
         auto* structured = static_cast<BStructSegment*>(segment);
@@ -1017,8 +1077,7 @@ int BWSZones::BuildGivenZoneSegments(GivenZone& zone, CEDOCObList& objects, CEDO
     CEDOCObList built;
     while (!zone.segments.IsEmpty()) {
         BSegment* segment = SegmentOf(zone.segments.RemoveHead());
-        CEDOCRect clip = *segment;
-        ExtendRect(clip, 1, 1, 1, 1);
+        const CEDOCRect clip(segment->left - 1, segment->top + 1, segment->right + 1, segment->bottom - 1);
         auto* text = dynamic_cast<BTextSegment*>(segment);
         auto* structured = dynamic_cast<BStructSegment*>(segment);
         if (text && IsTextKind(text->kind)) {

@@ -360,6 +360,23 @@ bool BRow::BreaksAlignmentPatterns(const std::vector<BAlignmentPattern*>& patter
            (establishedMatches + 1 < static_cast<int>(work.size()) || (!work.empty() && establishedMatches == 0));
 }
 
+namespace {
+
+// Whether a line or box of `rulings` reaches into `band` (a ruled table keeps its own gaps).
+bool AnyRulingIn(const CEDOCObList* rulings, const CEDOCRect& band)
+{
+    if (!rulings)
+        return false;
+    for (ListPosition p = rulings->GetHeadPosition(); p;) {
+        const CEDOCConstruct* r = AsConstruct(rulings->GetNextValue(p));
+        if (r->left <= band.right && r->right >= band.left && r->bottom <= band.top && r->top >= band.bottom)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool BTable::DetectInSegment(const CEDOCObList* gapObjects, const CEDOCObList* rulings,
                              const CEDOCObList* joiningLines, bool spacingHint, const CEDOCObList& lineStarts,
                              int mode, const KeywordConfig* config)
@@ -408,6 +425,13 @@ bool BTable::DetectInSegment(const CEDOCObList* gapObjects, const CEDOCObList* r
                 n + 1 < count ? row->GetContentBottom(false) - list[static_cast<size_t>(n + 1)]->GetContentTop(false)
                               : 0.0f;
             if (gap > nextGap && gap > maxGap && (n > 1 || gap > 5.0f) && !HasRowHeaderColumnBelow(n)) {
+                // A line set apart by several times the rows' own gap, and by more than its
+                // height, that ends the rows or opens lines set closer than the rows, is the
+                // text under the table.
+                const float height = row->GetContentTop(false) - row->GetContentBottom(false);
+                if (n > 1 && maxGap > 0 && gap > 3 * maxGap && gap > height && (n + 1 == count || nextGap < maxGap) &&
+                    !AnyRulingIn(rulings, CEDOCRect(GetLeft(), previousBottom, GetRight(), top)))
+                    return cut(n);
                 if (const CEDOCPhrase* dominant = row->GetDominantPhrase()) {
                     if (dominant->size > maxFont) {
                         if (3 * maxFont < gap)
@@ -469,7 +493,7 @@ bool BTable::DetectInSegment(const CEDOCObList* gapObjects, const CEDOCObList* r
                               (numeric && numericRun == 0 && nonNumericRun > 2) ||
                               !row->BreaksAlignmentPatterns(alignments.items, false));
             } else if (breaksColumns && (fill == 1 || fill == 2)) {
-                bool all = n + 1 < count;
+                bool all = true;
                 for (int m = n + 1; m < count; ++m)
                     if (classify(m) != 1 && classify(m) != 2)
                         all = false;

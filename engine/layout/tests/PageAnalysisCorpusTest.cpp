@@ -6,6 +6,12 @@
 // TIDE_LAYOUT_FULL_CORPUS is set.
 #include "engine/layout/tests/kit/CorpusPages.h"
 #include "engine/layout/tests/kit/EveryEntryPoint.h"
+#include "engine/layout/subpages/BWSZones.h"
+#include "engine/layout/tables/BCell.h"
+#include "engine/layout/tables/BRow.h"
+#include "engine/layout/tables/BTable.h"
+#include "engine/layout/tables/BTableGrid.h"
+#include "engine/layout/segments/BSegment.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/reader/CosInterface.h"
 #include "testsupport/CorpusFiles.h"
@@ -70,3 +76,33 @@ INSTANTIATE_TEST_SUITE_P(Corpus, PageAnalysisCorpus, testing::ValuesIn(CorpusFil
                          testsupport::CorpusCaseName);
 
 } // namespace
+
+// The CSV analysis does not merge overlapping segments: on this index page the merge makes the
+// running header and its page number a table of one row. The switch takes the merge back.
+TEST(PageAnalysisDepartures, CsvLeavesOverlappingSegmentsApart)
+{
+    const std::string path = TIDE_DEBIAN_CORPUS_DIR "/pdf/bash-doc/usr/share/doc/bash/bashref.pdf";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << "no " << path;
+    CosDocRef doc = layout_test::OpenCorpusDocument(path);
+    for (bool merge : {false, true}) {
+        SCOPED_TRACE(merge);
+        auto extracted = layout_test::ExtractCorpusPage(doc, 188);
+        ASSERT_NE(extracted->page, nullptr);
+        BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::Csv);
+        zones.csvMergesOverlappingSegments = merge;
+        CEDOCObList tables(10);
+        zones.AnalyzePageForTables(*extracted->page, tables);
+        ASSERT_EQ(tables.GetCount(), merge ? 3 : 2);
+        const auto* first =
+            dynamic_cast<const BTable*>(static_cast<BSegment*>(tables.GetHead())->GetStructure());
+        ASSERT_NE(first, nullptr);
+        // With the merge the first table is the header line: its title and page number.
+        const std::vector<BCell*> cells = CellsOfRow(static_cast<const BRow*>(first->rows.GetHead()));
+        ASSERT_FALSE(cells.empty());
+        const CEDOCString text = cells.front()->GetText(true, true);
+        EXPECT_EQ(text.GetLength() > 0 && text.GetAt(0) == u'A', merge);
+        while (!tables.IsEmpty())
+            delete tables.RemoveHead();
+    }
+}

@@ -230,9 +230,10 @@ TEST(PageAnalysisTest, CsvFindsTheRuledTable)
     }
 }
 
-std::string CsvOfOnlyTable(TestPage& test)
+std::string CsvOfOnlyTable(TestPage& test, bool joinWrappedCellLines = true)
 {
     BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::Csv);
+    zones.csvJoinsWrappedCellLines = joinWrappedCellLines;
     CEDOCObList tables(10);
     zones.AnalyzePageForTables(*test.page, tables);
     std::string csv = tables.GetCount() == 1
@@ -294,6 +295,84 @@ TEST(PageAnalysisTest, CsvOfARuledGridKeepsRowsOfTheirOwn)
         for (int c = 0; c < 3; ++c)
             test.Phrase(rows[r][c], left + 5 + 100 * static_cast<float>(c), 565 - 20 * static_cast<float>(r));
     EXPECT_EQ(CsvOfOnlyTable(test), ",2019,2020\nNorth,12,15\nSouth,18,21\nEast,9,7\nWest,4,5\n");
+}
+
+// Words of `text` from `left` on one baseline, a phrase each, 5 points a character and one
+// character between words; `spread` widens the spaces (a justified line).
+void Words(TestPage& test, const std::string& text, float left, float bottom, float spread = 5)
+{
+    std::string word;
+    float x = left;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != ' ') {
+            word += text[i];
+            continue;
+        }
+        if (word.empty())
+            continue;
+        test.Phrase(std::u16string(word.begin(), word.end()), x, bottom);
+        x += 5 * static_cast<float>(word.size()) + spread;
+        word.clear();
+    }
+}
+
+// A borderless table: a label, a description, an amount, with paragraphs above and below.
+TEST(PageAnalysisTest, CsvOfABorderlessTable)
+{
+    struct Case {
+        const char* name;
+        bool wrapped;        // each description wraps onto a second line set tight under the first
+        bool justifiedBelow; // the paragraph under the table opens with a widely spaced line
+        std::string csv;
+        bool joinWrapped = true;
+    };
+    const Case cases[] = {
+        {"wrapped lines join their cells", true, false,
+         "Lantern,\"Copper weather\ncargo\",94.3\nSurvey,\"Vessel folio\nbeacon\",27.0\n"
+         "Ledger,\"Summary clerk\nharbour\",58.9\nCanal,\"Timber orchard\nferry\",40.3\n"
+         "Vessel,\"Column season\nclerk\",63.2\n"},
+        {"with the switch off wrapped lines stay rows of their own", true, false,
+         "Lantern,Copper weather,94.3\n,cargo,\nSurvey,Vessel folio,27.0\n,beacon,\nLedger,Summary clerk,58.9\n"
+         ",harbour,\nCanal,Timber orchard,40.3\n,ferry,\nVessel,Column season,63.2\n,clerk,\n",
+         false},
+        {"a justified paragraph under the table stays out of it", false, true,
+         "Lantern,Copper weather cargo,94.3\nSurvey,Vessel folio beacon,27.0\nLedger,Summary clerk harbour,58.9\n"
+         "Canal,Timber orchard ferry,40.3\nVessel,Column season clerk,63.2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPage test;
+        Words(test, "The harbour clerks keep these figures for the board and report them every month of the year", 72,
+              700);
+        Words(test, "so that the season can be planned well before the ships come in to the quay", 72, 688);
+        const char* const table[][4] = {{"Lantern", "Copper weather", "cargo", "94.3"},
+                                        {"Survey", "Vessel folio", "beacon", "27.0"},
+                                        {"Ledger", "Summary clerk", "harbour", "58.9"},
+                                        {"Canal", "Timber orchard", "ferry", "40.3"},
+                                        {"Vessel", "Column season", "clerk", "63.2"}};
+        float bottom = 640;
+        for (const auto& row : table) {
+            Words(test, row[0], 72, bottom);
+            if (c.wrapped) {
+                Words(test, row[1], 172, bottom);
+                Words(test, row[2], 172, bottom - 11);
+            } else {
+                const std::string cell = std::string(row[1]) + " " + row[2];
+                test.Phrase(std::u16string(cell.begin(), cell.end()), 172, bottom);
+            }
+            Words(test, row[3], 352, bottom);
+            bottom -= c.wrapped ? 36 : 18;
+        }
+        bottom -= 20;
+        if (c.justifiedBelow)
+            Words(test, "Archive environmental refrigeration manufacturing", 122, bottom, 17);
+        else
+            Words(test, "Archive environmental refrigeration manufacturing lantern", 72, bottom);
+        for (int line = 1; line <= 4; ++line)
+            Words(test, "lantern characteristic clerk copper correspondence harvest folio", 72 + (c.justifiedBelow ? 50 : 0),
+                  bottom - 12 * static_cast<float>(line));
+        EXPECT_EQ(CsvOfOnlyTable(test, c.joinWrapped), c.csv);
+    }
 }
 
 TEST(PageAnalysisTest, CsvOfAStatementJoinsCurrencySignsToTheirAmounts)

@@ -1,4 +1,5 @@
 #include "engine/layout/lists/BList.h"
+#include "engine/layout/lists/ListContinuation.h"
 
 #include "engine/layout/tests/kit/ListPrinter.h"
 #include "engine/layout/tests/kit/ModelFactory.h"
@@ -150,6 +151,49 @@ TEST(ListDetection, Walks)
         // Every line ends up in the list exactly once.
         EXPECT_EQ(run.list->lines.GetCount(), run.total);
         EXPECT_EQ(run.Owners(), "");
+    }
+}
+
+// A line under the markers after the last item continues it only when its first word could
+// not have ended the item's last line, and never when it is set larger or bolder.
+TEST(ListDetection, LineAfterTheLastItem)
+{
+    struct Case {
+        const char* name;
+        bool fullLastItem;
+        bool bold;
+        float columnRight;
+        int taken;
+    };
+    const Case cases[] = {
+        {"a heading after short items, the column unknown", false, false, -1, 4},
+        {"a heading after short items in a wider column", false, false, 520, 3},
+        {"a bold heading after short items", false, true, -1, 3},
+        {"the end of an item that filled its line", true, false, 520, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory factory;
+        TextBlockBuilder block(factory);
+        block.Item(u"\u2022", 72, 90, u"Archive village inland parcel");
+        block.Item(u"\u2022", 72, 90, u"Measure harbour column river");
+        block.Item(u"\u2022", 72, 90,
+                   c.fullLastItem ? u"Harvest weather merchant harbour cargo orchard valley ledger meadow granary survey timber"
+                                  : u"Harvest weather merchant harbour cargo orchard");
+        CEDOCFont* bold = nullptr;
+        if (c.bold) {
+            factory.DefaultFont();
+            bold = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, CEDOCFont::kBold, "Bold");
+        }
+        block.Line(u"Numbered list with a sub list", 72, -1, 0, bold);
+        CEDOCObList lines;
+        block.TakeLines(lines);
+        CEDOCObList levels;
+        EXPECT_EQ(DetectListLines(lines, levels, true, -1, false, 1.25f, 0, 1, c.columnRight), c.taken);
+        while (!levels.IsEmpty())
+            delete levels.RemoveHead();
+        while (!lines.IsEmpty())
+            delete lines.RemoveHead();
     }
 }
 
@@ -319,4 +363,98 @@ TEST(ListDetection, RunCheckAcrossASubListMarker)
     EXPECT_EQ(levels.GetCount(), 2);
     while (!levels.IsEmpty())
         delete levels.RemoveHead();
+}
+
+// "2. a) text": the sub-list's first item stands on its parent item's line and is what the
+// line holds, at the sub-list's depth.
+TEST(ListContinuation, InnerMarkerOnTheParentLine)
+{
+    ModelFactory factory;
+    TextBlockBuilder block(factory);
+    block.Item(u"1.", 72, 90, u"First thing");
+    block.Item(u"2.", 72, 90, u"a) Second thing");
+    block.Item(u"b)", 90, 108, u"Third thing");
+    block.Item(u"3.", 72, 90, u"Fourth thing");
+    ListRun run(block);
+    ASSERT_EQ(run.list->GetStatus(), 3);
+    run.Prepare();
+    std::vector<std::string> found;
+    for (ListPosition p = run.list->lines.GetHeadPosition(); p;) {
+        const auto* line = static_cast<const BHybridLine*>(run.list->lines.GetNextValue(p));
+        int depth = std::max(line->listDepth, 0);
+        const CEDOCPhrase* inner = FindInnerMarker(*run.list, *line, depth);
+        found.push_back((inner ? std::string("inner ") : std::string()) + std::to_string(depth));
+    }
+    EXPECT_EQ(found, (std::vector<std::string>{"0", "inner 1", "1", "0"}));
+}
+
+// A list goes on over a page break when its first marker stands where a level of the last
+// list stood, in the same form; text between them on one page, or another form, starts a new
+// list.
+TEST(ListContinuation, ListsOverAPageBreak)
+{
+    ModelFactory factory;
+    CEDOCPhrase* one = factory.Phrase(u"1.", 72, 700);
+    CEDOCPhrase* sub = factory.Phrase(u"a)", 90, 688);
+    CEDOCPhrase* next = factory.Phrase(u"b)", 90, 760);
+    CEDOCPhrase* bullet = factory.Phrase(u"\u2022", 90, 740);
+    struct Case {
+        const char* name;
+        bool newPage;
+        bool textBetween;
+        CEDOCPhrase* first;
+        int number;
+        int offset;
+    };
+    const Case cases[] = {
+        {"the sub-list goes on at the top of the next page", true, false, next, 1, 1},
+        {"a page that opens with text still goes on", true, true, next, 1, 1},
+        {"text between them on one page starts a new list", false, true, next, 2, 0},
+        {"another marker form starts a new list", true, false, bullet, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListTrail trail;
+        trail.BeginPage();
+        EXPECT_EQ(trail.BeginList(one, 0), 0);
+        trail.NoteMarker(*one, 0);
+        trail.NoteMarker(*sub, 1);
+        if (c.newPage)
+            trail.BeginPage();
+        if (c.textBetween)
+            trail.NoteText();
+        EXPECT_EQ(trail.BeginList(c.first, 0), c.offset);
+        EXPECT_EQ(trail.number, c.number);
+    }
+}
+
+// The first line of a page that stands at the last item's text edge ends that item; one that
+// stands elsewhere, or comes after other text, does not.
+TEST(ListContinuation, WordAtTheTopOfTheNextPage)
+{
+    ModelFactory factory;
+    CEDOCPhrase* bullet = factory.Phrase(u"\u2022", 72, 700);
+    struct Case {
+        const char* name;
+        float left;
+        bool textFirst;
+        bool continues;
+    };
+    const Case cases[] = {
+        {"at the item's text edge", 90.4f, false, true},
+        {"at the margin", 72, false, false},
+        {"after a running header", 90, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListTrail trail;
+        trail.BeginPage();
+        trail.BeginList(bullet, 0);
+        trail.NoteMarker(*bullet, 0);
+        trail.NoteItemText(90);
+        trail.BeginPage();
+        if (c.textFirst)
+            trail.NoteText();
+        EXPECT_EQ(trail.ContinuesLastItem(c.left), c.continues);
+    }
 }

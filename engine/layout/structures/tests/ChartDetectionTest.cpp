@@ -120,7 +120,7 @@ struct ChartPage {
         return Add(curve);
     }
 
-    void Run(bool analyse = true, int mode = 1)
+    void Run(bool analyse = true, int mode = 1, bool titles = true)
     {
         for (CEDOCPath* path : paths) {
             factory.Release(path);
@@ -128,6 +128,7 @@ struct ChartPage {
         }
         paths.clear();
         BChartDetect detect(record, analyse);
+        detect.takeTitles = titles;
         CEDOCRect box = page.pageRect;
         detect.DetectCharts(text, structs, page.paths, box, page, mode);
     }
@@ -316,9 +317,10 @@ TEST(ChartDetection, FindsChartsAndLeavesOtherDrawings)
              p.Segment({{u"Survey", 332, 507}, {u"21%", 362, 507}});
          },
          {"6: 21% Survey"}, 0},
-        {"a title centred over the chart joins it, a caption at the margin does not",
+        {"a title centred over the chart's axis joins it, a caption at the margin does not",
          [](ChartPage& p) {
              p.Rule(100, 400, 400, 400, 1);
+             p.Rule(100, 400, 100, 552, 1);
              const float heights[] = {50, 100, 150, 100, 50};
              for (int i = 0; i < 5; ++i)
                  p.Bar(115 + 60.0f * static_cast<float>(i), 400, 10, heights[i]);
@@ -327,6 +329,27 @@ TEST(ChartDetection, FindsChartsAndLeavesOtherDrawings)
              p.Segment({{u"Figure", 20, 580}, {u"1.", 50, 580}, {u"Sales", 62, 580}});
          },
          {"6: 0 100 150 1990 1995 2000 2005 2010 50 Cargo handled tonnes"}, 1},
+        {"a heading centred over a chart without axis or frame stays text",
+         [](ChartPage& p) {
+             p.Rule(100, 400, 400, 400, 1);
+             const float heights[] = {50, 100, 150, 100, 50};
+             for (int i = 0; i < 5; ++i)
+                 p.Bar(115 + 60.0f * static_cast<float>(i), 400, 10, heights[i]);
+             AxisLabels(p);
+             p.Segment({{u"Cargo", 205, 562}, {u"handled", 232, 562}, {u"tonnes", 265, 562}});
+         },
+         {"6: 0 100 150 1990 1995 2000 2005 2010 50"}, 1},
+        {"a title inside the chart's frame joins it",
+         [](ChartPage& p) {
+             p.Add(p.factory.Box(CEDOCRect(70, 580, 420, 380), false));
+             p.Rule(100, 400, 400, 400, 1);
+             const float heights[] = {50, 100, 150, 100, 50};
+             for (int i = 0; i < 5; ++i)
+                 p.Bar(115 + 60.0f * static_cast<float>(i), 400, 10, heights[i]);
+             AxisLabels(p);
+             p.Segment({{u"Cargo", 205, 562}, {u"handled", 232, 562}, {u"tonnes", 265, 562}});
+         },
+         {"6: 0 100 150 1990 1995 2000 2005 2010 50 Cargo handled tonnes"}, 0},
         {"chart over running text is abandoned",
          [](ChartPage& p) {
              p.Rule(100, 400, 400, 400, 1);
@@ -373,5 +396,23 @@ TEST(ChartDetection, ChartSegmentBuildsNoTableWithoutGraphicRegions)
         const auto* chart = static_cast<const BStructSegment*>(p.structs.GetHead());
         EXPECT_EQ(chart->GetKind(), kSegmentGraphic);
         EXPECT_EQ(chart->GetStructure() != nullptr, analyse);
+    }
+}
+
+// The title rule is an addition: with its switch off a title over the chart's axis stays text.
+TEST(ChartDetection, TitlesCanBeLeftOut)
+{
+    for (bool titles : {true, false}) {
+        SCOPED_TRACE(titles);
+        ChartPage p;
+        p.Rule(100, 400, 400, 400, 1);
+        p.Rule(100, 400, 100, 552, 1);
+        const float heights[] = {50, 100, 150, 100, 50};
+        for (int i = 0; i < 5; ++i)
+            p.Bar(115 + 60.0f * static_cast<float>(i), 400, 10, heights[i]);
+        AxisLabels(p);
+        p.Segment({{u"Cargo", 205, 562}, {u"handled", 232, 562}, {u"tonnes", 265, 562}});
+        p.Run(true, 1, titles);
+        EXPECT_EQ(p.text.GetCount(), titles ? 0 : 1);
     }
 }

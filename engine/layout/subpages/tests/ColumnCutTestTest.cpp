@@ -63,6 +63,22 @@ TEST(ColumnCutTest, AcceptColumnCut)
     }
 }
 
+// A left column whose one wide segment is a heading line (no paragraph) still counts as
+// filling its column when the two sides are weighed.
+TEST(ColumnCutTest, HeadingLineFillsItsColumn)
+{
+    Node node({
+        "The harbour ledger of the year    and the tide comes in over the",
+        "                                  sand where the boats lie in a",
+        "    the river runs down to        long row waiting for the ships",
+        "    the sea and the boats         to come and carry the fish out",
+        "    wait in the harbour for       over the water to the market",
+        "    the tide to lift them.        where the traders wait for it",
+    });
+    CEDOCRect strip = node.Strip(30, 34);
+    EXPECT_TRUE(node.Accept(strip, false));
+}
+
 TEST(ColumnCutTest, NarrowsTheStripToTheGap)
 {
     Node node(kProse);

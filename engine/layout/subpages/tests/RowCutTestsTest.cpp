@@ -176,6 +176,46 @@ TEST(RowCutTests, EvaluateRowCut)
     }
 }
 
+// The styles weighed across a strip are those of the first row under it: an italic row over a
+// roman block is no continuation of roman columns above, whatever follows it.
+TEST(RowCutTests, StylesBelowComeFromTheFirstRow)
+{
+    const std::vector<std::string> rows = {
+        "the river runs down to the sea     and the tide comes in over the",
+        "and the boats wait in the harbour  sand where the boats lie in a",
+        "for the morning tide to lift them  long row waiting for the ships",
+        "",
+        "",
+        "Tides rise and fall in the bay     Nets are mended on the quay",
+        "",
+        "and the boats wait in the harbour  sand where the boats lie in a",
+        "for the morning tide to lift them  long row waiting for the ships",
+    };
+    struct Case {
+        const char* name;
+        bool italicRow;
+        bool pass;
+    };
+    const Case cases[] = {
+        {"a roman row continues the roman columns", false, false},
+        {"an italic row starts something new", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CutNode node(rows);
+        if (c.italicRow) {
+            CEDOCFont* italic = node.factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, CEDOCFont::kItalic);
+            for (const char16_t* word : {u"Tides", u"Nets"})
+                Restyle(SegmentWith(node.segments, word), italic, 0);
+        }
+        const CEDOCObList none(10);
+        int score = 99;
+        EXPECT_EQ(node.root.EvaluateRowCut(RowGap(node, 3, 5), node.segments, node.structures, none, 0, none, score,
+                                           none, nullptr),
+                  c.pass);
+    }
+}
+
 TEST(RowCutTests, FieldsOverTheirCaptions)
 {
     layout_test::ModelFactory factory;

@@ -394,6 +394,43 @@ TEST(SegmentFinishing, GivenZonesFilledAndRefused)
     }
 }
 
+TEST(SegmentFinishing, GivenZoneTakesOnlyGraphicsAtItsEdge)
+{
+    // The zone's text starts at 72 on a line from 700 to 710; the zone's left edge is 70.
+    struct Case {
+        const char* name;
+        float imageLeft;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a picture 10 pt outside the zone stays out", 60, false},
+        {"a picture 0.5 pt outside the zone is inline", 69.5f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory factory;
+        PageAnalysisRecord record;
+        CEDOCPage page;
+        page.pageRect = CEDOCRect(0, 800, 600, 0);
+        TextBlockBuilder prose(factory);
+        prose.Paragraph(3, 72, 400, 300);
+        CEDOCObList objects;
+        objects.AddTailList(factory.Objects());
+        CEDOCImage* image = factory.Image(CEDOCRect(c.imageLeft, 709, 71.5f, 701));
+        HandOverAll(factory);
+        page.images.AddTail(image);
+
+        GivenZone zone;
+        zone.rect = CEDOCRect(70, 712, 420, 660);
+        zone.segments.AddTail(new BTextSegment(record, 70, 420, 712, 660));
+        BWSZones zones;
+        zones.mode = 1;
+        EXPECT_EQ(zones.BuildGivenZoneSegments(zone, objects, page), 1);
+        EXPECT_EQ(page.images.IsEmpty(), c.taken);
+        EXPECT_EQ(zone.rect.left <= c.imageLeft, c.taken);
+    }
+}
+
 TEST(SegmentFinishing, GivenZoneRowsStopAtTheFirstRefusal)
 {
     struct Case {
