@@ -69,9 +69,10 @@ int PaintXObject(OrelXObject& xobject, ExtractionContext& context, GraphicsState
     const CEDOCRect bounds = PlacementBounds(placement);
     bool masked = false;
     if (context.options & kOptionPageImages) {
+        // XObjects are built when content first names them; each gets its node then.
         XObjectNode* node = context.xobjectNodes.Find(&xobject);
         if (!node)
-            return 0;
+            node = context.xobjectNodes.Push(&xobject);
         CEDOCImage* image = NewPageImage(*node, placement, state.fillColorSpace.get(), state.fillRGB, context);
         if (!image) {
             context.status |= kStatusImageNotMade;

@@ -40,6 +40,9 @@ public:
     // Runs a form's content with the given context: with its own resources, or with the
     // parent's when it has no fonts, XObjects and colour spaces of its own.
     void RunContents(ExtractionContext* context);
+    // A form with fonts, XObjects, shadings, patterns or colour spaces of its own: it runs
+    // with them rather than with its parent's.
+    bool IsFormWithOwnResources();
 
     CosObjRef GetDictionary() const { return dictionary_; }
     OrelResources* GetParent() const { return parent_; }
@@ -49,9 +52,12 @@ public:
     OrelXObject* GetMask() const { return mask_.get(); }
 
 private:
+    bool HasOwnResources();
+
     CosObjRef dictionary_;
     CosObjRef stream_;
     OrelResources* parent_ = nullptr;
+    bool parentIsForm_ = false;
     std::vector<char> data_;
     int dataLength_ = 0;
     bool dataLoaded_ = false;
