@@ -26,7 +26,7 @@ double Float(CosObjRef array, int index)
     return static_cast<float>(CosGetNumber(element));
 }
 
-bool StartsWithToken(const std::vector<char>& data)
+bool StartsWithToken(std::string_view data)
 {
     return SpoilsOnlyItself([&] {
         StringIterator it(data.data(), data.size());
@@ -91,7 +91,7 @@ void OrelXObject::LoadStreamData()
     int length = 0;
     const char* data = CosGetStreamData(stream_, &length);
     if (data && length > 0)
-        data_.assign(data, data + length);
+        data_ = std::string_view(data, static_cast<std::size_t>(length));
     dataLength_ = static_cast<int>(data_.size());
     dataLoaded_ = true;
 }
@@ -104,7 +104,7 @@ void OrelXObject::GetData(char* out, unsigned n)
         std::memcpy(out, data_.data(), count);
 }
 
-const std::vector<char>& OrelXObject::GetData()
+std::string_view OrelXObject::GetData()
 {
     LoadStreamData();
     return data_;

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class OrelXObject : public OrelResources {
@@ -30,7 +31,8 @@ public:
     void LoadStreamData();
     // Copies up to n bytes of the data into out.
     void GetData(char* out, unsigned n);
-    const std::vector<char>& GetData();
+    // The decoded data, held by the stream (not copied); valid while the XObject lives.
+    std::string_view GetData();
     int GetDataLength() const { return dataLength_; }
 
     // /Matrix with each value rounded to single precision; the identity when absent.
@@ -58,7 +60,7 @@ private:
     CosObjRef stream_;
     OrelResources* parent_ = nullptr;
     bool parentIsForm_ = false;
-    std::vector<char> data_;
+    std::string_view data_;
     int dataLength_ = 0;
     bool dataLoaded_ = false;
     std::string xobjectName_;
