@@ -232,6 +232,8 @@ void CosObjectContainer::FillChildren()
 {
     if (!children.empty() || !object)
         return;
+    // References stay unresolved until their entry is asked for (ResolveChild): a lookup of one
+    // key must not read every object the other entries refer to.
     if (auto* array = dynamic_cast<CosArray*>(object)) {
         array->Enumerate(
             [](int, CosObjOwner element, void* user) {
@@ -239,7 +241,7 @@ void CosObjectContainer::FillChildren()
                 self->children.emplace_back(new CosObjectContainer(element.release(), self->doc));
                 return true;
             },
-            this, true);
+            this, false);
     } else if (auto* dict = dynamic_cast<CosDict*>(object)) {
         dict->Enumerate(
             [](CosObjOwner key, CosObjOwner value, void* user) {
@@ -248,8 +250,20 @@ void CosObjectContainer::FillChildren()
                 self->children.emplace_back(new CosObjectContainer(value.release(), self->doc));
                 return true;
             },
-            this, true);
+            this, false);
     }
+}
+
+const CosObjRef& CosObjectContainer::ResolveChild(std::size_t index)
+{
+    CosObjectContainer* child = children[index].Container();
+    auto* reference = dynamic_cast<CosRef*>(child->object);
+    if (reference && reference->GetDoc()) {
+        CosObjOwner target = reference->GetDoc()->GetObject(reference->GetRefNumber());
+        delete child->object;
+        child->object = target.release();
+    }
+    return children[index];
 }
 
 CosObjRef::CosObjRef() : container_(new CosObjectContainer(nullptr, CosDocRef())) { container_->refCount = 1; }

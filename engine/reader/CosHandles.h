@@ -61,6 +61,9 @@ public:
 
     // Fills the child list on first use (empty composites are scanned at every call).
     void FillChildren();
+    // Child `index` with a reference replaced by the object it names (read on first use; a
+    // reader failure passes on and leaves the reference for the next try).
+    const CosObjRef& ResolveChild(std::size_t index);
 };
 
 // A container whose object belongs to the document context (pages, catalog, Info, destinations).

@@ -200,6 +200,19 @@ bool CosObjEqual(CosObjRef a, CosObjRef b)
     return true;
 }
 
+bool CosGetObjPlace(CosObjRef object, CosObjPlace& out)
+{
+    const CosObj* o = ObjectOf(object);
+    out = CosObjPlace();
+    if (!o || !o->GetDoc() || (o->GetOffset() < 0 && o->GetStreamPosition() < 0))
+        return false;
+    out.doc = o->GetDoc();
+    out.offset = o->GetOffset();
+    out.streamNumber = o->GetStreamNumber();
+    out.streamPosition = o->GetStreamPosition();
+    return true;
+}
+
 void CosStreamGetDict(CosObjRef& out, CosObjRef stream)
 {
     auto* s = As<CosStream>(stream);
@@ -222,11 +235,25 @@ void CosDictGet(CosObjRef& out, CosObjRef dict, std::string key)
     for (size_t i = 0; i + 1 < container->children.size(); i += 2) {
         CosGetName(name, container->children[i]);
         if (name == key) {
-            out = container->children[i + 1];
+            out = container->ResolveChild(i + 1);
             return;
         }
     }
     CosMakeNull(out);
+}
+
+std::vector<std::string> CosDictGetKeys(CosObjRef dict)
+{
+    std::vector<std::string> keys;
+    if (!As<CosDict>(dict) || dynamic_cast<CosStream*>(ObjectOf(dict)))
+        return keys;
+    CosObjectContainer* container = dict.Container();
+    container->FillChildren();
+    for (size_t i = 0; i + 1 < container->children.size(); i += 2) {
+        keys.emplace_back();
+        CosGetName(keys.back(), container->children[i]);
+    }
+    return keys;
 }
 
 bool CosDictHasKey(CosObjRef dict, std::string key)
@@ -248,7 +275,7 @@ void CosArrayGet(CosObjRef& out, CosObjRef array, int index)
         CosMakeNull(out);
         return;
     }
-    out = container->children[index];
+    out = container->ResolveChild(static_cast<size_t>(index));
 }
 
 int CosArrayGetCount(CosObjRef array)
@@ -269,15 +296,15 @@ bool CosEnumerate(CosObjRef object, CosEnumerateCallback callback, void* user1, 
     CosObjectContainer* container = object.Container();
     if (dynamic_cast<CosArray*>(o)) {
         container->FillChildren();
-        for (const CosObjRef& element : container->children)
-            if (!callback(element, CosObjRef(), user1, user2))
+        for (size_t i = 0; i < container->children.size(); ++i)
+            if (!callback(container->ResolveChild(i), CosObjRef(), user1, user2))
                 return false;
         return true;
     }
     if (dynamic_cast<CosDict*>(o)) {
         container->FillChildren();
         for (size_t i = 0; i + 1 < container->children.size(); i += 2)
-            if (!callback(container->children[i], container->children[i + 1], user1, user2))
+            if (!callback(container->children[i], container->ResolveChild(i + 1), user1, user2))
                 return false;
     }
     return true;

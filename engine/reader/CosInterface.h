@@ -6,7 +6,9 @@
 // entries (which read referenced objects) pass the reader's exceptions on.
 #include "engine/reader/CosHandles.h"
 
+#include <compare>
 #include <string>
+#include <vector>
 
 // Type codes of CosGetType.
 enum CosType {
@@ -46,9 +48,23 @@ char* CosGetString(CosObjRef object, int* length);
 const char* CosGetStreamData(CosObjRef object, int* length);
 int CosGetObjNum(CosObjRef object);
 bool CosObjEqual(CosObjRef a, CosObjRef b);
+// Where an object's bytes sit in its document (file position, or holding object stream and
+// position there): two handles with equal places read the same object, so what the layers
+// above build from an object can be kept by its place. False for the null object and for
+// objects that sit nowhere in a file.
+struct CosObjPlace {
+    const void* doc = nullptr;
+    int offset = -1;
+    int streamNumber = -1;
+    int streamPosition = -1;
+    auto operator<=>(const CosObjPlace&) const = default;
+};
+bool CosGetObjPlace(CosObjRef object, CosObjPlace& out);
 void CosStreamGetDict(CosObjRef& out, CosObjRef stream);
 void CosDictGet(CosObjRef& out, CosObjRef dict, std::string key);
 bool CosDictHasKey(CosObjRef dict, std::string key);
+// The keys of a dictionary in their order, without reading the objects their values name.
+std::vector<std::string> CosDictGetKeys(CosObjRef dict);
 void CosArrayGet(CosObjRef& out, CosObjRef array, int index);
 int CosArrayGetCount(CosObjRef array);
 

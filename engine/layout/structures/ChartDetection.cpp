@@ -468,15 +468,20 @@ void BChartDetect::FindWedgePies(CEDOCObList& textSegments, CEDOCObList& structS
             wedges.push_back(path);
     }
     std::vector<bool> used(wedges.size(), false);
+    // Membership of the group being grown, by index: a page of thousands of filled shapes
+    // must not search the group for every candidate.
+    std::vector<bool> inGroup(wedges.size(), false);
     for (size_t i = 0; i < wedges.size(); ++i) {
         if (used[i])
             continue;
         std::vector<size_t> group{i};
+        std::fill(inGroup.begin() + static_cast<std::ptrdiff_t>(i), inGroup.end(), false);
+        inGroup[i] = true;
         CEDOCRect area = *wedges[i];
         for (bool grown = true; grown;) {
             grown = false;
             for (size_t j = i + 1; j < wedges.size(); ++j) {
-                if (used[j] || std::find(group.begin(), group.end(), j) != group.end())
+                if (used[j] || inGroup[j])
                     continue;
                 CEDOCRect reach = area;
                 reach.left -= 1;
@@ -488,6 +493,7 @@ void BChartDetect::FindWedgePies(CEDOCObList& textSegments, CEDOCObList& structS
                     other.top < reach.bottom)
                     continue;
                 group.push_back(j);
+                inGroup[j] = true;
                 area.UnionWith(*wedges[j]);
                 grown = true;
             }

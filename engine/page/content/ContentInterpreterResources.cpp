@@ -17,12 +17,7 @@ ExtractionContext* ContentInterpreter::ContextOfResources() const
 
 OrelFont* ContentInterpreter::FindFont(const std::string& name) const
 {
-    if (!resources_)
-        return nullptr;
-    for (OrelFont* font : resources_->GetFonts())
-        if (font && font->resourceName == name)
-            return font;
-    return nullptr;
+    return resources_ ? resources_->FindFont(name) : nullptr;
 }
 
 std::string ContentInterpreter::GetCurrentFontName() const
@@ -40,11 +35,7 @@ std::string ContentInterpreter::GetCurrentFontName() const
 
 OrelXObject* ContentInterpreter::FindXObject(const std::string& name) const
 {
-    if (!resources_)
-        return nullptr;
-    const auto& xobjects = resources_->GetXObjects();
-    auto it = xobjects.find(name);
-    return it == xobjects.end() ? nullptr : it->second.get();
+    return resources_ ? resources_->FindXObject(name) : nullptr;
 }
 
 OrelMatrix ContentInterpreter::XObjectMatrix(OrelXObject& xobject) const

@@ -84,8 +84,8 @@ void RunPage(CosObjRef page, CosObjRef catalog, ExtractionContext& context)
     VisitedXObjectSet visited;
     PageHandlers handlers;
     OrelPage orelPage(page, context.cmapCache.GetFolder().c_str(), &visited);
-    AddFontTextInfosOfResources(orelPage, context.fontSummaries, context.cmapCache);
-    CollectXObjects(orelPage, context.xobjectNodes);
+    // Font summaries are made when text first shows in a font (ShowText), and XObject nodes
+    // when an image is first painted: resources that no content uses are never built.
     orelPage.GetPageInterpreter().SetHandlers(&handlers);
     orelPage.RunContents(&context);
     orelPage.RunWidgetAppearances(&context, catalog, rotation);

@@ -69,9 +69,10 @@ int PaintXObject(OrelXObject& xobject, ExtractionContext& context, GraphicsState
     const CEDOCRect bounds = PlacementBounds(placement);
     bool masked = false;
     if (context.options & kOptionPageImages) {
+        // XObjects are built when content first names them; each gets its node then.
         XObjectNode* node = context.xobjectNodes.Find(&xobject);
         if (!node)
-            return 0;
+            node = context.xobjectNodes.Push(&xobject);
         CEDOCImage* image = NewPageImage(*node, placement, state.fillColorSpace.get(), state.fillRGB, context);
         if (!image) {
             context.status |= kStatusImageNotMade;
@@ -157,7 +158,7 @@ void BuildPageImage(XObjectNode& node, const OrelMatrix& placement, const OrelCo
         throw std::runtime_error("Image too large");
     ChargeImageBytes(context, dataLength + pixelBytes);
     // Samples past the decoded data read as 0xFF; only that tail is filled, not the whole buffer.
-    const std::vector<char>& data = xobject.GetData();
+    const std::string_view data = xobject.GetData();
     const size_t wanted = static_cast<size_t>(dataLength);
     const size_t have = std::min(wanted, data.size());
     std::vector<uint8_t> buffer;

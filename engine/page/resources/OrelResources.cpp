@@ -8,6 +8,8 @@
 #include "engine/page/failure/PageFailure.h"
 #include "engine/reader/CosInterface.h"
 
+#include <algorithm>
+
 namespace {
 
 CosObjRef Get(CosObjRef dict, const char* key)
@@ -28,10 +30,13 @@ OrelResources::OrelResources()
 {
     CosMakeNull(owner_);
     CosMakeNull(resourceDict_);
+    CosMakeNull(fontDict_);
+    CosMakeNull(xobjectDict_);
 }
 
 OrelResources::~OrelResources()
 {
+    fontsByName_.clear();
     fonts_.clear();
     xobjects_.clear();
     shadings_.clear();
@@ -54,13 +59,77 @@ std::vector<OrelPattern*> OrelResources::GetPatterns() const
     return patterns;
 }
 
-std::vector<OrelFont*> OrelResources::GetFonts() const
+std::vector<std::string> OrelResources::FontNames() const
+{
+    return CosDictGetKeys(fontDict_);
+}
+
+std::vector<OrelFont*> OrelResources::GetFonts()
 {
     std::vector<OrelFont*> fonts;
-    fonts.reserve(fonts_.size());
-    for (const auto& font : fonts_)
-        fonts.push_back(font.get());
+    if (CosGetType(fontDict_) != kCosTypeDict)
+        return fonts;
+    for (const std::string& name : FontNames())
+        if (OrelFont* font = FindFont(name))
+            fonts.push_back(font);
     return fonts;
+}
+
+bool OrelResources::HasFonts()
+{
+    if (CosGetType(fontDict_) != kCosTypeDict)
+        return false;
+    for (const auto& known : fontsByName_)
+        if (known.second)
+            return true;
+    for (const std::string& name : FontNames())
+        if (FindFont(name))
+            return true;
+    return false;
+}
+
+OrelFont* OrelResources::FindFont(const std::string& name)
+{
+    auto known = fontsByName_.find(name);
+    if (known != fontsByName_.end())
+        return known->second;
+    OrelFont* font = nullptr;
+    if (CosGetType(fontDict_) == kCosTypeDict) {
+        CosObjRef value = Get(fontDict_, name.c_str());
+        if (!IsNull(value))
+            font = BuildFont(name, value);
+    }
+    fontsByName_.emplace(name, font);
+    return font;
+}
+
+OrelFont* OrelResources::BuildFont(const std::string& name, CosObjRef fontDict)
+{
+    ResourceCache::FontKey key;
+    const bool placed = CosGetObjPlace(fontDict, std::get<0>(key));
+    if (placed) {
+        std::get<1>(key) = name;
+        std::get<2>(key) = name_;
+        auto found = cache_->fonts.find(key);
+        if (found != cache_->fonts.end()) {
+            if (found->second)
+                fonts_.push_back(found->second);
+            return found->second.get();
+        }
+    }
+    ++cache_->fontsBuilt;
+    std::shared_ptr<OrelFont> font;
+    // A font that cannot be built, for whatever reason, is left out; the page goes on.
+    SpoilsOnlyItself([&] {
+        auto built = std::make_shared<OrelFont>(name.c_str(), fontDict);
+        LoadUCS2CMapFile(*built, name_);
+        font = std::move(built);
+    });
+    if (placed)
+        cache_->fonts.emplace(std::move(key), font);
+    if (font)
+        fonts_.push_back(font);
+    return font.get();
 }
 
 void OrelResources::Load(CosObjRef owner, ContentInterpreter* interpreter, const char* name,
@@ -69,7 +138,14 @@ void OrelResources::Load(CosObjRef owner, ContentInterpreter* interpreter, const
     owner_ = owner;
     interpreter_ = interpreter;
     name_ = name ? name : "";
+    if (visited)
+        cache_ = visited->cache;
+    fontsByName_.clear();
     fonts_.clear();
+    CosMakeNull(fontDict_);
+    CosMakeNull(xobjectDict_);
+    xobjectsTried_.clear();
+    allXObjectsTried_ = false;
     xobjects_.clear();
     shadings_.clear();
     patterns_.clear();
@@ -86,119 +162,152 @@ void OrelResources::Load(CosObjRef owner, ContentInterpreter* interpreter, const
         return;
     resourceDict_ = resources;
 
-    if (CosDictHasKey(resources, "Font"))
-        LoadFonts(Get(resources, "Font"));
-    if (CosDictHasKey(resources, "XObject")) {
-        VisitedXObjectSet local;
-        LoadXObjects(Get(resources, "XObject"), visited ? *visited : local);
-    }
+    fontDict_ = Get(resources, "Font");
+    xobjectDict_ = Get(resources, "XObject");
     if (CosDictHasKey(resources, "Shading"))
         LoadShadings(Get(resources, "Shading"));
     if (CosDictHasKey(resources, "Pattern"))
         LoadPatterns(Get(resources, "Pattern"));
 }
 
-void OrelResources::LoadShadings(CosObjRef shadingDict)
+namespace {
+
+// Builds the entries of a Shading or Pattern dictionary into `list`, each object once per page:
+// what a place and resource name built is taken from `built`. A null result (no shading, no
+// pattern) is remembered too; what the builder throws passes on.
+template <class T, class Build>
+void LoadNamed(CosObjRef dict, std::map<ResourceCache::NamedKey, std::shared_ptr<T>>& built,
+               std::vector<std::shared_ptr<T>>& list, Build build)
 {
+    struct Walk {
+        std::map<ResourceCache::NamedKey, std::shared_ptr<T>>& built;
+        std::vector<std::shared_ptr<T>>& list;
+        Build& build;
+    } walk{built, list, build};
     CosEnumerate(
-        shadingDict,
-        [](CosObjRef key, CosObjRef value, void* self, void*) {
-            std::unique_ptr<OrelShading> shading(CreateShading(value));
-            if (shading) {
-                CosGetName(shading->name, key);
-                static_cast<OrelResources*>(self)->shadings_.push_back(std::move(shading));
+        dict,
+        [](CosObjRef key, CosObjRef value, void* user, void*) {
+            auto& w = *static_cast<Walk*>(user);
+            ResourceCache::NamedKey cacheKey;
+            const bool placed = CosGetObjPlace(value, cacheKey.first);
+            CosGetName(cacheKey.second, key);
+            std::shared_ptr<T> object;
+            auto found = placed ? w.built.find(cacheKey) : w.built.end();
+            if (found != w.built.end()) {
+                object = found->second;
+            } else {
+                object.reset(w.build(value));
+                if (object)
+                    object->name = cacheKey.second;
+                if (placed)
+                    w.built.emplace(cacheKey, object);
             }
+            if (object)
+                w.list.push_back(std::move(object));
             return true;
         },
-        this, nullptr);
+        &walk, nullptr);
+}
+
+} // namespace
+
+void OrelResources::LoadShadings(CosObjRef shadingDict)
+{
+    LoadNamed(shadingDict, cache_->shadings, shadings_, [](CosObjRef value) { return CreateShading(value); });
 }
 
 void OrelResources::LoadPatterns(CosObjRef patternDict)
 {
-    CosEnumerate(
-        patternDict,
-        [](CosObjRef key, CosObjRef value, void* self, void*) {
-            std::unique_ptr<OrelPattern> pattern(CreatePattern(value));
-            if (pattern) {
-                CosGetName(pattern->name, key);
-                static_cast<OrelResources*>(self)->patterns_.push_back(std::move(pattern));
-            }
-            return true;
-        },
-        this, nullptr);
+    LoadNamed(patternDict, cache_->patterns, patterns_, [](CosObjRef value) { return CreatePattern(value); });
 }
 
-void OrelResources::LoadFonts(CosObjRef fontDict)
+std::vector<std::string> OrelResources::XObjectNames() const
 {
-    CosEnumerate(
-        fontDict,
-        [](CosObjRef key, CosObjRef value, void* self, void*) {
-            auto* resources = static_cast<OrelResources*>(self);
-            std::string name;
-            CosGetName(name, key);
-            // A font that cannot be built, for whatever reason, is left out; the page goes on.
-            SpoilsOnlyItself([&] {
-                auto font = std::make_unique<OrelFont>(name.c_str(), value);
-                LoadUCS2CMapFile(*font, resources->name_);
-                resources->fonts_.push_back(std::move(font));
-            });
-            return true;
-        },
-        this, nullptr);
+    return CosDictGetKeys(xobjectDict_);
 }
 
-void OrelResources::LoadXObjects(CosObjRef xobjectDict, VisitedXObjectSet& visited)
+bool OrelResources::XObjectsAllowed() const
 {
-    // Only the dictionaries on the path of this load guard it: a dictionary that two forms
-    // share is loaded for each, one that leads back to itself is not loaded again.
-    const int number = CosGetObjNum(xobjectDict);
-    if (visited.onPath.count(number) || static_cast<int>(visited.onPath.size()) >= PageLimitsInForce().maxXObjectDepth)
-        return;
-    visited.onPath.insert(number);
-    struct PathGuard {
-        VisitedXObjectSet& visited;
-        int number;
-        ~PathGuard() { visited.onPath.erase(number); }
-    } guard{visited, number};
+    // Only the dictionaries on the path guard it: a dictionary that two forms share gives its
+    // XObjects to each, one that leads back to itself gives none the second time.
+    const int number = CosGetObjNum(xobjectDict_);
+    return std::find(xobjectPath_.begin(), xobjectPath_.end(), number) == xobjectPath_.end() &&
+           static_cast<int>(xobjectPath_.size()) < PageLimitsInForce().maxXObjectDepth;
+}
 
-    struct Walk {
-        OrelResources* resources;
-        VisitedXObjectSet* visited;
-    } walk{this, &visited};
-    CosEnumerate(
-        xobjectDict,
-        [](CosObjRef key, CosObjRef value, void* user, void*) {
-            auto* w = static_cast<Walk*>(user);
-            OrelResources& resources = *w->resources;
-            VisitedXObjectSet& visited = *w->visited;
-            std::string name;
-            CosGetName(name, key);
-            // An entry that is not a stream names nothing and is left out.
-            if (CosGetType(value) != kCosTypeStream)
-                return true;
-            const auto cacheKey = std::make_tuple(CosGetObjNum(value), name, CosGetObjNum(resources.owner_));
-            const bool cacheable = std::get<0>(cacheKey) > 0;
-            if (cacheable) {
-                auto found = visited.built.find(cacheKey);
-                if (found != visited.built.end()) {
-                    resources.xobjects_.emplace(name, found->second);
-                    return true;
-                }
-            }
-            if (visited.loaded >= PageLimitsInForce().maxXObjectsPerPage)
-                return false;
-            ++visited.loaded;
-            // An XObject that cannot be built (its own resources fail) spoils only itself.
-            SpoilsOnlyItself([&] {
-                auto xobject = std::make_shared<OrelXObject>(name.c_str(), value, resources.interpreter_,
-                                                             &resources, &visited);
-                if (cacheable)
-                    visited.built.emplace(cacheKey, xobject);
-                resources.xobjects_.emplace(name, std::move(xobject));
-            });
+const OrelResources::XObjectMap& OrelResources::GetXObjects() const
+{
+    // Building on demand changes no answer: the map is what loading them all would give.
+    auto* self = const_cast<OrelResources*>(this);
+    if (!self->allXObjectsTried_) {
+        self->allXObjectsTried_ = true;
+        for (const std::string& name : XObjectNames())
+            self->FindXObject(name);
+    }
+    return xobjects_;
+}
+
+bool OrelResources::HasXObjects()
+{
+    if (!xobjects_.empty())
+        return true;
+    for (const std::string& name : XObjectNames())
+        if (FindXObject(name))
             return true;
-        },
-        &walk, nullptr);
+    return false;
+}
+
+OrelXObject* OrelResources::FindXObject(const std::string& name)
+{
+    auto known = xobjects_.find(name);
+    if (known != xobjects_.end())
+        return known->second.get();
+    if (!xobjectsTried_.insert(name).second || CosGetType(xobjectDict_) != kCosTypeDict || !XObjectsAllowed())
+        return nullptr;
+    CosObjRef value = Get(xobjectDict_, name.c_str());
+    // An entry that is not a stream names nothing and is left out.
+    if (CosGetType(value) != kCosTypeStream)
+        return nullptr;
+    return BuildXObject(name, value);
+}
+
+OrelXObject* OrelResources::BuildXObject(const std::string& name, CosObjRef stream)
+{
+    // A form that runs with resources of its own behaves alike under every parent of one kind
+    // (page or form): it is built once for all of them. One that borrows its parent's
+    // resources, and an image, is built once per parent.
+    const int streamNumber = CosGetObjNum(stream);
+    const bool cacheable = streamNumber > 0;
+    const bool parentIsForm = dynamic_cast<OrelXObject*>(this) != nullptr;
+    const auto sharedKey = std::make_tuple(streamNumber, name, parentIsForm, 0);
+    const auto ownerKey = std::make_tuple(streamNumber, name, parentIsForm, CosGetObjNum(owner_));
+    if (cacheable) {
+        for (const auto& key : {sharedKey, ownerKey}) {
+            auto found = cache_->xobjects.find(key);
+            if (found == cache_->xobjects.end())
+                continue;
+            if (std::shared_ptr<OrelXObject> xobject = found->second.lock()) {
+                OrelXObject* result = xobject.get();
+                xobjects_.emplace(name, std::move(xobject));
+                return result;
+            }
+        }
+    }
+    if (cache_->xobjectsBuilt >= PageLimitsInForce().maxXObjectsPerPage)
+        return nullptr;
+    ++cache_->xobjectsBuilt;
+    OrelXObject* result = nullptr;
+    // An XObject that cannot be built (its own resources fail) spoils only itself.
+    SpoilsOnlyItself([&] {
+        VisitedXObjectSet visited;
+        visited.cache = cache_;
+        auto xobject = std::make_shared<OrelXObject>(name.c_str(), stream, interpreter_, this, &visited);
+        if (cacheable)
+            cache_->xobjects[xobject->IsFormWithOwnResources() ? sharedKey : ownerKey] = xobject;
+        result = xobject.get();
+        xobjects_.emplace(name, std::move(xobject));
+    });
+    return result;
 }
 
 CosObjRef GetColorSpaceResources(const OrelResources& resources)

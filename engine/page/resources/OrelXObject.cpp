@@ -26,7 +26,7 @@ double Float(CosObjRef array, int index)
     return static_cast<float>(CosGetNumber(element));
 }
 
-bool StartsWithToken(const std::vector<char>& data)
+bool StartsWithToken(std::string_view data)
 {
     return SpoilsOnlyItself([&] {
         StringIterator it(data.data(), data.size());
@@ -41,10 +41,17 @@ OrelXObject::OrelXObject(const char* name, CosObjRef stream, ContentInterpreter*
     : stream_(stream)
 {
     VisitedXObjectSet local;
+    if (parent) {
+        // The forms under this one see the XObject dictionaries on the way here.
+        xobjectPath_ = parent->xobjectPath_;
+        xobjectPath_.push_back(CosGetObjNum(parent->xobjectDict_));
+        local.cache = parent->cache_;
+    }
     if (!visited)
         visited = &local;
     Load(stream, interpreter, nullptr, visited, false);
     parent_ = parent;
+    parentIsForm_ = dynamic_cast<OrelXObject*>(parent) != nullptr;
     xobjectName_ = name ? name : "";
     CosMakeNull(dictionary_);
     if (CosGetType(stream) != kCosTypeStream)
@@ -84,7 +91,7 @@ void OrelXObject::LoadStreamData()
     int length = 0;
     const char* data = CosGetStreamData(stream_, &length);
     if (data && length > 0)
-        data_.assign(data, data + length);
+        data_ = std::string_view(data, static_cast<std::size_t>(length));
     dataLength_ = static_cast<int>(data_.size());
     dataLoaded_ = true;
 }
@@ -97,7 +104,7 @@ void OrelXObject::GetData(char* out, unsigned n)
         std::memcpy(out, data_.data(), count);
 }
 
-const std::vector<char>& OrelXObject::GetData()
+std::string_view OrelXObject::GetData()
 {
     LoadStreamData();
     return data_;
@@ -113,7 +120,7 @@ OrelMatrix OrelXObject::GetMatrix() const
 
 OrelRect OrelXObject::GetBounds() const
 {
-    if (dynamic_cast<OrelXObject*>(parent_)) {
+    if (parentIsForm_) {
         const double big = std::numeric_limits<float>::max();
         return OrelRect(-big, -big, big, big);
     }
@@ -125,6 +132,17 @@ OrelRect OrelXObject::GetBounds() const
     return r;
 }
 
+bool OrelXObject::HasOwnResources()
+{
+    return !shadings_.empty() || !patterns_.empty() || CosGetType(GetColorSpaceResources(*this)) != kCosTypeNone ||
+           HasFonts() || HasXObjects();
+}
+
+bool OrelXObject::IsFormWithOwnResources()
+{
+    return subtype_ == "Form" && HasOwnResources();
+}
+
 void OrelXObject::RunContents(ExtractionContext* context)
 {
     context_ = context;
@@ -134,9 +152,6 @@ void OrelXObject::RunContents(ExtractionContext* context)
         return;
     if (!interpreter_)
         return;
-    OrelResources* resources = this;
-    if (fonts_.empty() && xobjects_.empty() && shadings_.empty() && patterns_.empty() &&
-        CosGetType(GetColorSpaceResources(*this)) == kCosTypeNone)
-        resources = parent_;
+    OrelResources* resources = HasOwnResources() ? this : parent_;
     interpreter_->Execute(data_.data(), dataLength_, resources, CosGetObjNum(dictionary_));
 }

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class OrelXObject : public OrelResources {
@@ -30,7 +31,8 @@ public:
     void LoadStreamData();
     // Copies up to n bytes of the data into out.
     void GetData(char* out, unsigned n);
-    const std::vector<char>& GetData();
+    // The decoded data, held by the stream (not copied); valid while the XObject lives.
+    std::string_view GetData();
     int GetDataLength() const { return dataLength_; }
 
     // /Matrix with each value rounded to single precision; the identity when absent.
@@ -40,6 +42,9 @@ public:
     // Runs a form's content with the given context: with its own resources, or with the
     // parent's when it has no fonts, XObjects and colour spaces of its own.
     void RunContents(ExtractionContext* context);
+    // A form with fonts, XObjects, shadings, patterns or colour spaces of its own: it runs
+    // with them rather than with its parent's.
+    bool IsFormWithOwnResources();
 
     CosObjRef GetDictionary() const { return dictionary_; }
     OrelResources* GetParent() const { return parent_; }
@@ -49,10 +54,13 @@ public:
     OrelXObject* GetMask() const { return mask_.get(); }
 
 private:
+    bool HasOwnResources();
+
     CosObjRef dictionary_;
     CosObjRef stream_;
     OrelResources* parent_ = nullptr;
-    std::vector<char> data_;
+    bool parentIsForm_ = false;
+    std::string_view data_;
     int dataLength_ = 0;
     bool dataLoaded_ = false;
     std::string xobjectName_;

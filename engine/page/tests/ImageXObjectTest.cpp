@@ -410,15 +410,15 @@ TEST(ImageXObject, NodeListOfNestedForms)
     RunPage(doc.Page(), *context);
     EXPECT_EQ(Images(*context).size(), 1u);
 
-    // An image missing from the node list is not painted and sets no bit.
+    // Without a node list made beforehand, an image gets its node when first painted.
     auto bare = NewContext();
     VisitedXObjectSet visitedAgain;
     OrelPage again(doc.Page(), nullptr, &visitedAgain);
     PageHandlers handlers;
     again.GetPageInterpreter().SetHandlers(&handlers);
     again.RunContents(bare.get());
-    EXPECT_TRUE(Images(*bare).empty());
-    EXPECT_EQ(bare->status, 0);
+    EXPECT_EQ(Images(*bare).size(), 1u);
+    EXPECT_EQ(bare->xobjectNodes.Count(), 1);
 }
 
 TEST(ImageXObject, AttributesCopyTheirColourSpace)

@@ -48,7 +48,7 @@ CosObjRef At(CosObjRef array, int index)
 
 // Calls visit for every font of the resources and their XObjects.
 template <class Visit>
-void ForEachFont(const OrelResources& resources, Visit&& visit)
+void ForEachFont(OrelResources& resources, Visit&& visit)
 {
     for (OrelFont* font : resources.GetFonts())
         visit(*font);

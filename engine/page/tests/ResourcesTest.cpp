@@ -1,7 +1,8 @@
 // Page resources: contents joined across streams, resources inherited through the page tree
-// (colour spaces included), fonts that fail left out, XObjects loaded recursively with the
-// path guard (shared dictionaries load for each form, a self-naming form once more, bounded
-// depth and count), form bounds and matrices, masks, and which resources a form runs with.
+// (colour spaces included), fonts that fail left out, XObjects built with the path guard
+// (shared dictionaries give their XObjects to each form, a self-naming form is built once more,
+// bounded depth and count), form bounds and matrices, masks, which resources a form runs with,
+// and fonts and XObjects built when named, once per page.
 #include "engine/page/content/ContentHandlers.h"
 #include "engine/page/limits/PageLimits.h"
 #include "engine/page/font/OrelFont.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -267,9 +269,9 @@ TEST(OrelXObject, LoadingIsBounded)
     TestDoc doublingDoc(doubling.builder);
     VisitedXObjectSet visited;
     OrelPage wide(doublingDoc.Page(0), nullptr, &visited);
-    EXPECT_EQ(visited.loaded, 2 * 24);
+    CountXObjects(wide);
+    EXPECT_EQ(visited.cache->xobjectsBuilt, 2 * 24);
     EXPECT_EQ(&*wide.GetXObjects().at("A")->GetXObjects().at("A"), &*wide.GetXObjects().at("B")->GetXObjects().at("A"));
-    EXPECT_TRUE(visited.onPath.empty());
 }
 
 TEST(OrelXObject, EntryThatIsNoStreamIsLeftOut)
@@ -408,6 +410,124 @@ TEST(OrelXObject, FormRunsWithItsOwnOrItsParentsResources)
         page.GetPageInterpreter().SetHandlers(nullptr);
         ASSERT_EQ(handlers.seen.size(), 2u);
         EXPECT_EQ(handlers.seen[0], c.own ? static_cast<OrelResources*>(&form) : &page);
+    }
+}
+
+// What the resources of one page build from the file's objects: fonts and XObjects when content
+// names them, each object once for the page however many resource dictionaries list it.
+constexpr int kForms = 40;
+
+// Page 3 paints forms 100.. (each by its own name); every form lists the same fonts (F1 in 20,
+// F2 in 21, FBad in 22, which does not build), the same shading 23 and every form before it,
+// and shows text in `formFont`.
+PdfBuilder FormHeavyDoc(const std::string& formFont)
+{
+    PdfBuilder builder;
+    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    std::string pageXObjects;
+    std::string content;
+    for (int i = 0; i < kForms; ++i) {
+        const std::string name = "Fm" + std::to_string(i);
+        pageXObjects += "/" + name + " " + std::to_string(100 + i) + " 0 R ";
+        content += "/" + name + " Do\n";
+    }
+    builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R "
+                      "/Resources << /Font << /F1 20 0 R >> /XObject << " + pageXObjects + ">> >> >>");
+    builder.Stream(4, "", content);
+    builder.Object(20, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    builder.Object(21, "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>");
+    builder.Object(22, "<< /Type /Font /Subtype /Type1 /BaseFont /Garamond >>");
+    builder.Object(23, "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 1 0] "
+                       "/Function << /FunctionType 2 /Domain [0 1] /C0 [0 0 0] /C1 [1 1 1] /N 1 >> >>");
+    std::string earlier;
+    for (int i = 0; i < kForms; ++i) {
+        builder.Stream(100 + i,
+                       "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << /Font << /F1 20 0 R "
+                       "/F2 21 0 R /FBad 22 0 R >> /Shading << /Sh 23 0 R >> /XObject << " + earlier + ">> >>",
+                       "BT /" + formFont + " 12 Tf (x) Tj ET");
+        earlier += "/Fm" + std::to_string(i) + " " + std::to_string(100 + i) + " 0 R ";
+    }
+    return builder;
+}
+
+// Runs the forms that content paints, and nothing else.
+class FormRunner : public ContentHandlers {
+public:
+    void PaintXObject(OrelXObject& xobject, ExtractionContext&, GraphicsState&) override
+    {
+        if (xobject.GetSubtype() == "Form")
+            xobject.RunContents(nullptr);
+    }
+};
+
+TEST(ResourceCache, FormsListingTheSameResourcesBuildEachOnce)
+{
+    TestDoc doc(FormHeavyDoc("F1"));
+    VisitedXObjectSet visited;
+    OrelPage page(doc.Page(0), nullptr, &visited);
+    FormRunner runner;
+    page.GetPageInterpreter().SetHandlers(&runner);
+    // Loading builds no font and no XObject: nothing has named them yet.
+    EXPECT_EQ(visited.cache->fontsBuilt, 0);
+    EXPECT_EQ(visited.cache->xobjectsBuilt, 0);
+
+    page.RunContents(nullptr);
+    // F1 once for the page and the forms alike; F2 is never named, and the forms that each
+    // form lists but does not paint are never built.
+    EXPECT_EQ(visited.cache->fontsBuilt, 1);
+    EXPECT_EQ(visited.cache->xobjectsBuilt, kForms);
+    // One font object for the page and every form.
+    OrelFont* pageFont = page.FindFont("F1");
+    ASSERT_NE(pageFont, nullptr);
+    EXPECT_EQ(pageFont->baseFont, "Helvetica");
+    EXPECT_EQ(page.GetXObjects().at("Fm0")->FindFont("F1"), pageFont);
+
+    // Asking for all of them builds the rest once: F2 and the failing FBad, and each earlier
+    // form once more as a form inside a form (for every form that lists it).
+    OrelXObject& last = *page.GetXObjects().at("Fm" + std::to_string(kForms - 1));
+    EXPECT_EQ(last.GetFonts().size(), 2u);
+    EXPECT_EQ(last.GetXObjects().size(), static_cast<std::size_t>(kForms - 1));
+    for (const auto& [name, form] : last.GetXObjects()) {
+        EXPECT_EQ(form->GetFonts().size(), 2u);
+        EXPECT_EQ(form->GetShadings().size(), 1u);
+        EXPECT_EQ(form->GetShadings()[0], last.GetShadings()[0]);
+    }
+    EXPECT_EQ(visited.cache->fontsBuilt, 3);
+    EXPECT_EQ(visited.cache->xobjectsBuilt, kForms + kForms - 1);
+    EXPECT_EQ(&*page.GetXObjects().at("Fm30")->GetXObjects().at("Fm0"), &*last.GetXObjects().at("Fm0"));
+    EXPECT_EQ(visited.cache->shadings.size(), 1u);
+}
+
+TEST(ResourceCache, NamesThatFailOrAreUndefinedKeepTheFontAndAreTriedOnce)
+{
+    struct Case {
+        const char* name;
+        const char* formFont;
+        int fontsBuilt;
+    };
+    const Case cases[] = {
+        {"a font that does not build", "FBad", 2},
+        {"a name no dictionary defines", "F9", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDoc doc(FormHeavyDoc(c.formFont));
+        VisitedXObjectSet visited;
+        OrelPage page(doc.Page(0), nullptr, &visited);
+        FormRunner runner;
+        page.GetPageInterpreter().SetHandlers(&runner);
+        ContentInterpreter& interpreter = page.GetPageInterpreter();
+        interpreter.Execute("BT /F1 10 Tf ET", 15, &page, 3);
+        page.GetXObjects().at("Fm0")->RunContents(nullptr);
+        // The form sets the size; the font stays the page's F1.
+        const TextState& text = interpreter.GetTextState();
+        ASSERT_NE(text.font, nullptr);
+        EXPECT_EQ(text.font->baseFont, "Helvetica");
+        EXPECT_EQ(text.fontSize, 12);
+        page.RunContents(nullptr);
+        // F1 for the page; FBad once for all the forms that name it.
+        EXPECT_EQ(visited.cache->fontsBuilt, c.fontsBuilt);
     }
 }
 

@@ -462,7 +462,44 @@ TEST(CosInterfaceTest, ObjectIdentity)
         EXPECT_EQ(CosGetObjNum(first), 3);
         EXPECT_EQ(CosGetObjNum(second), 4);
         EXPECT_EQ(CosGetObjNum(r), 4);
+        // Places key what is built from an object: equal for one object, apart for two.
+        CosObjPlace placeP, placeQ, placeR, none;
+        ASSERT_TRUE(CosGetObjPlace(p, placeP));
+        ASSERT_TRUE(CosGetObjPlace(q, placeQ));
+        ASSERT_TRUE(CosGetObjPlace(r, placeR));
+        EXPECT_TRUE(placeP == placeQ);
+        EXPECT_FALSE(placeP == placeR);
+        EXPECT_FALSE(CosGetObjPlace(CosObjRef(), none));
     }
+}
+
+TEST(CosInterfaceTest, EntriesReadTheirObjectsWhenAskedFor)
+{
+    // A damaged object spoils the entries that name it, not its neighbours in the dictionary
+    // or array, and a key list reads none of them.
+    PdfBuilder builder;
+    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R /X 5 0 R /Y [6 0 R 7 0 R] >>")
+        .Object(2, "<< /Type /Pages /Kids [] /Count 0 >>")
+        .Object(5, "<< /Good 6 0 R /Bad 7 0 R >>")
+        .Object(6, "<< /V 1 >>")
+        .Object(7, "<< /V (unterminated >>");
+    OpenDoc doc(builder.Build());
+    CosObjRef root, x, y, good, element, bad;
+    CosDocGetRoot(root, doc.ref);
+    CosDictGet(x, root, "X");
+    CosDictGet(y, root, "Y");
+    EXPECT_EQ(CosDictGetKeys(x), (std::vector<std::string>{"Good", "Bad"}));
+    CosDictGet(good, x, "Good");
+    EXPECT_EQ(CosGetType(good), kCosTypeDict);
+    CosArrayGet(element, y, 0);
+    EXPECT_TRUE(CosObjEqual(element, good));
+    EXPECT_EQ(CosArrayGetCount(y), 2);
+    EXPECT_ANY_THROW(CosDictGet(bad, x, "Bad"));
+    // Asked again, it fails again; the good entry stays.
+    EXPECT_ANY_THROW(CosDictGet(bad, x, "Bad"));
+    EXPECT_ANY_THROW(CosArrayGet(bad, y, 1));
+    CosDictGet(good, x, "Good");
+    EXPECT_EQ(CosGetType(good), kCosTypeDict);
 }
 
 TEST(CosInterfaceTest, DocumentLifetime)
