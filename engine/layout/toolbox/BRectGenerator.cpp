@@ -68,20 +68,50 @@ CEDOCConstruct* BRectSegment::PickPivot() const
     return best;
 }
 
+namespace {
+
+// The geometry tests of the child search, inlined: the search makes millions of children.
+inline float SideOf(const CEDOCRect& r, int side)
+{
+    return side == 0 ? r.left : side == 1 ? r.right : side == 2 ? r.top : r.bottom;
+}
+
+inline float OppositeSideOf(const CEDOCRect& r, int side)
+{
+    return side == 0 ? r.right : side == 1 ? r.left : side == 2 ? r.bottom : r.top;
+}
+
+inline bool Meets(const CEDOCRect& rect, const CEDOCRect& o)
+{
+    return o.left < rect.right && o.right > rect.left && o.top > rect.bottom && o.bottom < rect.top;
+}
+
+// ProjectionsOverlap with a negative ratio: open spans that share some length.
+inline bool SpansMeet(const CEDOCRect& a, const CEDOCRect& b, bool vertical)
+{
+    return vertical ? a.top > b.bottom && a.bottom < b.top : a.right > b.left && a.left < b.right;
+}
+
+} // namespace
+
 bool BRectSegment::InitChild(BRectSegment& parent, float x, int side, CEDOCConstruct& pivot)
 {
     if (side < 0 || side > 3)
         return false;
     CEDOCRect::operator=(parent);
     SetRectSide(*this, side, x);
+    for (Borrowed* l : {&leftBorder, &rightBorder, &topBorder, &bottomBorder, &obstacles})
+        l->clear();
     const int pivotList = SideToNeighbourList(side);
     const int facingList = SideToOppositeNeighbourList(side);
     bool needNeighbour = !HasNeighbour(pivot, pivotList);
     const bool across = side == 0 || side == 1; // spans across the split are vertical
     Borrowed* border = GetBorderList(side);
+    const float edge = SideOf(*this, side);
+    const CEDOCRect& self = *this;
     for (CEDOCConstruct* o : parent.obstacles) {
-        if (!RectIntersects(*this, o->left, o->right, o->top, o->bottom)) {
-            if (GetOppositeRectSide(*o, side) == GetRectSide(*this, side) && ProjectionsOverlap(*o, *this, across, -1.0f))
+        if (!Meets(self, *o)) {
+            if (OppositeSideOf(*o, side) == edge && SpansMeet(*o, self, across))
                 border->push_back(o);
             continue;
         }
@@ -98,7 +128,7 @@ bool BRectSegment::InitChild(BRectSegment& parent, float x, int side, CEDOCConst
         const Borrowed* from = parent.GetBorderList(cross);
         Borrowed* to = GetBorderList(cross);
         for (CEDOCConstruct* o : *from) {
-            if (ProjectionsOverlap(*o, *this, !across, -1.0f))
+            if (SpansMeet(*o, self, !across))
                 to->push_back(o);
         }
     }
@@ -159,6 +189,27 @@ BRectSegment::Borrowed* BRectSegment::GetCrossBorderList(int side, bool flag)
 BRectGenerator::~BRectGenerator()
 {
     ClearDone();
+    for (BRectSegment* s : spare_)
+        delete s;
+}
+
+BRectSegment* BRectGenerator::Acquire()
+{
+    if (spare_.empty())
+        return new BRectSegment();
+    BRectSegment* s = spare_.back();
+    spare_.pop_back();
+    return s;
+}
+
+void BRectGenerator::Recycle(BRectSegment* segment)
+{
+    try {
+        spare_.push_back(segment);
+    } catch (...) {
+        delete segment;
+        throw;
+    }
 }
 
 void BRectGenerator::ClearDone()
@@ -168,8 +219,8 @@ void BRectGenerator::ClearDone()
 
 void BRectGenerator::TrimDone(int length)
 {
-    while (done_.GetCount() > length)
-        delete done_.RemoveTail();
+    if (static_cast<int>(done_.size()) > length)
+        done_.resize(static_cast<std::size_t>(length));
 }
 
 bool BRectGenerator::GenerateWhiteRects(const CEDOCObList* obstacles, CEDOCObList* out, const CEDOCRect* region)
@@ -241,7 +292,7 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
     auto enter = [&](BRectSegment* s) {
         CEDOCConstruct* pivot = s->PickPivot();
         if (!pivot || IsInsideDone(*s)) {
-            delete s;
+            Recycle(s);
             return false;
         }
         int first = 0;
@@ -255,7 +306,7 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
             if (!out || !spans)
                 first = last + 1;
         }
-        stack.push_back({s, pivot, done_.GetCount(), first, last});
+        stack.push_back({s, pivot, static_cast<int>(done_.size()), first, last});
         return true;
     };
     if (!segment)
@@ -265,17 +316,21 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
         Frame& frame = stack.back();
         if (frame.nextSide > frame.lastSide) {
             TrimDone(frame.doneLength);
-            // A finished segment is only ever tested for containing later ones: its lists go
-            // now, so that the memory held is that of the open path, not of every segment.
-            frame.segment->ReleaseLists();
-            done_.AddTail(frame.segment);
+            // A finished segment is only ever tested for containing later ones: its rectangle
+            // is all that stays, and the segment goes back to the pool for a later child.
+            done_.push_back(*frame.segment);
+            BRectSegment* finished = frame.segment;
             stack.pop_back();
+            Recycle(finished);
             continue;
         }
         const int side = frame.nextSide++;
-        BRectSegment* child = MakeChild(*frame.segment, GetOppositeRectSide(*frame.pivot, side), side, *frame.pivot);
-        if (!child)
+        BRectSegment* child = Acquire();
+        if (!child->InitChild(*frame.segment, GetOppositeRectSide(*frame.pivot, side), side, *frame.pivot) ||
+            !((child->top - child->bottom) * (child->right - child->left) > 0)) {
+            Recycle(child);
             continue;
+        }
         if (child->GetObstacleCount() > 0) {
             enter(child); // may reallocate the stack: `frame` is not used after this
             continue;
@@ -299,7 +354,7 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
         }
         if (offer)
             InsertByArea(*child, *out);
-        delete child;
+        Recycle(child);
     }
     return entered;
 }
@@ -337,8 +392,9 @@ bool BRectGenerator::IsBounded(const BRectSegment& segment) const
 
 bool BRectGenerator::IsInsideDone(const BRectSegment& segment) const
 {
-    for (ListPosition p = done_.GetHeadPosition(); p;)
-        if (IsRectInside(segment, *AsConstruct(done_.GetNextValue(p))))
+    for (const CEDOCRect& done : done_)
+        if (segment.left >= done.left && segment.right <= done.right && segment.bottom >= done.bottom &&
+            segment.top <= done.top)
             return true;
     return false;
 }

@@ -36,7 +36,8 @@ public:
     // Drops the lists of a finished segment, keeping only its rectangle.
     void ReleaseLists();
 
-    // Every child copies its parent's lists: vectors keep that to one allocation each.
+    // Every child copies its parent's lists: vectors keep that to one allocation each, and
+    // reused segments keep their capacity.
     Borrowed leftBorder;
     Borrowed rightBorder;
     Borrowed topBorder;
@@ -69,8 +70,12 @@ private:
     void TrimDone(int length);
     // Indexes `out` by area while a search fills it, when it is in area order already.
     void IndexByArea(CEDOCObList& out);
+    // Segments are reused: the search makes and drops millions of them on a dense page.
+    BRectSegment* Acquire();
+    void Recycle(BRectSegment* segment);
 
-    CEDOCObList done_{10};
+    std::vector<CEDOCRect> done_;
+    std::vector<BRectSegment*> spare_;
     CEDOCRect region_;
     mutable std::multimap<float, ListPosition> byArea_;
     const CEDOCObList* indexed_ = nullptr;
