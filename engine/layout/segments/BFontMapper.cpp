@@ -34,11 +34,19 @@ int BoldBit(const CEDOCPhrase& phrase)
     return phrase.font ? (phrase.font->flags & 1) : 0;
 }
 
+// A node's neighbour list, read in place: the mapper's passes read these lists by the million
+// and change none while they read.
+const CEDOCObList& NeighboursOf(const CEDOCNode& node, int list)
+{
+    static const CEDOCObList none(10);
+    const CEDOCObList* neighbours = node.NeighbourList(list);
+    return neighbours ? *neighbours : none;
+}
+
 CEDOCObject* FirstNeighbour(const CEDOCNode& node, int list)
 {
-    CEDOCObList neighbours(10);
-    node.GetNeighbours(list, neighbours);
-    return neighbours.IsEmpty() ? nullptr : neighbours.GetHead();
+    const CEDOCObList* neighbours = node.NeighbourList(list);
+    return !neighbours || neighbours->IsEmpty() ? nullptr : neighbours->GetHead();
 }
 
 bool SameFace(const CEDOCString& a, const CEDOCString& b)
@@ -77,8 +85,7 @@ bool BFontArea::Matches(const CEDOCObject* object) const
 
 bool BFontArea::QueueEarlierNeighbour(CEDOCPhrase& phrase, CEDOCObList& queue) const
 {
-    CEDOCObList above(10);
-    phrase.GetNeighbours(0, above);
+    const CEDOCObList& above = NeighboursOf(phrase, 0);
     for (ListPosition p = above.GetHeadPosition(); p;) {
         CEDOCObject* object = above.GetNextValue(p);
         if (Matches(object) && AsPhrase(object)->mark == -1) {
@@ -87,8 +94,7 @@ bool BFontArea::QueueEarlierNeighbour(CEDOCPhrase& phrase, CEDOCObList& queue) c
             return true;
         }
     }
-    CEDOCObList lefts(10);
-    phrase.GetNeighbours(4, lefts);
+    const CEDOCObList& lefts = NeighboursOf(phrase, 4);
     for (ListPosition p = lefts.GetHeadPosition(); p;) {
         CEDOCObject* object = lefts.GetNextValue(p);
         if (!Matches(object))
@@ -106,8 +112,7 @@ bool BFontArea::QueueEarlierNeighbour(CEDOCPhrase& phrase, CEDOCObList& queue) c
 
 void BFontArea::QueueBelow(CEDOCPhrase& phrase, CEDOCObList& queue) const
 {
-    CEDOCObList below(10);
-    phrase.GetNeighbours(3, below);
+    const CEDOCObList& below = NeighboursOf(phrase, 3);
     for (ListPosition p = below.GetHeadPosition(); p;) {
         CEDOCObject* object = below.GetNextValue(p);
         if (Matches(object) && AsPhrase(object)->mark < 0)
@@ -125,8 +130,7 @@ void BFontArea::AddPhrase(CEDOCPhrase& phrase)
 void BFontArea::GrowRight(CEDOCPhrase& phrase, CEDOCObList& queue)
 {
     QueueBelow(phrase, queue);
-    CEDOCObList rights(10);
-    phrase.GetNeighbours(1, rights);
+    const CEDOCObList& rights = NeighboursOf(phrase, 1);
     for (ListPosition p = rights.GetHeadPosition(); p;) {
         CEDOCObject* object = rights.GetNextValue(p);
         if (!Matches(object))
@@ -339,8 +343,7 @@ struct SideSummary {
 
 SideSummary Summarise(const BFontMapper& mapper, const CEDOCConstruct& gap, int list)
 {
-    CEDOCObList objects(10);
-    gap.GetNeighbours(list, objects);
+    const CEDOCObList& objects = NeighboursOf(gap, list);
     SideSummary side;
     std::vector<int> counts(static_cast<size_t>(mapper.GetAreaCount()), 0);
     int best = 0;
@@ -402,8 +405,7 @@ bool BFontMapper::IsWithinWordGap(const CEDOCConstruct* gap) const
     if (!gap || gap->mark == 1)
         return false;
     const float width = gap->right - gap->left;
-    CEDOCObList lefts(10);
-    gap->GetNeighbours(4, lefts);
+    const CEDOCObList& lefts = NeighboursOf(*gap, 4);
     bool markerColumn = lefts.GetCount() >= 2;
     for (ListPosition p = lefts.GetHeadPosition(); p && markerColumn;) {
         const CEDOCPhrase* phrase = AsPhrase(lefts.GetNextValue(p));

@@ -20,9 +20,7 @@ CEDOCConstruct* AsRect(CEDOCObject* object)
 
 bool HasAny(const CEDOCNode& node, int list)
 {
-    CEDOCObList objects(10);
-    node.GetNeighbours(list, objects);
-    return !objects.IsEmpty();
+    return node.HasNeighbours(list);
 }
 
 // The bucket of `value` along a grid of 101 buckets over [low, low + extent]; clamped to the
