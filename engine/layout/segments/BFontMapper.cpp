@@ -14,6 +14,7 @@
 #include "engine/page/model/CEDOCPhrase.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -488,6 +489,20 @@ void BFontMapper::MergeTextRects(CEDOCObList& textRects, CEDOCPage& page)
     CEDOCObList queue(10);
     queue.AddTailList(textRects);
     textRects.RemoveAll();
+    // Each segment's phrases, gathered once and again only after the segment grows: the pair
+    // test below reads them for every pair of segments.
+    std::unordered_map<const BTextSegment*, std::vector<const CEDOCPhrase*>> phrasesOf;
+    auto phrases = [&](BTextSegment& segment) -> const std::vector<const CEDOCPhrase*>& {
+        auto [at, added] = phrasesOf.try_emplace(&segment);
+        if (added) {
+            CEDOCObList objects(10);
+            ObjectsOf(segment, objects);
+            for (ListPosition i = objects.GetHeadPosition(); i;)
+                if (const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(i)))
+                    at->second.push_back(phrase);
+        }
+        return at->second;
+    };
     while (!queue.IsEmpty()) {
         auto* p = static_cast<BTextSegment*>(queue.RemoveHead());
         bool absorbed = false;
@@ -497,20 +512,18 @@ void BFontMapper::MergeTextRects(CEDOCObList& textRects, CEDOCPage& page)
             if (SeparatedByPath(*p, *s, page))
                 continue;
             bool merge = false;
-            CEDOCObList pObjects(10), sObjects(10);
-            ObjectsOf(*p, pObjects);
-            ObjectsOf(*s, sObjects);
-            for (ListPosition i = pObjects.GetHeadPosition(); i && !merge;) {
-                const CEDOCPhrase* a = AsPhrase(pObjects.GetNextValue(i));
-                if (!a)
-                    continue;
+            const std::vector<const CEDOCPhrase*>& pPhrases = phrases(*p);
+            const std::vector<const CEDOCPhrase*>& sPhrases = phrases(*s);
+            for (auto i = pPhrases.begin(); i != pPhrases.end() && !merge; ++i) {
+                const CEDOCPhrase* a = *i;
                 const BFontArea* area = Area(a->mark);
                 if (!area)
                     continue;
                 const float limit = area->lineGap >= 1.5f * area->fontSize ? 1.5f * area->fontSize : area->lineGap;
-                for (ListPosition j = sObjects.GetHeadPosition(); j && !merge;) {
-                    const CEDOCPhrase* b = AsPhrase(sObjects.GetNextValue(j));
-                    if (!b || b->mark != a->mark || !ProjectionsOverlap(*a, *b, false, -1.0f))
+                for (auto j = sPhrases.begin(); j != sPhrases.end() && !merge; ++j) {
+                    const CEDOCPhrase* b = *j;
+                    // Their spans across overlap.
+                    if (b->mark != a->mark || !(a->right > b->left && a->left < b->right))
                         continue;
                     merge = std::max(a->bottom, b->bottom) - std::min(a->top, b->top) < limit;
                 }
@@ -547,6 +560,8 @@ void BFontMapper::MergeTextRects(CEDOCObList& textRects, CEDOCPage& page)
                 continue;
             queue.RemoveAt(at);
             p->MergeFrom(*s, page);
+            phrasesOf.erase(p);
+            phrasesOf.erase(s);
             delete s;
             absorbed = true;
         }
