@@ -100,13 +100,14 @@ bool BRectSegment::InitChild(BRectSegment& parent, float x, int side, CEDOCConst
         return false;
     CEDOCRect::operator=(parent);
     SetRectSide(*this, side, x);
-    for (Borrowed* l : {&leftBorder, &rightBorder, &topBorder, &bottomBorder, &obstacles})
-        l->clear();
+    obstacles.clear();
     const int pivotList = SideToNeighbourList(side);
     const int facingList = SideToOppositeNeighbourList(side);
     bool needNeighbour = !HasNeighbour(pivot, pivotList);
     const bool across = side == 0 || side == 1; // spans across the split are vertical
-    Borrowed* border = GetBorderList(side);
+    Borrowed* border = &own_[side];
+    border->clear();
+    border_[side] = border;
     const float edge = SideOf(*this, side);
     const CEDOCRect& self = *this;
     for (CEDOCConstruct* o : parent.obstacles) {
@@ -125,22 +126,16 @@ bool BRectSegment::InitChild(BRectSegment& parent, float x, int side, CEDOCConst
     // The borders across the split keep what still faces the narrowed child.
     const int crossSides[2] = {across ? 2 : 1, across ? 3 : 0};
     for (int cross : crossSides) {
-        const Borrowed* from = parent.GetBorderList(cross);
-        Borrowed* to = GetBorderList(cross);
-        for (CEDOCConstruct* o : *from) {
+        Borrowed* to = &own_[cross];
+        to->clear();
+        border_[cross] = to;
+        for (CEDOCConstruct* o : *parent.border_[cross]) {
             if (SpansMeet(*o, self, !across))
                 to->push_back(o);
         }
     }
-    const Borrowed& inherited = *parent.GetBorderList(OppositeSide(side));
-    GetBorderList(OppositeSide(side))->assign(inherited.begin(), inherited.end());
+    border_[OppositeSide(side)] = parent.border_[OppositeSide(side)];
     return true;
-}
-
-bool BRectSegment::HasBorder(int side) const
-{
-    const Borrowed* lists[] = {&leftBorder, &rightBorder, &topBorder, &bottomBorder};
-    return side >= 0 && side < 4 && !lists[side]->empty();
 }
 
 void BRectSegment::AddObstacles(const CEDOCObList& list)
@@ -148,42 +143,6 @@ void BRectSegment::AddObstacles(const CEDOCObList& list)
     obstacles.reserve(obstacles.size() + static_cast<std::size_t>(list.GetCount()));
     for (ListPosition p = list.GetHeadPosition(); p;)
         obstacles.push_back(AsConstruct(list.GetNextValue(p)));
-}
-
-void BRectSegment::ReleaseLists()
-{
-    for (Borrowed* l : {&leftBorder, &rightBorder, &topBorder, &bottomBorder, &obstacles})
-        Borrowed().swap(*l);
-}
-
-BRectSegment::Borrowed* BRectSegment::GetBorderList(int side)
-{
-    switch (side) {
-    case 0:
-        return &leftBorder;
-    case 1:
-        return &rightBorder;
-    case 2:
-        return &topBorder;
-    case 3:
-        return &bottomBorder;
-    default:
-        return nullptr;
-    }
-}
-
-BRectSegment::Borrowed* BRectSegment::GetOppositeBorderList(int side)
-{
-    return side >= 0 && side < 4 ? GetBorderList(OppositeSide(side)) : nullptr;
-}
-
-BRectSegment::Borrowed* BRectSegment::GetCrossBorderList(int side, bool flag)
-{
-    if (side == 0 || side == 1)
-        return flag ? &topBorder : &bottomBorder;
-    if (side == 2 || side == 3)
-        return flag ? &rightBorder : &leftBorder;
-    return nullptr;
 }
 
 BRectGenerator::~BRectGenerator()
@@ -408,7 +367,7 @@ CEDOCConstruct* MakeResult(const BRectSegment& segment)
     auto* result = new CEDOCConstruct();
     result->CEDOCRect::operator=(segment);
     const std::pair<int, const BRectSegment::Borrowed*> sides[] = {
-        {4, &segment.leftBorder}, {1, &segment.rightBorder}, {0, &segment.topBorder}, {3, &segment.bottomBorder}};
+        {4, &segment.Border(0)}, {1, &segment.Border(1)}, {0, &segment.Border(2)}, {3, &segment.Border(3)}};
     for (const auto& [index, list] : sides)
         for (CEDOCConstruct* o : *list)
             result->AddNeighbour(index, o);

@@ -14,10 +14,14 @@
 #include <vector>
 
 // One part of the free space under examination, with the obstacles on its four borders
-// (side codes 0 left, 1 right, 2 top, 3 bottom) and those inside it. Lists borrow.
+// (side codes 0 left, 1 right, 2 top, 3 bottom) and those inside it. Lists borrow. A child
+// keeps the border opposite its split as its parent had it: it reads the parent's list (or
+// the ancestor's the parent read) instead of copying it, since a parent outlives its children.
 class BRectSegment : public CEDOCConstruct {
 public:
     BRectSegment() = default;
+    BRectSegment(const BRectSegment&) = delete;
+    BRectSegment& operator=(const BRectSegment&) = delete;
     ~BRectSegment() override = default;
     int GetType() const override { return 0; }
     void Dump(std::ostream&) const override {}
@@ -27,22 +31,18 @@ public:
 
     using Borrowed = std::vector<CEDOCConstruct*>;
 
-    bool HasBorder(int side) const;
+    bool HasBorder(int side) const { return side >= 0 && side < 4 && !border_[side]->empty(); }
+    const Borrowed& Border(int side) const { return *border_[side]; }
     void AddObstacles(const CEDOCObList& list);
     int GetObstacleCount() const { return static_cast<int>(obstacles.size()); }
-    Borrowed* GetBorderList(int side);
-    Borrowed* GetOppositeBorderList(int side);
-    Borrowed* GetCrossBorderList(int side, bool flag);
-    // Drops the lists of a finished segment, keeping only its rectangle.
-    void ReleaseLists();
 
-    // Every child copies its parent's lists: vectors keep that to one allocation each, and
-    // reused segments keep their capacity.
-    Borrowed leftBorder;
-    Borrowed rightBorder;
-    Borrowed topBorder;
-    Borrowed bottomBorder;
+    // Every child filters its parent's obstacles: vectors keep that to one allocation each,
+    // and reused segments keep their capacity.
     Borrowed obstacles;
+
+private:
+    Borrowed own_[4];
+    const Borrowed* border_[4] = {&own_[0], &own_[1], &own_[2], &own_[3]};
 };
 
 class BRectGenerator {
