@@ -284,6 +284,25 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
             continue;
         }
         const int side = frame.nextSide++;
+        // A child that links no obstacle to the pivot has no effect beyond itself; when it has
+        // no area, or has obstacles and lies inside a finished segment, it is dropped at once,
+        // and is not worth building.
+        if (!frame.pivot->HasNeighbours(SideToNeighbourList(side))) {
+            CEDOCRect rect = *frame.segment;
+            SetRectSide(rect, side, GetOppositeRectSide(*frame.pivot, side));
+            if (!((rect.top - rect.bottom) * (rect.right - rect.left) > 0))
+                continue;
+            if (IsInsideDone(rect)) {
+                bool obstructed = false;
+                for (const CEDOCConstruct* o : frame.segment->obstacles)
+                    if (Meets(rect, *o)) {
+                        obstructed = true;
+                        break;
+                    }
+                if (obstructed)
+                    continue;
+            }
+        }
         BRectSegment* child = Acquire();
         if (!child->InitChild(*frame.segment, GetOppositeRectSide(*frame.pivot, side), side, *frame.pivot) ||
             !((child->top - child->bottom) * (child->right - child->left) > 0)) {
@@ -349,7 +368,7 @@ bool BRectGenerator::IsBounded(const BRectSegment& segment) const
     return true;
 }
 
-bool BRectGenerator::IsInsideDone(const BRectSegment& segment) const
+bool BRectGenerator::IsInsideDone(const CEDOCRect& segment) const
 {
     for (const CEDOCRect& done : done_)
         if (segment.left >= done.left && segment.right <= done.right && segment.bottom >= done.bottom &&

@@ -62,7 +62,7 @@ public:
     bool Split(BRectSegment* segment, CEDOCObList* out, bool strips = false, int flag = 0);
     bool SplitStrips(BRectSegment* segment, CEDOCObList* out, int flag) { return Split(segment, out, true, flag); }
     bool IsBounded(const BRectSegment& segment) const;
-    bool IsInsideDone(const BRectSegment& segment) const;
+    bool IsInsideDone(const CEDOCRect& segment) const;
     bool InsertByArea(const BRectSegment& segment, CEDOCObList& out) const;
 
 private:
