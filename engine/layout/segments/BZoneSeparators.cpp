@@ -203,6 +203,17 @@ bool BZoneDetect::SplitGapAtCrossings(CEDOCConstruct* gap, const CEDOCObList& se
     result.AddTail(gap);
     for (ListPosition s = separators.GetTailPosition(); s;) {
         const CEDOCConstruct* separator = AsRect(separators.GetPrev(s));
+        // A separator that crosses no piece would turn the list once round, leaving it as it
+        // was: most separators cross nothing, so that turn is skipped.
+        auto crosses = [&](const CEDOCConstruct& piece) {
+            const int crossing = GetInnerOverlapAxis(piece, *separator);
+            return !(crossing < 0 || ((direction == 1 || direction == 2) && crossing != direction));
+        };
+        bool any = false;
+        for (ListPosition p = result.GetHeadPosition(); p && !any;)
+            any = crosses(*AsRect(result.GetNextValue(p)));
+        if (!any)
+            continue;
         for (int n = result.GetCount(); n > 0; --n) {
             CEDOCConstruct* piece = AsRect(result.RemoveHead());
             const int crossing = GetInnerOverlapAxis(*piece, *separator);
