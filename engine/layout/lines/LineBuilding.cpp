@@ -646,6 +646,10 @@ bool ScriptEitherSide(const CEDOCObject* script, const CEDOCObject* other, float
 {
     const CEDOCPhrase* s = AsPhrase(script);
     const CEDOCConstruct* o = AsConstruct(other);
+    // Either side needs the script's baseline within the other's height: most pairs of two
+    // lines fail that, and are refused here without the side tests.
+    if (!s || !o || !(o->bottom + 0.1f * (o->top - o->bottom) < s->bottom && s->bottom < o->top))
+        return false;
     return IsScriptOf(s, o, 0, ratio) || IsScriptOf(s, o, 1, ratio);
 }
 
