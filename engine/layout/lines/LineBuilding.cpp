@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 #include <vector>
 
 int CompareByHeight(const CEDOCObject* a, const CEDOCObject* b)
