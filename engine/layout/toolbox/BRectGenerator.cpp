@@ -287,7 +287,7 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
         // A child that links no obstacle to the pivot has no effect beyond itself; when it has
         // no area, or has obstacles and lies inside a finished segment, it is dropped at once,
         // and is not worth building.
-        if (!frame.pivot->HasNeighbours(SideToNeighbourList(side))) {
+        if (frame.pivot->HasNeighbours(SideToNeighbourList(side))) {
             CEDOCRect rect = *frame.segment;
             SetRectSide(rect, side, GetOppositeRectSide(*frame.pivot, side));
             if (!((rect.top - rect.bottom) * (rect.right - rect.left) > 0))
