@@ -6,13 +6,13 @@ largest_debian_pdf() {
     sort -rn | head -1 | cut -d' ' -f2-
 }
 
-# The dense test page of 5,000 phrases, written into folder $2 by the test PDF writer of build
-# $1; prints its path, or nothing (with a note on stderr) in a build without tests.
+# The dense test page of $3 phrases (5,000 by default), written into folder $2 by the test PDF
+# writer of build $1; prints its path, or nothing (with a note on stderr) in a build without tests.
 dense_page_pdf() {
-  local writer="$1/tools/bench/dense-page-pdf"
+  local writer="$1/tools/bench/dense-page-pdf" phrases=${3:-5000}
   if [[ -x $writer ]]; then
-    "$writer" "$2/dense-5000.pdf" 5000
-    echo "$2/dense-5000.pdf"
+    "$writer" "$2/dense-$phrases.pdf" "$phrases"
+    echo "$2/dense-$phrases.pdf"
   else
     echo "no $writer (a build with tests): the dense page is left out" >&2
   fi

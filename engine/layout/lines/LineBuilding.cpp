@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 #include <vector>
 
 int CompareByHeight(const CEDOCObject* a, const CEDOCObject* b)
@@ -178,9 +177,11 @@ public:
         order_.Measure(line.top, line.bottom);
     }
 
-    bool Collides(const CEDOCObject* object)
+    // Objects are known by their place in the join's sorted list, `index`.
+    void Reserve(size_t count) { entries_.assign(count, Entry{}); }
+    bool Collides(size_t index, const CEDOCObject* object)
     {
-        Entry& entry = entries_[object];
+        Entry& entry = entries_[index];
         if (entry.line != line_ || entry.generation != generation_) {
             entry = Entry{line_, generation_, 0, false};
         }
@@ -203,18 +204,29 @@ private:
     int generation_ = 0;
     std::vector<const CEDOCObject*> members_;
     DominantOrder order_;
-    std::unordered_map<const CEDOCObject*, Entry> entries_;
+    std::vector<Entry> entries_;
 };
 
 void JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText)
 {
-    CEDOCObList pending(10);
-    SortBySide(phrases, pending, 2);
+    struct Item {
+        CEDOCObject* object;
+        size_t index;
+    };
+    std::vector<Item> pending;
+    {
+        CEDOCObList sorted(10);
+        SortBySide(phrases, sorted, 2);
+        pending.reserve(static_cast<size_t>(sorted.GetCount()));
+        for (ListPosition p = sorted.GetHeadPosition(); p;)
+            pending.push_back({sorted.GetNextValue(p), pending.size()});
+    }
     CollisionMemo memo;
-    while (!pending.IsEmpty()) {
-        CEDOCObList work(10);
-        work.AddTailList(pending);
-        pending.RemoveAll();
+    memo.Reserve(pending.size());
+    std::vector<Item> work;
+    while (!pending.empty()) {
+        work.swap(pending);
+        pending.clear();
         memo.NextRound();
         BHybridLine* current = nullptr;
         auto startLine = [&](CEDOCObject* object) {
@@ -222,25 +234,28 @@ void JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
             lines.AddTail(current);
             memo.StartLine(current);
         };
-        while (!work.IsEmpty()) {
-            CEDOCObject* object = work.RemoveTail();
+        // Taken from the back; objects of another angle wait for the next round in their order.
+        while (!work.empty()) {
+            const Item item = work.back();
+            work.pop_back();
+            CEDOCObject* object = item.object;
             const CEDOCConstruct* s = AsConstruct(object);
             if (!current) {
                 startLine(object);
                 continue;
             }
             if (rotatedText && ObjectAngle(object) != current->angle) {
-                pending.AddHead(object);
+                pending.push_back(item);
                 continue;
             }
             bool opens = current->bottom > 0.35f * s->bottom + 0.65f * s->top;
             if (!opens)
-                opens = memo.Collides(object);
-            for (ListPosition p = work.GetTailPosition(); p && !opens;) {
-                const CEDOCObject* waiting = work.GetPrev(p);
-                if (AsConstruct(waiting)->top < s->top - 0.1f)
+                opens = memo.Collides(item.index, object);
+            for (size_t k = work.size(); k > 0 && !opens;) {
+                const Item& waiting = work[--k];
+                if (AsConstruct(waiting.object)->top < s->top - 0.1f)
                     break;
-                opens = memo.Collides(waiting);
+                opens = memo.Collides(waiting.index, waiting.object);
             }
             if (opens) {
                 startLine(object);
@@ -249,6 +264,7 @@ void JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
                 memo.Added(*current, object); // what ComputeDominantExtent gives, kept as the line grows
             }
         }
+        std::reverse(pending.begin(), pending.end());
     }
 }
 
@@ -629,6 +645,10 @@ bool ScriptEitherSide(const CEDOCObject* script, const CEDOCObject* other, float
 {
     const CEDOCPhrase* s = AsPhrase(script);
     const CEDOCConstruct* o = AsConstruct(other);
+    // Either side needs the script's baseline within the other's height: most pairs of two
+    // lines fail that, and are refused here without the side tests.
+    if (!s || !o || !(o->bottom + 0.1f * (o->top - o->bottom) < s->bottom && s->bottom < o->top))
+        return false;
     return IsScriptOf(s, o, 0, ratio) || IsScriptOf(s, o, 1, ratio);
 }
 
@@ -729,10 +749,12 @@ bool IsScriptOf(const CEDOCPhrase* script, const CEDOCConstruct* other, int side
     } else {
         return false;
     }
-    const float m = std::max(CharWidth(*script), CharWidthOf(other));
+    // The height test first: it rules out most pairs without reading the fonts.
     const float otherHeight = other->top - other->bottom;
-    return -0.5f * m < gap && gap < ratio * m && other->bottom + 0.1f * otherHeight < script->bottom &&
-           script->bottom < other->top;
+    if (!(other->bottom + 0.1f * otherHeight < script->bottom && script->bottom < other->top))
+        return false;
+    const float m = std::max(CharWidth(*script), CharWidthOf(other));
+    return -0.5f * m < gap && gap < ratio * m;
 }
 
 void MergeLines(BHybridLineList& input, BHybridLineList& output, bool rotatedText, bool uprightMode, bool downward)

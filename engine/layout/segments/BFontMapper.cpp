@@ -14,6 +14,7 @@
 #include "engine/page/model/CEDOCPhrase.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -34,11 +35,19 @@ int BoldBit(const CEDOCPhrase& phrase)
     return phrase.font ? (phrase.font->flags & 1) : 0;
 }
 
+// A node's neighbour list, read in place: the mapper's passes read these lists by the million
+// and change none while they read.
+const CEDOCObList& NeighboursOf(const CEDOCNode& node, int list)
+{
+    static const CEDOCObList none(10);
+    const CEDOCObList* neighbours = node.NeighbourList(list);
+    return neighbours ? *neighbours : none;
+}
+
 CEDOCObject* FirstNeighbour(const CEDOCNode& node, int list)
 {
-    CEDOCObList neighbours(10);
-    node.GetNeighbours(list, neighbours);
-    return neighbours.IsEmpty() ? nullptr : neighbours.GetHead();
+    const CEDOCObList* neighbours = node.NeighbourList(list);
+    return !neighbours || neighbours->IsEmpty() ? nullptr : neighbours->GetHead();
 }
 
 bool SameFace(const CEDOCString& a, const CEDOCString& b)
@@ -77,8 +86,7 @@ bool BFontArea::Matches(const CEDOCObject* object) const
 
 bool BFontArea::QueueEarlierNeighbour(CEDOCPhrase& phrase, CEDOCObList& queue) const
 {
-    CEDOCObList above(10);
-    phrase.GetNeighbours(0, above);
+    const CEDOCObList& above = NeighboursOf(phrase, 0);
     for (ListPosition p = above.GetHeadPosition(); p;) {
         CEDOCObject* object = above.GetNextValue(p);
         if (Matches(object) && AsPhrase(object)->mark == -1) {
@@ -87,8 +95,7 @@ bool BFontArea::QueueEarlierNeighbour(CEDOCPhrase& phrase, CEDOCObList& queue) c
             return true;
         }
     }
-    CEDOCObList lefts(10);
-    phrase.GetNeighbours(4, lefts);
+    const CEDOCObList& lefts = NeighboursOf(phrase, 4);
     for (ListPosition p = lefts.GetHeadPosition(); p;) {
         CEDOCObject* object = lefts.GetNextValue(p);
         if (!Matches(object))
@@ -106,8 +113,7 @@ bool BFontArea::QueueEarlierNeighbour(CEDOCPhrase& phrase, CEDOCObList& queue) c
 
 void BFontArea::QueueBelow(CEDOCPhrase& phrase, CEDOCObList& queue) const
 {
-    CEDOCObList below(10);
-    phrase.GetNeighbours(3, below);
+    const CEDOCObList& below = NeighboursOf(phrase, 3);
     for (ListPosition p = below.GetHeadPosition(); p;) {
         CEDOCObject* object = below.GetNextValue(p);
         if (Matches(object) && AsPhrase(object)->mark < 0)
@@ -125,8 +131,7 @@ void BFontArea::AddPhrase(CEDOCPhrase& phrase)
 void BFontArea::GrowRight(CEDOCPhrase& phrase, CEDOCObList& queue)
 {
     QueueBelow(phrase, queue);
-    CEDOCObList rights(10);
-    phrase.GetNeighbours(1, rights);
+    const CEDOCObList& rights = NeighboursOf(phrase, 1);
     for (ListPosition p = rights.GetHeadPosition(); p;) {
         CEDOCObject* object = rights.GetNextValue(p);
         if (!Matches(object))
@@ -339,8 +344,7 @@ struct SideSummary {
 
 SideSummary Summarise(const BFontMapper& mapper, const CEDOCConstruct& gap, int list)
 {
-    CEDOCObList objects(10);
-    gap.GetNeighbours(list, objects);
+    const CEDOCObList& objects = NeighboursOf(gap, list);
     SideSummary side;
     std::vector<int> counts(static_cast<size_t>(mapper.GetAreaCount()), 0);
     int best = 0;
@@ -402,8 +406,7 @@ bool BFontMapper::IsWithinWordGap(const CEDOCConstruct* gap) const
     if (!gap || gap->mark == 1)
         return false;
     const float width = gap->right - gap->left;
-    CEDOCObList lefts(10);
-    gap->GetNeighbours(4, lefts);
+    const CEDOCObList& lefts = NeighboursOf(*gap, 4);
     bool markerColumn = lefts.GetCount() >= 2;
     for (ListPosition p = lefts.GetHeadPosition(); p && markerColumn;) {
         const CEDOCPhrase* phrase = AsPhrase(lefts.GetNextValue(p));
@@ -486,6 +489,20 @@ void BFontMapper::MergeTextRects(CEDOCObList& textRects, CEDOCPage& page)
     CEDOCObList queue(10);
     queue.AddTailList(textRects);
     textRects.RemoveAll();
+    // Each segment's phrases, gathered once and again only after the segment grows: the pair
+    // test below reads them for every pair of segments.
+    std::unordered_map<const BTextSegment*, std::vector<const CEDOCPhrase*>> phrasesOf;
+    auto phrases = [&](BTextSegment& segment) -> const std::vector<const CEDOCPhrase*>& {
+        auto [at, added] = phrasesOf.try_emplace(&segment);
+        if (added) {
+            CEDOCObList objects(10);
+            ObjectsOf(segment, objects);
+            for (ListPosition i = objects.GetHeadPosition(); i;)
+                if (const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(i)))
+                    at->second.push_back(phrase);
+        }
+        return at->second;
+    };
     while (!queue.IsEmpty()) {
         auto* p = static_cast<BTextSegment*>(queue.RemoveHead());
         bool absorbed = false;
@@ -495,20 +512,18 @@ void BFontMapper::MergeTextRects(CEDOCObList& textRects, CEDOCPage& page)
             if (SeparatedByPath(*p, *s, page))
                 continue;
             bool merge = false;
-            CEDOCObList pObjects(10), sObjects(10);
-            ObjectsOf(*p, pObjects);
-            ObjectsOf(*s, sObjects);
-            for (ListPosition i = pObjects.GetHeadPosition(); i && !merge;) {
-                const CEDOCPhrase* a = AsPhrase(pObjects.GetNextValue(i));
-                if (!a)
-                    continue;
+            const std::vector<const CEDOCPhrase*>& pPhrases = phrases(*p);
+            const std::vector<const CEDOCPhrase*>& sPhrases = phrases(*s);
+            for (auto i = pPhrases.begin(); i != pPhrases.end() && !merge; ++i) {
+                const CEDOCPhrase* a = *i;
                 const BFontArea* area = Area(a->mark);
                 if (!area)
                     continue;
                 const float limit = area->lineGap >= 1.5f * area->fontSize ? 1.5f * area->fontSize : area->lineGap;
-                for (ListPosition j = sObjects.GetHeadPosition(); j && !merge;) {
-                    const CEDOCPhrase* b = AsPhrase(sObjects.GetNextValue(j));
-                    if (!b || b->mark != a->mark || !ProjectionsOverlap(*a, *b, false, -1.0f))
+                for (auto j = sPhrases.begin(); j != sPhrases.end() && !merge; ++j) {
+                    const CEDOCPhrase* b = *j;
+                    // Their spans across overlap.
+                    if (b->mark != a->mark || !(a->right > b->left && a->left < b->right))
                         continue;
                     merge = std::max(a->bottom, b->bottom) - std::min(a->top, b->top) < limit;
                 }
@@ -545,6 +560,8 @@ void BFontMapper::MergeTextRects(CEDOCObList& textRects, CEDOCPage& page)
                 continue;
             queue.RemoveAt(at);
             p->MergeFrom(*s, page);
+            phrasesOf.erase(p);
+            phrasesOf.erase(s);
             delete s;
             absorbed = true;
         }

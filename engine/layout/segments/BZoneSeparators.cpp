@@ -20,9 +20,7 @@ CEDOCConstruct* AsRect(CEDOCObject* object)
 
 bool HasAny(const CEDOCNode& node, int list)
 {
-    CEDOCObList objects(10);
-    node.GetNeighbours(list, objects);
-    return !objects.IsEmpty();
+    return node.HasNeighbours(list);
 }
 
 // The bucket of `value` along a grid of 101 buckets over [low, low + extent]; clamped to the
@@ -45,35 +43,88 @@ CEDOCConstruct* CopyOf(const CEDOCConstruct& r)
 // A tall gap with several lines ending exactly at its left and several starting exactly at its
 // right is a column gutter, even when justified text in narrow columns spreads its words wider
 // than the gutter. Word gaps do not line up like that over several lines.
-bool IsAlignedGutter(const CEDOCConstruct& gap, const BFontMapper& mapper)
-{
-    constexpr float kEdgeTolerance = 0.5f;
-    constexpr int kMinLines = 3;
-    const float width = gap.right - gap.left;
-    if (!(gap.top - gap.bottom > 2 * width))
-        return false;
-    int endingLeft = 0;
-    int startingRight = 0;
-    float largestSize = 0;
-    for (ListPosition a = mapper.areas.GetHeadPosition(); a;) {
-        const auto* area = static_cast<const BFontArea*>(mapper.areas.GetNextValue(a));
-        for (ListPosition p = area->phrases.GetHeadPosition(); p;) {
-            const auto* phrase = static_cast<const CEDOCPhrase*>(area->phrases.GetNextValue(p));
-            if (phrase->angle != 0)
-                return false;
+// The page's phrases are indexed once by their right and left edges, so that each gap reads
+// only the phrases near its edges instead of the whole page.
+class GutterTest {
+public:
+    explicit GutterTest(const BFontMapper& mapper) : mapper_(mapper) {}
+
+    bool IsAlignedGutter(const CEDOCConstruct& gap)
+    {
+        constexpr float kEdgeTolerance = 0.5f;
+        constexpr int kMinLines = 3;
+        const float width = gap.right - gap.left;
+        if (!(gap.top - gap.bottom > 2 * width))
+            return false;
+        Build();
+        if (rotated_)
+            return false;
+        auto inBand = [&](const CEDOCPhrase* phrase) {
             const float middle = (phrase->top + phrase->bottom) / 2;
-            if (middle <= gap.bottom || middle >= gap.top)
-                continue;
-            if (std::fabs(phrase->right - gap.left) <= kEdgeTolerance) {
+            return !(middle <= gap.bottom || middle >= gap.top);
+        };
+        auto endsLeft = [&](const CEDOCPhrase* phrase) { return std::fabs(phrase->right - gap.left) <= kEdgeTolerance; };
+        int endingLeft = 0;
+        int startingRight = 0;
+        float largestSize = 0;
+        for (auto e = Near(byRight_, gap.left); e != byRight_.end() && e->value <= Upper(gap.left); ++e)
+            if (inBand(e->phrase) && endsLeft(e->phrase))
                 ++endingLeft;
-            } else if (std::fabs(phrase->left - gap.right) <= kEdgeTolerance) {
+        for (auto e = Near(byLeft_, gap.right); e != byLeft_.end() && e->value <= Upper(gap.right); ++e) {
+            const CEDOCPhrase* phrase = e->phrase;
+            if (inBand(phrase) && !endsLeft(phrase) && std::fabs(phrase->left - gap.right) <= kEdgeTolerance) {
                 ++startingRight;
                 largestSize = std::max(largestSize, phrase->size);
             }
         }
+        return endingLeft >= kMinLines && startingRight >= kMinLines && width >= 0.5f * largestSize;
     }
-    return endingLeft >= kMinLines && startingRight >= kMinLines && width >= 0.5f * largestSize;
-}
+
+private:
+    struct Edge {
+        double value;
+        const CEDOCPhrase* phrase;
+    };
+
+    // Bounds wide enough to hold every edge within the tolerance after float rounding.
+    static double Lower(float at) { return static_cast<double>(at) - 1.0 - std::fabs(static_cast<double>(at)) * 1e-5; }
+    static double Upper(float at) { return static_cast<double>(at) + 1.0 + std::fabs(static_cast<double>(at)) * 1e-5; }
+
+    // The first edge that may lie within the tolerance of `at`; none for an undefined `at`.
+    static std::vector<Edge>::const_iterator Near(const std::vector<Edge>& edges, float at)
+    {
+        if (std::isnan(at))
+            return edges.end();
+        return std::lower_bound(edges.begin(), edges.end(), Lower(at), [](const Edge& e, double v) { return e.value < v; });
+    }
+
+    void Build()
+    {
+        if (built_)
+            return;
+        built_ = true;
+        for (ListPosition a = mapper_.areas.GetHeadPosition(); a;) {
+            const auto* area = static_cast<const BFontArea*>(mapper_.areas.GetNextValue(a));
+            for (ListPosition p = area->phrases.GetHeadPosition(); p;) {
+                const auto* phrase = static_cast<const CEDOCPhrase*>(area->phrases.GetNextValue(p));
+                rotated_ = rotated_ || phrase->angle != 0;
+                if (!std::isnan(phrase->right))
+                    byRight_.push_back({phrase->right, phrase});
+                if (!std::isnan(phrase->left))
+                    byLeft_.push_back({phrase->left, phrase});
+            }
+        }
+        auto order = [](const Edge& a, const Edge& b) { return a.value < b.value; };
+        std::sort(byRight_.begin(), byRight_.end(), order);
+        std::sort(byLeft_.begin(), byLeft_.end(), order);
+    }
+
+    const BFontMapper& mapper_;
+    bool built_ = false;
+    bool rotated_ = false;
+    std::vector<Edge> byRight_;
+    std::vector<Edge> byLeft_;
+};
 
 } // namespace
 
@@ -90,6 +141,7 @@ bool BZoneDetect::FilterGaps(CEDOCObList& whiteRects, const CEDOCObList& graphic
     std::vector<CEDOCObList> xGrid(101);
     std::vector<CEDOCObList> yGrid(101);
     const bool pageFlag = page.scanned != 0;
+    GutterTest gutters(mapper);
     while (!work.IsEmpty()) {
         CEDOCConstruct* gap = AsRect(work.RemoveTail());
         const float gh = gap->top - gap->bottom;
@@ -127,7 +179,7 @@ bool BZoneDetect::FilterGaps(CEDOCObList& whiteRects, const CEDOCObList& graphic
             else if (pageFlag && ph >= height)
                 accept = true;
             else
-                accept = !mapper.IsWithinWordGap(piece) || IsAlignedGutter(*piece, mapper);
+                accept = !mapper.IsWithinWordGap(piece) || gutters.IsAlignedGutter(*piece);
             if (!accept) {
                 delete piece;
                 continue;
@@ -151,6 +203,17 @@ bool BZoneDetect::SplitGapAtCrossings(CEDOCConstruct* gap, const CEDOCObList& se
     result.AddTail(gap);
     for (ListPosition s = separators.GetTailPosition(); s;) {
         const CEDOCConstruct* separator = AsRect(separators.GetPrev(s));
+        // A separator that crosses no piece would turn the list once round, leaving it as it
+        // was: most separators cross nothing, so that turn is skipped.
+        auto crosses = [&](const CEDOCConstruct& piece) {
+            const int crossing = GetInnerOverlapAxis(piece, *separator);
+            return !(crossing < 0 || ((direction == 1 || direction == 2) && crossing != direction));
+        };
+        bool any = false;
+        for (ListPosition p = result.GetHeadPosition(); p && !any;)
+            any = crosses(*AsRect(result.GetNextValue(p)));
+        if (!any)
+            continue;
         for (int n = result.GetCount(); n > 0; --n) {
             CEDOCConstruct* piece = AsRect(result.RemoveHead());
             const int crossing = GetInnerOverlapAxis(*piece, *separator);

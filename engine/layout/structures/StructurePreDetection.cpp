@@ -18,6 +18,7 @@
 #include "engine/layout/toolbox/LayoutGeometry.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/layout/toolbox/LayoutPhrases.h"
+#include "engine/layout/toolbox/RectIndex.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPath.h"
 #include "engine/page/model/CEDOCPhrase.h"
@@ -668,20 +669,44 @@ void BuildListSegments(CEDOCObList& candidates, CEDOCObList& text, CEDOCRect& ar
 namespace {
 
 // Moves each object to the first segment one of whose backdrops it overlaps; none is deleted.
+// Each object goes to the first text segment (in list order) whose backdrop it overlaps. The
+// backdrops stay as they are meanwhile, so one index of them serves every object.
 void ReturnByBackdrops(CEDOCObList& objects, const CEDOCObList& segments)
 {
+    std::vector<BTextSegment*> owners;
+    std::vector<CEDOCRect> backdrops;
+    std::vector<int> ownerOf;
+    for (ListPosition q = segments.GetHeadPosition(); q;) {
+        auto* segment = dynamic_cast<BTextSegment*>(segments.GetNextValue(q));
+        if (!segment)
+            continue;
+        for (ListPosition b = segment->backdrops.GetHeadPosition(); b;) {
+            backdrops.push_back(*AsConstruct(segment->backdrops.GetNextValue(b)));
+            ownerOf.push_back(static_cast<int>(owners.size()));
+        }
+        owners.push_back(segment);
+    }
+    if (backdrops.empty())
+        return;
+    RectIndex index(backdrops);
     for (ListPosition p = objects.GetHeadPosition(); p;) {
         ListPosition at = p;
         CEDOCObject* object = objects.GetNextValue(p);
-        for (ListPosition q = segments.GetHeadPosition(); q;) {
-            auto* segment = dynamic_cast<BTextSegment*>(segments.GetNextValue(q));
-            if (!segment || !segment->Touches(*AsConstruct(object), false, 0, false))
-                continue;
-            segment->UnionWith(*AsConstruct(object));
-            segment->AddPhrase(object);
-            objects.RemoveAt(at);
-            break;
-        }
+        CEDOCRect grown = *AsConstruct(object);
+        grown.top += 0.0f;
+        grown.bottom -= 0.0f;
+        int first = -1;
+        index.ForEachNear(grown, [&](int i) {
+            const int owner = ownerOf[static_cast<size_t>(i)];
+            if ((first < 0 || owner < first) && backdrops[static_cast<size_t>(i)].OverlapsMoreThan(grown, 0))
+                first = owner;
+        });
+        if (first < 0)
+            continue;
+        BTextSegment* segment = owners[static_cast<size_t>(first)];
+        segment->UnionWith(*AsConstruct(object));
+        segment->AddPhrase(object);
+        objects.RemoveAt(at);
     }
 }
 

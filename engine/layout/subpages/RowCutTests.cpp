@@ -693,6 +693,16 @@ bool AreFieldCaptionRows(const CEDOCObList& above, const CEDOCObList& below)
     CEDOCObList upper(10), lower(10);
     CollectTexts(above, upper);
     CollectTexts(below, lower);
+    // Captions pair only with a run of fields: without one on either side the rows cannot
+    // match, and building their lines (the costly part) is not needed to know it.
+    auto hasField = [](const CEDOCObList& objects) {
+        for (ListPosition p = objects.GetHeadPosition(); p;)
+            if (IsFormFieldOfKind2(objects.GetNextValue(p)))
+                return true;
+        return false;
+    };
+    if (!hasField(upper) && !hasField(lower))
+        return false;
     BHybridLineList upperLines(true), lowerLines(true);
     if (BuildLines(upper, upperLines) == 0 || BuildLines(lower, lowerLines) == 0)
         return false;

@@ -68,20 +68,51 @@ CEDOCConstruct* BRectSegment::PickPivot() const
     return best;
 }
 
+namespace {
+
+// The geometry tests of the child search, inlined: the search makes millions of children.
+inline float SideOf(const CEDOCRect& r, int side)
+{
+    return side == 0 ? r.left : side == 1 ? r.right : side == 2 ? r.top : r.bottom;
+}
+
+inline float OppositeSideOf(const CEDOCRect& r, int side)
+{
+    return side == 0 ? r.right : side == 1 ? r.left : side == 2 ? r.bottom : r.top;
+}
+
+inline bool Meets(const CEDOCRect& rect, const CEDOCRect& o)
+{
+    return o.left < rect.right && o.right > rect.left && o.top > rect.bottom && o.bottom < rect.top;
+}
+
+// ProjectionsOverlap with a negative ratio: open spans that share some length.
+inline bool SpansMeet(const CEDOCRect& a, const CEDOCRect& b, bool vertical)
+{
+    return vertical ? a.top > b.bottom && a.bottom < b.top : a.right > b.left && a.left < b.right;
+}
+
+} // namespace
+
 bool BRectSegment::InitChild(BRectSegment& parent, float x, int side, CEDOCConstruct& pivot)
 {
     if (side < 0 || side > 3)
         return false;
     CEDOCRect::operator=(parent);
     SetRectSide(*this, side, x);
+    obstacles.clear();
     const int pivotList = SideToNeighbourList(side);
     const int facingList = SideToOppositeNeighbourList(side);
     bool needNeighbour = !HasNeighbour(pivot, pivotList);
     const bool across = side == 0 || side == 1; // spans across the split are vertical
-    Borrowed* border = GetBorderList(side);
+    Borrowed* border = &own_[side];
+    border->clear();
+    border_[side] = border;
+    const float edge = SideOf(*this, side);
+    const CEDOCRect& self = *this;
     for (CEDOCConstruct* o : parent.obstacles) {
-        if (!RectIntersects(*this, o->left, o->right, o->top, o->bottom)) {
-            if (GetOppositeRectSide(*o, side) == GetRectSide(*this, side) && ProjectionsOverlap(*o, *this, across, -1.0f))
+        if (!Meets(self, *o)) {
+            if (OppositeSideOf(*o, side) == edge && SpansMeet(*o, self, across))
                 border->push_back(o);
             continue;
         }
@@ -95,22 +126,16 @@ bool BRectSegment::InitChild(BRectSegment& parent, float x, int side, CEDOCConst
     // The borders across the split keep what still faces the narrowed child.
     const int crossSides[2] = {across ? 2 : 1, across ? 3 : 0};
     for (int cross : crossSides) {
-        const Borrowed* from = parent.GetBorderList(cross);
-        Borrowed* to = GetBorderList(cross);
-        for (CEDOCConstruct* o : *from) {
-            if (ProjectionsOverlap(*o, *this, !across, -1.0f))
+        Borrowed* to = &own_[cross];
+        to->clear();
+        border_[cross] = to;
+        for (CEDOCConstruct* o : *parent.border_[cross]) {
+            if (SpansMeet(*o, self, !across))
                 to->push_back(o);
         }
     }
-    const Borrowed& inherited = *parent.GetBorderList(OppositeSide(side));
-    GetBorderList(OppositeSide(side))->assign(inherited.begin(), inherited.end());
+    border_[OppositeSide(side)] = parent.border_[OppositeSide(side)];
     return true;
-}
-
-bool BRectSegment::HasBorder(int side) const
-{
-    const Borrowed* lists[] = {&leftBorder, &rightBorder, &topBorder, &bottomBorder};
-    return side >= 0 && side < 4 && !lists[side]->empty();
 }
 
 void BRectSegment::AddObstacles(const CEDOCObList& list)
@@ -120,45 +145,30 @@ void BRectSegment::AddObstacles(const CEDOCObList& list)
         obstacles.push_back(AsConstruct(list.GetNextValue(p)));
 }
 
-void BRectSegment::ReleaseLists()
-{
-    for (Borrowed* l : {&leftBorder, &rightBorder, &topBorder, &bottomBorder, &obstacles})
-        Borrowed().swap(*l);
-}
-
-BRectSegment::Borrowed* BRectSegment::GetBorderList(int side)
-{
-    switch (side) {
-    case 0:
-        return &leftBorder;
-    case 1:
-        return &rightBorder;
-    case 2:
-        return &topBorder;
-    case 3:
-        return &bottomBorder;
-    default:
-        return nullptr;
-    }
-}
-
-BRectSegment::Borrowed* BRectSegment::GetOppositeBorderList(int side)
-{
-    return side >= 0 && side < 4 ? GetBorderList(OppositeSide(side)) : nullptr;
-}
-
-BRectSegment::Borrowed* BRectSegment::GetCrossBorderList(int side, bool flag)
-{
-    if (side == 0 || side == 1)
-        return flag ? &topBorder : &bottomBorder;
-    if (side == 2 || side == 3)
-        return flag ? &rightBorder : &leftBorder;
-    return nullptr;
-}
-
 BRectGenerator::~BRectGenerator()
 {
     ClearDone();
+    for (BRectSegment* s : spare_)
+        delete s;
+}
+
+BRectSegment* BRectGenerator::Acquire()
+{
+    if (spare_.empty())
+        return new BRectSegment();
+    BRectSegment* s = spare_.back();
+    spare_.pop_back();
+    return s;
+}
+
+void BRectGenerator::Recycle(BRectSegment* segment)
+{
+    try {
+        spare_.push_back(segment);
+    } catch (...) {
+        delete segment;
+        throw;
+    }
 }
 
 void BRectGenerator::ClearDone()
@@ -168,8 +178,8 @@ void BRectGenerator::ClearDone()
 
 void BRectGenerator::TrimDone(int length)
 {
-    while (done_.GetCount() > length)
-        delete done_.RemoveTail();
+    if (static_cast<int>(done_.size()) > length)
+        done_.resize(static_cast<std::size_t>(length));
 }
 
 bool BRectGenerator::GenerateWhiteRects(const CEDOCObList* obstacles, CEDOCObList* out, const CEDOCRect* region)
@@ -241,7 +251,7 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
     auto enter = [&](BRectSegment* s) {
         CEDOCConstruct* pivot = s->PickPivot();
         if (!pivot || IsInsideDone(*s)) {
-            delete s;
+            Recycle(s);
             return false;
         }
         int first = 0;
@@ -255,7 +265,7 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
             if (!out || !spans)
                 first = last + 1;
         }
-        stack.push_back({s, pivot, done_.GetCount(), first, last});
+        stack.push_back({s, pivot, static_cast<int>(done_.size()), first, last});
         return true;
     };
     if (!segment)
@@ -265,17 +275,40 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
         Frame& frame = stack.back();
         if (frame.nextSide > frame.lastSide) {
             TrimDone(frame.doneLength);
-            // A finished segment is only ever tested for containing later ones: its lists go
-            // now, so that the memory held is that of the open path, not of every segment.
-            frame.segment->ReleaseLists();
-            done_.AddTail(frame.segment);
+            // A finished segment is only ever tested for containing later ones: its rectangle
+            // is all that stays, and the segment goes back to the pool for a later child.
+            done_.push_back(*frame.segment);
+            BRectSegment* finished = frame.segment;
             stack.pop_back();
+            Recycle(finished);
             continue;
         }
         const int side = frame.nextSide++;
-        BRectSegment* child = MakeChild(*frame.segment, GetOppositeRectSide(*frame.pivot, side), side, *frame.pivot);
-        if (!child)
+        // A child that links no obstacle to the pivot has no effect beyond itself; when it has
+        // no area, or has obstacles and lies inside a finished segment, it is dropped at once,
+        // and is not worth building.
+        if (frame.pivot->HasNeighbours(SideToNeighbourList(side))) {
+            CEDOCRect rect = *frame.segment;
+            SetRectSide(rect, side, GetOppositeRectSide(*frame.pivot, side));
+            if (!((rect.top - rect.bottom) * (rect.right - rect.left) > 0))
+                continue;
+            if (IsInsideDone(rect)) {
+                bool obstructed = false;
+                for (const CEDOCConstruct* o : frame.segment->obstacles)
+                    if (Meets(rect, *o)) {
+                        obstructed = true;
+                        break;
+                    }
+                if (obstructed)
+                    continue;
+            }
+        }
+        BRectSegment* child = Acquire();
+        if (!child->InitChild(*frame.segment, GetOppositeRectSide(*frame.pivot, side), side, *frame.pivot) ||
+            !((child->top - child->bottom) * (child->right - child->left) > 0)) {
+            Recycle(child);
             continue;
+        }
         if (child->GetObstacleCount() > 0) {
             enter(child); // may reallocate the stack: `frame` is not used after this
             continue;
@@ -299,7 +332,7 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
         }
         if (offer)
             InsertByArea(*child, *out);
-        delete child;
+        Recycle(child);
     }
     return entered;
 }
@@ -335,10 +368,11 @@ bool BRectGenerator::IsBounded(const BRectSegment& segment) const
     return true;
 }
 
-bool BRectGenerator::IsInsideDone(const BRectSegment& segment) const
+bool BRectGenerator::IsInsideDone(const CEDOCRect& segment) const
 {
-    for (ListPosition p = done_.GetHeadPosition(); p;)
-        if (IsRectInside(segment, *AsConstruct(done_.GetNextValue(p))))
+    for (const CEDOCRect& done : done_)
+        if (segment.left >= done.left && segment.right <= done.right && segment.bottom >= done.bottom &&
+            segment.top <= done.top)
             return true;
     return false;
 }
@@ -352,7 +386,7 @@ CEDOCConstruct* MakeResult(const BRectSegment& segment)
     auto* result = new CEDOCConstruct();
     result->CEDOCRect::operator=(segment);
     const std::pair<int, const BRectSegment::Borrowed*> sides[] = {
-        {4, &segment.leftBorder}, {1, &segment.rightBorder}, {0, &segment.topBorder}, {3, &segment.bottomBorder}};
+        {4, &segment.Border(0)}, {1, &segment.Border(1)}, {0, &segment.Border(2)}, {3, &segment.Border(3)}};
     for (const auto& [index, list] : sides)
         for (CEDOCConstruct* o : *list)
             result->AddNeighbour(index, o);

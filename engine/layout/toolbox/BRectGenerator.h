@@ -14,10 +14,14 @@
 #include <vector>
 
 // One part of the free space under examination, with the obstacles on its four borders
-// (side codes 0 left, 1 right, 2 top, 3 bottom) and those inside it. Lists borrow.
+// (side codes 0 left, 1 right, 2 top, 3 bottom) and those inside it. Lists borrow. A child
+// keeps the border opposite its split as its parent had it: it reads the parent's list (or
+// the ancestor's the parent read) instead of copying it, since a parent outlives its children.
 class BRectSegment : public CEDOCConstruct {
 public:
     BRectSegment() = default;
+    BRectSegment(const BRectSegment&) = delete;
+    BRectSegment& operator=(const BRectSegment&) = delete;
     ~BRectSegment() override = default;
     int GetType() const override { return 0; }
     void Dump(std::ostream&) const override {}
@@ -27,21 +31,18 @@ public:
 
     using Borrowed = std::vector<CEDOCConstruct*>;
 
-    bool HasBorder(int side) const;
+    bool HasBorder(int side) const { return side >= 0 && side < 4 && !border_[side]->empty(); }
+    const Borrowed& Border(int side) const { return *border_[side]; }
     void AddObstacles(const CEDOCObList& list);
     int GetObstacleCount() const { return static_cast<int>(obstacles.size()); }
-    Borrowed* GetBorderList(int side);
-    Borrowed* GetOppositeBorderList(int side);
-    Borrowed* GetCrossBorderList(int side, bool flag);
-    // Drops the lists of a finished segment, keeping only its rectangle.
-    void ReleaseLists();
 
-    // Every child copies its parent's lists: vectors keep that to one allocation each.
-    Borrowed leftBorder;
-    Borrowed rightBorder;
-    Borrowed topBorder;
-    Borrowed bottomBorder;
+    // Every child filters its parent's obstacles: vectors keep that to one allocation each,
+    // and reused segments keep their capacity.
     Borrowed obstacles;
+
+private:
+    Borrowed own_[4];
+    const Borrowed* border_[4] = {&own_[0], &own_[1], &own_[2], &own_[3]};
 };
 
 class BRectGenerator {
@@ -61,7 +62,7 @@ public:
     bool Split(BRectSegment* segment, CEDOCObList* out, bool strips = false, int flag = 0);
     bool SplitStrips(BRectSegment* segment, CEDOCObList* out, int flag) { return Split(segment, out, true, flag); }
     bool IsBounded(const BRectSegment& segment) const;
-    bool IsInsideDone(const BRectSegment& segment) const;
+    bool IsInsideDone(const CEDOCRect& segment) const;
     bool InsertByArea(const BRectSegment& segment, CEDOCObList& out) const;
 
 private:
@@ -69,8 +70,12 @@ private:
     void TrimDone(int length);
     // Indexes `out` by area while a search fills it, when it is in area order already.
     void IndexByArea(CEDOCObList& out);
+    // Segments are reused: the search makes and drops millions of them on a dense page.
+    BRectSegment* Acquire();
+    void Recycle(BRectSegment* segment);
 
-    CEDOCObList done_{10};
+    std::vector<CEDOCRect> done_;
+    std::vector<BRectSegment*> spare_;
     CEDOCRect region_;
     mutable std::multimap<float, ListPosition> byArea_;
     const CEDOCObList* indexed_ = nullptr;

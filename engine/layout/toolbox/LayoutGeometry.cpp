@@ -333,9 +333,7 @@ namespace {
 
 bool HasNeighbours(const CEDOCNode& node, int index)
 {
-    CEDOCObList list(10);
-    node.GetNeighbours(index, list);
-    return list.GetCount() > 0;
+    return node.HasNeighbours(index);
 }
 
 } // namespace

@@ -9,21 +9,6 @@ void DeleteAll(CEDOCObList& list)
         delete list.RemoveHead();
 }
 
-int ObjectType(const CEDOCObject* object)
-{
-    return object ? AsConstruct(object)->GetType() : -1;
-}
-
-CEDOCPhrase* AsPhrase(CEDOCObject* object)
-{
-    return ObjectType(object) == kTypePhrase ? static_cast<CEDOCPhrase*>(object) : nullptr;
-}
-
-const CEDOCPhrase* AsPhrase(const CEDOCObject* object)
-{
-    return ObjectType(object) == kTypePhrase ? static_cast<const CEDOCPhrase*>(object) : nullptr;
-}
-
 float CharWidth(const CEDOCPhrase& phrase)
 {
     return phrase.font ? phrase.size * phrase.font->avgCharWidth : 0.0f;

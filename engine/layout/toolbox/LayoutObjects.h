@@ -5,8 +5,7 @@
 // Elements must be page objects (or null where stated); nothing here throws.
 #include "engine/page/model/CEDOCConstruct.h"
 #include "engine/page/model/CEDOCObList.h"
-
-class CEDOCPhrase;
+#include "engine/page/model/CEDOCPhrase.h"
 
 constexpr int kTypePhrase = 3;
 constexpr int kTypeImage = 4;
@@ -26,11 +25,21 @@ inline const CEDOCConstruct* AsConstruct(const CEDOCObject* object)
 // Deletes every element and empties the list (the list owns nothing; its holder does).
 void DeleteAll(CEDOCObList& list);
 
-int ObjectType(const CEDOCObject* object);
+// Inline: the passes ask these of every object they walk, many times over.
+inline int ObjectType(const CEDOCObject* object)
+{
+    return object ? AsConstruct(object)->GetType() : -1;
+}
 
 // The object as a phrase, or null when it is none (or null).
-CEDOCPhrase* AsPhrase(CEDOCObject* object);
-const CEDOCPhrase* AsPhrase(const CEDOCObject* object);
+inline CEDOCPhrase* AsPhrase(CEDOCObject* object)
+{
+    return ObjectType(object) == kTypePhrase ? static_cast<CEDOCPhrase*>(object) : nullptr;
+}
+inline const CEDOCPhrase* AsPhrase(const CEDOCObject* object)
+{
+    return ObjectType(object) == kTypePhrase ? static_cast<const CEDOCPhrase*>(object) : nullptr;
+}
 
 // Size times the font's average glyph width; 0 without a font.
 float CharWidth(const CEDOCPhrase& phrase);

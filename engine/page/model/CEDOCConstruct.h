@@ -23,6 +23,11 @@ public:
     void AddNeighbours(int index, const CEDOCObList& list);
     void GetNeighbours(int index, CEDOCObList& out) const;
     bool HasNeighbours(int index) const { return index >= 0 && index < kNeighbourLists && neighbours_[index].GetCount() > 0; }
+    // The list itself, for reading without a copy; null for an index out of range.
+    const CEDOCObList* NeighbourList(int index) const
+    {
+        return index >= 0 && index < kNeighbourLists ? &neighbours_[index] : nullptr;
+    }
     void ClearNeighbours(int index);
 
     int id = -1;
