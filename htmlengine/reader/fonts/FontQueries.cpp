@@ -151,7 +151,7 @@ int CPdfFont::CodeToUnicode(const uint8_t* code, int32_t left, int32_t* consumed
             for (char16_t u : text)
                 if (*count < kCMapUnitBufferSize) out[(*count)++] = u;
             *count = FilterControlCodes(faceName, out, *count);
-            return *count;
+            return *count > 0 ? 1 : 0;
         } else if (std::strlen(name) == 5 && name[0] == 'C' && (value = static_cast<uint16_t>(std::atoi(name + 1))) != 0) {
             unit = value;
         } else {
