@@ -440,7 +440,7 @@ int RunLayout(const ProbeArgs& args)
                 std::vector<CEDOCRect> blocks;
                 try {
                     CEDOCDocument copy;
-                    ExtractProbePage(doc, number - 1, setup, copy);
+                    ExtractProbePage(doc, number - 1, setup, copy, false, false);
                     for (ListPosition q = copy.pages.GetHeadPosition(); q;)
                         PrintPageGroups(*static_cast<CEDOCPage*>(copy.pages.GetNext(q)),
                                         static_cast<unsigned>(setup.options), false, &blocks);

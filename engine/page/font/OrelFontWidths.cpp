@@ -1,6 +1,7 @@
 // OrelFont's widths and encoding choice: what a simple font's summary needs.
 #include "engine/page/font/OrelFont.h"
 
+#include "engine/page/failure/PageFailure.h"
 #include "engine/page/font/StandardFonts.h"
 #include "engine/page/geometry/NumberCuts.h"
 #include "engine/reader/CosInterface.h"
@@ -35,7 +36,28 @@ int EncodingOfName(const std::string& name)
 
 void OrelFont::ReadWidths(int widths[256]) const
 {
-    if (CosDictHasKey(fontDict, "Widths")) {
+    // Widths that cannot be read are left out alone: the standard widths stand in.
+    bool hasWidths = false;
+    if (SpoilsOnlyItself([&] { hasWidths = CosDictHasKey(fontDict, "Widths"); }) && hasWidths &&
+        SpoilsOnlyItself([&] { ReadWidthsArray(widths); }))
+        return;
+    if (subtype == "Type0") {
+        for (int c = 0; c < 256; ++c) {
+            auto entry = cidInfoMap.find(c);
+            widths[c] = entry != cidInfoMap.end() ? entry->second.width : defaultWidth;
+        }
+        return;
+    }
+    const StandardFontWidthRow* row = FindStandardFontWidths(MapToStandardFontName(baseFont));
+    if (!row)
+        row = FindStandardFontWidths("Helvetica");
+    for (int c = 0; c < 256; ++c)
+        widths[c] = row ? row->width[c] : 0;
+}
+
+void OrelFont::ReadWidthsArray(int widths[256]) const
+{
+    {
         CosObjRef firstChar = Get(fontDict, "FirstChar");
         CosObjRef lastChar = Get(fontDict, "LastChar");
         if (CosGetType(firstChar) != kCosTypeInteger || CosGetType(lastChar) != kCosTypeInteger)
@@ -87,20 +109,7 @@ void OrelFont::ReadWidths(int widths[256]) const
                 throw InvalidFont();
             widths[c] = CutToInt(value * scale + 0.5);
         }
-        return;
     }
-    if (subtype == "Type0") {
-        for (int c = 0; c < 256; ++c) {
-            auto entry = cidInfoMap.find(c);
-            widths[c] = entry != cidInfoMap.end() ? entry->second.width : defaultWidth;
-        }
-        return;
-    }
-    const StandardFontWidthRow* row = FindStandardFontWidths(MapToStandardFontName(baseFont));
-    if (!row)
-        throw InvalidFont();
-    for (int c = 0; c < 256; ++c)
-        widths[c] = row->width[c];
 }
 
 int OrelFont::SelectEncoding() const

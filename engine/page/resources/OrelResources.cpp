@@ -128,6 +128,12 @@ void OrelResources::LoadPatterns(CosObjRef patternDict)
         this, nullptr);
 }
 
+const std::string* OrelResources::FontFailure(const std::string& name) const
+{
+    auto found = fontFailures_.find(name);
+    return found == fontFailures_.end() ? nullptr : &found->second;
+}
+
 void OrelResources::LoadFonts(CosObjRef fontDict)
 {
     CosEnumerate(
@@ -136,12 +142,15 @@ void OrelResources::LoadFonts(CosObjRef fontDict)
             auto* resources = static_cast<OrelResources*>(self);
             std::string name;
             CosGetName(name, key);
-            // A font that cannot be built, for whatever reason, is left out; the page goes on.
-            SpoilsOnlyItself([&] {
+            // A font that cannot be built, for whatever reason, is left out; the page goes on
+            // and says why when its text asks for it.
+            try {
                 auto font = std::make_unique<OrelFont>(name.c_str(), value);
                 LoadUCS2CMapFile(*font, resources->name_);
                 resources->fonts_.push_back(std::move(font));
-            });
+            } catch (...) {
+                resources->fontFailures_.emplace(name, CurrentPageFailure().message);
+            }
             return true;
         },
         this, nullptr);

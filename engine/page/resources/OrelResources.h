@@ -65,6 +65,8 @@ public:
     ExtractionContext* GetContext() const { return context_; }
     // The resource dictionary Load used, inheritance included; the null object when none.
     CosObjRef GetResourceDict() const { return resourceDict_; }
+    // Why the font of that resource name was left out; null when it was not.
+    const std::string* FontFailure(const std::string& name) const;
 
 protected:
     ExtractionContext* context_ = nullptr;
@@ -76,6 +78,7 @@ protected:
     std::vector<std::unique_ptr<OrelPattern>> patterns_;
     ContentInterpreter* interpreter_ = nullptr;
     CosObjRef resourceDict_;
+    std::map<std::string, std::string> fontFailures_;
 
 private:
     void LoadFonts(CosObjRef fontDict);

@@ -150,7 +150,9 @@ TEST(OrelResources, FontsThatFailAreLeftOut)
     std::vector<std::string> names;
     for (OrelFont* font : page.GetFonts())
         names.push_back(font->resourceName + ":" + font->baseFont);
-    EXPECT_EQ(names, (std::vector<std::string>{"F1:Times-Roman", "F3:Helvetica"}));
+    // Garamond without descriptor goes on with default metrics; an entry that is no font
+    // dictionary has nothing to read.
+    EXPECT_EQ(names, (std::vector<std::string>{"F1:Times-Roman", "F2:Garamond", "F3:Helvetica"}));
 }
 
 TEST(OrelResources, ShadingsAndPatternsTakeTheirKeys)
