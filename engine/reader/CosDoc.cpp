@@ -518,9 +518,17 @@ void CosDoc::ReadClassicChain(int64_t prev, int64_t xrefStm)
         if (passStm >= 0)
             ReadXRefStreamChain(passStm, false, nullptr);
         if (passPrev >= 0) {
-            if (passPrev >= size_ || !visitedSections_.insert(passPrev).second)
+            if (passPrev >= size_)
                 throw InvalidPDFFile();
             int64_t q = SkipWhitespace(passPrev);
+            if ((size_ - q < 4 || std::memcmp(base_ + q, "xref", 4) != 0) && IsObjectHeaderAhead(passPrev)) {
+                // An older section written as a cross-reference stream (a classic update of a
+                // file with object streams); a classic table older still goes on the chain.
+                nextPrev = ReadXRefStreamChain(passPrev, false, nullptr);
+                continue;
+            }
+            if (!visitedSections_.insert(passPrev).second)
+                throw InvalidPDFFile();
             if (size_ - q < 4 || std::memcmp(base_ + q, "xref", 4) != 0)
                 throw InvalidPDFFile();
             int read = 0, count = 0;
