@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -746,6 +747,32 @@ CosObjOwner CosDoc::ParseObject(const char* text, int length, int number, int st
     return MakeCosObj(source, false, true);
 }
 
+namespace {
+
+// The text of an indirect object whose dictionary is left open before "endobj" (a writer's
+// slip), with the missing ">>" written; empty when closing it does not make it whole.
+std::string WithDictionaryClosed(const char* text, int length, int body)
+{
+    constexpr int kMostMissing = 8;
+    const int endobj = length - 6;
+    int skip = SkipWhitespaceAndComments(text + body, endobj - body);
+    int at = body + skip;
+    if (endobj - at < 2 || text[at] != '<' || text[at + 1] != '<')
+        return {};
+    std::string closed(text, static_cast<std::size_t>(endobj));
+    for (int k = 0; k < kMostMissing; ++k) {
+        closed += " >>";
+        try {
+            ScanObjectExtent(closed.data() + at, static_cast<int>(closed.size()) - at);
+            return closed + "\nendobj";
+        } catch (const CosObj::InvalidCosObject&) {
+        }
+    }
+    return {};
+}
+
+} // namespace
+
 CosObjOwner CosDoc::ReadIndirectObject(int64_t position, int number)
 {
     // A cross-reference entry that does not lead to "n g obj" is damage: reading whatever
@@ -759,6 +786,23 @@ CosObjOwner CosDoc::ReadIndirectObject(int64_t position, int number)
     const bool unterminated = !endobj;
     int64_t n = endobj ? static_cast<const char*>(endobj) - text + 6 : available;
     int kind = ClassifyIndirectObject(text, static_cast<int>(n));
+
+    // A dictionary left open is closed at its "endobj": the object spoils nothing else, and
+    // a page tree that holds it still reads.
+    std::string closed;
+    if (!unterminated && kind == kCosDict) {
+        const int at = SkipToObjectBody(text, static_cast<int>(n));
+        try {
+            ScanObjectExtent(text + at, static_cast<int>(n) - at);
+        } catch (const CosObj::InvalidCosObject&) {
+            closed = WithDictionaryClosed(text, static_cast<int>(n), at);
+            if (closed.empty())
+                throw;
+            text = closed.data();
+            n = static_cast<int64_t>(closed.size());
+            available = n;
+        }
+    }
 
     // A stream's data may hold the bytes "endobj": when its Length is an integer, the data is
     // taken by its length first and the object's end is searched after it.

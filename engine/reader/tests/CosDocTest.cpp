@@ -461,6 +461,30 @@ TEST(CosDocTest, ClassicUpdateOfACrossReferenceStreamFile)
     EXPECT_EQ(StringValue(m.doc->GetObject(20)), "ten");
 }
 
+TEST(CosDocTest, DictionaryLeftOpenIsClosedAtItsEndobj)
+{
+    testsupport::PdfBuilder builder;
+    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1");
+    builder.Object(3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 4 0 R >> >>");
+    builder.Object(4, "<< /Type /Font /A [1 2");
+    const std::string bytes = builder.Build();
+    MemoryDoc m(bytes);
+    auto count = [](CosObjOwner object) {
+        CosObjOwner value = CosAs<CosDict>(object)->Get("Count", false);
+        return CosAs<CosInteger>(value) ? CosAs<CosInteger>(value)->GetValue() : -1;
+    };
+    EXPECT_EQ(count(m.doc->GetObject(2)), 1);
+    CosObjOwner page = m.doc->GetObject(3);
+    ASSERT_NE(CosAs<CosDict>(page), nullptr);
+    EXPECT_NE(CosAs<CosDict>(CosAs<CosDict>(page)->Get("Resources", false)), nullptr);
+    // An array left open inside spoils only the lookups that reach it.
+    CosObjOwner font = m.doc->GetObject(4);
+    ASSERT_NE(CosAs<CosDict>(font), nullptr);
+    EXPECT_NE(CosAs<CosName>(CosAs<CosDict>(font)->Get("Type", false)), nullptr);
+    EXPECT_THROW(CosAs<CosDict>(font)->Get("A", false), CosObj::InvalidCosObject);
+}
+
 TEST(CosDocTest, HandWrittenCrossReferenceStreams)
 {
     const std::vector<std::pair<int, std::string>> objects = {
