@@ -46,6 +46,12 @@ bool WalkPairs(const char* text, int length, Visit visit)
         int keyLength = ScanObjectExtent(text + at, length - at);
         if (keyLength == 0)  // "endobj" inside a dictionary: no key can start there
             throw CosObj::InvalidCosObject();
+        if (text[at] != '/') {
+            // Only a name can be a key: a stray object in a key's place is passed over alone,
+            // so that the pairs after it keep their keys.
+            at += keyLength;
+            continue;
+        }
         int valueAt = at + keyLength;
         while (valueAt < length && (text[valueAt] == 0 || IsPdfWhitespace(static_cast<unsigned char>(text[valueAt]))))
             ++valueAt;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -518,9 +519,17 @@ void CosDoc::ReadClassicChain(int64_t prev, int64_t xrefStm)
         if (passStm >= 0)
             ReadXRefStreamChain(passStm, false, nullptr);
         if (passPrev >= 0) {
-            if (passPrev >= size_ || !visitedSections_.insert(passPrev).second)
+            if (passPrev >= size_)
                 throw InvalidPDFFile();
             int64_t q = SkipWhitespace(passPrev);
+            if ((size_ - q < 4 || std::memcmp(base_ + q, "xref", 4) != 0) && IsObjectHeaderAhead(passPrev)) {
+                // An older section written as a cross-reference stream (a classic update of a
+                // file with object streams); a classic table older still goes on the chain.
+                nextPrev = ReadXRefStreamChain(passPrev, false, nullptr);
+                continue;
+            }
+            if (!visitedSections_.insert(passPrev).second)
+                throw InvalidPDFFile();
             if (size_ - q < 4 || std::memcmp(base_ + q, "xref", 4) != 0)
                 throw InvalidPDFFile();
             int read = 0, count = 0;
@@ -738,6 +747,32 @@ CosObjOwner CosDoc::ParseObject(const char* text, int length, int number, int st
     return MakeCosObj(source, false, true);
 }
 
+namespace {
+
+// The text of an indirect object whose dictionary is left open before "endobj" (a writer's
+// slip), with the missing ">>" written; empty when closing it does not make it whole.
+std::string WithDictionaryClosed(const char* text, int length, int body)
+{
+    constexpr int kMostMissing = 8;
+    const int endobj = length - 6;
+    int skip = SkipWhitespaceAndComments(text + body, endobj - body);
+    int at = body + skip;
+    if (endobj - at < 2 || text[at] != '<' || text[at + 1] != '<')
+        return {};
+    std::string closed(text, static_cast<std::size_t>(endobj));
+    for (int k = 0; k < kMostMissing; ++k) {
+        closed += " >>";
+        try {
+            ScanObjectExtent(closed.data() + at, static_cast<int>(closed.size()) - at);
+            return closed + "\nendobj";
+        } catch (const CosObj::InvalidCosObject&) {
+        }
+    }
+    return {};
+}
+
+} // namespace
+
 CosObjOwner CosDoc::ReadIndirectObject(int64_t position, int number)
 {
     // A cross-reference entry that does not lead to "n g obj" is damage: reading whatever
@@ -751,6 +786,23 @@ CosObjOwner CosDoc::ReadIndirectObject(int64_t position, int number)
     const bool unterminated = !endobj;
     int64_t n = endobj ? static_cast<const char*>(endobj) - text + 6 : available;
     int kind = ClassifyIndirectObject(text, static_cast<int>(n));
+
+    // A dictionary left open is closed at its "endobj": the object spoils nothing else, and
+    // a page tree that holds it still reads.
+    std::string closed;
+    if (!unterminated && kind == kCosDict) {
+        const int at = SkipToObjectBody(text, static_cast<int>(n));
+        try {
+            ScanObjectExtent(text + at, static_cast<int>(n) - at);
+        } catch (const CosObj::InvalidCosObject&) {
+            closed = WithDictionaryClosed(text, static_cast<int>(n), at);
+            if (closed.empty())
+                throw;
+            text = closed.data();
+            n = static_cast<int64_t>(closed.size());
+            available = n;
+        }
+    }
 
     // A stream's data may hold the bytes "endobj": when its Length is an integer, the data is
     // taken by its length first and the object's end is searched after it.

@@ -67,15 +67,23 @@ private:
         if (!dict)
             throw CosDoc::InvalidPDFFile();
         CosObjOwner typeValue = dict->Get("Type", true);
-        if (!typeValue)
-            return;  // a kid without a type contributes nothing
-        auto* type = CosAs<CosName>(typeValue);
-        if (!type)
-            throw CosDoc::InvalidPDFFile();
-        if (std::strcmp(type->GetName(), "Pages") == 0) {
+        bool node;
+        if (!typeValue) {
+            // A kid without a type (some writers' updates leave it out) is a node when it has
+            // Kids, else a page.
+            node = dict->Contains("Kids");
+        } else {
+            auto* type = CosAs<CosName>(typeValue);
+            if (!type)
+                throw CosDoc::InvalidPDFFile();
+            if (std::strcmp(type->GetName(), "Pages") != 0 && std::strcmp(type->GetName(), "Page") != 0)
+                return;
+            node = std::strcmp(type->GetName(), "Pages") == 0;
+        }
+        if (node) {
             if (visited_.insert(KeyOf(*dict)).second)
                 WalkKids(*dict, depth + 1);
-        } else if (std::strcmp(type->GetName(), "Page") == 0) {
+        } else {
             pages_.push_back(kid.release());
         }
     }

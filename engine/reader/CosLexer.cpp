@@ -126,6 +126,15 @@ int ScanObjectExtent(const char* text, int length)
                         return j;
                     continue;
                 }
+                if (c == '<') {
+                    // A hexadecimal string's ">" must not pair with a ">" that follows it:
+                    // "<0805>>>" is the string and then the end of a dictionary.
+                    const void* end = std::memchr(text + j + 1, '>', length - j - 1);
+                    if (!end)
+                        Invalid();
+                    j = static_cast<int>(static_cast<const char*>(end) - text) + 1;
+                    continue;
+                }
             }
             ++j;
         }

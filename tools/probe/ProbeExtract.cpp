@@ -384,7 +384,7 @@ bool ReadProbeExtractSetup(const ProbeArgs& args, ProbeExtractSetup& setup)
 }
 
 int ExtractProbePage(CosDocRef doc, int index, const ProbeExtractSetup& setup, CEDOCDocument& document,
-                     bool withLinks)
+                     bool withLinks, bool reportNotes)
 {
     CosObjRef page;
     CosObjRef catalog;
@@ -393,6 +393,9 @@ int ExtractProbePage(CosDocRef doc, int index, const ProbeExtractSetup& setup, C
     int status = 0;
     ExtractPage(page, catalog, &document, setup.options, setup.dataFolder.c_str(), 50000, &status,
                 setup.rasteriserFolder.empty() ? nullptr : setup.rasteriserFolder.c_str());
+    if (reportNotes && !document.pages.IsEmpty())
+        for (const std::string& note : static_cast<CEDOCPage*>(document.pages.GetTail())->statusNotes)
+            std::fprintf(stderr, "page %d: %s\n", index + 1, note.c_str());
     if (withLinks && !document.pages.IsEmpty()) {
         auto* extracted = static_cast<CEDOCPage*>(document.pages.GetTail());
         OrelPage orelPage(page, nullptr, nullptr);

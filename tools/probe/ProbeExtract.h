@@ -23,6 +23,7 @@ struct ProbeExtractSetup {
 bool ReadProbeExtractSetup(const ProbeArgs& args, ProbeExtractSetup& setup);
 
 // Extracts page `index` (from 0) into `document`, then, when asked, adds the page's link
-// areas as the per-page loader does; returns ExtractPage's status word.
+// areas as the per-page loader does; returns ExtractPage's status word. With reportNotes the
+// page's status notes go to stderr, one "page N: note" line each.
 int ExtractProbePage(CosDocRef doc, int index, const ProbeExtractSetup& setup, CEDOCDocument& document,
-                     bool withLinks = false);
+                     bool withLinks = false, bool reportNotes = true);

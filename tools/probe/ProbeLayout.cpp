@@ -41,6 +41,7 @@
 #include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/layout/tables/BStructure.h"
 #include "engine/layout/tables/BTable.h"
+#include "engine/page/failure/PageFailure.h"
 #include "engine/page/geometry/OrelException.h"
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCImage.h"
@@ -407,12 +408,10 @@ int RunLayout(const ProbeArgs& args)
         CEDOCDocument document;
         try {
             ExtractProbePage(doc, number - 1, setup, document);
-        } catch (const OrelException& e) {
-            std::fprintf(stderr, "page %d: %s\n", number, e.What());
-            result = kProbeFailure;
-            continue;
-        } catch (const CosException& e) {
-            std::fprintf(stderr, "page %d: %s\n", number, e.what());
+        } catch (...) {
+            // Whatever spoils one page (a damaged stream among them), the later ones are still
+            // analysed.
+            std::fprintf(stderr, "page %d: %s\n", number, CurrentPageFailure().message.c_str());
             result = kProbeFailure;
             continue;
         }
@@ -441,13 +440,11 @@ int RunLayout(const ProbeArgs& args)
                 std::vector<CEDOCRect> blocks;
                 try {
                     CEDOCDocument copy;
-                    ExtractProbePage(doc, number - 1, setup, copy);
+                    ExtractProbePage(doc, number - 1, setup, copy, false, false);
                     for (ListPosition q = copy.pages.GetHeadPosition(); q;)
                         PrintPageGroups(*static_cast<CEDOCPage*>(copy.pages.GetNext(q)),
                                         static_cast<unsigned>(setup.options), false, &blocks);
-                } catch (const OrelException&) {
-                    blocks.clear();
-                } catch (const CosException&) {
+                } catch (...) {
                     blocks.clear();
                 }
                 PrintPageLines(*static_cast<CEDOCPage*>(document.pages.GetNext(p)), blocks);

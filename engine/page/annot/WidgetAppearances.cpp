@@ -83,13 +83,13 @@ void OrelPage::RunWidgetAppearances(ExtractionContext* context, CosObjRef catalo
     // One guard for every resource load of the pass, so that the XObjects all the widgets
     // load together stay within what one page may load.
     VisitedXObjectSet visited;
-    std::unique_ptr<WidgetResources> formResources;
     OrelResources* resources = this;
     CosObjRef acroForm = Entry(catalog, "AcroForm");
     if (CosGetType(acroForm) == kCosTypeDict) {
-        formResources = std::make_unique<WidgetResources>(context);
+        auto formResources = std::make_unique<WidgetResources>(context);
         formResources->Load(acroForm, &interpreter_, name_.c_str(), &visited, true);
         resources = formResources.get();
+        appearanceResources_.push_back(std::move(formResources));
     }
     FormContext form(*context, *resources);
 
@@ -124,11 +124,13 @@ void OrelPage::RunWidgetAppearances(ExtractionContext* context, CosObjRef catalo
         if (!data || length <= 0)
             continue;
 
-        WidgetResources own(context);
-        own.Load(stream, &interpreter_, nullptr, &visited, false);
+        auto own = std::make_unique<WidgetResources>(context);
+        own->Load(stream, &interpreter_, nullptr, &visited, false);
         OrelResources* runWith = this;
-        if (CosGetType(own.GetResourceDict()) != kCosTypeNone)
-            runWith = &own;
+        if (CosGetType(own->GetResourceDict()) != kCosTypeNone) {
+            runWith = own.get();
+            appearanceResources_.push_back(std::move(own));
+        }
         context->appearanceMatrix = &matrix;
         interpreter_.Execute(data, length, runWith, objectNumber);
         context->appearanceMatrix = guard.Saved();

@@ -367,6 +367,8 @@ void ContentInterpreter::OpFont()
     textState_.fontSize = Number(0);
     if (OrelFont* font = FindFont(Operand(1).text))
         textState_.font = font;
+    else
+        NoteMissingFont(Operand(1).text);
 }
 
 void ContentInterpreter::OpCharSpacing()

@@ -107,6 +107,8 @@ private:
     // Lookups in the resources of the content that runs.
     ExtractionContext* ContextOfResources() const;
     OrelFont* FindFont(const std::string& name) const;
+    // Tells the page why a Tf found no font.
+    void NoteMissingFont(const std::string& name);
     OrelXObject* FindXObject(const std::string& name) const;
     OrelMatrix XObjectMatrix(OrelXObject& xobject) const;
     // For a form: its decoded content size; -1 for any other XObject.

@@ -4,6 +4,7 @@
 #include "engine/page/failure/PageFailure.h"
 
 #include "engine/page/color/OrelColorSpace.h"
+#include "engine/page/extract/ExtractionContext.h"
 #include "engine/page/font/OrelFont.h"
 #include "engine/page/pattern/OrelPattern.h"
 #include "engine/page/pattern/OrelShading.h"
@@ -18,6 +19,12 @@ ExtractionContext* ContentInterpreter::ContextOfResources() const
 OrelFont* ContentInterpreter::FindFont(const std::string& name) const
 {
     return resources_ ? resources_->FindFont(name) : nullptr;
+}
+
+void ContentInterpreter::NoteMissingFont(const std::string& name)
+{
+    const std::string* why = resources_ ? resources_->FontFailure(name) : nullptr;
+    Context().AddStatusNote("font /" + name + (why ? " left out: " + *why : " is not in the resources"));
 }
 
 std::string ContentInterpreter::GetCurrentFontName() const

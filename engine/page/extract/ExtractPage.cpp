@@ -131,6 +131,7 @@ int ExtractPage(CosObjRef page, CosObjRef catalog, CEDOCDocument* document, int 
         RunPage(page, catalog, context);
         // Cleaned before it is appended, so that a failing pass leaves the document as it was.
         CleanUpText(context);
+        context.Page()->statusNotes = context.statusNotes;
         document->pages.AddTail(context.ReleasePage());
     }
     if (status)

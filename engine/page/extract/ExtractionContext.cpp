@@ -13,3 +13,15 @@ ExtractionContext::~ExtractionContext()
     while (!objectStack.IsEmpty())
         delete objectStack.RemoveTail();
 }
+
+void ExtractionContext::AddStatusNote(const std::string& note)
+{
+    // A page that names many missing fonts says so a bounded number of times.
+    constexpr std::size_t kMaxNotes = 32;
+    if (statusNotes.size() >= kMaxNotes)
+        return;
+    for (const std::string& known : statusNotes)
+        if (known == note)
+            return;
+    statusNotes.push_back(note);
+}

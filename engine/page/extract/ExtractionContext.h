@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // Option flags of a page extraction.
 enum ExtractionOption {
@@ -78,6 +79,9 @@ public:
     int options;
     int result = 0;
     int status = 0;
+    // Why the status has its bits, one note per cause, for people.
+    std::vector<std::string> statusNotes;
+    void AddStatusNote(const std::string& note);
     int fontCounter = 1;
     int phraseCounter = 1;
     int pathCounter = 1;

@@ -6,6 +6,7 @@
 #include "engine/reader/CosException.h"
 #include "engine/reader/CosInterface.h"
 #include "platform/lex/PdfChars.h"
+#include "platform/text/GlyphNameText.h"
 
 #include <cstring>
 #include <exception>
@@ -184,7 +185,7 @@ void ApplyEncodingDifferences(FontTextInfo& info, CosObjRef fontDict, GlyphNameT
             if (index >= 0 && index <= 255) {
                 CopyName(info.glyphNames[code], base[index]);
             } else if (FindGlyphTable(name.c_str()) >= 0 ||
-                       (glyphNameToUnicode && glyphNameToUnicode(name.c_str()) != -1)) {
+                       (glyphNameToUnicode && !platform::GlyphNameText(name, glyphNameToUnicode).empty())) {
                 CopyName(info.glyphNames[code], name.c_str());
             }
         }

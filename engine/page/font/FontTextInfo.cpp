@@ -220,7 +220,7 @@ void Build(FontTextInfo& info, OrelFont& font, CMapCache& cmaps, GlyphNameToUnic
     info.producerPlatform = GetProducerPlatform(document);
 
     const std::string& subtype = font.subtype;
-    info.hasToUnicode = CosDictHasKey(font.fontDict, "ToUnicode");
+    info.hasToUnicode = CosDictHasKey(font.fontDict, "ToUnicode") && !font.toUnicodeFailed;
     info.hasDifferences = HasEncodingDifferences(font.fontDict);
     if (subtype == "Type3") {
         info.flags |= OrelFontMetrics::kSymbolic;

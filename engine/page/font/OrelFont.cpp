@@ -4,6 +4,7 @@
 #include "engine/page/cmap/PredefinedCMapStore.h"
 #include "engine/page/cmap/UCS2CMapFile.h"
 #include "engine/page/font/CIDWidthArrays.h"
+#include "engine/page/failure/PageFailure.h"
 #include "engine/page/font/StandardFonts.h"
 #include "engine/reader/CosInterface.h"
 
@@ -46,12 +47,27 @@ OrelFont::OrelFont(const char* name, CosObjRef dict) : OrelFont(name, dict, 0) {
 OrelFont::OrelFont(const char* name, CosObjRef dict, int depth) : fontDict(dict), resourceName(name ? name : "")
 {
     CosMakeNull(fontDescriptor);
+    if (CosGetType(dict) != kCosTypeDict)
+        throw InvalidFont();
     subtype = NameOf(dict, "Subtype");
     baseFont = NameOf(dict, "BaseFont");
 
-    if (CosDictHasKey(dict, "FontDescriptor")) {
-        fontDescriptor = Get(dict, "FontDescriptor");
-        metrics.ReadFontDescriptor(fontDescriptor);
+    // A descriptor that cannot be read spoils only itself: the metrics of the standard font
+    // of that name, else the defaults, stand in, and a descriptor that is no dictionary at all
+    // counts as absent.
+    bool descriptorRead = false;
+    if (SpoilsOnlyItself([&] { descriptorRead = CosDictHasKey(dict, "FontDescriptor"); }) && descriptorRead) {
+        if (!SpoilsOnlyItself([&] {
+                fontDescriptor = Get(dict, "FontDescriptor");
+                metrics.ReadFontDescriptor(fontDescriptor);
+            })) {
+            if (!SpoilsOnlyItself([&] {
+                    if (CosGetType(fontDescriptor) != kCosTypeDict)
+                        CosMakeNull(fontDescriptor);
+                }))
+                CosMakeNull(fontDescriptor);
+            StandInMetrics();
+        }
     } else if (subtype == "Type3") {
         if (baseFont.empty())
             baseFont = NameOf(dict, "Name");
@@ -71,7 +87,7 @@ OrelFont::OrelFont(const char* name, CosObjRef dict, int depth) : fontDict(dict)
         }
     } else {
         baseFont = MapToStandardFontName(baseFont);
-        metrics.GetStandardMetrics(baseFont);
+        StandInMetrics();
     }
 
     const bool composite = subtype == "Type0" || IsCIDFont();
@@ -85,9 +101,16 @@ OrelFont::OrelFont(const char* name, CosObjRef dict, int depth) : fontDict(dict)
         }
         ReadOwnWidths();
     }
+    // Each of these parts, unreadable, is left out alone: the font keeps the rest.
     if (IsCIDFont())
-        ReadCIDSystemInfo();
+        SpoilsOnlyItself([&] { ReadCIDSystemInfo(); });
     ReadToUnicodeData();
+}
+
+void OrelFont::StandInMetrics()
+{
+    if (!SpoilsOnlyItself([&] { metrics.GetStandardMetrics(MapToStandardFontName(baseFont)); }))
+        metrics.SetDefaults();
 }
 
 OrelFont::~OrelFont() = default;
@@ -97,11 +120,10 @@ void OrelFont::ReadOwnWidths()
     CosObjRef w = Get(fontDict, "W");
     if (CosGetType(w) != kCosTypeArray)
         return;
-    const bool ok = WalkCIDArray(w, 1, [this](int cid, const int* values) {
-        cidInfoMap.try_emplace(cid, CIDInfo{0xFFFF, values[0]});
+    // A bad entry ends the array: the widths before it stay, the default width serves the rest.
+    SpoilsOnlyItself([&] {
+        WalkCIDArray(w, 1, [this](int cid, const int* values) { cidInfoMap.try_emplace(cid, CIDInfo{0xFFFF, values[0]}); });
     });
-    if (!ok)
-        throw InvalidFont();
 }
 
 void OrelFont::ReadCIDSystemInfo()
@@ -120,14 +142,20 @@ void OrelFont::ReadCIDSystemInfo()
 
 void OrelFont::ReadToUnicodeData()
 {
+    // A ToUnicode stream that does not decode is left out: the font's encoding answers instead.
+    toUnicodeFailed = !SpoilsOnlyItself([&] { ReadToUnicodeStream(); });
+}
+
+void OrelFont::ReadToUnicodeStream()
+{
     CosObjRef toUnicode = Get(fontDict, "ToUnicode");
     if (CosGetType(toUnicode) != kCosTypeStream)
         return;
     CosObjRef encoding = Get(fontDict, "Encoding");
     const bool embedded = subtype == "Type0" && descendant && CosGetType(encoding) == kCosTypeStream;
     if (embedded) {
-        ParseEmbeddedCMap(encodingTrie, encoding);
-        ParseEmbeddedCMap(toUnicodeTrie, toUnicode);
+        SpoilsOnlyItself([&] { ParseEmbeddedCMap(encodingTrie, encoding); });
+        SpoilsOnlyItself([&] { ParseEmbeddedCMap(toUnicodeTrie, toUnicode); });
         return;
     }
     int length = 0;

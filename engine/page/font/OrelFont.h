@@ -2,11 +2,11 @@
 // OrelFont: one font resource of a page or form: the font dictionary's kind, names and metrics,
 // the descendant of a composite font, the Unicode values and widths from W and ToUnicode, the
 // embedded CMaps of a Type 0 font, and the CID system of a CIDFont. It holds the dictionary for
-// its life and owns its descendant. The constructor builds everything and throws InvalidFont
-// (bad DescendantFonts, a descendant that fails, a bad W entry) or
-// OrelFontMetrics::InvalidFontDescriptor (a bad descriptor, a simple font without descriptor
-// outside the standard fonts); ReadWidths throws InvalidFont; the handle interface's exceptions
-// pass through. CIDs above 65,535 in W are ignored, so W cannot exhaust memory.
+// its life and owns its descendant. A part that cannot be read (descriptor, W, Widths,
+// CIDSystemInfo, ToUnicode) is left out alone: standard or default metrics and widths stand
+// in, the encoding answers for text. The constructor throws InvalidFont only for a Type 0 font
+// without a usable descendant, and lets through what reading the dictionary itself throws.
+// CIDs above 65,535 in W are ignored, so W cannot exhaust memory.
 #include "engine/page/cmap/CIDInfoMap.h"
 #include "engine/page/cmap/CodeTrie.h"
 #include "engine/page/font/OrelFontMetrics.h"
@@ -69,6 +69,8 @@ public:
 
     // The 256 widths of a simple font (a Type 0 font: of its first 256 CIDs).
     void ReadWidths(int widths[256]) const;
+    // The Widths array with FirstChar and LastChar; throws InvalidFont when they are malformed.
+    void ReadWidthsArray(int widths[256]) const;
     int SelectEncoding() const;
     // FontBBox of the font dictionary itself (Type 3): left e0, top e3, right e2, bottom e1.
     OrelRect GetFontBBox() const;
@@ -90,6 +92,8 @@ public:
     std::string registry;
     std::string ordering;
     int supplement = 0;
+    // The ToUnicode stream could not be read: the font's text comes from its encoding.
+    bool toUnicodeFailed = false;
 
 private:
     // depth: how many Type 0 fonts lead to this one.
@@ -99,6 +103,9 @@ private:
     void ReadCIDSystemInfo();
     void ReadOwnWidths();
     void ReadToUnicodeData();
+    void ReadToUnicodeStream();
+    // The metrics of the standard font the base font maps to, else the defaults.
+    void StandInMetrics();
 };
 
 // Merges the UCS2 CMap file of the font's character collection from `folder` into its CID map;

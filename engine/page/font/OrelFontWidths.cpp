@@ -1,6 +1,7 @@
 // OrelFont's widths and encoding choice: what a simple font's summary needs.
 #include "engine/page/font/OrelFont.h"
 
+#include "engine/page/failure/PageFailure.h"
 #include "engine/page/font/StandardFonts.h"
 #include "engine/page/geometry/NumberCuts.h"
 #include "engine/reader/CosInterface.h"
@@ -35,60 +36,11 @@ int EncodingOfName(const std::string& name)
 
 void OrelFont::ReadWidths(int widths[256]) const
 {
-    if (CosDictHasKey(fontDict, "Widths")) {
-        CosObjRef firstChar = Get(fontDict, "FirstChar");
-        CosObjRef lastChar = Get(fontDict, "LastChar");
-        if (CosGetType(firstChar) != kCosTypeInteger || CosGetType(lastChar) != kCosTypeInteger)
-            throw InvalidFont();
-        const long long first = CosGetInt(firstChar);
-        const long long last = CosGetInt(lastChar);
-        int missingWidth = 0;
-        if (subtype != "Type3" && CosDictHasKey(fontDict, "FontDescriptor")) {
-            CosObjRef descriptor = Get(fontDict, "FontDescriptor");
-            if (CosGetType(descriptor) != kCosTypeDict)
-                throw InvalidFont();
-            CosObjRef missing = Get(descriptor, "MissingWidth");
-            if (CosGetType(missing) == kCosTypeInteger)
-                missingWidth = CosGetInt(missing);
-        }
-        double scale = 1.0;
-        if (subtype == "Type3") {
-            CosObjRef matrix = Get(fontDict, "FontMatrix");
-            if (CosGetType(matrix) != kCosTypeArray)
-                throw InvalidFont();
-            CosObjRef a;
-            CosArrayGet(a, matrix, 0);
-            const int type = CosGetType(a);
-            if (type == kCosTypeInteger)
-                scale = CosGetInt(a);
-            else if (type == kCosTypeReal)
-                scale = static_cast<float>(CosGetNumber(a));
-            else
-                throw InvalidFont();
-        }
-        CosObjRef array = Get(fontDict, "Widths");
-        if (CosGetType(array) != kCosTypeArray)
-            throw InvalidFont();
-        const long long n = CosArrayGetCount(array);
-        for (int c = 0; c < 256; ++c) {
-            if (c < first || c > last || c - first >= n) {
-                widths[c] = missingWidth;
-                continue;
-            }
-            CosObjRef element;
-            CosArrayGet(element, array, static_cast<int>(c - first));
-            double value;
-            const int type = CosGetType(element);
-            if (type == kCosTypeInteger)
-                value = CosGetInt(element);
-            else if (type == kCosTypeReal)
-                value = CosGetNumber(element);
-            else
-                throw InvalidFont();
-            widths[c] = CutToInt(value * scale + 0.5);
-        }
+    // Widths that cannot be read are left out alone: the standard widths stand in.
+    bool hasWidths = false;
+    if (SpoilsOnlyItself([&] { hasWidths = CosDictHasKey(fontDict, "Widths"); }) && hasWidths &&
+        SpoilsOnlyItself([&] { ReadWidthsArray(widths); }))
         return;
-    }
     if (subtype == "Type0") {
         for (int c = 0; c < 256; ++c) {
             auto entry = cidInfoMap.find(c);
@@ -98,9 +50,64 @@ void OrelFont::ReadWidths(int widths[256]) const
     }
     const StandardFontWidthRow* row = FindStandardFontWidths(MapToStandardFontName(baseFont));
     if (!row)
-        throw InvalidFont();
+        row = FindStandardFontWidths("Helvetica");
     for (int c = 0; c < 256; ++c)
-        widths[c] = row->width[c];
+        widths[c] = row ? row->width[c] : 0;
+}
+
+void OrelFont::ReadWidthsArray(int widths[256]) const
+{
+    CosObjRef firstChar = Get(fontDict, "FirstChar");
+    CosObjRef lastChar = Get(fontDict, "LastChar");
+    if (CosGetType(firstChar) != kCosTypeInteger || CosGetType(lastChar) != kCosTypeInteger)
+        throw InvalidFont();
+    const long long first = CosGetInt(firstChar);
+    const long long last = CosGetInt(lastChar);
+    int missingWidth = 0;
+    if (subtype != "Type3" && CosDictHasKey(fontDict, "FontDescriptor")) {
+        CosObjRef descriptor = Get(fontDict, "FontDescriptor");
+        if (CosGetType(descriptor) != kCosTypeDict)
+            throw InvalidFont();
+        CosObjRef missing = Get(descriptor, "MissingWidth");
+        if (CosGetType(missing) == kCosTypeInteger)
+            missingWidth = CosGetInt(missing);
+    }
+    double scale = 1.0;
+    if (subtype == "Type3") {
+        CosObjRef matrix = Get(fontDict, "FontMatrix");
+        if (CosGetType(matrix) != kCosTypeArray)
+            throw InvalidFont();
+        CosObjRef a;
+        CosArrayGet(a, matrix, 0);
+        const int type = CosGetType(a);
+        if (type == kCosTypeInteger)
+            scale = CosGetInt(a);
+        else if (type == kCosTypeReal)
+            scale = static_cast<float>(CosGetNumber(a));
+        else
+            throw InvalidFont();
+    }
+    CosObjRef array = Get(fontDict, "Widths");
+    if (CosGetType(array) != kCosTypeArray)
+        throw InvalidFont();
+    const long long n = CosArrayGetCount(array);
+    for (int c = 0; c < 256; ++c) {
+        if (c < first || c > last || c - first >= n) {
+            widths[c] = missingWidth;
+            continue;
+        }
+        CosObjRef element;
+        CosArrayGet(element, array, static_cast<int>(c - first));
+        double value;
+        const int type = CosGetType(element);
+        if (type == kCosTypeInteger)
+            value = CosGetInt(element);
+        else if (type == kCosTypeReal)
+            value = CosGetNumber(element);
+        else
+            throw InvalidFont();
+        widths[c] = CutToInt(value * scale + 0.5);
+    }
 }
 
 int OrelFont::SelectEncoding() const

@@ -7,6 +7,8 @@
 #include "engine/page/model/CEDOCRect.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class CEDOCPage : public CEDOCObject {
 public:
@@ -38,6 +40,9 @@ public:
     CEDOCObList formFields{10};
     CEDOCObList markedContent{10};
     CEDOCObList layoutObjects{10};
+
+    // Why the extraction's status word has its bits: one note per cause, for people.
+    std::vector<std::string> statusNotes;
 
     // Blocks from the C heap, each starting with a pointer to the next; freed by Clear.
     void* blockChain = nullptr;

@@ -8,6 +8,7 @@
 #include "engine/page/geometry/OrelException.h"
 #include "engine/page/resources/OrelResources.h"
 
+#include <memory>
 #include <vector>
 
 class OrelPage : public OrelResources {
@@ -41,6 +42,10 @@ private:
 
     CosObjRef page_;
     CosObjRef annots_;
+    // Resources of the widget pass. The interpreter's state carries over from one appearance
+    // to the next (an appearance may show text in the font the one before it set), so they
+    // live as long as the interpreter, not as long as their own appearance.
+    std::vector<std::unique_ptr<OrelResources>> appearanceResources_;
     ContentInterpreter interpreter_;
     std::vector<char> contents_;
     int contentsLength_ = 0;

@@ -37,6 +37,7 @@ OrelResources::OrelResources()
 OrelResources::~OrelResources()
 {
     fontsByName_.clear();
+    fontFailures_.clear();
     fonts_.clear();
     xobjects_.clear();
     shadings_.clear();
@@ -114,17 +115,24 @@ OrelFont* OrelResources::BuildFont(const std::string& name, CosObjRef fontDict)
         if (found != cache_->fonts.end()) {
             if (found->second)
                 fonts_.push_back(found->second);
+            else if (auto why = cache_->fontFailures.find(key); why != cache_->fontFailures.end())
+                fontFailures_[name] = why->second;
             return found->second.get();
         }
     }
     ++cache_->fontsBuilt;
     std::shared_ptr<OrelFont> font;
-    // A font that cannot be built, for whatever reason, is left out; the page goes on.
-    SpoilsOnlyItself([&] {
+    // A font that cannot be built, for whatever reason, is left out; the page goes on and says
+    // why when its text asks for it.
+    try {
         auto built = std::make_shared<OrelFont>(name.c_str(), fontDict);
         LoadUCS2CMapFile(*built, name_);
         font = std::move(built);
-    });
+    } catch (...) {
+        fontFailures_[name] = CurrentPageFailure().message;
+        if (placed)
+            cache_->fontFailures.emplace(key, fontFailures_[name]);
+    }
     if (placed)
         cache_->fonts.emplace(std::move(key), font);
     if (font)
@@ -141,6 +149,7 @@ void OrelResources::Load(CosObjRef owner, ContentInterpreter* interpreter, const
     if (visited)
         cache_ = visited->cache;
     fontsByName_.clear();
+    fontFailures_.clear();
     fonts_.clear();
     CosMakeNull(fontDict_);
     CosMakeNull(xobjectDict_);
@@ -219,6 +228,12 @@ void OrelResources::LoadShadings(CosObjRef shadingDict)
 void OrelResources::LoadPatterns(CosObjRef patternDict)
 {
     LoadNamed(patternDict, cache_->patterns, patterns_, [](CosObjRef value) { return CreatePattern(value); });
+}
+
+const std::string* OrelResources::FontFailure(const std::string& name) const
+{
+    auto found = fontFailures_.find(name);
+    return found == fontFailures_.end() ? nullptr : &found->second;
 }
 
 std::vector<std::string> OrelResources::XObjectNames() const

@@ -43,6 +43,8 @@ struct ResourceCache {
     using FontKey = std::tuple<CosObjPlace, std::string, std::string>;
     // Null for a dictionary that failed to build: it is not tried again.
     std::map<FontKey, std::shared_ptr<OrelFont>> fonts;
+    // Why a font that failed to build was left out, by the same key.
+    std::map<FontKey, std::string> fontFailures;
     // Fonts built (or tried) so far; tests count builds with it.
     int fontsBuilt = 0;
     // Shadings and patterns by place and resource name; null for an object that is none.
@@ -100,6 +102,8 @@ public:
     ExtractionContext* GetContext() const { return context_; }
     // The resource dictionary Load used, inheritance included; the null object when none.
     CosObjRef GetResourceDict() const { return resourceDict_; }
+    // Why the font of that resource name was left out; null when it was not.
+    const std::string* FontFailure(const std::string& name) const;
 
 protected:
     ExtractionContext* context_ = nullptr;
@@ -126,6 +130,8 @@ private:
     // Fonts looked up so far by resource name (null: none builds); the pointers are held by
     // fonts_ or by the cache.
     std::map<std::string, OrelFont*> fontsByName_;
+    // Why the font of a resource name was left out, for the page's status notes.
+    std::map<std::string, std::string> fontFailures_;
     std::vector<std::shared_ptr<OrelFont>> fonts_;
 
     std::vector<std::string> XObjectNames() const;

@@ -5,7 +5,10 @@
 #include "engine/page/annot/PdfAction.h"
 #include "engine/page/annot/PdfAnnotation.h"
 #include "engine/page/content/ContentHandlers.h"
+#include "engine/page/content/OrelText.h"
+#include "engine/page/content/TextState.h"
 #include "engine/page/extract/ExtractionContext.h"
+#include "engine/page/font/OrelFont.h"
 #include "engine/page/path/OrelPath.h"
 #include "engine/page/resources/OrelPage.h"
 #include "engine/page/resources/OrelXObject.h"
@@ -360,6 +363,39 @@ TEST(AnnotTest, AppearanceRunsWithItsOwnResourcesElseThePages)
         page.GetPageInterpreter().SetHandlers(nullptr);
         EXPECT_EQ(recorder.names, c.painted);
     }
+}
+
+// Names the font of every text an appearance shows.
+class FontRecorder : public ContentHandlers {
+public:
+    void ShowText(OrelText& text, ExtractionContext&, OrelText*) override
+    {
+        fonts.push_back(text.textState && text.textState->font ? text.textState->font->baseFont : "");
+    }
+    std::vector<std::string> fonts;
+};
+
+TEST(AnnotTest, AppearanceShowsTextInTheFontAnEarlierAppearanceSet)
+{
+    // The second appearance sets no font: it shows in the one the first set from its own
+    // resources, which must still be there when the second runs and after the pass.
+    TestDoc doc("", {"/Annots [10 0 R 11 0 R]"},
+                {{10, "<< /Subtype /Widget /Rect [0 0 10 10] /AP << /N 20 0 R >> >>"},
+                 {11, "<< /Subtype /Widget /Rect [0 20 10 30] /AP << /N 21 0 R >> >>"},
+                 {20, "stream:/Resources << /Font << /F1 30 0 R >> >>|BT /F1 12 Tf (A) Tj ET"},
+                 {21, "stream:|BT (B) Tj ET"},
+                 {30, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}});
+    OrelPage page(doc.Page(0), nullptr, nullptr);
+    FontRecorder recorder;
+    page.GetPageInterpreter().SetHandlers(&recorder);
+    ExtractionContext context(0, "", 50000);
+    page.RunWidgetAppearances(&context, doc.Catalog(), 0);
+    EXPECT_EQ(recorder.fonts, (std::vector<std::string>{"Helvetica", "Helvetica"}));
+    const char more[] = "BT (C) Tj ET";
+    page.GetPageInterpreter().Execute(more, sizeof more - 1, &page, 0);
+    EXPECT_EQ(recorder.fonts.size(), 3u);
+    EXPECT_EQ(recorder.fonts.back(), "Helvetica");
+    page.GetPageInterpreter().SetHandlers(nullptr);
 }
 
 // An appearance that throws leaves the pass with the context's matrix put back.

@@ -1,5 +1,6 @@
 // What one damaged object spoils: a page whose content does not decode fails alone, a font
-// whose ToUnicode does not decode is dropped, a form that cannot run and an XObject entry that
+// whose ToUnicode does not decode reads through its encoding, a font with nothing to read is
+// left out and the page says why, a form that cannot run and an XObject entry that
 // is no stream are left out, and every failure is classified by one function.
 #include "engine/page/extract/ExtractPage.h"
 #include "engine/page/extract/ExtractionContext.h"
@@ -100,9 +101,9 @@ TEST(FailureIsolation, OneBadObjectSpoilsOnlyItself)
     };
     const std::string good = "/F1 10 0 R";
     const Case cases[] = {
-        {"ToUnicode that does not decode drops its font",
-         "<< /Font << /F1 10 0 R /F2 11 0 R >> >>", Show("F2", 600, "lost") + Show("F1", 700, "kept"),
-         "kept"},
+        {"ToUnicode that does not decode: the encoding answers",
+         "<< /Font << /F1 10 0 R /F2 11 0 R >> >>", Show("F2", 600, "from") + Show("F1", 700, "kept"),
+         "fromkept"},
         {"form whose content does not decode",
          "<< /Font << " + good + " >> /XObject << /Bad 13 0 R /Good 14 0 R >> >>",
          "/Bad Do /Good Do " + Show("F1", 700, "page"), "formpage"},
@@ -130,6 +131,23 @@ TEST(FailureIsolation, OneBadObjectSpoilsOnlyItself)
         EXPECT_TRUE(ExtractAll(doc, document).empty());
         EXPECT_EQ(PageTexts(document), std::vector<std::string>{c.text});
     }
+}
+
+TEST(FailureIsolation, FontsLeftOutAreNamedInThePageStatus)
+{
+    PdfBuilder builder = Pages({Show("F2", 700, "lost") + Show("F9", 650, "lost") + Show("F1", 600, "kept") +
+                                Show("F2", 550, "again")},
+                               "<< /Font << /F1 10 0 R /F2 11 0 R >> >>");
+    builder.Object(11, "<< /Type /Font /Subtype /Type0 /BaseFont /X /DescendantFonts 5 >>");
+    TestDoc doc(builder);
+    CEDOCDocument document;
+    int status = 0;
+    ExtractPage(doc.Page(0), doc.Object(1), &document, PerPageLoaderOptions(), "", 50000, &status, nullptr);
+    EXPECT_EQ(status & kStatusOperandsLeftOrFontUnusable, kStatusOperandsLeftOrFontUnusable);
+    ASSERT_FALSE(document.pages.IsEmpty());
+    auto* page = static_cast<CEDOCPage*>(document.pages.GetHead());
+    EXPECT_EQ(page->statusNotes, (std::vector<std::string>{"font /F2 left out: Invalid Font",
+                                                           "font /F9 is not in the resources"}));
 }
 
 TEST(FailureIsolation, EveryFailureIsClassified)

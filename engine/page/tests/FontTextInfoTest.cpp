@@ -48,8 +48,6 @@ TEST(FontTextInfo, KindsWithoutSummary)
     const Case cases[] = {
         {"CIDFont alone", "<< /Subtype /CIDFontType2 /BaseFont /X /FontDescriptor 11 0 R >>"},
         {"unknown subtype", "<< /Subtype /OpenType /BaseFont /X /FontDescriptor 11 0 R >>"},
-        {"widths that fail", "<< /Subtype /TrueType /BaseFont /X /FontDescriptor 11 0 R /FirstChar 1.5 "
-                             "/LastChar 2 /Widths [1] >>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -57,6 +55,15 @@ TEST(FontTextInfo, KindsWithoutSummary)
         EXPECT_EQ(s.info, nullptr);
         EXPECT_EQ(s.list.Head(), nullptr);
     }
+}
+
+TEST(FontTextInfo, WidthsThatFailGiveWayToTheStandardOnes)
+{
+    Summary s("<< /Subtype /TrueType /BaseFont /Arial /FontDescriptor 11 0 R /FirstChar 1.5 /LastChar 2 "
+              "/Widths [1] >>",
+              {{11, kDescriptor}});
+    ASSERT_NE(s.info, nullptr);
+    EXPECT_EQ(s.info->widths[65], 667);
 }
 
 TEST(FontTextInfo, SimpleWidthStatistics)
@@ -214,7 +221,7 @@ TEST(FontTextInfo, CIDMetrics)
         SCOPED_TRACE(c.name);
         TestDoc doc = FontDoc("<< /Subtype /CIDFontType0 /BaseFont /X /FontDescriptor 11 0 R " + c.entries + " >>",
                               {{11, kDescriptor}});
-        // The CIDFont with a bad W entry cannot be built; its metrics are read all the same.
+        // The metrics are read from the dictionary whether or not the font kept its W.
         std::unique_ptr<OrelFont> font;
         try {
             font = std::make_unique<OrelFont>("F1", doc.Object(10));

@@ -51,7 +51,7 @@ TEST(FontWidths, FromWidthsArray)
     EXPECT_EQ(w[2], 100);
 }
 
-TEST(FontWidths, MalformedWidthsThrow)
+TEST(FontWidths, MalformedWidthsGiveTheStandardWidths)
 {
     struct Case {
         const char* name;
@@ -68,12 +68,21 @@ TEST(FontWidths, MalformedWidthsThrow)
                                    "/Widths [1] >>"},
         {"no Widths, not a standard font", truetype + ">>"},
     };
+    // Widths that cannot be read spoil only themselves: the standard widths of the font's name
+    // (of Helvetica for a name outside the standard fonts) stand in.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_THROW(Widths(c.dict, {{11, kWidthsDescriptor}}), OrelFont::InvalidFont);
+        std::vector<int> w;
+        ASSERT_NO_THROW(w = Widths(c.dict, {{11, kWidthsDescriptor}}));
+        EXPECT_EQ(w[65], 667);
+        EXPECT_EQ(w[32], 278);
     }
+    std::vector<int> w = Widths("<< /Subtype /Type1 /BaseFont /Times-Roman /FirstChar 32 /LastChar 33 "
+                                "/Widths [1 /w] >>");
+    EXPECT_EQ(w[65], 722);
     // A name beyond LastChar is never read.
-    EXPECT_NO_THROW(Widths(truetype + "/FirstChar 32 /LastChar 32 /Widths [1 /w] >>", {{11, kWidthsDescriptor}}));
+    w = Widths(truetype + "/FirstChar 32 /LastChar 32 /Widths [1 /w] >>", {{11, kWidthsDescriptor}});
+    EXPECT_EQ(w[32], 1);
 }
 
 TEST(FontWidths, StandardFontTable)

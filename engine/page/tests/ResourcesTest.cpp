@@ -152,7 +152,9 @@ TEST(OrelResources, FontsThatFailAreLeftOut)
     std::vector<std::string> names;
     for (OrelFont* font : page.GetFonts())
         names.push_back(font->resourceName + ":" + font->baseFont);
-    EXPECT_EQ(names, (std::vector<std::string>{"F1:Times-Roman", "F3:Helvetica"}));
+    // Garamond without descriptor goes on with default metrics; an entry that is no font
+    // dictionary has nothing to read.
+    EXPECT_EQ(names, (std::vector<std::string>{"F1:Times-Roman", "F2:Garamond", "F3:Helvetica"}));
 }
 
 TEST(OrelResources, ShadingsAndPatternsTakeTheirKeys)
@@ -437,7 +439,8 @@ PdfBuilder FormHeavyDoc(const std::string& formFont)
     builder.Stream(4, "", content);
     builder.Object(20, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
     builder.Object(21, "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>");
-    builder.Object(22, "<< /Type /Font /Subtype /Type1 /BaseFont /Garamond >>");
+    // A composite font without a descendant: nothing of it can be read.
+    builder.Object(22, "<< /Type /Font /Subtype /Type0 /BaseFont /Broken /Encoding /Identity-H >>");
     builder.Object(23, "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 1 0] "
                        "/Function << /FunctionType 2 /Domain [0 1] /C0 [0 0 0] /C1 [1 1 1] /N 1 >> >>");
     std::string earlier;

@@ -43,6 +43,14 @@ TEST(SimpleTextString, Decoding)
          {u'f', u'i', 0x2022}},
         {"Differences: an unmapped code takes its glyph name", "Type1", "/Encoding << /Differences [68 /bullet] >>",
          "D", false, u"\u2022", {400}, {0x44}},
+        {"Differences: a uni name", "Type1", "/Encoding << /Differences [68 /uni0411] >>", "D", false, u"\u0411",
+         {400}, {0x44}},
+        {"Differences: a u name past its suffix", "Type1", "/Encoding << /Differences [68 /u1D44E.st] >>", "D",
+         false, u"\U0001D44E", {200, 200}, {0xD835, 0xDC4E}},
+        {"Differences: a list name past its suffix", "Type1", "/Encoding << /Differences [68 /bullet.alt] >>",
+         "D", false, u"\u2022", {400}, {0x44}},
+        {"Differences: the map still answers its codes", "Type1", "/Encoding << /Differences [66 /uni0411] >>",
+         "B", false, u"\u2022", {500}, {0x42}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

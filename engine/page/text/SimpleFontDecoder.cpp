@@ -5,6 +5,7 @@
 #include "engine/page/font/OrelFont.h"
 #include "engine/page/text/CodeUnitClasses.h"
 #include "engine/page/text/GlyphNameTable.h"
+#include "platform/text/GlyphNameText.h"
 
 #include <array>
 #include <bit>
@@ -30,6 +31,23 @@ public:
         GlyphMetrics record;
         record.width = width;
         metrics_.push_back(record);
+    }
+
+    // The text of a glyph name, its width shared over its units; `unknown` when nothing
+    // knows the name.
+    void AppendGlyph(const char* glyph, char16_t unknown, int width)
+    {
+        const std::u16string units = platform::GlyphNameText(glyph, &GlyphNameToUnicode);
+        if (units.empty()) {
+            Append(unknown, width);
+            return;
+        }
+        int rest = width;
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            const int share = rest / static_cast<int>(units.size() - i);
+            rest -= share;
+            Append(units[i], share);
+        }
     }
 
     bool IsType3() const { return info_.subtype == "Type3"; }
@@ -60,8 +78,8 @@ public:
             return unit;
         };
         if (units == 1 && unitAt(0) == 0) {
-            const int value = GlyphNameToUnicode(info_.glyphNames[c]);
-            Append(value == -1 ? c : static_cast<char16_t>(value), width);
+            // A code the map lacks: its glyph name speaks for it.
+            AppendGlyph(info_.glyphNames[c], c, width);
             return true;
         }
         const unsigned share = static_cast<unsigned>(width) / units;
@@ -85,14 +103,10 @@ public:
         if (AppendToUnicode(c, info_.widths[c]))
             return;
         const char* glyph = info_.glyphNames[c];
-        char16_t unit;
-        if (std::strcmp(glyph, ".notdef") == 0) {
-            unit = (c == 9 || c == 10 || c == 13) ? c : kNoUnicode;
-        } else {
-            const int value = GlyphNameToUnicode(glyph);
-            unit = value == -1 ? u'?' : static_cast<char16_t>(value);
-        }
-        Append(unit, NonsymbolicWidth(c));
+        if (std::strcmp(glyph, ".notdef") == 0)
+            Append((c == 9 || c == 10 || c == 13) ? c : kNoUnicode, NonsymbolicWidth(c));
+        else
+            AppendGlyph(glyph, u'?', NonsymbolicWidth(c));
     }
 
     void Symbolic(uint8_t c)
@@ -106,8 +120,7 @@ public:
                 Append(kNoUnicode, width);
                 return;
             }
-            const int value = GlyphNameToUnicode(glyph);
-            Append(value == -1 ? c : static_cast<char16_t>(value), width);
+            AppendGlyph(glyph, c, width);
             return;
         }
         // A subset with an encoding of its own names its characters only in its ToUnicode map;

@@ -1,5 +1,7 @@
 #include "engine/reader/filters/ASCII85Filter.h"
 
+#include "platform/lex/PdfChars.h"
+
 #include <cstdint>
 
 namespace cos_filters {
@@ -16,10 +18,12 @@ std::vector<char> DecodeASCII85(std::span<const char> data, int64_t limit)
     end -= 2;
     out.reserve(end);
 
-    auto isLineBreak = [](char c) { return c == '\r' || c == '\n'; };
+    // Every white-space byte is filler, inside a group too: writers put spaces and tabs
+    // between groups as freely as line breaks.
+    auto isFiller = [](char c) { return tide::lex::IsPdfWhiteSpace(static_cast<unsigned char>(c)); };
     size_t pos = 0;
     for (;;) {
-        while (pos < end && isLineBreak(data[pos]))
+        while (pos < end && isFiller(data[pos]))
             ++pos;
         if (pos >= end)
             break;
@@ -35,7 +39,7 @@ std::vector<char> DecodeASCII85(std::span<const char> data, int64_t limit)
         int count = 0;
         while (count < 5 && pos < end) {
             char c = data[pos++];
-            if (isLineBreak(c))
+            if (isFiller(c))
                 continue;
             value = value * 85 + static_cast<uint32_t>(static_cast<unsigned char>(c) - 33);
             ++count;

@@ -432,6 +432,59 @@ std::string Entry(std::initializer_list<int> fields, std::initializer_list<int> 
     return out;
 }
 
+TEST(CosDocTest, ClassicUpdateOfACrossReferenceStreamFile)
+{
+    // A classic table whose Prev names a cross-reference stream: the stream's entries (object
+    // streams among them) stay reachable under the update's own.
+    const std::vector<std::pair<int, std::string>> objects = {
+        {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [] >>"},
+        {11, "(eleven)"},
+        {12, "<< /Type /ObjStm /N 1 /First 5 /Length 12 >>\nstream\n20 0 (ten)\nendstream"},
+    };
+    auto type1 = [](std::map<int, int>& at, int number) { return Entry({1, at[number], 0}, {1, 2, 1}); };
+    std::string bytes = HandXrefFile(objects, "/Size 21 /W [1 2 1] /Index [1 2 11 2 20 1]", [&](std::map<int, int>& at) {
+        return type1(at, 1) + type1(at, 2) + type1(at, 11) + type1(at, 12) + Entry({2, 12, 0}, {1, 2, 1});
+    });
+    const std::size_t stream = bytes.find("99 0 obj");
+    const std::size_t updated = bytes.size();
+    bytes += "11 0 obj\n(updated)\nendobj\n";
+    const std::size_t table = bytes.size();
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", updated);
+    bytes += std::string("xref\n0 1\n0000000000 65535 f \n11 1\n") + entry +
+             "trailer\n<< /Size 21 /Root 1 0 R /Prev " + std::to_string(stream) + " >>\nstartxref\n" +
+             std::to_string(table) + "\n%%EOF\n";
+    MemoryDoc m(bytes);
+    EXPECT_NE(CosAs<CosDict>(m.doc->GetRoot()), nullptr);
+    EXPECT_EQ(StringValue(m.doc->GetObject(11)), "updated");
+    EXPECT_EQ(StringValue(m.doc->GetObject(20)), "ten");
+}
+
+TEST(CosDocTest, DictionaryLeftOpenIsClosedAtItsEndobj)
+{
+    testsupport::PdfBuilder builder;
+    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1");
+    builder.Object(3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 4 0 R >> >>");
+    builder.Object(4, "<< /Type /Font /A [1 2");
+    const std::string bytes = builder.Build();
+    MemoryDoc m(bytes);
+    auto count = [](CosObjOwner object) {
+        CosObjOwner value = CosAs<CosDict>(object)->Get("Count", false);
+        return CosAs<CosInteger>(value) ? CosAs<CosInteger>(value)->GetValue() : -1;
+    };
+    EXPECT_EQ(count(m.doc->GetObject(2)), 1);
+    CosObjOwner page = m.doc->GetObject(3);
+    ASSERT_NE(CosAs<CosDict>(page), nullptr);
+    EXPECT_NE(CosAs<CosDict>(CosAs<CosDict>(page)->Get("Resources", false)), nullptr);
+    // An array left open inside spoils only the lookups that reach it.
+    CosObjOwner font = m.doc->GetObject(4);
+    ASSERT_NE(CosAs<CosDict>(font), nullptr);
+    EXPECT_NE(CosAs<CosName>(CosAs<CosDict>(font)->Get("Type", false)), nullptr);
+    EXPECT_THROW(CosAs<CosDict>(font)->Get("A", false), CosObj::InvalidCosObject);
+}
+
 TEST(CosDocTest, HandWrittenCrossReferenceStreams)
 {
     const std::vector<std::pair<int, std::string>> objects = {

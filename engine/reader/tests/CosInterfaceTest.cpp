@@ -88,7 +88,7 @@ TEST(CosInterfaceTest, PageTrees)
                  .Object(4, Page("d"));
          },
          {"a", "b", "c", "d"}},
-        {"other kinds and untyped kids contribute nothing",
+        {"other kinds contribute nothing; an untyped kid is a page, or a node when it has Kids",
          [] {
              return Tree("3 0 R 5 0 R 6 0 R 4 0 R")
                  .Object(3, Page("a"))
@@ -96,7 +96,10 @@ TEST(CosInterfaceTest, PageTrees)
                  .Object(6, "<< /N /untyped >>")
                  .Object(4, Page("b"));
          },
-         {"a", "b"}},
+         {"a", "untyped", "b"}},
+        {"untyped node",
+         [] { return Tree("3 0 R 5 0 R").Object(3, "<< /Kids [4 0 R 3 0 R] >>").Object(4, Page("c")).Object(5, Page("d")); },
+         {"c", "d"}},
         {"direct kids", [] { return Tree("<< /Type /Page /N /a >> 3 0 R").Object(3, Page("b")); }, {"a", "b"}},
         {"cycle back to the root and to itself",
          [] {

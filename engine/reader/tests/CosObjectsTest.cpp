@@ -196,6 +196,10 @@ TEST(CosObjectsTest, DictionaryLookups)
         // "endobj" can start neither a key nor a value; the walk must not stand still there
         {"<< endobj /K 1 >>", "K", "", true},
         {"<< /K endobj /L 1 >>", "L", "", true},
+        // a stray object where a key belongs is passed over alone
+        {"<< /A 1 12 /B 2 >>", "B", "2"},
+        {"<< 12 /B [3] (x) /C 4 >>", "C", "4"},
+        {"<< /A 1 [1 2] >>", "B", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dict + " " + c.key);
@@ -209,6 +213,46 @@ TEST(CosObjectsTest, DictionaryLookups)
         CosObjOwner value = dict->Get(c.key.c_str(), false);
         EXPECT_EQ(value ? Written(*value) : "", c.value);
         EXPECT_EQ(dict->Contains(c.key.c_str()), !c.value.empty());
+    }
+}
+
+TEST(CosObjectsTest, TokensJoinedWithoutWhiteSpace)
+{
+    // Every boundary that needs no white space reads as if it had some.
+    struct Case {
+        std::string joined;
+        std::string spaced;
+    };
+    const Case cases[] = {
+        {"<</Style<</Panose<0805020b0704020202020204>>>/FontName/ABC>>",
+         "<< /Style << /Panose <0805020b0704020202020204> >> /FontName /ABC >>"},
+        {"<</A<41>>>", "<< /A <41> >>"},
+        {"<</A<</B<41>>>/C 1>>", "<< /A << /B <41> >> /C 1 >>"},
+        {"<</A<</B<</C 1>>>>>>", "<< /A << /B << /C 1 >> >> >>"},
+        {"<</A(x)>>", "<< /A (x) >>"},
+        {"<</A(a>>b)/B(y)>>", "<< /A (a>>b) /B (y) >>"},
+        {"<</a/b/c/d>>", "<< /a /b /c /d >>"},
+        {"<</P 1 0 R>>", "<< /P 1 0 R >>"},
+        {"<</P 1 0 R/Q 2 0 R>>", "<< /P 1 0 R /Q 2 0 R >>"},
+        {"<</A 5/B 1.5/C true/D null/E false>>", "<< /A 5 /B 1.5 /C true /D null /E false >>"},
+        {"<</A[1 2]/B<</C<0a>>>/D[<41>]>>", "<< /A [ 1 2 ] /B << /C <0a> >> /D [ <41> ] >>"},
+        {"[[1 2][3[4]]]", "[ [ 1 2 ] [ 3 [ 4 ] ] ]"},
+        {"[<41>[1]<</B 1>>[2](x)<42>]", "[ <41> [ 1 ] << /B 1 >> [ 2 ] (x) <42> ]"},
+        {"[/a/b(c)/d]", "[ /a /b (c) /d ]"},
+        {"[1 0 R/N 2 0 R]", "[ 1 0 R /N 2 0 R ]"},
+        {"[(a)(b)<41><42>]", "[ (a) (b) <41> <42> ]"},
+        {"[true/x null[1.5]false]", "[ true /x null [ 1.5 ] false ]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.joined);
+        CosObjOwner joined, spaced;
+        ASSERT_NO_THROW(joined = Parse(c.joined));
+        ASSERT_NO_THROW(spaced = Parse(c.spaced));
+        EXPECT_EQ(ScanObjectExtent(c.joined.data(), static_cast<int>(c.joined.size())),
+                  static_cast<int>(c.joined.size()));
+        std::string written;
+        ASSERT_NO_THROW(written = Written(*joined));
+        EXPECT_EQ(written, Written(*spaced));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "htmlengine/reader/fonts/GlyphNameTable.h"
 #include "htmlengine/reader/fonts/PdfFont.h"
+#include "platform/text/GlyphNameText.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -84,6 +85,16 @@ bool GlyphNameToUnicode(const char* name, bool symbolFace, uint16_t* unicode)
     return true;
 }
 
+namespace {
+
+int GlyphListAnswer(const char* name)
+{
+    uint16_t value = 0;
+    return GlyphNameToUnicode(name, false, &value) ? value : -1;
+}
+
+} // namespace
+
 int32_t FilterControlCodes(const std::string& faceName, char16_t* units, int32_t count)
 {
     if (faceName.find("Wingdings") != std::string::npos) return count;
@@ -134,6 +145,13 @@ int CPdfFont::CodeToUnicode(const uint8_t* code, int32_t left, int32_t* consumed
             return 1;
         } else if (uint16_t value = 0; GlyphNameToUnicode(name, faceName == "Symbol", &value)) {
             unit = value;
+        } else if (const std::u16string text = platform::GlyphNameText(name, &GlyphListAnswer); !text.empty()) {
+            // A suffixed name ("summation.v1") or one that carries its code points ("uni0411").
+            *count = 0;
+            for (char16_t u : text)
+                if (*count < kCMapUnitBufferSize) out[(*count)++] = u;
+            *count = FilterControlCodes(faceName, out, *count);
+            return *count > 0 ? 1 : 0;
         } else if (std::strlen(name) == 5 && name[0] == 'C' && (value = static_cast<uint16_t>(std::atoi(name + 1))) != 0) {
             unit = value;
         } else {

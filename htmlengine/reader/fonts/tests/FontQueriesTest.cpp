@@ -47,6 +47,10 @@ TEST(FontQueries, CodeToUnicode)
     trueType.differenceNames['D'] = ".notdef";
     trueType.differenceNames['E'] = "a1";
     trueType.differenceNames['F'] = "C0000";
+    trueType.differenceNames['G'] = "uni0411";
+    trueType.differenceNames['H'] = "u1D44E.st";
+    trueType.differenceNames['I'] = "summation.v1";
+    trueType.differenceNames['J'] = "uni00410042";
     CPdfFont wingdings = Simple(kFontTrueType, "Wingdings 3");
     CPdfFont symbol = Simple(kFontType1, "Symbol");
     symbol.differenceNames['a'] = "alpha";
@@ -70,6 +74,10 @@ TEST(FontQueries, CodeToUnicode)
         {".notdef", trueType, "D", "/1"},
         {"dingbat name", trueType, "E", "2701/1"},
         {"no name: the code", trueType, "Z", "005A/1"},
+        {"uni name", trueType, "G", "0411/1"},
+        {"u name past its suffix", trueType, "H", "D835DC4E/1"},
+        {"list name past its suffix", trueType, "I", "2211/1"},
+        {"uni name of two code points", trueType, "J", "00410042/1"},
         {"control code filtered", trueType, "\x07", "/0"},
         {"Wingdings keeps control codes", wingdings, "\x07", "0007/1"},
         {"Symbol list for the Symbol face", symbol, "a", "F061/1"},
