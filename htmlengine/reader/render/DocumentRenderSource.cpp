@@ -178,6 +178,11 @@ const RenderForm* CDocumentRenderSource::FindForm(const std::string& name)
     return &form->render;
 }
 
+void CDocumentRenderSource::Notice(const std::string& message)
+{
+    document_.File().Conversion().Notice(message);
+}
+
 CPdfFont* CDocumentRenderSource::FindFont(const std::string& name)
 {
     const auto key = std::make_pair(CurrentResources(), name);
@@ -202,8 +207,7 @@ CPdfFont* CDocumentRenderSource::FindFont(const std::string& name)
         font = nullptr;
     }
     if (!font)
-        document_.File().Conversion().Notice(
-            "page " + std::to_string(parser_.page ? parser_.page->pageNumber : 0) + ": font /" + name +
+        Notice("page " + std::to_string(parser_.page ? parser_.page->pageNumber : 0) + ": font /" + name +
             (defined ? " cannot be read" : " is defined nowhere") + "; the text shown with it is left out");
     fonts_[key] = font;
     return font;

@@ -36,6 +36,7 @@ public:
     void EnterForm(const RenderForm& form) override;
     void LeaveForm() override;
     bool Purge() override;
+    void Notice(const std::string& message) override;
 
     // Drops the page's display list once it is drawn.
     void ReleasePage(int32_t pageNumber);
