@@ -55,7 +55,7 @@ std::vector<CXrefEntry> CXrefTable::Entries() const
 
 CXrefTable::Form CXrefTable::form() const
 {
-    if (chainMode_ && !rebuilt) return streamAtStart_ ? Form::Stream : Form::Classic;
+    if (chainMode_) return rebuilt ? Form::Rebuilt : streamAtStart_ ? Form::Stream : Form::Classic;
     if (!rebuilt) return Form::Classic;
     return streamAtStart_ ? Form::Stream : Form::Rebuilt;
 }
@@ -81,9 +81,9 @@ bool CXrefTable::ReadChainSection(int32_t position)
             // A damaged section trailer: the chain ends here and the scan takes over.
         }
     } else if (a.type == kPdfNumber) {
-        if (sectionsRead_.empty() && streamsRead_.empty()) streamAtStart_ = true;
+        const bool first = sectionsRead_.empty() && streamsRead_.empty();
         read = ReadXrefStream(position, true);
-        if (!read && streamsRead_.size() == 1) streamAtStart_ = false;
+        if (read && first) streamAtStart_ = true;
     }
     if (!read) chainBroken_ = true;
     lexer->position = resume;
