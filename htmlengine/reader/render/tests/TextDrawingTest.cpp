@@ -87,7 +87,8 @@ TEST(TextDrawing, GlyphBoxes)
         {"character spacing moves, the box stays the advance", begin + "2 Tc (AB) Tj ET", u"AB", 27, 5},
         {"word spacing after a space", begin + "3 Tw (A B) Tj ET", u"A B", 33, any},
         {"horizontal scaling", begin + "50 Tz (AB) Tj ET", u"AB", 22.5, any},
-        {"invisible text advances without boxes", begin + "3 Tr (A) Tj 0 Tr (B) Tj ET", u"B", 25, any},
+        // A scan's text layer: not drawn, but the page's text.
+        {"invisible text makes boxes", begin + "3 Tr (A) Tj 0 Tr (B) Tj ET", u"AB", 25, any},
         {"two units share the glyph's advance", "BT /F2 10 Tf 20 50 Td (A) Tj ET", u"fi", 22.5, 2.5},
         {"an inner BT keeps the outer text matrices", begin + "BT ET (A) Tj ET", u"A", 20, any},
         {"Type 3 text", "BT /T3 10 Tf 20 50 Td (a) Tj ET", u"a", 20, 10},
