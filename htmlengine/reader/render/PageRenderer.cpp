@@ -93,6 +93,7 @@ void CPageRenderer::PreparePage(int32_t pageNumber, uint8_t mode, gp::RasterTarg
     }
     bitmapCacheNext_ = 0;
     glyphsLeftToPicture_ = 0;
+    glyphsWithoutText_ = 0;
     cachedMode_ = mode;
     type3Depth_ = 0;
     const double width = horizontalExtent * drawingScale;
@@ -197,7 +198,11 @@ void CPageRenderer::FinishPageText()
     if (textPage_->glyphsHidden > 0)
         source_.Notice(where + std::to_string(textPage_->glyphsHidden) +
                        " characters covered by later paint are left out of the text");
+    if (glyphsWithoutText_ > 0)
+        source_.Notice(where + std::to_string(glyphsWithoutText_) +
+                       " glyphs whose font gives no characters for them are left out of the text");
     glyphsLeftToPicture_ = 0;
+    glyphsWithoutText_ = 0;
 }
 
 void CPageRenderer::ReplayRecord(const CDisplayRecord& r)

@@ -234,6 +234,8 @@ private:
     bool skipText_ = false;
     // Characters of the page's text at an angle, which only the page picture shows.
     int32_t glyphsLeftToPicture_ = 0;
+    // Glyphs drawn whose font gives them no characters.
+    int32_t glyphsWithoutText_ = 0;
     bool skipImages_ = false;
     bool skipGraphics_ = false;
     bool collectVectors_ = false;

@@ -235,6 +235,8 @@ void CPageRenderer::ShowText(const std::vector<TextElement>& elements)
             const double tx = ((w0 - sum * 0.001) * fontSize + s.charSpacing + ws) * th;
             if (leftToPicture && count > 0)
                 glyphsLeftToPicture_ += count;
+            if (makeBoxes && count == 0)
+                ++glyphsWithoutText_;
             if (makeBoxes && count > 0) {
                 const double x0 = (ctm[0] * trm.e + ctm[2] * trm.f + ctm[4]) / K;
                 const double y0 = (ctm[1] * trm.e + ctm[3] * trm.f + ctm[5]) / K;

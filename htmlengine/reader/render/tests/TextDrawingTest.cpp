@@ -166,6 +166,38 @@ TEST(TextDrawing, UndefinedFontShowsNothingForItsRun)
     }
 }
 
+// Text the page loses is told once the page's text is built, with the page and the count.
+TEST(TextDrawing, LostTextIsNoticed)
+{
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string notice; // empty: none
+    };
+    const Case cases[] = {
+        {"upright text loses nothing", "BT /F1 10 Tf 20 50 Td (AB) Tj ET", ""},
+        {"text at an angle", Turned(45, "(AB) Tj"), "page 1: 2 characters of text set at an angle"},
+        {"text under a later opaque fill", "BT /F1 10 Tf 20 50 Td (AB) Tj ET 0 g 0 0 200 100 re f",
+         "page 1: 2 characters covered by later paint"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto drawn = Drawn(c.content);
+        ASSERT_TRUE(drawn->document);
+        std::vector<std::string> notices;
+        drawn->conversion.notice = KeepNotice;
+        drawn->conversion.noticeUser = &notices;
+        drawn->source->LoadPage(1)->orientationChecked = 1;
+        drawn->Draw();
+        if (c.notice.empty()) {
+            EXPECT_TRUE(notices.empty()) << notices.front();
+        } else {
+            ASSERT_EQ(notices.size(), 1u);
+            EXPECT_EQ(notices[0].rfind(c.notice, 0), 0u) << notices[0];
+        }
+    }
+}
+
 // Names a form's own resources leave out are looked up in the page's: fonts and forms.
 TEST(TextDrawing, FormsFallBackOnThePageResources)
 {
