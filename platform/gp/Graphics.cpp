@@ -176,10 +176,22 @@ void Graphics::SetClip(const Path& path, CombineMode mode) { SetClip(Region(path
 
 const std::vector<Rect>& Graphics::GetClipScans()
 {
-    if (!clipScansValid_) {
-        clipScans_ = clip_.GetScans(Matrix());
-        clipScansValid_ = true;
+    if (clipScansValid_)
+        return clipScans_;
+    constexpr size_t kMemoSize = 8;
+    for (const ScansMemo& memo : scansMemo_) {
+        if (memo.clip.SameGeometry(clip_)) {
+            clipScans_ = memo.scans;
+            clipScansValid_ = true;
+            return clipScans_;
+        }
     }
+    clipScans_ = clip_.GetScans(Matrix());
+    clipScansValid_ = true;
+    if (scansMemo_.size() < kMemoSize)
+        scansMemo_.push_back({clip_, clipScans_});
+    else
+        scansMemo_[scansMemoNext_++ % kMemoSize] = {clip_, clipScans_};
     return clipScans_;
 }
 
@@ -214,12 +226,17 @@ bool Graphics::Prepare()
         cairo_destroy(cr_);
         cr_ = cairo_create(surface_);
         clipReset_ = true;
+        cairoClipKnown_ = false;
     }
     cairo_identity_matrix(cr_);
     cairo_new_path(cr_);
     if (clipReset_) {
-        cairo_reset_clip(cr_);
-        clipPartsApplied_ = 0;
+        // A clip put back as it was (a restore after a save) is what cairo holds already:
+        // setting it again would rasterise it again for every fill.
+        if (!cairoClipKnown_ || !cairoClip_.SameGeometry(clip_)) {
+            cairo_reset_clip(cr_);
+            clipPartsApplied_ = 0;
+        }
         clipReset_ = false;
     }
     if (clipPartsApplied_ < clip_.Parts().size()) {
@@ -239,6 +256,11 @@ bool Graphics::Prepare()
             cairo_clip(cr_);
         }
         clipPartsApplied_ = clip_.Parts().size();
+        cairoClip_ = clip_;
+        cairoClipKnown_ = true;
+    } else if (clipPartsApplied_ == 0 && clip_.Parts().empty()) {
+        cairoClip_.MakeInfinite();
+        cairoClipKnown_ = true;
     }
     cairo_set_antialias(cr_, antialias_ ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
     return true;

@@ -74,8 +74,19 @@ private:
     // ones are handed over.
     size_t clipPartsApplied_ = 0;
     bool clipReset_ = true;
+    // The clip cairo holds, when known.
+    Region cairoClip_;
+    bool cairoClipKnown_ = false;
     std::vector<Rect> clipScans_;
     bool clipScansValid_ = false;
+    // Scans of the clips met last: a clip restored after a save (q ... Q around every fill
+    // under one complex clip) is rasterised once, not at every restore.
+    struct ScansMemo {
+        Region clip;
+        std::vector<Rect> scans;
+    };
+    std::vector<ScansMemo> scansMemo_;
+    size_t scansMemoNext_ = 0;
     bool antialias_ = true;
     Interpolation interpolation_ = Interpolation::Smooth;
     Status status_ = Status::Ok;

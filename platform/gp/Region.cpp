@@ -224,4 +224,25 @@ std::vector<Rect> Region::GetScans(const Matrix& matrix) const
     return scans;
 }
 
+bool Region::SameGeometry(const Region& other) const {
+  if (parts_.size() != other.parts_.size()) return false;
+  for (size_t i = 0; i < parts_.size(); ++i) {
+    const Part& a = parts_[i];
+    const Part& b = other.parts_[i];
+    if (a.index() != b.index()) return false;
+    if (const RectF* r = std::get_if<RectF>(&a)) {
+      if (!(*r == std::get<RectF>(b))) return false;
+      continue;
+    }
+    const Path& p = std::get<Path>(a);
+    const Path& q = std::get<Path>(b);
+    if (p.GetFillMode() != q.GetFillMode() || p.PointCount() != q.PointCount()) return false;
+    const auto pp = p.Points(), qp = q.Points();
+    const auto pt = p.Types(), qt = q.Types();
+    if (!std::equal(pp.begin(), pp.end(), qp.begin()) || !std::equal(pt.begin(), pt.end(), qt.begin(), qt.end()))
+      return false;
+  }
+  return true;
+}
+
 } // namespace gp

@@ -48,6 +48,9 @@ public:
     static constexpr long long kMaxMaskPixels = 1LL << 26;
 
     using Part = std::variant<RectF, Path>;
+    // Whether `other` holds the same parts with the same coordinates (not merely the same pixels).
+    bool SameGeometry(const Region& other) const;
+
     // The parts, all intersected; none for the infinite region.
     const std::vector<Part>& Parts() const { return parts_; }
 

@@ -94,7 +94,7 @@ CResourceValue CResourceSet::FindResource(const std::string& name, bool mapDevic
         CResourceValue found = nested(type3 ? type3->resourceSet.get() : nullptr);
         if (!std::holds_alternative<std::monostate>(found)) return found;
     }
-    ReportFatalError(16);
+    return std::monostate{}; // defined nowhere: the operator that names it draws nothing
 }
 
 } // namespace glean

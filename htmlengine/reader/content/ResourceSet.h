@@ -38,7 +38,7 @@ public:
     // The value named `name`: device colour-space names (and Pattern) give the stock spaces
     // when `mapDeviceNames`, as does any name found nowhere; with `xObjectOnly` only
     // XObjects match; with `noDeeper` a miss answers monostate instead of looking in nested
-    // sets and stopping with fatal internal error 16.
+    // sets, which answer monostate when they do not hold it either.
     CResourceValue FindResource(const std::string& name, bool mapDeviceNames, bool noDeeper, bool xObjectOnly) const;
 
     // The page's loaded set, loaded now when the page has none (a purge drops them).

@@ -362,6 +362,8 @@ int32_t CodeToUnicode(const CCMap& cmap, const uint8_t* code, int32_t left, int3
     if (const CCMapEntry* entry = FindCodeRange(cmap.ranges, code, left, *length))
         if (RangeToUnicode(*entry, code, out, count)) return 1;
     if (const CCMapEntry* entry = FindCodeRange(cmap.chars, code, left, *length)) {
+        // A CID mapping (notdefrange, cidchar) read as a ToUnicode map has no text to give.
+        if (entry->dests.empty()) return 0;
         *count = CopyUnits(entry->dests.front(), out);
         return *count > 0 ? 1 : 0;
     }

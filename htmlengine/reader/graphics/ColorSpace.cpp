@@ -1,6 +1,7 @@
 #include "htmlengine/reader/graphics/ColorSpace.h"
 
 #include "htmlengine/reader/objects/PdfErrors.h"
+#include "htmlengine/reader/objects/PdfObjectWriter.h"
 #include "htmlengine/reader/objects/XrefContext.h"
 #include "htmlengine/reader/streams/StreamPipeline.h"
 
@@ -537,11 +538,17 @@ CColorSpaceEntry* CColorSpaceCache::Get(const CPdfObject* entryValue, const CPdf
 {
     if (!entryValue && !object) return nullptr;
     auto entry = std::make_unique<CColorSpaceEntry>();
+    std::string directText;
     if (entryValue) {
         if (entryValue->type == kPdfReference) {
             if (CColorSpaceEntry* known = Find(entryValue->objNum, entryValue->genNum)) return known;
             entry->objectNumber = entryValue->objNum;
             entry->generation = entryValue->genNum;
+        } else {
+            // A direct space in the resources is met at every "cs" that names it (an ICC
+            // profile inflated each time): the same text is the same space.
+            WritePdfObject(*entryValue, directText);
+            if (auto known = direct_.find(directText); known != direct_.end()) return known->second;
         }
         entry->resolved = context_.Resolve(entryValue);
     } else {
@@ -549,6 +556,7 @@ CColorSpaceEntry* CColorSpaceCache::Get(const CPdfObject* entryValue, const CPdf
     }
     entry->colorSpace = Parse(entry->resolved.get(), 0);
     entries_.push_back(std::move(entry));
+    if (!directText.empty()) direct_.emplace(std::move(directText), entries_.back().get());
     return entries_.back().get();
 }
 

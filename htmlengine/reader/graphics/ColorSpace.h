@@ -16,6 +16,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace glean {
@@ -112,13 +114,18 @@ public:
     std::unique_ptr<CColorSpace> Parse(const CPdfObject* object) { return Parse(object, 0); }
 
     // The entry for a resource dictionary's value `entryValue` (found again when it is a
-    // reference to an object parsed before) or for a colour-space object `object` (always a
-    // new entry); null when neither is given.
+    // reference to an object parsed before, or a direct value written the same as one parsed
+    // before) or for a colour-space object `object` (always a new entry); null when neither
+    // is given.
     CColorSpaceEntry* Get(const CPdfObject* entryValue, const CPdfObject* object);
     // The entry made for the indirect object (objectNumber, generation); never for (-1, -1),
     // the identity that every direct value shares.
     CColorSpaceEntry* Find(int32_t objectNumber, int32_t generation) const;
-    void Clear() { entries_.clear(); }
+    void Clear()
+    {
+        direct_.clear();
+        entries_.clear();
+    }
     std::size_t Size() const { return entries_.size(); }
 
 private:
@@ -127,6 +134,7 @@ private:
 
     CXrefContext& context_;
     std::vector<std::unique_ptr<CColorSpaceEntry>> entries_;
+    std::unordered_map<std::string, CColorSpaceEntry*> direct_; // direct values by their text
 };
 
 COLORREF RgbToColorRef(double r, double g, double b);

@@ -227,6 +227,16 @@ bool CStitchingFunction::Parse(const CPdfDictEntry* entries, const uint8_t*, int
             cache.LoadFunction(&single, context_, *budget_, -2 - i);
         }
         --budget_->depth;
+        // Range is optional here: the sub-functions say how many outputs there are.
+        if (range.empty()) {
+            for (const auto& [number, generation] : subFunctions) {
+                auto found = cache.functions.find(CFunctionCache::Key(number, generation));
+                if (found != cache.functions.end() && found->second && found->second->outputCount > 0) {
+                    outputCount = found->second->outputCount;
+                    break;
+                }
+            }
+        }
     }
     budget_ = nullptr;
     return true;

@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 namespace glean {
 
@@ -72,10 +74,25 @@ struct CConversionOptions {
     bool Cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
 };
 
+// Where the reader tells what it leaves out of a page that a reader of the output would miss
+// (text in a font it cannot use, glyphs it cannot read). Without a function the notices go
+// to standard error, one line each.
+using CNoticeFn = void (*)(void* user, const char* message);
+
 struct CConversionContext {
     CReaderLimits limits;
     CConversionOptions options;
     CDecoderPlugins decoders;
+    CNoticeFn notice = nullptr;
+    void* noticeUser = nullptr;
+
+    void Notice(const std::string& message) const
+    {
+        if (notice)
+            notice(noticeUser, message.c_str());
+        else
+            std::fprintf(stderr, "gleanhtml: %s\n", message.c_str());
+    }
 };
 
 } // namespace glean

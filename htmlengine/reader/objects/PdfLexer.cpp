@@ -240,10 +240,21 @@ void CPdfLexer::ParseDictionary(CPdfObject* out, int depth)
     CPdfDictEntry* tail = nullptr;
     for (;;) {
         auto key = std::make_unique<CPdfObject>();
-        Parse(key.get(), false, false, depth + 1);
-        while (key->type == kPdfKeyword && key->text == "def") Parse(key.get(), false, false, depth + 1);
+        int32_t before = position;
+        bool read = Parse(key.get(), false, false, depth + 1);
+        while (read && key->type == kPdfKeyword && key->text == "def") {
+            before = position;
+            read = Parse(key.get(), false, false, depth + 1);
+        }
         if (key->type == kPdfDictionaryEnd) return;
-        if (key->type != kPdfName) ReportFatalError(8);
+        // A dictionary left open ends where its object or the data does.
+        if (!read) return;
+        if (key->type == kPdfKeyword && (key->text == "endobj" || key->text == "stream" || key->text == "endstream")) {
+            position = before;
+            return;
+        }
+        // Any other key that is not a name damages the object that holds it, and only that one.
+        if (key->type != kPdfName) throw C_PDF_Exception(1);
         auto value = std::make_unique<CPdfObject>();
         Parse(value.get(), true, false, depth + 1);
         auto* entry = new CPdfDictEntry;

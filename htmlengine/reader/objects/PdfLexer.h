@@ -2,7 +2,8 @@
 // The parser of PDF syntax over one byte source, which it reads but does not own. It is a
 // cursor: `position` is the offset of the byte read last (-1 before the first), so a reader
 // that wants the next object to start at p sets it to p - 1. Damaged syntax never throws
-// from here; a dictionary key that is not a name is a fatal internal error (8). Arrays and
+// from here, except a dictionary key that is not a name: C_PDF_Exception 1, the object that
+// holds it is damaged. A dictionary left open ends at "endobj", "stream" or "endstream". Arrays and
 // dictionaries nest at most `maxNesting` deep; a deeper one ends as an empty node (type 0).
 #include "htmlengine/reader/objects/ByteSource.h"
 #include "htmlengine/reader/objects/PdfObject.h"

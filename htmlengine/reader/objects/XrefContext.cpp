@@ -55,13 +55,34 @@ void CXrefContext::FetchObject(CPdfObject* out, int32_t number, int32_t generati
     if (entry->objectStream != 0) {
         CXrefEntry copy = *entry;
         FetchCompressed(out, copy);
-    } else {
+    } else if (table->rebuilt || HeaderAt(entry->position, number, generation)) {
         FetchObjectAt(out, entry->position, number, generation);
+    } else {
+        // The chain's offset does not hold its object: the file's own headers answer.
+        if (!table->FallBackToScan()) throw C_PDF_Exception(1);
+        entry = table->Find(number, generation);
+        if (!entry) throw C_PDF_Exception(1);
+        CXrefEntry copy = *entry;
+        if (copy.objectStream != 0)
+            FetchCompressed(out, copy);
+        else
+            FetchObjectAt(out, copy.position, number, generation);
     }
     if (out->type != kPdfReference) {
         out->objNum = number;
         out->genNum = generation;
     }
+}
+
+bool CXrefContext::HeaderAt(int32_t offset, int32_t number, int32_t generation)
+{
+    PositionGuard restore(lexer);
+    lexer->position = offset - 1;
+    CPdfObject token;
+    lexer->ParseObject(&token, false, false);
+    if (token.type != kPdfNumber || PdfAtoi(token.Text()) != number) return false;
+    lexer->ParseObject(&token, false, false);
+    return token.type == kPdfNumber && PdfAtoi(token.Text()) == generation;
 }
 
 void CXrefContext::FetchObjectAt(CPdfObject* out, int32_t offset, int32_t number, int32_t generation)

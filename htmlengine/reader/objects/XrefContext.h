@@ -54,6 +54,8 @@ private:
         std::vector<int32_t> offsets; // by index
     };
     void FetchCompressed(CPdfObject* out, const CXrefEntry& entry);
+    // Whether "number generation" stands at `offset`.
+    bool HeaderAt(int32_t offset, int32_t number, int32_t generation);
     const DecodedObjectStream* ObjectStream(int32_t number);
     int32_t FindEndstream(int32_t from);
 

@@ -18,6 +18,14 @@ bool IsDigitByte(uint8_t b) { return b >= '0' && b <= '9'; }
 CXrefTable::CXrefTable(CPdfTrailer* head, CStreamDecoding* decoding, const CConversionContext& conversion)
     : head(head), lexer(head->lexer), decoding_(decoding), conversion_(conversion)
 {
+    if (head->sectionAtStartxref) {
+        chainMode_ = true;
+        readingChain_ = true;
+        bool read = ReadChainSection(head->xrefPosition);
+        readingChain_ = false;
+        if (!read || chainBroken_) FallBackToScan();
+        return;
+    }
     ReadSection(head->xrefPosition);
     if (head->Prev) ReadSection(PdfAtoi(head->Prev->Text()));
 }
@@ -47,8 +55,72 @@ std::vector<CXrefEntry> CXrefTable::Entries() const
 
 CXrefTable::Form CXrefTable::form() const
 {
+    if (chainMode_) return rebuilt ? Form::Rebuilt : streamAtStart_ ? Form::Stream : Form::Classic;
     if (!rebuilt) return Form::Classic;
     return streamAtStart_ ? Form::Stream : Form::Rebuilt;
+}
+
+bool CXrefTable::ReadChainSection(int32_t position)
+{
+    if (position < 0 || position >= lexer->Source()->size) {
+        chainBroken_ = true;
+        return false;
+    }
+    if (sectionsRead_.count(position) || streamsRead_.count(position)) return true;
+    int32_t resume = lexer->position;
+    lexer->position = position - 1;
+    CPdfObject a;
+    lexer->ParseObject(&a, false, false);
+    lexer->position = resume;
+    bool read = false;
+    if (a.type == kPdfKeyword && a.text == "xref") {
+        try {
+            ReadSection(position);
+            read = true;
+        } catch (const C_PDF_Exception&) {
+            // A damaged section trailer: the chain ends here and the scan takes over.
+        }
+    } else if (a.type == kPdfNumber) {
+        const bool first = sectionsRead_.empty() && streamsRead_.empty();
+        read = ReadXrefStream(position, true);
+        if (read && first) streamAtStart_ = true;
+    }
+    if (!read) chainBroken_ = true;
+    lexer->position = resume;
+    return read;
+}
+
+void CXrefTable::ReadAllTrailers()
+{
+    CByteCursor cursor(lexer->Source());
+    int32_t size = lexer->Source()->size;
+    for (int32_t i = 0; i + 7 < size; ++i) {
+        uint8_t byte;
+        if (!cursor.At(i, &byte) || !IsPdfWhiteSpace(static_cast<char>(byte)) || !cursor.Matches(i + 1, "trailer"))
+            continue;
+        lexer->position = i + 7;
+        try {
+            ReadTrailer(true);
+        } catch (const C_PDF_Exception&) {
+            // A damaged trailer adds nothing; the others still count.
+        }
+        i = std::max(i, lexer->position - 1);
+    }
+}
+
+bool CXrefTable::FallBackToScan()
+{
+    if (rebuilt || readingChain_) return false;
+    int32_t resume = lexer->position;
+    RebuildByScanning();
+    // The streams read on the chain give the compressed objects again, ranked by where they stand.
+    std::vector<int32_t> streams;
+    streams.swap(chainStreams_);
+    for (int32_t position : streams) streamsRead_.erase(position);
+    for (int32_t position : streams) ReadXrefStream(position);
+    ReadAllTrailers();
+    lexer->position = resume;
+    return true;
 }
 
 void CXrefTable::ReadSection(int32_t position)
@@ -86,16 +158,7 @@ void CXrefTable::ReadSection(int32_t position)
     }
 
     RebuildByScanning();
-    CByteCursor cursor(lexer->Source());
-    int32_t size = lexer->Source()->size;
-    for (int32_t i = 0; i + 7 < size; ++i) {
-        uint8_t byte;
-        if (!cursor.At(i, &byte) || !IsPdfWhiteSpace(static_cast<char>(byte)) || !cursor.Matches(i + 1, "trailer"))
-            continue;
-        lexer->position = i + 7;
-        ReadTrailer(true);
-        i = std::max(i, lexer->position - 1);
-    }
+    ReadAllTrailers();
     lexer->position = position - 1;
     lexer->ParseObject(&a, false, false);
     if (a.type == kPdfKeyword && a.text == "startxref") {
@@ -109,7 +172,11 @@ void CXrefTable::ReadTrailer(bool noPrev)
 {
     if (static_cast<int>(trailers.size()) >= conversion_.limits.maxTrailers) return;
     auto dictionary = std::make_unique<CPdfObject>();
-    lexer->ParseObject(dictionary.get(), true, false);
+    try {
+        lexer->ParseObject(dictionary.get(), true, false);
+    } catch (const C_PDF_Exception&) {
+        throw C_PDF_Exception(2);
+    }
     CPdfObject* prev = DictLookup(dictionary.get(), "Prev");
     CPdfObject* root = DictLookup(dictionary.get(), "Root");
     CPdfObject* encrypt = DictLookup(dictionary.get(), "Encrypt");
@@ -126,16 +193,21 @@ void CXrefTable::ReadTrailer(bool noPrev)
     int32_t resume = lexer->position;
     // The compressed objects of a hybrid section are newer than the older sections.
     if (xrefStm && xrefStm->type == kPdfNumber) ReadXrefStream(PdfAtoi(xrefStm->Text()));
-    if (prev && !noPrev) ReadSection(PdfAtoi(prev->Text()));
+    if (prev && !noPrev) {
+        if (chainMode_ && !rebuilt)
+            ReadChainSection(PdfAtoi(prev->Text()));
+        else
+            ReadSection(PdfAtoi(prev->Text()));
+    }
     (void)kept;
     lexer->position = resume;
 }
 
-void CXrefTable::ReadXrefStream(int32_t position)
+bool CXrefTable::ReadXrefStream(int32_t position, bool chain)
 {
-    if (position < 0 || position >= lexer->Source()->size) return;
-    if (static_cast<int>(streamsRead_.size()) >= conversion_.limits.maxTrailers) return;
-    if (!streamsRead_.insert(position).second) return;
+    if (position < 0 || position >= lexer->Source()->size) return false;
+    if (static_cast<int>(streamsRead_.size()) >= conversion_.limits.maxTrailers) return false;
+    if (!streamsRead_.insert(position).second) return true;
     int32_t resume = lexer->position;
     CXrefContext context(this, lexer, decoding_, conversion_);
     CPdfObject stream;
@@ -143,16 +215,49 @@ void CXrefTable::ReadXrefStream(int32_t position)
         context.FetchObjectAt(&stream, position, -1, -1);
     } catch (const C_PDF_Exception&) {
         lexer->position = resume;
-        return; // a stream that cannot be read adds nothing
+        return false; // a stream that cannot be read adds nothing
     }
-    if (CPdfObject* prev = DictLookup(&stream, "Prev"); prev && prev->type == kPdfNumber)
-        ReadXrefStream(PdfAtoi(prev->Text()));
-
+    CPdfObject* widths = DictLookup(&stream, "W");
+    if (stream.type != kPdfStream || !widths || widths->type != kPdfArray) {
+        lexer->position = resume;
+        return false;
+    }
+    chainStreams_.push_back(position);
+    CPdfObject* prev = DictLookup(&stream, "Prev");
+    int32_t prevPosition = prev && prev->type == kPdfNumber ? PdfAtoi(prev->Text()) : -1;
+    const bool onChain = chain && !rebuilt;
+    if (onChain) TakeTrailerValues(stream);
+    // After a scan the order does not matter (entries are ranked by position); on the chain
+    // this stream's entries are newer than its /Prev's and are read first.
+    if (!onChain && prevPosition >= 0) ReadXrefStream(prevPosition);
     std::vector<uint8_t> data;
     int32_t length = stream.type == kPdfStream && decoding_ ? decoding_->Decode(data, &stream, context, true) : -1;
     lexer->position = resume;
-    if (length < 0) return;
+    if (length >= 0) AddStreamEntries(stream, data, position);
+    if (onChain && prevPosition >= 0) ReadChainSection(prevPosition);
+    lexer->position = resume;
+    return true;
+}
 
+void CXrefTable::TakeTrailerValues(const CPdfObject& stream)
+{
+    CPdfObject* root = DictLookup(&stream, "Root");
+    CPdfObject* encrypt = DictLookup(&stream, "Encrypt");
+    CPdfObject* id = DictLookup(&stream, "ID");
+    if ((head->Root || !root) && (head->Encrypt || !encrypt) && (head->ID || !id)) return;
+    if (static_cast<int>(trailers.size()) >= conversion_.limits.maxTrailers) return;
+    auto kept = std::make_unique<CPdfObject>();
+    kept->CopyFrom(&stream, false);
+    kept->text.clear();
+    kept->length = 0;
+    if (!head->Root) head->Root = DictLookup(kept.get(), "Root");
+    if (!head->Encrypt && (head->Encrypt = DictLookup(kept.get(), "Encrypt"))) encrypted = true;
+    if (!head->ID) head->ID = DictLookup(kept.get(), "ID");
+    trailers.push_back(std::move(kept));
+}
+
+void CXrefTable::AddStreamEntries(const CPdfObject& stream, const std::vector<uint8_t>& data, int32_t position)
+{
     int w[3] = {0, 0, 0};
     CPdfObject* widths = DictLookup(&stream, "W");
     int count = 0;
@@ -189,8 +294,13 @@ void CXrefTable::ReadXrefStream(int32_t position)
             uint64_t f2 = field(w[1], 0);
             uint64_t f3 = field(w[2], 0);
             int64_t number = first + i;
-            if (type == 2 && number >= 0 && number <= INT32_MAX)
+            if (number < 0 || number > INT32_MAX) continue;
+            if (type == 2) {
                 Add({int32_t(number), 0, int32_t(uint32_t(f2)), int32_t(uint32_t(f3))}, rank);
+            } else if (type == 1 && !rebuilt && f2 <= uint64_t(INT32_MAX) && f3 <= uint64_t(INT32_MAX)) {
+                // Objects stored directly; after a scan the scan's own headers stand for them.
+                Add({int32_t(number), int32_t(f3), 0, int32_t(f2)}, rank);
+            }
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "htmlengine/reader/pages/Annotations.h"
 
+#include "htmlengine/reader/objects/PdfErrors.h"
 #include "htmlengine/reader/objects/XrefContext.h"
 #include "htmlengine/reader/pages/Document.h"
 #include "htmlengine/reader/streams/StandardSecurityHandler.h"
@@ -67,17 +68,28 @@ CPdfAnnotList::CPdfAnnotList(CDocumentBase* document, const CPdfObject* arrayVal
     auto array = context_.Resolve(arrayValue);
     if (array->type != kPdfArray) return;
     for (const CPdfObject* element = array->child; element; element = element->next) {
+        try {
+            ReadAnnotation(element, acroForm);
+        } catch (const C_PDF_Exception&) {
+            // A damaged annotation is lost alone; the others are still read.
+        }
+    }
+}
+
+void CPdfAnnotList::ReadAnnotation(const CPdfObject* element, bool acroForm)
+{
+    {
         auto dict = context_.Resolve(element);
-        if (dict->type != kPdfDictionary) continue;
+        if (dict->type != kPdfDictionary) return;
         const CPdfObject* subtype = DictLookup(dict.get(), "Subtype");
         if (TextIs(subtype, "Link")) {
             if (auto link = ReadLink(element, dict.get()); link && !link->uri.empty()) {
                 int32_t number = static_cast<int32_t>(links_.size());
                 links_[number] = std::move(link);
             }
-            continue;
+            return;
         }
-        if (!acroForm && !TextIs(subtype, "Widget")) continue;
+        if (!acroForm && !TextIs(subtype, "Widget")) return;
         Inherited given;
         const CPdfObject* ft = DictLookup(dict.get(), "FT");
         given.kind = TextIs(ft, "Btn") ? 1 : TextIs(ft, "Tx") ? 2 : TextIs(ft, "Ch") ? 3 : TextIs(ft, "Sig") ? 4 : 0;
@@ -100,11 +112,16 @@ std::string CPdfAnnotList::Text(const CPdfObject* value, const CPdfObject* owner
 std::unique_ptr<CPdfLinkAnnot> CPdfAnnotList::ReadLink(const CPdfObject* element, const CPdfObject* dict)
 {
     auto link = std::make_unique<CPdfLinkAnnot>();
-    const CPdfObject* action = DictLookup(dict, "A");
-    // Only an action written in the annotation itself is read.
-    const CPdfObject* uriValue = action ? DictLookup(action, "URI") : nullptr;
-    if (!uriValue) return link;
-    std::string text = Text(uriValue, element);
+    const CPdfObject* actionValue = DictLookup(dict, "A");
+    if (!actionValue) return link;
+    // The action may be an object of its own; its strings are then encrypted under its number.
+    std::unique_ptr<CPdfObject> action = context_.Resolve(actionValue);
+    const CPdfObject* owner = actionValue->type == kPdfReference ? actionValue : element;
+    const CPdfObject* uriEntry = action->type == kPdfDictionary ? DictLookup(action.get(), "URI") : nullptr;
+    if (!uriEntry) return link;
+    std::unique_ptr<CPdfObject> uriValue = context_.Resolve(uriEntry);
+    if (uriEntry->type == kPdfReference) owner = uriEntry;
+    std::string text = Text(uriValue.get(), owner);
     text = text.substr(0, text.find('\0'));
     for (char c : text)
         if (static_cast<signed char>(c) >= 0x20 && c != '{' && c != '}') link->uri += c;

@@ -69,6 +69,8 @@ private:
         int32_t kind = 0, ff = 0, f = 0;
         std::string value;
     };
+    // One element of the /Annots array: a link, or a widget or field when wanted.
+    void ReadAnnotation(const CPdfObject* element, bool acroForm);
     std::unique_ptr<CPdfLinkAnnot> ReadLink(const CPdfObject* element, const CPdfObject* dict);
     std::unique_ptr<CPdfFormField> ReadField(const CPdfObject* element, const Inherited& given, int depth);
     std::string Text(const CPdfObject* value, const CPdfObject* owner);

@@ -74,6 +74,32 @@ std::unique_ptr<CPdfObject> CDocumentRenderSource::ResourceEntry(const char* cat
     return EntryIn(CurrentResources(), category, name);
 }
 
+std::unique_ptr<CPdfObject> CDocumentRenderSource::ScopedEntry(const char* category, const std::string& name,
+                                                               std::shared_ptr<CPdfObject>* scope)
+{
+    // Forms whose own resources leave out what the page holds are common: they were written
+    // expecting the page's resources to stand behind theirs.
+    const CPdfObject* tried = nullptr;
+    auto attempt = [&](const std::shared_ptr<CPdfObject>& resources) -> std::unique_ptr<CPdfObject> {
+        if (!resources || resources.get() == tried)
+            return nullptr;
+        tried = resources.get();
+        std::unique_ptr<CPdfObject> entry;
+        try {
+            entry = EntryIn(resources.get(), category, name);
+        } catch (const C_PDF_Exception&) {
+            return nullptr; // damaged resources answer nothing; the outer ones still may
+        }
+        if (entry)
+            *scope = resources;
+        return entry;
+    };
+    for (auto it = formResources_.rbegin(); it != formResources_.rend(); ++it)
+        if (std::unique_ptr<CPdfObject> entry = attempt(*it))
+            return entry;
+    return attempt(pageResources_);
+}
+
 std::unique_ptr<CPdfObject> CDocumentRenderSource::NestedFontEntry(const std::string& name)
 {
     const CPdfObject* resources = CurrentResources();
@@ -130,11 +156,10 @@ const RenderForm* CDocumentRenderSource::FindForm(const std::string& name)
 {
     CImageRecord* record = nullptr;
     try {
-        std::unique_ptr<CPdfObject> entry = ResourceEntry("XObject", name);
+        std::shared_ptr<CPdfObject> resources;
+        std::unique_ptr<CPdfObject> entry = ScopedEntry("XObject", name, &resources);
         if (!entry)
             return nullptr;
-        std::shared_ptr<CPdfObject> resources =
-            formResources_.empty() ? pageResources_ : formResources_.back();
         record = CXObjectCache::Of(document_).Load(entry.get(), resources);
     } catch (const C_PDF_Exception&) {
         // An XObject that cannot be read draws nothing; the page goes on.
@@ -153,15 +178,21 @@ const RenderForm* CDocumentRenderSource::FindForm(const std::string& name)
     return &form->render;
 }
 
+void CDocumentRenderSource::Notice(const std::string& message)
+{
+    document_.File().Conversion().Notice(message);
+}
+
 CPdfFont* CDocumentRenderSource::FindFont(const std::string& name)
 {
     const auto key = std::make_pair(CurrentResources(), name);
     if (auto found = fonts_.find(key); found != fonts_.end())
         return found->second;
     CPdfFont* font = nullptr;
-    bool defined = true;
+    bool defined = false;
     try {
-        std::unique_ptr<CPdfObject> entry = ResourceEntry("Font", name);
+        std::shared_ptr<CPdfObject> scope;
+        std::unique_ptr<CPdfObject> entry = ScopedEntry("Font", name, &scope);
         if (!entry)
             entry = NestedFontEntry(name);
         defined = entry != nullptr;
@@ -175,9 +206,9 @@ CPdfFont* CDocumentRenderSource::FindFont(const std::string& name)
         // A font that cannot be read shows nothing; the page goes on.
         font = nullptr;
     }
-    // Text in a font that nothing defines cannot be shown faithfully: the conversion stops.
-    if (!defined)
-        ReportFatalError(16);
+    if (!font)
+        Notice("page " + std::to_string(parser_.page ? parser_.page->pageNumber : 0) + ": font /" + name +
+            (defined ? " cannot be read" : " is defined nowhere") + "; the text shown with it is left out");
     fonts_[key] = font;
     return font;
 }
@@ -185,10 +216,10 @@ CPdfFont* CDocumentRenderSource::FindFont(const std::string& name)
 const CImageRecord* CDocumentRenderSource::FindImage(const std::string& name)
 {
     try {
-        std::unique_ptr<CPdfObject> entry = ResourceEntry("XObject", name);
+        std::shared_ptr<CPdfObject> resources;
+        std::unique_ptr<CPdfObject> entry = ScopedEntry("XObject", name, &resources);
         if (!entry)
             return nullptr;
-        std::shared_ptr<CPdfObject> resources = formResources_.empty() ? pageResources_ : formResources_.back();
         CImageRecord* record = CXObjectCache::Of(document_).Load(entry.get(), resources);
         return record && IsImageXObject(*record) ? record : nullptr;
     } catch (const C_PDF_Exception&) {

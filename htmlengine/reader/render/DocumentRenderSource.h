@@ -25,8 +25,9 @@ public:
     CColorSpaceEntry* FindColorSpace(const std::string& name) override;
     bool FindExtGState(const std::string& name) override;
     const RenderForm* FindForm(const std::string& name) override;
-    // A name that neither the current resources nor those of their forms and Type 3 fonts
-    // define is a fatal error (16).
+    // Looked up in the current resources, then in those of the forms around them and the
+    // page's, then in those of the forms and Type 3 fonts the current resources name. A name
+    // defined nowhere shows nothing (null), and the text it loses is noticed.
     CPdfFont* FindFont(const std::string& name) override;
     const CImageRecord* FindImage(const std::string& name) override;
     void EnterGlyphProcedure(const CPdfFont& font) override;
@@ -35,6 +36,7 @@ public:
     void EnterForm(const RenderForm& form) override;
     void LeaveForm() override;
     bool Purge() override;
+    void Notice(const std::string& message) override;
 
     // Drops the page's display list once it is drawn.
     void ReleasePage(int32_t pageNumber);
@@ -42,6 +44,10 @@ public:
 private:
     // The entry `name` of the resource category `category` in the current resources.
     std::unique_ptr<CPdfObject> ResourceEntry(const char* category, const std::string& name);
+    // The same in the innermost resources that define it: the current ones, then the forms'
+    // around them outward, then the page's; `scope` gets the resources it was found in.
+    std::unique_ptr<CPdfObject> ScopedEntry(const char* category, const std::string& name,
+                                            std::shared_ptr<CPdfObject>* scope);
     std::unique_ptr<CPdfObject> EntryIn(const CPdfObject* resources, const char* category, const std::string& name);
     // The font `name` in the resources of a form or Type 3 font that the current resources name.
     std::unique_ptr<CPdfObject> NestedFontEntry(const std::string& name);

@@ -92,6 +92,8 @@ void CPageRenderer::PreparePage(int32_t pageNumber, uint8_t mode, gp::RasterTarg
         cachedPageNumber_ = pageNumber;
     }
     bitmapCacheNext_ = 0;
+    glyphsLeftToPicture_ = 0;
+    glyphsWithoutText_ = 0;
     cachedMode_ = mode;
     type3Depth_ = 0;
     const double width = horizontalExtent * drawingScale;
@@ -188,6 +190,19 @@ void CPageRenderer::FinishPageText()
     ::glean::FinishPageText(*textPage_, glyphs_, sideways ? page_->height : page_->width,
                             sideways ? page_->width : page_->height);
     page_->textBuilt = 1;
+    // Text that a reader of the output would miss is told of rather than lost without a word.
+    const std::string where = "page " + std::to_string(page_->pageNumber) + ": ";
+    if (glyphsLeftToPicture_ > 0)
+        source_.Notice(where + std::to_string(glyphsLeftToPicture_) +
+                       " characters of text set at an angle are shown only in the page picture");
+    if (textPage_->glyphsHidden > 0)
+        source_.Notice(where + std::to_string(textPage_->glyphsHidden) +
+                       " characters covered by later paint are left out of the text");
+    if (glyphsWithoutText_ > 0)
+        source_.Notice(where + std::to_string(glyphsWithoutText_) +
+                       " glyphs whose font gives no characters for them are left out of the text");
+    glyphsLeftToPicture_ = 0;
+    glyphsWithoutText_ = 0;
 }
 
 void CPageRenderer::ReplayRecord(const CDisplayRecord& r)

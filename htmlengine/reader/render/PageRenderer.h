@@ -64,6 +64,8 @@ public:
     virtual void LeaveForm() {}
     // Purges the caches when memory runs short; true when it purged.
     virtual bool Purge() { return false; }
+    // Tells of text the page loses (hidden, or left to the page picture).
+    virtual void Notice(const std::string&) {}
 };
 
 // A 2D affine transform in the row form [a b 0; c d 0; e f 1].
@@ -230,6 +232,10 @@ private:
     bool pendingClip_ = false;
     bool pendingEvenOddClip_ = false;
     bool skipText_ = false;
+    // Characters of the page's text at an angle, which only the page picture shows.
+    int32_t glyphsLeftToPicture_ = 0;
+    // Glyphs drawn whose font gives them no characters.
+    int32_t glyphsWithoutText_ = 0;
     bool skipImages_ = false;
     bool skipGraphics_ = false;
     bool collectVectors_ = false;

@@ -158,7 +158,9 @@ void CPageRenderer::ShowText(const std::vector<TextElement>& elements)
     graphics_->SetClip(clip, gp::CombineMode::Replace);
 
     const double K = drawingScale_ * pixelsPerPoint_;
-    const bool makeBoxes = s.renderMode != 3 && !rotated && page_ && !page_->textBuilt && type3Depth_ == 0 && K > 0;
+    // Invisible text (mode 3) is the text layer of scanned pages: it is the page's text.
+    const bool makeBoxes = !rotated && page_ && !page_->textBuilt && type3Depth_ == 0 && K > 0;
+    const bool leftToPicture = rotated && page_ && !page_->textBuilt && type3Depth_ == 0;
     double clipMinX = 0, clipMaxX = 0, clipMinY = 0, clipMaxY = 0;
     if (makeBoxes) {
         auto map = [&](double x, double y, double& ox, double& oy) {
@@ -231,6 +233,10 @@ void CPageRenderer::ShowText(const std::vector<TextElement>& elements)
                 for (; i < elements.size() && elements[i].isNumber; ++i)
                     sum += elements[i].value;
             const double tx = ((w0 - sum * 0.001) * fontSize + s.charSpacing + ws) * th;
+            if (leftToPicture && count > 0)
+                glyphsLeftToPicture_ += count;
+            if (makeBoxes && count == 0)
+                ++glyphsWithoutText_;
             if (makeBoxes && count > 0) {
                 const double x0 = (ctm[0] * trm.e + ctm[2] * trm.f + ctm[4]) / K;
                 const double y0 = (ctm[1] * trm.e + ctm[3] * trm.f + ctm[5]) / K;

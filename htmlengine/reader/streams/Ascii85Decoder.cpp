@@ -1,10 +1,13 @@
 #include "htmlengine/reader/streams/StreamDecoders.h"
 
+#include "platform/lex/PdfChars.h"
+
 namespace glean {
 
 namespace {
 
-bool Skipped(uint8_t c) { return c == '\n' || c == '\r' || c == ' '; }
+// Writers put tabs, form feeds and NULs between groups as well as line ends and spaces.
+bool Skipped(uint8_t c) { return tide::lex::IsPdfWhiteSpace(c); }
 
 } // namespace
 

@@ -2,8 +2,7 @@
 // An open PDF file: the byte source, the lexer over it, the trailer, the cross-reference
 // table, the fetch context and, for an encrypted file, the security handler. The document
 // alone owns them. Open() answers null when the file cannot be read (or is 2 GiB or more);
-// it throws C_PDF_Exception when the file is damaged beyond use or its encryption refuses it,
-// and FatalInternalError from the parser.
+// it throws C_PDF_Exception when the file is damaged beyond use or its encryption refuses it.
 #include "htmlengine/reader/objects/ByteSource.h"
 #include "htmlengine/reader/objects/ConversionContext.h"
 #include "htmlengine/reader/objects/PdfLexer.h"

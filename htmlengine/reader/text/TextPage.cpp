@@ -630,8 +630,10 @@ void CTextPage::AddOneGlyph(GlyphArgs& g)
     }
     if (g.ch == '\n' || g.ch == '\r')
         return;
-    if (HiddenByLaterPaint(g))
+    if (HiddenByLaterPaint(g)) {
+        ++glyphsHidden;
         return;
+    }
 
     if (current && current->isPicture) {
         auto* item = new CTextItem(g.x, g.y, g.x + g.w, g.y - g.h, 0);

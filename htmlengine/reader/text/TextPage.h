@@ -89,6 +89,7 @@ public:
     int32_t pageHeight = 0;
     // Record number of the last picture painted on the page; the picture maker raises it.
     int32_t lastPictureRecordOnPage = 0;
+    int32_t glyphsHidden = 0; // characters left out because later paint covers them
     uint8_t built = 0;
     uint8_t classification = 0;
     uint8_t wholePageMark = 0; // the whole page is selected (region marking)

@@ -187,5 +187,25 @@ TEST(GpRegion, ClipReplaceAndIntersect)
     EXPECT_EQ(g.GetClip().GetScans(Matrix()), (std::vector<Rect>{{6, 0, 44, 50}}));
 }
 
+// A clip put back after a save answers the scans it had, and a different clip its own.
+TEST(GpRegion, RestoredClipKeepsItsScans)
+{
+    Graphics g{GeometryTarget(100, 100)};
+    g.SetWorldTransform(Rotation(30, 40, 0));
+    g.SetClip(RectPath(10, 10, 50, 50), CombineMode::Replace);
+    g.SetWorldTransform(Matrix());
+    const std::vector<Rect> rotated = g.GetClipScans();
+    ASSERT_GT(rotated.size(), 1u);
+    const Region saved = g.DeviceClip();
+    EXPECT_TRUE(saved.SameGeometry(g.DeviceClip()));
+    g.SetClip(RectF{0, 0, 10, 10}, CombineMode::Intersect);
+    EXPECT_FALSE(saved.SameGeometry(g.DeviceClip()));
+    EXPECT_NE(g.GetClipScans(), rotated);
+    g.SetClip(saved, CombineMode::Replace);
+    EXPECT_EQ(g.GetClipScans(), rotated);
+    g.SetClip(RectF{0, 0, 10, 10}, CombineMode::Replace);
+    EXPECT_EQ(g.GetClipScans(), (std::vector<Rect>{{0, 0, 10, 10}}));
+}
+
 } // namespace
 } // namespace gp

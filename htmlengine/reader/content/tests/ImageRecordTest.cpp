@@ -232,10 +232,6 @@ TEST(ResourceSet, FindsNamesByCategoryAndOneLevelDown)
     ASSERT_TRUE(records && records->image && records->image->colorSpace);
     EXPECT_NE(records->image->colorSpace, &caches.defaultGray);
     EXPECT_TRUE(std::holds_alternative<std::monostate>(set.FindResource("Inner", false, true, false)));
-    try {
-        set.FindResource("Deep", false, false, false);
-        ADD_FAILURE() << "a name two levels down was found";
-    } catch (const FatalInternalError& e) {
-        EXPECT_EQ(e.number, 16);
-    }
+    // Two levels down is not looked at: nothing answers, and nothing stops.
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(set.FindResource("Deep", false, false, false)));
 }

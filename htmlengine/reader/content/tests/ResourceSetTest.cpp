@@ -61,8 +61,8 @@ TEST(ResourceSet, FindsNamesInType3FontResources)
         {"Im", false, true, 0},   // one level down, in the font's resources
         {"Fm", false, true, 0},
         {"Im", true, false, 0},   // not looked for below the page's own names
-        {"Deep", false, false, 16}, // two levels down: not found
-        {"Nope", false, false, 16},
+        {"Deep", false, false, 0}, // two levels down: not found, and nothing stops
+        {"Nope", false, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.noDeeper ? " no deeper" : ""));

@@ -65,6 +65,20 @@ TEST(CMap, ToUnicodeMappings)
     EXPECT_EQ(CodeToUnicode(cmap, nullptr, 0, &length, nullptr, &count), kCMapUnitBufferSize);
 }
 
+// CID sections read as a ToUnicode map leave their entries without text: asking for a code's
+// text answers nothing instead of reading past an empty list.
+TEST(CMap, CidSectionsInAToUnicodeMapGiveNoText)
+{
+    const CCMap cmap = Parse("1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+                             "1 begincidrange <0000> <00FF> 10 endcidrange\n"
+                             "1 beginnotdefrange <0100> <01FF> 1 endnotdefrange\n"
+                             "1 beginbfchar <0200> <0041> endbfchar endcmap",
+                             true);
+    EXPECT_EQ(Text(cmap, std::string("\x01\x10", 2)), "-");
+    EXPECT_EQ(Text(cmap, std::string("\x00\x10", 2)), "-");
+    EXPECT_EQ(Text(cmap, std::string("\x02\x00", 2)), "0041");
+}
+
 TEST(CMap, CodeLengthsComeFromTheCodeSpaces)
 {
     // Two-byte codes whose bfchar entries no bfrange covers still get their text.

@@ -305,4 +305,8 @@ TEST(ColorSpaceCache, FindsIndirectSpacesOnly)
     EXPECT_NE(cache.Get(nullptr, ref.get()), first);
     EXPECT_EQ(cache.Get(nullptr, nullptr), nullptr);
     EXPECT_EQ(cache.Size(), 4u);
+    // The same direct value met again (a resource named at every "cs") is parsed once.
+    auto grayAgain = ParseText("[/CalGray << /WhitePoint [1 1 1] >>]");
+    EXPECT_EQ(cache.Get(grayAgain.get(), nullptr), a);
+    EXPECT_EQ(cache.Size(), 4u);
 }

@@ -122,6 +122,11 @@ TEST(PdfFunction, Stitching)
     Check(PdfBuilder().Object(10, "<< /FunctionType 3 /Domain [0 1] /Range [0 1 0 1] /Bounds [] /Encode [0 1] "
                                   "/Functions [<< /FunctionType 2 /Domain [0 1] /N 1 >>] >>"),
           {{"count differs", {0.5}, -1, {}}});
+    // Without Range the sub-functions give the output count (a CMYK tint through two pieces).
+    Check(PdfBuilder().Object(10, "<< /FunctionType 3 /Domain [0 1] /Bounds [0.5] /Encode [0 1 0 1] "
+                                  "/Functions [<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [1 0 0 0] /N 1 >> "
+                                  "<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0 0] /C1 [1 1 0 0] /N 1 >>] >>"),
+          {{"no Range, four outputs", {0.75}, 4, {1, 0.5, 0, 0}}});
 }
 
 TEST(PdfFunction, StitchingThatRefersToItselfStops)

@@ -19,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             text.clear();
             glean::WritePdfObject(object, text);
         }
+    } catch (const glean::C_PDF_Exception&) {
+        // A dictionary key that is not a name damages that object.
     } catch (const glean::FatalInternalError&) {
     }
     return 0;

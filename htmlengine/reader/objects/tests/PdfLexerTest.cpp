@@ -82,20 +82,26 @@ TEST(PdfLexer, NestingIsBounded)
     EXPECT_EQ(ParseAll("[[[1]]]", true, 2), "[ [ null 1 ] ] | ]"); // the third level is the damaged node
 }
 
-TEST(PdfLexer, NumberKeyUnwindsToTheCaller)
+TEST(PdfLexer, NumberKeyDamagesItsObjectOnly)
 {
-    bool afterCall = false;
-    int number = 0;
+    int code = 0;
     try {
         ParseAll("<< 1 2 >>");
-    } catch (const FatalInternalError& e) {
-        number = e.number;
+    } catch (const C_PDF_Exception& e) {
+        code = e.code;
     }
-    afterCall = true; // the process goes on after the failing call
-    EXPECT_EQ(number, 8);
-    EXPECT_TRUE(afterCall);
-    // The data ending inside a dictionary is the same stop.
-    EXPECT_THROW(ParseAll("<< /A 1"), FatalInternalError);
+    EXPECT_EQ(code, 1);
+    // A dictionary left open ends with its object or with the data.
+    const std::pair<std::string, std::string> open[] = {
+        {"<< /A 1", "<< /A 1 >>"},
+        {"<< /A << /B 2 >>\nendobj 3", "<< /A << /B 2 >> >> | endobj | 3"},
+        {"<< /Length 3 stream", "<< /Length 3 >> | stream"},
+        {"<< /A 1 endstream", "<< /A 1 >> | endstream"},
+    };
+    for (const auto& [input, objects] : open) {
+        SCOPED_TRACE(input);
+        EXPECT_EQ(ParseAll(input), objects);
+    }
 }
 
 } // namespace

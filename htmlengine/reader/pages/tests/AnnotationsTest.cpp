@@ -58,7 +58,13 @@ TEST(Annotations, LinksAreNumberedAndCleaned)
          "0:http://a.example/@10;"},
         {"line break and braces", {link + "(http://b.example/{x}\\n) >> >>"}, "0:http://b.example/x@10;"},
         {"only such characters", {link + "({}\\r) >> >>", link + "(http://c/) >> >>"}, "0:http://c/@10;"},
-        {"action by reference", {"<< /Subtype /Link /A 20 0 R >>"}, ""},
+        {"action by reference", {"<< /Subtype /Link /Rect [5 0 9 9] /A 20 0 R >>"}, "0:http://e/@5;"},
+        {"URI by reference", {link + "21 0 R >> >>"}, "0:http://f/@10;"},
+        {"a damaged annotation is lost alone",
+         {"<< /Subtype /Link 12 /A << /URI (http://x/) >> >>", link + "(http://a.example/) >> >>"},
+         "0:http://a.example/@10;"},
+        {"an annotation that is not there", {"<< /Subtype /Link /A 99 0 R >>", link + "(http://g/) >> >>"},
+         "0:http://g/@10;"},
         {"UTF-16 URI", {link + "<FEFF0068007400740070003A002F002F0064002F> >> >>"}, "0:http://d/@10;"},
         {"no URI", {"<< /Subtype /Link /Dest [3 0 R /Fit] >>"}, ""},
     };
@@ -66,6 +72,7 @@ TEST(Annotations, LinksAreNumberedAndCleaned)
         SCOPED_TRACE(c.name);
         PdfBuilder pdf = WithAnnots(c.annots);
         pdf.Object(20, "<< /S /URI /URI (http://e/) >>");
+        pdf.Object(21, "(http://f/)");
         Opened opened(pdf);
         EXPECT_EQ(Links(*opened.document), c.links);
     }

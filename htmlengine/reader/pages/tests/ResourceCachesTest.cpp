@@ -111,12 +111,13 @@ TEST(ResourceCaches, ColorSpacesNamedByContent)
     ASSERT_NE(calRgb, &caches.defaultGray);
     EXPECT_EQ(calRgb->objectNumber, 5);
     EXPECT_EQ(caches.GetColorSpace(indirect.get(), resources), calRgb);
-    // A direct space has no identity to be found by: each use reads it afresh.
+    // A direct space has no object identity, but the same value is read once (a "cs" per fill
+    // naming it must not parse it again).
     auto direct = Name("CS1");
     CColorSpaceEntry* indexed = caches.GetColorSpace(direct.get(), resources);
     ASSERT_NE(indexed, &caches.defaultGray);
     EXPECT_EQ(indexed->objectNumber, -1);
-    EXPECT_NE(caches.GetColorSpace(direct.get(), resources), indexed);
+    EXPECT_EQ(caches.GetColorSpace(direct.get(), resources), indexed);
 }
 
 TEST(ResourceCaches, ExtGStatesByIdentity)

@@ -87,7 +87,8 @@ TEST(TextDrawing, GlyphBoxes)
         {"character spacing moves, the box stays the advance", begin + "2 Tc (AB) Tj ET", u"AB", 27, 5},
         {"word spacing after a space", begin + "3 Tw (A B) Tj ET", u"A B", 33, any},
         {"horizontal scaling", begin + "50 Tz (AB) Tj ET", u"AB", 22.5, any},
-        {"invisible text advances without boxes", begin + "3 Tr (A) Tj 0 Tr (B) Tj ET", u"B", 25, any},
+        // A scan's text layer: not drawn, but the page's text.
+        {"invisible text makes boxes", begin + "3 Tr (A) Tj 0 Tr (B) Tj ET", u"AB", 25, any},
         {"two units share the glyph's advance", "BT /F2 10 Tf 20 50 Td (A) Tj ET", u"fi", 22.5, 2.5},
         {"an inner BT keeps the outer text matrices", begin + "BT ET (A) Tj ET", u"A", 20, any},
         {"Type 3 text", "BT /T3 10 Tf 20 50 Td (a) Tj ET", u"a", 20, 10},
@@ -123,14 +124,26 @@ TEST(TextDrawing, GlyphBoxes)
     }
 }
 
-// A font name that no resource defines stops the drawing with fatal error 16, also inside a
-// Type 3 glyph procedure.
-TEST(TextDrawing, UndefinedFontIsFatal)
+void KeepNotice(void* user, const char* message)
 {
-    const char* const contents[] = {"BT /Nope 10 Tf 20 50 Td (A) Tj ET", "BT /Nope 10 Tf ET",
-                                    "BT /T3 10 Tf 20 50 Td (c) Tj ET"};
-    for (const char* content : contents) {
-        SCOPED_TRACE(content);
+    static_cast<std::vector<std::string>*>(user)->push_back(message);
+}
+
+// A font name that no resource defines shows nothing for its run, also inside a Type 3 glyph
+// procedure; the rest of the page is drawn and the loss is noticed.
+TEST(TextDrawing, UndefinedFontShowsNothingForItsRun)
+{
+    struct Case {
+        const char* content;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"BT /Nope 10 Tf 20 50 Td (A) Tj /F1 10 Tf (B) Tj ET", u"B"},
+        {"BT /Nope 10 Tf ET BT /F1 10 Tf 20 50 Td (C) Tj ET", u"C"},
+        {"BT /T3 10 Tf 20 50 Td (c) Tj ET BT /F1 10 Tf 20 50 Td (D) Tj ET", u"cD"}, // the glyph's own box
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
         std::vector<std::pair<int, std::pair<std::string, std::string>>> streams = FontStreams();
         streams.push_back({16, {"", "1000 0 0 0 1000 1000 d1 BT /Nope 1 Tf (A) Tj ET"}});
         std::vector<std::pair<int, std::string>> objects = FontObjects();
@@ -138,15 +151,73 @@ TEST(TextDrawing, UndefinedFontIsFatal)
         type3.replace(type3.find("/b 15 0 R"), 9, "/b 15 0 R /c 16 0 R");
         type3.replace(type3.find("[97 /a /b]"), 10, "[97 /a /b /c]");
         type3.replace(type3.find("/LastChar 98 /Widths [1000 1000]"), 32, "/LastChar 99 /Widths [1000 1000 1000]");
-        DrawnDocument drawn(200, 100, kFonts, content, objects, streams);
+        DrawnDocument drawn(200, 100, kFonts, c.content, objects, streams);
         ASSERT_TRUE(drawn.document);
-        try {
-            drawn.Draw();
-            ADD_FAILURE() << "drawn without an error";
-        } catch (const FatalInternalError& e) {
-            EXPECT_EQ(e.number, 16);
+        std::vector<std::string> notices;
+        drawn.conversion.notice = KeepNotice;
+        drawn.conversion.noticeUser = &notices;
+        ASSERT_NO_THROW(drawn.Draw());
+        std::u16string text;
+        for (const GlyphBox& box : drawn.renderer->boxes)
+            text += box.ch;
+        EXPECT_TRUE(text == c.text);
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].find("/Nope is defined nowhere"), std::string::npos) << notices[0];
+    }
+}
+
+// Text the page loses is told once the page's text is built, with the page and the count.
+TEST(TextDrawing, LostTextIsNoticed)
+{
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string notice; // empty: none
+    };
+    const Case cases[] = {
+        {"upright text loses nothing", "BT /F1 10 Tf 20 50 Td (AB) Tj ET", ""},
+        {"text at an angle", Turned(45, "(AB) Tj"), "page 1: 2 characters of text set at an angle"},
+        {"text under a later opaque fill", "BT /F1 10 Tf 20 50 Td (AB) Tj ET 0 g 0 0 200 100 re f",
+         "page 1: 2 characters covered by later paint"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto drawn = Drawn(c.content);
+        ASSERT_TRUE(drawn->document);
+        std::vector<std::string> notices;
+        drawn->conversion.notice = KeepNotice;
+        drawn->conversion.noticeUser = &notices;
+        drawn->source->LoadPage(1)->orientationChecked = 1;
+        drawn->Draw();
+        if (c.notice.empty()) {
+            EXPECT_TRUE(notices.empty()) << notices.front();
+        } else {
+            ASSERT_EQ(notices.size(), 1u);
+            EXPECT_EQ(notices[0].rfind(c.notice, 0), 0u) << notices[0];
         }
     }
+}
+
+// Names a form's own resources leave out are looked up in the page's: fonts and forms.
+TEST(TextDrawing, FormsFallBackOnThePageResources)
+{
+    const std::string resources = std::string(kFonts) + " /XObject << /Fx 20 0 R /Inner 21 0 R >>";
+    std::vector<std::pair<int, std::pair<std::string, std::string>>> streams = FontStreams();
+    streams.push_back({20, {"/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Resources << /ProcSet [/PDF] >>",
+                            "BT /F1 10 Tf 20 50 Td (F) Tj ET /Inner Do"}});
+    streams.push_back({21, {"/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Resources << >>",
+                            "BT /F1 10 Tf 40 50 Td (G) Tj ET"}});
+    DrawnDocument drawn(200, 100, resources, "BT /F1 10 Tf 0 50 Td (P) Tj ET /Fx Do", FontObjects(), streams);
+    ASSERT_TRUE(drawn.document);
+    std::vector<std::string> notices;
+    drawn.conversion.notice = KeepNotice;
+    drawn.conversion.noticeUser = &notices;
+    drawn.Draw();
+    std::u16string text;
+    for (const GlyphBox& box : drawn.renderer->boxes)
+        text += box.ch;
+    EXPECT_TRUE(text == u"PFG");
+    EXPECT_TRUE(notices.empty());
 }
 
 TEST(TextDrawing, DirectionCounters)

@@ -87,6 +87,34 @@ TEST(PdfDocument, NewestDefinitionWins)
         b.Update().Stream(4, "", "new").Object(5, "(new)").ObjectStream(11, {5});
         cases.push_back({"hybrid sections", b, CXrefTable::Form::Classic});
     }
+    {
+        PdfBuilder b;
+        b.Xref(PdfBuilder::XrefForm::Stream).MinimalDocument({"old"}).Object(5, "(old)").Object(6, "(six)");
+        b.ObjectStream(10, {5, 6});
+        b.Update().Xref(PdfBuilder::XrefForm::Table).Stream(4, "", "new").Object(5, "(new)");
+        cases.push_back({"xref stream, then a classic update", b, CXrefTable::Form::Classic});
+    }
+    {
+        PdfBuilder b;
+        b.MinimalDocument({"old"}).Object(5, "(old)").Object(6, "(six)");
+        b.Update().Xref(PdfBuilder::XrefForm::Stream).Stream(4, "", "new").Object(5, "(new)").ObjectStream(11, {5});
+        cases.push_back({"classic table, then an xref stream update", b, CXrefTable::Form::Stream});
+    }
+    {
+        PdfBuilder b;
+        b.Xref(PdfBuilder::XrefForm::Stream).MinimalDocument({"old"}).Object(5, "(old)").Object(6, "(six)");
+        b.Update().Xref(PdfBuilder::XrefForm::Table).Object(7, "(x)");
+        b.Update().Xref(PdfBuilder::XrefForm::Stream).Stream(4, "", "new").Object(5, "(new)");
+        b.Update().Xref(PdfBuilder::XrefForm::Hybrid).Object(8, "(y)").ObjectStream(12, {8});
+        cases.push_back({"streams and tables alternating", b, CXrefTable::Form::Classic});
+    }
+    {
+        // The word "trailer" in a content stream is only text.
+        PdfBuilder b;
+        b.Xref(PdfBuilder::XrefForm::Stream).MinimalDocument({"old trailer"}).Object(5, "(old)").Object(6, "(six)");
+        b.Update().Stream(4, "", "new").Object(5, "(new)").Object(9, "(trailer << /Root 99 0 R >>)");
+        cases.push_back({"xref streams, the word trailer in an object", b, CXrefTable::Form::Stream});
+    }
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         Opened pdf(c.builder.Build());
@@ -125,6 +153,13 @@ TEST(PdfDocument, DamagedFilesOpenThroughTheRebuild)
         cases.push_back({"offsets and startxref off", b, CXrefTable::Form::Rebuilt});
     }
     {
+        // The chain reads, but its offsets hold no objects: the first fetch scans.
+        PdfBuilder b = good;
+        b.Update().Object(9, "(second)");
+        b.SetDamage({.xrefOffsetShift = 5});
+        cases.push_back({"offsets off, chain readable", b, CXrefTable::Form::Rebuilt});
+    }
+    {
         PdfBuilder b = good;
         b.Update().Object(9, "(second)");
         b.SetDamage({.startxrefError = 3});
@@ -133,8 +168,8 @@ TEST(PdfDocument, DamagedFilesOpenThroughTheRebuild)
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         Opened pdf(c.builder.Build());
-        EXPECT_EQ(pdf.Form(), c.form);
         EXPECT_EQ(pdf.Fetch(4), "page one");
+        EXPECT_EQ(pdf.Form(), c.form);
         EXPECT_EQ(pdf.Fetch(6), "page two");
         EXPECT_EQ(pdf.Fetch(9), c.builder.SectionCount() > 1 ? "(second)" : "(first)");
     }
@@ -178,7 +213,8 @@ TEST(PdfDocument, CrossReferenceStreamIndexPairs)
     Opened pdf(IndexPairsFile());
     EXPECT_EQ(pdf.Fetch(11), "(eleven)");
     EXPECT_EQ(pdf.Fetch(10), "<< /Type /Pages /Kids [ ] /Count 0 >>");
-    EXPECT_EQ(ExceptionCode([&] { pdf.Fetch(3, 0); }), 0); // the stream itself, found by the scan
+    // The stream itself is in no section: a readable chain is not second-guessed by a scan.
+    EXPECT_EQ(ExceptionCode([&] { pdf.Fetch(3, 0); }), 1);
     EXPECT_EQ(ExceptionCode([&] { pdf.Fetch(12); }), 1);
 }
 
@@ -219,18 +255,13 @@ TEST(PdfDocument, Refusals)
     }
 }
 
-TEST(PdfDocument, NumberKeyIsAFatalErrorThatUnwinds)
+TEST(PdfDocument, NumberKeyDamagesOnlyItsObject)
 {
     PdfBuilder b;
-    b.MinimalDocument({"x"}).Object(9, "<< 1 2 >>");
+    b.MinimalDocument({"x"}).Object(9, "<< 1 2 >>").Object(10, "[9 0 R]");
     Opened pdf(b.Build());
-    int number = 0;
-    try {
-        pdf.Fetch(9);
-    } catch (const FatalInternalError& e) {
-        number = e.number;
-    }
-    EXPECT_EQ(number, 8);
+    EXPECT_EQ(ExceptionCode([&] { pdf.Fetch(9); }), 1);
+    EXPECT_EQ(pdf.Fetch(10), "[ 9 0 R ]");
     EXPECT_EQ(pdf.Fetch(4), "x"); // the caller goes on, and so does the document
 }
 

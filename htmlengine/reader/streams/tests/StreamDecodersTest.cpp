@@ -100,6 +100,7 @@ TEST(StreamDecoders, KnownInputs)
         {"a85 two bytes", DecodeAscii85, "87_~>", "He"},
         {"a85 three bytes", DecodeAscii85, "87cT~>", "Hel"},
         {"a85 line breaks skipped", DecodeAscii85, "87\ncU\r R~>", "Hell"},
+        {"a85 every white-space byte skipped", DecodeAscii85, std::string("87\tcU\f\0R\t~>", 11), "Hell"},
         {"a85 without end marker", DecodeAscii85, "87cUR", "Hell"},
         {"runlength", DecodeRunLength, std::string("\x02" "abc\xFE" "d\x80", 7), "abcddd"},
         {"runlength cut run", DecodeRunLength, std::string("\x00" "a\x05" "bc", 5), "a"},

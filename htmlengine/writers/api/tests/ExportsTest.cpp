@@ -64,7 +64,8 @@ TEST_F(ExportsTest, ResultsAndFiles)
         {"missing input", (dir / "missing.pdf").string(), dir / "m.html", 0},
         {"damaged input", damaged, dir / "d.html", 0},
         {"folder that does not exist", good, dir / "no" / "o.html", 0},
-        {"a font no resource defines", undefinedFont, dir / "f.html", 0},
+        // Its run shows nothing; the rest of the document converts.
+        {"a font no resource defines", undefinedFont, dir / "f.html", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""One-fault case files through `glprobe text` and `glprobe html`: each must give its expected text.
+
+usage: check_glean_cases.py GLPROBE CASES_DIR
+
+Each row of CASES names a file of the cases folder, the texts both commands must show (compared
+without white space, so that a line split differently still counts) and the texts neither may
+show. `glprobe html` must answer "result: 1"; its text is the HTML's without tags. A file whose
+links are listed must give those URIs through `glprobe links`. Missing files are skipped.
+"""
+import html
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+# file, texts shown, texts not shown, link URIs of page 1
+CASES = [
+    ("xref-stream-word-trailer-in-content.pdf", ["The trailer park report"], [], []),
+    ("xref-objstm-then-classic-update.pdf", ["Old text of revision one", "Added by a classic update"], [], []),
+    ("xref-stream-then-classic-update.pdf", ["Classic update on top of a stream file"], [], []),
+    ("xref-classic-then-stream-update.pdf", ["New text of revision two"], ["Old text of revision one"], []),
+    ("bad-dictionary-key-in-link.pdf", ["Good page one", "Good page two"], [], []),
+    ("bad-undefined-font-name.pdf", ["Good text"], [], []),
+    ("bad-form-uses-page-font.pdf", ["Page text", "Text inside the form"], [], []),
+    ("bad-form-resources-partial.pdf", ["Page", "FX1", "FX2"], [], []),
+    ("filter-ascii85-tabs.pdf", ["ASCII85 with tabs works"], [], []),
+    ("link-indirect-action.pdf", ["Direct link here", "Indirect link here"], [],
+     ["https://example.org/direct", "https://example.org/indirect"]),
+    ("glean-no-text-courier.pdf", ["0020013 6", "0006", "0020015 8", "grayscale image"], [], []),
+    ("slow-direct-colour-space.pdf", [], [], []),
+    ("slow-one-page-minute.pdf", [], [], []),
+]
+
+
+def squeeze(text):
+    return re.sub(r"\s+", "", text)
+
+
+def html_text(path):
+    with open(path, encoding="utf-8", errors="replace") as f:
+        page = f.read()
+    page = re.sub(r"<(script|style)[^>]*>.*?</\1>", " ", page, flags=re.S | re.I)
+    return html.unescape(re.sub(r"<[^>]+>", " ", page))
+
+
+def main():
+    glprobe, cases = sys.argv[1], sys.argv[2]
+    failures = 0
+    with tempfile.TemporaryDirectory() as out:
+        for name, shown, hidden, links in CASES:
+            path = os.path.join(cases, name)
+            if not os.path.exists(path):
+                print(f"skipped: {name}")
+                continue
+            texts = {}
+            run = subprocess.run([glprobe, "text", path], capture_output=True, timeout=120)
+            texts["text"] = run.stdout.decode("utf-8", "replace") if run.returncode == 0 else None
+            target = os.path.join(out, "case.html")
+            run = subprocess.run([glprobe, "html", path, target], capture_output=True, timeout=120)
+            ok = run.returncode == 0 and run.stdout.decode().strip() == "result: 1" and os.path.exists(target)
+            texts["html"] = html_text(target) if ok else None
+            for kind, text in texts.items():
+                if text is None:
+                    print(f"failed: {name}: glprobe {kind} did not convert")
+                    failures += 1
+                    continue
+                for want in shown:
+                    if squeeze(want) not in squeeze(text):
+                        print(f"failed: {name}: glprobe {kind} lacks {want!r}")
+                        failures += 1
+                for unwanted in hidden:
+                    if squeeze(unwanted) in squeeze(text):
+                        print(f"failed: {name}: glprobe {kind} shows {unwanted!r}")
+                        failures += 1
+            if links:
+                run = subprocess.run([glprobe, "links", "--page", "1", path], capture_output=True, timeout=120)
+                uris = [line.split("\t")[-1] for line in run.stdout.decode().splitlines() if line]
+                if uris != links:
+                    print(f"failed: {name}: links {uris} instead of {links}")
+                    failures += 1
+            for entry in os.listdir(out):
+                full = os.path.join(out, entry)
+                if os.path.isdir(full):
+                    subprocess.run(["rm", "-rf", full])
+                else:
+                    os.remove(full)
+    print("cases: " + ("ok" if failures == 0 else f"{failures} failures"))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
