@@ -235,8 +235,9 @@ void CPageRenderer::ShowText(const std::vector<TextElement>& elements)
                 const double x0 = (ctm[0] * trm.e + ctm[2] * trm.f + ctm[4]) / K;
                 const double y0 = (ctm[1] * trm.e + ctm[3] * trm.f + ctm[5]) / K;
                 const double adv = (w0 * fontSize + ws) * th * S;
-                const double height = kind == kFontType3 ? adv * th / K : S * th * fontSize / K;
-                const double wu = std::fabs(th) * adv / K / count;
+                // adv already holds the horizontal scaling; the height is the font's alone.
+                const double height = kind == kFontType3 ? adv / K : S * fontSize / K;
+                const double wu = adv / K / count;
                 for (int32_t u = 0; u < count; ++u) {
                     const double xi = x0 + u * wu;
                     const double cx = xi + 0.5 * wu, cy = y0 - 0.5 * height;
