@@ -24,11 +24,13 @@ public:
     CDisplayList* GetDisplayList(int32_t pageNumber) override;
     CColorSpaceEntry* FindColorSpace(const std::string& name) override;
     bool FindExtGState(const std::string& name) override;
+    bool ReadExtGState(const std::string& name, ExtGStateParams& params) override;
     const RenderForm* FindForm(const std::string& name) override;
     // A name that neither the current resources nor those of their forms and Type 3 fonts
     // define is a fatal error (16).
     CPdfFont* FindFont(const std::string& name) override;
     const CImageRecord* FindImage(const std::string& name) override;
+    const CImageRecord* SoftMaskOf(const CImageRecord& image) override;
     void EnterGlyphProcedure(const CPdfFont& font) override;
     CTextPage* TextPage(int32_t pageNumber) override;
     void ReleaseTextPage(int32_t pageNumber) override;
@@ -66,6 +68,8 @@ private:
     // The resources of Type 3 fonts' glyph procedures, kept so the keys above stay unique.
     std::map<const CPdfFont*, std::shared_ptr<CPdfObject>> glyphResources_;
     std::map<int32_t, std::unique_ptr<CTextPage>> textPages_;
+    // Graphics-state parameter sets read, by the resources that named them and the name.
+    std::map<std::pair<const CPdfObject*, std::string>, std::optional<ExtGStateParams>> extGStates_;
 };
 
 } // namespace glean

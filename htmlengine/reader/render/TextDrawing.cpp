@@ -340,8 +340,10 @@ void CPageRenderer::DrawType3Glyph(uint8_t code, CPdfFont& font)
     // The procedure's text matrices are its own; the glyph's text goes on after it.
     const TextMatrix saved[3] = {textMatrix_, textLineMatrix_, textRenderingMatrix_};
     const TextMatrix savedCopies[3] = {savedTextMatrices_[0], savedTextMatrices_[1], savedTextMatrices_[2]};
-    for (const CDisplayRecord* record = glyph->records.get(); record; record = record->next)
+    for (const CDisplayRecord* record = glyph->records.get(); record; record = record->next) {
+        ++recordNumber_;
         ReplayRecord(*record);
+    }
     textMatrix_ = saved[0], textLineMatrix_ = saved[1], textRenderingMatrix_ = saved[2];
     for (int k = 0; k < 3; ++k)
         savedTextMatrices_[k] = savedCopies[k];

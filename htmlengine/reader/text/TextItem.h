@@ -129,6 +129,8 @@ public:
     uint8_t pageMode = 0;
     int32_t id = 0;
     uint8_t isPicture = 0;
+    // A picture painted opaque, so that text drawn before it beneath it is hidden.
+    uint8_t coversText = 1;
     const CImageRecord* pictureRecord = nullptr; // an inline image's record (pictures only)
     int32_t objectNumber = 0;                    // the image XObject's reference (pictures only)
     int32_t generation = 0;

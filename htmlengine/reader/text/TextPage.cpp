@@ -120,10 +120,13 @@ void CTextPage::Release()
 }
 
 void CTextPage::AddPicture(float x, float y, float w, float h, const CImageRecord* record, uint32_t color,
-                           int32_t outlineId, int32_t recordNumber, const float* crop, int32_t orientation)
+                           int32_t outlineId, int32_t recordNumber, const float* crop, int32_t orientation,
+                           bool coversText)
 {
     AddGlyph(0, x, y, w, h, 0, nullptr, true, record, nullptr, color, outlineId, false, false, false, recordNumber,
              crop, orientation, 0);
+    if (current && current->isPicture && current->recordNumber == recordNumber)
+        current->coversText = coversText ? 1 : 0;
 }
 
 void CTextPage::AddGlyph(char16_t ch, float x, float y, float w, float h, uint32_t colour, const CPdfFont* font,
@@ -229,7 +232,7 @@ bool CTextPage::HiddenByLaterPaint(const GlyphArgs& g) const
         // Picture items always join the chain as its current item, so all of them lie before
         // the current one.
         for (const CTextItem* item : pictures_)
-            if ((item->color >> 24) != 0 && item->recordNumber > g.recordNumber &&
+            if ((item->color >> 24) != 0 && item->coversText && item->recordNumber > g.recordNumber &&
                 IsBetween(cx, item->left, item->textRight) && IsBetween(cy, item->bottom, item->top))
                 return true;
     }
