@@ -18,10 +18,13 @@ using namespace glean;
 
 namespace {
 
-std::string CasePath(const std::string& name) { return std::string(TIDE_CORPUS_DIR "/cases/") + name; }
+std::string CasePath(const std::string& name)
+{
+    return std::string(TIDE_CORPUS_DIR) + (name.find('/') == std::string::npos ? "/cases/" : "/") + name;
+}
 
-// The live items' text of every page, one item a line.
-std::string CaseText(const std::string& name)
+// The live items' text of every page (or of page `only`), one item a line.
+std::string CaseText(const std::string& name, int32_t only = 0)
 {
     CConversionContext conversion;
     PlugImageDecoders(conversion.decoders);
@@ -32,7 +35,7 @@ std::string CaseText(const std::string& name)
     COutputDevice device(source, document.get());
     std::string text;
     for (int32_t n = 1; n <= document->pageCount; ++n) {
-        if (!source.LoadPage(n))
+        if ((only > 0 && n != only) || !source.LoadPage(n))
             continue;
         device.ProcessPages({{true, n}}, false);
         device.TextPage(n)->ForEachLiveItem([&](const CTextItem& item) {
@@ -113,6 +116,20 @@ TEST(CaseText, SlightlyTurnedParagraphKeepsItsWords)
         // Split at the line's end or whole, but never lost.
         EXPECT_TRUE(text.find("weather") != std::string::npos || text.find(" wea ") != std::string::npos) << text;
     }
+}
+
+// A body of text turned by about two degrees on its own page keeps its words: 201 of them.
+TEST(CaseText, TurnedBodyPageKeepsItsWords)
+{
+    const std::string file = "pdf/layout-rotated-body.pdf";
+    if (!std::filesystem::exists(CasePath(file)))
+        GTEST_SKIP() << "no " << file;
+    std::istringstream words(CaseText(file, 2));
+    int32_t count = 0;
+    for (std::string word; words >> word;)
+        ++count;
+    EXPECT_GE(count, 199);
+    EXPECT_LE(count, 203);
 }
 
 } // namespace
