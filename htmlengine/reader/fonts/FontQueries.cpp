@@ -1,6 +1,7 @@
 #include "htmlengine/reader/fonts/GlyphNameTable.h"
 #include "htmlengine/reader/fonts/PdfFont.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -114,12 +115,29 @@ int CPdfFont::CodeToUnicode(const uint8_t* code, int32_t left, int32_t* consumed
     if (!out) return 2;
     char16_t unit = 0;
     if (kind == kFontType0) {
+        if (encodingCMap && codesAreText) {
+            const int32_t length = CodeLength(*encodingCMap, code, left);
+            if (length < 2 || length > left) return 0;
+            *consumed = length;
+            int32_t n = 0;
+            for (int32_t i = 0; i + 1 < length && n < kCMapUnitBufferSize; i += 2)
+                out[n++] = static_cast<char16_t>(code[i] << 8 | code[i + 1]);
+            *count = FilterControlCodes(faceName, out, n);
+            return *count > 0 ? 1 : 0;
+        }
         if (encodingCMap) {
             int32_t length = 0;
             uint16_t cid = 0;
             if (!glean::CodeToCid(*encodingCMap, code, left, &length, &cid)) return 0;
             *consumed = length;
             unit = cid;
+            if (cidTexts && !(*cidTexts)[cid].empty()) {
+                const std::u16string& text = (*cidTexts)[cid];
+                const auto n = static_cast<int32_t>(std::min<std::size_t>(text.size(), kCMapUnitBufferSize));
+                std::copy_n(text.begin(), n, out);
+                *count = FilterControlCodes(faceName, out, n);
+                return *count > 0 ? 1 : 0;
+            }
         } else {
             if (left < 2) return 0;
             unit = static_cast<char16_t>(code[0] << 8 | code[1]);

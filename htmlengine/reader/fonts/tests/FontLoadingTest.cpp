@@ -238,3 +238,37 @@ TEST(FontLoading, MissingSubstituteFaceStopsTheConversion)
 }
 
 } // namespace
+
+// A CID font without a ToUnicode map: the codes of a Uni...-UCS2 encoding are their own text;
+// other encodings take the CID's text from the collection's Unicode map.
+TEST(FontLoading, CidTextWithoutToUnicode)
+{
+    struct Case {
+        const char* name;
+        const char* encoding;
+        const char* ordering;
+        std::string code;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"UCS-2 encoding", "UniGB-UCS2-H", "GB1", "\x6E\x2F", u"\u6E2F"},
+        {"Shift-JIS encoding", "90ms-RKSJ-H", "Japan1", "\x82\xA0", u"\u3042"},
+        {"identity encoding of a known collection", "Identity-H", "Japan1", std::string("\x03\x4B", 2), u"\u3042"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FontDocument doc(std::string("<< /Type /Font /Subtype /Type0 /BaseFont /Song /Encoding /") + c.encoding +
+                             " /DescendantFonts [11 0 R] >>",
+                         {{11, std::string("<< /Type /Font /Subtype /CIDFontType0 /BaseFont /Song /CIDSystemInfo "
+                                           "<< /Registry (Adobe) /Ordering (") +
+                                   c.ordering + ") /Supplement 0 >> >>"}});
+        CPdfFont* font = doc.Load();
+        ASSERT_NE(font, nullptr);
+        char16_t units[kCMapUnitBufferSize];
+        int32_t consumed = 0, count = 0;
+        font->CodeToUnicode(reinterpret_cast<const uint8_t*>(c.code.data()), static_cast<int32_t>(c.code.size()),
+                            &consumed, units, &count);
+        EXPECT_EQ(consumed, 2);
+        EXPECT_EQ(std::u16string(units, static_cast<std::size_t>(std::max(count, 0))), c.text);
+    }
+}
