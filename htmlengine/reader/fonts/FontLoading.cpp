@@ -506,8 +506,13 @@ void CFontCache::ReadEncoding(CPdfFont& font)
     }
     if (useDefault) {
         bool programPresent = font.descriptor && font.descriptor->programPresent;
+        const std::string& base = font.baseFontName;
+        const std::size_t plus = base.size() > 7 && base[6] == '+' ? 7 : 0;
         if (font.faceName == "GLW/ZapfDingbats")
             font.encoding = kEncodingZapfDingbats;
+        // A Symbol font without a program of its own has the standard Symbol font's encoding.
+        else if (!programPresent && font.kind == kFontType1 && base.compare(plus, std::string::npos, "Symbol") == 0)
+            font.encoding = kEncodingSymbol;
         else if (!font.descriptor || (!programPresent && font.nonsymbolic))
             font.encoding = kEncodingStandard;
         else if (font.faceName.find("Wingdings") != std::string::npos)

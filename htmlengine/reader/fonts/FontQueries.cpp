@@ -150,7 +150,9 @@ int CPdfFont::CodeToUnicode(const uint8_t* code, int32_t left, int32_t* consumed
             unit = code[0];
         } else if (std::strcmp(name, ".notdef") == 0) {
             return 1;
-        } else if (uint16_t value = 0; GlyphNameToUnicode(name, faceName == "Symbol", &value)) {
+        } else if (uint16_t value = 0;
+                   // The Symbol encoding's own names read as the characters they are.
+                   GlyphNameToUnicode(name, faceName == "Symbol" && encoding != kEncodingSymbol, &value)) {
             unit = value;
         } else if (std::strlen(name) == 5 && name[0] == 'C' && (value = static_cast<uint16_t>(std::atoi(name + 1))) != 0) {
             unit = value;

@@ -272,3 +272,22 @@ TEST(FontLoading, CidTextWithoutToUnicode)
         EXPECT_EQ(std::u16string(units, static_cast<std::size_t>(std::max(count, 0))), c.text);
     }
 }
+
+// A Symbol font without its own program reads its codes through the Symbol encoding, as the
+// characters they show.
+TEST(FontLoading, BuiltInSymbolEncodingGivesRealCharacters)
+{
+    FontDocument doc("<< /Type /Font /Subtype /Type1 /BaseFont /Symbol >>");
+    CPdfFont* font = doc.Load();
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->encoding, kEncodingSymbol);
+    const std::pair<uint8_t, char16_t> expected[] = {{0x61, u'\u03B1'}, {0x62, u'\u03B2'}, {0xE5, u'\u2211'},
+                                                     {0xA3, u'\u2264'}, {0xAE, u'\u2192'}};
+    for (const auto& [code, unit] : expected) {
+        char16_t units[kCMapUnitBufferSize];
+        int32_t consumed = 0, count = 0;
+        font->CodeToUnicode(&code, 1, &consumed, units, &count);
+        ASSERT_EQ(count, 1) << int(code);
+        EXPECT_EQ(units[0], unit) << int(code);
+    }
+}
