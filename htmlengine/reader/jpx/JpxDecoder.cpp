@@ -169,8 +169,16 @@ bool JpxDecoder::ReadColourBox(uint64_t dataLength)
     candidate.method = static_cast<uint8_t>(method);
     candidate.precedence = static_cast<int8_t>(precedence);
     candidate.approximation = static_cast<uint8_t>(approximation);
+    if (method == 2 || method == 3) {
+        // An ICC profile describes the samples as they are: the output needs no conversion.
+        if (!colourChosen) {
+            colour = candidate;
+            colourChosen = true;
+        }
+        return true;
+    }
     if (method != 1)
-        return true;  // profiles and vendor methods choose nothing; the box end is skipped to
+        return true;  // vendor methods choose nothing; the box end is skipped to
     uint32_t space = 0;
     if (!input_.ReadUInt32(space))
         return false;
@@ -685,4 +693,28 @@ std::vector<uint8_t> JpxDecoder::ProduceOutput()
     if (count > 0)
         out.push_back(static_cast<uint8_t>(buffer << (8 - count)));
     return out;
+}
+
+bool JpxSampleLayout(std::span<const uint8_t> data, int* components, int* precision)
+{
+    // The codestream starts with SOC and then SIZ; in a JP2 file it sits inside a box.
+    for (size_t at = 0; at + 4 <= data.size(); ++at) {
+        if (data[at] != 0xFF || data[at + 1] != 0x4F || data[at + 2] != 0xFF || data[at + 3] != 0x51)
+            continue;
+        const size_t siz = at + 4;
+        auto u16 = [&](size_t p) { return static_cast<uint32_t>(data[p] << 8 | data[p + 1]); };
+        if (siz + 38 > data.size())
+            return false;
+        const uint32_t count = u16(siz + 36);
+        if (count == 0 || siz + 38 + size_t(count) * 3 > data.size())
+            return false;
+        const int first = (data[siz + 38] & 0x7F) + 1;
+        for (uint32_t c = 1; c < count; ++c)
+            if ((data[siz + 38 + c * 3] & 0x7F) + 1 != first)
+                return false;
+        *components = static_cast<int>(count);
+        *precision = first;
+        return true;
+    }
+    return false;
 }

@@ -191,3 +191,8 @@ private:
     std::vector<uint8_t> flags_;
     std::vector<uint8_t> neighbours_;
 };
+
+// The component count and the precision shared by every component, from the image's SIZ
+// marker segment (in a bare codestream or a JP2 file's codestream box); false when the
+// segment cannot be found or the components differ in precision.
+bool JpxSampleLayout(std::span<const uint8_t> data, int* components, int* precision);

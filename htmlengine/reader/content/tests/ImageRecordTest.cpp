@@ -115,7 +115,8 @@ TEST(ImageRecord, ToBitmapSizes)
         image.height = c.height;
         image.bitsPerComponent = 8;
         image.colorSpace = Gray();
-        image.sampleBytes = 0;
+        image.samples = {0};
+        image.sampleBytes = 1;
         auto bitmap = CImageRecord::ToBitmap(nullptr, image, c.forceReduce, 0, false);
         if (c.outWidth == 0) {
             EXPECT_FALSE(bitmap);
@@ -237,5 +238,21 @@ TEST(ResourceSet, FindsNamesByCategoryAndOneLevelDown)
         ADD_FAILURE() << "a name two levels down was found";
     } catch (const FatalInternalError& e) {
         EXPECT_EQ(e.number, 16);
+    }
+}
+
+// Samples that could not be decoded give no bitmap, so the image's area stays as it was instead
+// of turning black.
+TEST(ImageRecord, UndecodedSamplesDrawNothing)
+{
+    for (const int32_t sampleBytes : {-1, 0}) {
+        SCOPED_TRACE(sampleBytes);
+        CImageRecord image;
+        image.width = 4;
+        image.height = 4;
+        image.bitsPerComponent = 8;
+        image.colorSpace = Gray();
+        image.sampleBytes = sampleBytes;
+        EXPECT_FALSE(CImageRecord::ToBitmap(nullptr, image, false, 0, false));
     }
 }

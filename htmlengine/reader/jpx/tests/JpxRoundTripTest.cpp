@@ -114,7 +114,7 @@ std::vector<uint8_t> WithColourBoxes(const std::vector<uint8_t>& jp2, const std:
     return out;
 }
 
-TEST(JpxRoundTripColour, ProfileAloneIsRefusedBesideAnEnumeratedSpaceDecodes)
+TEST(JpxRoundTripColour, ProfileAloneOrBesideAnEnumeratedSpaceDecodes)
 {
     if (!HaveTool("opj_compress"))
         GTEST_SKIP() << "opj_compress not installed";
@@ -131,7 +131,8 @@ TEST(JpxRoundTripColour, ProfileAloneIsRefusedBesideAnEnumeratedSpaceDecodes)
     ImageDecodeInput input;
     const std::vector<uint8_t> decoded = JpxDecode(input, both, kPipelineLimit);
     EXPECT_EQ(std::vector<int>(decoded.begin(), decoded.end()), source.samples);
-    EXPECT_TRUE(JpxDecode(input, profileOnly, kPipelineLimit).empty());
+    const std::vector<uint8_t> fromProfile = JpxDecode(input, profileOnly, kPipelineLimit);
+    EXPECT_EQ(std::vector<int>(fromProfile.begin(), fromProfile.end()), source.samples);
 }
 
 } // namespace
