@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 std::vector<uint8_t> JpxDecode(ImageDecodeInput& input, std::span<const uint8_t> data, size_t outputLimit);
@@ -58,16 +59,27 @@ struct JpxCodeBlock {
     std::vector<uint8_t> data;     // the contributions of all layers, one codeword
 };
 
+// The code-blocks of one band that one precinct holds: a rectangle of the band's block grid,
+// with the precinct's own tag trees.
+struct JpxPrecinctBlocks {
+    uint32_t i0 = 0, j0 = 0, across = 0, down = 0;
+    JpxTagTree inclusion, zeroBitPlanes;
+};
+
 struct JpxSubband {
     int orientation = 0;  // 0 LL, 1 HL, 2 LH, 3 HH
     int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     uint32_t blocksAcross = 0, blocksDown = 0;
-    JpxTagTree inclusion, zeroBitPlanes;
+    std::vector<JpxPrecinctBlocks> precincts;  // one per precinct of the resolution level
     std::vector<JpxCodeBlock> blocks;
 };
 
 struct JpxResolutionLevel {
     int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    uint32_t precinctsAcross = 0, precinctsDown = 0;
+    // Where each precinct starts on the reference grid (clipped to the tile), for the
+    // position-driven progressions.
+    std::vector<std::pair<int64_t, int64_t>> precinctOrigins;  // (y, x)
     std::vector<JpxSubband> bands;
     bool Empty() const { return x0 >= x1 || y0 >= y1; }
 };
@@ -92,7 +104,12 @@ struct JpxTile {
     int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool setUp = false;
     int maxLevels = 0;
-    uint32_t cursorComponent = 0, cursorResolution = 0, cursorLayer = 0;
+    // The tile's packets in the order of its progression; the cursor steps through them
+    // across the tile's parts.
+    struct Packet {
+        uint32_t component = 0, resolution = 0, layer = 0, precinct = 0;
+    };
+    std::vector<Packet> packets;
     uint64_t packetSteps = 0;
     // Coding and quantisation of this tile when its own header changed them; else the main's.
     std::vector<JpxCodingStyle> coding;
@@ -153,8 +170,9 @@ private:
 
     // Packets, code-blocks and reconstruction.
     bool ReadTilePartData(JpxTile& tile, int64_t remaining);
+    bool OrderPackets(JpxTile& tile);
     bool ReadPacket(JpxTile& tile, JpxTileComponent& component, JpxResolutionLevel& level, uint32_t layer,
-                    int64_t& remaining);
+                    uint32_t precinct, int64_t& remaining);
     int ReadPacketBit();
     bool ReadPacketBits(int n, uint32_t& out);
     void AlignPacketHeader();

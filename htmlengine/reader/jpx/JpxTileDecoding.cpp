@@ -109,46 +109,24 @@ void JpxDecoder::AlignPacketHeader()
 
 bool JpxDecoder::ReadTilePartData(JpxTile& tile, int64_t remaining)
 {
-    const uint32_t components = static_cast<uint32_t>(tile.components.size());
-    const uint32_t resolutions = uint32_t(tile.maxLevels) + 1;
-    const uint32_t layers = tile.layers;
-    const uint64_t combinations = uint64_t(components) * resolutions * layers;
     while (remaining > 0) {
         // A tile holds one packet per position; data past the last one is not read.
-        if (tile.packetSteps >= combinations)
+        if (tile.packetSteps >= tile.packets.size())
             break;
         if (stepBudget_ == 0)
             return false;
         --stepBudget_;
-        ++tile.packetSteps;
-        const uint32_t c = tile.cursorComponent, r = tile.cursorResolution, l = tile.cursorLayer;
-        JpxTileComponent& tc = tile.components[c];
-        // Components with fewer levels, and empty levels, have no packets there.
-        if (r <= tc.coding.levels && !tc.levels[r].Empty() && !ReadPacket(tile, tc, tc.levels[r], l, remaining))
+        const JpxTile::Packet& packet = tile.packets[tile.packetSteps++];
+        JpxTileComponent& tc = tile.components[packet.component];
+        JpxResolutionLevel& level = tc.levels[packet.resolution];
+        if (!level.Empty() && !ReadPacket(tile, tc, level, packet.layer, packet.precinct, remaining))
             return false;
-        uint32_t* order[3];
-        uint32_t counts[3];
-        switch (tile.progression) {
-        case 0: order[0] = &tile.cursorComponent, order[1] = &tile.cursorResolution, order[2] = &tile.cursorLayer;
-                counts[0] = components, counts[1] = resolutions, counts[2] = layers; break;
-        case 1: order[0] = &tile.cursorComponent, order[1] = &tile.cursorLayer, order[2] = &tile.cursorResolution;
-                counts[0] = components, counts[1] = layers, counts[2] = resolutions; break;
-        case 2: order[0] = &tile.cursorLayer, order[1] = &tile.cursorComponent, order[2] = &tile.cursorResolution;
-                counts[0] = layers, counts[1] = components, counts[2] = resolutions; break;
-        default: order[0] = &tile.cursorLayer, order[1] = &tile.cursorResolution, order[2] = &tile.cursorComponent;
-                 counts[0] = layers, counts[1] = resolutions, counts[2] = components; break;
-        }
-        for (int i = 0; i < 3; ++i) {
-            if (++*order[i] < counts[i])
-                break;
-            *order[i] = 0;
-        }
     }
     return true;
 }
 
 bool JpxDecoder::ReadPacket(JpxTile& tile, JpxTileComponent& component, JpxResolutionLevel& level, uint32_t layer,
-                            int64_t& remaining)
+                            uint32_t precinct, int64_t& remaining)
 {
     (void)tile;
     bitCount_ = 0;
@@ -172,9 +150,12 @@ bool JpxDecoder::ReadPacket(JpxTile& tile, JpxTileComponent& component, JpxResol
             block.included = false;
     if (present) {
         for (JpxSubband& band : level.bands) {
-            for (uint32_t j = 0; j < band.blocksDown; ++j) {
-                for (uint32_t i = 0; i < band.blocksAcross; ++i) {
-                    JpxCodeBlock& block = band.blocks[size_t(j) * band.blocksAcross + i];
+            if (precinct >= band.precincts.size())
+                continue;
+            JpxPrecinctBlocks& part = band.precincts[precinct];
+            for (uint32_t j = 0; j < part.down; ++j) {
+                for (uint32_t i = 0; i < part.across; ++i) {
+                    JpxCodeBlock& block = band.blocks[size_t(part.j0 + j) * band.blocksAcross + part.i0 + i];
                     bool ok = true;
                     bool included;
                     if (block.seen) {
@@ -183,12 +164,12 @@ bool JpxDecoder::ReadPacket(JpxTile& tile, JpxTileComponent& component, JpxResol
                             return false;
                         included = bit;
                     } else {
-                        included = band.inclusion.Decode(i, j, int32_t(layer) + 1, readBit, ok);
+                        included = part.inclusion.Decode(i, j, int32_t(layer) + 1, readBit, ok);
                         if (!ok)
                             return false;
                         if (included) {
                             int32_t threshold = 1;
-                            while (!band.zeroBitPlanes.Decode(i, j, threshold, readBit, ok)) {
+                            while (!part.zeroBitPlanes.Decode(i, j, threshold, readBit, ok)) {
                                 if (!ok || threshold > 64)
                                     return false;
                                 ++threshold;
