@@ -581,10 +581,6 @@ bool JpxDecoder::SetUpTile(uint32_t index)
         tc.y1 = static_cast<int32_t>(CeilDiv(tile.y1, tc.yr));
         const int levels = tc.coding.levels;
         tile.maxLevels = std::max(tile.maxLevels, levels);
-        // Arithmetic bypass and per-pass termination split a contribution into several
-        // codeword segments, which this decoder does not read.
-        if (tc.coding.blockStyle & 0x05)
-            return false;
         // Every band needs its step value (scalar derived quantisation derives them from one).
         const size_t bands = size_t(3) * levels + 1;
         if ((tc.quantisation.style & 0x1F) != 1 && tc.quantisation.values.size() < bands)

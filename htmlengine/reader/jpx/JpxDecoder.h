@@ -56,8 +56,26 @@ struct JpxCodeBlock {
     int32_t passes = 0;            // every pass received so far
     int32_t contributionPasses = 0;
     uint32_t contributionLength = 0;
-    std::vector<uint8_t> data;     // the contributions of all layers, one codeword
+    std::vector<uint8_t> data;     // the contributions of all layers, one after the other
+    // The codeword segments of `data` (several under arithmetic bypass or per-pass
+    // termination): the pass each ends before and its byte length; this packet's pieces apart.
+    struct Segment {
+        int32_t passEnd = 0;
+        uint32_t length = 0;
+    };
+    std::vector<Segment> segments;
+    std::vector<Segment> pieces;
 };
+
+// The pass before which the codeword segment holding pass `pass` ends, for code-block style
+// `blockStyle`: every pass under per-pass termination; under arithmetic bypass the first ten
+// passes, then each raw significance-and-refinement pair and each clean-up pass.
+int32_t JpxSegmentEnd(int32_t pass, uint8_t blockStyle);
+// Whether pass `pass` is coded raw (arithmetic bypass past the first ten passes).
+inline bool JpxRawPass(int32_t pass, uint8_t blockStyle)
+{
+    return (blockStyle & 0x01) && pass >= 10 && (pass - 1) % 3 != 2;
+}
 
 // The code-blocks of one band that one precinct holds: a rectangle of the band's block grid,
 // with the precinct's own tag trees.

@@ -41,6 +41,13 @@ const RoundTripCase kCases[] = {
     {"precincts PCRL", 70, 50, 3, 255, "-c [32,32],[16,16] -r 30,1 -p PCRL", "j2k", true},
     {"precincts CPRL in tiles", 70, 50, 3, 255, "-c [32,32],[16,16] -p CPRL -t 40,30 -n 3", "j2k", true},
     {"precincts smaller than code-blocks", 64, 64, 1, 255, "-c [8,8] -b 32,32 -n 3", "j2k", true},
+    {"arithmetic bypass", 64, 64, 1, 255, "-M 1", "j2k", true},
+    {"bypass in layers", 64, 48, 3, 255, "-M 1 -r 40,10,1", "j2k", true},
+    {"termination of every pass", 64, 64, 1, 255, "-M 4", "j2k", true},
+    {"termination of every pass in layers", 64, 48, 3, 255, "-M 4 -r 40,10,1", "j2k", true},
+    {"bypass with termination, reset and segmentation symbols", 64, 48, 3, 255, "-M 39 -r 20,1", "j2k", true},
+    {"every code-block style with precincts", 70, 50, 3, 255, "-M 63 -c [32,32],[16,16] -r 30,1 -p RPCL", "j2k", true},
+    {"bypass with the 9/7 transform", 96, 64, 3, 255, "-M 1 -I", "j2k", false},
     {"JP2 grey", 33, 21, 1, 255, "-n 4", "jp2", true},
     {"JP2 RGB", 40, 30, 3, 255, "-n 4", "jp2", true},
 };
@@ -140,27 +147,6 @@ TEST(JpxRoundTripColour, ProfileAloneOrBesideAnEnumeratedSpaceDecodes)
     EXPECT_EQ(std::vector<int>(decoded.begin(), decoded.end()), source.samples);
     const std::vector<uint8_t> fromProfile = JpxDecode(input, profileOnly, kPipelineLimit);
     EXPECT_EQ(std::vector<int>(fromProfile.begin(), fromProfile.end()), source.samples);
-}
-
-} // namespace
-
-namespace {
-
-// Coding choices the decoder does not read are refused rather than decoded wrongly.
-TEST(JpxRoundTripRefused, UnreadCodingChoicesGiveEmptyOutput)
-{
-    if (!HaveTool("opj_compress"))
-        GTEST_SKIP() << "opj_compress not installed";
-    const fs::path dir = ScratchDir("refused");
-    WritePnm(dir / "in.pgm", MakeImage(64, 64, 1, 255));
-    for (const char* options : {"-M 1", "-M 4"}) {
-        SCOPED_TRACE(options);
-        const fs::path out = dir / "out.j2k";
-        ASSERT_TRUE(RunCommand("opj_compress -i " + (dir / "in.pgm").string() + " -o " + out.string() + " " + options));
-        ImageDecodeInput input;
-        EXPECT_TRUE(JpxDecode(input, ReadFile(out), kPipelineLimit).empty());
-    }
-    fs::remove_all(dir);
 }
 
 } // namespace
