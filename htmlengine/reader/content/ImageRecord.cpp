@@ -44,6 +44,8 @@ std::unique_ptr<gp::Bitmap> CImageRecord::ToBitmap(const float* crop, const CIma
 {
     const CImageRecord& im = record;
     if (im.width <= 0 || im.height <= 0 || im.bitsPerComponent <= 0 || im.bitsPerComponent > 16) return nullptr;
+    // Samples that could not be decoded draw nothing rather than a black block.
+    if (im.sampleBytes <= 0) return nullptr;
     double qy = 1.0, qx = 1.0;
     if (forceReduce || im.height > kReduceAbove || im.width > kReduceAbove) {
         qy = ReductionStep(im.height);

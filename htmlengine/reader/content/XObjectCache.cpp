@@ -2,6 +2,7 @@
 
 #include "htmlengine/reader/content/ContentParser.h"
 #include "htmlengine/reader/content/ResourceSet.h"
+#include "htmlengine/reader/jpx/JpxDecoder.h"
 #include "htmlengine/reader/objects/PdfErrors.h"
 #include "htmlengine/reader/pages/Document.h"
 #include "htmlengine/reader/streams/StreamPipeline.h"
@@ -102,6 +103,18 @@ void CXObjectCache::LoadForm(CImageRecord& record, const std::shared_ptr<CPdfObj
             ParseContentRecords(&document_, data.data(), static_cast<int32_t>(data.size()), record.resources));
 }
 
+namespace {
+
+CColorSpaceEntry* DeviceSpace(CConvDocument& document, const char* name, const CPdfObject* resources)
+{
+    CPdfObject space;
+    space.type = kPdfName;
+    space.SetText(name, std::strlen(name));
+    return document.Caches().GetColorSpace(&space, resources);
+}
+
+} // namespace
+
 void CXObjectCache::LoadImage(CImageRecord& record, const CPdfObject* resources)
 {
     CXrefContext& context = document_.Context();
@@ -128,6 +141,21 @@ void CXObjectCache::LoadImage(CImageRecord& record, const CPdfObject* resources)
     if (!context.conversion.options.imageSamples)
         return;
     record.sampleBytes = DecodeStream(record.samples, stream, context, false);
+    // A JPEG 2000 image may leave its sample depth and colour space to the codestream.
+    if (!record.imageMask && (record.bitsPerComponent <= 0 || !record.colorSpace) && record.sampleBytes > 0) {
+        std::vector<uint8_t> codestream;
+        int components = 0, precision = 0;
+        // The stream was decrypted in place by the decode above.
+        if (JpxInputOf(codestream, stream, context, true) > 0 &&
+            JpxSampleLayout(codestream, &components, &precision) && precision <= 16) {
+            if (record.bitsPerComponent <= 0)
+                record.bitsPerComponent = precision;
+            if (!record.colorSpace && components == 1)
+                record.colorSpace = &document_.Caches().defaultGray;
+            else if (!record.colorSpace && components == 4)
+                record.colorSpace = DeviceSpace(document_, "DeviceCMYK", resources);
+        }
+    }
 }
 
 } // namespace glean

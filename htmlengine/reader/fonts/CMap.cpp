@@ -308,6 +308,20 @@ std::string PredefinedCMapFolder()
     return ExecutableFolder() + "CMaps/";
 }
 
+namespace {
+
+bool ReadCMapFile(CCMap& cmap, const std::string& name, const std::string& folder, bool toUnicode)
+{
+    std::string base = folder.empty() ? PredefinedCMapFolder() : folder;
+    if (!base.empty() && base.back() != '/') base += '/';
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(base + name, kMaxCMapFileSize, bytes)) return false;
+    ParseCMapText(cmap, bytes.data(), bytes.size(), toUnicode);
+    return true;
+}
+
+} // namespace
+
 bool LoadCidCMap(CCMap& cmap, const std::string& name, const std::string& folder)
 {
     if (name == "Identity-H" || name == "Identity-V") {
@@ -323,12 +337,40 @@ bool LoadCidCMap(CCMap& cmap, const std::string& name, const std::string& folder
     if (name.empty() || name[0] == '.' || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
         name.find('\0') != std::string::npos)
         return false;
-    std::string base = folder.empty() ? PredefinedCMapFolder() : folder;
-    if (!base.empty() && base.back() != '/') base += '/';
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(base + name, kMaxCMapFileSize, bytes)) return false;
-    ParseCMapText(cmap, bytes.data(), bytes.size(), false);
-    return true;
+    return ReadCMapFile(cmap, name, folder, false);
+}
+
+bool LoadUnicodeCMap(CCMap& cmap, const std::string& name, const std::string& folder)
+{
+    if (name.empty() || name[0] == '.' || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
+        name.find('\0') != std::string::npos)
+        return false;
+    return ReadCMapFile(cmap, name, folder, true);
+}
+
+std::vector<std::u16string> TwoByteCodeTexts(const CCMap& cmap)
+{
+    std::vector<std::u16string> texts(65536);
+    char16_t units[kCMapUnitBufferSize];
+    for (const CCMapEntry& entry : cmap.chars) {
+        if (entry.length != 2 || entry.dests.empty())
+            continue;
+        const int32_t n = CopyUnits(entry.dests.front(), units);
+        texts[static_cast<std::size_t>(entry.low[0] << 8 | entry.low[1])].assign(units, static_cast<std::size_t>(n));
+    }
+    // Ranges answer before single codes, and the first range that holds a code wins.
+    for (auto it = cmap.ranges.rbegin(); it != cmap.ranges.rend(); ++it) {
+        const CCMapEntry& entry = *it;
+        if (entry.length != 2 || entry.low[0] != entry.high[0])
+            continue;
+        for (uint32_t low = entry.low[1]; low <= entry.high[1]; ++low) {
+            const uint8_t code[2] = {entry.low[0], static_cast<uint8_t>(low)};
+            int32_t n = 0;
+            if (RangeToUnicode(entry, code, units, &n) && n > 0)
+                texts[static_cast<std::size_t>(code[0] << 8 | code[1])].assign(units, static_cast<std::size_t>(n));
+        }
+    }
+    return texts;
 }
 
 int32_t CodeLength(const CCMap& cmap, const uint8_t* code, int32_t left)

@@ -41,6 +41,12 @@ bool ParseCidCMap(CXrefContext* context, const uint8_t* data, CCMap& cmap, const
 // in `folder` (the CMaps folder beside the executable when empty). Names holding a path
 // separator or starting with a dot are refused.
 bool LoadCidCMap(CCMap& cmap, const std::string& name, const std::string& folder = std::string());
+// Reads the ToUnicode-style CMap file `name` (a CID-to-Unicode map such as Adobe-GB1-UCS2) from
+// `folder` as LoadCidCMap reads its files.
+bool LoadUnicodeCMap(CCMap& cmap, const std::string& name, const std::string& folder = std::string());
+// The text of every two-byte code of a ToUnicode-style CMap, indexed by the code; empty where the
+// map gives none.
+std::vector<std::u16string> TwoByteCodeTexts(const CCMap& cmap);
 // The folder of predefined CMaps: "CMaps" beside the running executable.
 std::string PredefinedCMapFolder();
 

@@ -324,6 +324,7 @@ void CFontCache::LoadDescriptor(CPdfFont& font, const CPdfObject* value)
 void CFontCache::LoadType0(CPdfFont& font)
 {
     CPdfObject* dict = font.fontDict.get();
+    std::string collection;
     if (CPdfObject* descendants = DictLookup(dict, "DescendantFonts"); descendants && depth_ < kMaxFontDepth) {
         ++depth_;
         CPdfFont* descendant = nullptr;
@@ -345,6 +346,10 @@ void CFontCache::LoadType0(CPdfFont& font)
             if (font.descriptor && descendant->descriptor)
                 font.descriptor->programPresent = descendant->descriptor->programPresent;
             CPdfObject* descDict = descendant->fontDict.get();
+            if (auto info = TryResolve(context_, DictLookup(descDict, "CIDSystemInfo")); info && info->type == kPdfDictionary)
+                if (auto ordering = TryResolve(context_, DictLookup(info.get(), "Ordering"));
+                    ordering && (ordering->type == kPdfString || ordering->type == kPdfName))
+                    collection = ordering->text;
             if (CPdfObject* map = DictLookup(descDict, "CIDToGIDMap")) {
                 font.cidToGidMap = TryResolve(context_, map);
                 if (font.cidToGidMap && font.cidToGidMap->type == kPdfStream)
@@ -394,6 +399,19 @@ void CFontCache::LoadType0(CPdfFont& font)
             loaded = LoadCidCMap(*cmap, NameText(stream.get()), cmapFolder_);
         }
         if (loaded) font.encodingCMap = std::move(cmap);
+        const std::string name = IsName(encoding) ? NameText(encoding) : std::string();
+        font.codesAreText = loaded && name.rfind("Uni", 0) == 0 &&
+                            (name.find("UCS2") != std::string::npos || name.find("UTF16") != std::string::npos);
+    }
+    // Adobe's collections map their CIDs to Unicode in files named after the ordering.
+    if (!font.codesAreText && !collection.empty() && collection != "Identity") {
+        auto [found, added] = cidTexts_.try_emplace(collection);
+        if (added) {
+            CCMap map;
+            if (LoadUnicodeCMap(map, "Adobe-" + collection + "-UCS2", cmapFolder_))
+                found->second = std::make_shared<const std::vector<std::u16string>>(TwoByteCodeTexts(map));
+        }
+        font.cidTexts = found->second;
     }
 }
 
@@ -488,8 +506,13 @@ void CFontCache::ReadEncoding(CPdfFont& font)
     }
     if (useDefault) {
         bool programPresent = font.descriptor && font.descriptor->programPresent;
+        const std::string& base = font.baseFontName;
+        const std::size_t plus = base.size() > 7 && base[6] == '+' ? 7 : 0;
         if (font.faceName == "GLW/ZapfDingbats")
             font.encoding = kEncodingZapfDingbats;
+        // A Symbol font without a program of its own has the standard Symbol font's encoding.
+        else if (!programPresent && font.kind == kFontType1 && base.compare(plus, std::string::npos, "Symbol") == 0)
+            font.encoding = kEncodingSymbol;
         else if (!font.descriptor || (!programPresent && font.nonsymbolic))
             font.encoding = kEncodingStandard;
         else if (font.faceName.find("Wingdings") != std::string::npos)

@@ -2,6 +2,7 @@
 #include "htmlengine/reader/fonts/PdfFont.h"
 #include "platform/text/GlyphNameText.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -125,12 +126,29 @@ int CPdfFont::CodeToUnicode(const uint8_t* code, int32_t left, int32_t* consumed
     if (!out) return 2;
     char16_t unit = 0;
     if (kind == kFontType0) {
+        if (encodingCMap && codesAreText) {
+            const int32_t length = CodeLength(*encodingCMap, code, left);
+            if (length < 2 || length > left) return 0;
+            *consumed = length;
+            int32_t n = 0;
+            for (int32_t i = 0; i + 1 < length && n < kCMapUnitBufferSize; i += 2)
+                out[n++] = static_cast<char16_t>(code[i] << 8 | code[i + 1]);
+            *count = FilterControlCodes(faceName, out, n);
+            return *count > 0 ? 1 : 0;
+        }
         if (encodingCMap) {
             int32_t length = 0;
             uint16_t cid = 0;
             if (!glean::CodeToCid(*encodingCMap, code, left, &length, &cid)) return 0;
             *consumed = length;
             unit = cid;
+            if (cidTexts && !(*cidTexts)[cid].empty()) {
+                const std::u16string& text = (*cidTexts)[cid];
+                const auto n = static_cast<int32_t>(std::min<std::size_t>(text.size(), kCMapUnitBufferSize));
+                std::copy_n(text.begin(), n, out);
+                *count = FilterControlCodes(faceName, out, n);
+                return *count > 0 ? 1 : 0;
+            }
         } else {
             if (left < 2) return 0;
             unit = static_cast<char16_t>(code[0] << 8 | code[1]);
@@ -143,7 +161,9 @@ int CPdfFont::CodeToUnicode(const uint8_t* code, int32_t left, int32_t* consumed
             unit = code[0];
         } else if (std::strcmp(name, ".notdef") == 0) {
             return 1;
-        } else if (uint16_t value = 0; GlyphNameToUnicode(name, faceName == "Symbol", &value)) {
+        } else if (uint16_t value = 0;
+                   // The Symbol encoding's own names read as the characters they are.
+                   GlyphNameToUnicode(name, faceName == "Symbol" && encoding != kEncodingSymbol, &value)) {
             unit = value;
         } else if (const std::u16string text = platform::GlyphNameText(name, &GlyphListAnswer); !text.empty()) {
             // A suffixed name ("summation.v1") or one that carries its code points ("uni0411").

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,10 @@ struct CPdfFont {
     bool bold = false;
     std::unique_ptr<CPdfObject> fontDict;
     std::unique_ptr<CCMap> encodingCMap;
+    // Without a ToUnicode map: the codes of a Uni...-UCS2/UTF16 encoding are their own text
+    // (UTF-16, high byte first); other CIDs take their text from the collection's Unicode map.
+    bool codesAreText = false;
+    std::shared_ptr<const std::vector<std::u16string>> cidTexts;
     std::unique_ptr<CPdfObject> cidToGidMap;
     std::vector<uint8_t> cidToGidData;
     int32_t cidToGidLength = -1;
@@ -172,6 +177,8 @@ private:
     std::vector<std::unique_ptr<CPdfFont>> fonts_;
     std::string substituteFolder_;
     std::string cmapFolder_;
+    // The CID-to-Unicode tables of the character collections read so far, by ordering.
+    std::map<std::string, std::shared_ptr<const std::vector<std::u16string>>> cidTexts_;
     int depth_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "htmlengine/reader/jpx/JpxDecoder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 namespace {
@@ -169,8 +170,16 @@ bool JpxDecoder::ReadColourBox(uint64_t dataLength)
     candidate.method = static_cast<uint8_t>(method);
     candidate.precedence = static_cast<int8_t>(precedence);
     candidate.approximation = static_cast<uint8_t>(approximation);
+    if (method == 2 || method == 3) {
+        // An ICC profile describes the samples as they are: the output needs no conversion.
+        if (!colourChosen) {
+            colour = candidate;
+            colourChosen = true;
+        }
+        return true;
+    }
     if (method != 1)
-        return true;  // profiles and vendor methods choose nothing; the box end is skipped to
+        return true;  // vendor methods choose nothing; the box end is skipped to
     uint32_t space = 0;
     if (!input_.ReadUInt32(space))
         return false;
@@ -572,10 +581,6 @@ bool JpxDecoder::SetUpTile(uint32_t index)
         tc.y1 = static_cast<int32_t>(CeilDiv(tile.y1, tc.yr));
         const int levels = tc.coding.levels;
         tile.maxLevels = std::max(tile.maxLevels, levels);
-        // Arithmetic bypass and per-pass termination split a contribution into several
-        // codeword segments, which this decoder does not read.
-        if (tc.coding.blockStyle & 0x05)
-            return false;
         // Every band needs its step value (scalar derived quantisation derives them from one).
         const size_t bands = size_t(3) * levels + 1;
         if ((tc.quantisation.style & 0x1F) != 1 && tc.quantisation.values.size() < bands)
@@ -591,12 +596,29 @@ bool JpxDecoder::SetUpTile(uint32_t index)
             res.y0 = static_cast<int32_t>(CeilDiv(tc.y0, scale));
             res.x1 = static_cast<int32_t>(CeilDiv(tc.x1, scale));
             res.y1 = static_cast<int32_t>(CeilDiv(tc.y1, scale));
-            // Each resolution level is read as one precinct: smaller precincts are refused.
+            // The level is cut into precincts of 2^ppx x 2^ppy; code-blocks never span two.
             const uint8_t precinct = size_t(r) < tc.coding.precincts.size() ? tc.coding.precincts[r] : 0xFF;
-            const int64_t pw = int64_t(1) << (precinct & 0xF), ph = int64_t(1) << (precinct >> 4);
-            if (res.x0 < res.x1 && res.y0 < res.y1 &&
-                (CeilDiv(res.x1, pw) - res.x0 / pw > 1 || CeilDiv(res.y1, ph) - res.y0 / ph > 1))
+            const int ppx = precinct & 0xF, ppy = precinct >> 4;
+            if (r > 0 && (ppx == 0 || ppy == 0))
                 return false;
+            const int64_t pw = int64_t(1) << ppx, ph = int64_t(1) << ppy;
+            const int64_t px0 = res.x0 / pw, py0 = res.y0 / ph;
+            if (!res.Empty()) {
+                res.precinctsAcross = static_cast<uint32_t>(CeilDiv(res.x1, pw) - px0);
+                res.precinctsDown = static_cast<uint32_t>(CeilDiv(res.y1, ph) - py0);
+            }
+            const uint64_t precinctCount = uint64_t(res.precinctsAcross) * res.precinctsDown;
+            if (!Charge(precinctCount * (sizeof(JpxPrecinctBlocks) * 4 + 16)))
+                return false;
+            const int64_t gridScale = int64_t(1) << (levels - r);
+            for (uint32_t py = 0; py < res.precinctsDown; ++py)
+                for (uint32_t px = 0; px < res.precinctsAcross; ++px)
+                    res.precinctOrigins.emplace_back(
+                        std::max<int64_t>(tile.y0, (py0 + py) * ph * gridScale * tc.yr),
+                        std::max<int64_t>(tile.x0, (px0 + px) * pw * gridScale * tc.xr));
+            const int xcb = std::min<int>(tc.coding.xcb, r > 0 ? ppx - 1 : ppx);
+            const int ycb = std::min<int>(tc.coding.ycb, r > 0 ? ppy - 1 : ppy);
+            const int bandPpx = r > 0 ? ppx - 1 : ppx, bandPpy = r > 0 ? ppy - 1 : ppy;
             const int k = r == 0 ? levels : levels - r + 1;
             const int64_t bandScale = int64_t(1) << k;
             const int64_t half = r == 0 ? 0 : bandScale / 2;
@@ -610,7 +632,7 @@ bool JpxDecoder::SetUpTile(uint32_t index)
                 band.x1 = static_cast<int32_t>(CeilDiv(tc.x1 - xo, bandScale));
                 band.y1 = static_cast<int32_t>(CeilDiv(tc.y1 - yo, bandScale));
                 if (band.x0 < band.x1 && band.y0 < band.y1) {
-                    const int32_t cw = 1 << tc.coding.xcb, ch = 1 << tc.coding.ycb;
+                    const int32_t cw = 1 << xcb, ch = 1 << ycb;
                     const int32_t bx0 = band.x0 / cw, by0 = band.y0 / ch;
                     band.blocksAcross = static_cast<uint32_t>((band.x1 - 1) / cw - bx0 + 1);
                     band.blocksDown = static_cast<uint32_t>((band.y1 - 1) / ch - by0 + 1);
@@ -618,8 +640,26 @@ bool JpxDecoder::SetUpTile(uint32_t index)
                     // Each block with its share of both tag trees.
                     if (!Charge(count * (sizeof(JpxCodeBlock) + 24)))
                         return false;
-                    band.inclusion.Init(band.blocksAcross, band.blocksDown);
-                    band.zeroBitPlanes.Init(band.blocksAcross, band.blocksDown);
+                    band.precincts.resize(precinctCount);
+                    const int64_t bpw = int64_t(1) << bandPpx, bph = int64_t(1) << bandPpy;
+                    for (uint32_t py = 0; py < res.precinctsDown; ++py)
+                        for (uint32_t px = 0; px < res.precinctsAcross; ++px) {
+                            JpxPrecinctBlocks& part = band.precincts[size_t(py) * res.precinctsAcross + px];
+                            const int64_t sx = std::max<int64_t>((px0 + px) * bpw, band.x0);
+                            const int64_t ex = std::min<int64_t>((px0 + px + 1) * bpw, band.x1);
+                            const int64_t sy = std::max<int64_t>((py0 + py) * bph, band.y0);
+                            const int64_t ey = std::min<int64_t>((py0 + py + 1) * bph, band.y1);
+                            if (sx >= ex || sy >= ey)
+                                continue;
+                            part.i0 = static_cast<uint32_t>(sx / cw - bx0);
+                            part.j0 = static_cast<uint32_t>(sy / ch - by0);
+                            part.across = static_cast<uint32_t>(CeilDiv(ex, cw) - sx / cw);
+                            part.down = static_cast<uint32_t>(CeilDiv(ey, ch) - sy / ch);
+                            if (part.i0 + part.across > band.blocksAcross || part.j0 + part.down > band.blocksDown)
+                                return false;
+                            part.inclusion.Init(part.across, part.down);
+                            part.zeroBitPlanes.Init(part.across, part.down);
+                        }
                     band.blocks.resize(count);
                     for (uint32_t j = 0; j < band.blocksDown; ++j)
                         for (uint32_t i = 0; i < band.blocksAcross; ++i) {
@@ -634,9 +674,48 @@ bool JpxDecoder::SetUpTile(uint32_t index)
             }
         }
     }
-    tile.cursorComponent = tile.cursorResolution = tile.cursorLayer = 0;
+    if (!OrderPackets(tile))
+        return false;
     tile.packetSteps = 0;
     tile.setUp = true;
+    return true;
+}
+
+bool JpxDecoder::OrderPackets(JpxTile& tile)
+{
+    struct Keyed {
+        std::array<int64_t, 5> key;
+        JpxTile::Packet packet;
+    };
+    std::vector<Keyed> keyed;
+    for (uint32_t c = 0; c < tile.components.size(); ++c) {
+        const JpxTileComponent& tc = tile.components[c];
+        for (uint32_t r = 0; r < tc.levels.size(); ++r) {
+            const JpxResolutionLevel& res = tc.levels[r];
+            const uint32_t precincts = res.precinctsAcross * res.precinctsDown;
+            if (!Charge(uint64_t(precincts) * tile.layers * sizeof(Keyed)))
+                return false;
+            for (uint32_t p = 0; p < precincts; ++p) {
+                const auto [y, x] = res.precinctOrigins[p];
+                for (uint32_t l = 0; l < tile.layers; ++l) {
+                    std::array<int64_t, 5> key{};
+                    switch (tile.progression) {
+                    case 0: key = {l, r, c, p, 0}; break;
+                    case 1: key = {r, l, c, p, 0}; break;
+                    case 2: key = {r, y, x, c, l}; break;
+                    case 3: key = {y, x, c, r, l}; break;
+                    default: key = {c, y, x, r, l}; break;
+                    }
+                    keyed.push_back({key, {c, r, l, p}});
+                }
+            }
+        }
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    tile.packets.clear();
+    tile.packets.reserve(keyed.size());
+    for (const Keyed& k : keyed)
+        tile.packets.push_back(k.packet);
     return true;
 }
 
@@ -685,4 +764,28 @@ std::vector<uint8_t> JpxDecoder::ProduceOutput()
     if (count > 0)
         out.push_back(static_cast<uint8_t>(buffer << (8 - count)));
     return out;
+}
+
+bool JpxSampleLayout(std::span<const uint8_t> data, int* components, int* precision)
+{
+    // The codestream starts with SOC and then SIZ; in a JP2 file it sits inside a box.
+    for (size_t at = 0; at + 4 <= data.size(); ++at) {
+        if (data[at] != 0xFF || data[at + 1] != 0x4F || data[at + 2] != 0xFF || data[at + 3] != 0x51)
+            continue;
+        const size_t siz = at + 4;
+        auto u16 = [&](size_t p) { return static_cast<uint32_t>(data[p] << 8 | data[p + 1]); };
+        if (siz + 38 > data.size())
+            return false;
+        const uint32_t count = u16(siz + 36);
+        if (count == 0 || siz + 38 + size_t(count) * 3 > data.size())
+            return false;
+        const int first = (data[siz + 38] & 0x7F) + 1;
+        for (uint32_t c = 1; c < count; ++c)
+            if ((data[siz + 38 + c * 3] & 0x7F) + 1 != first)
+                return false;
+        *components = static_cast<int>(count);
+        *precision = first;
+        return true;
+    }
+    return false;
 }

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 std::vector<uint8_t> JpxDecode(ImageDecodeInput& input, std::span<const uint8_t> data, size_t outputLimit);
@@ -55,19 +56,48 @@ struct JpxCodeBlock {
     int32_t passes = 0;            // every pass received so far
     int32_t contributionPasses = 0;
     uint32_t contributionLength = 0;
-    std::vector<uint8_t> data;     // the contributions of all layers, one codeword
+    std::vector<uint8_t> data;     // the contributions of all layers, one after the other
+    // The codeword segments of `data` (several under arithmetic bypass or per-pass
+    // termination): the pass each ends before and its byte length; this packet's pieces apart.
+    struct Segment {
+        int32_t passEnd = 0;
+        uint32_t length = 0;
+    };
+    std::vector<Segment> segments;
+    std::vector<Segment> pieces;
+};
+
+// The pass before which the codeword segment holding pass `pass` ends, for code-block style
+// `blockStyle`: every pass under per-pass termination; under arithmetic bypass the first ten
+// passes, then each raw significance-and-refinement pair and each clean-up pass.
+int32_t JpxSegmentEnd(int32_t pass, uint8_t blockStyle);
+// Whether pass `pass` is coded raw (arithmetic bypass past the first ten passes).
+inline bool JpxRawPass(int32_t pass, uint8_t blockStyle)
+{
+    return (blockStyle & 0x01) && pass >= 10 && (pass - 1) % 3 != 2;
+}
+
+// The code-blocks of one band that one precinct holds: a rectangle of the band's block grid,
+// with the precinct's own tag trees.
+struct JpxPrecinctBlocks {
+    uint32_t i0 = 0, j0 = 0, across = 0, down = 0;
+    JpxTagTree inclusion, zeroBitPlanes;
 };
 
 struct JpxSubband {
     int orientation = 0;  // 0 LL, 1 HL, 2 LH, 3 HH
     int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     uint32_t blocksAcross = 0, blocksDown = 0;
-    JpxTagTree inclusion, zeroBitPlanes;
+    std::vector<JpxPrecinctBlocks> precincts;  // one per precinct of the resolution level
     std::vector<JpxCodeBlock> blocks;
 };
 
 struct JpxResolutionLevel {
     int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    uint32_t precinctsAcross = 0, precinctsDown = 0;
+    // Where each precinct starts on the reference grid (clipped to the tile), for the
+    // position-driven progressions.
+    std::vector<std::pair<int64_t, int64_t>> precinctOrigins;  // (y, x)
     std::vector<JpxSubband> bands;
     bool Empty() const { return x0 >= x1 || y0 >= y1; }
 };
@@ -92,7 +122,12 @@ struct JpxTile {
     int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool setUp = false;
     int maxLevels = 0;
-    uint32_t cursorComponent = 0, cursorResolution = 0, cursorLayer = 0;
+    // The tile's packets in the order of its progression; the cursor steps through them
+    // across the tile's parts.
+    struct Packet {
+        uint32_t component = 0, resolution = 0, layer = 0, precinct = 0;
+    };
+    std::vector<Packet> packets;
     uint64_t packetSteps = 0;
     // Coding and quantisation of this tile when its own header changed them; else the main's.
     std::vector<JpxCodingStyle> coding;
@@ -153,8 +188,9 @@ private:
 
     // Packets, code-blocks and reconstruction.
     bool ReadTilePartData(JpxTile& tile, int64_t remaining);
+    bool OrderPackets(JpxTile& tile);
     bool ReadPacket(JpxTile& tile, JpxTileComponent& component, JpxResolutionLevel& level, uint32_t layer,
-                    int64_t& remaining);
+                    uint32_t precinct, int64_t& remaining);
     int ReadPacketBit();
     bool ReadPacketBits(int n, uint32_t& out);
     void AlignPacketHeader();
@@ -191,3 +227,8 @@ private:
     std::vector<uint8_t> flags_;
     std::vector<uint8_t> neighbours_;
 };
+
+// The component count and the precision shared by every component, from the image's SIZ
+// marker segment (in a bare codestream or a JP2 file's codestream box); false when the
+// segment cannot be found or the components differ in precision.
+bool JpxSampleLayout(std::span<const uint8_t> data, int* components, int* precision);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -38,6 +39,17 @@ int SignificanceContext(int orientation, int h, int v, int d)
 }
 
 } // namespace
+
+int32_t JpxSegmentEnd(int32_t pass, uint8_t blockStyle)
+{
+    if (blockStyle & 0x04)
+        return pass + 1;
+    if (!(blockStyle & 0x01))
+        return INT32_MAX;
+    if (pass < 10)
+        return 10;
+    return (pass - 1) % 3 == 0 ? pass + 2 : pass + 1;
+}
 
 template <typename ReadBit>
 bool JpxTagTree::Decode(uint32_t x, uint32_t y, int32_t threshold, ReadBit&& readBit, bool& ok)
@@ -109,46 +121,24 @@ void JpxDecoder::AlignPacketHeader()
 
 bool JpxDecoder::ReadTilePartData(JpxTile& tile, int64_t remaining)
 {
-    const uint32_t components = static_cast<uint32_t>(tile.components.size());
-    const uint32_t resolutions = uint32_t(tile.maxLevels) + 1;
-    const uint32_t layers = tile.layers;
-    const uint64_t combinations = uint64_t(components) * resolutions * layers;
     while (remaining > 0) {
         // A tile holds one packet per position; data past the last one is not read.
-        if (tile.packetSteps >= combinations)
+        if (tile.packetSteps >= tile.packets.size())
             break;
         if (stepBudget_ == 0)
             return false;
         --stepBudget_;
-        ++tile.packetSteps;
-        const uint32_t c = tile.cursorComponent, r = tile.cursorResolution, l = tile.cursorLayer;
-        JpxTileComponent& tc = tile.components[c];
-        // Components with fewer levels, and empty levels, have no packets there.
-        if (r <= tc.coding.levels && !tc.levels[r].Empty() && !ReadPacket(tile, tc, tc.levels[r], l, remaining))
+        const JpxTile::Packet& packet = tile.packets[tile.packetSteps++];
+        JpxTileComponent& tc = tile.components[packet.component];
+        JpxResolutionLevel& level = tc.levels[packet.resolution];
+        if (!level.Empty() && !ReadPacket(tile, tc, level, packet.layer, packet.precinct, remaining))
             return false;
-        uint32_t* order[3];
-        uint32_t counts[3];
-        switch (tile.progression) {
-        case 0: order[0] = &tile.cursorComponent, order[1] = &tile.cursorResolution, order[2] = &tile.cursorLayer;
-                counts[0] = components, counts[1] = resolutions, counts[2] = layers; break;
-        case 1: order[0] = &tile.cursorComponent, order[1] = &tile.cursorLayer, order[2] = &tile.cursorResolution;
-                counts[0] = components, counts[1] = layers, counts[2] = resolutions; break;
-        case 2: order[0] = &tile.cursorLayer, order[1] = &tile.cursorComponent, order[2] = &tile.cursorResolution;
-                counts[0] = layers, counts[1] = components, counts[2] = resolutions; break;
-        default: order[0] = &tile.cursorLayer, order[1] = &tile.cursorResolution, order[2] = &tile.cursorComponent;
-                 counts[0] = layers, counts[1] = resolutions, counts[2] = components; break;
-        }
-        for (int i = 0; i < 3; ++i) {
-            if (++*order[i] < counts[i])
-                break;
-            *order[i] = 0;
-        }
     }
     return true;
 }
 
 bool JpxDecoder::ReadPacket(JpxTile& tile, JpxTileComponent& component, JpxResolutionLevel& level, uint32_t layer,
-                            int64_t& remaining)
+                            uint32_t precinct, int64_t& remaining)
 {
     (void)tile;
     bitCount_ = 0;
@@ -172,9 +162,12 @@ bool JpxDecoder::ReadPacket(JpxTile& tile, JpxTileComponent& component, JpxResol
             block.included = false;
     if (present) {
         for (JpxSubband& band : level.bands) {
-            for (uint32_t j = 0; j < band.blocksDown; ++j) {
-                for (uint32_t i = 0; i < band.blocksAcross; ++i) {
-                    JpxCodeBlock& block = band.blocks[size_t(j) * band.blocksAcross + i];
+            if (precinct >= band.precincts.size())
+                continue;
+            JpxPrecinctBlocks& part = band.precincts[precinct];
+            for (uint32_t j = 0; j < part.down; ++j) {
+                for (uint32_t i = 0; i < part.across; ++i) {
+                    JpxCodeBlock& block = band.blocks[size_t(part.j0 + j) * band.blocksAcross + part.i0 + i];
                     bool ok = true;
                     bool included;
                     if (block.seen) {
@@ -183,12 +176,12 @@ bool JpxDecoder::ReadPacket(JpxTile& tile, JpxTileComponent& component, JpxResol
                             return false;
                         included = bit;
                     } else {
-                        included = band.inclusion.Decode(i, j, int32_t(layer) + 1, readBit, ok);
+                        included = part.inclusion.Decode(i, j, int32_t(layer) + 1, readBit, ok);
                         if (!ok)
                             return false;
                         if (included) {
                             int32_t threshold = 1;
-                            while (!band.zeroBitPlanes.Decode(i, j, threshold, readBit, ok)) {
+                            while (!part.zeroBitPlanes.Decode(i, j, threshold, readBit, ok)) {
                                 if (!ok || threshold > 64)
                                     return false;
                                 ++threshold;
@@ -229,14 +222,26 @@ bool JpxDecoder::ReadPacket(JpxTile& tile, JpxTileComponent& component, JpxResol
                         if (++block.lblock > 32)
                             return false;
                     }
-                    int lengthBits = block.lblock;
-                    for (uint32_t p = passes; p > 1; p >>= 1)
-                        ++lengthBits;
-                    if (lengthBits > 32 || !ReadPacketBits(lengthBits, bits))
+                    // One length per codeword segment the passes fall in.
+                    block.pieces.clear();
+                    uint64_t total = 0;
+                    for (int32_t pass = block.passes, left = int32_t(passes); left > 0;) {
+                        const int32_t end = std::min(JpxSegmentEnd(pass, component.coding.blockStyle), pass + left);
+                        int lengthBits = block.lblock;
+                        for (int32_t p = end - pass; p > 1; p >>= 1)
+                            ++lengthBits;
+                        if (lengthBits > 32 || !ReadPacketBits(lengthBits, bits))
+                            return false;
+                        block.pieces.push_back({end, bits});
+                        total += bits;
+                        left -= end - pass;
+                        pass = end;
+                    }
+                    if (total > UINT32_MAX)
                         return false;
                     block.included = true;
                     block.contributionPasses = static_cast<int32_t>(passes);
-                    block.contributionLength = bits;
+                    block.contributionLength = static_cast<uint32_t>(total);
                 }
             }
         }
@@ -255,6 +260,15 @@ bool JpxDecoder::ReadPacket(JpxTile& tile, JpxTileComponent& component, JpxResol
             const uint32_t take = std::min(available, block.contributionLength);
             block.data.insert(block.data.end(), input_.data + input_.position, input_.data + input_.position + take);
             input_.position += take;
+            // A piece that starts where a segment ended opens a new one; else it goes on the last.
+            int32_t firstPass = block.passes;
+            for (const JpxCodeBlock::Segment& piece : block.pieces) {
+                if (block.segments.empty() || JpxSegmentEnd(firstPass - 1, component.coding.blockStyle) == firstPass)
+                    block.segments.push_back(piece);
+                else
+                    block.segments.back().passEnd = piece.passEnd, block.segments.back().length += piece.length;
+                firstPass = piece.passEnd;
+            }
             remaining -= block.contributionLength;
             block.passes = std::min(kMaxPasses, block.passes + block.contributionPasses);
             block.seen = true;
@@ -274,9 +288,51 @@ void JpxDecoder::DecodeCodeBlock(const JpxTileComponent& component, const JpxSub
     flags_.assign(size_t(stride) * (h + 2), 0);
     if (block.passes == 0)
         return;
+    const uint8_t style = component.coding.blockStyle;
+    // Each codeword segment is read by itself: arithmetic ones by a restarted decoder (the
+    // contexts go on), raw ones bit by bit, a bit stuffed after every 0xFF byte.
     ImageDecodeInput source;
-    source.Set(block.data.data(), static_cast<uint32_t>(block.data.size()));
-    MqDecoder mq(source, static_cast<int32_t>(std::min<size_t>(block.data.size(), INT32_MAX)));
+    std::optional<MqDecoder> mq;
+    bool raw = false;
+    const uint8_t* rawData = nullptr;
+    uint32_t rawLength = 0, rawPosition = 0, rawByte = 0;
+    int rawBits = 0;
+    auto startSegment = [&](int pass) {
+        size_t offset = 0, length = block.data.size();
+        if (!block.segments.empty()) {
+            length = 0;
+            for (const JpxCodeBlock::Segment& segment : block.segments) {
+                if (segment.passEnd > pass) {
+                    length = segment.length;
+                    break;
+                }
+                offset += segment.length;
+            }
+        }
+        offset = std::min(offset, block.data.size());
+        length = std::min(length, block.data.size() - offset);
+        raw = JpxRawPass(pass, style);
+        if (raw) {
+            rawData = block.data.data() + offset;
+            rawLength = static_cast<uint32_t>(length);
+            rawPosition = 0;
+            rawBits = 0;
+            rawByte = 0;
+            return;
+        }
+        source.Set(block.data.data() + offset, static_cast<uint32_t>(length));
+        mq.emplace(source, static_cast<int32_t>(std::min<size_t>(length, INT32_MAX)));
+        mq->Start();
+    };
+    auto rawBit = [&] {
+        if (rawBits == 0) {
+            const bool stuffed = rawByte == 0xFF;
+            rawByte = rawPosition < rawLength ? rawData[rawPosition++] : 0xFF;
+            rawBits = stuffed ? 7 : 8;
+        }
+        --rawBits;
+        return int((rawByte >> rawBits) & 1);
+    };
     MqContexts contexts(19);
     auto resetContexts = [&] {
         std::fill(contexts.states.begin(), contexts.states.end(), 0);
@@ -285,7 +341,7 @@ void JpxDecoder::DecodeCodeBlock(const JpxTileComponent& component, const JpxSub
         contexts.states[18] = 46 << 1;
     };
     resetContexts();
-    mq.Start();
+    auto decodeBit = [&](uint32_t cx) { return raw ? rawBit() : mq->DecodeBit(contexts, cx); };
 
     // Each coefficient keeps a mask of its significant neighbours, so a context is one lookup.
     static const auto kContexts = [] {
@@ -317,7 +373,7 @@ void JpxDecoder::DecodeCodeBlock(const JpxTileComponent& component, const JpxSub
         static constexpr int kContext[3][3] = {{13, 12, 11}, {10, 9, 10}, {11, 12, 13}};
         const int cx = kContext[hc + 1][vc + 1];
         const int xorBit = (hc < 0 || (hc == 0 && vc < 0)) ? 1 : 0;
-        return mq.DecodeBit(contexts, uint32_t(cx)) ^ xorBit;
+        return raw ? rawBit() : mq->DecodeBit(contexts, uint32_t(cx)) ^ xorBit;
     };
     auto addBit = [&](int x, int y, int bit) {
         const size_t i = size_t(y) * w + x;
@@ -343,6 +399,8 @@ void JpxDecoder::DecodeCodeBlock(const JpxTileComponent& component, const JpxSub
     };
 
     for (int pass = 0; pass < block.passes; ++pass) {
+        if (pass == 0 || JpxSegmentEnd(pass - 1, style) == pass)
+            startSegment(pass);
         const int kind = pass == 0 ? 2 : (pass - 1) % 3;  // 0 significance, 1 refinement, 2 clean-up
         for (int y0 = 0; y0 < h; y0 += 4) {
             const int y1 = std::min(h, y0 + 4);
@@ -353,13 +411,13 @@ void JpxDecoder::DecodeCodeBlock(const JpxTileComponent& component, const JpxSub
                     for (int yy = y0; yy < y1 && run; ++yy)
                         run = !(flagAt(x, yy) & (kSignificant | kVisited)) && significanceContext(x, yy) == 0;
                     if (run) {
-                        if (!mq.DecodeBit(contexts, 17)) {
+                        if (!decodeBit(17)) {
                             for (int yy = y0; yy < y1; ++yy)
                                 addBit(x, yy, 0);
                             continue;
                         }
-                        int r = mq.DecodeBit(contexts, 18) << 1;
-                        r |= mq.DecodeBit(contexts, 18);
+                        int r = decodeBit(18) << 1;
+                        r |= decodeBit(18);
                         for (int yy = y0; yy < y0 + r; ++yy)
                             addBit(x, yy, 0);
                         addBit(x, y0 + r, 1);
@@ -375,7 +433,7 @@ void JpxDecoder::DecodeCodeBlock(const JpxTileComponent& component, const JpxSub
                         const int cx = significanceContext(x, y);
                         if (cx == 0)
                             continue;
-                        const int bit = mq.DecodeBit(contexts, uint32_t(cx));
+                        const int bit = decodeBit(uint32_t(cx));
                         addBit(x, y, bit);
                         f |= kVisited;
                         if (bit)
@@ -386,12 +444,12 @@ void JpxDecoder::DecodeCodeBlock(const JpxTileComponent& component, const JpxSub
                         int cx = 16;
                         if (!(f & kRefined))
                             cx = neighbourMask(x, y) ? 15 : 14;
-                        addBit(x, y, mq.DecodeBit(contexts, uint32_t(cx)));
+                        addBit(x, y, decodeBit(uint32_t(cx)));
                         f |= kRefined;
                     } else {
                         if (f & (kSignificant | kVisited))
                             continue;
-                        const int bit = mq.DecodeBit(contexts, uint32_t(significanceContext(x, y)));
+                        const int bit = decodeBit(uint32_t(significanceContext(x, y)));
                         addBit(x, y, bit);
                         if (bit)
                             becomeSignificant(x, y);
@@ -404,7 +462,7 @@ void JpxDecoder::DecodeCodeBlock(const JpxTileComponent& component, const JpxSub
                 f &= uint8_t(~kVisited);
             if (component.coding.blockStyle & 0x20)
                 for (int i = 0; i < 4; ++i)
-                    mq.DecodeBit(contexts, 18);  // segmentation symbol
+                    decodeBit(18);  // segmentation symbol
         }
         if (component.coding.blockStyle & 0x02)
             resetContexts();

@@ -39,6 +39,7 @@ CDisplayList* CDocumentRenderSource::GetDisplayList(int32_t pageNumber)
     formResources_.clear();
     // Resources of another page may now sit where this page's were.
     fonts_.clear();
+    extGStates_.clear();
     return list;
 }
 
@@ -152,6 +153,46 @@ bool CDocumentRenderSource::FindExtGState(const std::string& name)
     }
 }
 
+bool CDocumentRenderSource::ReadExtGState(const std::string& name, ExtGStateParams& params)
+{
+    const auto key = std::make_pair(CurrentResources(), name);
+    if (auto found = extGStates_.find(key); found != extGStates_.end()) {
+        if (found->second)
+            params = *found->second;
+        return found->second.has_value();
+    }
+    std::optional<ExtGStateParams> read;
+    try {
+        std::unique_ptr<CPdfObject> entry = ResourceEntry("ExtGState", name);
+        std::unique_ptr<CPdfObject> set = entry ? document_.Context().Resolve(entry.get()) : nullptr;
+        if (set) {
+            read.emplace();
+            auto value = [&](const char* key) -> std::unique_ptr<CPdfObject> {
+                const CPdfObject* v = DictLookup(set.get(), key);
+                return v ? document_.Context().Resolve(v) : nullptr;
+            };
+            if (auto ca = value("ca"); ca && ca->type == kPdfNumber)
+                read->fillAlpha = ObjectNumberValue(ca.get());
+            if (auto ca = value("CA"); ca && ca->type == kPdfNumber)
+                read->strokeAlpha = ObjectNumberValue(ca.get());
+            if (auto bm = value("BM")) {
+                // An array names modes to try in turn; the first is the one this reader knows.
+                const CPdfObject* mode = bm->type == kPdfArray ? bm->child : bm.get();
+                if (mode && mode->type == kPdfName)
+                    read->normalBlend = mode->text == "Normal" || mode->text == "Compatible";
+            }
+            if (auto mask = value("SMask"))
+                read->softMask = !(mask->type == kPdfName && mask->text == "None");
+        }
+    } catch (const C_PDF_Exception&) {
+        read.reset();
+    }
+    extGStates_[key] = read;
+    if (read)
+        params = *read;
+    return read.has_value();
+}
+
 const RenderForm* CDocumentRenderSource::FindForm(const std::string& name)
 {
     CImageRecord* record = nullptr;
@@ -227,6 +268,20 @@ const CImageRecord* CDocumentRenderSource::FindImage(const std::string& name)
     }
 }
 
+const CImageRecord* CDocumentRenderSource::SoftMaskOf(const CImageRecord& image)
+{
+    const CPdfObject* mask = image.streamObject ? DictLookup(image.streamObject.get(), "SMask") : nullptr;
+    if (!mask || mask->type != kPdfReference)
+        return nullptr;
+    try {
+        std::shared_ptr<CPdfObject> resources = formResources_.empty() ? pageResources_ : formResources_.back();
+        CImageRecord* record = CXObjectCache::Of(document_).Load(mask, resources);
+        return record && record != &image && IsImageXObject(*record) && record->sampleBytes >= 0 ? record : nullptr;
+    } catch (const C_PDF_Exception&) {
+        return nullptr;
+    }
+}
+
 void CDocumentRenderSource::EnterGlyphProcedure(const CPdfFont& font)
 {
     std::shared_ptr<CPdfObject> resources = formResources_.empty() ? pageResources_ : formResources_.back();
@@ -286,6 +341,7 @@ bool CDocumentRenderSource::Purge()
     // The XObject cache held the forms' records, the font cache the fonts.
     forms_.clear();
     fonts_.clear();
+    extGStates_.clear();
     glyphResources_.clear();
     return true;
 }

@@ -24,12 +24,14 @@ public:
     CDisplayList* GetDisplayList(int32_t pageNumber) override;
     CColorSpaceEntry* FindColorSpace(const std::string& name) override;
     bool FindExtGState(const std::string& name) override;
+    bool ReadExtGState(const std::string& name, ExtGStateParams& params) override;
     const RenderForm* FindForm(const std::string& name) override;
     // Looked up in the current resources, then in those of the forms around them and the
     // page's, then in those of the forms and Type 3 fonts the current resources name. A name
     // defined nowhere shows nothing (null), and the text it loses is noticed.
     CPdfFont* FindFont(const std::string& name) override;
     const CImageRecord* FindImage(const std::string& name) override;
+    const CImageRecord* SoftMaskOf(const CImageRecord& image) override;
     void EnterGlyphProcedure(const CPdfFont& font) override;
     CTextPage* TextPage(int32_t pageNumber) override;
     void ReleaseTextPage(int32_t pageNumber) override;
@@ -72,6 +74,8 @@ private:
     // The resources of Type 3 fonts' glyph procedures, kept so the keys above stay unique.
     std::map<const CPdfFont*, std::shared_ptr<CPdfObject>> glyphResources_;
     std::map<int32_t, std::unique_ptr<CTextPage>> textPages_;
+    // Graphics-state parameter sets read, by the resources that named them and the name.
+    std::map<std::pair<const CPdfObject*, std::string>, std::optional<ExtGStateParams>> extGStates_;
 };
 
 } // namespace glean

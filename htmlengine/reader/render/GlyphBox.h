@@ -57,6 +57,7 @@ struct PictureItem {
     int32_t recordNumber = 0;
     float crop[4] = {0, 0, 1, 1};
     int32_t outlineId = -1;
+    bool coversText = true; // drawn opaque: not translucent, blended or soft-masked
 };
 
 } // namespace glean

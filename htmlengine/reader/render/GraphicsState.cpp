@@ -51,6 +51,10 @@ void CGraphicsState::CopyFrom(const CGraphicsState& other)
     lineCap = other.lineCap;
     lineJoin = other.lineJoin;
     miterLimit = other.miterLimit;
+    fillAlpha = other.fillAlpha;
+    strokeAlpha = other.strokeAlpha;
+    normalBlend = other.normalBlend;
+    softMask = other.softMask;
 }
 
 } // namespace glean

@@ -48,6 +48,15 @@ public:
     int32_t lineCap = 0;
     int32_t lineJoin = 0;
     double miterLimit = 10.0;
+    // Transparency of the graphics-state parameter sets: constant alphas, whether the blend
+    // mode is Normal, whether a soft mask is in force.
+    double fillAlpha = 1.0;
+    double strokeAlpha = 1.0;
+    bool normalBlend = true;
+    bool softMask = false;
+
+    // Whether a fill painted now covers what lies beneath it.
+    bool FillIsOpaque() const { return fillAlpha >= 1.0 && normalBlend && !softMask; }
 };
 
 // 0xFF000000 | red << 16 | green << 8 | blue of a COLORREF.

@@ -4,8 +4,41 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace glean {
+
+namespace {
+
+// An image whose own soft mask lets what lies beneath show through.
+bool HasSoftMask(const CImageRecord& image)
+{
+    const CPdfObject* mask = image.streamObject ? DictLookup(image.streamObject.get(), "SMask") : nullptr;
+    return mask && !(mask->type == kPdfName && mask->text == "None");
+}
+
+// Multiplies each pixel's alpha by the soft mask's grey level at the same place.
+void ApplySoftMask(gp::Bitmap& bitmap, const CImageRecord& mask)
+{
+    std::unique_ptr<gp::Bitmap> levels = CImageRecord::ToBitmap(nullptr, mask, false, 0, true);
+    if (!levels || levels->Width() <= 0 || levels->Height() <= 0)
+        return;
+    const int w = bitmap.Width(), h = bitmap.Height();
+    const int mw = levels->Width(), mh = levels->Height();
+    std::span<uint32_t> pixels = bitmap.MutablePixels();
+    std::span<const uint32_t> grey = levels->Pixels();
+    for (int y = 0; y < h; ++y) {
+        const int my = static_cast<int>(int64_t(y) * mh / h);
+        for (int x = 0; x < w; ++x) {
+            const int mx = static_cast<int>(int64_t(x) * mw / w);
+            const uint32_t level = grey[static_cast<size_t>(my) * mw + mx] & 0xFFu;
+            uint32_t& pixel = pixels[static_cast<size_t>(y) * w + x];
+            pixel = (pixel & 0x00FFFFFFu) | ((pixel >> 24) * level / 255) << 24;
+        }
+    }
+}
+
+} // namespace
 
 void CPageRenderer::DrawImage(const CImageRecord& image, bool inlineImage)
 {
@@ -34,6 +67,9 @@ void CPageRenderer::DrawImage(const CImageRecord& image, bool inlineImage)
         // A drawing without pixels never reads the samples: a later drawing in pixels makes them.
         std::unique_ptr<gp::Bitmap> made =
             CImageRecord::ToBitmap(nullptr, image, cachedMode_ != 0, ColorRefOfArgb(state_->fillColor), false);
+        if (made && !image.imageMask)
+            if (const CImageRecord* mask = source_.SoftMaskOf(image))
+                ApplySoftMask(*made, *mask);
         // Image space runs y upward while the sample rows run top to bottom.
         if (made)
             made->FlipTopToBottom();
@@ -59,9 +95,20 @@ void CPageRenderer::DrawImage(const CImageRecord& image, bool inlineImage)
         // On the first drawing an image XObject is drawn only when it became a picture.
         draw = inlineImage || pictures_.size() > before;
     }
-    if (draw && !skipImages_ && bitmap)
-        graphics_->DrawImage(*bitmap, gp::RectF{0, 0, 1, 1},
-                             gp::RectF{0, 0, static_cast<float>(bitmap->Width()), static_cast<float>(bitmap->Height())});
+    if (draw && !skipImages_ && bitmap) {
+        // A translucent image is drawn as faint as its constant alpha says.
+        std::unique_ptr<gp::Bitmap> faint;
+        if (state_->fillAlpha < 1.0) {
+            const auto scale = static_cast<uint32_t>(std::lround(std::clamp(state_->fillAlpha, 0.0, 1.0) * 256));
+            std::vector<uint32_t> pixels(bitmap->Pixels().begin(), bitmap->Pixels().end());
+            for (uint32_t& pixel : pixels)
+                pixel = (pixel & 0x00FFFFFFu) | (((pixel >> 24) * scale) >> 8) << 24;
+            faint = std::make_unique<gp::Bitmap>(bitmap->Width(), bitmap->Height(), std::move(pixels));
+        }
+        const gp::Bitmap& drawn = faint ? *faint : *bitmap;
+        graphics_->DrawImage(drawn, gp::RectF{0, 0, 1, 1},
+                             gp::RectF{0, 0, static_cast<float>(drawn.Width()), static_cast<float>(drawn.Height())});
+    }
     ++bitmapCacheNext_;
 }
 
@@ -128,12 +175,13 @@ bool CPageRenderer::PlacePicture(const CImageRecord& image)
     }
     const int32_t outlineId = AddClipOutline(x, y, w, h);
     const double ppp = pixelsPerPoint_;
-    if (type3Depth_ > 0 || recordNumber_ == lastPictureRecord_ || image.width <= 20 || image.height <= 20 ||
+    if (type3Depth_ > 0 || pageRecordNumber_ == lastPictureRecord_ || image.width <= 20 || image.height <= 20 ||
         !(ppp > 0) || !(std::fabs(w) / ppp > 20.0) || !(std::fabs(h) / ppp > 20.0))
         return true;
-    if (page_)
-        page_->lastPictureRecordOnPage = std::max(page_->lastPictureRecordOnPage, recordNumber_);
     PictureItem item;
+    item.coversText = state_->FillIsOpaque() && !HasSoftMask(image);
+    if (page_ && item.coversText)
+        page_->lastPictureRecordOnPage = std::max(page_->lastPictureRecordOnPage, recordNumber_);
     item.x = ToFloat(x / ppp);
     item.y = ToFloat((y + h) / ppp);
     item.width = ToFloat(w / ppp);
@@ -150,7 +198,7 @@ bool CPageRenderer::PlacePicture(const CImageRecord& image)
     pictures_.push_back(item);
     if (outlineId >= 0)
         AddClipRecords(outlineId, x, y, w, h);
-    lastPictureRecord_ = recordNumber_;
+    lastPictureRecord_ = pageRecordNumber_;
     return true;
 }
 

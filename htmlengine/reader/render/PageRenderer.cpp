@@ -10,6 +10,19 @@
 
 namespace glean {
 
+namespace {
+
+// The colour with the constant alpha of the graphics state.
+uint32_t WithAlpha(uint32_t argb, double alpha)
+{
+    if (alpha >= 1.0)
+        return argb;
+    const auto a = static_cast<uint32_t>(std::lround(std::clamp(alpha, 0.0, 1.0) * ((argb >> 24) & 0xFFu)));
+    return (argb & 0x00FFFFFFu) | a << 24;
+}
+
+} // namespace
+
 int32_t ChooseTurn(int32_t upright, int32_t at90, int32_t at180, int32_t at270)
 {
     const double sideways = double(at90) + at180 + at270;
@@ -156,7 +169,7 @@ void CPageRenderer::ReplayDisplayList()
 {
     recordNumber_ = 0;
     while (recordCursor_) {
-        ++recordNumber_;
+        pageRecordNumber_ = ++recordNumber_;
         ReplayRecord(*recordCursor_);
         recordCursor_ = recordCursor_->next;
     }
@@ -185,7 +198,7 @@ void CPageRenderer::FinishPageText()
     textPage_->lastPictureRecordOnPage = std::max(textPage_->lastPictureRecordOnPage, page_->lastPictureRecordOnPage);
     for (const PictureItem& p : pictures_)
         textPage_->AddPicture(p.x, p.y, p.width, p.height, p.image, p.color, p.outlineId, p.recordNumber, p.crop,
-                              p.orientation);
+                              p.orientation, p.coversText);
     const bool sideways = page_->rotation != 0 && page_->rotation != 180;
     ::glean::FinishPageText(*textPage_, glyphs_, sideways ? page_->height : page_->width,
                             sideways ? page_->width : page_->height);
@@ -319,9 +332,22 @@ void CPageRenderer::ConcatMatrix(const CDisplayRecord& r)
 
 void CPageRenderer::ApplyExtGState(const CDisplayRecord& r)
 {
-    // No parameter of the set is applied; an undefined name is no reason to stop.
-    if (r.buffer[0])
-        source_.FindExtGState(*r.buffer[0]);
+    // Only transparency is applied, so that translucent paint hides no text; an undefined name
+    // is no reason to stop.
+    if (!r.buffer[0])
+        return;
+    ExtGStateParams params;
+    if (!source_.ReadExtGState(*r.buffer[0], params))
+        return;
+    CGraphicsState& s = *state_;
+    if (params.fillAlpha)
+        s.fillAlpha = std::clamp(*params.fillAlpha, 0.0, 1.0);
+    if (params.strokeAlpha)
+        s.strokeAlpha = std::clamp(*params.strokeAlpha, 0.0, 1.0);
+    if (params.normalBlend)
+        s.normalBlend = *params.normalBlend;
+    if (params.softMask)
+        s.softMask = *params.softMask;
 }
 
 void CPageRenderer::DrawXObject(const CDisplayRecord& r)
@@ -353,8 +379,12 @@ void CPageRenderer::DrawForm(const RenderForm& form)
         matrix.number[i] = form.matrix[i];
     ConcatMatrix(matrix);
     source_.EnterForm(form);
-    for (const CDisplayRecord* record = form.records; record; record = record->next)
+    // Paint inside the form is numbered on in drawing order, so that the form's own background
+    // lies below the form's text and later paint on the page above it.
+    for (const CDisplayRecord* record = form.records; record; record = record->next) {
+        ++recordNumber_;
         ReplayRecord(*record);
+    }
     source_.LeaveForm();
     // States the form saved and left behind go with it; then the state before the form returns.
     stackFloor_ = floor - 1;
@@ -641,7 +671,7 @@ void CPageRenderer::StrokePath()
 {
     const CGraphicsState& s = *state_;
     gp::Pen pen;
-    pen.color = s.strokeColor;
+    pen.color = WithAlpha(s.strokeColor, s.strokeAlpha);
     pen.width = ToFloat(s.lineWidth * drawingScale_);
     pen.miterLimit = ToFloat(s.miterLimit);
     switch (s.lineCap) {
@@ -686,7 +716,7 @@ void CPageRenderer::StrokePath()
 void CPageRenderer::FillPath(gp::FillMode mode)
 {
     path_.SetFillMode(mode);
-    const uint32_t color = state_->fillColor;
+    const uint32_t color = WithAlpha(state_->fillColor, state_->fillAlpha);
     gp::Pen outline;
     outline.color = color;
     outline.width = 0;
@@ -761,12 +791,18 @@ void CPageRenderer::CaptureOpaqueFills(int32_t recordNumber, bool count)
         page_->shapeCount += n;
     if (page_ && graphics_->GetClipScans().size() > 1)
         page_->shapeFlag = 1;
-    if (n < 4 || n > 20 || !page_)
+    // Fills of a Type 3 glyph draw the glyph itself; translucent, blended or soft-masked paint
+    // lets what lies beneath show.
+    if (n < 4 || n > 20 || !page_ || type3Depth_ > 0 || !state_->FillIsOpaque())
         return;
     const gp::Matrix& world = graphics_->GetWorldTransform();
     const double scale = drawingScale_ * pixelsPerPoint_;
     if (!(scale > 0))
         return;
+    // Only what the clip lets through is painted.
+    const gp::RectF clip = graphics_->DeviceClip().GetBounds();
+    const double clipLeft = clip.X / scale, clipTop = clip.Y / scale;
+    const double clipRight = (double(clip.X) + clip.Width) / scale, clipBottom = (double(clip.Y) + clip.Height) / scale;
     const auto points = path_.Points();
     const auto types = path_.Types();
     std::vector<FloatPoint> kept;
@@ -819,7 +855,12 @@ void CPageRenderer::CaptureOpaqueFills(int32_t recordNumber, bool count)
         if (inside <= 64)
             continue;
         OpaqueFill fill;
-        fill.left = left, fill.right = right, fill.top = top, fill.bottom = bottom;
+        fill.left = std::max(left, clamp(std::ceil(clipLeft)));
+        fill.right = std::min(right, clamp(std::floor(clipRight)));
+        fill.top = std::max(top, clamp(std::ceil(clipTop)));
+        fill.bottom = std::min(bottom, clamp(std::floor(clipBottom)));
+        if (fill.left >= fill.right || fill.top >= fill.bottom)
+            continue;
         fill.lineWidth = clamp(lineWidth);
         fill.recordNumber = recordNumber;
         page_->opaqueFills.push_back(fill);

@@ -19,6 +19,7 @@
 #include "platform/gp/Graphics.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,14 @@ namespace glean {
 struct CPdfFont;
 struct CImageRecord;
 class CTextPage;
+
+// The transparency entries of a graphics-state parameter set; what the set leaves out stays.
+struct ExtGStateParams {
+    std::optional<double> fillAlpha;   // ca
+    std::optional<double> strokeAlpha; // CA
+    std::optional<bool> normalBlend;   // BM
+    std::optional<bool> softMask;      // SMask other than /None
+};
 
 struct RenderForm {
     float matrix[6] = {1, 0, 0, 1, 0, 0};
@@ -45,6 +54,8 @@ public:
     virtual CColorSpaceEntry* FindColorSpace(const std::string& name) = 0;
     // Whether the page's resources define the graphics-state parameter set `name`.
     virtual bool FindExtGState(const std::string& name) = 0;
+    // The same lookup, with the set's transparency entries.
+    virtual bool ReadExtGState(const std::string& name, ExtGStateParams&) { return FindExtGState(name); }
     // The form XObject the current resources name `name`; null when none does (or it is an
     // image, drawn by the image side).
     virtual const RenderForm* FindForm(const std::string& name) = 0;
@@ -52,6 +63,8 @@ public:
     virtual CPdfFont* FindFont(const std::string&) { return nullptr; }
     // The image XObject the current resources name `name`; null when none does.
     virtual const CImageRecord* FindImage(const std::string&) { return nullptr; }
+    // The soft mask image of an image XObject; null when it has none or it cannot be read.
+    virtual const CImageRecord* SoftMaskOf(const CImageRecord&) { return nullptr; }
     // The text page that the first drawing of page `pageNumber` fills; null when none is kept.
     virtual CTextPage* TextPage(int32_t) { return nullptr; }
     // Drops the text page of page `pageNumber`, so that its next drawing fills a new one.
@@ -221,7 +234,10 @@ private:
     double drawingScale_ = 1.0;
     double resolution_ = 0;
     double twipsPerPixel_ = 0;
+    // Paint order: every record replayed counts, inside forms and glyph procedures too.
     int32_t recordNumber_ = 0;
+    // The number of the page's own record being replayed (a form's records share their Do's).
+    int32_t pageRecordNumber_ = 0;
     int32_t lastPictureRecord_ = -1;
     int32_t formDepth_ = 0;
     // The stack depth below which a Q may not restore (raised while a form is replayed).

@@ -241,8 +241,9 @@ void CPageRenderer::ShowText(const std::vector<TextElement>& elements)
                 const double x0 = (ctm[0] * trm.e + ctm[2] * trm.f + ctm[4]) / K;
                 const double y0 = (ctm[1] * trm.e + ctm[3] * trm.f + ctm[5]) / K;
                 const double adv = (w0 * fontSize + ws) * th * S;
-                const double height = kind == kFontType3 ? adv * th / K : S * th * fontSize / K;
-                const double wu = std::fabs(th) * adv / K / count;
+                // adv already holds the horizontal scaling; the height is the font's alone.
+                const double height = kind == kFontType3 ? adv / K : S * fontSize / K;
+                const double wu = adv / K / count;
                 for (int32_t u = 0; u < count; ++u) {
                     const double xi = x0 + u * wu;
                     const double cx = xi + 0.5 * wu, cy = y0 - 0.5 * height;
@@ -345,8 +346,10 @@ void CPageRenderer::DrawType3Glyph(uint8_t code, CPdfFont& font)
     // The procedure's text matrices are its own; the glyph's text goes on after it.
     const TextMatrix saved[3] = {textMatrix_, textLineMatrix_, textRenderingMatrix_};
     const TextMatrix savedCopies[3] = {savedTextMatrices_[0], savedTextMatrices_[1], savedTextMatrices_[2]};
-    for (const CDisplayRecord* record = glyph->records.get(); record; record = record->next)
+    for (const CDisplayRecord* record = glyph->records.get(); record; record = record->next) {
+        ++recordNumber_;
         ReplayRecord(*record);
+    }
     textMatrix_ = saved[0], textLineMatrix_ = saved[1], textRenderingMatrix_ = saved[2];
     for (int k = 0; k < 3; ++k)
         savedTextMatrices_[k] = savedCopies[k];

@@ -103,10 +103,25 @@ int32_t RunStep(Filter filter, const uint8_t* input, int32_t inputLength, CFilte
                 globals.reset();
             }
         }
-        bool haveGlobals = globals && globals->type == kPdfStream;
-        plugins.jbig2(output, &length, input, inputLength,
-                      haveGlobals ? reinterpret_cast<const uint8_t*>(globals->text.data()) : nullptr,
-                      haveGlobals ? globals->length : 0);
+        // The globals are a stream of their own: decrypted and decoded through their filters
+        // (never through JBIG2 again, so that globals naming themselves stop).
+        std::vector<uint8_t> globalBytes;
+        bool haveGlobals = false;
+        if (globals && globals->type == kPdfStream) {
+            static thread_local int depth = 0;
+            if (depth == 0) {
+                ++depth;
+                try {
+                    haveGlobals = DecodeStream(globalBytes, globals.get(), context, false) >= 0;
+                } catch (...) {
+                    --depth;
+                    throw;
+                }
+                --depth;
+            }
+        }
+        plugins.jbig2(output, &length, input, inputLength, haveGlobals ? globalBytes.data() : nullptr,
+                      haveGlobals ? static_cast<int32_t>(globalBytes.size()) : 0);
         return output.Overflowed() ? -1 : length;
     }
     case Filter::Unsupported:
@@ -191,7 +206,11 @@ void ApplyPredictor(uint8_t* buffer, int32_t* length, const CPdfObject* paramete
     *length = rows * rowBytes;
 }
 
-int32_t DecodeStream(std::vector<uint8_t>& out, CPdfObject* stream, CXrefContext& context, bool noDecrypt)
+namespace {
+
+// With `imageInput` the decode stops before a JPEG 2000 step and answers the bytes it would
+// read (-1 when the chain holds none).
+int32_t Decode(std::vector<uint8_t>& out, CPdfObject* stream, CXrefContext& context, bool noDecrypt, bool imageInput)
 {
     if (!stream) ReportFatalError(17);
     out.clear();
@@ -203,6 +222,7 @@ int32_t DecodeStream(std::vector<uint8_t>& out, CPdfObject* stream, CXrefContext
     const CPdfObject* filter = Direct(DictLookup(stream, "Filter"), context, filterHolder);
     bool isChain = filter && filter->type == kPdfArray;
     if (!filter || (filter->type != kPdfName && !isChain) || (isChain && !filter->child)) {
+        if (imageInput) return -1;
         out.assign(raw, raw + rawLength);
         return rawLength;
     }
@@ -214,6 +234,11 @@ int32_t DecodeStream(std::vector<uint8_t>& out, CPdfObject* stream, CXrefContext
         if (!parms && FilterByName(filter->text) == Filter::Ccitt) parms = DictLookup(stream, "DecodeParams");
         parms = Direct(parms, context, parmsHolder);
         if (parms && parms->type != kPdfDictionary) parms = nullptr;
+        if (imageInput) {
+            if (FilterByName(filter->text) != Filter::Jpx) return -1;
+            out.assign(raw, raw + rawLength);
+            return rawLength;
+        }
         int32_t length = RunStep(FilterByName(filter->text), raw, rawLength, buffers[0], parms, true, context);
         if (length < 0) return -1;
         out.assign(buffers[0].Data(), buffers[0].Data() + length);
@@ -230,6 +255,10 @@ int32_t DecodeStream(std::vector<uint8_t>& out, CPdfObject* stream, CXrefContext
         const CPdfObject* parameters = Direct(parm, context, elementHolder);
         if (parameters && parameters->type != kPdfDictionary) parameters = nullptr;
         Filter step = name->type == kPdfName ? FilterByName(name->text) : Filter::Unsupported;
+        if (imageInput && step == Filter::Jpx) {
+            out.assign(input, input + inputLength);
+            return inputLength;
+        }
         int32_t length = RunStep(step, input, inputLength, buffers[which], parameters, false, context);
         if (length < 0) return -1;
         input = buffers[which].Data();
@@ -237,8 +266,24 @@ int32_t DecodeStream(std::vector<uint8_t>& out, CPdfObject* stream, CXrefContext
         which = 1 - which;
         if (parm) parm = parm->next;
     }
+    if (imageInput) {
+        out.clear();
+        return -1;
+    }
     out.assign(input, input + inputLength);
     return inputLength;
+}
+
+} // namespace
+
+int32_t DecodeStream(std::vector<uint8_t>& out, CPdfObject* stream, CXrefContext& context, bool noDecrypt)
+{
+    return Decode(out, stream, context, noDecrypt, false);
+}
+
+int32_t JpxInputOf(std::vector<uint8_t>& out, CPdfObject* stream, CXrefContext& context, bool noDecrypt)
+{
+    return Decode(out, stream, context, noDecrypt, true);
 }
 
 int32_t DecodeInlineImageData(CXrefContext& context, std::vector<uint8_t>& out, const uint8_t* data, int32_t length,

@@ -18,6 +18,10 @@ namespace glean {
 // then empty).
 int32_t DecodeStream(std::vector<uint8_t>& out, CPdfObject* stream, CXrefContext& context, bool noDecrypt);
 
+// The bytes the stream's JPXDecode step reads (the filters before it applied); -1 when the
+// stream has no such step or an earlier step fails.
+int32_t JpxInputOf(std::vector<uint8_t>& out, CPdfObject* stream, CXrefContext& context, bool noDecrypt);
+
 // Undoes a TIFF (2) or PNG (10 and up) predictor in place; rows are sized from Colors,
 // BitsPerComponent and Columns. May shorten `length`.
 void ApplyPredictor(uint8_t* buffer, int32_t* length, const CPdfObject* parameters);

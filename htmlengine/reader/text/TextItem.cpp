@@ -117,6 +117,7 @@ void CTextItem::ClearArrays()
     text.assign(static_cast<std::size_t>(capacity) + 1, u'\0');
     fontIds.assign(static_cast<std::size_t>(capacity), 0);
     xpos.assign(static_cast<std::size_t>(capacity), 0.0f);
+    ypos.assign(static_cast<std::size_t>(capacity), kUnknownBaseline);
     count = 0;
 }
 
@@ -172,6 +173,7 @@ CTextItem* CTextItem::CopyFrom() const
     copy->avgFontSize = avgFontSize;
     copy->naturalWidth = naturalWidth;
     copy->xpos = xpos;
+    copy->ypos = ypos;
     copy->left = left;
     copy->textRight = textRight;
     copy->inkRight = inkRight;
@@ -223,6 +225,7 @@ void CTextItem::FreeContents()
     std::vector<char16_t>().swap(text);
     std::vector<int32_t>().swap(fontIds);
     std::vector<float>().swap(xpos);
+    std::vector<float>().swap(ypos);
     pictureName.reset();
     for (auto& link : links)
         link.target.clear();
@@ -237,6 +240,30 @@ void CTextItem::Grow(int32_t extra)
     text.resize(static_cast<std::size_t>(capacity) + 1, u'\0');
     fontIds.resize(static_cast<std::size_t>(capacity), 0);
     xpos.resize(static_cast<std::size_t>(capacity), 0.0f);
+    ypos.resize(static_cast<std::size_t>(capacity), kUnknownBaseline);
+}
+
+void CTextItem::RemoveGlyph(int32_t index)
+{
+    if (index < 0 || index >= count)
+        return;
+    EnsureBaselines();
+    for (int32_t i = index; i + 1 < count; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        text[k] = text[k + 1];
+        fontIds[k] = fontIds[k + 1];
+        xpos[k] = xpos[k + 1];
+        ypos[k] = ypos[k + 1];
+    }
+    --count;
+    text[static_cast<std::size_t>(count)] = 0;
+    for (int32_t r = 0; r < scriptCount; ++r) {
+        CTextScriptRange& range = scripts[static_cast<std::size_t>(r)];
+        if (range.first > index)
+            --range.first;
+        if (range.last >= index && range.last > range.first)
+            --range.last;
+    }
 }
 
 void CTextItem::RemoveOffPage()
@@ -263,8 +290,10 @@ void CTextItem::AppendGlyph(CTextPage& page, char16_t ch, float x, float y, floa
     needsStart = 0;
     if (count >= capacity - 1)
         Grow(kGrowth);
+    EnsureBaselines();
     text[static_cast<std::size_t>(count)] = ch;
     xpos[static_cast<std::size_t>(count)] = x;
+    ypos[static_cast<std::size_t>(count)] = y;
     lastHeight = h;
     fontIds[static_cast<std::size_t>(count)] =
         page.document && font ? page.document->AddFontEntry(ch, *font, lastHeight, colour & 0xFFFFFF) : 0;
@@ -426,12 +455,15 @@ bool CTextItem::SplitAt(float x)
     next = copy;
 
     const int32_t moved = count - firstKept;
+    EnsureBaselines();
+    copy->EnsureBaselines();
     for (int32_t i = 0; i < moved; ++i) {
         const auto from = static_cast<std::size_t>(firstKept + i);
         const auto to = static_cast<std::size_t>(i);
         copy->text[to] = text[from];
         copy->fontIds[to] = fontIds[from];
         copy->xpos[to] = xpos[from];
+        copy->ypos[to] = ypos[from];
     }
     copy->count = moved;
     copy->text[static_cast<std::size_t>(moved)] = 0;
@@ -466,23 +498,28 @@ bool CTextItem::MergeWith(const CTextItem& other)
     std::vector<char16_t> newText(static_cast<std::size_t>(newCapacity) + 1, u'\0');
     std::vector<int32_t> newIds(static_cast<std::size_t>(newCapacity), 0);
     std::vector<float> newX(static_cast<std::size_t>(newCapacity), 0.0f);
+    std::vector<float> newY(static_cast<std::size_t>(newCapacity), kUnknownBaseline);
     int32_t n = 0;
-    auto append = [&](char16_t ch, int32_t fontId, float x) {
+    auto append = [&](char16_t ch, int32_t fontId, float x, float y) {
         newText[static_cast<std::size_t>(n)] = ch;
         newIds[static_cast<std::size_t>(n)] = fontId;
         newX[static_cast<std::size_t>(n)] = x;
+        newY[static_cast<std::size_t>(n)] = y;
         ++n;
+    };
+    auto baseline = [](const CTextItem& item, std::size_t k) {
+        return k < item.ypos.size() ? item.ypos[k] : kUnknownBaseline;
     };
     for (int32_t i = 0; i < first.count; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        append(first.text[k], first.fontIds[k], first.xpos[k]);
+        append(first.text[k], first.fontIds[k], first.xpos[k], baseline(first, k));
     }
     if (space)
         append(u' ', first.count > 0 ? first.fontIds[static_cast<std::size_t>(first.count - 1)] : 0,
-               first.textRight);
+               first.textRight, kUnknownBaseline);
     for (int32_t i = 0; i < second.count; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        append(second.text[k], second.fontIds[k], second.xpos[k]);
+        append(second.text[k], second.fontIds[k], second.xpos[k], baseline(second, k));
     }
 
     const float newLeft = first.left;
@@ -497,6 +534,7 @@ bool CTextItem::MergeWith(const CTextItem& other)
     text = std::move(newText);
     fontIds = std::move(newIds);
     xpos = std::move(newX);
+    ypos = std::move(newY);
     count = n;
     capacity = newCapacity;
     lastHeight = other.lastHeight;
@@ -521,6 +559,14 @@ std::optional<std::pair<char16_t, int32_t>> CombineAccent(char16_t oldChar, int3
         if (row.base == newChar && row.accent == oldChar)
             return std::make_pair(row.composed, newId);
     return std::nullopt;
+}
+
+bool IsSpacingAccent(char16_t ch)
+{
+    for (const AccentRow& row : kAccentRows)
+        if (row.accent == ch)
+            return true;
+    return false;
 }
 
 void RemoveUnderscoreRun(CTextItem* item, char16_t ch, float x, float y)

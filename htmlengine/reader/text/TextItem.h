@@ -6,6 +6,7 @@
 // downward; a glyph's y is its baseline. Nothing here throws except allocation failure.
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,6 +35,9 @@ struct CTextScriptRange {
 
 // The UTF-16 units that end a word: U+00A0, space, CR, FF, LF, TAB and NUL.
 bool IsTextWhiteSpace(char16_t ch);
+
+// A glyph baseline that is not known.
+inline constexpr float kUnknownBaseline = std::numeric_limits<float>::quiet_NaN();
 
 class CTextItem {
 public:
@@ -70,6 +74,14 @@ public:
     bool MergeWith(const CTextItem& other);
     // Gives the arrays room for `extra` more entries.
     void Grow(int32_t extra);
+    // Baselines for every x position (items whose arrays were set up by hand lack them).
+    void EnsureBaselines()
+    {
+        if (ypos.size() < xpos.size())
+            ypos.resize(xpos.size(), kUnknownBaseline);
+    }
+    // Takes glyph `index` out; the later glyphs and the script ranges after it move down.
+    void RemoveGlyph(int32_t index);
     // Empties the item and moves it off the page.
     void RemoveOffPage();
 
@@ -91,6 +103,8 @@ public:
     double avgFontSize = 0.0;
     double naturalWidth = 0.0; // the writers' measured width; 0 = not measured
     std::vector<float> xpos;
+    // Each glyph's baseline; NaN where it is not known (an inserted space, a merged item).
+    std::vector<float> ypos;
     float left = 0;
     float textRight = 0;    // right edge without trailing white space
     float inkRight = 0;     // right edge of the last glyph that is not white space
@@ -129,6 +143,8 @@ public:
     uint8_t pageMode = 0;
     int32_t id = 0;
     uint8_t isPicture = 0;
+    // A picture painted opaque, so that text drawn before it beneath it is hidden.
+    uint8_t coversText = 1;
     const CImageRecord* pictureRecord = nullptr; // an inline image's record (pictures only)
     int32_t objectNumber = 0;                    // the image XObject's reference (pictures only)
     int32_t generation = 0;
@@ -146,6 +162,8 @@ private:
 // glyph already there, (ch, id) the one drawn over it. Spaces give way to the other glyph.
 std::optional<std::pair<char16_t, int32_t>> CombineAccent(char16_t oldChar, int32_t oldId, char16_t newChar,
                                                           int32_t newId);
+// Whether `ch` is a spacing accent that CombineAccent puts on letters.
+bool IsSpacingAccent(char16_t ch);
 
 // Empties the runs of `ch` (underscores) that end at x on baseline y, walking back from `item`.
 void RemoveUnderscoreRun(CTextItem* item, char16_t ch, float x, float y);

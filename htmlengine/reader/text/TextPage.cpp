@@ -120,10 +120,13 @@ void CTextPage::Release()
 }
 
 void CTextPage::AddPicture(float x, float y, float w, float h, const CImageRecord* record, uint32_t color,
-                           int32_t outlineId, int32_t recordNumber, const float* crop, int32_t orientation)
+                           int32_t outlineId, int32_t recordNumber, const float* crop, int32_t orientation,
+                           bool coversText)
 {
     AddGlyph(0, x, y, w, h, 0, nullptr, true, record, nullptr, color, outlineId, false, false, false, recordNumber,
              crop, orientation, 0);
+    if (current && current->isPicture && current->recordNumber == recordNumber)
+        current->coversText = coversText ? 1 : 0;
 }
 
 void CTextPage::AddGlyph(char16_t ch, float x, float y, float w, float h, uint32_t colour, const CPdfFont* font,
@@ -229,7 +232,7 @@ bool CTextPage::HiddenByLaterPaint(const GlyphArgs& g) const
         // Picture items always join the chain as its current item, so all of them lie before
         // the current one.
         for (const CTextItem* item : pictures_)
-            if ((item->color >> 24) != 0 && item->recordNumber > g.recordNumber &&
+            if ((item->color >> 24) != 0 && item->coversText && item->recordNumber > g.recordNumber &&
                 IsBetween(cx, item->left, item->textRight) && IsBetween(cy, item->bottom, item->top))
                 return true;
     }
@@ -286,6 +289,14 @@ static void RestartItem(CTextPage& page, CTextItem& item, float x, float y, floa
     item.live = 1;
 }
 
+
+// Whether a glyph stands on the baseline `base` of a glyph it may overprint (true when that
+// baseline is not known).
+static bool OnBaselineOf(float y, float h, float base)
+{
+    return std::isnan(base) || (y - 0.5f * h < base && y - std::min(0.4f * h, 7.0f) > base - 0.9f * h);
+}
+
 int CTextPage::Overprint(GlyphArgs& g)
 {
     CTextItem* c = current;
@@ -294,6 +305,7 @@ int CTextPage::Overprint(GlyphArgs& g)
         CTextItem& it = *item;
         if (it.rotation != 0 || it.needsStart)
             continue;
+        it.EnsureBaselines();
         const float m = std::min(g.w, it.avgWidth);
         // The line test first: it turns most items away.
         const bool candidate = g.y - 0.5f * g.h < it.bottom && g.x + 0.8f * m < it.advanceRight &&
@@ -302,6 +314,20 @@ int CTextPage::Overprint(GlyphArgs& g)
                                (item == c || (it.avgFontSize > 2.0 && it.avgFontSize < 1000.0)) && it.count < 1000;
         if (!candidate)
             continue;
+        {
+            // The item's box takes in the next line of a slightly turned paragraph: the glyph
+            // must lie on the baseline of the item's glyph nearest to it.
+            int32_t nearest = -1;
+            float nearestDx = 0;
+            for (int32_t j = 0; j < it.count && j < static_cast<int32_t>(it.ypos.size()); ++j) {
+                const auto k = static_cast<std::size_t>(j);
+                const float dx = std::fabs(it.xpos[k] - g.x);
+                if (!std::isnan(it.ypos[k]) && (nearest < 0 || dx < nearestDx))
+                    nearest = j, nearestDx = dx;
+            }
+            if (nearest >= 0 && !OnBaselineOf(g.y, g.h, it.ypos[static_cast<std::size_t>(nearest)]))
+                continue;
+        }
         if (IsTextWhiteSpace(g.ch) && (item != c || g.x + g.w < it.advanceRight - 0.2f * it.avgWidth))
             return 1;
         if (g.w > 100)
@@ -316,23 +342,46 @@ int CTextPage::Overprint(GlyphArgs& g)
             *exists = entry != nullptr;
             return entry ? static_cast<int32_t>(entry->size) : 0;
         };
+        // A different glyph over one already there ends the item it lands on; what that item
+        // holds stays.
         auto underscoreOrClose = [&](CTextItem& target) {
             if (g.ch == '_') {
                 RemoveUnderscoreRun(&target, g.ch, g.x, g.y);
                 underscoreRunMerged = 1;
                 return 1;
             }
-            target.closed = 1;
-            target.needsStart = 1;
-            target.live = 0;
+            if (&target == c)
+                target.closed = 1;
             return 2;
+        };
+        // Whether the glyph lies on glyph j's own baseline: the item's box alone would take in
+        // the next line of a slightly turned paragraph.
+        auto onBaseline = [&](std::size_t k) { return k >= it.ypos.size() || OnBaselineOf(g.y, g.h, it.ypos[k]); };
+        // An accent drawn beside its letter: composed when one of the two is a spacing accent.
+        auto composeAccent = [&](std::size_t k) {
+            const char16_t here = it.text[k];
+            if (!IsSpacingAccent(g.ch) && !IsSpacingAccent(here))
+                return false;
+            const auto composed = CombineAccent(here, it.fontIds[k], g.ch, g.newFontId);
+            if (!composed || IsSpacingAccent(composed->first))
+                return false;
+            it.text[k] = composed->first;
+            it.fontIds[k] = composed->second;
+            // A gap space put in before an accent that came first goes when its letter lands.
+            if (k > 0 && it.text[k - 1] == ' ' && std::isnan(it.ypos[k - 1]) &&
+                std::fabs(it.xpos[k - 1] - g.x) < 0.5f * g.w) {
+                it.RemoveGlyph(static_cast<int32_t>(k - 1));
+                --k;
+            }
+            it.xpos[k] = std::min(it.xpos[k], g.x);
+            return true;
         };
         if (item == c) {
             const float near = std::max(0.35f * g.w, std::min(0.45f * g.w, 0.2f * g.h));
             for (int32_t j = 0; j < it.count; ++j) {
                 const auto k = static_cast<std::size_t>(j);
                 const float d = g.x - it.xpos[k];
-                if (std::fabs(d) > 0.5f * g.w)
+                if (std::fabs(d) > 0.5f * g.w || !onBaseline(k))
                     continue;
                 if (g.ch == '.' && !(j == it.count - 1 && it.text[k] == '.'))
                     continue;
@@ -356,6 +405,8 @@ int CTextPage::Overprint(GlyphArgs& g)
                     it.live = 0;
                     return 2;
                 }
+                if (composeAccent(k))
+                    return 1;
                 if (here != g.ch && std::fabs(d) >= 0.2f * g.w && !IsTextWhiteSpace(here)) {
                     if (g.ch == '_')
                         return underscoreOrClose(it);
@@ -396,7 +447,7 @@ int CTextPage::Overprint(GlyphArgs& g)
                 break;
             const float d = std::fabs(g.x - it.xpos[k]);
             const bool between = j > 0 && it.xpos[k - 1] < g.x && g.x < it.xpos[k];
-            if (!(d <= 0.5f * g.w || between))
+            if (!(d <= 0.5f * g.w || between) || !onBaseline(k))
                 continue;
             if (j + 1 < it.count && std::fabs(g.x - it.xpos[k + 1]) < d)
                 continue;
@@ -413,6 +464,8 @@ int CTextPage::Overprint(GlyphArgs& g)
                 it.live = 0;
                 return 2;
             }
+            if (d <= 0.5f * g.w && composeAccent(k))
+                return 1;
             if ((here != g.ch && d >= t && !IsTextWhiteSpace(here) && !between) || newSize >= s + 2)
                 return underscoreOrClose(it);
             if (d <= 0.5f * g.w) {
@@ -431,10 +484,12 @@ int CTextPage::Overprint(GlyphArgs& g)
                     it.text[to] = it.text[to - 1];
                     it.fontIds[to] = it.fontIds[to - 1];
                     it.xpos[to] = it.xpos[to - 1];
+                    it.ypos[to] = it.ypos[to - 1];
                 }
                 it.text[k] = g.ch;
                 it.fontIds[k] = g.newFontId;
                 it.xpos[k] = g.x;
+                it.ypos[k] = g.y;
                 ++it.count;
                 it.text[static_cast<std::size_t>(it.count)] = 0;
                 for (int32_t r = 0; r < it.scriptCount; ++r) {
@@ -861,10 +916,12 @@ void CTextPage::AddOneGlyph(GlyphArgs& g)
                     n += static_cast<int32_t>(fixedPitch ? (g.x - gapStart) / sw : (g.x - gapStart) * 1.25 / sw);
                 }
                 const float ink = c->inkRight;
+                c->EnsureBaselines();
                 for (int32_t k = 1; k <= n && c->count < c->capacity - 2; ++k) {
                     const auto at = static_cast<std::size_t>(c->count);
                     c->text[at] = ' ';
                     c->xpos[at] = ink + (g.x - ink) * static_cast<float>(k - 1) / static_cast<float>(n);
+                    c->ypos[at] = kUnknownBaseline;
                     c->fontIds[at] = g.newFontId;
                     ++c->count;
                 }
@@ -872,9 +929,11 @@ void CTextPage::AddOneGlyph(GlyphArgs& g)
         }
         if (c->count >= c->capacity - 1)
             c->Grow(CTextItem::kGrowth);
+        c->EnsureBaselines();
         const auto at = static_cast<std::size_t>(c->count);
         c->text[at] = g.ch;
         c->xpos[at] = g.rotation != 0 && c->count > 0 ? c->xpos[at - 1] + g.w : g.x;
+        c->ypos[at] = g.rotation != 0 ? kUnknownBaseline : g.y;
         c->fontIds[at] = g.newFontId;
         ++c->count;
         c->text[static_cast<std::size_t>(c->count)] = 0;

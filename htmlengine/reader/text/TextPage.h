@@ -49,7 +49,8 @@ public:
     // The picture maker's call: a picture of box (x, y - h) .. (x + w, y) painted by record
     // `recordNumber`. `color`'s alpha 0 marks a stencil mask; `outlineId` -1 a plain rectangle.
     void AddPicture(float x, float y, float w, float h, const CImageRecord* record, uint32_t color,
-                    int32_t outlineId, int32_t recordNumber, const float* crop, int32_t orientation);
+                    int32_t outlineId, int32_t recordNumber, const float* crop, int32_t orientation,
+                    bool coversText = true);
 
     // The closing steps once every glyph is in: the last item finished, duplicates (shadows)
     // emptied, adjacent items of one baseline joined.

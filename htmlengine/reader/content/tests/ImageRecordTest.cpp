@@ -115,7 +115,8 @@ TEST(ImageRecord, ToBitmapSizes)
         image.height = c.height;
         image.bitsPerComponent = 8;
         image.colorSpace = Gray();
-        image.sampleBytes = 0;
+        image.samples = {0};
+        image.sampleBytes = 1;
         auto bitmap = CImageRecord::ToBitmap(nullptr, image, c.forceReduce, 0, false);
         if (c.outWidth == 0) {
             EXPECT_FALSE(bitmap);
@@ -234,4 +235,20 @@ TEST(ResourceSet, FindsNamesByCategoryAndOneLevelDown)
     EXPECT_TRUE(std::holds_alternative<std::monostate>(set.FindResource("Inner", false, true, false)));
     // Two levels down is not looked at: nothing answers, and nothing stops.
     EXPECT_TRUE(std::holds_alternative<std::monostate>(set.FindResource("Deep", false, false, false)));
+}
+
+// Samples that could not be decoded give no bitmap, so the image's area stays as it was instead
+// of turning black.
+TEST(ImageRecord, UndecodedSamplesDrawNothing)
+{
+    for (const int32_t sampleBytes : {-1, 0}) {
+        SCOPED_TRACE(sampleBytes);
+        CImageRecord image;
+        image.width = 4;
+        image.height = 4;
+        image.bitsPerComponent = 8;
+        image.colorSpace = Gray();
+        image.sampleBytes = sampleBytes;
+        EXPECT_FALSE(CImageRecord::ToBitmap(nullptr, image, false, 0, false));
+    }
 }

@@ -238,3 +238,56 @@ TEST(FontLoading, MissingSubstituteFaceStopsTheConversion)
 }
 
 } // namespace
+
+// A CID font without a ToUnicode map: the codes of a Uni...-UCS2 encoding are their own text;
+// other encodings take the CID's text from the collection's Unicode map.
+TEST(FontLoading, CidTextWithoutToUnicode)
+{
+    struct Case {
+        const char* name;
+        const char* encoding;
+        const char* ordering;
+        std::string code;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"UCS-2 encoding", "UniGB-UCS2-H", "GB1", "\x6E\x2F", u"\u6E2F"},
+        {"Shift-JIS encoding", "90ms-RKSJ-H", "Japan1", "\x82\xA0", u"\u3042"},
+        {"identity encoding of a known collection", "Identity-H", "Japan1", std::string("\x03\x4B", 2), u"\u3042"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FontDocument doc(std::string("<< /Type /Font /Subtype /Type0 /BaseFont /Song /Encoding /") + c.encoding +
+                             " /DescendantFonts [11 0 R] >>",
+                         {{11, std::string("<< /Type /Font /Subtype /CIDFontType0 /BaseFont /Song /CIDSystemInfo "
+                                           "<< /Registry (Adobe) /Ordering (") +
+                                   c.ordering + ") /Supplement 0 >> >>"}});
+        CPdfFont* font = doc.Load();
+        ASSERT_NE(font, nullptr);
+        char16_t units[kCMapUnitBufferSize];
+        int32_t consumed = 0, count = 0;
+        font->CodeToUnicode(reinterpret_cast<const uint8_t*>(c.code.data()), static_cast<int32_t>(c.code.size()),
+                            &consumed, units, &count);
+        EXPECT_EQ(consumed, 2);
+        EXPECT_EQ(std::u16string(units, static_cast<std::size_t>(std::max(count, 0))), c.text);
+    }
+}
+
+// A Symbol font without its own program reads its codes through the Symbol encoding, as the
+// characters they show.
+TEST(FontLoading, BuiltInSymbolEncodingGivesRealCharacters)
+{
+    FontDocument doc("<< /Type /Font /Subtype /Type1 /BaseFont /Symbol >>");
+    CPdfFont* font = doc.Load();
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->encoding, kEncodingSymbol);
+    const std::pair<uint8_t, char16_t> expected[] = {{0x61, u'\u03B1'}, {0x62, u'\u03B2'}, {0xE5, u'\u2211'},
+                                                     {0xA3, u'\u2264'}, {0xAE, u'\u2192'}};
+    for (const auto& [code, unit] : expected) {
+        char16_t units[kCMapUnitBufferSize];
+        int32_t consumed = 0, count = 0;
+        font->CodeToUnicode(&code, 1, &consumed, units, &count);
+        ASSERT_EQ(count, 1) << int(code);
+        EXPECT_EQ(units[0], unit) << int(code);
+    }
+}

@@ -36,6 +36,13 @@ TEST(GlyphNameTable, NamesAndCodes)
         {"dingbat substitutes", ZapfDingbatsSubstituteTable(), "a109", 8249},
         {"dingbat encoding", ZapfDingbatsEncodingTable(), "a1", 33},
         {"Mac OS Roman", MacOsRomanTable(), "apple", 240},
+        {"Mac OS Roman", MacOsRomanTable(), "Euro", 219},
+        {"Mac OS Roman", MacOsRomanTable(), "Delta", 198},
+        {"Mac OS Roman has no control codes", MacOsRomanTable(), "Eth", -1},
+        {"dingbats past 127", ZapfDingbatsListTable(), "a89", 0x2768},
+        {"dingbats past 127", ZapfDingbatsListTable(), "a96", 0x2775},
+        {"dingbat encoding past 127", ZapfDingbatsEncodingTable(), "a89", 128},
+        {"dingbat encoding past 127", ZapfDingbatsEncodingTable(), "a96", 141},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.table) + " " + c.name);

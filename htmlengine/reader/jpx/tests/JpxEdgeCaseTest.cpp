@@ -80,7 +80,7 @@ std::vector<Case> Cases()
         {"codestream cut before EOC", [] { auto b = Grey4x4(); b.resize(b.size() - 4); return b; }(), {}},
         {"empty data", {}, {}},
         {"JP2 grey", Jp2({ImageHeader(4, 4, 1, 7), EnumeratedColour(17)}), Repeat(16, 128)},
-        {"JP2 whose only colour box is a profile", Jp2({ImageHeader(4, 4, 1, 7), ProfileColour()}), {}},
+        {"JP2 whose only colour box is a profile", Jp2({ImageHeader(4, 4, 1, 7), ProfileColour()}), Repeat(16, 128)},
         {"JP2 with a profile and an enumerated space",
          Jp2({ImageHeader(4, 4, 1, 7), ProfileColour(), EnumeratedColour(17)}), Repeat(16, 128)},
         {"JP2 image header with compression other than 7",

@@ -34,6 +34,20 @@ const RoundTripCase kCases[] = {
     {"context reset, causal contexts, segmentation symbols", 64, 48, 3, 255, "-M 58 -r 20,1", "j2k", true},
     {"9/7", 96, 64, 3, 255, "-I", "j2k", false},
     {"9/7 grey in tiles", 60, 50, 1, 255, "-I -t 25,25 -n 4", "j2k", false},
+    {"precincts", 64, 64, 1, 255, "-c [16,16] -n 4", "j2k", true},
+    {"precincts of each level, layers, LRCP", 70, 50, 3, 255, "-c [64,64],[32,32],[16,16] -r 30,1", "j2k", true},
+    {"precincts RLCP", 70, 50, 3, 255, "-c [32,32],[16,16] -r 30,1 -p RLCP", "j2k", true},
+    {"precincts RPCL", 70, 50, 3, 255, "-c [32,32],[16,16] -r 30,1 -p RPCL", "j2k", true},
+    {"precincts PCRL", 70, 50, 3, 255, "-c [32,32],[16,16] -r 30,1 -p PCRL", "j2k", true},
+    {"precincts CPRL in tiles", 70, 50, 3, 255, "-c [32,32],[16,16] -p CPRL -t 40,30 -n 3", "j2k", true},
+    {"precincts smaller than code-blocks", 64, 64, 1, 255, "-c [8,8] -b 32,32 -n 3", "j2k", true},
+    {"arithmetic bypass", 64, 64, 1, 255, "-M 1", "j2k", true},
+    {"bypass in layers", 64, 48, 3, 255, "-M 1 -r 40,10,1", "j2k", true},
+    {"termination of every pass", 64, 64, 1, 255, "-M 4", "j2k", true},
+    {"termination of every pass in layers", 64, 48, 3, 255, "-M 4 -r 40,10,1", "j2k", true},
+    {"bypass with termination, reset and segmentation symbols", 64, 48, 3, 255, "-M 39 -r 20,1", "j2k", true},
+    {"every code-block style with precincts", 70, 50, 3, 255, "-M 63 -c [32,32],[16,16] -r 30,1 -p RPCL", "j2k", true},
+    {"bypass with the 9/7 transform", 96, 64, 3, 255, "-M 1 -I", "j2k", false},
     {"JP2 grey", 33, 21, 1, 255, "-n 4", "jp2", true},
     {"JP2 RGB", 40, 30, 3, 255, "-n 4", "jp2", true},
 };
@@ -114,7 +128,7 @@ std::vector<uint8_t> WithColourBoxes(const std::vector<uint8_t>& jp2, const std:
     return out;
 }
 
-TEST(JpxRoundTripColour, ProfileAloneIsRefusedBesideAnEnumeratedSpaceDecodes)
+TEST(JpxRoundTripColour, ProfileAloneOrBesideAnEnumeratedSpaceDecodes)
 {
     if (!HaveTool("opj_compress"))
         GTEST_SKIP() << "opj_compress not installed";
@@ -131,28 +145,8 @@ TEST(JpxRoundTripColour, ProfileAloneIsRefusedBesideAnEnumeratedSpaceDecodes)
     ImageDecodeInput input;
     const std::vector<uint8_t> decoded = JpxDecode(input, both, kPipelineLimit);
     EXPECT_EQ(std::vector<int>(decoded.begin(), decoded.end()), source.samples);
-    EXPECT_TRUE(JpxDecode(input, profileOnly, kPipelineLimit).empty());
-}
-
-} // namespace
-
-namespace {
-
-// Coding choices the decoder does not read are refused rather than decoded wrongly.
-TEST(JpxRoundTripRefused, UnreadCodingChoicesGiveEmptyOutput)
-{
-    if (!HaveTool("opj_compress"))
-        GTEST_SKIP() << "opj_compress not installed";
-    const fs::path dir = ScratchDir("refused");
-    WritePnm(dir / "in.pgm", MakeImage(64, 64, 1, 255));
-    for (const char* options : {"-c [16,16]", "-M 1", "-M 4"}) {
-        SCOPED_TRACE(options);
-        const fs::path out = dir / "out.j2k";
-        ASSERT_TRUE(RunCommand("opj_compress -i " + (dir / "in.pgm").string() + " -o " + out.string() + " " + options));
-        ImageDecodeInput input;
-        EXPECT_TRUE(JpxDecode(input, ReadFile(out), kPipelineLimit).empty());
-    }
-    fs::remove_all(dir);
+    const std::vector<uint8_t> fromProfile = JpxDecode(input, profileOnly, kPipelineLimit);
+    EXPECT_EQ(std::vector<int>(fromProfile.begin(), fromProfile.end()), source.samples);
 }
 
 } // namespace

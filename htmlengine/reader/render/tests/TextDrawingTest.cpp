@@ -86,7 +86,8 @@ TEST(TextDrawing, GlyphBoxes)
         {"number after an empty string moves the text", begin + "[() -500 (A)] TJ ET", u"A", 25, any},
         {"character spacing moves, the box stays the advance", begin + "2 Tc (AB) Tj ET", u"AB", 27, 5},
         {"word spacing after a space", begin + "3 Tw (A B) Tj ET", u"A B", 33, any},
-        {"horizontal scaling", begin + "50 Tz (AB) Tj ET", u"AB", 22.5, any},
+        {"horizontal scaling counts once", begin + "50 Tz (AB) Tj ET", u"AB", 22.5, 2.5},
+        {"wide horizontal scaling", begin + "120 Tz (AB) Tj ET", u"AB", 26, 6},
         // A scan's text layer: not drawn, but the page's text.
         {"invisible text makes boxes", begin + "3 Tr (A) Tj 0 Tr (B) Tj ET", u"AB", 25, any},
         {"two units share the glyph's advance", "BT /F2 10 Tf 20 50 Td (A) Tj ET", u"fi", 22.5, 2.5},

@@ -1,4 +1,5 @@
 #include "htmlengine/reader/objects/PdfErrors.h"
+#include "htmlengine/reader/streams/PdfDocument.h"
 #include "htmlengine/reader/streams/StreamPipeline.h"
 
 #include "testsupport/PdfBuilder.h"
@@ -189,3 +190,41 @@ TEST(StreamPipeline, NullStreamIsFatal)
 }
 
 } // namespace
+
+// JBIG2 globals are a stream of their own: the decoder gets them decoded through their filters.
+TEST(StreamPipeline, Jbig2GlobalsAreDecodedThroughTheirFilters)
+{
+    testsupport::PdfBuilder pdf;
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Count 0 /Kids [] >>");
+    pdf.Stream(10, "/Filter /JBIG2Decode /DecodeParms << /JBIG2Globals 11 0 R >>", "page");
+    pdf.Stream(11, "/Filter /FlateDecode", testsupport::PdfBuilder::Deflate("globals"));
+    pdf.Stream(12, "/Filter /JBIG2Decode /DecodeParms << /JBIG2Globals 13 0 R >>", "page");
+    // Globals that are JBIG2 data themselves are not decoded again.
+    pdf.Stream(13, "/Filter /JBIG2Decode /DecodeParms << /JBIG2Globals 13 0 R >>", "loop");
+    const std::string bytes = pdf.Build();
+    CConversionContext conversion;
+    conversion.decoders.jbig2 = [](CFilterBuffer& out, int32_t* length, const uint8_t* in, int32_t inLength,
+                                   const uint8_t* globals, int32_t globalsLength) {
+        if (globals)
+            out.Append(globals, std::size_t(globalsLength));
+        out.Append(reinterpret_cast<const uint8_t*>("+"), 1);
+        out.Append(in, std::size_t(inLength));
+        *length = static_cast<int32_t>(out.Size());
+    };
+    auto document = CPdfDocument::OpenMemory(bytes.data(), bytes.size(), conversion);
+    ASSERT_TRUE(document);
+    auto decoded = [&](int number) {
+        CPdfObject reference;
+        reference.type = kPdfReference;
+        reference.objNum = number;
+        reference.genNum = 0;
+        std::unique_ptr<CPdfObject> stream = document->Context().Resolve(&reference);
+        std::vector<uint8_t> out;
+        if (DecodeStream(out, stream.get(), document->Context(), false) < 0)
+            return std::string("<failed>");
+        return std::string(out.begin(), out.end());
+    };
+    EXPECT_EQ(decoded(10), "globals+page");
+    EXPECT_EQ(decoded(12), "+loop+page");
+}
