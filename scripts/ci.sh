@@ -6,22 +6,32 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+logs=$(mktemp -d)
+# Wall time and the CPU time of the commands run (user and system, children included) per step.
+# (times runs in this shell, not in a pipeline's: only this shell knows its children's time.)
+cpu_seconds() {
+  times >"$logs/times"
+  cpu=$(awk 'NR == 2 { for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); s += t[1] * 60 + t[2] } printf "%d", s }' "$logs/times")
+}
 run_start=$(date +%s)
 step_start=$run_start
+step_cpu=0
 steps=()
 step() {
   local now
   now=$(date +%s)
-  steps+=("$(printf '%-22s %5d s' "$1" $((now - step_start)))")
+  cpu_seconds
+  steps+=("$(printf '%-16s %6d s  %7d s CPU' "$1" $((now - step_start)) $((cpu - step_cpu)))")
   step_start=$now
+  step_cpu=$cpu
 }
-logs=$(mktemp -d)
 summary() {
   local status=$?
   echo
   echo "ci: times"
   printf '  %s\n' "${steps[@]}"
-  printf '  %-22s %5d s (%d cores)\n' total $(($(date +%s) - run_start)) "$(nproc)"
+  cpu_seconds
+  printf '  %-16s %6d s  %7d s CPU (%d cores)\n' total $(($(date +%s) - run_start)) "$cpu" "$(nproc)"
   # "  12/230 Test  #45: name ......   Passed   3.21 sec" from both test runs.
   echo "ci: slowest ten tests"
   cat "$logs"/*.log 2>/dev/null |
