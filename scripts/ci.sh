@@ -59,12 +59,12 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_R
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DTIDE_SANITIZE=ON -DTIDE_TEST_SHARDS=4 -DTIDE_SPLIT_TESTS=ON
 # A test that neither run would take (a plain or peer label on a test only the sanitizer build
-# defines, or an unlabelled test only the plain build defines) fails the run here.
+# defines, or an unlabelled test only the plain build defines) fails the run here. Tests that
+# gtest_discover_tests finds at build time are not listed yet: they carry their module's label.
 plain_share='plain|peer'
-comm -23 <(ctest --test-dir build -N -LE "$plain_share" | sed -n 's/^ *Test *#[0-9]*: //p' | sort) \
-         <(ctest --test-dir build-sanitize -N -LE "$plain_share" | sed -n 's/^ *Test *#[0-9]*: //p' | sort) >"$logs/lost"
-comm -13 <(ctest --test-dir build -N -L "$plain_share" | sed -n 's/^ *Test *#[0-9]*: //p' | sort) \
-         <(ctest --test-dir build-sanitize -N -L "$plain_share" | sed -n 's/^ *Test *#[0-9]*: //p' | sort) >>"$logs/lost"
+tests() { ctest --test-dir "$1" -N "$2" "$plain_share" | sed -n 's/^ *Test *#[0-9]*: //p' | grep -v '_NOT_BUILT$' | sort; }
+comm -23 <(tests build -LE) <(tests build-sanitize -LE) >"$logs/lost"
+comm -13 <(tests build -L) <(tests build-sanitize -L) >>"$logs/lost"
 if [[ -s $logs/lost ]]; then
   echo "ci: tests that neither build runs:" >&2
   cat "$logs/lost" >&2
