@@ -3,9 +3,10 @@
 # labelled input (they run under the sanitizers in CI) unless PLAIN_TESTS says that they only build
 # models in memory and feed no parser, decoder or writer: those are labelled plain and run in the
 # plain build. BOTH_TESTS: tests that do more in the plain build than the sanitizers allow in time
-# run in both builds.
+# run in both builds. TEST_COST: how early ctest starts the tests of a fresh build, which has no
+# test times yet (default: the number of test files).
 function(tide_module)
-  cmake_parse_arguments(M "PLAIN_TESTS;BOTH_TESTS" "NAME" "LIBS;TEST_LIBS" ${ARGN})
+  cmake_parse_arguments(M "PLAIN_TESTS;BOTH_TESTS" "NAME;TEST_COST" "LIBS;TEST_LIBS" ${ARGN})
   # Sources at any depth: a file in a nested folder is never left out silently.
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER _src EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/(.*/)?(tests|fuzz|bench)/")
@@ -49,17 +50,21 @@ function(tide_module)
       TIDE_CORPUS_DIR="${TIDE_CORPUS_DIR}"
       TIDE_DEBIAN_CORPUS_DIR="${TIDE_DEBIAN_CORPUS_DIR}"
       TIDE_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+    list(LENGTH _tests _cost)
+    if(M_TEST_COST)
+      set(_cost ${M_TEST_COST})
+    endif()
     if(TIDE_TEST_SHARDS GREATER 0)
       # A few processes per executable instead of one per case: under the sanitizers every
       # process start costs more than most cases.
       math(EXPR _last "${TIDE_TEST_SHARDS} - 1")
       foreach(_shard RANGE ${_last})
         add_test(NAME ${M_NAME}_tests_${_shard} COMMAND ${M_NAME}_tests)
-        set_tests_properties(${M_NAME}_tests_${_shard} PROPERTIES TIMEOUT 900 LABELS ${_label}
+        set_tests_properties(${M_NAME}_tests_${_shard} PROPERTIES TIMEOUT 900 LABELS ${_label} COST ${_cost}
           ENVIRONMENT "GTEST_TOTAL_SHARDS=${TIDE_TEST_SHARDS};GTEST_SHARD_INDEX=${_shard}")
       endforeach()
     else()
-      gtest_discover_tests(${M_NAME}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600 LABELS ${_label})
+      gtest_discover_tests(${M_NAME}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600 LABELS ${_label} COST ${_cost})
     endif()
   endif()
 endfunction()
