@@ -1,7 +1,12 @@
-# tide_module(NAME <target> [LIBS ...]): a static library from the folder's *.cpp,
-# with a test executable from tests/*.cpp when that folder exists.
+# tide_module(NAME <target> [PLAIN_TESTS | BOTH_TESTS] [LIBS ...]): a static library from the
+# folder's *.cpp, with a test executable from tests/*.cpp when that folder exists. The tests are
+# labelled input (they run under the sanitizers in CI) unless PLAIN_TESTS says that they only build
+# models in memory and feed no parser, decoder or writer: those are labelled plain and run in the
+# plain build. BOTH_TESTS: tests that do more in the plain build than the sanitizers allow in time
+# run in both builds. TEST_COST: how early ctest starts the tests of a fresh build, which has no
+# test times yet (default: the number of test files).
 function(tide_module)
-  cmake_parse_arguments(M "" "NAME" "LIBS;TEST_LIBS" ${ARGN})
+  cmake_parse_arguments(M "PLAIN_TESTS;BOTH_TESTS" "NAME;TEST_COST" "LIBS;TEST_LIBS" ${ARGN})
   # Sources at any depth: a file in a nested folder is never left out silently.
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER _src EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/(.*/)?(tests|fuzz|bench)/")
@@ -20,7 +25,17 @@ function(tide_module)
   target_include_directories(${M_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${M_NAME} PUBLIC ${M_LIBS})
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
-  if(TIDE_TESTS AND _tests)
+  if(M_PLAIN_TESTS OR (M_BOTH_TESTS AND NOT TIDE_SANITIZE))
+    set(_label plain)
+    set(_wanted ${TIDE_PLAIN_TESTS})
+  elseif(M_BOTH_TESTS)
+    set(_label input)
+    set(_wanted ON)
+  else()
+    set(_label input)
+    set(_wanted ${TIDE_INPUT_TESTS})
+  endif()
+  if(TIDE_TESTS AND _tests AND _wanted)
     add_executable(${M_NAME}_tests ${_tests})
     target_link_libraries(${M_NAME}_tests PRIVATE ${M_NAME} ${M_TEST_LIBS} tide_testsupport GTest::gtest GTest::gtest_main)
     # Test code itself needs no optimisation (the code under test keeps the build's flags);
@@ -35,34 +50,43 @@ function(tide_module)
       TIDE_CORPUS_DIR="${TIDE_CORPUS_DIR}"
       TIDE_DEBIAN_CORPUS_DIR="${TIDE_DEBIAN_CORPUS_DIR}"
       TIDE_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+    list(LENGTH _tests _cost)
+    if(M_TEST_COST)
+      set(_cost ${M_TEST_COST})
+    endif()
     if(TIDE_TEST_SHARDS GREATER 0)
       # A few processes per executable instead of one per case: under the sanitizers every
       # process start costs more than most cases.
       math(EXPR _last "${TIDE_TEST_SHARDS} - 1")
       foreach(_shard RANGE ${_last})
         add_test(NAME ${M_NAME}_tests_${_shard} COMMAND ${M_NAME}_tests)
-        set_tests_properties(${M_NAME}_tests_${_shard} PROPERTIES TIMEOUT 900
+        set_tests_properties(${M_NAME}_tests_${_shard} PROPERTIES TIMEOUT 900 LABELS ${_label} COST ${_cost}
           ENVIRONMENT "GTEST_TOTAL_SHARDS=${TIDE_TEST_SHARDS};GTEST_SHARD_INDEX=${_shard}")
       endforeach()
     else()
-      gtest_discover_tests(${M_NAME}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+      gtest_discover_tests(${M_NAME}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600 LABELS ${_label} COST ${_cost})
     endif()
   endif()
 endfunction()
 
 # tide_fuzz_target(NAME <name> SOURCE <file> LIBS ... SEEDS <dir>): a libFuzzer target when
 # TIDE_FUZZ is on; otherwise the same entry point linked with a replay main, and a test that
-# replays the seed folder.
+# replays the seed folder (built only where the input tests are: under the sanitizers in CI).
 function(tide_fuzz_target)
   cmake_parse_arguments(F "" "NAME;SOURCE;SEEDS" "LIBS" ${ARGN})
-  add_executable(${F_NAME} ${F_SOURCE})
+  if(TIDE_FUZZ OR TIDE_INPUT_TESTS)
+    add_executable(${F_NAME} ${F_SOURCE})
+  else()
+    add_executable(${F_NAME} EXCLUDE_FROM_ALL ${F_SOURCE})
+  endif()
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
   if(TIDE_FUZZ)
     target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   else()
     target_link_libraries(${F_NAME} PRIVATE tide_fuzz_replay)
-    if(TIDE_TESTS)
+    if(TIDE_TESTS AND TIDE_INPUT_TESTS)
       add_test(NAME ${F_NAME}_replay COMMAND ${F_NAME} ${F_SEEDS})
+      set_tests_properties(${F_NAME}_replay PROPERTIES LABELS input)
     endif()
   endif()
 endfunction()

@@ -1,24 +1,84 @@
 #!/usr/bin/env bash
-# From a clean clone on Debian 12: install what is needed, build, run the tests, then build and
-# run the tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# From a clean clone on Debian 12: install what is needed, build and run the plain build's share of
+# the tests, then build and run the rest under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Each test runs in one of the two builds (README, "Tests in CI"). Ends with the run's own times
+# and its slowest ten tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+logs=$(mktemp -d)
+# Wall time and the CPU time of the commands run (user and system, children included) per step.
+# (times runs in this shell, not in a pipeline's: only this shell knows its children's time.)
+cpu_seconds() {
+  times >"$logs/times"
+  cpu=$(awk 'NR == 2 { for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); s += t[1] * 60 + t[2] } printf "%d", s }' "$logs/times")
+}
+run_start=$(date +%s)
+step_start=$run_start
+step_cpu=0
+steps=()
+step() {
+  local now
+  now=$(date +%s)
+  cpu_seconds
+  steps+=("$(printf '%-16s %6d s  %7d s CPU' "$1" $((now - step_start)) $((cpu - step_cpu)))")
+  step_start=$now
+  step_cpu=$cpu
+}
+summary() {
+  local status=$?
+  echo
+  echo "ci: times"
+  printf '  %s\n' "${steps[@]}"
+  cpu_seconds
+  printf '  %-16s %6d s  %7d s CPU (%d cores)\n' total $(($(date +%s) - run_start)) "$cpu" "$(nproc)"
+  # "  12/230 Test  #45: name ......   Passed   3.21 sec" from both test runs.
+  echo "ci: slowest ten tests"
+  cat "$logs"/*.log 2>/dev/null |
+    sed -n 's/^ *[0-9]*\/[0-9]* *Test *#[0-9]*: \([^ ]*\) .* \([0-9.]*\) sec$/\2 \1/p' |
+    sort -rn | head -10 | awk '{ printf "  %8.2f s  %s\n", $1, $2 }'
+  rm -rf "$logs"
+  exit $status
+}
+trap summary EXIT
 
 ./scripts/install-deps.sh
 ./scripts/install-cmaps.sh
 # Real-world PDFs for the corpus tests; the tests skip them when the download is not possible.
 ./scripts/fetch-corpus.sh || echo "ci: real-world corpus unavailable, its tests will skip" >&2
+step install
 
 jobs=$(nproc)
-# Line tables only: full debug information doubles the time spent writing objects.
+# Plain build: the tests labelled plain (analysers over models made in memory, source checks) and
+# peer (agreement with other programs), the tools and benchmarks. Line tables only: full debug
+# information doubles the time spent writing objects.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DTIDE_TEST_SHARDS=4
-cmake --build build -j"$jobs"
-ctest --test-dir build -j"$jobs" --output-on-failure
-
-# -O1 and line tables only: the sanitizer build is the slowest step of a run on two cores.
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DTIDE_TEST_SHARDS=4 -DTIDE_SPLIT_TESTS=ON
+# Sanitizer build: every other test, above all those that feed outside input to parsers, decoders
+# and writers, and the fuzz replays. -O1 and line tables only: this is the longest step on two cores.
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DTIDE_SANITIZE=ON -DTIDE_TEST_SHARDS=4
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DTIDE_SANITIZE=ON -DTIDE_TEST_SHARDS=4 -DTIDE_SPLIT_TESTS=ON
+# A test that neither run would take (a plain or peer label on a test only the sanitizer build
+# defines, or an unlabelled test only the plain build defines) fails the run here. Tests that
+# gtest_discover_tests finds at build time are not listed yet: they carry their module's label.
+plain_share='plain|peer'
+tests() { ctest --test-dir "$1" -N "$2" "$plain_share" | sed -n 's/^ *Test *#[0-9]*: //p' | grep -v '_NOT_BUILT$' | sort; }
+comm -23 <(tests build -LE) <(tests build-sanitize -LE) >"$logs/lost"
+comm -13 <(tests build -L) <(tests build-sanitize -L) >>"$logs/lost"
+if [[ -s $logs/lost ]]; then
+  echo "ci: tests that neither build runs:" >&2
+  cat "$logs/lost" >&2
+  exit 1
+fi
+step configure
+
+cmake --build build -j"$jobs"
+step "plain build"
+ctest --test-dir build -j"$jobs" --output-on-failure -L "$plain_share" | tee "$logs/plain.log"
+step "plain tests"
+
 cmake --build build-sanitize -j"$jobs"
+step "sanitizer build"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-sanitize -j"$jobs" --output-on-failure -LE peer
+  ctest --test-dir build-sanitize -j"$jobs" --output-on-failure -LE "$plain_share" | tee "$logs/sanitize.log"
+step "sanitizer tests"

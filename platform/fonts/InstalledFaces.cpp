@@ -14,9 +14,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <utility>
 
@@ -44,12 +46,9 @@ struct FileEntry {
     std::string fcFamily;
 };
 
-std::vector<FileEntry> ListFontFiles()
+std::vector<FileEntry> ListFontFiles(FcConfig* config)
 {
     std::vector<FileEntry> files;
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (!config)
-        return files;
     FcPattern* pattern = FcPatternCreate();
     FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FAMILY, FC_VARIABLE, nullptr);
     FcFontSet* set = pattern && objects ? FcFontList(config, pattern, objects) : nullptr;
@@ -79,7 +78,6 @@ std::vector<FileEntry> ListFontFiles()
         FcObjectSetDestroy(objects);
     if (pattern)
         FcPatternDestroy(pattern);
-    FcConfigDestroy(config);
     std::sort(files.begin(), files.end(), [](const FileEntry& a, const FileEntry& b) {
         return std::tie(a.file, a.index) < std::tie(b.file, b.index);
     });
@@ -340,11 +338,9 @@ void MergeCharsets(std::vector<int>& into, const std::vector<int>& more)
     into.assign(all.begin(), all.end());
 }
 
-} // namespace
-
-std::vector<InstalledFace> EnumerateInstalledFaces()
+std::vector<InstalledFace> ReadInstalledFaces(FcConfig* config)
 {
-    std::vector<FileEntry> files = ListFontFiles();
+    std::vector<FileEntry> files = ListFontFiles(config);
     FreeTypeLibrary freetype;
     if (!freetype.library)
         return {};
@@ -387,6 +383,39 @@ std::vector<InstalledFace> EnumerateInstalledFaces()
     for (auto& [name, face] : byName)
         faces.push_back(std::move(face));
     return faces;
+}
+
+// The faces last read, with the configuration they were read under.
+struct FaceCache {
+    FcConfig* config = nullptr;
+    std::string configFile;
+    std::vector<InstalledFace> faces;
+};
+
+} // namespace
+
+std::vector<InstalledFace> EnumerateInstalledFaces()
+{
+    // Reading every face takes a good part of a second; a process that converts many files reads
+    // them again only when the configuration file named, a configuration file or a font folder
+    // changes.
+    static std::mutex mutex;
+    static FaceCache cache;
+    std::lock_guard<std::mutex> lock(mutex);
+    const char* named = std::getenv("FONTCONFIG_FILE");
+    const std::string configFile = named ? named : "";
+    if (cache.config && cache.configFile == configFile && FcConfigUptoDate(cache.config))
+        return cache.faces;
+    if (cache.config)
+        FcConfigDestroy(cache.config);
+    cache = FaceCache{};
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config)
+        return {};
+    cache.faces = ReadInstalledFaces(config);
+    cache.config = config;
+    cache.configFile = configFile;
+    return cache.faces;
 }
 
 } // namespace platform

@@ -5,7 +5,9 @@
 // through fontconfig (which honours FONTCONFIG_FILE) and FreeType. The enumeration reports
 // no errors: a file that cannot be opened is left out, and a failed fontconfig set-up gives
 // no faces. An alias face carries no 'name' table or PostScript name of its own: the table
-// of the file behind it names another font. Safe to call from several threads.
+// of the file behind it names another font. The faces are read again only when FONTCONFIG_FILE,
+// a configuration file or a font folder has changed since the last call. Safe to call from
+// several threads.
 #include <cstdint>
 #include <string>
 #include <vector>

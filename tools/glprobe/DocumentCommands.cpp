@@ -278,6 +278,18 @@ int Render(CConvDocument& document, int32_t pageNumber, double dpi, double scale
     return 0;
 }
 
+// Every page in turn into `out` (the last one stays), one line each; stops at the first page that
+// fails. One process for a whole file: the installed fonts are read once.
+int RenderAll(CConvDocument& document, double dpi, double scale, const DrawOptions& options, const std::string& out)
+{
+    for (int32_t n = 1; n <= document.pageCount; ++n) {
+        std::printf("page %d\t", n);
+        std::fflush(stdout);
+        if (Render(document, n, dpi, scale, options, out) != 0) return 1;
+    }
+    return 0;
+}
+
 void PrintRulings(const char* name, const RulingTable& table)
 {
     std::printf("%s\t%d\n", name, table.count);
@@ -414,7 +426,7 @@ int DocumentCommand(int argc, char** argv)
             outPath = argv[i];
         } else if (command == "text" && std::strcmp(argv[i], "--boxes") == 0) {
             boxes = true;
-        } else if (command == "records" && std::strcmp(argv[i], "--all") == 0) {
+        } else if ((command == "records" || render) && std::strcmp(argv[i], "--all") == 0) {
             pageNumber = -1;
         } else if ((command == "fonts" || command == "links" || command == "records" || command == "image" ||
                     render || command == "rulings" || command == "text") &&
@@ -435,11 +447,11 @@ int DocumentCommand(int argc, char** argv)
         ((command == "fonts" || command == "links" || command == "records" || command == "rulings") &&
          pageNumber == 0) ||
         (command == "image" && (pageNumber <= 0 || imageIndex == 0 || outPath.empty())) ||
-        (render && (pageNumber <= 0 || outPath.empty()))) {
+        (render && (pageNumber == 0 || outPath.empty()))) {
         std::fprintf(stderr, "usage: glprobe pages|fields FILE | glprobe fonts --page N FILE [--codes]"
                              " | glprobe links|records --page N FILE | glprobe records --all FILE"
                              " | glprobe image --page N --index K FILE OUT.png"
-                             " | glprobe render --page N [--dpi D] [--scale S] [--skip-text] [--skip-images] FILE OUT.png"
+                             " | glprobe render --page N|--all [--dpi D] [--scale S] [--skip-text] [--skip-images] FILE OUT.png"
                              " | glprobe rulings --page N FILE | glprobe text [--page N] [--boxes] FILE\n");
         return 1;
     }
@@ -459,6 +471,7 @@ int DocumentCommand(int argc, char** argv)
         if (command == "image") return Image(*document, pageNumber, imageIndex, outPath);
         if (command == "records") return Records(*document, pageNumber < 0 ? 0 : pageNumber);
         if (command == "fields") return Fields(*document);
+        if (render && pageNumber < 0) return RenderAll(*document, dpi, scale, options, outPath);
         if (render) return Render(*document, pageNumber, dpi, scale, options, outPath);
         if (command == "rulings") return Rulings(*document, pageNumber);
         if (command == "text") return Text(*document, pageNumber, boxes);

@@ -76,7 +76,7 @@ int Usage()
                  "       glprobe links --page N FILE\n"
                  "       glprobe records --page N FILE | --all FILE\n"
                  "       glprobe image --page N --index K FILE OUT.png\n"
-                 "       glprobe render --page N [--dpi D] [--scale S] [--skip-text] [--skip-images] FILE OUT.png\n"
+                 "       glprobe render --page N|--all [--dpi D] [--scale S] [--skip-text] [--skip-images] FILE OUT.png\n"
                  "       glprobe rulings --page N FILE\n"
                  "       glprobe vectors --page N FILE\n"
                  "       glprobe text [--page N] [--boxes] FILE\n"
