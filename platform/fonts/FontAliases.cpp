@@ -20,8 +20,6 @@ constexpr FontAlias kAliases[] = {
     {"Cambria", {"Caladea", nullptr, nullptr}, -1},
     {"Verdana", {"DejaVu Sans", nullptr, nullptr}, -1},
     {"Tahoma", {"DejaVu Sans", nullptr, nullptr}, -1},
-    // Wide coverage first; the CJK face only where the sans is missing.
-    {"Arial Unicode MS", {"DejaVu Sans", "WenQuanYi Micro Hei", nullptr}, -1},
     // The East Asian faces all stand on one CJK family; the fixed-pitch ones on its
     // monospaced cut when it is there.
     {"SimSun", {"WenQuanYi Micro Hei", nullptr, nullptr}, -1},

@@ -79,7 +79,6 @@ TEST_F(InstalledFaces, WindowsNamesStandOverCompatibleFamilies)
         {"Century Schoolbook", "C059"},
         {"Verdana", "DejaVu Sans"},
         {"Tahoma", "DejaVu Sans"},
-        {"Arial Unicode MS", "DejaVu Sans"},
         {"Wingdings", "D050000L"},
     };
     for (const auto& c : cases) {
@@ -154,7 +153,6 @@ TEST(InstalledFacesWithCjk, EastAsianNamesStandOverTheCjkFamily)
         {"SimHei", "WenQuanYi Micro Hei"},       {"MingLiU", "WenQuanYi Micro Hei Mono"},
         {"PMingLiU", "WenQuanYi Micro Hei"},     {"MS Gothic", "WenQuanYi Micro Hei Mono"},
         {"MS PGothic", "WenQuanYi Micro Hei"},   {"MS Mincho", "WenQuanYi Micro Hei Mono"},
-        {"Arial Unicode MS", "DejaVu Sans"}, // the sans comes first while it is installed
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.windowsName);
