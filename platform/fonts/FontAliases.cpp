@@ -18,6 +18,20 @@ constexpr FontAlias kAliases[] = {
     {"Century Schoolbook", {"C059", nullptr, nullptr}, -1},
     {"Calibri", {"Carlito", nullptr, nullptr}, -1},
     {"Cambria", {"Caladea", nullptr, nullptr}, -1},
+    {"Verdana", {"DejaVu Sans", nullptr, nullptr}, -1},
+    {"Tahoma", {"DejaVu Sans", nullptr, nullptr}, -1},
+    // The East Asian faces all stand on one CJK family; the fixed-pitch ones on its
+    // monospaced cut when it is there.
+    {"SimSun", {"WenQuanYi Micro Hei", nullptr, nullptr}, -1},
+    {"NSimSun", {"WenQuanYi Micro Hei Mono", "WenQuanYi Micro Hei", nullptr}, -1},
+    {"SimHei", {"WenQuanYi Micro Hei", nullptr, nullptr}, -1},
+    {"MingLiU", {"WenQuanYi Micro Hei Mono", "WenQuanYi Micro Hei", nullptr}, -1},
+    {"PMingLiU", {"WenQuanYi Micro Hei", nullptr, nullptr}, -1},
+    {"MS Gothic", {"WenQuanYi Micro Hei Mono", "WenQuanYi Micro Hei", nullptr}, -1},
+    {"MS PGothic", {"WenQuanYi Micro Hei", nullptr, nullptr}, -1},
+    {"MS Mincho", {"WenQuanYi Micro Hei Mono", "WenQuanYi Micro Hei", nullptr}, -1},
+    // The dingbats that documents name ZapfDingbats reach the writers as Wingdings.
+    {"Wingdings", {"D050000L", nullptr, nullptr}, kSymbolCharset},
 };
 
 } // namespace

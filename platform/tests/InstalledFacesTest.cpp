@@ -8,6 +8,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -76,6 +77,9 @@ TEST_F(InstalledFaces, WindowsNamesStandOverCompatibleFamilies)
         {"Courier New", "Liberation Mono"},
         {"Symbol", "Standard Symbols PS"},
         {"Century Schoolbook", "C059"},
+        {"Verdana", "DejaVu Sans"},
+        {"Tahoma", "DejaVu Sans"},
+        {"Wingdings", "D050000L"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.windowsName);
@@ -83,13 +87,17 @@ TEST_F(InstalledFaces, WindowsNamesStandOverCompatibleFamilies)
         ASSERT_NE(face, nullptr);
         EXPECT_TRUE(face->alias);
         EXPECT_EQ(face->family, c.family);
-        EXPECT_EQ(face->styles.size(), c.family == std::string("Standard Symbols PS") ? 1u : 4u);
+        const std::string family = c.family;
+        const bool oneStyle = family == "Standard Symbols PS" || family == "D050000L";
+        EXPECT_EQ(face->styles.size(), oneStyle ? 1u : 4u);
         for (const auto& style : face->styles) {
             EXPECT_TRUE(style.nameTable.empty());
             EXPECT_TRUE(style.postScriptName.empty());
         }
     }
-    EXPECT_EQ(FindFace(*faces_, "Wingdings"), nullptr) << "no compatible family is installed";
+    EXPECT_EQ(FindFace(*faces_, "Wingdings")->charsets, std::vector<int>{platform::kSymbolCharset});
+    for (const char* cjk : {"SimSun", "MS Mincho"})
+        EXPECT_EQ(FindFace(*faces_, cjk), nullptr) << cjk << ": the CJK family is outside the pinned set";
     EXPECT_EQ(FindFace(*faces_, "Calibri"), nullptr) << "its family is outside the pinned set";
 }
 
@@ -122,6 +130,44 @@ TEST_F(InstalledFaces, RealFacesKeepTheirNamesStylesAndTables)
     EXPECT_TRUE(std::all_of(firstReal, faces_->end(), [](const InstalledFace& f) { return !f.alias; }));
     EXPECT_TRUE(std::is_sorted(firstReal, faces_->end(),
                                [](const InstalledFace& a, const InstalledFace& b) { return a.faceName < b.faceName; }));
+}
+
+// The East Asian faces stand on the CJK family where it is installed, and are simply absent
+// where it is not (the pinned set above leaves it out).
+TEST(InstalledFacesWithCjk, EastAsianNamesStandOverTheCjkFamily)
+{
+    testfonts::PinTestFonts();
+    const std::string conf = testfonts::CjkTestFontsConf();
+    if (!testfonts::PinnedFontsInstalled() || conf.empty())
+        GTEST_SKIP() << "the pinned font packages or the CJK face are not installed";
+    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+    const std::vector<InstalledFace> faces = platform::EnumerateInstalledFaces();
+    setenv("FONTCONFIG_FILE", testfonts::PinTestFonts().c_str(), 1);
+
+    struct Case {
+        const char* windowsName;
+        const char* family;
+    };
+    const Case cases[] = {
+        {"SimSun", "WenQuanYi Micro Hei"},       {"NSimSun", "WenQuanYi Micro Hei Mono"},
+        {"SimHei", "WenQuanYi Micro Hei"},       {"MingLiU", "WenQuanYi Micro Hei Mono"},
+        {"PMingLiU", "WenQuanYi Micro Hei"},     {"MS Gothic", "WenQuanYi Micro Hei Mono"},
+        {"MS PGothic", "WenQuanYi Micro Hei"},   {"MS Mincho", "WenQuanYi Micro Hei Mono"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.windowsName);
+        const InstalledFace* face = FindFace(faces, c.windowsName);
+        ASSERT_NE(face, nullptr);
+        EXPECT_TRUE(face->alias);
+        EXPECT_EQ(face->family, c.family);
+        EXPECT_FALSE(face->charsets.empty());
+    }
+    const std::pair<const char*, int> scripts[] = {
+        {"SimSun", platform::kGb2312Charset}, {"MingLiU", platform::kBig5Charset}, {"MS Gothic", platform::kShiftJisCharset}};
+    for (const auto& [name, charset] : scripts) {
+        const InstalledFace* face = FindFace(faces, name);
+        EXPECT_NE(std::find(face->charsets.begin(), face->charsets.end(), charset), face->charsets.end()) << name;
+    }
 }
 
 TEST(InstalledFace, MatchStylePrefersSlantThenWeight)

@@ -24,7 +24,10 @@ TEST(CEDOCFont, CharsetTable)
     };
     const Case cases[] = {
         {0, -7, -7},   {1, 1252, 0},   {2, 1, 2},      {3, 2, 2},      {8, 1255, 177},
-        {13, 1251, 238}, {14, 932, 128}, {18, 1361, 130}, {20, 1258, 163}, {21, -7, -7}, {-1, -7, -7},
+        {4, 1250, 238}, {12, 1250, 238}, {14, 932, 128}, {18, 1361, 130}, {20, 1258, 163}, {21, -7, -7},
+        {-1, -7, -7},
+        // Both Cyrillic rows: text written in 1251 under charset 238 reads back as Central European.
+        {5, 1251, 204}, {13, 1251, 204},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
