@@ -390,6 +390,12 @@ struct FaceCache {
     FcConfig* config = nullptr;
     std::string configFile;
     std::vector<InstalledFace> faces;
+    // Released at exit: fontconfig links its blocks by offsets a leak checker cannot follow.
+    ~FaceCache()
+    {
+        if (config)
+            FcConfigDestroy(config);
+    }
 };
 
 } // namespace
@@ -408,7 +414,9 @@ std::vector<InstalledFace> EnumerateInstalledFaces()
         return cache.faces;
     if (cache.config)
         FcConfigDestroy(cache.config);
-    cache = FaceCache{};
+    cache.config = nullptr;
+    cache.configFile.clear();
+    cache.faces.clear();
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (!config)
         return {};
