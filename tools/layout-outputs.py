@@ -23,8 +23,6 @@ ROOT = Path(__file__).resolve().parent.parent
 
 def default_sets():
     corpus = Path(os.environ.get("TIDE_CORPUS_DIR", ROOT.parent / "shared" / "corpus"))
-    if not corpus.is_dir():
-        corpus = Path("/work/shared/corpus")
     cache = Path(os.environ.get("XDG_CACHE_HOME", Path.home() / ".cache"))
     return [corpus / "pdf", corpus / "cases", cache / "pdf-corpus-debian" / "pdf"]
 
