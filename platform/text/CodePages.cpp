@@ -57,17 +57,8 @@ std::u32string CodePoints(std::u16string_view text, bool& invalid)
 {
     std::u32string out;
     out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            invalid = true;
-            c = 0xFFFD;
-        }
-        out += c;
-    }
+    for (size_t i = 0; i < text.size();)
+        out += NextCodePoint(text, i, invalid);
     return out;
 }
 
