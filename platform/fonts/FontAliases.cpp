@@ -20,6 +20,8 @@ constexpr FontAlias kAliases[] = {
     {"Cambria", {"Caladea", nullptr, nullptr}, -1},
     {"Verdana", {"DejaVu Sans", nullptr, nullptr}, -1},
     {"Tahoma", {"DejaVu Sans", nullptr, nullptr}, -1},
+    // The wide-coverage face that text no other face can show falls back to.
+    {"Arial Unicode MS", {"DejaVu Sans", "WenQuanYi Micro Hei", nullptr}, -1},
     // The East Asian faces all stand on one CJK family; the fixed-pitch ones on its
     // monospaced cut when it is there.
     {"SimSun", {"WenQuanYi Micro Hei", nullptr, nullptr}, -1},

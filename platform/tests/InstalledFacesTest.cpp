@@ -79,6 +79,7 @@ TEST_F(InstalledFaces, WindowsNamesStandOverCompatibleFamilies)
         {"Century Schoolbook", "C059"},
         {"Verdana", "DejaVu Sans"},
         {"Tahoma", "DejaVu Sans"},
+        {"Arial Unicode MS", "DejaVu Sans"},
         {"Wingdings", "D050000L"},
     };
     for (const auto& c : cases) {

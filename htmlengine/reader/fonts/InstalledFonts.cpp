@@ -46,6 +46,9 @@ std::vector<std::string> SplitFaceWords(const std::string& fullName)
 CInstalledFonts::CInstalledFonts(const std::vector<platform::InstalledFace>& faces)
 {
     for (const auto& face : faces) {
+        // Where the wide-coverage face is missing the writers fall back to Arial; its stand-in
+        // must not pass for it.
+        if (face.alias && face.faceName == "Arial Unicode MS") continue;
         bool symbol = std::find(face.charsets.begin(), face.charsets.end(), 2) != face.charsets.end();
         for (const auto& style : face.styles)
             Add(StyledName(face.faceName, style.bold, style.italic), style, symbol);

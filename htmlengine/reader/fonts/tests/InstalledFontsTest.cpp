@@ -105,4 +105,20 @@ TEST(InstalledFonts, Fallback)
     }
 }
 
+// A stand-in under the wide-coverage face's name is not that face: the fallback stays Arial.
+TEST(InstalledFonts, AliasDoesNotPassForArialUnicode)
+{
+    for (bool alias : {false, true}) {
+        std::vector<platform::InstalledFace> faces(1);
+        faces[0].faceName = "Arial Unicode MS";
+        faces[0].alias = alias;
+        faces[0].styles.push_back(platform::InstalledStyle{});
+        faces[0].charsets = {0};
+        CInstalledFonts installed(faces);
+        SCOPED_TRACE(alias);
+        EXPECT_EQ(installed.ArialUnicodeInstalled(), !alias);
+        EXPECT_EQ(installed.Find("Arial Unicode MS") != nullptr, !alias);
+    }
+}
+
 } // namespace

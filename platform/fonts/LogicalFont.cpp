@@ -1,0 +1,467 @@
+#include "platform/fonts/LogicalFont.h"
+
+#include "platform/fonts/FontCharsets.h"
+#include "platform/fonts/FontMatch.h"
+#include "platform/fonts/InstalledFaces.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+
+namespace platform {
+
+// One opened font file with its design-unit measures. FreeType faces are not safe to share,
+// so every use of the face holds the file's mutex.
+class FontFile {
+public:
+    ~FontFile()
+    {
+        if (face_) FT_Done_Face(face_);
+        if (library_) FT_Done_FreeType(library_);
+    }
+
+    // Null when the file cannot be read as a face with an em.
+    static std::shared_ptr<FontFile> Open(const std::string& path, int index);
+
+    int unitsPerEm = 0;
+    double winAscent = 0;
+    double winDescent = 0;
+    double lineGap = 0;
+    double hheaHeight = 0;
+    bool hasWinMetrics = false;
+    double avgCharWidth = 0;
+    double maxAdvance = 0;
+    std::vector<UnicodeRange> ranges; // the Unicode map's codes
+
+    // The glyph for a character: the Unicode map, then for a symbol face the byte codes of
+    // its other maps.
+    FT_UInt GlyphFor(char32_t c, bool symbol) const
+    {
+        FT_UInt glyph = FT_Get_Char_Index(face_, c);
+        if (glyph == 0 && symbol && (c < 0x100 || (c >= 0xF000 && c <= 0xF0FF)))
+            glyph = byteGlyphs_[c & 0xFF];
+        return glyph;
+    }
+
+    // The sum of hinted advances in pixels at the given pixel sizes; `cache` (by glyph) is
+    // the caller's for that size.
+    bool HintedWidth(std::u16string_view text, int xPixels, int yPixels, bool symbol,
+                     std::unordered_map<FT_UInt, int>& cache, int& width)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        width = 0;
+        long sum = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            char32_t c = text[i];
+            if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+                ++i;
+            }
+            const FT_UInt glyph = GlyphFor(c, symbol);
+            auto it = cache.find(glyph);
+            if (it == cache.end()) {
+                if (sizeX_ != xPixels || sizeY_ != yPixels) {
+                    if (FT_Set_Pixel_Sizes(face_, static_cast<FT_UInt>(xPixels), static_cast<FT_UInt>(yPixels)) != 0) {
+                        sizeX_ = sizeY_ = -1;
+                        return false;
+                    }
+                    sizeX_ = xPixels;
+                    sizeY_ = yPixels;
+                }
+                int advance = 0;
+                if (FT_Load_Glyph(face_, glyph, FT_LOAD_DEFAULT) == 0)
+                    advance = static_cast<int>((face_->glyph->advance.x + 32) >> 6);
+                it = cache.emplace(glyph, advance).first;
+            }
+            sum += it->second;
+        }
+        width = static_cast<int>(std::min<long>(sum, 0x7FFFFFFF));
+        return true;
+    }
+
+    bool UnscaledAdvance(char32_t code, int& advance)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        advance = 0;
+        if (defaultMap_) FT_Set_Charmap(face_, defaultMap_);
+        FT_UInt glyph = FT_Get_Char_Index(face_, code);
+        // Symbol fonts keep their codes in the private area of a symbol character map.
+        for (int i = 0; i < face_->num_charmaps && glyph == 0; ++i) {
+            FT_CharMap map = face_->charmaps[i];
+            if (map->platform_id != 3 || map->encoding_id != 0) continue;
+            if (FT_Set_Charmap(face_, map) != 0) continue;
+            for (FT_ULong c : {FT_ULong(code), FT_ULong(code) + 0xF000, FT_ULong(code) + 0xF100, FT_ULong(code) + 0xF200})
+                if ((glyph = FT_Get_Char_Index(face_, c)) != 0) break;
+        }
+        if (defaultMap_) FT_Set_Charmap(face_, defaultMap_);
+        if (FT_Load_Glyph(face_, glyph, FT_LOAD_NO_SCALE) != 0) return false;
+        advance = static_cast<int>(face_->glyph->metrics.horiAdvance);
+        return true;
+    }
+
+private:
+    FT_Library library_ = nullptr;
+    FT_Face face_ = nullptr;
+    FT_CharMap defaultMap_ = nullptr;
+    std::array<FT_UInt, 256> byteGlyphs_{};
+    int sizeX_ = -1;
+    int sizeY_ = -1;
+    std::mutex mutex_;
+};
+
+namespace {
+
+std::vector<UnicodeRange> MergeRanges(std::vector<UnicodeRange> ranges)
+{
+    std::sort(ranges.begin(), ranges.end(), [](const UnicodeRange& a, const UnicodeRange& b) { return a.first < b.first; });
+    std::vector<UnicodeRange> merged;
+    for (const UnicodeRange& r : ranges) {
+        if (!merged.empty() && r.first <= merged.back().last + 1)
+            merged.back().last = std::max(merged.back().last, r.last);
+        else
+            merged.push_back(r);
+    }
+    return merged;
+}
+
+} // namespace
+
+std::shared_ptr<FontFile> FontFile::Open(const std::string& path, int index)
+{
+    auto file = std::make_shared<FontFile>();
+    if (FT_Init_FreeType(&file->library_) != 0) {
+        file->library_ = nullptr;
+        return nullptr;
+    }
+    FT_Face face = nullptr;
+    if (FT_New_Face(file->library_, path.c_str(), index, &face) != 0) {
+        // A collection whose index went astray still measures with its first face.
+        if (index == 0 || FT_New_Face(file->library_, path.c_str(), 0, &face) != 0) return nullptr;
+    }
+    file->face_ = face;
+    if (face->units_per_EM == 0) return nullptr;
+    file->unitsPerEm = face->units_per_EM;
+    file->defaultMap_ = face->charmap;
+
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+    if (hhea) {
+        file->lineGap = hhea->Line_Gap;
+        file->hheaHeight = hhea->Ascender - hhea->Descender;
+        file->maxAdvance = hhea->advance_Width_Max;
+    } else {
+        file->hheaHeight = face->ascender - face->descender;
+        file->maxAdvance = face->max_advance_width;
+    }
+    if (os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
+        file->hasWinMetrics = hhea != nullptr;
+        file->winAscent = os2->usWinAscent;
+        file->winDescent = os2->usWinDescent;
+        file->avgCharWidth = os2->xAvgCharWidth;
+    } else {
+        file->winAscent = hhea ? hhea->Ascender : face->ascender;
+        file->winDescent = -(hhea ? hhea->Descender : face->descender);
+        if (file->winAscent + file->winDescent <= 0) {
+            file->winAscent = face->units_per_EM;
+            file->winDescent = 0;
+        }
+    }
+
+    if (face->charmap && face->charmap->encoding == FT_ENCODING_UNICODE) {
+        std::vector<UnicodeRange> ranges;
+        FT_UInt glyph = 0;
+        for (FT_ULong c = FT_Get_First_Char(face, &glyph); glyph != 0; c = FT_Get_Next_Char(face, c, &glyph)) {
+            if (!ranges.empty() && ranges.back().last + 1 == c)
+                ranges.back().last = static_cast<char32_t>(c);
+            else
+                ranges.push_back({static_cast<char32_t>(c), static_cast<char32_t>(c)});
+        }
+        file->ranges = MergeRanges(std::move(ranges));
+    }
+    if (file->avgCharWidth <= 0) {
+        // Without an OS/2 average the lower-case x stands for it.
+        FT_UInt x = FT_Get_Char_Index(face, 'x');
+        if (x && FT_Load_Glyph(face, x, FT_LOAD_NO_SCALE) == 0) file->avgCharWidth = face->glyph->metrics.horiAdvance;
+    }
+
+    // Byte codes through the face's other maps, for the codes a symbol face shows.
+    for (int i = 0; i < face->num_charmaps; ++i) {
+        FT_CharMap map = face->charmaps[i];
+        if (map == file->defaultMap_ && map->encoding == FT_ENCODING_UNICODE) continue;
+        if (FT_Set_Charmap(face, map) != 0) continue;
+        for (FT_ULong b = 0x20; b < 0x100; ++b) {
+            if (file->byteGlyphs_[b]) continue;
+            FT_UInt g = map->encoding == FT_ENCODING_MS_SYMBOL ? FT_Get_Char_Index(face, 0xF000 | b) : 0;
+            if (!g) g = FT_Get_Char_Index(face, b);
+            file->byteGlyphs_[b] = g;
+        }
+    }
+    if (file->defaultMap_) FT_Set_Charmap(face, file->defaultMap_);
+    if (!file->defaultMap_ || file->defaultMap_->encoding != FT_ENCODING_UNICODE) {
+        for (FT_ULong b = 0x20; b < 0x100; ++b)
+            if (!file->byteGlyphs_[b] && face->charmap) file->byteGlyphs_[b] = FT_Get_Char_Index(face, b);
+    }
+    return file;
+}
+
+namespace {
+
+// The opened files, shared by every font made of them; the ones nobody holds are let go when
+// the cache is full.
+std::shared_ptr<FontFile> OpenCached(const std::string& path, int index)
+{
+    static std::mutex mutex;
+    static std::map<std::pair<std::string, int>, std::shared_ptr<FontFile>> files;
+    constexpr size_t kMaxFiles = 48;
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto key = std::make_pair(path, index);
+    auto it = files.find(key);
+    if (it != files.end()) return it->second;
+    if (files.size() >= kMaxFiles) {
+        for (auto i = files.begin(); i != files.end();)
+            i = !i->second || i->second.use_count() == 1 ? files.erase(i) : std::next(i);
+        if (files.size() >= kMaxFiles) files.clear();
+    }
+    std::shared_ptr<FontFile> file = FontFile::Open(path, index);
+    files.emplace(key, file);
+    return file;
+}
+
+std::string Lower(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+bool IsEastAsian(int charset)
+{
+    return charset == kShiftJisCharset || charset == kHangulCharset || charset == kJohabCharset ||
+           charset == kGb2312Charset || charset == kBig5Charset;
+}
+
+bool HasCharset(const InstalledFace& face, int charset)
+{
+    return std::find(face.charsets.begin(), face.charsets.end(), charset) != face.charsets.end();
+}
+
+const InstalledFace* FindByName(const std::vector<InstalledFace>& faces, const std::string& lowerName)
+{
+    for (const InstalledFace& face : faces)
+        if (Lower(face.faceName) == lowerName) return &face;
+    return nullptr;
+}
+
+// The face the system falls back to for a face it does not have: by charset first, then by
+// pitch and family.
+const InstalledFace* FallbackFace(const std::vector<InstalledFace>& faces, int charset, int pitchAndFamily)
+{
+    const bool fixed = (pitchAndFamily & 3) == 1;
+    const int family = pitchAndFamily & 0xF0;
+    std::vector<const char*> names;
+    switch (charset) {
+    case kShiftJisCharset: names = {fixed ? "MS Gothic" : family == 0x10 ? "MS Mincho" : "MS PGothic", "MS Gothic"}; break;
+    case kGb2312Charset: names = {fixed ? "NSimSun" : "SimSun", "SimSun"}; break;
+    case kBig5Charset: names = {fixed ? "MingLiU" : "PMingLiU", "MingLiU"}; break;
+    case kSymbolCharset: names = {"Symbol", "Wingdings"}; break;
+    default: break;
+    }
+    for (const char* name : names)
+        if (const InstalledFace* face = FindByName(faces, Lower(name))) return face;
+    if (charset != kAnsiCharset && charset != 1)
+        for (const InstalledFace& face : faces)
+            if (HasCharset(face, charset)) return &face;
+    const char* byFamily = fixed || family == 0x30 ? "Courier New" : family == 0x10 ? "Times New Roman" : "Arial";
+    if (const InstalledFace* face = FindByName(faces, Lower(byFamily))) return face;
+    if (const InstalledFace* face = FindByName(faces, "arial")) return face;
+    return faces.empty() ? nullptr : &faces.front();
+}
+
+struct ResolvedFace {
+    std::string faceName;
+    std::string file;
+    int index = 0;
+    bool symbol = false;
+};
+
+bool Resolve(const LogicalFontRequest& request, ResolvedFace& out)
+{
+    const std::vector<InstalledFace> faces = EnumerateInstalledFaces();
+    std::string name = Lower(std::string_view(request.face).substr(0, 31));
+    // The names of the printer faces stand for the Windows faces that match their metrics.
+    static const std::pair<const char*, const char*> kSubstitutes[] = {
+        {"helvetica", "arial"}, {"times", "times new roman"}, {"courier", "courier new"}};
+    for (const auto& [from, to] : kSubstitutes)
+        if (name == from) name = to;
+    const InstalledFace* face = name.empty() ? nullptr : FindByName(faces, name);
+    // A face without the East Asian script asked for gives way to one that has it.
+    if (face && IsEastAsian(request.charset) && !HasCharset(*face, request.charset)) face = nullptr;
+    if (!face) face = FallbackFace(faces, request.charset, request.pitchAndFamily);
+    if (!face) return false;
+    const InstalledStyle* style = face->MatchStyle(request.weight >= 600, request.italic);
+    if (!style) return false;
+    out.faceName = face->faceName;
+    out.file = style->file;
+    out.index = style->index;
+    out.symbol = face->charsets.size() == 1 && face->charsets.front() == kSymbolCharset;
+    return true;
+}
+
+std::string ConfigKey()
+{
+    const char* named = std::getenv("FONTCONFIG_FILE");
+    return named ? named : "";
+}
+
+} // namespace
+
+// Guarded by the file's lock.
+struct LogicalFont::Advances {
+    std::unordered_map<FT_UInt, int> byGlyph;
+};
+
+LogicalFont::LogicalFont(LogicalFontRequest request, std::string faceName, std::shared_ptr<FontFile> file, bool symbol)
+    : request_(std::move(request)), faceName_(std::move(faceName)), file_(std::move(file)), symbol_(symbol),
+      advances_(std::make_unique<Advances>())
+{
+    if (file_) {
+        ranges_ = file_->ranges;
+        const double cell = file_->winAscent + file_->winDescent;
+        const double upem = file_->unitsPerEm;
+        constexpr int kDefaultCell = 16;
+        long em = 0;
+        if (request_.height < 0)
+            em = -static_cast<long>(request_.height);
+        else
+            em = std::lround((request_.height > 0 ? request_.height : kDefaultCell) * upem / cell);
+        emPixels_ = static_cast<int>(std::clamp<long>(em, 1, 0xFFFF));
+        const double scale = emPixels_ / upem;
+        metrics_.ascent = static_cast<int>(std::lround(file_->winAscent * scale));
+        metrics_.descent = static_cast<int>(std::lround(file_->winDescent * scale));
+        metrics_.height = metrics_.ascent + metrics_.descent;
+        metrics_.internalLeading = metrics_.height - emPixels_;
+        // The line gap the face asks for beyond what the Windows ascent and descent already hold.
+        const double leading = file_->hasWinMetrics ? file_->lineGap - (cell - file_->hheaHeight) : file_->lineGap;
+        metrics_.externalLeading = static_cast<int>(std::lround(std::max(0.0, leading) * scale));
+        metrics_.aveCharWidth = static_cast<int>(std::lround(file_->avgCharWidth * scale));
+        metrics_.maxCharWidth = static_cast<int>(std::lround(file_->maxAdvance * scale));
+        xPixels_ = emPixels_;
+        if (request_.width > 0 && metrics_.aveCharWidth > 0) {
+            xPixels_ = static_cast<int>(std::clamp<long>(std::lround(static_cast<double>(emPixels_) * request_.width / metrics_.aveCharWidth), 1, 0xFFFF));
+            metrics_.maxCharWidth = static_cast<int>(std::lround(file_->maxAdvance * xPixels_ / upem));
+            metrics_.aveCharWidth = request_.width;
+        }
+    }
+    if (symbol_) ranges_ = MergeRanges([&] {
+        auto all = ranges_;
+        all.push_back({0xF020, 0xF0FF});
+        return all;
+    }());
+}
+
+LogicalFont::~LogicalFont() = default;
+
+const std::string& LogicalFont::FaceName() const { return faceName_; }
+
+const LogicalTextMetrics& LogicalFont::Metrics() const { return metrics_; }
+
+bool LogicalFont::TextExtent(std::u16string_view text, int& width) const
+{
+    width = 0;
+    if (!file_) return false;
+    return file_->HintedWidth(text, xPixels_, emPixels_, symbol_, advances_->byGlyph, width);
+}
+
+bool LogicalFont::Covers(char32_t c) const
+{
+    auto it = std::upper_bound(ranges_.begin(), ranges_.end(), c, [](char32_t v, const UnicodeRange& r) { return v < r.first; });
+    return it != ranges_.begin() && c <= std::prev(it)->last;
+}
+
+const std::vector<UnicodeRange>& LogicalFont::CoveredRanges() const { return ranges_; }
+
+bool LogicalFont::IsSymbol() const { return symbol_; }
+
+std::shared_ptr<const LogicalFont> CreateLogicalFont(const LogicalFontRequest& request)
+{
+    static std::mutex mutex;
+    static std::map<std::string, ResolvedFace> resolved;
+    static std::map<std::string, std::shared_ptr<const LogicalFont>> fonts;
+    constexpr size_t kMaxEntries = 1024;
+
+    LogicalFontRequest made = request;
+    if (made.face.size() > 31) made.face.resize(31);
+    const std::string config = ConfigKey();
+    const std::string faceKey = config + '\n' + Lower(made.face) + '\n' + std::to_string(made.weight >= 600) + ' ' +
+                                std::to_string(made.italic) + ' ' + std::to_string(made.charset) + ' ' +
+                                std::to_string(made.pitchAndFamily);
+    const std::string sizeKey = faceKey + ' ' + std::to_string(made.height) + ' ' + std::to_string(made.width) + ' ' +
+                                std::to_string(made.escapement) + ' ' + std::to_string(made.weight) + ' ' +
+                                std::to_string(made.underline) + ' ' + std::to_string(made.strikeOut) + '\n' + made.face;
+
+    std::unique_lock<std::mutex> lock(mutex);
+    if (auto it = fonts.find(sizeKey); it != fonts.end()) return it->second;
+    auto face = resolved.find(faceKey);
+    if (face == resolved.end()) {
+        ResolvedFace found;
+        lock.unlock();
+        const bool ok = Resolve(made, found);
+        lock.lock();
+        if (!ok) return nullptr;
+        if (resolved.size() >= kMaxEntries) resolved.clear();
+        face = resolved.emplace(faceKey, std::move(found)).first;
+    }
+    const ResolvedFace chosen = face->second;
+    lock.unlock();
+    auto font = std::make_shared<const LogicalFont>(made, chosen.faceName, OpenCached(chosen.file, chosen.index), chosen.symbol);
+    lock.lock();
+    if (auto it = fonts.find(sizeKey); it != fonts.end()) return it->second;
+    if (fonts.size() >= kMaxEntries) fonts.clear();
+    fonts.emplace(sizeKey, font);
+    return font;
+}
+
+MatchedFace::MatchedFace(std::string family, std::shared_ptr<FontFile> file) : family_(std::move(family)), file_(std::move(file)) {}
+
+MatchedFace::~MatchedFace() = default;
+
+int MatchedFace::UnitsPerEm() const { return file_->unitsPerEm; }
+
+bool MatchedFace::UnscaledAdvance(char32_t code, int& advance) const { return file_->UnscaledAdvance(code, advance); }
+
+std::shared_ptr<const MatchedFace> MatchFaceByName(const std::string& faceName)
+{
+    static std::mutex mutex;
+    static std::string config;
+    static std::unique_ptr<FontMatcher> matcher;
+    static std::map<std::string, std::shared_ptr<const MatchedFace>> faces;
+    constexpr size_t kMaxFaces = 1024;
+    std::lock_guard<std::mutex> lock(mutex);
+    const std::string now = ConfigKey();
+    if (!matcher || now != config) {
+        matcher = std::make_unique<FontMatcher>();
+        faces.clear();
+        config = now;
+    }
+    if (auto it = faces.find(faceName); it != faces.end()) return it->second;
+    std::shared_ptr<const MatchedFace> face;
+    MatchedFontFile found;
+    if (matcher->Match(faceName, found) && !found.file.empty())
+        if (std::shared_ptr<FontFile> file = OpenCached(found.file, found.index))
+            face = std::make_shared<const MatchedFace>(found.family, std::move(file));
+    if (faces.size() >= kMaxFaces) faces.clear();
+    faces.emplace(faceName, face);
+    return face;
+}
+
+} // namespace platform

@@ -1,0 +1,111 @@
+#pragma once
+// The one font layer of both engines: a request shaped like a Windows logical font is answered
+// through the installed faces and the alias table with the Windows face name of the match, its
+// text metrics, text extents and character coverage. Faces come from FreeType; files, faces
+// and sizes are cached and shared between threads. Throws nothing.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// A font request shaped like a Windows logical font.
+struct LogicalFontRequest {
+    std::string face;        // only the first 31 characters count
+    int height = 0;          // pixels: < 0 em height, > 0 cell height (ascent + descent), 0 a default size
+    int width = 0;           // average character width in pixels; 0 keeps the face's proportions
+    int escapement = 0;      // tenths of a degree
+    int weight = 400;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    int charset = 1;         // GDI charset (0 ANSI, 1 default, 2 symbol, 128 Shift-JIS, ...)
+    int pitchAndFamily = 0;  // low bits pitch (1 fixed, 2 variable), high nibble family
+                             // (0x10 roman, 0x20 swiss, 0x30 modern, 0x40 script, 0x50 decorative)
+};
+
+// Text metrics of a realised font, in pixels, as the Windows text metrics report them.
+struct LogicalTextMetrics {
+    int height = 0;           // ascent + descent
+    int ascent = 0;           // OS/2 usWinAscent scaled (hhea when there is no OS/2 table)
+    int descent = 0;          // OS/2 usWinDescent scaled
+    int internalLeading = 0;  // height - em pixels
+    int externalLeading = 0;  // hhea line gap scaled
+    int aveCharWidth = 0;     // OS/2 xAvgCharWidth scaled
+    int maxCharWidth = 0;
+};
+
+struct UnicodeRange {
+    char32_t first;
+    char32_t last;
+};
+
+class FontFile;
+
+class LogicalFont {
+public:
+    // The Windows face name of what answered the request ("Arial" for the Helvetica request,
+    // an alias's Windows name, otherwise the installed family's name).
+    const std::string& FaceName() const;
+    const LogicalTextMetrics& Metrics() const;
+    // Sum of the glyphs' hinted advances at the pixel size, without kerning; false when the
+    // face cannot be read (width is then 0).
+    bool TextExtent(std::u16string_view text, int& width) const;
+    // Coverage is the face's character map; a symbol face also covers U+F020 to U+F0FF.
+    bool Covers(char32_t c) const;
+    const std::vector<UnicodeRange>& CoveredRanges() const; // ascending, merged
+    bool IsSymbol() const;
+
+    // What the font was made for; the metrics and extents are those of unrotated text.
+    const LogicalFontRequest& Request() const { return request_; }
+    // The em height in pixels the face is scaled to.
+    int EmPixels() const { return emPixels_; }
+
+    LogicalFont(LogicalFontRequest request, std::string faceName, std::shared_ptr<FontFile> file, bool symbol);
+    ~LogicalFont();
+    LogicalFont(const LogicalFont&) = delete;
+    LogicalFont& operator=(const LogicalFont&) = delete;
+
+private:
+    LogicalFontRequest request_;
+    std::string faceName_;
+    std::shared_ptr<FontFile> file_;
+    bool symbol_ = false;
+    int emPixels_ = 0;
+    int xPixels_ = 0;
+    LogicalTextMetrics metrics_;
+    std::vector<UnicodeRange> ranges_;
+    struct Advances;
+    std::unique_ptr<Advances> advances_; // hinted advances by glyph at this size
+};
+
+// Faces and sizes are cached: an equal request gives the same object. Null only when no font
+// at all is installed. Safe to call from several threads.
+std::shared_ptr<const LogicalFont> CreateLogicalFont(const LogicalFontRequest& request);
+
+// A font file as a request by its own name gets it from the font configuration (fontconfig's
+// best match, see FontMatcher), for measures in design units. Shares the layer's face cache.
+class MatchedFace {
+public:
+    // The installed family that answered the name.
+    const std::string& Family() const { return family_; }
+    int UnitsPerEm() const;
+    // The advance in design units of the glyph a code shows: the face's Unicode map, else a
+    // symbol map at the code and at the code plus 0xF000, 0xF100 and 0xF200; the missing glyph's
+    // advance when none has it. False when the glyph cannot be loaded.
+    bool UnscaledAdvance(char32_t code, int& advance) const;
+
+    MatchedFace(std::string family, std::shared_ptr<FontFile> file);
+    ~MatchedFace();
+
+private:
+    std::string family_;
+    std::shared_ptr<FontFile> file_;
+};
+
+// Null when no file answers the name or it cannot be read as a face. Each name is asked of the
+// font configuration once per configuration. Safe to call from several threads.
+std::shared_ptr<const MatchedFace> MatchFaceByName(const std::string& faceName);
+
+} // namespace platform

@@ -1,0 +1,264 @@
+#include "platform/fonts/InstalledFaces.h"
+#include "platform/fonts/LogicalFont.h"
+#include "platform/fonts/SansLineMetrics.h"
+#include "platform/tests/PinnedFonts.h"
+
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+using platform::CreateLogicalFont;
+using platform::LogicalFontRequest;
+
+LogicalFontRequest Request(const char* face, int height = -20, int charset = 1, int pitchAndFamily = 0)
+{
+    LogicalFontRequest request;
+    request.face = face;
+    request.height = height;
+    request.charset = charset;
+    request.pitchAndFamily = pitchAndFamily;
+    return request;
+}
+
+class LogicalFont : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        testfonts::PinTestFonts();
+        if (!testfonts::PinnedFontsInstalled())
+            GTEST_SKIP() << "the pinned font packages are not installed";
+    }
+};
+
+// Runs `body` with the CJK face among the pinned fonts.
+template <typename Body>
+void WithCjkFonts(Body body)
+{
+    const std::string conf = testfonts::CjkTestFontsConf();
+    if (conf.empty())
+        GTEST_SKIP() << "the CJK face is not installed";
+    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+    body();
+    setenv("FONTCONFIG_FILE", testfonts::PinTestFonts().c_str(), 1);
+}
+
+struct ResolveCase {
+    const char* face;
+    int charset;
+    int pitchAndFamily;
+    int weight;
+    const char* expected;
+    bool symbol;
+};
+
+void ExpectResolved(const ResolveCase& c)
+{
+    SCOPED_TRACE(std::string(c.face) + " charset " + std::to_string(c.charset) + " family " + std::to_string(c.pitchAndFamily));
+    LogicalFontRequest request = Request(c.face, -20, c.charset, c.pitchAndFamily);
+    request.weight = c.weight;
+    auto font = CreateLogicalFont(request);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->FaceName(), c.expected);
+    EXPECT_EQ(font->IsSymbol(), c.symbol);
+    int width = 0;
+    EXPECT_TRUE(font->TextExtent(u"A", width));
+    EXPECT_GT(width, 0);
+}
+
+TEST_F(LogicalFont, ResolvesNamesSubstitutesAndFallbacks)
+{
+    const ResolveCase cases[] = {
+        {"Helvetica", 0, 0x22, 400, "Arial", false},
+        {"Helvetica", 0, 0x22, 700, "Arial", false},
+        {"Times", 0, 0x12, 400, "Times New Roman", false},
+        {"Times New Roman", 0, 0x12, 400, "Times New Roman", false},
+        {"Courier", 0, 0x31, 400, "Courier New", false},
+        {"courier new", 1, 0, 400, "Courier New", false},
+        {"Verdana", 0, 0x22, 400, "Verdana", false},
+        {"Arial Unicode MS", 1, 0x22, 400, "Arial Unicode MS", false},
+        {"Liberation Serif", 0, 0x12, 400, "Liberation Serif", false},
+        {"Unknown Face", 0, 0x12, 400, "Times New Roman", false},
+        {"Unknown Face", 0, 0x22, 400, "Arial", false},
+        {"Unknown Face", 0, 0x01, 400, "Courier New", false},
+        {"Unknown Face", 0, 0x32, 400, "Courier New", false},
+        {"Unknown Face", 1, 0, 400, "Arial", false},
+        {"", 0, 0x52, 400, "Arial", false},
+        {"Wingdings", 2, 0, 400, "Wingdings", true},
+        {"Unknown Face", 2, 0x52, 400, "Symbol", true},
+        {"Symbol", 2, 0x12, 400, "Symbol", true},
+    };
+    for (const auto& c : cases)
+        ExpectResolved(c);
+}
+
+TEST_F(LogicalFont, EastAsianCharsetsTakeTheCjkFaces)
+{
+    WithCjkFonts([] {
+        const ResolveCase cases[] = {
+            {"Unknown Face", 128, 0x22, 400, "MS PGothic", false},
+            {"Unknown Face", 128, 0x31, 400, "MS Gothic", false},
+            {"Unknown Face", 134, 0x22, 400, "SimSun", false},
+            {"Unknown Face", 136, 0x22, 400, "PMingLiU", false},
+            {"Arial", 128, 0x22, 400, "MS PGothic", false}, // Arial has no Japanese
+            {"MS Mincho", 128, 0x31, 400, "MS Mincho", false},
+        };
+        for (const auto& c : cases)
+            ExpectResolved(c);
+        auto cjk = CreateLogicalFont(Request("SimSun", -20, 134));
+        ASSERT_NE(cjk, nullptr);
+        EXPECT_TRUE(cjk->Covers(U'\u4E2D'));
+        int width = 0;
+        EXPECT_TRUE(cjk->TextExtent(u"\u4E2D", width));
+        EXPECT_GT(width, 15);
+    });
+}
+
+// The design units the metrics scale, read from the file behind the face.
+struct Units {
+    double upem, winAscent, winDescent, lineGap, hheaHeight, avgWidth;
+};
+
+Units ReadUnits(const std::string& faceName)
+{
+    Units units{};
+    for (const auto& face : platform::EnumerateInstalledFaces()) {
+        if (face.faceName != faceName)
+            continue;
+        FT_Library library = nullptr;
+        FT_Init_FreeType(&library);
+        FT_Face ft = nullptr;
+        const auto* style = face.MatchStyle(false, false);
+        if (style && FT_New_Face(library, style->file.c_str(), style->index, &ft) == 0) {
+            const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
+            const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(ft, FT_SFNT_HHEA));
+            units = {double(ft->units_per_EM), double(os2->usWinAscent), double(os2->usWinDescent),
+                     double(hhea->Line_Gap), double(hhea->Ascender - hhea->Descender), double(os2->xAvgCharWidth)};
+            FT_Done_Face(ft);
+        }
+        FT_Done_FreeType(library);
+    }
+    return units;
+}
+
+TEST_F(LogicalFont, MetricsScaleTheWindowsValues)
+{
+    for (const char* faceName : {"Arial", "Times New Roman", "Courier New"}) {
+        const Units u = ReadUnits(faceName);
+        ASSERT_GT(u.upem, 0) << faceName;
+        for (int em : {7, 13, 20, 100, 17328}) {
+            SCOPED_TRACE(std::string(faceName) + " " + std::to_string(em));
+            auto font = CreateLogicalFont(Request(faceName, -em));
+            ASSERT_NE(font, nullptr);
+            const auto& m = font->Metrics();
+            const double scale = em / u.upem;
+            EXPECT_EQ(m.ascent, std::lround(u.winAscent * scale));
+            EXPECT_EQ(m.descent, std::lround(u.winDescent * scale));
+            EXPECT_EQ(m.height, m.ascent + m.descent);
+            EXPECT_EQ(m.internalLeading, m.height - em);
+            EXPECT_EQ(m.externalLeading,
+                      std::lround(std::max(0.0, u.lineGap - (u.winAscent + u.winDescent - u.hheaHeight)) * scale));
+            EXPECT_EQ(m.aveCharWidth, std::lround(u.avgWidth * scale));
+            EXPECT_GE(m.maxCharWidth, m.aveCharWidth);
+        }
+    }
+    // A positive height asks for the cell; a width narrows the characters.
+    auto cell = CreateLogicalFont(Request("Arial", 100));
+    EXPECT_NEAR(cell->Metrics().height, 100, 1);
+    LogicalFontRequest narrow = Request("Arial", -40);
+    narrow.width = 8;
+    auto narrowFont = CreateLogicalFont(narrow);
+    EXPECT_EQ(narrowFont->Metrics().aveCharWidth, 8);
+    int wide = 0, slim = 0;
+    EXPECT_TRUE(CreateLogicalFont(Request("Arial", -40))->TextExtent(u"mmmm", wide));
+    EXPECT_TRUE(narrowFont->TextExtent(u"mmmm", slim));
+    EXPECT_LT(slim, wide);
+    // The sans line metrics are the layer's.
+    platform::SansLineMetrics sans;
+    ASSERT_TRUE(platform::MeasureSansLine(20, sans));
+    EXPECT_EQ(sans.height, CreateLogicalFont(Request("Arial", -20))->Metrics().height);
+    EXPECT_FALSE(platform::MeasureSansLine(0, sans));
+}
+
+TEST_F(LogicalFont, ExtentIsTheSumOfHintedAdvances)
+{
+    std::string file;
+    for (const auto& face : platform::EnumerateInstalledFaces())
+        if (face.faceName == "Arial")
+            file = face.MatchStyle(false, false)->file;
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face ft = nullptr;
+    ASSERT_EQ(FT_New_Face(library, file.c_str(), 0, &ft), 0);
+    int previous = 0;
+    for (int em : {9, 12, 33, 200}) {
+        SCOPED_TRACE(em);
+        FT_Set_Pixel_Sizes(ft, 0, static_cast<FT_UInt>(em));
+        long sum = 0;
+        for (char c : {'a', 'b', 'c'}) {
+            ASSERT_EQ(FT_Load_Char(ft, static_cast<FT_ULong>(c), FT_LOAD_DEFAULT), 0);
+            sum += (ft->glyph->advance.x + 32) >> 6;
+        }
+        int width = 0;
+        ASSERT_TRUE(CreateLogicalFont(Request("Arial", -em))->TextExtent(u"abc", width));
+        EXPECT_EQ(width, sum);
+        EXPECT_GT(width, previous);
+        previous = width;
+    }
+    FT_Done_Face(ft);
+    FT_Done_FreeType(library);
+    int empty = 1;
+    EXPECT_TRUE(CreateLogicalFont(Request("Arial"))->TextExtent(u"", empty));
+    EXPECT_EQ(empty, 0);
+}
+
+TEST_F(LogicalFont, CoverageIsTheCharacterMap)
+{
+    struct Case {
+        const char* face;
+        int charset;
+        char32_t c;
+        bool covered;
+    };
+    const Case cases[] = {
+        {"Arial", 0, U'A', true},         {"Arial", 0, U'\u0416', true}, {"Arial", 0, U'\u4E2D', false},
+        {"Arial", 0, U'\uF041', false},   {"Wingdings", 2, U'\uF041', true}, {"Wingdings", 2, U'\uF020', true},
+        {"Wingdings", 2, U'\uF0FF', true}, {"Wingdings", 2, U'\uF100', false}, {"Symbol", 2, U'\uF061', true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(static_cast<unsigned>(c.c)));
+        auto font = CreateLogicalFont(Request(c.face, -20, c.charset));
+        EXPECT_EQ(font->Covers(c.c), c.covered);
+        const auto& ranges = font->CoveredRanges();
+        for (size_t i = 1; i < ranges.size(); ++i)
+            EXPECT_GT(ranges[i].first, ranges[i - 1].last + 1);
+    }
+    // A symbol face measures its private-use codes with its own glyphs.
+    int symbolWidth = 0, notdefWidth = 0;
+    auto symbol = CreateLogicalFont(Request("Symbol", -40, 2));
+    EXPECT_TRUE(symbol->TextExtent(u"\uF061", symbolWidth));
+    EXPECT_TRUE(symbol->TextExtent(u"\uF000", notdefWidth));
+    EXPECT_NE(symbolWidth, notdefWidth);
+}
+
+TEST_F(LogicalFont, EqualRequestsShareOneFont)
+{
+    LogicalFontRequest request = Request("Helvetica", -31);
+    request.escapement = 900;
+    auto first = CreateLogicalFont(request);
+    EXPECT_EQ(CreateLogicalFont(request), first);
+    EXPECT_EQ(first->Request().escapement, 900);
+    EXPECT_NE(CreateLogicalFont(Request("Helvetica", -32)), first);
+    request.face = std::string("Helvetica") + std::string(40, 'x');
+    LogicalFontRequest cut = request;
+    cut.face.resize(31);
+    EXPECT_EQ(CreateLogicalFont(request), CreateLogicalFont(cut)) << "only 31 characters count";
+}
+
+} // namespace
