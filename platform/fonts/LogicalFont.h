@@ -60,7 +60,7 @@ public:
     // What the font was made for; the metrics and extents are those of unrotated text.
     const LogicalFontRequest& Request() const { return request_; }
     // The em height in pixels the face is scaled to.
-    int EmPixels() const { return emPixels_; }
+    long EmPixels() const { return emPixels_; }
 
     LogicalFont(LogicalFontRequest request, std::string faceName, std::shared_ptr<FontFile> file, bool symbol);
     ~LogicalFont();
@@ -72,10 +72,13 @@ private:
     std::string faceName_;
     std::shared_ptr<FontFile> file_;
     bool symbol_ = false;
-    int emPixels_ = 0;
-    int xPixels_ = 0;
+    long emPixels_ = 0;
+    int xPixels_ = 0;   // the pixel sizes the face is measured at
+    int yPixels_ = 0;
+    double extentScale_ = 1.0;
+    static constexpr int kMaxPixels = 0xFFFF;
     LogicalTextMetrics metrics_;
-    std::vector<UnicodeRange> ranges_;
+    std::shared_ptr<const std::vector<UnicodeRange>> ranges_; // shared by the sizes of a face
     struct Advances;
     std::unique_ptr<Advances> advances_; // hinted advances by glyph at this size
 };

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -213,6 +214,13 @@ TEST_F(LogicalFont, ExtentIsTheSumOfHintedAdvances)
     }
     FT_Done_Face(ft);
     FT_Done_FreeType(library);
+    // Beyond the largest size FreeType takes, extents scale with the em.
+    int big = 0, twice = 0;
+    ASSERT_TRUE(CreateLogicalFont(Request("Arial", -60000))->TextExtent(u"abc", big));
+    ASSERT_TRUE(CreateLogicalFont(Request("Arial", -120000))->TextExtent(u"abc", twice));
+    EXPECT_NEAR(twice, 2 * big, 4);
+    EXPECT_EQ(CreateLogicalFont(Request("Arial", -120000))->Metrics().ascent,
+              std::lround(ReadUnits("Arial").winAscent * 120000 / ReadUnits("Arial").upem));
     int empty = 1;
     EXPECT_TRUE(CreateLogicalFont(Request("Arial"))->TextExtent(u"", empty));
     EXPECT_EQ(empty, 0);
@@ -245,6 +253,24 @@ TEST_F(LogicalFont, CoverageIsTheCharacterMap)
     EXPECT_TRUE(symbol->TextExtent(u"\uF061", symbolWidth));
     EXPECT_TRUE(symbol->TextExtent(u"\uF000", notdefWidth));
     EXPECT_NE(symbolWidth, notdefWidth);
+}
+
+TEST_F(LogicalFont, ThreadsShareFontsAndMeasureAlike)
+{
+    const std::u16string text = u"Measured from several threads at once";
+    std::vector<int> widths(4, -1);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < widths.size(); ++i)
+        threads.emplace_back([&, i] {
+            for (int em = 10; em < 30; ++em)
+                CreateLogicalFont(Request(em % 2 ? "Arial" : "Times", -em))->TextExtent(text, widths[i]);
+        });
+    for (auto& t : threads)
+        t.join();
+    int expected = 0;
+    CreateLogicalFont(Request("Arial", -29))->TextExtent(text, expected);
+    for (int w : widths)
+        EXPECT_EQ(w, expected);
 }
 
 TEST_F(LogicalFont, EqualRequestsShareOneFont)
