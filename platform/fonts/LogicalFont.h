@@ -83,6 +83,11 @@ private:
     std::unique_ptr<Advances> advances_; // hinted advances by glyph at this size
 };
 
+// The face answering a request: the printer faces Helvetica, Times and Courier stand for Arial,
+// Times New Roman and Courier New; then the installed or alias face of the name (names compare
+// without case), unless it lacks the East Asian charset asked for; else the charset's own face
+// (the CJK faces, Symbol), any face offering the charset, then by pitch and family: fixed pitch
+// and modern Courier New, roman Times New Roman, the rest Arial. Bold is a weight of 600 or more.
 // Faces and sizes are cached: an equal request gives the same object. Null only when no font
 // at all is installed. Safe to call from several threads.
 std::shared_ptr<const LogicalFont> CreateLogicalFont(const LogicalFontRequest& request);
