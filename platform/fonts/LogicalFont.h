@@ -31,7 +31,8 @@ struct LogicalTextMetrics {
     int ascent = 0;           // OS/2 usWinAscent scaled (hhea when there is no OS/2 table)
     int descent = 0;          // OS/2 usWinDescent scaled
     int internalLeading = 0;  // height - em pixels
-    int externalLeading = 0;  // hhea line gap scaled
+    int externalLeading = 0;  // hhea line gap scaled, less what the Windows ascent and descent
+                              // hold beyond the hhea ones
     int aveCharWidth = 0;     // OS/2 xAvgCharWidth scaled
     int maxCharWidth = 0;
 };

@@ -97,6 +97,13 @@ TEST_F(LogicalFont, ResolvesNamesSubstitutesAndFallbacks)
     };
     for (const auto& c : cases)
         ExpectResolved(c);
+    // Weight and slant choose the style: the bold cut is wider.
+    LogicalFontRequest bold = Request("Arial", -100);
+    bold.weight = 700;
+    int regularWidth = 0, boldWidth = 0;
+    CreateLogicalFont(Request("Arial", -100))->TextExtent(u"abc", regularWidth);
+    CreateLogicalFont(bold)->TextExtent(u"abc", boldWidth);
+    EXPECT_GT(boldWidth, regularWidth);
 }
 
 TEST_F(LogicalFont, EastAsianCharsetsTakeTheCjkFaces)
@@ -271,6 +278,26 @@ TEST_F(LogicalFont, ThreadsShareFontsAndMeasureAlike)
     CreateLogicalFont(Request("Arial", -29))->TextExtent(text, expected);
     for (int w : widths)
         EXPECT_EQ(w, expected);
+}
+
+// Faces matched by their own names measure in design units.
+TEST_F(LogicalFont, MatchedFacesGiveDesignUnitAdvances)
+{
+    auto arial = platform::MatchFaceByName("Arial");
+    ASSERT_NE(arial, nullptr);
+    EXPECT_EQ(arial->Family(), "Liberation Sans");
+    EXPECT_EQ(arial->UnitsPerEm(), 2048);
+    int advance = 0;
+    EXPECT_TRUE(arial->UnscaledAdvance(U'a', advance));
+    EXPECT_EQ(advance, 1139); // the metric-compatible width
+    EXPECT_EQ(platform::MatchFaceByName("Arial"), arial);
+    auto bold = platform::MatchFaceByName("Arial,Bold");
+    ASSERT_NE(bold, nullptr);
+    EXPECT_TRUE(bold->UnscaledAdvance(U'a', advance));
+    EXPECT_EQ(advance, 1139);
+    EXPECT_TRUE(bold->UnscaledAdvance(U'm', advance));
+    EXPECT_EQ(advance, 1821);
+    EXPECT_NE(platform::MatchFaceByName("NoSuchFace"), nullptr) << "a request by name always gets a face";
 }
 
 TEST_F(LogicalFont, EqualRequestsShareOneFont)
