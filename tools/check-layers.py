@@ -20,15 +20,15 @@ RANKS = {
     "htmlengine/writers": 2,
     "engine/layout": 3,
     "engine/rtf": 4,
-    "engine/html": 4,
-    "engine/api": 5,
-    "frontend": 6,
-    "standins": 7,
-    "testsupport": 8,
-    "tools": 9,
+    "engine/html": 5,
+    "engine/api": 6,
+    "frontend": 7,
+    "standins": 8,
+    "testsupport": 9,
+    "tools": 10,
 }
 TARGETS = {"tide_platform": "platform", "tide_reader": "engine/reader", "tide_page": "engine/page",
-           "tide_layout": "engine/layout", "tide_rtf": "engine/rtf", "tide_html": "engine/html",
+           "tide_layout": "engine/layout", "tide_rtf": "engine/rtf", "tide_rtf_measure": "engine/rtf", "tide_html": "engine/html",
            "tide_api": "engine/api", "tide_testsupport": "testsupport"}
 READERS = {"engine/reader", "htmlengine/reader"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

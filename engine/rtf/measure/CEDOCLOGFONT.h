@@ -1,0 +1,54 @@
+#pragma once
+// AdjustPhrase::CEDOCLOGFONT: a font request of the measuring code, shaped like a Windows
+// logical font, with the size in half points, the reduced-size mark of raised and lowered
+// scripts, the break tolerance of its face and the code page its characters are written in.
+// Plain data; throws only on allocation failure.
+#include "engine/page/model/CEDOCObList.h"
+#include "platform/fonts/LogicalFont.h"
+
+#include <string>
+
+class CEDOCFont;
+class CEDOCPhrase;
+
+namespace AdjustPhrase {
+
+class CEDOCLOGFONT : public CEDOCObject {
+public:
+    CEDOCLOGFONT() = default;
+    // From the phrase's font, style flags, size and script marks.
+    explicit CEDOCLOGFONT(const CEDOCPhrase& phrase);
+    CEDOCLOGFONT(const CEDOCLOGFONT& other) = default;
+    CEDOCLOGFONT& operator=(const CEDOCLOGFONT& other) = default;
+
+    // Charset, code page, pitch and family, face and tolerance from the font; size and style
+    // stay.
+    void SetFromFont(const CEDOCFont& font);
+    // The face, at most 31 characters.
+    void SetFaceName(const std::string& face);
+
+    // The request at this entry's own height and width.
+    platform::LogicalFontRequest Request() const;
+
+    int height = 0;
+    int width = 0;
+    int escapement = 0;
+    int orientation = 0;
+    int weight = 0;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    int charSet = 0;
+    int outPrecision = 0;
+    int clipPrecision = 0;
+    int quality = 0;
+    int pitchAndFamily = 0;
+    std::string faceName;
+
+    int halfPoints = 0;
+    bool reduced = false;
+    float tolerance = 0.025f;
+    int codePage = 1252;
+};
+
+} // namespace AdjustPhrase

@@ -1,0 +1,261 @@
+#include "engine/rtf/measure/FindCharSet.h"
+
+#include "engine/layout/cleaning/RightToLeft.h"
+#include "engine/page/model/CEDOCFont.h"
+#include "engine/page/model/CEDOCPhrase.h"
+#include "engine/page/model/InstalledFontTable.h"
+#include "engine/rtf/measure/CEDOCLOGFONT.h"
+#include "engine/rtf/measure/FontNames.h"
+#include "engine/rtf/measure/MeasureContext.h"
+#include "platform/fonts/LogicalFont.h"
+#include "platform/text/CodePages.h"
+#include "platform/text/TextCodec.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kFirstRow = 1;
+constexpr int kLastRow = 20;
+// Rows past this one are the East Asian, Thai and Vietnamese ones: no split is tried there.
+constexpr int kLastSplitRow = 13;
+// A split is weighed once, when this many candidates are left after the current one.
+constexpr size_t kSplitRemaining = 7;
+
+struct Counts {
+    long supported = 0;
+    long unsupported = 0;
+    long notConvertible = 0;
+};
+
+bool IsPhrase(const CEDOCObject* object)
+{
+    const auto* construct = dynamic_cast<const CEDOCConstruct*>(object);
+    return construct && construct->GetType() == CEDOCPhrase::kType;
+}
+
+std::u16string_view TextOf(const CEDOCPhrase& phrase)
+{
+    return {phrase.text.GetBuffer(), static_cast<size_t>(phrase.text.GetLength())};
+}
+
+std::string FirstWord(const std::string& face)
+{
+    return face.substr(0, face.find(' '));
+}
+
+bool IsBlank(char32_t c)
+{
+    return c == U' ';
+}
+
+// The non-blank characters of the font's phrases with how often each occurs: every candidate
+// is weighed over them.
+std::map<char32_t, long> CharactersOf(const CEDOCObList& phrases, const CEDOCFont& font)
+{
+    std::map<char32_t, long> seen;
+    for (ListPosition p = phrases.GetHeadPosition(); p;) {
+        const CEDOCObject* object = phrases.GetNextValue(p);
+        if (!IsPhrase(object) || static_cast<const CEDOCPhrase*>(object)->font != &font)
+            continue;
+        const std::u16string_view text = TextOf(*static_cast<const CEDOCPhrase*>(object));
+        bool invalid = false;
+        for (size_t i = 0; i < text.size();) {
+            const char32_t c = platform::NextCodePoint(text, i, invalid);
+            if (!IsBlank(c))
+                ++seen[c];
+        }
+    }
+    return seen;
+}
+
+bool ConvertsToOneByte(int codePage, char32_t c)
+{
+    std::u16string units;
+    if (c >= 0x10000) {
+        units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+        units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+        units += static_cast<char16_t>(c);
+    }
+    bool usedDefault = false;
+    const std::string bytes = platform::Utf16ToCodePage(codePage, units, &usedDefault);
+    return !usedDefault && bytes.size() == 1;
+}
+
+Counts Weigh(const platform::LogicalFont* face, int codePage, const std::map<char32_t, long>& characters)
+{
+    Counts counts;
+    for (const auto& [c, n] : characters) {
+        if (face && face->Covers(c))
+            counts.supported += n;
+        else
+            counts.unsupported += n;
+        if (!ConvertsToOneByte(codePage, c))
+            counts.notConvertible += n;
+    }
+    return counts;
+}
+
+// Own row first within each group; the rows whose charset the face is installed with before
+// the others.
+std::vector<int> CandidateRows(int own, const std::set<int>* listed)
+{
+    auto isListed = [&](int row) { return listed && listed->count(CharsetTableRow(row).charset) > 0; };
+    const bool ownInTable = own >= kFirstRow && own <= kLastRow;
+    std::vector<int> rows;
+    for (bool wantListed : {true, false}) {
+        if (ownInTable && isListed(own) == wantListed)
+            rows.push_back(own);
+        for (int row = kFirstRow; row <= kLastRow; ++row)
+            if (row != own && isListed(row) == wantListed)
+                rows.push_back(row);
+    }
+    return rows;
+}
+
+// Cuts the phrase wherever the glyph set's coverage changes; uncovered pieces take `copy`.
+// Blanks go with the text before them, so that they never make a piece of their own.
+void SplitByCoverage(CEDOCObList& phrases, ListPosition at, CEDOCPhrase& phrase, CEDOCFont& font,
+                     CEDOCFont* copy, const platform::LogicalFont& glyphs)
+{
+    const std::u16string text(TextOf(phrase));
+    std::vector<int> covered(text.size(), -1);
+    int previous = -1;
+    bool invalid = false;
+    for (size_t i = 0; i < text.size();) {
+        const size_t start = i;
+        const char32_t c = platform::NextCodePoint(text, i, invalid);
+        const int flag = IsBlank(c) ? previous : glyphs.Covers(c) ? 1 : 0;
+        for (size_t k = start; k < i; ++k)
+            covered[k] = flag;
+        previous = flag;
+    }
+    // Leading blanks go with the first character after them.
+    int first = -1;
+    for (int flag : covered)
+        if (flag >= 0) {
+            first = flag;
+            break;
+        }
+    if (first < 0)
+        return;
+    for (int& flag : covered) {
+        if (flag >= 0)
+            break;
+        flag = first;
+    }
+    CEDOCFont* const kept = &font;
+    // The letters are cut by index along with the text: only a phrase with one letter per
+    // unit can be cut.
+    const bool cuttable = phrase.letters.GetCount() == static_cast<int>(text.size());
+    size_t offset = 0;
+    if (cuttable) {
+        for (size_t k = 1; k < text.size(); ++k) {
+            if (covered[k] == covered[k - 1])
+                continue;
+            CEDOCPhrase* head = SplitPhraseAt(phrase, static_cast<int>(k - offset));
+            if (!head)
+                continue;
+            head->font = covered[offset] ? kept : copy;
+            phrases.InsertBefore(at, head);
+            offset = k;
+        }
+        phrase.font = covered[offset] ? kept : copy;
+        return;
+    }
+    bool anyCovered = false;
+    for (int flag : covered)
+        anyCovered = anyCovered || flag == 1;
+    if (!anyCovered)
+        phrase.font = copy;
+}
+
+void SplitPhrases(CEDOCObList& phrases, CEDOCFont& font, CEDOCObList& documentFonts,
+                  const platform::LogicalFont& glyphs)
+{
+    auto* copy = new CEDOCFont(font);
+    documentFonts.AddTail(copy);
+    for (ListPosition p = phrases.GetHeadPosition(); p;) {
+        const ListPosition at = p;
+        CEDOCObject* object = phrases.GetNext(p);
+        if (IsPhrase(object) && static_cast<CEDOCPhrase*>(object)->font == &font)
+            SplitByCoverage(phrases, at, *static_cast<CEDOCPhrase*>(object), font, copy, glyphs);
+    }
+}
+
+} // namespace
+
+std::string CharSetFaceName(const CEDOCFont& font, const InstalledFontTable* installed)
+{
+    const std::string normalized = FontFaceName(font);
+    std::string face = installed ? installed->Lookup(normalized) : std::string();
+    if (face.empty())
+        face = normalized;
+    if (FirstWord(face) == "Courier")
+        return "Courier New";
+    if (face == "ZapfDingbats")
+        return "Wingdings";
+    return face;
+}
+
+void FindCharSet(AdjustPhrase::MeasureContext& /*context*/, CEDOCFont& font, CEDOCObList& phrases,
+                 const InstalledFontTable* installed, const ConversionSettings* /*settings*/,
+                 CEDOCObList& documentFonts)
+{
+    const std::string face = CharSetFaceName(font, installed);
+
+    AdjustPhrase::CEDOCLOGFONT request;
+    request.SetFromFont(font);
+    request.weight = 400;
+    request.outPrecision = 4;
+    request.SetFaceName(face);
+
+    const std::map<char32_t, long> characters = CharactersOf(phrases, font);
+    const int own = font.charsetRow;
+    const std::vector<int> rows = CandidateRows(own, installed ? installed->FindCharsets(request.faceName) : nullptr);
+
+    bool splitting = true;
+    int best = -1;
+    Counts bestCounts;
+    std::shared_ptr<const platform::LogicalFont> bestGlyphs;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int row = rows[i];
+        if (row > kLastSplitRow)
+            splitting = false;
+        // The symbol rows are only for fonts that came with them.
+        if ((row == 2 || row == 3) && own != 2 && own != 3)
+            continue;
+        request.charSet = CharsetTableRow(row).charset;
+        auto glyphs = platform::CreateLogicalFont(request.Request());
+        if (FirstWord(request.faceName) == "Helvetica") {
+            int width = 0;
+            if (!glyphs || !glyphs->TextExtent(u"abc", width)) {
+                request.SetFaceName("Arial");
+                glyphs = platform::CreateLogicalFont(request.Request());
+            }
+        }
+        const Counts counts = Weigh(glyphs.get(), row < 4 ? 1252 : CharsetTableRow(row).ansiCodePage, characters);
+        const bool dropped = counts.unsupported > counts.supported && counts.unsupported >= 1;
+        if (!dropped && (best < 0 || counts.unsupported < bestCounts.unsupported ||
+                         (counts.unsupported == bestCounts.unsupported &&
+                          counts.notConvertible < bestCounts.notConvertible))) {
+            best = row;
+            bestCounts = counts;
+            bestGlyphs = glyphs;
+        }
+        if (best >= 0 && bestCounts.unsupported == 0 && bestCounts.notConvertible == 0)
+            break;
+        if (splitting && rows.size() - i - 1 == kSplitRemaining && best >= 0 && bestGlyphs &&
+            bestCounts.unsupported >= 1 && 2 * bestCounts.unsupported < counts.supported + counts.unsupported) {
+            SplitPhrases(phrases, font, documentFonts, *bestGlyphs);
+            break;
+        }
+    }
+    if (best >= 0)
+        font.charsetRow = best;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The charset choice for one font of a loaded page: the row of the charset table whose
+// charset lets the installed face show the most of the font's text and whose code page
+// writes the most of it in single bytes. Where one glyph set covers the text only in part,
+// the uncovered pieces of the font's phrases are split off onto a copy of the font, which is
+// appended to the document fonts (and gets its own choice when the caller reaches it).
+// Throws only on allocation failure.
+#include "engine/page/model/CEDOCObList.h"
+
+#include <string>
+
+class CEDOCFont;
+class InstalledFontTable;
+struct ConversionSettings;
+
+namespace AdjustPhrase {
+class MeasureContext;
+}
+
+// The face the font is measured in: the installed table's face for its display name, else
+// that name; Courier faces as "Courier New", ZapfDingbats as "Wingdings".
+std::string CharSetFaceName(const CEDOCFont& font, const InstalledFontTable* installed);
+
+// `phrases` are the page's phrases (new pieces are inserted before the rest of the phrase
+// they came from); `installed` may be null.
+void FindCharSet(AdjustPhrase::MeasureContext& context, CEDOCFont& font, CEDOCObList& phrases,
+                 const InstalledFontTable* installed, const ConversionSettings* settings,
+                 CEDOCObList& documentFonts);
