@@ -2,7 +2,8 @@
 // The text a glyph name stands for, where a font has no other word for a code: the engine's
 // glyph list first, then the names that carry their own code points ("uni0411",
 // "uni00410042", "u1F600"), each tried with any suffix after the first "." dropped
-// ("u1D44E.st", "summation.v1"). Each engine passes its own glyph list. Throws nothing.
+// ("u1D44E.st", "summation.v1"). Each engine passes its look-up of the one glyph list
+// (GlyphList.h), with its own rules around it. Throws nothing.
 #include <string>
 #include <string_view>
 

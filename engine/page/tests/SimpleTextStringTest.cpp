@@ -45,6 +45,8 @@ TEST(SimpleTextString, Decoding)
          "D", false, u"\u2022", {400}, {0x44}},
         {"Differences: a uni name", "Type1", "/Encoding << /Differences [68 /uni0411] >>", "D", false, u"\u0411",
          {400}, {0x44}},
+        {"Differences: a numbered name of the published list", "Type1",
+         "/Encoding << /Differences [68 /afii10018] >>", "D", false, u"\u0411", {400}, {0x44}},
         {"Differences: a u name past its suffix", "Type1", "/Encoding << /Differences [68 /u1D44E.st] >>", "D",
          false, u"\U0001D44E", {200, 200}, {0xD835, 0xDC4E}},
         {"Differences: a list name past its suffix", "Type1", "/Encoding << /Differences [68 /bullet.alt] >>",

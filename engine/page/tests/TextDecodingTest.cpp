@@ -201,7 +201,8 @@ TEST(TextDecoding, GlyphNames)
         {"a", 0x61},         {"A", 0x41},        {"aacute", 0xE1},     {"bullet", 0x2022}, {"fi", 0xFB01},
         {"alpha", 0x3B1},    {"Omega", 0x3A9},   {"mu", 0xB5},         {"Euro", 0x20AC},   {"euro", 0x20AC},
         {"a1", 0x2701},      {"a109", 0x2660},   {"a191", 0x27BE},     {"Asmall", 0xF761}, {"onesuperior", 0xB9},
-        {"uni20AC", -1},     {"afii10017", -1},  {".notdef", -1},      {"nosuchname", -1}, {"", -1},
+        {"uni20AC", -1},     {"afii10017", 0x410}, {".notdef", -1},    {"nosuchname", -1}, {"", -1},
+        {"afii10018", 0x411}, {"Bscript", 0x212C}, {"a206", 0x2770},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

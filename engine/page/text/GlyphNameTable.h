@@ -1,8 +1,8 @@
 #pragma once
-// GlyphNameTable: the fixed table of glyph names (Latin, Greek, punctuation, currency, symbols,
-// ligatures, private-use small capitals and figures, and the dingbat names a1-a191) with their
-// Unicode values, reached through a 1003-bucket hash of four slots each. Fixed data; throws
-// nothing. Names are zero-terminated byte strings; a null name is answered like an unknown one.
+// Glyph names to Unicode for text decoding: the platform's glyph lists (the published list with
+// the afii and other numbered names, the dingbat names a1-a206, math parts and further names),
+// with a one-character name standing for its own byte. Throws nothing. Names are
+// zero-terminated byte strings; a null name is answered like an unknown one.
 #include <cstdint>
 
 // ELF hash of the name's bytes.

@@ -1,12 +1,11 @@
 #include "htmlengine/reader/fonts/GlyphNameTable.h"
 #include "htmlengine/reader/fonts/PdfFont.h"
+#include "platform/text/GlyphList.h"
 #include "platform/text/GlyphNameText.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
-#include <unordered_map>
 
 namespace glean {
 
@@ -69,32 +68,10 @@ void CPdfFont::SetCodeWidth(uint32_t code, double width)
 bool GlyphNameToUnicode(const char* name, bool symbolFace, uint16_t* unicode)
 {
     if (symbolFace && SymbolListTable().NameToCode(name, unicode)) return true;
-    // The tables asked in turn, as one look-up: each name with the code of the first table
-    // that knows it.
-    static const std::unordered_map<std::string_view, uint16_t> kFirstAnswers = [] {
-        std::unordered_map<std::string_view, uint16_t> answers;
-        for (const GlyphNameTable* table : {&ZapfDingbatsListTable(), &GlyphListTable(), &MathVariantsTable(),
-                                            &FurtherNamesTable()})
-            for (const auto& [glyphName, code] : table->Names()) answers.emplace(glyphName, code);
-        return answers;
-    }();
-    *unicode = 0;
-    if (!name) return false;
-    const auto found = kFirstAnswers.find(std::string_view(name));
-    if (found == kFirstAnswers.end()) return false;
-    *unicode = found->second;
-    return true;
+    const int value = platform::GlyphListUnicode(name);
+    *unicode = value < 0 ? 0 : static_cast<uint16_t>(value);
+    return value >= 0;
 }
-
-namespace {
-
-int GlyphListAnswer(const char* name)
-{
-    uint16_t value = 0;
-    return GlyphNameToUnicode(name, false, &value) ? value : -1;
-}
-
-} // namespace
 
 int32_t FilterControlCodes(const std::string& faceName, char16_t* units, int32_t count)
 {
@@ -165,7 +142,7 @@ int CPdfFont::CodeToUnicode(const uint8_t* code, int32_t left, int32_t* consumed
                    // The Symbol encoding's own names read as the characters they are.
                    GlyphNameToUnicode(name, faceName == "Symbol" && encoding != kEncodingSymbol, &value)) {
             unit = value;
-        } else if (const std::u16string text = platform::GlyphNameText(name, &GlyphListAnswer); !text.empty()) {
+        } else if (const std::u16string text = platform::GlyphNameText(name, &platform::GlyphListUnicode); !text.empty()) {
             // A suffixed name ("summation.v1") or one that carries its code points ("uni0411").
             *count = 0;
             for (char16_t u : text)

@@ -57,11 +57,11 @@ const char* GlyphNameTable::CodeToName(uint16_t code) const
         return table;                                                                                                  \
     }
 
-GLEAN_TABLE(GlyphListTable, kGlyphListEntries)
-GLEAN_TABLE(ZapfDingbatsListTable, kZapfDingbatsListEntries)
+GLEAN_TABLE(GlyphListTable, platform::PublishedGlyphList())
+GLEAN_TABLE(ZapfDingbatsListTable, platform::DingbatGlyphList())
 GLEAN_TABLE(SymbolListTable, kSymbolListEntries)
-GLEAN_TABLE(FurtherNamesTable, kFurtherNamesEntries)
-GLEAN_TABLE(MathVariantsTable, kMathVariantsEntries)
+GLEAN_TABLE(FurtherNamesTable, platform::FurtherGlyphNames())
+GLEAN_TABLE(MathVariantsTable, platform::MathVariantGlyphList())
 GLEAN_TABLE(StandardEncodingTable, kStandardEncodingEntries)
 GLEAN_TABLE(MacRomanEncodingTable, kMacRomanEncodingEntries)
 GLEAN_TABLE(WinAnsiEncodingTable, kWinAnsiEncodingEntries)

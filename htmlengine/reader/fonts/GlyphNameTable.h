@@ -1,7 +1,10 @@
 #pragma once
 // The built-in glyph-name tables: (name, 16-bit code) pairs grouped by first character, each
-// group closed by a separator, with an index by first character. Fixed data built on first
+// group closed by a separator, with an index by first character. The lists of names to Unicode
+// are the platform's; the Symbol list and the encodings are gleanhtml's own. Fixed data built on first
 // use and never changed; throws nothing.
+#include "platform/text/GlyphList.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -10,10 +13,7 @@
 
 namespace glean {
 
-struct GlyphNameEntry {
-    const char* name; // null: a separator (code 1) or the end (code 0)
-    uint16_t code;
-};
+using GlyphNameEntry = platform::GlyphListEntry;
 
 class GlyphNameTable {
 public:

@@ -1,38 +1,6 @@
 #include "htmlengine/writers/html/HtmlText.h"
 
-#include "platform/text/TextCodec.h"
-
-#include <cstdio>
-
 namespace glean {
-
-std::string Utf16ToUtf8Escaped(std::u16string_view text, bool attribute)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = text[i];
-        if (c == 0) break;
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            if (i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
-                c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00u);
-            else
-                c = 0xFFFD;
-        } else if (c >= 0xDC00 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"':
-            out += attribute ? "&quot;" : "\"";
-            break;
-        default: platform::AppendUtf8(out, c);
-        }
-    }
-    return out;
-}
 
 std::string EscapeXml(std::string_view text)
 {
@@ -43,23 +11,6 @@ std::string EscapeXml(std::string_view text)
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         default: out += c;
-        }
-    }
-    return out;
-}
-
-std::string PercentEncodePath(std::string_view utf8)
-{
-    std::string out;
-    for (unsigned char c : utf8) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                           c == '.' || c == '_' || c == '~' || c == '/';
-        if (plain) {
-            out += static_cast<char>(c);
-        } else {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            out += hex;
         }
     }
     return out;

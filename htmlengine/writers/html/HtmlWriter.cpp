@@ -7,6 +7,7 @@
 #include "platform/gp/Bitmap.h"
 #include "platform/gp/JpegFile.h"
 #include "platform/gp/Targets.h"
+#include "platform/text/MarkupText.h"
 
 #include <cairo.h>
 
@@ -109,7 +110,7 @@ void CHtmlWriter::WriteRuns(const CTextItem& block)
         while (end < block.count && block.fontIds[static_cast<size_t>(end)] == id) ++end;
         AddFontClass(id);
         const std::u16string_view run(block.text.data() + start, static_cast<size_t>(end - start));
-        AppendBody("<span class=\"cls_%03d\">%s</span>\r\n", id, Utf16ToUtf8Escaped(run).c_str());
+        AppendBody("<span class=\"cls_%03d\">%s</span>\r\n", id, platform::Utf16ToUtf8Escaped(run).c_str());
         start = end;
     }
 }
@@ -190,7 +191,8 @@ void CHtmlWriter::WritePictureBlock(int32_t pageNumber, const CTextItem& block, 
                                                 std::make_error_code(std::errc::io_error));
     const double right = std::max(block.left, block.textRight), bottom = std::max(block.bottom, block.top);
     AppendBody("<div style=\"position:absolute;left:%.2fpx;top:%.2fpx\">\r\n", left, top);
-    AppendBody("<img src=\"%s\" width=%.2f height=%.2f></div>\r\n", PercentEncodePath(relative).c_str(), right - left,
+    AppendBody("<img src=\"%s\" width=%.2f height=%.2f></div>\r\n",
+               platform::PercentEncodePath(relative, platform::UrlPathBytes()).c_str(), right - left,
                bottom - top);
 }
 
@@ -317,7 +319,7 @@ void CHtmlWriter::WritePage(int32_t pageNumber, const HtmlPageBox& box)
         const std::string relative = relativeFolder_ + name;
         AppendBody("<div style=\"position:absolute;left:0px;top:0px\">\r\n");
         AppendBody("<img src=\"%s\" width=%d height=%d></div>\r\n",
-                   PercentEncodePath(relative).c_str(), width, height);
+                   platform::PercentEncodePath(relative, platform::UrlPathBytes()).c_str(), width, height);
         list_ += "<output_file>" + EscapeXml(relative) + "</output_file> " + kLineEnd;
         const std::filesystem::path absolute = pictureFolder_ / name;
         written_.push_back(absolute);
@@ -342,7 +344,7 @@ void CHtmlWriter::WritePage(int32_t pageNumber, const HtmlPageBox& box)
         if (block->commonFontId != 0) {
             AddFontClass(block->commonFontId);
             AppendBody(" class=\"cls_%03d\">", block->commonFontId);
-            body_ += Utf16ToUtf8Escaped(block->Text());
+            body_ += platform::Utf16ToUtf8Escaped(block->Text());
         } else {
             body_ += ">\r\n";
             WriteRuns(*block);
@@ -385,7 +387,8 @@ bool CHtmlWriter::Write()
         }
         head_ += "--></style>\r\n";
         if (wroteScript_) {
-            head_ += "<script type=\"text/javascript\" src=\"" + PercentEncodePath(relativeFolder_ + "linework.js") +
+            head_ += "<script type=\"text/javascript\" src=\"" +
+                     platform::PercentEncodePath(relativeFolder_ + "linework.js", platform::UrlPathBytes()) +
                      "\"></script>\r\n<script>var jg=new jsGraphics();</script>\r\n";
         }
         head_ += "</head>\r\n";

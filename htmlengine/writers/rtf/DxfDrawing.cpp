@@ -4,6 +4,7 @@
 #include "htmlengine/reader/fonts/FontFiles.h"
 #include "htmlengine/reader/fonts/FontList.h"
 #include "htmlengine/reader/text/TextItem.h"
+#include "platform/file/SaveFile.h"
 
 #include <algorithm>
 #include <array>
@@ -367,7 +368,7 @@ std::string CDxfDrawing::PageText() const
 
 bool CDxfDrawing::SavePage(const std::string& outputPath, int32_t page) const
 {
-    return CRtfDocument::Save(PageText(), DxfPageFileName(outputPath, page));
+    return platform::SaveFile(DxfPageFileName(outputPath, page), PageText(), platform::LineEnds::kCrLf);
 }
 
 } // namespace glean

@@ -1,14 +1,11 @@
 #include "htmlengine/writers/rtf/RtfDocument.h"
+#include "platform/file/SaveFile.h"
 #include "platform/text/Formatted.h"
+#include "platform/text/MarkupText.h"
 
 #include "htmlengine/reader/fonts/FontList.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <random>
@@ -18,25 +15,6 @@ namespace glean {
 namespace {
 
 bool Upright(int32_t degrees) { return degrees == 0 || degrees == 180; }
-
-// Writes all of `text` with LF turned into CR LF; false on any failure.
-bool WriteWithCrLf(int fd, const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    size_t done = 0;
-    while (done < out.size()) {
-        const ssize_t n = ::write(fd, out.data() + done, out.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -53,14 +31,6 @@ int32_t PaperTwips(int32_t points)
 {
     const int64_t twips = static_cast<int64_t>(points) * 20;
     return static_cast<int32_t>(std::min<int64_t>(twips, CRtfDocument::kMaxPaperTwips));
-}
-
-std::string RtfFaceName(std::string_view face)
-{
-    std::string name;
-    for (char c : face)
-        if (c != '\\' && c != '{' && c != '}' && c != ';') name += c;
-    return name;
 }
 
 CRtfDocument::CRtfDocument(const RtfDocumentOptions& options) : options_(options)
@@ -155,7 +125,7 @@ std::string CRtfDocument::Finish(const FontLookup& fonts) const
             for (int id = 2; const CFontListEntry* entry = fonts(id); ++id) {
                 std::snprintf(line, sizeof line, "\n{\\f%d ", id);
                 out += line;
-                out += RtfFaceName(entry->faceName);
+                out += platform::RtfFaceName(entry->faceName);
                 out += ";}";
             }
         std::snprintf(line, sizeof line, "\n{\\f%d Times New Roman;}\n}", kFallbackFontId);
@@ -179,25 +149,6 @@ std::string CRtfDocument::Finish(const FontLookup& fonts) const
     return out;
 }
 
-bool CRtfDocument::Save(const std::string& text, const std::string& path)
-{
-    if (path.empty()) return false;
-    // Written beside the target and renamed over it, so that a failure leaves no file (and
-    // no half-written one) under the name.
-    static std::atomic<unsigned> counter{0};
-    const std::string temporary =
-        path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter.fetch_add(1));
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    const bool written = WriteWithCrLf(fd, text);
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
-}
-
 std::string CRtfDocument::SaveUnique(const std::string& text, const std::string& folder)
 {
     std::random_device seed;
@@ -205,16 +156,9 @@ std::string CRtfDocument::SaveUnique(const std::string& text, const std::string&
     std::uniform_int_distribution<int> number(0, 32767);
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const std::string name = folder + std::to_string(number(random)) + "_" + std::to_string(number(random)) + ".rtf";
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return {};
-        }
-        const bool written = WriteWithCrLf(fd, text);
-        if (::close(fd) != 0 || !written) {
-            ::unlink(name.c_str());
-            return {};
-        }
+        const platform::NewFileResult result = platform::WriteNewFile(name, text, platform::LineEnds::kCrLf);
+        if (result == platform::NewFileResult::kExists) continue;
+        if (result != platform::NewFileResult::kWritten) return {};
         return name;
     }
     return {};

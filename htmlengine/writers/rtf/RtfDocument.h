@@ -1,7 +1,7 @@
 #pragma once
 // The frame of one RTF document: the body grows page by page in memory; the prologue with the
 // font and colour tables, which are only complete after the last page, is put in front when
-// the document is finished. Line feeds become CR LF when the text is saved. Positions that
+// the document is finished. Line feeds become CR LF when the text is saved (platform::SaveFile). Positions that
 // writers remember are body offsets. Throws nothing but allocation failure.
 #include <cstdint>
 #include <functional>
@@ -45,9 +45,6 @@ RtfPaper EffectivePaper(int32_t width, int32_t height, int32_t rotation, const R
 // Twips of `points`, truncated toward zero and capped at 31680.
 int32_t PaperTwips(int32_t points);
 
-// A face name as it may stand in a font table: without "\", "{", "}" and ";".
-std::string RtfFaceName(std::string_view face);
-
 class CRtfDocument {
 public:
     static constexpr int32_t kMaxPaperTwips = 31680;
@@ -81,9 +78,6 @@ public:
     std::string Finish(const CFontList* fonts) const;
     std::string Finish(const FontLookup& fonts) const;
 
-    // Writes `text` to `path` with CR LF line ends; a failure leaves no file under `path` and
-    // answers false.
-    static bool Save(const std::string& text, const std::string& path);
     // Writes `text` to a new file "<folder><n>_<m>.rtf" that did not exist before; answers its
     // name, or "" on failure.
     static std::string SaveUnique(const std::string& text, const std::string& folder);

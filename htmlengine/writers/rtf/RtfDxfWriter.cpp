@@ -6,6 +6,7 @@
 #include "htmlengine/writers/rtf/DxfPages.h"
 #include "htmlengine/writers/rtf/RtfShapes.h"
 #include "htmlengine/writers/rtf/RtfText.h"
+#include "platform/file/SaveFile.h"
 
 #include <algorithm>
 #include <exception>
@@ -224,7 +225,7 @@ bool CRtfDxfWriter::Save()
     }
     if (output_.empty()) return true;
     savedPath_ = output_;
-    return CRtfDocument::Save(text_, output_);
+    return platform::SaveFile(output_, text_, platform::LineEnds::kCrLf);
 }
 
 bool CRtfDxfWriter::Run()

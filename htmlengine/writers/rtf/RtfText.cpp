@@ -3,6 +3,7 @@
 #include "htmlengine/reader/fonts/FontList.h"
 #include "htmlengine/reader/objects/NumberTests.h"
 #include "htmlengine/writers/rtf/RtfDxfWriter.h"
+#include "platform/text/MarkupText.h"
 #include "platform/text/TextCodec.h"
 
 #include <algorithm>
@@ -152,22 +153,6 @@ void WriteRunFormat(CRtfDxfWriter& writer, int32_t fontId, int32_t position)
     writer.document.Append(" ");
 }
 
-std::string LinkTarget(std::string_view target)
-{
-    std::string out = "\"";
-    for (unsigned char c : target) {
-        if (c <= 0x20 || c >= 0x7F || c == '\\' || c == '{' || c == '}' || c == '"') {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    out += '"';
-    return out;
-}
-
 void FindTextLinks(CTextItem& item)
 {
     if (item.linkCount >= CTextItem::kMaxLinks || item.count <= 0) return;
@@ -231,7 +216,7 @@ void WriteRunText(CRtfDxfWriter& writer, CTextItem& item, bool grouped, bool kee
             for (int32_t k = 0; k < links; ++k)
                 if (item.links[static_cast<size_t>(k)].firstGlyph == i + 1) {
                     out.Append("{\\field{\\*\\fldinst {HYPERLINK ");
-                    out.Append(LinkTarget(item.links[static_cast<size_t>(k)].target));
+                    out.Append(platform::LinkTarget(item.links[static_cast<size_t>(k)].target));
                     out.Append(" }}{\\fldrslt {");
                     writer.linkOpen = true;
                     open = k;

@@ -29,9 +29,6 @@ void WriteRunFormat(CRtfDxfWriter& writer, int32_t fontId, int32_t position);
 void WriteRunText(CRtfDxfWriter& writer, CTextItem& item, bool grouped, bool keepHyphen, bool resetFont);
 // Records on `item` the links its text holds ("www.", "http:", "https:"), up to two in all.
 void FindTextLinks(CTextItem& item);
-// The field instruction's target: quoted, with "\", "{", "}", '"', blanks and bytes outside
-// printable ASCII percent-encoded, so text from a page cannot change the instruction.
-std::string LinkTarget(std::string_view target);
 
 // "\charscalex" and "\expndtw" values of an item: `a` its size in half-points, `n` its glyph
 // count, `s` its scale in percent.

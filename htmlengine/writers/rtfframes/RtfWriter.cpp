@@ -5,6 +5,7 @@
 #include "htmlengine/writers/layout/ReadingOrder.h"
 #include "htmlengine/writers/rtf/RtfDrawing.h"
 #include "htmlengine/writers/rtf/RtfText.h"
+#include "platform/file/SaveFile.h"
 #include "platform/gp/Bitmap.h"
 #include "platform/gp/JpegFile.h"
 #include "platform/gp/Targets.h"
@@ -93,7 +94,7 @@ bool CRtfWriter::Write()
         written_ = CRtfDocument::SaveUnique(text_, folder);
         return !written_.empty();
     }
-    if (!CRtfDocument::Save(text_, output_)) return false;
+    if (!platform::SaveFile(output_, text_, platform::LineEnds::kCrLf)) return false;
     written_ = output_;
     return true;
 }

@@ -67,25 +67,6 @@ protected:
     std::filesystem::path dir;
 };
 
-TEST(HtmlTextTest, Escaping)
-{
-    struct Case {
-        std::u16string text;
-        bool attribute;
-        std::string expected;
-    };
-    const std::vector<Case> cases = {
-        {u"a<b & c>", false, "a&lt;b &amp; c&gt;"},
-        {u"say \"hi\"", false, "say \"hi\""},
-        {u"say \"hi\"", true, "say &quot;hi&quot;"},
-        {u"\u00e9\u20ac", false, "\xc3\xa9\xe2\x82\xac"},
-        {u"\U0001F600", false, "\xf0\x9f\x98\x80"},
-        {std::u16string(1, u'\xD800') + u"x", false, "\xef\xbf\xbdx"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(Utf16ToUtf8Escaped(c.text, c.attribute), c.expected);
-    EXPECT_EQ(PercentEncodePath("r\xc3\xa9port \"1\"_files/image001.jpg"), "r%C3%A9port%20%221%22_files/image001.jpg");
-}
-
 TEST(HtmlTextTest, FontCss)
 {
     struct Case {

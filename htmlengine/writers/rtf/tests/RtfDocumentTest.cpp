@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -179,31 +178,11 @@ TEST(RtfDocumentTest, FinishedDocument)
     EXPECT_NE(text.find("\\par\\pard\\sect\\sectd\\fs24x\\par\\pard}\n"), std::string::npos) << text;
 }
 
-TEST(RtfDocumentTest, Save)
+TEST(RtfDocumentTest, SaveUnique)
 {
     const std::string folder = TemporaryFolder();
     ASSERT_FALSE(folder.empty());
     const std::string text = "{\\rtf1\n\\par}\n";
-    struct Case {
-        const char* name;
-        std::string path;
-        bool saved;
-    };
-    const std::vector<Case> cases = {
-        {"a new file", folder + "a.rtf", true},
-        {"over an existing file", folder + "a.rtf", true},
-        {"a folder that does not exist", folder + "missing/b.rtf", false},
-        {"no path", "", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(CRtfDocument::Save(text, c.path), c.saved);
-        struct stat info {};
-        EXPECT_EQ(::stat(c.path.c_str(), &info) == 0, c.saved);
-        if (c.saved) {
-            EXPECT_EQ(ReadFile(c.path), "{\\rtf1\r\n\\par}\r\n");
-        }
-    }
     const std::string first = CRtfDocument::SaveUnique(text, folder);
     const std::string second = CRtfDocument::SaveUnique(text, folder);
     ASSERT_FALSE(first.empty());
@@ -211,8 +190,8 @@ TEST(RtfDocumentTest, Save)
     EXPECT_EQ(first.substr(0, folder.size()), folder);
     EXPECT_EQ(ReadFile(second), "{\\rtf1\r\n\\par}\r\n");
     EXPECT_EQ(CRtfDocument::SaveUnique(text, folder + "missing/"), "");
-    // Only the three files remain: no temporary is left behind.
-    EXPECT_EQ(std::system(("test $(ls -A " + folder + " | wc -l) -eq 3").c_str()), 0);
+    // Only the two files remain.
+    EXPECT_EQ(std::system(("test $(ls -A " + folder + " | wc -l) -eq 2").c_str()), 0);
     std::system(("rm -rf " + folder).c_str());
 }
 

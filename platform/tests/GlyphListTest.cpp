@@ -1,0 +1,52 @@
+// The one list of glyph names to Unicode both engines read.
+#include "platform/text/GlyphList.h"
+#include "platform/text/GlyphNameText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(GlyphListTest, FirstListThatKnowsTheNameAnswers)
+{
+    struct Case {
+        const char* name;
+        int unicode;
+    };
+    const Case cases[] = {
+        {"A", 0x41},
+        {"space", 0x20},
+        {"Delta", 0x394},         // named twice in the published list: the lower value
+        {"afii10017", 0x410},     // the numbered Cyrillic names
+        {"afii10018", 0x411},
+        {"a1", 0x2701},           // dingbats
+        {"a96", 0x2775},
+        {"uni0028.alt1", 0xE004}, // math variants
+        {"arrowvertex", 0xF8E6},  // the published list before the further names
+        {"Bscript", 0x212C},
+        {"uni0411", -1},          // names that spell their value are not in the lists
+        {".notdef", -1},
+        {"", -1},
+        {"nosuchglyph", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(platform::GlyphListUnicode(c.name), c.unicode);
+    }
+    EXPECT_EQ(platform::GlyphListUnicode(nullptr), -1);
+    EXPECT_EQ(platform::GlyphNameText("afii10018.sc", &platform::GlyphListUnicode), u"\u0411");
+}
+
+TEST(GlyphListTest, ListsAreGroupedAndClosed)
+{
+    for (const auto list : {platform::PublishedGlyphList(), platform::DingbatGlyphList(),
+                            platform::MathVariantGlyphList(), platform::FurtherGlyphNames()}) {
+        ASSERT_FALSE(list.empty());
+        EXPECT_EQ(list.back().name, nullptr);
+        EXPECT_EQ(list.back().code, 0);
+    }
+    EXPECT_GT(platform::PublishedGlyphList().size(), 4000u);
+}
+
+} // namespace
