@@ -25,6 +25,7 @@ Prints one line per figure and exits 1 when one misses its limit.
 usage: check_glean_codec_pictures.py GLPROBE CORPUS_DIR {render|images|html|debian [DEBIAN_DIR]}...
 """
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -112,10 +113,12 @@ def run_to_file(args, path):
 
 def page_pictures(glprobe, pdf, tmp):
     html = os.path.join(tmp, 'doc.html')
+    folder = os.path.join(tmp, 'doc_files')
+    # The pictures of the file converted before must not be taken for this one's.
+    shutil.rmtree(folder, ignore_errors=True)
     result = run([glprobe, 'html', pdf, html]).decode().strip()
     if result != 'result: 1':
         raise RuntimeError('%s: %s' % (pdf, result))
-    folder = os.path.join(tmp, 'doc_files')
     return [os.path.join(folder, f) for f in sorted(os.listdir(folder)) if f.endswith('.jpg')]
 
 
