@@ -29,6 +29,7 @@ CASES = [
     ("link-indirect-action.pdf", ["Direct link here", "Indirect link here"], [],
      ["https://example.org/direct", "https://example.org/indirect"]),
     ("glean-no-text-courier.pdf", ["0020013 6", "0006", "0020015 8", "grayscale image"], [], []),
+    ("glean-no-text-calibri-broken-xref.pdf", ["1" * 512], [], []),
     ("slow-direct-colour-space.pdf", [], [], []),
     ("slow-one-page-minute.pdf", [], [], []),
 ]

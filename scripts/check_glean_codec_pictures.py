@@ -9,9 +9,9 @@
           repeats samples, so colour JPEGs are held to `djpeg -nosmooth` of the bytes
           `pdfimages -j` extracts; the CMYK image to `pdfimages -tiff` (Decode applied)
           converted as our colour conversion does (r = 1 - min(1, c + k)).
-  html    page pictures of `glprobe html`: the fax and JPEG files against the page drawn to the
-          picture's size (pdftoppm; mutool for the CMYK page, as pdftoppm converts CMYK with a
-          colour profile of its own), below 6. The JBIG2 files against the reference bitmap as
+  html    page pictures of `glprobe html`: the fax, JPEG and JPEG 2000 files against the page
+          drawn to the picture's size (pdftoppm; mutool for the CMYK page, as pdftoppm converts
+          CMYK with a colour profile of its own), below 6. The JBIG2 files against the reference bitmap as
           a page picture draws it, below 1.5: reduced as images past 1111 pixels are reduced
           (every n / (n / 10 + 1000)th row and column), then averaged over the area each pixel
           covers with the page drawn at the picture's own scale (the longer side 1000 pixels
@@ -25,6 +25,7 @@ Prints one line per figure and exits 1 when one misses its limit.
 usage: check_glean_codec_pictures.py GLPROBE CORPUS_DIR {render|images|html|debian [DEBIAN_DIR]}...
 """
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -112,10 +113,12 @@ def run_to_file(args, path):
 
 def page_pictures(glprobe, pdf, tmp):
     html = os.path.join(tmp, 'doc.html')
+    folder = os.path.join(tmp, 'doc_files')
+    # The pictures of the file converted before must not be taken for this one's.
+    shutil.rmtree(folder, ignore_errors=True)
     result = run([glprobe, 'html', pdf, html]).decode().strip()
     if result != 'result: 1':
         raise RuntimeError('%s: %s' % (pdf, result))
-    folder = os.path.join(tmp, 'doc_files')
     return [os.path.join(folder, f) for f in sorted(os.listdir(folder)) if f.endswith('.jpg')]
 
 
@@ -158,7 +161,7 @@ def as_page_picture_draws(image, pdf, size):
 
 
 def check_html(glprobe, corpus, tmp, failures):
-    for name in ('scan-ccitt-g4.pdf', 'image-dct.pdf'):
+    for name in ('scan-ccitt-g4.pdf', 'image-dct.pdf', 'image-jpx.pdf'):
         pdf = os.path.join(corpus, 'pdf', name)
         for page, picture in enumerate(page_pictures(glprobe, pdf, tmp), 1):
             ours = run_to_file(['djpeg', '-pnm', picture], os.path.join(tmp, 'ours.ppm'))

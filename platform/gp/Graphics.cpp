@@ -125,6 +125,8 @@ Graphics::Graphics(const GeometryTarget&) {}
 
 Graphics::~Graphics()
 {
+    if (clipMask_)
+        cairo_surface_destroy(clipMask_);
     if (cr_)
         cairo_destroy(cr_);
 }
@@ -266,6 +268,102 @@ bool Graphics::Prepare()
     return true;
 }
 
+// The clip's pixels over its box within the surface, made anew only when the clip differs from the
+// one the mask was made for (a restore after a save puts the same clip back).
+bool Graphics::MakeClipMask()
+{
+    if (clipMask_ && clipMaskOf_.SameGeometry(clip_))
+        return true;
+    if (clipMask_)
+        cairo_surface_destroy(clipMask_);
+    clipMask_ = nullptr;
+    const int width = cairo_image_surface_get_width(surface_), height = cairo_image_surface_get_height(surface_);
+    const RectF bounds = clip_.GetBounds();
+    const double left = std::clamp(std::floor(double(bounds.X)), 0.0, double(width));
+    const double top = std::clamp(std::floor(double(bounds.Y)), 0.0, double(height));
+    const double right = std::clamp(std::ceil(double(bounds.X) + bounds.Width), left, double(width));
+    const double bottom = std::clamp(std::ceil(double(bounds.Y) + bounds.Height), top, double(height));
+    clipMaskBox_ = Rect{int(left), int(top), int(right - left), int(bottom - top)};
+    clipMask_ = cairo_image_surface_create(CAIRO_FORMAT_A8, std::max(1, clipMaskBox_.Width),
+                                           std::max(1, clipMaskBox_.Height));
+    if (cairo_surface_status(clipMask_) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(clipMask_);
+        clipMask_ = nullptr;
+        return false;
+    }
+    cairo_t* cr = cairo_create(clipMask_);
+    // Whole pixels, as cairo's own clip takes them in Prepare.
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_translate(cr, -left, -top);
+    for (const Region::Part& part : clip_.Parts()) {
+        if (const RectF* r = std::get_if<RectF>(&part)) {
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+            detail::AppendRect(cr, *r, Matrix());
+        } else {
+            const Path& p = std::get<Path>(part);
+            cairo_set_fill_rule(cr, p.GetFillMode() == FillMode::Winding ? CAIRO_FILL_RULE_WINDING
+                                                                         : CAIRO_FILL_RULE_EVEN_ODD);
+            detail::AppendPath(cr, p, Matrix());
+        }
+        cairo_clip(cr);
+    }
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(clipMask_);
+    clipMaskOf_ = clip_;
+    return true;
+}
+
+// Strokes or fills the path cairo holds, with the source and settings in force.
+void Graphics::Paint(bool stroke)
+{
+    size_t points = 0;
+    for (const Region::Part& part : clip_.Parts())
+        if (const Path* p = std::get_if<Path>(&part))
+            points += size_t(p->PointCount());
+    if (points <= kMaskedClipPoints || !MakeClipMask()) {
+        stroke ? cairo_stroke(cr_) : cairo_fill(cr_);
+        return;
+    }
+    double x[4], y[4];
+    if (stroke)
+        cairo_stroke_extents(cr_, &x[0], &y[0], &x[3], &y[3]);
+    else
+        cairo_fill_extents(cr_, &x[0], &y[0], &x[3], &y[3]);
+    x[1] = x[3], y[1] = y[0], x[2] = x[0], y[2] = y[3];
+    for (int i = 0; i < 4; ++i)
+        cairo_user_to_device(cr_, &x[i], &y[i]);
+    // The paint's box in whole pixels, within the mask's.
+    const double left = std::max(std::floor(*std::min_element(x, x + 4)) - 1, double(clipMaskBox_.X));
+    const double top = std::max(std::floor(*std::min_element(y, y + 4)) - 1, double(clipMaskBox_.Y));
+    const double right =
+        std::min(std::ceil(*std::max_element(x, x + 4)) + 1, double(clipMaskBox_.X + clipMaskBox_.Width));
+    const double bottom =
+        std::min(std::ceil(*std::max_element(y, y + 4)) + 1, double(clipMaskBox_.Y + clipMaskBox_.Height));
+    if (!(right > left && bottom > top)) {
+        cairo_new_path(cr_);
+        return;
+    }
+    cairo_path_t* path = cairo_copy_path(cr_);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    cairo_new_path(cr_);
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_reset_clip(cr_);
+    cairo_rectangle(cr_, left, top, right - left, bottom - top);
+    cairo_clip(cr_);
+    cairo_push_group(cr_);
+    cairo_set_matrix(cr_, &m);
+    cairo_append_path(cr_, path);
+    cairo_path_destroy(path);
+    stroke ? cairo_stroke(cr_) : cairo_fill(cr_);
+    cairo_pop_group_to_source(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_mask_surface(cr_, clipMask_, clipMaskBox_.X, clipMaskBox_.Y);
+    cairo_restore(cr_);
+}
+
 void Graphics::DrawPath(const Pen& pen, const Path& path)
 {
     status_ = Status::Ok;
@@ -296,7 +394,7 @@ void Graphics::DrawPath(const Pen& pen, const Path& path)
                                                            : CAIRO_LINE_JOIN_MITER);
     cairo_set_miter_limit(cr_, pen.miterLimit >= 1 ? pen.miterLimit : 1.0);
     SetSource(cr_, pen.color);
-    cairo_stroke(cr_);
+    Paint(true);
     cairo_identity_matrix(cr_);
 }
 
@@ -309,7 +407,7 @@ void Graphics::FillPath(uint32_t argb, const Path& path)
     cairo_set_fill_rule(cr_, path.GetFillMode() == FillMode::Winding ? CAIRO_FILL_RULE_WINDING
                                                                      : CAIRO_FILL_RULE_EVEN_ODD);
     SetSource(cr_, argb);
-    cairo_fill(cr_);
+    Paint(false);
 }
 
 void Graphics::DrawImage(const Bitmap& bitmap, const RectF& destination)

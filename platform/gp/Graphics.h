@@ -48,6 +48,9 @@ public:
     // Past this many parts, intersecting with the clip first turns the clip into its scans, so
     // a stream of clips without saves and restores costs time in proportion to its length.
     static constexpr size_t kMaxClipParts = 32;
+    // Past this many path points in the clip, paint goes through a mask of the clip's pixels made
+    // once, not through cairo's clip, which walks every clip path again for each paint.
+    static constexpr size_t kMaskedClipPoints = 4096;
 
     void SetSmoothing(bool antialias) { antialias_ = antialias; }
     bool GetSmoothing() const { return antialias_; }
@@ -65,6 +68,8 @@ public:
 private:
     bool Prepare();
     void ClipChanged(CombineMode mode);
+    void Paint(bool stroke);
+    bool MakeClipMask();
 
     cairo_surface_t* surface_ = nullptr;
     cairo_t* cr_ = nullptr;
@@ -87,6 +92,11 @@ private:
     };
     std::vector<ScansMemo> scansMemo_;
     size_t scansMemoNext_ = 0;
+    // The pixels of a long clip (kMaskedClipPoints) as an A8 mask over its box in device space,
+    // with the clip it was made for.
+    cairo_surface_t* clipMask_ = nullptr;
+    Rect clipMaskBox_;
+    Region clipMaskOf_;
     bool antialias_ = true;
     Interpolation interpolation_ = Interpolation::Smooth;
     Status status_ = Status::Ok;

@@ -118,23 +118,38 @@ void RasterisePath(const Path& path, const pixman_box32_t& box, pixman_region32_
 
 } // namespace
 
-Region::Region(const RectF& rect) { parts_.emplace_back(rect); }
+Region::Region(const RectF& rect) { Edit().emplace_back(rect); }
 
-Region::Region(const Path& path) { parts_.emplace_back(path); }
+Region::Region(const Path& path) { Edit().emplace_back(path); }
+
+const std::vector<Region::Part>& Region::Parts() const
+{
+    static const std::vector<Part> kNone;
+    return parts_ ? *parts_ : kNone;
+}
+
+std::vector<Region::Part>& Region::Edit()
+{
+    if (!parts_)
+        parts_ = std::make_shared<std::vector<Part>>();
+    else if (parts_.use_count() > 1)
+        parts_ = std::make_shared<std::vector<Part>>(*parts_);
+    return *parts_;
+}
 
 void Region::Combine(const RectF& rect, CombineMode mode)
 {
     if (mode == CombineMode::Replace)
-        parts_.clear();
-    parts_.emplace_back(rect);
+        parts_.reset();
+    Edit().emplace_back(rect);
     status_ = Status::Ok;
 }
 
 void Region::Combine(const Path& path, CombineMode mode)
 {
     if (mode == CombineMode::Replace)
-        parts_.clear();
-    parts_.emplace_back(path);
+        parts_.reset();
+    Edit().emplace_back(path);
     status_ = Status::Ok;
 }
 
@@ -144,16 +159,22 @@ void Region::Combine(const Region& region, CombineMode mode)
         status_ = Status::Ok;
         return;
     }
-    if (mode == CombineMode::Replace)
-        parts_.clear();
-    parts_.insert(parts_.end(), region.parts_.begin(), region.parts_.end());
+    if (mode == CombineMode::Replace) {
+        parts_ = region.parts_;
+    } else if (!region.Parts().empty()) {
+        const std::shared_ptr<std::vector<Part>> added = region.parts_; // kept should it be ours
+        std::vector<Part>& parts = Edit();
+        parts.insert(parts.end(), added->begin(), added->end());
+    }
     status_ = Status::Ok;
 }
 
 void Region::Transform(const Matrix& m)
 {
+    if (Parts().empty() || m.IsIdentity())
+        return;
     bool upright = (m.M12() == 0 && m.M21() == 0) || (m.M11() == 0 && m.M22() == 0);
-    for (Part& part : parts_) {
+    for (Part& part : Edit()) {
         if (RectF* r = std::get_if<RectF>(&part)) {
             if (upright) {
                 PointF a = m.Transform({r->X, r->Y}), b = m.Transform({r->X + r->Width, r->Y + r->Height});
@@ -174,7 +195,7 @@ void Region::Transform(const Matrix& m)
 RectF Region::GetBounds() const
 {
     double left = -kMaxCoordinate, top = -kMaxCoordinate, right = kMaxCoordinate, bottom = kMaxCoordinate;
-    for (const Part& part : parts_) {
+    for (const Part& part : Parts()) {
         RectF b = PartBounds(part);
         left = std::max(left, double(b.X));
         top = std::max(top, double(b.Y));
@@ -192,7 +213,7 @@ std::vector<Rect> Region::GetScans(const Matrix& matrix) const
     device.Transform(matrix);
     PixmanRegion acc;
     SetRect(&acc.r, -kMax, -kMax, kMax, kMax);
-    for (const Part& part : device.parts_) {
+    for (const Part& part : device.Parts()) {
         PixmanRegion piece;
         if (const RectF* r = std::get_if<RectF>(&part)) {
             SetRect(&piece.r, PixelEdge(r->X), PixelEdge(r->Y), PixelEdge(double(r->X) + r->Width),
@@ -225,10 +246,13 @@ std::vector<Rect> Region::GetScans(const Matrix& matrix) const
 }
 
 bool Region::SameGeometry(const Region& other) const {
-  if (parts_.size() != other.parts_.size()) return false;
-  for (size_t i = 0; i < parts_.size(); ++i) {
-    const Part& a = parts_[i];
-    const Part& b = other.parts_[i];
+  if (parts_ == other.parts_) return true;
+  const std::vector<Part>& mine = Parts();
+  const std::vector<Part>& theirs = other.Parts();
+  if (mine.size() != theirs.size()) return false;
+  for (size_t i = 0; i < mine.size(); ++i) {
+    const Part& a = mine[i];
+    const Part& b = theirs[i];
     if (a.index() != b.index()) return false;
     if (const RectF* r = std::get_if<RectF>(&a)) {
       if (!(*r == std::get<RectF>(b))) return false;

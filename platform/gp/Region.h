@@ -5,6 +5,7 @@
 // with Transform. Scans rasterise it: the pixels whose centres lie inside (no antialiasing),
 // merged into rectangles banded by rows, so a rectangle on pixel bounds is one scan and a rotated
 // one is many. Nothing throws except allocation failure.
+#include <memory>
 #include <variant>
 #include <vector>
 
@@ -22,8 +23,8 @@ public:
     explicit Region(const RectF& rect);
     explicit Region(const Path& path);  // under the path's fill mode
 
-    void MakeInfinite() { parts_.clear(); }
-    bool IsInfinite() const { return parts_.empty(); }
+    void MakeInfinite() { parts_.reset(); }
+    bool IsInfinite() const { return Parts().empty(); }
 
     void Combine(const RectF& rect, CombineMode mode);
     void Combine(const Path& path, CombineMode mode);
@@ -52,12 +53,15 @@ public:
     bool SameGeometry(const Region& other) const;
 
     // The parts, all intersected; none for the infinite region.
-    const std::vector<Part>& Parts() const { return parts_; }
+    const std::vector<Part>& Parts() const;
 
     Status LastStatus() const { return status_; }
 
 private:
-    std::vector<Part> parts_;
+    // Shared between copies until one of them changes: a clip saved and restored around every
+    // paint is copied without copying its paths, and compared with itself at once.
+    std::shared_ptr<std::vector<Part>> parts_;
+    std::vector<Part>& Edit();
     Status status_ = Status::Ok;
 };
 

@@ -17,6 +17,7 @@ namespace {
 constexpr int32_t kMaxColumns = 100;
 constexpr int32_t kMaxPairs = 199;
 constexpr int32_t kMaxGap = 1440;
+constexpr int32_t kDefaultMinWidth = 1944;
 constexpr int32_t kKeepApartWidth = 60;
 constexpr float kFooterStrip = 20.0f;
 
@@ -221,8 +222,11 @@ bool Detector::MergeNarrow(CTextItem* first, CTextItem* last, Columns& cols, int
 
 bool Detector::Validate(CTextItem* first, CTextItem* last, Columns& cols)
 {
+    // Narrower accepted columns leave more of a line to the gaps between them: the gap allowed grows
+    // by as much as the width asked for shrinks below its default, so the column pitch allowed stays.
+    const int64_t maxGap = kMaxGap + std::max<int64_t>(0, int64_t{kDefaultMinWidth} - minWidth_);
     for (int32_t i = 0; i + 1 < cols.n; ++i)
-        if (cols.l(i + 1) - cols.r(i) > kMaxGap) {
+        if (cols.l(i + 1) - cols.r(i) > maxGap) {
             Note("refused: a gap of %d twips after column %d", cols.l(i + 1) - cols.r(i), i + 1);
             return false;
         }

@@ -30,6 +30,19 @@ Path Line(float x1, float y1, float x2, float y2)
     return p;
 }
 
+// The rectangle's outline walked in many short steps, so that the clip it makes is a long path.
+Path LongRectangle(float x, float y, float w, float h, FillMode mode = FillMode::Alternate)
+{
+    const int steps = int(Graphics::kMaskedClipPoints);
+    Path p(mode);
+    for (int i = 0; i < steps; ++i)
+        p.AddLine(x + w * float(i) / float(steps), y, x + w * float(i + 1) / float(steps), y);
+    p.AddLine(x + w, y, x + w, y + h);
+    p.AddLine(x + w, y + h, x, y + h);
+    p.CloseFigure();
+    return p;
+}
+
 struct Probe {
     int x, y;
     uint32_t rgb;
@@ -93,6 +106,33 @@ TEST(GpGraphics, FillAndStrokePixels)
              EXPECT_LE(g.DeviceClip().Parts().size(), Graphics::kMaxClipParts);
          },
          {{4, 4, kBlack}, {11, 11, kBlack}, {3, 5, kWhite}, {12, 5, kWhite}}},
+        {"fill under a long clip path",
+         [](Graphics& g) {
+             g.SetClip(LongRectangle(0, 0, 10, 20), CombineMode::Replace);
+             g.FillPath(0xFF000000, Rectangle(0, 0, 20, 20));
+         },
+         {{9, 10, kBlack}, {0, 19, kBlack}, {10, 10, kWhite}, {19, 0, kWhite}}},
+        {"stroke under a long clip path and a rectangle, through a world transform",
+         [](Graphics& g) {
+             g.SetClip(LongRectangle(0, 0, 10, 20), CombineMode::Replace);
+             g.SetClip(RectF{0, 0, 20, 10}, CombineMode::Intersect);
+             g.SetWorldTransform(Matrix(2, 0, 0, 2, 0, 0));
+             g.DrawPath(Pen{.width = 1}, Line(0, 2.5f, 10, 2.5f));
+             g.DrawPath(Pen{.width = 1}, Line(2.5f, 0, 2.5f, 10));
+         },
+         {{8, 5, kBlack}, {12, 5, kWhite}, {5, 8, kBlack}, {5, 12, kWhite}, {2, 2, kWhite}}},
+        {"translucent fill under a long even-odd clip with a hole",
+         [](Graphics& g) {
+             Path outer = LongRectangle(0, 0, 20, 20);
+             Path hole = Rectangle(5, 5, 10, 10);
+             std::vector<PointF> pts(outer.Points().begin(), outer.Points().end());
+             std::vector<uint8_t> types(outer.Types().begin(), outer.Types().end());
+             pts.insert(pts.end(), hole.Points().begin(), hole.Points().end());
+             types.insert(types.end(), hole.Types().begin(), hole.Types().end());
+             g.SetClip(Path(pts, types, FillMode::Alternate), CombineMode::Replace);
+             g.FillPath(0x80000000, Rectangle(0, 0, 20, 20));
+         },
+         {{2, 2, 0x7F7F7F}, {10, 10, kWhite}, {17, 17, 0x7F7F7F}}},
         {"fill half transparent",
          [](Graphics& g) { g.FillPath(0x80000000, Rectangle(0, 0, 20, 20)); },
          {{10, 10, 0x7F7F7F}}},

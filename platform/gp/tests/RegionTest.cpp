@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "platform/gp/Graphics.h"
@@ -205,6 +206,30 @@ TEST(GpRegion, RestoredClipKeepsItsScans)
     EXPECT_EQ(g.GetClipScans(), rotated);
     g.SetClip(RectF{0, 0, 10, 10}, CombineMode::Replace);
     EXPECT_EQ(g.GetClipScans(), (std::vector<Rect>{{0, 0, 10, 10}}));
+}
+
+// A copy is changed alone, whichever of the two changes.
+TEST(GpRegion, CopiesChangeAlone)
+{
+    const std::vector<std::function<void(Region&)>> changes = {
+        [](Region& r) { r.Combine(RectF{0, 0, 10, 10}, CombineMode::Intersect); },
+        [](Region& r) { r.Combine(RectPath(0, 0, 5, 5), CombineMode::Replace); },
+        [](Region& r) { r.Combine(Region(RectF{0, 0, 10, 10}), CombineMode::Intersect); },
+        [](Region& r) { r.Transform(Matrix(2, 0, 0, 2, 0, 0)); },
+        [](Region& r) { r.MakeInfinite(); },
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE(i);
+        Region original(RectPath(0, 0, 40, 40));
+        Region copy = original;
+        EXPECT_TRUE(copy.SameGeometry(original));
+        changes[i](copy);
+        EXPECT_EQ(original.GetScans(Matrix()), (std::vector<Rect>{{0, 0, 40, 40}}));
+        EXPECT_FALSE(copy.SameGeometry(original));
+        Region other = original;
+        changes[i](original);
+        EXPECT_EQ(other.GetScans(Matrix()), (std::vector<Rect>{{0, 0, 40, 40}}));
+    }
 }
 
 } // namespace

@@ -121,49 +121,57 @@ TEST_F(RtfConversionTest, CancelledBeforeAnyPage)
 
 // The template's margins reach both RTF writers in twips; the narrowest table column it sets
 // lets three narrow columns (about 88 points, below the 1,944 twips otherwise asked for) through as a
-// three-column section.
+// three-column section, also when the gaps between them are wider than the columns.
 TEST_F(RtfConversionTest, TemplateMarginsAndColumnWidth)
 {
-    testsupport::PdfBuilder pdf;
-    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R"
-                  " /Resources << /Font << /F1 5 0 R >> >> >>");
-    std::string content = "BT /F1 12 Tf 1 0 0 1 72 740 Tm (A heading paragraph that runs across the page above the "
-                          "table here.) Tj ET";
-    const char* words[] = {"alpha beta", "gamma delta", "epsilon zeta", "theta iota"};
-    for (int row = 0; row < 8; ++row)
-        for (int column = 0; column < 3; ++column) {
-            const std::string text = std::string(1, "RMX"[column]) + std::to_string(row) + " " + words[(row + column) % 4];
-            content += " BT /F1 12 Tf 1 0 0 1 " + std::to_string(72 + 140 * column) + " " + std::to_string(700 - 14 * row) +
-                       " Tm (" + text + ") Tj ET";
-        }
-    content += " BT /F1 12 Tf 1 0 0 1 72 560 Tm (A closing paragraph that also runs across the page below the table.) "
-               "Tj ET";
-    pdf.Stream(4, "", content);
-    pdf.Object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
-    const std::string input = Write("narrow.pdf", pdf.Build());
+    auto build = [&](const char* name, int pitch) {
+        testsupport::PdfBuilder pdf;
+        pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R"
+                      " /Resources << /Font << /F1 5 0 R >> >> >>");
+        std::string content = "BT /F1 12 Tf 1 0 0 1 72 740 Tm (A heading paragraph that runs across the page above the "
+                              "table here.) Tj ET";
+        const char* words[] = {"alpha beta", "gamma delta", "epsilon zeta", "theta iota"};
+        for (int row = 0; row < 8; ++row)
+            for (int column = 0; column < 3; ++column) {
+                const std::string text =
+                    std::string(1, "RMX"[column]) + std::to_string(row) + " " + words[(row + column) % 4];
+                content += " BT /F1 12 Tf 1 0 0 1 " + std::to_string(72 + pitch * column) + " " +
+                           std::to_string(700 - 14 * row) + " Tm (" + text + ") Tj ET";
+            }
+        content += " BT /F1 12 Tf 1 0 0 1 72 560 Tm (A closing paragraph that also runs across the page below the "
+                   "table.) Tj ET";
+        pdf.Stream(4, "", content);
+        pdf.Object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+        return Write(name, pdf.Build());
+    };
+    const std::string input = build("narrow.pdf", 140);
+    const std::string spaced = build("spaced.pdf", 178);
     const std::string plain = Write("plain.xml", "<Template><Options><UseOCR>3</UseOCR></Options></Template>");
     const std::string tuned = Write("tuned.xml", "<Template><Options><Margins>0.33</Margins>"
                                                  "<Column_Paragraph_Min_Width>300</Column_Paragraph_Min_Width>"
                                                  "</Options></Template>");
     struct Case {
         int32_t kind;
+        const std::string* inputPath;
         const std::string* templatePath;
         const char* present;
         const char* absent;
     };
     const Case cases[] = {
-        {glean::kOutputRtfDxf, &plain, "\\margl0\\margr0\\margt0\\margb0", "\\cols3"},
-        {glean::kOutputRtfDxf, &tuned, "\\margl475\\margr475\\margt475\\margb475", "\\margl460"},
-        {glean::kOutputRtfDxf, &tuned, "\\sect\\sectd\\sbknone\\cols3", "\\cols2"},
-        {glean::kOutputRtfFrames, &tuned, "\\margl475\\margr475\\margt475\\margb475", "\\margl460"},
+        {glean::kOutputRtfDxf, &input, &plain, "\\margl0\\margr0\\margt0\\margb0", "\\cols3"},
+        {glean::kOutputRtfDxf, &input, &tuned, "\\margl475\\margr475\\margt475\\margb475", "\\margl460"},
+        {glean::kOutputRtfDxf, &input, &tuned, "\\sect\\sectd\\sbknone\\cols3", "\\cols2"},
+        {glean::kOutputRtfDxf, &spaced, &plain, "\\margl0", "\\cols3"},
+        {glean::kOutputRtfDxf, &spaced, &tuned, "\\sect\\sectd\\sbknone\\cols3", "\\cols2"},
+        {glean::kOutputRtfFrames, &input, &tuned, "\\margl475\\margr475\\margt475\\margb475", "\\margl460"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + " " + c.present);
         const fs::path out = dir / "out.rtf";
         glean::ConversionReport report;
-        ASSERT_TRUE(glean::ConvertPdfDocument(out.string(), *c.templatePath, input, c.kind, false, &report))
+        ASSERT_TRUE(glean::ConvertPdfDocument(out.string(), *c.templatePath, *c.inputPath, c.kind, false, &report))
             << report.failure;
         const std::string text = ReadWholeFile(out);
         EXPECT_NE(text.find(c.present), std::string::npos);
