@@ -1,6 +1,7 @@
 // probe load [--page N] FILE [--options HEX] [--keywords FILE] [--html]: page N (from 1; every
 // page without it) as a conversion loads it, --options the caller's option flags and --html loading as the HTML
-// writer does (form fields built). Prints one line per font of the page: "font", its id, the
+// writer does (form fields built). Prints the number of the page's phrases, paths, images, links
+// and form fields on an "objects" line, then one line per font of the page: "font", its id, the
 // PDF's name for it, "->" and the face the writers name it by, its script row, its charset
 // and its style flags; one line per phrase that a private region turned into graphics:
 // "masked", its box and text; one line per form field: "field", its name, face and flags.
@@ -75,6 +76,8 @@ std::string Utf8(const CEDOCString& text)
 
 void PrintLoadedPage(const CEDOCPage& page, const std::map<int, std::string>& names)
 {
+    std::printf("objects phrases %d paths %d images %d links %d fields %d\n", page.phrases.GetCount(),
+                page.paths.GetCount(), page.images.GetCount(), page.hyperlinks.GetCount(), page.formFields.GetCount());
     for (ListPosition p = page.fonts.GetHeadPosition(); p;) {
         const auto* font = static_cast<const CEDOCFont*>(page.fonts.GetNextValue(p));
         const auto name = names.find(font->id);

@@ -127,4 +127,34 @@ TEST(PdfConverter, LoadsAPageAsTheWritersWantIt)
     }
 }
 
+TEST(PdfConverter, AnUndecodableImageIsKeptForTheWholeConversion)
+{
+    // Page 1 draws a JBIG2 image that cannot be decoded (no rasteriser), page 2 draws nothing.
+    testsupport::PdfBuilder builder;
+    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    builder.Object(2, "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>");
+    builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                      "/Resources << /XObject << /Im1 7 0 R >> >> >>");
+    builder.Stream(4, "", "q 100 0 0 50 10 20 cm /Im1 Do Q");
+    builder.Object(5, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 6 0 R >>");
+    builder.Stream(6, "", "");
+    builder.Stream(7, "/Type /XObject /Subtype /Image /Width 8 /Height 1 /BitsPerComponent 1 "
+                      "/ColorSpace /DeviceGray /Filter /JBIG2Decode", "x");
+    const std::string bytes = builder.Build();
+    const CosDocRef doc = testsupport::OpenPdfBytes(bytes);
+    ConversionSettings settings;
+    PdfConverter converter;
+    struct Step {
+        int page;
+        bool failed;
+        bool anyFailed;
+    };
+    for (const Step& step : {Step{1, false, false}, Step{0, true, true}, Step{1, false, true}}) {
+        SCOPED_TRACE(step.page);
+        EXPECT_TRUE(converter.LoadPage(doc, step.page, settings, "", nullptr, u"", nullptr));
+        EXPECT_EQ(converter.jbig2Failed, step.failed);
+        EXPECT_EQ(converter.anyJbig2Failed, step.anyFailed);
+    }
+}
+
 } // namespace
