@@ -57,9 +57,9 @@ int ExtractionOptionWord(const ConversionSettings& settings)
         word |= kOptionKeepPicturesUnderText;
     if (flags & kConvKeepInvisibleText)
         word |= kOptionKeepInvisibleText;
-    if (flags & (kConvPostProcess | kConvPaths2 | kConvPaths3))
+    if (flags & (kConvPostProcess | kConvPathsA | kConvPathsB))
         word |= kOptionPaintPaths2;
-    if (flags & kConvPaintPaths)
+    if (flags & kConvPageImages)
         word |= kOptionPageImages;
     if (flags & kConvSameColourText)
         word |= kOptionKeepSameColorText;

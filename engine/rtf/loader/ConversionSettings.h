@@ -15,9 +15,9 @@ class KeywordConfig;
 // Bits of the internal flag word.
 enum ConversionFlag : uint32_t {
     kConvPostProcess = 0x1,
-    kConvPaintPaths = 0x2,
-    kConvPaths2 = 0x4,
-    kConvPaths3 = 0x8,
+    kConvPageImages = 0x2,
+    kConvPathsA = 0x4,
+    kConvPathsB = 0x8,
     kConvLinks = 0x10,
     kConvFindCharSet = 0x20,
     kConvLineFit = 0x80,
