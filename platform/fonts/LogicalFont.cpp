@@ -40,7 +40,9 @@ public:
     bool hasWinMetrics = false;
     double avgCharWidth = 0;
     double maxAdvance = 0;
-    std::vector<UnicodeRange> ranges; // the Unicode map's codes
+    // The Unicode map's codes, and those with the private-use codes a symbol face shows.
+    std::shared_ptr<const std::vector<UnicodeRange>> ranges;
+    std::shared_ptr<const std::vector<UnicodeRange>> symbolRanges;
 
     // The glyph for a character: the Unicode map, then for a symbol face the byte codes of
     // its other maps.
@@ -120,6 +122,8 @@ private:
 
 namespace {
 
+constexpr UnicodeRange kSymbolRange = {0xF020, 0xF0FF};
+
 std::vector<UnicodeRange> MergeRanges(std::vector<UnicodeRange> ranges)
 {
     std::sort(ranges.begin(), ranges.end(), [](const UnicodeRange& a, const UnicodeRange& b) { return a.first < b.first; });
@@ -176,8 +180,8 @@ std::shared_ptr<FontFile> FontFile::Open(const std::string& path, int index)
         }
     }
 
+    std::vector<UnicodeRange> ranges;
     if (face->charmap && face->charmap->encoding == FT_ENCODING_UNICODE) {
-        std::vector<UnicodeRange> ranges;
         FT_UInt glyph = 0;
         for (FT_ULong c = FT_Get_First_Char(face, &glyph); glyph != 0; c = FT_Get_Next_Char(face, c, &glyph)) {
             if (!ranges.empty() && ranges.back().last + 1 == c)
@@ -185,8 +189,11 @@ std::shared_ptr<FontFile> FontFile::Open(const std::string& path, int index)
             else
                 ranges.push_back({static_cast<char32_t>(c), static_cast<char32_t>(c)});
         }
-        file->ranges = MergeRanges(std::move(ranges));
     }
+    ranges = MergeRanges(std::move(ranges));
+    file->ranges = std::make_shared<const std::vector<UnicodeRange>>(ranges);
+    ranges.push_back(kSymbolRange);
+    file->symbolRanges = std::make_shared<const std::vector<UnicodeRange>>(MergeRanges(std::move(ranges)));
     if (file->avgCharWidth <= 0) {
         // Without an OS/2 average the lower-case x stands for it.
         FT_UInt x = FT_Get_Char_Index(face, 'x');
@@ -334,39 +341,41 @@ LogicalFont::LogicalFont(LogicalFontRequest request, std::string faceName, std::
     : request_(std::move(request)), faceName_(std::move(faceName)), file_(std::move(file)), symbol_(symbol),
       advances_(std::make_unique<Advances>())
 {
-    if (file_) {
-        ranges_ = file_->ranges;
-        const double cell = file_->winAscent + file_->winDescent;
-        const double upem = file_->unitsPerEm;
-        constexpr int kDefaultCell = 16;
-        long em = 0;
-        if (request_.height < 0)
-            em = -static_cast<long>(request_.height);
-        else
-            em = std::lround((request_.height > 0 ? request_.height : kDefaultCell) * upem / cell);
-        emPixels_ = static_cast<int>(std::clamp<long>(em, 1, 0xFFFF));
-        const double scale = emPixels_ / upem;
-        metrics_.ascent = static_cast<int>(std::lround(file_->winAscent * scale));
-        metrics_.descent = static_cast<int>(std::lround(file_->winDescent * scale));
-        metrics_.height = metrics_.ascent + metrics_.descent;
-        metrics_.internalLeading = metrics_.height - emPixels_;
-        // The line gap the face asks for beyond what the Windows ascent and descent already hold.
-        const double leading = file_->hasWinMetrics ? file_->lineGap - (cell - file_->hheaHeight) : file_->lineGap;
-        metrics_.externalLeading = static_cast<int>(std::lround(std::max(0.0, leading) * scale));
-        metrics_.aveCharWidth = static_cast<int>(std::lround(file_->avgCharWidth * scale));
-        metrics_.maxCharWidth = static_cast<int>(std::lround(file_->maxAdvance * scale));
-        xPixels_ = emPixels_;
-        if (request_.width > 0 && metrics_.aveCharWidth > 0) {
-            xPixels_ = static_cast<int>(std::clamp<long>(std::lround(static_cast<double>(emPixels_) * request_.width / metrics_.aveCharWidth), 1, 0xFFFF));
-            metrics_.maxCharWidth = static_cast<int>(std::lround(file_->maxAdvance * xPixels_ / upem));
-            metrics_.aveCharWidth = request_.width;
-        }
+    if (!file_) {
+        static const auto kNone = std::make_shared<const std::vector<UnicodeRange>>();
+        static const auto kSymbolOnly = std::make_shared<const std::vector<UnicodeRange>>(1, kSymbolRange);
+        ranges_ = symbol_ ? kSymbolOnly : kNone;
+        return;
     }
-    if (symbol_) ranges_ = MergeRanges([&] {
-        auto all = ranges_;
-        all.push_back({0xF020, 0xF0FF});
-        return all;
-    }());
+    ranges_ = symbol_ ? file_->symbolRanges : file_->ranges;
+    const double cell = file_->winAscent + file_->winDescent;
+    const double upem = file_->unitsPerEm;
+    constexpr int kDefaultCell = 16;
+    if (request_.height < 0)
+        emPixels_ = -static_cast<long>(request_.height);
+    else
+        emPixels_ = std::max(1L, std::lround((request_.height > 0 ? request_.height : kDefaultCell) * upem / cell));
+    const double scale = emPixels_ / upem;
+    metrics_.ascent = static_cast<int>(std::lround(file_->winAscent * scale));
+    metrics_.descent = static_cast<int>(std::lround(file_->winDescent * scale));
+    metrics_.height = metrics_.ascent + metrics_.descent;
+    metrics_.internalLeading = static_cast<int>(metrics_.height - emPixels_);
+    // The line gap the face asks for beyond what the Windows ascent and descent already hold.
+    const double leading = file_->hasWinMetrics ? file_->lineGap - (cell - file_->hheaHeight) : file_->lineGap;
+    metrics_.externalLeading = static_cast<int>(std::lround(std::max(0.0, leading) * scale));
+    metrics_.aveCharWidth = static_cast<int>(std::lround(file_->avgCharWidth * scale));
+    metrics_.maxCharWidth = static_cast<int>(std::lround(file_->maxAdvance * scale));
+    double xEm = static_cast<double>(emPixels_);
+    if (request_.width > 0 && metrics_.aveCharWidth > 0) {
+        xEm = static_cast<double>(emPixels_) * request_.width / metrics_.aveCharWidth;
+        metrics_.maxCharWidth = static_cast<int>(std::lround(file_->maxAdvance * xEm / upem));
+        metrics_.aveCharWidth = request_.width;
+    }
+    // FreeType takes sizes up to 0xFFFF pixels; larger ones measure at that size, scaled.
+    const double shrink = std::min(1.0, static_cast<double>(kMaxPixels) / std::max<double>(emPixels_, xEm));
+    extentScale_ = 1.0 / shrink;
+    yPixels_ = static_cast<int>(std::clamp<long>(std::lround(emPixels_ * shrink), 1, kMaxPixels));
+    xPixels_ = static_cast<int>(std::clamp<long>(std::lround(xEm * shrink), 1, kMaxPixels));
 }
 
 LogicalFont::~LogicalFont() = default;
@@ -379,16 +388,20 @@ bool LogicalFont::TextExtent(std::u16string_view text, int& width) const
 {
     width = 0;
     if (!file_) return false;
-    return file_->HintedWidth(text, xPixels_, emPixels_, symbol_, advances_->byGlyph, width);
+    if (!file_->HintedWidth(text, xPixels_, yPixels_, symbol_, advances_->byGlyph, width))
+        return false;
+    if (extentScale_ != 1.0)
+        width = static_cast<int>(std::min(std::lround(width * extentScale_), 0x7FFFFFFFL));
+    return true;
 }
 
 bool LogicalFont::Covers(char32_t c) const
 {
-    auto it = std::upper_bound(ranges_.begin(), ranges_.end(), c, [](char32_t v, const UnicodeRange& r) { return v < r.first; });
-    return it != ranges_.begin() && c <= std::prev(it)->last;
+    auto it = std::upper_bound(ranges_->begin(), ranges_->end(), c, [](char32_t v, const UnicodeRange& r) { return v < r.first; });
+    return it != ranges_->begin() && c <= std::prev(it)->last;
 }
 
-const std::vector<UnicodeRange>& LogicalFont::CoveredRanges() const { return ranges_; }
+const std::vector<UnicodeRange>& LogicalFont::CoveredRanges() const { return *ranges_; }
 
 bool LogicalFont::IsSymbol() const { return symbol_; }
 

@@ -31,7 +31,8 @@ struct LogicalTextMetrics {
     int ascent = 0;           // OS/2 usWinAscent scaled (hhea when there is no OS/2 table)
     int descent = 0;          // OS/2 usWinDescent scaled
     int internalLeading = 0;  // height - em pixels
-    int externalLeading = 0;  // hhea line gap scaled
+    int externalLeading = 0;  // hhea line gap scaled, less what the Windows ascent and descent
+                              // hold beyond the hhea ones
     int aveCharWidth = 0;     // OS/2 xAvgCharWidth scaled
     int maxCharWidth = 0;
 };
@@ -60,7 +61,7 @@ public:
     // What the font was made for; the metrics and extents are those of unrotated text.
     const LogicalFontRequest& Request() const { return request_; }
     // The em height in pixels the face is scaled to.
-    int EmPixels() const { return emPixels_; }
+    long EmPixels() const { return emPixels_; }
 
     LogicalFont(LogicalFontRequest request, std::string faceName, std::shared_ptr<FontFile> file, bool symbol);
     ~LogicalFont();
@@ -72,14 +73,22 @@ private:
     std::string faceName_;
     std::shared_ptr<FontFile> file_;
     bool symbol_ = false;
-    int emPixels_ = 0;
-    int xPixels_ = 0;
+    long emPixels_ = 0;
+    int xPixels_ = 0;   // the pixel sizes the face is measured at
+    int yPixels_ = 0;
+    double extentScale_ = 1.0;
+    static constexpr int kMaxPixels = 0xFFFF;
     LogicalTextMetrics metrics_;
-    std::vector<UnicodeRange> ranges_;
+    std::shared_ptr<const std::vector<UnicodeRange>> ranges_; // shared by the sizes of a face
     struct Advances;
     std::unique_ptr<Advances> advances_; // hinted advances by glyph at this size
 };
 
+// The face answering a request: the printer faces Helvetica, Times and Courier stand for Arial,
+// Times New Roman and Courier New; then the installed or alias face of the name (names compare
+// without case), unless it lacks the East Asian charset asked for; else the charset's own face
+// (the CJK faces, Symbol), any face offering the charset, then by pitch and family: fixed pitch
+// and modern Courier New, roman Times New Roman, the rest Arial. Bold is a weight of 600 or more.
 // Faces and sizes are cached: an equal request gives the same object. Null only when no font
 // at all is installed. Safe to call from several threads.
 std::shared_ptr<const LogicalFont> CreateLogicalFont(const LogicalFontRequest& request);

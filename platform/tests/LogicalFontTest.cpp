@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -96,6 +97,13 @@ TEST_F(LogicalFont, ResolvesNamesSubstitutesAndFallbacks)
     };
     for (const auto& c : cases)
         ExpectResolved(c);
+    // Weight and slant choose the style: the bold cut is wider.
+    LogicalFontRequest bold = Request("Arial", -100);
+    bold.weight = 700;
+    int regularWidth = 0, boldWidth = 0;
+    CreateLogicalFont(Request("Arial", -100))->TextExtent(u"abc", regularWidth);
+    CreateLogicalFont(bold)->TextExtent(u"abc", boldWidth);
+    EXPECT_GT(boldWidth, regularWidth);
 }
 
 TEST_F(LogicalFont, EastAsianCharsetsTakeTheCjkFaces)
@@ -213,6 +221,13 @@ TEST_F(LogicalFont, ExtentIsTheSumOfHintedAdvances)
     }
     FT_Done_Face(ft);
     FT_Done_FreeType(library);
+    // Beyond the largest size FreeType takes, extents scale with the em.
+    int big = 0, twice = 0;
+    ASSERT_TRUE(CreateLogicalFont(Request("Arial", -60000))->TextExtent(u"abc", big));
+    ASSERT_TRUE(CreateLogicalFont(Request("Arial", -120000))->TextExtent(u"abc", twice));
+    EXPECT_NEAR(twice, 2 * big, 4);
+    EXPECT_EQ(CreateLogicalFont(Request("Arial", -120000))->Metrics().ascent,
+              std::lround(ReadUnits("Arial").winAscent * 120000 / ReadUnits("Arial").upem));
     int empty = 1;
     EXPECT_TRUE(CreateLogicalFont(Request("Arial"))->TextExtent(u"", empty));
     EXPECT_EQ(empty, 0);
@@ -245,6 +260,44 @@ TEST_F(LogicalFont, CoverageIsTheCharacterMap)
     EXPECT_TRUE(symbol->TextExtent(u"\uF061", symbolWidth));
     EXPECT_TRUE(symbol->TextExtent(u"\uF000", notdefWidth));
     EXPECT_NE(symbolWidth, notdefWidth);
+}
+
+TEST_F(LogicalFont, ThreadsShareFontsAndMeasureAlike)
+{
+    const std::u16string text = u"Measured from several threads at once";
+    std::vector<int> widths(4, -1);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < widths.size(); ++i)
+        threads.emplace_back([&, i] {
+            for (int em = 10; em < 30; ++em)
+                CreateLogicalFont(Request(em % 2 ? "Arial" : "Times", -em))->TextExtent(text, widths[i]);
+        });
+    for (auto& t : threads)
+        t.join();
+    int expected = 0;
+    CreateLogicalFont(Request("Arial", -29))->TextExtent(text, expected);
+    for (int w : widths)
+        EXPECT_EQ(w, expected);
+}
+
+// Faces matched by their own names measure in design units.
+TEST_F(LogicalFont, MatchedFacesGiveDesignUnitAdvances)
+{
+    auto arial = platform::MatchFaceByName("Arial");
+    ASSERT_NE(arial, nullptr);
+    EXPECT_EQ(arial->Family(), "Liberation Sans");
+    EXPECT_EQ(arial->UnitsPerEm(), 2048);
+    int advance = 0;
+    EXPECT_TRUE(arial->UnscaledAdvance(U'a', advance));
+    EXPECT_EQ(advance, 1139); // the metric-compatible width
+    EXPECT_EQ(platform::MatchFaceByName("Arial"), arial);
+    auto bold = platform::MatchFaceByName("Arial,Bold");
+    ASSERT_NE(bold, nullptr);
+    EXPECT_TRUE(bold->UnscaledAdvance(U'a', advance));
+    EXPECT_EQ(advance, 1139);
+    EXPECT_TRUE(bold->UnscaledAdvance(U'm', advance));
+    EXPECT_EQ(advance, 1821);
+    EXPECT_NE(platform::MatchFaceByName("NoSuchFace"), nullptr) << "a request by name always gets a face";
 }
 
 TEST_F(LogicalFont, EqualRequestsShareOneFont)

@@ -1,18 +1,15 @@
 #pragma once
 // The natural widths of text items in the faces the document's fonts name, measured from the
-// installed font file that a request by that name gets. One FreeType face stays loaded until a
-// glyph of another face is measured; advance widths of codes below 256 are kept per face name
-// and natural widths per item. A face that cannot be loaded measures nothing (width 0, so the
-// item keeps its scale). Start() fails only when FreeType cannot start.
-#include "platform/fonts/FontMatch.h"
+// installed font file that a request by that name gets (the font layer's faces, matched by
+// name). Advance widths of codes below 256 are kept per face name and natural widths per item.
+// A face that cannot be loaded measures nothing (width 0, so the item keeps its scale).
+#include "platform/fonts/LogicalFont.h"
 
 #include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
-
-
 
 namespace glean {
 
@@ -26,6 +23,7 @@ public:
     CFontMeasure(const CFontMeasure&) = delete;
     CFontMeasure& operator=(const CFontMeasure&) = delete;
 
+    // Kept for the writers' start-up order; the font layer needs no start.
     bool Start();
     // The width in points of the item's glyphs (a final blank left out), cached in the item.
     double MeasureItemWidth(CTextItem& item, const CFontList* fonts);
@@ -39,14 +37,11 @@ public:
 private:
     bool Load(const std::string& faceName);
 
-    std::unique_ptr<platform::FontMatcher> matcher_;
-    void* library_ = nullptr; // FT_Library
-    void* face_ = nullptr;    // FT_Face
+    std::shared_ptr<const platform::MatchedFace> face_;
     std::string loadedName_;
     std::string loadedFamily_;
     bool loadFailed_ = false;
     std::map<std::string, std::array<double, 256>> cache_;
-    std::map<std::string, platform::MatchedFontFile> matches_;
 };
 
 } // namespace glean
