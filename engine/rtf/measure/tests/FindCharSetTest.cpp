@@ -183,3 +183,50 @@ TEST(FindCharSet, MeasuredFace)
 }
 
 } // namespace
+
+TEST(FindCharSet, RowsTheFaceIsInstalledWithAreTriedFirst)
+{
+    // Plain Latin text is written whole in every single-byte row: the first row tried wins.
+    struct Case {
+        const char* name;
+        int own;
+        std::vector<int> listed;
+        int row;
+    };
+    const Case cases[] = {
+        {"no charsets listed: table order", 0, {}, 1},
+        {"own row first", 7, {}, 7},
+        {"listed row before the others", 0, {204}, 5},
+        {"listed rows in table order", 0, {204, 161}, 5},
+        {"own row first among the listed", 6, {204, 161}, 6},
+        {"own row not listed comes after the listed", 7, {204}, 5},
+        // The symbol rows are tried for symbol fonts only.
+        {"symbol charset listed, font not symbolic", 0, {2, 238}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::InstalledFace face;
+        face.faceName = "Arial";
+        face.charsets = c.listed;
+        const InstalledFontTable installed(c.listed.empty() ? std::vector<platform::InstalledFace>{}
+                                                            : std::vector<platform::InstalledFace>{face});
+        TestDoc doc = TextPage("Arial", u"Plain text");
+        auto loaded = Load(doc);
+        ASSERT_NE(loaded, nullptr);
+        auto* font = static_cast<CEDOCFont*>(loaded->page->fonts.GetHead());
+        font->charsetRow = c.own;
+        font->faceName = "Arial";
+        ChooseCharsets(*loaded->page, &installed);
+        EXPECT_EQ(font->charsetRow, c.row);
+    }
+}
+
+TEST(FindCharSet, TextNoRowCoversKeepsItsRow)
+{
+    TestDoc doc = TextPage("Arial", u"\u4E2D\u6587\u4E2D\u6587");
+    auto loaded = Load(doc);
+    ASSERT_NE(loaded, nullptr);
+    auto* font = static_cast<CEDOCFont*>(loaded->page->fonts.GetHead());
+    ChooseCharsets(*loaded->page, nullptr);
+    EXPECT_EQ(font->charsetRow, 14);
+}

@@ -119,6 +119,8 @@ TEST(MeasureContext, ConvertTextToRtf)
         {"symbol row writes 1252", 2, u"a\uF061", "a\\u-3999 ?"},
         {"pair outside the basic plane", 0, u"\U0001F600", "\\u-10179 ?\\u-8704 ?"},
         {"existing unicode word", 0, u"\\u20013 ?", "\\u20013 ?"},
+        {"huge font number", 1, u"\\f99999999999999 \u0416", "\\f99999999999999 \xc6"},
+        {"unbalanced braces", 1, u"}}{{\u0416}}}", "}}{{\xc6}}}"},
     };
     Fonts fonts;
     for (const Case& c : cases) {
@@ -204,6 +206,10 @@ TEST(MeasureContext, GetSizeWidths)
     EXPECT_FLOAT_EQ(WidthOf(u"Hello world", 24, true), medium * 2 / 3);
     EXPECT_FLOAT_EQ(WidthOf(u"", 24), 0.0001f);
     EXPECT_FLOAT_EQ(WidthOf(u"Hello", 0), 0.0001f);
+    // A size no face can be scaled to is measured at a smaller magnification.
+    const float huge = WidthOf(u"Hello world", 1 << 30);
+    EXPECT_GT(huge, 0);
+    EXPECT_LT(huge, 1e12f);
 }
 
 TEST(MeasureContext, GetSizeMetrics)
