@@ -1,7 +1,6 @@
 #include "tools/probe/ProbeAnalysis.h"
 
 #include "engine/layout/cleaning/RightToLeft.h"
-#include "engine/layout/graphics/VectorGraphics.h"
 #include "engine/layout/lines/BHybridLine.h"
 #include "engine/layout/lists/BList.h"
 #include "engine/layout/segments/BStructSegment.h"
@@ -16,6 +15,7 @@
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCLetter.h"
 #include "engine/page/model/CEDOCPhrase.h"
+#include "engine/rtf/loader/ConversionSettings.h"
 #include "platform/text/TextCodec.h"
 
 #include <algorithm>
@@ -322,20 +322,14 @@ void PrintAndDelete(CEDOCObList& segments, const TextOutput& output)
     }
 }
 
-// What the writers' page loader does before the analysis.
-void PreparePage(CEDOCPage& page)
+void PrintContent(CEDOCPage& page, const std::string& mode, const ConversionSettings& settings, bool mirrored,
+                  const TextOutput& output)
 {
-    AnalyzeVectorGraphics(page);
-    gMirroredPage = IsRightToLeftDominant(page.phrases);
-    if (gMirroredPage)
-        MirrorPageX(page);
-}
-
-void PrintContent(CEDOCPage& page, const std::string& mode, unsigned flags, const TextOutput& output)
-{
-    PreparePage(page);
+    gMirroredPage = mirrored;
+    const unsigned flags = settings.flags;
     if (mode == "csv") {
         BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::Csv);
+        zones.keywords = settings.keywords.get();
         CEDOCObList tables(10);
         zones.AnalyzePageForTables(page, tables);
         PrintAndDelete(tables, output);
@@ -343,6 +337,7 @@ void PrintContent(CEDOCPage& page, const std::string& mode, unsigned flags, cons
     }
     if (mode == "html") {
         BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::Html);
+        zones.keywords = settings.keywords.get();
         BSubpage root;
         CEDOCObList boxes(10);
         zones.AnalyzePageForHtml(page, root, boxes);
@@ -351,7 +346,8 @@ void PrintContent(CEDOCPage& page, const std::string& mode, unsigned flags, cons
         PrintAndDelete(boxes, output);
         return;
     }
-    BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::RtfPage, flags);
+    BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::RtfPage, flags, settings.zoneFactor);
+    zones.keywords = settings.keywords.get();
     CEDOCObList boxes(10), skewed(10), lineNumbers(10);
     if (flags & 0x800000) {
         // The probe reads no zones from the document: an empty set shows the fallback.
@@ -383,21 +379,22 @@ void PrintContent(CEDOCPage& page, const std::string& mode, unsigned flags, cons
 
 } // namespace
 
-void PrintAnalysedText(CEDOCPage& page, const std::string& mode, unsigned flags)
+void PrintAnalysedText(CEDOCPage& page, const std::string& mode, const ConversionSettings& settings, bool mirrored)
 {
-    PrintContent(page, mode, flags, TextOutput{false, mode == "html" ? 3 : 1, nullptr});
+    PrintContent(page, mode, settings, mirrored, TextOutput{false, mode == "html" ? 3 : 1, nullptr});
 }
 
-void PrintAnalysedLists(CEDOCPage& page, const std::string& mode, unsigned flags, ListTrail& trail)
+void PrintAnalysedLists(CEDOCPage& page, const std::string& mode, const ConversionSettings& settings, bool mirrored,
+                        ListTrail& trail)
 {
     trail.BeginPage();
-    PrintContent(page, mode, flags, TextOutput{true, mode == "html" ? 3 : 1, &trail});
+    PrintContent(page, mode, settings, mirrored, TextOutput{true, mode == "html" ? 3 : 1, &trail});
 }
 
-void PrintAnalysedTables(CEDOCPage& page, int pageNumber, int& tableNumber)
+void PrintAnalysedTables(CEDOCPage& page, const ConversionSettings& settings, int pageNumber, int& tableNumber)
 {
-    PreparePage(page);
     BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::Csv);
+    zones.keywords = settings.keywords.get();
     CEDOCObList tables(10);
     zones.AnalyzePageForTables(page, tables);
     while (!tables.IsEmpty()) {

@@ -1,7 +1,7 @@
 #pragma once
-// probe layout --what text|lists|csv: a page run through the analyser's entry points as the
-// writers will run it (vector graphics cleaned, a right-to-left page mirrored, then the entry
-// point of the chosen mode). text prints the page's content in reading order: a paragraph per
+// probe layout --what text|lists|csv: a page as the conversion's loader loaded it, run through
+// the analyser's entry point of the chosen mode with the conversion's flags and keyword
+// configuration (`mirrored`: the caller mirrored the right-to-left page). text prints the page's content in reading order: a paragraph per
 // line, a table a row per line with its cells joined by a tab, a list an item per line without
 // its marker; a column of running line numbers and the labels inside a graphic region (a chart)
 // are left out. lists prints the page's lists in reading order, prepared as the writers prepare
@@ -18,11 +18,13 @@
 #include <vector>
 
 class CEDOCPage;
+struct ConversionSettings;
 
-// Mode: "rtf", "html" or "csv"; `flags` is the conversion flag word.
-void PrintAnalysedText(CEDOCPage& page, const std::string& mode, unsigned flags);
+// Mode: "rtf", "html" or "csv".
+void PrintAnalysedText(CEDOCPage& page, const std::string& mode, const ConversionSettings& settings, bool mirrored);
 // `trail`: the lists printed so far, carried from page to page.
-void PrintAnalysedLists(CEDOCPage& page, const std::string& mode, unsigned flags, ListTrail& trail);
+void PrintAnalysedLists(CEDOCPage& page, const std::string& mode, const ConversionSettings& settings, bool mirrored,
+                        ListTrail& trail);
 // Prints what the lists of the last page left waiting.
 void FinishAnalysedLists();
-void PrintAnalysedTables(CEDOCPage& page, int pageNumber, int& tableNumber);
+void PrintAnalysedTables(CEDOCPage& page, const ConversionSettings& settings, int pageNumber, int& tableNumber);

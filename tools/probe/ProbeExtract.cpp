@@ -342,8 +342,10 @@ int RunExtract(const ProbeArgs& args)
 ProbeRegistration reg("extract",
                       "FILE [--page N] [--password P] [--json] [--dump-images DIR] [--options HEX]", &RunExtract);
 
+} // namespace
+
 // The data folder that scripts/install-cmaps.sh fills.
-std::string DefaultDataFolder()
+std::string ProbeDataFolder()
 {
     const char* cache = std::getenv("XDG_CACHE_HOME");
     const char* home = std::getenv("HOME");
@@ -352,7 +354,7 @@ std::string DefaultDataFolder()
 }
 
 // The rasteriser is built beside the probe: <build>/standins/rasterkit and <build>/tools/probe.
-std::u16string RasteriserFolder()
+std::u16string ProbeRasteriserFolder()
 {
     std::error_code error;
     const fs::path self = fs::read_symlink("/proc/self/exe", error);
@@ -361,25 +363,32 @@ std::u16string RasteriserFolder()
     return platform::Utf8ToUtf16((self.parent_path() / ".." / ".." / "standins" / "rasterkit").lexically_normal().string());
 }
 
-} // namespace
+bool ReadProbeOptions(const ProbeArgs& args, uint32_t& value)
+{
+    const std::string options = args.Option("--options");
+    if (options.empty())
+        return true;
+    const char* begin = options.data();
+    if (options.size() > 2 && options[0] == '0' && (options[1] == 'x' || options[1] == 'X'))
+        begin += 2;
+    uint32_t read = 0;
+    auto result = std::from_chars(begin, options.data() + options.size(), read, 16);
+    if (result.ec != std::errc() || result.ptr != options.data() + options.size()) {
+        std::fprintf(stderr, "--options takes a hexadecimal number, not %s\n", options.c_str());
+        return false;
+    }
+    value = read;
+    return true;
+}
 
 bool ReadProbeExtractSetup(const ProbeArgs& args, ProbeExtractSetup& setup)
 {
-    const std::string options = args.Option("--options");
-    if (!options.empty()) {
-        const char* begin = options.data();
-        if (options.size() > 2 && options[0] == '0' && (options[1] == 'x' || options[1] == 'X'))
-            begin += 2;
-        int value = 0;
-        auto result = std::from_chars(begin, options.data() + options.size(), value, 16);
-        if (result.ec != std::errc() || result.ptr != options.data() + options.size()) {
-            std::fprintf(stderr, "--options takes a hexadecimal number, not %s\n", options.c_str());
-            return false;
-        }
-        setup.options = value;
-    }
-    setup.dataFolder = DefaultDataFolder();
-    setup.rasteriserFolder = RasteriserFolder();
+    uint32_t options = static_cast<uint32_t>(setup.options);
+    if (!ReadProbeOptions(args, options))
+        return false;
+    setup.options = static_cast<int>(options);
+    setup.dataFolder = ProbeDataFolder();
+    setup.rasteriserFolder = ProbeRasteriserFolder();
     return true;
 }
 

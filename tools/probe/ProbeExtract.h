@@ -6,6 +6,7 @@
 #include "engine/page/model/CEDOCDocument.h"
 #include "engine/reader/CosHandles.h"
 
+#include <cstdint>
 #include <string>
 
 struct ProbeArgs;
@@ -21,6 +22,13 @@ struct ProbeExtractSetup {
 
 // Reads --options; false (with a message on stderr) when it is not a hexadecimal number.
 bool ReadProbeExtractSetup(const ProbeArgs& args, ProbeExtractSetup& setup);
+// The hexadecimal value of --options into `value` (left as it is without the option); false,
+// with a message on stderr, when it is not a hexadecimal number.
+bool ReadProbeOptions(const ProbeArgs& args, uint32_t& value);
+
+// The data folder that scripts/install-cmaps.sh fills, and the rasteriser built beside the probe.
+std::string ProbeDataFolder();
+std::u16string ProbeRasteriserFolder();
 
 // Extracts page `index` (from 0) into `document`, then, when asked, adds the page's link
 // areas as the per-page loader does; returns ExtractPage's status word. With reportNotes the

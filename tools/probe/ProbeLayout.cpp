@@ -1,6 +1,7 @@
-// probe layout: what the layout analyser makes of a page. Every page is first cleaned as the
-// page analysis does it: vector graphics, a right-to-left page mirrored, a sideways page turned
-// upright, drawn underlines and strike-throughs made font flags, touching runs joined into
+// probe layout: what the layout analyser makes of a page loaded as a conversion loads it
+// (--options HEX the conversion's option flags, --keywords FILE its keyword file). Every page
+// is first cleaned as the page analysis does it: a right-to-left page mirrored, a sideways page
+// turned upright, drawn underlines and strike-throughs made font flags, touching runs joined into
 // words. --what lines prints the page's text lines, one per line, block by block (the leaves
 // of the subpage tree in reading order, so that no line runs across a column gutter): the
 // line's box (left top right bottom), then each member in reading order as [text], a graphic
@@ -10,26 +11,25 @@
 // reported on stderr and the command then ends with the failure status. --what segments
 // prints the page's text rectangles and text boxes (the blocks between the white gaps that
 // separate columns and paragraphs) as the whole analysis has them before it builds the
-// subpage tree (--options as for tree), each as its box and the words it holds, line by line. --what
-// structures prints the structure segments found around them (see ProbeStructures.h).
-// --what tree runs the whole page analysis (as the RTF writer will, --options giving the
-// conversion flag word) and prints the subpage tree it reads the page by, indented: inner
-// nodes as rows or cols with their box, leaves with their box and the words they hold, a
+// subpage tree, each as its box and the words it holds, line by line. --what
+// structures prints the structure segments found around them on the page as extracted, before
+// the loader's passes (see ProbeStructures.h).
+// --what tree runs the whole page analysis (as the RTF writer will) and prints the subpage
+// tree it reads the page by, indented: inner nodes as rows or cols with their box, leaves with their box and the words they hold, a
 // header or footer leaf marked fixed, a picture between two rows where it stands. --what
 // groups prints the object groups the same analysis makes: one "band" per horizontal band of
 // the page, each with one "group" per column of it, with their boxes and words, in order.
 #include "tools/probe/ProbeAnalysis.h"
 #include "tools/probe/ProbeCommand.h"
 #include "tools/probe/ProbeExtract.h"
+#include "tools/probe/ProbeLoad.h"
 #include "tools/probe/ProbeStructures.h"
 
 #include "engine/layout/cleaning/PhraseJoining.h"
 #include "engine/layout/cleaning/RightToLeft.h"
 #include "engine/layout/cleaning/TextDecorations.h"
 #include "engine/layout/cleaning/UprightPages.h"
-#include "engine/layout/configuration/KeywordConfig.h"
 #include "engine/layout/graphics/FieldBorders.h"
-#include "engine/layout/graphics/VectorGraphics.h"
 #include "engine/layout/lines/BHybridLine.h"
 #include "engine/layout/lines/LineBuilding.h"
 #include "engine/layout/lines/LineGraphics.h"
@@ -137,9 +137,6 @@ void SwapSideways(const CEDOCObList& objects)
 // phrases in order; the page owns every phrase again afterwards.
 void CleanPage(CEDOCPage& page, CEDOCObList& pieces)
 {
-    AnalyzeVectorGraphics(page);
-    if (IsRightToLeftDominant(page.phrases))
-        MirrorPageX(page);
     BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::RtfPage);
     // Text turned upright needs no further turn to be compared with its rules.
     const int turned = RotatePageToDominantAngle(page, zones.factor);
@@ -229,12 +226,11 @@ void PrintSegment(const char* label, const BTextSegment& segment)
 
 // The page's text rectangles and text boxes as the full analysis (as the RTF writer runs it,
 // `flags` its conversion flag word) has them once the text boxes are singled out.
-void PrintPageSegments(CEDOCPage& page, unsigned flags)
+void PrintPageSegments(CEDOCPage& page, const ConversionSettings& settings)
 {
-    AnalyzeVectorGraphics(page);
-    if (IsRightToLeftDominant(page.phrases))
-        MirrorPageX(page);
-    BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::RtfPage, flags);
+    const unsigned flags = settings.flags;
+    BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::RtfPage, flags, settings.zoneFactor);
+    zones.keywords = settings.keywords.get();
     zones.inspectSegments = [](const CEDOCObList& textRects, const CEDOCObList& boxes) {
         for (ListPosition p = textRects.GetHeadPosition(); p;)
             PrintSegment("rect", *static_cast<const BTextSegment*>(textRects.GetNextValue(p)));
@@ -328,12 +324,12 @@ void CollectLeaves(const BSubpage& node, std::vector<CEDOCRect>& leaves)
 // The whole analysis, as the RTF writer will run it: --what tree prints the subpage tree it
 // reads the page by, --what groups the object groups made from that tree. With `leaves` it
 // prints nothing and hands back the tree's leaves in reading order.
-void PrintPageGroups(CEDOCPage& page, unsigned flags, bool tree, std::vector<CEDOCRect>* leaves = nullptr)
+void PrintPageGroups(CEDOCPage& page, const ConversionSettings& settings, bool tree,
+                     std::vector<CEDOCRect>* leaves = nullptr)
 {
-    AnalyzeVectorGraphics(page);
-    if (IsRightToLeftDominant(page.phrases))
-        MirrorPageX(page);
-    BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::RtfPage, flags);
+    const unsigned flags = settings.flags;
+    BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::RtfPage, flags, settings.zoneFactor);
+    zones.keywords = settings.keywords.get();
     if (leaves)
         zones.inspectTree = [leaves](const BSubpage& root) { CollectLeaves(root, *leaves); };
     else if (tree)
@@ -365,6 +361,15 @@ void PrintPageGroups(CEDOCPage& page, unsigned flags, bool tree, std::vector<CED
     DeleteAll(skewed);
 }
 
+// A page whose Arabic letters outweigh the others is mirrored; true when it was.
+bool MirrorRightToLeftPage(CEDOCPage& page)
+{
+    if (!IsRightToLeftDominant(page.phrases))
+        return false;
+    MirrorPageX(page);
+    return true;
+}
+
 int RunLayout(const ProbeArgs& args)
 {
     if (args.positional.size() != 1)
@@ -383,14 +388,10 @@ int RunLayout(const ProbeArgs& args)
         std::fprintf(stderr, "unknown --mode %s (known: rtf, html, csv)\n", mode.c_str());
         return kProbeUsage;
     }
-    ProbeExtractSetup setup;
-    if (!ReadProbeExtractSetup(args, setup))
+    ProbeConversion conversion;
+    if (!ReadProbeConversion(args, conversion))
         return kProbeUsage;
-    if (const std::string keywords = args.Option("--keywords"); !keywords.empty() &&
-        !EngineKeywordConfig().IsLoaded() && !EngineKeywordConfig().Load(keywords.c_str())) {
-        std::fprintf(stderr, "cannot load keywords from %s\n", keywords.c_str());
-        return kProbeFailure;
-    }
+    const ConversionSettings& settings = conversion.settings;
     int tableNumber = 1;
     ListTrail listTrail;
     std::u16string path = platform::Utf8ToUtf16(args.positional[0]);
@@ -405,9 +406,20 @@ int RunLayout(const ProbeArgs& args)
         // Text, lists and CSV are the page's content alone, as a conversion would write it.
         if (what != "csv" && what != "text" && what != "lists")
             std::printf("page %d\n", number);
-        CEDOCDocument document;
+        std::unique_ptr<CEDOCDocument> document;
         try {
-            ExtractProbePage(doc, number - 1, setup, document);
+            if (what == "structures") {
+                // The structure search is shown on the page as extracted, with the conversion's
+                // option word: it sets aside what paints nothing itself.
+                ProbeExtractSetup setup;
+                setup.options = ExtractionOptionWord(settings);
+                setup.dataFolder = conversion.dataFolder;
+                setup.rasteriserFolder = conversion.rasteriserFolder;
+                document = std::make_unique<CEDOCDocument>();
+                ExtractProbePage(doc, number - 1, setup, *document);
+            } else {
+                document = LoadProbePage(conversion, doc, number - 1);
+            }
         } catch (...) {
             // Whatever spoils one page (a damaged stream among them), the later ones are still
             // analysed.
@@ -415,40 +427,48 @@ int RunLayout(const ProbeArgs& args)
             result = kProbeFailure;
             continue;
         }
-        for (ListPosition p = document.pages.GetHeadPosition(); p;)
+        if (!document) {
+            result = kProbeFailure;
+            continue;
+        }
+        for (ListPosition p = document->pages.GetHeadPosition(); p;) {
+            CEDOCPage& page = *static_cast<CEDOCPage*>(document->pages.GetNextValue(p));
+            // Every view but the structures reads a right-to-left page mirrored, as the writers'
+            // zone analysis does.
+            const bool mirrored = what != "structures" && MirrorRightToLeftPage(page);
             if (what == "text")
-                PrintAnalysedText(*static_cast<CEDOCPage*>(document.pages.GetNext(p)), mode,
-                                  static_cast<unsigned>(setup.options));
+                PrintAnalysedText(page, mode, settings, mirrored);
             else if (what == "lists")
-                PrintAnalysedLists(*static_cast<CEDOCPage*>(document.pages.GetNext(p)), mode,
-                                   static_cast<unsigned>(setup.options), listTrail);
+                PrintAnalysedLists(page, mode, settings, mirrored, listTrail);
             else if (what == "csv")
-                PrintAnalysedTables(*static_cast<CEDOCPage*>(document.pages.GetNext(p)), number, tableNumber);
+                PrintAnalysedTables(page, settings, number, tableNumber);
             else if (what == "segments")
-                PrintPageSegments(*static_cast<CEDOCPage*>(document.pages.GetNext(p)),
-                                  static_cast<unsigned>(setup.options));
+                PrintPageSegments(page, settings);
             else if (what == "structures")
-                PrintPageStructures(*static_cast<CEDOCPage*>(document.pages.GetNext(p)));
+                PrintPageStructures(page);
             else if (what == "tree" || what == "groups")
-                PrintPageGroups(*static_cast<CEDOCPage*>(document.pages.GetNext(p)), static_cast<unsigned>(setup.options),
-                                what == "tree");
+                PrintPageGroups(page, settings, what == "tree");
             else {
                 // The blocks come from an analysis of a second copy of the page: the analysis
                 // takes the page's phrases for its own.
-                // The page extracted once already; should the copy fail, the lines are built
+                // The page loaded once already; should the copy fail, the lines are built
                 // over the whole page.
                 std::vector<CEDOCRect> blocks;
                 try {
-                    CEDOCDocument copy;
-                    ExtractProbePage(doc, number - 1, setup, copy, false, false);
-                    for (ListPosition q = copy.pages.GetHeadPosition(); q;)
-                        PrintPageGroups(*static_cast<CEDOCPage*>(copy.pages.GetNext(q)),
-                                        static_cast<unsigned>(setup.options), false, &blocks);
+                    if (const std::unique_ptr<CEDOCDocument> copy = conversion.converter.LoadPage(
+                            doc, number - 1, settings, conversion.dataFolder, nullptr, conversion.rasteriserFolder,
+                            conversion.installed.get()))
+                        for (ListPosition q = copy->pages.GetHeadPosition(); q;) {
+                            CEDOCPage& twin = *static_cast<CEDOCPage*>(copy->pages.GetNextValue(q));
+                            MirrorRightToLeftPage(twin);
+                            PrintPageGroups(twin, settings, false, &blocks);
+                        }
                 } catch (...) {
                     blocks.clear();
                 }
-                PrintPageLines(*static_cast<CEDOCPage*>(document.pages.GetNext(p)), blocks);
+                PrintPageLines(page, blocks);
             }
+        }
     }
     if (what == "lists")
         FinishAnalysedLists();

@@ -272,8 +272,17 @@ std::u16string KeywordConfig::FindParagraphTag(const CEDOCObList& objects) const
     return {};
 }
 
-KeywordConfig& EngineKeywordConfig()
+std::shared_ptr<const KeywordConfig> LoadKeywordConfigFile(const std::string& path)
 {
-    static KeywordConfig config;
-    return config;
+    static std::mutex mutex;
+    static std::map<std::string, std::shared_ptr<const KeywordConfig>> loaded;
+    if (path.empty())
+        return nullptr;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (auto found = loaded.find(path); found != loaded.end())
+        return found->second;
+    auto config = std::make_shared<KeywordConfig>();
+    if (!config->Load(path.c_str()))
+        return nullptr;
+    return loaded.emplace(path, std::move(config)).first->second;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // KeywordConfig: the keyword groups, financial header sets and paragraph-tag mappings read
-// from the keyword XML file. The engine keeps one for the whole process: it is loaded at most
-// once (two threads asking at once read the file once), and is read-only from then on, so
-// readers need no lock. A load that fails changes nothing. Nothing here throws except on
-// allocation failure.
+// from the keyword XML file. One object is loaded at most once (two threads asking at once read
+// the file once) and is read-only from then on, so readers need no lock. A load that fails
+// changes nothing. Each conversion analyses with the configuration its own options name, or
+// with none; `LoadKeywordConfigFile` keeps the files read so far by path. Nothing here throws
+// except on allocation failure.
 #include "engine/layout/configuration/ConditionNodes.h"
 #include "engine/layout/configuration/KeywordMatch.h"
 
@@ -53,5 +54,7 @@ private:
     Content content_;
 };
 
-// The configuration the engine uses for every conversion in this process.
-KeywordConfig& EngineKeywordConfig();
+// The configuration read from `path`, shared by every conversion that names the same path: the
+// file is read the first time it is named and kept for the life of the process. Null when it
+// cannot be read or is not well formed (a later call tries again). Safe from several threads.
+std::shared_ptr<const KeywordConfig> LoadKeywordConfigFile(const std::string& path);

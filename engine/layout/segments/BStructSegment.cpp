@@ -503,7 +503,8 @@ void BStructSegment::Finalise(CEDOCPage& page)
 }
 
 int BStructSegment::ResolveStructure(CEDOCObList& textSegments, CEDOCObList& structSegments,
-                                     const CEDOCRect& subpageRect, const CEDOCObList* rulePaths, CEDOCPage& page)
+                                     const CEDOCRect& subpageRect, const CEDOCObList* rulePaths, CEDOCPage& page,
+                                     const KeywordConfig* keywords)
 {
     if (!structure)
         return 2;
@@ -514,7 +515,7 @@ int BStructSegment::ResolveStructure(CEDOCObList& textSegments, CEDOCObList& str
     auto* table = dynamic_cast<BTable*>(structure);
     if (!table || framedTable || table->isNumeric)
         return structure->GetStatus();
-    table->DetectInSegment(&page.images, rulePaths, &page.paths, page.scanned != 0, textSegments, mode);
+    table->DetectInSegment(&page.images, rulePaths, &page.paths, page.scanned != 0, textSegments, mode, keywords);
     const int rowCount = table->GetRowCount();
     if (rowCount == lines.GetCount())
         return table->GetStatus();

@@ -8,6 +8,7 @@
 #include "engine/layout/segments/BSegment.h"
 
 class BTextSegment;
+class KeywordConfig;
 class CEDOCPage;
 
 class BStructSegment : public BSegment {
@@ -48,9 +49,10 @@ public:
     void BuildList(int pageFlag, bool option, float columnRight = -1);
     void AdoptGraphics(const CEDOCObList& objects);
     void Finalise(CEDOCPage& page);
-    // The subpage's text and structure segments receive what the table leaves over.
+    // The subpage's text and structure segments receive what the table leaves over; `keywords`
+    // is the conversion's keyword configuration (none: no financial headers).
     int ResolveStructure(CEDOCObList& textSegments, CEDOCObList& structSegments, const CEDOCRect& subpageRect,
-                         const CEDOCObList* rulePaths, CEDOCPage& page);
+                         const CEDOCObList* rulePaths, CEDOCPage& page, const KeywordConfig* keywords = nullptr);
     // The part below `y` as a new segment.
     BStructSegment* SplitAtY(float y, CEDOCPage& page);
     bool IsSparse() const;

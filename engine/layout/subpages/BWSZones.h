@@ -20,6 +20,7 @@ class BTextSegment;
 class CEDOCObGroup;
 class CEDOCObGroupList;
 class CEDOCPage;
+class KeywordConfig;
 
 // A zone stored in the document: its rectangle and the segments made from it (one segment
 // per zone, its kind the zone's kind). The record owns the segments until they are handed on.
@@ -92,6 +93,8 @@ public:
 
     // Every segment of one page's analysis takes its id here.
     PageAnalysisRecord record;
+    // The conversion's keyword configuration, or none (no financial table headers then).
+    const KeywordConfig* keywords = nullptr;
     // When set, AnalyzePage shows it the finished subpage tree before the tree is turned into
     // object groups (inspection tools print the reading order from it).
     std::function<void(const BSubpage&)> inspectTree;

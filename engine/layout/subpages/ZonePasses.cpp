@@ -609,7 +609,7 @@ bool BWSZones::ReresolveStructures(BSubpage& node, const CEDOCObList& /*graphicL
 {
     for (ListPosition p = node.structSegments.GetHeadPosition(); p;) {
         auto* segment = static_cast<BStructSegment*>(node.structSegments.GetNextValue(p));
-        const int answer = segment->ResolveStructure(node.textSegments, node.structSegments, node, &rulePaths, page);
+        const int answer = segment->ResolveStructure(node.textSegments, node.structSegments, node, &rulePaths, page, keywords);
         // Resolving may append pieces to the list: walk on from the segment's own place.
         ListPosition at = node.structSegments.Find(segment);
         p = at;

@@ -67,8 +67,8 @@ public:
     void TakeRowUnderlines(const CEDOCObList& lines);
 
     // Detection: keeps the rows that form one table and lays the columns out again for
-    // them. The configuration answers the financial-header questions (the engine's own when
-    // none is given).
+    // them. The configuration answers the financial-header questions (the conversion's;
+    // without one no row is a financial header).
     bool DetectInSegment(const CEDOCObList* gapObjects, const CEDOCObList* rulings, const CEDOCObList* joiningLines,
                          bool spacingHint, const CEDOCObList& lineStarts, int mode,
                          const KeywordConfig* config = nullptr);

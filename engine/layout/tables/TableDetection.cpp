@@ -381,7 +381,8 @@ bool BTable::DetectInSegment(const CEDOCObList* gapObjects, const CEDOCObList* r
                              const CEDOCObList* joiningLines, bool spacingHint, const CEDOCObList& lineStarts,
                              int mode, const KeywordConfig* config)
 {
-    const KeywordConfig& keywords = config ? *config : EngineKeywordConfig();
+    static const KeywordConfig none;
+    const KeywordConfig& keywords = config ? *config : none;
     if (SplitLeadingBlock(gapObjects, rulings, joiningLines, spacingHint, lineStarts, mode))
         return true;
     const int header = FindRepeatedHeaderRow();

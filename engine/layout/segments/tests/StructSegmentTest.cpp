@@ -1,5 +1,7 @@
 #include "engine/layout/segments/BStructSegment.h"
 
+#include "engine/layout/configuration/KeywordConfig.h"
+
 #include "engine/layout/lines/LineBuilding.h"
 #include "engine/layout/lists/BList.h"
 #include "engine/layout/segments/BTextSegment.h"
@@ -11,7 +13,11 @@
 #include "engine/layout/tests/kit/TextBlocks.h"
 #include "engine/page/model/CEDOCPage.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
+#include <unistd.h>
 
 using namespace layout_test;
 
@@ -221,6 +227,41 @@ TEST(StructSegment, SplitAtYKeepsEveryObjectOnce)
     segments.AddTail(segment.get());
     segments.AddTail(lower.get());
     EXPECT_EQ(CheckSegments(segments, &page), "");
+}
+
+// The table is cut at a second financial header only with a configuration that names one: the
+// analysis reads the configuration its caller hands it.
+TEST(StructSegment, ResolveStructureReadsTheCallersKeywords)
+{
+    const auto path = std::filesystem::temp_directory_path() / ("resolve-" + std::to_string(::getpid()) + ".xml");
+    std::ofstream(path) << R"(<Root><FinancialHeaders><FinancialHeader name="Years">
+        <Value value="20##"/></FinancialHeader></FinancialHeaders></Root>)";
+    const std::shared_ptr<const KeywordConfig> years = LoadKeywordConfigFile(path.string());
+    std::filesystem::remove(path);
+    ASSERT_TRUE(years);
+    for (const KeywordConfig* keywords : {static_cast<const KeywordConfig*>(nullptr), years.get()}) {
+        SCOPED_TRACE(keywords ? "keywords" : "none");
+        ModelFactory factory;
+        PageAnalysisRecord record;
+        CEDOCPage page;
+        ColumnarText columns(factory, kColumns);
+        columns.Rows({"Group|2019|2020", "Revenue|1,200|1,100", "Cost|(800)|(750)", "Company|2019|2020",
+                      "Revenue|900|800", "Cost|(600)|(500)"});
+        CEDOCObList lines;
+        for (ListPosition p = columns.Lines().GetHeadPosition(); p;)
+            lines.AddTail(new BHybridLine(*static_cast<BHybridLine*>(columns.Lines().GetNextValue(p))));
+        auto* segment = SegmentOf(record, lines);
+        ASSERT_EQ(segment->BuildTable(false, nullptr, page), 0);
+        CEDOCObList texts, structures;
+        structures.AddTail(segment);
+        segment->ResolveStructure(texts, structures, *segment, nullptr, page, keywords);
+        EXPECT_EQ(segment->lines.GetCount(), keywords ? 3 : 6);
+        CEDOCObList all;
+        all.AddTailList(structures);
+        all.AddTailList(texts);
+        while (!all.IsEmpty())
+            delete all.RemoveHead();
+    }
 }
 
 TEST(StructSegment, ResolveStructureSplitsOffTheRest)

@@ -1,0 +1,9 @@
+#pragma once
+// The loader's charset pass: every font of a page takes the script row whose character set
+// best covers the text shown in it (the charset choice of the measuring layer), each with a
+// fresh measuring context. Throws only on allocation failure.
+class CEDOCPage;
+class InstalledFontTable;
+struct ConversionSettings;
+
+void ChooseFontCharsets(CEDOCPage& page, const InstalledFontTable* installed, const ConversionSettings& settings);
