@@ -128,17 +128,20 @@ std::string DefaultDataFolder()
     return std::string();
 }
 
-// The folder the library was loaded from, where the rasteriser is installed beside it.
-std::string LibraryFolder()
+bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// The rasteriser is installed beside the library; in a build tree it sits in its own folder.
+std::string DefaultRasteriserFolder()
 {
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void*>(&CPIConvert), &info) || !info.dli_fname) return std::string();
     std::string path = info.dli_fname;
     std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    std::string built = folder + "/../../standins/rasterkit";
+    if (!FileExists(folder + "/librasterkit.so") && FileExists(built + "/librasterkit.so")) return built;
+    return folder;
 }
-
-bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 int Fail(const std::string& message)
 {
@@ -151,7 +154,7 @@ int Run(const CommandLine& line)
     CPIPRODUCTINFO info{};
     info.cbSize = CPI_PRODUCTINFO_SIZE;
     std::string data = line.dataFolder ? *line.dataFolder : DefaultDataFolder();
-    std::string raster = line.rasteriserFolder ? *line.rasteriserFolder : LibraryFolder();
+    std::string raster = line.rasteriserFolder ? *line.rasteriserFolder : DefaultRasteriserFolder();
     if (!CopyWide(info.dataFolder, data)) return Fail("data folder path too long");
     if (!CopyWide(info.rasterFolder, raster)) return Fail("rasteriser folder path too long");
 
@@ -260,6 +263,8 @@ int main(int argc, char** argv)
     struct sigaction action{};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
+    // A second Ctrl-C ends the program at once.
+    action.sa_flags = SA_RESETHAND;
     sigaction(SIGINT, &action, nullptr);
     return Run(*line);
 }

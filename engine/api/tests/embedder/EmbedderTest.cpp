@@ -2,6 +2,7 @@
 #include "tideconvlib.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
