@@ -11,8 +11,10 @@ import pathlib
 import re
 import sys
 
-# Bottom first. A module may include and link only modules of a lower rank, and itself.
+# Bottom first. A module may include and link only modules of a lower rank, and itself. The
+# library's public header (records and result codes, nothing else) sits below everything.
 RANKS = {
+    "engine/api/include": -1,
     "platform": 0,
     "engine/reader": 1,
     "htmlengine/reader": 1,
@@ -30,7 +32,8 @@ RANKS = {
 TARGETS = {"tide_platform": "platform", "tide_reader": "engine/reader", "tide_page": "engine/page",
            "tide_layout": "engine/layout", "tide_rtf": "engine/rtf", "tide_rtf_measure": "engine/rtf",
            "tide_rtf_loader": "engine/rtf", "tide_html": "engine/html",
-           "tide_api": "engine/api", "tide_testsupport": "testsupport"}
+           "tide_api": "engine/api", "tide_testsupport": "testsupport",
+           "tideconvlib_public": "engine/api/include"}
 READERS = {"engine/reader", "htmlengine/reader"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 MODULE_CALL = re.compile(r"tide_module\(\s*NAME\s+(\S+)((?:\s+[^)]*)?)\)", re.S)

@@ -1,0 +1,237 @@
+// The exported functions: each checks its arguments in the documented order and runs its body
+// inside the one guard (ExportGuard.h). The RTF, text, CSV, zone and HTML conversions answer
+// CPI_NOT_AVAILABLE after their checks until their drivers are part of the library.
+#include "engine/api/ConversionArguments.h"
+#include "engine/api/ExportGuard.h"
+#include "engine/api/Html3Preferences.h"
+#include "engine/api/OutputNames.h"
+#include "engine/reader/CosInterface.h"
+#include "tideconvlib.h"
+
+#include <cstdlib>
+
+using namespace tideconv;
+
+namespace {
+
+// The checks of the HTML 3 family (which converts nothing).
+int CheckHtml3Call(const CPIMONITOR* monitor, const HTML3PREFS* prefs, const CPIPRODUCTINFO* info)
+{
+    if (!ValidInfo(info) || !ValidHtml3Prefs(prefs) || !ValidMonitor(monitor)) return CPI_ERR_ARGUMENT;
+    return CPI_OK;
+}
+
+// The checks of the HTML 4 family, then the driver's own refusal of a block without flag 0x1.
+int CheckHtml4Call(const CPIMONITOR* monitor, const CPIHTML4OPTIONS* options, const CPIPRODUCTINFO* info)
+{
+    if (!ValidInfo(info) || !ValidMonitor(monitor)) return CPI_ERR_ARGUMENT;
+    if ((CopyHtml4Options(options).flags & 0x1) == 0) return CPI_ERR_HTML4_OPTIONS;
+    return CPI_OK;
+}
+
+// What every page-range conversion does before its driver: open, permissions, range.
+int OpenAndCheck(const char16_t* pdfPath, const char* password, int first, int last)
+{
+    CosDocRef document;
+    PageRange range;
+    return OpenForConversion(pdfPath, password, first, last, document, range);
+}
+
+} // namespace
+
+extern "C" {
+
+int CPIConvert(const char16_t* pdfPath, const char16_t* outputPath, const CPIMONITOR* monitor,
+               void* /*monitorData*/, int first, int last, const char* password,
+               const CPIRTFOPTIONS* options, const CPIPRODUCTINFO* info)
+{
+    return Guarded([&] {
+        // Any option block is accepted: its first min(cbSize, 276) bytes count (CopyRtfOptions).
+        (void)options;
+        if (!ValidInfo(info) || !ValidMonitor(monitor)) return CPI_ERR_ARGUMENT;
+        if (!pdfPath || !outputPath) return CPI_ERR_RANGE;
+        int result = OpenAndCheck(pdfPath, password, first, last);
+        // Neither the RTF driver nor the text driver (IsTextOutput) is in the library yet.
+        return result != CPI_OK ? result : CPI_NOT_AVAILABLE;
+    });
+}
+
+const char16_t* CPIInputFilespecs(void)
+{
+    return GuardedValue([] { return kInputFilter; }, static_cast<const char16_t*>(nullptr));
+}
+
+char16_t* CPIOutputFilespecs(void)
+{
+    return GuardedValue([] { return CopyToMalloc(kOutputFilter); }, static_cast<char16_t*>(nullptr));
+}
+
+char16_t* CPISuggestedOutputFileName(const char16_t* pdfPath)
+{
+    return GuardedValue(
+        [&]() -> char16_t* { return pdfPath ? CopyToMalloc(SuggestedOutputName(pdfPath)) : nullptr; },
+        static_cast<char16_t*>(nullptr));
+}
+
+void CPIReleaseString(char16_t* text)
+{
+    GuardedVoid([&] { std::free(text); });
+}
+
+int CPIGetNumPages(const char16_t* pdfPath, const char* password, const CPIPRODUCTINFO* info, int* count)
+{
+    return Guarded([&] {
+        if (!ValidInfo(info)) return CPI_ERR_ARGUMENT;
+        if (!pdfPath || !count) return CPI_ERR_RANGE;
+        CosDocRef document;
+        OpenDocument(pdfPath, password, document);
+        *count = CosDocGetPageCount(document);
+        return CPI_OK;
+    });
+}
+
+int CPIConvertHTML(const char16_t* /*pdfPath*/, const char16_t* /*outputPath*/, const CPIMONITOR* monitor,
+                   void* /*monitorData*/, int /*first*/, int /*last*/, const char* /*password*/,
+                   const HTML3PREFS* prefs, const CPIPRODUCTINFO* info)
+{
+    return Guarded([&] {
+        int result = CheckHtml3Call(monitor, prefs, info);
+        return result != CPI_OK ? result : CPI_NOT_AVAILABLE;
+    });
+}
+
+int CPIConvertHTML4(const char16_t* pdfPath, const char16_t* outputPath, const CPIMONITOR* monitor,
+                    void* /*monitorData*/, int /*first*/, int /*last*/, const char* /*password*/,
+                    const CPIHTML4OPTIONS* options, const CPIPRODUCTINFO* info)
+{
+    return Guarded([&] {
+        int result = CheckHtml4Call(monitor, options, info);
+        if (result != CPI_OK) return result;
+        if (!pdfPath || !outputPath) return CPI_ERR_RANGE;
+        return CPI_NOT_AVAILABLE;
+    });
+}
+
+int CPIGetDefaultHTML3Prefs(HTML3PREFS** prefs)
+{
+    return Guarded([&] {
+        if (!prefs) return CPI_ERR_RANGE;
+        *prefs = NewDefaultHtml3Prefs();
+        return *prefs ? CPI_OK : CPI_ERR_UNKNOWN;
+    });
+}
+
+int CPIReleaseHTML3Prefs(HTML3PREFS* prefs)
+{
+    return Guarded([&] {
+        if (!prefs) return CPI_OK;
+        if (prefs->cbSize != CPI_HTML3PREFS_SIZE) return CPI_ERR_ARGUMENT;
+        FreeHtml3Prefs(prefs);
+        return CPI_OK;
+    });
+}
+
+int CPIZoneOnly(const char16_t* /*pdfPath*/, const char16_t* /*outputPath*/, const CPIMONITOR* monitor,
+                void* /*monitorData*/, int /*first*/, int /*last*/, const char* /*password*/,
+                const HTML3PREFS* prefs, const CPIPRODUCTINFO* info)
+{
+    return Guarded([&] {
+        int result = CheckHtml3Call(monitor, prefs, info);
+        return result != CPI_OK ? result : CPI_NOT_AVAILABLE;
+    });
+}
+
+int CPIConvertCSVTables(const char16_t* pdfPath, const char16_t* outputPath, const CPIMONITOR* monitor,
+                        void* /*monitorData*/, int first, int last, const char* password,
+                        const CPIPRODUCTINFO* info)
+{
+    return Guarded([&] {
+        if (!ValidInfo(info) || !ValidMonitor(monitor)) return CPI_ERR_ARGUMENT;
+        if (!pdfPath || !outputPath) return CPI_ERR_RANGE;
+        int result = OpenAndCheck(pdfPath, password, first, last);
+        return result != CPI_OK ? result : CPI_NOT_AVAILABLE;
+    });
+}
+
+int CPIGetZonesRTF(const char16_t* pdfPath, const CPIMONITOR* monitor, void* /*monitorData*/, int first,
+                   int last, const char* password, const CPIRTFOPTIONS* options, const CPIPRODUCTINFO* info,
+                   CPIZONE** zones, int* count)
+{
+    return Guarded([&] {
+        if (!ValidInfo(info)) return CPI_ERR_ARGUMENT;
+        if (options && options->cbSize != CPI_RTFOPTIONS_SIZE) return CPI_ERR_ARGUMENT;
+        if (!ValidMonitor(monitor)) return CPI_ERR_ARGUMENT;
+        if (!zones || !count) return CPI_ERR_RANGE;
+        *zones = nullptr;
+        *count = 0;
+        if (!pdfPath) return CPI_ERR_RANGE;
+        int result = OpenAndCheck(pdfPath, password, first, last);
+        return result != CPI_OK ? result : CPI_NOT_AVAILABLE;
+    });
+}
+
+int CPIFreeZones(CPIZONE* zones)
+{
+    return Guarded([&] {
+        std::free(zones);
+        return CPI_OK;
+    });
+}
+
+int CPIConvertHTML4Mem2(const char16_t* pdfPath, const CPIMONITOR* monitor, void* /*monitorData*/,
+                        int /*first*/, int /*last*/, const char* /*password*/, const CPIHTML4OPTIONS* options,
+                        const CPIPRODUCTINFO* info, HtmlMemoryResult** result)
+{
+    return Guarded([&] {
+        int checked = CheckHtml4Call(monitor, options, info);
+        if (checked != CPI_OK) return checked;
+        if (!result) return CPI_ERR_RANGE;
+        *result = nullptr;
+        if (!pdfPath) return CPI_ERR_RANGE;
+        return CPI_NOT_AVAILABLE;
+    });
+}
+
+int CPIConvertHTML4Mem3(const void* pdfData, int /*pdfSize*/, const CPIMONITOR* monitor, void* /*monitorData*/,
+                        int /*first*/, int /*last*/, const char* /*password*/, const CPIHTML4OPTIONS* options,
+                        const CPIPRODUCTINFO* info, HtmlMemoryResult** result)
+{
+    return Guarded([&] {
+        int checked = CheckHtml4Call(monitor, options, info);
+        if (checked != CPI_OK) return checked;
+        if (!result) return CPI_ERR_RANGE;
+        *result = nullptr;
+        if (!pdfData) return CPI_ERR_RANGE;
+        return CPI_NOT_AVAILABLE;
+    });
+}
+
+int CPIReleaseHtmlStruct(HtmlMemoryResult* result)
+{
+    return Guarded([&] {
+        if (!result) return CPI_OK;
+        std::free(result->html);
+        if (result->images) {
+            for (int i = 0; i < result->imageCount; ++i) {
+                std::free(result->images[i].name);
+                std::free(result->images[i].data);
+            }
+            std::free(result->images);
+        }
+        std::free(result);
+        return CPI_OK;
+    });
+}
+
+int CPIConvertHTMLRange(const char16_t* pdfPath, const char16_t* /*outputPath*/, const CPIMONITOR* monitor,
+                        void* /*monitorData*/, const char* /*range*/, const char* /*password*/,
+                        const HTML3PREFS* prefs, const CPIPRODUCTINFO* info)
+{
+    return Guarded([&] {
+        int result = CheckHtml3Call(monitor, prefs, info);
+        if (result != CPI_OK) return result;
+        return pdfPath ? CPI_NOT_AVAILABLE : CPI_ERR_RANGE;
+    });
+}
+
+} // extern "C"

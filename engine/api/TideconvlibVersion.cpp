@@ -1,1 +1,0 @@
-// The exported interface lands here; until then the library carries only its layers.

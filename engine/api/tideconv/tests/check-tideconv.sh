@@ -1,0 +1,75 @@
+#!/bin/sh
+# usage: check-tideconv.sh TIDECONV CORPUS_DIR
+# Runs tideconv over a table of command lines and checks the exit status, standard output, the
+# result named on standard error, and that no output file is left behind by a failure.
+set -u
+tideconv=$1
+pdf=$2/pdf
+if [ ! -f "$pdf/text-multipage.pdf" ]; then
+  echo "no corpus at $2: skipped"
+  exit 0
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+head -c 60000 "$pdf/text-long.pdf" >"$work/cut.pdf"
+failures=0
+
+# check STATUS STDOUT STDERR-WORD ARGS...   ("-": not checked)
+check() {
+  want_status=$1 want_out=$2 want_err=$3
+  shift 3
+  "$tideconv" "$@" >"$work/out" 2>"$work/err"
+  status=$?
+  problem=""
+  [ "$status" = "$want_status" ] || problem="exit $status, not $want_status"
+  [ "$want_out" = "-" ] || [ "$(cat "$work/out")" = "$want_out" ] || problem="$problem; printed $(cat "$work/out")"
+  [ "$want_err" = "-" ] || grep -q -- "$want_err" "$work/err" || problem="$problem; no $want_err in $(cat "$work/err")"
+  [ "$want_err" != "-" ] || [ "$status" != 0 ] || [ ! -s "$work/err" ] || problem="$problem; said $(cat "$work/err")"
+  for left in "$work"/result.*; do
+    [ ! -e "$left" ] || problem="$problem; left $left"
+  done
+  if [ -n "$problem" ]; then
+    echo "FAILED: tideconv $*: $problem"
+    failures=$((failures + 1))
+  fi
+}
+
+check 0 7 - pages "$pdf/text-multipage.pdf"
+check 0 56 - pages "$pdf/text-long.pdf"
+check 0 7 - pages "$pdf/enc-rc4-40.pdf" --password rc4-40-user
+check 0 7 - pages "$pdf/enc-owner-only-rc4-128.pdf"
+check 3 "" CPI_ERR_PASSWORD pages "$pdf/enc-rc4-40.pdf"
+check 3 "" CPI_ERR_PASSWORD pages "$pdf/enc-rc4-40.pdf" --password wrong
+check 6 "" broken-xref.pdf pages "$pdf/broken-xref.pdf"
+check 6 "" CPI_ERR_PDF pages "$pdf/enc-aes-256.pdf"
+check 6 "" missing.pdf pages "$work/missing.pdf"
+check 6 "" CPI_ERR_PDF pages "$work/cut.pdf"
+check 3 "" CPI_ERR_PASSWORD text "$pdf/enc-rc4-40.pdf" "$work/result.txt"
+check 4 "" CPI_ERR_NOT_PERMITTED csv "$pdf/enc-owner-only-rc4-128.pdf" "$work/result.csv"
+check 6 "" CPI_ERR_PDF zones "$pdf/broken-xref.pdf"
+check 2 "" CPI_ERR_RANGE rtf "$pdf/text-multipage.pdf" "$work/result.rtf" --pages 2-1
+check 2 "" CPI_ERR_RANGE csv "$pdf/text-multipage.pdf" "$work/result.csv" --pages 3-9
+# Not yet in the library: the conversions answer 28 after their checks.
+check 1 "" CPI_NOT_AVAILABLE rtf "$pdf/text-multipage.pdf" "$work/result.rtf" --pages 2-
+check 1 "" CPI_NOT_AVAILABLE text "$pdf/text-multipage.pdf" "$work/result.TXT" --options 0x20 --quality 50
+check 1 "" CPI_NOT_AVAILABLE html "$pdf/text-multipage.pdf" "$work/result.html"
+check 1 "" CPI_NOT_AVAILABLE csv "$pdf/text-multipage.pdf" "$work/result.csv" --progress
+check 1 "" CPI_NOT_AVAILABLE zones "$pdf/two-column.pdf" --quiet
+# Bad command lines.
+check 2 "" "unknown command" bogus "$pdf/text-multipage.pdf"
+check 2 "" "needs one input" pages
+check 2 "" "needs an input and an output" csv "$pdf/text-multipage.pdf"
+check 2 "" "bad page range" pages "$pdf/text-multipage.pdf" --pages 0-1
+check 2 "" "bad page range" rtf "$pdf/text-multipage.pdf" "$work/result.rtf" --pages 3
+check 2 "" "bad option flags" rtf "$pdf/text-multipage.pdf" "$work/result.rtf" --options zz
+check 2 "" "needs a value" pages "$pdf/text-multipage.pdf" --password
+check 2 "" "unknown option" pages "$pdf/text-multipage.pdf" --fast
+check 2 "" "must end in .txt" text "$pdf/text-multipage.pdf" "$work/result.rtf"
+check 2 "" "use the text command" rtf "$pdf/text-multipage.pdf" "$work/result.txt"
+check 0 - - --help
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failed"
+  exit 1
+fi
+echo "all tideconv cases passed"
