@@ -1,19 +1,8 @@
 #pragma once
-// CPIRTFOPTIONS: the caller's option block of an RTF or zone conversion as it crosses the
-// exported interface, 276 bytes laid out as a 32-bit caller packs it. Plain data; nothing
-// here allocates or throws.
+// The caller's option block of an RTF or zone conversion is the exported record itself.
 #include <cstdint>
 
-#pragma pack(push, 1)
-struct CPIRTFOPTIONS {
-    int32_t cbSize;        // 276
-    int32_t jpegQuality;   // 75 by default
-    uint32_t flags;        // kRtfOption... bits
-    char keywordFile[264]; // 8-bit path of the keyword XML file, empty for none
-};
-#pragma pack(pop)
-
-static_assert(sizeof(CPIRTFOPTIONS) == 276, "CPIRTFOPTIONS is 276 bytes");
+#include "tideconvlib.h"
 
 // The caller's option bits.
 enum RtfOption : uint32_t {
