@@ -67,7 +67,7 @@ const ContentInterpreter::OperatorEntry ContentInterpreter::OperatorTable[] = {
     {"f*", &ContentInterpreter::OpEoFill},
     {"F", &ContentInterpreter::OpFill},
     {"g", &ContentInterpreter::OpFillGray},
-    {"gs", &ContentInterpreter::OpNothing},
+    {"gs", &ContentInterpreter::OpGraphicsStateParameters},
     {"G", &ContentInterpreter::OpStrokeGray},
     {"h", &ContentInterpreter::OpClosePath},
     {"i", &ContentInterpreter::OpFlatness},
