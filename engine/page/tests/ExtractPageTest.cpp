@@ -320,6 +320,39 @@ TEST(ExtractPage, TextIsCleanedOnTheWay)
     }
 }
 
+TEST(ExtractPage, WidgetFillsHideTextOnlyInsideTheirAppearanceBox)
+{
+    struct Case {
+        const char* name;
+        std::string rect;
+        std::string appearance;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {"a fill inside the box", "90 690 290 720", "1 g 0 0 200 30 re f", {"Shown"}},
+        // Written in page space by mistake: outside its box the appearance paints nothing.
+        {"a fill outside the box", "0 0 200 30", "1 g 90 690 200 30 re f", {"Covered", "Shown"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfBuilder builder;
+        builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font "
+                          "<< /F1 5 0 R >> >> /Annots [6 0 R] >>");
+        builder.Stream(4, "", "BT /F1 10 Tf 100 700 Td (Covered) Tj ET BT /F1 10 Tf 100 600 Td (Shown) Tj ET");
+        builder.Object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+        builder.Object(6, "<< /Type /Annot /Subtype /Widget /Rect [" + c.rect + "] /AP << /N 7 0 R >> >>");
+        builder.Stream(7, "/Type /XObject /Subtype /Form /BBox [0 0 200 30]", c.appearance);
+        TestDoc doc(builder);
+        CEDOCDocument document;
+        ASSERT_EQ(Extract(doc, document, nullptr, kPageLoaderOptions), 0);
+        CEDOCPage* page = OnlyPage(document);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(PhraseTexts(*page), c.texts);
+    }
+}
+
 TEST(ExtractPage, ScannedPageOptions)
 {
     // A page-sized picture under invisible OCR text, and a visible line elsewhere.
