@@ -6,7 +6,13 @@
 #include "engine/page/resources/OrelPage.h"
 #include "engine/reader/CosInterface.h"
 
+#include "engine/page/geometry/OrelPoint.h"
+#include "engine/page/model/CEDOCRect.h"
+#include "engine/page/paint/PathGeometry.h"
+
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -38,7 +44,11 @@ public:
     explicit AppearanceMatrixGuard(ExtractionContext& context) : context_(context), saved_(context.appearanceMatrix)
     {
     }
-    ~AppearanceMatrixGuard() { context_.appearanceMatrix = saved_; }
+    ~AppearanceMatrixGuard()
+    {
+        context_.appearanceMatrix = saved_;
+        context_.appearanceBox = nullptr;
+    }
     AppearanceMatrixGuard(const AppearanceMatrixGuard&) = delete;
     AppearanceMatrixGuard& operator=(const AppearanceMatrixGuard&) = delete;
 
@@ -48,6 +58,29 @@ private:
     ExtractionContext& context_;
     const OrelMatrix* saved_;
 };
+
+// The appearance's BBox on the page, through the appearance and page matrices; none when the
+// stream gives no box of four numbers.
+std::optional<CEDOCRect> AppearanceBox(CosObjRef bbox, const ExtractionContext& context)
+{
+    if (CosGetType(bbox) != kCosTypeArray || CosArrayGetCount(bbox) != 4)
+        return std::nullopt;
+    const OrelMatrix m = PageMatrix(OrelMatrix(), context);
+    const double x0 = Element(bbox, 0), y0 = Element(bbox, 1), x1 = Element(bbox, 2), y1 = Element(bbox, 3);
+    OrelPoint corners[4] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
+    CEDOCRect box;
+    for (int i = 0; i < 4; ++i) {
+        corners[i].TransformInPlace(m);
+        const float x = ToFloat(corners[i].x), y = ToFloat(corners[i].y);
+        if (i == 0)
+            box.Set(x, y, x, y);
+        box.left = std::min(box.left, x);
+        box.right = std::max(box.right, x);
+        box.bottom = std::min(box.bottom, y);
+        box.top = std::max(box.top, y);
+    }
+    return box;
+}
 
 bool HiddenOrNoView(const PdfAnnotation& widget)
 {
@@ -132,7 +165,10 @@ void OrelPage::RunWidgetAppearances(ExtractionContext* context, CosObjRef catalo
             appearanceResources_.push_back(std::move(own));
         }
         context->appearanceMatrix = &matrix;
+        const std::optional<CEDOCRect> box = AppearanceBox(Entry(dict, "BBox"), *context);
+        context->appearanceBox = box ? &*box : nullptr;
         interpreter_.Execute(data, length, runWith, objectNumber);
         context->appearanceMatrix = guard.Saved();
+        context->appearanceBox = nullptr;
     }
 }

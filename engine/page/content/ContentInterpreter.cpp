@@ -67,7 +67,7 @@ const ContentInterpreter::OperatorEntry ContentInterpreter::OperatorTable[] = {
     {"f*", &ContentInterpreter::OpEoFill},
     {"F", &ContentInterpreter::OpFill},
     {"g", &ContentInterpreter::OpFillGray},
-    {"gs", &ContentInterpreter::OpNothing},
+    {"gs", &ContentInterpreter::OpGraphicsStateParameters},
     {"G", &ContentInterpreter::OpStrokeGray},
     {"h", &ContentInterpreter::OpClosePath},
     {"i", &ContentInterpreter::OpFlatness},
@@ -365,9 +365,9 @@ void ContentInterpreter::OpFont()
     if (!Has(2))
         return;
     textState_.fontSize = Number(0);
-    if (OrelFont* font = FindFont(Operand(1).text))
-        textState_.font = font;
-    else
+    // A name that gives no font leaves none in force: its runs are not drawn in the font before.
+    textState_.font = FindFont(Operand(1).text);
+    if (!textState_.font)
         NoteMissingFont(Operand(1).text);
 }
 

@@ -133,6 +133,7 @@ private:
     void OpEoFillStroke();
     void OpBDC();
     void OpNothing();
+    void OpGraphicsStateParameters();
     void OpBT();
     void OpBX();
     void OpCurve();

@@ -10,6 +10,7 @@
 #include "engine/page/pattern/OrelShading.h"
 #include "engine/page/resources/OrelResources.h"
 #include "engine/page/resources/OrelXObject.h"
+#include "engine/reader/CosInterface.h"
 
 ExtractionContext* ContentInterpreter::ContextOfResources() const
 {
@@ -18,7 +19,17 @@ ExtractionContext* ContentInterpreter::ContextOfResources() const
 
 OrelFont* ContentInterpreter::FindFont(const std::string& name) const
 {
-    return resources_ ? resources_->FindFont(name) : nullptr;
+    // A form whose own resources lack the name takes it from the resources it is painted
+    // with, as the page's font serves a form that lists only its images.
+    constexpr int kMaxParents = 64;
+    OrelResources* resources = resources_;
+    for (int depth = 0; resources && depth <= kMaxParents; ++depth) {
+        if (OrelFont* font = resources->FindFont(name))
+            return font;
+        auto* form = dynamic_cast<OrelXObject*>(resources);
+        resources = form ? form->GetParent() : nullptr;
+    }
+    return nullptr;
 }
 
 void ContentInterpreter::NoteMissingFont(const std::string& name)
@@ -38,6 +49,38 @@ std::string ContentInterpreter::GetCurrentFontName() const
     if (name.size() > 7 && name[6] == '+')
         name.erase(0, 7);
     return name;
+}
+
+void ContentInterpreter::OpGraphicsStateParameters()
+{
+    if (!Has(1) || !resources_)
+        return;
+    // Only what decides whether a fill hides the text under it is read: a highlighter's
+    // translucent or multiplied rectangle leaves the words it marks readable.
+    CosObjRef states, parameters, alpha, blend;
+    CosDictGet(states, resources_->GetResourceDict(), "ExtGState");
+    CosDictGet(parameters, states, Operand(0).text);
+    if (CosGetType(parameters) != kCosTypeDict)
+        return;
+    bool opaque = graphicsState_.opaqueFill;
+    CosDictGet(alpha, parameters, "ca");
+    const int alphaType = CosGetType(alpha);
+    const bool hasAlpha = alphaType == kCosTypeInteger || alphaType == kCosTypeReal;
+    CosDictGet(blend, parameters, "BM");
+    if (CosGetType(blend) == kCosTypeArray) {
+        CosObjRef first;
+        CosArrayGet(first, blend, 0);
+        blend = first;
+    }
+    std::string blendName;
+    if (CosGetType(blend) == kCosTypeName)
+        CosGetName(blendName, blend);
+    if (hasAlpha || !blendName.empty()) {
+        const bool translucent = hasAlpha && CosGetNumber(alpha) < 0.5;
+        const bool blended = !blendName.empty() && blendName != "Normal" && blendName != "Compatible";
+        opaque = !translucent && !blended;
+    }
+    graphicsState_.opaqueFill = opaque;
 }
 
 OrelXObject* ContentInterpreter::FindXObject(const std::string& name) const

@@ -32,6 +32,9 @@ public:
     std::shared_ptr<OrelColorSpace> fillColorSpace;
     std::shared_ptr<OrelColorSpace> strokeColorSpace;
     OrelPattern* fillPattern = nullptr;
+    // Whether a fill hides what lies under it: not when the graphics-state parameters last
+    // named make it translucent or blend it into what is below.
+    bool opaqueFill = true;
     // Mirrors the current path's flag: set while no clip path is in force after a Q.
     unsigned char clipReset = 0;
 };

@@ -92,6 +92,9 @@ public:
     platform::Region clipRegion;  // empty until the page rectangle is set
     std::unique_ptr<OrelMatrix> rotationMatrix;  // null when the page is not turned
     const OrelMatrix* appearanceMatrix = nullptr;
+    // While a widget's appearance runs: its bounding box on the page, outside which it paints
+    // nothing, so a fill there hides nothing. Null otherwise.
+    const CEDOCRect* appearanceBox = nullptr;
     CEDOCObList objectStack{10};  // owned objects, the top last
     CMapCache cmapCache;
     int spaceKeyCount = 0;

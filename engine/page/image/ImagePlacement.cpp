@@ -90,10 +90,16 @@ bool PlaceOnPage(CEDOCImage* image, const OrelMatrix& placement, const CEDOCRect
     if (clipReset)
         image->role = 1;
 
-    int size = 0;
-    const uint8_t* pixels = image->GetData(&size);
     uint8_t grey = 0;
-    if (!IsOneColour(pixels, size, &grey)) {
+    bool oneColour = false;
+    if (const auto pending = image->PendingPixels()) {
+        oneColour = pending->IsOneColour(&grey);
+    } else {
+        int size = 0;
+        const uint8_t* pixels = image->GetData(&size);
+        oneColour = IsOneColour(pixels, size, &grey);
+    }
+    if (!oneColour) {
         page->images.AddTail(owned.release());
         return true;
     }

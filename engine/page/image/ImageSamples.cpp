@@ -9,7 +9,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -129,67 +131,70 @@ int64_t ConvertedBytes(int width, int height, int bits, int components)
     return outWidth * height * 3;
 }
 
-RGBPixels ConvertSamples(const SampleImage& image, std::vector<uint8_t>& samples)
+SampleRows::SampleRows(const SampleImage& image, std::vector<uint8_t> samples)
+    : image_(image), samples_(std::move(samples))
 {
     if (!SupportedBits(image.bits))
         throw std::runtime_error("Unsupported bits per component");
     if (image.width < 0 || image.height < 0)
         throw std::runtime_error("Invalid image size");
-    const int n = image.imageMask ? 1 : image.components;
-    if (n <= 0 || n > kMaxComponents || (!image.imageMask && !image.colorSpace))
+    n_ = image.imageMask ? 1 : image.components;
+    if (n_ <= 0 || n_ > kMaxComponents || (!image.imageMask && !image.colorSpace))
         throw std::runtime_error("Invalid image colour space");
 
-    SampleImage eight = image;
-    if (eight.bits == 16) {
-        CutToEightBits(samples);
-        eight.bits = 8;
+    if (image_.bits == 16) {
+        CutToEightBits(samples_);
+        image_.bits = 8;
     }
-    const int bits = eight.bits;
-    const int64_t rowBytes = SampleRowBytes(image.width, bits, n);
-    const int64_t outWidth = bits < 8 && n == 1 ? rowBytes * (8 / bits) : image.width;
-    const int64_t outBytes = ConvertedBytes(image.width, image.height, bits, n);
-    if (!image_limits::FitsImageBuffer(outBytes))
+    const int bits = image_.bits;
+    rowBytes_ = SampleRowBytes(image.width, bits, n_);
+    outWidth_ = bits < 8 && n_ == 1 ? rowBytes_ * (8 / bits) : image.width;
+    outBytes_ = ConvertedBytes(image.width, image.height, bits, n_);
+    if (!image_limits::FitsImageBuffer(outBytes_))
         throw std::runtime_error("Image too large");
 
     // The padding bits of each row's last byte.
-    if (n == 1 && rowBytes > 0) {
+    if (n_ == 1 && rowBytes_ > 0) {
         const bool oneBitSmear = image.rules == SampleImage::kXObject && bits == 1 && image.width % 8 != 0;
         const bool fourBitRepeat = image.rules == SampleImage::kInline && bits == 4 && image.width % 2 != 0;
         for (int64_t row = 0; (oneBitSmear || fourBitRepeat) && row < image.height; ++row) {
-            const int64_t last = row * rowBytes + rowBytes - 1;
-            if (last >= static_cast<int64_t>(samples.size()))
+            const int64_t last = row * rowBytes_ + rowBytes_ - 1;
+            if (last >= static_cast<int64_t>(samples_.size()))
                 break;
-            uint8_t byte = samples[static_cast<size_t>(last)];
+            uint8_t byte = samples_[static_cast<size_t>(last)];
             if (oneBitSmear) {
                 for (int shift = 1; shift < 8; ++shift)
                     byte |= static_cast<uint8_t>(byte >> shift);
             } else {
                 byte |= static_cast<uint8_t>(byte >> 4);
             }
-            samples[static_cast<size_t>(last)] = byte;
+            samples_[static_cast<size_t>(last)] = byte;
         }
     }
+}
 
-    RGBPixels out;
-    out.width = static_cast<int>(outWidth);
-    out.height = image.height;
-    out.bytes.resize(static_cast<size_t>(outBytes));
-    if (outBytes == 0)
-        return out;
-
-    const int64_t size = static_cast<int64_t>(samples.size());
+void SampleRows::Convert(int64_t firstRow, int64_t rowCount, uint8_t* pixel) const
+{
+    if (outBytes_ == 0 || rowCount <= 0)
+        return;
+    const SampleImage& eight = image_;
+    const int n = n_;
+    const int bits = eight.bits;
+    const int64_t rowBytes = rowBytes_;
+    const int64_t outWidth = outWidth_;
+    const int64_t endRow = firstRow + rowCount;
+    const int64_t size = static_cast<int64_t>(samples_.size());
     const unsigned mask = (1u << bits) - 1;
     const double maxSample = mask;
     auto sampleAt = [&](int64_t rowStart, int64_t index) -> unsigned {
         const int64_t bitOffset = index * bits;
         const int64_t at = rowStart + bitOffset / 8;
-        const unsigned byte = at < size ? samples[static_cast<size_t>(at)] : 0xFFu;
+        const unsigned byte = at < size ? samples_[static_cast<size_t>(at)] : 0xFFu;
         if (bits == 8)
             return byte;
         return (byte >> (8 - bits - static_cast<int>(bitOffset % 8))) & mask;
     };
 
-    uint8_t* pixel = out.bytes.data();
     double value[kMaxComponents] = {};
     if (n == 1) {
         // One component: every sample value converts the same way, so convert each once.
@@ -198,7 +203,7 @@ RGBPixels ConvertSamples(const SampleImage& image, std::vector<uint8_t>& samples
             value[0] = s / maxSample;
             PixelToRGB(eight, 1, value, &table[s * 3]);
         }
-        for (int64_t row = 0; row < image.height; ++row) {
+        for (int64_t row = firstRow; row < endRow; ++row) {
             const int64_t rowStart = row * rowBytes;
             for (int64_t p = 0; p < outWidth; ++p, pixel += 3) {
                 const uint8_t* rgb = &table[sampleAt(rowStart, p) * 3];
@@ -207,7 +212,7 @@ RGBPixels ConvertSamples(const SampleImage& image, std::vector<uint8_t>& samples
                 pixel[2] = rgb[2];
             }
         }
-        return out;
+        return;
     }
     if (bits == 8 && n <= 4) {
         // Pictures repeat their colours: the conversions already made are kept in a small
@@ -215,10 +220,10 @@ RGBPixels ConvertSamples(const SampleImage& image, std::vector<uint8_t>& samples
         constexpr unsigned kSlotBits = 12;
         std::vector<uint64_t> keys(size_t{1} << kSlotBits, 0);
         std::vector<uint8_t> colours((size_t{1} << kSlotBits) * 3);
-        for (int64_t row = 0; row < image.height; ++row) {
+        for (int64_t row = firstRow; row < endRow; ++row) {
             const int64_t rowStart = row * rowBytes;
             // A row the data holds whole is read in place; a short one through sampleAt.
-            const uint8_t* whole = rowStart + outWidth * n <= size ? samples.data() + rowStart : nullptr;
+            const uint8_t* whole = rowStart + outWidth * n <= size ? samples_.data() + rowStart : nullptr;
             for (int64_t p = 0; p < outWidth; ++p, pixel += 3) {
                 uint32_t samplesKey = 0;
                 if (whole) {
@@ -243,9 +248,9 @@ RGBPixels ConvertSamples(const SampleImage& image, std::vector<uint8_t>& samples
                 pixel[2] = kept[2];
             }
         }
-        return out;
+        return;
     }
-    for (int64_t row = 0; row < image.height; ++row) {
+    for (int64_t row = firstRow; row < endRow; ++row) {
         const int64_t rowStart = row * rowBytes;
         for (int64_t p = 0; p < outWidth; ++p, pixel += 3) {
             for (int i = 0; i < n; ++i)
@@ -253,7 +258,49 @@ RGBPixels ConvertSamples(const SampleImage& image, std::vector<uint8_t>& samples
             PixelToRGB(eight, n, value, pixel);
         }
     }
+}
+
+RGBPixels SampleRows::Pixels() const
+{
+    RGBPixels out;
+    out.width = Width();
+    out.height = Height();
+    out.bytes.resize(static_cast<size_t>(outBytes_));
+    Convert(0, image_.height, out.bytes.data());
     return out;
+}
+
+bool SampleRows::IsOneColour(uint8_t* value) const
+{
+    if (outBytes_ < 3) {
+        *value = 0;
+        return true;
+    }
+    // A few rows at a time: a picture usually shows a second colour in its first rows.
+    const int64_t rowPixelBytes = outWidth_ * 3;
+    const int64_t rowsPerBlock = std::max<int64_t>(1, (int64_t{64} << 10) / rowPixelBytes);
+    std::vector<uint8_t> block(static_cast<size_t>(rowsPerBlock * rowPixelBytes));
+    bool haveFirst = false;
+    uint8_t first = 0;
+    for (int64_t row = 0; row < image_.height; row += rowsPerBlock) {
+        const int64_t rows = std::min(rowsPerBlock, image_.height - row);
+        Convert(row, rows, block.data());
+        const int64_t bytes = rows * rowPixelBytes;
+        if (!haveFirst) {
+            first = block[0];
+            haveFirst = true;
+        }
+        for (int64_t i = 0; i < bytes; ++i)
+            if (block[static_cast<size_t>(i)] != first)
+                return false;
+    }
+    *value = first;
+    return true;
+}
+
+RGBPixels ConvertSamples(const SampleImage& image, std::vector<uint8_t>& samples)
+{
+    return SampleRows(image, std::move(samples)).Pixels();
 }
 
 bool IsOneColour(const uint8_t* bytes, int64_t size, uint8_t* value)

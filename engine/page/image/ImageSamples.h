@@ -50,8 +50,33 @@ int64_t SampleRowBytes(int width, int bits, int components);
 // the size cannot be represented. Throws for unsupported bits.
 int64_t ConvertedBytes(int width, int height, int bits, int components);
 
-// `samples` holds the image's data length; bytes read past it count as 0xFF. A 16-bit image
-// is first cut to its high bytes. The buffer's padding bytes may be changed (the smear rules).
+// An image's samples ready to convert, a few rows or all of them, when asked: `samples` holds
+// the image's data length; bytes read past it count as 0xFF. A 16-bit image is first cut to
+// its high bytes and the padding bytes follow the smear rules. The constructor throws what
+// ConvertSamples throws for the image's parameters; converting throws for a Decode pair past
+// the fourth component and what the colour space throws. Borrows the colour space.
+class SampleRows {
+public:
+    SampleRows(const SampleImage& image, std::vector<uint8_t> samples);
+
+    int Width() const { return static_cast<int>(outWidth_); }
+    int Height() const { return image_.height; }
+    // Rows [firstRow, firstRow + rowCount) as R, G, B bytes into `out`.
+    void Convert(int64_t firstRow, int64_t rowCount, uint8_t* out) const;
+    RGBPixels Pixels() const;
+    // IsOneColour over the bytes Pixels gives, converting only until a second value shows.
+    bool IsOneColour(uint8_t* value) const;
+
+private:
+    SampleImage image_;
+    std::vector<uint8_t> samples_;
+    int n_ = 1;
+    int64_t rowBytes_ = 0;
+    int64_t outWidth_ = 0;
+    int64_t outBytes_ = 0;
+};
+
+// All the pixels of SampleRows at once; the buffer is taken.
 RGBPixels ConvertSamples(const SampleImage& image, std::vector<uint8_t>& samples);
 
 // Whether the buffer is one colour by the one-colour test: fewer than 3 bytes, or all bytes

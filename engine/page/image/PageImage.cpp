@@ -25,6 +25,41 @@
 
 namespace {
 
+// An image XObject's pixels, converted from its samples when first read. The one-colour test
+// a placed picture needs is made when it is built, so that what converting throws for the
+// picture's parameters drops it then, as converting all of it would.
+class SampledPixels final : public CEDOCPixelSource {
+public:
+    SampledPixels(const SampleImage& samples, std::vector<uint8_t> buffer, std::unique_ptr<OrelColorSpace> space,
+                  bool testNow)
+        : space_(std::move(space)), rows_(samples, std::move(buffer))
+    {
+        if (testNow) {
+            oneColour_ = rows_.IsOneColour(&value_);
+            tested_ = true;
+        }
+    }
+
+    int Width() const { return rows_.Width(); }
+    int Height() const { return rows_.Height(); }
+
+    std::vector<uint8_t> MakePixels() const override { return rows_.Pixels().bytes; }
+
+    bool IsOneColour(uint8_t* value) const override
+    {
+        if (!tested_)
+            return rows_.IsOneColour(value);
+        *value = value_;
+        return oneColour_;
+    }
+
+private:
+    std::unique_ptr<OrelColorSpace> space_;  // the rows borrow it
+    SampleRows rows_;
+    bool tested_ = false;
+    bool oneColour_ = false;
+    uint8_t value_ = 0;
+};
 
 // White against a light fill colour, black against a dark one.
 uint32_t MaskBackground(const double* fill)
@@ -163,15 +198,18 @@ void BuildPageImage(XObjectNode& node, const OrelMatrix& placement, const OrelCo
     const size_t have = std::min(wanted, data.size());
     std::vector<uint8_t> buffer;
     buffer.reserve(wanted);
-    buffer.assign(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(have));
+    const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
+    buffer.assign(bytes, bytes + have);
     buffer.resize(wanted, 0xFF);
 
-    RGBPixels pixels = ConvertSamples(samples, buffer);
-    image->width = pixels.width;
-    image->height = pixels.height;
+    std::unique_ptr<OrelColorSpace> space(samples.colorSpace ? samples.colorSpace->Clone() : nullptr);
+    samples.colorSpace = space.get();
+    auto source = std::make_shared<SampledPixels>(samples, std::move(buffer), std::move(space), maskDepth == 0);
+    image->width = source->Width();
+    image->height = source->Height();
     image->bitsPerComponent = 8;
     image->rowAlignment = 8;
-    image->TakeData(std::move(pixels.bytes));
+    image->SetPixelSource(std::move(source));
 
     if (maskDepth >= PageLimitsInForce().maxMaskDepth)
         return;

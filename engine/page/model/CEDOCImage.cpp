@@ -3,9 +3,21 @@
 #include "engine/page/model/CEDOCPath.h"
 
 #include <cstring>
+#include <mutex>
 #include <limits>
 #include <new>
 #include <utility>
+
+namespace {
+
+// Guards the moment a source's pixels are made against PendingPixels on another thread.
+std::mutex& PendingLock()
+{
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+
+} // namespace
 
 CEDOCImage::CEDOCImage() : data_(1, 0) {}
 
@@ -13,7 +25,7 @@ CEDOCImage::CEDOCImage(const CEDOCImage& other)
     : CEDOCConstruct(other), name(other.name), width(other.width), height(other.height),
       bitsPerComponent(other.bitsPerComponent), colorModel(other.colorModel), paletteFlag(other.paletteFlag),
       rowAlignment(other.rowAlignment), maskFlag(other.maskFlag), maskBackground(other.maskBackground),
-      palette(other.palette), data_(other.data_)
+      palette(other.palette), data_(other.data_), lazy_(other.lazy_)
 {
     for (int i = 0; i < 6; ++i)
         matrix[i] = other.matrix[i];
@@ -59,6 +71,7 @@ int CEDOCImage::GetDataSize() const
 
 int CEDOCImage::SetData(const uint8_t* data, int size)
 {
+    lazy_.reset();
     data_.clear();
     if (!data || size <= 0)
         return 1;
@@ -73,12 +86,45 @@ int CEDOCImage::SetData(const uint8_t* data, int size)
 
 void CEDOCImage::TakeData(std::vector<uint8_t>&& data)
 {
+    lazy_.reset();
     data_ = std::move(data);
     data.clear();
 }
 
+void CEDOCImage::SetPixelSource(std::shared_ptr<const CEDOCPixelSource> source)
+{
+    data_.clear();
+    lazy_ = std::make_shared<LazyPixels>();
+    lazy_->source = std::move(source);
+}
+
+std::shared_ptr<const CEDOCPixelSource> CEDOCImage::PendingPixels() const
+{
+    if (!lazy_)
+        return nullptr;
+    std::lock_guard<std::mutex> hold(PendingLock());
+    return lazy_->ready ? nullptr : lazy_->source;
+}
+
 const uint8_t* CEDOCImage::GetData(int* size) const
 {
+    if (lazy_) {
+        LazyPixels& lazy = *lazy_;
+        std::call_once(lazy.made, [&lazy] {
+            try {
+                if (lazy.source)
+                    lazy.bytes = lazy.source->MakePixels();
+            } catch (...) {
+                lazy.bytes.clear();
+            }
+            std::lock_guard<std::mutex> hold(PendingLock());
+            lazy.ready = true;
+            lazy.source.reset();
+        });
+        if (size)
+            *size = static_cast<int>(lazy.bytes.size());
+        return lazy.bytes.empty() ? nullptr : lazy.bytes.data();
+    }
     if (size)
         *size = static_cast<int>(data_.size());
     return data_.empty() ? nullptr : data_.data();

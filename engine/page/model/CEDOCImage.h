@@ -2,15 +2,28 @@
 // CEDOCImage: a picture painted on the page (type code 4): its resource name, geometry,
 // colour model, placement matrix, pixel data and palette, the copy of the clip path in force
 // when it was painted and its mask image. Owns the clip path, mask image, pixels and palette;
-// copies are deep. SetData reports allocation failure by its result; nothing else throws
-// except on allocation failure.
+// copies are deep (pixels not made yet are made once for the image and its copies). SetData
+// reports allocation failure by its result; nothing else throws except on allocation failure.
 #include "engine/page/model/CEDOCConstruct.h"
 #include "engine/page/model/CEDOCString.h"
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 class CEDOCPath;
+
+// Pixels made only when someone reads them: text extraction never does.
+class CEDOCPixelSource {
+public:
+    virtual ~CEDOCPixelSource() = default;
+    // The pixels; may throw, and the image then has none.
+    virtual std::vector<uint8_t> MakePixels() const = 0;
+    // Whether every byte MakePixels gives is the same (fewer than 3 bytes count as one colour
+    // of value 0), and that byte.
+    virtual bool IsOneColour(uint8_t* value) const = 0;
+};
 
 class CEDOCImage : public CEDOCConstruct {
 public:
@@ -29,7 +42,12 @@ public:
     int SetData(const uint8_t* data, int size);
     // The same for pixels the caller hands over, without copying them.
     void TakeData(std::vector<uint8_t>&& data);
+    // Makes the pixels of a source first when they are not made yet.
     const uint8_t* GetData(int* size = nullptr) const;
+    // The pixels stand for the source's until first read.
+    void SetPixelSource(std::shared_ptr<const CEDOCPixelSource> source);
+    // The source whose pixels are not made yet; null when the pixels are at hand.
+    std::shared_ptr<const CEDOCPixelSource> PendingPixels() const;
 
     CEDOCString name;
     int width = 1;
@@ -49,5 +67,13 @@ private:
     int Components() const;
     void ReleaseOwned();
 
+    struct LazyPixels {
+        std::shared_ptr<const CEDOCPixelSource> source;
+        std::once_flag made;
+        bool ready = false;
+        std::vector<uint8_t> bytes;
+    };
+
     std::vector<uint8_t> data_;
+    std::shared_ptr<LazyPixels> lazy_;  // shared with copies; null when data_ holds the pixels
 };

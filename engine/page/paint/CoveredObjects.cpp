@@ -9,12 +9,19 @@
 #include <memory>
 #include <optional>
 
-void MarkCoveredObjects(ExtractionContext& context, const CEDOCPath& fill)
+void MarkCoveredObjects(ExtractionContext& context, const CEDOCPath& fill, bool opaque)
 {
     if (!(fill.paintFlags & (CEDOCPath::kFillNonZero | CEDOCPath::kFillEvenOdd)))
         return;
     CEDOCRect r;
-    if (!r.SetIntersection(fill, context.workingPath) || r.Area() < 100)
+    if (!r.SetIntersection(fill, context.workingPath))
+        return;
+    if (context.appearanceBox) {
+        const CEDOCRect painted = r;
+        if (!r.SetIntersection(painted, *context.appearanceBox))
+            return;
+    }
+    if (r.Area() < 100)
         return;
     if (!context.regions.IsEmpty() || fill.fillColor != 0xFFFFFF) {
         CEDOCPath area;
@@ -23,7 +30,7 @@ void MarkCoveredObjects(ExtractionContext& context, const CEDOCPath& fill)
         context.regions.AddTail(region.get());
         region.release();
     }
-    if (!context.grid)
+    if (!context.grid || !opaque)
         return;
 
     // The fill's region is the same for every candidate, so it is built once, when first needed.

@@ -221,7 +221,7 @@ void PaintPath(OrelPath& path, ExtractionContext& context)
             return;
         AppendToClipList(context, *compound);
     } else {
-        MarkCoveredObjects(context, *compound);
+        MarkCoveredObjects(context, *compound, state.opaqueFill);
     }
 
     FinishPath(*compound, builder.general(), mode, context);

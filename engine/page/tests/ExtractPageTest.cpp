@@ -246,7 +246,8 @@ TestDoc TextDoc(const std::string& contents, const std::string& font = "Helvetic
     builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
     builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << "
-                      "/F1 5 0 R >> /XObject << /Im1 6 0 R >> >> >>");
+                      "/F1 5 0 R >> /XObject << /Im1 6 0 R >> /ExtGState << /Half << /ca 0.35 >> "
+                      "/Mul << /BM [/Multiply] >> /Solid << /ca 1 /BM /Normal >> >> >> >>");
     builder.Stream(4, "", contents);
     builder.Object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /" + font + " >>");
     builder.Stream(6, "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8",
@@ -288,6 +289,19 @@ TEST(ExtractPage, TextIsCleanedOnTheWay)
         {"text covered by a filled area",
          "BT /F1 10 Tf 100 700 Td (Covered) Tj ET BT /F1 10 Tf 100 600 Td (Shown) Tj ET 1 1 1 rg 90 690 100 30 re f",
          {"Shown"}, {100, 0, 0, 0}},
+        // A highlighter: a translucent or multiplied fill leaves the text under it.
+        {"text under a translucent fill",
+         "BT /F1 10 Tf 100 700 Td (Marked) Tj ET q /Half gs 1 1 0 rg 90 690 100 30 re f Q", {"Marked"}, {100, 0, 0, 0}},
+        {"text under a multiplied fill",
+         "BT /F1 10 Tf 100 700 Td (Marked) Tj ET /Mul gs 1 1 0 rg 90 690 100 30 re f", {"Marked"}, {100, 0, 0, 0}},
+        {"an opaque state after a translucent one",
+         "BT /F1 10 Tf 100 600 Td (Shown) Tj ET BT /F1 10 Tf 100 700 Td (Covered) Tj ET /Half gs /Solid gs 1 1 1 rg "
+         "90 690 100 30 re f",
+         {"Shown"}, {100, 0, 0, 0}},
+        {"Q ends the translucency",
+         "BT /F1 10 Tf 100 600 Td (Shown) Tj ET BT /F1 10 Tf 100 700 Td (Covered) Tj ET q /Half gs Q 1 1 1 rg "
+         "90 690 100 30 re f",
+         {"Shown"}, {100, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -303,6 +317,39 @@ TEST(ExtractPage, TextIsCleanedOnTheWay)
         if (c.first.right != 0) {
             EXPECT_NEAR(first->right, c.first.right, 0.01);
         }
+    }
+}
+
+TEST(ExtractPage, WidgetFillsHideTextOnlyInsideTheirAppearanceBox)
+{
+    struct Case {
+        const char* name;
+        std::string rect;
+        std::string appearance;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {"a fill inside the box", "90 690 290 720", "1 g 0 0 200 30 re f", {"Shown"}},
+        // Written in page space by mistake: outside its box the appearance paints nothing.
+        {"a fill outside the box", "0 0 200 30", "1 g 90 690 200 30 re f", {"Covered", "Shown"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfBuilder builder;
+        builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font "
+                          "<< /F1 5 0 R >> >> /Annots [6 0 R] >>");
+        builder.Stream(4, "", "BT /F1 10 Tf 100 700 Td (Covered) Tj ET BT /F1 10 Tf 100 600 Td (Shown) Tj ET");
+        builder.Object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+        builder.Object(6, "<< /Type /Annot /Subtype /Widget /Rect [" + c.rect + "] /AP << /N 7 0 R >> >>");
+        builder.Stream(7, "/Type /XObject /Subtype /Form /BBox [0 0 200 30]", c.appearance);
+        TestDoc doc(builder);
+        CEDOCDocument document;
+        ASSERT_EQ(Extract(doc, document, nullptr, kPageLoaderOptions), 0);
+        CEDOCPage* page = OnlyPage(document);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(PhraseTexts(*page), c.texts);
     }
 }
 

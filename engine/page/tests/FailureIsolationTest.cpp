@@ -113,6 +113,13 @@ TEST(FailureIsolation, OneBadObjectSpoilsOnlyItself)
         {"XObject entry that is no stream",
          "<< /Font << " + good + " >> /XObject << /Dict 16 0 R /Good 14 0 R >> >>",
          "/Dict Do /Good Do " + Show("F1", 700, "page"), "formpage"},
+        // A name no resource defines leaves no font in force: its runs are not shown in the one before.
+        {"font name defined nowhere", "<< /Font << " + good + " >> >>",
+         Show("F1", 700, "kept") + Show("F9", 650, "lost") + "BT 72 600 Td (lost) Tj ET\n" +
+             "BT /F1 12 Tf 72 550 Td (again) Tj /F9 12 Tf (lost) Tj ET\n",
+         "keptagain"},
+        {"form whose resources lack the font it names",
+         "<< /Font << " + good + " >> /XObject << /Lacks 17 0 R >> >>", "/Lacks Do", "inner"},
         {"number with a leading plus", "<< /Font << " + good + " >> >>",
          Show("F1", 700, "before") + "1 0 0 +1 0 +2.5 cm " + Show("F1", 600, "after"), "beforeafter"},
     };
@@ -126,6 +133,8 @@ TEST(FailureIsolation, OneBadObjectSpoilsOnlyItself)
                                " >> >>", Show("F1", 500, "form"));
         builder.Stream(15, "/Type /XObject /Subtype /Form /BBox [0 0 10 10]", ") 0 0 m");
         builder.Object(16, "<< /Type /XObject /Subtype /Form >>");
+        builder.Stream(17, "/Type /XObject /Subtype /Form /BBox [0 0 600 600] /Resources << /ColorSpace << /CS0 /DeviceRGB >> >>",
+                       Show("F1", 500, "inner"));
         TestDoc doc(builder);
         CEDOCDocument document;
         EXPECT_TRUE(ExtractAll(doc, document).empty());

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,11 @@ TEST(ImageXObject, OneColourPicturesBecomeFilledRectangles)
         {"white RGB", "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB", std::string(6, '\xFF'),
          true, 0xFFFFFF},
         {"empty picture", "/Width 0 /Height 0 /BitsPerComponent 8 /ColorSpace /DeviceGray", "", true, 0},
+        // The test converts a few rows at a time: the second colour may come in the last one.
+        {"second colour in the last row", "/Width 200 /Height 200 /BitsPerComponent 8 /ColorSpace /DeviceGray",
+         std::string(39999, '\x80') + '\x81', false, 0},
+        {"400 rows of one colour", "/Width 200 /Height 400 /BitsPerComponent 8 /ColorSpace /DeviceGray",
+         std::string(80000, '\x40'), true, 0x404040},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,6 +140,37 @@ TEST(ImageXObject, OneColourPicturesBecomeFilledRectangles)
         EXPECT_FLOAT_EQ(path.bottom, 20);
         EXPECT_FLOAT_EQ(path.top, 70);
     }
+}
+
+TEST(ImageXObject, PixelsAreMadeWhenFirstRead)
+{
+    PageDoc doc = ImagePage("/Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray", Raw({0, 255, 128, 64}));
+    auto context = NewContext();
+    RunPage(doc.Page(), *context);
+    auto images = Images(*context);
+    ASSERT_EQ(images.size(), 1u);
+    const CEDOCImage& image = *images[0];
+    EXPECT_NE(image.PendingPixels(), nullptr);
+    const CEDOCImage copy(image);
+    const Bytes expected = RGB({0x000000, 0xFFFFFF, 0x808080, 0x404040});
+    EXPECT_EQ(Pixels(copy), expected);
+    // The copy made them for both.
+    EXPECT_EQ(image.PendingPixels(), nullptr);
+    EXPECT_EQ(Pixels(image), expected);
+
+    // Rows converted in pieces are the rows converted at once.
+    SampleImage samples;
+    samples.width = 3;
+    samples.height = 5;
+    samples.components = 1;
+    auto gray = std::unique_ptr<OrelColorSpace>(CreateColorSpace("DeviceGray", CosObjRef()));
+    samples.colorSpace = gray.get();
+    SampleRows rows(samples, {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140});
+    const RGBPixels all = rows.Pixels();
+    std::vector<uint8_t> pieces(all.bytes.size());
+    rows.Convert(0, 2, pieces.data());
+    rows.Convert(2, 3, pieces.data() + 2 * 3 * 3);
+    EXPECT_EQ(pieces, all.bytes);
 }
 
 TEST(ImageXObject, FailedImagesAreDroppedWithStatusBits)

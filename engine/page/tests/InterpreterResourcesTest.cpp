@@ -97,7 +97,7 @@ TEST(InterpreterResourcesTest, FontsAreFoundByTheNameAsWritten)
         std::string font;
     } cases[] = {
         {"/F1 12 Tf (a) Tj", "font=F1"},
-        {"/F1 12 Tf /F9 10 Tf (a) Tj", "font=F1"},  // an unknown name keeps the font
+        {"/F1 12 Tf /F9 10 Tf (a) Tj", "font=-"},   // an unknown name leaves no font
         {"/F#232 12 Tf (a) Tj", "font=F#2"},         // escapes are decoded, as in the resource keys
         {"/F#31 12 Tf (a) Tj", "font=F1"},
     };

@@ -502,7 +502,7 @@ TEST(ResourceCache, FormsListingTheSameResourcesBuildEachOnce)
     EXPECT_EQ(visited.cache->shadings.size(), 1u);
 }
 
-TEST(ResourceCache, NamesThatFailOrAreUndefinedKeepTheFontAndAreTriedOnce)
+TEST(ResourceCache, NamesThatFailOrAreUndefinedLeaveNoFontAndAreTriedOnce)
 {
     struct Case {
         const char* name;
@@ -523,10 +523,9 @@ TEST(ResourceCache, NamesThatFailOrAreUndefinedKeepTheFontAndAreTriedOnce)
         ContentInterpreter& interpreter = page.GetPageInterpreter();
         interpreter.Execute("BT /F1 10 Tf ET", 15, &page, 3);
         page.GetXObjects().at("Fm0")->RunContents(nullptr);
-        // The form sets the size; the font stays the page's F1.
+        // The form sets the size; the page's F1 is no longer in force.
         const TextState& text = interpreter.GetTextState();
-        ASSERT_NE(text.font, nullptr);
-        EXPECT_EQ(text.font->baseFont, "Helvetica");
+        EXPECT_EQ(text.font, nullptr);
         EXPECT_EQ(text.fontSize, 12);
         page.RunContents(nullptr);
         // F1 for the page; FBad once for all the forms that name it.

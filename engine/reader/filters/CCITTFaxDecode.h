@@ -21,8 +21,8 @@ struct CCITTFaxParams {
 
 namespace cos_filters {
 
-// Counts the output bytes with one decoder, then fills a vector of exactly that size with a
-// second. Empty input gives empty output.
+// The decoded bytes, room for them taken ahead from the declared Rows. Empty input gives empty
+// output.
 std::vector<char> DecodeCCITTFax(std::span<const char> data, const CCITTFaxParams& params,
                                  int64_t limit = DefaultDecodeLimit());
 

@@ -2,19 +2,24 @@
 
 #include "engine/reader/CosLimits.h"
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <zlib.h>
 
 std::vector<char> InflateData(const char* data, int size)
 {
-    std::vector<char> out;
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK)
         throw std::runtime_error("inflate failed");
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
     zs.avail_in = static_cast<uInt>(size);
+    // Output grows geometrically in a buffer that is not cleared first (clearing cost more than
+    // inflating); a stream that stops early keeps what it gave.
+    std::unique_ptr<char[]> buffer;
+    size_t capacity = 0;
     size_t produced = 0;
-    // Output grows geometrically; a stream that stops early keeps what it gave.
     size_t chunk = std::max<size_t>(256, static_cast<size_t>(size) * 2);
     for (;;) {
         if (produced + chunk > static_cast<size_t>(ReaderLimitsInForce().maxDecodedStreamSize)) {
@@ -24,8 +29,20 @@ std::vector<char> InflateData(const char* data, int size)
                 throw std::runtime_error("decoded stream too large");
             }
         }
-        out.resize(produced + chunk);
-        zs.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
+        if (produced + chunk > capacity) {
+            std::unique_ptr<char[]> grown;
+            try {
+                grown.reset(new char[produced + chunk]);
+            } catch (...) {
+                inflateEnd(&zs);
+                throw;
+            }
+            if (produced > 0)
+                std::memcpy(grown.get(), buffer.get(), produced);
+            buffer = std::move(grown);
+            capacity = produced + chunk;
+        }
+        zs.next_out = reinterpret_cast<Bytef*>(buffer.get() + produced);
         zs.avail_out = static_cast<uInt>(chunk);
         int result = inflate(&zs, Z_SYNC_FLUSH);
         produced += chunk - zs.avail_out;
@@ -34,6 +51,5 @@ std::vector<char> InflateData(const char* data, int size)
         chunk = std::min<size_t>(produced, 64u << 20);
     }
     inflateEnd(&zs);
-    out.resize(produced);
-    return out;
+    return produced > 0 ? std::vector<char>(buffer.get(), buffer.get() + produced) : std::vector<char>();
 }
