@@ -28,7 +28,7 @@ RANKS = {
     "tools": 10,
 }
 TARGETS = {"tide_platform": "platform", "tide_reader": "engine/reader", "tide_page": "engine/page",
-           "tide_layout": "engine/layout", "tide_rtf": "engine/rtf", "tide_rtf_measure": "engine/rtf", "tide_html": "engine/html",
+           "tide_layout": "engine/layout", "tide_rtf": "engine/rtf", "tide_rtf_measure": "engine/rtf", "tide_rtf_words": "engine/rtf", "tide_html": "engine/html",
            "tide_api": "engine/api", "tide_testsupport": "testsupport"}
 READERS = {"engine/reader", "htmlengine/reader"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
