@@ -44,10 +44,18 @@ int WordDictionary::Load(const std::string& path, size_t maxBytes)
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file)
         return 0;
+    return Load(file.get(), maxBytes);
+}
+
+int WordDictionary::Load(std::FILE* file, size_t maxBytes)
+{
+    Clear();
+    if (!file)
+        return 0;
     try {
         std::string chunk;
         size_t bytesRead = 0;
-        while (ReadChunk(file.get(), chunk, bytesRead)) {
+        while (ReadChunk(file, chunk, bytesRead)) {
             if (bytesRead > maxBytes || bytesRead > UINT32_MAX / 2) {
                 Clear();
                 return 0;
@@ -76,7 +84,7 @@ int WordDictionary::Load(const std::string& path, size_t maxBytes)
         Clear();
         return 0;
     }
-    if (std::ferror(file.get()) || entries_.empty()) {
+    if (std::ferror(file) || entries_.empty()) {
         Clear();
         return 0;
     }

@@ -5,6 +5,7 @@
 // its lookups miss entries. Holds its own copies; read-only after loading. Never throws.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +26,8 @@ public:
     // 1 when loaded; 0 when the path is empty, the file cannot be read, it has no lines or it
     // is larger than maxBytes (the dictionary is then empty).
     int Load(const std::string& path, size_t maxBytes = kDefaultMaxBytes);
+    // The same from an open file, read from its current position; the caller closes it.
+    int Load(std::FILE* file, size_t maxBytes = kDefaultMaxBytes);
     void Clear();
 
     // 1 when `word` is an entry; `value` (when given) receives its value, or null when it has
