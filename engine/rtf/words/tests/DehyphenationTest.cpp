@@ -134,10 +134,9 @@ TEST(DehyphenationTest, PhrasesOfTwoLines)
     EXPECT_EQ(ShouldDehyphenate(*empty, *next, lookup), 0);
 }
 
-// The breaks of the narrow paragraph of layout-writer-tables.pdf, where a word processor
-// hyphenated, join with the word list made from the system's words (scripts/make-word-list.sh);
-// compounds on the same page keep their hyphen.
-TEST(DehyphenationTest, GeneratedWordListJoinsTheWordsAWordProcessorBroke)
+// The list made from the system's words (scripts/make-word-list.sh) joins broken words and
+// keeps compounds and ranges.
+TEST(DehyphenationTest, GeneratedWordList)
 {
     const char* chosen = std::getenv("TIDECONV_DATA");
     const char* cache = std::getenv("XDG_CACHE_HOME");
@@ -154,10 +153,9 @@ TEST(DehyphenationTest, GeneratedWordListJoinsTheWordsAWordProcessorBroke)
         int joined;
     };
     const Case cases[] = {
-        {u"environmental in-", u"ternational inland.", 1},
-        {u"documentation estab-", u"lishment characteristic", 1},
-        {u"ledger estab-", u"lishment. Signal", 1},
-        {u"representative clas-", u"sification environmental", 1},
+        {u"co-", u"operate", 1},
+        {u"inter-", u"national", 1},
+        {u"self-", u"esteem", 0},
         {u"well-", u"known", 0},
         {u"1990-", u"2000", 0},
     };
