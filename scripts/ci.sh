@@ -73,6 +73,8 @@ fi
 step configure
 
 cmake --build build -j"$jobs"
+# The dehyphenation word list is made by our own stemmer, so it can only follow the build.
+./scripts/make-word-list.sh build
 step "plain build"
 ctest --test-dir build -j"$jobs" --output-on-failure -L "$plain_share" | tee "$logs/plain.log"
 step "plain tests"

@@ -20,6 +20,7 @@ PKGS=(
   hyperfine
   mupdf-tools                         # mutool, the second peer of the extraction benchmark
   libreoffice-writer-nogui            # lays out written RTF for the text and table scores
+  wamerican                           # the words behind the dehyphenation word list
 )
 
 missing=()

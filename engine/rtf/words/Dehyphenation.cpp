@@ -1,0 +1,138 @@
+#include "engine/rtf/words/Dehyphenation.h"
+
+#include "engine/page/model/CEDOCLetter.h"
+#include "engine/page/model/CEDOCPhrase.h"
+#include "platform/text/TextCodec.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace {
+
+constexpr size_t kMaxHalf = 255;
+constexpr size_t kMaxWord = 511;
+
+bool IsAsciiPunctuation(char c)
+{
+    return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') || (c >= '{' && c <= '~');
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Lower case within code page 1252: ASCII, the Latin-1 capitals and the four from its
+// extension block.
+char LowerCp1252(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    if ((u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7))
+        return static_cast<char>(u + 0x20);
+    switch (u) {
+    case 0x8A: return static_cast<char>(0x9A);
+    case 0x8C: return static_cast<char>(0x9C);
+    case 0x8E: return static_cast<char>(0x9E);
+    case 0x9F: return static_cast<char>(0xFF);
+    default: return c;
+    }
+}
+
+// A half in code page 1252 with the dashes, soft hyphen and typographic quotes made plain.
+std::string PlainHalf(std::u16string_view half)
+{
+    std::string out = platform::Utf16ToCp1252(half);
+    if (out.size() > kMaxHalf)
+        out.resize(kMaxHalf);
+    for (char& c : out) {
+        switch (static_cast<unsigned char>(c)) {
+        case 150: case 151: case 173: c = '-'; break;
+        case 147: case 148: c = '"'; break;
+        case 145: case 146: c = '\''; break;
+        default: break;
+        }
+    }
+    return out;
+}
+
+std::u16string_view UpToBlank(std::u16string_view text)
+{
+    return text.substr(0, text.find(u' '));
+}
+
+} // namespace
+
+bool IsHyphenCharacter(char16_t c)
+{
+    switch (c) {
+    case 0x002D: case 0x00AD: case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014:
+    case 0x2212: case 0xFE58: case 0xFE63: case 0xFF0D:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string NormalizeJoinedWord(std::string_view word)
+{
+    std::string out;
+    out.reserve(word.size());
+    for (char c : word)
+        out += LowerCp1252(c);
+    size_t start = 0;
+    while (start < out.size() && IsAsciiPunctuation(out[start]))
+        ++start;
+    out.erase(0, start);
+    while (!out.empty() && IsAsciiPunctuation(out.back()))
+        out.pop_back();
+    if (size_t possessive = out.find("'s"); possessive != std::string::npos)
+        out.resize(possessive);
+    return out;
+}
+
+int CheckJoinedWord(std::u16string_view firstHalf, std::u16string_view secondHalf, const DehyphenationLookup& lookup)
+{
+    if (!lookup.callback)
+        return 0;
+    std::string a = PlainHalf(firstHalf);
+    std::string b = PlainHalf(secondHalf);
+    if (a.empty() || b.empty() || a.find(' ') != std::string::npos || b.find(' ') != std::string::npos ||
+        a.back() != '-')
+        return 0;
+    a.pop_back();
+    if (a.empty())
+        return 0;
+    // Only the last part of a compound and of an "x/y" pair joins the next line.
+    if (size_t dash = a.rfind('-'); dash != std::string::npos)
+        a.erase(0, dash + 1);
+    if (size_t slash = a.rfind('/'); slash != std::string::npos)
+        a.erase(0, slash + 1);
+    b.resize(std::min(b.find('-'), b.size()));
+    b.resize(std::min(b.find('/'), b.size()));
+    if (a.empty() || b.empty() || IsDigit(a.back()) || IsDigit(b.front()))
+        return 0;
+    std::string word = a + b;
+    if (word.size() > kMaxWord)
+        word.resize(kMaxWord);
+    return lookup.callback(lookup.data, NormalizeJoinedWord(word)) != 0 ? 1 : 0;
+}
+
+int ShouldDehyphenate(std::u16string_view lineEnd, std::u16string_view nextLine, const DehyphenationLookup& lookup)
+{
+    if (!lookup.callback || lineEnd.empty() || !IsHyphenCharacter(lineEnd.back()))
+        return 0;
+    const size_t blank = lineEnd.rfind(u' ');
+    const std::u16string_view first = blank == std::u16string_view::npos ? lineEnd : lineEnd.substr(blank + 1);
+    std::u16string_view second = UpToBlank(nextLine);
+    second = second.substr(0, second.find(u'\\'));
+    return CheckJoinedWord(first, second, lookup);
+}
+
+int ShouldDehyphenate(const CEDOCPhrase& last, const CEDOCPhrase& next, const DehyphenationLookup& lookup)
+{
+    if (!lookup.callback || last.letters.GetCount() == 0)
+        return 0;
+    std::u16string letters;
+    for (auto position = last.letters.GetHeadPosition(); position;) {
+        const auto* letter = static_cast<const CEDOCLetter*>(last.letters.GetNext(position));
+        letters += static_cast<char16_t>(letter->charCode);
+    }
+    return ShouldDehyphenate(letters, std::u16string_view(next.text.GetBuffer(), next.text.GetLength()), lookup);
+}

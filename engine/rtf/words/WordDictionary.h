@@ -1,0 +1,65 @@
+#pragma once
+// WordDictionary: the word list that decides whether a line-end hyphen only marks the break.
+// Loaded from an 8-bit text file, one entry a line: the word, optionally a TAB and a value.
+// Lookups bisect, so the file must be sorted by word in byte order; an unsorted file loads but
+// its lookups miss entries. Holds its own copies; read-only after loading. Never throws.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class WordDictionary {
+public:
+    // A file larger than this is refused: a dictionary never takes unbounded memory.
+    static constexpr size_t kDefaultMaxBytes = size_t{8} << 20;
+    // Words longer than this are cut before they are stemmed and looked up.
+    static constexpr size_t kMaxLookupWord = 255;
+
+    WordDictionary() = default;
+    ~WordDictionary() { Clear(); }
+    WordDictionary(const WordDictionary&) = delete;
+    WordDictionary& operator=(const WordDictionary&) = delete;
+
+    // 1 when loaded; 0 when the path is empty, the file cannot be read, it has no lines or it
+    // is larger than maxBytes (the dictionary is then empty).
+    int Load(const std::string& path, size_t maxBytes = kDefaultMaxBytes);
+    // The same from an open file, read from its current position; the caller closes it.
+    int Load(std::FILE* file, size_t maxBytes = kDefaultMaxBytes);
+    void Clear();
+
+    // 1 when `word` is an entry; `value` (when given) receives its value, or null when it has
+    // none or the word is not found.
+    int Lookup(std::string_view word, const char** value = nullptr) const;
+
+    int Count() const { return static_cast<int>(entries_.size()); }
+
+private:
+    static constexpr uint32_t kNoValue = UINT32_MAX;
+    struct Entry {
+        uint32_t word;   // offset of the NUL-terminated word in text_
+        uint32_t length;
+        uint32_t value;  // offset of the NUL-terminated value, or kNoValue
+    };
+    std::string_view WordAt(const Entry& entry) const { return {text_.data() + entry.word, entry.length}; }
+
+    std::vector<Entry> entries_;
+    std::string text_;
+};
+
+// The dictionary's file name in the data folder.
+inline constexpr const char* kWordDictionaryFile = "english.dic";
+
+// The data folder's word list, or null when it cannot be loaded (which only means that no
+// hyphen is removed).
+std::unique_ptr<WordDictionary> LoadWordDictionary(const std::string& dataFolder);
+
+// The form a word takes in the list: at most 255 characters, stemmed; a word with a character
+// other than an ASCII letter stays as it is, lower-cased up to that character.
+std::string DictionaryStem(std::string_view word);
+
+// Nonzero when the stem of `word` is in the dictionary (a `const WordDictionary*`); 0 for a
+// null dictionary.
+int DictionaryWordCallback(const void* dictionary, std::string_view word);
