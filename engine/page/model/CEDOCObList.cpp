@@ -30,30 +30,19 @@ ListPosition CEDOCObList::Find(const CEDOCObject* element, ListPosition start) c
     return nullptr;
 }
 
-CEDOCObList::Node* CEDOCObList::NewNode(Node* prev, Node* next, CEDOCObject* element)
+CEDOCObList::Node* CEDOCObList::NewBlock()
 {
-    if (!freeNodes_) {
-        static_assert(sizeof(Block) + sizeof(Node) * kPooledNodes == kPooledBlockBytes);
-        // Blocks of the usual ten nodes, which every list of the system takes, come from a pool.
-        void* memory = nodesPerBlock_ == kPooledNodes ? ObjectPool<kPooledBlockBytes>::Allocate()
-                                                      : ::operator new(sizeof(Block) + sizeof(Node) * static_cast<std::size_t>(nodesPerBlock_));
-        auto* block = static_cast<Block*>(memory);
-        block->next = blocks_;
-        block->nodes = reinterpret_cast<Node*>(block + 1);
-        blocks_ = block;
-        // Chain from the back so that the block's first node is handed out first.
-        for (int i = nodesPerBlock_ - 1; i >= 0; --i) {
-            block->nodes[i].next = freeNodes_;
-            freeNodes_ = &block->nodes[i];
-        }
-    }
-    Node* node = freeNodes_;
-    freeNodes_ = node->next;
-    node->prev = prev;
-    node->next = next;
-    node->element = element;
-    ++count_;
-    return node;
+    static_assert(sizeof(Block) + sizeof(Node) * kPooledNodes == kPooledBlockBytes);
+    // Blocks of the usual ten nodes, which every list of the system takes, come from a pool.
+    void* memory = nodesPerBlock_ == kPooledNodes
+                       ? ObjectPool<kPooledBlockBytes>::Allocate()
+                       : ::operator new(sizeof(Block) + sizeof(Node) * static_cast<std::size_t>(nodesPerBlock_));
+    auto* block = static_cast<Block*>(memory);
+    block->next = blocks_;
+    block->nodes = reinterpret_cast<Node*>(block + 1);
+    blocks_ = block;
+    carved_ = 1;
+    return &block->nodes[0];
 }
 
 void CEDOCObList::FreeNode(Node* node)
