@@ -503,6 +503,29 @@ void BFontMapper::MergeTextRects(CEDOCObList& textRects, CEDOCPage& page)
         }
         return at->second;
     };
+    // The first and last phrase of each of a segment's lines, likewise kept until it grows:
+    // segments side by side are compared line by line with each other.
+    struct LineEnds {
+        std::vector<const CEDOCPhrase*> firsts, lasts;
+    };
+    std::unordered_map<const BTextSegment*, LineEnds> lineEndsOf;
+    auto lineEnds = [&](BTextSegment& segment) -> const LineEnds& {
+        auto [at, added] = lineEndsOf.try_emplace(&segment);
+        if (added) {
+            CEDOCObList objects(10);
+            segment.CollectObjectsByType(&objects, nullptr, nullptr, &objects);
+            BHybridLineList lines(false);
+            int leaders = 0;
+            BuildHybridLines(objects, lines, false, false, &leaders, false, false, false, false);
+            while (!lines.IsEmpty()) {
+                const auto* line = static_cast<const BHybridLine*>(lines.GetHead());
+                at->second.firsts.push_back(line->objects.IsEmpty() ? nullptr : AsPhrase(line->objects.GetHead()));
+                at->second.lasts.push_back(line->objects.IsEmpty() ? nullptr : AsPhrase(line->objects.GetTail()));
+                delete lines.RemoveHead();
+            }
+        }
+        return at->second;
+    };
     while (!queue.IsEmpty()) {
         auto* p = static_cast<BTextSegment*>(queue.RemoveHead());
         bool absorbed = false;
@@ -531,30 +554,17 @@ void BFontMapper::MergeTextRects(CEDOCObList& textRects, CEDOCPage& page)
             if (!merge && std::abs(p->top - s->top) < 1.0f) {
                 BTextSegment* leftSeg = s->left <= p->left ? s : p;
                 BTextSegment* rightSeg = leftSeg == s ? p : s;
-                CEDOCObList leftObjects(10), rightObjects(10);
-                leftSeg->CollectObjectsByType(&leftObjects, nullptr, nullptr, &leftObjects);
-                rightSeg->CollectObjectsByType(&rightObjects, nullptr, nullptr, &rightObjects);
-                BHybridLineList leftLines(false), rightLines(false);
-                int leaders = 0;
-                BuildHybridLines(leftObjects, leftLines, false, false, &leaders, false, false, false, false);
-                BuildHybridLines(rightObjects, rightLines, false, false, &leaders, false, false, false, false);
-                merge = rightLines.GetCount() <= leftLines.GetCount();
-                ListPosition li = leftLines.GetHeadPosition();
-                ListPosition ri = rightLines.GetHeadPosition();
-                while (merge && li && ri) {
-                    const BHybridLine* l = static_cast<const BHybridLine*>(leftLines.GetNextValue(li));
-                    const BHybridLine* r = static_cast<const BHybridLine*>(rightLines.GetNextValue(ri));
-                    const CEDOCPhrase* lp = l->objects.IsEmpty() ? nullptr : AsPhrase(l->objects.GetTail());
-                    const CEDOCPhrase* rp = r->objects.IsEmpty() ? nullptr : AsPhrase(r->objects.GetHead());
+                const std::vector<const CEDOCPhrase*>& lefts = lineEnds(*leftSeg).lasts;
+                const std::vector<const CEDOCPhrase*>& rights = lineEnds(*rightSeg).firsts;
+                merge = rights.size() <= lefts.size();
+                for (size_t i = 0; merge && i < rights.size(); ++i) {
+                    const CEDOCPhrase* lp = lefts[i];
+                    const CEDOCPhrase* rp = rights[i];
                     merge = lp && rp && std::abs(lp->top - rp->top) < 1.0f && std::abs(lp->bottom - rp->bottom) < 1.0f &&
                             lp->angle == 0 && rp->angle == 0 && lp->font && rp->font &&
                             FontsEqualIgnoringFlags(*lp->font, *rp->font) && lp->size == rp->size &&
                             rp->left - lp->right <= lp->size * GlyphWidth(*lp);
                 }
-                while (!leftLines.IsEmpty())
-                    delete leftLines.RemoveHead();
-                while (!rightLines.IsEmpty())
-                    delete rightLines.RemoveHead();
             }
             if (!merge)
                 continue;
@@ -562,6 +572,8 @@ void BFontMapper::MergeTextRects(CEDOCObList& textRects, CEDOCPage& page)
             p->MergeFrom(*s, page);
             phrasesOf.erase(p);
             phrasesOf.erase(s);
+            lineEndsOf.erase(p);
+            lineEndsOf.erase(s);
             delete s;
             absorbed = true;
         }
