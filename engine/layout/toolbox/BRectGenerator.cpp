@@ -86,6 +86,21 @@ inline bool Meets(const CEDOCRect& rect, const CEDOCRect& o)
     return o.left < rect.right && o.right > rect.left && o.top > rect.bottom && o.bottom < rect.top;
 }
 
+// Meets for an obstacle that meets a rect whose side `side` has moved to `edge`.
+inline bool BeyondSide(const CEDOCRect& o, int side, float edge)
+{
+    switch (side) {
+    case 0:
+        return o.right > edge;
+    case 1:
+        return o.left < edge;
+    case 2:
+        return o.bottom < edge;
+    default:
+        return o.top > edge;
+    }
+}
+
 // ProjectionsOverlap with a negative ratio: open spans that share some length.
 inline bool SpansMeet(const CEDOCRect& a, const CEDOCRect& b, bool vertical)
 {
@@ -110,8 +125,11 @@ bool BRectSegment::InitChild(BRectSegment& parent, float x, int side, CEDOCConst
     border_[side] = border;
     const float edge = SideOf(*this, side);
     const CEDOCRect& self = *this;
+    // The parent's obstacles all meet the parent when it was made the same way, and the child
+    // differs from it on one side only: that side alone decides.
+    const bool narrowed = parent.filtered_;
     for (CEDOCConstruct* o : parent.obstacles) {
-        if (!Meets(self, *o)) {
+        if (narrowed ? !BeyondSide(*o, side, edge) : !Meets(self, *o)) {
             if (OppositeSideOf(*o, side) == edge && SpansMeet(*o, self, across))
                 border->push_back(o);
             continue;
@@ -135,6 +153,7 @@ bool BRectSegment::InitChild(BRectSegment& parent, float x, int side, CEDOCConst
         }
     }
     border_[OppositeSide(side)] = parent.border_[OppositeSide(side)];
+    filtered_ = true;
     return true;
 }
 

@@ -42,6 +42,7 @@ public:
 
 private:
     Borrowed own_[4];
+    bool filtered_ = false; // every obstacle meets the rect (a child's, not the root's)
     const Borrowed* border_[4] = {&own_[0], &own_[1], &own_[2], &own_[3]};
 };
 
