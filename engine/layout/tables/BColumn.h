@@ -61,15 +61,18 @@ public:
     int BestEdgeMatches(const SplitRecords& records, int rowCount) const;
     // The x of the best split, or -1; candidates (ordered by right edge) before the winner
     // go to `leftList`, those pending after it to `rightList`.
+    // `facts` as for AnalyzeSplitRows.
     float FindBestSplit(SplitRecords& records, const CEDOCObList& candidates, CEDOCObList& leftList,
-                        CEDOCObList& rightList, const ColumnLayoutContext& context) const;
+                        CEDOCObList& rightList, const ColumnLayoutContext& context,
+                        const SplitColumnFacts* facts = nullptr) const;
     // Rows that split (s), two-sided rows that do not (u) and a weight; `bestSplits` lets a
     // candidate that cannot win be abandoned early (`abandoned` set, not accepted).
     bool EvaluateSplit(float x, SplitRecords& records, const ColumnLayoutContext& context, int bestSplits,
                        int& splits, int& unsplit, float& weight, bool& abandoned, bool& pending,
                        const SplitColumnFacts* facts = nullptr) const;
     // Cuts the column at x and returns the new column holding the left part.
-    BColumn* SplitOffLeft(float x, SplitRecords& records, const ColumnLayoutContext& context);
+    BColumn* SplitOffLeft(float x, SplitRecords& records, const ColumnLayoutContext& context,
+                          const SplitColumnFacts* facts = nullptr);
     bool HasStackedCurrencySigns() const;
     void FitEdgesToContent();
     float MeasureAlignment();

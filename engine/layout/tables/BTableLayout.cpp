@@ -170,18 +170,25 @@ void BTable::SplitColumnRecursively(BColumn* column, ListPosition position, Spli
     if (!here.currency)
         here.currency = column->HasStackedCurrencySigns();
     CEDOCObList leftList, rightList;
-    const float x = column->FindBestSplit(records, candidates, leftList, rightList, here);
+    const SplitColumnFacts facts = column->GatherSplitFacts(here);
+    const float x = column->FindBestSplit(records, candidates, leftList, rightList, here, &facts);
     if (x < 0)
         return;
-    BColumn* added = column->SplitOffLeft(x, records, here);
+    BColumn* added = column->SplitOffLeft(x, records, here, &facts);
     ListPosition addedPosition = columns.InsertBefore(position, added);
     SplitColumnRecursively(column, position, records, rightList, here);
     SplitColumnRecursively(added, addedPosition, records, leftList, here);
 }
 
 float BColumn::FindBestSplit(SplitRecords& records, const CEDOCObList& candidates, CEDOCObList& leftList,
-                             CEDOCObList& rightList, const ColumnLayoutContext& context) const
+                             CEDOCObList& rightList, const ColumnLayoutContext& context,
+                             const SplitColumnFacts* facts) const
 {
+    SplitColumnFacts gathered;
+    if (!facts) {
+        gathered = GatherSplitFacts(context);
+        facts = &gathered;
+    }
     const int rowCount = cells.GetCount();
     int bestS = 0, bestU = rowCount;
     float bestWeight = 0;
@@ -189,7 +196,6 @@ float BColumn::FindBestSplit(SplitRecords& records, const CEDOCObList& candidate
     CEDOCObList pending;
     bool havePrevious = false;
     float previousRight = 0;
-    const SplitColumnFacts facts = GatherSplitFacts(context);
     for (ListPosition p = candidates.GetHeadPosition(); p;) {
         CEDOCObject* candidate = candidates.GetNextValue(p);
         const float t = AsConstruct(candidate)->right;
@@ -201,7 +207,7 @@ float BColumn::FindBestSplit(SplitRecords& records, const CEDOCObList& candidate
         int s = 0, u = 0;
         float weight = 0;
         bool abandoned = false, stays = false;
-        const bool accepted = EvaluateSplit(t, records, context, bestS, s, u, weight, abandoned, stays, &facts);
+        const bool accepted = EvaluateSplit(t, records, context, bestS, s, u, weight, abandoned, stays, facts);
         if (accepted && (s > bestS || (s == bestS && (u < bestU || (u == bestU && weight > bestWeight))))) {
             if (winner)
                 leftList.AddTail(winner);
@@ -348,9 +354,10 @@ bool BColumn::EvaluateSplit(float x, SplitRecords& records, const ColumnLayoutCo
     return false;
 }
 
-BColumn* BColumn::SplitOffLeft(float x, SplitRecords& records, const ColumnLayoutContext& context)
+BColumn* BColumn::SplitOffLeft(float x, SplitRecords& records, const ColumnLayoutContext& context,
+                               const SplitColumnFacts* facts)
 {
-    AnalyzeSplitRows(records, x, context);
+    AnalyzeSplitRows(records, x, context, facts);
     const float oldLeft = left, oldRight = right;
     auto* added = new BColumn();
     int r = 0;
