@@ -157,6 +157,22 @@ bool BRectSegment::InitChild(BRectSegment& parent, float x, int side, CEDOCConst
     return true;
 }
 
+void BRectSegment::LinkFacingObstacle(const CEDOCRect& child, int side, CEDOCConstruct& pivot) const
+{
+    const int pivotList = SideToNeighbourList(side);
+    const int facingList = SideToOppositeNeighbourList(side);
+    const float edge = SideOf(child, side);
+    for (CEDOCConstruct* o : obstacles) {
+        if (filtered_ ? !BeyondSide(*o, side, edge) : !Meets(child, *o))
+            continue;
+        if (FacesPivot(pivot, *o, side) && !HasNeighbour(*o, facingList)) {
+            o->AddNeighbour(facingList, &pivot);
+            pivot.AddNeighbour(pivotList, o);
+            return;
+        }
+    }
+}
+
 void BRectSegment::AddObstacles(const CEDOCObList& list)
 {
     obstacles.reserve(obstacles.size() + static_cast<std::size_t>(list.GetCount()));
@@ -305,11 +321,17 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
         const int side = frame.nextSide++;
         // A child that links no obstacle to the pivot has no effect beyond itself; when it has
         // no area, or has obstacles and lies inside a finished segment, it is dropped at once,
-        // and is not worth building.
+        // and is not worth building. A child without area that may still link one is not
+        // built either: only the link is made.
+        CEDOCRect rect = *frame.segment;
+        SetRectSide(rect, side, GetOppositeRectSide(*frame.pivot, side));
+        const bool hasArea = (rect.top - rect.bottom) * (rect.right - rect.left) > 0;
+        if (!hasArea && !frame.pivot->HasNeighbours(SideToNeighbourList(side))) {
+            frame.segment->LinkFacingObstacle(rect, side, *frame.pivot);
+            continue;
+        }
         if (frame.pivot->HasNeighbours(SideToNeighbourList(side))) {
-            CEDOCRect rect = *frame.segment;
-            SetRectSide(rect, side, GetOppositeRectSide(*frame.pivot, side));
-            if (!((rect.top - rect.bottom) * (rect.right - rect.left) > 0))
+            if (!hasArea)
                 continue;
             if (IsInsideDone(rect)) {
                 bool obstructed = false;

@@ -28,6 +28,9 @@ public:
 
     CEDOCConstruct* PickPivot() const;
     bool InitChild(BRectSegment& parent, float x, int side, CEDOCConstruct& pivot);
+    // What InitChild does to the neighbour lists for the child `child` on side `side` of
+    // the pivot when the pivot has no neighbour there yet, without building the child.
+    void LinkFacingObstacle(const CEDOCRect& child, int side, CEDOCConstruct& pivot) const;
 
     using Borrowed = std::vector<CEDOCConstruct*>;
 
