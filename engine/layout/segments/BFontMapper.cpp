@@ -14,6 +14,7 @@
 #include "engine/page/model/CEDOCPhrase.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 #include <vector>
 
@@ -491,15 +492,28 @@ void BFontMapper::MergeTextRects(CEDOCObList& textRects, CEDOCPage& page)
     textRects.RemoveAll();
     // Each segment's phrases, gathered once and again only after the segment grows: the pair
     // test below reads them for every pair of segments.
-    std::unordered_map<const BTextSegment*, std::vector<const CEDOCPhrase*>> phrasesOf;
-    auto phrases = [&](BTextSegment& segment) -> const std::vector<const CEDOCPhrase*>& {
+    // With them the span they cover across, when every edge is a number: two segments whose
+    // spans do not overlap have no pair of phrases that does.
+    struct Phrases {
+        std::vector<const CEDOCPhrase*> list;
+        bool spanKnown = true;
+        float left = 0, right = 0;
+    };
+    std::unordered_map<const BTextSegment*, Phrases> phrasesOf;
+    auto phrases = [&](BTextSegment& segment) -> const Phrases& {
         auto [at, added] = phrasesOf.try_emplace(&segment);
         if (added) {
             CEDOCObList objects(10);
             ObjectsOf(segment, objects);
+            Phrases& found = at->second;
             for (ListPosition i = objects.GetHeadPosition(); i;)
-                if (const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(i)))
-                    at->second.push_back(phrase);
+                if (const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(i))) {
+                    if (!std::isfinite(phrase->left) || !std::isfinite(phrase->right))
+                        found.spanKnown = false;
+                    found.left = found.list.empty() ? phrase->left : std::min(found.left, phrase->left);
+                    found.right = found.list.empty() ? phrase->right : std::max(found.right, phrase->right);
+                    found.list.push_back(phrase);
+                }
         }
         return at->second;
     };
@@ -535,9 +549,13 @@ void BFontMapper::MergeTextRects(CEDOCObList& textRects, CEDOCPage& page)
             if (SeparatedByPath(*p, *s, page))
                 continue;
             bool merge = false;
-            const std::vector<const CEDOCPhrase*>& pPhrases = phrases(*p);
-            const std::vector<const CEDOCPhrase*>& sPhrases = phrases(*s);
-            for (auto i = pPhrases.begin(); i != pPhrases.end() && !merge; ++i) {
+            const Phrases& pFound = phrases(*p);
+            const Phrases& sFound = phrases(*s);
+            const bool apart = pFound.spanKnown && sFound.spanKnown && !pFound.list.empty() && !sFound.list.empty() &&
+                               !(pFound.right > sFound.left && pFound.left < sFound.right);
+            const std::vector<const CEDOCPhrase*>& pPhrases = pFound.list;
+            const std::vector<const CEDOCPhrase*>& sPhrases = sFound.list;
+            for (auto i = pPhrases.begin(); i != pPhrases.end() && !merge && !apart; ++i) {
                 const CEDOCPhrase* a = *i;
                 const BFontArea* area = Area(a->mark);
                 if (!area)
