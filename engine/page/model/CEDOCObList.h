@@ -90,10 +90,13 @@ public:
     int GetBlockCount() const;
 
 private:
-    // A block's nodes follow its header in the same allocation.
+    // A block's nodes follow its header in the same allocation. A list of ten-node blocks
+    // takes its first block in two pieces, of two nodes and then eight, since most lists of
+    // the system hold one or two elements.
     struct Block {
         Block* next;
-        Node* nodes;
+        int capacity;
+        Node* Nodes() { return reinterpret_cast<Node*>(this + 1); }
     };
 
     // Freed nodes are handed out again first, then the newest block's nodes in order, as if
@@ -103,8 +106,8 @@ private:
         Node* node = freeNodes_;
         if (node)
             freeNodes_ = node->next;
-        else if (blocks_ && carved_ < nodesPerBlock_)
-            node = &blocks_->nodes[carved_++];
+        else if (blocks_ && carved_ < blocks_->capacity)
+            node = &blocks_->Nodes()[carved_++];
         else
             node = NewBlock();
         node->prev = prev;
