@@ -86,20 +86,10 @@ bool BHybridLine::AddObject(CEDOCObject* object)
 void BHybridLine::SortObjects(bool rotatedText)
 {
     const int degrees = static_cast<int>(angle);
-    CEDOCObList sorted(10);
-    if (rotatedText && degrees % 180 == 90) {
-        SortBySide(objects, sorted, 3);
-        if (degrees % 360 == 90) {
-            objects.RemoveAll();
-            for (ListPosition p = sorted.GetHeadPosition(); p;)
-                objects.AddHead(sorted.GetNextValue(p));
-            return;
-        }
-    } else {
-        SortBySide(objects, sorted, 0);
-    }
-    objects.RemoveAll();
-    objects.AddTailList(sorted);
+    if (rotatedText && degrees % 180 == 90)
+        SortListBySide(objects, 3, degrees % 360 == 90);
+    else
+        SortListBySide(objects, 0);
 }
 
 void DominantOrder::Reset()

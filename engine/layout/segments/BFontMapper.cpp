@@ -14,6 +14,7 @@
 #include "engine/page/model/CEDOCPhrase.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 #include <vector>
 
@@ -491,15 +492,51 @@ void BFontMapper::MergeTextRects(CEDOCObList& textRects, CEDOCPage& page)
     textRects.RemoveAll();
     // Each segment's phrases, gathered once and again only after the segment grows: the pair
     // test below reads them for every pair of segments.
-    std::unordered_map<const BTextSegment*, std::vector<const CEDOCPhrase*>> phrasesOf;
-    auto phrases = [&](BTextSegment& segment) -> const std::vector<const CEDOCPhrase*>& {
+    // With them the span they cover across, when every edge is a number: two segments whose
+    // spans do not overlap have no pair of phrases that does.
+    struct Phrases {
+        std::vector<const CEDOCPhrase*> list;
+        bool spanKnown = true;
+        float left = 0, right = 0;
+    };
+    std::unordered_map<const BTextSegment*, Phrases> phrasesOf;
+    auto phrases = [&](BTextSegment& segment) -> const Phrases& {
         auto [at, added] = phrasesOf.try_emplace(&segment);
         if (added) {
             CEDOCObList objects(10);
             ObjectsOf(segment, objects);
+            Phrases& found = at->second;
             for (ListPosition i = objects.GetHeadPosition(); i;)
-                if (const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(i)))
-                    at->second.push_back(phrase);
+                if (const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(i))) {
+                    if (!std::isfinite(phrase->left) || !std::isfinite(phrase->right))
+                        found.spanKnown = false;
+                    found.left = found.list.empty() ? phrase->left : std::min(found.left, phrase->left);
+                    found.right = found.list.empty() ? phrase->right : std::max(found.right, phrase->right);
+                    found.list.push_back(phrase);
+                }
+        }
+        return at->second;
+    };
+    // The first and last phrase of each of a segment's lines, likewise kept until it grows:
+    // segments side by side are compared line by line with each other.
+    struct LineEnds {
+        std::vector<const CEDOCPhrase*> firsts, lasts;
+    };
+    std::unordered_map<const BTextSegment*, LineEnds> lineEndsOf;
+    auto lineEnds = [&](BTextSegment& segment) -> const LineEnds& {
+        auto [at, added] = lineEndsOf.try_emplace(&segment);
+        if (added) {
+            CEDOCObList objects(10);
+            segment.CollectObjectsByType(&objects, nullptr, nullptr, &objects);
+            BHybridLineList lines(false);
+            int leaders = 0;
+            BuildHybridLines(objects, lines, false, false, &leaders, false, false, false, false);
+            while (!lines.IsEmpty()) {
+                const auto* line = static_cast<const BHybridLine*>(lines.GetHead());
+                at->second.firsts.push_back(line->objects.IsEmpty() ? nullptr : AsPhrase(line->objects.GetHead()));
+                at->second.lasts.push_back(line->objects.IsEmpty() ? nullptr : AsPhrase(line->objects.GetTail()));
+                delete lines.RemoveHead();
+            }
         }
         return at->second;
     };
@@ -512,9 +549,13 @@ void BFontMapper::MergeTextRects(CEDOCObList& textRects, CEDOCPage& page)
             if (SeparatedByPath(*p, *s, page))
                 continue;
             bool merge = false;
-            const std::vector<const CEDOCPhrase*>& pPhrases = phrases(*p);
-            const std::vector<const CEDOCPhrase*>& sPhrases = phrases(*s);
-            for (auto i = pPhrases.begin(); i != pPhrases.end() && !merge; ++i) {
+            const Phrases& pFound = phrases(*p);
+            const Phrases& sFound = phrases(*s);
+            const bool apart = pFound.spanKnown && sFound.spanKnown && !pFound.list.empty() && !sFound.list.empty() &&
+                               !(pFound.right > sFound.left && pFound.left < sFound.right);
+            const std::vector<const CEDOCPhrase*>& pPhrases = pFound.list;
+            const std::vector<const CEDOCPhrase*>& sPhrases = sFound.list;
+            for (auto i = pPhrases.begin(); i != pPhrases.end() && !merge && !apart; ++i) {
                 const CEDOCPhrase* a = *i;
                 const BFontArea* area = Area(a->mark);
                 if (!area)
@@ -531,30 +572,17 @@ void BFontMapper::MergeTextRects(CEDOCObList& textRects, CEDOCPage& page)
             if (!merge && std::abs(p->top - s->top) < 1.0f) {
                 BTextSegment* leftSeg = s->left <= p->left ? s : p;
                 BTextSegment* rightSeg = leftSeg == s ? p : s;
-                CEDOCObList leftObjects(10), rightObjects(10);
-                leftSeg->CollectObjectsByType(&leftObjects, nullptr, nullptr, &leftObjects);
-                rightSeg->CollectObjectsByType(&rightObjects, nullptr, nullptr, &rightObjects);
-                BHybridLineList leftLines(false), rightLines(false);
-                int leaders = 0;
-                BuildHybridLines(leftObjects, leftLines, false, false, &leaders, false, false, false, false);
-                BuildHybridLines(rightObjects, rightLines, false, false, &leaders, false, false, false, false);
-                merge = rightLines.GetCount() <= leftLines.GetCount();
-                ListPosition li = leftLines.GetHeadPosition();
-                ListPosition ri = rightLines.GetHeadPosition();
-                while (merge && li && ri) {
-                    const BHybridLine* l = static_cast<const BHybridLine*>(leftLines.GetNextValue(li));
-                    const BHybridLine* r = static_cast<const BHybridLine*>(rightLines.GetNextValue(ri));
-                    const CEDOCPhrase* lp = l->objects.IsEmpty() ? nullptr : AsPhrase(l->objects.GetTail());
-                    const CEDOCPhrase* rp = r->objects.IsEmpty() ? nullptr : AsPhrase(r->objects.GetHead());
+                const std::vector<const CEDOCPhrase*>& lefts = lineEnds(*leftSeg).lasts;
+                const std::vector<const CEDOCPhrase*>& rights = lineEnds(*rightSeg).firsts;
+                merge = rights.size() <= lefts.size();
+                for (size_t i = 0; merge && i < rights.size(); ++i) {
+                    const CEDOCPhrase* lp = lefts[i];
+                    const CEDOCPhrase* rp = rights[i];
                     merge = lp && rp && std::abs(lp->top - rp->top) < 1.0f && std::abs(lp->bottom - rp->bottom) < 1.0f &&
                             lp->angle == 0 && rp->angle == 0 && lp->font && rp->font &&
                             FontsEqualIgnoringFlags(*lp->font, *rp->font) && lp->size == rp->size &&
                             rp->left - lp->right <= lp->size * GlyphWidth(*lp);
                 }
-                while (!leftLines.IsEmpty())
-                    delete leftLines.RemoveHead();
-                while (!rightLines.IsEmpty())
-                    delete rightLines.RemoveHead();
             }
             if (!merge)
                 continue;
@@ -562,6 +590,8 @@ void BFontMapper::MergeTextRects(CEDOCObList& textRects, CEDOCPage& page)
             p->MergeFrom(*s, page);
             phrasesOf.erase(p);
             phrasesOf.erase(s);
+            lineEndsOf.erase(p);
+            lineEndsOf.erase(s);
             delete s;
             absorbed = true;
         }

@@ -742,6 +742,12 @@ int CompareColumnLines(const CEDOCObList& leftColumn, const CEDOCObList& rightCo
         return 2;
     int m = 0, exact = 0;
     float sumBottom = 0, sumTop = 0, sumCentre = 0, sumHeight = 0;
+    // Every left line meets every right line: their anchors are picked once.
+    std::vector<const CEDOCConstruct*> rightAnchors;
+    rightAnchors.reserve(static_cast<size_t>(nr));
+    for (ListPosition q = r.GetHeadPosition(); q;)
+        if (const CEDOCConstruct* b = AsConstruct(PickLineAnchor(LineAt(r.GetNextValue(q))->objects, true)))
+            rightAnchors.push_back(b);
     for (ListPosition p = l.GetHeadPosition(); p;) {
         const BHybridLine* ll = LineAt(l.GetNextValue(p));
         const CEDOCConstruct* a = AsConstruct(PickLineAnchor(ll->objects, false));
@@ -749,11 +755,7 @@ int CompareColumnLines(const CEDOCObList& leftColumn, const CEDOCObList& rightCo
             continue;
         bool found = false;
         float db = 0, dt = 0, dc = 0, hh = 0;
-        for (ListPosition q = r.GetHeadPosition(); q;) {
-            const BHybridLine* rl = LineAt(r.GetNextValue(q));
-            const CEDOCConstruct* b = AsConstruct(PickLineAnchor(rl->objects, true));
-            if (!b)
-                continue;
+        for (const CEDOCConstruct* b : rightAnchors) {
             const bool level = (b->bottom <= a->bottom && a->bottom <= b->bottom + 0.85f * SpanY(*b)) ||
                                (a->bottom <= b->bottom && b->bottom <= a->bottom + 0.85f * SpanY(*a));
             if (!level)
@@ -822,13 +824,13 @@ const CEDOCObject* PickLineAnchor(const CEDOCObList& objects, bool fromStart)
 {
     if (objects.IsEmpty())
         return nullptr;
-    std::vector<const CEDOCObject*> order;
-    for (ListPosition p = objects.GetHeadPosition(); p;)
-        order.push_back(objects.GetNextValue(p));
-    if (!fromStart)
-        std::reverse(order.begin(), order.end());
+    // The first three objects from the chosen end.
+    const CEDOCObject* order[3] = {};
+    int count = 0;
+    for (ListPosition p = fromStart ? objects.GetHeadPosition() : objects.GetTailPosition(); p && count < 3;)
+        order[count++] = fromStart ? objects.GetNext(p) : objects.GetPrev(p);
     const CEDOCObject* first = order[0];
-    if (order.size() < 2)
+    if (count < 2)
         return first;
     const CEDOCPhrase* a = AsPhrase(first);
     const CEDOCPhrase* b = AsPhrase(order[1]);
@@ -838,7 +840,7 @@ const CEDOCObject* PickLineAnchor(const CEDOCObList& objects, bool fromStart)
                          IsScriptOf(b, a, 1, 1.0f);
     if (!scripts)
         return first;
-    if (order.size() > 2) {
+    if (count > 2) {
         const float base = AsConstruct(order[2])->bottom;
         return std::fabs(a->bottom - base) <= std::fabs(b->bottom - base) ? a : b;
     }

@@ -49,23 +49,30 @@ public:
 
     // Column layout. The records hold one entry per row of the table, plus one.
     // `facts` are GatherSplitFacts of this column under the same context; without them
-    // they are gathered here.
-    void AnalyzeSplitRows(SplitRecords& records, float x, const ColumnLayoutContext& context,
-                          const SplitColumnFacts* facts = nullptr) const;
+    // they are gathered here. With `needSplits` above 0 the analysis stops, returning false
+    // with the records incomplete, once so many rows cannot split at x that fewer than
+    // `needSplits` could.
+    bool AnalyzeSplitRows(SplitRecords& records, float x, const ColumnLayoutContext& context,
+                          const SplitColumnFacts* facts = nullptr, int needSplits = 0) const;
     SplitColumnFacts GatherSplitFacts(const ColumnLayoutContext& context) const;
     // The larger of `best` and the number of rows whose split-side edges agree with row `index`.
     int CountEdgeMatches(int index, const SplitRecords& records, int rowCount, int best) const;
+    // The most edge matches of any split row.
+    int BestEdgeMatches(const SplitRecords& records, int rowCount) const;
     // The x of the best split, or -1; candidates (ordered by right edge) before the winner
     // go to `leftList`, those pending after it to `rightList`.
+    // `facts` as for AnalyzeSplitRows.
     float FindBestSplit(SplitRecords& records, const CEDOCObList& candidates, CEDOCObList& leftList,
-                        CEDOCObList& rightList, const ColumnLayoutContext& context) const;
+                        CEDOCObList& rightList, const ColumnLayoutContext& context,
+                        const SplitColumnFacts* facts = nullptr) const;
     // Rows that split (s), two-sided rows that do not (u) and a weight; `bestSplits` lets a
     // candidate that cannot win be abandoned early (`abandoned` set, not accepted).
     bool EvaluateSplit(float x, SplitRecords& records, const ColumnLayoutContext& context, int bestSplits,
                        int& splits, int& unsplit, float& weight, bool& abandoned, bool& pending,
                        const SplitColumnFacts* facts = nullptr) const;
     // Cuts the column at x and returns the new column holding the left part.
-    BColumn* SplitOffLeft(float x, SplitRecords& records, const ColumnLayoutContext& context);
+    BColumn* SplitOffLeft(float x, SplitRecords& records, const ColumnLayoutContext& context,
+                          const SplitColumnFacts* facts = nullptr);
     bool HasStackedCurrencySigns() const;
     void FitEdgesToContent();
     float MeasureAlignment();

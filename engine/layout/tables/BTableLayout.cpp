@@ -170,18 +170,25 @@ void BTable::SplitColumnRecursively(BColumn* column, ListPosition position, Spli
     if (!here.currency)
         here.currency = column->HasStackedCurrencySigns();
     CEDOCObList leftList, rightList;
-    const float x = column->FindBestSplit(records, candidates, leftList, rightList, here);
+    const SplitColumnFacts facts = column->GatherSplitFacts(here);
+    const float x = column->FindBestSplit(records, candidates, leftList, rightList, here, &facts);
     if (x < 0)
         return;
-    BColumn* added = column->SplitOffLeft(x, records, here);
+    BColumn* added = column->SplitOffLeft(x, records, here, &facts);
     ListPosition addedPosition = columns.InsertBefore(position, added);
     SplitColumnRecursively(column, position, records, rightList, here);
     SplitColumnRecursively(added, addedPosition, records, leftList, here);
 }
 
 float BColumn::FindBestSplit(SplitRecords& records, const CEDOCObList& candidates, CEDOCObList& leftList,
-                             CEDOCObList& rightList, const ColumnLayoutContext& context) const
+                             CEDOCObList& rightList, const ColumnLayoutContext& context,
+                             const SplitColumnFacts* facts) const
 {
+    SplitColumnFacts gathered;
+    if (!facts) {
+        gathered = GatherSplitFacts(context);
+        facts = &gathered;
+    }
     const int rowCount = cells.GetCount();
     int bestS = 0, bestU = rowCount;
     float bestWeight = 0;
@@ -189,7 +196,6 @@ float BColumn::FindBestSplit(SplitRecords& records, const CEDOCObList& candidate
     CEDOCObList pending;
     bool havePrevious = false;
     float previousRight = 0;
-    const SplitColumnFacts facts = GatherSplitFacts(context);
     for (ListPosition p = candidates.GetHeadPosition(); p;) {
         CEDOCObject* candidate = candidates.GetNextValue(p);
         const float t = AsConstruct(candidate)->right;
@@ -201,7 +207,7 @@ float BColumn::FindBestSplit(SplitRecords& records, const CEDOCObList& candidate
         int s = 0, u = 0;
         float weight = 0;
         bool abandoned = false, stays = false;
-        const bool accepted = EvaluateSplit(t, records, context, bestS, s, u, weight, abandoned, stays, &facts);
+        const bool accepted = EvaluateSplit(t, records, context, bestS, s, u, weight, abandoned, stays, facts);
         if (accepted && (s > bestS || (s == bestS && (u < bestU || (u == bestU && weight > bestWeight))))) {
             if (winner)
                 leftList.AddTail(winner);
@@ -219,25 +225,13 @@ float BColumn::FindBestSplit(SplitRecords& records, const CEDOCObList& candidate
     return winner ? AsConstruct(winner)->right : -1.0f;
 }
 
-bool BColumn::EvaluateSplit(float x, SplitRecords& records, const ColumnLayoutContext& context, int bestSplits,
-                            int& splits, int& unsplit, float& weight, bool& abandoned, bool& pending,
-                            const SplitColumnFacts* facts) const
+int BColumn::BestEdgeMatches(const SplitRecords& records, int rowCount) const
 {
-    AnalyzeSplitRows(records, x, context, facts);
-    const int n = cells.GetCount();
-    const float cw = context.charWidth;
-    int s = 0, u = 0, j = 0, k = 0, wideRun = 0, bestEdges = 0;
-    float weightedGap = 0, widthFree = 0, leftmostStart = right;
-    bool crossing = false, numericSplit = false, wideGap = false, longRun = false, consecutive = false;
-    bool forcedSplit = false, lastSplit = false;
-    splits = unsplit = 0;
-    weight = 0;
-    abandoned = pending = false;
     // The split-side edges of the rows that count for edge matches, sorted, so that each
     // split row counts its matches by bisection rather than a pass over every row.
     std::vector<float> leftEdges, rightEdges;
     bool edgesUsable = true;
-    for (int r = 0; r < n; ++r) {
+    for (int r = 0; r < rowCount; ++r) {
         const SplitRowRecord& other = records[static_cast<size_t>(r)];
         if (other.HasBothSides() && !other.splitsHere)
             continue;
@@ -262,6 +256,37 @@ bool BColumn::EvaluateSplit(float x, SplitRecords& records, const ColumnLayoutCo
         });
         return static_cast<int>(last - first);
     };
+    int best = 0;
+    for (int r = 0; r < rowCount; ++r) {
+        const SplitRowRecord& rec = records[static_cast<size_t>(r)];
+        if (!rec.HasBothSides() || !rec.splitsHere)
+            continue;
+        if (edgesUsable && std::isfinite(rec.leftObject->right) && std::isfinite(rec.rightObject->left))
+            best = std::max(best, near(leftEdges, rec.leftObject->right) + near(rightEdges, rec.rightObject->left));
+        else
+            best = CountEdgeMatches(r, records, rowCount, best);
+    }
+    return best;
+}
+
+bool BColumn::EvaluateSplit(float x, SplitRecords& records, const ColumnLayoutContext& context, int bestSplits,
+                            int& splits, int& unsplit, float& weight, bool& abandoned, bool& pending,
+                            const SplitColumnFacts* facts) const
+{
+    splits = unsplit = 0;
+    weight = 0;
+    pending = false;
+    if (!AnalyzeSplitRows(records, x, context, facts, bestSplits)) {
+        abandoned = true;
+        return false;
+    }
+    const int n = cells.GetCount();
+    const float cw = context.charWidth;
+    int s = 0, u = 0, j = 0, k = 0, wideRun = 0;
+    float weightedGap = 0, widthFree = 0, leftmostStart = right;
+    bool crossing = false, numericSplit = false, wideGap = false, longRun = false, consecutive = false;
+    bool forcedSplit = false, lastSplit = false;
+    abandoned = false;
     ListPosition c = cells.GetHeadPosition();
     for (int r = 0; r < n; ++r) {
         const auto* cell = static_cast<const BCell*>(cells.GetNextValue(c));
@@ -276,11 +301,6 @@ bool BColumn::EvaluateSplit(float x, SplitRecords& records, const ColumnLayoutCo
             numericSplit = true;
         if (rec.HasBothSides()) {
             if (rec.splitsHere) {
-                if (edgesUsable && std::isfinite(rec.leftObject->right) && std::isfinite(rec.rightObject->left))
-                    bestEdges = std::max(bestEdges, near(leftEdges, rec.leftObject->right) +
-                                                        near(rightEdges, rec.rightObject->left));
-                else
-                    bestEdges = CountEdgeMatches(r, records, n, bestEdges);
                 ++s;
                 const float gap = rec.rightObject->left - rec.leftObject->right;
                 weightedGap += height * gap;
@@ -328,15 +348,16 @@ bool BColumn::EvaluateSplit(float x, SplitRecords& records, const ColumnLayoutCo
                 pending = true;
                 return false;
             }
-            return bestEdges - 2 > (n - 2) / 2 || 2 * u < 2 * s + j + k;
+            return 2 * u < 2 * s + j + k || BestEdgeMatches(records, n) - 2 > (n - 2) / 2;
         }
     }
     return false;
 }
 
-BColumn* BColumn::SplitOffLeft(float x, SplitRecords& records, const ColumnLayoutContext& context)
+BColumn* BColumn::SplitOffLeft(float x, SplitRecords& records, const ColumnLayoutContext& context,
+                               const SplitColumnFacts* facts)
 {
-    AnalyzeSplitRows(records, x, context);
+    AnalyzeSplitRows(records, x, context, facts);
     const float oldLeft = left, oldRight = right;
     auto* added = new BColumn();
     int r = 0;

@@ -251,12 +251,14 @@ SplitColumnFacts BColumn::GatherSplitFacts(const ColumnLayoutContext& context) c
         row.leftFromHere.resize(n);
         row.rightUpToHere.resize(n);
         row.leadersFrom.assign(n + 1, 1);
+        row.amounts.resize(n);
         for (size_t i = 0; i < n; ++i) {
             const CEDOCConstruct* object = row.objects[i];
             if (std::isnan(object->left) || std::isnan(object->right))
                 row.ordered = false;
             row.rightUpToHere[i] = i > 0 ? std::max(row.rightUpToHere[i - 1], object->right) : object->right;
-            if (AsPhrase(object) && !std::isnan(object->left) && !IsAmountPhrase(object) &&
+            row.amounts[i] = IsAmountPhrase(object);
+            if (AsPhrase(object) && !std::isnan(object->left) && !row.amounts[i] &&
                 (!row.hasNonAmount || object->left < row.nonAmountLeft)) {
                 row.nonAmountLeft = object->left;
                 row.hasNonAmount = true;
@@ -272,8 +274,8 @@ SplitColumnFacts BColumn::GatherSplitFacts(const ColumnLayoutContext& context) c
     return facts;
 }
 
-void BColumn::AnalyzeSplitRows(SplitRecords& records, float x, const ColumnLayoutContext& context,
-                               const SplitColumnFacts* facts) const
+bool BColumn::AnalyzeSplitRows(SplitRecords& records, float x, const ColumnLayoutContext& context,
+                               const SplitColumnFacts* facts, int needSplits) const
 {
     SplitColumnFacts gathered;
     if (!facts) {
@@ -287,8 +289,35 @@ void BColumn::AnalyzeSplitRows(SplitRecords& records, float x, const ColumnLayou
     std::vector<bool> currencyGap(facts->size(), false);
     const float before = x - 0.1f, after = x + 0.1f;
 
+    // Rows that cannot end up splitting: one-sided rows, and two-sided rows that do not split
+    // alone and cross neither neighbour (the later passes only clear splits, bar crossings).
+    // A row is settled once the row after it is read, since that row may clear its split.
+    int cannotSplit = 0;
+    auto settle = [&](int k) {
+        const SplitRowRecord& rec = records[static_cast<size_t>(k)];
+        if (rec.HasBothSides()) {
+            if (rec.splitsHere)
+                return;
+            for (int other : {k - 1, k + 1}) {
+                if (other < 0 || other >= rowCount)
+                    continue;
+                const SplitRowRecord& o = records[static_cast<size_t>(other)];
+                if (SplitRecordsCross(rec, o, x) || SplitRecordsCross(o, rec, x))
+                    return;
+            }
+        } else if (!rec.leftObject && !rec.rightObject) {
+            return;
+        }
+        ++cannotSplit;
+    };
+
     // First pass: each row on its own.
     for (int r = 0; r < rowCount; ++r) {
+        if (needSplits > 0 && r >= 2) {
+            settle(r - 2);
+            if (rowCount - cannotSplit < needSplits)
+                return false;
+        }
         SplitRowRecord& rec = records[static_cast<size_t>(r)];
         rec = SplitRowRecord();
         const SplitRowFacts& row = (*facts)[static_cast<size_t>(r)];
@@ -406,8 +435,8 @@ void BColumn::AnalyzeSplitRows(SplitRecords& records, float x, const ColumnLayou
         rec.splitsHere = splits;
         if (splits) {
             rec.gapWidth = GapWidth(rec.leftObject, rec.rightObject, context.gapObjects, cw);
-            rec.leftIsAmount = IsAmountPhrase(rec.leftObject);
-            rec.rightIsAmount = IsAmountPhrase(rec.rightObject);
+            rec.leftIsAmount = row.amounts[static_cast<size_t>(leftIndex)];
+            rec.rightIsAmount = row.amounts[static_cast<size_t>(rightIndex)];
         }
     }
 
@@ -552,4 +581,5 @@ void BColumn::AnalyzeSplitRows(SplitRecords& records, float x, const ColumnLayou
         if (b.HasBothSides())
             b.splitsHere = true;
     }
+    return true;
 }

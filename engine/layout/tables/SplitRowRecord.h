@@ -46,6 +46,7 @@ struct SplitRowFacts {
     std::vector<float> rightUpToHere;
     bool ordered = true;
     std::vector<uint8_t> leadersFrom;  // every object from this one on is a dot leader
+    std::vector<uint8_t> amounts;      // the object is a phrase of an amount
     float nonAmountLeft = 0;           // leftmost phrase that is no amount
     bool hasNonAmount = false;
     int objectCount = 0;

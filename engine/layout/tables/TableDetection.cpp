@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -67,31 +69,107 @@ bool Matches(const BAlignmentPattern& p, const CellEdges& e, float factor)
     }
 }
 
-void UpdateAlignmentPatterns(const BRow* row, std::vector<BAlignmentPattern*>& patterns)
+int PatternSlot(const BAlignmentPattern& p)
+{
+    return p.kind == BAlignmentPattern::kLeft ? 0 : p.kind == BAlignmentPattern::kRight ? 1 : 2;
+}
+
+// The alignment patterns of a table walk by kind and position. A table gains patterns with
+// every row, and Matches (with factor 1) is a window on the position, so a cell looks only
+// inside its windows. Patterns whose position is no finite number never match a cell with
+// finite edges and wait aside; a cell whose edges are not all finite tests every pattern.
+class PatternIndex {
+public:
+    void Add(BAlignmentPattern* p)
+    {
+        if (std::isfinite(p->position))
+            at_[p] = bySlot_[PatternSlot(*p)].emplace(static_cast<double>(p->position), p);
+        else
+            aside_.push_back(p);
+    }
+
+    // Every pattern that matches e with factor 1, in no particular order.
+    void Matching(const std::vector<BAlignmentPattern*>& patterns, const CellEdges& e,
+                  std::vector<BAlignmentPattern*>& out) const
+    {
+        out.clear();
+        const float centreTolerance = e.tl + e.tr;
+        if (!std::isfinite(e.l) || !std::isfinite(e.r) || !std::isfinite(e.tl) || !std::isfinite(e.tr) ||
+            !std::isfinite(centreTolerance)) {
+            for (BAlignmentPattern* p : patterns)
+                if (Matches(*p, e, 1.0f))
+                    out.push_back(p);
+            return;
+        }
+        // |fl(p - x)| < t needs |p - x| < 2t; the centre's sums round once more, by less
+        // than the margin given.
+        const double l = e.l, r = e.r;
+        const double halfWidths[3] = {2.0 * e.tl, 2.0 * e.tr,
+                                      static_cast<double>(centreTolerance) + 1e-5 * (std::fabs(l) + std::fabs(r))};
+        const double centres[3] = {l, r, (l + r) / 2};
+        const float tolerances[3] = {e.tl, e.tr, centreTolerance};
+        for (int slot = 0; slot < 3; ++slot) {
+            if (!(tolerances[slot] > 0))
+                continue;
+            const auto& map = bySlot_[slot];
+            const auto end = map.upper_bound(centres[slot] + halfWidths[slot]);
+            for (auto it = map.lower_bound(centres[slot] - halfWidths[slot]); it != end; ++it)
+                if (Matches(*it->second, e, 1.0f))
+                    out.push_back(it->second);
+        }
+    }
+
+    // After a pattern's position changed.
+    void Moved(BAlignmentPattern* p)
+    {
+        const auto found = at_.find(p);
+        if (found != at_.end()) {
+            bySlot_[PatternSlot(*p)].erase(found->second);
+            at_.erase(found);
+        } else {
+            aside_.erase(std::find(aside_.begin(), aside_.end(), p));
+        }
+        Add(p);
+    }
+
+private:
+    using ByPosition = std::multimap<double, BAlignmentPattern*>;
+    ByPosition bySlot_[3];
+    std::unordered_map<const BAlignmentPattern*, ByPosition::iterator> at_;
+    std::vector<BAlignmentPattern*> aside_;
+};
+
+void UpdateAlignmentPatterns(const BRow* row, std::vector<BAlignmentPattern*>& patterns, PatternIndex& index)
 {
     const std::vector<BCell*> cells = CellsOf(row);
+    std::vector<BAlignmentPattern*> matching;
+    auto add = [&](BAlignmentPattern* p) {
+        patterns.push_back(p);
+        index.Add(p);
+    };
     for (const BCell* cell : cells) {
         CellEdges e;
         if (cell->mergedRight || !EdgesOf(cell, e))
             continue;
         bool matched[3] = {false, false, false};
-        for (BAlignmentPattern* p : patterns) {
-            if (!Matches(*p, e, 1.0f))
-                continue;
+        // Each match moves only its own pattern, so the order they are met in does not matter.
+        index.Matching(patterns, e, matching);
+        for (BAlignmentPattern* p : matching) {
             p->position = p->kind == BAlignmentPattern::kLeft    ? e.l
                           : p->kind == BAlignmentPattern::kRight ? e.r
                                                                  : (e.l + e.r) / 2;
+            index.Moved(p);
             ++p->runLength;
             ++p->hitCount;
             p->matchedInRow = 1;
-            matched[p->kind == BAlignmentPattern::kLeft ? 0 : p->kind == BAlignmentPattern::kRight ? 1 : 2] = true;
+            matched[PatternSlot(*p)] = true;
         }
         if (!matched[1])
-            patterns.push_back(new BAlignmentPattern(e.r, BAlignmentPattern::kRight));
+            add(new BAlignmentPattern(e.r, BAlignmentPattern::kRight));
         if (!matched[0] && Leftmost(cell) != cells.front())
-            patterns.push_back(new BAlignmentPattern(e.l, BAlignmentPattern::kLeft));
+            add(new BAlignmentPattern(e.l, BAlignmentPattern::kLeft));
         if (!matched[2])
-            patterns.push_back(new BAlignmentPattern((e.l + e.r) / 2, BAlignmentPattern::kCentre));
+            add(new BAlignmentPattern((e.l + e.r) / 2, BAlignmentPattern::kCentre));
     }
     for (BAlignmentPattern* p : patterns) {
         if (p->matchedInRow)
@@ -347,8 +425,10 @@ bool BRow::BreaksAlignmentPatterns(const std::vector<BAlignmentPattern*>& patter
         }
         bool any = false;
         for (const BAlignmentPattern* p : patterns)
-            if (Matches(*p, e, 5.0f))
+            if (Matches(*p, e, 5.0f)) {
                 any = true;
+                break;
+            }
         if (any)
             ++aligned;
         else if (Leftmost(cell) != cells.front())
@@ -387,6 +467,7 @@ bool BTable::DetectInSegment(const CEDOCObList* gapObjects, const CEDOCObList* r
         return true;
     const int header = FindRepeatedHeaderRow();
     Owned<BAlignmentPattern> alignments;
+    PatternIndex alignmentIndex;
     Owned<BColumnPattern> columnPatterns;
     std::vector<BRow*> list;
     for (ListPosition p = rows.GetHeadPosition(); p;)
@@ -537,7 +618,7 @@ bool BTable::DetectInSegment(const CEDOCObList* gapObjects, const CEDOCObList* r
         }
 
         row->UpdateColumnPatterns(columnPatterns.items);
-        UpdateAlignmentPatterns(row, alignments.items);
+        UpdateAlignmentPatterns(row, alignments.items, alignmentIndex);
         if (numeric) {
             ++numericRun;
             nonNumericRun = 0;

@@ -86,6 +86,21 @@ inline bool Meets(const CEDOCRect& rect, const CEDOCRect& o)
     return o.left < rect.right && o.right > rect.left && o.top > rect.bottom && o.bottom < rect.top;
 }
 
+// Meets for an obstacle that meets a rect whose side `side` has moved to `edge`.
+inline bool BeyondSide(const CEDOCRect& o, int side, float edge)
+{
+    switch (side) {
+    case 0:
+        return o.right > edge;
+    case 1:
+        return o.left < edge;
+    case 2:
+        return o.bottom < edge;
+    default:
+        return o.top > edge;
+    }
+}
+
 // ProjectionsOverlap with a negative ratio: open spans that share some length.
 inline bool SpansMeet(const CEDOCRect& a, const CEDOCRect& b, bool vertical)
 {
@@ -110,8 +125,11 @@ bool BRectSegment::InitChild(BRectSegment& parent, float x, int side, CEDOCConst
     border_[side] = border;
     const float edge = SideOf(*this, side);
     const CEDOCRect& self = *this;
+    // The parent's obstacles all meet the parent when it was made the same way, and the child
+    // differs from it on one side only: that side alone decides.
+    const bool narrowed = parent.filtered_;
     for (CEDOCConstruct* o : parent.obstacles) {
-        if (!Meets(self, *o)) {
+        if (narrowed ? !BeyondSide(*o, side, edge) : !Meets(self, *o)) {
             if (OppositeSideOf(*o, side) == edge && SpansMeet(*o, self, across))
                 border->push_back(o);
             continue;
@@ -135,7 +153,24 @@ bool BRectSegment::InitChild(BRectSegment& parent, float x, int side, CEDOCConst
         }
     }
     border_[OppositeSide(side)] = parent.border_[OppositeSide(side)];
+    filtered_ = true;
     return true;
+}
+
+void BRectSegment::LinkFacingObstacle(const CEDOCRect& child, int side, CEDOCConstruct& pivot) const
+{
+    const int pivotList = SideToNeighbourList(side);
+    const int facingList = SideToOppositeNeighbourList(side);
+    const float edge = SideOf(child, side);
+    for (CEDOCConstruct* o : obstacles) {
+        if (filtered_ ? !BeyondSide(*o, side, edge) : !Meets(child, *o))
+            continue;
+        if (FacesPivot(pivot, *o, side) && !HasNeighbour(*o, facingList)) {
+            o->AddNeighbour(facingList, &pivot);
+            pivot.AddNeighbour(pivotList, o);
+            return;
+        }
+    }
 }
 
 void BRectSegment::AddObstacles(const CEDOCObList& list)
@@ -286,11 +321,17 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
         const int side = frame.nextSide++;
         // A child that links no obstacle to the pivot has no effect beyond itself; when it has
         // no area, or has obstacles and lies inside a finished segment, it is dropped at once,
-        // and is not worth building.
+        // and is not worth building. A child without area that may still link one is not
+        // built either: only the link is made.
+        CEDOCRect rect = *frame.segment;
+        SetRectSide(rect, side, GetOppositeRectSide(*frame.pivot, side));
+        const bool hasArea = (rect.top - rect.bottom) * (rect.right - rect.left) > 0;
+        if (!hasArea && !frame.pivot->HasNeighbours(SideToNeighbourList(side))) {
+            frame.segment->LinkFacingObstacle(rect, side, *frame.pivot);
+            continue;
+        }
         if (frame.pivot->HasNeighbours(SideToNeighbourList(side))) {
-            CEDOCRect rect = *frame.segment;
-            SetRectSide(rect, side, GetOppositeRectSide(*frame.pivot, side));
-            if (!((rect.top - rect.bottom) * (rect.right - rect.left) > 0))
+            if (!hasArea)
                 continue;
             if (IsInsideDone(rect)) {
                 bool obstructed = false;

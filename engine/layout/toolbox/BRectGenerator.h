@@ -28,6 +28,9 @@ public:
 
     CEDOCConstruct* PickPivot() const;
     bool InitChild(BRectSegment& parent, float x, int side, CEDOCConstruct& pivot);
+    // What InitChild does to the neighbour lists for the child `child` on side `side` of
+    // the pivot when the pivot has no neighbour there yet, without building the child.
+    void LinkFacingObstacle(const CEDOCRect& child, int side, CEDOCConstruct& pivot) const;
 
     using Borrowed = std::vector<CEDOCConstruct*>;
 
@@ -42,6 +45,7 @@ public:
 
 private:
     Borrowed own_[4];
+    bool filtered_ = false; // every obstacle meets the rect (a child's, not the root's)
     const Borrowed* border_[4] = {&own_[0], &own_[1], &own_[2], &own_[3]};
 };
 

@@ -252,10 +252,12 @@ namespace {
 // with `strict`, greater than) its own gives: ascending, equal keys in reverse source order (or
 // in source order). Sorted rather than inserted, so that pages of many objects stay fast; a
 // key that is not a number (a damaged box) sorts last.
+using KeyedObjects = std::vector<std::pair<float, CEDOCObject*>>;
+
 template <class Key>
-void InsertSorted(const CEDOCObList& source, CEDOCObList& output, Key key, bool strict)
+void SortKeyed(const CEDOCObList& source, KeyedObjects& items, Key key, bool strict)
 {
-    std::vector<std::pair<float, CEDOCObject*>> items;
+    items.reserve(static_cast<size_t>(source.GetCount()));
     for (ListPosition p = source.GetHeadPosition(); p;) {
         CEDOCObject* object = source.GetNextValue(p);
         const float value = key(AsConstruct(object));
@@ -263,8 +265,27 @@ void InsertSorted(const CEDOCObList& source, CEDOCObList& output, Key key, bool 
     }
     if (!strict)
         std::reverse(items.begin(), items.end());
-    std::stable_sort(items.begin(), items.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto less = [](const auto& a, const auto& b) { return a.first < b.first; };
+    // Lines and cells are short and mostly in order already: a stable insertion sort then
+    // costs no buffer and little work.
+    if (items.size() <= 32) {
+        for (size_t i = 1; i < items.size(); ++i) {
+            auto item = items[i];
+            size_t j = i;
+            for (; j > 0 && less(item, items[j - 1]); --j)
+                items[j] = items[j - 1];
+            items[j] = item;
+        }
+    } else if (!std::is_sorted(items.begin(), items.end(), less)) {
+        std::stable_sort(items.begin(), items.end(), less);
+    }
+}
+
+template <class Key>
+void InsertSorted(const CEDOCObList& source, CEDOCObList& output, Key key, bool strict)
+{
+    KeyedObjects items;
+    SortKeyed(source, items, key, strict);
     output.RemoveAll();
     for (const auto& item : items)
         output.AddTail(item.second);
@@ -288,6 +309,17 @@ bool SortBySide(const CEDOCObList& source, CEDOCObList& output, int side)
 {
     InsertSorted(source, output, [side](const CEDOCConstruct* o) { return GetRectSide(*o, side); }, true);
     return true;
+}
+
+void SortListBySide(CEDOCObList& list, int side, bool reversed)
+{
+    KeyedObjects items;
+    SortKeyed(list, items, [side](const CEDOCConstruct* o) { return GetRectSide(*o, side); }, true);
+    if (reversed)
+        std::reverse(items.begin(), items.end());
+    ListPosition p = list.GetHeadPosition();
+    for (const auto& item : items)
+        list.GetNext(p) = item.second;
 }
 
 CEDOCConstruct* RemoveMaxBySide(CEDOCObList& list, int side)

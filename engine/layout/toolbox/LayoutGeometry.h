@@ -47,6 +47,8 @@ bool SortByWidth(const CEDOCObList& source, CEDOCObList& output);
 bool SortByHeight(const CEDOCObList& source, CEDOCObList& output);
 // Ascending by one side; equal values keep the source order.
 bool SortBySide(const CEDOCObList& source, CEDOCObList& output, int side);
+// The same order written back into the list's own nodes, then reversed when asked.
+void SortListBySide(CEDOCObList& list, int side, bool reversed = false);
 CEDOCConstruct* RemoveMaxBySide(CEDOCObList& list, int side);
 void SortById(CEDOCObList& nodes);
 

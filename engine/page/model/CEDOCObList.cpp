@@ -8,7 +8,44 @@
 namespace {
 
 constexpr int kPooledNodes = 10;
-constexpr std::size_t kPooledBlockBytes = 16 + 24 * kPooledNodes;
+constexpr int kFirstPiece = 2;
+constexpr int kSecondPiece = kPooledNodes - kFirstPiece;
+
+constexpr std::size_t PieceBytes(int nodes)
+{
+    return 16 + 24 * static_cast<std::size_t>(nodes);
+}
+
+void* AllocatePiece(int nodes)
+{
+    switch (nodes) {
+    case kFirstPiece:
+        return ObjectPool<PieceBytes(kFirstPiece)>::Allocate();
+    case kSecondPiece:
+        return ObjectPool<PieceBytes(kSecondPiece)>::Allocate();
+    case kPooledNodes:
+        return ObjectPool<PieceBytes(kPooledNodes)>::Allocate();
+    default:
+        return ::operator new(PieceBytes(nodes));
+    }
+}
+
+void ReleasePiece(void* memory, int nodes)
+{
+    switch (nodes) {
+    case kFirstPiece:
+        ObjectPool<PieceBytes(kFirstPiece)>::Release(memory);
+        break;
+    case kSecondPiece:
+        ObjectPool<PieceBytes(kSecondPiece)>::Release(memory);
+        break;
+    case kPooledNodes:
+        ObjectPool<PieceBytes(kPooledNodes)>::Release(memory);
+        break;
+    default:
+        ::operator delete(memory);
+    }
+}
 
 } // namespace
 
@@ -30,30 +67,21 @@ ListPosition CEDOCObList::Find(const CEDOCObject* element, ListPosition start) c
     return nullptr;
 }
 
-CEDOCObList::Node* CEDOCObList::NewNode(Node* prev, Node* next, CEDOCObject* element)
+CEDOCObList::Node* CEDOCObList::NewBlock()
 {
-    if (!freeNodes_) {
-        static_assert(sizeof(Block) + sizeof(Node) * kPooledNodes == kPooledBlockBytes);
-        // Blocks of the usual ten nodes, which every list of the system takes, come from a pool.
-        void* memory = nodesPerBlock_ == kPooledNodes ? ObjectPool<kPooledBlockBytes>::Allocate()
-                                                      : ::operator new(sizeof(Block) + sizeof(Node) * static_cast<std::size_t>(nodesPerBlock_));
-        auto* block = static_cast<Block*>(memory);
-        block->next = blocks_;
-        block->nodes = reinterpret_cast<Node*>(block + 1);
-        blocks_ = block;
-        // Chain from the back so that the block's first node is handed out first.
-        for (int i = nodesPerBlock_ - 1; i >= 0; --i) {
-            block->nodes[i].next = freeNodes_;
-            freeNodes_ = &block->nodes[i];
-        }
-    }
-    Node* node = freeNodes_;
-    freeNodes_ = node->next;
-    node->prev = prev;
-    node->next = next;
-    node->element = element;
-    ++count_;
-    return node;
+    static_assert(sizeof(Block) + sizeof(Node) * kPooledNodes == PieceBytes(kPooledNodes));
+    // Blocks of the usual ten nodes, which every list of the system takes, come from pools.
+    int nodes = nodesPerBlock_;
+    if (nodes == kPooledNodes && !blocks_)
+        nodes = kFirstPiece;
+    else if (nodes == kPooledNodes && !blocks_->next && blocks_->capacity == kFirstPiece)
+        nodes = kSecondPiece;
+    auto* block = static_cast<Block*>(AllocatePiece(nodes));
+    block->next = blocks_;
+    block->capacity = nodes;
+    blocks_ = block;
+    carved_ = 1;
+    return &block->Nodes()[0];
 }
 
 void CEDOCObList::FreeNode(Node* node)
@@ -180,19 +208,17 @@ void CEDOCObList::FreeBlocks()
 {
     while (blocks_) {
         Block* next = blocks_->next;
-        if (nodesPerBlock_ == kPooledNodes)
-            ObjectPool<kPooledBlockBytes>::Release(blocks_);
-        else
-            ::operator delete(blocks_);
+        ReleasePiece(blocks_, blocks_->capacity);
         blocks_ = next;
     }
 }
 
 int CEDOCObList::GetBlockCount() const
 {
-    int n = 0;
+    // The pieces of a first block count as the one block they make up.
+    int nodes = 0;
     for (Block* b = blocks_; b; b = b->next)
-        ++n;
-    return n;
+        nodes += b->capacity;
+    return (nodes + nodesPerBlock_ - 1) / nodesPerBlock_;
 }
 

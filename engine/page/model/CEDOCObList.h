@@ -80,6 +80,7 @@ public:
         // Every model object carries several lists that never hold anything.
         head_ = tail_ = nullptr;
         count_ = 0;
+        carved_ = 0;
         freeNodes_ = nullptr;
         if (blocks_)
             FreeBlocks();
@@ -89,19 +90,41 @@ public:
     int GetBlockCount() const;
 
 private:
-    // A block's nodes follow its header in the same allocation.
+    // A block's nodes follow its header in the same allocation. A list of ten-node blocks
+    // takes its first block in two pieces, of two nodes and then eight, since most lists of
+    // the system hold one or two elements.
     struct Block {
         Block* next;
-        Node* nodes;
+        int capacity;
+        Node* Nodes() { return reinterpret_cast<Node*>(this + 1); }
     };
 
-    Node* NewNode(Node* prev, Node* next, CEDOCObject* element);
+    // Freed nodes are handed out again first, then the newest block's nodes in order, as if
+    // the whole block had gone onto the free chain when it came, without walking it then.
+    Node* NewNode(Node* prev, Node* next, CEDOCObject* element)
+    {
+        Node* node = freeNodes_;
+        if (node)
+            freeNodes_ = node->next;
+        else if (blocks_ && carved_ < blocks_->capacity)
+            node = &blocks_->Nodes()[carved_++];
+        else
+            node = NewBlock();
+        node->prev = prev;
+        node->next = next;
+        node->element = element;
+        ++count_;
+        return node;
+    }
+    // Chains a new block in front and hands out its first node.
+    Node* NewBlock();
     void FreeNode(Node* node);
     void FreeBlocks();
 
     Node* head_ = nullptr;
     Node* tail_ = nullptr;
     int count_ = 0;
+    int carved_ = 0; // nodes of the newest block handed out so far
     Node* freeNodes_ = nullptr;
     Block* blocks_ = nullptr;
     int nodesPerBlock_;

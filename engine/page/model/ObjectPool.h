@@ -31,10 +31,16 @@ public:
 #if TIDE_POOLED_OBJECTS
         ObjectPool& pool = Instance();
         Hold hold(pool.busy_);
-        if (!pool.free_)
+        if (FreeBlock* block = pool.free_) {
+            pool.free_ = block->next;
+            return block;
+        }
+        // Fresh blocks are cut from the chunk in order only when asked for, so a chunk's memory
+        // is first touched by its first user.
+        if (pool.carve_ == pool.chunkEnd_)
             pool.AddChunk();
-        FreeBlock* block = pool.free_;
-        pool.free_ = block->next;
+        void* block = pool.carve_;
+        pool.carve_ += kBlock;
         return block;
 #else
         return ::operator new(Size);
@@ -88,15 +94,12 @@ private:
 
     void AddChunk()
     {
-        auto* chunk = static_cast<unsigned char*>(::operator new(kBlock * kBlocksPerChunk));
-        // Linked from the back so that the chunk is handed out front to back.
-        for (std::size_t i = kBlocksPerChunk; i-- > 0;) {
-            auto* block = reinterpret_cast<FreeBlock*>(chunk + i * kBlock);
-            block->next = free_;
-            free_ = block;
-        }
+        carve_ = static_cast<unsigned char*>(::operator new(kBlock * kBlocksPerChunk));
+        chunkEnd_ = carve_ + kBlock * kBlocksPerChunk;
     }
 
     std::atomic<bool> busy_{false};
     FreeBlock* free_ = nullptr;
+    unsigned char* carve_ = nullptr;    // the next block never handed out
+    unsigned char* chunkEnd_ = nullptr;
 };

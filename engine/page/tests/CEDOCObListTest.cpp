@@ -57,6 +57,33 @@ TEST(CEDOCObList, BlocksAreFreedWhenTheLastElementGoes)
     EXPECT_EQ(list.GetHead(), &objects[0]);
 }
 
+TEST(CEDOCObList, BlocksOfTenAreCountedWholeAndKeepEveryPosition)
+{
+    struct Case {
+        int elements;
+        int blocks;
+    };
+    const Case cases[] = {{1, 1}, {2, 1}, {3, 1}, {10, 1}, {11, 2}, {20, 2}, {21, 3}};
+    CEDOCObject objects[21];
+    for (const Case& c : cases) {
+        CEDOCObList list(10);
+        std::vector<ListPosition> positions;
+        for (int i = 0; i < c.elements; ++i)
+            positions.push_back(list.AddTail(&objects[i]));
+        EXPECT_EQ(list.GetBlockCount(), c.blocks) << c.elements;
+        for (int i = 0; i < c.elements; ++i)
+            EXPECT_EQ(list.GetAt(positions[static_cast<size_t>(i)]), &objects[i]) << c.elements;
+        // A freed node is handed out again before the blocks grow.
+        list.RemoveAt(positions.front());
+        list.AddHead(&objects[0]);
+        EXPECT_EQ(list.GetBlockCount(), c.blocks) << c.elements;
+        std::vector<CEDOCObject*> expected;
+        for (int i = 0; i < c.elements; ++i)
+            expected.push_back(&objects[i]);
+        EXPECT_EQ(Contents(list), expected) << c.elements;
+    }
+}
+
 TEST(CEDOCObList, FindIndexAndFind)
 {
     Elements e;
