@@ -28,14 +28,31 @@ void RuleBandIndex::AddHorizontal(CEDOCPath* rule, CEDOCObList::ListPosition pos
     bands_[GridCellIndex(rule->y1, page_.bottom, page_.top)].push_back({rule, position, owner});
 }
 
+bool PathCellGrid::Block::IsLarge() const
+{
+    return (lastColumn - firstColumn + 1) * (topRow - bottomRow + 1) > 16;
+}
+
 void PathCellGrid::Insert(CEDOCPath* path, const CEDOCRect& page)
 {
     const CEDOCRect& r = *path;
-    int c0 = GridCellIndex(r.left, page.left, page.right), c1 = GridCellIndex(r.right, page.left, page.right);
-    int r0 = GridCellIndex(r.bottom, page.bottom, page.top), r1 = GridCellIndex(r.top, page.bottom, page.top);
-    for (int c = c0; c <= c1; ++c)
-        for (int row = r0; row <= r1; ++row)
-            cells_[row + c * kSide].insert(path);
+    const Block block{GridCellIndex(r.left, page.left, page.right), GridCellIndex(r.right, page.left, page.right),
+                      GridCellIndex(r.bottom, page.bottom, page.top), GridCellIndex(r.top, page.bottom, page.top)};
+    if (block.firstColumn > block.lastColumn || block.bottomRow > block.topRow)
+        return;
+    std::vector<Block>& held = blocks_[path];
+    if (std::find(held.begin(), held.end(), block) != held.end())
+        return;
+    held.push_back(block);
+    if (block.IsLarge()) {
+        for (int c = Coarse(block.firstColumn); c <= Coarse(block.lastColumn); ++c)
+            for (int row = Coarse(block.bottomRow); row <= Coarse(block.topRow); ++row)
+                large_[row + c * kCoarse].push_back(path);
+        return;
+    }
+    for (int c = block.firstColumn; c <= block.lastColumn; ++c)
+        for (int row = block.bottomRow; row <= block.topRow; ++row)
+            cells_[row + c * kSide].push_back(path);
 }
 
 void PathCellGrid::CollectRange(PathSet& result, int firstColumn, int lastColumn, int topRow, int bottomRow) const
@@ -49,28 +66,51 @@ void PathCellGrid::CollectRange(PathSet& result, int firstColumn, int lastColumn
             if (c >= firstColumn && c <= lastColumn && row >= bottomRow && row <= topRow)
                 result.insert(cell.begin(), cell.end());
         }
-        return;
+    } else {
+        for (int c = firstColumn; c <= lastColumn; ++c)
+            for (int row = bottomRow; row <= topRow; ++row) {
+                const auto found = cells_.find(row + c * kSide);
+                if (found != cells_.end())
+                    result.insert(found->second.begin(), found->second.end());
+            }
     }
-    for (int c = firstColumn; c <= lastColumn; ++c)
-        for (int row = bottomRow; row <= topRow; ++row) {
-            const auto found = cells_.find(row + c * kSide);
-            if (found != cells_.end())
-                result.insert(found->second.begin(), found->second.end());
-        }
+    for (int c = Coarse(firstColumn); c <= Coarse(lastColumn); ++c)
+        for (int row = Coarse(bottomRow); row <= Coarse(topRow); ++row)
+            for (CEDOCPath* path : large_[row + c * kCoarse]) {
+                const std::vector<Block>& held = blocks_.at(path);
+                if (std::any_of(held.begin(), held.end(), [&](const Block& b) {
+                        return b.IsLarge() && b.Meets(firstColumn, lastColumn, bottomRow, topRow);
+                    }))
+                    result.insert(path);
+            }
 }
 
 void PathCellGrid::CollectAt(PathSet& result, float x, float y, const CEDOCRect& page) const
 {
-    const auto found =
-        cells_.find(GridCellIndex(y, page.bottom, page.top) + GridCellIndex(x, page.left, page.right) * kSide);
-    if (found != cells_.end())
-        result.insert(found->second.begin(), found->second.end());
+    const int c = GridCellIndex(x, page.left, page.right), row = GridCellIndex(y, page.bottom, page.top);
+    CollectRange(result, c, c, row, row);
 }
 
 void PathCellGrid::Remove(CEDOCPath* path)
 {
-    for (auto& [index, cell] : cells_)
-        cell.erase(path);
+    const auto found = blocks_.find(path);
+    if (found == blocks_.end())
+        return;
+    for (const Block& block : found->second) {
+        if (block.IsLarge()) {
+            for (int c = Coarse(block.firstColumn); c <= Coarse(block.lastColumn); ++c)
+                for (int row = Coarse(block.bottomRow); row <= Coarse(block.topRow); ++row)
+                    std::erase(large_[row + c * kCoarse], path);
+            continue;
+        }
+        for (int c = block.firstColumn; c <= block.lastColumn; ++c)
+            for (int row = block.bottomRow; row <= block.topRow; ++row) {
+                const auto cell = cells_.find(row + c * kSide);
+                if (cell != cells_.end())
+                    std::erase(cell->second, path);
+            }
+    }
+    blocks_.erase(found);
 }
 
 void UpdateSegmentBounds(CEDOCPath* s, int ownerFlags, float ownerWidth)

@@ -42,8 +42,11 @@ struct PathOrder {
 };
 using PathSet = std::set<CEDOCPath*, PathOrder>;
 
-// 100 x 100 cells over the page rectangle, cell (column c, row r) at r + c x 100. Only the
-// cells that were ever filled are held: most pages draw few paths.
+// 100 x 100 cells over the page rectangle, cell (column c, row r) at r + c x 100. A path
+// belongs to every cell of each block of cells it was inserted over, until it is removed.
+// Small blocks are filed in their cells; a path over a large block is filed
+// by the coarse cells it reaches and tested by its blocks, so a page of thousands of large fills costs neither a cell entry
+// per covered cell nor a walk of every cell on removal.
 class PathCellGrid {
 public:
     PathCellGrid() = default;
@@ -55,7 +58,21 @@ public:
     static constexpr int kSide = 100;
 
 private:
-    std::unordered_map<int, PathSet> cells_;
+    struct Block {
+        int firstColumn, lastColumn, bottomRow, topRow;
+        bool operator==(const Block&) const = default;
+        bool Meets(int c0, int c1, int r0, int r1) const
+        {
+            return firstColumn <= c1 && c0 <= lastColumn && bottomRow <= r1 && r0 <= topRow;
+        }
+        bool IsLarge() const;
+    };
+    static constexpr int kCoarse = 10;
+    static int Coarse(int cell) { return cell / (kSide / kCoarse); }
+    std::unordered_map<int, std::vector<CEDOCPath*>> cells_;
+    std::unordered_map<CEDOCPath*, std::vector<Block>> blocks_;
+    // Paths over large blocks by the 10 x 10 coarse cells those blocks reach.
+    std::vector<std::vector<CEDOCPath*>> large_ = std::vector<std::vector<CEDOCPath*>>(kCoarse * kCoarse);
 };
 
 // The rect of a straight segment from its end points; a stroked one (flags exactly 0x400) is

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -427,25 +428,76 @@ void BChartDetect::FindPieCharts(CEDOCObList& textSegments, CEDOCObList& structS
         if (curves)
             pies.push_back(path);
     }
+    if (pies.empty()) {
+        FindWedgePies(textSegments, structSegments, paths, contentBox, page, mode);
+        return;
+    }
+    // Stroked lines by the unit cell of each end point: a page of thousands of round dots
+    // must not walk every path for each of them.
+    struct Spoke {
+        const CEDOCPath* path;
+        int weight;
+    };
+    std::vector<Spoke> spokes;
+    std::unordered_map<long long, std::vector<size_t>> spokeCells;
+    auto cell = [](float v, long long& at) {
+        if (!(std::fabs(v) < 1e8f))
+            return false;
+        at = static_cast<long long>(std::floor(v));
+        return true;
+    };
+    auto key = [](long long x, long long y) { return x * 400000000LL + y; };
+    auto cellKey = [&](float x, float y, long long& at) {
+        long long cx = 0, cy = 0;
+        if (!cell(x, cx) || !cell(y, cy))
+            return false;
+        at = key(cx, cy);
+        return true;
+    };
+    for (ListPosition p = paths.GetHeadPosition(); p;) {
+        const CEDOCPath* path = PathOf(paths.GetNextValue(p));
+        if (!path || !(path->paintFlags & CEDOCPath::kStroke) || path->segmentStyle != CEDOCPath::kLine)
+            continue;
+        int weight = 1;
+        if (path->subPaths)
+            for (ListPosition q = path->subPaths->GetHeadPosition(); q;) {
+                const CEDOCPath* sub = PathOf(path->subPaths->GetNextValue(q));
+                if (sub && sub->segmentStyle == CEDOCPath::kLine)
+                    ++weight;
+            }
+        const size_t index = spokes.size();
+        spokes.push_back({path, weight});
+        long long a = 0, b = 0;
+        const bool hasA = cellKey(path->x1, path->y1, a), hasB = cellKey(path->x2, path->y2, b);
+        if (hasA)
+            spokeCells[a].push_back(index);
+        if (hasB && (!hasA || b != a))
+            spokeCells[b].push_back(index);
+    }
+    std::vector<size_t> near;
     for (const CEDOCPath* pie : pies) {
         const float cx = (pie->left + pie->right) / 2, cy = (pie->top + pie->bottom) / 2;
         const float radius = 0.95f * std::min(pie->Width(), pie->Height()) / 2;
+        near.clear();
+        long long x0 = 0, y0 = 0;
+        const bool centred = cell(cx, x0) && cell(cy, y0);
+        // One cell more each way than the reach of 1 keeps rounding at cell borders harmless.
+        for (int dx = -2; dx <= 2 && centred; ++dx)
+            for (int dy = -2; dy <= 2; ++dy) {
+                const auto found = spokeCells.find(key(x0 + dx, y0 + dy));
+                if (found != spokeCells.end())
+                    near.insert(near.end(), found->second.begin(), found->second.end());
+            }
+        std::sort(near.begin(), near.end());
+        near.erase(std::unique(near.begin(), near.end()), near.end());
         int strokes = 0;
-        for (ListPosition p = paths.GetHeadPosition(); p;) {
-            const CEDOCPath* path = PathOf(paths.GetNextValue(p));
-            if (!path || !(path->paintFlags & CEDOCPath::kStroke) || path->segmentStyle != CEDOCPath::kLine)
-                continue;
+        for (size_t index : near) {
+            const CEDOCPath* path = spokes[index].path;
             const bool fromCentre = (std::fabs(path->x1 - cx) <= 1 && std::fabs(path->y1 - cy) <= 1) ||
                                     (std::fabs(path->x2 - cx) <= 1 && std::fabs(path->y2 - cy) <= 1);
             if (!fromCentre || std::hypot(path->x1 - path->x2, path->y1 - path->y2) < radius)
                 continue;
-            ++strokes;
-            if (path->subPaths)
-                for (ListPosition q = path->subPaths->GetHeadPosition(); q;) {
-                    const CEDOCPath* sub = PathOf(path->subPaths->GetNextValue(q));
-                    if (sub && sub->segmentStyle == CEDOCPath::kLine)
-                        ++strokes;
-                }
+            strokes += spokes[index].weight;
         }
         if (strokes >= 2) {
             CEDOCRect area = *pie;
@@ -468,6 +520,17 @@ void BChartDetect::FindWedgePies(CEDOCObList& textSegments, CEDOCObList& structS
             wedges.push_back(path);
     }
     std::vector<bool> used(wedges.size(), false);
+    if (wedges.empty())
+        return;
+    // A group is a pie only when every wedge reaches the middle of the group's box, give or
+    // take a slack of a twentieth of the box's smaller side, and that box lies within the union
+    // of all wedges. Wedges that cannot share such a point already mark the group as no pie,
+    // so its growth stops there: on a page of thousands of touching shapes every group would
+    // otherwise take in all the rest.
+    CEDOCRect bounds = *wedges[0];
+    for (const CEDOCPath* wedge : wedges)
+        bounds.UnionWith(*wedge);
+    const float apart = 2.02f * (0.1f * std::min(bounds.Width(), bounds.Height()) / 2) + 0.01f;
     // Membership of the group being grown, by index: a page of thousands of filled shapes
     // must not search the group for every candidate.
     std::vector<bool> inGroup(wedges.size(), false);
@@ -475,12 +538,14 @@ void BChartDetect::FindWedgePies(CEDOCObList& textSegments, CEDOCObList& structS
         if (used[i])
             continue;
         std::vector<size_t> group{i};
-        std::fill(inGroup.begin() + static_cast<std::ptrdiff_t>(i), inGroup.end(), false);
         inGroup[i] = true;
         CEDOCRect area = *wedges[i];
-        for (bool grown = true; grown;) {
+        // The latest start and earliest end of the group's wedges, across and up.
+        float maxLeft = area.left, minRight = area.right, maxBottom = area.bottom, minTop = area.top;
+        bool hopeless = false;
+        for (bool grown = true; grown && !hopeless;) {
             grown = false;
-            for (size_t j = i + 1; j < wedges.size(); ++j) {
+            for (size_t j = i + 1; j < wedges.size() && !hopeless; ++j) {
                 if (used[j] || inGroup[j])
                     continue;
                 CEDOCRect reach = area;
@@ -496,8 +561,17 @@ void BChartDetect::FindWedgePies(CEDOCObList& textSegments, CEDOCObList& structS
                 inGroup[j] = true;
                 area.UnionWith(*wedges[j]);
                 grown = true;
+                maxLeft = std::max(maxLeft, other.left);
+                minRight = std::min(minRight, other.right);
+                maxBottom = std::max(maxBottom, other.bottom);
+                minTop = std::min(minTop, other.top);
+                hopeless = maxLeft - minRight > apart || maxBottom - minTop > apart;
             }
         }
+        for (size_t k : group)
+            inGroup[k] = false;
+        if (hopeless)
+            continue;
         const float w = area.Width(), h = area.Height();
         if (group.size() < 3 || !(w / h >= 0.45f && h / w >= 0.45f))
             continue;

@@ -124,6 +124,20 @@ TEST(MergeRulesOnGrid, JoinsTouchingAndBridgedRules)
              s.Add(s.f.Rule(10, 51, 10, 0));
          },
          "B(9,57,11,50) R(10,100 10,56 1) R(10,51 10,0 1)"},
+        {"page-long rules bridged by a crossing rule as long",
+         [](PathSheet& s) {
+             s.Add(s.f.Rule(0, 500, 480, 500));
+             s.Add(s.f.Rule(482.5f, 900, 482.5f, 100, 6));
+             s.Add(s.f.Rule(485, 500, 1000, 500));
+         },
+         "R(0,500 1000,500 1) R(482.5,900 482.5,100 6)"},
+        {"vertical gap bridged by a large filled box of the stroke colour",
+         [](PathSheet& s) {
+             s.Add(s.f.Box(CEDOCRect(0, 300, 100, 200), true));
+             s.Add(s.f.Rule(50, 500, 50, 256));
+             s.Add(s.f.Rule(50, 251, 50, 0));
+         },
+         "B(0,300,100,200) R(50,500 50,0 1)"},
         {"stacked hairlines become one thicker rule",
          [](PathSheet& s) {
              s.Add(s.f.Rule(10, 50, 100, 50, 0.5f));

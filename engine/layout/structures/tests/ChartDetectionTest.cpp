@@ -249,6 +249,16 @@ TEST(ChartDetection, FindsChartsAndLeavesOtherDrawings)
              p.Segment({{u"45%", 260, 470}});
          },
          {"6: 45%"}, 0},
+        {"pie found after a long row of touching filled shapes",
+         [](ChartPage& p) {
+             for (int i = 0; i < 40; ++i)
+                 p.Wedge(CEDOCRect(50 + 10.0f * static_cast<float>(i), 300, 60 + 10.0f * static_cast<float>(i), 290));
+             p.Wedge(CEDOCRect(200, 500, 250, 450));
+             p.Wedge(CEDOCRect(250, 500, 300, 400));
+             p.Wedge(CEDOCRect(200, 450, 250, 400));
+             p.Segment({{u"45%", 260, 470}});
+         },
+         {"6: 45%"}, 0},
         {"three filled shapes stacked do not meet in the middle",
          [](ChartPage& p) {
              p.Wedge(CEDOCRect(200, 500, 300, 470));
