@@ -312,6 +312,7 @@ TEST_F(EmbedderTest, ConversionsOpenTheDocumentFirst)
 {
     if (!fs::exists(Corpus("enc-rc4-40.pdf"))) GTEST_SKIP() << "no corpus at " << TIDE_CORPUS_DIR;
     std::u16string out = Output("out.rtf");
+    std::u16string csv = Output("out.csv");
     struct Case {
         const char* file;
         const char* password;
@@ -328,7 +329,11 @@ TEST_F(EmbedderTest, ConversionsOpenTheDocumentFirst)
         SCOPED_TRACE(c.file);
         std::u16string pdf = Wide(Corpus(c.file).string());
         EXPECT_EQ(CPIConvert(pdf.c_str(), out.c_str(), nullptr, nullptr, -1, -1, c.password, nullptr, &info_), c.result);
-        EXPECT_EQ(CPIConvertCSVTables(pdf.c_str(), out.c_str(), nullptr, nullptr, -1, -1, c.password, &info_), c.result);
+        // The table driver runs once the document opens; an error leaves no file.
+        const int tables = c.result == CPI_NOT_AVAILABLE ? CPI_OK : c.result;
+        EXPECT_EQ(CPIConvertCSVTables(pdf.c_str(), csv.c_str(), nullptr, nullptr, -1, -1, c.password, &info_), tables);
+        EXPECT_EQ(fs::exists(folder_ / "out.csv"), tables == CPI_OK);
+        fs::remove(folder_ / "out.csv");
     }
     EXPECT_FALSE(fs::exists(folder_ / "out.rtf"));
 }
