@@ -59,6 +59,42 @@ std::string StoredZonesPdf(const std::string& entries)
     return builder.Build();
 }
 
+// A ruled grid of 4 rows and 3 columns whose top left corner is at (72, top), a word per cell.
+std::string RuledGrid(int top, const std::string& tag)
+{
+    std::string content = "0.5 w ";
+    for (int row = 0; row <= 4; ++row)
+        content += "72 " + std::to_string(top - 20 * row) + " m 312 " + std::to_string(top - 20 * row) + " l S ";
+    for (int column = 0; column <= 3; ++column)
+        content += std::to_string(72 + 80 * column) + " " + std::to_string(top) + " m " +
+                   std::to_string(72 + 80 * column) + " " + std::to_string(top - 80) + " l S ";
+    content += "BT /F1 10 Tf ";
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 3; ++column)
+            content += "1 0 0 1 " + std::to_string(78 + 80 * column) + " " + std::to_string(top - 14 - 20 * row) +
+                       " Tm (" + tag + std::to_string(row) + std::to_string(column) + ") Tj ";
+    return content + "ET ";
+}
+
+// Pages of the given contents, /F1 Helvetica.
+std::string PagesPdf(const std::vector<std::string>& contents)
+{
+    testsupport::PdfBuilder builder;
+    std::string kids;
+    for (size_t i = 0; i < contents.size(); ++i)
+        kids += std::to_string(4 + 2 * i) + " 0 R ";
+    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    builder.Object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(contents.size()) + " >>");
+    builder.Object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    for (size_t i = 0; i < contents.size(); ++i) {
+        const int page = static_cast<int>(4 + 2 * i);
+        builder.Object(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+                                 std::to_string(page + 1) + " 0 R /Resources << /Font << /F1 3 0 R >> >> >>");
+        builder.Stream(page + 1, "", contents[i]);
+    }
+    return builder.Build();
+}
+
 class PageDriversTest : public testing::Test {
 protected:
     void SetUp() override
@@ -222,6 +258,23 @@ TEST(ZoneRecords, StackedItemTextMergesIntoOneRecord)
         EXPECT_EQ(flags, c.flags);
         delete group;
     }
+}
+
+TEST_F(PageDriversTest, TablesAreNumberedOverTheDocument)
+{
+    const std::u16string pdf =
+        Write("grids.pdf", PagesPdf({RuledGrid(700, "a") + RuledGrid(400, "b"), "BT /F1 10 Tf 72 700 Td (Only words here.) Tj ET",
+                                     RuledGrid(600, "c")}));
+    const std::u16string out = Wide((folder_ / "grids.csv").string());
+    ASSERT_EQ(ConvertTablesToCSV(pdf.c_str(), out.c_str(), nullptr, nullptr, -1, -1, nullptr, info_), CPI_OK);
+    const std::string text = tide_test::ReadWholeFile(folder_ / "grids.csv");
+    std::vector<std::string> headers;
+    for (size_t at = text.find("*****"); at != std::string::npos; at = text.find("*****", text.find("\r\n", at)))
+        headers.push_back(text.substr(at, text.find("\r\n", at) - at));
+    EXPECT_EQ(headers, (std::vector<std::string>{"***** Table 1 (Page 1) *****", "***** Table 2 (Page 1) *****",
+                                                 "***** Table 3 (Page 3) *****"}));
+    EXPECT_NE(text.find("a00,a01,a02\r\n"), std::string::npos);
+    EXPECT_NE(text.find("c30,c31,c32\r\n\r\n\r\n\r\n\r\n\r\n"), std::string::npos);
 }
 
 TEST_F(PageDriversTest, TablesAsCsv)
