@@ -53,17 +53,11 @@ private:
 
 } // namespace
 
-int ConvertTablesToCSV(const char16_t* pdfPath, const char16_t* outputPath, const CPIMONITOR* monitor,
-                       void* monitorData, int first, int last, const char* password, const CPIPRODUCTINFO& info)
+int WriteDocumentTablesCsv(CosDocRef document, const PageRange& range, const CPIMONITOR* monitor, void* monitorData,
+                           const CPIPRODUCTINFO& info, std::string& text)
 {
     // The table analysis takes no option block: the default settings serve every call.
     const ConversionSettings settings;
-    CosDocRef document;
-    PageRange range;
-    int result = OpenForConversion(pdfPath, password, first, last, document, range);
-    if (result != CPI_OK)
-        return result;
-    const std::string path = Utf8Text(outputPath);
     const std::string dataFolder = Utf8Text(info.dataFolder, std::size(info.dataFolder));
     const std::u16string rasterFolder = WideText(info.rasterFolder, std::size(info.rasterFolder));
     const InstalledFontTable installed;
@@ -71,6 +65,7 @@ int ConvertTablesToCSV(const char16_t* pdfPath, const char16_t* outputPath, cons
     MemoryStream out;
     std::vector<std::string> messages;
     int table = 1;
+    int result = CPI_OK;
     for (int p = range.first; p <= range.last && result == CPI_OK; ++p) {
         result = AskMonitor(monitor, monitorData, p + 1, range.pageCount);
         if (result != CPI_OK)
@@ -86,12 +81,26 @@ int ConvertTablesToCSV(const char16_t* pdfPath, const char16_t* outputPath, cons
         if (!WritePageTablesCsv(page, nullptr, p + 1, table, true, out.Stream()))
             result = CPI_ERR_OUTPUT;
     }
-    std::string text;
-    if (!out.Finish(text) && result == CPI_OK)
+    std::string written;
+    if (!out.Finish(written) && result == CPI_OK)
         result = CPI_ERR_OUTPUT;
+    text += written;
+    return result;
+}
+
+int ConvertTablesToCSV(const char16_t* pdfPath, const char16_t* outputPath, const CPIMONITOR* monitor,
+                       void* monitorData, int first, int last, const char* password, const CPIPRODUCTINFO& info)
+{
+    CosDocRef document;
+    PageRange range;
+    int result = OpenForConversion(pdfPath, password, first, last, document, range);
+    if (result != CPI_OK)
+        return result;
+    std::string text;
+    result = WriteDocumentTablesCsv(document, range, monitor, monitorData, info, text);
     if (result != CPI_OK && result != CPI_CANCELLED && result != CPI_STOPPED)
         return result;
-    if (!platform::SaveFile(path, text, platform::LineEnds::kCrLf))
+    if (!platform::SaveFile(Utf8Text(outputPath), text, platform::LineEnds::kCrLf))
         return CPI_ERR_OUTPUT;
     return result;
 }

@@ -19,29 +19,16 @@
 
 namespace tideconv {
 
-int CollectPageZones(const char16_t* pdfPath, const CPIMONITOR* monitor, void* monitorData, int first, int last,
-                     const char* password, const CPIRTFOPTIONS& options, const CPIPRODUCTINFO& info,
-                     CPIZONE** zones, int* count)
+int CollectDocumentZones(CosDocRef document, const PageRange& range, const CPIMONITOR* monitor, void* monitorData,
+                         const ConversionSettings& settings, const CPIPRODUCTINFO& info,
+                         std::vector<CPIZONE>& records)
 {
-    if (!zones || !count)
-        return CPI_ERR_RANGE;
-    *zones = nullptr;
-    *count = 0;
-    ConversionSettings settings;
-    int result = ApplyConversionOptions(settings, options);
-    if (result != CPI_OK)
-        return result;
-    CosDocRef document;
-    PageRange range;
-    result = OpenForConversion(pdfPath, password, first, last, document, range);
-    if (result != CPI_OK)
-        return result;
+    int result = CPI_OK;
     const std::string dataFolder = Utf8Text(info.dataFolder, std::size(info.dataFolder));
     const std::u16string rasterFolder = WideText(info.rasterFolder, std::size(info.rasterFolder));
     const InstalledFontTable installed;
     PdfConverter converter;
     std::vector<std::string> messages;
-    std::vector<CPIZONE> records;
     for (int p = range.first; p <= range.last && result == CPI_OK; ++p) {
         result = AskMonitor(monitor, monitorData, p + 1, range.pageCount);
         if (result != CPI_OK)
@@ -69,6 +56,28 @@ int CollectPageZones(const char16_t* pdfPath, const CPIMONITOR* monitor, void* m
         AppendSegmentZoneRecords(pageZones.groups, records, p);
         AppendObjectZoneRecords(pageZones.positioned, records, p);
     }
+    return result;
+}
+
+int CollectPageZones(const char16_t* pdfPath, const CPIMONITOR* monitor, void* monitorData, int first, int last,
+                     const char* password, const CPIRTFOPTIONS& options, const CPIPRODUCTINFO& info,
+                     CPIZONE** zones, int* count)
+{
+    if (!zones || !count)
+        return CPI_ERR_RANGE;
+    *zones = nullptr;
+    *count = 0;
+    ConversionSettings settings;
+    int result = ApplyConversionOptions(settings, options);
+    if (result != CPI_OK)
+        return result;
+    CosDocRef document;
+    PageRange range;
+    result = OpenForConversion(pdfPath, password, first, last, document, range);
+    if (result != CPI_OK)
+        return result;
+    std::vector<CPIZONE> records;
+    result = CollectDocumentZones(document, range, monitor, monitorData, settings, info, records);
     if (result != CPI_OK || records.empty())
         return result;
     auto* array = static_cast<CPIZONE*>(std::malloc(records.size() * sizeof(CPIZONE)));
