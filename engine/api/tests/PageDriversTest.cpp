@@ -3,6 +3,7 @@
 #include "engine/layout/segments/BTextSegment.h"
 #include "engine/layout/segments/PageAnalysisRecord.h"
 #include "engine/page/model/CEDOCObGroup.h"
+#include "engine/page/model/CEDOCPhrase.h"
 #include "testsupport/CorpusFiles.h"
 #include "testsupport/PdfBuilder.h"
 #include "testsupport/TextFiles.h"
@@ -225,12 +226,13 @@ TEST(ZoneRecords, StackedItemTextMergesIntoOneRecord)
         CEDOCRect second;
         std::vector<int> types;
         std::vector<int> flags;
+        float firstRight, firstBottom; // of the first record
     };
     const Case cases[] = {
-        {"item text overlapping", kSegmentStandalone, CEDOCRect(110, 680, 300, 660), {4}, {0}},
-        {"item text side by side", kSegmentStandalone, CEDOCRect(310, 680, 400, 660), {4, 4}, {0, 0}},
-        {"paragraphs", kSegmentText, CEDOCRect(110, 680, 300, 660), {0, 0}, {0, 0}},
-        {"contents", kSegmentContents, CEDOCRect(110, 680, 300, 660), {4, 4}, {0x2, 0x2}},
+        {"item text overlapping", kSegmentStandalone, CEDOCRect(110, 680, 300, 660), {4}, {0}, 300, 660},
+        {"item text side by side", kSegmentStandalone, CEDOCRect(310, 680, 400, 660), {4, 4}, {0, 0}, 200, 700},
+        {"paragraphs", kSegmentText, CEDOCRect(110, 680, 300, 660), {0, 0}, {0, 0}, 200, 700},
+        {"contents", kSegmentContents, CEDOCRect(110, 680, 300, 660), {4, 4}, {0x2, 0x2}, 200, 700},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -242,6 +244,8 @@ TEST(ZoneRecords, StackedItemTextMergesIntoOneRecord)
         for (const CEDOCRect& box : {CEDOCRect(100, 720, 200, 700), c.second}) {
             auto* segment = new BTextSegment(record, box.left, box.right, box.top, box.bottom);
             segment->kind = c.kind;
+            segment->ownsObjects = 1;
+            segment->AddPhrase(new CEDOCPhrase(1, 0, 0, 0xFFFFFF, u"word", 1, 0, nullptr, 10, box, 1));
             column->objects.AddTail(segment);
         }
         group->groups.push_back(column);
@@ -256,6 +260,9 @@ TEST(ZoneRecords, StackedItemTextMergesIntoOneRecord)
         }
         EXPECT_EQ(types, c.types);
         EXPECT_EQ(flags, c.flags);
+        ASSERT_FALSE(records.empty());
+        EXPECT_EQ(records[0].x1, c.firstRight);
+        EXPECT_EQ(records[0].y1, c.firstBottom);
         delete group;
     }
 }
