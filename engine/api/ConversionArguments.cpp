@@ -1,6 +1,7 @@
 #include "engine/api/ConversionArguments.h"
 
 #include "engine/reader/CosInterface.h"
+#include "platform/text/TextCodec.h"
 
 #include <algorithm>
 #include <cstring>
@@ -89,6 +90,18 @@ int OpenForConversion(const char16_t* pdfPath, const char* password, int first, 
     OpenDocument(pdfPath, password, document);
     if ((CosDocGetPermissions(document) & kExtractPermission) == 0) return CPI_ERR_NOT_PERMITTED;
     return ResolvePageRange(first, last, CosDocGetPageCount(document), range);
+}
+
+std::u16string WideText(const char16_t* text, std::size_t capacity)
+{
+    std::size_t length = 0;
+    while (text && length < capacity && text[length]) ++length;
+    return std::u16string(text ? text : u"", length);
+}
+
+std::string Utf8Text(const char16_t* text, std::size_t capacity)
+{
+    return platform::Utf16ToUtf8(WideText(text, capacity));
 }
 
 bool IsTextOutput(const char16_t* path)

@@ -5,6 +5,9 @@
 #include "engine/reader/CosHandles.h"
 #include "tideconvlib.h"
 
+#include <cstddef>
+#include <string>
+
 namespace tideconv {
 
 // The product record is required and must carry its exact size.
@@ -42,6 +45,11 @@ void OpenDocument(const char16_t* pdfPath, const char* password, CosDocRef& docu
 // content (CPI_ERR_NOT_PERMITTED) and resolves the range. The reader's exceptions pass on.
 int OpenForConversion(const char16_t* pdfPath, const char* password, int first, int last,
                       CosDocRef& document, PageRange& range);
+
+// The caller's wide text up to its terminator, or up to `capacity` units in a fixed field.
+std::u16string WideText(const char16_t* text, std::size_t capacity = static_cast<std::size_t>(-1));
+// The same as UTF-8 (paths reach the file system so).
+std::string Utf8Text(const char16_t* text, std::size_t capacity = static_cast<std::size_t>(-1));
 
 // True when the path names a plain-text output (".txt" in any case).
 bool IsTextOutput(const char16_t* path);

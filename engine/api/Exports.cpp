@@ -1,10 +1,11 @@
 // The exported functions: each checks its arguments in the documented order and runs its body
-// inside the one guard (ExportGuard.h). The RTF, text, CSV, zone and HTML conversions answer
+// inside the one guard (ExportGuard.h). The RTF, text and HTML conversions answer
 // CPI_NOT_AVAILABLE after their checks until their drivers are part of the library.
 #include "engine/api/ConversionArguments.h"
 #include "engine/api/ExportGuard.h"
 #include "engine/api/Html3Preferences.h"
 #include "engine/api/OutputNames.h"
+#include "engine/api/PageDrivers.h"
 #include "engine/reader/CosInterface.h"
 #include "tideconvlib.h"
 
@@ -142,18 +143,17 @@ int CPIZoneOnly(const char16_t* /*pdfPath*/, const char16_t* /*outputPath*/, con
 }
 
 int CPIConvertCSVTables(const char16_t* pdfPath, const char16_t* outputPath, const CPIMONITOR* monitor,
-                        void* /*monitorData*/, int first, int last, const char* password,
+                        void* monitorData, int first, int last, const char* password,
                         const CPIPRODUCTINFO* info)
 {
     return Guarded([&] {
         if (!ValidInfo(info) || !ValidMonitor(monitor)) return CPI_ERR_ARGUMENT;
         if (!pdfPath || !outputPath) return CPI_ERR_RANGE;
-        int result = OpenAndCheck(pdfPath, password, first, last);
-        return result != CPI_OK ? result : CPI_NOT_AVAILABLE;
+        return ConvertTablesToCSV(pdfPath, outputPath, monitor, monitorData, first, last, password, *info);
     });
 }
 
-int CPIGetZonesRTF(const char16_t* pdfPath, const CPIMONITOR* monitor, void* /*monitorData*/, int first,
+int CPIGetZonesRTF(const char16_t* pdfPath, const CPIMONITOR* monitor, void* monitorData, int first,
                    int last, const char* password, const CPIRTFOPTIONS* options, const CPIPRODUCTINFO* info,
                    CPIZONE** zones, int* count)
 {
@@ -165,8 +165,9 @@ int CPIGetZonesRTF(const char16_t* pdfPath, const CPIMONITOR* monitor, void* /*m
         *zones = nullptr;
         *count = 0;
         if (!pdfPath) return CPI_ERR_RANGE;
-        int result = OpenAndCheck(pdfPath, password, first, last);
-        return result != CPI_OK ? result : CPI_NOT_AVAILABLE;
+        // No block: the defaults.
+        const CPIRTFOPTIONS block = CopyRtfOptions(options);
+        return CollectPageZones(pdfPath, monitor, monitorData, first, last, password, block, *info, zones, count);
     });
 }
 

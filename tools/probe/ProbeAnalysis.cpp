@@ -16,6 +16,7 @@
 #include "engine/page/model/CEDOCLetter.h"
 #include "engine/page/model/CEDOCPhrase.h"
 #include "engine/rtf/loader/ConversionSettings.h"
+#include "engine/rtf/zones/TableCsv.h"
 #include "platform/text/TextCodec.h"
 
 #include <algorithm>
@@ -393,19 +394,7 @@ void PrintAnalysedLists(CEDOCPage& page, const std::string& mode, const Conversi
 
 void PrintAnalysedTables(CEDOCPage& page, const ConversionSettings& settings, int pageNumber, int& tableNumber)
 {
-    BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::Csv);
-    zones.keywords = settings.keywords.get();
-    CEDOCObList tables(10);
-    zones.AnalyzePageForTables(page, tables);
-    while (!tables.IsEmpty()) {
-        auto* segment = static_cast<BSegment*>(tables.RemoveHead());
-        if (const auto* table = dynamic_cast<const BTable*>(segment->GetStructure())) {
-            std::printf("***** Table %d (Page %d) *****\n\n", tableNumber++, pageNumber);
-            std::fflush(stdout);
-            table->WriteCSV(stdout);
-        }
-        delete segment;
-    }
+    WritePageTablesCsv(page, settings.keywords.get(), pageNumber, tableNumber, false, stdout);
 }
 
 void FinishAnalysedLists()

@@ -125,11 +125,11 @@ TEST_F(EmbedderTest, RecordChecksComeFirst)
         {"convert, no output", CPIConvert(pdf, nullptr, nullptr, nullptr, -1, -1, nullptr, nullptr, &info_), CPI_ERR_RANGE},
         {"zones, option block of 280", CPIGetZonesRTF(pdf, nullptr, nullptr, -1, -1, nullptr, &longOptions, &info_, &zones, &count), CPI_ERR_ARGUMENT},
         {"zones, option block of 12", CPIGetZonesRTF(pdf, nullptr, nullptr, -1, -1, nullptr, &shortOptions, &info_, &zones, &count), CPI_ERR_ARGUMENT},
-        {"zones, no option block", CPIGetZonesRTF(pdf, nullptr, nullptr, -1, -1, nullptr, nullptr, &info_, &zones, &count), CPI_NOT_AVAILABLE},
+        {"zones, no option block", CPIGetZonesRTF(pdf, nullptr, nullptr, -1, -1, nullptr, nullptr, &info_, &zones, &count), CPI_OK},
         {"zones, no array pointer", CPIGetZonesRTF(pdf, nullptr, nullptr, -1, -1, nullptr, nullptr, &info_, nullptr, &count), CPI_ERR_RANGE},
         {"zones, no count pointer", CPIGetZonesRTF(pdf, nullptr, nullptr, -1, -1, nullptr, nullptr, &info_, &zones, nullptr), CPI_ERR_RANGE},
         {"zones, no input", CPIGetZonesRTF(nullptr, nullptr, nullptr, -1, -1, nullptr, nullptr, &info_, &zones, &count), CPI_ERR_RANGE},
-        {"csv", CPIConvertCSVTables(pdf, Output("out.csv").c_str(), &monitor, nullptr, -1, -1, nullptr, &info_), CPI_NOT_AVAILABLE},
+        {"csv", CPIConvertCSVTables(pdf, Output("out.csv").c_str(), &monitor, nullptr, -1, -1, nullptr, &info_), CPI_OK},
         {"csv, bad monitor", CPIConvertCSVTables(pdf, Output("out.csv").c_str(), &badMonitor, nullptr, -1, -1, nullptr, &info_), CPI_ERR_ARGUMENT},
         {"csv, no output", CPIConvertCSVTables(pdf, nullptr, nullptr, nullptr, -1, -1, nullptr, &info_), CPI_ERR_RANGE},
         {"html 3", CPIConvertHTML(pdf, out.c_str(), &monitor, nullptr, 0, 0, nullptr, prefs, &info_), CPI_NOT_AVAILABLE},
@@ -178,8 +178,12 @@ TEST_F(EmbedderTest, PageRanges)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.first << ".." << c.last);
         EXPECT_EQ(CPIConvert(threePages_.c_str(), out.c_str(), nullptr, nullptr, c.first, c.last, nullptr, nullptr, &info_), c.expected);
-        EXPECT_EQ(CPIConvertCSVTables(threePages_.c_str(), out.c_str(), nullptr, nullptr, c.first, c.last, nullptr, &info_), c.expected);
-        EXPECT_EQ(CPIGetZonesRTF(threePages_.c_str(), nullptr, nullptr, c.first, c.last, nullptr, nullptr, &info_, &zones, &count), c.expected);
+        // The table and zone drivers run: pages without content give 1.
+        const int driven = c.expected == CPI_NOT_AVAILABLE ? CPI_OK : c.expected;
+        EXPECT_EQ(CPIConvertCSVTables(threePages_.c_str(), out.c_str(), nullptr, nullptr, c.first, c.last, nullptr, &info_), driven);
+        EXPECT_EQ(CPIGetZonesRTF(threePages_.c_str(), nullptr, nullptr, c.first, c.last, nullptr, nullptr, &info_, &zones, &count), driven);
+        EXPECT_EQ(zones, nullptr);
+        EXPECT_EQ(count, 0);
     }
 }
 
@@ -308,6 +312,7 @@ TEST_F(EmbedderTest, ConversionsOpenTheDocumentFirst)
 {
     if (!fs::exists(Corpus("enc-rc4-40.pdf"))) GTEST_SKIP() << "no corpus at " << TIDE_CORPUS_DIR;
     std::u16string out = Output("out.rtf");
+    std::u16string csv = Output("out.csv");
     struct Case {
         const char* file;
         const char* password;
@@ -324,7 +329,11 @@ TEST_F(EmbedderTest, ConversionsOpenTheDocumentFirst)
         SCOPED_TRACE(c.file);
         std::u16string pdf = Wide(Corpus(c.file).string());
         EXPECT_EQ(CPIConvert(pdf.c_str(), out.c_str(), nullptr, nullptr, -1, -1, c.password, nullptr, &info_), c.result);
-        EXPECT_EQ(CPIConvertCSVTables(pdf.c_str(), out.c_str(), nullptr, nullptr, -1, -1, c.password, &info_), c.result);
+        // The table driver runs once the document opens; an error leaves no file.
+        const int tables = c.result == CPI_NOT_AVAILABLE ? CPI_OK : c.result;
+        EXPECT_EQ(CPIConvertCSVTables(pdf.c_str(), csv.c_str(), nullptr, nullptr, -1, -1, c.password, &info_), tables);
+        EXPECT_EQ(fs::exists(folder_ / "out.csv"), tables == CPI_OK);
+        fs::remove(folder_ / "out.csv");
     }
     EXPECT_FALSE(fs::exists(folder_ / "out.rtf"));
 }

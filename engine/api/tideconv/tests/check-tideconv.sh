@@ -25,9 +25,11 @@ check() {
   [ "$want_out" = "-" ] || [ "$(cat "$work/out")" = "$want_out" ] || problem="$problem; printed $(cat "$work/out")"
   [ "$want_err" = "-" ] || grep -q -- "$want_err" "$work/err" || problem="$problem; no $want_err in $(cat "$work/err")"
   [ "$want_err" != "-" ] || [ "$status" != 0 ] || [ ! -s "$work/err" ] || problem="$problem; said $(cat "$work/err")"
-  for left in "$work"/result.*; do
-    [ ! -e "$left" ] || problem="$problem; left $left"
+  # Only a whole conversion (or a stop) leaves its output.
+  for left in "$work"/result.* "$work"/*.tmp*; do
+    [ ! -e "$left" ] || [ "$want_status" = 0 ] || problem="$problem; left $left"
   done
+  rm -f "$work"/result.*
   if [ -n "$problem" ]; then
     echo "FAILED: tideconv $*: $problem"
     failures=$((failures + 1))
@@ -53,8 +55,10 @@ check 2 "" CPI_ERR_RANGE csv "$pdf/text-multipage.pdf" "$work/result.csv" --page
 check 1 "" CPI_NOT_AVAILABLE rtf "$pdf/text-multipage.pdf" "$work/result.rtf" --pages 2-
 check 1 "" CPI_NOT_AVAILABLE text "$pdf/text-multipage.pdf" "$work/result.TXT" --options 0x20 --quality 50
 check 1 "" CPI_NOT_AVAILABLE html "$pdf/text-multipage.pdf" "$work/result.html"
-check 1 "" CPI_NOT_AVAILABLE csv "$pdf/text-multipage.pdf" "$work/result.csv" --progress
-check 1 "" CPI_NOT_AVAILABLE zones "$pdf/two-column.pdf" --quiet
+check 0 "" - csv "$pdf/text-multipage.pdf" "$work/result.csv" --quiet
+check 0 - - zones "$pdf/two-column.pdf" --quiet
+check 5 "" CPI_ERR_OUTPUT csv "$pdf/table-ruled.pdf" "$work/missing/result.csv"
+check 5 "" CPI_ERR_OUTPUT csv "$pdf/table-ruled.pdf" "$work/cut.pdf/result.csv"
 # Bad command lines.
 check 2 "" "unknown command" bogus "$pdf/text-multipage.pdf"
 check 2 "" "needs one input" pages

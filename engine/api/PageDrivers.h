@@ -1,0 +1,39 @@
+#pragma once
+// The drivers that run the page loader and the layout analysis without writing RTF: every
+// table of a document as CSV, and the zones of every page as records. Both answer result codes;
+// the reader's and the page model's exceptions pass on to the export guard.
+#include "engine/api/ConversionArguments.h"
+#include "engine/reader/CosHandles.h"
+#include "tideconvlib.h"
+
+#include <string>
+#include <vector>
+
+struct ConversionSettings;
+
+namespace tideconv {
+
+// Writes the tables of pages first..last (NULL password: none) to `outputPath` as CSV, CR LF
+// line ends. The file appears whole when the result is 1 or a stop of the caller (4, 17: the
+// tables of the pages before); after any other result nothing is left under its name.
+int ConvertTablesToCSV(const char16_t* pdfPath, const char16_t* outputPath, const CPIMONITOR* monitor,
+                       void* monitorData, int first, int last, const char* password, const CPIPRODUCTINFO& info);
+
+// The tables of an open document's pages in `range` as CSV text (LF line ends) appended to
+// `text`: 1, a stop of the caller (4, 17), or the error that ended the pages.
+int WriteDocumentTablesCsv(CosDocRef document, const PageRange& range, const CPIMONITOR* monitor, void* monitorData,
+                           const CPIPRODUCTINFO& info, std::string& text);
+
+// The zones of pages first..last. On result 1 with zones found, `*zones` is a new malloc'ed
+// array of `*count` records; otherwise NULL and 0.
+int CollectPageZones(const char16_t* pdfPath, const CPIMONITOR* monitor, void* monitorData, int first, int last,
+                     const char* password, const CPIRTFOPTIONS& options, const CPIPRODUCTINFO& info,
+                     CPIZONE** zones, int* count);
+
+// The zones of an open document's pages in `range` under `settings` (the option block
+// applied), appended to `records`: 1 or the result that ended the pages.
+int CollectDocumentZones(CosDocRef document, const PageRange& range, const CPIMONITOR* monitor, void* monitorData,
+                         const ConversionSettings& settings, const CPIPRODUCTINFO& info,
+                         std::vector<CPIZONE>& records);
+
+} // namespace tideconv

@@ -1,0 +1,334 @@
+#include "engine/api/PageDrivers.h"
+#include "engine/api/ZoneRecords.h"
+#include "engine/layout/segments/BTextSegment.h"
+#include "engine/layout/segments/PageAnalysisRecord.h"
+#include "engine/page/model/CEDOCObGroup.h"
+#include "engine/page/model/CEDOCPhrase.h"
+#include "testsupport/CorpusFiles.h"
+#include "testsupport/PdfBuilder.h"
+#include "testsupport/TextFiles.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace tideconv;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+CPIPRODUCTINFO Info()
+{
+    CPIPRODUCTINFO info{};
+    info.cbSize = CPI_PRODUCTINFO_SIZE;
+    return info;
+}
+
+// Two columns of three lines each under the page's top, left at x 72, right at x 330.
+std::string TwoColumns()
+{
+    std::string text = "BT /F1 10 Tf ";
+    const char* left[] = {"Harbour cranes lift the cargo", "onto the waiting trucks each", "morning before the tide."};
+    const char* right[] = {"Pilots guide the vessels in", "through the narrow channel", "past the old lighthouse."};
+    for (int i = 0; i < 3; ++i) {
+        text += "1 0 0 1 72 " + std::to_string(700 - 12 * i) + " Tm (" + left[i] + ") Tj ";
+        text += "1 0 0 1 330 " + std::to_string(700 - 12 * i) + " Tm (" + right[i] + ") Tj ";
+    }
+    return text + "ET";
+}
+
+// A one-page document whose page dictionary stores `entries` as its zones.
+std::string StoredZonesPdf(const std::string& entries)
+{
+    testsupport::PdfBuilder builder;
+    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                      "/Resources << /Font << /F1 5 0 R >> >> /OrelPrivAnnots << /OrelC_Orel_Vellumkit [" +
+                          entries + "] >> >>");
+    builder.Stream(4, "", TwoColumns());
+    builder.Object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    return builder.Build();
+}
+
+// A ruled grid of 4 rows and 3 columns whose top left corner is at (72, top), a word per cell.
+std::string RuledGrid(int top, const std::string& tag)
+{
+    std::string content = "0.5 w ";
+    for (int row = 0; row <= 4; ++row)
+        content += "72 " + std::to_string(top - 20 * row) + " m 312 " + std::to_string(top - 20 * row) + " l S ";
+    for (int column = 0; column <= 3; ++column)
+        content += std::to_string(72 + 80 * column) + " " + std::to_string(top) + " m " +
+                   std::to_string(72 + 80 * column) + " " + std::to_string(top - 80) + " l S ";
+    content += "BT /F1 10 Tf ";
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 3; ++column)
+            content += "1 0 0 1 " + std::to_string(78 + 80 * column) + " " + std::to_string(top - 14 - 20 * row) +
+                       " Tm (" + tag + std::to_string(row) + std::to_string(column) + ") Tj ";
+    return content + "ET ";
+}
+
+// Pages of the given contents, /F1 Helvetica.
+std::string PagesPdf(const std::vector<std::string>& contents)
+{
+    testsupport::PdfBuilder builder;
+    std::string kids;
+    for (size_t i = 0; i < contents.size(); ++i)
+        kids += std::to_string(4 + 2 * i) + " 0 R ";
+    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    builder.Object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(contents.size()) + " >>");
+    builder.Object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    for (size_t i = 0; i < contents.size(); ++i) {
+        const int page = static_cast<int>(4 + 2 * i);
+        builder.Object(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+                                 std::to_string(page + 1) + " 0 R /Resources << /Font << /F1 3 0 R >> >> >>");
+        builder.Stream(page + 1, "", contents[i]);
+    }
+    return builder.Build();
+}
+
+class PageDriversTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path() / ("tideconv-drivers-" + std::to_string(::getpid()));
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::u16string Write(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream(folder_ / name, std::ios::binary) << bytes;
+        return Wide((folder_ / name).string());
+    }
+    std::vector<CPIZONE> Zones(const std::u16string& pdf, uint32_t flags, int& result, int first = -1, int last = -1)
+    {
+        CPIRTFOPTIONS options{};
+        options.cbSize = CPI_RTFOPTIONS_SIZE;
+        options.jpegQuality = 75;
+        options.flags = flags;
+        CPIZONE* zones = nullptr;
+        int count = -1;
+        result = CollectPageZones(pdf.c_str(), nullptr, nullptr, first, last, nullptr, options, info_, &zones, &count);
+        std::vector<CPIZONE> records(zones, zones + count);
+        if (!zones) {
+            EXPECT_EQ(count, 0);
+        }
+        std::free(zones);
+        return records;
+    }
+    std::vector<std::string> Entries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder_))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path folder_;
+    CPIPRODUCTINFO info_ = Info();
+};
+
+const std::string kLeft = "<< /Rect [60 660 300 720] /ZoneType 0 /SeqID 1 >>";
+const std::string kRight = "<< /Rect [320 660 560 720] /ZoneType 0 /SeqID 2 >>";
+constexpr uint32_t kStoredZonesOption = 0x2000;
+
+TEST_F(PageDriversTest, StoredZonesComeBackInTheirOrder)
+{
+    struct Case {
+        const char* what;
+        std::string entries;
+        int result;
+        size_t records;
+    };
+    const Case cases[] = {
+        {"two columns, stored right first", kRight + kLeft, CPI_OK, 2},
+        {"an ignored zone over both", "<< /Rect [0 0 612 792] /ZoneType 2 >>" + kLeft + kRight, CPI_OK, 2},
+        {"an unknown type", kLeft + "<< /Rect [320 660 560 720] /ZoneType 7 >>", CPI_ERR_STORED_ZONE_INVALID, 0},
+        {"a rectangle of five numbers", kLeft + "<< /Rect [320 660 560 720 5] /ZoneType 0 >>",
+         CPI_ERR_STORED_ZONE_INVALID, 0},
+        {"overlapping zones", kLeft + "<< /Rect [200 600 400 700] /ZoneType 0 /SeqID 2 >>",
+         CPI_ERR_STORED_ZONES_OVERLAP, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::u16string pdf = Write("stored.pdf", StoredZonesPdf(c.entries));
+        int result = 0;
+        const std::vector<CPIZONE> zones = Zones(pdf, kStoredZonesOption, result);
+        EXPECT_EQ(result, c.result);
+        ASSERT_EQ(zones.size(), c.records);
+        if (c.records == 2) {
+            EXPECT_LT(zones[0].x1, zones[1].x0);
+            EXPECT_EQ(zones[0].type, 0);
+            EXPECT_EQ(zones[1].type, 0);
+        }
+    }
+}
+
+TEST_F(PageDriversTest, ZonesOfTheCorpus)
+{
+    const std::string twoColumn = testsupport::CorpusPdf("two-column.pdf");
+    const std::string tableRuled = testsupport::CorpusPdf("table-ruled.pdf");
+    if (!fs::exists(twoColumn) || !fs::exists(tableRuled))
+        GTEST_SKIP() << "no corpus";
+    int result = 0;
+    // The title first, then the left column wholly before the right one; nothing crosses the
+    // gutter; only paragraphs and headings.
+    const std::vector<CPIZONE> columns = Zones(Wide(twoColumn), 0, result);
+    EXPECT_EQ(result, CPI_OK);
+    ASSERT_GT(columns.size(), 3u);
+    EXPECT_GT(columns[0].y0, columns[1].y0);
+    const float gutter = 306;
+    bool right = false;
+    for (size_t i = 1; i < columns.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(columns[i].x1 < gutter || columns[i].x0 > gutter);
+        if (columns[i].x0 > gutter)
+            right = true;
+        else {
+            EXPECT_FALSE(right);
+        }
+        EXPECT_TRUE(columns[i].type == 0 || columns[i].type == 4);
+    }
+    EXPECT_TRUE(right);
+    // A ruled table, then one without rules.
+    for (const int page : {0, 1}) {
+        SCOPED_TRACE(page);
+        const std::vector<CPIZONE> zones = Zones(Wide(tableRuled), 0, result, page, page);
+        EXPECT_EQ(result, CPI_OK);
+        int tables = 0;
+        for (const CPIZONE& zone : zones) {
+            EXPECT_EQ(zone.page, page);
+            if (zone.type == 1) {
+                ++tables;
+                EXPECT_EQ(zone.flags, page == 0 ? 0x1 : 0);
+            }
+        }
+        EXPECT_EQ(tables, 1);
+    }
+}
+
+TEST(ZoneRecords, StackedItemTextMergesIntoOneRecord)
+{
+    struct Case {
+        const char* what;
+        int kind;
+        CEDOCRect second;
+        std::vector<int> types;
+        std::vector<int> flags;
+        float firstRight, firstBottom; // of the first record
+    };
+    const Case cases[] = {
+        {"item text overlapping", kSegmentStandalone, CEDOCRect(110, 680, 300, 660), {4}, {0}, 300, 660},
+        {"item text side by side", kSegmentStandalone, CEDOCRect(310, 680, 400, 660), {4, 4}, {0, 0}, 200, 700},
+        {"paragraphs", kSegmentText, CEDOCRect(110, 680, 300, 660), {0, 0}, {0, 0}, 200, 700},
+        {"contents", kSegmentContents, CEDOCRect(110, 680, 300, 660), {4, 4}, {0x2, 0x2}, 200, 700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PageAnalysisRecord record;
+        auto* group = new CEDOCObGroupList();
+        group->bounds = CEDOCRect(50, 720, 500, 600);
+        auto* column = new CEDOCObGroup();
+        column->bounds = group->bounds;
+        for (const CEDOCRect& box : {CEDOCRect(100, 720, 200, 700), c.second}) {
+            auto* segment = new BTextSegment(record, box.left, box.right, box.top, box.bottom);
+            segment->kind = c.kind;
+            segment->ownsObjects = 1;
+            segment->AddPhrase(new CEDOCPhrase(1, 0, 0, 0xFFFFFF, u"word", 1, 0, nullptr, 10, box, 1));
+            column->objects.AddTail(segment);
+        }
+        group->groups.push_back(column);
+        std::list<CEDOCObGroupList*> groups{group};
+        std::vector<CPIZONE> records;
+        AppendSegmentZoneRecords(groups, records, 3);
+        std::vector<int> types, flags;
+        for (const CPIZONE& zone : records) {
+            types.push_back(zone.type);
+            flags.push_back(zone.flags);
+            EXPECT_EQ(zone.page, 3);
+        }
+        EXPECT_EQ(types, c.types);
+        EXPECT_EQ(flags, c.flags);
+        ASSERT_FALSE(records.empty());
+        EXPECT_EQ(records[0].x1, c.firstRight);
+        EXPECT_EQ(records[0].y1, c.firstBottom);
+        delete group;
+    }
+}
+
+TEST_F(PageDriversTest, TablesAreNumberedOverTheDocument)
+{
+    const std::u16string pdf =
+        Write("grids.pdf", PagesPdf({RuledGrid(700, "a") + RuledGrid(400, "b"), "BT /F1 10 Tf 72 700 Td (Only words here.) Tj ET",
+                                     RuledGrid(600, "c")}));
+    const std::u16string out = Wide((folder_ / "grids.csv").string());
+    ASSERT_EQ(ConvertTablesToCSV(pdf.c_str(), out.c_str(), nullptr, nullptr, -1, -1, nullptr, info_), CPI_OK);
+    const std::string text = tide_test::ReadWholeFile(folder_ / "grids.csv");
+    std::vector<std::string> headers;
+    for (size_t at = text.find("*****"); at != std::string::npos; at = text.find("*****", text.find("\r\n", at)))
+        headers.push_back(text.substr(at, text.find("\r\n", at) - at));
+    EXPECT_EQ(headers, (std::vector<std::string>{"***** Table 1 (Page 1) *****", "***** Table 2 (Page 1) *****",
+                                                 "***** Table 3 (Page 3) *****"}));
+    EXPECT_NE(text.find("a00,a01,a02\r\n"), std::string::npos);
+    EXPECT_NE(text.find("c30,c31,c32\r\n\r\n\r\n\r\n\r\n\r\n"), std::string::npos);
+}
+
+TEST_F(PageDriversTest, TablesAsCsv)
+{
+    const std::string tableRuled = testsupport::CorpusPdf("table-ruled.pdf");
+    const std::string charts = testsupport::CorpusPdf("layout-charts.pdf");
+    if (!fs::exists(tableRuled) || !fs::exists(charts))
+        GTEST_SKIP() << "no corpus";
+    const std::u16string out = Wide((folder_ / "tables.csv").string());
+    // Numbered over the document, CR LF line ends, five after each table.
+    ASSERT_EQ(ConvertTablesToCSV(Wide(tableRuled).c_str(), out.c_str(), nullptr, nullptr, -1, -1, nullptr, info_),
+              CPI_OK);
+    const std::string text = tide_test::ReadWholeFile(folder_ / "tables.csv");
+    EXPECT_EQ(text.rfind("***** Table 1 (Page 1) *****\r\n\r\n", 0), 0u);
+    EXPECT_NE(text.find("\r\n\r\n\r\n\r\n\r\n***** Table 2 (Page 2) *****\r\n"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 12), "\r\n\r\n\r\n\r\n\r\n\r\n");
+    EXPECT_EQ(tide_test::CountOf(text, "\n"), tide_test::CountOf(text, "\r\n"));
+
+    // No tables: an empty file.
+    ASSERT_EQ(ConvertTablesToCSV(Wide(charts).c_str(), out.c_str(), nullptr, nullptr, -1, -1, nullptr, info_), CPI_OK);
+    EXPECT_EQ(fs::file_size(folder_ / "tables.csv"), 0u);
+    fs::remove(folder_ / "tables.csv");
+
+    // A stop before page 2 keeps page 1's table as a whole file.
+    CPIMONITOR monitor{CPI_MONITOR_SIZE, [](int page, int, void*) { return page == 2 ? 0 : 1; }, 0};
+    ASSERT_EQ(ConvertTablesToCSV(Wide(tableRuled).c_str(), out.c_str(), &monitor, nullptr, -1, -1, nullptr, info_),
+              CPI_CANCELLED);
+    const std::string stopped = tide_test::ReadWholeFile(folder_ / "tables.csv");
+    EXPECT_EQ(tide_test::CountOf(stopped, "***** Table"), 1u);
+    EXPECT_EQ(stopped, text.substr(0, stopped.size()));
+    fs::remove(folder_ / "tables.csv");
+
+    // Outputs that cannot be written: 5, and nothing left, not even a temporary file.
+    const std::u16string missing = Wide((folder_ / "missing" / "tables.csv").string());
+    EXPECT_EQ(ConvertTablesToCSV(Wide(tableRuled).c_str(), missing.c_str(), nullptr, nullptr, -1, -1, nullptr, info_),
+              CPI_ERR_OUTPUT);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int full = ConvertTablesToCSV(Wide(tableRuled).c_str(), out.c_str(), nullptr, nullptr, -1, -1, nullptr, info_);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(full, CPI_ERR_OUTPUT);
+    EXPECT_TRUE(Entries().empty());
+}
+
+} // namespace

@@ -1,0 +1,41 @@
+#pragma once
+// The zones of one loaded page as every writer reads them: zone groups of columns of segments
+// in reading order, the positioned text boxes and the rotated text. They come from the layout
+// analysis, or, when the conversion asks for it and the page carries them, from the zones the
+// document stores (StoredZones.h). A PageZones owns its segments; it must go before the page
+// document whose objects they hold.
+#include "engine/layout/subpages/BWSZones.h"
+#include "engine/page/model/CEDOCObGroup.h"
+
+#include <list>
+
+class CEDOCPage;
+struct ConversionSettings;
+
+struct PageZones {
+    PageZones() = default;
+    PageZones(const PageZones&) = delete;
+    PageZones& operator=(const PageZones&) = delete;
+    ~PageZones();
+
+    // Numbers every segment of the page; declared first, so it outlives them.
+    BWSZones analyser;
+    // Zone groups (each a list of columns holding segments), top to bottom.
+    std::list<CEDOCObGroupList*> groups;
+    // Positioned text boxes: a frame segment before the paragraphs of each box.
+    CEDOCObList positioned{10};
+    // Rotated text.
+    CEDOCObList skewed{10};
+
+    // Filled by the stored-zone reader: rows (GivenZoneRow) of zones, and whether the page
+    // carries stored zones at all.
+    CEDOCObList storedRows{10};
+    bool stored = false;
+};
+
+// Analyses the page into `zones`. With `mirror` the page is mirrored first for right-to-left
+// reading; `rightToLeftOption` is the analyser's right-to-left option. With the stored-zones
+// flag a page that carries stored zones takes them (the analyser's result is returned, 1 when
+// they could be used); a page that carries none is analysed as without the flag. Otherwise 1.
+int DetectPageZones(CEDOCPage& page, const ConversionSettings& settings, bool mirror, int rightToLeftOption,
+                    PageZones& zones);
