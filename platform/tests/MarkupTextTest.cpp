@@ -35,7 +35,7 @@ TEST(MarkupTextTest, PercentEncodingKeepsOnlyItsBytes)
     struct Case {
         const char* name;
         std::string text;
-        const platform::KeptBytes& kept;
+        platform::KeptBytes kept;
         std::string expected;
     };
     const std::vector<Case> cases = {
