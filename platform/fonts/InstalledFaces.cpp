@@ -255,6 +255,46 @@ bool ReadType1Header(const std::string& path, Type1Header& out)
     return true;
 }
 
+std::vector<uint8_t> PostScriptNameRecords(std::span<const uint8_t> table)
+{
+    auto u16 = [&](size_t at) { return static_cast<uint16_t>(table[at] << 8 | table[at + 1]); };
+    if (table.size() < 6)
+        return {};
+    const size_t count = u16(2);
+    const size_t recordsEnd = 6 + count * 12;
+    if (recordsEnd > table.size())
+        return {};
+    std::vector<size_t> kept;
+    for (size_t i = 0; i < count; ++i)
+        if (u16(6 + i * 12 + 6) == 6)
+            kept.push_back(6 + i * 12);
+    const size_t newRecordsEnd = 6 + kept.size() * 12;
+    std::vector<uint8_t> out(newRecordsEnd);
+    auto put16 = [&](size_t at, size_t v) {
+        out[at] = static_cast<uint8_t>(v >> 8);
+        out[at + 1] = static_cast<uint8_t>(v);
+    };
+    put16(0, u16(0));
+    put16(2, kept.size());
+    put16(4, newRecordsEnd);
+    for (size_t k = 0; k < kept.size(); ++k) {
+        const size_t from = kept[k], to = 6 + k * 12;
+        std::copy(table.begin() + static_cast<ptrdiff_t>(from), table.begin() + static_cast<ptrdiff_t>(from + 10),
+                  out.begin() + static_cast<ptrdiff_t>(to));
+        const size_t length = u16(from + 8), at = recordsEnd + u16(from + 10);
+        if (at + length > table.size()) {
+            put16(to + 10, 0xFFFF);
+            continue;
+        }
+        put16(to + 10, out.size() - newRecordsEnd);
+        out.insert(out.end(), table.begin() + static_cast<ptrdiff_t>(at), table.begin() + static_cast<ptrdiff_t>(at + length));
+    }
+    // Offsets are 16 bits; a table this large is kept whole.
+    if (out.size() > 0xF000)
+        return std::vector<uint8_t>(table.begin(), table.end());
+    return out;
+}
+
 namespace {
 
 bool ReadStyle(FT_Library library, const FileEntry& entry, StyleWithCharsets& out)
@@ -316,6 +356,8 @@ bool ReadStyle(FT_Library library, const FileEntry& entry, StyleWithCharsets& ou
             out.style.nameTable.clear();
     }
     out.faceName = LegacyFamilyName(out.style.nameTable);
+    // Only the PostScript names are read from the table later on.
+    out.style.nameTable = PostScriptNameRecords(out.style.nameTable);
     if (out.faceName.empty())
         out.faceName = face->family_name ? face->family_name : entry.fcFamily;
 
@@ -389,7 +431,7 @@ std::vector<InstalledFace> ReadInstalledFaces(FcConfig* config)
 struct FaceCache {
     FcConfig* config = nullptr;
     std::string configFile;
-    std::vector<InstalledFace> faces;
+    std::shared_ptr<const std::vector<InstalledFace>> faces;
     // Released at exit: fontconfig links its blocks by offsets a leak checker cannot follow.
     ~FaceCache()
     {
@@ -400,13 +442,14 @@ struct FaceCache {
 
 } // namespace
 
-std::vector<InstalledFace> EnumerateInstalledFaces()
+std::shared_ptr<const std::vector<InstalledFace>> SharedInstalledFaces()
 {
     // Reading every face takes a good part of a second; a process that converts many files reads
     // them again only when the configuration file named, a configuration file or a font folder
     // changes.
     static std::mutex mutex;
     static FaceCache cache;
+    static const auto kNone = std::make_shared<const std::vector<InstalledFace>>();
     std::lock_guard<std::mutex> lock(mutex);
     const char* named = std::getenv("FONTCONFIG_FILE");
     const std::string configFile = named ? named : "";
@@ -416,14 +459,19 @@ std::vector<InstalledFace> EnumerateInstalledFaces()
         FcConfigDestroy(cache.config);
     cache.config = nullptr;
     cache.configFile.clear();
-    cache.faces.clear();
+    cache.faces.reset();
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (!config)
-        return {};
-    cache.faces = ReadInstalledFaces(config);
+        return kNone;
+    cache.faces = std::make_shared<const std::vector<InstalledFace>>(ReadInstalledFaces(config));
     cache.config = config;
     cache.configFile = configFile;
     return cache.faces;
+}
+
+std::vector<InstalledFace> EnumerateInstalledFaces()
+{
+    return *SharedInstalledFaces();
 }
 
 } // namespace platform
