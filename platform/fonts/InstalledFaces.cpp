@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string_view>
 #include <map>
 #include <memory>
@@ -427,18 +428,56 @@ std::vector<InstalledFace> ReadInstalledFaces(FcConfig* config)
     return faces;
 }
 
-// The faces last read, with the configuration they were read under.
+// The faces last read, with what the configuration they were read under was made of. The
+// configuration itself is let go at once: it holds every font cache of the system mapped.
 struct FaceCache {
-    FcConfig* config = nullptr;
+    bool read = false;
     std::string configFile;
     std::shared_ptr<const std::vector<InstalledFace>> faces;
-    // Released at exit: fontconfig links its blocks by offsets a leak checker cannot follow.
-    ~FaceCache()
-    {
-        if (config)
-            FcConfigDestroy(config);
-    }
+    // Configuration files, configuration folders and font folders, as fontconfig lists them.
+    std::vector<std::string> watched[3];
+    time_t rescanTime = 0;
 };
+
+std::vector<std::string> Paths(FcStrList* list)
+{
+    std::vector<std::string> paths;
+    if (!list)
+        return paths;
+    while (FcChar8* path = FcStrListNext(list))
+        paths.emplace_back(reinterpret_cast<const char*>(path));
+    FcStrListDone(list);
+    return paths;
+}
+
+// The newest modification time among the paths that exist, or -1 when none does.
+time_t Newest(const std::vector<std::string>& paths)
+{
+    time_t newest = -1;
+    for (const auto& path : paths) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0)
+            newest = std::max(newest, info.st_mtime);
+    }
+    return newest;
+}
+
+// Whether the files and folders the faces were read from are unchanged, the way fontconfig
+// decides it for a configuration it keeps: a font folder dated in the future is taken as
+// unchanged.
+bool UpToDate(FaceCache& cache)
+{
+    const time_t now = std::time(nullptr);
+    const time_t configTime = Newest(cache.watched[0]), configDirTime = Newest(cache.watched[1]);
+    const time_t fontTime = Newest(cache.watched[2]);
+    if ((configTime >= 0 && configTime > cache.rescanTime) || (configDirTime >= 0 && configDirTime > cache.rescanTime) ||
+        (fontTime >= 0 && fontTime > cache.rescanTime)) {
+        if (!(fontTime >= 0 && fontTime > now))
+            return false;
+    }
+    cache.rescanTime = now;
+    return true;
+}
 
 } // namespace
 
@@ -453,18 +492,20 @@ std::shared_ptr<const std::vector<InstalledFace>> SharedInstalledFaces()
     std::lock_guard<std::mutex> lock(mutex);
     const char* named = std::getenv("FONTCONFIG_FILE");
     const std::string configFile = named ? named : "";
-    if (cache.config && cache.configFile == configFile && FcConfigUptoDate(cache.config))
+    if (cache.read && cache.configFile == configFile && UpToDate(cache))
         return cache.faces;
-    if (cache.config)
-        FcConfigDestroy(cache.config);
-    cache.config = nullptr;
-    cache.configFile.clear();
-    cache.faces.reset();
+    cache = FaceCache();
+    const time_t started = std::time(nullptr);
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (!config)
         return kNone;
     cache.faces = std::make_shared<const std::vector<InstalledFace>>(ReadInstalledFaces(config));
-    cache.config = config;
+    cache.watched[0] = Paths(FcConfigGetConfigFiles(config));
+    cache.watched[1] = Paths(FcConfigGetConfigDirs(config));
+    cache.watched[2] = Paths(FcConfigGetFontDirs(config));
+    FcConfigDestroy(config);
+    cache.rescanTime = started;
+    cache.read = true;
     cache.configFile = configFile;
     return cache.faces;
 }
