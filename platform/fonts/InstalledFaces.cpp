@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string_view>
 #include <map>
@@ -154,16 +155,13 @@ struct StyleWithCharsets {
 
 } // namespace
 
-bool ReadType1Header(const std::string& path, Type1Header& out)
+namespace {
+
+// The first bytes of a file that the Type 1 header is looked for in.
+constexpr size_t kType1HeaderBytes = 16384;
+
+bool ParseType1Header(std::string text, Type1Header& out)
 {
-    // The clear-text part of a Type 1 font: after the segment header of a binary file, up to
-    // "eexec". Fonts with more in it than a few kilobytes are read by FreeType instead.
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    std::string text(16384, '\0');
-    text.resize(std::fread(text.data(), 1, text.size(), file));
-    std::fclose(file);
     if (text.size() >= 6 && static_cast<uint8_t>(text[0]) == 0x80 && text[1] == 1) {
         const size_t length = static_cast<uint8_t>(text[2]) | static_cast<uint8_t>(text[3]) << 8 |
                               static_cast<uint8_t>(text[4]) << 16 | static_cast<size_t>(static_cast<uint8_t>(text[5])) << 24;
@@ -256,6 +254,8 @@ bool ReadType1Header(const std::string& path, Type1Header& out)
     return true;
 }
 
+} // namespace
+
 std::vector<uint8_t> PostScriptNameRecords(std::span<const uint8_t> table)
 {
     auto u16 = [&](size_t at) { return static_cast<uint16_t>(table[at] << 8 | table[at + 1]); };
@@ -296,14 +296,45 @@ std::vector<uint8_t> PostScriptNameRecords(std::span<const uint8_t> table)
     return out;
 }
 
+
+bool ReadType1Header(const std::string& path, Type1Header& out)
+{
+    // The clear-text part of a Type 1 font: after the segment header of a binary file, up to
+    // "eexec". Fonts with more in it than a few kilobytes are read by FreeType instead.
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    std::string text(kType1HeaderBytes, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), file));
+    std::fclose(file);
+    return ParseType1Header(std::move(text), out);
+}
+
 namespace {
 
 bool ReadStyle(FT_Library library, const FileEntry& entry, StyleWithCharsets& out)
 {
+    // Read through a stream of our own: FreeType would map the whole file, and unmapping it
+    // again costs more than the few tables read here. FreeType asks for many small pieces near
+    // each other; one read of a block answers most of them.
+    struct BufferedFile {
+        int fd = -1;
+        unsigned long start = 0;
+        unsigned long length = 0;
+        unsigned char data[65536];
+    };
+    auto file = std::make_unique<BufferedFile>();
+    file->fd = ::open(entry.file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file->fd < 0)
+        return false;
+    const ssize_t first = ::pread(file->fd, file->data, sizeof(file->data), 0);
+    file->length = first > 0 ? static_cast<unsigned long>(first) : 0;
+
     // Opening a Type 1 font decrypts and parses all of it; its clear-text header holds what is
     // asked here.
     Type1Header header;
-    if (ReadType1Header(entry.file, header)) {
+    if (ParseType1Header(std::string(reinterpret_cast<const char*>(file->data), std::min<size_t>(file->length, kType1HeaderBytes)), header)) {
+        ::close(file->fd);
         out.style.file = entry.file;
         out.style.index = entry.index;
         out.style.bold = header.bold;
@@ -314,26 +345,34 @@ bool ReadStyle(FT_Library library, const FileEntry& entry, StyleWithCharsets& ou
         return true;
     }
 
-    // Read through a stream of our own: FreeType would map the whole file, and unmapping it
-    // again costs more than the few tables read here.
-    const int fd = ::open(entry.file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || info.st_size <= 0) {
-        ::close(fd);
+    if (::fstat(file->fd, &info) != 0 || info.st_size <= 0) {
+        ::close(file->fd);
         return false;
     }
     FT_StreamRec stream{};
     stream.size = static_cast<unsigned long>(info.st_size);
-    stream.descriptor.value = fd;
+    stream.descriptor.pointer = file.get();
     stream.read = [](FT_Stream s, unsigned long offset, unsigned char* buffer, unsigned long count) -> unsigned long {
         if (count == 0)
             return offset <= s->size ? 0 : 1;
-        const ssize_t got = ::pread(static_cast<int>(s->descriptor.value), buffer, count, static_cast<off_t>(offset));
-        return got > 0 ? static_cast<unsigned long>(got) : 0;
+        auto* f = static_cast<BufferedFile*>(s->descriptor.pointer);
+        if (count > sizeof(f->data) / 2) {
+            const ssize_t got = ::pread(f->fd, buffer, count, static_cast<off_t>(offset));
+            return got > 0 ? static_cast<unsigned long>(got) : 0;
+        }
+        if (offset < f->start || offset + count > f->start + f->length) {
+            const ssize_t got = ::pread(f->fd, f->data, sizeof(f->data), static_cast<off_t>(offset));
+            f->start = offset;
+            f->length = got > 0 ? static_cast<unsigned long>(got) : 0;
+        }
+        if (offset < f->start || offset >= f->start + f->length)
+            return 0;
+        const unsigned long served = std::min(count, f->start + f->length - offset);
+        std::memcpy(buffer, f->data + (offset - f->start), served);
+        return served;
     };
-    stream.close = [](FT_Stream s) { ::close(static_cast<int>(s->descriptor.value)); };
+    stream.close = [](FT_Stream s) { ::close(static_cast<BufferedFile*>(s->descriptor.pointer)->fd); };
     FT_Open_Args args{};
     args.flags = FT_OPEN_STREAM;
     args.stream = &stream;
