@@ -296,8 +296,12 @@ bool HasCharset(const InstalledFace& face, int charset)
 
 const InstalledFace* FindByName(const std::vector<InstalledFace>& faces, const std::string& lowerName)
 {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     for (const InstalledFace& face : faces)
-        if (Lower(face.faceName) == lowerName) return &face;
+        if (face.faceName.size() == lowerName.size() &&
+            std::equal(face.faceName.begin(), face.faceName.end(), lowerName.begin(),
+                       [&](char a, char b) { return lower(a) == b; }))
+            return &face;
     return nullptr;
 }
 
