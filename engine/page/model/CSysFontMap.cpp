@@ -35,7 +35,7 @@ void CSysFontMap::EnumerateFonts(bool force)
     SysFontTables& tables = ProcessTables();
     if (!force && !tables.seenFaces.empty())
         return;
-    AddFaces(tables, *platform::SharedInstalledFaces());
+    AddFaces(tables, platform::EnumerateInstalledFaces());
 }
 
 void CSysFontMap::AddFaces(SysFontTables& tables, const std::vector<platform::InstalledFace>& faces)
