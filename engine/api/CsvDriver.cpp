@@ -58,29 +58,11 @@ int WriteDocumentTablesCsv(CosDocRef document, const PageRange& range, const CPI
 {
     // The table analysis takes no option block: the default settings serve every call.
     const ConversionSettings settings;
-    const std::string dataFolder = Utf8Text(info.dataFolder, std::size(info.dataFolder));
-    const std::u16string rasterFolder = WideText(info.rasterFolder, std::size(info.rasterFolder));
-    const InstalledFontTable installed;
-    PdfConverter converter;
     MemoryStream out;
-    std::vector<std::string> messages;
     int table = 1;
-    int result = CPI_OK;
-    for (int p = range.first; p <= range.last && result == CPI_OK; ++p) {
-        result = AskMonitor(monitor, monitorData, p + 1, range.pageCount);
-        if (result != CPI_OK)
-            break;
-        messages.clear();
-        const std::unique_ptr<CEDOCDocument> loaded =
-            converter.LoadPage(document, p, settings, dataFolder, &messages, rasterFolder, &installed);
-        if (!loaded || loaded->pages.IsEmpty()) {
-            result = CPI_ERR_PDF;
-            break;
-        }
-        CEDOCPage& page = *static_cast<CEDOCPage*>(loaded->pages.GetHead());
-        if (!WritePageTablesCsv(page, nullptr, p + 1, table, true, out.Stream()))
-            result = CPI_ERR_OUTPUT;
-    }
+    int result = ForEachLoadedPage(document, range, monitor, monitorData, settings, info, [&](int p, CEDOCPage& page) {
+        return WritePageTablesCsv(page, nullptr, p + 1, table, true, out.Stream()) ? CPI_OK : CPI_ERR_OUTPUT;
+    });
     std::string written;
     if (!out.Finish(written) && result == CPI_OK)
         result = CPI_ERR_OUTPUT;

@@ -6,10 +6,12 @@
 #include "engine/reader/CosHandles.h"
 #include "tideconvlib.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 struct ConversionSettings;
+class CEDOCPage;
 
 namespace tideconv {
 
@@ -35,5 +37,12 @@ int CollectPageZones(const char16_t* pdfPath, const CPIMONITOR* monitor, void* m
 int CollectDocumentZones(CosDocRef document, const PageRange& range, const CPIMONITOR* monitor, void* monitorData,
                          const ConversionSettings& settings, const CPIPRODUCTINFO& info,
                          std::vector<CPIZONE>& records);
+
+// Loads pages first..last of `range` in turn, asking the monitor before each, and hands each
+// page (0-based index) to `perPage`: 1, a stop of the caller (4, 17), 11 for a page that does
+// not load, or the first other result `perPage` gives.
+int ForEachLoadedPage(CosDocRef document, const PageRange& range, const CPIMONITOR* monitor, void* monitorData,
+                      const ConversionSettings& settings, const CPIPRODUCTINFO& info,
+                      const std::function<int(int, CEDOCPage&)>& perPage);
 
 } // namespace tideconv

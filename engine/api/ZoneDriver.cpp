@@ -23,40 +23,23 @@ int CollectDocumentZones(CosDocRef document, const PageRange& range, const CPIMO
                          const ConversionSettings& settings, const CPIPRODUCTINFO& info,
                          std::vector<CPIZONE>& records)
 {
-    int result = CPI_OK;
-    const std::string dataFolder = Utf8Text(info.dataFolder, std::size(info.dataFolder));
-    const std::u16string rasterFolder = WideText(info.rasterFolder, std::size(info.rasterFolder));
-    const InstalledFontTable installed;
-    PdfConverter converter;
-    std::vector<std::string> messages;
-    for (int p = range.first; p <= range.last && result == CPI_OK; ++p) {
-        result = AskMonitor(monitor, monitorData, p + 1, range.pageCount);
-        if (result != CPI_OK)
-            break;
-        messages.clear();
-        const std::unique_ptr<CEDOCDocument> loaded =
-            converter.LoadPage(document, p, settings, dataFolder, &messages, rasterFolder, &installed);
-        if (!loaded || loaded->pages.IsEmpty()) {
-            result = CPI_ERR_PDF;
-            break;
-        }
-        CEDOCPage& page = *static_cast<CEDOCPage*>(loaded->pages.GetHead());
+    return ForEachLoadedPage(document, range, monitor, monitorData, settings, info, [&](int p, CEDOCPage& page) {
         const bool rightToLeft = IsRightToLeftDominant(page.phrases);
         PageZones pageZones;
         if (settings.flags & kConvStoredZones) {
             CosObjRef pageObject;
             CosDocGetPage(pageObject, document, p);
-            result = LoadPrivateAnnotationZones(pageObject, pageZones, rightToLeft, page);
-            if (result != CPI_OK)
-                break;
+            const int stored = LoadPrivateAnnotationZones(pageObject, pageZones, rightToLeft, page);
+            if (stored != CPI_OK)
+                return stored;
         }
-        result = DetectPageZones(page, settings, rightToLeft, 1, pageZones);
-        if (result != CPI_OK)
-            break;
+        const int detected = DetectPageZones(page, settings, rightToLeft, 1, pageZones);
+        if (detected != CPI_OK)
+            return detected;
         AppendSegmentZoneRecords(pageZones.groups, records, p);
         AppendObjectZoneRecords(pageZones.positioned, records, p);
-    }
-    return result;
+        return CPI_OK;
+    });
 }
 
 int CollectPageZones(const char16_t* pdfPath, const CPIMONITOR* monitor, void* monitorData, int first, int last,
