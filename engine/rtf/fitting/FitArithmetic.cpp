@@ -50,6 +50,7 @@ float ShrinkSchedule::ShrinkPoints(float points) const
 
 long ShrinkSchedule::ShrinkHalfPoints(long halfPoints) const
 {
+    halfPoints = std::min(halfPoints, kLargestHalfPoints);
     long shrunk = halfPoints;
     if (factor_ > 0) {
         if (halfPoints > protected_)

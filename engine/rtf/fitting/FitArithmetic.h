@@ -9,6 +9,9 @@
 
 namespace AdjustPhrase {
 
+// No word processor takes a larger size; a larger "\fs" is damage and counts as this size.
+constexpr long kLargestHalfPoints = 3276;
+
 // One pass of shrinking. Sizes are in half points: `largest` and `smallest` of the group,
 // `target` the size the largest takes in this pass. Sizes up to the protected size stay
 // nearly as they are, so small print does not vanish while headings shrink.

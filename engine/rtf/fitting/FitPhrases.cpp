@@ -52,12 +52,12 @@ void Restore(const std::vector<Kept>& kept)
 void SizeRange(const Kept& run, int& largest, int& smallest, bool& any)
 {
     auto take = [&](long halfPoints) {
-        const int value = static_cast<int>(std::clamp(halfPoints, -100000L, 100000L));
+        const int value = static_cast<int>(std::clamp(halfPoints, 0L, kLargestHalfPoints));
         largest = any ? std::max(largest, value) : value;
         smallest = any ? std::min(smallest, value) : value;
         any = true;
     };
-    take(2 * static_cast<long>(std::trunc(std::clamp(run.size, -50000.0f, 50000.0f))));
+    take(2 * static_cast<long>(std::trunc(std::clamp(run.size, 0.0f, static_cast<float>(kLargestHalfPoints)))));
     RtfFragmentReader reader(run.text);
     RtfToken token;
     while (reader.Next(token)) {

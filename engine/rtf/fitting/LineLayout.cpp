@@ -10,6 +10,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace AdjustPhrase {
@@ -20,6 +21,8 @@ constexpr char16_t kBlank = u' ';
 // Groups nested deeper than this keep their parent's font entry: no writer nests so deep, and
 // a hostile fragment of braces cannot make every snapshot copy a long stack.
 constexpr size_t kGroupDepthLimit = 64;
+// An indent wider than the widest page (in twips).
+constexpr long kLargestIndent = 31680;
 // Ideographs break anywhere between each other.
 constexpr char32_t kIdeographFirst = 0x4E00;
 constexpr char32_t kIdeographLast = 0xFA2D;
@@ -107,8 +110,11 @@ private:
         std::vector<CEDOCLOGFONT> saved;
         size_t unsavedGroups = 0;
         CEDOCLOGFONT current;
-        Line line;
-        std::u16string pending;
+        Line line;               // without its text: the text only grows until a cut
+        size_t lineText = 0;
+        std::u16string pending;  // taken only when a flush clears it before the cut
+        size_t pendingLength = 0;
+        bool pendingTaken = false;
         Measure pendingText;     // of the pending text without trailing blanks
         Measure pendingBlanks;   // of its trailing blanks
         size_t placements = 0;
@@ -120,7 +126,13 @@ private:
         std::u16string_view text;  // of the phrase the position lies in
     };
 
-    CEDOCLOGFONT& Current() { return *context_.CurrentFont(); }
+    // Every change of the current entry goes through here, so the measures follow it.
+    CEDOCLOGFONT& Current()
+    {
+        fontChanged_ = true;
+        return *context_.CurrentFont();
+    }
+    const CEDOCLOGFONT& Font() const { return *context_.CurrentFont(); }
     Line& Open() { return lines.back(); }
     // Nothing measured on the line yet: control words alone give no place to break.
     bool OpenLineEmpty() const
@@ -130,6 +142,8 @@ private:
     }
 
     Measure MeasureText(std::u16string_view text);
+    // The width of one character in the current entry, and the entry's ascent and descent.
+    Measure MeasureCharacter(std::u16string_view character);
     void Flush();
     void NewLine();
     float FreeWidth();
@@ -138,6 +152,7 @@ private:
     Position Cut();
     void AddCharacter(char32_t character, std::u16string_view written);
     bool BreakOpportunity(char32_t character, std::u16string_view text, size_t at) const;
+    bool NextVisibleForbidsBreak(std::u16string_view text, size_t at) const;
     void PlaceItem(CEDOCConstruct& item);
     // Reads the phrase from `from`; returns where reading goes on after a cut, or nothing.
     bool ReadPhrase(const CEDOCPhrase& phrase, size_t item, size_t from, Position& resume);
@@ -154,12 +169,32 @@ private:
     std::u16string pending_;
     Measure pendingText_;
     Measure pendingBlanks_;
+    float pendingFirstWord_ = 0;   // up to the pending text's first blank
+    bool pendingHasBlank_ = false;
+
+    // Widths by character for each entry met: a group is laid out again for every half point
+    // it shrinks, and most of its characters repeat.
+    struct EntryMeasures {
+        float ascent = 0;
+        float descent = 0;
+        std::unordered_map<std::u16string, float> widths;
+    };
+    std::unordered_map<std::string, EntryMeasures> measures_;
+    EntryMeasures* entryMeasures_ = nullptr;
+    bool fontChanged_ = true;
     char32_t lastChar_ = 0;
     char32_t lastNonBlank_ = 0;
     bool previousBlank_ = false;   // the last character was a blank of the text
     bool afterWord_ = false;       // a blank now only ends a control word
     bool hasSnapshot_ = false;
     State snapshot_;
+    struct NextVisible {
+        const char16_t* text;
+        size_t from;
+        size_t found;   // where the next visible character stands, or the text's end
+        bool forbids;
+    };
+    mutable NextVisible visible_{nullptr, 0, 0, false};
 };
 
 Measure LineBuilder::MeasureText(std::u16string_view text)
@@ -177,39 +212,64 @@ void LineBuilder::Flush()
 {
     if (pending_.empty())
         return;
+    if (hasSnapshot_ && !snapshot_.pendingTaken) {
+        snapshot_.pending.assign(pending_, 0, std::min(pending_.size(), snapshot_.pendingLength));
+        snapshot_.pendingTaken = true;
+    }
+    // The pending text's measures were summed as it was read: advances add up, and all of it
+    // is in one entry.
     Line& line = Open();
-    size_t end = pending_.size();
-    while (end > 0 && pending_[end - 1] == kBlank)
-        --end;
-    if (end > 0) {
-        const Measure text = MeasureText(std::u16string_view(pending_).substr(0, end));
-        if (text.width > 0) {
-            line.width += line.trailingWidth + text.width;
-            line.trailingWidth = 0;
-            line.ascent = std::max(line.ascent, text.ascent);
-            line.descent = std::max(line.descent, text.descent);
-        }
-    }
-    if (end < pending_.size()) {
-        const Measure blanks = MeasureText(std::u16string_view(pending_).substr(end));
-        // Blanks after blanks of an earlier flush add to them.
-        line.trailingWidth = (end > 0 ? 0 : line.trailingWidth) + blanks.width;
-        line.trailingAscent = std::max(line.trailingAscent, blanks.ascent);
-        line.trailingDescent = std::max(line.trailingDescent, blanks.descent);
-    } else if (end > 0) {
+    const bool hasText = pendingText_.width > 0;
+    if (hasText) {
+        line.width += line.trailingWidth + pendingText_.width;
         line.trailingWidth = 0;
+        line.ascent = std::max(line.ascent, pendingText_.ascent);
+        line.descent = std::max(line.descent, pendingText_.descent);
     }
-    if (!line.hasFirstWord) {
-        const size_t blank = pending_.find(kBlank);
-        const size_t wordEnd = blank == std::u16string::npos ? pending_.size() : blank;
-        if (wordEnd > 0) {
-            line.firstWordWidth = MeasureText(std::u16string_view(pending_).substr(0, wordEnd)).width;
-            line.hasFirstWord = true;
-        }
+    if (pendingBlanks_.width > 0) {
+        // Blanks after blanks of an earlier flush add to them.
+        line.trailingWidth = (hasText ? 0 : line.trailingWidth) + pendingBlanks_.width;
+        line.trailingAscent = std::max(line.trailingAscent, pendingBlanks_.ascent);
+        line.trailingDescent = std::max(line.trailingDescent, pendingBlanks_.descent);
+    }
+    if (!line.hasFirstWord && pending_[0] != kBlank) {
+        line.firstWordWidth = pendingFirstWord_;
+        line.hasFirstWord = true;
     }
     pending_.clear();
     pendingText_ = Measure();
     pendingBlanks_ = Measure();
+    pendingFirstWord_ = 0;
+    pendingHasBlank_ = false;
+}
+
+Measure LineBuilder::MeasureCharacter(std::u16string_view character)
+{
+    if (fontChanged_ || !entryMeasures_) {
+        const CEDOCLOGFONT& font = Font();
+        std::string key = font.faceName;
+        for (int value : {font.halfPoints, font.weight, font.charSet, font.pitchAndFamily, font.width,
+                          static_cast<int>(font.italic) | static_cast<int>(font.reduced) << 1}) {
+            key += '\0';
+            key += std::to_string(value);
+        }
+        auto [it, added] = measures_.try_emplace(std::move(key));
+        entryMeasures_ = &it->second;
+        if (added) {
+            const Measure m = MeasureText(u"x");
+            entryMeasures_->ascent = m.ascent;
+            entryMeasures_->descent = m.descent;
+        }
+        fontChanged_ = false;
+    }
+    Measure m;
+    m.ascent = entryMeasures_->ascent;
+    m.descent = entryMeasures_->descent;
+    auto it = entryMeasures_->widths.find(std::u16string(character));
+    if (it == entryMeasures_->widths.end())
+        it = entryMeasures_->widths.emplace(std::u16string(character), MeasureText(character).width).first;
+    m.width = it->second;
+    return m;
 }
 
 void LineBuilder::NewLine()
@@ -237,7 +297,7 @@ bool LineBuilder::Overflows(float extra)
     float width = line.width + extra;
     if (pendingText_.width > 0)
         width += line.trailingWidth + pendingText_.width;
-    return FreeWidth() - Current().tolerance < width;
+    return FreeWidth() - Font().tolerance < width;
 }
 
 void LineBuilder::TakeSnapshot(const Position& at, std::u16string_view text)
@@ -246,8 +306,14 @@ void LineBuilder::TakeSnapshot(const Position& at, std::u16string_view text)
     snapshot_.saved = saved_;
     snapshot_.unsavedGroups = unsavedGroups_;
     snapshot_.current = Current();
-    snapshot_.line = Open();
-    snapshot_.pending = pending_;
+    Line& line = Open();
+    std::u16string text2;
+    text2.swap(line.text);
+    snapshot_.line = line;
+    line.text.swap(text2);
+    snapshot_.lineText = line.text.size();
+    snapshot_.pendingLength = pending_.size();
+    snapshot_.pendingTaken = false;
     snapshot_.pendingText = pendingText_;
     snapshot_.pendingBlanks = pendingBlanks_;
     snapshot_.placements = placements.size();
@@ -267,8 +333,16 @@ LineBuilder::Position LineBuilder::Cut()
     saved_.swap(snapshot_.saved);
     unsavedGroups_ = snapshot_.unsavedGroups;
     Current() = snapshot_.current;
-    Open() = std::move(snapshot_.line);
-    pending_.swap(snapshot_.pending);
+    Line& line = Open();
+    std::u16string text2;
+    text2.swap(line.text);
+    line = snapshot_.line;
+    line.text.swap(text2);
+    line.text.resize(std::min(line.text.size(), snapshot_.lineText));
+    if (snapshot_.pendingTaken)
+        pending_ = snapshot_.pending;
+    else
+        pending_.resize(std::min(pending_.size(), snapshot_.pendingLength));
     pendingText_ = snapshot_.pendingText;
     pendingBlanks_ = snapshot_.pendingBlanks;
     placements.resize(snapshot_.placements);
@@ -293,6 +367,22 @@ bool LineBuilder::BreakOpportunity(char32_t character, std::u16string_view text,
 {
     if (OpenLineEmpty())
         return false;
+    if (NextVisibleForbidsBreak(text, at))
+        return false;
+    if (NoBreakAfter(lastNonBlank_))
+        return false;
+    if (character == kBlank)
+        return true;
+    return previousBlank_ || lastChar_ == u'-' || lastChar_ == 0x2013 || lastChar_ == 0x2014 ||
+           (IsIdeograph(character) && IsIdeograph(lastChar_));
+}
+
+bool LineBuilder::NextVisibleForbidsBreak(std::u16string_view text, size_t at) const
+{
+    // A run of blanks asks the same question at each of them: the answer is kept.
+    if (visible_.text == text.data() && at >= visible_.from && at <= visible_.found)
+        return visible_.forbids;
+    visible_ = {text.data(), at, text.size(), false};
     // The next visible character, skipping blanks, braces and control words.
     RtfFragmentReader reader(text.substr(at));
     RtfToken token;
@@ -303,23 +393,18 @@ bool LineBuilder::BreakOpportunity(char32_t character, std::u16string_view text,
             continue;
         if (token.kind == RtfToken::kControlWord) {
             const char16_t measured = CharacterOfWord(token.name);
-            if (measured && NoBreakBefore(measured))
-                return false;
-            if (measured)
-                break;
-            continue;
+            if (!measured)
+                continue;
+            visible_.found = at + token.start;
+            visible_.forbids = NoBreakBefore(measured);
+            break;
         }
         const char32_t next = token.kind == RtfToken::kEscape ? text[at + token.start + 1] : token.character;
-        if (NoBreakBefore(next))
-            return false;
+        visible_.found = at + token.start;
+        visible_.forbids = NoBreakBefore(next);
         break;
     }
-    if (NoBreakAfter(lastNonBlank_))
-        return false;
-    if (character == kBlank)
-        return true;
-    return previousBlank_ || lastChar_ == u'-' || lastChar_ == 0x2013 || lastChar_ == 0x2014 ||
-           (IsIdeograph(character) && IsIdeograph(lastChar_));
+    return visible_.forbids;
 }
 
 void LineBuilder::AddCharacter(char32_t character, std::u16string_view written)
@@ -331,7 +416,11 @@ void LineBuilder::AddCharacter(char32_t character, std::u16string_view written)
         pending_ += static_cast<char16_t>(0xD800 + ((character - 0x10000) >> 10));
         pending_ += static_cast<char16_t>(0xDC00 + ((character - 0x10000) & 0x3FF));
     }
-    const Measure m = MeasureText(std::u16string_view(pending_).substr(pending_.size() - (character < 0x10000 ? 1 : 2)));
+    const Measure m = MeasureCharacter(std::u16string_view(pending_).substr(pending_.size() - (character < 0x10000 ? 1 : 2)));
+    if (character == kBlank)
+        pendingHasBlank_ = true;
+    else if (!pendingHasBlank_)
+        pendingFirstWord_ += m.width;
     if (character == kBlank) {
         pendingBlanks_.width += m.width;
         pendingBlanks_.ascent = std::max(pendingBlanks_.ascent, m.ascent);
@@ -452,11 +541,11 @@ bool LineBuilder::ReadPhrase(const CEDOCPhrase& phrase, size_t item, size_t from
         } else if (name == u"ul") {
             font.underline = !token.hasNumber;
         } else if (name == u"fs" && token.hasNumber) {
-            font.halfPoints = static_cast<int>(std::max(0L, token.number));
+            font.halfPoints = static_cast<int>(std::clamp(token.number, 0L, kLargestHalfPoints));
         } else if (name == u"sub" || name == u"super") {
             font.reduced = true;
         } else if (name == u"fi" && token.hasNumber) {
-            line.width += static_cast<float>(token.number / 20);
+            line.width += static_cast<float>(std::clamp(token.number, -kLargestIndent, kLargestIndent) / 20);
         } else if (name == u"fldinst") {
             // The field's instruction is not shown; its inner group ends at the first "}}".
             const size_t end = text.find(u"}}", at + token.length);
