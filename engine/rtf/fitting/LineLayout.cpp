@@ -195,6 +195,14 @@ private:
         bool forbids;
     };
     mutable NextVisible visible_{nullptr, 0, 0, false};
+    struct FreeSpan {
+        bool known;
+        float x0;
+        float top;
+        float height;
+        float width;
+    };
+    FreeSpan free_{false, 0, 0, 0, 0};
 };
 
 Measure LineBuilder::MeasureText(std::u16string_view text)
@@ -288,7 +296,10 @@ float LineBuilder::FreeWidth()
     const float x0 = box_.left + (lines.size() == 1 ? indent_ : 0);
     const float height = std::max({line.ascent, pendingText_.ascent, pendingBlanks_.ascent, line.itemHeight}) +
                          std::max({line.descent, pendingText_.descent, pendingBlanks_.descent});
-    return FreeSpanWidth(x0, box_.right, bandTop_, bandTop_ - height, obstacles_);
+    // Asked at every character; the band changes only with the line's height.
+    if (x0 != free_.x0 || bandTop_ != free_.top || height != free_.height || !free_.known)
+        free_ = {true, x0, bandTop_, height, FreeSpanWidth(x0, box_.right, bandTop_, bandTop_ - height, obstacles_)};
+    return free_.width;
 }
 
 bool LineBuilder::Overflows(float extra)
