@@ -34,7 +34,8 @@ TARGETS = {"tide_platform": "platform", "tide_reader": "engine/reader", "tide_pa
            "tide_rtf_loader": "engine/rtf", "tide_rtf_words": "engine/rtf", "tide_rtf_zones": "engine/rtf",
            "tide_html": "engine/html",
            "tide_api": "engine/api", "tide_testsupport": "testsupport",
-           "tideconvlib_public": "engine/api/include"}
+           "tideconvlib_public": "engine/api/include",
+           "quillbox_converters": "frontend", "quillbox_run": "frontend", "quillbox_news": "frontend"}
 READERS = {"engine/reader", "htmlengine/reader"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 MODULE_CALL = re.compile(r"tide_module\(\s*NAME\s+(\S+)((?:\s+[^)]*)?)\)", re.S)
