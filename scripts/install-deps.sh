@@ -9,7 +9,9 @@ PKGS=(
   zlib1g-dev libjpeg62-turbo-dev libopenjp2-7-dev libjbig2dec0-dev
   libpng-dev                          # JBIG2 tests read their PNG reference
   libxml2-dev                         # the keyword configuration file
-  libtinyxml2-dev                     # gleanhtml's conversion templates
+  libtinyxml2-dev                     # gleanhtml's conversion templates; Quillbox's settings files
+  libcurl4-openssl-dev                # Quillbox's news and version check
+  xdg-utils                           # xdg-open, which Quillbox opens results and pages with
   libcairo2-dev libpixman-1-dev       # the drawing layer of gleanhtml
   libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core fonts-liberation2 fonts-urw-base35
   fonts-wqy-microhei                  # the CJK face behind the East Asian Windows faces

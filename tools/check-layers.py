@@ -33,7 +33,9 @@ TARGETS = {"tide_platform": "platform", "tide_reader": "engine/reader", "tide_pa
            "tide_layout": "engine/layout", "tide_rtf": "engine/rtf", "tide_rtf_measure": "engine/rtf",
            "tide_rtf_loader": "engine/rtf", "tide_rtf_words": "engine/rtf", "tide_rtf_zones": "engine/rtf",
            "tide_html": "engine/html",
-           "tide_api": "engine/api", "tide_testsupport": "testsupport",
+           "tide_api": "engine/api",
+           "tide_dynlib": "platform", "tide_shell": "platform", "tide_http": "platform",
+           "tide_xdg": "platform", "tide_syslang": "platform", "tide_testsupport": "testsupport",
            "tideconvlib_public": "engine/api/include",
            "quillbox_converters": "frontend", "quillbox_run": "frontend", "quillbox_news": "frontend"}
 READERS = {"engine/reader", "htmlengine/reader"}

@@ -1,0 +1,43 @@
+#pragma once
+// A shared library loaded at run time. It is opened only by an absolute path, so the library
+// search order (current folder, LD_LIBRARY_PATH) never picks a planted file; callers name files
+// beside the running executable with `BesideExecutable`. Exports are looked up anew at each
+// `Symbol` call. Failures keep the loader's own text in `Error`. Throws nothing.
+#include <filesystem>
+#include <string>
+
+namespace platform {
+
+// The folder of the running executable (empty when it cannot be read).
+std::filesystem::path ExecutableDir();
+
+class DynamicLibrary {
+public:
+    DynamicLibrary() = default;
+    ~DynamicLibrary();
+    DynamicLibrary(DynamicLibrary&& other) noexcept;
+    DynamicLibrary& operator=(DynamicLibrary&& other) noexcept;
+    DynamicLibrary(const DynamicLibrary&) = delete;
+    DynamicLibrary& operator=(const DynamicLibrary&) = delete;
+
+    // Opens `path`; a relative path is refused without asking the loader.
+    static DynamicLibrary Open(const std::filesystem::path& path);
+    // Opens the file `name` in `ExecutableDir()`.
+    static DynamicLibrary BesideExecutable(const std::string& name);
+
+    bool IsLoaded() const { return handle_ != nullptr; }
+    // The export `name`, or nullptr (with `Error` set) when it is missing or nothing is loaded.
+    void* Symbol(const char* name) const;
+    // The loader's text for the last failed open or lookup.
+    const std::string& Error() const { return error_; }
+    // True when the last open failed because no file stood at the path.
+    bool FileWasMissing() const { return missing_; }
+    void Close();
+
+private:
+    void* handle_ = nullptr;
+    mutable std::string error_;
+    bool missing_ = false;
+};
+
+} // namespace platform

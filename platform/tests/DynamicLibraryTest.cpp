@@ -1,0 +1,73 @@
+#include "platform/dynlib/DynamicLibrary.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "testsupport/Scratch.h"
+
+namespace fs = std::filesystem;
+using platform::DynamicLibrary;
+
+namespace {
+
+constexpr const char* kProbe = "libtide_probe_library.so";
+
+class WorkingDir {
+public:
+    explicit WorkingDir(const fs::path& dir) : old_(fs::current_path()) { fs::current_path(dir); }
+    ~WorkingDir() { fs::current_path(old_); }
+
+private:
+    fs::path old_;
+};
+
+} // namespace
+
+TEST(DynamicLibraryTest, OpensBesideTheExecutableAndLooksExportsUp)
+{
+    auto lib = DynamicLibrary::BesideExecutable(kProbe);
+    ASSERT_TRUE(lib.IsLoaded()) << lib.Error();
+    auto answer = reinterpret_cast<int (*)()>(lib.Symbol("probe_answer"));
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer(), 42);
+    EXPECT_EQ(lib.Symbol("no_such_export"), nullptr);
+    EXPECT_NE(lib.Error().find("no_such_export"), std::string::npos) << lib.Error();
+
+    DynamicLibrary moved = std::move(lib);
+    EXPECT_FALSE(lib.IsLoaded());
+    EXPECT_NE(moved.Symbol("probe_answer"), nullptr);
+    moved.Close();
+    EXPECT_EQ(moved.Symbol("probe_answer"), nullptr);
+}
+
+TEST(DynamicLibraryTest, RefusesWhatIsNotAnAbsoluteFileBesideTheProgram)
+{
+    tide_test::ScratchDir dir;
+    fs::copy_file(platform::ExecutableDir() / kProbe, dir / "planted.so");
+    tide_test::WriteTextFile(dir / "notalib.so", "text");
+    WorkingDir cwd(dir.path());
+
+    struct Case {
+        const char* what;
+        DynamicLibrary (*open)();
+        bool missing;
+    } cases[] = {
+        {"only in the current folder", [] { return DynamicLibrary::BesideExecutable("planted.so"); }, true},
+        {"relative path", [] { return DynamicLibrary::Open("planted.so"); }, true},
+        {"dot path", [] { return DynamicLibrary::Open("./planted.so"); }, true},
+        {"a name with a folder", [] { return DynamicLibrary::BesideExecutable("../planted.so"); }, true},
+        {"not a library", [] { return DynamicLibrary::Open(fs::current_path() / "notalib.so"); }, false},
+        {"no file", [] { return DynamicLibrary::Open(fs::current_path() / "none.so"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DynamicLibrary lib = c.open();
+        EXPECT_FALSE(lib.IsLoaded());
+        EXPECT_FALSE(lib.Error().empty());
+        EXPECT_EQ(lib.FileWasMissing(), c.missing);
+    }
+    // An absolute path to the same file loads: only the way of naming it was refused.
+    EXPECT_TRUE(DynamicLibrary::Open(fs::current_path() / "planted.so").IsLoaded());
+}
