@@ -2,10 +2,7 @@
 
 #include "frontend/converters/ConverterTypes.h"
 
-#include <dlfcn.h>
-
 #include <cstdio>
-#include <system_error>
 
 namespace quillbox {
 
@@ -23,8 +20,8 @@ std::string LibraryFileName(const std::string& converterName) {
 namespace {
 
 template <typename T>
-T Export(void* library, const char* name) {
-    return library ? reinterpret_cast<T>(dlsym(library, name)) : nullptr;
+T Export(const platform::DynamicLibrary& library, const char* name) {
+    return reinterpret_cast<T>(library.Symbol(name));
 }
 
 std::string Format(const char* format, int value) {
@@ -42,25 +39,18 @@ PdfConvMgr::PdfConvMgr(std::filesystem::path libraryFolder, LogFunction log)
     text_ = Load("gleantext.dll");
 }
 
-PdfConvMgr::~PdfConvMgr() {
-    for (void* library : {html_, render_, text_})
-        if (library) dlclose(library);
-}
-
 void PdfConvMgr::Log(const std::string& text) const {
     if (log_) log_(text);
 }
 
-void* PdfConvMgr::Load(const std::string& converterName) {
-    // Only an absolute path: dlopen would search the library path for a bare name.
-    void* library = nullptr;
-    if (folder_.is_absolute()) library = dlopen((folder_ / LibraryFileName(converterName)).c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library) {
+platform::DynamicLibrary PdfConvMgr::Load(const std::string& converterName) {
+    // Only an absolute path: a bare name would let the loader pick a planted file.
+    platform::DynamicLibrary library = platform::DynamicLibrary::Open(folder_ / LibraryFileName(converterName));
+    if (library.IsLoaded()) {
         Log("LoadLibrary " + converterName + " OK!");
     } else {
-        const char* why = folder_.is_absolute() ? dlerror() : "the library folder is not an absolute path";
         Log("LoadLibrary " + converterName + " Faild!");
-        if (why) Log(why);
+        Log(library.Error());
     }
     return library;
 }
@@ -93,7 +83,7 @@ int PdfConvMgr::PdfToText(const char* input, const char* output) {
 
 int PdfConvMgr::PdfToImage(int handle, const std::string& folder, const std::string& prefix, int format,
                            int resolution, int colorDepth, int firstPage, int lastPage, int reserved) {
-    if (!render_) {
+    if (!render_.IsLoaded()) {
         Log("mhdll  in C is NULL!");
         return -1;
     }
@@ -109,7 +99,7 @@ int PdfConvMgr::PdfToImage(int handle, const std::string& folder, const std::str
 }
 
 int PdfConvMgr::OpenPDF(const char* path, const char* password) {
-    if (!render_) {
+    if (!render_.IsLoaded()) {
         Log("mhdll in Open is NULL!");
         return -1;
     }
@@ -124,7 +114,7 @@ int PdfConvMgr::OpenPDF(const char* path, const char* password) {
 }
 
 int PdfConvMgr::ClosePDF(int handle) {
-    if (!render_) {
+    if (!render_.IsLoaded()) {
         Log("ClosePDF m_hdll NULL!");
         return -1;
     }
@@ -137,7 +127,7 @@ int PdfConvMgr::ClosePDF(int handle) {
 }
 
 int PdfConvMgr::GetPageCount(int handle) {
-    if (!render_) {
+    if (!render_.IsLoaded()) {
         Log("GetPageCount m_hdll NULL!");
         return -1;
     }
@@ -150,7 +140,7 @@ int PdfConvMgr::GetPageCount(int handle) {
 }
 
 int PdfConvMgr::GetPageHeight(int a, int b) {
-    if (!render_) {
+    if (!render_.IsLoaded()) {
         Log("GetPageHeight m_hdll NULL!");
         return 0;
     }
@@ -163,7 +153,7 @@ int PdfConvMgr::GetPageHeight(int a, int b) {
 }
 
 int PdfConvMgr::GetPageWidth(int a, int b) {
-    if (!render_) {
+    if (!render_.IsLoaded()) {
         Log("GetPageWidth m_hdll NULL!");
         return -1;
     }
@@ -188,9 +178,7 @@ bool PdfConvMgr::PdfToWordA(const std::string& input, const std::string& output,
 bool PdfConvMgr::ConvertWithWordServer(const std::string& input, const std::string& output,
                                        const std::string& password, int firstPage, int lastPage, bool modeFlag,
                                        bool logged) {
-    void* library = nullptr;
-    if (folder_.is_absolute())
-        library = dlopen((folder_ / LibraryFileName("tidecom.dll")).c_str(), RTLD_NOW | RTLD_LOCAL);
+    platform::DynamicLibrary library = platform::DynamicLibrary::Open(folder_ / LibraryFileName("tidecom.dll"));
     auto create = Export<Pdf2WordCreateExport>(library, "PDF2Word_Create");
     auto setMode = Export<Pdf2WordSetModeExport>(library, "PDF2Word_SetMode");
     auto convert = Export<Pdf2WordConvertFileExport>(library, "PDF2Word_ConvertFile");
@@ -198,7 +186,6 @@ bool PdfConvMgr::ConvertWithWordServer(const std::string& input, const std::stri
     Pdf2WordServer* server = create && setMode && convert && release ? create() : nullptr;
     if (!server) {
         if (logged) Log("cannot create instance");
-        if (library) dlclose(library);
         return false;
     }
     int32_t result = setMode(server, modeFlag ? 0 : 1);
@@ -214,7 +201,6 @@ bool PdfConvMgr::ConvertWithWordServer(const std::string& input, const std::stri
         result = convert(server, input.c_str(), output.c_str(), password.c_str(), firstPage, lastPage > 0 ? lastPage : 0);
     }
     release(server);
-    dlclose(library);
     if (result < 0) {
         if (logged) Log("converter error," + Format("Error: %d", result));
         return false;
@@ -224,26 +210,20 @@ bool PdfConvMgr::ConvertWithWordServer(const std::string& input, const std::stri
 }
 
 bool PdfConvMgr::RegisterWordServer() {
-    std::filesystem::path path = folder_ / LibraryFileName("tidecom.dll");
-    void* library = folder_.is_absolute() ? dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
-    if (!library) {
-        std::error_code error;
-        bool present = folder_.is_absolute() && std::filesystem::exists(path, error);
-        const char* why = dlerror();
-        Log(Format("LoadLibrary tidecom.dll Error:%d", present ? 126 : 2));
-        if (why) Log(why);
+    platform::DynamicLibrary library = platform::DynamicLibrary::Open(folder_ / LibraryFileName("tidecom.dll"));
+    if (!library.IsLoaded()) {
+        Log(Format("LoadLibrary tidecom.dll Error:%d", library.FileWasMissing() ? 2 : 126));
+        Log(library.Error());
         return false;
     }
     Log("LoadLibrary tidecom.dll OK!");
     auto registerServer = Export<DllRegisterServerExport>(library, "DllRegisterServer");
     if (!registerServer) {
         Log("DllRegisterServer function not found!");
-        dlclose(library);
         return false;
     }
     Log("Get DllRegisterServer OK!");
     registerServer();
-    dlclose(library);
     return true;
 }
 

@@ -6,6 +6,8 @@
 // operation documents and writes one log entry through the log function. Texts are UTF-8.
 // The operations are virtual so that callers can be tested over a manager of their own.
 
+#include "platform/dynlib/DynamicLibrary.h"
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -20,7 +22,7 @@ public:
     using LogFunction = std::function<void(const std::string&)>;
 
     PdfConvMgr(std::filesystem::path libraryFolder, LogFunction log);
-    virtual ~PdfConvMgr();
+    virtual ~PdfConvMgr() = default;
     PdfConvMgr(const PdfConvMgr&) = delete;
     PdfConvMgr& operator=(const PdfConvMgr&) = delete;
 
@@ -48,16 +50,16 @@ public:
     const std::filesystem::path& LibraryFolder() const { return folder_; }
 
 private:
-    void* Load(const std::string& converterName);
+    platform::DynamicLibrary Load(const std::string& converterName);
     bool ConvertWithWordServer(const std::string& input, const std::string& output, const std::string& password,
                                int firstPage, int lastPage, bool modeFlag, bool logged);
     void Log(const std::string& text) const;
 
     std::filesystem::path folder_;
     LogFunction log_;
-    void* html_ = nullptr;
-    void* render_ = nullptr;
-    void* text_ = nullptr;
+    platform::DynamicLibrary html_;
+    platform::DynamicLibrary render_;
+    platform::DynamicLibrary text_;
 };
 
 }  // namespace quillbox

@@ -219,3 +219,15 @@ TEST(PdfConvMgrTest, LibraryNamesMapToSharedObjects) {
                  {"gleantext.dll", "libgleantext.so"}, {"tidecom.dll", "libtidecom.so"}};
     for (const Case& c : cases) EXPECT_EQ(quillbox::LibraryFileName(c.name), c.file);
 }
+
+TEST(PdfConvMgrTest, WordServerThatIsNoLibraryLogs126) {
+    ScratchFolder folder;
+    WriteText(folder.path() / "libtidecom.so", "not a library");
+    Logged log;
+    PdfConvMgr manager(folder.path(), log.Function());
+    log.entries.clear();
+    EXPECT_FALSE(manager.RegisterWordServer());
+    ASSERT_EQ(log.entries.size(), 2u);
+    EXPECT_EQ(log.entries[0], "LoadLibrary tidecom.dll Error:126");
+    EXPECT_FALSE(log.entries[1].empty());
+}
