@@ -35,10 +35,13 @@ TARGETS = {"tide_platform": "platform", "tide_reader": "engine/reader", "tide_pa
            "tide_html": "engine/html",
            "tide_api": "engine/api",
            "tide_dynlib": "platform", "tide_shell": "platform", "tide_http": "platform",
-           "tide_xdg": "platform", "tide_syslang": "platform", "tide_testsupport": "testsupport",
-           "tideconvlib_public": "engine/api/include",
-           "quillbox_converters": "frontend", "quillbox_run": "frontend", "quillbox_news": "frontend"}
+           "tide_xdg": "platform", "tide_syslang": "platform", "tide_settings": "frontend",
+           "tide_converters": "frontend", "tide_run": "frontend", "tide_news": "frontend",
+           "tide_testsupport": "testsupport", "tideconvlib_public": "engine/api/include"}
 READERS = {"engine/reader", "htmlengine/reader"}
+# The front end's core decides everything with no window: none of its folders may use Qt.
+NO_TOOLKIT = ("frontend/settings", "frontend/converters", "frontend/run", "frontend/news")
+TOOLKIT = re.compile(r"\bQt\d*::|find_package\(\s*Qt|^\s*#\s*include\s*<Q[A-Za-z]*(/[^>]*)?>", re.M)
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 MODULE_CALL = re.compile(r"tide_module\(\s*NAME\s+(\S+)((?:\s+[^)]*)?)\)", re.S)
 
@@ -67,6 +70,8 @@ def main():
             continue
         testing = "/tests/" in relative or "/fuzz/" in relative
         text = path.read_text(errors="replace")
+        if any(relative.startswith(folder + "/") for folder in NO_TOOLKIT) and TOOLKIT.search(text):
+            problems.append(f"{relative}: uses Qt (the front end's core runs with no toolkit)")
         used = []
         if path.suffix == ".txt":
             for name, args in MODULE_CALL.findall(text):
