@@ -1,6 +1,5 @@
 #include "standins/pagerender/DocumentTable.h"
 
-#include "htmlengine/reader/objects/PdfErrors.h"
 #include "htmlengine/reader/streams/ImageDecoders.h"
 
 #include <climits>
@@ -23,19 +22,14 @@ std::mutex& EngineLock()
 
 int OpenForViewing(const std::string& path, const std::string& password, std::shared_ptr<OpenDocument>& opened)
 {
-    (void)password;
     opened.reset();
+    glean::CConversionContext conversion;
+    glean::PlugImageDecoders(conversion.decoders);
+    conversion.notice = IgnoreNotice;
     auto document = std::make_shared<OpenDocument>();
-    glean::PlugImageDecoders(document->conversion.decoders);
-    document->conversion.notice = IgnoreNotice;
     document->fonts = std::make_unique<glean::CInstalledFonts>(std::vector<platform::InstalledFace>{});
-    try {
-        document->document = glean::CConvDocument::Open(path, document->conversion, *document->fonts);
-    } catch (const glean::C_PDF_Exception& e) {
-        // 3: the document needs a password; 4: its encryption is not one the reader knows.
-        return e.code == 3 ? kNeedsPassword : kUnreadable;
-    }
-    if (!document->document) return kUnreadable;
+    const int result = glean::CViewerDocument::Open(path, password, conversion, *document->fonts, document->viewer);
+    if (result != glean::kViewerOpened) return result == glean::kViewerPassword ? kNeedsPassword : kUnreadable;
     opened = std::move(document);
     return 1;
 }

@@ -7,8 +7,7 @@
 // engine lock, so handles are given out and looked up consistently. Handles count from 1 and
 // are never reused.
 #include "htmlengine/reader/fonts/InstalledFonts.h"
-#include "htmlengine/reader/objects/ConversionContext.h"
-#include "htmlengine/reader/pages/Document.h"
+#include "htmlengine/reader/pages/ViewerDocument.h"
 
 #include <map>
 #include <memory>
@@ -21,13 +20,14 @@ namespace pagerender {
 inline constexpr int kNeedsPassword = -1;
 inline constexpr int kUnreadable = -2;
 
-// One open document with the settings and the font table its caches borrow. The table stays
-// empty until the first page is drawn: opening and counting need no installed faces.
+// One open document and the font table its caches borrow. The table stays empty until the
+// first page is drawn: opening and counting need no installed faces.
 struct OpenDocument {
-    glean::CConversionContext conversion;
     std::unique_ptr<glean::CInstalledFonts> fonts;
     bool fontsLoaded = false;
-    std::unique_ptr<glean::CConvDocument> document;
+    std::unique_ptr<glean::CViewerDocument> viewer;
+
+    glean::CConvDocument& Document() { return viewer->Document(); }
 };
 
 std::mutex& EngineLock();

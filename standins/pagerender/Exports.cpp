@@ -31,7 +31,7 @@ int PageSide(int handle, int page, bool width)
         std::lock_guard<std::mutex> engine(EngineLock());
         auto document = DocumentTable::Instance().Find(handle);
         PageBox box;
-        if (!document || !UprightPageBox(*document->document, page, box)) return 0;
+        if (!document || !UprightPageBox(*document->viewer, page, box)) return 0;
         return width ? box.width : box.height;
     });
 }
@@ -66,7 +66,7 @@ __attribute__((visibility("default"))) int GetPageNum(int handle)
     return Trap(-1, [&] {
         std::lock_guard<std::mutex> engine(EngineLock());
         auto document = DocumentTable::Instance().Find(handle);
-        return document ? document->document->pageCount : -1;
+        return document ? document->Document().pageCount : -1;
     });
 }
 

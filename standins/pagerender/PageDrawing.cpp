@@ -2,7 +2,6 @@
 
 #include "standins/pagerender/DocumentTable.h"
 
-#include "htmlengine/reader/pages/PageTree.h"
 #include "htmlengine/reader/render/DocumentRenderSource.h"
 #include "htmlengine/reader/render/PageRenderer.h"
 
@@ -10,15 +9,9 @@
 
 namespace pagerender {
 
-bool UprightPageBox(glean::CConvDocument& document, int32_t page, PageBox& box)
+bool UprightPageBox(glean::CViewerDocument& document, int32_t page, PageBox& box)
 {
-    if (page < 1 || page > document.pageCount) return false;
-    glean::CPdfPage* loaded = document.LoadPage(page, false);
-    if (!loaded) return false;
-    const bool sideways = loaded->rotation == 90 || loaded->rotation == 270;
-    box.width = sideways ? loaded->height : loaded->width;
-    box.height = sideways ? loaded->width : loaded->height;
-    return true;
+    return document.PageSize(page, box.width, box.height);
 }
 
 bool PictureSize(const PageBox& box, int resolution, int& width, int& height)
@@ -34,11 +27,11 @@ bool PictureSize(const PageBox& box, int resolution, int& width, int& height)
 
 std::unique_ptr<gp::RasterTarget> DrawPage(OpenDocument& document, int32_t page, int resolution)
 {
-    glean::CConvDocument& doc = *document.document;
+    glean::CConvDocument& doc = document.Document();
     PageBox box;
     int width = 0;
     int height = 0;
-    if (!UprightPageBox(doc, page, box) || !PictureSize(box, resolution, width, height)) return nullptr;
+    if (!UprightPageBox(*document.viewer, page, box) || !PictureSize(box, resolution, width, height)) return nullptr;
     auto raster = std::make_unique<gp::RasterTarget>(width, height);
     if (!raster->IsValid()) return nullptr;
     raster->Clear(0xFFFFFF);

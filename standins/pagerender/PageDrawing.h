@@ -8,7 +8,7 @@
 #include <memory>
 
 namespace glean {
-class CConvDocument;
+class CViewerDocument;
 }
 
 namespace pagerender {
@@ -26,7 +26,7 @@ struct PageBox {
 };
 
 // False when the page does not exist.
-bool UprightPageBox(glean::CConvDocument& document, int32_t page, PageBox& box);
+bool UprightPageBox(glean::CViewerDocument& document, int32_t page, PageBox& box);
 
 // The picture's size in pixels at `resolution` (the last partial pixel counts); false when a
 // side is past kMaxPictureSide.

@@ -96,13 +96,13 @@ int ExportPictures(const ExportRequest& request)
     {
         std::lock_guard<std::mutex> engine(EngineLock());
         auto document = DocumentTable::Instance().Find(request.handle);
-        if (!document || !ExportRange(document->document->pageCount, first, last)) return 0;
+        if (!document || !ExportRange(document->Document().pageCount, first, last)) return 0;
         // Every page fits before anything is written: a call that cannot finish makes nothing.
         for (int page = first; page <= last; ++page) {
             PageBox box;
             int width = 0;
             int height = 0;
-            if (!UprightPageBox(*document->document, page, box) || !PictureSize(box, request.resolution, width, height))
+            if (!UprightPageBox(*document->viewer, page, box) || !PictureSize(box, request.resolution, width, height))
                 return 0;
         }
     }
