@@ -1,6 +1,10 @@
 #include "frontend/run/ConversionRun.h"
 
+#include "frontend/run/SettingsSnapshot.h"
 #include "frontend/run/tests/RunFixtures.h"
+#include "frontend/settings/LogFile.h"
+#include "frontend/settings/UserSettings.h"
+#include "testsupport/Scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -202,12 +206,33 @@ TEST_F(RunFixture, WordPasswordReachesTheServerButNeverTheLog) {
     model.AddChosen({Doc("locked.pdf", "pages=5 password=s3cret")});
     ASSERT_TRUE(model.EditPassword(0, "s3cret"));
     model.EditRange(0, "2-9");
-    PdfConvMgr logged(kFakeLibraries, log.Function());
-    ConversionRun(logged, model, sink, settings, log.Function()).Run(counter);
+    LogFile file(scratch.path() / "Log.qlx");
+    auto write = [&](const std::string& text) { file.Write(text); };
+    PdfConvMgr logged(kFakeLibraries, write);
+    ConversionRun(logged, model, sink, settings, write).Run(counter);
     EXPECT_NE(ReadText(calls).find("PDF2Word_ConvertFile " + In("locked.pdf") + " " + In("locked.rtf") + " s3cret 2 5"),
               std::string::npos);
-    EXPECT_TRUE(log.Has("pwd is: <set>#"));
-    for (const std::string& line : log.lines) EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
+    const std::string written = ReadText(scratch.path() / "Log.qlx");
+    EXPECT_NE(written.find("#pwd is: <set>#\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("Pdf2Word converter over"), std::string::npos);
+    EXPECT_EQ(written.find("s3cret"), std::string::npos);
+}
+
+TEST_F(RunFixture, DesktopModeMakesAMissingDesktop) {
+    tide_test::ScopedEnv home("HOME", scratch.path().string());
+    tide_test::ScopedEnv config("XDG_CONFIG_HOME", scratch / "config");
+    UserSettings saved = UserSettings::Defaults(1);
+    saved.savePathMode = 2;
+    saved.wordFormat = 2;
+    ASSERT_TRUE(SaveConfig(scratch.path() / "config.xml", saved));
+    const RunSettings snapshot = SnapshotSettings(scratch.path() / "config.xml");
+    EXPECT_EQ(snapshot.desktopFolder, scratch / "Desktop");
+    fs::remove_all(scratch / "Desktop");
+    model.SetOutputKind(OutputKind::Word);
+    model.AddChosen({Doc("a.pdf", "")});
+    ConversionRun(manager, model, sink, snapshot).Run(counter);
+    EXPECT_EQ(model.LinkTargets(), std::vector<std::string>{scratch / "Desktop/a.doc"});
+    EXPECT_TRUE(fs::exists(scratch / "Desktop/a.doc"));
 }
 
 TEST_F(RunFixture, ImagesCoverTheRangeAskedFor) {
