@@ -16,6 +16,7 @@ public:
     // The export `name` of `library` (e.g. "libpagerender.so"), loaded on first use; null with a
     // message on standard error when either is missing.
     void* Find(const char* library, const char* name);
+    const std::string& Folder() const { return folder_; }
 
 private:
     std::string folder_;

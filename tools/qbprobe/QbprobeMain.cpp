@@ -6,6 +6,9 @@
 //   qbprobe [--libs DIR] text IN OUT                    prints "result: R"
 //   qbprobe [--libs DIR] walk [--pages A-B] OUT PATH... every PDF under each PATH opened, drawn
 //                                                       as PNG and converted to text, one line each
+//   qbprobe settings [FILE]                             config.xml as read, by position
+//   qbprobe [--libs DIR] run --kind word|html|text|image FILE...
+//                                                       a run over the saved settings, one line per row
 #include "tools/qbprobe/Commands.h"
 
 #include <cstdio>
@@ -24,6 +27,8 @@ const Command kCommands[] = {
     {"image", qbprobe::ImageCommand},
     {"text", qbprobe::TextCommand},
     {"walk", qbprobe::WalkCommand},
+    {"settings", qbprobe::SettingsCommand},
+    {"run", qbprobe::RunCommand},
 };
 
 int Usage()
@@ -31,7 +36,9 @@ int Usage()
     std::fprintf(stderr, "usage: qbprobe [--libs DIR] open FILE [--password P]\n"
                          "       qbprobe [--libs DIR] image --format N --res R --depth D [--pages A-B] [--password P] FILE DIR\n"
                          "       qbprobe [--libs DIR] text IN OUT\n"
-                         "       qbprobe [--libs DIR] walk [--pages A-B] OUT PATH...\n");
+                         "       qbprobe [--libs DIR] walk [--pages A-B] OUT PATH...\n"
+                         "       qbprobe settings [FILE]\n"
+                         "       qbprobe run --kind word|html|text|image [--libs DIR] FILE...\n");
     return 1;
 }
 
