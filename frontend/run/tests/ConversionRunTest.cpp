@@ -148,6 +148,18 @@ TEST_F(RunFixture, StopAfterTheFirstRowLeavesTheRestReady) {
     EXPECT_FALSE(run.StopRequested());  // the flag is cleared for the next run
 }
 
+TEST_F(RunFixture, FilesAddedDuringARunAreConvertedToo) {
+    model.SetOutputKind(OutputKind::Text);
+    model.AddChosen({Doc("a.pdf", "")});
+    const std::string later = Doc("later.pdf", "");
+    ConversionRun run(manager, model, sink, settings, log.Function());
+    sink.onRowFinished = [&](int row) {
+        if (row == 0) model.AddDropped(later);
+    };
+    EXPECT_EQ(run.Run(counter).converted, 2);
+    EXPECT_EQ(model.LinkTargets(), (std::vector<std::string>{In("a.txt"), In("later.txt")}));
+}
+
 TEST_F(RunFixture, FailedConversionsShowTheErrorAndCountNothing) {
     struct Case {
         OutputKind kind;

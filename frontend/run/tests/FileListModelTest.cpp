@@ -189,3 +189,15 @@ TEST(RangeCellTest, RangesReadAsTheRunReadsThem) {
         EXPECT_EQ(last, c.last);
     }
 }
+
+TEST_F(ListFixture, LanguageRefreshResetsRowsThatAreNoLinks) {
+    model.SetOutputKind(OutputKind::Word);
+    const std::string other = WriteDocument(scratch.path() / "other.pdf", "pages=3");
+    model.AddChosen({plain, locked, other});
+    model.EditRange(0, "2-3");
+    model.EditRange(2, "2-3");
+    model.SetLink(0, "plain", "/out/plain.rtf");
+    model.RefreshRowStatus();
+    EXPECT_EQ(Column(model, &FileRow::status), (std::vector<std::string>{"plain", "Need Password", "Ready"}));
+    EXPECT_EQ(Column(model, &FileRow::range), (std::vector<std::string>{"2-3", "All", "All"}));
+}
