@@ -90,14 +90,14 @@ NewsResult NewsCheck::Run() {
         result.headline = item.headline;
     } else {
         result.asked = !base_.empty();
-        result.newsText = NewsTextFromPage(Fetch("/news/index.html"));
+        result.newsText = NewsTextFromPage(Fetch(kNewsPage));
         const size_t bar = result.newsText.find("||");
         if (bar != std::string::npos && bar > 0) {
             item = SplitNewsText(result.newsText);
             result.headline = item.headline;
         }
-        result.askUpdate = SiteVersionIsNewer(Fetch("/update/quillbox.txt"));
-        result.downloadPage = WebPage(base_, "/download/?ref=update");
+        result.askUpdate = SiteVersionIsNewer(Fetch(kVersionText));
+        result.downloadPage = WebPage(base_, kDownloadPage);
         SaveUpdateCache(updateFile_, result.newsText, now);
         // A check that was not due found an empty cache: the link keeps its first target.
         if (!CheckIsDue(loaded, cache)) return result;

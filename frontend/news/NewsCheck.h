@@ -14,6 +14,15 @@ namespace quillbox {
 
 inline constexpr const char* kBuiltInVersion = "1.0.5";
 
+// The maker's pages, under the base address.
+inline constexpr const char* kNewsPage = "/news/index.html";
+inline constexpr const char* kVersionText = "/update/quillbox.txt";
+inline constexpr const char* kDownloadPage = "/download/?ref=update";
+inline constexpr const char* kDonatePage = "/donate/?ref=app";
+inline constexpr const char* kTranslateHelpPage = "/help-us-translate/";
+inline constexpr const char* kHomePage = "/";
+inline constexpr const char* kSharePage = "/share/";
+
 // The maker's base address: QUILLBOX_WEB_BASE when set, else the build's setting.
 std::string WebBase();
 // The page at `path` under `base`; "" when the base is empty.
