@@ -11,5 +11,6 @@ std::filesystem::path UpdateFile() { return UserDir() / "update.xml"; }
 std::filesystem::path LogFileName() { return UserDir() / "Log.qlx"; }
 std::filesystem::path ProfileFile() { return UserDir() / "profile.ini"; }
 std::filesystem::path LanguageFile() { return platform::ExecutableDir() / "language.xml"; }
+std::filesystem::path TempDir() { return platform::PrivateTempDir("QuillboxTMP"); }
 
 } // namespace quillbox

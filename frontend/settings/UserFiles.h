@@ -12,5 +12,7 @@ std::filesystem::path UpdateFile();  // update.xml
 std::filesystem::path LogFileName(); // Log.qlx
 std::filesystem::path ProfileFile(); // profile.ini
 std::filesystem::path LanguageFile(); // language.xml beside the program
+// QuillboxTMP in the system's temporary folder, private to the user; empty when it cannot be had.
+std::filesystem::path TempDir();
 
 } // namespace quillbox

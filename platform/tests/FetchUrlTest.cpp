@@ -6,6 +6,7 @@
 #include <future>
 
 #include "testsupport/HttpTestServer.h"
+#include "testsupport/Scratch.h"
 
 using platform::FetchLimits;
 using platform::FetchUrlText;
@@ -16,12 +17,10 @@ namespace {
 // No proxy from the environment may stand between the test and its own server.
 class FetchUrlTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        setenv("no_proxy", "127.0.0.1", 1);
-        platform::ResetFetchAbort();
-    }
+    void SetUp() override { platform::ResetFetchAbort(); }
     void TearDown() override { platform::ResetFetchAbort(); }
+    tide_test::ScopedEnv noProxy_{"no_proxy", "127.0.0.1"};
+    tide_test::ScopedEnv noProxyUpper_{"NO_PROXY", "127.0.0.1"};
 };
 
 } // namespace

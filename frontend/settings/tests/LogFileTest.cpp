@@ -121,3 +121,12 @@ TEST_F(LogFileTest, AFileThatCannotBeOpenedDropsEntriesSilently)
         }
     }
 }
+
+TEST_F(LogFileTest, TheProgramsLogLiesInTheUsersFolder)
+{
+    tide_test::ScopedEnv config("XDG_CONFIG_HOME", (dir_ / "cfg").string());
+    LogFile::Instance().WriteText("program start");
+    std::string text = tide_test::ReadWholeFile(dir_ / "cfg" / "quillbox" / "Log.qlx");
+    EXPECT_EQ(text.rfind("program start\r\n"), text.size() - 15) << text;
+    EXPECT_EQ(&LogFile::Instance(), &LogFile::Instance());
+}
