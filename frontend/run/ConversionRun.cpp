@@ -2,7 +2,7 @@
 
 #include "frontend/converters/ConverterTypes.h"
 #include "frontend/converters/PdfConvMgr.h"
-#include "platform/xdg/UserDirs.h"
+#include "frontend/settings/UserFiles.h"
 
 #include <unistd.h>
 
@@ -59,7 +59,7 @@ RunCounts ConversionRun::Run(int& counter) {
     sink_.ControlsEnabled(false);
     model_.ClearLinks();
     sink_.LinksCleared();
-    platform::PrivateTempDir("QuillboxTMP");  // nothing uses it; a failure changes nothing
+    TempDir();  // nothing uses it; a failure changes nothing
     // The count is read again after every row: files added during the run are converted too.
     for (int row = 0; row < model_.RowCount(); ++row) {
         if (stop_.load()) break;
