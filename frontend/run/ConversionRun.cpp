@@ -185,7 +185,9 @@ RowOutcome ConversionRun::ConvertRow(int row, const FileRow& file, int& counter,
         Log(html ? "Pdf2HTML start..." : "Pdf2Txt start...");
         sink_.StatusTimerStarted(row);
         std::error_code error;
-        fs::remove(output, error);  // a file left by an earlier run must not pass for this one's
+        // The text converter's file is the proof of its work: one left by an earlier run must not
+        // pass for this one's.
+        if (!html) fs::remove(output, error);
         const int result = html ? manager_.PdfToHtml(file.path.c_str(), output.c_str())
                                 : manager_.PdfToText(file.path.c_str(), output.c_str());
         if (result == 0 || (!html && !fs::is_regular_file(output, error))) {

@@ -175,8 +175,9 @@ TEST_F(RunFixture, FailedConversionsShowTheErrorAndCountNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fail);
         setenv("FAKE_CONVERTER_FAIL", c.fail, 1);
-        // A picture left by an earlier run must not make a failed export pass.
+        // A picture or a text left by an earlier run must not make a failed conversion pass.
         WriteDocument(scratch.path() / "in" / "one" / "0001.jpg", "");
+        WriteDocument(scratch.path() / "in" / "one.txt", "");
         FileListModel list(manager);
         list.SetOutputKind(c.kind);
         list.AddChosen({Doc("one.pdf", "pages=1")});
