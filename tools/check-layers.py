@@ -35,8 +35,9 @@ TARGETS = {"tide_platform": "platform", "tide_reader": "engine/reader", "tide_pa
            "tide_html": "engine/html",
            "tide_api": "engine/api",
            "tide_dynlib": "platform", "tide_shell": "platform", "tide_http": "platform",
-           "tide_xdg": "platform", "tide_syslang": "platform", "tide_settings": "frontend", "tide_testsupport": "testsupport",
-           "tideconvlib_public": "engine/api/include"}
+           "tide_xdg": "platform", "tide_syslang": "platform", "tide_settings": "frontend",
+           "tide_converters": "frontend", "tide_run": "frontend", "tide_news": "frontend",
+           "tide_testsupport": "testsupport", "tideconvlib_public": "engine/api/include"}
 READERS = {"engine/reader", "htmlengine/reader"}
 # The front end's core decides everything with no window: none of its folders may use Qt.
 NO_TOOLKIT = ("frontend/settings", "frontend/converters", "frontend/run", "frontend/news")

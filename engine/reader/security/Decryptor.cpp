@@ -5,7 +5,7 @@
 #include "engine/reader/CosString.h"
 #include "platform/crypto/Md5.h"
 #include "platform/crypto/Rc4.h"
-#include "engine/reader/security/Rijndael.h"
+#include "platform/crypto/Rijndael.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Known-answer tests of the digest and ciphers under the security handler.
 #include "platform/crypto/Md5.h"
 #include "platform/crypto/Rc4.h"
-#include "engine/reader/security/Rijndael.h"
+#include "platform/crypto/Rijndael.h"
 
 #include <gtest/gtest.h>
 

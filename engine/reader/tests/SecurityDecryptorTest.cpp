@@ -9,7 +9,7 @@
 #include "engine/reader/security/DecryptorHolder.h"
 #include "platform/crypto/Md5.h"
 #include "platform/crypto/Rc4.h"
-#include "engine/reader/security/Rijndael.h"
+#include "platform/crypto/Rijndael.h"
 #include "testsupport/PdfBuilder.h"
 
 #include <gtest/gtest.h>

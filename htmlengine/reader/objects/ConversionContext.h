@@ -79,8 +79,17 @@ struct CConversionOptions {
 // to standard error, one line each.
 using CNoticeFn = void (*)(void* user, const char* message);
 
+// A viewer's open: the password is tried as the user and then the owner password, AES-128
+// crypt filters are read and the print and change permissions are not asked. Off for every
+// conversion, which keeps the security handler's refusals.
+struct CViewerOpen {
+    bool enabled = false;
+    std::string password;
+};
+
 struct CConversionContext {
     CReaderLimits limits;
+    CViewerOpen viewer;
     CConversionOptions options;
     CDecoderPlugins decoders;
     CNoticeFn notice = nullptr;

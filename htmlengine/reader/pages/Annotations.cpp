@@ -104,8 +104,7 @@ std::string CPdfAnnotList::Text(const CPdfObject* value, const CPdfObject* owner
     if (!value) return std::string();
     std::string bytes = value->text;
     if (value->type == kPdfString && context_.securityHandler && owner && owner->type == kPdfReference && !bytes.empty())
-        context_.securityHandler->DecryptString(bytes.data(), static_cast<int32_t>(bytes.size()), owner->objNum,
-                                                owner->genNum);
+        context_.securityHandler->DecryptString(bytes, owner->objNum, owner->genNum);
     return PdfTextToUtf8(bytes);
 }
 

@@ -32,7 +32,8 @@ void CPdfDocument::Load()
     context_ = std::make_unique<CXrefContext>(table_.get(), lexer_.get(), &pipeline_, conversion_);
     if (trailer_->Encrypt) {
         trailer_->encrypted = true;
-        securityHandler_ = std::make_unique<CStandardSecurityHandler>(trailer_.get(), trailer_->Encrypt, context_.get());
+        securityHandler_ = std::make_unique<CStandardSecurityHandler>(trailer_.get(), trailer_->Encrypt, context_.get(),
+                                                                      conversion_.viewer);
         context_->securityHandler = securityHandler_.get();
     }
 }

@@ -3,6 +3,7 @@
 #include "htmlengine/reader/objects/PdfErrors.h"
 #include "platform/crypto/Md5.h"
 #include "platform/crypto/Rc4.h"
+#include "platform/crypto/Rijndael.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,7 +26,7 @@ void Rc4(uint8_t* data, std::size_t length, const uint8_t* key, unsigned keyLeng
 } // namespace
 
 CStandardSecurityHandler::CStandardSecurityHandler(CPdfTrailer* trailer, const CPdfObject* encryptValue,
-                                                   CXrefContext* context)
+                                                   CXrefContext* context, const CViewerOpen& viewer)
 {
     auto dictionary = context->Resolve(encryptValue);
     const CPdfObject* filter = DictLookup(dictionary.get(), "Filter");
@@ -33,7 +34,7 @@ CStandardSecurityHandler::CStandardSecurityHandler(CPdfTrailer* trailer, const C
     const CPdfObject* v = DictLookup(dictionary.get(), "V");
     if (!v || v->type != kPdfNumber) throw C_PDF_Exception(4);
     version = PdfAtoi(v->Text());
-    if (version != 1 && version != 2) throw C_PDF_Exception(4);
+    if (version != 1 && version != 2 && !(viewer.enabled && version == 4)) throw C_PDF_Exception(4);
 
     const CPdfObject* length = DictLookup(dictionary.get(), "Length");
     const CPdfObject* r = DictLookup(dictionary.get(), "R");
@@ -41,12 +42,24 @@ CStandardSecurityHandler::CStandardSecurityHandler(CPdfTrailer* trailer, const C
     const CPdfObject* u = DictLookup(dictionary.get(), "U");
     const CPdfObject* p = DictLookup(dictionary.get(), "P");
     keyLength = length && length->type == kPdfNumber ? PdfAtoi(length->Text()) : 40;
+    if (version == 4) {
+        // Crypt filters: the key is always 128 bits, and each of streams and strings names its
+        // filter in CF.
+        keyLength = 128;
+        auto filters = context->Resolve(DictLookup(dictionary.get(), "CF"));
+        if (!filters || filters->type != kPdfDictionary) throw C_PDF_Exception(4);
+        streamMethod_ = ReadCryptFilter(filters.get(), DictLookup(dictionary.get(), "StmF"), context);
+        stringMethod_ = ReadCryptFilter(filters.get(), DictLookup(dictionary.get(), "StrF"), context);
+        const CPdfObject* metadata = DictLookup(dictionary.get(), "EncryptMetadata");
+        encryptMetadata_ = !(metadata && metadata->type == kPdfBoolean && metadata->text == "false");
+    }
     // The key holds 16 bytes; a length the key algorithm cannot use refuses the file too.
     if (keyLength > 128 || keyLength < 40 || keyLength % 8 != 0) throw C_PDF_Exception(4);
     if (!r || r->type != kPdfNumber || !o || o->type != kPdfString || o->length < 32 || !u || u->type != kPdfString ||
         u->length < 32 || !p || p->type != kPdfNumber)
         throw C_PDF_Exception(4);
     revision = PdfAtoi(r->Text());
+    if (version == 4 && revision != 4) throw C_PDF_Exception(4);
     owner_.assign(o->text.data(), 32);
     user_.assign(u->text.data(), 32);
     permissions_ = PdfAtoi(p->Text());
@@ -58,7 +71,65 @@ CStandardSecurityHandler::CStandardSecurityHandler(CPdfTrailer* trailer, const C
         if (e->type != kPdfString) throw C_PDF_Exception(4);
     fileId_.assign(id->child->text.data(), std::min<std::size_t>(16, id->child->text.size()));
 
-    if (!CheckUserPassword("", 0) || !permitted) throw C_PDF_Exception(3);
+    if (!viewer.enabled) {
+        if (!CheckUserPassword("", 0) || !permitted) throw C_PDF_Exception(3);
+        return;
+    }
+    const char* password = viewer.password.data();
+    const int32_t passwordLength = static_cast<int32_t>(std::min<std::size_t>(viewer.password.size(), 32));
+    if (CheckUserPassword(password, passwordLength)) return;
+    const std::string user = UserPasswordFromOwner(password, passwordLength);
+    if (!CheckUserPassword(user.data(), 32)) throw C_PDF_Exception(3);
+}
+
+CStandardSecurityHandler::Method CStandardSecurityHandler::ReadCryptFilter(const CPdfObject* filters,
+                                                                           const CPdfObject* name,
+                                                                           CXrefContext* context) const
+{
+    // Without StmF or StrF the data is not encrypted.
+    if (!name) return Method::kNone;
+    if (name->type != kPdfName) throw C_PDF_Exception(4);
+    if (name->text == "Identity") return Method::kNone;
+    auto filter = context->Resolve(DictLookup(filters, name->Text()));
+    if (!filter || filter->type != kPdfDictionary) throw C_PDF_Exception(4);
+    const CPdfObject* method = DictLookup(filter.get(), "CFM");
+    if (method && method->type == kPdfName && method->text == "AESV2") return Method::kAes;
+    if (method && method->type == kPdfName && method->text == "V2") return Method::kRc4;
+    if (method && method->type == kPdfName && method->text == "None") return Method::kNone;
+    throw C_PDF_Exception(4);
+}
+
+std::string CStandardSecurityHandler::UserPasswordFromOwner(const char* password, int32_t passwordLength) const
+{
+    uint8_t padded[32];
+    int32_t n = std::clamp(passwordLength, 0, 32);
+    std::memcpy(padded, password, std::size_t(n));
+    std::memcpy(padded + n, kPadding, std::size_t(32 - n));
+    uint8_t digest[16];
+    MD5Context md5;
+    MD5Init(&md5);
+    MD5Update(&md5, padded, 32);
+    MD5Final(digest, &md5);
+    unsigned bytes = revision >= 3 ? unsigned(keyLength / 8) : 5;
+    if (revision >= 3) {
+        for (int i = 0; i < 50; ++i) {
+            MD5Init(&md5);
+            MD5Update(&md5, digest, 16);
+            MD5Final(digest, &md5);
+        }
+    }
+    std::string user = owner_;
+    uint8_t* data = reinterpret_cast<uint8_t*>(user.data());
+    if (revision < 3) {
+        Rc4(data, 32, digest, bytes);
+        return user;
+    }
+    for (int pass = 19; pass >= 0; --pass) {
+        uint8_t passKey[16];
+        for (unsigned i = 0; i < bytes; ++i) passKey[i] = uint8_t(digest[i] ^ pass);
+        Rc4(data, 32, passKey, bytes);
+    }
+    return user;
 }
 
 void CStandardSecurityHandler::ComputeKey(const char* password, int32_t passwordLength)
@@ -75,10 +146,14 @@ void CStandardSecurityHandler::ComputeKey(const char* password, int32_t password
     MD5Update(&md5, owner_.data(), 32);
     MD5Update(&md5, flags, 4);
     MD5Update(&md5, fileId_.data(), fileId_.size());
+    if (revision >= 4 && !encryptMetadata_) {
+        const uint8_t all[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+        MD5Update(&md5, all, 4);
+    }
     uint8_t digest[16];
     MD5Final(digest, &md5);
     int32_t bytes = keyLength / 8;
-    if (revision == 3) {
+    if (revision >= 3) {
         for (int i = 0; i < 50; ++i) {
             MD5Init(&md5);
             MD5Update(&md5, digest, std::size_t(bytes));
@@ -93,7 +168,7 @@ bool CStandardSecurityHandler::CheckUserPassword(const char* password, int32_t p
     ComputeKey(password, passwordLength);
     permitted = (permissions_ & 4) != 0 || (permissions_ & 8) != 0;
     unsigned n = unsigned(keyLength / 8);
-    if (revision == 3) {
+    if (revision >= 3) {
         uint8_t result[16];
         MD5Context md5;
         MD5Init(&md5);
@@ -114,29 +189,59 @@ bool CStandardSecurityHandler::CheckUserPassword(const char* password, int32_t p
     return std::memcmp(result, user_.data(), 32) == 0;
 }
 
-void CStandardSecurityHandler::DecryptString(char* data, int32_t length, int32_t objectNumber, int32_t generation) const
+void CStandardSecurityHandler::DecryptString(std::string& bytes, int32_t objectNumber, int32_t generation,
+                                             bool isString) const
 {
-    if (length <= 0) return;
+    const Method method = isString ? stringMethod_ : streamMethod_;
+    if (bytes.empty() || method == Method::kNone) return;
     unsigned n = unsigned(keyLength / 8);
-    uint8_t material[21];
+    uint8_t material[25];
     std::memcpy(material, key, n);
     material[n] = uint8_t(objectNumber);
     material[n + 1] = uint8_t(objectNumber >> 8);
     material[n + 2] = uint8_t(objectNumber >> 16);
     material[n + 3] = uint8_t(generation);
     material[n + 4] = uint8_t(generation >> 8);
+    unsigned materialLength = n + 5;
+    if (method == Method::kAes) {
+        std::memcpy(material + materialLength, "sAlT", 4);
+        materialLength += 4;
+    }
     uint8_t digest[16];
     MD5Context md5;
     MD5Init(&md5);
-    MD5Update(&md5, material, n + 5);
+    MD5Update(&md5, material, materialLength);
     MD5Final(digest, &md5);
-    Rc4(reinterpret_cast<uint8_t*>(data), std::size_t(length), digest, std::min(n + 5, 16u));
+    if (method == Method::kRc4) {
+        Rc4(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), digest, std::min(n + 5, 16u));
+        return;
+    }
+    // The first block is the chain value; a cut-off last block is dropped, damaged padding
+    // (a last byte outside 1 to 16) removes nothing.
+    std::size_t cipherLength = bytes.size() < 16 ? 0 : (bytes.size() - 16) / 16 * 16;
+    if (cipherLength == 0) {
+        bytes.clear();
+        return;
+    }
+    auto* data = reinterpret_cast<uint8_t*>(bytes.data());
+    CRijndael cipher;
+    cipher.MakeKey(digest, data, 16, 16);
+    cipher.Decrypt(data + 16, data + 16, static_cast<unsigned>(cipherLength), CRijndael::kCBC);
+    unsigned pad = data[16 + cipherLength - 1];
+    if (pad >= 1 && pad <= 16) cipherLength -= pad;
+    bytes.erase(0, 16);
+    bytes.resize(cipherLength);
 }
 
 void CStandardSecurityHandler::DecryptStream(CPdfObject* stream) const
 {
-    int32_t length = std::min<int32_t>(stream->length, static_cast<int32_t>(stream->text.size()));
-    DecryptString(stream->text.data(), length, stream->objNum, stream->genNum);
+    if (stream->length <= 0) return;
+    std::size_t length = std::min<std::size_t>(std::size_t(stream->length), stream->text.size());
+    std::string tail = stream->text.substr(length);
+    stream->text.resize(length);
+    DecryptString(stream->text, stream->objNum, stream->genNum, false);
+    stream->length = static_cast<int32_t>(stream->text.size());
+    stream->text += tail;
 }
 
 } // namespace glean

@@ -1,4 +1,4 @@
-#include "engine/reader/security/Rijndael.h"
+#include "platform/crypto/Rijndael.h"
 
 #include <array>
 #include <cstring>
