@@ -46,7 +46,9 @@ CStandardSecurityHandler::CStandardSecurityHandler(CPdfTrailer* trailer, const C
         // Crypt filters: the key is always 128 bits, and each of streams and strings names its
         // filter in CF.
         keyLength = 128;
-        auto filters = context->Resolve(DictLookup(dictionary.get(), "CF"));
+        const CPdfObject* cf = DictLookup(dictionary.get(), "CF");
+        if (!cf) throw C_PDF_Exception(4);
+        auto filters = context->Resolve(cf);
         if (!filters || filters->type != kPdfDictionary) throw C_PDF_Exception(4);
         streamMethod_ = ReadCryptFilter(filters.get(), DictLookup(dictionary.get(), "StmF"), context);
         stringMethod_ = ReadCryptFilter(filters.get(), DictLookup(dictionary.get(), "StrF"), context);
@@ -90,7 +92,9 @@ CStandardSecurityHandler::Method CStandardSecurityHandler::ReadCryptFilter(const
     if (!name) return Method::kNone;
     if (name->type != kPdfName) throw C_PDF_Exception(4);
     if (name->text == "Identity") return Method::kNone;
-    auto filter = context->Resolve(DictLookup(filters, name->Text()));
+    const CPdfObject* entry = DictLookup(filters, name->Text());
+    if (!entry) throw C_PDF_Exception(4);
+    auto filter = context->Resolve(entry);
     if (!filter || filter->type != kPdfDictionary) throw C_PDF_Exception(4);
     const CPdfObject* method = DictLookup(filter.get(), "CFM");
     if (method && method->type == kPdfName && method->text == "AESV2") return Method::kAes;

@@ -35,6 +35,7 @@ TEST(CViewerDocument, Passwords)
         {"enc-aes-256.pdf", "aes-256-user", kViewerUnreadable},
         {"enc-aes-256-r5.pdf", "", kViewerUnreadable},
         {"enc-owner-only-aes-256.pdf", "", kViewerUnreadable},
+        {"broken-xref.pdf", "", kViewerOpened},
         {"no-such-file.pdf", "", kViewerUnreadable},
         {"../README.md", "", kViewerUnreadable},
     };
@@ -53,7 +54,7 @@ TEST(CViewerDocument, Passwords)
                   c.result);
         EXPECT_EQ(document != nullptr, c.result == kViewerOpened);
         // The encrypted files hold text-multipage's pages, and their streams decrypt.
-        if (!document) continue;
+        if (!document || std::string(c.file).rfind("enc-", 0) != 0) continue;
         EXPECT_EQ(document->PageCount(), reference->PageCount());
         CPdfPage* page = document->Document().LoadPage(1, true);
         ASSERT_NE(page, nullptr);
