@@ -162,6 +162,8 @@ TEST(CStandardSecurityHandler, FilesEncryptedWithTheEmptyUserPassword)
         {"aes-128-user", "u", "128 --use-aes=y", true, "u", 0},
         {"aes-128-owner", "u", "128 --use-aes=y", true, "owner", 0},
         {"aes-128-clear-metadata", "u", "128 --use-aes=y --cleartext-metadata", true, "u", 0},
+        // Typed as UTF-8, stored by qpdf in the one-byte encoding.
+        {"aes-128-accented", "p\xC3\xA4ssw\xC3\xB6rd", "128 --use-aes=y", true, "p\xC3\xA4ssw\xC3\xB6rd", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
