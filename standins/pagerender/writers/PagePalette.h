@@ -6,6 +6,7 @@
 #include "standins/pagerender/writers/PagePicture.h"
 
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -14,7 +15,12 @@ namespace pagerender {
 // 0xRRGGBB of pixel x of `row`, a row of `raster`.
 inline uint32_t PixelAt(const RgbRaster& raster, const uint8_t* row, int x)
 {
-    if (raster.xrgb32) return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
+    if (raster.xrgb32) {
+        // Rows need not start on a word boundary.
+        uint32_t word;
+        std::memcpy(&word, row + static_cast<std::ptrdiff_t>(x) * 4, 4);
+        return word & 0xFFFFFF;
+    }
     const uint8_t* p = row + static_cast<std::ptrdiff_t>(x) * 3;
     return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
 }
