@@ -46,7 +46,11 @@ bool WriteGif(const platform::PictureRows& picture, const std::string& path)
     if (picture.kind == PixelKind::kIndexed && (picture.palette.empty() || picture.palette.size() > 256)) return false;
     int error = 0;
     GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
-    if (!gif) return false;
+    if (!gif) {
+        // It may have made the file before failing.
+        std::remove(path.c_str());
+        return false;
+    }
     bool ok = Encode(gif, picture);
     ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
     if (!ok) std::remove(path.c_str());

@@ -65,7 +65,11 @@ bool WriteTiff(const platform::PictureRows& picture, const std::string& path)
     TIFFOpenOptionsSetWarningHandlerExtR(options, Silent, nullptr);
     TIFF* tiff = TIFFOpenExt(path.c_str(), "w", options);
     TIFFOpenOptionsFree(options);
-    if (!tiff) return false;
+    if (!tiff) {
+        // It may have made the file before failing.
+        std::remove(path.c_str());
+        return false;
+    }
     // libtiff writes through unbuffered descriptors, so a full disk shows in the calls above.
     const bool ok = Encode(tiff, picture);
     TIFFClose(tiff);
