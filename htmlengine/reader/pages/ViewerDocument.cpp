@@ -2,7 +2,7 @@
 
 #include "htmlengine/reader/objects/PdfErrors.h"
 
-#include <exception>
+#include <algorithm>
 
 namespace glean {
 
@@ -17,6 +17,10 @@ ViewerOpenResult CViewerDocument::Open(const std::string& path, const std::strin
         viewer->conversion_.viewer.enabled = true;
         viewer->conversion_.viewer.password = password;
         viewer->document_ = CConvDocument::Open(path, viewer->conversion_, installed);
+        // The handler has its key: the password need not stay in memory for the document's life.
+        std::string& kept = viewer->conversion_.viewer.password;
+        std::fill(kept.begin(), kept.end(), '\0');
+        kept.clear();
         if (!viewer->document_) return kViewerUnreadable;
         opened = std::move(viewer);
         return kViewerOpened;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace glean {
 
@@ -21,6 +22,26 @@ void Rc4(uint8_t* data, std::size_t length, const uint8_t* key, unsigned keyLeng
     uint8_t state[258];
     RC4SetKey(key, keyLength, state);
     RC4Crypt(reinterpret_cast<char*>(data), static_cast<unsigned>(length), state);
+}
+
+// The password typed as UTF-8, in the one-byte encoding these revisions hash; empty when it
+// is plain ASCII, not UTF-8 or has a character past U+00FF.
+std::string Latin1Password(const std::string& utf8)
+{
+    std::string out;
+    bool wide = false;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const uint8_t b = uint8_t(utf8[i]);
+        if (b < 0x80) {
+            out += char(b);
+        } else if ((b == 0xC2 || b == 0xC3) && i + 1 < utf8.size() && (uint8_t(utf8[i + 1]) & 0xC0) == 0x80) {
+            out += char(((b & 0x03) << 6) | (uint8_t(utf8[++i]) & 0x3F));
+            wide = true;
+        } else {
+            return std::string();
+        }
+    }
+    return wide ? out : std::string();
 }
 
 } // namespace
@@ -46,7 +67,9 @@ CStandardSecurityHandler::CStandardSecurityHandler(CPdfTrailer* trailer, const C
         // Crypt filters: the key is always 128 bits, and each of streams and strings names its
         // filter in CF.
         keyLength = 128;
-        auto filters = context->Resolve(DictLookup(dictionary.get(), "CF"));
+        const CPdfObject* cf = DictLookup(dictionary.get(), "CF");
+        if (!cf) throw C_PDF_Exception(4);
+        auto filters = context->Resolve(cf);
         if (!filters || filters->type != kPdfDictionary) throw C_PDF_Exception(4);
         streamMethod_ = ReadCryptFilter(filters.get(), DictLookup(dictionary.get(), "StmF"), context);
         stringMethod_ = ReadCryptFilter(filters.get(), DictLookup(dictionary.get(), "StrF"), context);
@@ -75,11 +98,16 @@ CStandardSecurityHandler::CStandardSecurityHandler(CPdfTrailer* trailer, const C
         if (!CheckUserPassword("", 0) || !permitted) throw C_PDF_Exception(3);
         return;
     }
-    const char* password = viewer.password.data();
-    const int32_t passwordLength = static_cast<int32_t>(std::min<std::size_t>(viewer.password.size(), 32));
-    if (CheckUserPassword(password, passwordLength)) return;
-    const std::string user = UserPasswordFromOwner(password, passwordLength);
-    if (!CheckUserPassword(user.data(), 32)) throw C_PDF_Exception(3);
+    std::vector<std::string> candidates{viewer.password};
+    const std::string latin1 = Latin1Password(viewer.password);
+    if (!latin1.empty()) candidates.push_back(latin1);
+    for (const std::string& candidate : candidates) {
+        const int32_t length = static_cast<int32_t>(std::min<std::size_t>(candidate.size(), 32));
+        if (CheckUserPassword(candidate.data(), length)) return;
+        const std::string user = UserPasswordFromOwner(candidate.data(), length);
+        if (CheckUserPassword(user.data(), 32)) return;
+    }
+    throw C_PDF_Exception(3);
 }
 
 CStandardSecurityHandler::Method CStandardSecurityHandler::ReadCryptFilter(const CPdfObject* filters,
@@ -90,7 +118,9 @@ CStandardSecurityHandler::Method CStandardSecurityHandler::ReadCryptFilter(const
     if (!name) return Method::kNone;
     if (name->type != kPdfName) throw C_PDF_Exception(4);
     if (name->text == "Identity") return Method::kNone;
-    auto filter = context->Resolve(DictLookup(filters, name->Text()));
+    const CPdfObject* entry = DictLookup(filters, name->Text());
+    if (!entry) throw C_PDF_Exception(4);
+    auto filter = context->Resolve(entry);
     if (!filter || filter->type != kPdfDictionary) throw C_PDF_Exception(4);
     const CPdfObject* method = DictLookup(filter.get(), "CFM");
     if (method && method->type == kPdfName && method->text == "AESV2") return Method::kAes;

@@ -22,9 +22,11 @@ namespace {
 
 using tide_test::ReadWholeFile;
 
-int OpenCode(const std::string& bytes)
+// `viewer`: opened as a viewer opens it, with that password.
+int OpenCode(const std::string& bytes, const CViewerOpen& viewer = CViewerOpen())
 {
     CConversionContext conversion;
+    conversion.viewer = viewer;
     try {
         CPdfDocument::OpenMemory(bytes.data(), bytes.size(), conversion);
     } catch (const C_PDF_Exception& e) {
@@ -67,6 +69,33 @@ TEST(CStandardSecurityHandler, Refusals)
     }
 }
 
+// What a viewer's open still refuses, and the damage that keeps a file from opening at all.
+TEST(CStandardSecurityHandler, ViewerRefusals)
+{
+    const std::string ou = "/O <" + std::string(64, '0') + "> /U <" + std::string(64, '0') + "> /P -4";
+    const std::string aes = "/CF << /StdCF << /CFM /AESV2 /Length 16 >> >> /StmF /StdCF /StrF /StdCF ";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int code;
+    };
+    const Case cases[] = {
+        {"V 5", EncryptedFile("/Filter /Standard /V 5 /R 6 " + aes + ou), 4},
+        {"V 4 with revision 3", EncryptedFile("/Filter /Standard /V 4 /R 3 " + aes + ou), 4},
+        {"V 4 without CF", EncryptedFile("/Filter /Standard /V 4 /R 4 /StmF /StdCF " + ou), 4},
+        {"StmF names no filter", EncryptedFile("/Filter /Standard /V 4 /R 4 /CF << >> /StmF /StdCF " + ou), 4},
+        {"AESV3 filter",
+         EncryptedFile("/Filter /Standard /V 4 /R 4 /CF << /StdCF << /CFM /AESV3 >> >> /StmF /StdCF " + ou), 4},
+        {"StmF not a name", EncryptedFile("/Filter /Standard /V 4 /R 4 /CF << >> /StmF 3 " + ou), 4},
+        {"AES, no password opens it", EncryptedFile("/Filter /Standard /V 4 /R 4 " + aes + ou), 3},
+        {"RC4, no password opens it", EncryptedFile("/Filter /Standard /V 2 /R 3 /Length 128 " + ou), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(OpenCode(c.bytes, CViewerOpen{true, "x"}), c.code);
+    }
+}
+
 TEST(CStandardSecurityHandler, CorpusFiles)
 {
     struct Case {
@@ -85,9 +114,32 @@ TEST(CStandardSecurityHandler, CorpusFiles)
     }
 }
 
+// AES data cut short or with damaged padding decrypts to what it can, never past its end.
+TEST(CStandardSecurityHandler, DamagedAesData)
+{
+    const std::string bytes = ReadWholeFile(testsupport::CorpusPdf("enc-aes-128.pdf"));
+    if (bytes.empty()) GTEST_SKIP() << "no corpus";
+    CConversionContext conversion;
+    conversion.viewer = CViewerOpen{true, "aes-128-user"};
+    auto document = CPdfDocument::OpenMemory(bytes.data(), bytes.size(), conversion);
+    ASSERT_TRUE(document && document->Context().securityHandler);
+    struct Case {
+        std::size_t size;
+        std::size_t most; // the plain text is at most this long
+    };
+    const Case cases[] = {{0, 0}, {5, 0}, {16, 0}, {17, 0}, {31, 0}, {32, 16}, {47, 16}, {48, 32}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        std::string data(c.size, '\x5A');
+        document->Context().securityHandler->DecryptString(data, 7, 0);
+        EXPECT_LE(data.size(), c.most);
+    }
+}
+
 #ifdef TIDE_QPDF
-// Files encrypted by qpdf from text-multipage.pdf: the two that allow printing open, and every
-// stream decodes to what qpdf decodes.
+// Files encrypted by qpdf from text-multipage.pdf: the two that allow printing open, the others
+// only as a viewer opens them, with their user or owner password; every stream decodes to what
+// qpdf decodes.
 TEST(CStandardSecurityHandler, FilesEncryptedWithTheEmptyUserPassword)
 {
     const std::string source = testsupport::CorpusPdf("text-multipage.pdf");
@@ -96,31 +148,42 @@ TEST(CStandardSecurityHandler, FilesEncryptedWithTheEmptyUserPassword)
     std::filesystem::create_directories(dir);
     struct Case {
         const char* name;
+        const char* user;
         const char* arguments;
+        bool viewer;
+        const char* password;
         int code;
     };
     const Case cases[] = {
-        {"rc4-40", "40", 0},
-        {"rc4-128", "128 --use-aes=n", 0},
-        {"rc4-128-no-print-no-modify", "128 --use-aes=n --print=none --modify=none", 3},
+        {"rc4-40", "", "40", false, "", 0},
+        {"rc4-128", "", "128 --use-aes=n", false, "", 0},
+        {"rc4-128-no-print-no-modify", "", "128 --use-aes=n --print=none --modify=none", false, "", 3},
+        {"rc4-128-no-print-no-modify-viewer", "", "128 --use-aes=n --print=none --modify=none", true, "", 0},
+        {"aes-128-user", "u", "128 --use-aes=y", true, "u", 0},
+        {"aes-128-owner", "u", "128 --use-aes=y", true, "owner", 0},
+        {"aes-128-clear-metadata", "u", "128 --use-aes=y --cleartext-metadata", true, "u", 0},
+        // Typed as UTF-8, stored by qpdf in the one-byte encoding.
+        {"aes-128-accented", "p\xC3\xA4ssw\xC3\xB6rd", "128 --use-aes=y", true, "p\xC3\xA4ssw\xC3\xB6rd", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto out = dir / (std::string(c.name) + ".pdf");
-        std::string command = std::string(TIDE_QPDF) + " --allow-weak-crypto --encrypt '' owner " + c.arguments +
-                              " -- '" + source + "' '" + out.string() + "'";
+        std::string command = std::string(TIDE_QPDF) + " --allow-weak-crypto --encrypt '" + c.user + "' owner " +
+                              c.arguments + " -- '" + source + "' '" + out.string() + "'";
         ASSERT_EQ(std::system(command.c_str()), 0);
         const std::string bytes = ReadWholeFile(out);
-        ASSERT_EQ(OpenCode(bytes), c.code);
+        const CViewerOpen viewer{c.viewer, c.password};
+        ASSERT_EQ(OpenCode(bytes, viewer), c.code);
         if (c.code != 0) continue;
 
         const auto streams = dir / (std::string(c.name) + "-streams");
         std::filesystem::create_directories(streams);
-        command = std::string(TIDE_QPDF) + " --json=2 --json-key=qpdf --decode-level=specialized " +
+        command = std::string(TIDE_QPDF) + " --password='" + c.user + "' --json=2 --json-key=qpdf --decode-level=specialized " +
                   "--json-stream-data=file --json-stream-prefix='" + (streams / "s").string() + "' '" +
                   out.string() + "' > /dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0);
         CConversionContext conversion;
+        conversion.viewer = viewer;
         auto document = CPdfDocument::OpenMemory(bytes.data(), bytes.size(), conversion);
         ASSERT_TRUE(document->Encrypted());
         int compared = 0;
