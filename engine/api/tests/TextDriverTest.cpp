@@ -1,4 +1,5 @@
 // The text conversion on corpus files: what it keeps, joins and leaves out.
+#include "engine/api/ExportGuard.h"
 #include "engine/api/PageDrivers.h"
 #include "engine/rtf/words/WordDictionary.h"
 #include "testsupport/CorpusFiles.h"
@@ -7,9 +8,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace tideconv;
@@ -78,6 +81,64 @@ TEST(TextDriverTest, TextOfTheCorpus)
             EXPECT_EQ(text.find(part), std::string::npos) << part;
     }
     fs::remove(out);
+}
+
+// Every file of the generated corpus through the three page drivers, each with the file's
+// documented result: wrong or missing passwords 3, extraction not permitted 2, files the reader
+// refuses 11, every other file 1.
+TEST(TextDriverTest, DriversOfTheCorpus)
+{
+    const fs::path folder = fs::path(testsupport::CorpusPdf("")).parent_path();
+    if (!fs::is_directory(folder))
+        GTEST_SKIP() << "no corpus";
+    const std::vector<std::pair<std::string, int>> refused = {
+        {"enc-rc4-40.pdf", CPI_ERR_PASSWORD},          {"enc-rc4-128.pdf", CPI_ERR_PASSWORD},
+        {"enc-aes-128.pdf", CPI_ERR_PASSWORD},         {"enc-owner-only-rc4-128.pdf", CPI_ERR_NOT_PERMITTED},
+        {"enc-aes-256.pdf", CPI_ERR_PDF},              {"enc-aes-256-r5.pdf", CPI_ERR_PDF},
+        {"enc-aes-256-utf8.pdf", CPI_ERR_PDF},         {"enc-owner-only-aes-256.pdf", CPI_ERR_PDF},
+        {"broken-xref.pdf", CPI_ERR_PDF},
+    };
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".pdf")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    const fs::path out = fs::temp_directory_path() / ("tideconv-corpus-" + std::to_string(::getpid()));
+    CPIPRODUCTINFO info{};
+    info.cbSize = CPI_PRODUCTINFO_SIZE;
+    CPIRTFOPTIONS options{};
+    options.cbSize = CPI_RTFOPTIONS_SIZE;
+    options.jpegQuality = 75;
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        int expected = CPI_OK;
+        for (const auto& [name, result] : refused)
+            if (file.filename() == name)
+                expected = result;
+        const std::u16string pdf = Utf16Path(file.string());
+        const std::u16string text = Utf16Path(out.string() + ".txt");
+        const std::u16string csv = Utf16Path(out.string() + ".csv");
+        // The reader's failures become results at the guard, as in the exports.
+        EXPECT_EQ(Guarded([&] {
+                      return ConvertToText(pdf.c_str(), text.c_str(), nullptr, nullptr, -1, -1, nullptr, options, info);
+                  }),
+                  expected);
+        EXPECT_EQ(Guarded([&] {
+                      return ConvertTablesToCSV(pdf.c_str(), csv.c_str(), nullptr, nullptr, -1, -1, nullptr, info);
+                  }),
+                  expected);
+        CPIZONE* zones = nullptr;
+        int count = 0;
+        EXPECT_EQ(Guarded([&] {
+                      return CollectPageZones(pdf.c_str(), nullptr, nullptr, -1, -1, nullptr, options, info, &zones,
+                                              &count);
+                  }),
+                  expected);
+        std::free(zones);
+        EXPECT_EQ(fs::exists(out.string() + ".txt"), expected == CPI_OK);
+        fs::remove(out.string() + ".txt");
+        fs::remove(out.string() + ".csv");
+    }
 }
 
 } // namespace
