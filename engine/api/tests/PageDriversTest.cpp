@@ -126,6 +126,18 @@ protected:
         std::free(zones);
         return records;
     }
+    // The text conversion's file, or "" when it left none.
+    std::string Text(const std::u16string& pdf, uint32_t flags, int& result)
+    {
+        CPIRTFOPTIONS options{};
+        options.cbSize = CPI_RTFOPTIONS_SIZE;
+        options.jpegQuality = 75;
+        options.flags = flags;
+        const fs::path out = folder_ / "out.txt";
+        fs::remove(out);
+        result = ConvertToText(pdf.c_str(), Wide(out.string()).c_str(), nullptr, nullptr, -1, -1, nullptr, options, info_);
+        return fs::exists(out) ? tide_test::ReadWholeFile(out) : std::string();
+    }
     std::vector<std::string> Entries() const
     {
         std::vector<std::string> names;
@@ -142,6 +154,8 @@ protected:
 const std::string kLeft = "<< /Rect [60 660 300 720] /ZoneType 0 /SeqID 1 >>";
 const std::string kRight = "<< /Rect [320 660 560 720] /ZoneType 0 /SeqID 2 >>";
 constexpr uint32_t kStoredZonesOption = 0x2000;
+const std::string kColumnsText = "Harbour cranes lift the cargo onto the waiting trucks each morning before the tide.\n"
+                                 "Pilots guide the vessels in through the narrow channel past the old lighthouse.\n";
 
 TEST_F(PageDriversTest, StoredZonesComeBackInTheirOrder)
 {
@@ -172,7 +186,14 @@ TEST_F(PageDriversTest, StoredZonesComeBackInTheirOrder)
             EXPECT_EQ(zones[0].type, 0);
             EXPECT_EQ(zones[1].type, 0);
         }
+        // The text follows the stored zones; a refused zone leaves no file.
+        EXPECT_EQ(Text(pdf, kStoredZonesOption, result), c.result == CPI_OK ? kColumnsText : "");
+        EXPECT_EQ(result, c.result);
     }
+    // A page that stores nothing is analysed as without the option.
+    int result = 0;
+    EXPECT_EQ(Text(Write("stored.pdf", StoredZonesPdf("")), kStoredZonesOption, result), kColumnsText);
+    EXPECT_EQ(result, CPI_OK);
 }
 
 TEST_F(PageDriversTest, ZonesOfTheCorpus)
