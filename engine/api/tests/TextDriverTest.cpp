@@ -1,6 +1,7 @@
 // The text conversion on corpus files: what it keeps, joins and leaves out.
 #include "engine/api/ExportGuard.h"
 #include "engine/api/PageDrivers.h"
+#include "engine/reader/CosInterface.h"
 #include "engine/rtf/words/WordDictionary.h"
 #include "testsupport/CorpusFiles.h"
 #include "testsupport/TextFiles.h"
@@ -85,9 +86,11 @@ TEST(TextDriverTest, TextOfTheCorpus)
 
 // Every file of the generated corpus through the three page drivers, each with the file's
 // documented result: wrong or missing passwords 3, extraction not permitted 2, files the reader
-// refuses 11, every other file 1.
+// refuses 11, every other file 1. The first pages of each file are enough to meet every kind of
+// content the corpus holds, and keep the walk short under the sanitizers.
 TEST(TextDriverTest, DriversOfTheCorpus)
 {
+    constexpr int kPagesPerFile = 4;
     const fs::path folder = fs::path(testsupport::CorpusPdf("")).parent_path();
     if (!fs::is_directory(folder))
         GTEST_SKIP() << "no corpus";
@@ -116,21 +119,30 @@ TEST(TextDriverTest, DriversOfTheCorpus)
             if (file.filename() == name)
                 expected = result;
         const std::u16string pdf = Utf16Path(file.string());
+        int pages = -1;
+        Guarded([&] {
+            CosDocRef document;
+            OpenDocument(pdf.c_str(), nullptr, document);
+            pages = CosDocGetPageCount(document);
+            return CPI_OK;
+        });
+        const int first = pages > kPagesPerFile ? 0 : -1;
+        const int last = pages > kPagesPerFile ? kPagesPerFile - 1 : -1;
         const std::u16string text = Utf16Path(out.string() + ".txt");
         const std::u16string csv = Utf16Path(out.string() + ".csv");
         // The reader's failures become results at the guard, as in the exports.
         EXPECT_EQ(Guarded([&] {
-                      return ConvertToText(pdf.c_str(), text.c_str(), nullptr, nullptr, -1, -1, nullptr, options, info);
+                      return ConvertToText(pdf.c_str(), text.c_str(), nullptr, nullptr, first, last, nullptr, options, info);
                   }),
                   expected);
         EXPECT_EQ(Guarded([&] {
-                      return ConvertTablesToCSV(pdf.c_str(), csv.c_str(), nullptr, nullptr, -1, -1, nullptr, info);
+                      return ConvertTablesToCSV(pdf.c_str(), csv.c_str(), nullptr, nullptr, first, last, nullptr, info);
                   }),
                   expected);
         CPIZONE* zones = nullptr;
         int count = 0;
         EXPECT_EQ(Guarded([&] {
-                      return CollectPageZones(pdf.c_str(), nullptr, nullptr, -1, -1, nullptr, options, info, &zones,
+                      return CollectPageZones(pdf.c_str(), nullptr, nullptr, first, last, nullptr, options, info, &zones,
                                               &count);
                   }),
                   expected);

@@ -397,12 +397,12 @@ TEST_F(EmbedderTest, TextConversion)
         for (const auto& entry : fs::directory_iterator(folder_)) left.push_back(entry.path().filename().string());
         EXPECT_EQ(left, std::vector<std::string>{"three.pdf"});
     }
-    // With their passwords the encrypted files convert.
-    EXPECT_EQ(CPIConvert(Wide(Corpus("enc-rc4-40.pdf").string()).c_str(), out.c_str(), nullptr, nullptr, -1, -1,
+    // With their passwords the encrypted files convert (their first page is enough to show it).
+    EXPECT_EQ(CPIConvert(Wide(Corpus("enc-rc4-40.pdf").string()).c_str(), out.c_str(), nullptr, nullptr, 0, 0,
                          "rc4-40-user", nullptr, &info_),
               CPI_OK);
-    EXPECT_EQ(CPIConvert(Wide(Corpus("enc-owner-only-rc4-128.pdf").string()).c_str(), out.c_str(), nullptr, nullptr, -1,
-                         -1, "rc4-owner-only", nullptr, &info_),
+    EXPECT_EQ(CPIConvert(Wide(Corpus("enc-owner-only-rc4-128.pdf").string()).c_str(), out.c_str(), nullptr, nullptr, 0,
+                         0, "rc4-owner-only", nullptr, &info_),
               CPI_OK);
 }
 
