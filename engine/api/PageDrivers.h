@@ -1,7 +1,7 @@
 #pragma once
 // The drivers that run the page loader and the layout analysis without writing RTF: every
-// table of a document as CSV, the document's text, and the zones of every page as records. Both answer result codes;
-// the reader's and the page model's exceptions pass on to the export guard.
+// table of a document as CSV, the document's text, and the zones of every page as records. All
+// answer result codes; the reader's and the page model's exceptions pass on to the export guard.
 #include "engine/api/ConversionArguments.h"
 #include "engine/reader/CosHandles.h"
 #include "tideconvlib.h"
