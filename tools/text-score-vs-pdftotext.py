@@ -8,8 +8,9 @@ truth/lists.marked.txt with its markers) runs `TIDECONV text` (the user password
 has one) and `pdftotext -layout`, and scores both with CORPUS_DIR/tools/textscore.py. With
 --probe, `PROBE layout --what text` is scored as well (the analysis's own view). Prints one line
 per file: bag F1 and order ratio of each, and our figure over pdftotext's. Exits 1 when one of
-ours scores below --min (F1 or order; default 0: report only). scan-ccitt-g4 is skipped (its text
-is only a picture), and so are files tideconv refuses.
+ours scores below --min (F1 or order; default 0: report only), or, for the list files whose truth
+leaves out the markers that both outputs keep, below pdftotext's. scan-ccitt-g4 is skipped (its
+text is only a picture), and so are files tideconv refuses.
 """
 import os
 import subprocess
@@ -21,6 +22,8 @@ PASSWORDS = {
     "enc-aes-256": "aes-256-user", "enc-aes-256-r5": "aes-256-r5-user", "enc-aes-256-utf8": "pässwörd",
 }
 SKIPPED = {"scan-ccitt-g4"}
+# Truths without the list markers the conversion writes.
+UNMARKED_LISTS = {"lists.txt", "layout-lists-deep.txt"}
 
 
 def score(textscore, truth, candidate):
@@ -83,7 +86,9 @@ def main(argv):
                                    stdout=f, stderr=subprocess.DEVNULL)
                 line += "   %5.3f %5.3f" % score(textscore, truth, view)
             print(line)
-            if min(f1, order) < minimum:
+            if truthName in UNMARKED_LISTS:
+                failed = failed or f1 < pf1 or order < porder
+            elif min(f1, order) < minimum:
                 failed = True
     return 1 if failed else 0
 
