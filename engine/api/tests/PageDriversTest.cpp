@@ -1,5 +1,6 @@
 #include "engine/api/PageDrivers.h"
 #include "engine/api/ZoneRecords.h"
+#include "engine/rtf/words/WordDictionary.h"
 #include "engine/layout/segments/BTextSegment.h"
 #include "engine/layout/segments/PageAnalysisRecord.h"
 #include "engine/page/model/CEDOCObGroup.h"
@@ -350,6 +351,38 @@ TEST_F(PageDriversTest, TablesAsCsv)
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(full, CPI_ERR_OUTPUT);
     EXPECT_TRUE(Entries().empty());
+}
+
+// A paragraph's lines are joined as the RTF line join does: a hyphen goes only when the word
+// list knows the joined word; any other hyphen after a letter or digit stays, without a space.
+TEST_F(PageDriversTest, TextJoinsBrokenWordsTheListKnows)
+{
+    const char* lines[] = {"Harbour cranes lift the heavy inter-", "national cargo onto the trucks from 1990-",
+                           "2000 and the pilots guide the vessels co-", "operate with the old lighthouse keepers."};
+    std::string content = "BT /F1 10 Tf ";
+    for (int i = 0; i < 4; ++i)
+        content += "1 0 0 1 72 " + std::to_string(700 - 12 * i) + " Tm (" + lines[i] + ") Tj ";
+    const std::u16string pdf = Write("broken.pdf", PagesPdf({content + "ET"}));
+    // A word list of one word, in the form the list keeps its words.
+    std::ofstream(folder_ / "english.dic") << DictionaryStem("international") << "\n";
+    const std::u16string data = Wide(folder_.string());
+    std::copy(data.begin(), data.end(), info_.dataFolder);
+    struct Case {
+        uint32_t flags;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0x20, "Harbour cranes lift the heavy international cargo onto the trucks from 1990-2000 and the pilots "
+               "guide the vessels co-operate with the old lighthouse keepers.\n"},
+        {0, "Harbour cranes lift the heavy inter-national cargo onto the trucks from 1990-2000 and the pilots "
+            "guide the vessels co-operate with the old lighthouse keepers.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        int result = 0;
+        EXPECT_EQ(Text(pdf, c.flags, result), c.text);
+        EXPECT_EQ(result, CPI_OK);
+    }
 }
 
 } // namespace
