@@ -1,5 +1,6 @@
 #include "engine/api/PageDrivers.h"
 #include "engine/api/ZoneRecords.h"
+#include "engine/rtf/words/WordDictionary.h"
 #include "engine/layout/segments/BTextSegment.h"
 #include "engine/layout/segments/PageAnalysisRecord.h"
 #include "engine/page/model/CEDOCObGroup.h"
@@ -126,6 +127,18 @@ protected:
         std::free(zones);
         return records;
     }
+    // The text conversion's file, or "" when it left none.
+    std::string Text(const std::u16string& pdf, uint32_t flags, int& result)
+    {
+        CPIRTFOPTIONS options{};
+        options.cbSize = CPI_RTFOPTIONS_SIZE;
+        options.jpegQuality = 75;
+        options.flags = flags;
+        const fs::path out = folder_ / "out.txt";
+        fs::remove(out);
+        result = ConvertToText(pdf.c_str(), Wide(out.string()).c_str(), nullptr, nullptr, -1, -1, nullptr, options, info_);
+        return fs::exists(out) ? tide_test::ReadWholeFile(out) : std::string();
+    }
     std::vector<std::string> Entries() const
     {
         std::vector<std::string> names;
@@ -142,6 +155,8 @@ protected:
 const std::string kLeft = "<< /Rect [60 660 300 720] /ZoneType 0 /SeqID 1 >>";
 const std::string kRight = "<< /Rect [320 660 560 720] /ZoneType 0 /SeqID 2 >>";
 constexpr uint32_t kStoredZonesOption = 0x2000;
+const std::string kColumnsText = "Harbour cranes lift the cargo onto the waiting trucks each morning before the tide.\n"
+                                 "Pilots guide the vessels in through the narrow channel past the old lighthouse.\n";
 
 TEST_F(PageDriversTest, StoredZonesComeBackInTheirOrder)
 {
@@ -172,7 +187,14 @@ TEST_F(PageDriversTest, StoredZonesComeBackInTheirOrder)
             EXPECT_EQ(zones[0].type, 0);
             EXPECT_EQ(zones[1].type, 0);
         }
+        // The text follows the stored zones; a refused zone leaves no file.
+        EXPECT_EQ(Text(pdf, kStoredZonesOption, result), c.result == CPI_OK ? kColumnsText : "");
+        EXPECT_EQ(result, c.result);
     }
+    // A page that stores nothing is analysed as without the option.
+    int result = 0;
+    EXPECT_EQ(Text(Write("stored.pdf", StoredZonesPdf("")), kStoredZonesOption, result), kColumnsText);
+    EXPECT_EQ(result, CPI_OK);
 }
 
 TEST_F(PageDriversTest, ZonesOfTheCorpus)
@@ -329,6 +351,38 @@ TEST_F(PageDriversTest, TablesAsCsv)
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(full, CPI_ERR_OUTPUT);
     EXPECT_TRUE(Entries().empty());
+}
+
+// A paragraph's lines are joined as the RTF line join does: a hyphen goes only when the word
+// list knows the joined word; any other hyphen after a letter or digit stays, without a space.
+TEST_F(PageDriversTest, TextJoinsBrokenWordsTheListKnows)
+{
+    const char* lines[] = {"Harbour cranes lift the heavy inter-", "national cargo onto the trucks from 1990-",
+                           "2000 and the pilots guide the vessels co-", "operate with the old lighthouse keepers."};
+    std::string content = "BT /F1 10 Tf ";
+    for (int i = 0; i < 4; ++i)
+        content += "1 0 0 1 72 " + std::to_string(700 - 12 * i) + " Tm (" + lines[i] + ") Tj ";
+    const std::u16string pdf = Write("broken.pdf", PagesPdf({content + "ET"}));
+    // A word list of one word, in the form the list keeps its words.
+    std::ofstream(folder_ / "english.dic") << DictionaryStem("international") << "\n";
+    const std::u16string data = Wide(folder_.string());
+    std::copy(data.begin(), data.end(), info_.dataFolder);
+    struct Case {
+        uint32_t flags;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0x20, "Harbour cranes lift the heavy international cargo onto the trucks from 1990-2000 and the pilots "
+               "guide the vessels co-operate with the old lighthouse keepers.\n"},
+        {0, "Harbour cranes lift the heavy inter-national cargo onto the trucks from 1990-2000 and the pilots "
+            "guide the vessels co-operate with the old lighthouse keepers.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        int result = 0;
+        EXPECT_EQ(Text(pdf, c.flags, result), c.text);
+        EXPECT_EQ(result, CPI_OK);
+    }
 }
 
 } // namespace
