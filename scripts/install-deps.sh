@@ -7,7 +7,8 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev            # fuzz targets (libFuzzer)
   zlib1g-dev libjpeg62-turbo-dev libopenjp2-7-dev libjbig2dec0-dev
-  libpng-dev                          # JBIG2 tests read their PNG reference
+  libpng-dev                          # JBIG2 tests read their PNG reference; PNG page pictures
+  libtiff-dev libgif-dev              # TIFF and GIF page pictures
   libxml2-dev                         # the keyword configuration file
   libtinyxml2-dev                     # gleanhtml's conversion templates
   libcairo2-dev libpixman-1-dev       # the drawing layer of gleanhtml

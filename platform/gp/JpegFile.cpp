@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 #include <jpeglib.h>
 
@@ -25,10 +26,13 @@ struct ErrorManager {
 
 void Silent(j_common_ptr) {}
 
+// Fills row y of the picture, `components` bytes a pixel.
+using RowSource = std::function<void(int y, uint8_t* out)>;
+
 // Everything the encoder allocates lives in the compressor and the buffers below, so a jump out
 // of libjpeg leaks nothing once jpeg_destroy_compress runs.
-bool Encode(const RasterTarget& raster, int quality, unsigned char** out, unsigned long* size,
-            std::vector<uint8_t>& row)
+bool Encode(int width, int height, int components, const RowSource& source, int quality, unsigned char** out,
+            unsigned long* size, std::vector<uint8_t>& row)
 {
     jpeg_compress_struct info{};
     ErrorManager errors{};
@@ -41,24 +45,15 @@ bool Encode(const RasterTarget& raster, int quality, unsigned char** out, unsign
     }
     jpeg_create_compress(&info);
     jpeg_mem_dest(&info, out, size);
-    info.image_width = static_cast<JDIMENSION>(raster.Width());
-    info.image_height = static_cast<JDIMENSION>(raster.Height());
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = components;
+    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
-    const uint8_t* data = raster.Data();
-    const int stride = raster.Stride();
     while (info.next_scanline < info.image_height) {
-        // Cairo keeps 0x00RRGGBB words in native order.
-        const auto* pixels = reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(info.next_scanline) * stride);
-        for (int x = 0; x < raster.Width(); ++x) {
-            const uint32_t p = pixels[x];
-            row[static_cast<size_t>(x) * 3] = static_cast<uint8_t>(p >> 16);
-            row[static_cast<size_t>(x) * 3 + 1] = static_cast<uint8_t>(p >> 8);
-            row[static_cast<size_t>(x) * 3 + 2] = static_cast<uint8_t>(p);
-        }
+        source(static_cast<int>(info.next_scanline), row.data());
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&info, rows, 1);
     }
@@ -67,24 +62,20 @@ bool Encode(const RasterTarget& raster, int quality, unsigned char** out, unsign
     return true;
 }
 
-} // namespace
-
-std::vector<uint8_t> EncodeJpeg(const RasterTarget& raster, int quality)
+std::vector<uint8_t> EncodeRows(int width, int height, int components, const RowSource& source, int quality)
 {
-    if (!raster.IsValid()) return {};
-    std::vector<uint8_t> row(static_cast<size_t>(raster.Width()) * 3);
+    std::vector<uint8_t> row(static_cast<size_t>(width) * static_cast<size_t>(components));
     unsigned char* out = nullptr;
     unsigned long size = 0;
-    const bool ok = Encode(raster, quality, &out, &size, row);
+    const bool ok = Encode(width, height, components, source, quality, &out, &size, row);
     std::vector<uint8_t> bytes;
     if (ok && out) bytes.assign(out, out + size);
     std::free(out);
     return bytes;
 }
 
-bool WriteJpeg(const RasterTarget& raster, const std::string& fileName, int quality)
+bool WriteBytes(const std::vector<uint8_t>& bytes, const std::string& fileName)
 {
-    const std::vector<uint8_t> bytes = EncodeJpeg(raster, quality);
     if (bytes.empty()) return false;
     std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
     if (!file) return false;
@@ -95,6 +86,41 @@ bool WriteJpeg(const RasterTarget& raster, const std::string& fileName, int qual
         return false;
     }
     return true;
+}
+
+} // namespace
+
+std::vector<uint8_t> EncodeJpeg(const RasterTarget& raster, int quality)
+{
+    if (!raster.IsValid()) return {};
+    const uint8_t* data = raster.Data();
+    const int stride = raster.Stride();
+    const int width = raster.Width();
+    return EncodeRows(width, raster.Height(), 3, [&](int y, uint8_t* row) {
+        // Cairo keeps 0x00RRGGBB words in native order.
+        const auto* pixels = reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = pixels[x];
+            row[static_cast<size_t>(x) * 3] = static_cast<uint8_t>(p >> 16);
+            row[static_cast<size_t>(x) * 3 + 1] = static_cast<uint8_t>(p >> 8);
+            row[static_cast<size_t>(x) * 3 + 2] = static_cast<uint8_t>(p);
+        }
+    }, quality);
+}
+
+bool WriteJpeg(const RasterTarget& raster, const std::string& fileName, int quality)
+{
+    return WriteBytes(EncodeJpeg(raster, quality), fileName);
+}
+
+bool WriteJpeg(const platform::PictureRows& picture, const std::string& fileName, int quality)
+{
+    if (picture.Empty() || (picture.kind != platform::PixelKind::kRgb && picture.kind != platform::PixelKind::kGrey))
+        return false;
+    const int components = picture.kind == platform::PixelKind::kRgb ? 3 : 1;
+    return WriteBytes(EncodeRows(picture.width, picture.height, components,
+                                 [&](int y, uint8_t* row) { picture.Row(y, row); }, quality),
+                      fileName);
 }
 
 } // namespace gp

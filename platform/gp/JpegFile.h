@@ -2,6 +2,8 @@
 // Writes a raster target's pixels as a baseline JPEG file (RGB, 4:2:0 below quality 90, 4:4:4
 // from 90 on, as libjpeg chooses by default). Answers false, leaving no file, when the file
 // cannot be made or the encoder fails; never throws.
+#include "platform/picture/PictureRows.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,5 +15,7 @@ class RasterTarget;
 bool WriteJpeg(const RasterTarget& raster, const std::string& fileName, int quality);
 // The same encoding into memory; empty on failure.
 std::vector<uint8_t> EncodeJpeg(const RasterTarget& raster, int quality);
+// A picture of RGB or grey rows (one component); other kinds answer false.
+bool WriteJpeg(const platform::PictureRows& picture, const std::string& fileName, int quality);
 
 } // namespace gp

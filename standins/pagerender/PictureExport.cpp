@@ -3,7 +3,7 @@
 #include "standins/pagerender/DocumentTable.h"
 #include "standins/pagerender/PageDrawing.h"
 
-#include "platform/gp/JpegFile.h"
+#include "standins/pagerender/writers/PagePicture.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -19,10 +19,13 @@ namespace fs = std::filesystem;
 
 bool WritePicture(const gp::RasterTarget& raster, int format, int depth, const std::string& path)
 {
-    if (depth != 24) return false;
-    if (format == 4) return raster.WritePng(path);
-    if (format == 2) return gp::WriteJpeg(raster, path, 90);
-    return false;
+    RgbRaster view;
+    view.width = raster.Width();
+    view.height = raster.Height();
+    view.data = raster.Data();
+    view.stride = raster.Stride();
+    view.xrgb32 = true;
+    return WritePagePicture(view, format, depth, path);
 }
 
 // What one call made, taken back when it fails: its pictures, then the folders it created,
@@ -74,8 +77,8 @@ fs::path PicturePath(const ExportRequest& request, int sequence)
 
 const char* FormatExtension(int format)
 {
-    static const char* const kExtensions[] = {".bmp", ".jpg", ".tif", ".png", ".gif", ".pcx", ".tga"};
-    return format >= 1 && format <= 7 ? kExtensions[format - 1] : nullptr;
+    const char* extension = PictureExtension(format);
+    return extension && *extension ? extension : nullptr;
 }
 
 bool ExportRange(int pageCount, int& first, int& last)

@@ -5,7 +5,7 @@
 #include "standins/rasterkit/Rasterkit.h"
 
 #include "engine/reader/CosLimits.h"
-#include "standins/rasterkit/BmpWriter.h"
+#include "platform/picture/BmpWriter.h"
 #include "standins/rasterkit/JBIG2PageDecoder.h"
 #include "standins/rasterkit/OnePageImage.h"
 
@@ -71,7 +71,9 @@ int Convert(const char* pdfPath, const char* imagePath, int xDpi, int yDpi, int 
         std::lock_guard<std::mutex> hold(suffixLock);
         path += Suffix();
     }
-    return rasterkit::WriteBmp1(path, image.width, image.height, rows) ? kOk : kWriteFailed;
+    platform::PictureBuffer picture(image.width, image.height, platform::PixelKind::kBlackWhite);
+    picture.pixels = std::move(rows);
+    return platform::WriteBmp(picture, path) ? kOk : kWriteFailed;
 }
 
 } // namespace
