@@ -1,5 +1,5 @@
 // The exported functions: each checks its arguments in the documented order and runs its body
-// inside the one guard (ExportGuard.h). The RTF, text and HTML conversions answer
+// inside the one guard (ExportGuard.h). The RTF and HTML conversions answer
 // CPI_NOT_AVAILABLE after their checks until their drivers are part of the library.
 #include "engine/api/ConversionArguments.h"
 #include "engine/api/ExportGuard.h"
@@ -43,16 +43,18 @@ int OpenAndCheck(const char16_t* pdfPath, const char* password, int first, int l
 extern "C" {
 
 int CPIConvert(const char16_t* pdfPath, const char16_t* outputPath, const CPIMONITOR* monitor,
-               void* /*monitorData*/, int first, int last, const char* password,
+               void* monitorData, int first, int last, const char* password,
                const CPIRTFOPTIONS* options, const CPIPRODUCTINFO* info)
 {
     return Guarded([&] {
-        // Any option block is accepted: its first min(cbSize, 276) bytes count (CopyRtfOptions).
-        (void)options;
         if (!ValidInfo(info) || !ValidMonitor(monitor)) return CPI_ERR_ARGUMENT;
         if (!pdfPath || !outputPath) return CPI_ERR_RANGE;
+        // Any option block is accepted: its first min(cbSize, 276) bytes count.
+        const CPIRTFOPTIONS block = CopyRtfOptions(options);
+        if (IsTextOutput(outputPath))
+            return ConvertToText(pdfPath, outputPath, monitor, monitorData, first, last, password, block, *info);
         int result = OpenAndCheck(pdfPath, password, first, last);
-        // Neither the RTF driver nor the text driver (IsTextOutput) is in the library yet.
+        // The RTF driver is not in the library yet.
         return result != CPI_OK ? result : CPI_NOT_AVAILABLE;
     });
 }

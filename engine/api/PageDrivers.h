@@ -1,6 +1,6 @@
 #pragma once
 // The drivers that run the page loader and the layout analysis without writing RTF: every
-// table of a document as CSV, and the zones of every page as records. Both answer result codes;
+// table of a document as CSV, the document's text, and the zones of every page as records. Both answer result codes;
 // the reader's and the page model's exceptions pass on to the export guard.
 #include "engine/api/ConversionArguments.h"
 #include "engine/reader/CosHandles.h"
@@ -12,6 +12,7 @@
 
 struct ConversionSettings;
 class CEDOCPage;
+class WordDictionary;
 
 namespace tideconv {
 
@@ -37,6 +38,21 @@ int CollectPageZones(const char16_t* pdfPath, const CPIMONITOR* monitor, void* m
 int CollectDocumentZones(CosDocRef document, const PageRange& range, const CPIMONITOR* monitor, void* monitorData,
                          const ConversionSettings& settings, const CPIPRODUCTINFO& info,
                          std::vector<CPIZONE>& records);
+
+// Writes the text of pages first..last (NULL password: none) to `outputPath` as UTF-8 with LF
+// line ends, a form feed between pages, list markers written; with option 0x20 a line-end
+// hyphen goes when the data folder's word list knows the joined word. The file appears whole
+// when the result is 1 or a stop of the caller (4, 17: the pages before); after any other
+// result nothing is left under its name.
+int ConvertToText(const char16_t* pdfPath, const char16_t* outputPath, const CPIMONITOR* monitor, void* monitorData,
+                  int first, int last, const char* password, const CPIRTFOPTIONS& options, const CPIPRODUCTINFO& info);
+
+// The text of an open document's pages in `range` under `settings` appended to `text`
+// (`words`: the word list deciding line-end hyphens, or null): 1, a stop of the caller (4, 17),
+// or the result that ended the pages.
+int WriteDocumentText(CosDocRef document, const PageRange& range, const CPIMONITOR* monitor, void* monitorData,
+                      const ConversionSettings& settings, const WordDictionary* words, bool markers,
+                      const CPIPRODUCTINFO& info, std::string& text);
 
 // Loads pages first..last of `range` in turn, asking the monitor before each, and hands each
 // page (0-based index) to `perPage`: 1, a stop of the caller (4, 17), 11 for a page that does

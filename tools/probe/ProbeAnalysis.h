@@ -1,30 +1,42 @@
 #pragma once
 // probe layout --what text|lists|csv: a page as the conversion's loader loaded it, run through
 // the analyser's entry point of the chosen mode with the conversion's flags and keyword
-// configuration (`mirrored`: the caller mirrored the right-to-left page). text prints the page's content in reading order: a paragraph per
-// line, a table a row per line with its cells joined by a tab, a list an item per line without
-// its marker; a column of running line numbers and the labels inside a graphic region (a chart)
-// are left out. lists prints the page's lists in reading order, prepared as the writers prepare
-// them (markers taken out, lines merged into items, levels given depths): one row per item,
-// tab-separated, the list's number (counted over the document), the item's depth (0 at the
-// outermost level), its marker as printed and its text. A list goes on over a page break: the
-// first list of a page (or one with no paragraph between it and the list before it) whose first
-// marker stands where a level of the list before it stood, with a marker of the same form,
-// keeps that list's number and takes its depths from that level. csv writes every table of the page as
-// CSV, numbered on from `tableNumber`.
-#include "engine/layout/lists/ListContinuation.h"
+// configuration. text prints the page's content in reading order through the conversion's
+// text writer (PageText.h) without list markers, its line-end hyphens decided by the data
+// folder's word list when it has one. lists prints the page's lists in reading order, prepared
+// as the writers prepare them: one row per item, tab-separated, the list's number (counted
+// over the document), the item's depth (0 at the outermost level), its marker as printed and
+// its text; a list goes on over a page break. csv writes every table of the page as CSV,
+// numbered on from `tableNumber`.
+#include "engine/reader/CosHandles.h"
+#include "engine/rtf/text/PageText.h"
+#include "engine/rtf/words/WordDictionary.h"
 
+#include <memory>
 #include <string>
-#include <vector>
 
 class CEDOCPage;
 struct ConversionSettings;
 
-// Mode: "rtf", "html" or "csv".
-void PrintAnalysedText(CEDOCPage& page, const std::string& mode, const ConversionSettings& settings, bool mirrored);
-// `trail`: the lists printed so far, carried from page to page.
-void PrintAnalysedLists(CEDOCPage& page, const std::string& mode, const ConversionSettings& settings, bool mirrored,
-                        ListTrail& trail);
-// Prints what the lists of the last page left waiting.
-void FinishAnalysedLists();
+// Prints the text (or the list rows) of pages to standard output, page by page.
+class ProbeTextPrinter {
+public:
+    // Mode: "rtf", "html" or "csv".
+    ProbeTextPrinter(bool listRows, const std::string& mode, const std::string& dataFolder);
+    // Page `index` of `document`, loaded; with mode "rtf" analysed as the conversion does
+    // (mirrored when right-to-left text dominates), otherwise mirrored so first. False when the
+    // page's stored zones cannot be used (the reason on standard error).
+    bool PrintPage(CosDocRef document, int index, CEDOCPage& page, const ConversionSettings& settings);
+    // Prints what the lists of the last page left waiting.
+    void Finish();
+
+private:
+    void Flush();
+
+    std::string mode_;
+    std::unique_ptr<WordDictionary> words_;
+    std::string text_;
+    PageTextWriter writer_;
+};
+
 void PrintAnalysedTables(CEDOCPage& page, const ConversionSettings& settings, int pageNumber, int& tableNumber);

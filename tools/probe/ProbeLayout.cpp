@@ -393,7 +393,7 @@ int RunLayout(const ProbeArgs& args)
         return kProbeUsage;
     const ConversionSettings& settings = conversion.settings;
     int tableNumber = 1;
-    ListTrail listTrail;
+    ProbeTextPrinter printer(what == "lists", mode, conversion.dataFolder);
     std::u16string path = platform::Utf8ToUtf16(args.positional[0]);
     std::string password = ProbePasswordList(args);
     CosDocRef doc;
@@ -435,12 +435,15 @@ int RunLayout(const ProbeArgs& args)
             CEDOCPage& page = *static_cast<CEDOCPage*>(document->pages.GetNextValue(p));
             // Every view but the structures reads a right-to-left page mirrored, as the writers'
             // zone analysis does.
-            const bool mirrored = what != "structures" && MirrorRightToLeftPage(page);
-            if (what == "text")
-                PrintAnalysedText(page, mode, settings, mirrored);
-            else if (what == "lists")
-                PrintAnalysedLists(page, mode, settings, mirrored, listTrail);
-            else if (what == "csv")
+            // The text writer mirrors the page itself.
+            if (what == "text" || what == "lists") {
+                if (!printer.PrintPage(doc, number - 1, page, settings))
+                    result = kProbeFailure;
+                continue;
+            }
+            if (what != "structures")
+                MirrorRightToLeftPage(page);
+            if (what == "csv")
                 PrintAnalysedTables(page, settings, number, tableNumber);
             else if (what == "segments")
                 PrintPageSegments(page, settings);
@@ -471,7 +474,7 @@ int RunLayout(const ProbeArgs& args)
         }
     }
     if (what == "lists")
-        FinishAnalysedLists();
+        printer.Finish();
     return result;
 }
 

@@ -1,6 +1,6 @@
-// Fuzzes the table and zone drivers on a document opened from memory: its first pages go
-// through the CSV writer and the zone collection, with and without the zones the document
-// stores.
+// Fuzzes the table, text and zone drivers on a document opened from memory: its first pages go
+// through the CSV writer, then the text writer and the zone collection, with and without the
+// zones the document stores.
 #include "engine/api/PageDrivers.h"
 #include "engine/page/fuzz/FuzzPageFailure.h"
 #include "engine/reader/CosDoc.h"
@@ -49,6 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     settings.flags |= kConvStoredZones;
                 std::vector<CPIZONE> records;
                 tideconv::CollectDocumentZones(doc, range, nullptr, nullptr, settings, info, records);
+            } catch (...) {
+                SwallowPageFailure();
+            }
+            try {
+                ConversionSettings settings;
+                if (stored)
+                    settings.flags |= kConvStoredZones;
+                std::string text;
+                tideconv::WriteDocumentText(doc, range, nullptr, nullptr, settings, nullptr, true, info, text);
             } catch (...) {
                 SwallowPageFailure();
             }

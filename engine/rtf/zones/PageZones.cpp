@@ -8,7 +8,7 @@ PageZones::~PageZones()
 {
     for (CEDOCObGroupList* group : groups)
         delete group;
-    for (CEDOCObList* list : {&positioned, &skewed, &storedRows})
+    for (CEDOCObList* list : {&positioned, &skewed, &storedRows, &lineNumbers})
         while (!list->IsEmpty())
             delete list->RemoveHead();
 }
@@ -60,6 +60,7 @@ int DetectPageZones(CEDOCPage& page, const ConversionSettings& settings, bool mi
                                          settings.flags, settings.zoneFactor);
     zones.analyser.keywords = settings.keywords.get();
     zones.analyser.AnalyzePage(page, zones.groups, zones.positioned, &zones.skewed,
-                               (settings.flags & kConvNoGraphicRegions) ? 0 : 1, nullptr);
+                               (settings.flags & kConvNoGraphicRegions) ? 0 : 1,
+                               zones.takeLineNumbers ? &zones.lineNumbers : nullptr);
     return 1;
 }

@@ -26,6 +26,10 @@ struct PageZones {
     CEDOCObList positioned{10};
     // Rotated text.
     CEDOCObList skewed{10};
+    // With takeLineNumbers set before the analysis, a column of running line numbers is taken
+    // out of the page's text into lineNumbers (one text segment) instead of being analysed.
+    bool takeLineNumbers = false;
+    CEDOCObList lineNumbers{10};
 
     // Filled by the stored-zone reader: rows (GivenZoneRow) of zones, and whether the page
     // carries stored zones at all.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -114,10 +115,11 @@ TEST_F(EmbedderTest, RecordChecksComeFirst)
         int expected;
     };
     const Case cases[] = {
-        {"convert, option block of 12", CPIConvert(pdf, out.c_str(), &monitor, nullptr, -1, -1, nullptr, &shortOptions, &info_), CPI_NOT_AVAILABLE},
+        {"convert, option block of 12", CPIConvert(pdf, Output("short.txt").c_str(), &monitor, nullptr, -1, -1, nullptr, &shortOptions, &info_), CPI_OK},
+        {"convert to rtf, option block of 12", CPIConvert(pdf, out.c_str(), &monitor, nullptr, -1, -1, nullptr, &shortOptions, &info_), CPI_NOT_AVAILABLE},
         {"convert, option block of 280", CPIConvert(pdf, out.c_str(), nullptr, nullptr, -1, -1, nullptr, &longOptions, &info_), CPI_NOT_AVAILABLE},
         {"convert, no option block", CPIConvert(pdf, out.c_str(), nullptr, nullptr, -1, -1, nullptr, nullptr, &info_), CPI_NOT_AVAILABLE},
-        {"convert, text output", CPIConvert(pdf, Output("out.TXT").c_str(), nullptr, nullptr, -1, -1, nullptr, nullptr, &info_), CPI_NOT_AVAILABLE},
+        {"convert, text output", CPIConvert(pdf, Output("out.TXT").c_str(), nullptr, nullptr, -1, -1, nullptr, nullptr, &info_), CPI_OK},
         {"convert, no info", CPIConvert(pdf, out.c_str(), nullptr, nullptr, -1, -1, nullptr, nullptr, nullptr), CPI_ERR_ARGUMENT},
         {"convert, bad info", CPIConvert(pdf, out.c_str(), nullptr, nullptr, -1, -1, nullptr, nullptr, &badInfo), CPI_ERR_ARGUMENT},
         {"convert, bad monitor", CPIConvert(pdf, out.c_str(), &badMonitor, nullptr, -1, -1, nullptr, nullptr, &info_), CPI_ERR_ARGUMENT},
@@ -336,6 +338,72 @@ TEST_F(EmbedderTest, ConversionsOpenTheDocumentFirst)
         fs::remove(folder_ / "out.csv");
     }
     EXPECT_FALSE(fs::exists(folder_ / "out.rtf"));
+}
+
+// Plain text: a whole file of the pages done, or no file at all.
+TEST_F(EmbedderTest, TextConversion)
+{
+    if (!fs::exists(Corpus("text-multipage.pdf"))) GTEST_SKIP() << "no corpus at " << TIDE_CORPUS_DIR;
+    const std::u16string pdf = Wide(Corpus("text-multipage.pdf").string());
+    const std::u16string out = Output("out.txt");
+    auto read = [this] {
+        std::ifstream in(folder_ / "out.txt", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    ASSERT_EQ(CPIConvert(pdf.c_str(), out.c_str(), nullptr, nullptr, -1, -1, nullptr, nullptr, &info_), CPI_OK);
+    const std::string whole = read();
+    // UTF-8 without a byte-order mark, LF line ends, a form feed between the 7 pages.
+    EXPECT_EQ(std::count(whole.begin(), whole.end(), '\f'), 6);
+    EXPECT_EQ(whole.find('\r'), std::string::npos);
+    EXPECT_NE(whole.rfind("The Harbour Ledger", 200), std::string::npos);
+    EXPECT_NE(whole.compare(0, 3, "\xEF\xBB\xBF"), 0);
+    const std::string twoPages = whole.substr(0, whole.find('\f', whole.find('\f') + 1));
+
+    // A stop asked before page 3 keeps pages 1 and 2, whole.
+    struct Stop {
+        int answer, result;
+    };
+    for (const Stop stop : {Stop{0, CPI_CANCELLED}, Stop{2, CPI_STOPPED}}) {
+        SCOPED_TRACE(stop.answer);
+        fs::remove(folder_ / "out.txt");
+        CPIMONITOR monitor{CPI_MONITOR_SIZE, [](int page, int, void* data) { return page == 3 ? *static_cast<int*>(data) : 1; }, 0};
+        int answer = stop.answer;
+        EXPECT_EQ(CPIConvert(pdf.c_str(), out.c_str(), &monitor, &answer, -1, -1, nullptr, nullptr, &info_), stop.result);
+        EXPECT_EQ(read(), twoPages);
+    }
+
+    // Failures leave nothing under the output's name or beside it.
+    fs::remove(folder_ / "out.txt");
+    struct Failure {
+        std::u16string input, output;
+        const char* password;
+        int result;
+    };
+    const Failure failures[] = {
+        {Wide(Corpus("enc-rc4-40.pdf").string()), out, nullptr, CPI_ERR_PASSWORD},
+        {Wide(Corpus("enc-rc4-40.pdf").string()), out, "wrong", CPI_ERR_PASSWORD},
+        {Wide(Corpus("enc-owner-only-rc4-128.pdf").string()), out, "", CPI_ERR_NOT_PERMITTED},
+        {Wide(Corpus("broken-xref.pdf").string()), out, nullptr, CPI_ERR_PDF},
+        {Output("missing.pdf"), out, nullptr, CPI_ERR_PDF},
+        {pdf, Output("missing/out.txt"), nullptr, CPI_ERR_OUTPUT},
+        {pdf, Output("three.pdf/out.txt"), nullptr, CPI_ERR_OUTPUT},
+    };
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(Narrow(failure.input.c_str()) + " -> " + Narrow(failure.output.c_str()));
+        EXPECT_EQ(CPIConvert(failure.input.c_str(), failure.output.c_str(), nullptr, nullptr, -1, -1, failure.password,
+                             nullptr, &info_),
+                  failure.result);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(folder_)) left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"three.pdf"});
+    }
+    // With their passwords the encrypted files convert.
+    EXPECT_EQ(CPIConvert(Wide(Corpus("enc-rc4-40.pdf").string()).c_str(), out.c_str(), nullptr, nullptr, -1, -1,
+                         "rc4-40-user", nullptr, &info_),
+              CPI_OK);
+    EXPECT_EQ(CPIConvert(Wide(Corpus("enc-owner-only-rc4-128.pdf").string()).c_str(), out.c_str(), nullptr, nullptr, -1,
+                         -1, "rc4-owner-only", nullptr, &info_),
+              CPI_OK);
 }
 
 } // namespace

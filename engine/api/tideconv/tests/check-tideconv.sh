@@ -53,7 +53,9 @@ check 2 "" CPI_ERR_RANGE rtf "$pdf/text-multipage.pdf" "$work/result.rtf" --page
 check 2 "" CPI_ERR_RANGE csv "$pdf/text-multipage.pdf" "$work/result.csv" --pages 3-9
 # Not yet in the library: the conversions answer 28 after their checks.
 check 1 "" CPI_NOT_AVAILABLE rtf "$pdf/text-multipage.pdf" "$work/result.rtf" --pages 2-
-check 1 "" CPI_NOT_AVAILABLE text "$pdf/text-multipage.pdf" "$work/result.TXT" --options 0x20 --quality 50
+check 0 "" - text "$pdf/text-multipage.pdf" "$work/result.TXT" --options 0x20 --quality 50 --pages 2-
+check 0 "" - text "$pdf/enc-rc4-40.pdf" "$work/result.txt" --password rc4-40-user
+check 5 "" CPI_ERR_OUTPUT text "$pdf/text-multipage.pdf" "$work/cut.pdf/result.txt"
 check 1 "" CPI_NOT_AVAILABLE html "$pdf/text-multipage.pdf" "$work/result.html"
 check 0 "" - csv "$pdf/text-multipage.pdf" "$work/result.csv" --quiet
 check 0 - - zones "$pdf/two-column.pdf" --quiet
@@ -71,6 +73,32 @@ check 2 "" "unknown option" pages "$pdf/text-multipage.pdf" --fast
 check 2 "" "must end in .txt" text "$pdf/text-multipage.pdf" "$work/result.rtf"
 check 2 "" "use the text command" rtf "$pdf/text-multipage.pdf" "$work/result.txt"
 check 0 - - --help
+
+# --progress: a line per page off a terminal.
+"$tideconv" text "$pdf/text-multipage.pdf" "$work/result.txt" --progress 2>"$work/err" >/dev/null
+[ "$(grep -c '^page [1-7] of 7$' "$work/err")" = 7 ] || { echo "FAILED: --progress printed $(cat "$work/err")"; failures=$((failures + 1)); }
+
+# Ctrl-C stops a long conversion after the page under way: exit 130 and a whole file of the
+# pages done (a form feed between pages). The signal is sent once the first
+# page has been reported, so that it cannot come before the handler is in place.
+rm -f "$work"/result.*
+if [ -f "$pdf/text-long.pdf" ]; then
+  "$tideconv" text "$pdf/text-long.pdf" "$work/result.txt" --progress 2>"$work/err" >/dev/null &
+  running=$!
+  tries=0
+  while ! grep -q 'page 1 of' "$work/err" 2>/dev/null && [ $tries -lt 600 ]; do sleep 0.05; tries=$((tries + 1)); done
+  kill -INT $running
+  wait $running
+  status=$?
+  done_pages=$(grep -c '^page [0-9]* of 56$' "$work/err")
+  feeds=$(tr -cd '\f' <"$work/result.txt" 2>/dev/null | wc -c)
+  if [ "$status" = 0 ] && [ "$done_pages" = 56 ]; then
+    echo "Ctrl-C came after the last page: not checked"
+  elif [ "$status" != 130 ] || ! grep -q CPI_CANCELLED "$work/err" || [ "$feeds" != $((done_pages - 1)) ]; then
+    echo "FAILED: Ctrl-C: exit $status, pages reported $done_pages, form feeds $feeds: $(tail -1 "$work/err")"
+    failures=$((failures + 1))
+  fi
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failed"

@@ -1,0 +1,57 @@
+// A document's text in reading order as one UTF-8 file.
+#include "engine/api/ConversionArguments.h"
+#include "engine/api/PageDrivers.h"
+#include "engine/page/model/CEDOCPage.h"
+#include "engine/rtf/loader/ConversionSettings.h"
+#include "engine/rtf/text/PageText.h"
+#include "engine/rtf/words/WordDictionary.h"
+#include "platform/file/SaveFile.h"
+
+#include <iterator>
+#include <memory>
+
+namespace tideconv {
+
+int WriteDocumentText(CosDocRef document, const PageRange& range, const CPIMONITOR* monitor, void* monitorData,
+                      const ConversionSettings& settings, const WordDictionary* words, bool markers,
+                      const CPIPRODUCTINFO& info, std::string& text)
+{
+    PageTextOptions options;
+    options.markers = markers;
+    if (words)
+        options.dehyphenation = {DictionaryWordCallback, words};
+    PageTextWriter writer(text, options);
+    return ForEachLoadedPage(document, range, monitor, monitorData, settings, info, [&](int p, CEDOCPage& page) {
+        if (p != range.first)
+            text += '\f';
+        // 1 is CPI_OK; the stored-zone reader's other results are the interface's own.
+        return WriteLoadedPageText(document, p, page, settings, writer);
+    });
+}
+
+int ConvertToText(const char16_t* pdfPath, const char16_t* outputPath, const CPIMONITOR* monitor, void* monitorData,
+                  int first, int last, const char* password, const CPIRTFOPTIONS& options, const CPIPRODUCTINFO& info)
+{
+    ConversionSettings settings;
+    int result = ApplyConversionOptions(settings, options);
+    if (result != CPI_OK)
+        return result;
+    CosDocRef document;
+    PageRange range;
+    result = OpenForConversion(pdfPath, password, first, last, document, range);
+    if (result != CPI_OK)
+        return result;
+    // Without the list no hyphen is removed.
+    std::unique_ptr<WordDictionary> words;
+    if (options.flags & kRtfOptionWordDictionary)
+        words = LoadWordDictionary(Utf8Text(info.dataFolder, std::size(info.dataFolder)));
+    std::string text;
+    result = WriteDocumentText(document, range, monitor, monitorData, settings, words.get(), true, info, text);
+    if (result != CPI_OK && result != CPI_CANCELLED && result != CPI_STOPPED)
+        return result;
+    if (!platform::SaveFile(Utf8Text(outputPath), text, platform::LineEnds::kAsGiven))
+        return CPI_ERR_OUTPUT;
+    return result;
+}
+
+} // namespace tideconv

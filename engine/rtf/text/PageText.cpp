@@ -1,0 +1,380 @@
+#include "engine/rtf/text/PageText.h"
+
+#include "engine/layout/cleaning/RightToLeft.h"
+#include "engine/layout/lines/BHybridLine.h"
+#include "engine/layout/lists/BList.h"
+#include "engine/layout/segments/BStructSegment.h"
+#include "engine/layout/segments/BTextSegment.h"
+#include "engine/layout/subpages/BSubpage.h"
+#include "engine/layout/tables/BCell.h"
+#include "engine/layout/tables/BRow.h"
+#include "engine/layout/tables/BTable.h"
+#include "engine/layout/toolbox/LayoutObjects.h"
+#include "engine/page/model/CEDOCLetter.h"
+#include "engine/page/model/CEDOCObGroup.h"
+#include "engine/page/model/CEDOCPage.h"
+#include "engine/page/model/CEDOCPhrase.h"
+#include "engine/reader/CosInterface.h"
+#include "engine/rtf/loader/ConversionSettings.h"
+#include "engine/rtf/zones/PageZones.h"
+#include "engine/rtf/zones/StoredZones.h"
+#include "platform/text/TextCodec.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+std::string Utf8(const CEDOCString& text)
+{
+    return platform::Utf16ToUtf8(std::u16string_view(text.GetBuffer(), static_cast<size_t>(text.GetLength())));
+}
+
+// The mirror reversed every phrase, which puts Arabic in reading order but turns the Latin
+// words and numbers set among it backwards: each run of them is turned back, as the writers
+// cut and reorder mixed runs.
+std::string UnmirrorLeftToRightRuns(const std::string& line)
+{
+    std::u16string text = platform::Utf8ToUtf16(line);
+    auto leftToRight = [](char16_t unit) { return unit != u' ' && unit != u'\t' && RtlCharClass(unit) == 0; };
+    for (size_t i = 0; i < text.size();) {
+        if (!leftToRight(text[i])) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && leftToRight(text[end]))
+            ++end;
+        std::reverse(text.begin() + static_cast<std::ptrdiff_t>(i), text.begin() + static_cast<std::ptrdiff_t>(end));
+        i = end;
+    }
+    return platform::Utf16ToUtf8(text);
+}
+
+// The words of a line's phrases, spaced as the CSV writer spaces a cell's text. A list item
+// merged from several lines holds a null entry between them: each line is spaced on its own
+// and the lines are joined by a space.
+std::string ObjectsText(const CEDOCObList& objects, const CEDOCObject* skip = nullptr)
+{
+    std::string text;
+    CEDOCObList phrases(10);
+    auto flush = [&]() {
+        const std::string part = Utf8(PlainTextOf(phrases, false));
+        phrases.RemoveAll();
+        if (part.empty())
+            return;
+        if (!text.empty())
+            text += ' ';
+        text += part;
+    };
+    for (ListPosition p = objects.GetHeadPosition(); p;) {
+        CEDOCObject* object = objects.GetNextValue(p);
+        if (!object)
+            flush();
+        else if (AsPhrase(object) && object != skip)
+            phrases.AddTail(object);
+    }
+    flush();
+    return text;
+}
+
+// Turned or slanted text: two words are apart when the baseline of the one ends clearly
+// before the other's begins.
+std::string TurnedText(const CEDOCObList& phrases)
+{
+    std::string text;
+    const CEDOCPhrase* previous = nullptr;
+    for (ListPosition p = phrases.GetHeadPosition(); p;) {
+        const CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(p));
+        if (previous) {
+            float gap;
+            if (!previous->letters.IsEmpty() && !phrase->letters.IsEmpty()) {
+                const CEDOCPoint& end = static_cast<const CEDOCLetter*>(previous->letters.GetTail())->baselineEnd;
+                const CEDOCPoint& start = static_cast<const CEDOCLetter*>(phrase->letters.GetHead())->baselineStart;
+                gap = std::hypot(start.x - end.x, start.y - end.y);
+            } else {
+                gap = std::max(phrase->bottom - previous->top, previous->bottom - phrase->top);
+            }
+            if (gap > 0.25f * CharWidth(*previous))
+                text += ' ';
+        }
+        text += Utf8(phrase->text);
+        previous = phrase;
+    }
+    return text;
+}
+
+std::string LineText(const BLineBase& line)
+{
+    CEDOCObList phrases(10);
+    bool turned = true;
+    for (ListPosition p = line.objects.GetHeadPosition(); p;)
+        if (CEDOCObject* object = line.objects.GetNextValue(p); const CEDOCPhrase* phrase = AsPhrase(object)) {
+            phrases.AddTail(object);
+            turned = turned && phrase->angle != 0;
+        }
+    if (turned && !phrases.IsEmpty())
+        return TurnedText(phrases);
+    return ObjectsText(line.objects);
+}
+
+// The writers' preparation of a found list: the markers taken out of the lines, stray levels
+// dropped, the lines merged into items and every item given its depth.
+void PrepareList(BList& list, int groupMode)
+{
+    list.PruneLevels();
+    list.AssignLineMarkers();
+    list.GroupLinesIntoItems(groupMode);
+    list.SortLevelsByIndent({});
+}
+
+// A word broken by a hyphen at a line end: a letter, then the hyphen.
+bool EndsInWordHyphen(const std::string& text)
+{
+    const size_t n = text.size();
+    return n >= 2 && text[n - 1] == '-' && text[n - 2] != ' ' && text[n - 2] != '-';
+}
+
+} // namespace
+
+void PageTextWriter::BeginPage(bool mirrored)
+{
+    mirrored_ = mirrored;
+    if (options_.listRows)
+        trail_.BeginPage();
+}
+
+void PageTextWriter::Emit(const std::string& line)
+{
+    if (line.empty())
+        return;
+    out_ += mirrored_ ? UnmirrorLeftToRightRuns(line) : line;
+    out_ += '\n';
+}
+
+void PageTextWriter::FlushListRow()
+{
+    // The row's texts were turned back already when it was made.
+    if (!pendingListRow_.empty()) {
+        out_ += pendingListRow_;
+        out_ += '\n';
+    }
+    pendingListRow_.clear();
+}
+
+void PageTextWriter::Finish()
+{
+    FlushListRow();
+}
+
+// Lines of a paragraph are joined as the RTF line join does: a hyphen the word list knows to be
+// a break goes, another hyphen after a letter stays without a space, else a space.
+void PageTextWriter::JoinLine(std::string& text, const std::string& line) const
+{
+    if (!text.empty() && options_.dehyphenation.callback &&
+        ShouldDehyphenate(platform::Utf8ToUtf16(text), platform::Utf8ToUtf16(line), options_.dehyphenation)) {
+        text.pop_back();
+    } else if (!text.empty() && !EndsInWordHyphen(text)) {
+        text += ' ';
+    }
+    text += line;
+}
+
+void PageTextWriter::WriteLines(const CEDOCObList& lines)
+{
+    if (options_.listRows) {
+        if (lines.IsEmpty())
+            return;
+        // A line at the top of a page that ends the last item of the page before joins it.
+        const auto* first = static_cast<const BHybridLine*>(lines.GetHead());
+        if (!pendingListRow_.empty() && trail_.ContinuesLastItem(first->GetFirstObjectLeft())) {
+            const std::string text = LineText(*first);
+            pendingListRow_ += " " + (mirrored_ ? UnmirrorLeftToRightRuns(text) : text);
+            if (lines.GetCount() == 1)
+                return;
+        }
+        trail_.NoteText();
+        return;
+    }
+    std::string text;
+    for (ListPosition p = lines.GetHeadPosition(); p;) {
+        const std::string line = LineText(*static_cast<const BHybridLine*>(lines.GetNextValue(p)));
+        if (!line.empty())
+            JoinLine(text, line);
+    }
+    Emit(text);
+}
+
+void PageTextWriter::WriteTable(const BTable& table)
+{
+    if (options_.listRows) {
+        trail_.NoteText();
+        return;
+    }
+    for (ListPosition p = table.rows.GetHeadPosition(); p;) {
+        const auto* row = static_cast<const BRow*>(table.rows.GetNextValue(p));
+        std::string text;
+        ListPosition c;
+        bool first = true;
+        for (const BCell* cell = row->FirstCell(c); cell; cell = row->NextCell(c)) {
+            if (!first)
+                text += '\t';
+            first = false;
+            if (!cell->mergedLeft && !cell->mergedAbove)
+                text += Utf8(cell->GetPlainText(false));
+        }
+        if (text.find_first_not_of('\t') != std::string::npos)
+            Emit(text);
+    }
+}
+
+void PageTextWriter::WriteList(BList& list)
+{
+    PrepareList(list, options_.listGroupMode);
+    struct Row {
+        const CEDOCPhrase* marker;
+        const CEDOCPhrase* inner;
+        int depth;
+        std::string text;
+        float textLeft;
+    };
+    std::vector<Row> rows;
+    for (ListPosition p = list.lines.GetHeadPosition(); p;) {
+        const auto* line = static_cast<const BHybridLine*>(list.lines.GetNextValue(p));
+        const CEDOCPhrase* marker = line->markerPhrase;
+        int depth = std::max(line->listDepth, 0);
+        // A sub-list whose first item shares the item's line: that item is what the line holds.
+        const CEDOCPhrase* inner = marker ? FindInnerMarker(list, *line, depth) : nullptr;
+        rows.push_back({marker, inner, depth, ObjectsText(line->objects, inner), line->GetFirstObjectLeft()});
+    }
+    if (!options_.listRows) {
+        for (const Row& row : rows) {
+            if (!options_.markers) {
+                Emit(row.text);
+                continue;
+            }
+            // The markers as the page shows them: the item's, then the sub-list's on its line.
+            std::string text;
+            for (const CEDOCPhrase* marker : {row.marker, row.inner})
+                if (marker)
+                    text += Utf8(marker->text) + ' ';
+            text += row.text;
+            if (!row.text.empty() || text.size() > 1)
+                Emit(row.text.empty() ? text.substr(0, text.size() - 1) : text);
+        }
+        return;
+    }
+    const Row* first = nullptr;
+    for (const Row& row : rows)
+        if (row.marker) {
+            first = &row;
+            break;
+        }
+    auto markerOf = [](const Row& row) { return row.inner ? row.inner : row.marker; };
+    const int offset = trail_.BeginList(first ? markerOf(*first) : nullptr, first ? first->depth : 0);
+    for (const Row& row : rows) {
+        const CEDOCPhrase* marker = markerOf(row);
+        const std::string markerText = marker ? Utf8(marker->text) : std::string();
+        if (row.text.empty() && markerText.empty())
+            continue;
+        const int depth = std::max(row.depth + offset, 0);
+        // The list number and depth are ours, not the page's: only the page's texts are turned back.
+        const std::string text = markerText + "\t" + row.text;
+        FlushListRow();
+        pendingListRow_ = std::to_string(trail_.number) + "\t" + std::to_string(depth) + "\t" +
+                          (mirrored_ ? UnmirrorLeftToRightRuns(text) : text);
+        if (marker)
+            trail_.NoteMarker(*marker, depth);
+        trail_.NoteItemText(row.textLeft);
+    }
+}
+
+void PageTextWriter::WriteSegment(BSegment& segment)
+{
+    if (const auto* text = dynamic_cast<const BTextSegment*>(&segment)) {
+        WriteLines(text->lines);
+        return;
+    }
+    // The labels of a chart or drawing are part of the picture the region is written as.
+    const auto* structured = dynamic_cast<const BStructSegment*>(&segment);
+    if (segment.GetKind() == kSegmentGraphic || (structured && structured->graphicRegion))
+        return;
+    // A column of running line numbers is margin furniture, not text.
+    if (structured && structured->lineNumberColumn)
+        return;
+    BStructure* structure = segment.GetStructure();
+    if (const auto* table = dynamic_cast<const BTable*>(structure)) {
+        WriteTable(*table);
+    } else if (auto* list = dynamic_cast<BList*>(structure)) {
+        WriteList(*list);
+    } else if (options_.listRows) {
+        trail_.NoteText();
+    } else {
+        CEDOCObList phrases(10);
+        segment.CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
+        Emit(Utf8(PlainTextOf(phrases, false)));
+    }
+}
+
+void PageTextWriter::WriteSubpageTree(const BSubpage& node)
+{
+    for (ListPosition p = node.children.GetHeadPosition(); p;)
+        WriteSubpageTree(*static_cast<const BSubpage*>(node.children.GetNextValue(p)));
+    for (ListPosition p = node.orderedSegments.GetHeadPosition(); p;)
+        WriteSegment(*static_cast<BSegment*>(node.orderedSegments.GetNextValue(p)));
+}
+
+void PageTextWriter::WriteAndDeleteSegments(CEDOCObList& segments)
+{
+    while (!segments.IsEmpty()) {
+        auto* segment = static_cast<BSegment*>(segments.RemoveHead());
+        WriteSegment(*segment);
+        delete segment;
+    }
+}
+
+void PageTextWriter::WriteAndDeleteSkewed(CEDOCObList& phrases)
+{
+    while (!phrases.IsEmpty()) {
+        CEDOCObject* object = phrases.RemoveHead();
+        if (const CEDOCPhrase* phrase = AsPhrase(object); phrase && !options_.listRows)
+            Emit(Utf8(phrase->text));
+        delete object;
+    }
+}
+
+void PageTextWriter::WriteZones(const PageZones& zones)
+{
+    for (CEDOCObGroupList* band : zones.groups)
+        for (CEDOCObGroup* group : band->groups)
+            for (ListPosition p = group->objects.GetHeadPosition(); p;)
+                WriteSegment(*static_cast<BSegment*>(group->objects.GetNextValue(p)));
+    for (ListPosition p = zones.positioned.GetHeadPosition(); p;)
+        WriteSegment(*static_cast<BSegment*>(zones.positioned.GetNextValue(p)));
+    if (!options_.listRows)
+        for (ListPosition p = zones.skewed.GetHeadPosition(); p;)
+            if (const CEDOCPhrase* phrase = AsPhrase(zones.skewed.GetNextValue(p)))
+                Emit(Utf8(phrase->text));
+}
+
+int WriteLoadedPageText(CosDocRef document, int pageIndex, CEDOCPage& page, const ConversionSettings& settings,
+                        PageTextWriter& writer)
+{
+    const bool rightToLeft = IsRightToLeftDominant(page.phrases);
+    PageZones zones;
+    zones.takeLineNumbers = true;
+    if (settings.flags & kConvStoredZones) {
+        CosObjRef pageObject;
+        CosDocGetPage(pageObject, document, pageIndex);
+        const int stored = LoadPrivateAnnotationZones(pageObject, zones, rightToLeft, page);
+        if (stored != kStoredZonesOk)
+            return stored;
+    }
+    const int detected = DetectPageZones(page, settings, rightToLeft, 0, zones);
+    if (detected != 1)
+        return detected;
+    writer.BeginPage(rightToLeft);
+    writer.WriteZones(zones);
+    return 1;
+}
