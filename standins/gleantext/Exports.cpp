@@ -1,14 +1,20 @@
-// PDF_to_Text_VB6 over tideconvlib's own text conversion, linked in: the same reader, page
-// loader and layout analyser, and the same refusals (a password needed, copying forbidden).
+// PDF_to_Text_VB6 over tideconvlib's engine, linked in: pages loaded and analysed as its text
+// conversion does it, written by its document text writer without list markers (the text the
+// probe prints), and the same refusals (a password needed, copying forbidden).
 #include "standins/gleantext/GleanText.h"
 
+#include "engine/api/ConversionArguments.h"
+#include "engine/api/ExportGuard.h"
+#include "engine/api/PageDrivers.h"
+#include "engine/rtf/loader/ConversionSettings.h"
+#include "engine/rtf/words/WordDictionary.h"
+#include "platform/file/SaveFile.h"
 #include "tideconvlib.h"
 
 #include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
 #include <string>
-#include <system_error>
 
 namespace {
 
@@ -68,32 +74,31 @@ std::string LibraryFolder()
 
 int Convert(const char* input, const char* output)
 {
-    std::u16string in, out;
-    if (!input || !output || !Utf16(input, in) || !Utf16(output, out) || in.empty() || out.empty()) return 0;
+    std::u16string in;
+    if (!input || !output || !*output || !Utf16(input, in) || in.empty()) return 0;
     CPIPRODUCTINFO info{};
     info.cbSize = CPI_PRODUCTINFO_SIZE;
-    if (!CopyFolder(info.dataFolder, DataFolder()) || !CopyFolder(info.rasterFolder, LibraryFolder())) return 0;
-    // The conversion writes a text file for an output name ending in ".txt"; any other name
-    // still gets text, written under a ".txt" name first and then moved.
-    const bool textName = out.size() >= 4 && (out.substr(out.size() - 4) == u".txt" || out.substr(out.size() - 4) == u".TXT");
-    const std::string staged = textName ? std::string(output) : std::string(output) + ".gleantext.txt";
-    std::u16string stagedWide;
-    if (!Utf16(staged.c_str(), stagedWide)) return 0;
-    const int result = CPIConvert(in.c_str(), stagedWide.c_str(), nullptr, nullptr, -1, -1, nullptr, nullptr, &info);
-    std::error_code ec;
-    const bool done = result == CPI_OK || result == CPI_OK_WITH_WARNING;
-    if (!done) {
-        fs::remove(fs::u8path(staged), ec);
-        return 0;
-    }
-    if (!textName) {
-        fs::rename(fs::u8path(staged), fs::u8path(output), ec);
-        if (ec) {
-            fs::remove(fs::u8path(staged), ec);
-            return 0;
-        }
-    }
-    return 1;
+    const std::string data = DataFolder();
+    if (!CopyFolder(info.dataFolder, data) || !CopyFolder(info.rasterFolder, LibraryFolder())) return 0;
+    const int result = tideconv::Guarded([&] {
+        CPIRTFOPTIONS options{};
+        options.cbSize = sizeof options;
+        options.jpegQuality = 75;
+        ConversionSettings settings;
+        int status = ApplyConversionOptions(settings, options);
+        if (status != CPI_OK) return status;
+        CosDocRef document;
+        tideconv::PageRange range;
+        status = tideconv::OpenForConversion(in.c_str(), nullptr, -1, -1, document, range);
+        if (status != CPI_OK) return status;
+        // Line-end hyphens go only where the data folder's word list knows the joined word.
+        const std::unique_ptr<WordDictionary> words = LoadWordDictionary(data);
+        std::string text;
+        status = tideconv::WriteDocumentText(document, range, nullptr, nullptr, settings, words.get(), false, info, text);
+        if (status != CPI_OK) return status;
+        return platform::SaveFile(output, text, platform::LineEnds::kAsGiven) ? CPI_OK : CPI_ERR_OUTPUT;
+    });
+    return result == CPI_OK ? 1 : 0;
 }
 
 } // namespace
