@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <vector>
@@ -100,23 +101,30 @@ int ExportPictures(const ExportRequest& request)
         std::lock_guard<std::mutex> engine(EngineLock());
         auto document = DocumentTable::Instance().Find(request.handle);
         if (!document || !ExportRange(document->Document().pageCount, first, last)) return 0;
-        // Every page fits before anything is written: a call that cannot finish makes nothing.
-        for (int page = first; page <= last; ++page) {
-            PageBox box;
-            int width = 0;
-            int height = 0;
-            if (!UprightPageBox(*document->viewer, page, box) || !PictureSize(box, request.resolution, width, height))
-                return 0;
-        }
+    }
+    // Every page fits before anything is written: a call that cannot finish makes nothing.
+    for (int page = first; page <= last; ++page) {
+        std::lock_guard<std::mutex> engine(EngineLock());
+        auto document = DocumentTable::Instance().Find(request.handle);
+        PageBox box;
+        int width = 0;
+        int height = 0;
+        if (!document || !UprightPageBox(*document->viewer, page, box) ||
+            !PictureSize(box, request.resolution, width, height))
+            return 0;
     }
     ExportUndo undo;
     if (!undo.MakeFolder(fs::u8path(request.folder))) return 0;
     int written = 0;
     for (int page = first; page <= last; ++page) {
-        std::lock_guard<std::mutex> engine(EngineLock());
-        auto document = DocumentTable::Instance().Find(request.handle);
-        if (!document) return 0;
-        auto raster = DrawPage(*document, page, request.resolution);
+        std::unique_ptr<gp::RasterTarget> raster;
+        {
+            std::lock_guard<std::mutex> engine(EngineLock());
+            auto document = DocumentTable::Instance().Find(request.handle);
+            if (!document) return 0;
+            raster = DrawPage(*document, page, request.resolution);
+        }
+        // The picture is the call's own: others may use the engine while it is encoded.
         if (!raster) return 0;
         const fs::path path = PicturePath(request, written + 1);
         undo.AddFile(path);
