@@ -45,7 +45,8 @@ std::unique_ptr<gp::RasterTarget> DrawPage(OpenDocument& document, int32_t page,
         renderer.DrawPage(page, 1, raster.get(), dpi, 1440.0 / dpi, box.height * dpi / 72.0, box.width * dpi / 72.0,
                           1.0, glean::DrawOptions{});
     }
-    doc.PurgeCaches(false);
+    // Fonts and images of this page go with it: a long export keeps to the largest page's memory.
+    doc.PurgeCaches(true);
     return raster;
 }
 

@@ -3,10 +3,11 @@
 #include "standins/pagerender/DocumentTable.h"
 #include "standins/pagerender/PageDrawing.h"
 
-#include "platform/gp/JpegFile.h"
+#include "standins/pagerender/writers/PagePicture.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <vector>
@@ -19,10 +20,13 @@ namespace fs = std::filesystem;
 
 bool WritePicture(const gp::RasterTarget& raster, int format, int depth, const std::string& path)
 {
-    if (depth != 24) return false;
-    if (format == 4) return raster.WritePng(path);
-    if (format == 2) return gp::WriteJpeg(raster, path, 90);
-    return false;
+    RgbRaster view;
+    view.width = raster.Width();
+    view.height = raster.Height();
+    view.data = raster.Data();
+    view.stride = raster.Stride();
+    view.xrgb32 = true;
+    return WritePagePicture(view, format, depth, path);
 }
 
 // What one call made, taken back when it fails: its pictures, then the folders it created,
@@ -74,8 +78,8 @@ fs::path PicturePath(const ExportRequest& request, int sequence)
 
 const char* FormatExtension(int format)
 {
-    static const char* const kExtensions[] = {".bmp", ".jpg", ".tif", ".png", ".gif", ".pcx", ".tga"};
-    return format >= 1 && format <= 7 ? kExtensions[format - 1] : nullptr;
+    const char* extension = PictureExtension(format);
+    return extension && *extension ? extension : nullptr;
 }
 
 bool ExportRange(int pageCount, int& first, int& last)
@@ -97,23 +101,30 @@ int ExportPictures(const ExportRequest& request)
         std::lock_guard<std::mutex> engine(EngineLock());
         auto document = DocumentTable::Instance().Find(request.handle);
         if (!document || !ExportRange(document->Document().pageCount, first, last)) return 0;
-        // Every page fits before anything is written: a call that cannot finish makes nothing.
-        for (int page = first; page <= last; ++page) {
-            PageBox box;
-            int width = 0;
-            int height = 0;
-            if (!UprightPageBox(*document->viewer, page, box) || !PictureSize(box, request.resolution, width, height))
-                return 0;
-        }
+    }
+    // Every page fits before anything is written: a call that cannot finish makes nothing.
+    for (int page = first; page <= last; ++page) {
+        std::lock_guard<std::mutex> engine(EngineLock());
+        auto document = DocumentTable::Instance().Find(request.handle);
+        PageBox box;
+        int width = 0;
+        int height = 0;
+        if (!document || !UprightPageBox(*document->viewer, page, box) ||
+            !PictureSize(box, request.resolution, width, height))
+            return 0;
     }
     ExportUndo undo;
     if (!undo.MakeFolder(fs::u8path(request.folder))) return 0;
     int written = 0;
     for (int page = first; page <= last; ++page) {
-        std::lock_guard<std::mutex> engine(EngineLock());
-        auto document = DocumentTable::Instance().Find(request.handle);
-        if (!document) return 0;
-        auto raster = DrawPage(*document, page, request.resolution);
+        std::unique_ptr<gp::RasterTarget> raster;
+        {
+            std::lock_guard<std::mutex> engine(EngineLock());
+            auto document = DocumentTable::Instance().Find(request.handle);
+            if (!document) return 0;
+            raster = DrawPage(*document, page, request.resolution);
+        }
+        // The picture is the call's own: others may use the engine while it is encoded.
         if (!raster) return 0;
         const fs::path path = PicturePath(request, written + 1);
         undo.AddFile(path);

@@ -19,7 +19,7 @@ void* Libraries::Find(const char* library, const char* name)
     auto found = loaded_.find(library);
     if (found == loaded_.end()) {
         const std::string path = (std::filesystem::path(folder_) / library).string();
-        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         if (!handle) std::fprintf(stderr, "qbprobe: cannot load %s: %s\n", path.c_str(), dlerror());
         found = loaded_.emplace(library, handle).first;
     }

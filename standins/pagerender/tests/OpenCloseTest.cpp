@@ -54,3 +54,35 @@ TEST_F(OpenCloseTest, UnknownHandlesAndPagesAnswerTheirFailureValues)
     EXPECT_EQ(ClosePDF(-1), 0);
     EXPECT_EQ(ClosePDF(h), 1);
 }
+
+// The corpus's encrypted files with no, a wrong, the user and the owner password (skipped
+// without the corpus). 1 stands for any handle.
+TEST(OpenEncryptedTest, PasswordsOpenWhatAViewerOpens)
+{
+    const std::string corpus = std::string(TIDE_CORPUS_DIR) + "/pdf/";
+    if (!std::filesystem::exists(corpus + "enc-rc4-40.pdf")) GTEST_SKIP() << "no corpus";
+    struct Case {
+        const char* file;
+        const char* password;
+        int expected;
+    };
+    const Case cases[] = {
+        {"enc-rc4-40.pdf", "", -1},           {"enc-rc4-40.pdf", "wrong", -1},
+        {"enc-rc4-40.pdf", "rc4-40-user", 1}, {"enc-rc4-40.pdf", "rc4-40-owner", 1},
+        {"enc-rc4-128.pdf", "", -1},          {"enc-rc4-128.pdf", "rc4-128-user", 1},
+        {"enc-rc4-128.pdf", "rc4-128-owner", 1}, {"enc-aes-128.pdf", "", -1},
+        {"enc-aes-128.pdf", "aes-128-user", 1},  {"enc-aes-128.pdf", "aes-128-owner", 1},
+        {"enc-owner-only-rc4-128.pdf", "", 1},   {"enc-aes-256.pdf", "aes-256-user", -2},
+        {"enc-aes-256-r5.pdf", "", -2},          {"enc-owner-only-aes-256.pdf", "", -2},
+        {"broken-xref.pdf", "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file << " with '" << c.password << "'");
+        const int h = OpenPDF((corpus + c.file).c_str(), c.password);
+        EXPECT_EQ(h > 0 ? 1 : h, c.expected);
+        if (h > 0) {
+            EXPECT_EQ(GetPageNum(h), std::string(c.file) == "broken-xref.pdf" ? 2 : 7);
+            EXPECT_EQ(ClosePDF(h), 1);
+        }
+    }
+}
