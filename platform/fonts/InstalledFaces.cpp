@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <string_view>
 #include <map>
 #include <memory>
@@ -153,16 +155,13 @@ struct StyleWithCharsets {
 
 } // namespace
 
-bool ReadType1Header(const std::string& path, Type1Header& out)
+namespace {
+
+// The first bytes of a file that the Type 1 header is looked for in.
+constexpr size_t kType1HeaderBytes = 16384;
+
+bool ParseType1Header(std::string text, Type1Header& out)
 {
-    // The clear-text part of a Type 1 font: after the segment header of a binary file, up to
-    // "eexec". Fonts with more in it than a few kilobytes are read by FreeType instead.
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    std::string text(16384, '\0');
-    text.resize(std::fread(text.data(), 1, text.size(), file));
-    std::fclose(file);
     if (text.size() >= 6 && static_cast<uint8_t>(text[0]) == 0x80 && text[1] == 1) {
         const size_t length = static_cast<uint8_t>(text[2]) | static_cast<uint8_t>(text[3]) << 8 |
                               static_cast<uint8_t>(text[4]) << 16 | static_cast<size_t>(static_cast<uint8_t>(text[5])) << 24;
@@ -255,14 +254,87 @@ bool ReadType1Header(const std::string& path, Type1Header& out)
     return true;
 }
 
+} // namespace
+
+std::vector<uint8_t> PostScriptNameRecords(std::span<const uint8_t> table)
+{
+    auto u16 = [&](size_t at) { return static_cast<uint16_t>(table[at] << 8 | table[at + 1]); };
+    if (table.size() < 6)
+        return {};
+    const size_t count = u16(2);
+    const size_t recordsEnd = 6 + count * 12;
+    if (recordsEnd > table.size())
+        return {};
+    std::vector<size_t> kept;
+    for (size_t i = 0; i < count; ++i)
+        if (u16(6 + i * 12 + 6) == 6)
+            kept.push_back(6 + i * 12);
+    const size_t newRecordsEnd = 6 + kept.size() * 12;
+    std::vector<uint8_t> out(newRecordsEnd);
+    auto put16 = [&](size_t at, size_t v) {
+        out[at] = static_cast<uint8_t>(v >> 8);
+        out[at + 1] = static_cast<uint8_t>(v);
+    };
+    put16(0, u16(0));
+    put16(2, kept.size());
+    put16(4, newRecordsEnd);
+    for (size_t k = 0; k < kept.size(); ++k) {
+        const size_t from = kept[k], to = 6 + k * 12;
+        std::copy(table.begin() + static_cast<ptrdiff_t>(from), table.begin() + static_cast<ptrdiff_t>(from + 10),
+                  out.begin() + static_cast<ptrdiff_t>(to));
+        const size_t length = u16(from + 8), at = recordsEnd + u16(from + 10);
+        if (at + length > table.size()) {
+            put16(to + 10, 0xFFFF);
+            continue;
+        }
+        put16(to + 10, out.size() - newRecordsEnd);
+        out.insert(out.end(), table.begin() + static_cast<ptrdiff_t>(at), table.begin() + static_cast<ptrdiff_t>(at + length));
+    }
+    // Offsets are 16 bits; a table this large is kept whole.
+    if (out.size() > 0xF000)
+        return std::vector<uint8_t>(table.begin(), table.end());
+    return out;
+}
+
+
+bool ReadType1Header(const std::string& path, Type1Header& out)
+{
+    // The clear-text part of a Type 1 font: after the segment header of a binary file, up to
+    // "eexec". Fonts with more in it than a few kilobytes are read by FreeType instead.
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    std::string text(kType1HeaderBytes, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), file));
+    std::fclose(file);
+    return ParseType1Header(std::move(text), out);
+}
+
 namespace {
 
 bool ReadStyle(FT_Library library, const FileEntry& entry, StyleWithCharsets& out)
 {
+    // Read through a stream of our own: FreeType would map the whole file, and unmapping it
+    // again costs more than the few tables read here. FreeType asks for many small pieces near
+    // each other; one read of a block answers most of them.
+    struct BufferedFile {
+        int fd = -1;
+        unsigned long start = 0;
+        unsigned long length = 0;
+        unsigned char data[65536];
+    };
+    auto file = std::make_unique<BufferedFile>();
+    file->fd = ::open(entry.file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file->fd < 0)
+        return false;
+    const ssize_t first = ::pread(file->fd, file->data, sizeof(file->data), 0);
+    file->length = first > 0 ? static_cast<unsigned long>(first) : 0;
+
     // Opening a Type 1 font decrypts and parses all of it; its clear-text header holds what is
     // asked here.
     Type1Header header;
-    if (ReadType1Header(entry.file, header)) {
+    if (ParseType1Header(std::string(reinterpret_cast<const char*>(file->data), std::min<size_t>(file->length, kType1HeaderBytes)), header)) {
+        ::close(file->fd);
         out.style.file = entry.file;
         out.style.index = entry.index;
         out.style.bold = header.bold;
@@ -273,26 +345,34 @@ bool ReadStyle(FT_Library library, const FileEntry& entry, StyleWithCharsets& ou
         return true;
     }
 
-    // Read through a stream of our own: FreeType would map the whole file, and unmapping it
-    // again costs more than the few tables read here.
-    const int fd = ::open(entry.file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || info.st_size <= 0) {
-        ::close(fd);
+    if (::fstat(file->fd, &info) != 0 || info.st_size <= 0) {
+        ::close(file->fd);
         return false;
     }
     FT_StreamRec stream{};
     stream.size = static_cast<unsigned long>(info.st_size);
-    stream.descriptor.value = fd;
+    stream.descriptor.pointer = file.get();
     stream.read = [](FT_Stream s, unsigned long offset, unsigned char* buffer, unsigned long count) -> unsigned long {
         if (count == 0)
             return offset <= s->size ? 0 : 1;
-        const ssize_t got = ::pread(static_cast<int>(s->descriptor.value), buffer, count, static_cast<off_t>(offset));
-        return got > 0 ? static_cast<unsigned long>(got) : 0;
+        auto* f = static_cast<BufferedFile*>(s->descriptor.pointer);
+        if (count > sizeof(f->data) / 2) {
+            const ssize_t got = ::pread(f->fd, buffer, count, static_cast<off_t>(offset));
+            return got > 0 ? static_cast<unsigned long>(got) : 0;
+        }
+        if (offset < f->start || offset + count > f->start + f->length) {
+            const ssize_t got = ::pread(f->fd, f->data, sizeof(f->data), static_cast<off_t>(offset));
+            f->start = offset;
+            f->length = got > 0 ? static_cast<unsigned long>(got) : 0;
+        }
+        if (offset < f->start || offset >= f->start + f->length)
+            return 0;
+        const unsigned long served = std::min(count, f->start + f->length - offset);
+        std::memcpy(buffer, f->data + (offset - f->start), served);
+        return served;
     };
-    stream.close = [](FT_Stream s) { ::close(static_cast<int>(s->descriptor.value)); };
+    stream.close = [](FT_Stream s) { ::close(static_cast<BufferedFile*>(s->descriptor.pointer)->fd); };
     FT_Open_Args args{};
     args.flags = FT_OPEN_STREAM;
     args.stream = &stream;
@@ -316,6 +396,8 @@ bool ReadStyle(FT_Library library, const FileEntry& entry, StyleWithCharsets& ou
             out.style.nameTable.clear();
     }
     out.faceName = LegacyFamilyName(out.style.nameTable);
+    // Only the PostScript names are read from the table later on.
+    out.style.nameTable = PostScriptNameRecords(out.style.nameTable);
     if (out.faceName.empty())
         out.faceName = face->family_name ? face->family_name : entry.fcFamily;
 
@@ -385,45 +467,91 @@ std::vector<InstalledFace> ReadInstalledFaces(FcConfig* config)
     return faces;
 }
 
-// The faces last read, with the configuration they were read under.
+// The faces last read, with what the configuration they were read under was made of. The
+// configuration itself is let go at once: it holds every font cache of the system mapped.
 struct FaceCache {
-    FcConfig* config = nullptr;
+    bool read = false;
     std::string configFile;
-    std::vector<InstalledFace> faces;
-    // Released at exit: fontconfig links its blocks by offsets a leak checker cannot follow.
-    ~FaceCache()
-    {
-        if (config)
-            FcConfigDestroy(config);
-    }
+    std::shared_ptr<const std::vector<InstalledFace>> faces;
+    // Configuration files, configuration folders and font folders, as fontconfig lists them.
+    std::vector<std::string> watched[3];
+    time_t rescanTime = 0;
 };
+
+std::vector<std::string> Paths(FcStrList* list)
+{
+    std::vector<std::string> paths;
+    if (!list)
+        return paths;
+    while (FcChar8* path = FcStrListNext(list))
+        paths.emplace_back(reinterpret_cast<const char*>(path));
+    FcStrListDone(list);
+    return paths;
+}
+
+// The newest modification time among the paths that exist, or -1 when none does.
+time_t Newest(const std::vector<std::string>& paths)
+{
+    time_t newest = -1;
+    for (const auto& path : paths) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0)
+            newest = std::max(newest, info.st_mtime);
+    }
+    return newest;
+}
+
+// Whether the files and folders the faces were read from are unchanged, the way fontconfig
+// decides it for a configuration it keeps: a font folder dated in the future is taken as
+// unchanged.
+bool UpToDate(FaceCache& cache)
+{
+    const time_t now = std::time(nullptr);
+    const time_t configTime = Newest(cache.watched[0]), configDirTime = Newest(cache.watched[1]);
+    const time_t fontTime = Newest(cache.watched[2]);
+    if ((configTime >= 0 && configTime > cache.rescanTime) || (configDirTime >= 0 && configDirTime > cache.rescanTime) ||
+        (fontTime >= 0 && fontTime > cache.rescanTime)) {
+        if (!(fontTime >= 0 && fontTime > now))
+            return false;
+    }
+    cache.rescanTime = now;
+    return true;
+}
 
 } // namespace
 
-std::vector<InstalledFace> EnumerateInstalledFaces()
+std::shared_ptr<const std::vector<InstalledFace>> SharedInstalledFaces()
 {
     // Reading every face takes a good part of a second; a process that converts many files reads
     // them again only when the configuration file named, a configuration file or a font folder
     // changes.
     static std::mutex mutex;
     static FaceCache cache;
+    static const auto kNone = std::make_shared<const std::vector<InstalledFace>>();
     std::lock_guard<std::mutex> lock(mutex);
     const char* named = std::getenv("FONTCONFIG_FILE");
     const std::string configFile = named ? named : "";
-    if (cache.config && cache.configFile == configFile && FcConfigUptoDate(cache.config))
+    if (cache.read && cache.configFile == configFile && UpToDate(cache))
         return cache.faces;
-    if (cache.config)
-        FcConfigDestroy(cache.config);
-    cache.config = nullptr;
-    cache.configFile.clear();
-    cache.faces.clear();
+    cache = FaceCache();
+    const time_t started = std::time(nullptr);
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (!config)
-        return {};
-    cache.faces = ReadInstalledFaces(config);
-    cache.config = config;
+        return kNone;
+    cache.faces = std::make_shared<const std::vector<InstalledFace>>(ReadInstalledFaces(config));
+    cache.watched[0] = Paths(FcConfigGetConfigFiles(config));
+    cache.watched[1] = Paths(FcConfigGetConfigDirs(config));
+    cache.watched[2] = Paths(FcConfigGetFontDirs(config));
+    FcConfigDestroy(config);
+    cache.rescanTime = started;
+    cache.read = true;
     cache.configFile = configFile;
     return cache.faces;
+}
+
+std::vector<InstalledFace> EnumerateInstalledFaces()
+{
+    return *SharedInstalledFaces();
 }
 
 } // namespace platform

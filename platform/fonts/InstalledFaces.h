@@ -1,7 +1,8 @@
 #pragma once
 // The installed fonts as faces, the way the engine and the writers see them: a face name
 // (the legacy family name, name ID 1; for an alias the Windows name), its styles with their
-// files, PostScript names and raw 'name' tables, and the charsets the face covers. Read
+// files, PostScript names and the PostScript-name records of their 'name' tables, and the
+// charsets the face covers. Read
 // through fontconfig (which honours FONTCONFIG_FILE) and FreeType. The enumeration reports
 // no errors: a file that cannot be opened is left out, and a failed fontconfig set-up gives
 // no faces. An alias face carries no 'name' table or PostScript name of its own: the table
@@ -9,6 +10,8 @@
 // a configuration file or a font folder has changed since the last call. Safe to call from
 // several threads.
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,10 @@ struct InstalledStyle {
     std::string file;
     int index = 0;
     std::string postScriptName;
+    // A 'name' table holding only the file's name ID 6 records, in their order, each string
+    // where a reader taking the storage to follow the records finds it (a record whose string
+    // lies outside the file's table points outside this one too). Empty when the file's table
+    // is too short for its records.
     std::vector<uint8_t> nameTable;
 };
 
@@ -50,7 +57,13 @@ struct Type1Header {
 };
 bool ReadType1Header(const std::string& path, Type1Header& out);
 
+// The name ID 6 records of a raw 'name' table, as InstalledStyle::nameTable keeps them.
+std::vector<uint8_t> PostScriptNameRecords(std::span<const uint8_t> nameTable);
+
 // Alias faces first, in the alias table's order, then the installed faces by name.
 std::vector<InstalledFace> EnumerateInstalledFaces();
+// The same faces without a copy; they stay valid while the pointer is held, also when the
+// configuration changes and the faces are read again.
+std::shared_ptr<const std::vector<InstalledFace>> SharedInstalledFaces();
 
 } // namespace platform

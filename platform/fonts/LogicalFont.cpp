@@ -23,11 +23,7 @@ namespace platform {
 // so every use of the face holds the file's mutex.
 class FontFile {
 public:
-    ~FontFile()
-    {
-        if (face_) FT_Done_Face(face_);
-        if (library_) FT_Done_FreeType(library_);
-    }
+    ~FontFile() { Release(); }
 
     // Null when the file cannot be read as a face with an em.
     static std::shared_ptr<FontFile> Open(const std::string& path, int index);
@@ -61,6 +57,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(mutex_);
         width = 0;
+        if (!Ready()) return false;
         long sum = 0;
         for (size_t i = 0; i < text.size(); ++i) {
             char32_t c = text[i];
@@ -94,6 +91,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(mutex_);
         advance = 0;
+        if (!Ready()) return false;
         if (defaultMap_) FT_Set_Charmap(face_, defaultMap_);
         FT_UInt glyph = FT_Get_Char_Index(face_, code);
         // Symbol fonts keep their codes in the private area of a symbol character map.
@@ -111,6 +109,36 @@ public:
     }
 
 private:
+    // Coverage and metrics are read once at opening; the face itself, with its mapped file and
+    // its library, is opened again only when a glyph has to be measured.
+    bool Ready()
+    {
+        if (face_) return true;
+        if (FT_Init_FreeType(&library_) != 0) {
+            library_ = nullptr;
+            return false;
+        }
+        if (FT_New_Face(library_, path_.c_str(), index_, &face_) != 0) {
+            face_ = nullptr;
+            Release();
+            return false;
+        }
+        defaultMap_ = face_->charmap;
+        sizeX_ = sizeY_ = -1;
+        return true;
+    }
+
+    void Release()
+    {
+        if (face_) FT_Done_Face(face_);
+        if (library_) FT_Done_FreeType(library_);
+        face_ = nullptr;
+        library_ = nullptr;
+        defaultMap_ = nullptr;
+    }
+
+    std::string path_;
+    int index_ = 0;
     FT_Library library_ = nullptr;
     FT_Face face_ = nullptr;
     FT_CharMap defaultMap_ = nullptr;
@@ -147,9 +175,12 @@ std::shared_ptr<FontFile> FontFile::Open(const std::string& path, int index)
         return nullptr;
     }
     FT_Face face = nullptr;
+    file->path_ = path;
+    file->index_ = index;
     if (FT_New_Face(file->library_, path.c_str(), index, &face) != 0) {
         // A collection whose index went astray still measures with its first face.
         if (index == 0 || FT_New_Face(file->library_, path.c_str(), 0, &face) != 0) return nullptr;
+        file->index_ = 0;
     }
     file->face_ = face;
     if (face->units_per_EM == 0) return nullptr;
@@ -217,6 +248,7 @@ std::shared_ptr<FontFile> FontFile::Open(const std::string& path, int index)
         for (FT_ULong b = 0x20; b < 0x100; ++b)
             if (!file->byteGlyphs_[b] && face->charmap) file->byteGlyphs_[b] = FT_Get_Char_Index(face, b);
     }
+    file->Release();
     return file;
 }
 
@@ -264,8 +296,12 @@ bool HasCharset(const InstalledFace& face, int charset)
 
 const InstalledFace* FindByName(const std::vector<InstalledFace>& faces, const std::string& lowerName)
 {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     for (const InstalledFace& face : faces)
-        if (Lower(face.faceName) == lowerName) return &face;
+        if (face.faceName.size() == lowerName.size() &&
+            std::equal(face.faceName.begin(), face.faceName.end(), lowerName.begin(),
+                       [&](char a, char b) { return lower(a) == b; }))
+            return &face;
     return nullptr;
 }
 
@@ -303,7 +339,8 @@ struct ResolvedFace {
 
 bool Resolve(const LogicalFontRequest& request, ResolvedFace& out)
 {
-    const std::vector<InstalledFace> faces = EnumerateInstalledFaces();
+    const auto held = SharedInstalledFaces();
+    const std::vector<InstalledFace>& faces = *held;
     std::string name = Lower(std::string_view(request.face).substr(0, 31));
     // The names of the printer faces stand for the Windows faces that match their metrics.
     static const std::pair<const char*, const char*> kSubstitutes[] = {

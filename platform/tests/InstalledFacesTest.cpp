@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -219,4 +221,36 @@ TEST(Type1Header, AgreesWithFreeTypeOnInstalledFonts)
     FT_Done_FreeType(library);
     if (compared == 0)
         GTEST_SKIP() << "no Type 1 fonts installed";
+}
+
+// The faces are kept while the configuration stands, and read again once a file of it changes.
+TEST(InstalledFacesCache, ReadAgainWhenTheConfigurationChanges)
+{
+    testfonts::PinTestFonts();
+    if (!testfonts::PinnedFontsInstalled())
+        GTEST_SKIP() << "the pinned font packages are not installed";
+    namespace fs = std::filesystem;
+    const fs::path conf = fs::temp_directory_path() / ("tide-fonts-reread-" + std::to_string(getpid()) + ".conf");
+    auto write = [&](std::vector<const char*> dirs) {
+        std::ofstream out(conf);
+        out << "<?xml version=\"1.0\"?>\n<fontconfig>\n";
+        for (const char* dir : dirs)
+            out << "  <dir>" << dir << "</dir>\n";
+        out << "</fontconfig>\n";
+    };
+    write({testfonts::kFontDirs[0]});
+    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+    const auto first = platform::SharedInstalledFaces();
+    const auto again = platform::SharedInstalledFaces();
+    write({testfonts::kFontDirs[0], testfonts::kFontDirs[1]});
+    // Dated ahead so that the change shows within the same second.
+    fs::last_write_time(conf, fs::file_time_type::clock::now() + std::chrono::seconds(5));
+    const auto changed = platform::SharedInstalledFaces();
+    setenv("FONTCONFIG_FILE", testfonts::PinTestFonts().c_str(), 1);
+    fs::remove(conf);
+
+    EXPECT_EQ(first.get(), again.get());
+    EXPECT_NE(FindFace(*first, "Liberation Sans"), nullptr);
+    EXPECT_EQ(FindFace(*first, "DejaVu Sans"), nullptr);
+    EXPECT_NE(FindFace(*changed, "DejaVu Sans"), nullptr);
 }

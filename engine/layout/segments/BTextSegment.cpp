@@ -1,5 +1,6 @@
 #include "engine/layout/segments/BTextSegment.h"
 
+#include "engine/layout/cleaning/RightToLeft.h"
 #include "engine/layout/lines/LineBuilding.h"
 #include "engine/layout/lines/LineGraphics.h"
 #include "engine/layout/lines/LineMeasures.h"
@@ -462,6 +463,21 @@ int BTextSegment::ClassifyLineGroup(const CEDOCObList& lineList, int groupFlags)
         return 1;
     if ((groupFlags & (kAlignLeft | kAlignJustified)) && objects >= 3 * lineList.GetCount())
         return 2;
+    // Right-to-left text comes to the analysis mirrored, its paragraphs flush right: read
+    // otherwise, two such columns on common baselines made one table.
+    if ((groupFlags & kAlignRight) && objects >= 3 * lineList.GetCount()) {
+        CEDOCObList phrases(10);
+        for (ListPosition p = lineList.GetHeadPosition(); p;) {
+            const BHybridLine* line = LineOf(lineList.GetNextValue(p));
+            for (ListPosition q = line->objects.GetHeadPosition(); q;)
+                if (CEDOCPhrase* phrase = AsPhrase(line->objects.GetNextValue(q)))
+                    phrases.AddTail(phrase);
+        }
+        const bool rightToLeft = IsRightToLeftDominant(phrases);
+        phrases.RemoveAll();
+        if (rightToLeft)
+            return 2;
+    }
     return 1;
 }
 

@@ -535,6 +535,40 @@ TEST(PageAnalysisTest, CaptionOverAColumnIsATextBox)
 }
 
 // Lines whose first phrase is a number at x = 40 and whose text starts at x = 80.
+// Right-to-left prose as the analysis sees it, mirrored: two short columns of Arabic words on
+// common baselines, every line flush with its column's right edge and ragged on the left.
+TEST(PageAnalysisTest, ShortRightToLeftColumnsStayColumns)
+{
+    const char16_t* const arabic[] = {u"\u0645\u0637\u0631", u"\u0648\u0627\u062f\u064a", u"\u0628\u062d\u0631",
+                                      u"\u0633\u0648\u0642", u"\u062c\u0633\u0631", u"\u0646\u0647\u0631\u002e"};
+    TestPage test;
+    for (const float right : {330.0f, 530.0f})
+        for (int line = 0; line < 6; ++line) {
+            const float bottom = 700 - 29 * static_cast<float>(line);
+            float x = right;
+            const int words = 4 + (line * 2 + static_cast<int>(right) / 10) % 3;
+            for (int word = 0; word < words; ++word) {
+                const std::u16string text = arabic[(line + word * 5) % 6];
+                x -= static_cast<float>(text.size()) * 6;
+                test.Phrase(text, x, bottom, 12);
+                x -= 4;
+            }
+        }
+    BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::RtfPage);
+    std::string tree;
+    zones.inspectTree = [&tree](const BSubpage& root) { tree = PrintSubpages(root); };
+    Result result;
+    zones.AnalyzePage(*test.page, result.groups, result.textBoxes, nullptr, 1, &result.lineNumbers);
+    // One leaf a column, not one leaf reading across the gutter.
+    std::string shape;
+    for (size_t i = 0; i < tree.size(); ++i)
+        if (tree[i] == '"')
+            i = tree.find('"', i + 1);
+        else
+            shape += tree[i];
+    EXPECT_EQ(shape, "(cols (leaf ) (leaf ))") << tree;
+}
+
 TEST(PageAnalysisTest, LineNumberColumnNeedsTenRunningNumbers)
 {
     struct Case {

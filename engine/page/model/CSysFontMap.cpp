@@ -35,7 +35,7 @@ void CSysFontMap::EnumerateFonts(bool force)
     SysFontTables& tables = ProcessTables();
     if (!force && !tables.seenFaces.empty())
         return;
-    AddFaces(tables, platform::EnumerateInstalledFaces());
+    AddFaces(tables, *platform::SharedInstalledFaces());
 }
 
 void CSysFontMap::AddFaces(SysFontTables& tables, const std::vector<platform::InstalledFace>& faces)

@@ -8,7 +8,7 @@ using font_names::WithoutSpaces;
 
 InstalledFontTable::InstalledFontTable()
 {
-    Build(platform::EnumerateInstalledFaces());
+    Build(*platform::SharedInstalledFaces());
 }
 
 InstalledFontTable::InstalledFontTable(const std::vector<platform::InstalledFace>& faces)

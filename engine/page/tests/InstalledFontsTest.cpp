@@ -118,6 +118,11 @@ TEST(ReadPostScriptName, BothReaders)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CSysFontMap::ReadPostScriptName(c.table), c.sysFontMap);
         EXPECT_EQ(InstalledFontTable::ReadPostScriptName(c.table), c.installedFontTable);
+        // The enumeration keeps only the name ID 6 records; both readers answer alike from them.
+        const std::vector<uint8_t> kept = platform::PostScriptNameRecords(c.table);
+        EXPECT_LE(kept.size(), c.table.size());
+        EXPECT_EQ(CSysFontMap::ReadPostScriptName(kept), c.sysFontMap);
+        EXPECT_EQ(InstalledFontTable::ReadPostScriptName(kept), c.installedFontTable);
     }
 }
 

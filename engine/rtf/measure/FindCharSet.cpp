@@ -11,10 +11,13 @@
 #include "platform/text/CodePages.h"
 #include "platform/text/TextCodec.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -73,7 +76,7 @@ std::map<char32_t, long> CharactersOf(const CEDOCObList& phrases, const CEDOCFon
     return seen;
 }
 
-bool ConvertsToOneByte(int codePage, char32_t c)
+bool ConvertsToOneByteUncached(int codePage, char32_t c)
 {
     std::u16string units;
     if (c >= 0x10000) {
@@ -85,6 +88,27 @@ bool ConvertsToOneByte(int codePage, char32_t c)
     bool usedDefault = false;
     const std::string bytes = platform::Utf16ToCodePage(codePage, units, &usedDefault);
     return !usedDefault && bytes.size() == 1;
+}
+
+// Every font of every page weighs the same characters against the same code pages; each
+// answer is worked out by the converter once per process.
+bool ConvertsToOneByte(int codePage, char32_t c)
+{
+    static std::mutex mutex;
+    static std::unordered_map<uint64_t, bool> answers;
+    constexpr size_t kMaxAnswers = 1 << 16;
+    const uint64_t key = static_cast<uint64_t>(static_cast<uint32_t>(codePage)) << 32 | c;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (auto it = answers.find(key); it != answers.end())
+            return it->second;
+    }
+    const bool converts = ConvertsToOneByteUncached(codePage, c);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (answers.size() >= kMaxAnswers)
+        answers.clear();
+    answers.emplace(key, converts);
+    return converts;
 }
 
 Counts Weigh(const platform::LogicalFont* face, int codePage, const std::map<char32_t, long>& characters)

@@ -58,7 +58,7 @@ CInstalledFonts::CInstalledFonts(const std::vector<platform::InstalledFace>& fac
 
 CInstalledFonts CInstalledFonts::FromSystem()
 {
-    return CInstalledFonts(platform::EnumerateInstalledFaces());
+    return CInstalledFonts(*platform::SharedInstalledFaces());
 }
 
 void CInstalledFonts::Add(const std::string& fullName, const platform::InstalledStyle& style, bool symbolCharset)

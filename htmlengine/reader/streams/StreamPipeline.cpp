@@ -55,6 +55,9 @@ const CPdfObject* Direct(const CPdfObject* value, CXrefContext& context, std::un
     return holder.get();
 }
 
+int32_t Decode(std::vector<uint8_t>& out, CPdfObject* stream, CXrefContext& context, bool noDecrypt, bool imageInput,
+               bool withGlobals);
+
 // One decode step; answers the output length or -1.
 int32_t RunStep(Filter filter, const uint8_t* input, int32_t inputLength, CFilterBuffer& output,
                 const CPdfObject* parameters, bool withGlobals, CXrefContext& context)
@@ -107,19 +110,8 @@ int32_t RunStep(Filter filter, const uint8_t* input, int32_t inputLength, CFilte
         // (never through JBIG2 again, so that globals naming themselves stop).
         std::vector<uint8_t> globalBytes;
         bool haveGlobals = false;
-        if (globals && globals->type == kPdfStream) {
-            static thread_local int depth = 0;
-            if (depth == 0) {
-                ++depth;
-                try {
-                    haveGlobals = DecodeStream(globalBytes, globals.get(), context, false) >= 0;
-                } catch (...) {
-                    --depth;
-                    throw;
-                }
-                --depth;
-            }
-        }
+        if (globals && globals->type == kPdfStream)
+            haveGlobals = Decode(globalBytes, globals.get(), context, false, false, false) >= 0;
         plugins.jbig2(output, &length, input, inputLength, haveGlobals ? globalBytes.data() : nullptr,
                       haveGlobals ? static_cast<int32_t>(globalBytes.size()) : 0);
         return output.Overflowed() ? -1 : length;
@@ -210,7 +202,8 @@ namespace {
 
 // With `imageInput` the decode stops before a JPEG 2000 step and answers the bytes it would
 // read (-1 when the chain holds none).
-int32_t Decode(std::vector<uint8_t>& out, CPdfObject* stream, CXrefContext& context, bool noDecrypt, bool imageInput)
+int32_t Decode(std::vector<uint8_t>& out, CPdfObject* stream, CXrefContext& context, bool noDecrypt, bool imageInput,
+               bool withGlobals)
 {
     if (!stream) ReportFatalError(17);
     out.clear();
@@ -239,7 +232,7 @@ int32_t Decode(std::vector<uint8_t>& out, CPdfObject* stream, CXrefContext& cont
             out.assign(raw, raw + rawLength);
             return rawLength;
         }
-        int32_t length = RunStep(FilterByName(filter->text), raw, rawLength, buffers[0], parms, true, context);
+        int32_t length = RunStep(FilterByName(filter->text), raw, rawLength, buffers[0], parms, withGlobals, context);
         if (length < 0) return -1;
         out.assign(buffers[0].Data(), buffers[0].Data() + length);
         return length;
@@ -278,12 +271,12 @@ int32_t Decode(std::vector<uint8_t>& out, CPdfObject* stream, CXrefContext& cont
 
 int32_t DecodeStream(std::vector<uint8_t>& out, CPdfObject* stream, CXrefContext& context, bool noDecrypt)
 {
-    return Decode(out, stream, context, noDecrypt, false);
+    return Decode(out, stream, context, noDecrypt, false, true);
 }
 
 int32_t JpxInputOf(std::vector<uint8_t>& out, CPdfObject* stream, CXrefContext& context, bool noDecrypt)
 {
-    return Decode(out, stream, context, noDecrypt, true);
+    return Decode(out, stream, context, noDecrypt, true, true);
 }
 
 int32_t DecodeInlineImageData(CXrefContext& context, std::vector<uint8_t>& out, const uint8_t* data, int32_t length,

@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <mutex>
 
 namespace glean {
 
 namespace {
 
-// Cells left all empty by the last grid of the thread.
-thread_local std::vector<uint8_t> t_cleanCells;
+// Cells left all empty by the last grid let go, for the next one to take. Shared under a lock
+// rather than kept per thread: thread-local data of a library loaded at run time lives in blocks
+// that leak checkers misread.
+std::mutex g_cleanCellsMutex;
+std::vector<uint8_t> g_cleanCells;
 
 // The grid is walked eight cells at a time where a step treats every cell alike.
 constexpr uint64_t kLowBits = 0x0101010101010101ull;
@@ -54,8 +58,11 @@ COccupancyGrid::COccupancyGrid(int32_t width, int32_t height)
     : width_(std::max(width, 0)), height_(std::max(height, 0)), minX_(width_), maxX_(0), minY_(height_), maxY_(0)
 {
     if (width > 0 && height > 0) {
-        cells_ = std::move(t_cleanCells);
-        t_cleanCells.clear();
+        {
+            std::lock_guard<std::mutex> lock(g_cleanCellsMutex);
+            cells_ = std::move(g_cleanCells);
+            g_cleanCells.clear();
+        }
         cells_.resize(static_cast<std::size_t>(width_ + 5) * static_cast<std::size_t>(height_ + 5), kEmpty);
     } else {
         width_ = height_ = 0;
@@ -70,8 +77,9 @@ COccupancyGrid::~COccupancyGrid()
     if (minX_ <= maxX_ && minY_ <= maxY_)
         for (int32_t x = minX_; x <= maxX_; ++x)
             std::fill_n(cells_.begin() + static_cast<std::ptrdiff_t>(Index(x, minY_)), maxY_ - minY_ + 1, kEmpty);
-    if (cells_.capacity() >= t_cleanCells.capacity())
-        t_cleanCells = std::move(cells_);
+    std::lock_guard<std::mutex> lock(g_cleanCellsMutex);
+    if (cells_.capacity() >= g_cleanCells.capacity())
+        g_cleanCells = std::move(cells_);
 }
 
 void COccupancyGrid::Mark(int32_t x, int32_t y, int32_t ex, int32_t ey, int32_t code)

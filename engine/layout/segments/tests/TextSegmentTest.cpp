@@ -63,6 +63,14 @@ TEST(TextSegment, ClassifyLineGroup)
         {"prose without left or justified", {u"one two three", u"four five six", u"seven eight nine",
                                              u"ten eleven twelve"}, kAlignCentred, 1},
         {"amounts outnumber words", {u"1.00 2.00 word"}, 15, 1},
+        {"flush-right prose", {u"one two three", u"four five six", u"seven eight nine", u"ten eleven twelve"},
+         kAlignRight, 1},
+        {"flush-right right-to-left prose",
+         {u"\u0645\u0637\u0631 \u0628\u062d\u0631 \u0633\u0648\u0642", u"\u062c\u0633\u0631 \u0646\u0647\u0631 \u0628\u062d\u0631",
+          u"\u0633\u0648\u0642 \u0645\u0637\u0631 \u062c\u0633\u0631", u"\u0646\u0647\u0631 \u0645\u0637\u0631 \u0628\u062d\u0631"},
+         kAlignRight, 2},
+        {"flush-right right-to-left words, too few a line",
+         {u"\u0645\u0637\u0631 \u0628\u062d\u0631", u"\u062c\u0633\u0631 \u0646\u0647\u0631"}, kAlignRight, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
