@@ -216,5 +216,7 @@ void WriteRunFormatting(std::string& out, const TextRun& run, const CEDOCObList&
         else if (phrase.flags & CEDOCPhrase::kLoweredScript)
             out += "\\sub ";
     }
-    AdjustPhrase::ConvertTextToRtf(context, out, phrase);
+    std::string text;
+    AdjustPhrase::ConvertTextToRtf(context, text, phrase);
+    out += text;
 }
