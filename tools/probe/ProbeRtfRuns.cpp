@@ -27,6 +27,7 @@
 #include "engine/reader/CosInterface.h"
 #include "engine/rtf/measure/MeasureContext.h"
 #include "engine/rtf/prologue/DocumentTables.h"
+#include "engine/rtf/runs/PageRuns.h"
 #include "engine/rtf/runs/ParagraphText.h"
 #include "engine/rtf/runs/RunText.h"
 #include "engine/rtf/words/WordDictionary.h"
@@ -43,116 +44,6 @@
 #include <vector>
 
 namespace {
-
-// One group to build: its lines (owned when made here), box and lead phrase.
-struct Segment {
-    std::vector<const BHybridLine*> lines;
-    std::vector<std::unique_ptr<BHybridLine>> made;
-    CEDOCRect box;
-    const CEDOCPhrase* lead = nullptr;
-    bool contents = false;
-};
-
-// Lines for loose objects (a table cell's): by baseline bands, top down, left to right.
-void LinesOfObjects(const CEDOCObList& objects, Segment& segment)
-{
-    std::vector<CEDOCConstruct*> items;
-    for (ListPosition p = objects.GetHeadPosition(); p;)
-        if (auto* object = dynamic_cast<CEDOCConstruct*>(objects.GetNextValue(p)))
-            items.push_back(object);
-    std::stable_sort(items.begin(), items.end(), [](const CEDOCConstruct* a, const CEDOCConstruct* b) {
-        return a->bottom > b->bottom;
-    });
-    std::vector<std::vector<CEDOCConstruct*>> bands;
-    for (CEDOCConstruct* item : items) {
-        if (bands.empty() || item->top < bands.back().front()->bottom)
-            bands.emplace_back();
-        bands.back().push_back(item);
-    }
-    for (auto& band : bands) {
-        std::stable_sort(band.begin(), band.end(),
-                         [](const CEDOCConstruct* a, const CEDOCConstruct* b) { return a->left < b->left; });
-        auto line = std::make_unique<BHybridLine>(band.front());
-        for (size_t i = 1; i < band.size(); ++i)
-            line->AddObject(band[i]);
-        segment.lines.push_back(line.get());
-        segment.made.push_back(std::move(line));
-    }
-}
-
-void BoxOfLines(Segment& segment)
-{
-    bool any = false;
-    for (const BHybridLine* line : segment.lines) {
-        CEDOCRect bounds;
-        if (!line->GetBounds(bounds))
-            continue;
-        if (!any)
-            segment.box = bounds;
-        segment.box.left = std::min(segment.box.left, bounds.left);
-        segment.box.right = std::max(segment.box.right, bounds.right);
-        segment.box.top = std::max(segment.box.top, bounds.top);
-        segment.box.bottom = std::min(segment.box.bottom, bounds.bottom);
-        any = true;
-    }
-}
-
-void CollectSegments(BSegment& segment, std::vector<Segment>& out)
-{
-    if (const auto* text = dynamic_cast<const BTextSegment*>(&segment)) {
-        Segment group;
-        for (ListPosition p = text->lines.GetHeadPosition(); p;) {
-            const auto* line = static_cast<const BHybridLine*>(text->lines.GetNextValue(p));
-            group.lines.push_back(line);
-            group.contents = group.contents || line->HasDotLeader();
-        }
-        BoxOfLines(group);
-        if (!group.lines.empty())
-            out.push_back(std::move(group));
-        return;
-    }
-    const auto* structured = dynamic_cast<const BStructSegment*>(&segment);
-    if (segment.GetKind() == kSegmentGraphic || (structured && (structured->graphicRegion || structured->lineNumberColumn)))
-        return;
-    BStructure* structure = segment.GetStructure();
-    if (const auto* table = dynamic_cast<const BTable*>(structure)) {
-        for (ListPosition p = table->rows.GetHeadPosition(); p;) {
-            const auto* row = static_cast<const BRow*>(table->rows.GetNextValue(p));
-            ListPosition c;
-            for (const BCell* cell = row->FirstCell(c); cell; cell = row->NextCell(c)) {
-                if (cell->mergedLeft || cell->mergedAbove)
-                    continue;
-                CEDOCObList objects(10);
-                cell->CollectObjects(objects, false, false, false);
-                Segment group;
-                LinesOfObjects(objects, group);
-                BoxOfLines(group);
-                if (!group.lines.empty())
-                    out.push_back(std::move(group));
-            }
-        }
-    } else if (auto* list = dynamic_cast<BList*>(structure)) {
-        list->PruneLevels();
-        list->AssignLineMarkers();
-        list->GroupLinesIntoItems(1);
-        for (ListPosition p = list->lines.GetHeadPosition(); p;) {
-            const auto* line = static_cast<const BHybridLine*>(list->lines.GetNextValue(p));
-            Segment group;
-            group.lines.push_back(line);
-            group.lead = line->markerPhrase;
-            BoxOfLines(group);
-            out.push_back(std::move(group));
-        }
-    } else {
-        CEDOCObList objects(10);
-        segment.CollectObjectsByType(&objects, nullptr, nullptr, nullptr);
-        Segment group;
-        LinesOfObjects(objects, group);
-        BoxOfLines(group);
-        if (!group.lines.empty())
-            out.push_back(std::move(group));
-    }
-}
 
 struct RunsOutput {
     bool doc = false;
@@ -181,7 +72,7 @@ std::string Box(const CEDOCRect& box)
     return buffer;
 }
 
-void WriteGroup(const ParagraphText& text, const Segment& segment, const CEDOCPage& page, RunsOutput& output,
+void WriteGroup(const ParagraphText& text, const CEDOCRect& segmentBox, const CEDOCPage& page, RunsOutput& output,
                 AdjustPhrase::MeasureContext& context)
 {
     if (!output.doc) {
@@ -212,7 +103,7 @@ void WriteGroup(const ParagraphText& text, const Segment& segment, const CEDOCPa
     for (const TextRun& run : text.runs)
         if (run.leaderKind == kLeaderDots)
             platform::AppendPrintf(body, "\\tqr\\tldot\\tx%d",
-                                   platform::TwipsFromPoints(segment.box.right - page.pageRect.left));
+                                   platform::TwipsFromPoints(segmentBox.right - page.pageRect.left));
     body += " ";
     if (text.lead.IsTextWithFont()) {
         body += "{";
@@ -230,60 +121,6 @@ void WriteGroup(const ParagraphText& text, const Segment& segment, const CEDOCPa
         }
     }
     body += "\\par\n";
-}
-
-void BuildPage(CEDOCPage& page, const ConversionSettings& settings, RunsOutput& output)
-{
-    const bool rightToLeft = IsRightToLeftDominant(page.phrases);
-    if (rightToLeft)
-        MirrorPageX(page);
-    BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::RtfPage, settings.flags, settings.zoneFactor);
-    zones.keywords = settings.keywords.get();
-    std::list<CEDOCObGroupList*> bands;
-    CEDOCObList boxes(10), skewed(10), lineNumbers(10);
-    zones.AnalyzePage(page, bands, boxes, &skewed, (settings.flags & BWSZones::kFlagNoGraphicRegions) ? 0 : 1,
-                      &lineNumbers);
-    std::vector<Segment> segments;
-    for (CEDOCObGroupList* band : bands)
-        for (CEDOCObGroup* group : band->groups)
-            for (ListPosition p = group->objects.GetHeadPosition(); p;)
-                CollectSegments(*static_cast<BSegment*>(group->objects.GetNextValue(p)), segments);
-    for (ListPosition p = boxes.GetHeadPosition(); p;)
-        CollectSegments(*static_cast<BSegment*>(boxes.GetNextValue(p)), segments);
-
-    AdjustPhrase::MeasureContext context;
-    context.Open(&output.fonts, &settings);
-    for (size_t i = 0; i < segments.size(); ++i) {
-        const Segment& segment = segments[i];
-        // The band between the neighbours above and below.
-        CEDOCRect room = segment.box;
-        room.top = i > 0 ? std::max(segments[i - 1].box.bottom, segment.box.top) : page.pageRect.top;
-        room.bottom = i + 1 < segments.size() ? std::min(segments[i + 1].box.top, segment.box.bottom) : page.pageRect.bottom;
-        ParagraphRequest request;
-        request.settings = &settings;
-        request.page = &page;
-        request.fonts = &output.fonts;
-        request.colours = &output.colours;
-        request.lines = segment.lines;
-        request.groupBox = segment.box;
-        request.leadPhrase = segment.lead;
-        request.verticalRoom = &room;
-        request.wantFirstLineIndent = true;
-        request.wantLineSpacing = true;
-        request.rightToLeft = rightToLeft;
-        request.dictionary = output.dictionary;
-        request.tableOfContents = segment.contents;
-        request.context = &context;
-        ParagraphText text;
-        BuildParagraphText(request, text);
-        WriteGroup(text, segment, page, output, context);
-    }
-    context.Close();
-    for (CEDOCObGroupList* band : bands)
-        delete band;
-    for (CEDOCObList* list : {&boxes, &lineNumbers, &skewed})
-        while (!list->IsEmpty())
-            delete list->RemoveHead();
 }
 
 int RunRtfRuns(const ProbeArgs& args)
@@ -325,8 +162,13 @@ int RunRtfRuns(const ProbeArgs& args)
             result = kProbeFailure;
             continue;
         }
-        for (ListPosition p = document->pages.GetHeadPosition(); p;)
-            BuildPage(*static_cast<CEDOCPage*>(document->pages.GetNextValue(p)), conversion.settings, output);
+        for (ListPosition p = document->pages.GetHeadPosition(); p;) {
+            CEDOCPage& page = *static_cast<CEDOCPage*>(document->pages.GetNextValue(p));
+            BuildPageRuns(page, conversion.settings, PageRunTables{&output.fonts, &output.colours, output.dictionary},
+                          [&](const ParagraphText& text, const CEDOCRect& box, AdjustPhrase::MeasureContext& context) {
+                              WriteGroup(text, box, page, output, context);
+                          });
+        }
         if (output.doc && number < last)
             output.body += "\\page\n";
     }

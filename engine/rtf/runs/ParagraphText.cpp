@@ -210,11 +210,16 @@ bool BuildParagraphText(ParagraphRequest& request, ParagraphText& result)
             CEDOCObList objects(10);
             request.lines[l]->ListObjects(objects);
             index = 0;
-            for (ListPosition p = objects.GetHeadPosition(); p && !placed; ++index)
-                if (objects.GetNextValue(p) == object && index < lines[l].size()) {
+            for (ListPosition p = objects.GetHeadPosition(); p && !placed;) {
+                const CEDOCObject* at = objects.GetNextValue(p);
+                if (!dynamic_cast<const CEDOCConstruct*>(at))
+                    continue;
+                if (at == object && index < lines[l].size()) {
                     lines[l][index].bookmarks.push_back(title);
                     placed = true;
                 }
+                ++index;
+            }
         }
     }
 
