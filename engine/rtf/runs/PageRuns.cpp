@@ -2,6 +2,7 @@
 
 #include "engine/layout/cleaning/RightToLeft.h"
 #include "engine/layout/lines/BHybridLine.h"
+#include "engine/layout/lines/LineBuilding.h"
 #include "engine/layout/lists/BList.h"
 #include "engine/layout/segments/BStructSegment.h"
 #include "engine/layout/segments/BTextSegment.h"
@@ -11,6 +12,7 @@
 #include "engine/layout/tables/BTable.h"
 #include "engine/page/model/CEDOCObGroup.h"
 #include "engine/page/model/CEDOCPage.h"
+#include "engine/page/model/CEDOCPhrase.h"
 #include "engine/rtf/loader/ConversionSettings.h"
 #include "engine/rtf/measure/MeasureContext.h"
 
@@ -31,6 +33,20 @@ struct Segment {
 };
 
 // Lines for loose objects (a table cell's): by baseline bands, top down, left to right.
+// A run of dots among the words or the leaders: the line is a contents line.
+bool HoldsDotRun(const CEDOCObList& objects)
+{
+    int dots = 0;
+    for (ListPosition p = objects.GetHeadPosition(); p;) {
+        const auto* phrase = dynamic_cast<const CEDOCPhrase*>(objects.GetNextValue(p));
+        const bool dotted = phrase && phrase->text.GetLength() > 0 && IsRepeatedChar(*phrase, u'.');
+        dots = dotted ? dots + phrase->text.GetLength() : 0;
+        if (dots > 3)
+            return true;
+    }
+    return false;
+}
+
 void LinesOfObjects(const CEDOCObList& objects, Segment& segment)
 {
     std::vector<CEDOCConstruct*> items;
@@ -57,6 +73,7 @@ void LinesOfObjects(const CEDOCObList& objects, Segment& segment)
     }
 }
 
+// The group's box, and whether it is a contents line.
 void BoxOfLines(Segment& segment)
 {
     // A list item merged from several lines holds a null entry between them.
@@ -74,6 +91,9 @@ void BoxOfLines(Segment& segment)
             segment.box.bottom = std::min(segment.box.bottom, object->bottom);
             any = true;
         }
+    for (const BHybridLine* line : segment.lines)
+        segment.contents = segment.contents || line->HasDotLeader() || HoldsDotRun(line->objects) ||
+                           HoldsDotRun(line->leaders);
 }
 
 void CollectSegments(BSegment& segment, std::vector<Segment>& out)
@@ -83,7 +103,6 @@ void CollectSegments(BSegment& segment, std::vector<Segment>& out)
         for (ListPosition p = text->lines.GetHeadPosition(); p;) {
             const auto* line = static_cast<const BHybridLine*>(text->lines.GetNextValue(p));
             group.lines.push_back(line);
-            group.contents = group.contents || line->HasDotLeader();
         }
         BoxOfLines(group);
         if (!group.lines.empty())

@@ -60,6 +60,14 @@ bool IsDotLeader(const TextRun& run)
     return false;
 }
 
+bool IsDots(const TextRun& run)
+{
+    if (!run.IsTextWithFont())
+        return false;
+    const std::u16string_view text = TextView(*run.phrase);
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char16_t c) { return c == u'.'; });
+}
+
 bool EndsWithCurrency(std::u16string_view text)
 {
     return !text.empty() && IsCurrencySymbol(text.back());
@@ -258,8 +266,17 @@ void TextRunBuilder::JoinPhrasesOfLine(RunLine& line, RunLine& out, bool joinAll
                                        bool singleSpace, int paragraphDirection)
 {
     std::deque<TextRun> queue;
-    for (TextRun& run : line)
+    for (TextRun& run : line) {
+        // A leader drawn dot by dot is one dot run.
+        if (tableOfContents && !queue.empty() && IsDots(queue.back()) && IsDots(run)) {
+            TextRun& dots = queue.back();
+            dots.SetText(dots.Text() + run.Text());
+            TakeLetters(*dots.phrase, *run.phrase);
+            Grow(*dots.phrase, *run.phrase);
+            continue;
+        }
         queue.push_back(std::move(run));
+    }
     line.clear();
     // The paragraph's default formatting comes from a plain face: a lead phrase of the base
     // phrase's format (without underline and strike-through when others have neither).
