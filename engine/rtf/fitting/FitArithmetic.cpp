@@ -1,0 +1,143 @@
+#include "engine/rtf/fitting/FitArithmetic.h"
+
+#include "engine/rtf/measure/RtfFragmentReader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace AdjustPhrase {
+
+namespace {
+
+// No real spacing comes near these; they only stop the search on degenerate heights.
+constexpr int kLargestSpacing = 240 * 100;
+
+} // namespace
+
+ShrinkSchedule::ShrinkSchedule(int largest, int smallest, double ratio)
+    : largest_(std::max(1, largest)), protected_(0), target_(0)
+{
+    smallest = std::clamp(smallest, 0, largest_);
+    protected_ = (largest_ - smallest) * smallest / largest_;
+    target_ = static_cast<int>(largest_ * ratio);
+    if (target_ >= largest_)
+        target_ = largest_ - 1;
+    target_ = std::max(1, target_);
+    SetFactor();
+}
+
+void ShrinkSchedule::SetFactor()
+{
+    factor_ = target_ > protected_ ? static_cast<double>(target_ - protected_) / (largest_ - protected_) : 0;
+}
+
+bool ShrinkSchedule::Next()
+{
+    const bool more = target_ >= 2;
+    target_ -= 1;
+    SetFactor();
+    return more;
+}
+
+float ShrinkSchedule::ShrinkPoints(float points) const
+{
+    const double half = protected_ / 2.0;
+    if (factor_ > 0)
+        return points > half ? static_cast<float>(half + factor_ * (points - half)) : points;
+    return static_cast<float>(static_cast<double>(points) * target_ / largest_);
+}
+
+long ShrinkSchedule::ShrinkHalfPoints(long halfPoints) const
+{
+    halfPoints = std::min(halfPoints, kLargestHalfPoints);
+    long shrunk = halfPoints;
+    if (factor_ > 0) {
+        if (halfPoints > protected_)
+            shrunk = static_cast<long>(factor_ * (halfPoints - protected_) + 0.5) + protected_;
+    } else {
+        shrunk = halfPoints * target_ / largest_;
+    }
+    return std::max(1L, shrunk);
+}
+
+std::u16string ShrinkFontSizeWords(std::u16string_view fragment, const ShrinkSchedule& schedule)
+{
+    std::u16string out;
+    out.reserve(fragment.size() + 8);
+    RtfFragmentReader reader(fragment);
+    RtfToken token;
+    while (reader.Next(token)) {
+        if (token.kind == RtfToken::kControlWord && token.name == u"fs" && token.hasNumber) {
+            char digits[24];
+            std::snprintf(digits, sizeof digits, "\\fs%ld", schedule.ShrinkHalfPoints(token.number));
+            for (const char* c = digits; *c; ++c)
+                out += static_cast<char16_t>(*c);
+        } else {
+            out.append(fragment.substr(token.start, token.length));
+        }
+    }
+    return out;
+}
+
+float SpreadHeight(const std::vector<LineHeights>& lines, int spacing)
+{
+    float total = 0;
+    for (const LineHeights& line : lines)
+        total += (line.textAscent + line.descent) * spacing / 240 + (line.ascent - line.textAscent);
+    return total;
+}
+
+LineSpread SpreadLines(const std::vector<LineHeights>& lines, int allowed, float boxHeight, float cap)
+{
+    const int count = static_cast<int>(lines.size());
+    float natural = 0;
+    float raised = 0;
+    for (const LineHeights& line : lines) {
+        natural += line.ascent + line.descent;
+        raised += line.ascent - line.textAscent;
+    }
+    LineSpread spread;
+    if (natural <= 0) {
+        spread.height = 0;
+        return spread;
+    }
+    float room = boxHeight;
+    if (count < allowed && natural < boxHeight)
+        room = std::max(natural, boxHeight * count / allowed);
+    if (room > natural && room < cap && count > 1) {
+        // The last line needs no room below it, so the others spread a little wider.
+        const LineHeights& beforeLast = lines[static_cast<size_t>(count - 2)];
+        const float h = beforeLast.ascent + beforeLast.descent;
+        if (natural > h)
+            room = std::min(cap, room + h * ((room - h) / (natural - h) - 1));
+    }
+    float expansion = room / natural;
+    if (expansion > 1 && natural > raised)
+        expansion = (room - raised) / (natural - raised);
+    int s = static_cast<int>(expansion * 240 + 0.5f);
+    s = std::clamp(s, 0, kLargestSpacing);
+    float height = SpreadHeight(lines, s);
+    if (height > boxHeight) {
+        while (s > 0 && height > boxHeight && height != 0)
+            height = SpreadHeight(lines, --s);
+    } else if (height < boxHeight) {
+        while (s < kLargestSpacing && height < boxHeight && height != 0)
+            height = SpreadHeight(lines, ++s);
+        if (height > boxHeight && s > 0)
+            height = SpreadHeight(lines, --s);
+    }
+    spread.spacing = s;
+    spread.expansion = s / 240.0f;
+    spread.height = height;
+    return spread;
+}
+
+int CharacterScale(float width, float boxWidth)
+{
+    if (width <= boxWidth || width <= 0)
+        return 100;
+    return std::max(0, static_cast<int>(boxWidth * 100 / width));
+}
+
+} // namespace AdjustPhrase

@@ -1,0 +1,140 @@
+// The shrinking schedule, the rewritten size words, line spacing and character scale.
+#include "engine/rtf/fitting/FitArithmetic.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace AdjustPhrase;
+
+TEST(ShrinkSchedule, TwoSizesOverflowingByAFifth)
+{
+    ShrinkSchedule schedule(24, 20, 0.8);
+    EXPECT_EQ(schedule.Protected(), 3);
+    EXPECT_EQ(schedule.Target(), 19);
+    EXPECT_DOUBLE_EQ(schedule.Factor(), 16.0 / 21.0);
+    EXPECT_EQ(schedule.ShrinkHalfPoints(24), 19);
+    EXPECT_EQ(schedule.ShrinkHalfPoints(20), 16);
+    EXPECT_EQ(schedule.ShrinkHalfPoints(2), 2);  // below the protected size nothing shrinks
+    EXPECT_EQ(static_cast<int>(schedule.ShrinkPoints(12) * 2 + 0.5f), 19);
+    EXPECT_EQ(static_cast<int>(schedule.ShrinkPoints(10) * 2 + 0.5f), 16);
+    EXPECT_FLOAT_EQ(schedule.ShrinkPoints(1), 1);
+    EXPECT_TRUE(schedule.Next());
+    EXPECT_EQ(schedule.Target(), 18);
+}
+
+TEST(ShrinkSchedule, Targets)
+{
+    struct Case {
+        int largest, smallest;
+        double ratio;
+        int target;
+    };
+    const std::vector<Case> cases = {
+        {24, 20, 0.8, 19},
+        {24, 24, 1.0, 23},   // a fit in width but not in lines still loses a half point
+        {24, 24, 0.01, 1},   // never below 1
+        {1, 1, 0.5, 1},
+        {20, 0, 0.5, 10},    // a zero size protects nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.largest);
+        EXPECT_EQ(ShrinkSchedule(c.largest, c.smallest, c.ratio).Target(), c.target);
+    }
+}
+
+TEST(ShrinkSchedule, NeverFittingStopsAtOneHalfPoint)
+{
+    ShrinkSchedule schedule(24, 24, 0.9);
+    int passes = 1;
+    int last = schedule.Target();
+    long fs = schedule.ShrinkHalfPoints(24);
+    while (schedule.Next()) {
+        ++passes;
+        EXPECT_EQ(schedule.Target(), last - 1);
+        last = schedule.Target();
+        fs = schedule.ShrinkHalfPoints(24);
+    }
+    EXPECT_EQ(last, 1);
+    EXPECT_EQ(fs, 1);
+    EXPECT_EQ(passes, 21);  // 21 down to 1
+}
+
+TEST(ShrinkFontSizeWords, RewritesOnlySizes)
+{
+    const ShrinkSchedule schedule(24, 20, 0.8);
+    struct Case {
+        std::u16string in;
+        std::u16string out;
+    };
+    const std::vector<Case> cases = {
+        {u"{\\fs24 big}\\fs20 small", u"{\\fs19 big}\\fs16 small"},
+        {u"\\fsx \\f24 \\\\fs24 \\fs", u"\\fsx \\f24 \\\\fs24 \\fs"},
+        {u"\\fs0 a", u"\\fs1 a"},
+        {u"\\fs99999999 a", u"\\fs2497 a"},  // counted as the largest size there is
+        {u"", u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.in.begin(), c.in.end()));
+        EXPECT_EQ(ShrinkFontSizeWords(c.in, schedule), c.out);
+    }
+}
+
+TEST(SpreadLines, TwoLinesOfNaturalHeight24)
+{
+    const std::vector<LineHeights> lines = {{9, 9, 3}, {9, 9, 3}};
+    struct Case {
+        float boxHeight;
+        int spacing;
+        float height;
+        bool wide;  // expansion of at least 0.75
+    };
+    const std::vector<Case> cases = {
+        {30, 300, 30, true},
+        {17, 170, 17, false},
+        {24, 240, 24, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.boxHeight);
+        const LineSpread spread = SpreadLines(lines, 2, c.boxHeight, c.boxHeight);
+        EXPECT_EQ(spread.spacing, c.spacing);
+        EXPECT_FLOAT_EQ(spread.height, c.height);
+        EXPECT_EQ(spread.expansion >= 0.75f, c.wide);
+    }
+}
+
+TEST(SpreadLines, PicturesKeepTheirHeight)
+{
+    // A picture raises the first line by 6 points; only the text's share is spread.
+    const std::vector<LineHeights> lines = {{15, 9, 3}, {9, 9, 3}};
+    const LineSpread spread = SpreadLines(lines, 2, 36, 36);
+    EXPECT_EQ(spread.spacing, 300);
+    EXPECT_FLOAT_EQ(spread.height, 36);
+}
+
+TEST(SpreadLines, DegenerateHeightsEnd)
+{
+    EXPECT_EQ(SpreadLines({}, 2, 30, 30).spacing, 240);
+    EXPECT_EQ(SpreadLines({{0, 0, 0}, {0, 0, 0}}, 2, 30, 30).spacing, 240);
+    // Only raised heights, taller than the box: no spacing can help, and the search ends.
+    const LineSpread spread = SpreadLines({{40, 0, 0}, {0, 0, 0}}, 2, 30, 30);
+    EXPECT_GE(spread.spacing, 0);
+}
+
+TEST(CharacterScale, SqueezesOneLine)
+{
+    struct Case {
+        float width, box;
+        int scale;
+    };
+    const std::vector<Case> cases = {{100, 100, 100}, {90, 100, 100}, {125, 100.001f, 80}, {150, 100, 66}, {0, 100, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(CharacterScale(c.width, c.box), c.scale);
+    }
+}
+
+} // namespace
