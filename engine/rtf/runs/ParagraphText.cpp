@@ -5,6 +5,7 @@
 #include "engine/page/annot/PageLinks.h"
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCPage.h"
+#include "engine/rtf/fitting/LineFitting.h"
 #include "engine/rtf/loader/ConversionSettings.h"
 #include "engine/rtf/loader/PhraseKinds.h"
 #include "engine/rtf/measure/FontNames.h"
@@ -171,7 +172,109 @@ void RegisterRunFormats(const RunLine& runs, CEDOCObList& fonts, CEDOCObList& co
     }
 }
 
-void FitTextGroups(FitGroup& group) { (void)group; }
+namespace {
+
+void ExchangeAxes(CEDOCRect& box)
+{
+    const CEDOCRect b = box;
+    box.left = b.bottom;
+    box.right = b.top;
+    box.bottom = b.left;
+    box.top = b.right;
+}
+
+void Unite(CEDOCRect& box, const CEDOCRect& other, bool& any)
+{
+    if (!any) {
+        box = other;
+        any = true;
+        return;
+    }
+    box.left = std::min(box.left, other.left);
+    box.right = std::max(box.right, other.right);
+    box.top = std::max(box.top, other.top);
+    box.bottom = std::min(box.bottom, other.bottom);
+}
+
+} // namespace
+
+void FitTextGroups(FitGroup& group)
+{
+    RunLine& runs = *group.runs;
+    const bool enabled = group.settings && (group.settings->flags & kConvLineFit);
+    AdjustPhrase::MeasureContext own;
+    AdjustPhrase::MeasureContext* context = group.context;
+    if (!context) {
+        own.Open(group.fonts, group.settings);
+        context = &own;
+    }
+    CEDOCPhrase* lead = group.lead && group.lead->IsTextWithFont() ? group.lead->phrase.get() : nullptr;
+    CEDOCRect& box = *group.groupBox;
+    if (runs.empty()) {
+        if (lead) {
+            CEDOCRect own = *lead;
+            own.left = std::round(own.left);
+            own.right = std::round(own.right);
+            CEDOCObList none(10);
+            AdjustPhrase::FitPhrases(*context, none, own, enabled, group.obstacles, 0, lead, group.lineCount,
+                                     group.lineSpacing, group.hasCjkText, group.verticalRoom, nullptr, group.settings);
+        }
+        return;
+    }
+    // Quarter-turned text is fitted in its upright frame.
+    int angle = 0;
+    for (const TextRun& run : runs)
+        if (run.IsTextWithFont()) {
+            angle = static_cast<int>(run.phrase->angle + 0.5f);
+            break;
+        }
+    const bool exchanged = angle % 180 == 90;
+    if (exchanged) {
+        ExchangeAxes(box);
+        for (TextRun& run : runs)
+            ExchangeAxes(run.Box());
+    }
+    box.left = std::round(box.left);
+    CEDOCRect fitted;
+    bool any = false;
+    size_t start = 0;
+    bool first = true;
+    while (start <= runs.size()) {
+        size_t end = start;
+        while (end < runs.size() && !runs[end].IsTab())
+            ++end;
+        if (end > start) {
+            CEDOCObList items(10);
+            float top = runs[start].Box().top, bottom = runs[start].Box().bottom;
+            for (size_t i = start; i < end; ++i) {
+                items.AddTail(runs[i].phrase ? static_cast<CEDOCConstruct*>(runs[i].phrase.get()) : runs[i].item);
+                top = std::max(top, runs[i].Box().top);
+                bottom = std::min(bottom, runs[i].Box().bottom);
+            }
+            CEDOCRect piece;
+            piece.left = first ? box.left : runs[start].Box().left;
+            piece.right = end + 1 < runs.size() ? runs[end + 1].Box().right : box.right;
+            if (end >= runs.size())
+                piece.right = box.right;
+            piece.top = box.top;
+            piece.bottom = box.top - (top - bottom);
+            AdjustPhrase::FitPhrases(*context, items, piece, enabled, group.obstacles,
+                                     first ? group.firstLineIndent : 0, first ? lead : nullptr, group.lineCount,
+                                     group.lineSpacing, group.hasCjkText, group.verticalRoom, group.fieldPercentage,
+                                     group.settings);
+            Unite(fitted, piece, any);
+            first = false;
+        }
+        start = end + 1;
+    }
+    if (any)
+        box = fitted;
+    if (exchanged) {
+        ExchangeAxes(box);
+        for (TextRun& run : runs)
+            ExchangeAxes(run.Box());
+    }
+}
 
 bool BuildParagraphText(ParagraphRequest& request, ParagraphText& result)
 {
@@ -384,7 +487,8 @@ bool BuildParagraphText(ParagraphRequest& request, ParagraphText& result)
     fit.lineSpacing = request.wantLineSpacing ? &result.lineSpacing : nullptr;
     fit.hasCjkText = result.cjkCount > 0;
     fit.verticalRoom = request.verticalRoom;
-    fit.fieldPercentage = &result.fieldPercentage;
+    fit.fieldPercentage = request.wantCharScale ? &result.fieldPercentage : nullptr;
+    fit.context = request.context;
     FitTextGroups(fit);
 
     if (request.wantLineSpacing && !turned && result.lineCount > 0 &&

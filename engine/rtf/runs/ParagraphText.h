@@ -41,6 +41,8 @@ struct ParagraphRequest {
     const WordDictionary* dictionary = nullptr;
     bool tableOfContents = false;
     bool keepSpacing = false;
+    // Cells ask for a character scale: their lines are squeezed, not broken.
+    bool wantCharScale = false;
     // Bookmark titles anchored at objects of the lines.
     std::vector<std::pair<const CEDOCObject*, std::u16string>> bookmarks;
     // Blanks what the phrase's font cannot show; by default through `context`.
@@ -72,8 +74,11 @@ struct FitGroup {
     int* lineSpacing = nullptr;
     bool hasCjkText = false;
     const CEDOCRect* verticalRoom = nullptr;
-    int* fieldPercentage = nullptr;
+    int* fieldPercentage = nullptr;     // the character scale, when asked for
+    AdjustPhrase::MeasureContext* context = nullptr;  // open over `fonts`; null: one of its own
 };
+// The runs split at tab separators, each piece fitted into its share of the group box (the
+// lead run with the first), the box becoming what the pieces take.
 void FitTextGroups(FitGroup& group);
 
 // True; the runs, the lead run and the measures of the group in `result`.

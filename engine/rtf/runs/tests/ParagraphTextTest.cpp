@@ -35,6 +35,8 @@ struct Group {
         request.fonts = &fonts;
         request.colours = &colours;
         request.coverage = [](CEDOCPhrase&) {};
+        // Room enough that nothing shrinks.
+        request.groupBox = CEDOCRect(0, 400, 600, 0);
     }
     ~Group()
     {
