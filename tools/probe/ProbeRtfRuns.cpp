@@ -1,5 +1,5 @@
 // probe rtf-runs [--page N] FILE [--options HEX] [--doc]: the RTF runs of every text segment
-// of the analysed page (every page without --page), in reading order: the segment's box, then
+// of the analysed page (every page without --page), in reading order: the group's box as fitted, then
 // one "run" line per run with its formatting and its text as the body would hold it, "tab" for
 // a tab separator ("tab dots" after a dot leader) and "item" for a picture, path or field among
 // the words. A table gives a segment per cell, a list one per item (its marker as the lead).
@@ -10,18 +10,8 @@
 #include "tools/probe/ProbeExtract.h"
 #include "tools/probe/ProbeLoad.h"
 
-#include "engine/layout/cleaning/RightToLeft.h"
-#include "engine/layout/lines/BHybridLine.h"
-#include "engine/layout/lists/BList.h"
-#include "engine/layout/segments/BStructSegment.h"
-#include "engine/layout/segments/BTextSegment.h"
-#include "engine/layout/subpages/BWSZones.h"
-#include "engine/layout/tables/BCell.h"
-#include "engine/layout/tables/BRow.h"
-#include "engine/layout/tables/BTable.h"
 #include "engine/page/failure/PageFailure.h"
 #include "engine/page/model/CEDOCFont.h"
-#include "engine/page/model/CEDOCObGroup.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPhrase.h"
 #include "engine/reader/CosInterface.h"
@@ -37,7 +27,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <list>
 #include <memory>
 #include <stdexcept>
 #include <string>
