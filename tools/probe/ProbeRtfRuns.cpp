@@ -71,7 +71,7 @@ void WriteGroup(const ParagraphText& text, const CEDOCRect& segmentBox, const CE
             WriteRunFormatting(out, text.lead, output.fonts, output.colours, context, false);
             out += "}\n";
         }
-        for (const TextRun& run : text.runs) {
+        for (const RtfRun& run : text.runs) {
             if (run.IsTab()) {
                 out += "  tab\n";
             } else if (!run.IsText()) {
@@ -89,7 +89,7 @@ void WriteGroup(const ParagraphText& text, const CEDOCRect& segmentBox, const CE
     }
     std::string& body = output.body;
     body += "\\pard\\plain ";
-    for (const TextRun& run : text.runs)
+    for (const RtfRun& run : text.runs)
         if (run.leaderKind == kLeaderDots)
             platform::AppendPrintf(body, "\\tqr\\tldot\\tx%d",
                                    platform::TwipsFromPoints(segmentBox.right - page.pageRect.left));
@@ -100,7 +100,7 @@ void WriteGroup(const ParagraphText& text, const CEDOCRect& segmentBox, const CE
         body += "}\\tab ";
     }
     for (size_t i = 0; i < text.runs.size(); ++i) {
-        const TextRun& run = text.runs[i];
+        const RtfRun& run = text.runs[i];
         if (run.IsTab()) {
             body += "\\tab ";
         } else if (run.IsText()) {

@@ -10,9 +10,6 @@
 #include <string>
 #include <vector>
 
-// The colour "none" of the writers.
-constexpr uint32_t kNoColour = 0x80000000;
-
 // The index of the first entry of `colours` (CEDOCColor) equal to `value`, entry 0 left out
 // when `skipFirst`; a new entry is appended when there is none.
 int ColourIndexInTable(CEDOCObList& colours, uint32_t value, bool skipFirst);

@@ -78,7 +78,7 @@ void TurnBack(CEDOCRect& box, int angle, float width, float height)
 }
 
 // The glyph check of one phrase: a text no face of its own shows tries Arial Unicode MS.
-void CheckCoverage(ParagraphRequest& request, TextRun& run, bool fallback)
+void CheckCoverage(ParagraphRequest& request, RtfRun& run, bool fallback)
 {
     CEDOCPhrase& phrase = *run.phrase;
     const CEDOCString original = phrase.text;
@@ -109,11 +109,11 @@ void CheckCoverage(ParagraphRequest& request, TextRun& run, bool fallback)
 
 void DeleteAndMoveBookmarks(std::vector<RunLine>& lines)
 {
-    TextRun* previousKept = nullptr;
+    RtfRun* previousKept = nullptr;
     for (size_t l = 0; l < lines.size(); ++l) {
         RunLine& line = lines[l];
         for (size_t i = 0; i < line.size();) {
-            TextRun& run = line[i];
+            RtfRun& run = line[i];
             if (!run.IsTextWithFont() || !AllBlank(TextView(*run.phrase))) {
                 if (run.IsTextWithFont())
                     previousKept = &run;
@@ -121,7 +121,7 @@ void DeleteAndMoveBookmarks(std::vector<RunLine>& lines)
                 continue;
             }
             if (!run.bookmarks.empty()) {
-                TextRun* to = previousKept;
+                RtfRun* to = previousKept;
                 if (!to)
                     for (size_t m = l; m < lines.size() && !to; ++m)
                         for (size_t k = (m == l ? i + 1 : 0); k < lines[m].size() && !to; ++k)
@@ -140,13 +140,13 @@ void DeleteAndMoveBookmarks(std::vector<RunLine>& lines)
                     previousKept = &line[k];
             if (!previousKept)
                 for (size_t m = l; m-- > 0 && !previousKept;)
-                    for (TextRun& r : lines[m])
+                    for (RtfRun& r : lines[m])
                         if (r.IsTextWithFont())
                             previousKept = &r;
         }
     }
     for (RunLine& line : lines)
-        for (TextRun& run : line) {
+        for (RtfRun& run : line) {
             if (!run.IsTextWithFont() || run.bookmarks.empty())
                 continue;
             std::u16string text = run.Text();
@@ -163,7 +163,7 @@ void DeleteAndMoveBookmarks(std::vector<RunLine>& lines)
 
 void RegisterRunFormats(const RunLine& runs, CEDOCObList& fonts, CEDOCObList& colours)
 {
-    for (const TextRun& run : runs) {
+    for (const RtfRun& run : runs) {
         if (!run.IsTextWithFont())
             continue;
         FindOrAddFont(fonts, CEDOCFontExt(*run.phrase));
@@ -223,7 +223,7 @@ void FitTextGroups(FitGroup& group)
     }
     // Quarter-turned text is fitted in its upright frame.
     int angle = 0;
-    for (const TextRun& run : runs)
+    for (const RtfRun& run : runs)
         if (run.IsTextWithFont()) {
             angle = static_cast<int>(run.phrase->angle + 0.5f);
             break;
@@ -231,7 +231,7 @@ void FitTextGroups(FitGroup& group)
     const bool exchanged = angle % 180 == 90;
     if (exchanged) {
         ExchangeAxes(box);
-        for (TextRun& run : runs)
+        for (RtfRun& run : runs)
             ExchangeAxes(run.Box());
     }
     box.left = std::round(box.left);
@@ -271,7 +271,7 @@ void FitTextGroups(FitGroup& group)
         box = fitted;
     if (exchanged) {
         ExchangeAxes(box);
-        for (TextRun& run : runs)
+        for (RtfRun& run : runs)
             ExchangeAxes(run.Box());
     }
 }
@@ -299,10 +299,10 @@ bool BuildParagraphText(ParagraphRequest& request, ParagraphText& result)
             objects.AddTail(line->leaders.GetNextValue(p));
         for (ListPosition p = objects.GetHeadPosition(); p;)
             if (auto* object = dynamic_cast<CEDOCConstruct*>(objects.GetNextValue(p)))
-                runs.push_back(TextRun::From(*object));
+                runs.push_back(RtfRun::From(*object));
         if (!line->leaders.IsEmpty())
             std::stable_sort(runs.begin(), runs.end(),
-                             [](const TextRun& a, const TextRun& b) { return a.Box().left < b.Box().left; });
+                             [](const RtfRun& a, const RtfRun& b) { return a.Box().left < b.Box().left; });
         lines.push_back(std::move(runs));
     }
     // Bookmarks go to the run copied from the object they are anchored at.
@@ -326,7 +326,7 @@ bool BuildParagraphText(ParagraphRequest& request, ParagraphText& result)
         }
     }
 
-    TextRun lead;
+    RtfRun lead;
     if (request.leadPhrase)
         lead.phrase.reset(new CEDOCPhrase(*request.leadPhrase));
 
@@ -346,7 +346,7 @@ bool BuildParagraphText(ParagraphRequest& request, ParagraphText& result)
     }
 
     for (RunLine& line : lines)
-        for (TextRun& run : line)
+        for (RtfRun& run : line)
             if (run.IsText())
                 run.SetText(EscapeRtfText(TextView(*run.phrase)));
     if (lead.phrase)
@@ -354,14 +354,14 @@ bool BuildParagraphText(ParagraphRequest& request, ParagraphText& result)
 
     if (lead.phrase && !lead.bookmarks.empty())
         for (RunLine& line : lines)
-            for (TextRun& run : line)
+            for (RtfRun& run : line)
                 if (run.IsTextWithFont() && !lead.bookmarks.empty()) {
                     run.bookmarks.insert(run.bookmarks.end(), lead.bookmarks.begin(), lead.bookmarks.end());
                     lead.bookmarks.clear();
                 }
 
     for (RunLine& line : lines)
-        for (TextRun& run : line) {
+        for (RtfRun& run : line) {
             if (!run.IsTextWithFont())
                 continue;
             run.phrase->angle = static_cast<float>(NormalAngle(run.phrase->angle));
@@ -376,7 +376,7 @@ bool BuildParagraphText(ParagraphRequest& request, ParagraphText& result)
     // One angle for the group, or none when its phrases disagree.
     int angle = -1;
     for (const RunLine& line : lines)
-        for (const TextRun& run : line)
+        for (const RtfRun& run : line)
             if (run.IsTextWithFont()) {
                 const int own = NormalAngle(run.phrase->angle);
                 angle = angle < 0 ? own : (angle == own ? angle : 0);
@@ -387,12 +387,12 @@ bool BuildParagraphText(ParagraphRequest& request, ParagraphText& result)
     const bool turned = angle % 180 == 90 || angle == 180;
     if (turned)
         for (RunLine& line : lines) {
-            for (TextRun& run : line)
+            for (RtfRun& run : line)
                 if (run.IsText())
                     TurnUpright(run.Box(), angle, pageWidth, pageHeight);
             if (angle == 180)
                 std::stable_sort(line.begin(), line.end(),
-                                 [](const TextRun& a, const TextRun& b) { return a.Box().left < b.Box().left; });
+                                 [](const RtfRun& a, const RtfRun& b) { return a.Box().left < b.Box().left; });
         }
 
     if (request.wantFirstLineIndent && lines.size() >= 2) {
@@ -429,13 +429,13 @@ bool BuildParagraphText(ParagraphRequest& request, ParagraphText& result)
 
     // The reader shrinks raised and lowered text itself.
     const int scripts = CEDOCPhrase::kRaisedScript | CEDOCPhrase::kLoweredScript;
-    for (TextRun& run : result.runs)
+    for (RtfRun& run : result.runs)
         if (run.phrase && (run.phrase->flags & scripts))
             run.phrase->size *= 2;
     if (lead.phrase && (lead.phrase->flags & scripts))
         lead.phrase->size *= 2;
     if (turned)
-        for (TextRun& run : result.runs)
+        for (RtfRun& run : result.runs)
             if (run.IsText()) {
                 TurnBack(run.Box(), angle, pageWidth, pageHeight);
                 run.phrase->angle = static_cast<float>(angle);
@@ -446,9 +446,9 @@ bool BuildParagraphText(ParagraphRequest& request, ParagraphText& result)
         ColourIndexInTable(*request.colours, lead.phrase->textColor, false);
         ColourIndexInTable(*request.colours, lead.phrase->backgroundColor, false);
     }
-    std::erase_if(result.runs, [](const TextRun& run) { return run.IsTextWithFont() && AllBlank(TextView(*run.phrase)); });
+    std::erase_if(result.runs, [](const RtfRun& run) { return run.IsTextWithFont() && AllBlank(TextView(*run.phrase)); });
 
-    const bool hasTab = std::any_of(result.runs.begin(), result.runs.end(), [](const TextRun& r) { return r.IsTab(); });
+    const bool hasTab = std::any_of(result.runs.begin(), result.runs.end(), [](const RtfRun& r) { return r.IsTab(); });
     if (!hasTab && !request.joinAll && angle == 0) {
         if (request.leftOverride >= 0)
             result.groupBox.left = request.leftOverride;
@@ -457,7 +457,7 @@ bool BuildParagraphText(ParagraphRequest& request, ParagraphText& result)
     }
 
     if (lead.IsTextWithFont() && lead.phrase->font->faceName == u"Arial Unicode MS")
-        for (const TextRun& run : result.runs)
+        for (const RtfRun& run : result.runs)
             if (run.IsTextWithFont()) {
                 if (run.phrase->font->faceName != u"Arial Unicode MS") {
                     auto* arial = new CEDOCFont(*lead.phrase->font);

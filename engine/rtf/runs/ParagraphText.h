@@ -6,7 +6,7 @@
 // back, registered in the document tables and handed to the fitting in one call. The page's
 // objects are only read (links are marked on them). Throws only on allocation failure.
 #include "engine/page/model/CEDOCRect.h"
-#include "engine/rtf/runs/TextRun.h"
+#include "engine/rtf/runs/RtfRun.h"
 
 #include <functional>
 #include <vector>
@@ -52,7 +52,7 @@ struct ParagraphRequest {
 
 struct ParagraphText {
     RunLine runs;
-    TextRun lead;
+    RtfRun lead;
     CEDOCRect groupBox;
     float firstLineIndent = 0;
     int lineCount = 0;
@@ -66,7 +66,7 @@ struct FitGroup {
     const ConversionSettings* settings = nullptr;
     CEDOCObList* fonts = nullptr;
     RunLine* runs = nullptr;
-    TextRun* lead = nullptr;
+    RtfRun* lead = nullptr;
     CEDOCRect* groupBox = nullptr;
     const CEDOCObList* obstacles = nullptr;
     float firstLineIndent = 0;

@@ -105,7 +105,7 @@ int GapSpaceCount(float gap, float step, bool fallback)
     return std::min(count, kMaxGapSpaces);
 }
 
-RunFormat RunFormat::Of(const TextRun& run)
+RunFormat RunFormat::Of(const RtfRun& run)
 {
     RunFormat format;
     if (!run.phrase)
@@ -180,7 +180,7 @@ int FindFontIndex(const CEDOCObList& fonts, const CEDOCFont& font)
     return -1;
 }
 
-void WriteRunFormatting(std::string& out, const TextRun& run, const CEDOCObList& fonts, const CEDOCObList& colours,
+void WriteRunFormatting(std::string& out, const RtfRun& run, const CEDOCObList& fonts, const CEDOCObList& colours,
                         AdjustPhrase::MeasureContext& context, bool skip)
 {
     if (!run.phrase)

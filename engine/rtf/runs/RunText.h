@@ -2,7 +2,7 @@
 // The text pieces of RTF runs: the escape of page text into a fragment, the number of spaces a
 // horizontal gap stands for, the formatting written where a run's format changes, and the
 // formatting and converted text of a finished run. Throws only on allocation failure.
-#include "engine/rtf/runs/TextRun.h"
+#include "engine/rtf/runs/RtfRun.h"
 
 #include <string>
 #include <string_view>
@@ -37,7 +37,7 @@ struct RunFormat {
     int flags = 0;
     int direction = 0;
 
-    static RunFormat Of(const TextRun& run);
+    static RunFormat Of(const RtfRun& run);
     bool SameAs(const RunFormat& other) const;
     int FontFlags() const;
 };
@@ -51,5 +51,5 @@ int FindFontIndex(const CEDOCObList& fonts, const CEDOCFont& font);
 
 // A finished run as it stands in the body: its formatting (unless `skip`) and its fragment
 // converted to its code page. The measuring context must be open over `fonts`.
-void WriteRunFormatting(std::string& out, const TextRun& run, const CEDOCObList& fonts, const CEDOCObList& colours,
+void WriteRunFormatting(std::string& out, const RtfRun& run, const CEDOCObList& fonts, const CEDOCObList& colours,
                         AdjustPhrase::MeasureContext& context, bool skip);

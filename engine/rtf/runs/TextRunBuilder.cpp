@@ -47,7 +47,7 @@ void Grow(CEDOCRect& box, const CEDOCRect& other)
 }
 
 // A phrase of more than two characters, all dots (or all replacement characters).
-bool IsDotLeader(const TextRun& run)
+bool IsDotLeader(const RtfRun& run)
 {
     if (!run.IsTextWithFont())
         return false;
@@ -60,7 +60,7 @@ bool IsDotLeader(const TextRun& run)
     return false;
 }
 
-bool IsDots(const TextRun& run)
+bool IsDots(const RtfRun& run)
 {
     if (!run.IsTextWithFont())
         return false;
@@ -109,7 +109,7 @@ bool ContinuesRun(const CEDOCPhrase& run, const CEDOCPhrase& next, uint32_t flag
            ((leftOffset < 0) == (rightOffset < 0) && std::fabs(leftOffset - rightOffset) <= 1);
 }
 
-int CountGapSpaces(const TextRun& a, const TextRun& b, float size)
+int CountGapSpaces(const RtfRun& a, const RtfRun& b, float size)
 {
     if (size == 0) {
         if (a.phrase)
@@ -126,7 +126,7 @@ int CountGapSpaces(const TextRun& a, const TextRun& b, float size)
     return GapSpaceCount(b.Box().left - a.Box().right, size);
 }
 
-std::u16string TextRunBuilder::FieldOpening(const TextRun& run) const
+std::u16string TextRunBuilder::FieldOpening(const RtfRun& run) const
 {
     std::string opening;
     if (run.link->kind == CEDOCHyperlink::HL_PDF) {
@@ -149,7 +149,7 @@ std::u16string TextRunBuilder::FieldOpening(const TextRun& run) const
     return std::u16string(opening.begin(), opening.end());
 }
 
-void TextRunBuilder::StartRun(TextRun& run)
+void TextRunBuilder::StartRun(RtfRun& run)
 {
     groupClosed_ = true;
     fieldOpen_ = false;
@@ -163,7 +163,7 @@ void TextRunBuilder::StartRun(TextRun& run)
     }
 }
 
-void TextRunBuilder::CloseOpenGroups(TextRun& run)
+void TextRunBuilder::CloseOpenGroups(RtfRun& run)
 {
     std::u16string text = run.Text();
     if (!groupClosed_)
@@ -176,7 +176,7 @@ void TextRunBuilder::CloseOpenGroups(TextRun& run)
     run.SetText(text);
 }
 
-void TextRunBuilder::Append(TextRun& run, TextRun& next, bool singleSpace)
+void TextRunBuilder::Append(RtfRun& run, RtfRun& next, bool singleSpace)
 {
     CEDOCPhrase& p = *run.phrase;
     CEDOCPhrase& v = *next.phrase;
@@ -265,11 +265,11 @@ void TextRunBuilder::Append(TextRun& run, TextRun& next, bool singleSpace)
 void TextRunBuilder::JoinPhrasesOfLine(RunLine& line, RunLine& out, bool joinAll, bool tableOfContents,
                                        bool singleSpace, int paragraphDirection)
 {
-    std::deque<TextRun> queue;
-    for (TextRun& run : line) {
+    std::deque<RtfRun> queue;
+    for (RtfRun& run : line) {
         // A leader drawn dot by dot is one dot run.
         if (tableOfContents && !queue.empty() && IsDots(queue.back()) && IsDots(run)) {
-            TextRun& dots = queue.back();
+            RtfRun& dots = queue.back();
             dots.SetText(dots.Text() + run.Text());
             TakeLetters(*dots.phrase, *run.phrase);
             Grow(*dots.phrase, *run.phrase);
@@ -280,10 +280,10 @@ void TextRunBuilder::JoinPhrasesOfLine(RunLine& line, RunLine& out, bool joinAll
     line.clear();
     // The paragraph's default formatting comes from a plain face: a lead phrase of the base
     // phrase's format (without underline and strike-through when others have neither).
-    TextRun* firstText = nullptr;
-    TextRun* base = nullptr;
+    RtfRun* firstText = nullptr;
+    RtfRun* base = nullptr;
     bool someUndecorated = false;
-    for (TextRun& run : queue) {
+    for (RtfRun& run : queue) {
         if (!run.IsTextWithFont())
             continue;
         if (!firstText)
@@ -301,7 +301,7 @@ void TextRunBuilder::JoinPhrasesOfLine(RunLine& line, RunLine& out, bool joinAll
     const bool decorated =
         base && (base->phrase->font->flags & (CEDOCFont::kUnderline | CEDOCFont::kStrikeThrough)) && someUndecorated;
     if (base && (base != firstText || decorated)) {
-        TextRun lead;
+        RtfRun lead;
         lead.phrase.reset(new CEDOCPhrase(*base->phrase));
         lead.phrase->DeleteLetters();
         static_cast<CEDOCRect&>(*lead.phrase) = firstText->Box();
@@ -317,12 +317,12 @@ void TextRunBuilder::JoinPhrasesOfLine(RunLine& line, RunLine& out, bool joinAll
     }
 
     while (!queue.empty()) {
-        TextRun run = std::move(queue.front());
+        RtfRun run = std::move(queue.front());
         queue.pop_front();
         if (!run.IsText()) {
             // An item passes unchanged; the gap after it becomes spaces before the text.
             if (!queue.empty() && queue.front().IsTextWithFont()) {
-                TextRun& text = queue.front();
+                RtfRun& text = queue.front();
                 int spaces = GapSpaceCount(text.Box().left - run.Box().right, text.phrase->size * kFontScale);
                 if (singleSpace)
                     spaces = std::min(spaces, 1);
@@ -350,7 +350,7 @@ void TextRunBuilder::JoinPhrasesOfLine(RunLine& line, RunLine& out, bool joinAll
         StartRun(run);
         bool separate = false;
         while (!queue.empty()) {
-            TextRun& next = queue.front();
+            RtfRun& next = queue.front();
             if (tableOfContents && IsDotLeader(next)) {
                 separate = true;
                 break;
@@ -379,7 +379,7 @@ void TextRunBuilder::JoinPhrasesOfLine(RunLine& line, RunLine& out, bool joinAll
         const CEDOCRect box = run.Box();
         out.push_back(std::move(run));
         if (separate)
-            out.push_back(TextRun::TabSeparator(box));
+            out.push_back(RtfRun::TabSeparator(box));
     }
     ++lineCount;
 }
@@ -393,8 +393,8 @@ void TextRunBuilder::JoinLines(std::vector<RunLine>& lines, RunLine& out)
             continue;
         size_t first = 0;
         if (!out.empty()) {
-            TextRun& e = out.back();
-            TextRun& d = line.front();
+            RtfRun& e = out.back();
+            RtfRun& d = line.front();
             const bool eText = e.IsTextWithFont();
             const bool dText = d.IsTextWithFont();
             if (eText && dText) {
@@ -460,7 +460,7 @@ void TextRunBuilder::JoinLines(std::vector<RunLine>& lines, RunLine& out)
         out.back().SetText(out.back().Text() + u"}");
 }
 
-int RunClass(const TextRun& run)
+int RunClass(const RtfRun& run)
 {
     if (!run.IsText())
         return 1;
@@ -470,7 +470,7 @@ int RunClass(const TextRun& run)
 
 namespace {
 
-bool StartsWithArabicDigit(const TextRun& run)
+bool StartsWithArabicDigit(const RtfRun& run)
 {
     if (!run.IsText())
         return false;
@@ -484,7 +484,7 @@ void MirrorGroup(RunLine& line, size_t first, size_t last, int direction)
 {
     const float axis = line[first].Box().left + line[last - 1].Box().right;
     for (size_t i = first; i < last; ++i) {
-        TextRun& run = line[i];
+        RtfRun& run = line[i];
         run.direction = direction;
         if (run.phrase)
             MirrorPhraseX(*run.phrase, axis);
@@ -529,7 +529,7 @@ void MirrorBracketsRtl(CEDOCPhrase& phrase)
 void SplitRunsByClass(RunLine& line)
 {
     RunLine out;
-    for (TextRun& run : line) {
+    for (RtfRun& run : line) {
         while (run.IsTextWithFont()) {
             const std::u16string_view text = TextView(*run.phrase);
             size_t cut = 0;
@@ -542,7 +542,7 @@ void SplitRunsByClass(RunLine& line)
             CEDOCPhrase* piece = SplitPhraseAt(*run.phrase, static_cast<int>(cut));
             if (!piece)
                 break;
-            TextRun front;
+            RtfRun front;
             front.phrase.reset(piece);
             front.direction = run.direction;
             front.link = run.link;
@@ -555,7 +555,7 @@ void SplitRunsByClass(RunLine& line)
     line = std::move(out);
 }
 
-bool NeutralRunContinues(const RunLine& line, size_t at, const TextRun* previous, int expectedClass)
+bool NeutralRunContinues(const RunLine& line, size_t at, const RtfRun* previous, int expectedClass)
 {
     if (previous && CountGapSpaces(*previous, line[at], 0) == 0)
         return true;
@@ -589,7 +589,7 @@ void OrderBidiRuns(RunLine& line)
             continue;
         }
         const int cls = RunClass(line[i]);
-        const TextRun* previous = previousRtl < line.size() ? &line[previousRtl] : nullptr;
+        const RtfRun* previous = previousRtl < line.size() ? &line[previousRtl] : nullptr;
         if (cls == 1 || (cls == 2 && NeutralRunContinues(line, i, previous, 1))) {
             if (line[i].phrase)
                 MirrorBracketsRtl(*line[i].phrase);

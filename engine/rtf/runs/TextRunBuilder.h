@@ -7,7 +7,7 @@
 // text first. Also the right-to-left order of a mirrored line. Throws only on allocation
 // failure.
 #include "engine/rtf/runs/RunText.h"
-#include "engine/rtf/runs/TextRun.h"
+#include "engine/rtf/runs/RtfRun.h"
 #include "engine/rtf/words/Dehyphenation.h"
 
 #include <cstdint>
@@ -36,10 +36,10 @@ public:
     int lineCount = 0;
 
 private:
-    void StartRun(TextRun& run);
-    void Append(TextRun& run, TextRun& next, bool singleSpace);
-    void CloseOpenGroups(TextRun& run);
-    std::u16string FieldOpening(const TextRun& run) const;
+    void StartRun(RtfRun& run);
+    void Append(RtfRun& run, RtfRun& next, bool singleSpace);
+    void CloseOpenGroups(RtfRun& run);
+    std::u16string FieldOpening(const RtfRun& run) const;
 
     uint32_t flags_;
     RunTables tables_;
@@ -55,15 +55,15 @@ private:
 bool ContinuesRun(const CEDOCPhrase& run, const CEDOCPhrase& next, uint32_t flags, bool strict);
 
 // The spaces the gap between `a` and `b` stands for; `size` 0 takes a's size, else b's, else 5.
-int CountGapSpaces(const TextRun& a, const TextRun& b, float size);
+int CountGapSpaces(const RtfRun& a, const RtfRun& b, float size);
 
 // The class of a run for the right-to-left order: 1 Arabic (and every non-text item), 2 a
 // neutral punctuation, else 0; by its first character.
-int RunClass(const TextRun& run);
+int RunClass(const RtfRun& run);
 // Text runs cut wherever the class changes or a run of Arabic-Indic digits begins or ends.
 void SplitRunsByClass(RunLine& line);
 // Orders the runs of a mirrored right-to-left line: Arabic stays, digit groups and
 // left-to-right groups are turned back to read left to right.
 void OrderBidiRuns(RunLine& line);
-bool NeutralRunContinues(const RunLine& line, size_t at, const TextRun* previous, int expectedClass);
+bool NeutralRunContinues(const RunLine& line, size_t at, const RtfRun* previous, int expectedClass);
 void MirrorBracketsRtl(CEDOCPhrase& phrase);

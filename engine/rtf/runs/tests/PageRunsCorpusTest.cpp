@@ -82,7 +82,7 @@ TEST_P(PageRunsCorpus, EveryPageBuildsItsRuns)
             BuildPageRuns(*static_cast<CEDOCPage*>(document->pages.GetNextValue(p)), settings,
                           PageRunTables{&fonts, &colours, nullptr},
                           [&](const ParagraphText& text, const CEDOCRect&, AdjustPhrase::MeasureContext&) {
-                              for (const TextRun& run : text.runs)
+                              for (const RtfRun& run : text.runs)
                                   if (run.IsText() && !Balanced(TextView(*run.phrase)))
                                       ++unbalanced;
                           });

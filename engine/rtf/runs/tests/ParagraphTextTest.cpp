@@ -80,7 +80,7 @@ std::string Narrow(const std::u16string& text)
 std::vector<std::string> Texts(const RunLine& runs)
 {
     std::vector<std::string> texts;
-    for (const TextRun& run : runs)
+    for (const RtfRun& run : runs)
         texts.push_back(run.IsTab() ? "<tab>" : Narrow(run.Text()));
     return texts;
 }
@@ -199,7 +199,7 @@ TEST(ParagraphText, TurnedTextIsJoinedUprightAndTurnedBack)
     a->angle = b->angle = 90;
     const ParagraphText result = group.Build();
     ASSERT_EQ(result.runs.size(), 1u);
-    const TextRun& run = result.runs[0];
+    const RtfRun& run = result.runs[0];
     EXPECT_EQ(Narrow(run.Text()), "up word");
     EXPECT_EQ(run.phrase->angle, 90);
     EXPECT_FLOAT_EQ(run.Box().left, 100);
@@ -222,7 +222,7 @@ TEST(ParagraphText, LineEndHyphensGoWhereTheWordListKnowsTheWord)
         for (const auto& line : group.lines) {
             RunLine runs;
             for (ListPosition p = line->objects.GetHeadPosition(); p;)
-                runs.push_back(TextRun::From(*static_cast<CEDOCConstruct*>(line->objects.GetNextValue(p))));
+                runs.push_back(RtfRun::From(*static_cast<CEDOCConstruct*>(line->objects.GetNextValue(p))));
             RunLine out;
             builder.JoinPhrasesOfLine(runs, out, false, false, false, 0);
             lines.push_back(std::move(out));
@@ -245,7 +245,7 @@ TEST(ParagraphText, RightToLeftLineOrder)
     group.Add(u"cba", 48, 15);
     RunLine line;
     for (const auto& phrase : group.phrases)
-        line.push_back(TextRun::From(*phrase));
+        line.push_back(RtfRun::From(*phrase));
     SplitRunsByClass(line);
     OrderBidiRuns(line);
     ASSERT_EQ(line.size(), 3u);

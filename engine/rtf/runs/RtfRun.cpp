@@ -1,10 +1,10 @@
-#include "engine/rtf/runs/TextRun.h"
+#include "engine/rtf/runs/RtfRun.h"
 
 #include "engine/page/model/CEDOCHyperlink.h"
 
-TextRun TextRun::From(CEDOCConstruct& object)
+RtfRun RtfRun::From(CEDOCConstruct& object)
 {
-    TextRun run;
+    RtfRun run;
     if (auto* phrase = dynamic_cast<CEDOCPhrase*>(&object)) {
         run.phrase.reset(new CEDOCPhrase(*phrase));
         if (phrase->state == 10 || phrase->state == 11)
@@ -15,30 +15,30 @@ TextRun TextRun::From(CEDOCConstruct& object)
     return run;
 }
 
-TextRun TextRun::TabSeparator(const CEDOCRect& box)
+RtfRun RtfRun::TabSeparator(const CEDOCRect& box)
 {
-    TextRun run;
+    RtfRun run;
     run.phrase.reset(new CEDOCPhrase(1, 0, 0, 0xFFFFFF, u"", CEDOCPhrase::TYPE_TEXT, 0, nullptr, 0, box, -1));
     return run;
 }
 
-const CEDOCRect& TextRun::Box() const
+const CEDOCRect& RtfRun::Box() const
 {
     if (phrase)
         return *phrase;
     return *item;
 }
 
-CEDOCRect& TextRun::Box()
+CEDOCRect& RtfRun::Box()
 {
     if (phrase)
         return *phrase;
     return *item;
 }
 
-std::u16string TextRun::Text() const { return phrase ? std::u16string(TextView(*phrase)) : std::u16string(); }
+std::u16string RtfRun::Text() const { return phrase ? std::u16string(TextView(*phrase)) : std::u16string(); }
 
-void TextRun::SetText(std::u16string_view text)
+void RtfRun::SetText(std::u16string_view text)
 {
     if (phrase)
         SetPhraseText(*phrase, text);

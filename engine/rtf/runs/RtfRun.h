@@ -1,5 +1,5 @@
 #pragma once
-// TextRun: one item of a group of lines on its way to RTF. A text run holds its own copy of a
+// RtfRun: one item of a group of lines on its way to RTF. A text run holds its own copy of a
 // phrase whose text becomes an RTF fragment (control words, groups and escaped characters,
 // still UTF-16); a run without a font is a tab separator. Pictures, paths and form fields
 // placed among the words pass through as items the run does not own. Beside the phrase a run
@@ -22,7 +22,7 @@ constexpr int kDirectionRightToLeft = 2;
 // The leader kind of a run that follows a dot leader (written as "\tldot" before its tab).
 constexpr int kLeaderDots = 7;
 
-struct TextRun {
+struct RtfRun {
     std::unique_ptr<CEDOCPhrase> phrase;
     CEDOCConstruct* item = nullptr;
     int direction = kDirectionNone;
@@ -30,10 +30,10 @@ struct TextRun {
     std::vector<std::u16string> bookmarks;
     const CEDOCHyperlink* link = nullptr;
 
-    TextRun() = default;
+    RtfRun() = default;
     // A copy of `phrase`, or a pass-through item when `object` is no phrase.
-    static TextRun From(CEDOCConstruct& object);
-    static TextRun TabSeparator(const CEDOCRect& box);
+    static RtfRun From(CEDOCConstruct& object);
+    static RtfRun TabSeparator(const CEDOCRect& box);
 
     bool IsText() const { return phrase != nullptr; }
     bool IsTextWithFont() const { return phrase && phrase->font; }
@@ -44,7 +44,7 @@ struct TextRun {
     void SetText(std::u16string_view text);
 };
 
-using RunLine = std::vector<TextRun>;
+using RunLine = std::vector<RtfRun>;
 
 std::u16string_view TextView(const CEDOCPhrase& phrase);
 void SetPhraseText(CEDOCPhrase& phrase, std::u16string_view text);
