@@ -83,7 +83,7 @@ void CheckCoverage(ParagraphRequest& request, RtfRun& run, bool fallback)
     CEDOCPhrase& phrase = *run.phrase;
     const CEDOCString original = phrase.text;
     request.coverage(phrase);
-    if (!fallback || !AllBlank(TextView(phrase)))
+    if (!fallback || !request.pageFonts || !AllBlank(TextView(phrase)))
         return;
     if (AllBlank(std::u16string_view(original.GetData() ? original.GetData() : u"", original.GetLength())))
         return;
@@ -101,10 +101,7 @@ void CheckCoverage(ParagraphRequest& request, RtfRun& run, bool fallback)
     CEDOCFontExt ext;
     ext.CopyFrom(*copy);
     FindOrAddFont(*request.fonts, ext);
-    if (request.page)
-        request.page->fonts.AddTail(copy.release());
-    else
-        request.fonts->AddTail(copy.release());
+    request.pageFonts->AddTail(copy.release());
 }
 
 void DeleteAndMoveBookmarks(std::vector<RunLine>& lines)
@@ -284,6 +281,9 @@ bool BuildParagraphText(ParagraphRequest& request, ParagraphText& result)
     if (!request.coverage)
         request.coverage = [](CEDOCPhrase&) {};
     result.groupBox = request.groupBox;
+    // Font copies need an owner that outlives the runs; without one none are made.
+    if (!request.pageFonts && request.page)
+        request.pageFonts = &request.page->fonts;
 
     if ((settings.flags & kConvLinks) && request.page)
         for (const BHybridLine* line : request.lines)
@@ -409,7 +409,7 @@ bool BuildParagraphText(ParagraphRequest& request, ParagraphText& result)
         }
     }
 
-    RunTables tables{request.fonts, request.colours, request.page ? &request.page->fonts : nullptr};
+    RunTables tables{request.fonts, request.colours, request.pageFonts};
     DehyphenationLookup lookup;
     if (request.dictionary) {
         lookup.callback = &DictionaryWordCallback;
@@ -456,7 +456,7 @@ bool BuildParagraphText(ParagraphRequest& request, ParagraphText& result)
             result.groupBox.right = request.rightOverride;
     }
 
-    if (lead.IsTextWithFont() && lead.phrase->font->faceName == u"Arial Unicode MS")
+    if (request.pageFonts && lead.IsTextWithFont() && lead.phrase->font->faceName == u"Arial Unicode MS")
         for (const RtfRun& run : result.runs)
             if (run.IsTextWithFont()) {
                 if (run.phrase->font->faceName != u"Arial Unicode MS") {
@@ -466,10 +466,7 @@ bool BuildParagraphText(ParagraphRequest& request, ParagraphText& result)
                     CEDOCFontExt ext;
                     ext.CopyFrom(*arial);
                     FindOrAddFont(*request.fonts, ext);
-                    if (request.page)
-                        request.page->fonts.AddTail(arial);
-                    else
-                        request.fonts->AddTail(arial);
+                    request.pageFonts->AddTail(arial);
                 }
                 break;
             }

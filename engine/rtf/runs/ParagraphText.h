@@ -26,6 +26,8 @@ struct ParagraphRequest {
     CEDOCPage* page = nullptr;                 // links, fonts and box of the page
     CEDOCObList* fonts = nullptr;              // the document's font table
     CEDOCObList* colours = nullptr;            // the document's colour table
+    CEDOCObList* pageFonts = nullptr;          // owns the font copies runs make; null: the page's
+                                               // (with no page either, none are made)
     std::vector<const BHybridLine*> lines;     // in reading order
     CEDOCRect groupBox;
     const CEDOCObList* obstacles = nullptr;

@@ -34,6 +34,7 @@ struct Group {
         request.settings = &settings;
         request.fonts = &fonts;
         request.colours = &colours;
+        request.pageFonts = &pageFonts;
         request.coverage = [](CEDOCPhrase&) {};
         // Room enough that nothing shrinks.
         request.groupBox = CEDOCRect(0, 400, 600, 0);
@@ -182,7 +183,8 @@ TEST(ParagraphText, UncoveredTextTakesArialUnicodeOrGoes)
             ASSERT_EQ(result.runs.size(), 1u);
             EXPECT_EQ(result.runs[0].phrase->font->faceName, u"Arial Unicode MS");
             EXPECT_EQ(result.runs[0].Text(), u"\u4E2D\u6587");
-            EXPECT_EQ(group.fonts.GetCount(), 3);
+            EXPECT_EQ(group.fonts.GetCount(), 2);
+            EXPECT_EQ(group.pageFonts.GetCount(), 1);
         } else {
             EXPECT_TRUE(result.runs.empty());
         }
