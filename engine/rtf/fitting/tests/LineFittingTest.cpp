@@ -151,9 +151,10 @@ TEST(LayoutPhrases, ControlWordsAreNotMeasured)
 {
     Group plain;
     plain.Phrase(u"Hello world");
+    // The blank that ends a control word is part of it, not a blank of the text.
     Group marked;
-    marked.Phrase(u"{\\i Hello} {\\*\\bkmkstart a_b}world{\\*\\bkmkend a_b}");
-    EXPECT_NEAR(marked.NaturalWidth(), plain.NaturalWidth(), plain.NaturalWidth() * 0.05f);
+    marked.Phrase(u"{\\b0 Hello} {\\*\\bkmkstart a_b}world{\\*\\bkmkend a_b}");
+    EXPECT_NEAR(marked.NaturalWidth(), plain.NaturalWidth(), 0.01f);
 
     Group field;
     field.Phrase(u"{\\field {\\*\\fldinst {\\cs15 HYPERLINK \"http://x\" }} {\\fldrslt Hello world}}");
