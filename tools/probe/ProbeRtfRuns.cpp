@@ -89,6 +89,8 @@ void WriteGroup(const ParagraphText& text, const CEDOCRect& segmentBox, const CE
     }
     std::string& body = output.body;
     body += "\\pard\\plain ";
+    if (text.rightToLeft)
+        body += "\\rtlpar";
     for (const RtfRun& run : text.runs)
         if (run.leaderKind == kLeaderDots)
             platform::AppendPrintf(body, "\\tqr\\tldot\\tx%d",

@@ -281,6 +281,7 @@ bool BuildParagraphText(ParagraphRequest& request, ParagraphText& result)
     if (!request.coverage)
         request.coverage = [](CEDOCPhrase&) {};
     result.groupBox = request.groupBox;
+    result.rightToLeft = request.rightToLeft;
     // Font copies need an owner that outlives the runs; without one none are made.
     if (!request.pageFonts && request.page)
         request.pageFonts = &request.page->fonts;

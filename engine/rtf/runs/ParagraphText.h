@@ -61,6 +61,7 @@ struct ParagraphText {
     int lineSpacing = 240;
     int cjkCount = 0;
     int fieldPercentage = 100;
+    bool rightToLeft = false;   // a right-to-left paragraph
 };
 
 // A finished group handed to the fitting: runs, lead run and box are fitted in place.
