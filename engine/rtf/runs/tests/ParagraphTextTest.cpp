@@ -261,3 +261,27 @@ TEST(ParagraphText, RightToLeftLineOrder)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ParagraphText, GroupsAreFittedPieceByPiece)
+{
+    // The last piece takes the room from its own left to the group's right.
+    struct Case {
+        float boxRight;
+        bool lastShrinks;
+    };
+    for (const Case& c : {Case{500, false}, Case{420, true}}) {
+        Group group;
+        group.request.groupBox = CEDOCRect(0, 120, c.boxRight, 90);
+        group.Add(u"Harbour", 0, 40, 12);
+        group.Add(u"ledger", 400, 36, 12);
+        const ParagraphText result = group.Build();
+        ASSERT_EQ(Texts(result.runs), (std::vector<std::string>{"Harbour", "<tab>", "ledger"}));
+        EXPECT_EQ(result.runs[0].phrase->size, 12) << c.boxRight;
+        EXPECT_EQ(result.runs[2].phrase->size < 12, c.lastShrinks) << c.boxRight;
+        EXPECT_FLOAT_EQ(result.groupBox.left, 0);
+    }
+}
+
+} // namespace
