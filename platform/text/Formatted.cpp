@@ -25,4 +25,12 @@ void AppendFormatted(std::string& out, const char* format, va_list args)
     va_end(again);
 }
 
+void AppendPrintf(std::string& out, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    AppendFormatted(out, format, args);
+    va_end(args);
+}
+
 } // namespace platform

@@ -12,6 +12,7 @@
 #include "htmlengine/reader/objects/ConversionContext.h"
 #include "htmlengine/writers/html/HtmlWriter.h"
 #include "htmlengine/writers/rtf/RtfDocument.h"
+#include "platform/text/RtfUnits.h"
 #include "htmlengine/writers/rtf/RtfDrawing.h"
 #include "htmlengine/writers/rtf/RtfFontMeasure.h"
 #include "htmlengine/writers/rtflayout/RtfLayout.h"
@@ -68,7 +69,7 @@ class CRtfDxfWriter {
 public:
     static constexpr int32_t kMaxMarkedItems = 99;
     static constexpr int32_t kMaxOverlaps = 200;
-    static constexpr int32_t kMaxTwips = 31680;
+    static constexpr int32_t kMaxTwips = platform::kMaxRtfTwips;
 
     CRtfDxfWriter(CHtmlPageSource& source, const CFontList* fonts, std::string outputPath,
                   RtfDxfParameters parameters);

@@ -92,13 +92,6 @@ void AppendRtfUnit(std::string& out, char16_t unit)
     }
 }
 
-int32_t CapTwips(int64_t twips)
-{
-    return static_cast<int32_t>(std::min<int64_t>(twips, CRtfDxfWriter::kMaxTwips));
-}
-
-int32_t Twips(double points) { return CapTwips(TruncToInt32(points * 20.0)); }
-
 bool ItemLooksLikeNumber(const CTextItem& item)
 {
     if (item.count <= 0) return false;
@@ -462,14 +455,6 @@ CTextItem* WriteFlowBlock(CRtfDxfWriter& writer, CTextItem* first, bool absolute
     }
     if (!item) return nullptr;
     return last ? last : first;
-}
-
-int32_t TruncToInt32(double v)
-{
-    if (!(v == v)) return 0;
-    if (v >= INT32_MAX) return INT32_MAX;
-    if (v <= INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(v);
 }
 
 } // namespace glean

@@ -3,6 +3,8 @@
 // text), the fitting values that keep a line at its PDF width, the buffer insertions (tab
 // stops, line breaks) and the flow-text writer. Everything writes into the writer's document
 // and page state; nothing throws but allocation failure.
+#include "platform/text/RtfUnits.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,8 +19,8 @@ class CTextItem;
 void AppendRtfUnit(std::string& out, char16_t unit);
 
 // Twips of a length in points, truncated toward zero and capped at 31680.
-int32_t Twips(double points);
-int32_t CapTwips(int64_t twips);
+inline int32_t Twips(double points) { return platform::TwipsFromPoints(points); }
+using platform::CapTwips;
 
 // Writes the character format of `fontId` unless it is the current one; `position` 1
 // superscript, -1 subscript, else normal.
@@ -63,7 +65,6 @@ CTextItem* WriteFlowBlock(CRtfDxfWriter& writer, CTextItem* first, bool absolute
 // chain ended.
 CTextItem* WriteFrameBlock(CRtfDxfWriter& writer, CTextItem* first, bool absolute);
 
-// `v` toward zero, held in range; NaN gives 0.
-int32_t TruncToInt32(double v);
+using platform::TruncToInt32;
 
 } // namespace glean

@@ -1,0 +1,211 @@
+#include "engine/rtf/runs/PageRuns.h"
+
+#include "engine/layout/cleaning/RightToLeft.h"
+#include "engine/layout/lines/BHybridLine.h"
+#include "engine/layout/lines/LineBuilding.h"
+#include "engine/layout/lists/BList.h"
+#include "engine/layout/segments/BStructSegment.h"
+#include "engine/layout/segments/BTextSegment.h"
+#include "engine/layout/subpages/BWSZones.h"
+#include "engine/layout/tables/BCell.h"
+#include "engine/layout/tables/BRow.h"
+#include "engine/layout/tables/BTable.h"
+#include "engine/page/model/CEDOCObGroup.h"
+#include "engine/page/model/CEDOCPage.h"
+#include "engine/page/model/CEDOCPhrase.h"
+#include "engine/rtf/loader/ConversionSettings.h"
+#include "engine/rtf/measure/MeasureContext.h"
+
+#include <algorithm>
+#include <list>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// One group to build: its lines (owned when made here), box and lead phrase.
+struct Segment {
+    std::vector<const BHybridLine*> lines;
+    std::vector<std::unique_ptr<BHybridLine>> made;
+    CEDOCRect box;
+    const CEDOCPhrase* lead = nullptr;
+    bool contents = false;
+};
+
+// Lines for loose objects (a table cell's): by baseline bands, top down, left to right.
+// A run of dots among the words or the leaders: the line is a contents line.
+bool HoldsDotRun(const CEDOCObList& objects)
+{
+    int dots = 0;
+    for (ListPosition p = objects.GetHeadPosition(); p;) {
+        const auto* phrase = dynamic_cast<const CEDOCPhrase*>(objects.GetNextValue(p));
+        const bool dotted = phrase && phrase->text.GetLength() > 0 && IsRepeatedChar(*phrase, u'.');
+        dots = dotted ? dots + phrase->text.GetLength() : 0;
+        if (dots > 3)
+            return true;
+    }
+    return false;
+}
+
+void LinesOfObjects(const CEDOCObList& objects, Segment& segment)
+{
+    std::vector<CEDOCConstruct*> items;
+    for (ListPosition p = objects.GetHeadPosition(); p;)
+        if (auto* object = dynamic_cast<CEDOCConstruct*>(objects.GetNextValue(p)))
+            items.push_back(object);
+    std::stable_sort(items.begin(), items.end(), [](const CEDOCConstruct* a, const CEDOCConstruct* b) {
+        return a->bottom > b->bottom;
+    });
+    std::vector<std::vector<CEDOCConstruct*>> bands;
+    for (CEDOCConstruct* item : items) {
+        if (bands.empty() || item->top < bands.back().front()->bottom)
+            bands.emplace_back();
+        bands.back().push_back(item);
+    }
+    for (auto& band : bands) {
+        std::stable_sort(band.begin(), band.end(),
+                         [](const CEDOCConstruct* a, const CEDOCConstruct* b) { return a->left < b->left; });
+        auto line = std::make_unique<BHybridLine>(band.front());
+        for (size_t i = 1; i < band.size(); ++i)
+            line->AddObject(band[i]);
+        segment.lines.push_back(line.get());
+        segment.made.push_back(std::move(line));
+    }
+}
+
+// The group's box, and whether it is a contents line.
+void BoxOfLines(Segment& segment)
+{
+    // A list item merged from several lines holds a null entry between them.
+    bool any = false;
+    for (const BHybridLine* line : segment.lines)
+        for (ListPosition p = line->objects.GetHeadPosition(); p;) {
+            const auto* object = dynamic_cast<const CEDOCConstruct*>(line->objects.GetNextValue(p));
+            if (!object)
+                continue;
+            if (!any)
+                segment.box = *object;
+            segment.box.left = std::min(segment.box.left, object->left);
+            segment.box.right = std::max(segment.box.right, object->right);
+            segment.box.top = std::max(segment.box.top, object->top);
+            segment.box.bottom = std::min(segment.box.bottom, object->bottom);
+            any = true;
+        }
+    for (const BHybridLine* line : segment.lines)
+        segment.contents = segment.contents || line->HasDotLeader() || HoldsDotRun(line->objects) ||
+                           HoldsDotRun(line->leaders);
+}
+
+void CollectSegments(BSegment& segment, std::vector<Segment>& out)
+{
+    if (const auto* text = dynamic_cast<const BTextSegment*>(&segment)) {
+        Segment group;
+        for (ListPosition p = text->lines.GetHeadPosition(); p;) {
+            const auto* line = static_cast<const BHybridLine*>(text->lines.GetNextValue(p));
+            group.lines.push_back(line);
+        }
+        BoxOfLines(group);
+        if (!group.lines.empty())
+            out.push_back(std::move(group));
+        return;
+    }
+    const auto* structured = dynamic_cast<const BStructSegment*>(&segment);
+    if (segment.GetKind() == kSegmentGraphic || (structured && (structured->graphicRegion || structured->lineNumberColumn)))
+        return;
+    BStructure* structure = segment.GetStructure();
+    if (const auto* table = dynamic_cast<const BTable*>(structure)) {
+        for (ListPosition p = table->rows.GetHeadPosition(); p;) {
+            const auto* row = static_cast<const BRow*>(table->rows.GetNextValue(p));
+            ListPosition c;
+            for (const BCell* cell = row->FirstCell(c); cell; cell = row->NextCell(c)) {
+                if (cell->mergedLeft || cell->mergedAbove)
+                    continue;
+                CEDOCObList objects(10);
+                cell->CollectObjects(objects, false, false, false);
+                Segment group;
+                LinesOfObjects(objects, group);
+                BoxOfLines(group);
+                if (!group.lines.empty())
+                    out.push_back(std::move(group));
+            }
+        }
+    } else if (auto* list = dynamic_cast<BList*>(structure)) {
+        list->PruneLevels();
+        list->AssignLineMarkers();
+        list->GroupLinesIntoItems(1);
+        for (ListPosition p = list->lines.GetHeadPosition(); p;) {
+            const auto* line = static_cast<const BHybridLine*>(list->lines.GetNextValue(p));
+            Segment group;
+            group.lines.push_back(line);
+            group.lead = line->markerPhrase;
+            BoxOfLines(group);
+            out.push_back(std::move(group));
+        }
+    } else {
+        CEDOCObList objects(10);
+        segment.CollectObjectsByType(&objects, nullptr, nullptr, nullptr);
+        Segment group;
+        LinesOfObjects(objects, group);
+        BoxOfLines(group);
+        if (!group.lines.empty())
+            out.push_back(std::move(group));
+    }
+}
+
+} // namespace
+
+void BuildPageRuns(CEDOCPage& page, const ConversionSettings& settings, const PageRunTables& tables,
+                   const PageGroupSink& sink)
+{
+    const bool rightToLeft = IsRightToLeftDominant(page.phrases);
+    if (rightToLeft)
+        MirrorPageX(page);
+    BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::RtfPage, settings.flags, settings.zoneFactor);
+    zones.keywords = settings.keywords.get();
+    std::list<CEDOCObGroupList*> bands;
+    CEDOCObList boxes(10), skewed(10), lineNumbers(10);
+    zones.AnalyzePage(page, bands, boxes, &skewed, (settings.flags & BWSZones::kFlagNoGraphicRegions) ? 0 : 1,
+                      &lineNumbers);
+    std::vector<Segment> segments;
+    for (CEDOCObGroupList* band : bands)
+        for (CEDOCObGroup* group : band->groups)
+            for (ListPosition p = group->objects.GetHeadPosition(); p;)
+                CollectSegments(*static_cast<BSegment*>(group->objects.GetNextValue(p)), segments);
+    for (ListPosition p = boxes.GetHeadPosition(); p;)
+        CollectSegments(*static_cast<BSegment*>(boxes.GetNextValue(p)), segments);
+
+    AdjustPhrase::MeasureContext context;
+    context.Open(tables.fonts, &settings);
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const Segment& segment = segments[i];
+        // The band between the neighbours above and below.
+        CEDOCRect room = segment.box;
+        room.top = i > 0 ? std::max(segments[i - 1].box.bottom, segment.box.top) : page.pageRect.top;
+        room.bottom = i + 1 < segments.size() ? std::min(segments[i + 1].box.top, segment.box.bottom) : page.pageRect.bottom;
+        ParagraphRequest request;
+        request.settings = &settings;
+        request.page = &page;
+        request.fonts = tables.fonts;
+        request.colours = tables.colours;
+        request.lines = segment.lines;
+        request.groupBox = segment.box;
+        request.leadPhrase = segment.lead;
+        request.verticalRoom = &room;
+        request.wantFirstLineIndent = true;
+        request.wantLineSpacing = true;
+        request.rightToLeft = rightToLeft;
+        request.dictionary = tables.dictionary;
+        request.tableOfContents = segment.contents;
+        request.context = &context;
+        ParagraphText text;
+        BuildParagraphText(request, text);
+        sink(text, segment.box, context);
+    }
+    context.Close();
+    for (CEDOCObGroupList* band : bands)
+        delete band;
+    for (CEDOCObList* list : {&boxes, &lineNumbers, &skewed})
+        while (!list->IsEmpty())
+            delete list->RemoveHead();
+}
+

@@ -1,0 +1,608 @@
+#include "engine/rtf/runs/TextRunBuilder.h"
+
+#include "engine/layout/cleaning/RightToLeft.h"
+#include "engine/layout/lines/TextTests.h"
+#include "engine/page/model/CEDOCFont.h"
+#include "engine/page/model/CEDOCHyperlink.h"
+#include "engine/page/model/CEDOCLetter.h"
+#include "engine/rtf/loader/ConversionSettings.h"
+#include "engine/rtf/measure/FontNames.h"
+#include "engine/rtf/runs/RunText.h"
+#include "platform/text/MarkupText.h"
+#include "platform/text/TextCodec.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+
+namespace {
+
+// The model's fonts carry no scale of their own: a size is already the drawn size.
+constexpr float kFontScale = 1.0f;
+
+bool IsVertical(const CEDOCPhrase& phrase) { return (phrase.flags & CEDOCPhrase::kVerticalWriting) != 0; }
+
+int RoundedAngle(float angle) { return static_cast<int>(angle + 0.5f); }
+
+void AddSpaceLetters(CEDOCPhrase& phrase, int count)
+{
+    for (int i = 0; i < count; ++i)
+        phrase.letters.AddTail(new CEDOCLetter(phrase.scale, phrase.angle, phrase.textColor, phrase.backgroundColor,
+                                               0x20, phrase.font, phrase.size, phrase, -1));
+}
+
+void TakeLetters(CEDOCPhrase& into, CEDOCPhrase& from)
+{
+    while (!from.letters.IsEmpty())
+        into.letters.AddTail(from.letters.RemoveHead());
+}
+
+void Grow(CEDOCRect& box, const CEDOCRect& other)
+{
+    box.left = std::min(box.left, other.left);
+    box.right = std::max(box.right, other.right);
+    box.bottom = std::min(box.bottom, other.bottom);
+    box.top = std::max(box.top, other.top);
+}
+
+// A phrase of more than two characters, all dots (or all replacement characters).
+bool IsDotLeader(const RtfRun& run)
+{
+    if (!run.IsTextWithFont())
+        return false;
+    const std::u16string_view text = TextView(*run.phrase);
+    if (text.size() <= 2)
+        return false;
+    for (char16_t dot : {u'.', char16_t(0xFFFD)})
+        if (std::all_of(text.begin(), text.end(), [dot](char16_t c) { return c == dot; }))
+            return true;
+    return false;
+}
+
+bool IsDots(const RtfRun& run)
+{
+    if (!run.IsTextWithFont())
+        return false;
+    const std::u16string_view text = TextView(*run.phrase);
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char16_t c) { return c == u'.'; });
+}
+
+bool EndsWithCurrency(std::u16string_view text)
+{
+    return !text.empty() && IsCurrencySymbol(text.back());
+}
+
+int LetterCode(const CEDOCObject* letter) { return letter ? static_cast<const CEDOCLetter*>(letter)->charCode : 0; }
+
+} // namespace
+
+TextRunBuilder::TextRunBuilder(uint32_t flags, const RunTables& tables, const DehyphenationLookup& lookup)
+    : flags_(flags), tables_(tables), lookup_(lookup)
+{
+}
+
+bool ContinuesRun(const CEDOCPhrase& run, const CEDOCPhrase& next, uint32_t flags, bool strict)
+{
+    if (RoundedAngle(run.angle) != RoundedAngle(next.angle))
+        return false;
+    const bool vertical = IsVertical(run);
+    const float size = run.size * (vertical ? 1.0f : kFontScale);
+    const bool wide = (flags & kConvRunJoiner) != 0;
+    const bool type0 = run.font && run.font->kind == CEDOCFont::kType0;
+    float g = size * (type0 ? (wide ? 0.5f : 0.05f) : (wide ? 0.25f : 0.025f));
+    const bool tolerant = (flags & kConvWideGaps) != 0;
+    if (tolerant)
+        g *= 2;
+    if (!vertical) {
+        if (strict)
+            return !(run.left > next.left);
+        return next.left - run.right < 7 * g;
+    }
+    if (!(next.top < run.top))
+        return false;
+    if (!(next.top - run.bottom < size * (tolerant ? 2 : 1)) || !(run.bottom - next.top < 7 * g))
+        return false;
+    const float leftOffset = next.left - run.left;
+    const float rightOffset = next.right - run.right;
+    return std::fabs(leftOffset) <= 1 ||
+           ((leftOffset < 0) == (rightOffset < 0) && std::fabs(leftOffset - rightOffset) <= 1);
+}
+
+int CountGapSpaces(const RtfRun& a, const RtfRun& b, float size)
+{
+    if (size == 0) {
+        if (a.phrase)
+            size = a.phrase->size * kFontScale;
+        else if (b.phrase)
+            size = b.phrase->size * kFontScale;
+        else
+            size = 5.0f;
+    }
+    if (a.phrase && IsVertical(*a.phrase)) {
+        const int steps = GapSpaceCount(a.Box().bottom - b.Box().top, size * 0.25f, false);
+        return static_cast<int>(steps / 2.0 + 0.5);
+    }
+    return GapSpaceCount(b.Box().left - a.Box().right, size);
+}
+
+std::u16string TextRunBuilder::FieldOpening(const RtfRun& run) const
+{
+    std::string opening;
+    if (run.link->kind == CEDOCHyperlink::HL_PDF) {
+        char buffer[80];
+        std::snprintf(buffer, sizeof buffer, "\n{\\field {\\*\\fldinst {\\cs15 HYPERLINK  \\\\l \"page%d\" }} {\\fldrslt ",
+                      run.link->page + 1);
+        opening = buffer;
+    } else {
+        const char16_t* data = run.link->target.GetData();
+        const std::u16string target(data ? data : u"", static_cast<size_t>(run.link->target.GetLength()));
+        opening = "\n{\\field {\\*\\fldinst {\\cs15 HYPERLINK " + platform::LinkTarget(platform::Utf16ToUtf8(target)) +
+                  " }} {\\fldrslt ";
+    }
+    opening += "{\\cs15 ";
+    const int fontFlags = run.phrase && run.phrase->font ? run.phrase->font->flags : 0;
+    if (fontFlags & CEDOCFont::kUnderline)
+        opening += "\\ul ";
+    if (fontFlags & CEDOCFont::kStrikeThrough)
+        opening += "\\strike ";
+    return std::u16string(opening.begin(), opening.end());
+}
+
+void TextRunBuilder::StartRun(RtfRun& run)
+{
+    groupClosed_ = true;
+    fieldOpen_ = false;
+    field_ = nullptr;
+    current_ = RunFormat::Of(run);
+    if ((flags_ & kConvLinks) && run.link && run.IsTextWithFont()) {
+        run.SetText(FieldOpening(run) + run.Text());
+        fieldOpen_ = true;
+        field_ = run.link;
+        run.link = nullptr;
+    }
+}
+
+void TextRunBuilder::CloseOpenGroups(RtfRun& run)
+{
+    std::u16string text = run.Text();
+    if (!groupClosed_)
+        text += u"}";
+    if (fieldOpen_)
+        text += u"}}}";
+    groupClosed_ = true;
+    fieldOpen_ = false;
+    field_ = nullptr;
+    run.SetText(text);
+}
+
+void TextRunBuilder::Append(RtfRun& run, RtfRun& next, bool singleSpace)
+{
+    CEDOCPhrase& p = *run.phrase;
+    CEDOCPhrase& v = *next.phrase;
+    std::u16string text = run.Text();
+    // A field ends where the link does or changes; the format group inside it closes first.
+    std::u16string fieldChange;
+    if (flags_ & kConvLinks) {
+        const bool changes = next.link && (!fieldOpen_ || next.link != field_);
+        const bool ends = !next.link && fieldOpen_;
+        if ((changes && fieldOpen_) || ends) {
+            if (!groupClosed_)
+                text += u"}";
+            groupClosed_ = true;
+            text += u"}}}";
+            fieldOpen_ = false;
+            field_ = nullptr;
+        }
+        if (changes) {
+            fieldChange = FieldOpening(next);
+            fieldOpen_ = true;
+            field_ = next.link;
+        }
+    }
+    const RunFormat own = RunFormat::Of(run);
+    const RunFormat format = RunFormat::Of(next);
+    bool wrapSpaces = false;
+    if (groupClosed_) {
+        current_ = own;
+    } else if (!format.SameAs(current_)) {
+        text += u"}";
+        groupClosed_ = true;
+        current_ = own;
+        wrapSpaces = format.direction == kDirectionLeftToRight && run.direction != kDirectionLeftToRight;
+    }
+    int spaces;
+    if (IsVertical(p)) {
+        const int steps = GapSpaceCount(p.bottom - v.top, current_.size * 0.25f, false);
+        spaces = static_cast<int>(steps / 2.0 + 0.5);
+    } else {
+        spaces = GapSpaceCount(v.left - p.right, current_.size);
+    }
+    if (singleSpace)
+        spaces = std::min(spaces, 1);
+    if ((flags_ & kConvPhraseAppender) && EndsWithCurrency(TextView(p)) && IsNumericText(v.text))
+        spaces = 0;
+    if (spaces > 0) {
+        if (wrapSpaces)
+            text += u"{\\rtlch\\ltrch ";
+        text.append(static_cast<size_t>(spaces), u' ');
+        if (wrapSpaces)
+            text += u"}";
+        AddSpaceLetters(p, spaces);
+    }
+    const int scripts = CEDOCPhrase::kRaisedScript | CEDOCPhrase::kLoweredScript;
+    for (const auto& [flag, word] : {std::pair{int(CEDOCPhrase::kRaisedScript), u"{\\super "},
+                                     std::pair{int(CEDOCPhrase::kLoweredScript), u"{\\sub "}})
+        if ((p.flags & flag) && !(v.flags & flag)) {
+            text = word + text + u"}";
+            p.flags &= ~scripts;
+            p.size *= 2;
+            if (groupClosed_)
+                current_ = RunFormat::Of(run);
+        }
+    std::u16string addition = fieldChange;
+    if (!format.SameAs(current_)) {
+        addition += u"{" + FormatChanges(current_, format, *tables_.fonts, *tables_.colours);
+        groupClosed_ = false;
+        current_ = format;
+    }
+    if ((v.flags & CEDOCPhrase::kRaisedScript) && !(p.flags & CEDOCPhrase::kRaisedScript))
+        addition += u"\\super ";
+    else if ((v.flags & CEDOCPhrase::kLoweredScript) && !(p.flags & CEDOCPhrase::kLoweredScript))
+        addition += u"\\sub ";
+    if (v.kind == CEDOCPhrase::TYPE_SPACE) {
+        const int count = v.text.GetLength();
+        addition.append(static_cast<size_t>(count), u' ');
+        AddSpaceLetters(v, count);
+    } else {
+        addition += TextView(v);
+    }
+    run.SetText(text + addition);
+    TakeLetters(p, v);
+    Grow(p, v);
+}
+
+void TextRunBuilder::JoinPhrasesOfLine(RunLine& line, RunLine& out, bool joinAll, bool tableOfContents,
+                                       bool singleSpace, int paragraphDirection)
+{
+    std::deque<RtfRun> queue;
+    for (RtfRun& run : line) {
+        // A leader drawn dot by dot is one dot run.
+        if (tableOfContents && !queue.empty() && IsDots(queue.back()) && IsDots(run)) {
+            RtfRun& dots = queue.back();
+            dots.SetText(dots.Text() + run.Text());
+            TakeLetters(*dots.phrase, *run.phrase);
+            Grow(*dots.phrase, *run.phrase);
+            continue;
+        }
+        queue.push_back(std::move(run));
+    }
+    line.clear();
+    // The paragraph's default formatting comes from a plain face: a lead phrase of the base
+    // phrase's format (without underline and strike-through when others have neither).
+    RtfRun* firstText = nullptr;
+    RtfRun* base = nullptr;
+    bool someUndecorated = false;
+    for (RtfRun& run : queue) {
+        if (!run.IsTextWithFont())
+            continue;
+        if (!firstText)
+            firstText = &run;
+        const CEDOCPhrase& phrase = *run.phrase;
+        if (!(phrase.font->flags & (CEDOCFont::kUnderline | CEDOCFont::kStrikeThrough)))
+            someUndecorated = true;
+        if (!base && !IsCJKFontName(phrase.font->faceName) && phrase.font->faceName != u"Symbol" &&
+            run.direction == paragraphDirection &&
+            !(phrase.flags & (CEDOCPhrase::kRaisedScript | CEDOCPhrase::kLoweredScript)))
+            base = &run;
+    }
+    if (!base)
+        base = firstText;
+    const bool decorated =
+        base && (base->phrase->font->flags & (CEDOCFont::kUnderline | CEDOCFont::kStrikeThrough)) && someUndecorated;
+    if (base && (base != firstText || decorated)) {
+        RtfRun lead;
+        lead.phrase.reset(new CEDOCPhrase(*base->phrase));
+        lead.phrase->DeleteLetters();
+        static_cast<CEDOCRect&>(*lead.phrase) = firstText->Box();
+        SetPhraseText(*lead.phrase, u"");
+        lead.direction = paragraphDirection;
+        if (decorated && tables_.pageFonts) {
+            auto* plain = new CEDOCFont(*base->phrase->font);
+            plain->flags &= ~(CEDOCFont::kUnderline | CEDOCFont::kStrikeThrough);
+            tables_.pageFonts->AddTail(plain);
+            lead.phrase->font = plain;
+        }
+        queue.push_front(std::move(lead));
+    }
+
+    while (!queue.empty()) {
+        RtfRun run = std::move(queue.front());
+        queue.pop_front();
+        if (!run.IsText()) {
+            // An item passes unchanged; the gap after it becomes spaces before the text.
+            if (!queue.empty() && queue.front().IsTextWithFont()) {
+                RtfRun& text = queue.front();
+                int spaces = GapSpaceCount(text.Box().left - run.Box().right, text.phrase->size * kFontScale);
+                if (singleSpace)
+                    spaces = std::min(spaces, 1);
+                if (spaces > 0) {
+                    text.SetText(std::u16string(static_cast<size_t>(spaces), u' ') + text.Text());
+                    for (int i = 0; i < spaces; ++i)
+                        text.phrase->letters.AddHead(new CEDOCLetter(
+                            text.phrase->scale, text.phrase->angle, text.phrase->textColor,
+                            text.phrase->backgroundColor, 0x20, text.phrase->font, text.phrase->size, *text.phrase, -1));
+                    text.phrase->left -= text.phrase->size * kFontScale * static_cast<float>(spaces);
+                }
+            }
+            out.push_back(std::move(run));
+            continue;
+        }
+        if (tableOfContents && IsDotLeader(run)) {
+            if (!queue.empty())
+                queue.front().leaderKind = kLeaderDots;
+            continue;
+        }
+        if (!run.IsTextWithFont()) {
+            out.push_back(std::move(run));
+            continue;
+        }
+        StartRun(run);
+        bool separate = false;
+        while (!queue.empty()) {
+            RtfRun& next = queue.front();
+            if (tableOfContents && IsDotLeader(next)) {
+                separate = true;
+                break;
+            }
+            if (next.IsTextWithFont()) {
+                if (joinAll || ContinuesRun(*run.phrase, *next.phrase, flags_, false)) {
+                    Append(run, next, singleSpace);
+                    queue.pop_front();
+                    continue;
+                }
+                separate = true;
+                break;
+            }
+            if (!next.IsText()) {
+                int spaces = GapSpaceCount(next.Box().left - run.phrase->right, run.phrase->size * kFontScale);
+                if (singleSpace)
+                    spaces = std::min(spaces, 1);
+                if (spaces > 0) {
+                    run.SetText(run.Text() + std::u16string(static_cast<size_t>(spaces), u' '));
+                    AddSpaceLetters(*run.phrase, spaces);
+                }
+            }
+            break;
+        }
+        CloseOpenGroups(run);
+        const CEDOCRect box = run.Box();
+        out.push_back(std::move(run));
+        if (separate)
+            out.push_back(RtfRun::TabSeparator(box));
+    }
+    ++lineCount;
+}
+
+void TextRunBuilder::JoinLines(std::vector<RunLine>& lines, RunLine& out)
+{
+    bool groupOpen = false;
+    RunFormat open;
+    for (RunLine& line : lines) {
+        if (line.empty())
+            continue;
+        size_t first = 0;
+        if (!out.empty()) {
+            RtfRun& e = out.back();
+            RtfRun& d = line.front();
+            const bool eText = e.IsTextWithFont();
+            const bool dText = d.IsTextWithFont();
+            if (eText && dText) {
+                std::u16string text = e.Text();
+                if (ShouldDehyphenate(*e.phrase, *d.phrase, lookup_)) {
+                    const char16_t hyphen = static_cast<char16_t>(LetterCode(e.phrase->letters.GetTail()));
+                    delete e.phrase->letters.RemoveTail();
+                    if (const size_t at = text.rfind(hyphen); at != std::u16string::npos)
+                        text.erase(at, 1);
+                } else {
+                    const int count = e.phrase->letters.GetCount();
+                    const bool brokenWord = count >= 2 && LetterCode(e.phrase->letters.GetTail()) == u'-' && [&] {
+                        ListPosition p = e.phrase->letters.GetTailPosition();
+                        e.phrase->letters.GetPrev(p);
+                        const int before = p ? LetterCode(e.phrase->letters.GetAtValue(p)) : 0;
+                        return before != u' ' && before != u'-';
+                    }();
+                    if (!brokenWord) {
+                        const bool wrap = d.direction == kDirectionLeftToRight && e.direction != kDirectionLeftToRight;
+                        // The blank after the control words ends them; the next one is the space.
+                        text += wrap ? u"{\\rtlch\\ltrch  }" : u" ";
+                        AddSpaceLetters(*e.phrase, 1);
+                    }
+                }
+                // The next line's first run continues the paragraph's text in its own format.
+                const RunFormat own = RunFormat::Of(e);
+                const RunFormat format = RunFormat::Of(d);
+                const RunFormat& current = groupOpen ? open : own;
+                if (!format.SameAs(current)) {
+                    if (groupOpen)
+                        text += u"}";
+                    groupOpen = false;
+                    if (!format.SameAs(own)) {
+                        text += u"{" + FormatChanges(own, format, *tables_.fonts, *tables_.colours);
+                        groupOpen = true;
+                        open = format;
+                    }
+                }
+                text += d.Text();
+                e.SetText(text);
+                TakeLetters(*e.phrase, *d.phrase);
+                Grow(*e.phrase, *d.phrase);
+                first = 1;
+                if (groupOpen && line.size() > 1) {
+                    e.SetText(e.Text() + u"}");
+                    groupOpen = false;
+                }
+            } else if (eText) {
+                e.SetText(e.Text() + u" ");
+            } else if (dText) {
+                d.SetText(u" " + d.Text());
+            }
+        }
+        if (groupOpen && first < line.size()) {
+            out.back().SetText(out.back().Text() + u"}");
+            groupOpen = false;
+        }
+        for (size_t i = first; i < line.size(); ++i)
+            out.push_back(std::move(line[i]));
+        line.clear();
+    }
+    if (groupOpen && !out.empty())
+        out.back().SetText(out.back().Text() + u"}");
+}
+
+int RunClass(const RtfRun& run)
+{
+    if (!run.IsText())
+        return 1;
+    const std::u16string_view text = TextView(*run.phrase);
+    return text.empty() ? 0 : RtlCharClass(text.front());
+}
+
+namespace {
+
+bool StartsWithArabicDigit(const RtfRun& run)
+{
+    if (!run.IsText())
+        return false;
+    const std::u16string_view text = TextView(*run.phrase);
+    return !text.empty() && IsArabicNumberChar(text.front());
+}
+
+// Mirrors runs [first, last) about the sum of the first's left and the last's right and turns
+// their order round.
+void MirrorGroup(RunLine& line, size_t first, size_t last, int direction)
+{
+    const float axis = line[first].Box().left + line[last - 1].Box().right;
+    for (size_t i = first; i < last; ++i) {
+        RtfRun& run = line[i];
+        run.direction = direction;
+        if (run.phrase)
+            MirrorPhraseX(*run.phrase, axis);
+        else if (run.item)
+            MirrorConstructX(*run.item, axis);
+    }
+    std::reverse(line.begin() + static_cast<std::ptrdiff_t>(first), line.begin() + static_cast<std::ptrdiff_t>(last));
+}
+
+} // namespace
+
+void MirrorBracketsRtl(CEDOCPhrase& phrase)
+{
+    std::u16string text(TextView(phrase));
+    for (char16_t& c : text) {
+        switch (c) {
+        case u'(':
+            c = u')';
+            break;
+        case u')':
+            c = u'(';
+            break;
+        case u'<':
+            c = u'>';
+            break;
+        case u'>':
+            c = u'<';
+            break;
+        case u'[':
+            c = u']';
+            break;
+        case u']':
+            c = u'[';
+            break;
+        default:
+            break;
+        }
+    }
+    SetPhraseText(phrase, text);
+}
+
+void SplitRunsByClass(RunLine& line)
+{
+    RunLine out;
+    for (RtfRun& run : line) {
+        while (run.IsTextWithFont()) {
+            const std::u16string_view text = TextView(*run.phrase);
+            size_t cut = 0;
+            for (size_t i = 1; i < text.size() && !cut; ++i)
+                if (RtlCharClass(text[i]) != RtlCharClass(text[i - 1]) ||
+                    IsArabicNumberChar(text[i]) != IsArabicNumberChar(text[i - 1]))
+                    cut = i;
+            if (!cut)
+                break;
+            CEDOCPhrase* piece = SplitPhraseAt(*run.phrase, static_cast<int>(cut));
+            if (!piece)
+                break;
+            RtfRun front;
+            front.phrase.reset(piece);
+            front.direction = run.direction;
+            front.link = run.link;
+            front.bookmarks = std::move(run.bookmarks);
+            run.bookmarks.clear();
+            out.push_back(std::move(front));
+        }
+        out.push_back(std::move(run));
+    }
+    line = std::move(out);
+}
+
+bool NeutralRunContinues(const RunLine& line, size_t at, const RtfRun* previous, int expectedClass)
+{
+    if (previous && CountGapSpaces(*previous, line[at], 0) == 0)
+        return true;
+    if (at + 1 >= line.size())
+        return true;
+    int largest = 0;
+    size_t current = at;
+    for (size_t m = at + 1; m < line.size(); ++m) {
+        const int gap = CountGapSpaces(line[current], line[m], 0);
+        largest = std::max(largest, gap);
+        if (gap > 0 && previous)
+            return true;
+        if (RunClass(line[m]) != 2)
+            return !(RunClass(line[m]) != expectedClass && (!previous || largest < 1));
+        current = m;
+    }
+    return true;
+}
+
+void OrderBidiRuns(RunLine& line)
+{
+    size_t previousRtl = line.size();
+    size_t i = 0;
+    while (i < line.size()) {
+        if (StartsWithArabicDigit(line[i])) {
+            size_t j = i + 1;
+            while (j < line.size() && StartsWithArabicDigit(line[j]) && CountGapSpaces(line[j - 1], line[j], 0) == 0)
+                ++j;
+            MirrorGroup(line, i, j, kDirectionRightToLeft);
+            i = j;
+            continue;
+        }
+        const int cls = RunClass(line[i]);
+        const RtfRun* previous = previousRtl < line.size() ? &line[previousRtl] : nullptr;
+        if (cls == 1 || (cls == 2 && NeutralRunContinues(line, i, previous, 1))) {
+            if (line[i].phrase)
+                MirrorBracketsRtl(*line[i].phrase);
+            line[i].direction = kDirectionRightToLeft;
+            previousRtl = i;
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < line.size() && line[j].IsText() &&
+               (RunClass(line[j]) == 0 || (RunClass(line[j]) == 2 && NeutralRunContinues(line, j, &line[j - 1], 0))))
+            ++j;
+        MirrorGroup(line, i, j, kDirectionLeftToRight);
+        i = j;
+    }
+}

@@ -1,0 +1,287 @@
+#include "engine/layout/lines/BHybridLine.h"
+#include "engine/page/model/CEDOCFont.h"
+#include "engine/page/model/CEDOCHyperlink.h"
+#include "engine/page/model/CEDOCLetter.h"
+#include "engine/rtf/loader/ConversionSettings.h"
+#include "engine/rtf/prologue/DocumentTables.h"
+#include "engine/rtf/runs/ParagraphText.h"
+#include "engine/rtf/runs/TextRunBuilder.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A group of phrases on lines, with the document tables the runs register into.
+struct Group {
+    ConversionSettings settings;
+    CEDOCObList fonts{10};
+    CEDOCObList colours{10};
+    CEDOCObList pageFonts{10};
+    std::vector<std::unique_ptr<CEDOCPhrase>> phrases;
+    std::vector<std::unique_ptr<BHybridLine>> lines;
+    CEDOCFont font;
+    ParagraphRequest request;
+
+    Group()
+    {
+        fonts.AddTail(new CEDOCFont());
+        SeedColourTable(colours);
+        font.faceName = CEDOCString(u"Arial");
+        font.kind = CEDOCFont::kTrueType;
+        request.settings = &settings;
+        request.fonts = &fonts;
+        request.colours = &colours;
+        request.pageFonts = &pageFonts;
+        request.coverage = [](CEDOCPhrase&) {};
+        // Room enough that nothing shrinks.
+        request.groupBox = CEDOCRect(0, 400, 600, 0);
+    }
+    ~Group()
+    {
+        for (CEDOCObList* list : {&fonts, &colours, &pageFonts})
+            while (!list->IsEmpty())
+                delete list->RemoveHead();
+    }
+    // A phrase of `text` from x = `left`, `width` wide; a new bottom starts a new line.
+    CEDOCPhrase* Add(const char16_t* text, float left, float width, float size = 10, int flags = 0, float bottom = 100)
+    {
+        auto phrase = std::make_unique<CEDOCPhrase>(72, 0, 0, 0xFFFFFF, text, CEDOCPhrase::TYPE_TEXT, flags, &font,
+                                                    size, CEDOCRect(left, bottom + size, left + width, bottom), 1);
+        for (const char16_t* c = text; *c; ++c)
+            phrase->letters.AddTail(new CEDOCLetter(72, 0, 0, 0xFFFFFF, *c, &font, size, *phrase, 1));
+        if (lines.empty() || bottom != lines.back()->GetBottom())
+            NewLine(phrase.get());
+        else
+            lines.back()->AddObject(phrase.get());
+        phrases.push_back(std::move(phrase));
+        return phrases.back().get();
+    }
+    void NewLine(CEDOCPhrase* first) { lines.push_back(std::make_unique<BHybridLine>(first)); }
+    ParagraphText Build()
+    {
+        for (const auto& line : lines)
+            request.lines.push_back(line.get());
+        ParagraphText result;
+        BuildParagraphText(request, result);
+        return result;
+    }
+};
+
+std::string Narrow(const std::u16string& text)
+{
+    std::string out;
+    for (char16_t c : text)
+        out += c < 0x80 ? static_cast<char>(c) : '?';
+    return out;
+}
+
+std::vector<std::string> Texts(const RunLine& runs)
+{
+    std::vector<std::string> texts;
+    for (const RtfRun& run : runs)
+        texts.push_back(run.IsTab() ? "<tab>" : Narrow(run.Text()));
+    return texts;
+}
+
+TEST(ParagraphText, GapsAndCurrencyGiveSpaces)
+{
+    struct Case {
+        const char16_t* first;
+        const char16_t* second;
+        float gap;
+        uint32_t flags;
+        std::string text;
+    };
+    const Case cases[] = {
+        {u"a", u"b", 2, 0, "ab"},
+        {u"a", u"b", 4, 0, "a b"},
+        {u"a", u"b", 25, 0, "a   b"},
+        {u"$", u"100", 4, 0, "$ 100"},
+        {u"$", u"100", 4, kConvPhraseAppender, "$100"},
+        {u"a", u"b", 1e30f, 0, "a<tab>b"},
+    };
+    for (const Case& c : cases) {
+        Group group;
+        group.settings.flags = kDefaultConversionFlags | c.flags;
+        group.Add(c.first, 0, 10);
+        group.Add(c.second, 10 + c.gap, 10);
+        const ParagraphText result = group.Build();
+        std::string joined;
+        for (const std::string& text : Texts(result.runs))
+            joined += text;
+        EXPECT_EQ(joined, c.text) << c.gap;
+    }
+}
+
+TEST(ParagraphText, SuperscriptWritesItsScriptAndDoubledSize)
+{
+    Group group;
+    group.Add(u"x", 0, 6, 12);
+    group.Add(u"2", 6, 4, 7, CEDOCPhrase::kRaisedScript);
+    const ParagraphText result = group.Build();
+    ASSERT_EQ(result.runs.size(), 1u);
+    EXPECT_EQ(Narrow(result.runs[0].Text()), "x{\\fs28 \\super 2}");
+}
+
+TEST(ParagraphText, ContentsLineLosesItsDotRun)
+{
+    Group group;
+    group.request.tableOfContents = true;
+    group.Add(u"Intro", 0, 30);
+    group.Add(u"..........", 35, 200);
+    group.Add(u"5", 240, 6);
+    const ParagraphText result = group.Build();
+    EXPECT_EQ(Texts(result.runs), (std::vector<std::string>{"Intro", "<tab>", "5"}));
+    EXPECT_EQ(result.runs[2].leaderKind, kLeaderDots);
+}
+
+TEST(ParagraphText, BookmarksWrapTheirRun)
+{
+    Group group;
+    CEDOCPhrase* word = group.Add(u"Hello", 0, 30);
+    group.Add(u" ", 40, 4);
+    CEDOCPhrase* blank = group.phrases.back().get();
+    group.request.bookmarks = {{word, u"My Title"}, {blank, u"Gone_Here"}};
+    const ParagraphText result = group.Build();
+    ASSERT_EQ(result.runs.size(), 1u);
+    EXPECT_EQ(Narrow(result.runs[0].Text()), "{\\*\\bkmkstart Gone_Here}{\\*\\bkmkstart My_Title}Hello{\\*\\bkmkend "
+                                             "My_Title}{\\*\\bkmkend Gone_Here}");
+}
+
+TEST(ParagraphText, LinksBecomeFieldsWithSafeTargets)
+{
+    Group group;
+    CEDOCHyperlink url(CEDOCHyperlink::HL_URL, u"http://x/a\"b", -1, CEDOCRect(0, 110, 30, 100), 1);
+    CEDOCHyperlink page(CEDOCHyperlink::HL_PDF, u"", 2, CEDOCRect(0, 110, 30, 100), 2);
+    CEDOCPhrase* a = group.Add(u"go", 0, 10);
+    CEDOCPhrase* b = group.Add(u"there", 14, 20);
+    group.Add(u"now", 38, 15);
+    a->state = b->state = 10;
+    a->linkedObject = &url;
+    b->linkedObject = &page;
+    const ParagraphText result = group.Build();
+    ASSERT_EQ(result.runs.size(), 1u);
+    EXPECT_EQ(Narrow(result.runs[0].Text()),
+              "\n{\\field {\\*\\fldinst {\\cs15 HYPERLINK \"http://x/a%22b\" }} {\\fldrslt {\\cs15 go}}} "
+              "\n{\\field {\\*\\fldinst {\\cs15 HYPERLINK  \\\\l \"page3\" }} {\\fldrslt {\\cs15 there}}} now");
+}
+
+TEST(ParagraphText, UncoveredTextTakesArialUnicodeOrGoes)
+{
+    for (const bool fallbackCovers : {true, false}) {
+        Group group;
+        group.request.coverage = [fallbackCovers](CEDOCPhrase& phrase) {
+            if (!fallbackCovers || phrase.font->faceName != u"Arial Unicode MS")
+                phrase.text = CEDOCString(u' ', phrase.text.GetLength());
+        };
+        group.Add(u"\u4E2D\u6587", 0, 20);
+        const ParagraphText result = group.Build();
+        if (fallbackCovers) {
+            ASSERT_EQ(result.runs.size(), 1u);
+            EXPECT_EQ(result.runs[0].phrase->font->faceName, u"Arial Unicode MS");
+            EXPECT_EQ(result.runs[0].Text(), u"\u4E2D\u6587");
+            EXPECT_EQ(group.fonts.GetCount(), 2);
+            EXPECT_EQ(group.pageFonts.GetCount(), 1);
+        } else {
+            EXPECT_TRUE(result.runs.empty());
+        }
+    }
+}
+
+TEST(ParagraphText, TurnedTextIsJoinedUprightAndTurnedBack)
+{
+    Group group;
+    CEDOCPhrase* a = group.Add(u"up", 0, 10);
+    CEDOCPhrase* b = group.Add(u"word", 20, 10);
+    *static_cast<CEDOCRect*>(a) = CEDOCRect(100, 130, 110, 100);
+    *static_cast<CEDOCRect*>(b) = CEDOCRect(100, 160, 110, 134);
+    a->angle = b->angle = 90;
+    const ParagraphText result = group.Build();
+    ASSERT_EQ(result.runs.size(), 1u);
+    const RtfRun& run = result.runs[0];
+    EXPECT_EQ(Narrow(run.Text()), "up word");
+    EXPECT_EQ(run.phrase->angle, 90);
+    EXPECT_FLOAT_EQ(run.Box().left, 100);
+    EXPECT_FLOAT_EQ(run.Box().right, 110);
+    EXPECT_FLOAT_EQ(run.Box().bottom, 100);
+    EXPECT_FLOAT_EQ(run.Box().top, 160);
+}
+
+TEST(ParagraphText, LineEndHyphensGoWhereTheWordListKnowsTheWord)
+{
+    for (const bool known : {true, false}) {
+        Group group;
+        group.Add(u"exam-", 0, 30, 10, 0, 100);
+        group.Add(u"ple", 0, 20, 10, 0, 88);
+        TextRunBuilder builder(kDefaultConversionFlags, RunTables{&group.fonts, &group.colours, nullptr},
+                               DehyphenationLookup{known ? +[](const void*, std::string_view word) {
+                                   return word == "example" ? 1 : 0;
+                               } : nullptr, nullptr});
+        std::vector<RunLine> lines;
+        for (const auto& line : group.lines) {
+            RunLine runs;
+            for (ListPosition p = line->objects.GetHeadPosition(); p;)
+                runs.push_back(RtfRun::From(*static_cast<CEDOCConstruct*>(line->objects.GetNextValue(p))));
+            RunLine out;
+            builder.JoinPhrasesOfLine(runs, out, false, false, false, 0);
+            lines.push_back(std::move(out));
+        }
+        RunLine out;
+        builder.JoinLines(lines, out);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(Narrow(out[0].Text()), known ? "example" : "exam-ple");
+        EXPECT_EQ(out[0].phrase->letters.GetCount(), known ? 7 : 8);
+    }
+}
+
+TEST(ParagraphText, RightToLeftLineOrder)
+{
+    // A mirrored page: the Arabic word reads left to right as stored, the digits and the Latin
+    // word come reversed and are turned back.
+    Group group;
+    group.Add(u"\u0645\u0631\u062D\u0628\u0627", 0, 30);
+    group.Add(u"\u0662\u0661", 34, 10);
+    group.Add(u"cba", 48, 15);
+    RunLine line;
+    for (const auto& phrase : group.phrases)
+        line.push_back(RtfRun::From(*phrase));
+    SplitRunsByClass(line);
+    OrderBidiRuns(line);
+    ASSERT_EQ(line.size(), 3u);
+    EXPECT_EQ(line[0].Text(), u"\u0645\u0631\u062D\u0628\u0627");
+    EXPECT_EQ(line[0].direction, kDirectionRightToLeft);
+    EXPECT_EQ(line[1].Text(), u"\u0661\u0662");
+    EXPECT_EQ(line[1].direction, kDirectionRightToLeft);
+    EXPECT_EQ(line[2].Text(), u"abc");
+    EXPECT_EQ(line[2].direction, kDirectionLeftToRight);
+    EXPECT_FLOAT_EQ(line[2].Box().left, 48);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ParagraphText, GroupsAreFittedPieceByPiece)
+{
+    // The last piece takes the room from its own left to the group's right.
+    struct Case {
+        float boxRight;
+        bool lastShrinks;
+    };
+    for (const Case& c : {Case{500, false}, Case{420, true}}) {
+        Group group;
+        group.request.groupBox = CEDOCRect(0, 120, c.boxRight, 90);
+        group.Add(u"Harbour", 0, 40, 12);
+        group.Add(u"ledger", 400, 36, 12);
+        const ParagraphText result = group.Build();
+        ASSERT_EQ(Texts(result.runs), (std::vector<std::string>{"Harbour", "<tab>", "ledger"}));
+        EXPECT_EQ(result.runs[0].phrase->size, 12) << c.boxRight;
+        EXPECT_EQ(result.runs[2].phrase->size < 12, c.lastShrinks) << c.boxRight;
+        EXPECT_FLOAT_EQ(result.groupBox.left, 0);
+    }
+}
+
+} // namespace

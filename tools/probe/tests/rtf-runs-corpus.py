@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""probe rtf-runs on corpus pages: decorations as font changes, links as HYPERLINK fields, a
+contents line without its dot run, line-end hyphens joined with the word list (option 0x20) and
+kept without it, and --doc documents that are whole RTF. Skipped without the corpus.
+
+usage: rtf-runs-corpus.py PROBE CORPUS_DIR"""
+import os
+import subprocess
+import sys
+
+
+def runs(probe, pdf, *extra):
+    return subprocess.run([probe, "rtf-runs", pdf, *extra], capture_output=True, check=True).stdout.decode("latin-1")
+
+
+def main():
+    probe, corpus = sys.argv[1], os.path.join(sys.argv[2], "pdf")
+    if not os.path.isdir(corpus):
+        return 0
+    path = lambda name: os.path.join(corpus, name)
+    failures = []
+
+    def expect(condition, what):
+        if not condition:
+            failures.append(what)
+
+    text = runs(probe, path("layout-decorations.pdf"))
+    for piece in ("{\\ul copper}", "{\\strike weather}", "margin{\\fs27 \\super 1}", "H{\\fs27 \\sub 2}O"):
+        expect(piece in text, "layout-decorations: " + piece)
+    text = runs(probe, path("text-multipage.pdf"))
+    expect('HYPERLINK "https://example.org/notice"' in text, "text-multipage: URI field")
+    expect('HYPERLINK  \\\\l "page' in text, "text-multipage: page field")
+    text = runs(probe, path("layout-toc.pdf"))
+    expect("......" not in text, "layout-toc: a dot run stays")
+    plain = runs(probe, path("layout-writer-tables.pdf"))
+    joined = runs(probe, path("layout-writer-tables.pdf"), "--options", "20")
+    for word in ("international", "establishment", "classification"):
+        expect(word in joined, "layout-writer-tables with 0x20: " + word)
+        expect(joined.count(word) > plain.count(word), "layout-writer-tables without 0x20: " + word + " whole")
+    for name in ("two-column.pdf", "text-multipage.pdf", "layout-toc.pdf", "layout-decorations.pdf"):
+        doc = runs(probe, path(name), "--doc")
+        depth = 0
+        escaped = False
+        for c in doc:
+            if escaped:
+                escaped = False
+            elif c == "\\":
+                escaped = True
+            elif c in "{}":
+                depth += 1 if c == "{" else -1
+                expect(depth >= 0, name + ": a group closes before it opens")
+        expect(doc.startswith("{\\rtf1\\ansi\\ansicpg1252") and depth == 0, name + ": not a whole document")
+    for failure in failures:
+        print("FAIL", failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
