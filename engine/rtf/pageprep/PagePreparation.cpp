@@ -1,0 +1,129 @@
+#include "engine/rtf/pageprep/PagePreparation.h"
+
+#include "engine/page/model/CEDOCObGroup.h"
+#include "engine/page/model/CEDOCPage.h"
+#include "engine/page/model/CEDOCPath.h"
+#include "engine/rtf/loader/ConversionSettings.h"
+#include "engine/rtf/loader/PageContext.h"
+#include "engine/rtf/zones/PageZones.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr float kMostMargin = 72;
+
+CEDOCRect UprightPageRect(const CEDOCPage& page)
+{
+    CEDOCRect rect = page.pageRect;
+    rect.Normalize();
+    return rect;
+}
+
+} // namespace
+
+int PreparePage(CEDOCPage& page, const ConversionSettings& settings, PageContext& context, PageZones& zones,
+                bool rightToLeft, const CEDOCObList* headerBand)
+{
+    if (!(settings.flags & kConvPostProcess) || !(settings.flags & kConvPreparePage))
+        return 1;
+    context.rightToLeft = rightToLeft;
+    const int detected = DetectPageZones(page, settings, rightToLeft, 0, zones);
+    if (detected != 1)
+        return detected;
+    const CEDOCRect pageRect = UprightPageRect(page);
+    context.pageBox.Set(0, 0, pageRect.Width(), pageRect.Height());
+    KeepRoomBelowLastGroup(zones.groups, page);
+    ComputeMargins(zones.groups, context, page, headerBand);
+    return 1;
+}
+
+void ComputeMargins(const std::list<CEDOCObGroupList*>& groups, PageContext& context, const CEDOCPage& page,
+                    const CEDOCObList* headerBand)
+{
+    const CEDOCRect pageRect = UprightPageRect(page);
+    const float width = pageRect.Width();
+    const float height = pageRect.Height();
+    constexpr float kFar = std::numeric_limits<float>::max();
+    float left = kFar, right = -kFar, top = kFar, bottom = -kFar;
+    for (const CEDOCObGroupList* group : groups) {
+        left = std::min(left, group->bounds.left - pageRect.left);
+        right = std::max(right, group->bounds.right - pageRect.left);
+        top = std::min(top, pageRect.top - group->bounds.top);
+        bottom = std::max(bottom, pageRect.top - group->bounds.bottom);
+    }
+    context.leftMargin = (left < 0 || left > width) ? 0 : left;
+    context.rightBound = (right < 0 || right > width) ? width : right;
+    context.topMargin = std::clamp(top, 0.0f, kMostMargin);
+    context.bottomBound = std::clamp(bottom, height - kMostMargin, height);
+    context.hasHeader = headerBand && !headerBand->IsEmpty();
+    if (context.hasHeader) {
+        const auto* first = dynamic_cast<const CEDOCRect*>(headerBand->GetHead());
+        const float firstTop = first ? first->top : 0;
+        context.headerDistance = std::max(0.0f, context.pageBox.top - firstTop);
+    }
+}
+
+void KeepRoomBelowLastGroup(const std::list<CEDOCObGroupList*>& groups, CEDOCPage& page)
+{
+    if (groups.empty())
+        return;
+    const float groupBottom = groups.back()->bounds.bottom;
+    float& pageBottom = page.pageRect.bottom <= page.pageRect.top ? page.pageRect.bottom : page.pageRect.top;
+    if (groupBottom < pageBottom + 10)
+        pageBottom = groupBottom - 10;
+}
+
+void ReturnGraphicsToPage(CEDOCObList& working, CEDOCPage& page)
+{
+    while (!working.IsEmpty()) {
+        CEDOCObject* object = working.RemoveHead();
+        auto* construct = dynamic_cast<CEDOCConstruct*>(object);
+        (construct && construct->GetType() == CEDOCPath::kType ? page.paths : page.images).AddHead(object);
+    }
+}
+
+void SortObjectsById(CEDOCObList& objects)
+{
+    std::vector<CEDOCObject*> items;
+    items.reserve(static_cast<size_t>(objects.GetCount()));
+    while (!objects.IsEmpty())
+        items.push_back(objects.RemoveHead());
+    auto idOf = [](const CEDOCObject* object) {
+        const auto* node = dynamic_cast<const CEDOCNode*>(object);
+        return node ? node->id : -1;
+    };
+    std::stable_sort(items.begin(), items.end(),
+                     [&](const CEDOCObject* a, const CEDOCObject* b) { return idOf(a) < idOf(b); });
+    for (CEDOCObject* item : items)
+        objects.AddTail(item);
+}
+
+bool IsColorVisibleOn(uint32_t a, uint32_t b)
+{
+    if (a == kNoColor && b == kWhite)
+        return false;
+    if (a != kWhite)
+        return true;
+    return b != kNoColor && b != kWhite;
+}
+
+bool PathCrossesBox(const CEDOCPath* path)
+{
+    if (!path)
+        return false;
+    const float x1 = path->x1, y1 = path->y1, x2 = path->x2, y2 = path->y2;
+    // A vertical line has no slope; it is drawn as one that does not run down to the right.
+    if (x1 == x2)
+        return true;
+    const float slope = (y1 - y2) / (x1 - x2);
+    const float intercept = y1 - slope * x1;
+    const bool aboveLeft = slope * path->left + intercept > path->top;
+    const bool belowRight = slope * path->right + intercept <= path->bottom;
+    if ((slope >= 0 && x1 < x2) || (slope < 0 && x1 >= x2))
+        return !aboveLeft && belowRight;
+    return aboveLeft || !belowRight;
+}

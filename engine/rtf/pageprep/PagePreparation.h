@@ -1,0 +1,43 @@
+#pragma once
+// Page preparation for the RTF page writer: after the zones of a loaded page are found, the
+// page context gets the page box and the margins the writer puts into the section, and the
+// page box makes room below the last zone group. Distances are in points; page coordinates
+// grow upward, the page context's box is (0, 0, width, height) as the writer reads it.
+#include <cstdint>
+#include <list>
+
+class CEDOCObGroupList;
+class CEDOCObList;
+class CEDOCPage;
+class CEDOCPath;
+struct ConversionSettings;
+struct PageContext;
+struct PageZones;
+
+// Finds the page's zones (mirrored first for a right-to-left page) and fills the context.
+// Without the post-processing or the page-preparation flag the page is left as it is and 1
+// is returned; otherwise 1 or the zone detection's result. `headerBand` may be null.
+int PreparePage(CEDOCPage& page, const ConversionSettings& settings, PageContext& context, PageZones& zones,
+                bool rightToLeft, const CEDOCObList* headerBand);
+
+// The context's margins from the zone groups, measured from the page's left and top edges;
+// a non-empty header band (segments, top first) sets the header mark.
+void ComputeMargins(const std::list<CEDOCObGroupList*>& groups, PageContext& context, const CEDOCPage& page,
+                    const CEDOCObList* headerBand);
+
+// A last zone group ending less than 10 points above the page's bottom pushes the bottom to 10
+// points below it, so the writer's spacers never run past the page.
+void KeepRoomBelowLastGroup(const std::list<CEDOCObGroupList*>& groups, CEDOCPage& page);
+
+// Graphics no segment took go back to the page: paths to the path list, everything else to
+// the image list, each put at the front (so they stand in reverse order ahead of the rest).
+void ReturnGraphicsToPage(CEDOCObList& working, CEDOCPage& page);
+
+// Stable sort by object id.
+void SortObjectsById(CEDOCObList& objects);
+
+// Whether colour `a` shows against `b` (kNoColor is no colour).
+bool IsColorVisibleOn(uint32_t a, uint32_t b);
+
+// Which way a straight path runs through its box, for the flips of a drawn line; false for null.
+bool PathCrossesBox(const CEDOCPath* path);

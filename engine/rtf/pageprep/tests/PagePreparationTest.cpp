@@ -1,0 +1,252 @@
+#include "engine/page/model/CEDOCDocument.h"
+#include "engine/page/model/CEDOCImage.h"
+#include "engine/page/model/CEDOCObGroup.h"
+#include "engine/page/model/CEDOCPage.h"
+#include "engine/page/model/CEDOCPath.h"
+#include "engine/rtf/loader/ConversionSettings.h"
+#include "engine/rtf/loader/PageContext.h"
+#include "engine/rtf/loader/PdfConverter.h"
+#include "engine/rtf/pageprep/PagePreparation.h"
+#include "engine/rtf/zones/PageZones.h"
+#include "testsupport/MemoryPdf.h"
+#include "testsupport/PdfBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Zone groups with the given boxes (left, top, right, bottom), deleted with the holder.
+struct Groups {
+    explicit Groups(const std::vector<CEDOCRect>& boxes)
+    {
+        for (const CEDOCRect& box : boxes) {
+            auto* group = new CEDOCObGroupList();
+            group->bounds = box;
+            list.push_back(group);
+        }
+    }
+    ~Groups()
+    {
+        for (CEDOCObGroupList* group : list)
+            delete group;
+    }
+    std::list<CEDOCObGroupList*> list;
+};
+
+std::unique_ptr<CEDOCPage> Letter()
+{
+    auto page = std::make_unique<CEDOCPage>();
+    page->pageRect.Set(0, 792, 612, 0);
+    return page;
+}
+
+TEST(ComputeMargins, MeasuresFromLeftAndTopWithinLimits)
+{
+    struct Case {
+        const char* name;
+        std::vector<CEDOCRect> groups;
+        float left, right, top, bottom;
+    };
+    const Case cases[] = {
+        {"one group", {{72, 720, 540, 100}}, 72, 540, 72, 720},
+        {"two groups take the extremes", {{90, 750, 300, 400}, {60, 380, 560, 60}}, 60, 560, 42, 732},
+        {"outside the page", {{-5, 800, 700, -20}}, 0, 612, 0, 792},
+        {"bottom held to the last inch", {{72, 700, 540, 600}}, 72, 540, 72, 720},
+        {"no groups", {}, 0, 612, 72, 720},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Groups groups(c.groups);
+        auto page = Letter();
+        PageContext context;
+        ComputeMargins(groups.list, context, *page, nullptr);
+        EXPECT_FLOAT_EQ(context.leftMargin, c.left);
+        EXPECT_FLOAT_EQ(context.rightBound, c.right);
+        EXPECT_FLOAT_EQ(context.topMargin, c.top);
+        EXPECT_FLOAT_EQ(context.bottomBound, c.bottom);
+        EXPECT_FALSE(context.hasHeader);
+    }
+}
+
+TEST(ComputeMargins, HeaderBandSetsTheHeaderMark)
+{
+    Groups groups({{72, 700, 540, 100}});
+    auto page = Letter();
+    CEDOCImage band;
+    band.Set(72, 770, 540, 760);
+    CEDOCObList header;
+    PageContext context;
+    ComputeMargins(groups.list, context, *page, &header);
+    EXPECT_FALSE(context.hasHeader);
+    header.AddTail(&band);
+    context.headerDistance = 5;
+    ComputeMargins(groups.list, context, *page, &header);
+    EXPECT_TRUE(context.hasHeader);
+    EXPECT_FLOAT_EQ(context.headerDistance, 0);
+}
+
+TEST(KeepRoomBelowLastGroup, LowersThePageBottomOnlyWhenTheLastGroupIsClose)
+{
+    struct Case {
+        float groupBottom, pageBottom;
+    };
+    const Case cases[] = {{50, 0}, {10, 0}, {4, -6}, {-3, -13}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.groupBottom);
+        Groups groups({{72, 700, 540, 400}, {72, 380, 540, c.groupBottom}});
+        auto page = Letter();
+        KeepRoomBelowLastGroup(groups.list, *page);
+        EXPECT_FLOAT_EQ(page->pageRect.bottom, c.pageBottom);
+        EXPECT_FLOAT_EQ(page->pageRect.top, 792);
+    }
+}
+
+TEST(ReturnGraphicsToPage, PutsThemInReverseOrderAheadOfThePageLists)
+{
+    auto page = Letter();
+    auto* kept = new CEDOCPath();
+    kept->id = 1;
+    page->paths.AddTail(kept);
+    CEDOCObList working;
+    const int ids[] = {5, 6, 7};
+    for (int id : ids) {
+        auto* path = new CEDOCPath();
+        path->id = id;
+        working.AddTail(path);
+    }
+    auto* image = new CEDOCImage();
+    image->id = 9;
+    working.AddTail(image);
+    ReturnGraphicsToPage(working, *page);
+    EXPECT_TRUE(working.IsEmpty());
+    std::vector<int> paths;
+    for (auto position = page->paths.GetHeadPosition(); position;)
+        paths.push_back(static_cast<CEDOCPath*>(page->paths.GetNext(position))->id);
+    EXPECT_EQ(paths, (std::vector<int>{7, 6, 5, 1}));
+    ASSERT_EQ(page->images.GetCount(), 1);
+    EXPECT_EQ(page->images.GetHead(), image);
+}
+
+TEST(SortObjectsById, KeepsEqualIdsInOrder)
+{
+    CEDOCPath a, b, c, d;
+    a.id = 3;
+    b.id = 1;
+    c.id = 3;
+    d.id = 2;
+    CEDOCObList list;
+    for (CEDOCPath* path : {&a, &b, &c, &d})
+        list.AddTail(path);
+    SortObjectsById(list);
+    std::vector<CEDOCObject*> order;
+    for (auto position = list.GetHeadPosition(); position;)
+        order.push_back(list.GetNext(position));
+    EXPECT_EQ(order, (std::vector<CEDOCObject*>{&b, &d, &a, &c}));
+}
+
+TEST(IsColorVisibleOn, Table)
+{
+    struct Case {
+        uint32_t a, b;
+        bool visible;
+    };
+    const Case cases[] = {
+        {kNoColor, 0xFFFFFF, false}, {kNoColor, 0x000000, true}, {0x000000, 0xFFFFFF, true},
+        {0xFFFFFF, kNoColor, false}, {0xFFFFFF, 0xFFFFFF, false}, {0xFFFFFF, 0x123456, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsColorVisibleOn(c.a, c.b), c.visible) << std::hex << c.a << " on " << c.b;
+}
+
+TEST(PathCrossesBox, Table)
+{
+    struct Case {
+        float x1, y1, x2, y2;
+        bool crosses;
+    };
+    // Each line spans its own box, so only the direction decides.
+    const Case cases[] = {
+        {0, 0, 10, 10, false}, {10, 10, 0, 0, true}, {0, 10, 10, 0, false},
+        {10, 0, 0, 10, true},  {5, 0, 5, 10, true},
+    };
+    for (const Case& c : cases) {
+        CEDOCPath path;
+        path.x1 = c.x1;
+        path.y1 = c.y1;
+        path.x2 = c.x2;
+        path.y2 = c.y2;
+        path.Set(std::min(c.x1, c.x2), std::max(c.y1, c.y2), std::max(c.x1, c.x2), std::min(c.y1, c.y2));
+        EXPECT_EQ(PathCrossesBox(&path), c.crosses) << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2;
+    }
+    EXPECT_FALSE(PathCrossesBox(nullptr));
+}
+
+// One loaded page of text between x 72 and 400, from y 700 down to 676.
+class LoadedPage {
+public:
+    LoadedPage()
+    {
+        testsupport::PdfBuilder builder;
+        builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                          "/Resources << /Font << /F1 5 0 R >> >> >>");
+        builder.Stream(4, "",
+                       "BT /F1 10 Tf 1 0 0 1 72 700 Tm (Harbour cranes lift the cargo onto the trucks) Tj "
+                       "1 0 0 1 72 688 Tm (each morning before the tide comes in again.) Tj "
+                       "1 0 0 1 72 676 Tm (Pilots guide the vessels past the lighthouse.) Tj ET");
+        builder.Object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+        bytes_ = builder.Build();
+        doc_ = testsupport::OpenPdfBytes(bytes_);
+        document_ = converter_.LoadPage(doc_, 0, settings, "", nullptr, u"", nullptr);
+    }
+    CEDOCPage& Page() { return *static_cast<CEDOCPage*>(document_->pages.GetHead()); }
+    ConversionSettings settings;
+
+private:
+    std::string bytes_;
+    CosDocRef doc_;
+    PdfConverter converter_;
+    std::unique_ptr<CEDOCDocument> document_;
+};
+
+TEST(PreparePage, WithoutTheFlagsLeavesThePageAlone)
+{
+    for (uint32_t cleared : {kConvPostProcess, kConvPreparePage}) {
+        LoadedPage loaded;
+        ASSERT_NO_FATAL_FAILURE(loaded.Page());
+        loaded.settings.flags &= ~cleared;
+        const int phrases = loaded.Page().phrases.GetCount();
+        PageContext context;
+        PageZones zones;
+        EXPECT_EQ(PreparePage(loaded.Page(), loaded.settings, context, zones, false, nullptr), 1);
+        EXPECT_TRUE(zones.groups.empty());
+        EXPECT_EQ(loaded.Page().phrases.GetCount(), phrases);
+        EXPECT_TRUE(context.pageBox.IsEmpty());
+    }
+}
+
+TEST(PreparePage, FillsTheContextFromTheZones)
+{
+    LoadedPage loaded;
+    loaded.settings.flags |= kConvPreparePage;
+    PageContext context;
+    PageZones zones;
+    ASSERT_EQ(PreparePage(loaded.Page(), loaded.settings, context, zones, true, nullptr), 1);
+    ASSERT_FALSE(zones.groups.empty());
+    EXPECT_TRUE(context.rightToLeft);
+    EXPECT_FLOAT_EQ(context.pageBox.right, 612);
+    EXPECT_FLOAT_EQ(context.pageBox.bottom, 792);
+    EXPECT_GT(context.topMargin, 72 - 1);
+    EXPECT_GT(context.rightBound, context.leftMargin);
+    EXPECT_LE(context.rightBound, 612);
+    EXPECT_FLOAT_EQ(context.bottomBound, 720);
+    EXPECT_FALSE(context.hasHeader);
+}
+
+} // namespace
