@@ -86,6 +86,37 @@ void ReturnGraphicsToPage(CEDOCObList& working, CEDOCPage& page)
     }
 }
 
+void AssignGraphicsToSegment(CEDOCObList& working, float rightBoundary, float lowerLimit, const CEDOCRect& region,
+                             CEDOCObList& target)
+{
+    std::vector<CEDOCConstruct*> moved;
+    for (auto position = working.GetTailPosition(); position;) {
+        auto current = position;
+        auto* object = dynamic_cast<CEDOCConstruct*>(working.GetPrev(position));
+        if (!object || object->left < region.left || object->top > region.top || object->top < lowerLimit ||
+            (object->left + object->right) / 2 > rightBoundary)
+            continue;
+        moved.push_back(object);
+        working.RemoveAt(current);
+    }
+    // Whatever is drawn over a taken graphic before it belongs with it.
+    for (size_t next = 0; next < moved.size(); ++next) {
+        const CEDOCConstruct* taken = moved[next];
+        for (auto position = working.GetHeadPosition(); position;) {
+            auto current = position;
+            auto* object = dynamic_cast<CEDOCConstruct*>(working.GetNext(position));
+            if (object && object->id <= taken->id && object->OverlapsHorizontally(taken) &&
+                object->OverlapsVertically(taken)) {
+                moved.push_back(object);
+                working.RemoveAt(current);
+            }
+        }
+    }
+    for (CEDOCConstruct* object : moved)
+        target.AddTail(object);
+    SortObjectsById(target);
+}
+
 void SortObjectsById(CEDOCObList& objects)
 {
     std::vector<CEDOCObject*> items;

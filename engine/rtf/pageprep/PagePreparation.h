@@ -10,6 +10,7 @@ class CEDOCObGroupList;
 class CEDOCObList;
 class CEDOCPage;
 class CEDOCPath;
+class CEDOCRect;
 struct ConversionSettings;
 struct PageContext;
 struct PageZones;
@@ -32,6 +33,13 @@ void KeepRoomBelowLastGroup(const std::list<CEDOCObGroupList*>& groups, CEDOCPag
 // Graphics no segment took go back to the page: paths to the path list, everything else to
 // the image list, each put at the front (so they stand in reverse order ahead of the rest).
 void ReturnGraphicsToPage(CEDOCObList& working, CEDOCPage& page);
+
+// Moves from `working` into `target` the graphics that start at or right of `region`'s left,
+// whose top lies between `region`'s top and `lowerLimit`, and whose centre is not right of
+// `rightBoundary`; then, again and again, those left that overlap a moved one with an id not
+// above its id. `target` ends sorted by id.
+void AssignGraphicsToSegment(CEDOCObList& working, float rightBoundary, float lowerLimit, const CEDOCRect& region,
+                             CEDOCObList& target);
 
 // Stable sort by object id.
 void SortObjectsById(CEDOCObList& objects);

@@ -149,6 +149,44 @@ TEST(SortObjectsById, KeepsEqualIdsInOrder)
     EXPECT_EQ(order, (std::vector<CEDOCObject*>{&b, &d, &a, &c}));
 }
 
+TEST(AssignGraphicsToSegment, TakesTheRegionAndWhatOverlapsIt)
+{
+    struct Graphic {
+        int id;
+        CEDOCRect box;
+    };
+    // Region: left 70, top 700; lower limit 500; right boundary 300.
+    const Graphic graphics[] = {
+        {4, {80, 690, 200, 600}},          // inside
+        {2, {60, 690, 100, 600}},          // starts left of the region, but under 4 and older
+        {9, {150, 750, 250, 650}},         // over 4 but newer, and its top above the region
+        {7, {80, 720, 200, 600}},          // top above the region
+        {3, {80, 490, 200, 400}},          // top below the lower limit
+        {5, {280, 690, 400, 600}},         // centre right of the boundary
+        {1, {20, 690, 50, 600}},           // left of the region, apart from everything
+        {6, {100, 520, 180, 505}},         // inside, apart
+    };
+    std::vector<std::unique_ptr<CEDOCPath>> owned;
+    CEDOCObList working;
+    for (const Graphic& g : graphics) {
+        owned.push_back(std::make_unique<CEDOCPath>());
+        owned.back()->id = g.id;
+        owned.back()->CopyFrom(g.box);
+        working.AddTail(owned.back().get());
+    }
+    CEDOCObList target;
+    auto* earlier = new CEDOCPath();
+    earlier->id = 8;
+    owned.emplace_back(earlier);
+    target.AddTail(earlier);
+    AssignGraphicsToSegment(working, 300, 500, CEDOCRect(70, 700, 612, 0), target);
+    std::vector<int> ids;
+    for (auto position = target.GetHeadPosition(); position;)
+        ids.push_back(static_cast<CEDOCPath*>(target.GetNext(position))->id);
+    EXPECT_EQ(ids, (std::vector<int>{2, 4, 6, 8}));
+    EXPECT_EQ(working.GetCount(), 5);
+}
+
 TEST(IsColorVisibleOn, Table)
 {
     struct Case {
