@@ -8,6 +8,7 @@
 #include "engine/rtf/zones/PageZones.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -115,6 +116,52 @@ void AssignGraphicsToSegment(CEDOCObList& working, float rightBoundary, float lo
     for (CEDOCConstruct* object : moved)
         target.AddTail(object);
     SortObjectsById(target);
+}
+
+std::vector<CEDOCRect> SegmentBands(const std::list<CEDOCObGroupList*>& groups, const CEDOCRect& pageRect)
+{
+    std::vector<CEDOCRect> bands;
+    for (auto group = groups.begin(); group != groups.end(); ++group) {
+        const float groupAbove = group == groups.begin() ? pageRect.top : (*std::prev(group))->bounds.bottom;
+        const float groupBelow = std::next(group) == groups.end() ? pageRect.bottom : (*std::next(group))->bounds.top;
+        for (const CEDOCObGroup* column : (*group)->groups) {
+            float above = groupAbove;
+            for (auto position = column->objects.GetHeadPosition(); position;) {
+                const auto* segment = dynamic_cast<const CEDOCRect*>(column->objects.GetNext(position));
+                const auto* next = position ? dynamic_cast<const CEDOCRect*>(column->objects.GetAtValue(position)) : nullptr;
+                bands.emplace_back(pageRect.left, above, pageRect.right, next ? next->top : groupBelow);
+                if (segment)
+                    above = segment->bottom;
+            }
+        }
+    }
+    return bands;
+}
+
+void KeepBandOffBlocks(CEDOCRect& band, const CEDOCRect& segment, const CEDOCObList& positioned)
+{
+    for (auto position = positioned.GetHeadPosition(); position;) {
+        const auto* block = dynamic_cast<const CEDOCRect*>(positioned.GetNextValue(position));
+        if (!block || !block->OverlapsHorizontally(&segment))
+            continue;
+        if (block->top <= segment.bottom)
+            band.bottom = std::max(band.bottom, block->top + 1);
+        else if (block->bottom >= segment.top)
+            band.top = std::min(band.top, block->bottom - 1);
+    }
+}
+
+void KeepFittingBandOffBlocks(CEDOCRect& band, const CEDOCRect& segment, const CEDOCObList& positioned)
+{
+    for (auto position = positioned.GetHeadPosition(); position;) {
+        const auto* block = dynamic_cast<const CEDOCRect*>(positioned.GetNextValue(position));
+        if (!block || !block->OverlapsHorizontally(&segment))
+            continue;
+        if (block->bottom > segment.bottom)
+            band.top = std::min(band.top, block->bottom - 1);
+        if (block->top < segment.top)
+            band.bottom = std::max(band.bottom, block->top + 1);
+    }
 }
 
 void SortObjectsById(CEDOCObList& objects)

@@ -3,14 +3,16 @@
 // page context gets the page box and the margins the writer puts into the section, and the
 // page box makes room below the last zone group. Distances are in points; page coordinates
 // grow upward, the page context's box is (0, 0, width, height) as the writer reads it.
+#include "engine/page/model/CEDOCRect.h"
+
 #include <cstdint>
 #include <list>
+#include <vector>
 
 class CEDOCObGroupList;
 class CEDOCObList;
 class CEDOCPage;
 class CEDOCPath;
-class CEDOCRect;
 struct ConversionSettings;
 struct PageContext;
 struct PageZones;
@@ -40,6 +42,22 @@ void ReturnGraphicsToPage(CEDOCObList& working, CEDOCPage& page);
 // above its id. `target` ends sorted by id.
 void AssignGraphicsToSegment(CEDOCObList& working, float rightBoundary, float lowerLimit, const CEDOCRect& region,
                              CEDOCObList& target);
+
+// The band each segment may fill, in zone order (groups, their columns, their segments): the
+// page's width, from the bottom of the segment above in the same column (else of the previous
+// group, else the page top) down to the top of the segment below (else of the next group, else
+// the page bottom).
+std::vector<CEDOCRect> SegmentBands(const std::list<CEDOCObGroupList*>& groups, const CEDOCRect& pageRect);
+
+// Keeps a segment's band clear of the positioned blocks beside it: a block wholly below the
+// segment raises the band's bottom to 1 point above it, one wholly above lowers the band's top
+// to 1 point below it (while assembling the page).
+void KeepBandOffBlocks(CEDOCRect& band, const CEDOCRect& segment, const CEDOCObList& positioned);
+
+// The same while fitting boxes: a block ending above the segment's bottom brings the band's top
+// down to 1 point below the block, one starting below the segment's top brings the band's
+// bottom up to 1 point above it.
+void KeepFittingBandOffBlocks(CEDOCRect& band, const CEDOCRect& segment, const CEDOCObList& positioned);
 
 // Stable sort by object id.
 void SortObjectsById(CEDOCObList& objects);

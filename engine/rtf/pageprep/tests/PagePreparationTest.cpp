@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <list>
 #include <memory>
 #include <string>
@@ -185,6 +186,68 @@ TEST(AssignGraphicsToSegment, TakesTheRegionAndWhatOverlapsIt)
         ids.push_back(static_cast<CEDOCPath*>(target.GetNext(position))->id);
     EXPECT_EQ(ids, (std::vector<int>{2, 4, 6, 8}));
     EXPECT_EQ(working.GetCount(), 5);
+}
+
+// A column holding stand-in segments with the given boxes; the group owns them.
+CEDOCObGroup* Column(const std::vector<CEDOCRect>& segments)
+{
+    auto* column = new CEDOCObGroup();
+    for (const CEDOCRect& box : segments) {
+        auto* segment = new CEDOCPath();
+        segment->CopyFrom(box);
+        column->objects.AddTail(segment);
+    }
+    return column;
+}
+
+TEST(SegmentBands, ReachToTheNeighboursInTheColumnElseTheGroupsElseThePage)
+{
+    Groups groups({{72, 700, 540, 500}, {72, 480, 540, 100}});
+    groups.list.front()->groups.push_back(Column({{72, 700, 300, 650}, {72, 600, 300, 500}}));
+    groups.list.front()->groups.push_back(Column({{320, 690, 540, 520}}));
+    groups.list.back()->groups.push_back(Column({{72, 470, 540, 100}}));
+    const std::vector<CEDOCRect> bands = SegmentBands(groups.list, CEDOCRect(0, 792, 612, 0));
+    const float expected[][2] = {{792, 600}, {650, 480}, {792, 480}, {500, 0}};
+    ASSERT_EQ(bands.size(), std::size(expected));
+    for (size_t i = 0; i < bands.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(bands[i].top, expected[i][0]);
+        EXPECT_FLOAT_EQ(bands[i].bottom, expected[i][1]);
+        EXPECT_FLOAT_EQ(bands[i].left, 0);
+        EXPECT_FLOAT_EQ(bands[i].right, 612);
+    }
+}
+
+TEST(KeepBandOffBlocks, AssemblyAndFittingRules)
+{
+    struct Case {
+        const char* name;
+        CEDOCRect block;
+        float assemblyTop, assemblyBottom, fittingTop, fittingBottom;
+    };
+    // Segment 100..300 across, 600 down to 500, in the band 700 down to 400.
+    const Case cases[] = {
+        {"below", {150, 480, 250, 450}, 700, 481, 700, 481},
+        {"above", {150, 660, 250, 640}, 639, 400, 639, 400},
+        {"beside", {350, 660, 450, 450}, 700, 400, 700, 400},
+        {"over the top edge", {150, 650, 250, 550}, 700, 400, 549, 400},
+        {"over the bottom edge", {150, 550, 250, 450}, 700, 400, 700, 551},
+    };
+    const CEDOCRect segment(100, 600, 300, 500);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEDOCPath block;
+        block.CopyFrom(c.block);
+        CEDOCObList positioned;
+        positioned.AddTail(&block);
+        CEDOCRect assembly(0, 700, 612, 400), fitting(0, 700, 612, 400);
+        KeepBandOffBlocks(assembly, segment, positioned);
+        KeepFittingBandOffBlocks(fitting, segment, positioned);
+        EXPECT_FLOAT_EQ(assembly.top, c.assemblyTop);
+        EXPECT_FLOAT_EQ(assembly.bottom, c.assemblyBottom);
+        EXPECT_FLOAT_EQ(fitting.top, c.fittingTop);
+        EXPECT_FLOAT_EQ(fitting.bottom, c.fittingBottom);
+    }
 }
 
 TEST(IsColorVisibleOn, Table)
