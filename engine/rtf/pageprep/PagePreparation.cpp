@@ -1,5 +1,6 @@
 #include "engine/rtf/pageprep/PagePreparation.h"
 
+#include "engine/layout/segments/BSegment.h"
 #include "engine/page/model/CEDOCObGroup.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPath.h"
@@ -162,6 +163,51 @@ void KeepFittingBandOffBlocks(CEDOCRect& band, const CEDOCRect& segment, const C
         if (block->top < segment.top)
             band.bottom = std::max(band.bottom, block->top + 1);
     }
+}
+
+std::vector<std::pair<float, float>> ComputeSegmentLimits(const std::list<CEDOCObGroupList*>& groups,
+                                                          const CEDOCObList& graphics)
+{
+    std::vector<std::pair<float, float>> limits;
+    for (const CEDOCObGroupList* group : groups) {
+        for (const CEDOCObGroup* column : group->groups) {
+            for (auto position = column->objects.GetHeadPosition(); position;) {
+                const auto* segment = dynamic_cast<const BSegment*>(column->objects.GetNextValue(position));
+                float left = -1, right = -1;
+                if (segment && !segment->GetStructure() && !segment->reserved && segment->GetKind() != kSegmentNothing &&
+                    segment->GetKind() != kSegmentGraphic) {
+                    const int align = segment->alignFlags;
+                    const bool toRight = (align & 0x9) || (align & 0xF) == 0;
+                    if (toRight)
+                        right = column->bounds.right;
+                    else if (align & 0x2)
+                        left = column->bounds.left;
+                    float& limit = toRight ? right : left;
+                    for (auto at = graphics.GetHeadPosition(); at && limit >= 0;) {
+                        const auto* path = dynamic_cast<const CEDOCPath*>(graphics.GetNextValue(at));
+                        if (!path)
+                            continue;
+                        if (path->IsVerticalLine()) {
+                            if (!(segment->bottom < path->top && segment->top > path->bottom))
+                                continue;
+                            if (toRight && path->left < right && path->left >= segment->right)
+                                right = path->left;
+                            else if (!toRight && path->right > left && path->right <= segment->left)
+                                left = path->right;
+                        } else if ((path->kind == CEDOCPath::kRectangle || path->kind == CEDOCPath::kFilledBox) &&
+                                   path->Contains(*segment)) {
+                            if (toRight && path->right < right)
+                                right = path->right;
+                            else if (!toRight && path->left > left)
+                                left = path->left;
+                        }
+                    }
+                }
+                limits.emplace_back(left, right);
+            }
+        }
+    }
+    return limits;
 }
 
 void SortObjectsById(CEDOCObList& objects)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <list>
+#include <utility>
 #include <vector>
 
 class CEDOCObGroupList;
@@ -58,6 +59,13 @@ void KeepBandOffBlocks(CEDOCRect& band, const CEDOCRect& segment, const CEDOCObL
 // down to 1 point below the block, one starting below the segment's top brings the band's
 // bottom up to 1 point above it.
 void KeepFittingBandOffBlocks(CEDOCRect& band, const CEDOCRect& segment, const CEDOCObList& positioned);
+
+// Left and right limits (-1: none) for the text of each segment, in zone order. A plain text
+// segment that is not positioned is held to its column on the side its alignment runs to (the
+// right for left-aligned, justified and unaligned text, the left for right-aligned), and that
+// limit is pulled in to a vertical rule beside the segment or a box around it.
+std::vector<std::pair<float, float>> ComputeSegmentLimits(const std::list<CEDOCObGroupList*>& groups,
+                                                          const CEDOCObList& graphics);
 
 // Stable sort by object id.
 void SortObjectsById(CEDOCObList& objects);

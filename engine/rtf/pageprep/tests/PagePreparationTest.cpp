@@ -1,3 +1,5 @@
+#include "engine/layout/segments/BTextSegment.h"
+#include "engine/layout/segments/PageAnalysisRecord.h"
 #include "engine/page/model/CEDOCDocument.h"
 #include "engine/page/model/CEDOCImage.h"
 #include "engine/page/model/CEDOCObGroup.h"
@@ -247,6 +249,58 @@ TEST(KeepBandOffBlocks, AssemblyAndFittingRules)
         EXPECT_FLOAT_EQ(assembly.bottom, c.assemblyBottom);
         EXPECT_FLOAT_EQ(fitting.top, c.fittingTop);
         EXPECT_FLOAT_EQ(fitting.bottom, c.fittingBottom);
+    }
+}
+
+TEST(ComputeSegmentLimits, HoldsTextToItsColumnAndTheRulesBesideIt)
+{
+    struct Case {
+        const char* name;
+        CEDOCRect box;
+        int align, kind;
+        uint8_t positioned;
+        float left, right;
+    };
+    // Column 50 to 560; a rule at x 400 from y 700 down to 500; a box 40 to 500, 480 down to 300.
+    const Case cases[] = {
+        {"left-aligned stops at the rule", {60, 690, 350, 600}, 1, kSegmentText, 0, -1, 400},
+        {"right-aligned takes the column's left", {200, 690, 550, 600}, 2, kSegmentText, 0, 50, -1},
+        {"centred is free", {60, 690, 350, 600}, 4, kSegmentText, 0, -1, -1},
+        {"justified inside the box", {60, 470, 450, 320}, 8, kSegmentText, 0, -1, 500},
+        {"unaligned counts as left", {60, 690, 350, 600}, 0, kSegmentText, 0, -1, 400},
+        {"left-aligned beside no rule", {60, 290, 350, 200}, 1, kSegmentText, 0, -1, 560},
+        {"positioned is free", {60, 690, 350, 600}, 1, kSegmentText, 1, -1, -1},
+        {"graphic segment is free", {60, 690, 350, 600}, 1, kSegmentGraphic, 0, -1, -1},
+    };
+    PageAnalysisRecord record;
+    Groups groups({{50, 700, 560, 200}});
+    auto* column = new CEDOCObGroup();
+    column->bounds.Set(50, 700, 560, 200);
+    groups.list.front()->groups.push_back(column);
+    for (const Case& c : cases) {
+        auto* segment = new BTextSegment(record, c.box.left, c.box.right, c.box.top, c.box.bottom);
+        segment->alignFlags = c.align;
+        segment->kind = c.kind;
+        segment->reserved = c.positioned;
+        column->objects.AddTail(segment);
+    }
+    CEDOCPath rule, box;
+    rule.kind = CEDOCPath::kStraightLine;
+    rule.x1 = rule.x2 = 400;
+    rule.y1 = 700;
+    rule.y2 = 500;
+    rule.Set(400, 700, 401, 500);
+    box.kind = CEDOCPath::kRectangle;
+    box.Set(40, 480, 500, 300);
+    CEDOCObList graphics;
+    graphics.AddTail(&rule);
+    graphics.AddTail(&box);
+    const auto limits = ComputeSegmentLimits(groups.list, graphics);
+    ASSERT_EQ(limits.size(), std::size(cases));
+    for (size_t i = 0; i < limits.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_FLOAT_EQ(limits[i].first, cases[i].left);
+        EXPECT_FLOAT_EQ(limits[i].second, cases[i].right);
     }
 }
 
