@@ -1,6 +1,7 @@
 #include "engine/rtf/pageprep/PagePreparation.h"
 
 #include "engine/layout/segments/BSegment.h"
+#include "engine/page/model/CEDOCBookmark.h"
 #include "engine/page/model/CEDOCObGroup.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPath.h"
@@ -208,6 +209,79 @@ std::vector<std::pair<float, float>> ComputeSegmentLimits(const std::list<CEDOCO
         }
     }
     return limits;
+}
+
+void CollectPageBookmarks(const CEDOCBookmark& root, int pageIndex, CEDOCObList& into)
+{
+    // A deep outline is walked without recursion.
+    std::vector<const CEDOCBookmark*> pending{&root};
+    while (!pending.empty()) {
+        const CEDOCBookmark* entry = pending.back();
+        pending.pop_back();
+        if (entry != &root && entry->page == pageIndex)
+            into.AddTail(const_cast<CEDOCBookmark*>(entry));
+        for (auto position = entry->children.GetTailPosition(); position;)
+            if (const auto* child = dynamic_cast<const CEDOCBookmark*>(entry->children.GetPrev(position)))
+                pending.push_back(child);
+    }
+}
+
+std::vector<std::pair<const CEDOCObject*, const CEDOCBookmark*>>
+AnchorPageBookmarks(const std::list<CEDOCObGroupList*>& groups, const CEDOCPage& page, PageContext& context)
+{
+    std::vector<std::pair<const CEDOCObject*, const CEDOCBookmark*>> anchors;
+    std::vector<const CEDOCConstruct*> firsts, others;
+    for (const CEDOCObGroupList* group : groups)
+        for (const CEDOCObGroup* column : group->groups)
+            for (auto position = column->objects.GetHeadPosition(); position;) {
+                const auto* segment = dynamic_cast<const BSegment*>(column->objects.GetNextValue(position));
+                if (!segment)
+                    continue;
+                CEDOCObList objects;
+                segment->CollectObjectsByType(&objects, &objects, &objects, &objects);
+                for (auto at = objects.GetHeadPosition(); at;) {
+                    const bool first = at == objects.GetHeadPosition();
+                    if (const auto* object = dynamic_cast<const CEDOCConstruct*>(objects.GetNextValue(at)))
+                        (first ? firsts : others).push_back(object);
+                }
+            }
+    const CEDOCRect pageRect = UprightPageRect(page);
+    CEDOCObList left;
+    while (!context.bookmarks.IsEmpty()) {
+        auto* bookmark = dynamic_cast<CEDOCBookmark*>(context.bookmarks.RemoveHead());
+        if (!bookmark)
+            continue;
+        const float x = bookmark->left <= 0 ? pageRect.left : static_cast<float>(bookmark->left);
+        const float y = bookmark->top <= 0 ? pageRect.top : static_cast<float>(bookmark->top);
+        struct Candidate {
+            const CEDOCConstruct* object = nullptr;
+            bool reaches = false;
+            float dy = 0, dx = 0;
+        };
+        auto measure = [&](const CEDOCConstruct* object) {
+            return Candidate{object, x < object->right && y > object->bottom, (object->top - y) * (object->top - y),
+                             (object->left - x) * (object->left - x)};
+        };
+        Candidate best;
+        for (const CEDOCConstruct* object : firsts) {
+            const Candidate c = measure(object);
+            if (!best.object || (c.reaches && !best.reaches) ||
+                (c.reaches == best.reaches && (c.dy < best.dy || (c.dy == best.dy && c.dx < best.dx))))
+                best = c;
+        }
+        for (const CEDOCConstruct* object : others) {
+            const Candidate c = measure(object);
+            if (!best.object || (c.reaches && !best.reaches) ||
+                (c.reaches == best.reaches && c.dy <= best.dy && c.dx <= best.dx))
+                best = c;
+        }
+        if (best.object)
+            anchors.emplace_back(best.object, bookmark);
+        else
+            left.AddTail(bookmark);
+    }
+    context.bookmarks.AddTailList(left);
+    return anchors;
 }
 
 void SortObjectsById(CEDOCObList& objects)

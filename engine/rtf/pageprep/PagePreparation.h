@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+class CEDOCBookmark;
 class CEDOCObGroupList;
+class CEDOCObject;
 class CEDOCObList;
 class CEDOCPage;
 class CEDOCPath;
@@ -66,6 +68,17 @@ void KeepFittingBandOffBlocks(CEDOCRect& band, const CEDOCRect& segment, const C
 // limit is pulled in to a vertical rule beside the segment or a box around it.
 std::vector<std::pair<float, float>> ComputeSegmentLimits(const std::list<CEDOCObGroupList*>& groups,
                                                           const CEDOCObList& graphics);
+
+// Outline entries at any depth whose target is page `pageIndex`, in outline order.
+void CollectPageBookmarks(const CEDOCBookmark& root, int pageIndex, CEDOCObList& into);
+
+// Moves each of the context's bookmarks onto the segment object it points at: the first object
+// of a segment that the target reaches (target left of its right edge, above its bottom), the
+// nearest to the target's height, unless a later object of a segment reaches it as well and
+// lies no farther either way. A target coordinate of 0 or less means the page's left or top.
+// Bookmarks no object takes stay in the context.
+std::vector<std::pair<const CEDOCObject*, const CEDOCBookmark*>>
+AnchorPageBookmarks(const std::list<CEDOCObGroupList*>& groups, const CEDOCPage& page, PageContext& context);
 
 // Stable sort by object id.
 void SortObjectsById(CEDOCObList& objects);

@@ -1,6 +1,8 @@
 #include "engine/layout/segments/BTextSegment.h"
 #include "engine/layout/segments/PageAnalysisRecord.h"
+#include "engine/page/model/CEDOCBookmark.h"
 #include "engine/page/model/CEDOCDocument.h"
+#include "engine/page/model/CEDOCPhrase.h"
 #include "engine/page/model/CEDOCImage.h"
 #include "engine/page/model/CEDOCObGroup.h"
 #include "engine/page/model/CEDOCPage.h"
@@ -402,6 +404,77 @@ TEST(PreparePage, FillsTheContextFromTheZones)
     EXPECT_LE(context.rightBound, 612);
     EXPECT_FLOAT_EQ(context.bottomBound, 720);
     EXPECT_FALSE(context.hasHeader);
+}
+
+} // namespace
+
+namespace {
+
+TEST(CollectPageBookmarks, TakesEntriesOfThePageAtAnyDepthInOutlineOrder)
+{
+    CEDOCBookmark root(-1, "", 0, -1, 0, 0);
+    auto* a = new CEDOCBookmark(1, "a", 1, 1, 0, 0);
+    auto* a1 = new CEDOCBookmark(2, "a1", 2, 0, 0, 0);
+    auto* a2 = new CEDOCBookmark(3, "a2", 2, 1, 0, 0);
+    auto* b = new CEDOCBookmark(4, "b", 1, 1, 0, 0);
+    a->children.AddTail(a1);
+    a->children.AddTail(a2);
+    root.children.AddTail(a);
+    root.children.AddTail(b);
+    CEDOCObList into;
+    CollectPageBookmarks(root, 1, into);
+    std::vector<int> ids;
+    for (auto position = into.GetHeadPosition(); position;)
+        ids.push_back(static_cast<CEDOCBookmark*>(into.GetNext(position))->id);
+    EXPECT_EQ(ids, (std::vector<int>{1, 3, 4}));
+}
+
+std::string Narrow(const CEDOCObject* object)
+{
+    const auto* phrase = dynamic_cast<const CEDOCPhrase*>(object);
+    if (!phrase)
+        return "?";
+    return std::string(phrase->text.GetBuffer(), phrase->text.GetBuffer() + phrase->text.GetLength());
+}
+
+TEST(AnchorPageBookmarks, PicksTheObjectTheTargetReaches)
+{
+    struct Case {
+        const char* name;
+        double left, top;
+        const char* startsWith;
+    };
+    const Case cases[] = {
+        {"page top", 0, 0, "Harbour"},
+        {"second line", 72, 697, "each"},
+        {"third line", 72, 685, "Pilots"},
+        {"right of every line: the nearest word", 600, 697, "again."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadedPage loaded;
+        loaded.settings.flags |= kConvPreparePage;
+        PageContext context;
+        PageZones zones;
+        ASSERT_EQ(PreparePage(loaded.Page(), loaded.settings, context, zones, false, nullptr), 1);
+        CEDOCBookmark bookmark(1, "b", 1, 0, c.left, c.top);
+        context.bookmarks.AddTail(&bookmark);
+        const auto anchors = AnchorPageBookmarks(zones.groups, loaded.Page(), context);
+        ASSERT_EQ(anchors.size(), 1u);
+        EXPECT_EQ(anchors[0].second, &bookmark);
+        EXPECT_EQ(Narrow(anchors[0].first).rfind(c.startsWith, 0), 0u) << Narrow(anchors[0].first);
+        EXPECT_TRUE(context.bookmarks.IsEmpty());
+    }
+}
+
+TEST(AnchorPageBookmarks, WithoutSegmentsTheBookmarkStaysWithThePage)
+{
+    auto page = Letter();
+    PageContext context;
+    CEDOCBookmark bookmark(1, "b", 1, 0, 0, 0);
+    context.bookmarks.AddTail(&bookmark);
+    EXPECT_TRUE(AnchorPageBookmarks({}, *page, context).empty());
+    EXPECT_EQ(context.bookmarks.GetCount(), 1);
 }
 
 } // namespace
