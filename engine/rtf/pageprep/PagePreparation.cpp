@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,7 +30,8 @@ CEDOCRect UprightPageRect(const CEDOCPage& page)
 } // namespace
 
 int PreparePage(CEDOCPage& page, const ConversionSettings& settings, PageContext& context, PageZones& zones,
-                bool rightToLeft, const CEDOCObList* headerBand)
+                bool rightToLeft, const CEDOCObList* headerBand, const CEDOCBookmark* outline,
+                BookmarkAnchors* anchors)
 {
     if (!(settings.flags & kConvPostProcess) || !(settings.flags & kConvPreparePage))
         return 1;
@@ -39,6 +41,12 @@ int PreparePage(CEDOCPage& page, const ConversionSettings& settings, PageContext
         return detected;
     const CEDOCRect pageRect = UprightPageRect(page);
     context.pageBox.Set(0, 0, pageRect.Width(), pageRect.Height());
+    if (outline) {
+        CollectPageBookmarks(*outline, settings.currentPage, context.bookmarks);
+        BookmarkAnchors found = AnchorPageBookmarks(zones.groups, page, context);
+        if (anchors)
+            *anchors = std::move(found);
+    }
     KeepRoomBelowLastGroup(zones.groups, page);
     ComputeMargins(zones.groups, context, page, headerBand);
     return 1;
@@ -226,10 +234,10 @@ void CollectPageBookmarks(const CEDOCBookmark& root, int pageIndex, CEDOCObList&
     }
 }
 
-std::vector<std::pair<const CEDOCObject*, const CEDOCBookmark*>>
-AnchorPageBookmarks(const std::list<CEDOCObGroupList*>& groups, const CEDOCPage& page, PageContext& context)
+BookmarkAnchors AnchorPageBookmarks(const std::list<CEDOCObGroupList*>& groups, const CEDOCPage& page,
+                                    PageContext& context)
 {
-    std::vector<std::pair<const CEDOCObject*, const CEDOCBookmark*>> anchors;
+    BookmarkAnchors anchors;
     std::vector<const CEDOCConstruct*> firsts, others;
     for (const CEDOCObGroupList* group : groups)
         for (const CEDOCObGroup* column : group->groups)

@@ -20,11 +20,17 @@ struct ConversionSettings;
 struct PageContext;
 struct PageZones;
 
-// Finds the page's zones (mirrored first for a right-to-left page) and fills the context.
-// Without the post-processing or the page-preparation flag the page is left as it is and 1
-// is returned; otherwise 1 or the zone detection's result. `headerBand` may be null.
+// Where the page's outline entries stand: each at the object before whose text it is written.
+using BookmarkAnchors = std::vector<std::pair<const CEDOCObject*, const CEDOCBookmark*>>;
+
+// Finds the page's zones (mirrored first for a right-to-left page) and fills the context; with
+// an outline, the entries aimed at the conversion's current page are anchored at its text
+// (`anchors`) or, when no text takes them, left in the context. Without the post-processing or
+// the page-preparation flag the page is left as it is and 1 is returned; otherwise 1 or the
+// zone detection's result. `headerBand`, `outline` and `anchors` may be null.
 int PreparePage(CEDOCPage& page, const ConversionSettings& settings, PageContext& context, PageZones& zones,
-                bool rightToLeft, const CEDOCObList* headerBand);
+                bool rightToLeft, const CEDOCObList* headerBand, const CEDOCBookmark* outline = nullptr,
+                BookmarkAnchors* anchors = nullptr);
 
 // The context's margins from the zone groups, measured from the page's left and top edges;
 // a non-empty header band (segments, top first) sets the header mark.
@@ -77,8 +83,8 @@ void CollectPageBookmarks(const CEDOCBookmark& root, int pageIndex, CEDOCObList&
 // nearest to the target's height, unless a later object of a segment reaches it as well and
 // lies no farther either way. A target coordinate of 0 or less means the page's left or top.
 // Bookmarks no object takes stay in the context.
-std::vector<std::pair<const CEDOCObject*, const CEDOCBookmark*>>
-AnchorPageBookmarks(const std::list<CEDOCObGroupList*>& groups, const CEDOCPage& page, PageContext& context);
+BookmarkAnchors AnchorPageBookmarks(const std::list<CEDOCObGroupList*>& groups, const CEDOCPage& page,
+                                    PageContext& context);
 
 // Stable sort by object id.
 void SortObjectsById(CEDOCObList& objects);

@@ -394,8 +394,16 @@ TEST(PreparePage, FillsTheContextFromTheZones)
     loaded.settings.flags |= kConvPreparePage;
     PageContext context;
     PageZones zones;
-    ASSERT_EQ(PreparePage(loaded.Page(), loaded.settings, context, zones, true, nullptr), 1);
+    CEDOCBookmark outline(-1, "", 0, -1, 0, 0);
+    auto* here = new CEDOCBookmark(1, "here", 1, 0, 72, 697);
+    outline.children.AddTail(here);
+    outline.children.AddTail(new CEDOCBookmark(2, "elsewhere", 1, 1, 72, 697));
+    BookmarkAnchors anchors;
+    ASSERT_EQ(PreparePage(loaded.Page(), loaded.settings, context, zones, true, nullptr, &outline, &anchors), 1);
     ASSERT_FALSE(zones.groups.empty());
+    ASSERT_EQ(anchors.size(), 1u);
+    EXPECT_EQ(anchors[0].second, here);
+    EXPECT_TRUE(context.bookmarks.IsEmpty());
     EXPECT_TRUE(context.rightToLeft);
     EXPECT_FLOAT_EQ(context.pageBox.right, 612);
     EXPECT_FLOAT_EQ(context.pageBox.bottom, 792);
