@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 using namespace cut_support;
@@ -274,6 +275,50 @@ bool AreJustifiedColumns(const CEDOCObList& leftColumn, const CEDOCObList& right
     auto justified = [](const ColumnShape& c) { return c.full >= kMinLines && 2 * c.full >= c.lines; };
     return block(l) && block(r) && (justified(l) || justified(r));
 }
+
+// The rects of one column sorted by bottom, so that a rect of the other column is compared
+// only with those whose bottom lies near its own instead of with every one. A query answers
+// in list order, so sums over the matches add up exactly as a walk over the whole list does.
+class BottomIndex {
+public:
+    // False when a coordinate is not finite: then a window can miss a match, and the caller
+    // compares every pair.
+    template <class Rect>
+    bool Build(const std::vector<const Rect*>& rects)
+    {
+        byBottom_.clear();
+        maxHeight_ = 0;
+        maxMagnitude_ = 0;
+        byBottom_.reserve(rects.size());
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            const Rect& r = *rects[i];
+            if (!std::isfinite(r.bottom) || !std::isfinite(r.top) || !std::isfinite(r.top - r.bottom))
+                return false;
+            maxHeight_ = std::max(maxHeight_, r.top - r.bottom);
+            maxMagnitude_ = std::max({maxMagnitude_, std::fabs(r.bottom), std::fabs(r.top)});
+            byBottom_.emplace_back(r.bottom, static_cast<int>(i));
+        }
+        std::sort(byBottom_.begin(), byBottom_.end());
+        return true;
+    }
+    float MaxHeight() const { return maxHeight_; }
+    // Room for rounding in the callers' tests, which compute heights and sums of coordinates.
+    float Slack(float at) const { return 1.0f + 1e-4f * std::max(maxMagnitude_, std::fabs(at)); }
+    // Every rect whose bottom lies within [lo, hi], in list order.
+    void Query(float lo, float hi, std::vector<int>& out) const
+    {
+        out.clear();
+        auto it = std::lower_bound(byBottom_.begin(), byBottom_.end(), std::make_pair(lo, -1));
+        for (; it != byBottom_.end() && it->first <= hi; ++it)
+            out.push_back(it->second);
+        std::sort(out.begin(), out.end());
+    }
+
+private:
+    std::vector<std::pair<float, int>> byBottom_;
+    float maxHeight_ = 0;
+    float maxMagnitude_ = 0;
+};
 
 } // namespace
 
@@ -748,14 +793,28 @@ int CompareColumnLines(const CEDOCObList& leftColumn, const CEDOCObList& rightCo
     for (ListPosition q = r.GetHeadPosition(); q;)
         if (const CEDOCConstruct* b = AsConstruct(PickLineAnchor(LineAt(r.GetNextValue(q))->objects, true)))
             rightAnchors.push_back(b);
+    BottomIndex index;
+    const bool indexed = index.Build(rightAnchors);
+    std::vector<int> near;
+    std::vector<const CEDOCConstruct*> candidates;
     for (ListPosition p = l.GetHeadPosition(); p;) {
         const BHybridLine* ll = LineAt(l.GetNextValue(p));
         const CEDOCConstruct* a = AsConstruct(PickLineAnchor(ll->objects, false));
         if (!a)
             continue;
+        // Level lines have bottoms within 0.85 of a height of each other.
+        const std::vector<const CEDOCConstruct*>* compared = &rightAnchors;
+        if (indexed && std::isfinite(a->bottom) && std::isfinite(SpanY(*a))) {
+            const float slack = index.Slack(a->bottom);
+            index.Query(a->bottom - index.MaxHeight() - slack, a->bottom + std::max(0.0f, SpanY(*a)) + slack, near);
+            candidates.clear();
+            for (int i : near)
+                candidates.push_back(rightAnchors[static_cast<std::size_t>(i)]);
+            compared = &candidates;
+        }
         bool found = false;
         float db = 0, dt = 0, dc = 0, hh = 0;
-        for (const CEDOCConstruct* b : rightAnchors) {
+        for (const CEDOCConstruct* b : *compared) {
             const bool level = (b->bottom <= a->bottom && a->bottom <= b->bottom + 0.85f * SpanY(*b)) ||
                                (a->bottom <= b->bottom && b->bottom <= a->bottom + 0.85f * SpanY(*a));
             if (!level)
@@ -793,10 +852,29 @@ int CompareColumnLines(const CEDOCObList& leftColumn, const CEDOCObList& rightCo
 float MinLineOffsetSpread(const CEDOCObList& leftLines, const CEDOCObList& rightLines)
 {
     std::vector<float> bottoms, tops, centres;
+    std::vector<const BHybridLine*> right;
+    right.reserve(static_cast<std::size_t>(rightLines.GetCount()));
+    bool ordered = true; // no line upside down: overlapping lines then have near bottoms
+    for (ListPosition q = rightLines.GetHeadPosition(); q;) {
+        right.push_back(LineAt(rightLines.GetNextValue(q)));
+        ordered = ordered && right.back()->GetHeight() >= 0;
+    }
+    BottomIndex index;
+    const bool indexed = ordered && index.Build(right);
+    std::vector<int> near;
+    std::vector<const BHybridLine*> candidates;
     for (ListPosition p = leftLines.GetHeadPosition(); p;) {
         const BHybridLine* a = LineAt(leftLines.GetNextValue(p));
-        for (ListPosition q = rightLines.GetHeadPosition(); q;) {
-            const BHybridLine* b = LineAt(rightLines.GetNextValue(q));
+        const std::vector<const BHybridLine*>* compared = &right;
+        if (indexed && a->GetHeight() >= 0 && std::isfinite(a->top) && std::isfinite(a->bottom)) {
+            const float slack = index.Slack(a->bottom);
+            index.Query(a->bottom - index.MaxHeight() - slack, a->top + slack, near);
+            candidates.clear();
+            for (int i : near)
+                candidates.push_back(right[static_cast<std::size_t>(i)]);
+            compared = &candidates;
+        }
+        for (const BHybridLine* b : *compared) {
             const float overlap = std::min(a->top, b->top) - std::max(a->bottom, b->bottom);
             if (!(overlap > 0.25f * std::min(a->GetHeight(), b->GetHeight())))
                 continue;

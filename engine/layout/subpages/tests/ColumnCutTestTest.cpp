@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <vector>
+
 namespace {
 
 using cut_test::GridCut;
@@ -268,6 +271,47 @@ TEST(ColumnCutTest, LinesOfTwoColumns)
     objects.AddTail(script);
     EXPECT_EQ(PickLineAnchor(objects, false), word);
     EXPECT_EQ(PickLineAnchor(objects, true), word);
+}
+
+// The spread over every pair of level lines, whatever the order, height or sanity of the lines
+// of the right column.
+TEST(ColumnCutTest, LineOffsetSpreadOverAnyColumn)
+{
+    layout_test::ModelFactory factory;
+    struct Line {
+        float bottom, top;
+    };
+    auto column = [&](float left, const std::vector<Line>& spans, BHybridLineList& out) {
+        for (const Line& s : spans) {
+            auto* line = new BHybridLine(factory.Phrase(u"word", left, s.bottom));
+            line->bottom = s.bottom;
+            line->top = s.top;
+            out.AddTail(line);
+        }
+    };
+    std::vector<Line> even;
+    for (int i = 0; i < 40; ++i)
+        even.push_back({700 - 14.0f * i, 710 - 14.0f * i});
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        std::vector<Line> right;
+        float spread;
+    };
+    const Case cases[] = {
+        {"level", even, 0},
+        {"bottom up, some lower", {{697, 707}, {686, 696}, {669, 679}}, 4.0f / 3},
+        {"one tall line beside many", {{600, 712}, {672, 682}, {700, 710}}, 22.4f},
+        {"an upside-down line", {{710, 700}, {686, 696}}, 0},
+        {"a line without end", {{700, inf}, {686, 696}}, 0},
+    };
+    BHybridLineList left(true);
+    column(10, even, left);
+    for (const Case& c : cases) {
+        BHybridLineList right(true);
+        column(200, c.right, right);
+        EXPECT_NEAR(MinLineOffsetSpread(left, right), c.spread, 1e-4f) << c.name;
+    }
 }
 
 TEST(ColumnCutTest, CompareColumnLines)
