@@ -1,6 +1,7 @@
 // qbprobe settings [FILE]: the positional reading of a config.xml (the user's by default).
-// qbprobe run --kind word|html|text|image [--libs DIR] FILE...: a conversion run with no window
-// over the user's saved settings; one line per row with its status, outcome and link target.
+// qbprobe run --kind word|html|text|image [--libs DIR] [--password P] FILE...: a conversion run
+// with no window over the user's saved settings, P typed into every row that needs a password;
+// one line per row with its status, outcome and link target.
 #include "tools/qbprobe/Commands.h"
 
 #include "frontend/converters/PdfConvMgr.h"
@@ -74,17 +75,20 @@ int RunCommand(Libraries& libraries, int argc, char** argv) {
     quillbox::OutputKind kind = quillbox::OutputKind::None;
     std::string folder = libraries.Folder();
     std::vector<std::string> files;
+    const char* password = nullptr;
     for (int at = 0; at < argc; ++at) {
         if (std::strcmp(argv[at], "--kind") == 0 && at + 1 < argc) {
             if (!ParseKind(argv[++at], kind)) kind = quillbox::OutputKind::None;
         } else if (std::strcmp(argv[at], "--libs") == 0 && at + 1 < argc) {
             folder = argv[++at];
+        } else if (std::strcmp(argv[at], "--password") == 0 && at + 1 < argc) {
+            password = argv[++at];
         } else {
             files.push_back(std::filesystem::absolute(argv[at]).string());
         }
     }
     if (kind == quillbox::OutputKind::None || files.empty()) {
-        std::fprintf(stderr, "usage: qbprobe run --kind word|html|text|image [--libs DIR] FILE...\n");
+        std::fprintf(stderr, "usage: qbprobe run --kind word|html|text|image [--libs DIR] [--password P] FILE...\n");
         return 1;
     }
     quillbox::LogFile& log = quillbox::LogFile::Instance();
@@ -94,6 +98,13 @@ int RunCommand(Libraries& libraries, int argc, char** argv) {
     model.SetOutputKind(kind);
     for (const std::string& file : files)
         if (model.AddChosen({file}) == 0) std::printf("not added: %s\n", file.c_str());
+    if (password != nullptr) {
+        for (int row = 0; row < static_cast<int>(model.Rows().size()); ++row) {
+            bool needsPassword = false;
+            model.GetRowPassword(row, needsPassword);
+            if (needsPassword && !model.EditPassword(row, password)) std::printf("row %d: password refused\n", row + 1);
+        }
+    }
 
     ReportSink sink;
     int counter = quillbox::ReadConvertedCount(quillbox::ProfileFile());

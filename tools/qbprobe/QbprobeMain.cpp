@@ -7,7 +7,7 @@
 //   qbprobe [--libs DIR] walk [--pages A-B] OUT PATH... every PDF under each PATH opened, drawn
 //                                                       as PNG and converted to text, one line each
 //   qbprobe settings [FILE]                             config.xml as read, by position
-//   qbprobe [--libs DIR] run --kind word|html|text|image FILE...
+//   qbprobe [--libs DIR] run --kind word|html|text|image [--password P] FILE...
 //                                                       a run over the saved settings, one line per row
 #include "tools/qbprobe/Commands.h"
 
@@ -38,7 +38,7 @@ int Usage()
                          "       qbprobe [--libs DIR] text IN OUT\n"
                          "       qbprobe [--libs DIR] walk [--pages A-B] OUT PATH...\n"
                          "       qbprobe settings [FILE]\n"
-                         "       qbprobe run --kind word|html|text|image [--libs DIR] FILE...\n");
+                         "       qbprobe run --kind word|html|text|image [--libs DIR] [--password P] FILE...\n");
     return 1;
 }
 
