@@ -90,3 +90,13 @@ function(tide_fuzz_target)
     endif()
   endif()
 endfunction()
+
+# tide_share_installed_faces(): the tests of the calling folder read the installed-font table
+# from one file of the build tree instead of every process reading each font again.
+function(tide_share_installed_faces)
+  get_property(_tests DIRECTORY PROPERTY TESTS)
+  if(_tests)
+    set_property(TEST ${_tests} APPEND PROPERTY ENVIRONMENT
+                 TIDE_FONT_TABLE_CACHE=${CMAKE_BINARY_DIR}/installed-faces.cache)
+  endif()
+endfunction()

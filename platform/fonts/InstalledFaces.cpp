@@ -2,6 +2,8 @@
 
 #include "platform/fonts/FontAliases.h"
 #include "platform/fonts/FontCharsets.h"
+#include "platform/fonts/InstalledFacesFile.h"
+#include "platform/file/SaveFile.h"
 
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
@@ -518,6 +520,60 @@ bool UpToDate(FaceCache& cache)
     return true;
 }
 
+// What the faces depend on: the configuration file named and every watched path with its
+// modification time (-1 for one that does not exist).
+std::string ConfigurationKey(const FaceCache& cache)
+{
+    std::string key = cache.configFile;
+    for (const auto& paths : cache.watched) {
+        key += '\n';
+        for (const auto& path : paths) {
+            struct stat info {};
+            const long long time = ::stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_mtime) : -1;
+            key += path + '\t' + std::to_string(time) + '\n';
+        }
+    }
+    return key;
+}
+
+// The whole of a regular file of at most `limit` bytes; false otherwise.
+bool ReadWholeFile(const std::string& path, size_t limit, std::string& out)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<size_t>(info.st_size) <= limit;
+    if (ok) {
+        out.resize(static_cast<size_t>(info.st_size));
+        size_t have = 0;
+        while (ok && have < out.size()) {
+            const ssize_t got = ::read(fd, out.data() + have, out.size() - have);
+            ok = got > 0;
+            have += ok ? static_cast<size_t>(got) : 0;
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+// The faces from the shared file named by TIDE_FONT_TABLE_CACHE when it was written under the
+// same configuration, else read from the fonts and written there for the next process.
+std::vector<InstalledFace> ReadOrShareInstalledFaces(FcConfig* config, const FaceCache& cache)
+{
+    const char* shared = std::getenv("TIDE_FONT_TABLE_CACHE");
+    if (!shared || !*shared)
+        return ReadInstalledFaces(config);
+    const std::string key = ConfigurationKey(cache);
+    std::string data;
+    std::vector<InstalledFace> faces;
+    if (ReadWholeFile(shared, size_t{256} << 20, data) && DecodeInstalledFaces(data, key, faces))
+        return faces;
+    faces = ReadInstalledFaces(config);
+    SaveFile(shared, EncodeInstalledFaces(key, faces), LineEnds::kAsGiven);
+    return faces;
+}
+
 } // namespace
 
 std::shared_ptr<const std::vector<InstalledFace>> SharedInstalledFaces()
@@ -538,14 +594,14 @@ std::shared_ptr<const std::vector<InstalledFace>> SharedInstalledFaces()
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (!config)
         return kNone;
-    cache.faces = std::make_shared<const std::vector<InstalledFace>>(ReadInstalledFaces(config));
     cache.watched[0] = Paths(FcConfigGetConfigFiles(config));
     cache.watched[1] = Paths(FcConfigGetConfigDirs(config));
     cache.watched[2] = Paths(FcConfigGetFontDirs(config));
+    cache.configFile = configFile;
+    cache.faces = std::make_shared<const std::vector<InstalledFace>>(ReadOrShareInstalledFaces(config, cache));
     FcConfigDestroy(config);
     cache.rescanTime = started;
     cache.read = true;
-    cache.configFile = configFile;
     return cache.faces;
 }
 
