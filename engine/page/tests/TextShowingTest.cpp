@@ -502,6 +502,8 @@ TEST(TextShowing, AnAccentSetOverALetterJoinsIt)
          cafe},
         // Beside the letter, not over it: kept as it is.
         {"BT /F1 10 Tf 72 700 Td (cafe) Tj ET BT /F1 10 Tf 91 700 Td <b4> Tj ET", "cafeU+180"},
+        // On the line above, its box reaching down over the letter: kept as it is.
+        {"BT /F1 10 Tf 86.45 706 Td <b4> Tj ET BT /F1 10 Tf 72 700 Td (cafe) Tj ET", "U+180cafe"},
     };
     for (const Case& c : cases) {
         TextPage doc(c.content);

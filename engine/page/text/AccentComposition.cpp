@@ -60,7 +60,7 @@ const char16_t* const kPairs[] = {
 constexpr std::size_t kMaxLooseAccents = 64;
 
 // The accent sits over the letter: its middle within the letter's width, the two about the
-// same size, and their boxes meeting.
+// same size, and its baseline near the letter's (a tight line above meets it too, further up).
 bool AccentOver(const CEDOCRect& accent, const CEDOCRect& letter)
 {
     const float letterWidth = letter.right - letter.left;
@@ -74,7 +74,7 @@ bool AccentOver(const CEDOCRect& accent, const CEDOCRect& letter)
         return false;
     if (accentHeight > 2 * letterHeight || letterHeight > 2 * accentHeight)
         return false;
-    return std::min(accent.top, letter.top) > std::max(accent.bottom, letter.bottom);
+    return std::fabs(accent.bottom - letter.bottom) <= 0.6f * letterHeight;
 }
 
 CEDOCRect ToModel(const OrelRect& r)
