@@ -59,6 +59,8 @@ enum ExtractionStatus {
     kStatusJBIG2Unknown = 4,
 };
 
+class CEDOCPhrase;
+
 class ExtractionContext {
 public:
     static constexpr int kSpaceKeys = 10;
@@ -107,6 +109,8 @@ public:
     int64_t imageBytesLeft = PageLimitsInForce().maxPageImageBytes;
     // Letters the search for overprinted glyphs may still compare on this page.
     int64_t overprintWorkLeft = PageLimitsInForce().maxOverprintWork;
+    // Lone accents on this page that no letter under them has taken yet (not owned).
+    std::vector<CEDOCPhrase*> looseAccents;
     std::u16string rasteriserFolder;
     // Set while the last text shown was an isolated glyph of a single-glyph Type 3 font; per
     // page, so one page's output never depends on earlier pages or documents.

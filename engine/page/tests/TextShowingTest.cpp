@@ -484,3 +484,39 @@ TEST(TextShowing, ATurnedPageTurnsEveryBoxOnce)
 }
 
 } // namespace
+
+namespace {
+
+// A spacing acute (WinAnsi 0xB4) set by itself over an e, before or after it, joins it.
+TEST(TextShowing, AnAccentSetOverALetterJoinsIt)
+{
+    struct Case {
+        const char* content;
+        const char* joined;
+    };
+    const char* const cafe = "cafU+233";
+    const Case cases[] = {
+        {"BT /F1 10 Tf 72 700 Td (cafe) Tj ET BT /F1 10 Tf 86.45 703 Td <b4> Tj ET", cafe},
+        {"BT /F1 10 Tf 86.45 703 Td <b4> Tj ET BT /F1 10 Tf 72 700 Td (cafe) Tj ET", cafe},
+        {"BT /F1 10 Tf 72 700 Td (caf) Tj ET BT /F1 10 Tf 85.34 703 Td <b4> Tj ET BT /F1 10 Tf 85.34 700 Td (e) Tj ET",
+         cafe},
+        // Beside the letter, not over it: kept as it is.
+        {"BT /F1 10 Tf 72 700 Td (cafe) Tj ET BT /F1 10 Tf 91 700 Td <b4> Tj ET", "cafeU+180"},
+        // On the line above, its box reaching down over the letter: kept as it is.
+        {"BT /F1 10 Tf 86.45 706 Td <b4> Tj ET BT /F1 10 Tf 72 700 Td (cafe) Tj ET", "U+180cafe"},
+    };
+    for (const Case& c : cases) {
+        TextPage doc(c.content);
+        ExtractionContext context(kOptions, "", 50000);
+        doc.Run(context);
+        std::string got;
+        for (const CEDOCPhrase* phrase : Phrases(context)) {
+            if (phrase->state != 0)
+                continue;
+            got += Narrow(*phrase);
+        }
+        EXPECT_EQ(got, c.joined) << c.content;
+    }
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include "engine/page/extract/ExtractionContext.h"
 #include "engine/page/font/FontTextInfo.h"
 #include "engine/page/model/CEDOCFont.h"
+#include "engine/page/text/AccentComposition.h"
 #include "engine/page/model/CEDOCLetter.h"
 #include "engine/page/model/CEDOCPhrase.h"
 #include "engine/page/model/SpatialGrid.h"
@@ -267,7 +268,7 @@ void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext
     const bool areaFound = FindBackground(context, box, areaColor);
     const PhraseColors colors = ResolvePhraseColors(textRun.textColor, areaFound, areaColor,
                                                     (context.options & kOptionKeepSameColorText) != 0);
-    if (colors.dropped)
+    if (colors.dropped || ComposeAccentOverPage(run, context))
         return;
 
     const RunDirection dir = DirectionOfRun(DirectionMatrix(textRun, context));
@@ -276,6 +277,7 @@ void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext
     CEDOCFont* font = MakeFont(textRun, run, box, dir, smallCapsLower, context);
 
     std::u16string text = run.text;
+    ComposeLettersUnderAccents(run, text, context);
     float size = static_cast<float>(run.size);
     if (info.allCaps)
         MakeUpper(text);
@@ -315,4 +317,6 @@ void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext
     // cells take it without looking for it first.
     if (context.grid)
         context.grid->ForEachCell(*added, [added](CSpatialMapZone* cell) { cell->phrases.AddTail(added); });
+    if (IsLoneAccent(run))
+        NoteLooseAccent(added, context);
 }
