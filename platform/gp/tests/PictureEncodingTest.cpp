@@ -99,6 +99,18 @@ bool HasMarker(const std::vector<uint8_t>& bytes, uint8_t marker)
 struct Size {
     int width, height;
 };
+// Each channel of each decoded pixel within `tolerance` of the painted one.
+void ExpectDecoded(const std::vector<uint32_t>& pixels, const Size& s, uint32_t (*pixel)(int, int), int tolerance)
+{
+    ASSERT_EQ(pixels.size(), size_t(s.width) * s.height);
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x)
+            for (int shift : {0, 8, 16})
+                ASSERT_NEAR(int(pixels[size_t(y) * s.width + x] >> shift & 0xFF), int(pixel(x, y) >> shift & 0xFF),
+                            tolerance)
+                    << x << ", " << y;
+}
+
 // Widths 1 to 4 give rows of 3, 6, 9 and 12 bytes: every padding a 4-byte row can need.
 const Size kSizes[] = {{1, 1}, {2, 3}, {3, 2}, {4, 1}, {5, 4}, {17, 9}};
 
@@ -118,11 +130,7 @@ TEST(GpPictureEncoding, PngHoldsTheBitmapsPixels)
         EXPECT_EQ(png[25], 2);
         EXPECT_EQ(png[28], 0);
         int w = 0, h = 0;
-        const std::vector<uint32_t> pixels = DecodePng(png, w, h);
-        ASSERT_EQ(pixels.size(), size_t(s.width) * s.height);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                ASSERT_EQ(pixels[size_t(y) * w + x], PatternPixel(x, y)) << x << ", " << y;
+        ExpectDecoded(DecodePng(png, w, h), s, PatternPixel, 0);
     }
 }
 
@@ -135,14 +143,7 @@ TEST(GpPictureEncoding, JpegIsBaselineJfifNearTheBitmap)
         const std::vector<uint8_t> jpeg = EncodeBitmapImage(raster, 90, PictureKind::Jpeg);
         EXPECT_TRUE(HasMarker(jpeg, 0xC0));  // baseline frame
         int w = 0, h = 0;
-        const std::vector<uint32_t> pixels = DecodeJpeg(jpeg, w, h);
-        ASSERT_EQ(pixels.size(), size_t(s.width) * s.height);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                for (int shift : {0, 8, 16})
-                    ASSERT_NEAR(int(pixels[size_t(y) * w + x] >> shift & 0xFF), int(GradientPixel(x, y) >> shift & 0xFF),
-                                12)
-                        << x << ", " << y;
+        ExpectDecoded(DecodeJpeg(jpeg, w, h), s, GradientPixel, 12);
     }
 }
 
