@@ -1,6 +1,8 @@
 #include "platform/gp/PictureEncoding.h"
 
 #include "platform/gp/Graphics.h"
+#include "platform/gp/JpegFile.h"
+#include "platform/gp/PngFile.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +210,21 @@ TEST(GpPictureEncoding, NearWhiteSnapsToWhite)
         const std::vector<uint8_t> dib = EncodeBitmapAsDib(raster);
         ASSERT_GE(dib.size(), 43u);
         EXPECT_EQ(dib[41], c.in >> 8 & 0xFF);
+    }
+}
+
+// A picture the library refuses (past JPEG's largest side, past libpng's widest row) jumps out
+// of the library to empty bytes, and the next picture encodes as before.
+TEST(GpPictureEncoding, LibraryErrorsGiveNoBytes)
+{
+    const platform::PictureBuffer tooWideForJpeg(70000, 1, platform::PixelKind::kGrey);
+    const platform::PictureBuffer tooWideForPng(1000001, 1, platform::PixelKind::kGrey);
+    const platform::PictureBuffer fine(8, 8, platform::PixelKind::kGrey);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_TRUE(EncodeJpeg(tooWideForJpeg, 75).empty());
+        EXPECT_FALSE(EncodeJpeg(fine, 75).empty());
+        EXPECT_TRUE(EncodePng(tooWideForPng).empty());
+        EXPECT_FALSE(EncodePng(fine).empty());
     }
 }
 
