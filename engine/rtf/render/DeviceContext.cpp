@@ -3,7 +3,6 @@
 #include "platform/gp/GlyphPath.h"
 
 #include <cmath>
-#include <vector>
 
 namespace {
 
@@ -211,19 +210,12 @@ void DeviceContext::MeasureText(std::u16string_view text, int& width, int& heigh
     height = font_->Metrics().height;
 }
 
-void DeviceContext::BitBlt(int x, int y, int w, int h, const gp::Bitmap& source, std::optional<uint32_t> key)
+void DeviceContext::BitBlt(int x, int y, int w, int h, const gp::Bitmap& source)
 {
     if (w <= 0 || h <= 0 || source.IsEmpty())
         return;
     const gp::RectF rect{float(x), float(y), float(w), float(h)};
     graphics_.SetWorldTransform(world_);
-    if (key) {
-        gp::Bitmap keyed(source.Width(), source.Height(),
-                         std::vector<uint32_t>(source.Pixels().begin(), source.Pixels().end()));
-        keyed.KeyOut(Argb(*key) & 0xFFFFFF);
-        graphics_.DrawImage(keyed, rect, rect);
-    } else {
-        graphics_.DrawImage(source, rect, rect);
-    }
+    graphics_.DrawImage(source, rect, rect);
     graphics_.ResetWorldTransform();
 }

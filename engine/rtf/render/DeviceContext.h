@@ -92,9 +92,10 @@ public:
     void DrawTextUnit(char16_t unit, int left, int top, int right, int bottom);
     // Width and height of the text in the selected font (zero without one).
     void MeasureText(std::u16string_view text, int& width, int& height) const;
-    // Pixels of `source` (x, y, w, h) copied to the rectangle of the same size at (x, y) of
-    // world space; with a key colour the source pixels of that colour are left out.
-    void BitBlt(int x, int y, int w, int h, const gp::Bitmap& source, std::optional<uint32_t> key);
+    // Pixels of `source` (x, y, w, h) copied, nearest pixel, to the rectangle of the same size
+    // at (x, y) of world space; transparent source pixels are left out, so a bitmap keyed out
+    // once (gp::Bitmap::KeyOut) blits as a key-colour blit band after band.
+    void BitBlt(int x, int y, int w, int h, const gp::Bitmap& source);
 
 private:
     void Stroke(const gp::Path& path, bool line);

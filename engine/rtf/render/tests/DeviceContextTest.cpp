@@ -110,6 +110,15 @@ TEST(DeviceContext, PixelRules)
              dc.FillRect(0, 0, 40, 40, 0);
          },
          {{10, 10, kBlack}, {19, 19, kBlack}, {9, 10, kWhite}, {20, 10, kWhite}, {10, 20, kWhite}}},
+        {"a path clip of a rectangle widened from no width keeps one column",
+         [](DeviceContext& dc) {
+             dc.BeginPath();
+             dc.Rectangle(7, 0, 9, 41);
+             dc.EndPath();
+             EXPECT_TRUE(dc.SelectClipPath(gp::CombineMode::Replace));
+             dc.FillRect(0, 0, 40, 40, 0);
+         },
+         {{7, 0, kBlack}, {7, 39, kBlack}, {6, 20, kWhite}, {8, 20, kWhite}}},
         {"polygons under the alternate rule clip out their hole",
          [](DeviceContext& dc) {
              const DevicePoint points[] = {{0, 0}, {30, 0}, {30, 30}, {0, 30}, {10, 10}, {20, 10}, {20, 20}, {10, 20}};
@@ -138,11 +147,12 @@ TEST(DeviceContext, PixelRules)
         {"a blit through the world transform, nearest pixel, and one with a key colour",
          [](DeviceContext& dc) {
              // Red, green / blue, black; the world scales by ten.
-             const gp::Bitmap source(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF000000});
+             gp::Bitmap source(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF000000});
              dc.SetWorldTransform(gp::Matrix(10, 0, 0, 10, 0, 0));
-             dc.BitBlt(0, 0, 2, 2, source, std::nullopt);
+             dc.BitBlt(0, 0, 2, 2, source);
+             source.KeyOut(0x000000);
              dc.SetWorldTransform(gp::Matrix(10, 0, 0, 10, 20, 20));
-             dc.BitBlt(0, 1, 2, 1, source, 0x000000);  // the bottom row without its black
+             dc.BitBlt(0, 1, 2, 1, source);  // the bottom row without its black
          },
          {{0, 0, 0xFF0000}, {19, 9, 0x00FF00}, {9, 19, 0x0000FF}, {19, 19, kBlack}, {25, 35, 0x0000FF},
           {35, 35, kWhite}, {25, 25, kWhite}}},
