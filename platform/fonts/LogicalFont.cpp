@@ -7,6 +7,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <array>
@@ -105,6 +106,62 @@ public:
         if (defaultMap_) FT_Set_Charmap(face_, defaultMap_);
         if (FT_Load_Glyph(face_, glyph, FT_LOAD_NO_SCALE) != 0) return false;
         advance = static_cast<int>(face_->glyph->metrics.horiAdvance);
+        return true;
+    }
+
+    // The glyph's outline in design units scaled by xScale and yScale.
+    bool Outline(char32_t c, bool symbol, double xScale, double yScale, GlyphOutline& out)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        out.points.clear();
+        out.kinds.clear();
+        if (!Ready()) return false;
+        if (FT_Load_Glyph(face_, GlyphFor(c, symbol), FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0 ||
+            face_->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+            return false;
+        struct Sink {
+            GlyphOutline& out;
+            double xScale, yScale;
+            GlyphOutline::Point last;
+            void Add(const FT_Vector* v, uint8_t kind)
+            {
+                last = {v->x * xScale, v->y * yScale};
+                out.points.push_back(last);
+                out.kinds.push_back(kind);
+            }
+        } sink{out, xScale, yScale, {}};
+        FT_Outline_Funcs funcs{};
+        funcs.move_to = [](const FT_Vector* to, void* user) {
+            static_cast<Sink*>(user)->Add(to, GlyphOutline::kMove);
+            return 0;
+        };
+        funcs.line_to = [](const FT_Vector* to, void* user) {
+            static_cast<Sink*>(user)->Add(to, GlyphOutline::kLine);
+            return 0;
+        };
+        // A quadratic curve as the cubic that traces it.
+        funcs.conic_to = [](const FT_Vector* control, const FT_Vector* to, void* user) {
+            auto* s = static_cast<Sink*>(user);
+            const GlyphOutline::Point p0 = s->last, c{control->x * s->xScale, control->y * s->yScale},
+                                      p3{to->x * s->xScale, to->y * s->yScale};
+            s->out.points.push_back({p0.x + 2.0 / 3 * (c.x - p0.x), p0.y + 2.0 / 3 * (c.y - p0.y)});
+            s->out.points.push_back({p3.x + 2.0 / 3 * (c.x - p3.x), p3.y + 2.0 / 3 * (c.y - p3.y)});
+            s->out.kinds.insert(s->out.kinds.end(), 2, GlyphOutline::kCubic);
+            s->Add(to, GlyphOutline::kCubic);
+            return 0;
+        };
+        funcs.cubic_to = [](const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+            auto* s = static_cast<Sink*>(user);
+            s->Add(c1, GlyphOutline::kCubic);
+            s->Add(c2, GlyphOutline::kCubic);
+            s->Add(to, GlyphOutline::kCubic);
+            return 0;
+        };
+        if (FT_Outline_Decompose(&face_->glyph->outline, &funcs, &sink) != 0) {
+            out.points.clear();
+            out.kinds.clear();
+            return false;
+        }
         return true;
     }
 
@@ -408,6 +465,7 @@ LogicalFont::LogicalFont(LogicalFontRequest request, std::string faceName, std::
         metrics_.maxCharWidth = static_cast<int>(std::lround(file_->maxAdvance * xEm / upem));
         metrics_.aveCharWidth = request_.width;
     }
+    xEm_ = xEm;
     // FreeType takes sizes up to 0xFFFF pixels; larger ones measure at that size, scaled.
     const double shrink = std::min(1.0, static_cast<double>(kMaxPixels) / std::max<double>(emPixels_, xEm));
     extentScale_ = 1.0 / shrink;
@@ -441,6 +499,14 @@ bool LogicalFont::Covers(char32_t c) const
 const std::vector<UnicodeRange>& LogicalFont::CoveredRanges() const { return *ranges_; }
 
 bool LogicalFont::IsSymbol() const { return symbol_; }
+
+bool LogicalFont::Outline(char32_t c, GlyphOutline& out) const
+{
+    out = GlyphOutline();
+    if (!file_ || file_->unitsPerEm <= 0) return false;
+    const double upem = file_->unitsPerEm;
+    return file_->Outline(c, symbol_, xEm_ / upem, static_cast<double>(emPixels_) / upem, out);
+}
 
 std::shared_ptr<const LogicalFont> CreateLogicalFont(const LogicalFontRequest& request)
 {

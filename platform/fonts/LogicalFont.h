@@ -3,6 +3,7 @@
 // through the installed faces and the alias table with the Windows face name of the match, its
 // text metrics, text extents and character coverage. Faces come from FreeType; files, faces
 // and sizes are cached and shared between threads. Throws nothing.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,6 +43,20 @@ struct UnicodeRange {
     char32_t last;
 };
 
+// A glyph's outline in pixels at the font's size, narrowed as the font is: x from the glyph's
+// origin, y up from the baseline. A contour begins with a kMove point and runs through kLine
+// points and kCubic curves (three points each: two control points and the end); every contour
+// is closed.
+struct GlyphOutline {
+    enum Kind : uint8_t { kMove, kLine, kCubic };
+    struct Point {
+        double x = 0;
+        double y = 0;
+    };
+    std::vector<Point> points;
+    std::vector<uint8_t> kinds;  // one a point
+};
+
 class FontFile;
 
 class LogicalFont {
@@ -57,6 +72,9 @@ public:
     bool Covers(char32_t c) const;
     const std::vector<UnicodeRange>& CoveredRanges() const; // ascending, merged
     bool IsSymbol() const;
+    // The outline of the glyph the font shows for `c` (the missing glyph when it has none);
+    // false, with no points, when the face cannot be read or has no outlines.
+    bool Outline(char32_t c, GlyphOutline& out) const;
 
     // What the font was made for; the metrics and extents are those of unrotated text.
     const LogicalFontRequest& Request() const { return request_; }
@@ -77,6 +95,7 @@ private:
     int xPixels_ = 0;   // the pixel sizes the face is measured at
     int yPixels_ = 0;
     double extentScale_ = 1.0;
+    double xEm_ = 0;  // the em width in pixels, narrowed or widened by a requested width
     static constexpr int kMaxPixels = 0xFFFF;
     LogicalTextMetrics metrics_;
     std::shared_ptr<const std::vector<UnicodeRange>> ranges_; // shared by the sizes of a face

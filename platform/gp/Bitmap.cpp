@@ -97,6 +97,14 @@ void Bitmap::FlipTopToBottom()
                          pixels_.begin() + static_cast<ptrdiff_t>(bottom) * width_);
 }
 
+void Bitmap::KeyOut(uint32_t rgb)
+{
+    DropSurface();
+    for (uint32_t& p : pixels_)
+        if ((p & 0xFFFFFF) == (rgb & 0xFFFFFF))
+            p = 0;
+}
+
 cairo_surface_t* Bitmap::CairoSurface() const
 {
     if (surface_ || pixels_.empty())

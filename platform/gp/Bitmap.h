@@ -37,6 +37,9 @@ public:
 
     // Image space runs y upward while rows are stored from the top.
     void FlipTopToBottom();
+    // Every pixel of the colour (0xRRGGBB, alpha aside) becomes transparent, so that drawing the
+    // bitmap leaves what lies under it there, as a key-colour blit does.
+    void KeyOut(uint32_t rgb);
 
     // The premultiplied cairo copy (null for an empty bitmap); owned by the bitmap.
     cairo_surface_t* CairoSurface() const;

@@ -393,6 +393,15 @@ void Graphics::DrawPath(const Pen& pen, const Path& path)
                              : pen.join == LineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
                                                            : CAIRO_LINE_JOIN_MITER);
     cairo_set_miter_limit(cr_, pen.miterLimit >= 1 ? pen.miterLimit : 1.0);
+    // Lengths in the space the pen is measured in: device pixels for a one-pixel pen, else
+    // the world.
+    if (pen.dash == DashStyle::Dash) {
+        const double unit = pen.width > 0 ? double(pen.width) : 1.0;
+        const double dashes[2] = {pen.width > 0 ? 3 * unit : 18.0, pen.width > 0 ? unit : 6.0};
+        cairo_set_dash(cr_, dashes, 2, 0);
+    } else {
+        cairo_set_dash(cr_, nullptr, 0, 0);
+    }
     SetSource(cr_, pen.color);
     Paint(true);
     cairo_identity_matrix(cr_);

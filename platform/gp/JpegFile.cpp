@@ -1,12 +1,11 @@
 #include "platform/gp/JpegFile.h"
 
-#include "platform/gp/Targets.h"
+#include "platform/gp/RasterRows.h"
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 
 #include <jpeglib.h>
 
@@ -26,12 +25,10 @@ struct ErrorManager {
 
 void Silent(j_common_ptr) {}
 
-// Fills row y of the picture, `components` bytes a pixel.
-using RowSource = std::function<void(int y, uint8_t* out)>;
-
 // Everything the encoder allocates lives in the compressor and the buffers below, so a jump out
-// of libjpeg leaks nothing once jpeg_destroy_compress runs.
-bool Encode(int width, int height, int components, const RowSource& source, int quality, unsigned char** out,
+// of libjpeg leaks nothing once jpeg_destroy_compress runs; this function holds no C++ object
+// that the jump could skip.
+bool Encode(const platform::PictureRows& picture, int components, int quality, unsigned char** out,
             unsigned long* size, std::vector<uint8_t>& row)
 {
     jpeg_compress_struct info{};
@@ -45,33 +42,21 @@ bool Encode(int width, int height, int components, const RowSource& source, int 
     }
     jpeg_create_compress(&info);
     jpeg_mem_dest(&info, out, size);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
+    info.image_width = static_cast<JDIMENSION>(picture.width);
+    info.image_height = static_cast<JDIMENSION>(picture.height);
     info.input_components = components;
     info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        source(static_cast<int>(info.next_scanline), row.data());
+        picture.Row(static_cast<int>(info.next_scanline), row.data());
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&info, rows, 1);
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
     return true;
-}
-
-std::vector<uint8_t> EncodeRows(int width, int height, int components, const RowSource& source, int quality)
-{
-    std::vector<uint8_t> row(static_cast<size_t>(width) * static_cast<size_t>(components));
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    const bool ok = Encode(width, height, components, source, quality, &out, &size, row);
-    std::vector<uint8_t> bytes;
-    if (ok && out) bytes.assign(out, out + size);
-    std::free(out);
-    return bytes;
 }
 
 bool WriteBytes(const std::vector<uint8_t>& bytes, const std::string& fileName)
@@ -90,22 +75,25 @@ bool WriteBytes(const std::vector<uint8_t>& bytes, const std::string& fileName)
 
 } // namespace
 
+std::vector<uint8_t> EncodeJpeg(const platform::PictureRows& picture, int quality)
+{
+    if (picture.Empty() || (picture.kind != platform::PixelKind::kRgb && picture.kind != platform::PixelKind::kGrey))
+        return {};
+    const int components = picture.kind == platform::PixelKind::kRgb ? 3 : 1;
+    std::vector<uint8_t> row(picture.RowBytes());
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    const bool ok = Encode(picture, components, quality, &out, &size, row);
+    std::vector<uint8_t> bytes;
+    if (ok && out) bytes.assign(out, out + size);
+    std::free(out);
+    return bytes;
+}
+
 std::vector<uint8_t> EncodeJpeg(const RasterTarget& raster, int quality)
 {
     if (!raster.IsValid()) return {};
-    const uint8_t* data = raster.Data();
-    const int stride = raster.Stride();
-    const int width = raster.Width();
-    return EncodeRows(width, raster.Height(), 3, [&](int y, uint8_t* row) {
-        // Cairo keeps 0x00RRGGBB words in native order.
-        const auto* pixels = reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        for (int x = 0; x < width; ++x) {
-            const uint32_t p = pixels[x];
-            row[static_cast<size_t>(x) * 3] = static_cast<uint8_t>(p >> 16);
-            row[static_cast<size_t>(x) * 3 + 1] = static_cast<uint8_t>(p >> 8);
-            row[static_cast<size_t>(x) * 3 + 2] = static_cast<uint8_t>(p);
-        }
-    }, quality);
+    return EncodeJpeg(RasterRows(raster), quality);
 }
 
 bool WriteJpeg(const RasterTarget& raster, const std::string& fileName, int quality)
@@ -115,12 +103,7 @@ bool WriteJpeg(const RasterTarget& raster, const std::string& fileName, int qual
 
 bool WriteJpeg(const platform::PictureRows& picture, const std::string& fileName, int quality)
 {
-    if (picture.Empty() || (picture.kind != platform::PixelKind::kRgb && picture.kind != platform::PixelKind::kGrey))
-        return false;
-    const int components = picture.kind == platform::PixelKind::kRgb ? 3 : 1;
-    return WriteBytes(EncodeRows(picture.width, picture.height, components,
-                                 [&](int y, uint8_t* row) { picture.Row(y, row); }, quality),
-                      fileName);
+    return WriteBytes(EncodeJpeg(picture, quality), fileName);
 }
 
 } // namespace gp

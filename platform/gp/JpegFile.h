@@ -15,7 +15,8 @@ class RasterTarget;
 bool WriteJpeg(const RasterTarget& raster, const std::string& fileName, int quality);
 // The same encoding into memory; empty on failure.
 std::vector<uint8_t> EncodeJpeg(const RasterTarget& raster, int quality);
-// A picture of RGB or grey rows (one component); other kinds answer false.
+// A picture of RGB or grey rows (one component); other kinds answer false or empty bytes.
 bool WriteJpeg(const platform::PictureRows& picture, const std::string& fileName, int quality);
+std::vector<uint8_t> EncodeJpeg(const platform::PictureRows& picture, int quality);
 
 } // namespace gp

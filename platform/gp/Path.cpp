@@ -103,6 +103,40 @@ void Path::AddBezier(float x1, float y1, float x2, float y2, float x3, float y3,
     status_ = Status::Ok;
 }
 
+void Path::AddArc(const RectF& box, PointF start, PointF end, bool clockwise)
+{
+    const double rx = std::abs(double(box.Width)) / 2, ry = std::abs(double(box.Height)) / 2;
+    const double cx = double(box.X) + double(box.Width) / 2, cy = double(box.Y) + double(box.Height) / 2;
+    if (!(rx > 0) || !(ry > 0) || !std::isfinite(cx + cy + rx + ry))
+        return;
+    // The parameter of the ellipse point on the ray through p, counted counter-clockwise on
+    // screen (y down), so that the point is (cx + rx cos t, cy - ry sin t).
+    auto parameter = [&](PointF p) {
+        const double dx = double(p.X) - cx, dy = cy - double(p.Y);
+        return dx == 0 && dy == 0 ? 0.0 : std::atan2(dy / ry, dx / rx);
+    };
+    constexpr double kTurn = 2 * 3.14159265358979323846;
+    const double t0 = parameter(start), t1 = parameter(end);
+    double sweep = std::fmod(clockwise ? t0 - t1 : t1 - t0, kTurn);
+    if (sweep < 0)
+        sweep += kTurn;
+    if (sweep == 0)
+        sweep = kTurn;
+    if (clockwise)
+        sweep = -sweep;
+    const int pieces = std::max(1, int(std::ceil(std::abs(sweep) / (kTurn / 4) - 1e-9)));
+    const double step = sweep / pieces, k = 4.0 / 3.0 * std::tan(step / 4);
+    auto at = [&](double t) { return PointF{float(cx + rx * std::cos(t)), float(cy - ry * std::sin(t))}; };
+    StartFigure();
+    for (int i = 0; i < pieces; ++i) {
+        const double a = t0 + step * i, b = a + step;
+        const PointF p0 = at(a), p3 = at(b);
+        const PointF p1{float(p0.X - k * rx * std::sin(a)), float(p0.Y - k * ry * std::cos(a))};
+        const PointF p2{float(p3.X + k * rx * std::sin(b)), float(p3.Y + k * ry * std::cos(b))};
+        AddBezier(p0.X, p0.Y, p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y);
+    }
+}
+
 void Path::CloseFigure()
 {
     // A figure that was only started has no point of its own: the last point belongs to the

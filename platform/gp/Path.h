@@ -39,6 +39,11 @@ public:
     // Adds (x1, y1) only when the figure is empty or ends elsewhere, then (x2, y2).
     void AddLine(float x1, float y1, float x2, float y2);
     void AddBezier(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4);
+    // A new figure along the ellipse inscribed in `box`, as screen arcs are given: from where
+    // the ray from the centre through `start` meets it to where the ray through `end` does,
+    // counter-clockwise as seen with y growing downward unless `clockwise`; equal rays give the
+    // whole ellipse. Drawn as Bézier curves of at most a quarter turn each.
+    void AddArc(const RectF& box, PointF start, PointF end, bool clockwise);
     // Closes the current figure; nothing when it has no point yet.
     void CloseFigure();
     // Empty again, fill mode alternate.

@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <new>
 #include <vector>
 
 #include <png.h>
@@ -17,10 +18,35 @@ void Silent(png_structp, png_const_charp) {}
     png_longjmp(png, 1);
 }
 
+void WriteToFile(png_structp png, png_bytep data, size_t size)
+{
+    if (std::fwrite(data, 1, size, static_cast<std::FILE*>(png_get_io_ptr(png))) != size)
+        png_error(png, "Write Error");
+}
+
+void FlushFile(png_structp png) { std::fflush(static_cast<std::FILE*>(png_get_io_ptr(png))); }
+
+void WriteToMemory(png_structp png, png_bytep data, size_t size)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    bool grown = true;
+    try {
+        out->insert(out->end(), data, data + size);
+    } catch (const std::bad_alloc&) {
+        grown = false;
+    }
+    // The jump out of libpng happens here, past the handler, where no C++ object is alive.
+    if (!grown)
+        png_error(png, "Write Error");
+}
+
+void FlushNothing(png_structp) {}
+
 // Everything libpng allocates lives in `png` and `info`, and the row in the caller, so a jump
-// out of libpng leaks nothing once png_destroy_write_struct runs.
-bool Encode(const platform::PictureRows& picture, std::FILE* file, std::vector<uint8_t>& row,
-            std::vector<png_color>& colours)
+// out of libpng leaks nothing once png_destroy_write_struct runs; this function holds no C++
+// object that a jump could skip.
+bool Encode(const platform::PictureRows& picture, void* io, png_rw_ptr write, png_flush_ptr flush,
+            std::vector<uint8_t>& row, std::vector<png_color>& colours)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, Silent);
     if (!png) return false;
@@ -33,7 +59,7 @@ bool Encode(const platform::PictureRows& picture, std::FILE* file, std::vector<u
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, io, write, flush);
     int colourType = PNG_COLOR_TYPE_RGB;
     int bitDepth = 8;
     switch (picture.kind) {
@@ -59,25 +85,42 @@ bool Encode(const platform::PictureRows& picture, std::FILE* file, std::vector<u
     return true;
 }
 
-} // namespace
-
-bool WritePng(const platform::PictureRows& picture, const std::string& fileName)
+// The palette in libpng's form; false when the picture cannot be a PNG.
+bool Prepare(const platform::PictureRows& picture, std::vector<png_color>& colours)
 {
     if (picture.Empty()) return false;
-    std::vector<png_color> colours;
     if (picture.kind == platform::PixelKind::kIndexed) {
         if (picture.palette.empty() || picture.palette.size() > 256) return false;
         for (uint32_t c : picture.palette)
             colours.push_back(png_color{static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8),
                                         static_cast<png_byte>(c)});
     }
+    return true;
+}
+
+} // namespace
+
+bool WritePng(const platform::PictureRows& picture, const std::string& fileName)
+{
+    std::vector<png_color> colours;
+    if (!Prepare(picture, colours)) return false;
     std::FILE* file = std::fopen(fileName.c_str(), "wb");
     if (!file) return false;
     std::vector<uint8_t> row(picture.RowBytes());
-    bool ok = Encode(picture, file, row, colours);
+    bool ok = Encode(picture, file, WriteToFile, FlushFile, row, colours);
     ok = std::fclose(file) == 0 && ok;
     if (!ok) std::remove(fileName.c_str());
     return ok;
+}
+
+std::vector<uint8_t> EncodePng(const platform::PictureRows& picture)
+{
+    std::vector<png_color> colours;
+    if (!Prepare(picture, colours)) return {};
+    std::vector<uint8_t> row(picture.RowBytes());
+    std::vector<uint8_t> bytes;
+    if (!Encode(picture, &bytes, WriteToMemory, FlushNothing, row, colours)) return {};
+    return bytes;
 }
 
 } // namespace gp

@@ -202,6 +202,136 @@ TEST(GpGraphics, FillAndStrokePixels)
     }
 }
 
+// Pixel-exact drawing with smoothing off, as a screen renderer needs it: which pixels a pen,
+// a fill rule, a clip, an arc or a keyed picture light, each pixel black or white.
+TEST(GpGraphics, AliasedPixels)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Graphics&)> draw;
+        std::vector<std::pair<int, int>> black, white;
+    };
+    auto stroke = [](Pen pen, Path path) { return [=](Graphics& g) { g.DrawPath(pen, path); }; };
+    // A five-pointed star drawn in one stroke, its pentagon in the middle crossed twice.
+    Path star;
+    for (int i = 0; i <= 5; ++i) {
+        const double a = -3.14159265358979 / 2 + i * 4 * 3.14159265358979 / 5;
+        const PointF p{float(20 + 18 * std::cos(a)), float(20 + 18 * std::sin(a))};
+        if (i > 0)
+            star.AddLine(star.Points().back().X, star.Points().back().Y, p.X, p.Y);
+        else
+            star.StartFigure(), star.AddLine(p.X, p.Y, p.X, p.Y);
+    }
+    star.CloseFigure();
+    // Two circles about (20, 20), radii 15 and 8, in the directions given.
+    auto ring = [](bool innerClockwise) {
+        Path p(FillMode::Winding);
+        p.AddArc(RectF{5, 5, 30, 30}, {5, 5}, {5, 5}, false);
+        p.AddArc(RectF{12, 12, 16, 16}, {12, 12}, {12, 12}, innerClockwise);
+        return p;
+    };
+    Pen dashed{.width = 0, .dash = DashStyle::Dash};
+    const Case cases[] = {
+        {"one-pixel line along a row",
+         stroke(Pen{.width = 0}, Line(2, 5.5f, 8, 5.5f)),
+         {{2, 5}, {7, 5}},
+         {{1, 5}, {8, 5}, {4, 4}, {4, 6}}},
+        {"one-pixel line down a column",
+         stroke(Pen{.width = 0}, Line(5.5f, 2, 5.5f, 8)),
+         {{5, 2}, {5, 7}},
+         {{5, 1}, {5, 8}, {4, 4}, {6, 4}}},
+        {"one-pixel diagonal: one pixel a row",
+         stroke(Pen{.width = 0}, Line(2.5f, 2.5f, 9.5f, 9.5f)),
+         {{3, 3}, {5, 5}, {8, 8}},
+         {{4, 3}, {3, 4}, {6, 5}, {5, 6}}},
+        {"one-pixel dashes: 18 drawn, 6 left",
+         stroke(dashed, Line(0, 5.5f, 40, 5.5f)),
+         {{0, 5}, {17, 5}, {24, 5}, {39, 5}},
+         {{18, 5}, {23, 5}}},
+        {"wide dashes: three widths drawn, one left",
+         stroke(Pen{.width = 4, .cap = LineCap::Flat, .dash = DashStyle::Dash}, Line(0, 10, 40, 10)),
+         {{0, 8}, {11, 11}, {16, 8}, {27, 11}},
+         {{12, 8}, {15, 11}, {28, 10}, {0, 12}}},
+        {"wide dashes take the square cap",
+         stroke(Pen{.width = 4, .cap = LineCap::Square, .dash = DashStyle::Dash}, Line(2, 10, 40, 10)),
+         {{0, 10}, {14, 10}, {17, 10}},
+         {{0, 7}}},
+        {"a solid pen after a dashed one has no gaps",
+         [=](Graphics& g) {
+             g.DrawPath(dashed, Line(0, 2.5f, 40, 2.5f));
+             g.DrawPath(Pen{.width = 0}, Line(0, 5.5f, 40, 5.5f));
+         },
+         {{20, 5}},
+         {{20, 2}}},
+        {"even-odd star leaves its middle",
+         [=](Graphics& g) { g.FillPath(0xFF000000, star); },
+         {{20, 5}, {6, 15}, {33, 15}},
+         {{20, 20}, {2, 2}}},
+        {"winding star fills its middle",
+         [=](Graphics& g) {
+             Path p = star;
+             p.SetFillMode(FillMode::Winding);
+             g.FillPath(0xFF000000, p);
+         },
+         {{20, 5}, {20, 20}},
+         {{2, 2}}},
+        {"a rectangle one pixel high covers one row; one of no height none",
+         [](Graphics& g) {
+             g.FillPath(0xFF000000, Rectangle(2, 5, 6, 1));
+             g.FillPath(0xFF000000, Rectangle(2, 9, 6, 0));
+         },
+         {{2, 5}, {7, 5}},
+         {{1, 5}, {8, 5}, {4, 4}, {4, 6}, {4, 9}, {4, 8}}},
+        {"clip replaced, then intersected",
+         [](Graphics& g) {
+             g.SetClip(RectF{20, 20, 5, 5}, CombineMode::Replace);
+             g.SetClip(Rectangle(0, 0, 10, 10), CombineMode::Replace);
+             g.SetClip(RectF{5, 5, 20, 20}, CombineMode::Intersect);
+             g.FillPath(0xFF000000, Rectangle(0, 0, 40, 40));
+         },
+         {{5, 5}, {9, 9}},
+         {{4, 5}, {5, 4}, {10, 9}, {9, 10}, {22, 22}}},
+        {"circles in opposite directions leave a hole under winding",
+         [=](Graphics& g) { g.FillPath(0xFF000000, ring(true)); },
+         {{7, 20}, {20, 33}, {31, 20}},
+         {{20, 20}, {14, 20}, {2, 20}}},
+        {"circles in one direction fill under winding",
+         [=](Graphics& g) { g.FillPath(0xFF000000, ring(false)); },
+         {{7, 20}, {20, 20}},
+         {{2, 20}}},
+        {"a quarter arc counter-clockwise from the right to the top",
+         [](Graphics& g) {
+             Path p;
+             p.AddArc(RectF{5, 5, 30, 30}, {40, 20.5f}, {20.5f, 0}, false);
+             g.DrawPath(Pen{.width = 2}, p);
+         },
+         {{30, 9}, {34, 17}},
+         {{9, 30}, {20, 34}, {9, 9}}},
+        {"a key-colour picture leaves its key's pixels alone",
+         [](Graphics& g) {
+             g.FillPath(0xFF000000, Rectangle(0, 0, 40, 40));
+             Bitmap b(2, 1, {0xFFFFFFFF, 0xFF00FF00});
+             b.KeyOut(0x00FF00);
+             g.SetInterpolation(Interpolation::NearestNeighbor);
+             g.DrawImage(b, RectF{0, 0, 40, 20});
+         },
+         {{20, 5}, {39, 19}, {5, 20}},
+         {{19, 5}, {0, 19}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RasterTarget target(40, 40);
+        Graphics g(target);
+        g.SetSmoothing(false);
+        c.draw(g);
+        EXPECT_EQ(g.LastStatus(), Status::Ok);
+        for (auto [x, y] : c.black)
+            EXPECT_EQ(target.GetPixel(x, y), kBlack) << "at " << x << ", " << y;
+        for (auto [x, y] : c.white)
+            EXPECT_EQ(target.GetPixel(x, y), kWhite) << "at " << x << ", " << y;
+    }
+}
+
 TEST(GpGraphics, DrawImage)
 {
     // Straight alpha: the half-transparent red must blend as red at half strength.

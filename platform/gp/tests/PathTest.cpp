@@ -177,6 +177,49 @@ TEST(GpPath, FlattenStaysWithinFlatness)
     EXPECT_EQ(p.Flatten(nullptr, 0), Status::InvalidParameter);
 }
 
+// Arcs as a screen gives them: rays from the centre pick the ends, y grows downward, and the
+// direction decides which side of the ellipse is taken.
+TEST(GpPath, ArcsRunBetweenTheirRays)
+{
+    const RectF box{0, 0, 40, 20};  // centre (20, 10), radii 20 and 10
+    struct Case {
+        const char* name;
+        PointF start, end;
+        bool clockwise;
+        size_t curves;
+        PointF first, last, middle;  // the middle is the end point of the middle curve
+    };
+    const Case cases[] = {
+        {"quarter counter-clockwise: right to top", {100, 10}, {20, -50}, false, 1, {40, 10}, {20, 0}, {20, 0}},
+        {"the same rays clockwise: three quarters", {100, 10}, {20, -50}, true, 3, {40, 10}, {20, 0}, {0, 10}},
+        {"a ray meets the ellipse, not the point", {25, 15}, {15, 15}, true, 1, {28.94f, 18.94f}, {11.06f, 18.94f},
+         {11.06f, 18.94f}},
+        {"equal rays: the whole ellipse", {0, 10}, {0, 10}, false, 4, {0, 10}, {0, 10}, {40, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Path p;
+        p.AddLine(0, 0, 1, 1);
+        p.AddArc(box, c.start, c.end, c.clockwise);
+        ASSERT_EQ(size_t(p.PointCount()), 2 + 1 + 3 * c.curves);
+        EXPECT_EQ(p.Types()[2], PointType::kStart);  // a figure of its own
+        auto near = [](PointF a, PointF b) { return std::abs(a.X - b.X) < 0.02f && std::abs(a.Y - b.Y) < 0.02f; };
+        EXPECT_TRUE(near(p.Points()[2], c.first)) << p.Points()[2].X << ", " << p.Points()[2].Y;
+        EXPECT_TRUE(near(p.Points().back(), c.last)) << p.Points().back().X << ", " << p.Points().back().Y;
+        const size_t middle = 2 + 3 * ((c.curves + 1) / 2);
+        EXPECT_TRUE(near(p.Points()[middle], c.middle)) << p.Points()[middle].X << ", " << p.Points()[middle].Y;
+        // Every point of the flattened arc lies on the ellipse.
+        p.Flatten(nullptr, 0.01f);
+        for (int i = 2; i < p.PointCount(); ++i) {
+            const double dx = (p.Points()[i].X - 20) / 20.0, dy = (p.Points()[i].Y - 10) / 10.0;
+            EXPECT_NEAR(dx * dx + dy * dy, 1.0, 0.01);
+        }
+    }
+    Path empty;
+    empty.AddArc(RectF{5, 5, 0, 10}, {0, 0}, {1, 1}, false);
+    EXPECT_EQ(empty.PointCount(), 0);
+}
+
 TEST(GpMatrix, PrependAndAppend)
 {
     Matrix scale(2, 0, 0, 2, 0, 0), shift(1, 0, 0, 1, 10, 20);
