@@ -109,16 +109,28 @@ public:
         return true;
     }
 
-    // The glyph's outline in design units scaled by xScale and yScale.
-    bool Outline(char32_t c, bool symbol, double xScale, double yScale, GlyphOutline& out)
+    // The glyph's outline at the given pixel sizes, in pixels times `scale`, hinted as a screen
+    // hints black-and-white text: stems and heights snap to whole pixels, so a thin stem keeps
+    // a pixel. The auto-hinter does it in both directions whatever hints the face carries.
+    bool Outline(char32_t c, bool symbol, int xPixels, int yPixels, double scale, GlyphOutline& out)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         out.points.clear();
         out.kinds.clear();
         if (!Ready()) return false;
-        if (FT_Load_Glyph(face_, GlyphFor(c, symbol), FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0 ||
+        if (sizeX_ != xPixels || sizeY_ != yPixels) {
+            if (FT_Set_Pixel_Sizes(face_, static_cast<FT_UInt>(xPixels), static_cast<FT_UInt>(yPixels)) != 0) {
+                sizeX_ = sizeY_ = -1;
+                return false;
+            }
+            sizeX_ = xPixels;
+            sizeY_ = yPixels;
+        }
+        if (FT_Load_Glyph(face_, GlyphFor(c, symbol), FT_LOAD_TARGET_MONO | FT_LOAD_FORCE_AUTOHINT | FT_LOAD_NO_BITMAP) !=
+                0 ||
             face_->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
             return false;
+        const double xScale = scale / 64, yScale = scale / 64;
         struct Sink {
             GlyphOutline& out;
             double xScale, yScale;
@@ -465,7 +477,6 @@ LogicalFont::LogicalFont(LogicalFontRequest request, std::string faceName, std::
         metrics_.maxCharWidth = static_cast<int>(std::lround(file_->maxAdvance * xEm / upem));
         metrics_.aveCharWidth = request_.width;
     }
-    xEm_ = xEm;
     // FreeType takes sizes up to 0xFFFF pixels; larger ones measure at that size, scaled.
     const double shrink = std::min(1.0, static_cast<double>(kMaxPixels) / std::max<double>(emPixels_, xEm));
     extentScale_ = 1.0 / shrink;
@@ -503,9 +514,8 @@ bool LogicalFont::IsSymbol() const { return symbol_; }
 bool LogicalFont::Outline(char32_t c, GlyphOutline& out) const
 {
     out = GlyphOutline();
-    if (!file_ || file_->unitsPerEm <= 0) return false;
-    const double upem = file_->unitsPerEm;
-    return file_->Outline(c, symbol_, xEm_ / upem, static_cast<double>(emPixels_) / upem, out);
+    if (!file_) return false;
+    return file_->Outline(c, symbol_, xPixels_, yPixels_, extentScale_, out);
 }
 
 std::shared_ptr<const LogicalFont> CreateLogicalFont(const LogicalFontRequest& request)

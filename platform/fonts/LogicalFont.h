@@ -43,8 +43,8 @@ struct UnicodeRange {
     char32_t last;
 };
 
-// A glyph's outline in pixels at the font's size, narrowed as the font is: x from the glyph's
-// origin, y up from the baseline. A contour begins with a kMove point and runs through kLine
+// A glyph's outline in pixels at the font's size, narrowed as the font is and hinted for
+// black-and-white pixels: x from the glyph's origin, y up from the baseline. A contour begins with a kMove point and runs through kLine
 // points and kCubic curves (three points each: two control points and the end); every contour
 // is closed.
 struct GlyphOutline {
@@ -95,7 +95,6 @@ private:
     int xPixels_ = 0;   // the pixel sizes the face is measured at
     int yPixels_ = 0;
     double extentScale_ = 1.0;
-    double xEm_ = 0;  // the em width in pixels, narrowed or widened by a requested width
     static constexpr int kMaxPixels = 0xFFFF;
     LogicalTextMetrics metrics_;
     std::shared_ptr<const std::vector<UnicodeRange>> ranges_; // shared by the sizes of a face

@@ -107,7 +107,8 @@ void Path::AddArc(const RectF& box, PointF start, PointF end, bool clockwise)
 {
     const double rx = std::abs(double(box.Width)) / 2, ry = std::abs(double(box.Height)) / 2;
     const double cx = double(box.X) + double(box.Width) / 2, cy = double(box.Y) + double(box.Height) / 2;
-    if (!(rx > 0) || !(ry > 0) || !std::isfinite(cx + cy + rx + ry))
+    if (!(rx > 0) || !(ry > 0) || !std::isfinite(cx + cy + rx + ry) || !std::isfinite(double(start.X) + start.Y) ||
+        !std::isfinite(double(end.X) + end.Y))
         return;
     // The parameter of the ellipse point on the ray through p, counted counter-clockwise on
     // screen (y down), so that the point is (cx + rx cos t, cy - ry sin t).

@@ -95,25 +95,25 @@ void DeviceContext::PolyBezierTo(DevicePoint c1, DevicePoint c2, DevicePoint end
 
 void DeviceContext::Rectangle(int left, int top, int right, int bottom)
 {
+    // Sums in floating point: a hostile coordinate must not overflow.
+    const float l = float(left), t = float(top), r = float(double(right) - 1), b = float(double(bottom) - 1);
     if (path_) {
         path_->StartFigure();
-        path_->AddLine(float(left), float(top), float(right - 1), float(top));
-        path_->AddLine(float(right - 1), float(top), float(right - 1), float(bottom - 1));
-        path_->AddLine(float(right - 1), float(bottom - 1), float(left), float(bottom - 1));
+        path_->AddLine(l, t, r, t);
+        path_->AddLine(r, t, r, b);
+        path_->AddLine(r, b, l, b);
         path_->CloseFigure();
-        path_->StartFigure();
         return;
     }
     FillRect(left, top, right, bottom, brush_);
-    const gp::PointF a = Centre({left, top}), b = Centre({right - 1, bottom - 1});
-    gp::Path outline = RectanglePath(a.X, a.Y, b.X, b.Y);
+    gp::Path outline = RectanglePath(l + 0.5f, t + 0.5f, r + 0.5f, b + 0.5f);
     gp::Pen pen{.color = Argb(pen_.colour), .width = 0};
     graphics_.DrawPath(pen, outline);
 }
 
 void DeviceContext::Arc(int left, int top, int right, int bottom, DevicePoint start, DevicePoint end)
 {
-    const gp::RectF box{float(left), float(top), float(right - left), float(bottom - top)};
+    const gp::RectF box{float(left), float(top), float(double(right) - left), float(double(bottom) - top)};
     const gp::PointF from{float(start.x), float(start.y)}, to{float(end.x), float(end.y)};
     if (path_) {
         path_->AddArc(box, from, to, arcClockwise_);

@@ -35,12 +35,12 @@ Ink FillGlyph(const platform::LogicalFont& font, char16_t unit)
     return ink;
 }
 
-std::shared_ptr<const platform::LogicalFont> Font(int escapement, int width)
+std::shared_ptr<const platform::LogicalFont> Font(int escapement, int width, int height = -40)
 {
     testfonts::PinTestFonts();
     platform::LogicalFontRequest request;
     request.face = "Arial";
-    request.height = -40;
+    request.height = height;
     request.escapement = escapement;
     request.width = width;
     return platform::CreateLogicalFont(request);
@@ -91,6 +91,20 @@ TEST(GpGlyphPath, TurnedAndNarrowed)
         EXPECT_NEAR(ink.top, c.expected.top, 1.5);
         EXPECT_NEAR(ink.right, c.expected.right, 1.5);
         EXPECT_NEAR(ink.bottom, c.expected.bottom, 1.5);
+    }
+}
+
+// Small text keeps every stem: the outline is hinted to whole pixels as aliased screen text
+// is, so a stem thinner than a pixel does not fall between pixel centres and vanish.
+TEST(GpGlyphPath, SmallGlyphsKeepTheirStems)
+{
+    for (int height : {-7, -8, -9, -10}) {
+        for (char16_t unit : {u'l', u'I', u'L'}) {
+            SCOPED_TRACE(std::to_string(height) + " " + char(unit));
+            const Ink ink = FillGlyph(*Font(0, 0, height), unit);
+            EXPECT_GE(ink.bottom - ink.top, 4);
+            EXPECT_GE(ink.pixels, ink.bottom - ink.top);  // a pixel on every row it spans
+        }
     }
 }
 

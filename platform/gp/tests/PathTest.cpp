@@ -215,9 +215,20 @@ TEST(GpPath, ArcsRunBetweenTheirRays)
             EXPECT_NEAR(dx * dx + dy * dy, 1.0, 0.01);
         }
     }
-    Path empty;
-    empty.AddArc(RectF{5, 5, 0, 10}, {0, 0}, {1, 1}, false);
-    EXPECT_EQ(empty.PointCount(), 0);
+    // No ellipse, or a ray that is not a number: nothing is added; a far ray still finds its end.
+    const float nan = std::nanf("");
+    struct Odd {
+        RectF box;
+        PointF start;
+        bool adds;
+    };
+    for (const Odd& odd : {Odd{{5, 5, 0, 10}, {0, 0}, false}, Odd{{5, 5, nan, 10}, {0, 0}, false},
+                           Odd{{0, 0, 10, 10}, {nan, 0}, false}, Odd{{0, 0, 10, 10}, {1e30f, -1e30f}, true}}) {
+        Path p;
+        p.AddArc(odd.box, odd.start, {1, 1}, false);
+        EXPECT_EQ(p.PointCount() > 0, odd.adds);
+        EXPECT_LE(p.PointCount(), 13);
+    }
 }
 
 TEST(GpMatrix, PrependAndAppend)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -167,6 +168,36 @@ TEST(DeviceContext, PixelRules)
         for (const Probe& p : c.probes)
             EXPECT_EQ(target.GetPixel(p.x, p.y), p.rgb) << "at " << p.x << ", " << p.y;
     }
+}
+
+// Coordinates at the ends of the integer range neither overflow nor stop later drawing.
+TEST(DeviceContext, ExtremeCoordinates)
+{
+    constexpr int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    gp::RasterTarget target(8, 8);
+    DeviceContext dc(target);
+    dc.SelectPen(DevicePen{.width = 3, .cosmetic = false});
+    dc.SelectBrush(0);
+    for (bool inPath : {false, true}) {
+        SCOPED_TRACE(inPath);
+        if (inPath)
+            dc.BeginPath();
+        dc.MoveTo({lo, lo});
+        dc.LineTo({hi, hi});
+        dc.PolyBezierTo({lo, hi}, {hi, lo}, {lo, lo});
+        dc.Rectangle(lo, lo, hi, hi);
+        dc.Rectangle(hi, hi, lo, lo);
+        dc.Arc(lo, lo, hi, hi, {hi, lo}, {lo, hi});
+        if (inPath) {
+            EXPECT_TRUE(dc.EndPath());
+            EXPECT_TRUE(dc.SelectClipPath(gp::CombineMode::Intersect));
+        }
+    }
+    dc.FillRect(lo, lo, hi, hi, 0x0000FF);
+    dc.BitBlt(lo, lo, hi, hi, gp::Bitmap(1, 1, {0xFF00FF00}));
+    dc.ResetClip();
+    dc.FillRect(6, 6, 8, 8, 0xFF0000);
+    EXPECT_EQ(target.GetPixel(7, 7), 0x0000FFu);
 }
 
 // A text unit in the text colour from the box's corner; an opaque background fills the box first.
