@@ -1,0 +1,28 @@
+#pragma once
+// One QApplication for the widget tests of the process, made before the first test on the
+// platform the test run names (offscreen in CTest).
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+namespace quillbox::testing {
+
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "quillbox_widget_tests";
+        static char* argv[] = {name, nullptr};
+        application_ = new QApplication(argc, argv);
+    }
+    void TearDown() override {
+        delete application_;
+        application_ = nullptr;
+    }
+
+private:
+    QApplication* application_ = nullptr;
+};
+
+}  // namespace quillbox::testing
