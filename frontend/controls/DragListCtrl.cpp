@@ -107,6 +107,12 @@ void CDragListCtrl::ClearLinks() {
     for (const Cell& cell : painted) PaintCell(cell.first, cell.second);
 }
 
+void CDragListCtrl::MarkVisited(int row) {
+    if (!IsLinkCell(row, kStatusColumn)) return;
+    visited_.insert({row, kStatusColumn});
+    PaintCell(row, kStatusColumn);
+}
+
 QString CDragListCtrl::LinkTarget(int row) const {
     for (const auto& [targetRow, target] : targets_)
         if (targetRow == row) return target;
@@ -180,6 +186,7 @@ void CDragListCtrl::mousePressEvent(QMouseEvent* event) {
         const QString target = LinkTarget(cell.first);
         if (dialogs_ && !target.isEmpty()) dialogs_->Open(target);
         viewport()->update();
+        emit LinkOpened(cell.first);
         return;
     }
     QTableWidget::mousePressEvent(event);

@@ -50,6 +50,8 @@ public:
     // Forgets the row's link and moves later rows' links up by one.
     void RemoveRowLinks(int row);
     void ClearLinks();
+    // The row's link cell shows as visited.
+    void MarkVisited(int row);
     bool IsLinkCell(int row, int column) const { return links_.count({row, column}) != 0; }
     bool IsVisitedCell(int row, int column) const { return visited_.count({row, column}) != 0; }
     // The first target recorded for the row; empty when none.
@@ -68,6 +70,7 @@ public:
 signals:
     void FileDropped(const QString& path);
     void CellEdited(int row, int column);
+    void LinkOpened(int row);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
