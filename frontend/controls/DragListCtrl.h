@@ -43,6 +43,7 @@ public:
     void EnableCellEdit(int row, int column);
     // Column -1: every editable cell of the row goes and later rows' cells move up by one.
     void DisableCellEdit(int row, int column);
+    void ClearCellEdits() { editable_.clear(); }
     bool IsCellEditable(int row, int column) const { return editable_.count({row, column}) != 0; }
 
     // The row's Status cell becomes a link to `target`.

@@ -152,8 +152,8 @@ void CPageMain::ShowRow(int row, const FileRow& file) {
 void CPageMain::MirrorAll() {
     list_->ClearLinks();
     if (model_->ShowsPlaceholder()) {
+        list_->ClearCellEdits();
         list_->setRowCount(1);
-        list_->DisableCellEdit(0, -1);
         list_->SetCellText(0, 0, QString::fromStdString(model_->Texts().placeholder));
         for (int column = 1; column < 5; ++column) list_->SetCellText(0, column, QString());
         return;
