@@ -8,9 +8,13 @@
 #include <QDialog>
 
 #include <deque>
+#include <ostream>
 #include <functional>
 #include <string>
 #include <vector>
+
+// Test failures show texts as text.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace quillbox::testing {
 
