@@ -54,6 +54,7 @@ protected:
         dialogs.scripts.push_back([this, choice](QDialog& shown) {
             auto& pathOpen = static_cast<CPathOpen&>(shown);
             pathOpenMessages.push_back(pathOpen.MessageText());
+            KeepPicture(pathOpen, "path-open");
             pathOpen.Choose(choice);
             pathOpen.Confirm();
         });
@@ -97,6 +98,7 @@ TEST_F(RunWindowFixture, ARunAnimatesLinksCountsAndOffersTheResults) {
     ASSERT_EQ(pathOpenMessages.size(), 1u);
     EXPECT_EQ(pathOpenMessages[0], "Not every file was converted: 2 converted, 0 failed, 1 not converted.");
     EXPECT_EQ(dialogs.opened, std::vector<QString>{QString::fromStdString((scratch.path() / "out").string())});
+    KeepPicture(*dialog, "home-after-run");
 }
 
 TEST_F(RunWindowFixture, AFullRunSaysCompletedAndChoiceOneOpensEachFile) {
@@ -195,6 +197,7 @@ TEST_F(RunWindowFixture, TheFirstConvertAsksForTheFolderOnce) {
         auto& pathSet = static_cast<CPathSet&>(shown);
         pathSet.ChooseMode(3);
         pathSet.SetFolderText(QString::fromStdString(chosen.string()));
+        KeepPicture(pathSet, "path-set");
         pathSet.Confirm();
     });
     for (int run = 0; run < 2; ++run) {

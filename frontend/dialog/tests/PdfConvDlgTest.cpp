@@ -92,6 +92,7 @@ TEST_F(DialogFixture, TheSettingTabShowsConfigAndSaveWritesIt) {
     EXPECT_EQ(Control<QComboBox>(&page, "1044")->currentText(), "96");
     EXPECT_EQ(Control<QComboBox>(&page, "1045")->currentText(), "8");
     EXPECT_TRUE(Control<QRadioButton>(&page, "1028")->isChecked());
+    KeepPicture(*dialog, "setting-page");
 
     // The mode radios.
     Control<QRadioButton>(&page, "1047")->click();

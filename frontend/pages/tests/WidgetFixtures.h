@@ -32,6 +32,12 @@ inline void TypeIntoCell(CDragListCtrl& list, int row, int column, const QString
     QApplication::processEvents();
 }
 
+// Keeps a picture of `widget` for a person to look at, in the folder the build names.
+inline void KeepPicture(QWidget& widget, const std::string& name) {
+    fs::create_directories(QUILLBOX_PICTURES_DIR);
+    widget.grab().save(QString::fromStdString((fs::path(QUILLBOX_PICTURES_DIR) / (name + ".png")).string()));
+}
+
 // Runs the event loop until `done` holds, at most `ms` milliseconds.
 inline bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
     return QTest::qWaitFor(done, ms);
