@@ -113,6 +113,9 @@ TEST_F(RunWindowFixture, AFullRunSaysCompletedAndChoiceOneOpensEachFile) {
     const std::string pictures = (scratch.path() / "out" / "a").string();
     EXPECT_TRUE(fs::exists(fs::path(pictures) / "0003.jpg"));
     EXPECT_EQ(dialogs.opened, std::vector<QString>{QString::fromStdString(pictures)});
+    // Open Folder opens the output folder of the saved settings.
+    dialog->Home().findChild<QPushButton*>("1010")->click();
+    EXPECT_EQ(dialogs.opened.back().toStdString(), (scratch.path() / "out").string());
 }
 
 TEST_F(RunWindowFixture, StopLetsTheCurrentFileFinishAndLeavesLaterRowsReady) {
