@@ -6,6 +6,7 @@
 #include "frontend/pages/PageSetting.h"
 #include "frontend/pages/PathDialogs.h"
 #include "frontend/pages/tests/WidgetFixtures.h"
+#include "frontend/settings/ConvertedCounter.h"
 #include "frontend/settings/UserSettings.h"
 
 #include <QSignalSpy>
@@ -99,6 +100,11 @@ TEST_F(RunWindowFixture, ARunAnimatesLinksCountsAndOffersTheResults) {
     EXPECT_EQ(pathOpenMessages[0], "Not every file was converted: 2 converted, 0 failed, 1 not converted.");
     EXPECT_EQ(dialogs.opened, std::vector<QString>{QString::fromStdString((scratch.path() / "out").string())});
     KeepPicture(*dialog, "home-after-run");
+    // The total outlives the program, and the next start shows it.
+    dialog.reset();
+    EXPECT_EQ(ReadConvertedCount(scratch / "profile.ini"), 2);
+    Make();
+    EXPECT_EQ(dialog->Home().TotalLabel().text(), "Total files you have converted with Quillbox:2");
 }
 
 TEST_F(RunWindowFixture, AFullRunSaysCompletedAndChoiceOneOpensEachFile) {
