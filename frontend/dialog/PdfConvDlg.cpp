@@ -343,10 +343,7 @@ void CPdfConvDlg::StartRun() {
     RunSettings snapshot = SnapshotSettings(settings_);
     run_ = std::make_unique<ConversionRun>(home_->Manager(), home_->Model(), *sink_, std::move(snapshot), Log);
     runEnded_ = false;
-    worker_ = std::thread([this] {
-        int counter = counter_;
-        run_->Run(counter);
-    });
+    worker_ = std::thread([run = run_.get(), counter = counter_]() mutable { run->Run(counter); });
 }
 
 void CPdfConvDlg::FinishRun(const RunCounts& counts) {
