@@ -13,6 +13,8 @@ PKGS=(
   libtinyxml2-dev                     # gleanhtml's conversion templates; Quillbox's settings files
   libcurl4-openssl-dev                # Quillbox's news and version check
   xdg-utils                           # xdg-open, which Quillbox opens results and pages with
+  qt6-base-dev                        # Quillbox's window (Widgets, with Qt Test and the offscreen platform)
+  xvfb xauth xdotool imagemagick      # drive and photograph the real window on a virtual display
   libcairo2-dev libpixman-1-dev       # the drawing layer of gleanhtml
   libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core fonts-liberation2 fonts-urw-base35
   fonts-wqy-microhei                  # the CJK face behind the East Asian Windows faces

@@ -25,6 +25,10 @@ RANKS = {
     "engine/html": 5,
     "engine/api": 6,
     "frontend": 7,
+    "frontend/controls": 7.1,
+    "frontend/pages": 7.2,
+    "frontend/dialog": 7.3,
+    "frontend/app": 7.4,
     "standins": 8,
     "testsupport": 9,
     "tools": 10,
@@ -39,13 +43,14 @@ TARGETS = {"tide_platform": "platform", "tide_reader": "engine/reader", "tide_pa
            "tide_dynlib": "platform", "tide_shell": "platform", "tide_http": "platform",
            "tide_xdg": "platform", "tide_syslang": "platform", "tide_settings": "frontend",
            "tide_converters": "frontend", "tide_run": "frontend", "tide_news": "frontend",
+           "tide_controls": "frontend/controls", "tide_pages": "frontend/pages", "tide_dialog": "frontend/dialog",
            "tide_testsupport": "testsupport", "tideconvlib_public": "engine/api/include"}
 READERS = {"engine/reader", "htmlengine/reader"}
 # The front end's core decides everything with no window: none of its folders may use Qt.
 NO_TOOLKIT = ("frontend/settings", "frontend/converters", "frontend/run", "frontend/news")
 TOOLKIT = re.compile(r"\bQt\d*::|find_package\(\s*Qt|^\s*#\s*include\s*<Q[A-Za-z]*(/[^>]*)?>", re.M)
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
-MODULE_CALL = re.compile(r"tide_module\(\s*NAME\s+(\S+)((?:\s+[^)]*)?)\)", re.S)
+MODULE_CALL = re.compile(r"(?:tide_module|quillbox_widgets)\(\s*NAME\s+(\S+)((?:\s+[^)]*)?)\)", re.S)
 
 
 def module_of(relative):

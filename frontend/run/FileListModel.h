@@ -85,6 +85,11 @@ public:
     bool ShowsPlaceholder() const;
     std::vector<std::string> LinkTargets() const;
     const ListTexts& Texts() const { return texts_; }
+    // A language change: later rows and refreshes use these texts. Not while a run reads them.
+    void SetTexts(const ListTexts& texts) {
+        std::lock_guard lock(mutex_);
+        texts_ = texts;
+    }
 
 private:
     bool Listed(const std::string& path) const;

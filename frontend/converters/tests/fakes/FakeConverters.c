@@ -5,13 +5,15 @@
  * name is listed in FAKE_CONVERTER_FAIL fails ("PDF_to_Text_VB6:nofile" answers success without a
  * file, "PDF2Word_ConvertFile:sfalse" answers S_FALSE). Documents are small text files: they start
  * with "%PDF", hold "pages=N" and, when they need one, "password=WORD"; "damaged" makes one
- * unreadable. */
+ * unreadable. While the file named by FAKE_CONVERTER_GATE is missing, every conversion waits for
+ * it (a slow conversion whose end a test decides). */
 #define _POSIX_C_SOURCE 200809L
 #include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 #define EXPORT __attribute__((visibility("default")))
 
@@ -40,6 +42,15 @@ static const char* FailMode(const char* name) {
             return at[length] == ':' ? at + length + 1 : "";
     }
     return NULL;
+}
+
+static void WaitAtGate(void) {
+    const char* gate = getenv("FAKE_CONVERTER_GATE");
+    if (!gate || !*gate) return;
+    const struct timespec pause = {0, 5 * 1000 * 1000};
+    FILE* file;
+    while ((file = fopen(gate, "r")) == NULL) nanosleep(&pause, NULL);
+    fclose(file);
 }
 
 static int WriteFile(const char* path, const char* text) {
@@ -100,6 +111,7 @@ EXPORT int GetPageWidth(int a, int b) { return a + b + 612; }
 
 EXPORT int ExportIMG(int handle, const char* folder, const char* prefix, int format, int resolution, int depth,
                      int first, int last, int reserved) {
+    WaitAtGate();
     Record("ExportIMG %d %s %s %d %d %d %d %d %d", handle, folder, prefix, format, resolution, depth, first, last,
            reserved);
     if (FailMode("ExportIMG") || handle <= 0 || handle >= kHandles || !g_open[handle]) return 0;
@@ -116,12 +128,14 @@ EXPORT int ExportIMG(int handle, const char* folder, const char* prefix, int for
 }
 
 EXPORT int PDF_to_HTML_VB6(const char* input, const char* output) {
+    WaitAtGate();
     Record("PDF_to_HTML_VB6 %s %s", input, output);
     if (FailMode("PDF_to_HTML_VB6")) return 0;
     return WriteFile(output, "<html></html>");
 }
 
 EXPORT int PDF_to_Text_VB6(const char* input, const char* output) {
+    WaitAtGate();
     Record("PDF_to_Text_VB6 %s %s", input, output);
     const char* mode = FailMode("PDF_to_Text_VB6");
     if (mode) return strcmp(mode, "nofile") == 0 ? 1 : 0;

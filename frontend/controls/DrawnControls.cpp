@@ -1,0 +1,276 @@
+#include "frontend/controls/DrawnControls.h"
+
+#include "frontend/controls/Dialogs.h"
+
+#include <QApplication>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QVBoxLayout>
+
+namespace quillbox {
+
+namespace {
+
+// Fills `area` with a vertical gradient from `top` to `bottom`.
+void Gradient(QPainter& painter, const QRect& area, const QColor& top, const QColor& bottom) {
+    QLinearGradient gradient(area.topLeft(), area.bottomLeft());
+    gradient.setColorAt(0, top);
+    gradient.setColorAt(1, bottom);
+    painter.fillRect(area, gradient);
+}
+
+QFont CaptionFont(const QFont& base) {
+    QFont font = base;
+    font.setPixelSize(16);
+    return font;
+}
+
+}  // namespace
+
+QString HyperlinkErrorText(int result) {
+    struct Entry {
+        int result;
+        const char* text;
+    };
+    static const Entry kTexts[] = {
+        {0, "The operating system is out\nof memory or resources."},
+        {2, "The specified file was not found."},
+        {3, "The specified path was not found."},
+        {5, "The operating system denied\naccess to the specified file."},
+        {8, "There was not enough memory to complete the operation."},
+        {11, "The .EXE file is invalid\n(non-Win32 .EXE or error in .EXE image)."},
+        {26, "A sharing violation occurred. "},
+        {27, "The filename association is\nincomplete or invalid."},
+        {28, "The DDE transaction could not\nbe completed because the request timed out."},
+        {29, "The DDE transaction failed."},
+        {30, "The DDE transaction could not\nbe completed because other DDE transactions\nwere being processed."},
+        {31, "There is no application associated\nwith the given filename extension."},
+        {32, "The specified dynamic-link library was not found."},
+    };
+    QString text = QStringLiteral("Unable to open hyperlink:\n\n");
+    for (const Entry& entry : kTexts)
+        if (entry.result == result) return text + QString::fromUtf8(entry.text);
+    return text + QStringLiteral("Unknown Error (%1) occurred.").arg(result);
+}
+
+CHyperLink::CHyperLink(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    hover_ = QApplication::palette().color(QPalette::Highlight);
+    QFont linkFont = font();
+    linkFont.setUnderline(true);
+    setFont(linkFont);
+    setCursor(Qt::PointingHandCursor);
+    setAutoFillBackground(false);
+    SetUrl({});
+}
+
+void CHyperLink::SetUrl(const QString& url) {
+    url_ = url;
+    setToolTip(url);
+    setEnabled(!url.isEmpty());
+    Recolour();
+}
+
+void CHyperLink::SetColours(const QColor& link, const QColor& visited, const QColor& hover) {
+    link_ = link;
+    visitedColour_ = visited;
+    hover_ = hover;
+    Recolour();
+}
+
+void CHyperLink::Recolour() {
+    QPalette colours = palette();
+    const QColor colour = !isEnabled() ? QColor(Qt::gray) : over_ ? hover_ : visited_ ? visitedColour_ : link_;
+    colours.setColor(QPalette::WindowText, colour);
+    colours.setColor(QPalette::Disabled, QPalette::WindowText, QColor(Qt::gray));
+    setPalette(colours);
+}
+
+void CHyperLink::Follow() {
+    if (url_.isEmpty() || !dialogs_) return;
+    const int result = dialogs_->Open(url_);
+    if (result > 32) {
+        visited_ = true;
+        Recolour();
+        return;
+    }
+    dialogs_->Beep();
+    dialogs_->Message(this, HyperlinkErrorText(result), Dialogs::Icon::Exclamation);
+}
+
+void CHyperLink::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Follow();
+    QLabel::mouseReleaseEvent(event);
+}
+
+void CHyperLink::enterEvent(QEnterEvent* event) {
+    over_ = true;
+    Recolour();
+    QLabel::enterEvent(event);
+}
+
+void CHyperLink::leaveEvent(QEvent* event) {
+    over_ = false;
+    Recolour();
+    QLabel::leaveEvent(event);
+}
+
+CMyButton::CMyButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
+    setAttribute(Qt::WA_Hover);
+}
+
+void CMyButton::SetCaption(const QString& caption) {
+    setText(caption);
+    update();
+}
+
+void CMyButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRect face = rect();
+    const int half = face.height() / 2;
+    const QRect topHalf(face.left(), face.top(), face.width(), half);
+    const QRect bottomHalf(face.left(), face.top() + half, face.width(), face.height() - half);
+    const bool selected = selected_ || isDown();
+    if (selected && tabStyle_) {
+        painter.fillRect(face, Qt::black);
+        const QRect inner = face.adjusted(1, 1, -1, -1);
+        const int innerHalf = inner.height() / 2;
+        Gradient(painter, QRect(inner.left(), inner.top(), inner.width(), innerHalf), QColor(251, 251, 251),
+                 QColor(244, 244, 244));
+        Gradient(painter, QRect(inner.left(), inner.top() + innerHalf, inner.width(), inner.height() - innerHalf),
+                 QColor(225, 225, 225), QColor(245, 245, 245));
+    } else if (selected && hoverEffect_) {
+        painter.fillRect(face, QColor(241, 242, 244));
+    } else if (tabStyle_) {
+        Gradient(painter, face, QColor(242, 242, 242), QColor(168, 168, 168));
+        painter.setPen(QColor(102, 102, 102));
+        painter.drawRect(face.adjusted(0, 0, -1, -1));
+    } else {
+        Gradient(painter, topHalf, QColor(249, 249, 251), QColor(228, 224, 231));
+        Gradient(painter, bottomHalf, QColor(213, 218, 222), QColor(192, 189, 197));
+    }
+    if (rightStrip_)
+        Gradient(painter, QRect(face.right(), face.top(), 1, face.height()), QColor(215, 216, 218),
+                 QColor(184, 180, 187));
+    if (leftStrip_)
+        Gradient(painter, QRect(face.left(), face.top(), 1, face.height()), QColor(247, 247, 249),
+                 QColor(214, 212, 219));
+    if (!tabStyle_ && !icon().isNull()) painter.drawPixmap(12 - iconOffset_, 4, icon().pixmap(14, 14));
+    if (!captionShown_) return;
+    if (tabStyle_) {
+        painter.setFont(CaptionFont(font()));
+        painter.setPen(QColor(1, 1, 5));
+        painter.drawText(face, Qt::AlignCenter, text());
+    } else {
+        QFont captionFont = font();
+        captionFont.setUnderline(underlined_);
+        painter.setFont(captionFont);
+        painter.setPen(QColor(105, 162, 192));
+        painter.drawText(face.translated(7, 0), Qt::AlignCenter, text());
+    }
+}
+
+void CMyButton::enterEvent(QEnterEvent* event) {
+    if (!tabStyle_ && hoverEffect_) {
+        underlined_ = true;
+        update();
+    }
+    QPushButton::enterEvent(event);
+}
+
+void CMyButton::leaveEvent(QEvent* event) {
+    underlined_ = false;
+    update();
+    QPushButton::leaveEvent(event);
+}
+
+CMyConvBtn::CMyConvBtn(QWidget* parent) : QPushButton(parent) { setAttribute(Qt::WA_Hover); }
+
+void CMyConvBtn::SetCaptions(const QString& normal, const QString& stop, const QString& waiting) {
+    normal_ = normal;
+    stop_ = stop;
+    waiting_ = waiting;
+    Recaption();
+}
+
+QString CMyConvBtn::Caption() const { return waitingLook_ ? waiting_ : stopLook_ ? stop_ : normal_; }
+
+void CMyConvBtn::Recaption() {
+    // The shown caption is the button's text, so that the language, the tests and the script read it.
+    setText(Caption());
+    update();
+}
+
+void CMyConvBtn::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRect face = rect();
+    const bool pressedLook = isDown() || stopLook_;
+    const QColor light = over_ && !pressedLook ? QColor(221, 0, 0) : QColor(204, 0, 0);
+    const QColor dark(103, 0, 0);
+    if (pressedLook) Gradient(painter, face, dark, light);
+    else Gradient(painter, face, light, dark);
+    const QRect left(face.left(), face.top(), 1, face.height());
+    const QRect right(face.right(), face.top(), 1, face.height());
+    if (pressedLook) {
+        Gradient(painter, left, light, dark);
+        Gradient(painter, right, light, dark);
+    } else {
+        Gradient(painter, left, dark, light);
+        Gradient(painter, right, dark, light);
+    }
+    painter.setFont(CaptionFont(font()));
+    painter.setPen(Qt::white);
+    painter.drawText(face.translated(12, 0), Qt::AlignCenter, Caption());
+}
+
+void CMyConvBtn::enterEvent(QEnterEvent* event) {
+    over_ = true;
+    update();
+    QPushButton::enterEvent(event);
+}
+
+void CMyConvBtn::leaveEvent(QEvent* event) {
+    over_ = false;
+    update();
+    QPushButton::leaveEvent(event);
+}
+
+CLinkButton::CLinkButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
+    setCursor(Qt::PointingHandCursor);
+    setFlat(true);
+}
+
+void CLinkButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QFont captionFont = font();
+    captionFont.setUnderline(true);
+    painter.setFont(captionFont);
+    painter.setPen(isEnabled() ? QColor(210, 210, 210) : QColor(Qt::gray));
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+}
+
+CMyEdit::CMyEdit(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    SetTextColour(Qt::black);
+}
+
+void CMyEdit::SetTextColour(const QColor& colour) {
+    QPalette colours = palette();
+    colours.setColor(QPalette::WindowText, colour);
+    setPalette(colours);
+}
+
+CBaseTabCtrl::CBaseTabCtrl(QWidget* parent) : QFrame(parent), pages_(new QStackedWidget(this)) {
+    setFrameShape(QFrame::Box);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->addWidget(pages_);
+}
+
+int CBaseTabCtrl::AddPage(QWidget* page) { return pages_->addWidget(page); }
+
+void CBaseTabCtrl::ShowPage(int index) { pages_->setCurrentIndex(index); }
+
+int CBaseTabCtrl::CurrentPage() const { return pages_->currentIndex(); }
+
+}  // namespace quillbox
