@@ -22,3 +22,12 @@ struct HTML4ConversionSettings {
     bool PlainMode() const { return (modeFlags & kPlainMode) != 0; }
     bool SemanticLists() const { return (modeFlags & kSemanticLists) != 0; }
 };
+
+// The writer's mode flags from the HTML option flags: 0x20 asks for semantic lists, and only
+// with it does 0x10 ask for plain mode.
+inline int HtmlModeFlags(int optionFlags)
+{
+    if (!(optionFlags & 0x20))
+        return 0;
+    return HTML4ConversionSettings::kSemanticLists | (optionFlags & 0x10 ? HTML4ConversionSettings::kPlainMode : 0);
+}

@@ -45,7 +45,13 @@ public:
 
     void WriteProperties(TextSink& sink) const override;
     const char* ClassPrefix() const override { return "p"; }
-    bool operator==(const CHTMLParaProps& other) const = default;
+    bool operator==(const CHTMLParaProps& other) const
+    {
+        return alignment == other.alignment && paddingLeft == other.paddingLeft && paddingRight == other.paddingRight &&
+               marginTop == other.marginTop && textIndent == other.textIndent && paddingTop == other.paddingTop &&
+               paddingBottom == other.paddingBottom && rotation == other.rotation &&
+               rotatedWidth == other.rotatedWidth && rotatedHeight == other.rotatedHeight && noWrap == other.noWrap;
+    }
 
     int32_t alignment = kNone;
     int32_t paddingLeft = 0;
