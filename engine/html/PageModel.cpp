@@ -10,6 +10,8 @@ namespace html {
 
 void CPXRect::Union(const CPXRect& other)
 {
+    if (other.IsEmpty())
+        return;
     if (IsEmpty()) {
         SetRect(other);
         return;

@@ -37,7 +37,8 @@ public:
 
     bool IsEmpty() const { return left == 0 && right == 0 && top == 0 && bottom == 0; }
     void Clear() { left = right = top = bottom = 0; }
-    // Grows to hold `other`; an empty rectangle takes `other` as it is.
+    // Grows to hold `other`; an empty rectangle takes `other` as it is, and an empty `other`
+    // changes nothing (so an empty zone never stretches its block to the page's corner).
     void Union(const CPXRect& other);
     // Keeps the overlap; no overlap leaves the rectangle empty.
     void Intersect(const CPXRect& other);
