@@ -12,6 +12,7 @@
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCPhrase.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -111,7 +112,136 @@ void LayOutCell(CPXCell& cell, const BCell& source, const LineContext& context, 
     cell.content = request.rect;
 }
 
+void TakeInExtents(CEDOCPhrase& phrase)
+{
+    const float h = phrase.top - phrase.bottom;
+    const float above = phrase.font ? phrase.font->extentAbove : 0;
+    const float below = phrase.font ? phrase.font->extentBelow : 0;
+    const bool sub = (phrase.flags & CEDOCPhrase::kLoweredScript) != 0;
+    const bool sup = (phrase.flags & CEDOCPhrase::kRaisedScript) != 0;
+    switch (RoundedAngle(phrase.angle)) {
+    case 90:
+        if (sub)
+            phrase.left -= 1.5f * h;
+        if (sup)
+            phrase.right += 1.5f * h;
+        phrase.right += below;
+        phrase.left -= above;
+        break;
+    case 270:
+        if (sub)
+            phrase.right += 1.5f * h;
+        if (sup)
+            phrase.left -= 1.5f * h;
+        phrase.left -= below;
+        phrase.right += above;
+        break;
+    default:
+        if (sub)
+            phrase.top += 1.5f * h;
+        if (sup)
+            phrase.bottom -= 1.5f * h;
+        phrase.bottom -= below;
+        phrase.top += above;
+        break;
+    }
+}
+
+std::vector<CEDOCPhrase*> CellPhrases(const BCell& cell)
+{
+    CEDOCObList objects(10);
+    cell.CollectObjects(objects, false, false, true);
+    std::vector<CEDOCPhrase*> phrases;
+    for (ListPosition p = objects.GetHeadPosition(); p;)
+        if (CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p)))
+            phrases.push_back(phrase);
+    return phrases;
+}
+
 } // namespace
+
+void MakeTableRowsContiguous(BTable& table, float top, float nextTop)
+{
+    const std::vector<BRow*> rows = RowsOf(table);
+    float limit = top;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        BRow& row = *rows[i];
+        BRow* next = i + 1 < rows.size() ? rows[i + 1] : nullptr;
+        const float oldBottom = row.GetBottom();
+        const bool ruleAbove = i == 0 && HasRuleBetweenRows(nullptr, &row, false, 0);
+        if (i > 0) {
+            row.SetTop(rows[i - 1]->GetBottom());
+        } else if (ruleAbove) {
+            if (row.GetTop() > limit - 1)
+                row.SetTop(limit - 1);
+            limit = row.GetTop() - 1;
+        }
+        const bool ruleBelow = HasRuleBetweenRows(&row, next, false, 0);
+        if (ruleBelow)
+            row.SetBottom(std::min(row.GetBottom(), row.GetTop()));
+        else
+            row.SetBottom(row.GetTop());
+
+        float boundary;
+        if (ruleBelow) {
+            boundary = row.GetBottom() + 1;
+        } else if (!next) {
+            boundary = nextTop;
+        } else {
+            const float lo = row.GetContentBottom(true);
+            const float hi = next->GetContentTop(true);
+            if (lo != -1)
+                boundary = hi != -1 ? (lo + hi) / 2 : next->GetBottom();
+            else if (next->GetBottom() <= next->GetContentTop(false))
+                boundary = hi != -1 ? std::min(next->GetTop(), hi) : next->GetTop();
+            else
+                boundary = next->GetBottom();
+            if (boundary > row.GetTop() && next->GetBottom() < oldBottom)
+                boundary = oldBottom;
+        }
+
+        ListPosition p;
+        for (BCell* cell = row.FirstCell(p); cell; cell = row.NextCell(p)) {
+            if (cell->mergedAbove)
+                continue;
+            const BCell* lastRight = LastRight(cell);
+            const BCell* firstLeft = cell->GetLeftPartner();
+            for (CEDOCPhrase* phrase : CellPhrases(*cell)) {
+                TakeInExtents(*phrase);
+                if (lastRight->GetColumn())
+                    phrase->right = std::min(phrase->right, lastRight->GetColumn()->GetRight());
+                if (firstLeft->GetColumn())
+                    phrase->left = std::max(phrase->left, firstLeft->GetColumn()->GetLeft());
+                if (phrase->top > limit) {
+                    phrase->bottom -= phrase->top - limit;
+                    phrase->top = limit;
+                }
+                if (i == 0 && !ruleAbove && phrase->top > row.GetTop())
+                    row.SetTop(phrase->top);
+            }
+        }
+        for (BCell* cell = row.FirstCell(p); cell; cell = row.NextCell(p)) {
+            if (cell->mergedBelow)
+                continue;
+            const BCell* first = cell->GetTopPartner();
+            const float ceiling = first->GetRow() ? first->GetRow()->GetTop() : row.GetTop();
+            for (CEDOCPhrase* phrase : CellPhrases(*first)) {
+                if (phrase->bottom < boundary) {
+                    const float height = phrase->top - phrase->bottom;
+                    phrase->bottom = boundary;
+                    phrase->top = boundary + height;
+                    if (phrase->top > ceiling) {
+                        phrase->top = ceiling;
+                        phrase->bottom = ceiling - height;
+                    }
+                }
+                if (!ruleBelow && phrase->bottom < row.GetBottom())
+                    row.SetBottom(phrase->bottom);
+            }
+        }
+        limit = row.GetBottom();
+    }
+}
 
 bool TableRowTooLow(BRow* row, BRow*, void*)
 {
@@ -136,6 +266,8 @@ void BuildTableZone(BTable& table, CPXBlock& block, const CPXRect& limits, int n
 
     table.AnalyzeAlignment();
     table.AlignColumnEdges();
+    if (!table.rows.IsEmpty())
+        MakeTableRowsContiguous(table, static_cast<BRow*>(table.rows.GetHead())->GetTop(), ToPoints(nextTop));
     if (plain)
         table.ClearCellShading();
     table.MergeContinuationRows(&TableRowTooLow, nullptr, plain);

@@ -18,6 +18,13 @@ namespace html {
 void BuildTableZone(BTable& table, CPXBlock& block, const CPXRect& limits, int nextTop, const LineContext& context,
                     const HTML4ConversionSettings& settings);
 
+// Settles the table's row edges in points before its records are made: each row starts where
+// the one above ends, a row without a rule below reaches down to the middle between its content
+// and the next row's, and the cells' phrase boxes take in their fonts' extents and move into
+// their rows. `top` is the table's top, `nextTop` the top of the segment after it (or the bottom
+// limit).
+void MakeTableRowsContiguous(BTable& table, float top, float nextTop);
+
 // Whether a row is under 2 px high once its borders are taken off.
 bool TableRowTooLow(BRow* row, BRow* next, void* argument);
 

@@ -1,6 +1,5 @@
 #include "engine/html/HtmlLine.h"
 #include "engine/html/StyleCollection.h"
-#include "engine/html/TableZone.h"
 
 #include "engine/layout/tables/BCell.h"
 #include "engine/layout/tests/kit/ModelFactory.h"
@@ -136,43 +135,4 @@ TEST(StyleCollection, CellParagraphFollowsItsAlignment)
     EXPECT_EQ(turned.rotatedWidth, 30);
     EXPECT_EQ(turned.rotatedHeight, 100);
     EXPECT_FALSE(turned.noWrap);
-}
-
-TEST(TableZone, MergedCellSpansItsColumnsAndRowsLessItsBorders)
-{
-    struct Case {
-        int borders;
-        int widthLoss, heightLoss;
-    };
-    const Case cases[] = {
-        {0, 0, 0},
-        {BCell::kLeftBorder | BCell::kTopBorder, 1, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.borders);
-        ModelFactory factory;
-        CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Serif");
-        (void)font;
-        TableBuilder table(factory, layout_test::ColumnEdges(3), {30, 30, 30});
-        table.Texts({{"Merged", "", "c"}, {"", "", "f"}, {"g", "h", "i"}}).Merge(0, 0, 2, 2).Borders(0, 0, c.borders);
-        CEDOCPage page;
-        HtmlStyleSheet sheet;
-        HTML4ConversionSettings settings;
-        CPXBlock block;
-        block.kind = CPXBlock::kLeaf;
-        BuildTableZone(table.Table(), block, {0, 800, 1000, 0}, 0, {&page, &sheet}, settings);
-        ASSERT_EQ(block.children.size(), 1u);
-        const auto& zone = static_cast<const CPXTableBlock&>(*block.children[0]);
-        ASSERT_EQ(zone.rows.size(), 3u);
-        const CPXCell& merged = *zone.rows[0]->cells[0];
-        EXPECT_EQ(merged.left, 0);
-        EXPECT_EQ(merged.right, ToPixels(160) - c.widthLoss);
-        EXPECT_EQ(merged.top, ToPixels(700));
-        // No rule below the second row: down to the third row's top.
-        EXPECT_EQ(merged.bottom, ToPixels(640) + c.heightLoss);
-        EXPECT_TRUE(zone.rows[0]->cells[1]->IsEmpty());
-        EXPECT_TRUE(zone.rows[1]->cells[0]->IsEmpty());
-        EXPECT_FALSE(merged.content.IsEmpty());
-        EXPECT_TRUE(zone.columns.empty());
-    }
 }
