@@ -150,32 +150,45 @@ std::unique_ptr<CPXPhraseBase> ModelObject(const LineContext& context, CEDOCObje
     return nullptr;
 }
 
-// Joins runs that look the same, unless a no-break or line-break mark stands between them. The
-// surviving phrase holds a copy of its text, so the page's phrases keep theirs.
+// Joins runs that look the same, unless a no-break or line-break mark stands between them. A
+// joined run holds a copy of the page's run with the texts of the whole group, so the page's
+// runs keep theirs; each group is copied once, however long.
 void JoinPhrases(Owned<CPXPhraseBase>& phrases)
 {
+    auto joinable = [](const CPXPhraseBase& a, const CPXPhraseBase& b) {
+        if (a.kind != CPXPhraseBase::kText || b.kind != CPXPhraseBase::kText)
+            return false;
+        const auto& first = static_cast<const CPXPhrase&>(a);
+        const auto& second = static_cast<const CPXPhrase&>(b);
+        return !(first.tags & (CPXPhraseBase::kNoBreakAfter | CPXPhraseBase::kLineBreakAfter)) &&
+               !(second.tags & CPXPhraseBase::kNoBreakBefore) && SameHtmlFont(*first.source, *second.source);
+    };
     Owned<CPXPhraseBase> joined;
-    for (auto& next : phrases) {
-        if (!joined.empty() && joined.back()->kind == CPXPhraseBase::kText && next->kind == CPXPhraseBase::kText) {
-            auto* first = static_cast<CPXPhrase*>(joined.back().get());
-            auto* second = static_cast<CPXPhrase*>(next.get());
-            if (!(first->tags & (CPXPhraseBase::kNoBreakAfter | CPXPhraseBase::kLineBreakAfter)) &&
-                !(second->tags & CPXPhraseBase::kNoBreakBefore) && SameHtmlFont(*first->source, *second->source)) {
-                CEDOCString text = first->source->text;
-                text += second->source->text;
-                CEDOCPhrase* copy = PhraseCopy(*second->source, u"");
-                copy->text = text;
-                copy->left = std::min(first->source->left, second->source->left);
-                if (second->ownsSource)
-                    delete second->source;
-                second->source = copy;
-                second->ownsSource = true;
-                second->tags |= first->tags & CPXPhraseBase::kNoBreakBefore;
-                joined.back() = std::move(next);
-                continue;
+    for (size_t i = 0; i < phrases.size();) {
+        size_t end = i + 1;
+        while (end < phrases.size() && joinable(*phrases[end - 1], *phrases[end]))
+            ++end;
+        if (end - i > 1) {
+            // The last run of the group stands for it, as if each had been joined into the next.
+            auto* last = static_cast<CPXPhrase*>(phrases[end - 1].get());
+            std::u16string text;
+            float left = last->source->left;
+            for (size_t k = i; k < end; ++k) {
+                const CEDOCPhrase& source = *static_cast<CPXPhrase&>(*phrases[k]).source;
+                text.append(source.text.GetBuffer(), static_cast<size_t>(source.text.GetLength()));
+                left = std::min(left, source.left);
             }
+            CEDOCPhrase* copy = PhraseCopy(*last->source, u"");
+            copy->text = CEDOCString(text.data(), static_cast<int>(text.size()));
+            copy->left = left;
+            if (last->ownsSource)
+                delete last->source;
+            last->source = copy;
+            last->ownsSource = true;
+            last->tags |= phrases[i]->tags & CPXPhraseBase::kNoBreakBefore;
         }
-        joined.push_back(std::move(next));
+        joined.push_back(std::move(phrases[end - 1]));
+        i = end;
     }
     phrases = std::move(joined);
 }
