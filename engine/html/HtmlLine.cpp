@@ -5,6 +5,7 @@
 #include "engine/layout/lines/BHybridLine.h"
 #include "engine/layout/segments/BSegment.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
+#include "engine/page/annot/PageLinks.h"
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCFormField.h"
 #include "engine/page/model/CEDOCMarkedContent.h"
@@ -220,6 +221,9 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
 {
     CPXRect limits = request.rect;
     const std::string face = context.sheet ? context.sheet->defaultFace : std::string();
+    // Links are matched on the page's own boxes, before turned text is laid flat.
+    if (context.page)
+        AssignHyperlinksToPhrases(context.page->hyperlinks, sources, 0);
     if (request.rotated) {
         TransposeObjects(sources);
         if (request.marker)

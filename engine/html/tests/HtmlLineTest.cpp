@@ -3,6 +3,7 @@
 #include "engine/html/HtmlStyleSheet.h"
 
 #include "engine/layout/tests/kit/ModelFactory.h"
+#include "engine/page/model/CEDOCHyperlink.h"
 #include "engine/page/model/CEDOCPage.h"
 
 #include <gtest/gtest.h>
@@ -194,4 +195,19 @@ TEST(HtmlLine, DefaultFontIsTheSmallestUnshiftedPhrase)
     EXPECT_EQ(fitted.lineHeight, 39);
     EXPECT_EQ(fitted.size, FitFontSizeToHeight(38, "Liberation Serif"));
     EXPECT_EQ(fitted.size, 16);
+}
+
+TEST(HtmlLine, ALinkedRunStaysApartFromItsNeighbour)
+{
+    ModelFactory factory;
+    CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Serif");
+    CEDOCPhrase* plain = factory.Phrase(u"see", 100, 500, 12, font);
+    CEDOCPhrase* linked = factory.Phrase(u"here", plain->right + 4, 500, 12, font);
+    CEDOCPage page;
+    page.hyperlinks.AddTail(new CEDOCHyperlink2(CEDOCHyperlink::HL_URL, u"https://example.org/", -1, *linked, 1));
+    HtmlStyleSheet sheet;
+    const Built built = Build(page, sheet, {plain, linked});
+    ASSERT_EQ(built.phrases.size(), 2u);
+    EXPECT_EQ(Text(*built.phrases[0]), u"see ");
+    EXPECT_EQ(Text(*built.phrases[1]), u"here");
 }
