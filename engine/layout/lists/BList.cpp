@@ -1119,3 +1119,12 @@ void GroupObjectsIntoLines(const CEDOCObList& objects, BHybridLineList& out)
         current->SetBottom(std::min(current->GetBottom(), c->bottom));
     }
 }
+
+void PrepareList(BList& list, int groupMode, bool sortLevels)
+{
+    list.PruneLevels();
+    list.AssignLineMarkers();
+    list.GroupLinesIntoItems(groupMode);
+    if (sortLevels)
+        list.SortLevelsByIndent({});
+}

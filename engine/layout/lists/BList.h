@@ -116,5 +116,9 @@ int DetectListLines(const CEDOCObList& lines, CEDOCObList& levels, bool strict, 
 bool EvaluateListLine(const BHybridLine& line, CEDOCObList& levels, bool strict, bool& newItem, const BHybridLine& previous,
                       const BHybridLine* next, bool runCheck, float runRatio, float previousGap, float maxRight,
                       int gapMode, int mode, bool lastGapWide, bool fontBreak, float columnRight = -1);
+// The writers' preparation of a found list: stray levels dropped, the markers taken out of the
+// lines, the lines merged into items (`groupMode` as GroupLinesIntoItems takes it) and, when
+// `sortLevels` is set, every item given its depth by indent.
+void PrepareList(BList& list, int groupMode, bool sortLevels = true);
 // Splits an object list at its null entries into new lines appended to `out`.
 void GroupObjectsIntoLines(const CEDOCObList& objects, BHybridLineList& out);

@@ -119,16 +119,6 @@ std::string LineText(const BLineBase& line)
     return ObjectsText(line.objects);
 }
 
-// The writers' preparation of a found list: the markers taken out of the lines, stray levels
-// dropped, the lines merged into items and every item given its depth.
-void PrepareList(BList& list, int groupMode)
-{
-    list.PruneLevels();
-    list.AssignLineMarkers();
-    list.GroupLinesIntoItems(groupMode);
-    list.SortLevelsByIndent({});
-}
-
 // A word broken by a hyphen at a line end: a letter, then the hyphen.
 bool EndsInWordHyphen(const std::string& text)
 {

@@ -1,0 +1,438 @@
+#include "engine/html/HtmlLine.h"
+
+#include "engine/html/HtmlMeasure.h"
+#include "engine/html/HtmlStyleSheet.h"
+#include "engine/layout/lines/BHybridLine.h"
+#include "engine/layout/segments/BSegment.h"
+#include "engine/layout/toolbox/LayoutObjects.h"
+#include "engine/page/annot/PageLinks.h"
+#include "engine/page/model/CEDOCFont.h"
+#include "engine/page/model/CEDOCFormField.h"
+#include "engine/page/model/CEDOCMarkedContent.h"
+#include "engine/page/model/CEDOCPage.h"
+#include "engine/page/model/CEDOCPhrase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace html {
+
+namespace {
+
+void Transpose(CEDOCRect& rect)
+{
+    std::swap(rect.left, rect.bottom);
+    std::swap(rect.right, rect.top);
+}
+
+void Transpose(CPXRect& rect)
+{
+    std::swap(rect.left, rect.bottom);
+    std::swap(rect.right, rect.top);
+}
+
+void TransposeObjects(const CEDOCObList& objects)
+{
+    for (ListPosition p = objects.GetHeadPosition(); p;)
+        if (CEDOCObject* object = objects.GetNextValue(p))
+            Transpose(*AsConstruct(object));
+}
+
+bool IsTextPhrase(const CEDOCObject* object)
+{
+    return object && ObjectType(object) == kTypePhrase;
+}
+
+float HorizontalScale(const CEDOCPhrase& phrase)
+{
+    // Phrases carry 0 when the text was not scaled.
+    return phrase.scale > 0 && phrase.scale <= 10 ? phrase.scale : 1.0f;
+}
+
+// A copy of `model` holding `text`, owned by the caller.
+CEDOCPhrase* PhraseCopy(const CEDOCPhrase& model, const char16_t* text)
+{
+    auto* copy = new CEDOCPhrase(model);
+    copy->text = text;
+    copy->DeleteLetters();
+    return copy;
+}
+
+void Grow(CEDOCRect& box, bool& empty, const CEDOCRect& rect)
+{
+    if (empty) {
+        box = rect;
+        empty = false;
+        return;
+    }
+    box.left = std::min(box.left, rect.left);
+    box.right = std::max(box.right, rect.right);
+    box.top = std::max(box.top, rect.top);
+    box.bottom = std::min(box.bottom, rect.bottom);
+}
+
+// Marked-content alternative texts whose object ranges hold the object, joined with ";".
+std::u16string AlternativeText(const CEDOCPage* page, const CEDOCConstruct& object)
+{
+    std::u16string text;
+    if (!page)
+        return text;
+    for (ListPosition p = page->markedContent.GetHeadPosition(); p;) {
+        const auto* marked = dynamic_cast<const CEDOCMarkedContent*>(page->markedContent.GetNextValue(p));
+        if (!marked || marked->text.IsEmpty() || object.id < marked->objectCounterAtStart ||
+            object.id > marked->objectCounterAtEnd)
+            continue;
+        if (!text.empty())
+            text += u";";
+        text.append(marked->text.GetBuffer(), static_cast<size_t>(marked->text.GetLength()));
+    }
+    return text;
+}
+
+void FitFormFieldHeight(CPXFormField& field, const CEDOCFormField& source)
+{
+    if (field.fontSize <= 0)
+        return;
+    CAdjustPhrase::CEDOCLOGFONT font;
+    font.pixelSize = field.fontSize;
+    font.font.face = source.fontName.GetNarrow();
+    font.font.weight = 400;
+    const TextMeasure space = MeasureText(u" ", font);
+    if (field.top - field.bottom < space.ascent + space.descent)
+        field.bottom = field.top - (space.ascent + space.descent);
+}
+
+std::unique_ptr<CPXPhraseBase> ModelObject(const LineContext& context, CEDOCObject* object, const CPXRect& limits)
+{
+    const int type = ObjectType(object);
+    if (type == kTypePhrase) {
+        auto* phrase = static_cast<CEDOCPhrase*>(object);
+        auto made = std::make_unique<CPXPhrase>();
+        made->source = phrase;
+        made->fontSize = PhrasePixelSize(*phrase);
+        made->SetRect(ToPixelRect(*phrase));
+        if (phrase->flags & (CEDOCPhrase::kRaisedScript | CEDOCPhrase::kLoweredScript))
+            made->baselineShift = ToPixels(phrase->scriptOffset);
+        return made;
+    }
+    if (type == kTypePath || type == kTypeImage) {
+        auto made = std::make_unique<CPXInlineImage>();
+        made->source = AsConstruct(object);
+        made->SetRect(ToPixelRect(*AsConstruct(object)));
+        made->alternativeText = AlternativeText(context.page, *AsConstruct(object));
+        return made;
+    }
+    if (type == kTypeFormField) {
+        const auto* field = static_cast<const CEDOCFormField*>(object);
+        auto made = std::make_unique<CPXFormField>();
+        made->source = field;
+        made->fontSize = ToPixels(field->fontSize);
+        made->SetRect(ToPixelRect(*field));
+        if (field->fieldKind == CEDOCFormField::kPushButton) {
+            made->right = made->left + 85;
+            made->bottom = made->top - 14;
+        } else if (field->fieldKind == CEDOCFormField::kCheckBox) {
+            if (made->Width() < 13) {
+                made->right = made->left + 13;
+                if (made->right > limits.right) {
+                    made->left -= made->right - limits.right;
+                    made->right = limits.right;
+                }
+            }
+            if (made->Height() < 13)
+                made->bottom = made->top - 13;
+        } else {
+            made->bottom -= 2;
+        }
+        FitFormFieldHeight(*made, *field);
+        return made;
+    }
+    return nullptr;
+}
+
+// Joins runs that look the same, unless a no-break or line-break mark stands between them. A
+// joined run holds a copy of the page's run with the texts of the whole group, so the page's
+// runs keep theirs; each group is copied once, however long.
+void JoinPhrases(Owned<CPXPhraseBase>& phrases)
+{
+    auto joinable = [](const CPXPhraseBase& a, const CPXPhraseBase& b) {
+        if (a.kind != CPXPhraseBase::kText || b.kind != CPXPhraseBase::kText)
+            return false;
+        const auto& first = static_cast<const CPXPhrase&>(a);
+        const auto& second = static_cast<const CPXPhrase&>(b);
+        return !(first.tags & (CPXPhraseBase::kNoBreakAfter | CPXPhraseBase::kLineBreakAfter)) &&
+               !(second.tags & CPXPhraseBase::kNoBreakBefore) && SameHtmlFont(*first.source, *second.source);
+    };
+    Owned<CPXPhraseBase> joined;
+    for (size_t i = 0; i < phrases.size();) {
+        size_t end = i + 1;
+        while (end < phrases.size() && joinable(*phrases[end - 1], *phrases[end]))
+            ++end;
+        if (end - i > 1) {
+            // The last run of the group stands for it, as if each had been joined into the next.
+            auto* last = static_cast<CPXPhrase*>(phrases[end - 1].get());
+            std::u16string text;
+            float left = last->source->left;
+            for (size_t k = i; k < end; ++k) {
+                const CEDOCPhrase& source = *static_cast<CPXPhrase&>(*phrases[k]).source;
+                text.append(source.text.GetBuffer(), static_cast<size_t>(source.text.GetLength()));
+                left = std::min(left, source.left);
+            }
+            CEDOCPhrase* copy = PhraseCopy(*last->source, u"");
+            copy->text = CEDOCString(text.data(), static_cast<int>(text.size()));
+            copy->left = left;
+            if (last->ownsSource)
+                delete last->source;
+            last->source = copy;
+            last->ownsSource = true;
+            last->tags |= phrases[i]->tags & CPXPhraseBase::kNoBreakBefore;
+        }
+        joined.push_back(std::move(phrases[end - 1]));
+        i = end;
+    }
+    phrases = std::move(joined);
+}
+
+} // namespace
+
+bool ReplaceWingdingsBullets(CEDOCPhrase& phrase, CEDOCPage* page, const std::string& face)
+{
+    if (!phrase.font || std::string(phrase.font->faceName.GetNarrow()) != "Wingdings")
+        return false;
+    bool changed = false;
+    for (int i = 0; i < phrase.text.GetLength(); ++i)
+        if (phrase.text.GetAt(i) == u'l') {
+            phrase.text.SetAt(i, u'\u2022');
+            changed = true;
+        }
+    // The font copy belongs to the page's font list; without a page the face stays.
+    if (changed && page) {
+        auto* font = new CEDOCFont(*phrase.font);
+        font->faceName = face.c_str();
+        font->flags &= ~CEDOCFont::kSymbolic;
+        page->fonts.AddTail(font);
+        phrase.font = font;
+    }
+    return changed;
+}
+
+bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPhraseBase>& target, LineRequest& request)
+{
+    CPXRect limits = request.rect;
+    const std::string face = context.sheet ? context.sheet->defaultFace : std::string();
+    // Links are matched on the page's own boxes, before turned text is laid flat.
+    if (context.page)
+        AssignHyperlinksToPhrases(context.page->hyperlinks, sources, 0);
+    if (request.rotated) {
+        TransposeObjects(sources);
+        if (request.marker)
+            Transpose(*request.marker);
+        Transpose(limits);
+    }
+    for (ListPosition p = sources.GetHeadPosition(); p;)
+        if (CEDOCPhrase* phrase = AsPhrase(sources.GetNextValue(p)))
+            ReplaceWingdingsBullets(*phrase, context.page, face);
+    if (request.marker)
+        ReplaceWingdingsBullets(*request.marker, context.page, face);
+
+    // The walk: empty phrases dropped, sub-line boxes grown, blanks put into gaps and breaks.
+    std::vector<CEDOCObject*> objects;
+    std::vector<std::unique_ptr<CEDOCPhrase>> blanks; // copies made here, handed to the model
+    bool pendingLeadingSpace = false;
+    int subLines = 1;
+    CEDOCRect firstBox, laterBox;
+    bool firstEmpty = true, laterEmpty = true;
+    for (ListPosition p = sources.GetHeadPosition(); p;) {
+        CEDOCObject* object = sources.GetNextValue(p);
+        if (!object) {
+            if (objects.empty()) {
+                pendingLeadingSpace = true;
+                continue;
+            }
+            ++subLines;
+            const CEDOCPhrase* model = AsPhrase(objects.back());
+            if (!model)
+                for (ListPosition q = p; q && !model;)
+                    model = AsPhrase(sources.GetNextValue(q));
+            if (model) {
+                blanks.emplace_back(PhraseCopy(*model, u" "));
+                objects.push_back(blanks.back().get());
+            }
+            continue;
+        }
+        if (CEDOCPhrase* phrase = AsPhrase(object)) {
+            ReplaceUnshowableCharacters(*phrase);
+            if (phrase->text.IsEmpty())
+                continue;
+            if (pendingLeadingSpace) {
+                CEDOCString spaced(u" ");
+                spaced += phrase->text;
+                phrase->text = spaced;
+                pendingLeadingSpace = false;
+            }
+        }
+        if (!objects.empty()) {
+            CEDOCObject* previous = objects.back();
+            if ((IsTextPhrase(previous) || IsTextPhrase(object)) && !(AsPhrase(previous) && blanks.size() &&
+                                                                       previous == blanks.back().get())) {
+                const CEDOCPhrase* reference = IsTextPhrase(previous) ? AsPhrase(previous) : AsPhrase(object);
+                const float gap = AsConstruct(object)->left - AsConstruct(previous)->right;
+                // The loader keeps no blank runs to show where a narrow gap is a word space;
+                // after a text run, a gap over a quarter of its mean character width is one,
+                // as the other writers read the page's words.
+                const CEDOCPhrase* before = AsPhrase(previous);
+                if (gap > reference->size * HorizontalScale(*reference) / 4 ||
+                    (before && gap > 0.25f * CharWidth(*before))) {
+                    blanks.emplace_back(PhraseCopy(*reference, u" "));
+                    objects.push_back(blanks.back().get());
+                }
+            }
+        }
+        objects.push_back(object);
+        Grow(subLines == 1 ? firstBox : laterBox, subLines == 1 ? firstEmpty : laterEmpty, ExtendedObjectRect(object));
+    }
+
+    for (CEDOCObject* object : objects) {
+        std::unique_ptr<CPXPhraseBase> made = ModelObject(context, object, limits);
+        if (!made)
+            continue;
+        if (made->kind == CPXPhraseBase::kText) {
+            auto* phrase = static_cast<CPXPhrase*>(made.get());
+            for (auto& blank : blanks)
+                if (blank.get() == phrase->source) {
+                    blank.release();
+                    phrase->ownsSource = true;
+                }
+        }
+        target.push_back(std::move(made));
+    }
+
+    // The box of the text: a first line standing out to the left or right becomes an indent.
+    CPXRect box;
+    if (!firstEmpty)
+        box = ToPixelRect(firstBox);
+    if (request.indentOut)
+        *request.indentOut = 0;
+    if (!laterEmpty) {
+        const CPXRect later = ToPixelRect(laterBox);
+        const int firstLeft = box.left;
+        box.Union(later);
+        if (request.indentOut && !firstEmpty && (!request.positiveIndentOnly || firstBox.left > laterBox.left)) {
+            *request.indentOut = ToPixels(firstBox.left - laterBox.left);
+            box.left = later.left;
+        } else {
+            box.left = std::min(firstLeft, later.left);
+        }
+    }
+    if (!box.IsEmpty()) {
+        const int height = box.Height();
+        if (box.top > limits.top) {
+            box.top = limits.top;
+            box.bottom = box.top - height;
+        }
+        if (box.bottom < limits.bottom) {
+            box.bottom = limits.bottom;
+            box.top = box.bottom + height;
+        }
+        box.top = std::min(box.top, limits.top);
+    }
+    (void)subLines; // the line count the fitting may use
+    JoinPhrases(target);
+
+    if (request.rotated) {
+        TransposeObjects(sources);
+        if (request.marker)
+            Transpose(*request.marker);
+        Transpose(box);
+    }
+    request.rect = box;
+    return true;
+}
+
+bool LayoutSegmentText(float angle, const CEDOCObList& lines, const LineContext& context, Owned<CPXPhraseBase>& target,
+                       LineRequest& request)
+{
+    const int degrees = static_cast<int>(std::lround(angle)) % 360;
+    const int turned = degrees < 0 ? degrees + 360 : degrees;
+    std::vector<const BHybridLine*> ordered;
+    for (ListPosition p = lines.GetHeadPosition(); p;)
+        ordered.push_back(static_cast<const BHybridLine*>(lines.GetNextValue(p)));
+    if (turned == 270)
+        std::reverse(ordered.begin(), ordered.end());
+    CEDOCObList objects(10);
+    bool first = true;
+    for (const BHybridLine* line : ordered) {
+        if (!first)
+            objects.AddTail(nullptr);
+        first = false;
+        std::vector<CEDOCObject*> members;
+        for (ListPosition q = line->objects.GetHeadPosition(); q;)
+            members.push_back(line->objects.GetNextValue(q));
+        if (turned == 90 || turned == 180)
+            std::reverse(members.begin(), members.end());
+        for (CEDOCObject* member : members)
+            objects.AddTail(member);
+    }
+    request.rotated = turned % 180 == 90;
+    return BuildHtmlLine(context, objects, target, request);
+}
+
+CHTMLFontProps FontPropsOfPhrase(const CPXPhrase* phrase, int margin)
+{
+    CHTMLFontProps props;
+    if (!phrase || !phrase->source)
+        return props;
+    const CEDOCPhrase& source = *phrase->source;
+    props.size = phrase->fontSize;
+    props.lineHeight = phrase->Height();
+    props.baselineShift = phrase->baselineShift;
+    if (source.font) {
+        const int flags = source.font->flags;
+        if (flags & CEDOCFont::kItalic)
+            props.flags |= CHTMLFontProps::kItalic;
+        if (flags & CEDOCFont::kBold)
+            props.flags |= CHTMLFontProps::kBold;
+        if (flags & CEDOCFont::kUnderline)
+            props.flags |= CHTMLFontProps::kUnderline;
+        if (flags & CEDOCFont::kStrikeThrough)
+            props.flags |= CHTMLFontProps::kLineThrough;
+        props.SetFace(source.font->faceName.GetNarrow());
+    }
+    props.colour = static_cast<int32_t>(source.textColor);
+    props.leftMargin = margin;
+    return props;
+}
+
+CHTMLFontProps LineDefaultFont(const Owned<CPXPhraseBase>& phrases, const std::string& face)
+{
+    const CPXPhrase* smallest = nullptr;
+    for (const auto& object : phrases)
+        if (object->kind == CPXPhraseBase::kText) {
+            const auto* phrase = static_cast<const CPXPhrase*>(object.get());
+            if (phrase->baselineShift == 0 && (!smallest || phrase->fontSize < smallest->fontSize))
+                smallest = phrase;
+        }
+    CHTMLFontProps props;
+    if (smallest) {
+        props = FontPropsOfPhrase(smallest, 0);
+        props.baselineShift = 0;
+    } else {
+        int lowest = 0, tallest = 0;
+        bool any = false;
+        for (const auto& object : phrases) {
+            lowest = any ? std::min(lowest, object->Height() - 1) : object->Height() - 1;
+            any = true;
+            tallest = std::max(tallest, object->Height() - 2);
+        }
+        props.lineHeight = lowest;
+        props.SetFace(face);
+        props.size = FitFontSizeToHeight(tallest, face);
+    }
+    props.lineHeight = std::max(props.lineHeight, 1);
+    props.size = std::max(props.size, 1);
+    props.leftMargin = 0;
+    return props;
+}
+
+} // namespace html

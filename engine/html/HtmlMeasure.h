@@ -1,0 +1,56 @@
+#pragma once
+// Fonts and text measures of the HTML writer, in screen pixels: a phrase's font as a request to
+// the one font layer, text extents and metrics, the characters a font cannot show, and the
+// equality of two phrases' looks that decides whether they join. Fonts that cannot be had
+// measure 0, which callers treat as their 1 px minimums. Throws only on allocation failure.
+#include "engine/page/model/CEDOCObList.h"
+#include "platform/fonts/LogicalFont.h"
+
+#include <string>
+#include <string_view>
+
+class CEDOCPhrase;
+
+namespace CAdjustPhrase {
+
+// A phrase's font as the HTML writer asks for it, with its size in pixels.
+class CEDOCLOGFONT : public CEDOCObject {
+public:
+    // From the phrase's font flags, code page, pitch, family and face.
+    static CEDOCLOGFONT Make(const CEDOCPhrase& phrase, int pixelSize);
+    // The request with the pixel size as the em height.
+    platform::LogicalFontRequest Request() const;
+
+    platform::LogicalFontRequest font; // height 0: the size is `pixelSize`
+    int pixelSize = 0;
+};
+
+} // namespace CAdjustPhrase
+
+namespace html {
+
+struct TextMeasure {
+    int width = 0;
+    int ascent = 0;
+    int descent = 0;
+};
+
+TextMeasure MeasureText(std::u16string_view text, const CAdjustPhrase::CEDOCLOGFONT& font);
+
+// The largest pixel size from 16 down for which a space in `face` (its height plus the external
+// leading) is lower than `height`; 0 when none is.
+int FitFontSizeToHeight(int height, const std::string& face);
+
+// The phrase's font size in pixels.
+int PhrasePixelSize(const CEDOCPhrase& phrase);
+
+// Characters the phrase's font cannot show become blanks, and blanks at both ends go. U+FFFF is
+// never shown. A character is looked up as itself (and, in a symbol font, also at U+F000 plus
+// its code-page byte).
+void ReplaceUnshowableCharacters(CEDOCPhrase& phrase);
+
+// Whether two phrases look the same in HTML: style flags, pixel size, colour, face, script
+// marks and link target.
+bool SameHtmlFont(const CEDOCPhrase& a, const CEDOCPhrase& b);
+
+} // namespace html

@@ -1,0 +1,28 @@
+#pragma once
+// Collecting the styles of a page model into the document's style sheet: every zone, line,
+// paragraph, table, row, cell and phrase of a leaf block takes a class number, or keeps an
+// inline style once the rule budget is spent. Nothing happens in plain mode. Throws only on
+// allocation failure.
+#include "engine/html/HtmlSettings.h"
+#include "engine/html/HtmlStyleSheet.h"
+#include "engine/html/PageModel.h"
+
+namespace html {
+
+CHTMLParaProps ParaPropsOfBlock(const CPXRect& leaf, const CPXParaBlock& block);
+CHTMLParaProps ParaPropsOfLine(const CPXRect& zone, const CPXLine& line);
+CHTMLParaProps ParaPropsOfCell(const CPXCell& cell);
+CHTMLTableProps TablePropsOfTable(const CPXTableBlock& table, const CPXRect& leaf);
+// Also settles the left and bottom space of a cell turned sideways.
+CHTMLCellProps CellPropsOfCell(CPXCell& cell, const CHTMLTableProps* table);
+
+// Font classes of the phrases (the first with `firstMargin`); a phrase whose style equals
+// `defaultFont` gets no class of its own. Inline pictures and form fields are registered with
+// the page.
+void CollectPhraseStyles(int firstMargin, HTML4ConversionSettings& settings, Owned<CPXPhraseBase>& phrases,
+                         HtmlStyleSheet& sheet, const CHTMLFontProps* defaultFont, CPXPage& page);
+void CollectLeafStyles(CPXBlock& leaf, HtmlStyleSheet& sheet, CPXPage& page, HTML4ConversionSettings& settings);
+// The text-box paragraphs' phrase styles.
+void CollectTextBoxStyles(CPXParaBlock& box, HtmlStyleSheet& sheet, CPXPage& page, HTML4ConversionSettings& settings);
+
+} // namespace html

@@ -1,0 +1,362 @@
+#include "engine/html/TableZone.h"
+
+#include "engine/layout/tables/BCell.h"
+#include "engine/layout/tables/BColumn.h"
+#include "engine/layout/tables/BRow.h"
+#include "engine/layout/tables/BTable.h"
+#include "engine/layout/tables/BTableGrid.h"
+#include "engine/layout/tables/TableRules.h"
+#include "engine/layout/lines/BHybridLine.h"
+#include "engine/layout/lines/LineBuilding.h"
+#include "engine/layout/toolbox/LayoutObjects.h"
+#include "engine/page/model/CEDOCFont.h"
+#include "engine/page/model/CEDOCPhrase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <vector>
+
+namespace html {
+
+namespace {
+
+const BCell* LastRight(const BCell* cell)
+{
+    while (cell->mergedRight)
+        cell = cell->mergedRight;
+    return cell;
+}
+
+// Phrases counted by how they look in HTML, each key with the first phrase seen.
+struct PhraseCount {
+    using Key = std::tuple<std::string, int, int, uint32_t>;
+    struct Entry {
+        int count = 0;
+        const CPXPhrase* first = nullptr;
+    };
+    std::map<Key, Entry> entries;
+
+    void Add(const CPXPhrase& phrase)
+    {
+        const CEDOCPhrase& source = *phrase.source;
+        const int flags = source.font ? source.font->flags & (CEDOCFont::kBold | CEDOCFont::kUnderline) : 0;
+        Entry& entry = entries[{source.font ? source.font->faceName.GetNarrow() : "", flags, phrase.fontSize,
+                                source.textColor}];
+        if (!entry.first)
+            entry.first = &phrase;
+        ++entry.count;
+    }
+    const CPXPhrase* Dominant() const
+    {
+        const Entry* best = nullptr;
+        for (const auto& [key, entry] : entries)
+            if (!best || entry.count > best->count ||
+                (entry.count == best->count && entry.first->Height() < best->first->Height()))
+                best = &entry;
+        return best ? best->first : nullptr;
+    }
+};
+
+std::vector<BRow*> RowsOf(const BTable& table)
+{
+    std::vector<BRow*> rows;
+    for (ListPosition p = table.rows.GetHeadPosition(); p;)
+        rows.push_back(static_cast<BRow*>(table.rows.GetNextValue(p)));
+    return rows;
+}
+
+int RoundedAngle(float angle)
+{
+    const int degrees = static_cast<int>(std::lround(angle)) % 360;
+    return degrees < 0 ? degrees + 360 : degrees;
+}
+
+void LayOutCell(CPXCell& cell, const BCell& source, const LineContext& context, const HTML4ConversionSettings& settings)
+{
+    CEDOCObList objects(10);
+    source.CollectObjects(objects, false, false, false);
+    LineRequest request;
+    request.rect = cell.Rect();
+    request.tableCell = true;
+    request.paddingTop = &cell.paddingTop;
+    request.paddingBottom = &cell.paddingBottom;
+    request.defaultSlot = settings.PlainMode() ? nullptr : &cell;
+    // The cell's objects come sorted by their left edges: its lines are rebuilt first, so that
+    // a cell of several lines reads line by line.
+    const int angle = RoundedAngle(cell.textAngle);
+    const bool turned = angle == 90 || angle == 180 || angle == 270;
+    CEDOCObList phrases(10);
+    std::vector<CEDOCObject*> others;
+    for (ListPosition p = objects.GetHeadPosition(); p;) {
+        CEDOCObject* object = objects.GetNextValue(p);
+        if (AsPhrase(object))
+            phrases.AddTail(object);
+        else
+            others.push_back(object);
+    }
+    if (turned) {
+        request.alignment = 1;
+    } else {
+        const int code = source.GetAlignmentCode(false);
+        request.alignment = code == BCell::kAlignRight ? 2 : code == BCell::kAlignCentre ? 4 : 1;
+    }
+    if (!others.empty() && !turned) {
+        BuildHtmlLine(context, objects, cell.phrases, request);
+    } else {
+        BHybridLineList lines(true);
+        BuildHybridLines(phrases, lines, false, false, nullptr, false, false, false, turned);
+        LayoutSegmentText(turned ? static_cast<float>(angle) : 0.0f, lines, context, cell.phrases, request);
+    }
+    cell.content = request.rect;
+}
+
+void TakeInExtents(CEDOCPhrase& phrase)
+{
+    const float h = phrase.top - phrase.bottom;
+    const float above = phrase.font ? phrase.font->extentAbove : 0;
+    const float below = phrase.font ? phrase.font->extentBelow : 0;
+    const bool sub = (phrase.flags & CEDOCPhrase::kLoweredScript) != 0;
+    const bool sup = (phrase.flags & CEDOCPhrase::kRaisedScript) != 0;
+    switch (RoundedAngle(phrase.angle)) {
+    case 90:
+        if (sub)
+            phrase.left -= 1.5f * h;
+        if (sup)
+            phrase.right += 1.5f * h;
+        phrase.right += below;
+        phrase.left -= above;
+        break;
+    case 270:
+        if (sub)
+            phrase.right += 1.5f * h;
+        if (sup)
+            phrase.left -= 1.5f * h;
+        phrase.left -= below;
+        phrase.right += above;
+        break;
+    default:
+        if (sub)
+            phrase.top += 1.5f * h;
+        if (sup)
+            phrase.bottom -= 1.5f * h;
+        phrase.bottom -= below;
+        phrase.top += above;
+        break;
+    }
+}
+
+std::vector<CEDOCPhrase*> CellPhrases(const BCell& cell)
+{
+    CEDOCObList objects(10);
+    cell.CollectObjects(objects, false, false, true);
+    std::vector<CEDOCPhrase*> phrases;
+    for (ListPosition p = objects.GetHeadPosition(); p;)
+        if (CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p)))
+            phrases.push_back(phrase);
+    return phrases;
+}
+
+} // namespace
+
+void MakeTableRowsContiguous(BTable& table, float top, float nextTop)
+{
+    const std::vector<BRow*> rows = RowsOf(table);
+    float limit = top;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        BRow& row = *rows[i];
+        BRow* next = i + 1 < rows.size() ? rows[i + 1] : nullptr;
+        const float oldBottom = row.GetBottom();
+        const bool ruleAbove = i == 0 && HasRuleBetweenRows(nullptr, &row, false, 0);
+        if (i > 0) {
+            row.SetTop(rows[i - 1]->GetBottom());
+        } else if (ruleAbove) {
+            if (row.GetTop() > limit - 1)
+                row.SetTop(limit - 1);
+            limit = row.GetTop() - 1;
+        }
+        const bool ruleBelow = HasRuleBetweenRows(&row, next, false, 0);
+        if (ruleBelow)
+            row.SetBottom(std::min(row.GetBottom(), row.GetTop()));
+        else
+            row.SetBottom(row.GetTop());
+
+        float boundary;
+        if (ruleBelow) {
+            boundary = row.GetBottom() + 1;
+        } else if (!next) {
+            boundary = nextTop;
+        } else {
+            const float lo = row.GetContentBottom(true);
+            const float hi = next->GetContentTop(true);
+            if (lo != -1)
+                boundary = hi != -1 ? (lo + hi) / 2 : next->GetBottom();
+            else if (next->GetBottom() <= next->GetContentTop(false))
+                boundary = hi != -1 ? std::min(next->GetTop(), hi) : next->GetTop();
+            else
+                boundary = next->GetBottom();
+            if (boundary > row.GetTop() && next->GetBottom() < oldBottom)
+                boundary = oldBottom;
+        }
+
+        ListPosition p;
+        for (BCell* cell = row.FirstCell(p); cell; cell = row.NextCell(p)) {
+            if (cell->mergedAbove)
+                continue;
+            const BCell* lastRight = LastRight(cell);
+            const BCell* firstLeft = cell->GetLeftPartner();
+            for (CEDOCPhrase* phrase : CellPhrases(*cell)) {
+                TakeInExtents(*phrase);
+                if (lastRight->GetColumn())
+                    phrase->right = std::min(phrase->right, lastRight->GetColumn()->GetRight());
+                if (firstLeft->GetColumn())
+                    phrase->left = std::max(phrase->left, firstLeft->GetColumn()->GetLeft());
+                if (phrase->top > limit) {
+                    phrase->bottom -= phrase->top - limit;
+                    phrase->top = limit;
+                }
+                if (i == 0 && !ruleAbove && phrase->top > row.GetTop())
+                    row.SetTop(phrase->top);
+            }
+        }
+        for (BCell* cell = row.FirstCell(p); cell; cell = row.NextCell(p)) {
+            if (cell->mergedBelow)
+                continue;
+            const BCell* first = cell->GetTopPartner();
+            const float ceiling = first->GetRow() ? first->GetRow()->GetTop() : row.GetTop();
+            for (CEDOCPhrase* phrase : CellPhrases(*first)) {
+                if (phrase->bottom < boundary) {
+                    const float height = phrase->top - phrase->bottom;
+                    phrase->bottom = boundary;
+                    phrase->top = boundary + height;
+                    if (phrase->top > ceiling) {
+                        phrase->top = ceiling;
+                        phrase->bottom = ceiling - height;
+                    }
+                }
+                if (!ruleBelow && phrase->bottom < row.GetBottom())
+                    row.SetBottom(phrase->bottom);
+            }
+        }
+        limit = row.GetBottom();
+    }
+}
+
+bool TableRowTooLow(BRow* row, BRow*, void*)
+{
+    int height = ToPixels(row->GetTop()) - ToPixels(row->GetBottom());
+    bool top = false, bottom = false;
+    ListPosition p;
+    for (BCell* cell = row->FirstCell(p); cell; cell = row->NextCell(p)) {
+        top = top || (cell->borders & BCell::kTopBorder) || (cell->GetTopPartner()->borders & BCell::kTopBorder);
+        bottom = bottom || (!cell->mergedBelow && (cell->borders & BCell::kBottomBorder));
+    }
+    height += (top ? -1 : 0) + (bottom ? 1 : 0);
+    return height < 2;
+}
+
+void BuildTableZone(BTable& table, CPXBlock& block, const CPXRect& limits, int nextTop, const LineContext& context,
+                    const HTML4ConversionSettings& settings)
+{
+    auto zone = std::make_unique<CPXTableBlock>();
+    CPXTableBlock& model = *zone;
+    model.source = &table;
+    const bool plain = settings.PlainMode();
+
+    table.AnalyzeAlignment();
+    table.AlignColumnEdges();
+    if (!table.rows.IsEmpty())
+        MakeTableRowsContiguous(table, static_cast<BRow*>(table.rows.GetHead())->GetTop(), ToPoints(nextTop));
+    if (plain)
+        table.ClearCellShading();
+    table.MergeContinuationRows(&TableRowTooLow, nullptr, plain);
+    table.MergeColumns();
+    BTableGrid(&table).MatchCells(true);
+
+    const std::vector<BRow*> rows = RowsOf(table);
+    const int left = ToPixels(table.GetLeft());
+    const int right = ToPixels(table.GetRight());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        auto row = std::make_unique<CPXRow>();
+        row->source = rows[i];
+        row->left = left;
+        row->right = right;
+        row->top = i == 0 ? ToPixels(rows[i]->GetTop()) : model.rows.back()->bottom;
+        row->bottom = ToPixels(rows[i]->GetBottom());
+        model.rows.push_back(std::move(row));
+    }
+
+    bool sidewaysOnlyRow = false;
+    for (BRow* row : rows) {
+        ListPosition p;
+        bool all = row->GetCellCount() > 0;
+        for (BCell* cell = row->FirstCell(p); cell; cell = row->NextCell(p))
+            all = all && (cell->mergedLeft || cell->mergedRight);
+        sidewaysOnlyRow = sidewaysOnlyRow || all;
+    }
+    if (!plain && sidewaysOnlyRow)
+        for (ListPosition p = table.columns.GetHeadPosition(); p;) {
+            const auto* column = static_cast<const BColumn*>(table.columns.GetNextValue(p));
+            model.columns.push_back({ToPixels(column->GetLeft()), ToPixels(column->GetRight()), 0, 0});
+        }
+
+    std::map<const BRow*, size_t> rowIndex;
+    for (size_t i = 0; i < rows.size(); ++i)
+        rowIndex[rows[i]] = i;
+    PhraseCount counted;
+    CPXRect tableRect;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        CPXRow& row = *model.rows[i];
+        ListPosition p;
+        for (BCell* source = rows[i]->FirstCell(p); source; source = rows[i]->NextCell(p)) {
+            auto cell = std::make_unique<CPXCell>();
+            cell->source = source;
+            cell->textAngle = source->GetTextAngle();
+            if (!source->mergedLeft && !source->mergedAbove && source->GetColumn()) {
+                const BCell* lastRight = LastRight(source);
+                const BCell* lastBelow = source->GetBottomPartner();
+                cell->left = ToPixels(source->GetColumn()->GetLeft());
+                cell->right = lastRight->GetColumn() ? ToPixels(lastRight->GetColumn()->GetRight()) : cell->left;
+                cell->top = row.top;
+                size_t last = i;
+                if (const auto found = rowIndex.find(lastBelow->GetRow()); found != rowIndex.end())
+                    last = found->second;
+                const BRow* after = last + 1 < rows.size() ? rows[last + 1] : nullptr;
+                if (HasRuleBetweenRows(rows[last], after, false, 0))
+                    cell->bottom = model.rows[last]->bottom;
+                else
+                    cell->bottom = after ? ToPixels(after->GetTop()) : nextTop;
+                // Borders take their pixel from the cell: the top-left corner stays.
+                if (source->borders & BCell::kTopBorder)
+                    ++cell->bottom;
+                if (lastBelow->borders & BCell::kBottomBorder)
+                    ++cell->bottom;
+                if (lastRight->borders & BCell::kRightBorder)
+                    --cell->right;
+                if (source->borders & BCell::kLeftBorder)
+                    --cell->right;
+                LayOutCell(*cell, *source, context, settings);
+                for (const auto& phrase : cell->phrases)
+                    if (phrase->kind == CPXPhraseBase::kText)
+                        counted.Add(static_cast<const CPXPhrase&>(*phrase));
+                row.Union(cell->Rect());
+                tableRect.Union(cell->Rect());
+            }
+            row.cells.push_back(std::move(cell));
+        }
+        tableRect.Union(row.Rect());
+    }
+    if (const CPXPhrase* dominant = counted.Dominant()) {
+        model.defaultPhrase.source = new CEDOCPhrase(*dominant->source);
+        model.defaultPhrase.ownsSource = true;
+        model.defaultPhrase.fontSize = dominant->fontSize;
+        model.defaultPhrase.SetRect(dominant->Rect());
+    }
+    (void)limits;
+    model.SetRect(tableRect);
+    block.Union(model.Rect());
+    block.children.push_back(std::move(zone));
+}
+
+} // namespace html

@@ -1,0 +1,213 @@
+#include "engine/html/HtmlLine.h"
+#include "engine/html/HtmlMeasure.h"
+#include "engine/html/HtmlStyleSheet.h"
+
+#include "engine/layout/tests/kit/ModelFactory.h"
+#include "engine/page/model/CEDOCHyperlink.h"
+#include "engine/page/model/CEDOCPage.h"
+
+#include <gtest/gtest.h>
+
+using namespace html;
+using layout_test::ModelFactory;
+
+namespace {
+
+std::u16string Text(const CPXPhraseBase& object)
+{
+    const CEDOCString& text = static_cast<const CPXPhrase&>(object).source->text;
+    return {text.GetBuffer(), static_cast<size_t>(text.GetLength())};
+}
+
+struct Built {
+    Owned<CPXPhraseBase> phrases;
+    CPXRect box;
+};
+
+Built Build(CEDOCPage& page, const HtmlStyleSheet& sheet, std::initializer_list<CEDOCObject*> objects)
+{
+    CEDOCObList sources(10);
+    for (CEDOCObject* object : objects)
+        sources.AddTail(object);
+    LineRequest request;
+    request.rect = {0, 1000, 1000, 0};
+    Built built;
+    BuildHtmlLine({&page, &sheet}, sources, built.phrases, request);
+    built.box = request.rect;
+    return built;
+}
+
+} // namespace
+
+TEST(HtmlLine, RunsJoinOrTakeASpaceByTheirGap)
+{
+    struct Case {
+        float gap;
+        const char16_t* text;
+    };
+    // 12 pt text whose mean character is 6 pt wide.
+    const Case cases[] = {{1, u"ab"}, {4, u"a b"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gap);
+        ModelFactory factory;
+        CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Serif");
+        CEDOCPhrase* a = factory.Phrase(u"a", 100, 500, 12, font);
+        CEDOCPhrase* b = factory.Phrase(u"b", a->right + c.gap, 500, 12, font);
+        CEDOCPage page;
+        HtmlStyleSheet sheet;
+        const Built built = Build(page, sheet, {a, b});
+        ASSERT_EQ(built.phrases.size(), 1u);
+        EXPECT_EQ(Text(*built.phrases[0]), c.text);
+        EXPECT_EQ(static_cast<const CPXPhrase&>(*built.phrases[0]).fontSize, 16);
+        // The page's own runs keep their texts.
+        EXPECT_EQ(a->text, u"a");
+        EXPECT_EQ(b->text, u"b");
+    }
+}
+
+TEST(HtmlLine, LineBreaksBecomeSpacesAndAFirstLineIndent)
+{
+    ModelFactory factory;
+    CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Serif");
+    CEDOCPhrase* first = factory.Phrase(u"first", 118, 500, 12, font);
+    CEDOCPhrase* second = factory.Phrase(u"second", 100, 485, 12, font);
+    CEDOCObList sources(10);
+    sources.AddTail(first);
+    sources.AddTail(nullptr);
+    sources.AddTail(second);
+    CEDOCPage page;
+    HtmlStyleSheet sheet;
+    Owned<CPXPhraseBase> phrases;
+    int indent = -1;
+    LineRequest request;
+    request.rect = {0, 1000, 1000, 0};
+    request.indentOut = &indent;
+    BuildHtmlLine({&page, &sheet}, sources, phrases, request);
+    ASSERT_EQ(phrases.size(), 1u);
+    EXPECT_EQ(Text(*phrases[0]), u"first second");
+    EXPECT_EQ(indent, 24); // 18 pt
+    EXPECT_EQ(request.rect.left, ToPixels(100));
+}
+
+TEST(HtmlLine, WingdingsBulletsTakeThePageFace)
+{
+    ModelFactory factory;
+    CEDOCFont* wingdings = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, CEDOCFont::kSymbolic, "Wingdings");
+    CEDOCPhrase* bullets = factory.Phrase(u"lll", 100, 500, 12, wingdings);
+    CEDOCPage page;
+    HtmlStyleSheet sheet;
+    sheet.defaultFace = "Liberation Serif";
+    const Built built = Build(page, sheet, {bullets});
+    ASSERT_EQ(built.phrases.size(), 1u);
+    EXPECT_EQ(Text(*built.phrases[0]), u"\u2022\u2022\u2022");
+    ASSERT_EQ(page.fonts.GetCount(), 1);
+    EXPECT_EQ(bullets->font, page.fonts.GetHead());
+    EXPECT_EQ(std::string(bullets->font->faceName.GetNarrow()), "Liberation Serif");
+    EXPECT_EQ(bullets->font->flags & CEDOCFont::kSymbolic, 0);
+    EXPECT_EQ(wingdings->flags & CEDOCFont::kSymbolic, CEDOCFont::kSymbolic);
+}
+
+TEST(HtmlLine, FormFieldsTakeTheirWrittenSizes)
+{
+    struct Case {
+        int kind;
+        CEDOCRect box;
+        int width, height;
+    };
+    const Case cases[] = {
+        {CEDOCFormField::kPushButton, {100, 540, 400, 500}, 85, 14},
+        {CEDOCFormField::kPushButton, {100, 503, 103, 500}, 85, 14},
+        {CEDOCFormField::kCheckBox, {100, 504, 104, 500}, 13, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ModelFactory factory;
+        CEDOCFormField* field = factory.FormField(c.kind, c.box);
+        CEDOCPage page;
+        HtmlStyleSheet sheet;
+        const Built built = Build(page, sheet, {field});
+        ASSERT_EQ(built.phrases.size(), 1u);
+        EXPECT_EQ(built.phrases[0]->kind, CPXPhraseBase::kFormField);
+        EXPECT_EQ(built.phrases[0]->Width(), c.width);
+        EXPECT_EQ(built.phrases[0]->Height(), c.height);
+        EXPECT_EQ(built.phrases[0]->top, ToPixels(c.box.top));
+    }
+}
+
+TEST(HtmlLine, UnshowableCharactersBecomeBlanks)
+{
+    struct Case {
+        const char* face;
+        const char16_t* text;
+        const char16_t* shown;
+    };
+    const Case cases[] = {
+        // Typographic punctuation and the euro are characters of the face, not control codes.
+        {"Liberation Serif", u"\u201cA\u2013B \u20ac5\u2026\u2122\u201d", u"\u201cA\u2013B \u20ac5\u2026\u2122\u201d"},
+        {"Liberation Serif", u"\uffffA\uffff", u"A"},
+        {"Liberation Serif", u"\ue000\ue001", u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.face);
+        ModelFactory factory;
+        CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, c.face);
+        CEDOCPhrase* phrase = factory.Phrase(c.text, 100, 500, 12, font);
+        ReplaceUnshowableCharacters(*phrase);
+        EXPECT_EQ(phrase->text, c.shown);
+    }
+}
+
+TEST(HtmlLine, APhraseLeftEmptyDisappears)
+{
+    ModelFactory factory;
+    CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Serif");
+    CEDOCPhrase* lost = factory.Phrase(u"\ue000", 100, 500, 12, font);
+    CEDOCPhrase* kept = factory.Phrase(u"kept", 120, 500, 12, font);
+    CEDOCPage page;
+    HtmlStyleSheet sheet;
+    const Built built = Build(page, sheet, {lost, kept});
+    ASSERT_EQ(built.phrases.size(), 1u);
+    EXPECT_EQ(Text(*built.phrases[0]), u"kept");
+}
+
+TEST(HtmlLine, DefaultFontIsTheSmallestUnshiftedPhrase)
+{
+    ModelFactory factory;
+    CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, CEDOCFont::kBold, "Liberation Serif");
+    CEDOCPhrase* big = factory.Phrase(u"Big", 100, 500, 18, font);
+    CEDOCPhrase* small = factory.Phrase(u"small", 160, 500, 9, font);
+    CEDOCPage page;
+    HtmlStyleSheet sheet;
+    const Built built = Build(page, sheet, {big, small});
+    ASSERT_EQ(built.phrases.size(), 2u);
+    const CHTMLFontProps props = LineDefaultFont(built.phrases, "Arial");
+    EXPECT_EQ(props.size, 12);
+    EXPECT_EQ(props.flags, CHTMLFontProps::kBold);
+    EXPECT_EQ(props.face, "Liberation Serif");
+    EXPECT_EQ(props.lineHeight, built.phrases[1]->Height());
+
+    // Only pictures: a size fitted to the tallest one, in the face given.
+    Owned<CPXPhraseBase> pictures;
+    pictures.push_back(std::make_unique<CPXInlineImage>());
+    pictures.back()->SetRect({0, 10, 40, 0});
+    const CHTMLFontProps fitted = LineDefaultFont(pictures, "Liberation Serif");
+    EXPECT_EQ(fitted.face, "Liberation Serif");
+    EXPECT_EQ(fitted.lineHeight, 39);
+    EXPECT_EQ(fitted.size, FitFontSizeToHeight(38, "Liberation Serif"));
+    EXPECT_EQ(fitted.size, 16);
+}
+
+TEST(HtmlLine, ALinkedRunStaysApartFromItsNeighbour)
+{
+    ModelFactory factory;
+    CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Serif");
+    CEDOCPhrase* plain = factory.Phrase(u"see", 100, 500, 12, font);
+    CEDOCPhrase* linked = factory.Phrase(u"here", plain->right + 4, 500, 12, font);
+    CEDOCPage page;
+    page.hyperlinks.AddTail(new CEDOCHyperlink2(CEDOCHyperlink::HL_URL, u"https://example.org/", -1, *linked, 1));
+    HtmlStyleSheet sheet;
+    const Built built = Build(page, sheet, {plain, linked});
+    ASSERT_EQ(built.phrases.size(), 2u);
+    EXPECT_EQ(Text(*built.phrases[0]), u"see ");
+    EXPECT_EQ(Text(*built.phrases[1]), u"here");
+}

@@ -1,0 +1,83 @@
+#include "engine/html/HtmlStyleSheet.h"
+#include "engine/html/TableZone.h"
+
+#include "engine/layout/tables/BCell.h"
+#include "engine/layout/tables/BRow.h"
+#include "engine/layout/tests/kit/ModelFactory.h"
+#include "engine/layout/tests/kit/TableBuilder.h"
+#include "engine/page/model/CEDOCPage.h"
+
+#include <gtest/gtest.h>
+
+using namespace html;
+using layout_test::ModelFactory;
+using layout_test::TableBuilder;
+
+TEST(TableZone, MergedCellSpansItsColumnsAndRowsLessItsBorders)
+{
+    struct Case {
+        int borders;
+        int widthLoss, heightLoss;
+    };
+    const Case cases[] = {
+        {0, 0, 0},
+        {BCell::kLeftBorder | BCell::kTopBorder, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.borders);
+        ModelFactory factory;
+        CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Serif");
+        (void)font;
+        TableBuilder table(factory, layout_test::ColumnEdges(3), {30, 30, 30});
+        table.Texts({{"Merged", "", "c"}, {"", "", "f"}, {"g", "h", "i"}}).Merge(0, 0, 2, 2).Borders(0, 0, c.borders);
+        CEDOCPage page;
+        HtmlStyleSheet sheet;
+        HTML4ConversionSettings settings;
+        CPXBlock block;
+        block.kind = CPXBlock::kLeaf;
+        BuildTableZone(table.Table(), block, {0, 800, 1000, 0}, 0, {&page, &sheet}, settings);
+        ASSERT_EQ(block.children.size(), 1u);
+        const auto& zone = static_cast<const CPXTableBlock&>(*block.children[0]);
+        ASSERT_EQ(zone.rows.size(), 3u);
+        const CPXCell& merged = *zone.rows[0]->cells[0];
+        EXPECT_EQ(merged.left, 0);
+        EXPECT_EQ(merged.right, ToPixels(160) - c.widthLoss);
+        EXPECT_EQ(merged.top, zone.rows[0]->top);
+        // No rule below the second row: down to the third row's top.
+        EXPECT_EQ(merged.bottom, zone.rows[2]->top + c.heightLoss);
+        EXPECT_TRUE(zone.rows[0]->cells[1]->IsEmpty());
+        EXPECT_TRUE(zone.rows[1]->cells[0]->IsEmpty());
+        EXPECT_FALSE(merged.content.IsEmpty());
+        EXPECT_TRUE(zone.columns.empty());
+    }
+}
+
+TEST(TableZone, UnruledRowsMeetBetweenTheirTexts)
+{
+    ModelFactory factory;
+    TableBuilder table(factory, layout_test::ColumnEdges(1), {20, 20}, 700);
+    // The upper text reaches below the middle between the two rows' texts.
+    CEDOCPhrase* upper = factory.Phrase(u"upper", 2, 668, 10);
+    CEDOCPhrase* lower = factory.Phrase(u"lower", 2, 662, 10);
+    table.Add(0, 0, upper).Add(1, 0, lower);
+    MakeTableRowsContiguous(table.Table(), 700, 600);
+    EXPECT_FLOAT_EQ(upper->bottom, 670);
+    EXPECT_FLOAT_EQ(upper->top, 680);
+    EXPECT_FLOAT_EQ(table.Row(0)->GetBottom(), 670);
+    EXPECT_FLOAT_EQ(table.Row(1)->GetTop(), 670);
+    // The lower text starts below where the upper row ends.
+    EXPECT_FLOAT_EQ(lower->top, 670);
+    EXPECT_FLOAT_EQ(lower->bottom, 660);
+}
+
+TEST(TableZone, SubscriptRaisesTheRowTop)
+{
+    ModelFactory factory;
+    TableBuilder table(factory, layout_test::ColumnEdges(1), {20}, 700);
+    CEDOCPhrase* sub = factory.Phrase(u"2", 2, 682, 10);
+    sub->flags |= CEDOCPhrase::kLoweredScript;
+    table.Add(0, 0, sub);
+    MakeTableRowsContiguous(table.Table(), 800, 600);
+    EXPECT_FLOAT_EQ(sub->top, 707);
+    EXPECT_FLOAT_EQ(table.Row(0)->GetTop(), 707);
+}
