@@ -3,6 +3,7 @@
 #include "engine/reader/CosArray.h"
 #include "engine/reader/CosDoc.h"
 #include "engine/reader/CosScalars.h"
+#include "engine/reader/filters/DCTFilter.h"
 #include "engine/reader/filters/FlateFilter.h"
 #include "engine/reader/filters/Predictors.h"
 
@@ -175,6 +176,17 @@ void CosStream::Decode(bool decrypt)
         failed_ = true;
         throw;
     }
+}
+
+std::vector<char> CosStream::DecodeImageRows(int rows)
+{
+    if (decoded_ || data_.empty() || rows < 0 || (doc_ && doc_->Decryptor().IsEncrypted()))
+        return {};
+    CosObjOwner filter = dict_->Get("Filter", true);
+    auto* name = CosAs<CosName>(filter);
+    if (!name || FindFilter(name->GetName()) != FindFilter("DCTDecode"))
+        return {};
+    return cos_filters::DecodeDCT({data_.data(), data_.size()}, cos_filters::DefaultDecodeLimit(), rows);
 }
 
 void CosStream::DecodeFlate(const CosDict* parms)

@@ -41,6 +41,10 @@ public:
     void Decode(bool decrypt);
     const char* GetDecodedData();
     int GetDecodedSize();
+    // The first `rows` rows of a JPEG image stream's decoded data, decoded apart from the stream
+    // (which stays as it was), for a look at the start of a large picture. Empty when the stream
+    // is decoded already, encrypted, or has another filter chain; throws what decoding throws.
+    std::vector<char> DecodeImageRows(int rows);
 
     std::vector<char>& Data() { return data_; }
     const std::vector<char>& Data() const { return data_; }

@@ -6,6 +6,7 @@
 #include "engine/reader/filters/CCITTFaxDecode.h"
 #include "engine/reader/filters/LZWDecode.h"
 #include "engine/reader/tests/JPXTestEncoder.h"
+#include "engine/reader/tests/JpegTestEncoder.h"
 #include "engine/reader/tests/LZWTestEncoder.h"
 #include "engine/reader/tests/StreamFixture.h"
 #include "testsupport/PdfBuilder.h"
@@ -123,6 +124,37 @@ TEST(FilterStepsTest, DecoderExceptionsPassUnchanged)
     EXPECT_THROW(CosAs<CosStream>(lzw)->Decode(true), LZWDecode::BadStream);
     CosObjOwner fax = MakeStream("/Filter /CCF /DecodeParms << /Columns 8 >>", FaxBits("10100"));
     EXPECT_THROW(CosAs<CosStream>(fax)->Decode(true), CCITTFaxDecode::BadStream);
+}
+
+TEST(FilterStepsTest, FirstRowsOfAJpegAreDecodedApartFromTheStream)
+{
+    const int width = 16, height = 40;
+    std::vector<unsigned char> samples;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            samples.push_back(static_cast<unsigned char>(4 * x + 3 * y));
+    const std::string jpeg = jpeg_test::EncodeJpeg(samples, width, height, 1);
+    const std::string whole = Decoded("/Filter /DCTDecode", jpeg);
+    ASSERT_EQ(whole.size(), static_cast<size_t>(width * height));
+
+    CosObjOwner object = MakeStream("/Filter /DCTDecode", jpeg);
+    auto* stream = CosAs<CosStream>(object);
+    const std::vector<char> start = stream->DecodeImageRows(8);
+    EXPECT_EQ(std::string(start.begin(), start.end()), whole.substr(0, 8 * width));
+    EXPECT_FALSE(stream->IsDecoded());
+    const std::vector<char> past = stream->DecodeImageRows(height + 5);
+    EXPECT_EQ(std::string(past.begin(), past.end()), whole);
+    stream->Decode(true);
+    EXPECT_TRUE(stream->DecodeImageRows(8).empty()) << "decoded already";
+
+    // Only a lone JPEG filter is decoded apart; the caller decodes anything else whole.
+    for (const char* entries : {"", "/Filter /FlateDecode", "/Filter [/DCTDecode]"}) {
+        SCOPED_TRACE(entries);
+        CosObjOwner other = MakeStream(entries, jpeg);
+        EXPECT_TRUE(CosAs<CosStream>(other)->DecodeImageRows(8).empty());
+    }
+    CosObjOwner broken = MakeStream("/Filter /DCT", "not a JPEG");
+    EXPECT_THROW(CosAs<CosStream>(broken)->DecodeImageRows(8), std::runtime_error);
 }
 
 } // namespace
