@@ -60,7 +60,7 @@ public:
     }
 
 private:
-    // A large JPEG picture is seldom one colour: its first rows, decoded apart from the stream,
+    // A large picture is seldom one colour: its first rows, decoded apart from the stream,
     // usually show a second colour, and the rest is then left undecoded. Rows of one colour at
     // the top (a scanned page's margin) widen the look, up to half the picture.
     bool StartShowsTwoColours() const
@@ -72,10 +72,10 @@ private:
             return false;
         for (int64_t rows = std::max<int64_t>(1, kFirstLookBytes / rowBytes); 2 * rows <= samples_.height;
              rows *= 8) {
-            std::vector<char> start = stream->DecodeImageRows(static_cast<int>(rows));
-            // Fewer bytes than the rows hold (a frame narrower or shorter than the dictionary
-            // says): only the whole data tells.
             const size_t wanted = static_cast<size_t>(rowBytes * rows);
+            std::vector<char> start = stream->DecodeStart(static_cast<int64_t>(wanted));
+            // Fewer bytes than the rows hold (data shorter than the dictionary says): only the
+            // whole data tells.
             if (start.size() < wanted)
                 return false;
             SampleImage look = samples_;

@@ -116,6 +116,7 @@ TEST(ImageXObject, OneColourPicturesBecomeFilledRectangles)
     const auto band = GreyJpeg(2048, [](int row) { return row < 600 ? 128 : -1; });
     const auto foot = GreyJpeg(1024, [](int row) { return row < 1016 ? 128 : 0; });
     const auto flat = GreyJpeg(1024, [](int) { return 128; });
+    const std::string flate = "/Width 200 /Height 400 /BitsPerComponent 8 /ColorSpace /DeviceGray /Filter /FlateDecode";
     struct Case {
         const char* name;
         std::string entries;
@@ -141,6 +142,10 @@ TEST(ImageXObject, OneColourPicturesBecomeFilledRectangles)
         {"JPEG under a band of one colour", band.first, band.second, false, 0},
         {"JPEG with a second colour at the foot", foot.first, foot.second, false, 0},
         {"JPEG of one grey", flat.first, flat.second, true, 0x808080},
+        {"Flate under a band of one colour", flate,
+         testsupport::PdfBuilder::Deflate(std::string(60000, '\x40') + std::string(20000, '\x90')), false, 0},
+        {"Flate of one colour", flate, testsupport::PdfBuilder::Deflate(std::string(80000, '\x40')), true,
+         0x404040},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
