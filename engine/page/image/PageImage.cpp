@@ -173,7 +173,7 @@ int PaintXObject(OrelXObject& xobject, ExtractionContext& context, GraphicsState
         }
     }
     if (!(context.options & kOptionNoPathsNoRegions) && !masked)
-        AddCoveringRegion(bounds, context);
+        AddCoveringRegion(bounds, context, &placement);
     return 0;
 }
 

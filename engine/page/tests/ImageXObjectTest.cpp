@@ -316,9 +316,16 @@ TEST(ImageXObject, CoveringRegions)
         std::string extra;  // more entries of the image
         int regions;
         bool covered;
+        CEDOCRect text = CEDOCRect(150, 160, 200, 150);
     };
+    // A picture turned by 45 degrees: a diamond with corners (300, 100), (400, 200), (300, 300)
+    // and (200, 200) in the box from (200, 100) to (400, 300).
+    const std::string diamond = "q 100 100 -100 100 300 100 cm /Im1 Do Q";
     const Case cases[] = {
         {"large picture", "q 200 0 0 200 100 100 cm /Im1 Do Q", kOptionPageImages, "", 1, true},
+        {"turned picture over the text", diamond, kOptionPageImages, "", 1, true, CEDOCRect(290, 205, 310, 195)},
+        {"turned picture beside the text, in its box", diamond, kOptionPageImages, "", 1, false,
+         CEDOCRect(210, 120, 240, 110)},
         {"only touching the text", "q 200 0 0 200 100 100 cm /Im1 Do Q", kOptionPageImages, "", 1, false},
         {"5 x 5 points", "q 5 0 0 5 100 100 cm /Im1 Do Q", kOptionPageImages, "", 0, false},
         {"no regions option", "q 200 0 0 200 100 100 cm /Im1 Do Q", kOptionPageImages | kOptionNoPathsNoRegions, "",
@@ -338,7 +345,7 @@ TEST(ImageXObject, CoveringRegions)
         context->grid = std::make_unique<SpatialGrid>(CEDOCRect(0, 792, 612, 0), 15, 15);
         CEDOCPhrase phrase;
         const bool touching = std::string(c.name) == "only touching the text";
-        phrase.Set(touching ? 290 : 150, 160, touching ? 340 : 200, 150);
+        phrase.Set(touching ? 290 : c.text.left, c.text.top, touching ? 340 : c.text.right, c.text.bottom);
         CEDOCObList cells;
         context->grid->GetCells(phrase, cells);
         for (auto at = cells.GetHeadPosition(); at;)
