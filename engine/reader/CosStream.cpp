@@ -3,9 +3,11 @@
 #include "engine/reader/CosArray.h"
 #include "engine/reader/CosDoc.h"
 #include "engine/reader/CosScalars.h"
+#include "engine/reader/filters/DCTFilter.h"
 #include "engine/reader/filters/FlateFilter.h"
 #include "engine/reader/filters/Predictors.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 #include <stdexcept>
@@ -175,6 +177,46 @@ void CosStream::Decode(bool decrypt)
         failed_ = true;
         throw;
     }
+}
+
+std::vector<char> CosStream::DecodeStart(int64_t bytes)
+{
+    if (decoded_ || data_.empty() || bytes < 0 || (doc_ && doc_->Decryptor().IsEncrypted()))
+        return {};
+    CosObjOwner filter = dict_->Get("Filter", true);
+    auto* name = CosAs<CosName>(filter);
+    const FilterEntry* entry = name ? FindFilter(name->GetName()) : nullptr;
+    if (entry == FindFilter("DCTDecode") && entry)
+        return cos_filters::DecodeDCT({data_.data(), data_.size()}, cos_filters::DefaultDecodeLimit(), bytes);
+    if (entry != FindFilter("FlateDecode") || !entry)
+        return {};
+    CosObjOwner parmsValue = dict_->Get("DecodeParms", true);
+    auto* parms = CosAs<CosDict>(parmsValue);
+    PredictorParams params;
+    if (parms) {
+        params.predictor = IntegerOr(*parms, "Predictor", 1);
+        params.columns = IntegerOr(*parms, "Columns", 1);
+        params.colors = IntegerOr(*parms, "Colors", 1);
+        params.bitsPerComponent = IntegerOr(*parms, "BitsPerComponent", 8);
+    }
+    int64_t wanted = bytes;
+    if (params.predictor > 1) {
+        // Whole predicted rows, each with its tag byte under the PNG predictors.
+        if (params.columns <= 0 || params.colors <= 0 || params.bitsPerComponent <= 0 || params.columns > (1 << 24) ||
+            params.colors > 256 || params.bitsPerComponent > 32)
+            return {};
+        const int64_t row = (int64_t{params.bitsPerComponent} * params.colors * params.columns + 7) / 8;
+        const int64_t tag = params.predictor >= 10 ? 1 : 0;
+        wanted = (bytes + row - 1) / row * (row + tag);
+        std::vector<char> inflated = InflateData(data_.data(), static_cast<int>(data_.size()), wanted);
+        inflated.resize(std::min<size_t>(inflated.size(), static_cast<size_t>(wanted)) / (row + tag) * (row + tag));
+        ApplyPredictor(inflated, params);
+        return inflated;
+    }
+    std::vector<char> inflated = InflateData(data_.data(), static_cast<int>(data_.size()), wanted);
+    if (inflated.size() > static_cast<size_t>(wanted))
+        inflated.resize(static_cast<size_t>(wanted));
+    return inflated;
 }
 
 void CosStream::DecodeFlate(const CosDict* parms)

@@ -53,7 +53,8 @@ OrelText::OrelText(const std::string& source, TextState* textState_, GraphicsSta
 
 void OrelText::ReadArray(StringIterator& it)
 {
-    // Numbers wait until the next string; those after the last string are dropped.
+    // Numbers wait until the next string; those after the last string still move the text
+    // position, carried by an empty string.
     std::vector<double> pending{0};
     it.Advance();
     for (;;) {
@@ -76,6 +77,11 @@ void OrelText::ReadArray(StringIterator& it)
         } else if ((c >= '0' && c <= '9') || c == '-' || c == '.') {
             pending.push_back(-it.ReadNumber() / 1000);
         } else if (c == ']') {
+            const double rest = std::accumulate(pending.begin(), pending.end(), 0.0);
+            if (rest != 0) {
+                strings.emplace_back();
+                adjustments.push_back(rest);
+            }
             return;
         } else {
             it.Advance();

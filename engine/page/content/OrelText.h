@@ -1,7 +1,8 @@
 #pragma once
 // OrelText: the decoded operand of one text-showing operator, built for one call of text
 // showing and destroyed after it. It owns the decoded byte strings and one adjustment per
-// string (thousandths of text space already divided out: a TJ number 250 gives -0.25); the
+// string (thousandths of text space already divided out: a TJ number 250 gives -0.25; numbers
+// after an array's last string come as an empty string of their own); the
 // text and graphics states are borrowed from the interpreter. Construction throws
 // OrelText::InvalidTextObject for an operand that is neither a string nor an array, and
 // StringIterator::EndOfString for an empty or truncated one.

@@ -11,6 +11,9 @@
 #include "engine/page/model/CEDOCPhrase.h"
 #include "engine/page/model/CSysFontMap.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -82,6 +85,75 @@ bool Contains(const CEDOCString& text, const CEDOCString& part)
     return text.Find(part.GetBuffer()) >= 0;
 }
 
+// The share of `letter`'s outline (corners (left, top), (right, top), (left, bottom),
+// (right, bottom)) that `glyph`'s covers when the glyph is laid the same way (its edges
+// parallel to the letter's); -1 when it is not, or the letter has no area.
+double CoveredShare(const CEDOCLetter& letter, const CEDOCLetter& glyph)
+{
+    const CEDOCPoint* c = letter.corners;
+    // Coordinates in the letter's own frame: its top-left corner at (0, 0), its top-right at
+    // (1, 0) and its bottom-left at (0, 1).
+    const double ux = c[1].x - c[0].x, uy = c[1].y - c[0].y;
+    const double vx = c[2].x - c[0].x, vy = c[2].y - c[0].y;
+    const double det = ux * vy - uy * vx;
+    if (std::fabs(det) < 1e-9)
+        return -1;
+    double s[4], t[4];
+    for (int i = 0; i < 4; ++i) {
+        const double px = glyph.corners[i].x - c[0].x, py = glyph.corners[i].y - c[0].y;
+        s[i] = (px * vy - py * vx) / det;
+        t[i] = (ux * py - uy * px) / det;
+    }
+    constexpr double kSlack = 0.05;
+    if (std::fabs(s[0] - s[2]) > kSlack || std::fabs(s[1] - s[3]) > kSlack || std::fabs(t[0] - t[1]) > kSlack ||
+        std::fabs(t[2] - t[3]) > kSlack)
+        return -1;
+    const double left = std::max(0.0, std::min(s[0], s[1])), right = std::min(1.0, std::max(s[0], s[1]));
+    const double top = std::max(0.0, std::min(t[0], t[2])), bottom = std::min(1.0, std::max(t[0], t[2]));
+    return right > left && bottom > top ? (right - left) * (bottom - top) : 0;
+}
+
+bool Upright(const CEDOCLetter& letter)
+{
+    const CEDOCPoint* c = letter.corners;
+    return c[0].y == c[1].y && c[2].y == c[3].y && c[0].x == c[2].x && c[1].x == c[3].x;
+}
+
+const CEDOCLetter* LetterAt(const CEDOCPhrase& phrase, int index)
+{
+    int i = 0;
+    for (ListPosition p = phrase.letters.GetHeadPosition(); p; ++i) {
+        auto* letter = static_cast<const CEDOCLetter*>(phrase.letters.GetNextValue(p));
+        if (i == index)
+            return letter;
+    }
+    return nullptr;
+}
+
+// Whether `part`, a piece of `whole`'s text, repeats it: for turned or slanted text, whether
+// part's first letter lies over the letter of whole that starts the same text. The page-aligned
+// boxes around turned text overlap the lines beside it, so only the letters tell.
+bool RepeatsText(const CEDOCPhrase& part, const CEDOCPhrase& whole)
+{
+    const CEDOCLetter* first = LetterAt(part, 0);
+    const CEDOCLetter* wholeFirst = LetterAt(whole, 0);
+    if (!first || !wholeFirst || (Upright(*first) && Upright(*wholeFirst)))
+        return true;
+    if (whole.letters.GetCount() != whole.text.GetLength())
+        return true;
+    const int length = whole.text.GetLength();
+    const int partLength = part.text.GetLength();
+    for (int k = 0; k + partLength <= length; ++k) {
+        if (std::char_traits<char16_t>::compare(whole.text.GetBuffer() + k, part.text.GetBuffer(),
+                                                static_cast<size_t>(partLength)) != 0)
+            continue;
+        const CEDOCLetter* letter = LetterAt(whole, k);
+        if (letter && CoveredShare(*letter, *first) > 0.66)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool IsInvisibleText(const CEDOCPhrase& phrase)
@@ -118,7 +190,11 @@ void ResolveInvisibleText(ExtractionContext& context)
     if (!scanned)
         return;
     page.scanned = 1;
-    if (!(context.options & kOptionKeepInvisibleText)) {
+    // The text goes only where the pictures under it stay to show the page: a scanned page that
+    // kept neither would come out empty, so without kept pictures its text is kept.
+    const bool picturesKept =
+        (context.options & kOptionPageImages) && (context.options & kOptionKeepPicturesUnderText);
+    if (!(context.options & kOptionKeepInvisibleText) && picturesKept) {
         while (!page.phrases.IsEmpty())
             delete page.phrases.RemoveHead();
         return;
@@ -228,6 +304,8 @@ void RemoveDuplicateRuns(CEDOCPage& page)
                     continue;
                 const bool otherHoldsThis = Contains(other->text, phrase->text);
                 if (!otherHoldsThis && !Contains(phrase->text, other->text))
+                    continue;
+                if (otherHoldsThis ? !RepeatsText(*phrase, *other) : !RepeatsText(*other, *phrase))
                     continue;
                 if (otherHoldsThis) {
                     phrase->text = other->text;

@@ -12,8 +12,9 @@ class ExtractionContext;
 bool IsInvisibleText(const CEDOCPhrase& phrase);
 
 // Invisible text over a page image (option 0x0004) or a painted area (without it) marks the
-// page scanned; the pictures under it go (unless 0x0100) and so does all text (unless 0x0200,
-// which makes the invisible text visible instead).
+// page scanned; the pictures under it go (unless 0x0100). When the pictures stay (0x0004 and
+// 0x0100), all text goes with them unless 0x0200 keeps it; otherwise the invisible text is made
+// visible, so that a scanned page never comes out empty.
 void ResolveInvisibleText(ExtractionContext& context);
 
 // Hidden phrases go; hidden glyphs are cut out of their phrases, splitting them where needed.

@@ -4,11 +4,15 @@
 #include "engine/page/geometry/OrelPoint.h"
 #include "engine/page/image/ImageSamples.h"
 #include "engine/page/model/CEDOCImage.h"
+#include "engine/page/model/CEDOCLetter.h"
 #include "engine/page/model/CEDOCPath.h"
+#include "engine/page/model/CEDOCPhrase.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -22,6 +26,77 @@ uint32_t GreyColor(uint8_t v)
 const CEDOCRect& ClipBox(const ExtractionContext& context)
 {
     return context.workingPath;
+}
+
+using Polygon = std::vector<OrelPoint>;
+
+double Area(const Polygon& polygon)
+{
+    double twice = 0;
+    for (size_t i = 0; i < polygon.size(); ++i) {
+        const OrelPoint& a = polygon[i];
+        const OrelPoint& b = polygon[(i + 1) % polygon.size()];
+        twice += a.x * b.y - b.x * a.y;
+    }
+    return std::fabs(twice) / 2;
+}
+
+// The area of the part of `subject` inside the convex polygon `clip` (corners in order round
+// it, either way).
+double AreaInside(Polygon subject, const Polygon& clip)
+{
+    double turn = 0;
+    for (size_t i = 0; i < clip.size(); ++i) {
+        const OrelPoint& a = clip[i];
+        const OrelPoint& b = clip[(i + 1) % clip.size()];
+        turn += a.x * b.y - b.x * a.y;
+    }
+    const double sign = turn < 0 ? -1 : 1;
+    for (size_t e = 0; e < clip.size() && !subject.empty(); ++e) {
+        const OrelPoint& p = clip[e];
+        const OrelPoint& q = clip[(e + 1) % clip.size()];
+        // Positive on the inner side of the edge p -> q.
+        auto side = [&](const OrelPoint& r) { return sign * ((q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x)); };
+        Polygon out;
+        for (size_t i = 0; i < subject.size(); ++i) {
+            const OrelPoint& a = subject[i];
+            const OrelPoint& b = subject[(i + 1) % subject.size()];
+            const double sa = side(a), sb = side(b);
+            if (sa >= 0)
+                out.push_back(a);
+            if ((sa >= 0) != (sb >= 0)) {
+                const double k = sa / (sa - sb);
+                out.emplace_back(a.x + (b.x - a.x) * k, a.y + (b.y - a.y) * k);
+            }
+        }
+        subject.swap(out);
+    }
+    return subject.size() < 3 ? 0 : Area(subject);
+}
+
+Polygon RectOutline(const CEDOCRect& r)
+{
+    return {OrelPoint(r.left, r.top), OrelPoint(r.right, r.top), OrelPoint(r.right, r.bottom),
+            OrelPoint(r.left, r.bottom)};
+}
+
+// A phrase's own outline from its letters' corners; the box for anything else.
+Polygon OutlineOf(const CEDOCConstruct& object)
+{
+    const auto* phrase = dynamic_cast<const CEDOCPhrase*>(&object);
+    if (phrase && !phrase->letters.IsEmpty()) {
+        const auto* first = static_cast<const CEDOCLetter*>(phrase->letters.GetHead());
+        const auto* last = static_cast<const CEDOCLetter*>(phrase->letters.GetTail());
+        if (first && last) {
+            const Polygon outline{OrelPoint(first->corners[0].x, first->corners[0].y),
+                                  OrelPoint(last->corners[1].x, last->corners[1].y),
+                                  OrelPoint(last->corners[3].x, last->corners[3].y),
+                                  OrelPoint(first->corners[2].x, first->corners[2].y)};
+            if (Area(outline) > 0)
+                return outline;
+        }
+    }
+    return RectOutline(object);
 }
 
 } // namespace
@@ -117,8 +192,28 @@ bool PlaceOnPage(CEDOCImage* image, const OrelMatrix& placement, const CEDOCRect
     return false;
 }
 
-void AddCoveringRegion(const CEDOCRect& bounds, ExtractionContext& context)
+void AddCoveringRegion(const CEDOCRect& bounds, ExtractionContext& context, const OrelMatrix* placement)
 {
+    // A turned or slanted picture covers only its own outline, and turned text only with its
+    // own outline, not with all of the boxes around them.
+    Polygon outline;
+    if (placement && (placement->b != 0 || placement->c != 0)) {
+        for (const OrelPoint& unit : {OrelPoint(0, 0), OrelPoint(1, 0), OrelPoint(1, 1), OrelPoint(0, 1)}) {
+            OrelPoint corner;
+            unit.Transform(*placement, corner);
+            outline.push_back(corner);
+        }
+    }
+    auto covers = [&](const CEDOCRect& area, const CEDOCConstruct& object) {
+        if (outline.empty())
+            return area.OverlapsMoreThan(object, 0.5f) != 0;
+        const Polygon own = OutlineOf(object);
+        const double ownArea = Area(own);
+        if (ownArea == 0)
+            return false;
+        const double inside = AreaInside(own, outline);
+        return AreaInside(own, RectOutline(area)) > 0.5 * ownArea && inside / ownArea > 0.5;
+    };
     CEDOCRect area;
     area.SetIntersection(bounds, ClipBox(context));
     if (area.IsEmpty() || area.Area() < kMinRegionArea)
@@ -137,7 +232,7 @@ void AddCoveringRegion(const CEDOCRect& bounds, ExtractionContext& context)
         for (auto at = cell->phrases.GetHeadPosition(); at;) {
             const auto current = at;
             auto* object = dynamic_cast<CEDOCConstruct*>(cell->phrases.GetNextValue(at));
-            if (!object || object->state != 0 || !area.OverlapsMoreThan(*object, 0.5f))
+            if (!object || object->state != 0 || !covers(area, *object))
                 continue;
             cell->phrases.RemoveAt(current);
             object->state = 1;

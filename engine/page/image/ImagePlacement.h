@@ -35,5 +35,6 @@ bool PlaceOnPage(CEDOCImage* image, const OrelMatrix& placement, const CEDOCRect
 
 // A large picture's area within the clip box: a region of at least 100 square units joins the
 // context's regions, and the objects of the grid it covers by more than half are taken out of
-// their cells and marked covered.
-void AddCoveringRegion(const CEDOCRect& bounds, ExtractionContext& context);
+// their cells and marked covered. With the picture's `placement` turned or slanted, what it
+// covers is measured against its outline, not the box around it.
+void AddCoveringRegion(const CEDOCRect& bounds, ExtractionContext& context, const OrelMatrix* placement = nullptr);

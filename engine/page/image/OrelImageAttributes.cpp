@@ -5,9 +5,13 @@
 #include "engine/page/image/ImageSamples.h"
 #include "engine/page/resources/OrelXObject.h"
 #include "engine/reader/CosInterface.h"
+#include "engine/reader/CosArray.h"
+#include "engine/reader/CosScalars.h"
 #include "engine/reader/CosStream.h"
 #include "engine/reader/jbig2/JBIG2Rasterizer.h"
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -24,6 +28,34 @@ CosObjRef Element(CosObjRef array, int index)
     CosObjRef value;
     CosArrayGet(value, array, index);
     return value;
+}
+
+// Whether "Filter" names `filter`, alone or in an array.
+bool NamesFilter(CosStream& stream, const char* filter)
+{
+    CosObjOwner value = stream.Dict().Get("Filter", true);
+    if (auto* name = CosAs<CosName>(value))
+        return std::strcmp(name->GetName(), filter) == 0;
+    auto* array = CosAs<CosArray>(value);
+    const int count = array ? array->GetCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        CosObjOwner element = array->Get(i, true);
+        auto* name = CosAs<CosName>(element);
+        if (name && std::strcmp(name->GetName(), filter) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Rows of packed samples times the height; 0 when the parameters make no image (building it
+// refuses them then), saturated at the int range.
+int ExpectedDataLength(int width, int height, int bits, int components)
+{
+    if (width <= 0 || height <= 0 || components <= 0 || (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16))
+        return 0;
+    const int64_t rowBytes = SampleRowBytes(width, bits, components);
+    const double total = static_cast<double>(rowBytes) * height;
+    return SaturatedInt(total);
 }
 
 } // namespace
@@ -68,21 +100,26 @@ OrelImageAttributes::OrelImageAttributes(CosObjRef imageStream, ExtractionContex
         width = stream->imageWidth;
         height = stream->imageHeight;
         dataLength = SaturatedInt(static_cast<int64_t>(height) * ((static_cast<int64_t>(width) + 7) / 8));
-    } else {
+    } else if (stream && NamesFilter(*stream, "JPXDecode")) {
+        // Only the JPX decoder tells the real size and colours.
         int length = 0;
         CosGetStreamData(imageStream, &length);
         dataLength = length;
-        if (stream && stream->imageWidth > 0 && stream->imageHeight > 0) {
+        if (stream->imageWidth > 0 && stream->imageHeight > 0) {
             // The JPX decoder tells the real size and gives one byte per component.
             width = stream->imageWidth;
             height = stream->imageHeight;
             bitsPerComponent = 8;
         }
-        if (!space && stream && !stream->colorText.empty()) {
+        if (!space && !stream->colorText.empty()) {
             space.reset(CreateColorSpace(stream->colorText, CosObjRef()));
             if (space)
                 colorSpaceName = ColorSpaceFamilyName(space->GetMode());
         }
+    } else {
+        // The length the dictionary promises: the data is decoded only when pixels are read.
+        const int components = imageMask ? 1 : space ? space->GetComponentCount() : 0;
+        dataLength = ExpectedDataLength(width, height, bitsPerComponent, components);
     }
 
     if (CosGetType(spaceObject) == kCosTypeArray) {

@@ -1,8 +1,9 @@
 #pragma once
 // OrelImageAttributes: the dictionary of one image XObject, read once per painting: colour
-// space (owned, cloned on copy), image-mask flag, size, bits per component, decoded data
-// length and Decode array. Reading decodes the stream (or rasterises a JBIG2 image when the
-// context names a rasteriser folder), so the constructor passes on the reader's exceptions
+// space (owned, cloned on copy), image-mask flag, size, bits per component, data length and
+// Decode array. The data length is the one the size promises; only a JPX image (whose decoder
+// tells its real size and colours) is decoded here, and a JBIG2 image rasterised when the
+// context names a rasteriser folder, so the constructor passes on their exceptions
 // (CosStream::UnknownFilter, decoder errors, the JBIG2 road's std::runtime_error).
 // InvalidParameterToDecode is thrown by the sample conversion for a Decode pair past the
 // fourth component.

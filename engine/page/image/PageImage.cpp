@@ -13,49 +13,103 @@
 #include "engine/page/model/CEDOCImage.h"
 #include "engine/page/paint/ClipState.h"
 #include "engine/page/resources/OrelXObject.h"
+#include "engine/reader/CosInterface.h"
+#include "engine/reader/CosStream.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
-// An image XObject's pixels, converted from its samples when first read. The one-colour test
-// a placed picture needs is made when it is built, so that what converting throws for the
-// picture's parameters drops it then, as converting all of it would.
+// An image XObject's pixels, decoded from its stream and converted when first read: text
+// extraction reads none but the one-colour test's. That test of a placed picture is made when
+// it is built, so that what converting throws for the picture drops it then, as converting all
+// of it would. What the picture's parameters make the conversion refuse is found at once.
 class SampledPixels final : public CEDOCPixelSource {
 public:
-    SampledPixels(const SampleImage& samples, std::vector<uint8_t> buffer, std::unique_ptr<OrelColorSpace> space,
-                  bool testNow)
-        : space_(std::move(space)), rows_(samples, std::move(buffer))
+    SampledPixels(const SampleImage& samples, CosObjRef stream, int64_t dataLength,
+                  std::unique_ptr<OrelColorSpace> space, bool testNow)
+        : space_(std::move(space)), samples_(samples), stream_(std::move(stream)), dataLength_(dataLength),
+          width_(SampleRows(samples, {}).Width())
     {
         if (testNow) {
-            oneColour_ = rows_.IsOneColour(&value_);
+            oneColour_ = !StartShowsTwoColours() && Rows().IsOneColour(&value_);
             tested_ = true;
         }
     }
 
-    int Width() const { return rows_.Width(); }
-    int Height() const { return rows_.Height(); }
+    int Width() const { return width_; }
+    int Height() const { return samples_.height; }
 
-    std::vector<uint8_t> MakePixels() const override { return rows_.Pixels().bytes; }
+    std::vector<uint8_t> MakePixels() const override { return Rows().Pixels().bytes; }
 
     bool IsOneColour(uint8_t* value) const override
     {
         if (!tested_)
-            return rows_.IsOneColour(value);
+            return Rows().IsOneColour(value);
         *value = value_;
         return oneColour_;
     }
 
 private:
+    // A large picture is seldom one colour: its first rows, decoded apart from the stream,
+    // usually show a second colour, and the rest is then left undecoded. Rows of one colour at
+    // the top (a scanned page's margin) widen the look, up to half the picture.
+    bool StartShowsTwoColours() const
+    {
+        constexpr int64_t kFirstLookBytes = int64_t{64} << 10;
+        auto* stream = dynamic_cast<CosStream*>(stream_.Object());
+        const int64_t rowBytes = SampleRowBytes(samples_.width, samples_.bits, samples_.components);
+        if (!stream || rowBytes <= 0)
+            return false;
+        for (int64_t rows = std::max<int64_t>(1, kFirstLookBytes / rowBytes); 2 * rows <= samples_.height;
+             rows *= 8) {
+            const size_t wanted = static_cast<size_t>(rowBytes * rows);
+            std::vector<char> start = stream->DecodeStart(static_cast<int64_t>(wanted));
+            // Fewer bytes than the rows hold (data shorter than the dictionary says): only the
+            // whole data tells.
+            if (start.size() < wanted)
+                return false;
+            SampleImage look = samples_;
+            look.height = static_cast<int>(rows);
+            const auto* bytes = reinterpret_cast<const uint8_t*>(start.data());
+            uint8_t value = 0;
+            if (!SampleRows(look, std::vector<uint8_t>(bytes, bytes + wanted)).IsOneColour(&value))
+                return true;
+        }
+        return false;
+    }
+
+    // The samples, copied once from the stream's decoded data up to the promised length;
+    // bytes past the data read as 0xFF.
+    const SampleRows& Rows() const
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (!rows_) {
+            int length = 0;
+            const char* data = CosGetStreamData(stream_, &length);
+            const auto* bytes = reinterpret_cast<const uint8_t*>(data);
+            const size_t have = data ? std::min(static_cast<size_t>(dataLength_), static_cast<size_t>(length)) : 0;
+            rows_.emplace(samples_, std::vector<uint8_t>(bytes, bytes + have));
+        }
+        return *rows_;
+    }
+
     std::unique_ptr<OrelColorSpace> space_;  // the rows borrow it
-    SampleRows rows_;
+    SampleImage samples_;
+    CosObjRef stream_;
+    int64_t dataLength_ = 0;
+    int width_ = 0;
+    mutable std::mutex lock_;
+    mutable std::optional<SampleRows> rows_;
     bool tested_ = false;
     bool oneColour_ = false;
     uint8_t value_ = 0;
@@ -119,7 +173,7 @@ int PaintXObject(OrelXObject& xobject, ExtractionContext& context, GraphicsState
         }
     }
     if (!(context.options & kOptionNoPathsNoRegions) && !masked)
-        AddCoveringRegion(bounds, context);
+        AddCoveringRegion(bounds, context, &placement);
     return 0;
 }
 
@@ -192,19 +246,11 @@ void BuildPageImage(XObjectNode& node, const OrelMatrix& placement, const OrelCo
     if (!image_limits::FitsImageBuffer(dataLength) || !image_limits::FitsImageBuffer(pixelBytes))
         throw std::runtime_error("Image too large");
     ChargeImageBytes(context, dataLength + pixelBytes);
-    // Samples past the decoded data read as 0xFF; only that tail is filled, not the whole buffer.
-    const std::string_view data = xobject.GetData();
-    const size_t wanted = static_cast<size_t>(dataLength);
-    const size_t have = std::min(wanted, data.size());
-    std::vector<uint8_t> buffer;
-    buffer.reserve(wanted);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
-    buffer.assign(bytes, bytes + have);
-    buffer.resize(wanted, 0xFF);
 
     std::unique_ptr<OrelColorSpace> space(samples.colorSpace ? samples.colorSpace->Clone() : nullptr);
     samples.colorSpace = space.get();
-    auto source = std::make_shared<SampledPixels>(samples, std::move(buffer), std::move(space), maskDepth == 0);
+    auto source = std::make_shared<SampledPixels>(samples, xobject.GetStream(), dataLength, std::move(space),
+                                                  maskDepth == 0);
     image->width = source->Width();
     image->height = source->Height();
     image->bitsPerComponent = 8;

@@ -47,6 +47,7 @@ public:
     bool IsFormWithOwnResources();
 
     CosObjRef GetDictionary() const { return dictionary_; }
+    CosObjRef GetStream() const { return stream_; }
     OrelResources* GetParent() const { return parent_; }
     const std::string& GetXObjectName() const { return xobjectName_; }
     const std::string& GetSubtype() const { return subtype_; }

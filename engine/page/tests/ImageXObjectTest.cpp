@@ -10,16 +10,32 @@
 #include "engine/page/model/SpatialGrid.h"
 #include "engine/page/resources/OrelXObject.h"
 #include "engine/page/tests/ImageTestPage.h"
+#include "engine/reader/tests/JpegTestEncoder.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using namespace image_test;
+
+// A 512-sample-wide grey JPEG image of `height` rows, each of value(row), or of a gradient
+// where that is -1: its dictionary entries and data.
+std::pair<std::string, std::string> GreyJpeg(int height, int (*value)(int row))
+{
+    const int width = 512;
+    std::vector<unsigned char> samples;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            samples.push_back(static_cast<unsigned char>(value(y) >= 0 ? value(y) : (x / 2 + y) % 200 + 20));
+    return {"/Width 512 /Height " + std::to_string(height) +
+                " /BitsPerComponent 8 /ColorSpace /DeviceGray /Filter /DCTDecode",
+            jpeg_test::EncodeJpeg(samples, width, height, 1)};
+}
 
 TEST(ImageXObject, SamplesBecomeRGBPixels)
 {
@@ -96,6 +112,11 @@ TEST(ImageXObject, SamplesBecomeRGBPixels)
 
 TEST(ImageXObject, OneColourPicturesBecomeFilledRectangles)
 {
+    const auto gradient = GreyJpeg(512, [](int) { return -1; });
+    const auto band = GreyJpeg(2048, [](int row) { return row < 600 ? 128 : -1; });
+    const auto foot = GreyJpeg(1024, [](int row) { return row < 1016 ? 128 : 0; });
+    const auto flat = GreyJpeg(1024, [](int) { return 128; });
+    const std::string flate = "/Width 200 /Height 400 /BitsPerComponent 8 /ColorSpace /DeviceGray /Filter /FlateDecode";
     struct Case {
         const char* name;
         std::string entries;
@@ -116,6 +137,15 @@ TEST(ImageXObject, OneColourPicturesBecomeFilledRectangles)
          std::string(39999, '\x80') + '\x81', false, 0},
         {"400 rows of one colour", "/Width 200 /Height 400 /BitsPerComponent 8 /ColorSpace /DeviceGray",
          std::string(80000, '\x40'), true, 0x404040},
+        // Large JPEG pictures are first judged by their top rows, then by more, then whole.
+        {"JPEG gradient", gradient.first, gradient.second, false, 0},
+        {"JPEG under a band of one colour", band.first, band.second, false, 0},
+        {"JPEG with a second colour at the foot", foot.first, foot.second, false, 0},
+        {"JPEG of one grey", flat.first, flat.second, true, 0x808080},
+        {"Flate under a band of one colour", flate,
+         testsupport::PdfBuilder::Deflate(std::string(60000, '\x40') + std::string(20000, '\x90')), false, 0},
+        {"Flate of one colour", flate, testsupport::PdfBuilder::Deflate(std::string(80000, '\x40')), true,
+         0x404040},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,9 +316,16 @@ TEST(ImageXObject, CoveringRegions)
         std::string extra;  // more entries of the image
         int regions;
         bool covered;
+        CEDOCRect text = CEDOCRect(150, 160, 200, 150);
     };
+    // A picture turned by 45 degrees: a diamond with corners (300, 100), (400, 200), (300, 300)
+    // and (200, 200) in the box from (200, 100) to (400, 300).
+    const std::string diamond = "q 100 100 -100 100 300 100 cm /Im1 Do Q";
     const Case cases[] = {
         {"large picture", "q 200 0 0 200 100 100 cm /Im1 Do Q", kOptionPageImages, "", 1, true},
+        {"turned picture over the text", diamond, kOptionPageImages, "", 1, true, CEDOCRect(290, 205, 310, 195)},
+        {"turned picture beside the text, in its box", diamond, kOptionPageImages, "", 1, false,
+         CEDOCRect(210, 120, 240, 110)},
         {"only touching the text", "q 200 0 0 200 100 100 cm /Im1 Do Q", kOptionPageImages, "", 1, false},
         {"5 x 5 points", "q 5 0 0 5 100 100 cm /Im1 Do Q", kOptionPageImages, "", 0, false},
         {"no regions option", "q 200 0 0 200 100 100 cm /Im1 Do Q", kOptionPageImages | kOptionNoPathsNoRegions, "",
@@ -308,7 +345,7 @@ TEST(ImageXObject, CoveringRegions)
         context->grid = std::make_unique<SpatialGrid>(CEDOCRect(0, 792, 612, 0), 15, 15);
         CEDOCPhrase phrase;
         const bool touching = std::string(c.name) == "only touching the text";
-        phrase.Set(touching ? 290 : 150, 160, touching ? 340 : 200, 150);
+        phrase.Set(touching ? 290 : c.text.left, c.text.top, touching ? 340 : c.text.right, c.text.bottom);
         CEDOCObList cells;
         context->grid->GetCells(phrase, cells);
         for (auto at = cells.GetHeadPosition(); at;)
@@ -356,6 +393,21 @@ TEST(ImageXObject, MaskImages)
         EXPECT_EQ(images[0]->maskImage->name, c.maskName);
         EXPECT_EQ(Pixels(*images[0]->maskImage), c.maskPixels);
         EXPECT_EQ(context->regions.GetCount(), 0);
+    }
+
+    // The mask's data is read only with its pixels: one that cannot be decoded leaves the
+    // picture whole and only the mask without pixels.
+    {
+        const StreamObject unreadable{12, softMask.entries + " /Filter /NoSuchFilter", Raw({0, 255})};
+        PageDoc doc = ImagePage(picture + "/SMask 12 0 R", rgb, "q 100 0 0 50 10 20 cm /Im1 Do Q", {unreadable});
+        auto context = NewContext();
+        RunPage(doc.Page(), *context);
+        EXPECT_EQ(context->status, 0);
+        auto images = Images(*context);
+        ASSERT_EQ(images.size(), 1u);
+        EXPECT_EQ(Pixels(*images[0]), RGB({0xFF0000, 0x0000FF}));
+        ASSERT_NE(images[0]->maskImage, nullptr);
+        EXPECT_TRUE(Pixels(*images[0]->maskImage).empty());
     }
 
     // A colour-key Mask array is not applied.

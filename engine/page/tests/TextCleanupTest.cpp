@@ -261,6 +261,57 @@ TEST(TextCleanup, DuplicateRunsAreKeptOnce)
     }
 }
 
+// A run turned by 45 degrees from its baseline start (x, y) on: letters 10 wide and 10 high.
+CEDOCPhrase* TurnedRun(const std::string& text, float x, float y, CEDOCFont* font)
+{
+    const float k = 7.0710678f;  // 10 x cos 45
+    CEDOCPhrase* phrase = MakePhrase({text, {0, 1, 1, 0}, font, CEDOCPhrase::TYPE_TEXT, kBlack, 10, 45}, 1);
+    CEDOCRect all;
+    int i = 0;
+    for (ListPosition p = phrase->letters.GetHeadPosition(); p; ++i) {
+        auto* letter = static_cast<CEDOCLetter*>(phrase->letters.GetNextValue(p));
+        const float bx = x + k * static_cast<float>(i), by = y + k * static_cast<float>(i);
+        letter->corners[0] = {bx - k, by + k};  // glyph (left, top)
+        letter->corners[1] = {bx, by + 2 * k};  // glyph (right, top)
+        letter->corners[2] = {bx, by};          // glyph (left, bottom): the baseline start
+        letter->corners[3] = {bx + k, by + k};  // glyph (right, bottom)
+        letter->Set(bx - k, by + 2 * k, bx + k, by);
+        if (i == 0)
+            all = *letter;
+        else
+            all.UnionWith(*letter);
+    }
+    phrase->CEDOCRect::operator=(all);
+    return phrase;
+}
+
+TEST(TextCleanup, TurnedDuplicateRunsAreJudgedByTheirLetters)
+{
+    Fonts fonts;
+    struct Case {
+        const char* name;
+        float secondX, secondY;
+        std::string second;
+        std::vector<std::string> texts;
+    };
+    // The boxes around turned runs cover much of the lines beside them.
+    const Case cases[] = {
+        {"fake bold, one point apart", 101, 100, "mentum", {"mentum"}},
+        {"a letter of the next line, inside the word's box", 126.2f, 109.2f, "m", {"mentum", "m"}},
+        {"the same letter drawn again over it", 101, 100, "m", {"mentum"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEDOCPage page;
+        page.phrases.AddTail(TurnedRun("mentum", 100, 100, &fonts.simple));
+        page.phrases.AddTail(TurnedRun(c.second, c.secondX, c.secondY, &fonts.simple));
+        ASSERT_TRUE(PhraseAt(page, 0)->OverlapsMoreThan(*PhraseAt(page, 1), 0.66f));
+        RemoveDuplicateRuns(page);
+        EXPECT_EQ(Texts(page), c.texts);
+        ExpectLettersMatchText(page);
+    }
+}
+
 TEST(TextCleanup, HiddenGlyphsAreCutOut)
 {
     Fonts fonts;
@@ -389,10 +440,13 @@ TEST(TextCleanup, InvisibleTextOverPictures)
     };
     const Case cases[] = {
         {"keep the text", kOptionPageImages | kOptionKeepInvisibleText, 2, 0, {"ocr", "other"}, 1},
-        {"lose picture and text", kOptionPageImages, 2, 0, {}, 1},
+        // Without the picture the text is all that shows the page: it stays.
+        {"the picture goes, the text stays", kOptionPageImages, 2, 0, {"ocr", "other"}, 1},
         {"keep the picture", kOptionPageImages | kOptionKeepPicturesUnderText, 2, 1, {}, 1},
+        {"keep picture and text",
+         kOptionPageImages | kOptionKeepPicturesUnderText | kOptionKeepInvisibleText, 2, 1, {"ocr", "other"}, 1},
         {"visible text", kOptionPageImages, 0, 1, {"ocr", "other"}, 0},
-        {"painted area without page images", 0, 2, 1, {}, 1},
+        {"painted area without page images", 0, 2, 1, {"ocr", "other"}, 1},
         {"painted area, text kept", kOptionKeepInvisibleText, 2, 1, {"ocr", "other"}, 1},
     };
     for (const Case& c : cases) {

@@ -175,6 +175,32 @@ TEST(TextShowing, HelloInHelveticaIsOnePhraseOnItsBaseline)
     EXPECT_FLOAT_EQ(first->corners[3].x, 72 + 0.722f * 12);
 }
 
+TEST(TextShowing, NumbersAfterTheLastStringOfAnArrayMoveTheText)
+{
+    // A: 667 thousandths of the em at 12 points.
+    const float afterA = 72 + 0.667f * 12;
+    struct Case {
+        const char* name;
+        std::string content;
+        float bLeft;
+    };
+    const Case cases[] = {
+        {"an array of numbers alone", "(A) Tj [-5000] TJ (B) Tj", afterA + 60},
+        {"numbers after the string", "[(A) -5000] TJ (B) Tj", afterA + 60},
+        {"numbers before the string", "[-5000 (A)] TJ (B) Tj", afterA + 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextPage doc("BT /F1 12 Tf 1 0 0 1 72 700 Tm " + c.content + " ET");
+        ExtractionContext context(kOptions, "", 50000);
+        doc.Run(context);
+        const auto phrases = Phrases(context);
+        ASSERT_FALSE(phrases.empty());
+        EXPECT_EQ(Narrow(*phrases.back()), "B");
+        EXPECT_NEAR(phrases.back()->left, c.bLeft, 0.01);
+    }
+}
+
 TEST(TextShowing, ThePagePaintersShowText)
 {
     TextPage doc("BT /F1 12 Tf 1 0 0 1 72 700 Tm (Hello) Tj ET");

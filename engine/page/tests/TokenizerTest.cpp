@@ -305,7 +305,10 @@ TEST(OrelTextTest, Operands)
         {"(a(b)", false, TextOutcome::EndOfString, {}, {}, 0},
         {"<41 42 5>", false, TextOutcome::Ok, {"AB\x50"}, {0}, 1},
         {"<41\xff>", false, TextOutcome::Invalid, {}, {}, 0},
-        {"[(A) 120 (B) -50 (C) 10]", false, TextOutcome::Ok, {"A", "B", "C"}, {0, -0.12, 0.05}, 0},
+        // Numbers after the last string come as an empty string of their own: they still move.
+        {"[(A) 120 (B) -50 (C) 10]", false, TextOutcome::Ok, {"A", "B", "C", ""}, {0, -0.12, 0.05, -0.01}, 0},
+        {"[-4190.5]", false, TextOutcome::Ok, {""}, {4.1905}, 0},
+        {"[(A) 0]", false, TextOutcome::Ok, {"A"}, {0}, 0},
         {"[100 -20 (A)<42>]", false, TextOutcome::Ok, {"A", "B"}, {-0.08, 0}, 1},
         {"[ ]", false, TextOutcome::Ok, {}, {}, 0},
         {"[(A) x(B)]", false, TextOutcome::Ok, {"A", "B"}, {0, 0}, 0},

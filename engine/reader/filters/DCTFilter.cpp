@@ -2,6 +2,7 @@
 
 #include "engine/reader/filters/JpegMemorySource.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 
@@ -27,7 +28,7 @@ enum class Outcome { kOk, kLibraryError, kNoImage, kTooLarge };
 // Only plain C objects live in this frame, so the jump from the library skips no destructor.
 // `out` belongs to the caller and is only resized here.
 Outcome Run(jpeg_decompress_struct& decompressor, ErrorManager& errors, std::span<const char> data,
-            int64_t limit, std::vector<char>& out)
+            int64_t limit, int64_t enough, std::vector<char>& out)
 {
     if (setjmp(errors.jump))
         return Outcome::kLibraryError;
@@ -47,19 +48,25 @@ Outcome Run(jpeg_decompress_struct& decompressor, ErrorManager& errors, std::spa
     int64_t total = CheckedProduct(rowSize, decompressor.output_height);
     if (total < 0 || total > limit)
         return Outcome::kTooLarge;
-    out.resize(static_cast<size_t>(total));
-    while (decompressor.output_scanline < decompressor.output_height) {
+    int64_t rows = decompressor.output_height;
+    if (enough >= 0 && rowSize > 0)
+        rows = std::min(rows, (enough + rowSize - 1) / rowSize);
+    out.resize(static_cast<size_t>(rowSize * rows));
+    while (decompressor.output_scanline < rows) {
         JSAMPROW row = reinterpret_cast<JSAMPROW>(out.data() + rowSize * decompressor.output_scanline);
         if (jpeg_read_scanlines(&decompressor, &row, 1) != 1)
             return Outcome::kLibraryError;
     }
+    // The rows that hold the bytes asked for are made; the rest of the image is not read.
+    if (rows < decompressor.output_height)
+        return Outcome::kOk;
     jpeg_finish_decompress(&decompressor);
     return Outcome::kOk;
 }
 
 } // namespace
 
-std::vector<char> DecodeDCT(std::span<const char> data, int64_t limit)
+std::vector<char> DecodeDCT(std::span<const char> data, int64_t limit, int64_t enough)
 {
     if (data.size() > static_cast<size_t>(INT32_MAX))
         throw std::runtime_error("decoded stream too large");
@@ -69,7 +76,7 @@ std::vector<char> DecodeDCT(std::span<const char> data, int64_t limit)
     errors.base.error_exit = ErrorExit;
     errors.base.output_message = OutputMessage;
     std::vector<char> out;
-    Outcome outcome = Run(decompressor, errors, data, limit, out);
+    Outcome outcome = Run(decompressor, errors, data, limit, enough, out);
     jpeg_destroy_decompress(&decompressor);
     switch (outcome) {
     case Outcome::kOk:

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <zlib.h>
 
-std::vector<char> InflateData(const char* data, int size)
+std::vector<char> InflateData(const char* data, int size, int64_t enough)
 {
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK)
@@ -21,6 +21,8 @@ std::vector<char> InflateData(const char* data, int size)
     size_t capacity = 0;
     size_t produced = 0;
     size_t chunk = std::max<size_t>(256, static_cast<size_t>(size) * 2);
+    if (enough >= 0)
+        chunk = std::min(chunk, static_cast<size_t>(enough) + 1);
     for (;;) {
         if (produced + chunk > static_cast<size_t>(ReaderLimitsInForce().maxDecodedStreamSize)) {
             chunk = static_cast<size_t>(ReaderLimitsInForce().maxDecodedStreamSize) - produced;
@@ -46,7 +48,7 @@ std::vector<char> InflateData(const char* data, int size)
         zs.avail_out = static_cast<uInt>(chunk);
         int result = inflate(&zs, Z_SYNC_FLUSH);
         produced += chunk - zs.avail_out;
-        if (result != Z_OK || zs.avail_out != 0)
+        if (result != Z_OK || zs.avail_out != 0 || (enough >= 0 && produced >= static_cast<size_t>(enough)))
             break;
         chunk = std::min<size_t>(produced, 64u << 20);
     }

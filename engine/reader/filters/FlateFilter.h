@@ -1,6 +1,9 @@
 #pragma once
 // Inflates zlib data. A damaged or cut-off stream yields the bytes inflated before the damage,
 // without an exception; output beyond the decoded-size limit throws std::runtime_error.
+// With `enough` of 0 or more, inflating stops once that many bytes are out (the output may
+// hold a few more).
+#include <cstdint>
 #include <vector>
 
-std::vector<char> InflateData(const char* data, int size);
+std::vector<char> InflateData(const char* data, int size, int64_t enough = -1);

@@ -6,6 +6,7 @@
 #include "engine/reader/filters/CCITTFaxDecode.h"
 #include "engine/reader/filters/LZWDecode.h"
 #include "engine/reader/tests/JPXTestEncoder.h"
+#include "engine/reader/tests/JpegTestEncoder.h"
 #include "engine/reader/tests/LZWTestEncoder.h"
 #include "engine/reader/tests/StreamFixture.h"
 #include "testsupport/PdfBuilder.h"
@@ -123,6 +124,59 @@ TEST(FilterStepsTest, DecoderExceptionsPassUnchanged)
     EXPECT_THROW(CosAs<CosStream>(lzw)->Decode(true), LZWDecode::BadStream);
     CosObjOwner fax = MakeStream("/Filter /CCF /DecodeParms << /Columns 8 >>", FaxBits("10100"));
     EXPECT_THROW(CosAs<CosStream>(fax)->Decode(true), CCITTFaxDecode::BadStream);
+}
+
+TEST(FilterStepsTest, StartOfAnImageIsDecodedApartFromTheStream)
+{
+    const int width = 16, height = 40;
+    std::string samples;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            samples.push_back(static_cast<char>(4 * x + 3 * y));
+    // PNG "Up" rows: a tag byte, then each byte's difference from the row above.
+    std::string up;
+    for (int y = 0; y < height; ++y) {
+        up.push_back(2);
+        for (int x = 0; x < width; ++x)
+            up.push_back(static_cast<char>(samples[y * width + x] - (y > 0 ? samples[(y - 1) * width + x] : 0)));
+    }
+    const std::vector<unsigned char> jpegSamples(samples.begin(), samples.end());
+    struct Case {
+        const char* name;
+        std::string entries;
+        std::string data;
+    };
+    const Case cases[] = {
+        {"JPEG", "/Filter /DCTDecode", jpeg_test::EncodeJpeg(jpegSamples, width, height, 1)},
+        {"Flate", "/Filter /FlateDecode", PdfBuilder::Deflate(samples)},
+        {"Flate, PNG predictor", "/Filter /Fl /DecodeParms << /Predictor 12 /Columns 16 >>", PdfBuilder::Deflate(up)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string whole = Decoded(c.entries, c.data);
+        ASSERT_EQ(whole.size(), static_cast<size_t>(width * height));
+        CosObjOwner object = MakeStream(c.entries, c.data);
+        auto* stream = CosAs<CosStream>(object);
+        // Whole rows, at least the bytes asked for.
+        const std::vector<char> start = stream->DecodeStart(5 * width + 3);
+        ASSERT_GE(start.size(), static_cast<size_t>(5 * width + 3));
+        ASSERT_LE(start.size(), whole.size());
+        EXPECT_EQ(std::string(start.begin(), start.end()), whole.substr(0, start.size()));
+        EXPECT_FALSE(stream->IsDecoded());
+        const std::vector<char> past = stream->DecodeStart(width * height + 5);
+        EXPECT_EQ(std::string(past.begin(), past.end()), whole);
+        stream->Decode(true);
+        EXPECT_TRUE(stream->DecodeStart(8).empty()) << "decoded already";
+    }
+
+    // Other filter chains are left to the whole decode.
+    for (const char* entries : {"", "/Filter /LZWDecode", "/Filter [/DCTDecode]"}) {
+        SCOPED_TRACE(entries);
+        CosObjOwner other = MakeStream(entries, samples);
+        EXPECT_TRUE(CosAs<CosStream>(other)->DecodeStart(8).empty());
+    }
+    CosObjOwner broken = MakeStream("/Filter /DCT", "not a JPEG");
+    EXPECT_THROW(CosAs<CosStream>(broken)->DecodeStart(8), std::runtime_error);
 }
 
 } // namespace
