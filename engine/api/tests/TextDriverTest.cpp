@@ -4,6 +4,7 @@
 #include "engine/reader/CosInterface.h"
 #include "engine/rtf/words/WordDictionary.h"
 #include "testsupport/CorpusFiles.h"
+#include "testsupport/RightToLeftPdf.h"
 #include "testsupport/TextFiles.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -81,6 +83,30 @@ TEST(TextDriverTest, TextOfTheCorpus)
         for (const std::string& part : c.absent)
             EXPECT_EQ(text.find(part), std::string::npos) << part;
     }
+    fs::remove(out);
+}
+
+// A right-to-left line reads in its logical order: Arabic words from the right, a Latin phrase
+// and a number of Arabic-Indic digits among them each reading forwards.
+TEST(TextDriverTest, RightToLeftLineInReadingOrder)
+{
+    // As drawn, left to right: rain, 78, sea, COPPER VESSEL, rain.
+    const std::string pdf = testsupport::RightToLeftPdf(
+        {{"ced", 100, 700}, {"78", 120, 700}, {"cba", 135, 700}, {"COPPER VESSEL", 155, 700}, {"ced", 225, 700}});
+    const fs::path in = fs::temp_directory_path() / ("tideconv-rtl-" + std::to_string(::getpid()) + ".pdf");
+    const fs::path out = fs::temp_directory_path() / ("tideconv-rtl-" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(in, std::ios::binary) << pdf;
+    CPIPRODUCTINFO info{};
+    info.cbSize = CPI_PRODUCTINFO_SIZE;
+    CPIRTFOPTIONS options{};
+    options.cbSize = CPI_RTFOPTIONS_SIZE;
+    options.jpegQuality = 75;
+    ASSERT_EQ(ConvertToText(Utf16Path(in.string()).c_str(), Utf16Path(out.string()).c_str(), nullptr, nullptr, -1, -1,
+                            nullptr, options, info),
+              CPI_OK);
+    EXPECT_EQ(tide_test::ReadWholeFile(out), "\u0645\u0637\u0631 COPPER VESSEL \u0628\u062D\u0631 \u0667\u0668 "
+                                             "\u0645\u0637\u0631\n");
+    fs::remove(in);
     fs::remove(out);
 }
 

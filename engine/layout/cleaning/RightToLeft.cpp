@@ -149,6 +149,10 @@ void MirrorPageX(CEDOCPage& page)
             MirrorImageChain(static_cast<CEDOCImage*>(object), axis);
     }
     MirrorObjectListX(page.paths, axis);
+    // Link areas are matched against the text they cover, which now stands mirrored.
+    for (ListPosition p = page.hyperlinks.GetHeadPosition(); p;)
+        if (auto* link = dynamic_cast<CEDOCConstruct*>(page.hyperlinks.GetNextValue(p)))
+            MirrorRect(*link, axis);
 }
 
 CEDOCPhrase* SplitPhraseAt(CEDOCPhrase& phrase, int n)

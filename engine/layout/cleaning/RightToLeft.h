@@ -1,9 +1,9 @@
 #pragma once
 // Right-to-left pages: whether a page's text is mostly Arabic script, and the horizontal
 // mirror that turns such a page into a left-to-right one for the layout analysis (every
-// phrase, image and path reflected about the page's vertical centre line, texts and letter
-// orders reversed). Mirroring twice gives back the page. Also the cut of a phrase at a letter
-// index. Nothing here throws except on allocation failure.
+// phrase, image, path and link area reflected about the page's vertical centre line, texts
+// and letter orders reversed). Mirroring twice gives back the page. Also the cut of a phrase
+// at a letter index. Nothing here throws except on allocation failure.
 #include "engine/page/model/CEDOCObList.h"
 
 class CEDOCConstruct;

@@ -60,6 +60,9 @@ bool ObjectsCollide(const CEDOCObject* object, const CEDOCObject* member)
     const CEDOCConstruct* o = AsConstruct(object);
     const CEDOCConstruct* r = AsConstruct(member);
     const float overlap = std::min(o->right, r->right) - std::max(o->left, r->left);
+    // At least a point is always needed: most pairs stop here, before the widths are looked up.
+    if (overlap < 1.0f)
+        return false;
     const float needed = std::max({1.0f, 0.5f * CharWidthOf(object), 0.5f * CharWidthOf(member)});
     if (overlap < needed)
         return false;

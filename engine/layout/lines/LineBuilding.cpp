@@ -618,17 +618,21 @@ bool ShouldMergeLines(const BHybridLine& newLine, const BHybridLine& earlier, co
             if (v > 0.25f * newLine.GetHeight() && (!next || v >= t || next->angle != newLine.angle))
                 return true;
         }
-        float clash = 0;
-        for (ListPosition p = earlier.objects.GetHeadPosition(); p;) {
-            const CEDOCConstruct* d = AsConstruct(earlier.objects.GetNextValue(p));
-            for (ListPosition q = newLine.objects.GetHeadPosition(); q;) {
-                const CEDOCConstruct* e = AsConstruct(newLine.objects.GetNextValue(q));
-                if (ProjectionsOverlap(*d, *e, false, -1.0f) && !ProjectionsOverlap(*d, *e, true, 1.0f))
-                    clash += std::min(d->right, e->right) - std::max(d->left, e->left);
+        // Lines that share most of their height merge unless their objects clash side by
+        // side. Every clash adds a positive width, so the sum is settled once it reaches 0.1.
+        if (v > 0.75f * smallerHeight) {
+            float clash = 0;
+            for (ListPosition p = earlier.objects.GetHeadPosition(); p && clash < 0.1f;) {
+                const CEDOCConstruct* d = AsConstruct(earlier.objects.GetNextValue(p));
+                for (ListPosition q = newLine.objects.GetHeadPosition(); q && clash < 0.1f;) {
+                    const CEDOCConstruct* e = AsConstruct(newLine.objects.GetNextValue(q));
+                    if (ProjectionsOverlap(*d, *e, false, -1.0f) && !ProjectionsOverlap(*d, *e, true, 1.0f))
+                        clash += std::min(d->right, e->right) - std::max(d->left, e->left);
+                }
             }
+            if (clash < 0.1f)
+                return true;
         }
-        if (clash < 0.1f && v > 0.75f * smallerHeight)
-            return true;
     }
     const bool interlocked = LinesInterlock(upper, lower);
     if (next) {
@@ -661,12 +665,15 @@ bool LinesInterlock(const BHybridLine& upper, const BHybridLine& lower)
     bool anyPartner = false;
     bool hasPrevious = false;
     float previousRight = 0;
+    // Kept over the pairs: most lines are tested many times, with a few objects each.
+    std::vector<const CEDOCObject*> partners;
+    std::vector<const CEDOCObject*> clashes;
     for (ListPosition p = upper.objects.GetHeadPosition(); p && !failed;) {
         const CEDOCObject* a = upper.objects.GetNextValue(p);
         const CEDOCConstruct* ac = AsConstruct(a);
         const bool near = hasPrevious && AsPhrase(a) && ac->left - previousRight < CharWidthOf(a);
-        std::vector<const CEDOCObject*> partners;
-        std::vector<const CEDOCObject*> clashes;
+        partners.clear();
+        clashes.clear();
         for (ListPosition q = lower.objects.GetHeadPosition(); q;) {
             const CEDOCObject* e = lower.objects.GetNextValue(q);
             const CEDOCConstruct* ec = AsConstruct(e);
@@ -700,8 +707,8 @@ bool LinesInterlock(const BHybridLine& upper, const BHybridLine& lower)
         const CEDOCObject* a = lower.objects.GetNextValue(p);
         const CEDOCConstruct* ac = AsConstruct(a);
         const bool near = hasPrevious && AsPhrase(a) && ac->left - previousRight < CharWidthOf(a);
-        std::vector<const CEDOCObject*> partners;
-        std::vector<const CEDOCObject*> clashes;
+        partners.clear();
+        clashes.clear();
         for (ListPosition q = upper.objects.GetHeadPosition(); q;) {
             const CEDOCObject* e = upper.objects.GetNextValue(q);
             if (AsPhrase(a) && AsPhrase(e) && ScriptEitherSide(e, a, 2.0f))

@@ -109,6 +109,36 @@ inline bool SpansMeet(const CEDOCRect& a, const CEDOCRect& b, bool vertical)
 
 } // namespace
 
+namespace {
+
+// The filter of a child's obstacles, made once per side: the side's tests are then fixed
+// within the loop, which runs over every obstacle of every parent four times.
+template <int kSide>
+void FilterChildObstacles(const BRectSegment::Borrowed& from, bool narrowed, const CEDOCRect& self, float edge,
+                          BRectSegment::Borrowed& obstacles, BRectSegment::Borrowed& border, CEDOCConstruct& pivot)
+{
+    constexpr bool across = kSide == 0 || kSide == 1;
+    constexpr int pivotList = kSide == 0 ? 1 : kSide == 1 ? 4 : kSide == 2 ? 3 : 0;
+    constexpr int facingList = kSide == 0 ? 4 : kSide == 1 ? 1 : kSide == 2 ? 0 : 3;
+    bool needNeighbour = !HasNeighbour(pivot, pivotList);
+    obstacles.reserve(from.size());
+    for (CEDOCConstruct* o : from) {
+        if (narrowed ? !BeyondSide(*o, kSide, edge) : !Meets(self, *o)) {
+            if (OppositeSideOf(*o, kSide) == edge && SpansMeet(*o, self, across))
+                border.push_back(o);
+            continue;
+        }
+        obstacles.push_back(o);
+        if (needNeighbour && FacesPivot(pivot, *o, kSide) && !HasNeighbour(*o, facingList)) {
+            o->AddNeighbour(facingList, &pivot);
+            pivot.AddNeighbour(pivotList, o);
+            needNeighbour = false;
+        }
+    }
+}
+
+} // namespace
+
 bool BRectSegment::InitChild(BRectSegment& parent, float x, int side, CEDOCConstruct& pivot)
 {
     if (side < 0 || side > 3)
@@ -116,9 +146,6 @@ bool BRectSegment::InitChild(BRectSegment& parent, float x, int side, CEDOCConst
     CEDOCRect::operator=(parent);
     SetRectSide(*this, side, x);
     obstacles.clear();
-    const int pivotList = SideToNeighbourList(side);
-    const int facingList = SideToOppositeNeighbourList(side);
-    bool needNeighbour = !HasNeighbour(pivot, pivotList);
     const bool across = side == 0 || side == 1; // spans across the split are vertical
     Borrowed* border = &own_[side];
     border->clear();
@@ -128,18 +155,19 @@ bool BRectSegment::InitChild(BRectSegment& parent, float x, int side, CEDOCConst
     // The parent's obstacles all meet the parent when it was made the same way, and the child
     // differs from it on one side only: that side alone decides.
     const bool narrowed = parent.filtered_;
-    for (CEDOCConstruct* o : parent.obstacles) {
-        if (narrowed ? !BeyondSide(*o, side, edge) : !Meets(self, *o)) {
-            if (OppositeSideOf(*o, side) == edge && SpansMeet(*o, self, across))
-                border->push_back(o);
-            continue;
-        }
-        obstacles.push_back(o);
-        if (needNeighbour && FacesPivot(pivot, *o, side) && !HasNeighbour(*o, facingList)) {
-            o->AddNeighbour(facingList, &pivot);
-            pivot.AddNeighbour(pivotList, o);
-            needNeighbour = false;
-        }
+    switch (side) {
+    case 0:
+        FilterChildObstacles<0>(parent.obstacles, narrowed, *this, edge, obstacles, *border, pivot);
+        break;
+    case 1:
+        FilterChildObstacles<1>(parent.obstacles, narrowed, *this, edge, obstacles, *border, pivot);
+        break;
+    case 2:
+        FilterChildObstacles<2>(parent.obstacles, narrowed, *this, edge, obstacles, *border, pivot);
+        break;
+    default:
+        FilterChildObstacles<3>(parent.obstacles, narrowed, *this, edge, obstacles, *border, pivot);
+        break;
     }
     // The borders across the split keep what still faces the narrowed child.
     const int crossSides[2] = {across ? 2 : 1, across ? 3 : 0};

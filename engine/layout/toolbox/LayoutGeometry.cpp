@@ -134,21 +134,6 @@ float RectArea(const CEDOCRect& rect)
     return (rect.top - rect.bottom) * (rect.right - rect.left);
 }
 
-bool ProjectionsOverlap(const CEDOCRect& a, const CEDOCRect& b, bool vertical, float ratio)
-{
-    const float aLo = vertical ? a.bottom : a.left;
-    const float aHi = vertical ? a.top : a.right;
-    const float bLo = vertical ? b.bottom : b.left;
-    const float bHi = vertical ? b.top : b.right;
-    if (ratio < 0)
-        return aHi > bLo && aLo < bHi;
-    const float aLen = aHi - aLo;
-    const float bLen = bHi - bLo;
-    const float front = aHi - bLo;
-    const float back = bHi - aLo;
-    return (front >= ratio * aLen || front >= ratio * bLen) && (back >= ratio * aLen || back >= ratio * bLen);
-}
-
 int GetInnerOverlapAxis(const CEDOCRect& a, const CEDOCRect& b)
 {
     if (ProjectionsOverlap(a, b, false, -1.0f) && b.bottom > a.bottom && b.top < a.top)

@@ -27,7 +27,21 @@ bool IsRectInside(const CEDOCRect& a, const CEDOCRect& b);
 float RectArea(const CEDOCRect& rect);
 // Whether the spans of a and b (horizontal, or vertical with the flag) overlap: strictly for a
 // negative ratio, else by at least `ratio` of one span's length from each side.
-bool ProjectionsOverlap(const CEDOCRect& a, const CEDOCRect& b, bool vertical, float ratio);
+// Inline: the layout passes ask it millions of times on a dense page.
+inline bool ProjectionsOverlap(const CEDOCRect& a, const CEDOCRect& b, bool vertical, float ratio)
+{
+    const float aLo = vertical ? a.bottom : a.left;
+    const float aHi = vertical ? a.top : a.right;
+    const float bLo = vertical ? b.bottom : b.left;
+    const float bHi = vertical ? b.top : b.right;
+    if (ratio < 0)
+        return aHi > bLo && aLo < bHi;
+    const float aLen = aHi - aLo;
+    const float bLen = bHi - bLo;
+    const float front = aHi - bLo;
+    const float back = bHi - aLo;
+    return (front >= ratio * aLen || front >= ratio * bLen) && (back >= ratio * aLen || back >= ratio * bLen);
+}
 // 1 when b overlaps a horizontally and lies within a's height, 2 when b overlaps a vertically
 // and lies within a's width, else -1.
 int GetInnerOverlapAxis(const CEDOCRect& a, const CEDOCRect& b);

@@ -338,11 +338,7 @@ bool BuildParagraphText(ParagraphRequest& request, ParagraphText& result)
         }
         if (lead.phrase) {
             lead.direction = kDirectionRightToLeft;
-            const std::u16string_view text = TextView(*lead.phrase);
-            if (!text.empty() && IsArabicNumberChar(text.front()))
-                MirrorPhraseX(*lead.phrase, lead.phrase->left + lead.phrase->right);
-            else
-                MirrorBracketsRtl(*lead.phrase);
+            OrderLeadPhraseRtl(*lead.phrase);
         }
     }
 

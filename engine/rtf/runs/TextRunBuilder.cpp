@@ -526,6 +526,15 @@ void MirrorBracketsRtl(CEDOCPhrase& phrase)
     SetPhraseText(phrase, text);
 }
 
+void OrderLeadPhraseRtl(CEDOCPhrase& phrase)
+{
+    const std::u16string_view text = TextView(phrase);
+    if (!text.empty() && IsArabicNumberChar(text.front()))
+        MirrorPhraseX(phrase, phrase.left + phrase.right);
+    else
+        MirrorBracketsRtl(phrase);
+}
+
 void SplitRunsByClass(RunLine& line)
 {
     RunLine out;

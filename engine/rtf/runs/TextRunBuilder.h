@@ -67,3 +67,6 @@ void SplitRunsByClass(RunLine& line);
 void OrderBidiRuns(RunLine& line);
 bool NeutralRunContinues(const RunLine& line, size_t at, const RtfRun* previous, int expectedClass);
 void MirrorBracketsRtl(CEDOCPhrase& phrase);
+// A list marker or run-in label of a mirrored page, which stands apart from the line: an
+// Arabic-Indic number turned back, any other its brackets mirrored.
+void OrderLeadPhraseRtl(CEDOCPhrase& phrase);

@@ -16,12 +16,14 @@
 #include "engine/page/model/CEDOCPhrase.h"
 #include "engine/reader/CosInterface.h"
 #include "engine/rtf/loader/ConversionSettings.h"
+#include "engine/rtf/runs/TextRunBuilder.h"
 #include "engine/rtf/zones/PageZones.h"
 #include "engine/rtf/zones/StoredZones.h"
 #include "platform/text/TextCodec.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -31,36 +33,99 @@ std::string Utf8(const CEDOCString& text)
     return platform::Utf16ToUtf8(std::u16string_view(text.GetBuffer(), static_cast<size_t>(text.GetLength())));
 }
 
-// The mirror reversed every phrase, which puts Arabic in reading order but turns the Latin
-// words and numbers set among it backwards: each run of them is turned back, as the writers
-// cut and reorder mixed runs.
-std::string UnmirrorLeftToRightRuns(const std::string& line)
+// Where the objects of a cell or a text box go on to the next line, as the plain text breaks them.
+bool StartsNewLine(const CEDOCConstruct& previous, const CEDOCConstruct& next)
 {
-    std::u16string text = platform::Utf8ToUtf16(line);
-    auto leftToRight = [](char16_t unit) { return unit != u' ' && unit != u'\t' && RtlCharClass(unit) == 0; };
-    for (size_t i = 0; i < text.size();) {
-        if (!leftToRight(text[i])) {
-            ++i;
-            continue;
+    return next.top <= previous.bottom && next.left < previous.right;
+}
+
+// The objects of a mirrored page in reading order, as the runs order a right-to-left line:
+// copies of the phrases, cut where the script changes, with the Latin words and the numbers
+// turned back to read forwards. Each line of the objects is ordered on its own. A picture among
+// the words turns with its group and is put back afterwards.
+class RightToLeftOrder {
+public:
+    explicit RightToLeftOrder(const CEDOCObList& objects)
+    {
+        RunLine line;
+        const CEDOCConstruct* previous = nullptr;
+        for (ListPosition p = objects.GetHeadPosition(); p;) {
+            auto* object = dynamic_cast<CEDOCConstruct*>(objects.GetNextValue(p));
+            if (!object)
+                continue;
+            if (previous && StartsNewLine(*previous, *object))
+                Order(line);
+            if (!AsPhrase(object))
+                items_.push_back({object, CEDOCRect(*object)});
+            line.push_back(RtfRun::From(*object));
+            previous = object;
         }
-        size_t end = i;
-        while (end < text.size() && leftToRight(text[end]))
-            ++end;
-        std::reverse(text.begin() + static_cast<std::ptrdiff_t>(i), text.begin() + static_cast<std::ptrdiff_t>(end));
-        i = end;
+        Order(line);
     }
-    return platform::Utf16ToUtf8(text);
+    RightToLeftOrder(const RightToLeftOrder&) = delete;
+    RightToLeftOrder& operator=(const RightToLeftOrder&) = delete;
+    ~RightToLeftOrder()
+    {
+        for (auto& [item, box] : items_)
+            if (item->left != box.left) {
+                MirrorConstructX(*item, item->left + box.right);
+                item->left = box.left;
+                item->right = box.right;
+            }
+    }
+
+    const CEDOCObList& Objects() const { return objects_; }
+
+private:
+    void Order(RunLine& line)
+    {
+        SplitRunsByClass(line);
+        OrderBidiRuns(line);
+        for (RtfRun& run : line)
+            objects_.AddTail(run.phrase ? static_cast<CEDOCObject*>(run.phrase.get()) : run.item);
+        lines_.push_back(std::move(line));
+        line.clear();
+    }
+
+    std::vector<RunLine> lines_;
+    CEDOCObList objects_{10};
+    std::vector<std::pair<CEDOCConstruct*, CEDOCRect>> items_;
+};
+
+std::string PlainText(const CEDOCObList& objects, bool mirrored)
+{
+    if (!mirrored)
+        return Utf8(PlainTextOf(objects, false));
+    const RightToLeftOrder order(objects);
+    return Utf8(PlainTextOf(order.Objects(), false));
+}
+
+std::string PhraseText(CEDOCObject& phrase, bool mirrored)
+{
+    CEDOCObList one(1);
+    one.AddTail(&phrase);
+    return PlainText(one, mirrored);
+}
+
+// A list marker stands apart from its line and keeps its place.
+std::string MarkerText(const CEDOCPhrase& marker, bool mirrored)
+{
+    if (!mirrored)
+        return Utf8(marker.text);
+    CEDOCPhrase copy(marker);
+    OrderLeadPhraseRtl(copy);
+    return Utf8(copy.text);
 }
 
 // The words of a line's phrases, spaced as the CSV writer spaces a cell's text. A list item
 // merged from several lines holds a null entry between them: each line is spaced on its own
 // and the lines are joined by a space.
-std::string ObjectsText(const CEDOCObList& objects, const CEDOCObject* skip = nullptr)
+std::string ObjectsText(const CEDOCObList& objects, bool mirrored, const CEDOCObject* skip = nullptr)
 {
     std::string text;
     CEDOCObList phrases(10);
     auto flush = [&]() {
-        const std::string part = Utf8(PlainTextOf(phrases, false));
+        const std::string part = PlainText(phrases, mirrored);
         phrases.RemoveAll();
         if (part.empty())
             return;
@@ -105,7 +170,7 @@ std::string TurnedText(const CEDOCObList& phrases)
     return text;
 }
 
-std::string LineText(const BLineBase& line)
+std::string LineText(const BLineBase& line, bool mirrored)
 {
     CEDOCObList phrases(10);
     bool turned = true;
@@ -114,9 +179,13 @@ std::string LineText(const BLineBase& line)
             phrases.AddTail(object);
             turned = turned && phrase->angle != 0;
         }
-    if (turned && !phrases.IsEmpty())
-        return TurnedText(phrases);
-    return ObjectsText(line.objects);
+    if (turned && !phrases.IsEmpty()) {
+        if (!mirrored)
+            return TurnedText(phrases);
+        const RightToLeftOrder order(phrases);
+        return TurnedText(order.Objects());
+    }
+    return ObjectsText(line.objects, mirrored);
 }
 
 // A word broken by a hyphen at a line end: a letter, then the hyphen.
@@ -139,13 +208,12 @@ void PageTextWriter::Emit(const std::string& line)
 {
     if (line.empty())
         return;
-    out_ += mirrored_ ? UnmirrorLeftToRightRuns(line) : line;
+    out_ += line;
     out_ += '\n';
 }
 
 void PageTextWriter::FlushListRow()
 {
-    // The row's texts were turned back already when it was made.
     if (!pendingListRow_.empty()) {
         out_ += pendingListRow_;
         out_ += '\n';
@@ -179,8 +247,7 @@ void PageTextWriter::WriteLines(const CEDOCObList& lines)
         // A line at the top of a page that ends the last item of the page before joins it.
         const auto* first = static_cast<const BHybridLine*>(lines.GetHead());
         if (!pendingListRow_.empty() && trail_.ContinuesLastItem(first->GetFirstObjectLeft())) {
-            const std::string text = LineText(*first);
-            pendingListRow_ += " " + (mirrored_ ? UnmirrorLeftToRightRuns(text) : text);
+            pendingListRow_ += " " + LineText(*first, mirrored_);
             if (lines.GetCount() == 1)
                 return;
         }
@@ -189,7 +256,7 @@ void PageTextWriter::WriteLines(const CEDOCObList& lines)
     }
     std::string text;
     for (ListPosition p = lines.GetHeadPosition(); p;) {
-        const std::string line = LineText(*static_cast<const BHybridLine*>(lines.GetNextValue(p)));
+        const std::string line = LineText(*static_cast<const BHybridLine*>(lines.GetNextValue(p)), mirrored_);
         if (!line.empty())
             JoinLine(text, line);
     }
@@ -212,7 +279,7 @@ void PageTextWriter::WriteTable(const BTable& table)
                 text += '\t';
             first = false;
             if (!cell->mergedLeft && !cell->mergedAbove)
-                text += Utf8(cell->GetPlainText(false));
+                text += PlainText(cell->objects, mirrored_);
         }
         if (text.find_first_not_of('\t') != std::string::npos)
             Emit(text);
@@ -236,7 +303,7 @@ void PageTextWriter::WriteList(BList& list)
         int depth = std::max(line->listDepth, 0);
         // A sub-list whose first item shares the item's line: that item is what the line holds.
         const CEDOCPhrase* inner = marker ? FindInnerMarker(list, *line, depth) : nullptr;
-        rows.push_back({marker, inner, depth, ObjectsText(line->objects, inner), line->GetFirstObjectLeft()});
+        rows.push_back({marker, inner, depth, ObjectsText(line->objects, mirrored_, inner), line->GetFirstObjectLeft()});
     }
     if (!options_.listRows) {
         for (const Row& row : rows) {
@@ -248,7 +315,7 @@ void PageTextWriter::WriteList(BList& list)
             std::string text;
             for (const CEDOCPhrase* marker : {row.marker, row.inner})
                 if (marker)
-                    text += Utf8(marker->text) + ' ';
+                    text += MarkerText(*marker, mirrored_) + ' ';
             text += row.text;
             if (!row.text.empty() || text.size() > 1)
                 Emit(row.text.empty() ? text.substr(0, text.size() - 1) : text);
@@ -265,15 +332,13 @@ void PageTextWriter::WriteList(BList& list)
     const int offset = trail_.BeginList(first ? markerOf(*first) : nullptr, first ? first->depth : 0);
     for (const Row& row : rows) {
         const CEDOCPhrase* marker = markerOf(row);
-        const std::string markerText = marker ? Utf8(marker->text) : std::string();
+        const std::string markerText = marker ? MarkerText(*marker, mirrored_) : std::string();
         if (row.text.empty() && markerText.empty())
             continue;
         const int depth = std::max(row.depth + offset, 0);
-        // The list number and depth are ours, not the page's: only the page's texts are turned back.
-        const std::string text = markerText + "\t" + row.text;
         FlushListRow();
-        pendingListRow_ = std::to_string(trail_.number) + "\t" + std::to_string(depth) + "\t" +
-                          (mirrored_ ? UnmirrorLeftToRightRuns(text) : text);
+        pendingListRow_ = std::to_string(trail_.number) + "\t" + std::to_string(depth) + "\t" + markerText + "\t" +
+                          row.text;
         if (marker)
             trail_.NoteMarker(*marker, depth);
         trail_.NoteItemText(row.textLeft);
@@ -303,7 +368,7 @@ void PageTextWriter::WriteSegment(BSegment& segment)
     } else {
         CEDOCObList phrases(10);
         segment.CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
-        Emit(Utf8(PlainTextOf(phrases, false)));
+        Emit(PlainText(phrases, mirrored_));
     }
 }
 
@@ -328,8 +393,8 @@ void PageTextWriter::WriteAndDeleteSkewed(CEDOCObList& phrases)
 {
     while (!phrases.IsEmpty()) {
         CEDOCObject* object = phrases.RemoveHead();
-        if (const CEDOCPhrase* phrase = AsPhrase(object); phrase && !options_.listRows)
-            Emit(Utf8(phrase->text));
+        if (AsPhrase(object) && !options_.listRows)
+            Emit(PhraseText(*object, mirrored_));
         delete object;
     }
 }
@@ -344,8 +409,8 @@ void PageTextWriter::WriteZones(const PageZones& zones)
         WriteSegment(*static_cast<BSegment*>(zones.positioned.GetNextValue(p)));
     if (!options_.listRows)
         for (ListPosition p = zones.skewed.GetHeadPosition(); p;)
-            if (const CEDOCPhrase* phrase = AsPhrase(zones.skewed.GetNextValue(p)))
-                Emit(Utf8(phrase->text));
+            if (CEDOCObject* object = zones.skewed.GetNextValue(p); AsPhrase(object))
+                Emit(PhraseText(*object, mirrored_));
 }
 
 int WriteLoadedPageText(CosDocRef document, int pageIndex, CEDOCPage& page, const ConversionSettings& settings,

@@ -4,8 +4,9 @@
 // when the word list agrees, kept without a space otherwise), a table a row per line with its
 // cells separated by a tab, a list an item per line (with or without its marker), then the
 // page's text boxes and rotated text. A column of running line numbers and the labels inside a
-// graphic region (a chart) are left out. On a page mirrored for right-to-left reading, the
-// Latin words and numbers read forwards again.
+// graphic region (a chart) are left out. On a page mirrored for right-to-left reading, each
+// line is ordered as the character runs order it: the Latin words and the numbers read
+// forwards again.
 // In list-row mode it writes the page's lists instead, one row per item (list number, depth,
 // marker, text, tab-separated), a list carried on over page breaks; the last row waits for the
 // next page and Finish writes it.
