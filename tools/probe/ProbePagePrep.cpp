@@ -1,6 +1,7 @@
 // probe pageprep: each page as it is made ready for the RTF page writer: the page box and
 // margins, then every zone group with its columns and segments (box, kind, the band it may
-// fill and its text limits, -1 for none), then the outline entries anchored at its text.
+// fill and its text limits, -1 for none), the running header's segments (with option 0x10000),
+// then the outline entries anchored at its text.
 #include "tools/probe/ProbeCommand.h"
 #include "tools/probe/ProbeLoad.h"
 
@@ -27,6 +28,11 @@ std::string TitleOf(const CEDOCBookmark& bookmark)
 {
     return platform::Utf16ToUtf8(
         std::u16string(bookmark.title.GetBuffer(), static_cast<size_t>(bookmark.title.GetLength())));
+}
+
+std::string PhraseText(const CEDOCPhrase& phrase)
+{
+    return platform::Utf16ToUtf8(std::u16string(phrase.text.GetBuffer(), static_cast<size_t>(phrase.text.GetLength())));
 }
 
 void PrintPage(CEDOCPage& page, const PageContext& context, const PageZones& zones, const BookmarkAnchors& anchors)
@@ -58,11 +64,22 @@ void PrintPage(CEDOCPage& page, const PageContext& context, const PageZones& zon
             }
         }
     }
+    for (auto position = zones.headerBand.GetHeadPosition(); position;) {
+        const auto* segment = dynamic_cast<const BSegment*>(zones.headerBand.GetNextValue(position));
+        if (!segment)
+            continue;
+        CEDOCObList phrases;
+        segment->CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
+        std::string text;
+        for (auto at = phrases.GetHeadPosition(); at;)
+            if (const auto* phrase = dynamic_cast<const CEDOCPhrase*>(phrases.GetNextValue(at)))
+                text += (text.empty() ? "" : " ") + PhraseText(*phrase);
+        std::printf("header segment kind %d [%.1f %.1f %.1f %.1f] \"%s\"\n", segment->GetKind(), segment->left,
+                    segment->top, segment->right, segment->bottom, text.c_str());
+    }
     for (const auto& [object, bookmark] : anchors) {
         const auto* phrase = dynamic_cast<const CEDOCPhrase*>(object);
-        const std::string text = phrase ? platform::Utf16ToUtf8(std::u16string(
-                                              phrase->text.GetBuffer(), static_cast<size_t>(phrase->text.GetLength())))
-                                        : "(object)";
+        const std::string text = phrase ? PhraseText(*phrase) : "(object)";
         std::printf("bookmark \"%s\" at \"%s\"\n", TitleOf(*bookmark).c_str(), text.c_str());
     }
     for (auto position = context.bookmarks.GetHeadPosition(); position;)

@@ -36,6 +36,8 @@ int PreparePage(CEDOCPage& page, const ConversionSettings& settings, PageContext
     if (!(settings.flags & kConvPostProcess) || !(settings.flags & kConvPreparePage))
         return 1;
     context.rightToLeft = rightToLeft;
+    if (settings.flags & kConvHeaderBand)
+        zones.takeHeaderBand = true;
     const int detected = DetectPageZones(page, settings, rightToLeft, 0, zones);
     if (detected != 1)
         return detected;
@@ -48,7 +50,7 @@ int PreparePage(CEDOCPage& page, const ConversionSettings& settings, PageContext
             *anchors = std::move(found);
     }
     KeepRoomBelowLastGroup(zones.groups, page);
-    ComputeMargins(zones.groups, context, page, headerBand);
+    ComputeMargins(zones.groups, context, page, headerBand ? headerBand : &zones.headerBand);
     return 1;
 }
 

@@ -27,7 +27,9 @@ using BookmarkAnchors = std::vector<std::pair<const CEDOCObject*, const CEDOCBoo
 // an outline, the entries aimed at the conversion's current page are anchored at its text
 // (`anchors`) or, when no text takes them, left in the context. Without the post-processing or
 // the page-preparation flag the page is left as it is and 1 is returned; otherwise 1 or the
-// zone detection's result. `headerBand`, `outline` and `anchors` may be null.
+// zone detection's result. With the header-band flag the page's running header is taken out of
+// the groups into the zones' header band, which stands for `headerBand` when that is null.
+// `headerBand`, `outline` and `anchors` may be null.
 int PreparePage(CEDOCPage& page, const ConversionSettings& settings, PageContext& context, PageZones& zones,
                 bool rightToLeft, const CEDOCObList* headerBand, const CEDOCBookmark* outline = nullptr,
                 BookmarkAnchors* anchors = nullptr);

@@ -30,6 +30,10 @@ struct PageZones {
     // out of the page's text into lineNumbers (one text segment) instead of being analysed.
     bool takeLineNumbers = false;
     CEDOCObList lineNumbers{10};
+    // With takeHeaderBand set before the analysis, the page's running header is taken out of
+    // the groups into headerBand (its segments, top first).
+    bool takeHeaderBand = false;
+    CEDOCObList headerBand{10};
 
     // Filled by the stored-zone reader: rows (GivenZoneRow) of zones, and whether the page
     // carries stored zones at all.
