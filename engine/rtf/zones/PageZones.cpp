@@ -8,7 +8,7 @@ PageZones::~PageZones()
 {
     for (CEDOCObGroupList* group : groups)
         delete group;
-    for (CEDOCObList* list : {&positioned, &skewed, &storedRows, &lineNumbers, &headerBand})
+    for (CEDOCObList* list : {&positioned, &skewed, &storedRows, &lineNumbers, &headerBand, &graphics})
         while (!list->IsEmpty())
             delete list->RemoveHead();
 }
