@@ -5,7 +5,12 @@
 #include "engine/layout/lines/LineBuilding.h"
 #include "engine/layout/segments/BSegment.h"
 #include "engine/layout/segments/BTextSegment.h"
+#include "engine/layout/tables/BCell.h"
+#include "engine/layout/tables/BRow.h"
 #include "engine/layout/tables/BStructure.h"
+#include "engine/layout/tables/BTable.h"
+#include "engine/layout/tables/BTableGrid.h"
+#include "engine/rtf/loader/ConversionSettings.h"
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCObGroup.h"
 #include "engine/page/model/CEDOCPage.h"
@@ -159,7 +164,70 @@ void FitLayoutBoxes(std::list<CEDOCObGroupList*>& groups, const CEDOCObList& pos
     }
 }
 
-void AssemblePage(CEDOCPage& page, PageZones& zones)
+namespace {
+
+// The table as a whole before its cells are written: rows too thin to stand alone and columns
+// that split one merged into their neighbours, cells matched to the grid, alignment decided,
+// affixes split off the cells when asked for, sizes made one when asked for.
+void PrepareTable(BTable& table, const ConversionSettings& settings)
+{
+    table.MergeContinuationRows(&IsThinLine, nullptr, false);
+    table.MergeColumns();
+    BTableGrid(&table).MatchCells(true);
+    table.AnalyzeAlignment();
+    if (settings.flags & kConvColumnAffixes)
+        table.SplitColumnAffixes(settings.affixPrefix1.c_str(), settings.affixPrefix2.c_str(),
+                                 settings.affixSuffix.c_str(), (settings.flags & kConvAffixFlag) != 0);
+    if (settings.flags & kConvUniformTables)
+        UnifyTable(table);
+}
+
+template <class Visit>
+void ForEachCell(BTable& table, Visit&& visit)
+{
+    for (auto row = table.rows.GetHeadPosition(); row;) {
+        auto* line = dynamic_cast<BRow*>(table.rows.GetNextValue(row));
+        if (!line)
+            continue;
+        ListPosition at;
+        for (BCell* cell = line->FirstCell(at); cell; cell = line->NextCell(at))
+            visit(*cell);
+    }
+}
+
+} // namespace
+
+void UnifyTable(BTable& table)
+{
+    int scale = 100;
+    float size = std::numeric_limits<float>::max();
+    ForEachCell(table, [&](BCell& cell) {
+        for (int part : cell.charScale)
+            scale = std::min(scale, part);
+        for (const CEDOCObList* list :
+             {&cell.objects, &cell.leadingAffixes, &cell.secondLeadingAffixes, &cell.trailingAffixes})
+            for (auto position = list->GetHeadPosition(); position;)
+                if (const auto* phrase = dynamic_cast<const CEDOCPhrase*>(list->GetNextValue(position));
+                    phrase && phrase->font && phrase->size > 0)
+                    size = std::min(size, phrase->size);
+    });
+    const bool sized = size < std::numeric_limits<float>::max();
+    if (sized)
+        size = std::floor(size * 2) / 2;
+    ForEachCell(table, [&](BCell& cell) {
+        for (int& part : cell.charScale)
+            part = scale;
+        if (!sized)
+            return;
+        for (CEDOCObList* list :
+             {&cell.objects, &cell.leadingAffixes, &cell.secondLeadingAffixes, &cell.trailingAffixes})
+            for (auto position = list->GetHeadPosition(); position;)
+                if (auto* phrase = dynamic_cast<CEDOCPhrase*>(list->GetNextValue(position)))
+                    phrase->size = size;
+    });
+}
+
+void AssemblePage(CEDOCPage& page, PageZones& zones, const ConversionSettings& settings)
 {
     page.pageRect.left = std::floor(page.pageRect.left + 0.5f);
     page.pageRect.right = std::floor(page.pageRect.right + 0.5f);
@@ -201,6 +269,9 @@ void AssemblePage(CEDOCPage& page, PageZones& zones)
                     layout.leftLimit = limits[index].first;
                     layout.rightLimit = limits[index].second;
                 }
+                if (segment && segment->GetStructure() && segment->GetStructure()->GetStatus() != kListStatus)
+                    if (auto* table = dynamic_cast<BTable*>(segment->GetStructure()))
+                        PrepareTable(*table, settings);
                 if (segment) {
                     if (first) {
                         // What stands above the page's first text is drawn at page level.

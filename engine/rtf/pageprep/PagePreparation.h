@@ -11,6 +11,7 @@
 #include <vector>
 
 class BRow;
+class BTable;
 class CEDOCBookmark;
 class CEDOCObGroupList;
 class CEDOCObject;
@@ -60,7 +61,14 @@ void FitLayoutBoxes(std::list<CEDOCObGroupList*>& groups, const CEDOCObList& pos
 // beside (zones.layouts, one per segment in zone order, with its band and text limits); those
 // above the first segment go to the page's path list, those no segment takes back to the page.
 // The page box's sides are rounded to whole points and its bottom kept below the last group.
-void AssemblePage(CEDOCPage& page, PageZones& zones);
+// Each table is made ready for its cells to be written: thin continuation rows and split
+// columns merged, cells matched to the grid and aligned, affixes split off with their flag,
+// sizes made one with the uniform-tables flag.
+void AssemblePage(CEDOCPage& page, PageZones& zones, const ConversionSettings& settings);
+
+// One character scale (the smallest of all parts of all cells, 100 at most) and one size (the
+// smallest of the phrases with a font, down to half points) for every cell of the table.
+void UnifyTable(BTable& table);
 
 // Groups the working list's graphics (in id order) into pictures: each result is a path of
 // segment style 0x80000 whose sub-paths are its members, kind 8 when it is drawn as one

@@ -1,7 +1,10 @@
 #include "engine/layout/lines/BHybridLine.h"
 #include "engine/layout/segments/BTextSegment.h"
 #include "engine/layout/segments/PageAnalysisRecord.h"
+#include "engine/layout/tables/BCell.h"
 #include "engine/layout/tables/BRow.h"
+#include "engine/layout/tests/kit/ModelFactory.h"
+#include "engine/layout/tests/kit/TableBuilder.h"
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCImage.h"
 #include "engine/page/model/CEDOCLetter.h"
@@ -256,6 +259,44 @@ TEST(RegisterPhraseFormats, EveryPhraseWithAFontOnce)
     EXPECT_LT(FindColourInTable(colours, 0x123456), 0);
     DeleteAll(fonts);
     DeleteAll(colours);
+}
+
+} // namespace
+
+namespace {
+
+TEST(UnifyTable, OneScaleAndOneSizeForEveryCell)
+{
+    layout_test::ModelFactory factory;
+    layout_test::TableBuilder builder(factory, layout_test::ColumnEdges(2), {20, 20});
+    builder.Texts({{"Harbour", "12"}, {"Quay", ""}});
+    builder.size = 8.7f;
+    builder.Text(1, 1, "7");
+    builder.Cell(0, 0)->charScale[0] = 90;
+    builder.Cell(1, 1)->charScale[2] = 80;
+    UnifyTable(builder.Table());
+    std::vector<float> sizes;
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 2; ++column) {
+            const BCell* cell = builder.Cell(row, column);
+            for (int part : cell->charScale)
+                EXPECT_EQ(part, 80);
+            for (auto position = cell->objects.GetHeadPosition(); position;)
+                sizes.push_back(static_cast<const CEDOCPhrase*>(cell->objects.GetNextValue(position))->size);
+        }
+    EXPECT_EQ(sizes, (std::vector<float>{8.5f, 8.5f, 8.5f, 8.5f}));
+}
+
+TEST(UnifyTable, WithoutSmallerScalesEveryPartStaysWhole)
+{
+    layout_test::ModelFactory factory;
+    layout_test::TableBuilder builder(factory, layout_test::ColumnEdges(2), {20});
+    builder.Texts({{"a", "b"}});
+    UnifyTable(builder.Table());
+    for (int column = 0; column < 2; ++column)
+        for (int part : builder.Cell(0, column)->charScale)
+            EXPECT_EQ(part, 100);
+    EXPECT_FLOAT_EQ(static_cast<const CEDOCPhrase*>(builder.Cell(0, 1)->objects.GetHead())->size, 10);
 }
 
 } // namespace
