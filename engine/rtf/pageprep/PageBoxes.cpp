@@ -2,6 +2,7 @@
 // takes up with its fonts' extents, and the assembly of the page's graphics with its segments.
 #include "engine/rtf/pageprep/PagePreparation.h"
 
+#include "engine/layout/lines/BHybridLine.h"
 #include "engine/layout/lines/LineBuilding.h"
 #include "engine/layout/segments/BSegment.h"
 #include "engine/layout/segments/BTextSegment.h"
@@ -197,6 +198,42 @@ void ForEachCell(BTable& table, Visit&& visit)
 
 } // namespace
 
+bool DetectLabelColumn(const BSegment& segment, const CEDOCPhrase*& label, float& textLeft)
+{
+    label = nullptr;
+    const auto* text = dynamic_cast<const BTextSegment*>(&segment);
+    if (!text || (segment.GetKind() != kSegmentText && segment.GetKind() != kSegmentStandalone) ||
+        text->lines.IsEmpty())
+        return false;
+    const auto* firstLine = dynamic_cast<const BHybridLine*>(text->lines.GetHead());
+    if (!firstLine || firstLine->objects.GetCount() < 2)
+        return false;
+    auto at = firstLine->objects.GetHeadPosition();
+    const auto* phrase = dynamic_cast<const CEDOCPhrase*>(firstLine->objects.GetNextValue(at));
+    const auto* second = dynamic_cast<const CEDOCConstruct*>(firstLine->objects.GetNextValue(at));
+    const auto* third = at ? dynamic_cast<const CEDOCConstruct*>(firstLine->objects.GetNextValue(at)) : nullptr;
+    if (!phrase || !second || !phrase->font)
+        return false;
+    const float width = phrase->font->avgCharWidth * phrase->size;
+    const float gap = second->left - phrase->right;
+    if (gap < width || (text->lines.GetCount() == 1 && gap < 2 * width))
+        return false;
+    // A label stands farther from its text than the text's words from each other.
+    if (third && !(third->left - second->right < gap))
+        return false;
+    for (auto position = text->lines.GetHeadPosition(); position;) {
+        const auto* line = dynamic_cast<const BHybridLine*>(text->lines.GetNextValue(position));
+        if (line == firstLine || !line || line->objects.IsEmpty())
+            continue;
+        const auto* start = dynamic_cast<const CEDOCConstruct*>(line->objects.GetHead());
+        if (start && std::fabs(start->left - second->left) >= 0.1f)
+            return false;
+    }
+    label = phrase;
+    textLeft = second->left;
+    return true;
+}
+
 void UnifyTable(BTable& table)
 {
     int scale = 100;
@@ -272,6 +309,8 @@ void AssemblePage(CEDOCPage& page, PageZones& zones, const ConversionSettings& s
                 if (segment && segment->GetStructure() && segment->GetStructure()->GetStatus() != kListStatus)
                     if (auto* table = dynamic_cast<BTable*>(segment->GetStructure()))
                         PrepareTable(*table, settings);
+                if (segment)
+                    DetectLabelColumn(*segment, layout.label, layout.labelTextLeft);
                 if (segment) {
                     if (first) {
                         // What stands above the page's first text is drawn at page level.

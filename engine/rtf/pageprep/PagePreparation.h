@@ -11,6 +11,8 @@
 #include <vector>
 
 class BRow;
+class BSegment;
+class CEDOCPhrase;
 class BTable;
 class CEDOCBookmark;
 class CEDOCObGroupList;
@@ -65,6 +67,12 @@ void FitLayoutBoxes(std::list<CEDOCObGroupList*>& groups, const CEDOCObList& pos
 // columns merged, cells matched to the grid and aligned, affixes split off with their flag,
 // sizes made one with the uniform-tables flag.
 void AssemblePage(CEDOCPage& page, PageZones& zones, const ConversionSettings& settings);
+
+// A run-in label of a text segment: the first phrase of its first line when the next object
+// of that line stands at least an average character (two on a one-line segment) away, nearer
+// than the gap after that object, and every further line starts where that object does. The
+// label and the left edge of the text after it; false when the segment has none.
+bool DetectLabelColumn(const BSegment& segment, const CEDOCPhrase*& label, float& textLeft);
 
 // One character scale (the smallest of all parts of all cells, 100 at most) and one size (the
 // smallest of the phrases with a font, down to half points) for every cell of the table.

@@ -300,3 +300,53 @@ TEST(UnifyTable, WithoutSmallerScalesEveryPartStaysWhole)
 }
 
 } // namespace
+
+namespace {
+
+// Lines of words (text, left) 12 points apart, at size 10 with an average character 5 points
+// wide.
+TEST(DetectLabelColumn, ALabelStandsApartFromTextWhoseLinesAllStartTogether)
+{
+    using Words = std::vector<std::pair<std::u16string, float>>;
+    struct Case {
+        const char* name;
+        std::vector<Words> lines;
+        const char* label; // null: none
+    };
+    // "1." ends at 82, so the text at 95 stands 13 points (more than two characters) away.
+    const Case cases[] = {
+        {"numbered paragraph", {{{u"1.", 72}, {u"Harbour", 95}, {u"cranes", 135}}, {{u"lift", 95}}}, "1."},
+        {"one line with a wide gap", {{{u"1.", 72}, {u"Harbour", 95}, {u"cranes", 135}}}, "1."},
+        {"one line needs two characters", {{{u"1.", 72}, {u"Harbour", 89}, {u"cranes", 126}}}, nullptr},
+        {"a gap under a character", {{{u"1.", 72}, {u"Harbour", 85}}, {{u"lift", 85}}}, nullptr},
+        {"a further line starts elsewhere", {{{u"1.", 72}, {u"Harbour", 95}}, {{u"lift", 72}}}, nullptr},
+        {"the text's own gap is as wide", {{{u"1.", 72}, {u"Harbour", 95}, {u"cranes", 143}}, {{u"lift", 95}}},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        layout_test::ModelFactory factory;
+        PageAnalysisRecord record;
+        BTextSegment segment(record);
+        float bottom = 700;
+        for (const Words& words : c.lines) {
+            auto* line = new BHybridLine;
+            for (const auto& [text, left] : words)
+                line->objects.AddTail(factory.Phrase(text, left, bottom));
+            segment.lines.AddTail(line);
+            bottom -= 12;
+        }
+        const CEDOCPhrase* label = nullptr;
+        float textLeft = 0;
+        EXPECT_EQ(DetectLabelColumn(segment, label, textLeft), c.label != nullptr);
+        if (c.label) {
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->text.Compare(u"1."), 0);
+            EXPECT_FLOAT_EQ(textLeft, 95);
+        } else {
+            EXPECT_EQ(label, nullptr);
+        }
+    }
+}
+
+} // namespace
