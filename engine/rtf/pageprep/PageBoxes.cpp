@@ -234,6 +234,22 @@ bool DetectLabelColumn(const BSegment& segment, const CEDOCPhrase*& label, float
     return true;
 }
 
+void PullLeftToBlocks(CEDOCRect& segment, float columnLeft, const CEDOCObList& positioned, float& firstLineIndent)
+{
+    float left = segment.left;
+    for (auto position = positioned.GetHeadPosition(); position;) {
+        const auto* block = dynamic_cast<const CEDOCRect*>(positioned.GetNextValue(position));
+        if (block && block->bottom < segment.top && block->top > segment.bottom && block->left < segment.left)
+            left = std::min(left, std::max(block->left, columnLeft));
+    }
+    const float shift = segment.left - left;
+    if (!(shift > 0))
+        return;
+    segment.left = left;
+    if (firstLineIndent > 0)
+        firstLineIndent = std::max(0.0f, firstLineIndent - shift);
+}
+
 void UnifyTable(BTable& table)
 {
     int scale = 100;

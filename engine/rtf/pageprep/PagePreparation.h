@@ -74,6 +74,11 @@ void AssemblePage(CEDOCPage& page, PageZones& zones, const ConversionSettings& s
 // label and the left edge of the text after it; false when the segment has none.
 bool DetectLabelColumn(const BSegment& segment, const CEDOCPhrase*& label, float& textLeft);
 
+// Once a text segment's paragraph is built: its left edge pulled out to the leftmost
+// positioned block that overlaps it vertically and starts left of it, never past the column's
+// left edge; a positive first-line indent shrinks by as much, not below 0.
+void PullLeftToBlocks(CEDOCRect& segment, float columnLeft, const CEDOCObList& positioned, float& firstLineIndent);
+
 // One character scale (the smallest of all parts of all cells, 100 at most) and one size (the
 // smallest of the phrases with a font, down to half points) for every cell of the table.
 void UnifyTable(BTable& table);

@@ -350,3 +350,39 @@ TEST(DetectLabelColumn, ALabelStandsApartFromTextWhoseLinesAllStartTogether)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PullLeftToBlocks, TheEdgeComesOutToABlockBesideItNotPastTheColumn)
+{
+    struct Case {
+        const char* name;
+        CEDOCRect block;
+        float indent;
+        float left, indentAfter;
+    };
+    // The segment stands at 100 to 300, from 700 down to 600, in a column starting at 60.
+    const Case cases[] = {
+        {"a block beside it", {80, 690, 150, 650}, 30, 80, 10},
+        {"the indent stops at 0", {80, 690, 150, 650}, 5, 80, 0},
+        {"a negative indent stays", {80, 690, 150, 650}, -12, 80, -12},
+        {"not past the column", {20, 690, 150, 650}, 50, 60, 10},
+        {"a block above it", {80, 750, 150, 710}, 30, 100, 30},
+        {"a block right of its edge", {120, 690, 150, 650}, 30, 100, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEDOCPath block;
+        block.CEDOCRect::operator=(c.block);
+        CEDOCObList positioned;
+        positioned.AddTail(&block);
+        CEDOCRect segment(100, 700, 300, 600);
+        float indent = c.indent;
+        PullLeftToBlocks(segment, 60, positioned, indent);
+        EXPECT_FLOAT_EQ(segment.left, c.left);
+        EXPECT_FLOAT_EQ(segment.right, 300);
+        EXPECT_FLOAT_EQ(indent, c.indentAfter);
+    }
+}
+
+} // namespace
