@@ -1,0 +1,351 @@
+// The boxes of the prepared page: segment, column and group boxes fitted to what their text
+// takes up with its fonts' extents, and the assembly of the page's graphics with its segments.
+#include "engine/rtf/pageprep/PagePreparation.h"
+
+#include "engine/layout/lines/BHybridLine.h"
+#include "engine/layout/lines/LineBuilding.h"
+#include "engine/layout/segments/BSegment.h"
+#include "engine/layout/segments/BTextSegment.h"
+#include "engine/layout/tables/BCell.h"
+#include "engine/layout/tables/BRow.h"
+#include "engine/layout/tables/BStructure.h"
+#include "engine/layout/tables/BTable.h"
+#include "engine/layout/tables/BTableGrid.h"
+#include "engine/rtf/loader/ConversionSettings.h"
+#include "engine/page/model/CEDOCFont.h"
+#include "engine/page/model/CEDOCObGroup.h"
+#include "engine/page/model/CEDOCPage.h"
+#include "engine/page/model/CEDOCPath.h"
+#include "engine/page/model/CEDOCPhrase.h"
+#include "engine/rtf/zones/PageZones.h"
+
+#include <cmath>
+#include <iterator>
+#include <limits>
+
+namespace {
+
+constexpr int kSuperscript = 2;
+constexpr int kSubscript = 4;
+constexpr int kListStatus = 3;
+
+CEDOCRect UprightRect(const CEDOCRect& rect)
+{
+    CEDOCRect upright = rect;
+    upright.Normalize();
+    return upright;
+}
+
+int QuarterTurn(float angle)
+{
+    int degrees = static_cast<int>(std::lround(angle)) % 360;
+    if (degrees < 0)
+        degrees += 360;
+    return degrees == 90 || degrees == 270 ? degrees : 0;
+}
+
+void Unite(CEDOCRect& box, const CEDOCRect& other, bool& any)
+{
+    if (!any)
+        box = other;
+    else
+        box.UnionWith(other);
+    any = true;
+}
+
+// Horizontal limits an object of a segment is kept within: the neighbouring columns' edges.
+struct Sides {
+    float left = -std::numeric_limits<float>::max();
+    float right = std::numeric_limits<float>::max();
+};
+
+// The box a segment's objects take with their fonts' extents, kept within the band and the
+// sides; false when the segment holds no object with a box.
+bool FittedBox(const BSegment& segment, const CEDOCRect& band, const Sides& sides, bool turned, CEDOCRect& box)
+{
+    CEDOCObList objects;
+    segment.CollectObjectsByType(&objects, &objects, &objects, &objects);
+    bool any = false;
+    for (auto position = objects.GetHeadPosition(); position;) {
+        const auto* object = dynamic_cast<const CEDOCConstruct*>(objects.GetNextValue(position));
+        if (!object)
+            continue;
+        CEDOCRect fitted = *object;
+        if (const auto* phrase = dynamic_cast<const CEDOCPhrase*>(object); phrase && phrase->font) {
+            const float height = fitted.Height();
+            if (phrase->flags & kSubscript)
+                fitted.top += 1.5f * height;
+            if (phrase->flags & kSuperscript)
+                fitted.bottom -= 1.5f * height;
+            const float above = phrase->font->extentAbove, below = phrase->font->extentBelow;
+            switch (turned ? QuarterTurn(phrase->angle) : 0) {
+            case 90:
+                fitted.left -= below;
+                fitted.right += above;
+                break;
+            case 270:
+                fitted.right += below;
+                fitted.left -= above;
+                break;
+            default:
+                fitted.bottom -= below;
+                fitted.top += above;
+            }
+        }
+        fitted.bottom = std::max(fitted.bottom, band.bottom);
+        fitted.top = std::min(fitted.top, band.top);
+        fitted.left = std::max(fitted.left, sides.left);
+        fitted.right = std::min(fitted.right, sides.right);
+        if (fitted.top < fitted.bottom || fitted.right < fitted.left)
+            continue;
+        Unite(box, fitted, any);
+    }
+    if (const auto* text = dynamic_cast<const BTextSegment*>(&segment)) {
+        CEDOCRect lines;
+        if (UnionLineBounds(text->lines, lines) && !lines.IsEmpty())
+            Unite(box, lines, any);
+    }
+    return any;
+}
+
+} // namespace
+
+void FitLayoutBoxes(std::list<CEDOCObGroupList*>& groups, const CEDOCObList& positioned, CEDOCObList* headerBand,
+                    const CEDOCRect& pageRect)
+{
+    const std::vector<CEDOCRect> bands = SegmentBands(groups, pageRect);
+    size_t index = 0;
+    for (CEDOCObGroupList* group : groups) {
+        bool groupAny = false;
+        CEDOCRect groupBox;
+        for (auto column = group->groups.begin(); column != group->groups.end(); ++column) {
+            Sides sides;
+            if (column != group->groups.begin())
+                sides.left = (*std::prev(column))->bounds.right;
+            if (std::next(column) != group->groups.end())
+                sides.right = (*std::next(column))->bounds.left;
+            bool columnAny = false;
+            CEDOCRect columnBox;
+            for (auto position = (*column)->objects.GetHeadPosition(); position; ++index) {
+                auto* segment = dynamic_cast<BSegment*>((*column)->objects.GetNextValue(position));
+                if (!segment || index >= bands.size())
+                    continue;
+                const BStructure* structure = segment->GetStructure();
+                const bool skipped = segment->GetKind() == kSegmentNothing || segment->GetKind() == kSegmentGraphic;
+                // A table keeps the box its grid gave it.
+                if (!skipped && (!structure || structure->GetStatus() == kListStatus)) {
+                    CEDOCRect band = bands[index];
+                    KeepFittingBandOffBlocks(band, *segment, positioned);
+                    CEDOCRect fitted;
+                    if (FittedBox(*segment, band, sides, !structure, fitted))
+                        segment->CEDOCRect::operator=(fitted);
+                }
+                Unite(columnBox, *segment, columnAny);
+            }
+            if (columnAny)
+                (*column)->bounds = columnBox;
+            Unite(groupBox, (*column)->bounds, groupAny);
+        }
+        if (groupAny)
+            group->bounds = groupBox;
+    }
+    if (!headerBand)
+        return;
+    float above = pageRect.top;
+    for (auto position = headerBand->GetHeadPosition(); position;) {
+        auto* segment = dynamic_cast<BSegment*>(headerBand->GetNextValue(position));
+        const auto* next = position ? dynamic_cast<const CEDOCRect*>(headerBand->GetAtValue(position)) : nullptr;
+        if (!segment)
+            continue;
+        const CEDOCRect band(pageRect.left, above, pageRect.right, next ? next->top : pageRect.bottom);
+        CEDOCRect fitted;
+        if (FittedBox(*segment, band, Sides(), true, fitted))
+            segment->CEDOCRect::operator=(fitted);
+        above = segment->bottom;
+    }
+}
+
+namespace {
+
+// The table as a whole before its cells are written: rows too thin to stand alone and columns
+// that split one merged into their neighbours, cells matched to the grid, alignment decided,
+// affixes split off the cells when asked for, sizes made one when asked for.
+void PrepareTable(BTable& table, const ConversionSettings& settings)
+{
+    table.MergeContinuationRows(&IsThinLine, nullptr, false);
+    table.MergeColumns();
+    BTableGrid(&table).MatchCells(true);
+    table.AnalyzeAlignment();
+    if (settings.flags & kConvColumnAffixes)
+        table.SplitColumnAffixes(settings.affixPrefix1.c_str(), settings.affixPrefix2.c_str(),
+                                 settings.affixSuffix.c_str(), (settings.flags & kConvAffixFlag) != 0);
+    if (settings.flags & kConvUniformTables)
+        UnifyTable(table);
+}
+
+template <class Visit>
+void ForEachCell(BTable& table, Visit&& visit)
+{
+    for (auto row = table.rows.GetHeadPosition(); row;) {
+        auto* line = dynamic_cast<BRow*>(table.rows.GetNextValue(row));
+        if (!line)
+            continue;
+        ListPosition at;
+        for (BCell* cell = line->FirstCell(at); cell; cell = line->NextCell(at))
+            visit(*cell);
+    }
+}
+
+} // namespace
+
+bool DetectLabelColumn(const BSegment& segment, const CEDOCPhrase*& label, float& textLeft)
+{
+    label = nullptr;
+    const auto* text = dynamic_cast<const BTextSegment*>(&segment);
+    if (!text || (segment.GetKind() != kSegmentText && segment.GetKind() != kSegmentStandalone) ||
+        text->lines.IsEmpty())
+        return false;
+    const auto* firstLine = dynamic_cast<const BHybridLine*>(text->lines.GetHead());
+    if (!firstLine || firstLine->objects.GetCount() < 2)
+        return false;
+    auto at = firstLine->objects.GetHeadPosition();
+    const auto* phrase = dynamic_cast<const CEDOCPhrase*>(firstLine->objects.GetNextValue(at));
+    const auto* second = dynamic_cast<const CEDOCConstruct*>(firstLine->objects.GetNextValue(at));
+    const auto* third = at ? dynamic_cast<const CEDOCConstruct*>(firstLine->objects.GetNextValue(at)) : nullptr;
+    if (!phrase || !second || !phrase->font)
+        return false;
+    const float width = phrase->font->avgCharWidth * phrase->size;
+    const float gap = second->left - phrase->right;
+    if (gap < width || (text->lines.GetCount() == 1 && gap < 2 * width))
+        return false;
+    // A label stands farther from its text than the text's words from each other.
+    if (third && !(third->left - second->right < gap))
+        return false;
+    for (auto position = text->lines.GetHeadPosition(); position;) {
+        const auto* line = dynamic_cast<const BHybridLine*>(text->lines.GetNextValue(position));
+        if (line == firstLine || !line || line->objects.IsEmpty())
+            continue;
+        const auto* start = dynamic_cast<const CEDOCConstruct*>(line->objects.GetHead());
+        if (start && std::fabs(start->left - second->left) >= 0.1f)
+            return false;
+    }
+    label = phrase;
+    textLeft = second->left;
+    return true;
+}
+
+void PullLeftToBlocks(CEDOCRect& segment, float columnLeft, const CEDOCObList& positioned, float& firstLineIndent)
+{
+    float left = segment.left;
+    for (auto position = positioned.GetHeadPosition(); position;) {
+        const auto* block = dynamic_cast<const CEDOCRect*>(positioned.GetNextValue(position));
+        if (block && block->bottom < segment.top && block->top > segment.bottom && block->left < segment.left)
+            left = std::min(left, std::max(block->left, columnLeft));
+    }
+    const float shift = segment.left - left;
+    if (!(shift > 0))
+        return;
+    segment.left = left;
+    if (firstLineIndent > 0)
+        firstLineIndent = std::max(0.0f, firstLineIndent - shift);
+}
+
+void UnifyTable(BTable& table)
+{
+    int scale = 100;
+    float size = std::numeric_limits<float>::max();
+    ForEachCell(table, [&](BCell& cell) {
+        for (int part : cell.charScale)
+            scale = std::min(scale, part);
+        for (const CEDOCObList* list :
+             {&cell.objects, &cell.leadingAffixes, &cell.secondLeadingAffixes, &cell.trailingAffixes})
+            for (auto position = list->GetHeadPosition(); position;)
+                if (const auto* phrase = dynamic_cast<const CEDOCPhrase*>(list->GetNextValue(position));
+                    phrase && phrase->font && phrase->size > 0)
+                    size = std::min(size, phrase->size);
+    });
+    const bool sized = size < std::numeric_limits<float>::max();
+    if (sized)
+        size = std::floor(size * 2) / 2;
+    ForEachCell(table, [&](BCell& cell) {
+        for (int& part : cell.charScale)
+            part = scale;
+        if (!sized)
+            return;
+        for (CEDOCObList* list :
+             {&cell.objects, &cell.leadingAffixes, &cell.secondLeadingAffixes, &cell.trailingAffixes})
+            for (auto position = list->GetHeadPosition(); position;)
+                if (auto* phrase = dynamic_cast<CEDOCPhrase*>(list->GetNextValue(position)))
+                    phrase->size = size;
+    });
+}
+
+void AssemblePage(CEDOCPage& page, PageZones& zones, const ConversionSettings& settings)
+{
+    page.pageRect.left = std::floor(page.pageRect.left + 0.5f);
+    page.pageRect.right = std::floor(page.pageRect.right + 0.5f);
+    const CEDOCRect pageRect = UprightRect(page.pageRect);
+
+    CEDOCObList working;
+    working.AddTailList(page.images);
+    page.images.RemoveAll();
+    working.AddTailList(page.paths);
+    page.paths.RemoveAll();
+    const auto limits = ComputeSegmentLimits(zones.groups, working);
+    SortObjectsById(working);
+    GroupGraphics(working, pageRect, zones.graphics);
+
+    std::vector<CEDOCRect> bands = SegmentBands(zones.groups, pageRect);
+    zones.layouts.clear();
+    zones.layouts.reserve(bands.size());
+    bool first = true;
+    size_t index = 0;
+    for (auto group = zones.groups.begin(); group != zones.groups.end(); ++group) {
+        const float nextGroupTop = std::next(group) == zones.groups.end() ? pageRect.bottom
+                                                                         : (*std::next(group))->bounds.top;
+        for (auto column = (*group)->groups.begin(); column != (*group)->groups.end(); ++column) {
+            const float boundary = std::next(column) == (*group)->groups.end()
+                                       ? pageRect.right
+                                       : ((*column)->bounds.right + (*std::next(column))->bounds.left) / 2;
+            for (auto position = (*column)->objects.GetHeadPosition(); position; ++index) {
+                const auto* segment = dynamic_cast<const BSegment*>((*column)->objects.GetNextValue(position));
+                const auto* next = position ? dynamic_cast<const CEDOCRect*>((*column)->objects.GetAtValue(position))
+                                            : nullptr;
+                SegmentLayout layout;
+                layout.segment = segment;
+                if (index < bands.size()) {
+                    layout.band = bands[index];
+                    if (segment)
+                        KeepBandOffBlocks(layout.band, *segment, zones.positioned);
+                }
+                if (index < limits.size()) {
+                    layout.leftLimit = limits[index].first;
+                    layout.rightLimit = limits[index].second;
+                }
+                if (segment && segment->GetStructure() && segment->GetStructure()->GetStatus() != kListStatus)
+                    if (auto* table = dynamic_cast<BTable*>(segment->GetStructure()))
+                        PrepareTable(*table, settings);
+                if (segment)
+                    DetectLabelColumn(*segment, layout.label, layout.labelTextLeft);
+                if (segment) {
+                    if (first) {
+                        // What stands above the page's first text is drawn at page level.
+                        CEDOCObList above;
+                        AssignGraphicsToSegment(working, boundary, segment->top, pageRect, above);
+                        while (!above.IsEmpty())
+                            page.paths.AddTail(above.RemoveHead());
+                        first = false;
+                    }
+                    CEDOCObList taken;
+                    AssignGraphicsToSegment(working, boundary, next ? next->top : nextGroupTop, pageRect, taken);
+                    for (auto at = taken.GetHeadPosition(); at;)
+                        layout.graphics.push_back(taken.GetNextValue(at));
+                    zones.graphics.AddTailList(taken);
+                }
+                zones.layouts.push_back(std::move(layout));
+            }
+        }
+    }
+    KeepRoomBelowLastGroup(zones.groups, page);
+    ReturnGraphicsToPage(working, page);
+}
