@@ -366,7 +366,8 @@ TEST(ExtractPage, ScannedPageOptions)
     };
     const Case cases[] = {
         {"text kept and made visible", kPageLoaderOptions | kOptionKeepInvisibleText, 0, {"Scanned", "Typed"}},
-        {"picture and text lost", kPageLoaderOptions, 0, {}},
+        // Losing the picture and the text too would leave the page empty: the text stays.
+        {"picture lost, text kept", kPageLoaderOptions, 0, {"Scanned", "Typed"}},
         {"picture kept, text lost", kPageLoaderOptions | kOptionKeepPicturesUnderText, 1, {}},
     };
     for (const Case& c : cases) {
