@@ -496,6 +496,9 @@ void BFontMapper::MergeTextRects(CEDOCObList& textRects, CEDOCPage& page)
     // spans do not overlap have no pair of phrases that does.
     struct Phrases {
         std::vector<const CEDOCPhrase*> list;
+        // The same phrases by left edge, when every edge is a number: a phrase meets only
+        // those starting before its right edge.
+        std::vector<const CEDOCPhrase*> byLeft;
         bool spanKnown = true;
         float left = 0, right = 0;
     };
@@ -514,6 +517,11 @@ void BFontMapper::MergeTextRects(CEDOCObList& textRects, CEDOCPage& page)
                     found.right = found.list.empty() ? phrase->right : std::max(found.right, phrase->right);
                     found.list.push_back(phrase);
                 }
+            if (found.spanKnown) {
+                found.byLeft = found.list;
+                std::stable_sort(found.byLeft.begin(), found.byLeft.end(),
+                                 [](const CEDOCPhrase* a, const CEDOCPhrase* b) { return a->left < b->left; });
+            }
         }
         return at->second;
     };
@@ -561,8 +569,14 @@ void BFontMapper::MergeTextRects(CEDOCObList& textRects, CEDOCPage& page)
                 if (!area)
                     continue;
                 const float limit = area->lineGap >= 1.5f * area->fontSize ? 1.5f * area->fontSize : area->lineGap;
-                for (auto j = sPhrases.begin(); j != sPhrases.end() && !merge; ++j) {
+                // Any pair whose spans across overlap decides, so the order they are met in
+                // does not matter.
+                const bool sorted = sFound.spanKnown;
+                const std::vector<const CEDOCPhrase*>& candidates = sorted ? sFound.byLeft : sPhrases;
+                for (auto j = candidates.begin(); j != candidates.end() && !merge; ++j) {
                     const CEDOCPhrase* b = *j;
+                    if (sorted && !(a->right > b->left))
+                        break;
                     // Their spans across overlap.
                     if (b->mark != a->mark || !(a->right > b->left && a->left < b->right))
                         continue;
