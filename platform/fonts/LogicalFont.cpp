@@ -69,14 +69,7 @@ public:
             const FT_UInt glyph = GlyphFor(c, symbol);
             auto it = cache.find(glyph);
             if (it == cache.end()) {
-                if (sizeX_ != xPixels || sizeY_ != yPixels) {
-                    if (FT_Set_Pixel_Sizes(face_, static_cast<FT_UInt>(xPixels), static_cast<FT_UInt>(yPixels)) != 0) {
-                        sizeX_ = sizeY_ = -1;
-                        return false;
-                    }
-                    sizeX_ = xPixels;
-                    sizeY_ = yPixels;
-                }
+                if (!SetPixelSizes(xPixels, yPixels)) return false;
                 int advance = 0;
                 if (FT_Load_Glyph(face_, glyph, FT_LOAD_DEFAULT) == 0)
                     advance = static_cast<int>((face_->glyph->advance.x + 32) >> 6);
@@ -118,14 +111,7 @@ public:
         out.points.clear();
         out.kinds.clear();
         if (!Ready()) return false;
-        if (sizeX_ != xPixels || sizeY_ != yPixels) {
-            if (FT_Set_Pixel_Sizes(face_, static_cast<FT_UInt>(xPixels), static_cast<FT_UInt>(yPixels)) != 0) {
-                sizeX_ = sizeY_ = -1;
-                return false;
-            }
-            sizeX_ = xPixels;
-            sizeY_ = yPixels;
-        }
+        if (!SetPixelSizes(xPixels, yPixels)) return false;
         if (FT_Load_Glyph(face_, GlyphFor(c, symbol), FT_LOAD_TARGET_MONO | FT_LOAD_FORCE_AUTOHINT | FT_LOAD_NO_BITMAP) !=
                 0 ||
             face_->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
@@ -194,6 +180,19 @@ private:
         }
         defaultMap_ = face_->charmap;
         sizeX_ = sizeY_ = -1;
+        return true;
+    }
+
+    // The face's size, set only when it changes.
+    bool SetPixelSizes(int xPixels, int yPixels)
+    {
+        if (sizeX_ == xPixels && sizeY_ == yPixels) return true;
+        if (FT_Set_Pixel_Sizes(face_, static_cast<FT_UInt>(xPixels), static_cast<FT_UInt>(yPixels)) != 0) {
+            sizeX_ = sizeY_ = -1;
+            return false;
+        }
+        sizeX_ = xPixels;
+        sizeY_ = yPixels;
         return true;
     }
 
