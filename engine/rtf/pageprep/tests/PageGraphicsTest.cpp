@@ -12,6 +12,7 @@
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPath.h"
 #include "engine/page/model/CEDOCPhrase.h"
+#include "engine/rtf/loader/ConversionSettings.h"
 #include "engine/rtf/pageprep/PagePreparation.h"
 #include "engine/rtf/prologue/DocumentTables.h"
 #include "engine/rtf/zones/PageZones.h"
@@ -383,6 +384,71 @@ TEST(PullLeftToBlocks, TheEdgeComesOutToABlockBesideItNotPastTheColumn)
         EXPECT_FLOAT_EQ(segment.right, 300);
         EXPECT_FLOAT_EQ(indent, c.indentAfter);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Ids of a picture's members (an image's carrier counts as the image).
+std::vector<int> MemberIds(const CEDOCObject* object)
+{
+    std::vector<int> ids;
+    const auto* group = dynamic_cast<const CEDOCPath*>(object);
+    if (!group || !group->subPaths)
+        return ids;
+    for (auto position = group->subPaths->GetHeadPosition(); position;)
+        ids.push_back(static_cast<const CEDOCPath*>(group->subPaths->GetNextValue(position))->id);
+    return ids;
+}
+
+TEST(AssemblePage, GraphicsGoWithTheSegmentsBelowThemOrBackToThePage)
+{
+    PageAnalysisRecord record;
+    CEDOCPage page;
+    page.pageRect.Set(0, 792, 612, 0);
+    auto add = [&](CEDOCConstruct* object, int id, const CEDOCRect& box) {
+        object->CEDOCRect::operator=(box);
+        object->id = id;
+        if (auto* path = dynamic_cast<CEDOCPath*>(object)) {
+            path->kind = CEDOCPath::kRectangle;
+            path->paintFlags = CEDOCPath::kStroke;
+            page.paths.AddTail(path);
+        } else {
+            page.images.AddTail(object);
+        }
+    };
+    add(new CEDOCPath, 1, {72, 760, 200, 740});   // above the first text: drawn at page level
+    add(new CEDOCPath, 2, {80, 640, 120, 620});   // under the first segment
+    add(new CEDOCImage, 3, {80, 560, 120, 540});  // under the second
+    add(new CEDOCPath, 4, {100, -5, 120, -20});   // below the page: no segment takes it
+    PageZones zones;
+    auto* group = new CEDOCObGroupList();
+    auto* column = new CEDOCObGroup();
+    group->groups.push_back(column);
+    zones.groups.push_back(group);
+    for (const CEDOCRect& box : {CEDOCRect(72, 700, 300, 650), CEDOCRect(72, 600, 300, 500)}) {
+        auto* segment = new BTextSegment(record, box.left, box.right, box.top, box.bottom);
+        column->objects.AddTail(segment);
+    }
+    column->bounds = CEDOCRect(72, 700, 300, 500);
+    group->bounds = column->bounds;
+    ConversionSettings settings;
+    AssemblePage(page, zones, settings);
+
+    ASSERT_EQ(zones.layouts.size(), 2u);
+    ASSERT_EQ(zones.layouts[0].graphics.size(), 1u);
+    EXPECT_EQ(MemberIds(zones.layouts[0].graphics[0]), std::vector<int>{2});
+    ASSERT_EQ(zones.layouts[1].graphics.size(), 1u);
+    EXPECT_EQ(MemberIds(zones.layouts[1].graphics[0]), std::vector<int>{3});
+    EXPECT_FLOAT_EQ(zones.layouts[0].band.top, 792);
+    EXPECT_FLOAT_EQ(zones.layouts[0].band.bottom, 600);
+    EXPECT_FLOAT_EQ(zones.layouts[0].rightLimit, 300);
+    std::vector<std::vector<int>> onPage;
+    for (auto position = page.paths.GetHeadPosition(); position;)
+        onPage.push_back(MemberIds(page.paths.GetNextValue(position)));
+    EXPECT_EQ(onPage, (std::vector<std::vector<int>>{{4}, {1}}));
+    EXPECT_TRUE(page.images.IsEmpty());
 }
 
 } // namespace
