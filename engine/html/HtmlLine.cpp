@@ -2,6 +2,7 @@
 
 #include "engine/html/HtmlMeasure.h"
 #include "engine/html/HtmlStyleSheet.h"
+#include "engine/html/TextFitting.h"
 #include "engine/layout/lines/BHybridLine.h"
 #include "engine/layout/segments/BSegment.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
@@ -337,7 +338,25 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
         }
         box.top = std::min(box.top, limits.top);
     }
-    (void)subLines; // the line count the fitting may use
+    if (request.fit) {
+        FitRequest fit;
+        fit.rect = box;
+        fit.marker = request.modelMarker;
+        fit.obstacles = request.obstacles;
+        fit.indent = request.indentOut ? *request.indentOut : 0;
+        fit.page = limits;
+        fit.alignment = request.alignment;
+        fit.allowedLines = subLines;
+        fit.rotated = request.rotated;
+        fit.tableCell = request.tableCell;
+        fit.slot = request.defaultSlot;
+        FitTextBox(target, fit);
+        box = fit.rect;
+        if (request.paddingTop)
+            *request.paddingTop = fit.paddingTop;
+        if (request.paddingBottom)
+            *request.paddingBottom = fit.paddingBottom;
+    }
     JoinPhrases(target);
 
     if (request.rotated) {

@@ -7,6 +7,8 @@
 // bullet faces) and adds fonts to the page's font list. Throws only on allocation failure.
 #include "engine/html/PageModel.h"
 
+#include <vector>
+
 class CEDOCPage;
 
 namespace html {
@@ -31,6 +33,10 @@ struct LineRequest {
     int* paddingBottom = nullptr;
     bool tableCell = false;
     CPXText* defaultSlot = nullptr;
+    // Fitting the text into its box; the model's marker (the list line's) is fitted with it.
+    bool fit = false;
+    CPXPhrase* modelMarker = nullptr;
+    const std::vector<CPXRect>* obstacles = nullptr;
 };
 
 // `sources`: page objects in reading order, a null entry marking a line break (consumed).

@@ -29,6 +29,8 @@ struct BuildState {
     CPXPage& model;
     HTML4ConversionSettings& settings;
     LineContext context;
+    // Running text and list lines keep clear of the page's text boxes.
+    std::vector<CPXRect> textBoxes;
 };
 
 const BSegment* SegmentAt(const CEDOCObList& segments, ListPosition position)
@@ -98,6 +100,9 @@ void BuildListZone(BList& list, CPXBlock& block, const CPXRect& limits, int& zon
         request.paddingTop = &line->paddingTop;
         request.paddingBottom = &line->paddingBottom;
         request.defaultSlot = state.settings.PlainMode() ? nullptr : line.get();
+        request.fit = !state.settings.PlainMode();
+        request.modelMarker = line->marker.source ? &line->marker : nullptr;
+        request.obstacles = &state.textBoxes;
         CEDOCObList objects(10);
         for (ListPosition q = source.objects.GetHeadPosition(); q;)
             objects.AddTail(source.objects.GetNextValue(q));
@@ -150,6 +155,8 @@ void BuildParagraphZone(const BSegment& segment, CPXBlock& block, const CPXRect&
     request.paddingTop = &zone->paddingTop;
     request.paddingBottom = &zone->paddingBottom;
     request.defaultSlot = state.settings.PlainMode() ? nullptr : zone.get();
+    request.fit = !state.settings.PlainMode();
+    request.obstacles = &state.textBoxes;
     if (text) {
         zone->textAngle = text->GetTextAngle();
         LayoutSegmentText(zone->textAngle, text->lines, state.context, zone->phrases, request);
@@ -275,7 +282,7 @@ int BuildHtmlPage(HtmlStyleSheet& sheet, BSubpage& root, CEDOCObList& textBoxes,
     zones.keywords = settings.keywords;
     zones.AnalyzePageForHtml(page, root, textBoxes);
 
-    BuildState state{sheet, model, settings, {&page, &sheet}};
+    BuildState state{sheet, model, settings, {&page, &sheet}, {}};
     model.SetRect(ToPixelRect(page.pageRect));
 
     for (ListPosition p = textBoxes.GetHeadPosition(); p;) {
@@ -298,6 +305,7 @@ int BuildHtmlPage(HtmlStyleSheet& sheet, BSubpage& root, CEDOCObList& textBoxes,
         request.paddingTop = &box->paddingTop;
         request.paddingBottom = &box->paddingBottom;
         request.defaultSlot = settings.PlainMode() ? nullptr : box.get();
+        request.fit = !settings.PlainMode();
         LayoutSegmentText(static_cast<float>(RoundedAngle(box->textAngle)), segment->lines, state.context, box->phrases,
                           request);
         box->SetRect(request.rect);
@@ -305,6 +313,8 @@ int BuildHtmlPage(HtmlStyleSheet& sheet, BSubpage& root, CEDOCObList& textBoxes,
         model.textBoxes.push_back(std::move(box));
     }
 
+    for (const auto& box : model.textBoxes)
+        state.textBoxes.push_back(box->Rect());
     BuildBlockTree(root, model.root, model.Rect(), state);
     if (!settings.PlainMode())
         AddPagePicture(page, model);

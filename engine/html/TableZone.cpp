@@ -83,6 +83,7 @@ void LayOutCell(CPXCell& cell, const BCell& source, const LineContext& context, 
     request.paddingTop = &cell.paddingTop;
     request.paddingBottom = &cell.paddingBottom;
     request.defaultSlot = settings.PlainMode() ? nullptr : &cell;
+    request.fit = !settings.PlainMode();
     // The cell's objects come sorted by their left edges: its lines are rebuilt first, so that
     // a cell of several lines reads line by line.
     const int angle = RoundedAngle(cell.textAngle);

@@ -1,0 +1,567 @@
+#include "engine/html/TextFitting.h"
+
+#include "engine/html/HtmlLine.h"
+#include "engine/html/HtmlMeasure.h"
+#include "engine/page/model/CEDOCFormField.h"
+#include "engine/page/model/CEDOCPhrase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+namespace html {
+
+namespace {
+
+using Line = std::vector<CPXPhraseBase*>;
+
+CPXPhrase* AsText(CPXPhraseBase* object)
+{
+    return object && object->kind == CPXPhraseBase::kText ? static_cast<CPXPhrase*>(object) : nullptr;
+}
+
+const CEDOCString& TextOf(const CPXPhraseBase* object)
+{
+    return static_cast<const CPXPhrase*>(object)->source->text;
+}
+
+int FieldKind(const CPXPhraseBase* object)
+{
+    if (object->kind != CPXPhraseBase::kFormField)
+        return 0;
+    const auto* field = static_cast<const CPXFormField*>(object)->source;
+    return field ? field->fieldKind : 0;
+}
+
+bool IsDash(char16_t c)
+{
+    return c == u'-' || c == u'\u2013' || c == u'\u2014';
+}
+
+bool IsSpaceOnly(const CPXPhraseBase* object)
+{
+    return object->kind == CPXPhraseBase::kText && TextOf(object) == u" ";
+}
+
+// Splits every text run after each dash that is not its last character, so that a line may
+// end there; the joining puts the pieces together again.
+void SplitAtDashes(Owned<CPXPhraseBase>& objects)
+{
+    Owned<CPXPhraseBase> split;
+    for (auto& object : objects) {
+        CPXPhrase* phrase = AsText(object.get());
+        if (!phrase) {
+            split.push_back(std::move(object));
+            continue;
+        }
+        const CEDOCString& text = phrase->source->text;
+        int start = 0;
+        std::vector<int> cuts;
+        for (int i = 0; i + 1 < text.GetLength(); ++i)
+            if (IsDash(text.GetAt(i)))
+                cuts.push_back(i + 1);
+        if (cuts.empty()) {
+            split.push_back(std::move(object));
+            continue;
+        }
+        cuts.push_back(text.GetLength());
+        const CEDOCPhrase& model = *phrase->source;
+        for (int cut : cuts) {
+            auto piece = std::make_unique<CPXPhrase>();
+            auto* copy = new CEDOCPhrase(model);
+            copy->DeleteLetters();
+            copy->text = text.Mid(start, cut - start);
+            piece->source = copy;
+            piece->ownsSource = true;
+            piece->fontSize = phrase->fontSize;
+            piece->baselineShift = phrase->baselineShift;
+            piece->SetRect(phrase->Rect());
+            start = cut;
+            split.push_back(std::move(piece));
+        }
+        // The last piece keeps the run's marks; the first its no-break opening.
+        split[split.size() - cuts.size()]->tags |= phrase->tags & CPXPhraseBase::kNoBreakBefore;
+        split.back()->tags |= phrase->tags & ~CPXPhraseBase::kNoBreakBefore;
+    }
+    objects = std::move(split);
+}
+
+// The unit's last character: that of its last text phrase, 0 before any.
+char16_t LastChar(const Line& unit)
+{
+    for (auto it = unit.rbegin(); it != unit.rend(); ++it)
+        if ((*it)->kind == CPXPhraseBase::kText) {
+            const CEDOCString& text = TextOf(*it);
+            return text.IsEmpty() ? 0 : text.GetAt(text.GetLength() - 1);
+        }
+    return 0;
+}
+
+bool TakeUnit(std::deque<CPXPhraseBase*>& queue, Line& unit)
+{
+    unit.clear();
+    char16_t last = 0;
+    auto take = [&] {
+        CPXPhraseBase* object = queue.front();
+        queue.pop_front();
+        unit.push_back(object);
+        if (object->kind == CPXPhraseBase::kText) {
+            const CEDOCString& text = TextOf(object);
+            last = text.IsEmpty() ? 0 : text.GetAt(text.GetLength() - 1);
+        }
+    };
+    if (queue.empty())
+        return false;
+    const bool field = queue.front()->kind == CPXPhraseBase::kFormField;
+    take();
+    if (field && !queue.empty() && queue.front()->kind == CPXPhraseBase::kFormField)
+        return false;
+    while (!queue.empty()) {
+        bool passedSpace = false;
+        size_t i = 0;
+        while (i < queue.size() && IsSpaceOnly(queue[i])) {
+            passedSpace = true;
+            ++i;
+        }
+        const bool punctuation = i < queue.size() && queue[i]->kind == CPXPhraseBase::kText &&
+                                 !TextOf(queue[i]).IsEmpty() && std::u16string_view(u",./:").find(TextOf(queue[i]).GetAt(0)) !=
+                                                                    std::u16string_view::npos;
+        if (!punctuation && last != u'(' && (passedSpace || last == u' '))
+            break;
+        take();
+    }
+    return last == u' ';
+}
+
+// No-break marks around a unit holding a dash inside, and a forced break after a closing quote
+// that an opening parenthesis follows.
+void MarkUnit(const Line& unit, const std::deque<CPXPhraseBase*>& queue)
+{
+    bool dash = false;
+    for (size_t k = 0; k < unit.size() && !dash; ++k)
+        if (unit[k]->kind == CPXPhraseBase::kText) {
+            const CEDOCString& text = TextOf(unit[k]);
+            for (int i = 0; i < text.GetLength(); ++i)
+                if (IsDash(text.GetAt(i)) && !(k + 1 == unit.size() && i + 1 == text.GetLength()))
+                    dash = true;
+        }
+    if (dash) {
+        unit.front()->tags |= CPXPhraseBase::kNoBreakBefore;
+        unit.back()->tags |= CPXPhraseBase::kNoBreakAfter;
+    }
+    if (unit.back()->kind == CPXPhraseBase::kText && LastChar(unit) == u'"') {
+        std::deque<CPXPhraseBase*> ahead = queue;
+        Line next;
+        while (!ahead.empty()) {
+            if (!TakeUnit(ahead, next))
+                break;
+        }
+        if (!next.empty() && next.front()->kind == CPXPhraseBase::kText && !TextOf(next.front()).IsEmpty() &&
+            TextOf(next.front()).GetAt(0) == u'(')
+            unit.back()->tags |= CPXPhraseBase::kLineBreakAfter;
+    }
+}
+
+struct Setting {
+    bool fits = true;
+    int firstHeight = 0;
+    CPXRect needed;
+    std::vector<Line> lines;
+    int paddingTop = 0;
+    int paddingBottom = 0;
+    int total = 0;
+};
+
+Setting SetTextLines(const Line& objects, const std::vector<CPXRect>* obstacles, int indent, int allowed,
+                     const CPXRect& work, bool tableCell, bool marking)
+{
+    Setting s;
+    for (CPXPhraseBase* object : objects)
+        if (object->kind == CPXPhraseBase::kText)
+            object->bottom = object->top;
+    std::deque<CPXPhraseBase*> queue(objects.begin(), objects.end());
+    Line line, unit;
+    int lineTop = work.top;
+    bool forced = false;
+    auto close = [&](int raisedWithUnit, bool haveUnit) {
+        const LineMeasure m = MeasureLine(line, tableCell);
+        s.total += m.height;
+        if (s.lines.empty()) {
+            s.firstHeight = m.height;
+            if (haveUnit)
+                s.paddingTop = raisedWithUnit - m.height;
+        }
+        s.lines.push_back(line);
+        line.clear();
+    };
+    while (!queue.empty()) {
+        const bool endsInSpace = TakeUnit(queue, unit);
+        if (endsInSpace) {
+            line.insert(line.end(), unit.begin(), unit.end());
+            continue;
+        }
+        if (marking)
+            MarkUnit(unit, queue);
+        Line trial = line;
+        trial.insert(trial.end(), unit.begin(), unit.end());
+        const LineMeasure m = MeasureLine(trial, tableCell);
+        const int left = work.left + (s.lines.empty() ? indent : 0);
+        const int room = FreeLineWidth(left, work.right, lineTop, lineTop - m.height, obstacles);
+        if (m.width <= room) {
+            line = std::move(trial);
+        } else if (!line.empty()) {
+            close(m.raised, true);
+            lineTop -= m.height;
+            for (auto it = unit.rbegin(); it != unit.rend(); ++it)
+                queue.push_front(*it);
+        } else {
+            line = std::move(trial);
+            forced = true;
+        }
+    }
+    if (!line.empty())
+        close(0, false);
+    if (s.lines.size() <= 1)
+        s.paddingTop = 0;
+    s.paddingTop = std::max(s.paddingTop, 0);
+    s.paddingBottom = 0;
+    s.needed = {work.left, work.right, work.top, work.top - (s.total + s.paddingTop + s.paddingBottom)};
+    bool field = false;
+    for (CPXPhraseBase* object : objects)
+        field = field || object->kind == CPXPhraseBase::kFormField;
+    s.fits = !forced && static_cast<int>(s.lines.size()) <= allowed && !(s.total > work.Height() && field);
+    return s;
+}
+
+int RoundTimes(int value, double ratio)
+{
+    return static_cast<int>(std::lround(value * ratio));
+}
+
+} // namespace
+
+LineMeasure MeasureLine(const std::vector<CPXPhraseBase*>& objects, bool tableCell)
+{
+    LineMeasure m;
+    for (size_t i = 0; i < objects.size();) {
+        CPXPhraseBase* object = objects[i];
+        if (object->kind != CPXPhraseBase::kText) {
+            m.width += object->Width();
+            m.height = std::max(m.height, object->Height() + (tableCell && FieldKind(object) == 1 ? 1 : 0));
+            ++i;
+            continue;
+        }
+        size_t end = i + 1;
+        auto* first = static_cast<CPXPhrase*>(object);
+        std::u16string text(first->source->text.GetBuffer(), static_cast<size_t>(first->source->text.GetLength()));
+        while (end < objects.size() && objects[end]->kind == CPXPhraseBase::kText &&
+               static_cast<CPXPhrase*>(objects[end])->fontSize == first->fontSize &&
+               SameHtmlFont(*first->source, *static_cast<CPXPhrase*>(objects[end])->source)) {
+            const CEDOCString& more = static_cast<CPXPhrase*>(objects[end])->source->text;
+            text.append(more.GetBuffer(), static_cast<size_t>(more.GetLength()));
+            ++end;
+        }
+        const TextMeasure measured =
+            MeasureText(text, CAdjustPhrase::CEDOCLOGFONT::Make(*first->source, first->fontSize));
+        const int height = measured.ascent + measured.descent;
+        m.width += measured.width;
+        for (size_t k = i; k < end; ++k)
+            objects[k]->bottom = objects[k]->top - height;
+        const int shift = static_cast<CPXPhrase*>(objects[end - 1])->baselineShift;
+        if (shift == 0) {
+            m.height = std::max(m.height, height);
+        } else {
+            m.raised = std::max(m.raised, height + shift);
+            m.lowered = std::max(m.lowered, -shift);
+        }
+        i = end;
+    }
+    return m;
+}
+
+int FreeLineWidth(int left, int right, int bandTop, int bandBottom, const std::vector<CPXRect>* obstacles)
+{
+    if (obstacles)
+        for (const CPXRect& o : *obstacles) {
+            // Only an obstacle over some of the interval counts: one that ends at its edge no longer does.
+            if (o.top < bandBottom || o.bottom > bandTop || o.right <= left || o.left >= right)
+                continue;
+            if (o.left <= left) {
+                if (o.right >= right)
+                    return 0;
+                return FreeLineWidth(o.right, right, bandTop, bandBottom, obstacles);
+            }
+            if (o.right >= right)
+                return FreeLineWidth(left, o.left, bandTop, bandBottom, obstacles);
+            if (o.left - left > right - o.right)
+                return FreeLineWidth(left, o.left, bandTop, bandBottom, obstacles);
+            return FreeLineWidth(o.right, right, bandTop, bandBottom, obstacles);
+        }
+    return right - left;
+}
+
+const CPXPhrase* DominantHtmlPhrase(const std::vector<std::vector<CPXPhraseBase*>>& lines)
+{
+    const CPXPhrase* best = nullptr;
+    for (const Line& line : lines) {
+        std::vector<std::pair<CHTMLFontProps, std::pair<int, const CPXPhrase*>>> counts;
+        for (CPXPhraseBase* object : line) {
+            const CPXPhrase* phrase = AsText(object);
+            if (!phrase)
+                continue;
+            const CHTMLFontProps style = FontPropsOfPhrase(phrase, 0);
+            auto found = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == style; });
+            if (found == counts.end()) {
+                counts.push_back({style, {0, phrase}});
+                found = counts.end() - 1;
+            }
+            found->second.first += phrase->source->text.GetLength();
+        }
+        const CPXPhrase* winner = nullptr;
+        int most = -1;
+        for (const auto& c : counts)
+            if (c.second.first > most) {
+                most = c.second.first;
+                winner = c.second.second;
+            }
+        if (winner && (!best || winner->Height() < best->Height()))
+            best = winner;
+    }
+    return best;
+}
+
+void FitTextBox(Owned<CPXPhraseBase>& owned, FitRequest& r)
+{
+    if (owned.empty()) {
+        r.rect.Clear();
+        return;
+    }
+    // 2. Preparation.
+    SplitAtDashes(owned);
+    Line objects;
+    for (auto& object : owned) {
+        objects.push_back(object.get());
+        if (FieldKind(object.get()) == CEDOCFormField::kCheckBox && object->Height() < 13)
+            object->bottom = object->top - 13;
+    }
+    CPXPhrase* marker = r.marker && r.marker->source ? r.marker : nullptr;
+    if (marker) {
+        const int top = std::max(r.rect.top, marker->top);
+        r.rect.top = top;
+        const int height = marker->Height();
+        marker->top = top;
+        marker->bottom = top - height;
+        marker->Intersect(r.page);
+    }
+    CPXRect work = r.rect;
+    work.Intersect(r.page);
+    int widened = 0; // 1 towards the right, -1 towards the left
+    if (r.allowedLines == 1) {
+        if ((r.alignment & 2) && !(r.alignment & (1 | 8))) {
+            work.left = r.page.left;
+            widened = -1;
+        } else if (!(r.alignment & 4) || (r.alignment & (1 | 8))) {
+            work.right = r.page.right;
+            widened = 1;
+        }
+    }
+    // 3. First setting, with marks.
+    Setting s = SetTextLines(objects, r.obstacles, r.indent, r.allowedLines, work, r.tableCell, true);
+    // 4. Fields higher than a single line's box.
+    if (s.lines.size() == 1) {
+        bool cut = false;
+        for (CPXPhraseBase* object : objects) {
+            const int kind = FieldKind(object);
+            const int limit = kind == CEDOCFormField::kTextField ? work.Height() - 1 : work.Height();
+            if ((kind == CEDOCFormField::kTextField || kind == CEDOCFormField::kChoice) && object->Height() > limit) {
+                object->bottom = object->top - limit;
+                cut = true;
+            }
+        }
+        if (cut)
+            s = SetTextLines(objects, r.obstacles, r.indent, r.allowedLines, work, r.tableCell, false);
+    }
+    // 5. Growth, once.
+    if (!s.fits && !(r.alignment & 4)) {
+        int room = 0;
+        const int right = r.page.right - work.right;
+        const int left = work.left - r.page.left;
+        if ((r.alignment & (1 | 8)) && right >= 10)
+            room = right;
+        else if ((r.alignment & 2) && left >= 10)
+            room = -left;
+        else if (r.alignment == 0 && right > 10)
+            room = right;
+        const int grow = std::min(std::abs(room) / 10, 5);
+        if (grow > 0) {
+            if (room > 0) {
+                work.right += grow;
+                r.rect.right += grow;
+            } else {
+                work.left -= grow;
+                r.rect.left -= grow;
+            }
+            s = SetTextLines(objects, r.obstacles, r.indent, r.allowedLines, work, r.tableCell, false);
+        }
+    }
+    // 6. Shrinking.
+    while (!s.fits) {
+        const bool tooMany = static_cast<int>(s.lines.size()) > r.allowedLines;
+        int tallest = 0;
+        bool tallestField = false;
+        auto heightOf = [&](const CPXPhraseBase* o) {
+            return o->Height() + (r.tableCell && FieldKind(o) == CEDOCFormField::kTextField ? 1 : 0);
+        };
+        for (CPXPhraseBase* object : objects)
+            if (heightOf(object) > tallest) {
+                tallest = heightOf(object);
+                tallestField = object->kind == CPXPhraseBase::kFormField;
+            }
+        bool fieldCanNarrow = false;
+        if (tooMany)
+            for (CPXPhraseBase* object : objects)
+                if (object->kind == CPXPhraseBase::kFormField)
+                    fieldCanNarrow = fieldCanNarrow ||
+                                     object->Width() > (FieldKind(object) == CEDOCFormField::kCheckBox ? 13 : 3);
+        const int neededHeight = std::max(s.needed.Height(), 1);
+        double ratio = static_cast<double>(work.Height()) / neededHeight;
+        if (tooMany)
+            ratio *= static_cast<double>(s.lines.size()) / std::max(r.allowedLines, 1);
+        ratio = std::min(ratio, 1.0);
+        bool changed = false;
+        for (CPXPhraseBase* object : objects) {
+            const bool isTallest = heightOf(object) == tallest;
+            if (object->kind != CPXPhraseBase::kText) {
+                if (!isTallest && !tooMany)
+                    continue;
+                const int minimum = FieldKind(object) == CEDOCFormField::kCheckBox ? 13 : 3;
+                int height = RoundTimes(object->Height(), ratio);
+                if (isTallest && ratio < 1 && height == object->Height())
+                    --height;
+                height = std::min(std::max(height, minimum), r.page.Height());
+                if (height != object->Height()) {
+                    object->bottom = object->top - height;
+                    changed = true;
+                }
+                if (tooMany && object->Width() - 1 >= minimum) {
+                    --object->right;
+                    changed = true;
+                }
+                continue;
+            }
+            auto* phrase = static_cast<CPXPhrase*>(object);
+            if (tallestField && !(tooMany && !fieldCanNarrow) && !isTallest)
+                continue;
+            int size = RoundTimes(phrase->fontSize, ratio);
+            if (size == phrase->fontSize && (object->Height() == tallest || tooMany))
+                --size;
+            size = std::max({size, 1, phrase->fontSize - 1});
+            if (size != phrase->fontSize) {
+                phrase->fontSize = size;
+                changed = true;
+            }
+        }
+        if (marker && (!tallestField || marker->Height() == tallest)) {
+            int size = RoundTimes(marker->fontSize, ratio);
+            if (size == marker->fontSize && marker->Height() == tallest)
+                --size;
+            size = std::max(size, 1);
+            if (size != marker->fontSize) {
+                marker->fontSize = size;
+                changed = true;
+            }
+        }
+        if (!changed)
+            break;
+        s = SetTextLines(objects, r.obstacles, r.indent, r.allowedLines, work, r.tableCell, false);
+    }
+    // 7. The marker shrinks until it fits its own box.
+    if (marker) {
+        const Line alone{marker};
+        Setting m;
+        for (;;) {
+            m = SetTextLines(alone, nullptr, 0, 1, marker->Rect(), r.tableCell, false);
+            if (m.fits || marker->fontSize <= 1)
+                break;
+            --marker->fontSize;
+        }
+        marker->SetRect(m.needed);
+        const CEDOCString& text = marker->source->text;
+        bool blank = true;
+        for (int i = 0; i < text.GetLength(); ++i)
+            blank = blank && text.GetAt(i) == u' ';
+        if (!blank && m.total > s.firstHeight)
+            s.needed.bottom -= m.total - s.firstHeight;
+    }
+    const int lines = static_cast<int>(s.lines.size());
+    // 8. Spreading the lines over the height they had.
+    if (lines > 1) {
+        const int expected = work.top - lines * work.Height() / std::max(r.allowedLines, 1);
+        if (expected < s.needed.bottom) {
+            const int d = s.needed.bottom - expected;
+            int share = (d + d / 2) / lines;
+            if (s.needed.bottom - lines * share < work.bottom - 5 && s.needed.bottom - lines * share < r.page.bottom)
+                --share;
+            // A share lowered to nothing moves nothing.
+            if (share > 0) {
+                for (CPXPhraseBase* object : objects)
+                    object->bottom -= share;
+                s.needed.bottom -= lines * share;
+            }
+        }
+    }
+    // 9. The working bottom and the needed box.
+    work.bottom = std::max({work.bottom - 5, s.needed.bottom, r.page.bottom});
+    if (work.bottom > s.needed.bottom) {
+        const int up = std::min({work.bottom - s.needed.bottom, 5, r.page.top - s.needed.top});
+        if (up > 0) {
+            s.needed.top += up;
+            s.needed.bottom += up;
+        }
+    }
+    // 10. Equal line heights when the text still does not fit.
+    if (lines > 0 && s.needed.Height() > work.Height()) {
+        const int f = std::max(work.Height(), 0) / lines;
+        for (CPXPhraseBase* object : objects)
+            if (object->Height() > f)
+                object->bottom = object->top - f;
+        if (marker && marker->Height() > f)
+            marker->bottom = marker->top - f;
+        s.needed.bottom = s.needed.top - lines * f;
+    }
+    // 11. Paddings give way.
+    while (s.needed.Height() > work.Height() && (s.paddingTop > 0 || s.paddingBottom > 0)) {
+        if (s.paddingTop > 0) {
+            --s.paddingTop;
+            ++s.needed.bottom;
+        }
+        if (s.needed.Height() > work.Height() && s.paddingBottom > 0) {
+            --s.paddingBottom;
+            ++s.needed.bottom;
+        }
+    }
+    r.paddingTop = s.paddingTop;
+    r.paddingBottom = s.paddingBottom;
+    // 12. The element's box.
+    r.rect.top = s.needed.top;
+    r.rect.bottom = s.needed.bottom;
+    if (r.rect.Width() < work.Width()) {
+        if (widened == 1)
+            r.rect.right = r.rect.left + work.Width();
+        else if (widened == -1 || r.rotated)
+            r.rect.left = r.rect.right - work.Width();
+    }
+    // 13. The dominant phrase.
+    if (r.slot)
+        if (const CPXPhrase* dominant = DominantHtmlPhrase(s.lines)) {
+            auto copy = std::make_unique<CPXPhrase>();
+            copy->source = new CEDOCPhrase(*dominant->source);
+            copy->ownsSource = true;
+            copy->fontSize = dominant->fontSize;
+            copy->baselineShift = dominant->baselineShift;
+            copy->SetRect(dominant->Rect());
+            r.slot->defaultPhrase = std::move(copy);
+        }
+}
+
+} // namespace html
