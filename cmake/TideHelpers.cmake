@@ -100,3 +100,11 @@ function(tide_share_installed_faces)
                  TIDE_FONT_TABLE_CACHE=${CMAKE_BINARY_DIR}/installed-faces.cache)
   endif()
 endfunction()
+
+# tide_plain_build_only(<target>...): targets that only the plain build's tests or CI steps use;
+# the split sanitizer build leaves them out of its default build (still built when asked for).
+function(tide_plain_build_only)
+  if(NOT TIDE_PLAIN_TESTS)
+    set_target_properties(${ARGN} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
+endfunction()

@@ -1,18 +1,23 @@
 #!/bin/sh
-# Interprets every page of every PDF under the given folders that glprobe opens; fails when
-# fewer pages give a display list than glprobe pages lists. Usage: check_glean_records.sh GLPROBE DIR...
+# Interprets every page of every PDF under the given folders that glprobe opens, one process per
+# file: `glprobe records --all` fails when a page that loads gives no display list. Files glprobe
+# refuses (exit status 2) are left out. Usage: check_glean_records.sh GLPROBE DIR...
 glprobe=$1; shift
+out=$(mktemp) && err=$(mktemp) || exit 1
+trap 'rm -f "$out" "$err"' EXIT
 status=0; files=0; pages=0
 for dir in "$@"; do
   [ -d "$dir" ] || continue
   for f in $(find "$dir" -name '*.pdf' | sort); do
-    count=$("$glprobe" pages "$f" 2>/dev/null | wc -l)
-    [ "$count" -gt 0 ] || continue
-    files=$((files + 1))
-    done_pages=$("$glprobe" records --all "$f" | wc -l)
-    if [ "$done_pages" -ne "$count" ]; then
-      echo "failed: $f: $done_pages of $count pages"; status=1
+    "$glprobe" records --all "$f" >"$out" 2>"$err"
+    code=$?
+    [ $code -eq 2 ] && continue
+    if [ $code -ne 0 ]; then
+      echo "failed: $f: exit $code"; tail -5 "$err"; status=1; continue
     fi
+    done_pages=$(wc -l <"$out")
+    [ "$done_pages" -gt 0 ] || continue
+    files=$((files + 1))
     pages=$((pages + done_pages))
   done
 done

@@ -211,14 +211,20 @@ int Image(CConvDocument& document, int32_t pageNumber, int32_t index, const std:
     return 1;
 }
 
-// Page 0: every page, one line each with its record count; each list released once counted.
+// Page 0: every page, one line each with its record count; each list released once counted. The
+// walk ends at the first page that does not load (as `pages` does); a page that loads but gives
+// no display list fails, so that one process checks a whole file.
 int Records(CConvDocument& document, int32_t pageNumber)
 {
     CContentParser parser(&document);
     if (pageNumber == 0) {
         for (int32_t n = 1; n <= document.pageCount; ++n) {
             CDisplayList* list = parser.GetPage(static_cast<uint32_t>(n));
-            if (!list) break;
+            if (!list) {
+                if (!document.LoadPage(n, false)) break;
+                std::fprintf(stderr, "glprobe: page %d gives no display list\n", n);
+                return 1;
+            }
             int records = 0;
             for (const CDisplayRecord* record = list->first; record; record = record->next) ++records;
             std::printf("page %d\t%d records\n", n, records);

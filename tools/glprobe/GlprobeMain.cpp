@@ -10,7 +10,8 @@
 //   glprobe links --page N FILE       the page's URI links: number, rectangle, URI
 //   glprobe records --page N FILE     the page's display list, one record per line: code,
 //                                     operator, numbers, names and strings by slot, TJ's array
-//   glprobe records --all FILE        every page interpreted: its number and record count
+//   glprobe records --all FILE        every page interpreted: its number and record count;
+//                                     exit 1 when a page that loads gives no display list
 //   glprobe image --page N --index K FILE OUT.png
 //                                     image K (from 1, drawing order, inline or XObject) of
 //                                     page N as 32-bit pixels, unreduced, written as a PNG
