@@ -442,7 +442,7 @@ void BWSZones::CollectPageObjects(CEDOCPage& page, CEDOCObList& heldBack, CEDOCR
 }
 
 void BWSZones::AnalyzePage(CEDOCPage& page, std::list<CEDOCObGroupList*>& groups, CEDOCObList& textBoxes,
-                           CEDOCObList* skewed, int options, CEDOCObList* lineNumbers)
+                           CEDOCObList* skewed, int options, CEDOCObList* lineNumbers, CEDOCObList* headerBand)
 {
     mode = kModeRtf;
     analyseGraphicRegions = (options & 0xFF) != 0;
@@ -459,7 +459,7 @@ void BWSZones::AnalyzePage(CEDOCPage& page, std::list<CEDOCObGroupList*>& groups
     FinishTreeAndBoxes(*this, page, work, root);
     if (inspectTree)
         inspectTree(root);
-    BuildObjectGroups(root, groups, page, work.textBoxes);
+    BuildObjectGroups(root, groups, page, work.textBoxes, headerBand);
 
     if (zoneExport) {
         while (!work.textBoxes.IsEmpty()) {

@@ -1,6 +1,8 @@
 // probe pageprep: each page as it is made ready for the RTF page writer: the page box and
 // margins, then every zone group with its columns and segments (box, kind, the band it may
-// fill and its text limits, -1 for none), then the outline entries anchored at its text.
+// fill, its text limits, -1 for none, and the pictures it took), the graphics left to the page,
+// the rotated text, the running header's segments (with option 0x10000),
+// then the outline entries anchored at its text.
 #include "tools/probe/ProbeCommand.h"
 #include "tools/probe/ProbeLoad.h"
 
@@ -29,16 +31,17 @@ std::string TitleOf(const CEDOCBookmark& bookmark)
         std::u16string(bookmark.title.GetBuffer(), static_cast<size_t>(bookmark.title.GetLength())));
 }
 
+std::string PhraseText(const CEDOCPhrase& phrase)
+{
+    return platform::Utf16ToUtf8(std::u16string(phrase.text.GetBuffer(), static_cast<size_t>(phrase.text.GetLength())));
+}
+
 void PrintPage(CEDOCPage& page, const PageContext& context, const PageZones& zones, const BookmarkAnchors& anchors)
 {
     std::printf("page %.1f x %.1f box %.1f %.1f margins left %.1f right %.1f top %.1f bottom %.1f%s%s\n",
                 context.pageBox.right, context.pageBox.bottom, page.pageRect.top, page.pageRect.bottom,
                 context.leftMargin, context.rightBound, context.topMargin, context.bottomBound,
                 context.rightToLeft ? " rtl" : "", context.hasHeader ? " header" : "");
-    CEDOCRect pageRect = page.pageRect;
-    pageRect.Normalize();
-    const auto bands = SegmentBands(zones.groups, pageRect);
-    const auto limits = ComputeSegmentLimits(zones.groups, page.paths);
     size_t index = 0;
     int groupNumber = 0;
     for (const CEDOCObGroupList* group : zones.groups) {
@@ -49,20 +52,40 @@ void PrintPage(CEDOCPage& page, const PageContext& context, const PageZones& zon
             std::printf("  column [%.1f %.1f %.1f %.1f]\n", c.left, c.top, c.right, c.bottom);
             for (auto position = column->objects.GetHeadPosition(); position; ++index) {
                 const auto* segment = dynamic_cast<const BSegment*>(column->objects.GetNextValue(position));
-                if (!segment || index >= bands.size())
+                if (!segment || index >= zones.layouts.size())
                     continue;
-                std::printf("    segment kind %d align %d [%.1f %.1f %.1f %.1f] band %.1f %.1f limits %.1f %.1f\n",
+                const SegmentLayout& layout = zones.layouts[index];
+                std::printf("    segment kind %d align %d [%.1f %.1f %.1f %.1f] band %.1f %.1f limits %.1f %.1f",
                             segment->GetKind(), segment->alignFlags, segment->left, segment->top, segment->right,
-                            segment->bottom, bands[index].top, bands[index].bottom, limits[index].first,
-                            limits[index].second);
+                            segment->bottom, layout.band.top, layout.band.bottom, layout.leftLimit,
+                            layout.rightLimit);
+                if (!layout.graphics.empty())
+                    std::printf(" graphics %zu", layout.graphics.size());
+                std::printf("\n");
             }
         }
     }
+    if (!page.paths.IsEmpty() || !page.images.IsEmpty())
+        std::printf("page graphics %d\n", page.paths.GetCount() + page.images.GetCount());
+    for (auto position = zones.skewed.GetHeadPosition(); position;)
+        if (const auto* phrase = dynamic_cast<const CEDOCPhrase*>(zones.skewed.GetNextValue(position)))
+            std::printf("rotated \"%s\"\n", PhraseText(*phrase).c_str());
+    for (auto position = zones.headerBand.GetHeadPosition(); position;) {
+        const auto* segment = dynamic_cast<const BSegment*>(zones.headerBand.GetNextValue(position));
+        if (!segment)
+            continue;
+        CEDOCObList phrases;
+        segment->CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
+        std::string text;
+        for (auto at = phrases.GetHeadPosition(); at;)
+            if (const auto* phrase = dynamic_cast<const CEDOCPhrase*>(phrases.GetNextValue(at)))
+                text += (text.empty() ? "" : " ") + PhraseText(*phrase);
+        std::printf("header segment kind %d [%.1f %.1f %.1f %.1f] \"%s\"\n", segment->GetKind(), segment->left,
+                    segment->top, segment->right, segment->bottom, text.c_str());
+    }
     for (const auto& [object, bookmark] : anchors) {
         const auto* phrase = dynamic_cast<const CEDOCPhrase*>(object);
-        const std::string text = phrase ? platform::Utf16ToUtf8(std::u16string(
-                                              phrase->text.GetBuffer(), static_cast<size_t>(phrase->text.GetLength())))
-                                        : "(object)";
+        const std::string text = phrase ? PhraseText(*phrase) : "(object)";
         std::printf("bookmark \"%s\" at \"%s\"\n", TitleOf(*bookmark).c_str(), text.c_str());
     }
     for (auto position = context.bookmarks.GetHeadPosition(); position;)

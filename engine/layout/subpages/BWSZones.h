@@ -69,11 +69,12 @@ public:
     // The page analysis entry points (built with the analyser's top layer, tide_layout). Each
     // runs the whole analysis of one page; what it hands back belongs to the caller.
     // Full analysis for RTF pages and the zone export: the object groups in reading order, the
-    // text-box segments (a frame segment before the paragraphs of each box), and, when
-    // `lineNumbers` is given, the segments of a running line-number column. The lowest byte of
-    // `options` says whether graphic regions are analysed.
+    // text-box segments (a frame segment before the paragraphs of each box), when
+    // `lineNumbers` is given, the segments of a running line-number column, and when
+    // `headerBand` is given, the segments of the running header at the page's top (taken out of
+    // the groups). The lowest byte of `options` says whether graphic regions are analysed.
     void AnalyzePage(CEDOCPage& page, std::list<CEDOCObGroupList*>& groups, CEDOCObList& textBoxes,
-                     CEDOCObList* skewed, int options, CEDOCObList* lineNumbers);
+                     CEDOCObList* skewed, int options, CEDOCObList* lineNumbers, CEDOCObList* headerBand = nullptr);
     // Zones read from the document instead of the zone analysis; 1 when they could be used.
     int AnalyzePageWithGivenZones(CEDOCPage& page, CEDOCObList& zoneRows, CEDOCObList& segments,
                                   CEDOCObList* skewed);
@@ -206,10 +207,12 @@ public:
     void ForEachGivenZoneTrim(const CEDOCObList& rows, CEDOCRect& range, float x) const;
 
     // Every leaf's passes, and the object groups of the finished tree (one group list per
-    // horizontal band, one group per column of it). The groups belong to the caller.
+    // horizontal band, one group per column of it). The groups belong to the caller. With
+    // `headerBand`, a top band the cuts marked as a running header is finished into it instead
+    // of becoming a group list.
     void ProcessSubpageTree(BSubpage& node, CEDOCPage& page, const CEDOCObList& graphicLines, int treeMode) const;
     void BuildObjectGroups(BSubpage& root, std::list<CEDOCObGroupList*>& groups, CEDOCPage& page,
-                           const CEDOCObList& textBoxes) const;
+                           const CEDOCObList& textBoxes, CEDOCObList* headerBand = nullptr) const;
     void FillObjectGroups(BSubpage& band, std::list<CEDOCObGroup*>& groups, CEDOCPage& page,
                           const CEDOCObList& textBoxes) const;
 };

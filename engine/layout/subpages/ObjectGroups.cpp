@@ -163,7 +163,7 @@ void FinishGroup(CEDOCObGroup* group, std::list<CEDOCObGroup*>& groups)
 } // namespace
 
 void BWSZones::BuildObjectGroups(BSubpage& root, std::list<CEDOCObGroupList*>& groups, CEDOCPage& page,
-                                 const CEDOCObList& textBoxes) const
+                                 const CEDOCObList& textBoxes, CEDOCObList* headerBand) const
 {
     std::vector<BSubpage*> bands;
     if (!root.children.IsEmpty() && root.GetCutDirection() == 1)
@@ -171,6 +171,13 @@ void BWSZones::BuildObjectGroups(BSubpage& root, std::list<CEDOCObGroupList*>& g
             bands.push_back(static_cast<BSubpage*>(root.children.GetNextValue(p)));
     else
         bands.push_back(&root);
+    // Only the first of the page's rows can be its running header; a fixed row below the body
+    // is a footer and stays with the groups.
+    if (headerBand && bands.front() != &root && bands.front()->fixed && bands.size() > 1) {
+        BSubpage* header = bands.front();
+        bands.erase(bands.begin());
+        FinishBranch(*this, *header, *headerBand, page, textBoxes, nullptr);
+    }
     for (BSubpage* band : bands) {
         auto* list = new CEDOCObGroupList();
         list->bounds = *band;

@@ -603,4 +603,36 @@ TEST(PageAnalysisTest, LineNumberColumnNeedsTenRunningNumbers)
     }
 }
 
+// A small running header over a column of body text: asked for, it comes back on its own and
+// the groups keep only the body; the line-number list is a separate output and stays empty.
+TEST(PageAnalysisTest, RunningHeaderComesBackAsTheHeaderBand)
+{
+    for (const bool ask : {true, false}) {
+        SCOPED_TRACE(ask ? "asked" : "not asked");
+        TestPage test;
+        test.Phrase(u"Harbour", 60, 760, 8);
+        test.Phrase(u"Ledger", 95, 760, 8);
+        test.Column('L', 60, 720, 40);
+        BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::RtfPage);
+        Result result;
+        CEDOCObList band(10);
+        zones.AnalyzePage(*test.page, result.groups, result.textBoxes, nullptr, 1, &result.lineNumbers,
+                          ask ? &band : nullptr);
+        std::vector<std::string> bandWords;
+        for (ListPosition p = band.GetHeadPosition(); p;) {
+            CEDOCObList phrases(10);
+            static_cast<const BSegment*>(band.GetNextValue(p))->CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
+            for (ListPosition q = phrases.GetHeadPosition(); q;)
+                bandWords.push_back(Narrow(AsPhrase(phrases.GetNextValue(q))->text));
+        }
+        const std::vector<std::string> words = GroupWords(result.groups);
+        EXPECT_EQ(bandWords, ask ? (std::vector<std::string>{"Harbour", "Ledger"}) : std::vector<std::string>{});
+        EXPECT_EQ(std::count(words.begin(), words.end(), "Harbour"), ask ? 0 : 1);
+        EXPECT_EQ(std::count(words.begin(), words.end(), "Laa"), 1);
+        EXPECT_TRUE(result.lineNumbers.IsEmpty());
+        while (!band.IsEmpty())
+            delete band.RemoveHead();
+    }
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "engine/rtf/pageprep/PagePreparation.h"
 
 #include "engine/layout/segments/BSegment.h"
+#include "engine/layout/toolbox/RectIndex.h"
 #include "engine/page/model/CEDOCBookmark.h"
 #include "engine/page/model/CEDOCObGroup.h"
 #include "engine/page/model/CEDOCPage.h"
@@ -31,11 +32,15 @@ CEDOCRect UprightPageRect(const CEDOCPage& page)
 
 int PreparePage(CEDOCPage& page, const ConversionSettings& settings, PageContext& context, PageZones& zones,
                 bool rightToLeft, const CEDOCObList* headerBand, const CEDOCBookmark* outline,
-                BookmarkAnchors* anchors)
+                BookmarkAnchors* anchors, const PageFormatTables* tables)
 {
     if (!(settings.flags & kConvPostProcess) || !(settings.flags & kConvPreparePage))
         return 1;
+    if (tables && tables->fonts && tables->colours)
+        RegisterPhraseFormats(page.phrases, *tables->fonts, *tables->colours);
     context.rightToLeft = rightToLeft;
+    if (settings.flags & kConvHeaderBand)
+        zones.takeHeaderBand = true;
     const int detected = DetectPageZones(page, settings, rightToLeft, 0, zones);
     if (detected != 1)
         return detected;
@@ -47,8 +52,10 @@ int PreparePage(CEDOCPage& page, const ConversionSettings& settings, PageContext
         if (anchors)
             *anchors = std::move(found);
     }
-    KeepRoomBelowLastGroup(zones.groups, page);
-    ComputeMargins(zones.groups, context, page, headerBand);
+    FitLayoutBoxes(zones.groups, zones.positioned, &zones.headerBand, pageRect);
+    AssemblePage(page, zones);
+    MergeRotatedPhrases(zones.skewed);
+    ComputeMargins(zones.groups, context, page, headerBand ? headerBand : &zones.headerBand);
     return 1;
 }
 
@@ -110,16 +117,38 @@ void AssignGraphicsToSegment(CEDOCObList& working, float rightBoundary, float lo
         moved.push_back(object);
         working.RemoveAt(current);
     }
-    // Whatever is drawn over a taken graphic before it belongs with it.
-    for (size_t next = 0; next < moved.size(); ++next) {
-        const CEDOCConstruct* taken = moved[next];
+    // Whatever is drawn over a taken graphic before it belongs with it. The rest of the list
+    // is indexed by place, so a page of many graphics costs no pass over all of them per take.
+    if (!moved.empty() && !working.IsEmpty()) {
+        std::vector<CEDOCConstruct*> rest;
+        std::vector<ListPosition> places;
+        std::vector<CEDOCRect> boxes;
         for (auto position = working.GetHeadPosition(); position;) {
             auto current = position;
-            auto* object = dynamic_cast<CEDOCConstruct*>(working.GetNext(position));
-            if (object && object->id <= taken->id && object->OverlapsHorizontally(taken) &&
-                object->OverlapsVertically(taken)) {
-                moved.push_back(object);
-                working.RemoveAt(current);
+            if (auto* object = dynamic_cast<CEDOCConstruct*>(working.GetNext(position))) {
+                rest.push_back(object);
+                places.push_back(current);
+                boxes.push_back(*object);
+            }
+        }
+        RectIndex index(std::move(boxes));
+        std::vector<char> taken(rest.size(), 0);
+        std::vector<int> near;
+        for (size_t next = 0; next < moved.size(); ++next) {
+            const CEDOCConstruct* over = moved[next];
+            near.clear();
+            index.ForEachNear(*over, [&](int at) {
+                const CEDOCConstruct* object = rest[static_cast<size_t>(at)];
+                if (!taken[static_cast<size_t>(at)] && object->id <= over->id && object->OverlapsHorizontally(over) &&
+                    object->OverlapsVertically(over))
+                    near.push_back(at);
+            });
+            // In list order, as a walk down the list would find them.
+            std::sort(near.begin(), near.end());
+            for (int at : near) {
+                taken[static_cast<size_t>(at)] = 1;
+                moved.push_back(rest[static_cast<size_t>(at)]);
+                working.RemoveAt(places[static_cast<size_t>(at)]);
             }
         }
     }

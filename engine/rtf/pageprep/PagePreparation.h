@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+class BRow;
 class CEDOCBookmark;
 class CEDOCObGroupList;
 class CEDOCObject;
@@ -20,6 +21,12 @@ struct ConversionSettings;
 struct PageContext;
 struct PageZones;
 
+// The document's tables the page's phrase formats are registered in.
+struct PageFormatTables {
+    CEDOCObList* fonts = nullptr;
+    CEDOCObList* colours = nullptr;
+};
+
 // Where the page's outline entries stand: each at the object before whose text it is written.
 using BookmarkAnchors = std::vector<std::pair<const CEDOCObject*, const CEDOCBookmark*>>;
 
@@ -27,10 +34,39 @@ using BookmarkAnchors = std::vector<std::pair<const CEDOCObject*, const CEDOCBoo
 // an outline, the entries aimed at the conversion's current page are anchored at its text
 // (`anchors`) or, when no text takes them, left in the context. Without the post-processing or
 // the page-preparation flag the page is left as it is and 1 is returned; otherwise 1 or the
-// zone detection's result. `headerBand`, `outline` and `anchors` may be null.
+// zone detection's result. With the header-band flag the page's running header is taken out of
+// the groups into the zones' header band, which stands for `headerBand` when that is null.
+// The boxes of segments, columns and groups are then fitted to their text, and the page's
+// graphics grouped and placed beside the segments (zones.layouts, with each segment's band and
+// text limits); what no segment takes goes back to the page. With `tables`, the fonts and
+// colours of the page's phrases are registered in them first. Rotated text is merged.
+// `headerBand`, `outline`, `anchors` and `tables` may be null.
 int PreparePage(CEDOCPage& page, const ConversionSettings& settings, PageContext& context, PageZones& zones,
                 bool rightToLeft, const CEDOCObList* headerBand, const CEDOCBookmark* outline = nullptr,
-                BookmarkAnchors* anchors = nullptr);
+                BookmarkAnchors* anchors = nullptr, const PageFormatTables* tables = nullptr);
+
+// The font (with its size, colours and flags) and the two colours of every phrase with a font.
+void RegisterPhraseFormats(const CEDOCObList& objects, CEDOCObList& fonts, CEDOCObList& colours);
+
+// Segment, column and group boxes rebuilt from what their objects take with their fonts'
+// extents (raised and lowered script grown by half again their height), each object held to
+// its segment's band (kept off the positioned blocks beside it) and between the neighbouring
+// columns; a table keeps its box. Header band segments are fitted between each other. The
+// objects themselves keep their boxes.
+void FitLayoutBoxes(std::list<CEDOCObGroupList*>& groups, const CEDOCObList& positioned, CEDOCObList* headerBand,
+                    const CEDOCRect& pageRect);
+
+// The page's images and paths grouped into pictures and handed to the segments they stand
+// beside (zones.layouts, one per segment in zone order, with its band and text limits); those
+// above the first segment go to the page's path list, those no segment takes back to the page.
+// The page box's sides are rounded to whole points and its bottom kept below the last group.
+void AssemblePage(CEDOCPage& page, PageZones& zones);
+
+// Groups the working list's graphics (in id order) into pictures: each result is a path of
+// segment style 0x80000 whose sub-paths are its members, kind 8 when it is drawn as one
+// picture, 16 otherwise; images are carried by a path of paint flag 0x2000. Paths that only
+// clip go to `discarded` (which owns them), as does anything that is no image or path.
+void GroupGraphics(CEDOCObList& working, const CEDOCRect& pageRect, CEDOCObList& discarded);
 
 // The context's margins from the zone groups, measured from the page's left and top edges;
 // a non-empty header band (segments, top first) sets the header mark.
@@ -85,6 +121,15 @@ void CollectPageBookmarks(const CEDOCBookmark& root, int pageIndex, CEDOCObList&
 // Bookmarks no object takes stay in the context.
 BookmarkAnchors AnchorPageBookmarks(const std::list<CEDOCObGroupList*>& groups, const CEDOCPage& page,
                                     PageContext& context);
+
+// Rotated text set apart by the analysis (phrases of one style) becomes one phrase: the
+// first takes the letters and text of the rest, a blank between two that stand apart by more
+// than a quarter of an average character; anything else in the list stays after it.
+void MergeRotatedPhrases(CEDOCObList& rotated);
+
+// A table row so low (a rule below it counts 1 point less) that it only continues the row
+// above; the row test of a table's continuation-row merge.
+bool IsThinLine(BRow* row, BRow* next, void* unused);
 
 // Stable sort by object id.
 void SortObjectsById(CEDOCObList& objects);

@@ -8,7 +8,7 @@ PageZones::~PageZones()
 {
     for (CEDOCObGroupList* group : groups)
         delete group;
-    for (CEDOCObList* list : {&positioned, &skewed, &storedRows, &lineNumbers})
+    for (CEDOCObList* list : {&positioned, &skewed, &storedRows, &lineNumbers, &headerBand, &graphics})
         while (!list->IsEmpty())
             delete list->RemoveHead();
 }
@@ -61,6 +61,7 @@ int DetectPageZones(CEDOCPage& page, const ConversionSettings& settings, bool mi
     zones.analyser.keywords = settings.keywords.get();
     zones.analyser.AnalyzePage(page, zones.groups, zones.positioned, &zones.skewed,
                                (settings.flags & kConvNoGraphicRegions) ? 0 : 1,
-                               zones.takeLineNumbers ? &zones.lineNumbers : nullptr);
+                               zones.takeLineNumbers ? &zones.lineNumbers : nullptr,
+                               zones.takeHeaderBand ? &zones.headerBand : nullptr);
     return 1;
 }

@@ -8,6 +8,21 @@
 #include "engine/page/model/CEDOCObGroup.h"
 
 #include <list>
+#include <vector>
+
+class BSegment;
+
+// What the page preparation works out for one segment of the zone groups.
+struct SegmentLayout {
+    const BSegment* segment = nullptr;
+    // The vertical room its text may fill (the page's width).
+    CEDOCRect band;
+    // Left and right limits for its text, -1 for none.
+    float leftLimit = -1;
+    float rightLimit = -1;
+    // The page's graphics (pictures grouped from them) that stand beside it, in id order.
+    std::vector<CEDOCObject*> graphics;
+};
 
 class CEDOCPage;
 struct ConversionSettings;
@@ -30,6 +45,15 @@ struct PageZones {
     // out of the page's text into lineNumbers (one text segment) instead of being analysed.
     bool takeLineNumbers = false;
     CEDOCObList lineNumbers{10};
+    // With takeHeaderBand set before the analysis, the page's running header is taken out of
+    // the groups into headerBand (its segments, top first).
+    bool takeHeaderBand = false;
+    CEDOCObList headerBand{10};
+
+    // Filled by the page preparation: one layout per segment of the groups, in zone order, and
+    // the graphics it took off the page (owned here; the layouts point into it).
+    std::vector<SegmentLayout> layouts;
+    CEDOCObList graphics{10};
 
     // Filled by the stored-zone reader: rows (GivenZoneRow) of zones, and whether the page
     // carries stored zones at all.

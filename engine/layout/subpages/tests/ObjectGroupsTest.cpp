@@ -9,6 +9,7 @@
 #include "engine/layout/tests/kit/TextBlocks.h"
 #include "engine/page/model/CEDOCObGroup.h"
 #include "engine/page/model/CEDOCPage.h"
+#include "engine/page/model/CEDOCPhrase.h"
 
 #include <gtest/gtest.h>
 
@@ -163,5 +164,66 @@ TEST(ObjectGroups, SingleLineHeaderBecomesOneSegment)
                     ++holding;
         EXPECT_EQ(holding, c.holding);
         leaf.ReleaseSegments();
+    }
+}
+
+// Only a fixed first row of a page cut into rows is its running header; a fixed last row is
+// a footer, and a page not cut into rows has no header band.
+TEST(ObjectGroups, RunningHeaderTakenOutOnlyWhenAsked)
+{
+    struct Case {
+        const char* name;
+        bool ask;
+        bool headerFixed;
+        bool sideBySide;
+        int bandSegments;
+        size_t groupLists;
+    };
+    const Case cases[] = {
+        {"asked: the header leaves the groups", true, true, false, 1, 2},
+        {"not asked: the header stays a group", false, true, false, 0, 3},
+        {"a top row not marked stays a group", true, false, false, 0, 3},
+        {"a fixed leaf beside others is no header", true, true, true, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory factory;
+        PageAnalysisRecord record;
+        CEDOCPage page;
+        BSubpage root;
+        root.CEDOCRect::operator=(CEDOCRect(0, 800, 600, 0));
+        const auto leaf = [&](const CEDOCRect& rect, const std::u16string& text, float left) {
+            TextBlockBuilder block(factory, 8);
+            block.Line(text, left);
+            BSubpage* made = Leaf(&root, rect);
+            AddText(made, record, block);
+            return made;
+        };
+        BSubpage* header = c.sideBySide ? leaf({60, 700, 200, 680}, u"Running header", 60)
+                                        : leaf({60, 790, 540, 770}, u"Running header", 60);
+        header->fixed = c.headerFixed;
+        TextBlockBuilder body(factory);
+        body.Paragraph(6, 72, 280, 200);
+        AddText(c.sideBySide ? Leaf(&root, {220, 700, 540, 400}) : Leaf(&root, {60, 700, 540, 400}), record, body);
+        if (!c.sideBySide)
+            leaf({500, 60, 540, 40}, u"page 4", 500)->fixed = true;
+        ReleaseAll(factory);
+        BWSZones zones;
+        zones.mode = 1;
+        CEDOCObList textBoxes, band;
+        Groups groups;
+        zones.BuildObjectGroups(root, groups.lists, page, textBoxes, c.ask ? &band : nullptr);
+        EXPECT_EQ(band.GetCount(), c.bandSegments);
+        EXPECT_EQ(groups.lists.size(), c.groupLists);
+        for (ListPosition p = band.GetHeadPosition(); p;) {
+            const auto* segment = static_cast<const BSegment*>(band.GetNextValue(p));
+            CEDOCObList phrases;
+            segment->CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
+            ASSERT_FALSE(phrases.IsEmpty());
+            EXPECT_EQ(static_cast<const CEDOCPhrase*>(phrases.GetHead())->text.Compare(u"Running"), 0);
+        }
+        while (!band.IsEmpty())
+            delete band.RemoveHead();
+        root.ReleaseSegments();
     }
 }

@@ -43,6 +43,14 @@ struct Groups {
     std::list<CEDOCObGroupList*> list;
 };
 
+std::string Narrow(const CEDOCObject* object)
+{
+    const auto* phrase = dynamic_cast<const CEDOCPhrase*>(object);
+    if (!phrase)
+        return "?";
+    return std::string(phrase->text.GetBuffer(), phrase->text.GetBuffer() + phrase->text.GetLength());
+}
+
 std::unique_ptr<CEDOCPage> Letter()
 {
     auto page = std::make_unique<CEDOCPage>();
@@ -343,20 +351,21 @@ TEST(PathCrossesBox, Table)
     EXPECT_FALSE(PathCrossesBox(nullptr));
 }
 
-// One loaded page of text between x 72 and 400, from y 700 down to 676.
+const char* const kThreeLines = "BT /F1 10 Tf 1 0 0 1 72 700 Tm (Harbour cranes lift the cargo onto the trucks) Tj "
+                                "1 0 0 1 72 688 Tm (each morning before the tide comes in again.) Tj "
+                                "1 0 0 1 72 676 Tm (Pilots guide the vessels past the lighthouse.) Tj ET";
+
+// One loaded page of text, by default between x 72 and 400, from y 700 down to 676.
 class LoadedPage {
 public:
-    LoadedPage()
+    explicit LoadedPage(const char* content = kThreeLines)
     {
         testsupport::PdfBuilder builder;
         builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
         builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
         builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
                           "/Resources << /Font << /F1 5 0 R >> >> >>");
-        builder.Stream(4, "",
-                       "BT /F1 10 Tf 1 0 0 1 72 700 Tm (Harbour cranes lift the cargo onto the trucks) Tj "
-                       "1 0 0 1 72 688 Tm (each morning before the tide comes in again.) Tj "
-                       "1 0 0 1 72 676 Tm (Pilots guide the vessels past the lighthouse.) Tj ET");
+        builder.Stream(4, "", content);
         builder.Object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
         bytes_ = builder.Build();
         doc_ = testsupport::OpenPdfBytes(bytes_);
@@ -414,6 +423,39 @@ TEST(PreparePage, FillsTheContextFromTheZones)
     EXPECT_FALSE(context.hasHeader);
 }
 
+// A small running header over the body: only the header-band flag takes it out of the groups.
+TEST(PreparePage, HeaderBandOnlyWithItsFlag)
+{
+    std::string content = "BT /F1 8 Tf 1 0 0 1 72 760 Tm (Harbour Ledger) Tj ET BT /F1 10 Tf";
+    for (int line = 0; line < 20; ++line)
+        content += " 1 0 0 1 72 " + std::to_string(700 - 12 * line) +
+                   " Tm (Harbour cranes lift the cargo onto the trucks each morning.) Tj";
+    content += " ET";
+    for (const bool flag : {true, false}) {
+        SCOPED_TRACE(flag ? "with the flag" : "without");
+        LoadedPage loaded(content.c_str());
+        loaded.settings.flags |= kConvPreparePage;
+        if (flag)
+            loaded.settings.flags |= kConvHeaderBand;
+        else
+            loaded.settings.flags &= ~kConvHeaderBand;
+        PageContext context;
+        PageZones zones;
+        ASSERT_EQ(PreparePage(loaded.Page(), loaded.settings, context, zones, false, nullptr), 1);
+        EXPECT_EQ(zones.headerBand.GetCount(), flag ? 1 : 0);
+        EXPECT_EQ(context.hasHeader, flag);
+        // The header no longer sets the top margin: the body's first line does.
+        EXPECT_EQ(context.topMargin > 40, flag) << context.topMargin;
+        if (flag) {
+            CEDOCObList phrases;
+            static_cast<const BSegment*>(zones.headerBand.GetHead())
+                ->CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
+            ASSERT_FALSE(phrases.IsEmpty());
+            EXPECT_EQ(Narrow(phrases.GetHead()).rfind("Harbour", 0), 0u);
+        }
+    }
+}
+
 } // namespace
 
 namespace {
@@ -435,14 +477,6 @@ TEST(CollectPageBookmarks, TakesEntriesOfThePageAtAnyDepthInOutlineOrder)
     for (auto position = into.GetHeadPosition(); position;)
         ids.push_back(static_cast<CEDOCBookmark*>(into.GetNext(position))->id);
     EXPECT_EQ(ids, (std::vector<int>{1, 3, 4}));
-}
-
-std::string Narrow(const CEDOCObject* object)
-{
-    const auto* phrase = dynamic_cast<const CEDOCPhrase*>(object);
-    if (!phrase)
-        return "?";
-    return std::string(phrase->text.GetBuffer(), phrase->text.GetBuffer() + phrase->text.GetLength());
 }
 
 TEST(AnchorPageBookmarks, PicksTheObjectTheTargetReaches)

@@ -1,0 +1,254 @@
+// The page's drawn graphics made ready for the RTF page writer: grouped into pictures, handed
+// to the segments they stand beside, and the rest back to the page.
+#include "engine/rtf/pageprep/PagePreparation.h"
+
+#include "engine/layout/segments/BSegment.h"
+#include "engine/page/model/CEDOCImage.h"
+#include "engine/page/model/CEDOCObGroup.h"
+#include "engine/page/model/CEDOCPage.h"
+#include "engine/page/model/CEDOCPath.h"
+#include "engine/page/model/CEDOCPhrase.h"
+#include "engine/rtf/loader/PhraseKinds.h"
+#include "engine/rtf/prologue/DocumentTables.h"
+#include "engine/layout/tables/BRow.h"
+#include "engine/layout/tables/TableRules.h"
+#include "engine/page/model/CEDOCFont.h"
+#include "engine/page/model/CEDOCLetter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+constexpr int kPictureFlag = 0x2000;
+constexpr int kClipFlags = CEDOCPath::kClipNonZero | CEDOCPath::kClipEvenOdd;
+
+// Closed boxes meet: a rule of no height still touches what it crosses.
+bool Meet(const CEDOCRect& a, const CEDOCRect& b)
+{
+    return std::min(a.right, b.right) >= std::max(a.left, b.left) &&
+           std::min(a.top, b.top) >= std::max(a.bottom, b.bottom);
+}
+
+CEDOCRect Widened(const CEDOCRect& box)
+{
+    const float dx = box.Width() / 10, dy = box.Height() / 10;
+    return CEDOCRect(box.left - dx, box.top + dy, box.right + dx, box.bottom - dy);
+}
+
+bool IsGroup(const CEDOCPath* path)
+{
+    return path->kind == CEDOCPath::kGeneralPath;
+}
+
+void MoveMembers(CEDOCPath& from, CEDOCPath& into)
+{
+    if (!from.subPaths)
+        return;
+    if (!into.subPaths)
+        into.subPaths = new CEDOCObList(10);
+    into.subPaths->AddTailList(*from.subPaths);
+    from.subPaths->RemoveAll();
+}
+
+void Absorb(CEDOCPath& into, CEDOCPath* other)
+{
+    into.UnionWith(*other);
+    MoveMembers(*other, into);
+    if (IsGroup(other))
+        into.kind = CEDOCPath::kGeneralPath;
+    delete other;
+}
+
+} // namespace
+
+void RegisterPhraseFormats(const CEDOCObList& objects, CEDOCObList& fonts, CEDOCObList& colours)
+{
+    for (auto position = objects.GetHeadPosition(); position;) {
+        const auto* phrase = dynamic_cast<const CEDOCPhrase*>(objects.GetNextValue(position));
+        if (!phrase || !phrase->font)
+            continue;
+        FindOrAddFont(fonts, CEDOCFontExt(*phrase));
+        ColourIndexInTable(colours, phrase->textColor, false);
+        ColourIndexInTable(colours, phrase->backgroundColor, false);
+    }
+}
+
+void GroupGraphics(CEDOCObList& working, const CEDOCRect& pageRect, CEDOCObList& discarded)
+{
+    // First pass: neighbours in drawing order that overlap and carry no backdrop of their own
+    // become one picture when either is drawn as one (an image, a group or a clipped path).
+    std::vector<CEDOCPath*> placed;
+    CEDOCPath* current = nullptr;
+    while (!working.IsEmpty()) {
+        CEDOCObject* taken = working.RemoveHead();
+        auto* construct = dynamic_cast<CEDOCConstruct*>(taken);
+        if (!construct) {
+            discarded.AddTail(taken);
+            continue;
+        }
+        CEDOCPath* object = nullptr;
+        uint32_t backdrop = kNoColor;
+        const CEDOCPath* clip = nullptr;
+        bool drawnAsOne = false;
+        if (auto* image = dynamic_cast<CEDOCImage*>(construct)) {
+            object = new CEDOCPath;
+            object->kind = CEDOCPath::kGeneralPath;
+            object->paintFlags = kPictureFlag;
+            object->id = image->id;
+            object->CEDOCRect::operator=(*image);
+            object->color = image->maskBackground;
+            object->linkedImage = image;
+            backdrop = image->maskBackground;
+            clip = image->clipPath;
+            drawnAsOne = true;
+        } else if (auto* path = dynamic_cast<CEDOCPath*>(construct)) {
+            if (path->paintFlags != 0 && (path->paintFlags & ~kClipFlags) == 0) {
+                // Sets a clip and paints nothing; kept aside, as a structure may still point at it.
+                discarded.AddTail(path);
+                continue;
+            }
+            object = path;
+            backdrop = path->color;
+            clip = path->clipPath;
+            drawnAsOne = IsGroup(path) || (clip && clip->subPaths && !clip->subPaths->IsEmpty());
+        } else {
+            discarded.AddTail(taken);
+            continue;
+        }
+        CEDOCRect box = *object;
+        if (clip) {
+            CEDOCRect cut;
+            if (cut.SetIntersection(box, *clip) && cut.left <= cut.right && cut.bottom <= cut.top)
+                box = cut;
+        }
+        if (current && Meet(box, *current) && backdrop == kNoColor && current->color == kNoColor &&
+            (drawnAsOne || IsGroup(current))) {
+            current->UnionWith(box);
+            current->subPaths->AddTail(object);
+            current->kind = CEDOCPath::kGeneralPath;
+            while (!placed.empty()) {
+                CEDOCPath* before = placed.back();
+                if (!Meet(*before, *current) || !(IsGroup(before) || IsGroup(current)) || before->color != current->color)
+                    break;
+                placed.pop_back();
+                Absorb(*before, current);
+                before->kind = CEDOCPath::kGeneralPath;
+                current = before;
+            }
+            continue;
+        }
+        if (current)
+            placed.push_back(current);
+        current = new CEDOCPath;
+        current->id = object->id;
+        current->color = backdrop;
+        current->CEDOCRect::operator=(box);
+        current->subPaths = new CEDOCObList(10);
+        current->subPaths->AddTail(object);
+        current->kind = drawnAsOne ? CEDOCPath::kGeneralPath : 16;
+        current->segmentStyle = 0x80000;
+    }
+    if (current)
+        placed.push_back(current);
+
+    // Second pass: small neighbours of one backdrop, and groups with what they touch, merge;
+    // boxes are widened by a tenth on every side, so near neighbours count as touching.
+    const float quarterWidth = std::abs(pageRect.Width()) / 4, quarterHeight = std::abs(pageRect.Height()) / 4;
+    auto small = [&](const CEDOCPath* path) {
+        return path->Width() < quarterWidth && path->Height() < quarterHeight;
+    };
+    std::vector<CEDOCPath*> result;
+    result.reserve(placed.size());
+    for (CEDOCPath* object : placed) {
+        for (size_t index = result.size(); index-- > 0;) {
+            if (index >= result.size())
+                continue;
+            CEDOCPath* other = result[index];
+            if (IsGroup(other) && IsGroup(object) && (other->color != kNoColor || object->color != kNoColor))
+                break;
+            if (!Meet(Widened(*other), Widened(*object)) || other->color != object->color ||
+                !(IsGroup(other) || IsGroup(object) || (small(other) && small(object))))
+                continue;
+            std::vector<CEDOCPath*> out(result.begin() + static_cast<std::ptrdiff_t>(index), result.end());
+            result.resize(index);
+            for (bool grew = true; grew;) {
+                grew = false;
+                for (const CEDOCPath* candidate : out)
+                    if (Meet(Widened(*candidate), Widened(*object)) && !object->Contains(*candidate)) {
+                        const CEDOCRect before = *object;
+                        object->UnionWith(*candidate);
+                        grew = grew || !before.IsEqual(*object);
+                    }
+            }
+            for (CEDOCPath* candidate : out) {
+                if (Meet(Widened(*candidate), Widened(*object)))
+                    Absorb(*object, candidate);
+                else
+                    result.push_back(candidate);
+            }
+        }
+        result.push_back(object);
+    }
+    for (CEDOCPath* object : result)
+        working.AddTail(object);
+}
+
+void MergeRotatedPhrases(CEDOCObList& rotated)
+{
+    if (rotated.GetCount() < 2)
+        return;
+    auto* first = dynamic_cast<CEDOCPhrase*>(rotated.GetHead());
+    if (!first)
+        return;
+    rotated.RemoveHead();
+    const double radians = first->angle * 3.14159265358979323846 / 180;
+    const float cosine = static_cast<float>(std::cos(radians)), sine = static_cast<float>(std::sin(radians));
+    // How far along the text direction a box starts and ends.
+    auto along = [&](const CEDOCRect& box, bool end) {
+        const float xs[2] = {box.left, box.right}, ys[2] = {box.bottom, box.top};
+        float best = end ? -std::numeric_limits<float>::max() : std::numeric_limits<float>::max();
+        for (float x : xs)
+            for (float y : ys)
+                best = end ? std::max(best, x * cosine + y * sine) : std::min(best, x * cosine + y * sine);
+        return best;
+    };
+    CEDOCObList keep;
+    CEDOCRect previous = *first;
+    while (!rotated.IsEmpty()) {
+        CEDOCObject* object = rotated.RemoveHead();
+        auto* next = dynamic_cast<CEDOCPhrase*>(object);
+        if (!next) {
+            keep.AddTail(object);
+            continue;
+        }
+        const float width = first->font ? first->font->avgCharWidth * first->size : 0;
+        if (along(*next, false) - along(previous, true) > 0.25f * width) {
+            first->letters.AddTail(new CEDOCLetter(first->scale, first->angle, first->textColor,
+                                                   first->backgroundColor, ' ', first->font, first->size, previous,
+                                                   first->id));
+            first->text += u' ';
+        }
+        first->letters.AddTailList(next->letters);
+        next->letters.RemoveAll();
+        first->text += next->text;
+        first->UnionWith(*next);
+        previous = *next;
+        delete next;
+    }
+    rotated.AddTail(first);
+    rotated.AddTailList(keep);
+}
+
+bool IsThinLine(BRow* row, BRow* next, void*)
+{
+    if (!row)
+        return false;
+    float height = row->GetTop() - row->GetBottom();
+    if (HasRuleBetweenRows(row, next, false, 0))
+        height -= 1;
+    return height < 1;
+}

@@ -1,0 +1,261 @@
+#include "engine/layout/lines/BHybridLine.h"
+#include "engine/layout/segments/BTextSegment.h"
+#include "engine/layout/segments/PageAnalysisRecord.h"
+#include "engine/layout/tables/BRow.h"
+#include "engine/page/model/CEDOCFont.h"
+#include "engine/page/model/CEDOCImage.h"
+#include "engine/page/model/CEDOCLetter.h"
+#include "engine/page/model/CEDOCObGroup.h"
+#include "engine/page/model/CEDOCPage.h"
+#include "engine/page/model/CEDOCPath.h"
+#include "engine/page/model/CEDOCPhrase.h"
+#include "engine/rtf/pageprep/PagePreparation.h"
+#include "engine/rtf/prologue/DocumentTables.h"
+#include "engine/rtf/zones/PageZones.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+void DeleteAll(CEDOCObList& list)
+{
+    while (!list.IsEmpty())
+        delete list.RemoveHead();
+}
+
+// Each picture as "kind:members", in order.
+std::string Shape(const CEDOCObList& pictures)
+{
+    std::string out;
+    for (auto position = pictures.GetHeadPosition(); position;) {
+        const auto* group = dynamic_cast<const CEDOCPath*>(pictures.GetNextValue(position));
+        if (!group) {
+            out += "? ";
+            continue;
+        }
+        out += std::to_string(group->kind) + ":" + std::to_string(group->subPaths ? group->subPaths->GetCount() : 0) +
+               " ";
+    }
+    return out;
+}
+
+TEST(GroupGraphics, PicturesFromNeighbouringGraphics)
+{
+    struct Item {
+        char kind; // i image, p stroked path, c path that only clips
+        CEDOCRect box;
+        uint32_t backdrop = kNoColor;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Item> items;
+        const char* shape;
+        int discarded;
+    };
+    const Case cases[] = {
+        {"overlapping images are one picture", {{'i', {100, 700, 200, 600}}, {'i', {150, 650, 250, 550}}}, "8:2 ", 0},
+        {"small paths apart stay apart", {{'p', {100, 700, 110, 690}}, {'p', {400, 300, 410, 290}}}, "16:1 16:1 ", 0},
+        {"small touching paths merge", {{'p', {100, 700, 110, 690}}, {'p', {110, 700, 120, 690}}}, "16:2 ", 0},
+        {"small paths a tenth apart merge", {{'p', {100, 700, 120, 680}}, {'p', {121, 700, 141, 680}}}, "16:2 ", 0},
+        {"large overlapping paths stay apart", {{'p', {0, 792, 400, 300}}, {'p', {100, 700, 500, 200}}},
+         "16:1 16:1 ", 0},
+        {"another backdrop stays apart",
+         {{'p', {100, 700, 110, 690}, 0xFF}, {'p', {110, 700, 120, 690}}},
+         "16:1 16:1 ", 0},
+        {"an image with a path over it", {{'i', {100, 700, 300, 500}}, {'p', {150, 650, 400, 450}}}, "8:2 ", 0},
+        {"a path that only clips is left out", {{'c', {100, 700, 200, 600}}, {'p', {100, 700, 110, 690}}}, "16:1 ", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEDOCObList working, discarded;
+        int id = 0;
+        for (const Item& item : c.items) {
+            CEDOCConstruct* object;
+            if (item.kind == 'i') {
+                auto* image = new CEDOCImage();
+                image->maskBackground = item.backdrop;
+                object = image;
+            } else {
+                auto* path = new CEDOCPath();
+                path->kind = CEDOCPath::kRectangle;
+                path->paintFlags = item.kind == 'c' ? CEDOCPath::kClipNonZero : CEDOCPath::kStroke;
+                path->color = item.backdrop;
+                object = path;
+            }
+            object->CEDOCRect::operator=(item.box);
+            object->id = ++id;
+            working.AddTail(object);
+        }
+        GroupGraphics(working, CEDOCRect(0, 792, 612, 0), discarded);
+        EXPECT_EQ(Shape(working), c.shape);
+        EXPECT_EQ(discarded.GetCount(), c.discarded);
+        for (auto position = working.GetHeadPosition(); position;) {
+            const auto* group = static_cast<const CEDOCPath*>(working.GetNextValue(position));
+            EXPECT_EQ(group->segmentStyle, 0x80000);
+            // Images are carried by a picture path of their own.
+            for (auto at = group->subPaths->GetHeadPosition(); at;) {
+                const auto* member = dynamic_cast<const CEDOCPath*>(group->subPaths->GetNextValue(at));
+                ASSERT_NE(member, nullptr);
+                EXPECT_EQ(member->linkedImage != nullptr, member->paintFlags == 0x2000);
+            }
+        }
+        DeleteAll(working);
+        DeleteAll(discarded);
+    }
+}
+
+TEST(AssignGraphicsToSegment, TakesWhatOverlapsTakenGraphicsAlongAChain)
+{
+    // A chain of graphics, each under the next and older than it: taking the newest takes all;
+    // one apart from the chain stays.
+    std::vector<std::unique_ptr<CEDOCPath>> owned;
+    CEDOCObList working;
+    for (int i = 0; i < 200; ++i) {
+        owned.push_back(std::make_unique<CEDOCPath>());
+        owned.back()->id = i;
+        const float left = 10 + 2.0f * static_cast<float>(i);
+        owned.back()->CopyFrom(CEDOCRect(left, 300, left + 3, 290));
+        working.AddTail(owned.back().get());
+    }
+    owned.push_back(std::make_unique<CEDOCPath>());
+    owned.back()->id = 0;
+    owned.back()->CopyFrom(CEDOCRect(500, 300, 510, 290));
+    working.AddTail(owned.back().get());
+    CEDOCObList target;
+    // Only the newest of the chain lies inside the region; the lone one's centre is right of
+    // the boundary.
+    AssignGraphicsToSegment(working, 420, 0, CEDOCRect(407, 700, 612, 0), target);
+    ASSERT_EQ(target.GetCount(), 200);
+    int expected = 0;
+    for (auto position = target.GetHeadPosition(); position; ++expected)
+        EXPECT_EQ(static_cast<CEDOCPath*>(target.GetNext(position))->id, expected);
+    EXPECT_EQ(working.GetCount(), 1);
+}
+
+// One phrase of a text segment: its box, flags and angle.
+struct PhraseSpec {
+    CEDOCRect box;
+    int flags = 0;
+    float angle = 0;
+};
+
+TEST(FitLayoutBoxes, SegmentsTakeTheirFontsExtentsWithinTheirBand)
+{
+    struct Case {
+        const char* name;
+        PhraseSpec phrase;
+        CEDOCRect above;     // a segment above in the same column; empty for none
+        CEDOCRect expected;
+    };
+    // The font reaches 2 points above a phrase's box and 3 below.
+    const Case cases[] = {
+        {"plain", {{100, 700, 200, 690}}, {}, {100, 702, 200, 687}},
+        {"lowered script grows up", {{100, 700, 200, 690}, 4}, {}, {100, 717, 200, 687}},
+        {"raised script grows down", {{100, 700, 200, 690}, 2}, {}, {100, 702, 200, 672}},
+        {"turned a quarter", {{100, 700, 110, 600}, 0, 90}, {}, {97, 700, 112, 600}},
+        {"held below the segment above", {{100, 700, 200, 690}}, {100, 760, 200, 701}, {100, 701, 200, 687}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageAnalysisRecord record;
+        CEDOCFont font;
+        font.extentAbove = 2;
+        font.extentBelow = 3;
+        CEDOCPhrase phrase(1, c.phrase.angle, 0, kNoColor, u"word", 1, c.phrase.flags, &font, 10, c.phrase.box, 1);
+        CEDOCPhrase upper(1, 0, 0, kNoColor, u"above", 1, 0, nullptr, 10, c.above, 2);
+        auto* group = new CEDOCObGroupList();
+        auto* column = new CEDOCObGroup();
+        group->groups.push_back(column);
+        std::list<CEDOCObGroupList*> groups{group};
+        auto segmentOf = [&](CEDOCPhrase& held) {
+            auto* segment = new BTextSegment(record);
+            segment->CEDOCRect::operator=(held);
+            segment->lines.AddTail(new BHybridLine(&held));
+            column->objects.AddTail(segment);
+            return segment;
+        };
+        if (!c.above.IsEmpty())
+            segmentOf(upper);
+        BTextSegment* segment = segmentOf(phrase);
+        FitLayoutBoxes(groups, CEDOCObList(), nullptr, CEDOCRect(0, 792, 612, 0));
+        for (const CEDOCRect* box : {static_cast<const CEDOCRect*>(segment)}) {
+            EXPECT_FLOAT_EQ(box->left, c.expected.left);
+            EXPECT_FLOAT_EQ(box->top, c.expected.top);
+            EXPECT_FLOAT_EQ(box->right, c.expected.right);
+            EXPECT_FLOAT_EQ(box->bottom, c.expected.bottom);
+        }
+        // The column and the group take in their segments' boxes; the phrase keeps its own.
+        EXPECT_TRUE(column->bounds.Contains(*segment));
+        EXPECT_TRUE(group->bounds.Contains(column->bounds));
+        EXPECT_FLOAT_EQ(phrase.top, c.phrase.box.top);
+        delete group;
+    }
+}
+
+TEST(MergeRotatedPhrases, OnePhraseWithBlanksWhereThePiecesStandApart)
+{
+    CEDOCFont font;
+    font.avgCharWidth = 0.5f;
+    auto phrase = [&](const char16_t* text, float left, int id) {
+        auto* made = new CEDOCPhrase(1, 0, 0, kNoColor, text, 1, 0, &font, 10, CEDOCRect(left, 710, left + 20, 700), id);
+        made->letters.AddTail(new CEDOCLetter(1, 0, 0, kNoColor, text[0], &font, 10, *made, id));
+        return made;
+    };
+    CEDOCObList rotated;
+    rotated.AddTail(phrase(u"DR", 100, 1));
+    rotated.AddTail(phrase(u"AFT", 121, 2));  // 1 point on: below a quarter of 5
+    rotated.AddTail(phrase(u"COPY", 150, 3)); // 9 points on
+    MergeRotatedPhrases(rotated);
+    ASSERT_EQ(rotated.GetCount(), 1);
+    const auto* merged = static_cast<const CEDOCPhrase*>(rotated.GetHead());
+    EXPECT_EQ(merged->text.Compare(u"DRAFT COPY"), 0);
+    EXPECT_EQ(merged->letters.GetCount(), 4);
+    EXPECT_FLOAT_EQ(merged->left, 100);
+    EXPECT_FLOAT_EQ(merged->right, 170);
+    DeleteAll(rotated);
+
+    CEDOCObList single;
+    single.AddTail(phrase(u"ONE", 100, 1));
+    MergeRotatedPhrases(single);
+    EXPECT_EQ(single.GetCount(), 1);
+    DeleteAll(single);
+}
+
+TEST(IsThinLine, ARowBelowAPointContinuesTheOneAbove)
+{
+    struct Case {
+        float top, bottom;
+        bool thin;
+    };
+    const Case cases[] = {{700, 699.5f, true}, {700, 699, false}, {700, 690, false}, {700, 700, true}};
+    for (const Case& c : cases) {
+        BRow row(c.top, c.bottom);
+        EXPECT_EQ(IsThinLine(&row, nullptr, nullptr), c.thin) << c.top - c.bottom;
+    }
+    EXPECT_FALSE(IsThinLine(nullptr, nullptr, nullptr));
+}
+
+TEST(RegisterPhraseFormats, EveryPhraseWithAFontOnce)
+{
+    CEDOCFont font(1, CEDOCString(u"Garamond"), 0, 0, 0.5f, 1, 0.2f, 0, 0);
+    CEDOCPhrase a(1, 0, 0x0000FF, 0xFFFFFF, u"a", 1, 0, &font, 10, CEDOCRect(0, 10, 5, 0), 1);
+    CEDOCPhrase b(1, 0, 0x00FF00, 0xFFFFFF, u"b", 1, 0, &font, 10, CEDOCRect(0, 10, 5, 0), 2);
+    CEDOCPhrase bare(1, 0, 0x123456, 0xFFFFFF, u"c", 1, 0, nullptr, 10, CEDOCRect(0, 10, 5, 0), 3);
+    CEDOCObList objects, fonts, colours;
+    for (CEDOCPhrase* phrase : {&a, &b, &bare})
+        objects.AddTail(phrase);
+    RegisterPhraseFormats(objects, fonts, colours);
+    EXPECT_EQ(fonts.GetCount(), 1);
+    EXPECT_EQ(colours.GetCount(), 3);
+    EXPECT_GE(FindColourInTable(colours, 0x0000FF), 0);
+    EXPECT_GE(FindColourInTable(colours, 0x00FF00), 0);
+    EXPECT_LT(FindColourInTable(colours, 0x123456), 0);
+    DeleteAll(fonts);
+    DeleteAll(colours);
+}
+
+} // namespace
