@@ -99,8 +99,9 @@ int WriteDocumentRtf(CosDocRef document, const PageRange& range, const CPIMONITO
             }
             PageContext context;
             BookmarkAnchors anchors;
+            const PageFormatTables formats{&tables.fonts, &tables.colours};
             const int prepared = PreparePage(loaded, settings, context, zones, rightToLeft, nullptr, tree.get(),
-                                             &anchors);
+                                             &anchors, &formats);
             if (prepared != 1)
                 return prepared;
             page.clear();
@@ -114,6 +115,8 @@ int WriteDocumentRtf(CosDocRef document, const PageRange& range, const CPIMONITO
             input.zones = &zones;
             input.context = &context;
             input.anchors = &anchors;
+            if (settings.flags & kConvHeaderBand)
+                input.headerBand = &zones.headerBand;
             capped = WritePage(page, input) || capped;
             if (!body(page)) {
                 bodyFailed = true;

@@ -225,8 +225,7 @@ private:
         for (ListPosition p = zones_.lineNumbers.GetHeadPosition(); p;)
             if (auto* segment = dynamic_cast<BTextSegment*>(zones_.lineNumbers.GetNextValue(p)))
                 WriteLineNumbers(*segment);
-        bands_ = SegmentBands(zones_.groups, pageRect_);
-        bandIndex_ = 0;
+        layoutIndex_ = 0;
         float top = pageRect_.top - context_.topMargin;
         bool first = true;
         for (CEDOCObGroupList* group : zones_.groups) {
@@ -297,17 +296,16 @@ private:
         bool firstInColumn = true;
         for (ListPosition p = column.objects.GetHeadPosition(); p;) {
             auto* segment = dynamic_cast<BSegment*>(column.objects.GetNextValue(p));
-            const CEDOCRect* band = bandIndex_ < bands_.size() ? &bands_[bandIndex_] : nullptr;
-            ++bandIndex_;
             if (!segment)
                 continue;
+            const SegmentLayout* layout = LayoutOf(*segment);
             out_ += "\n{";
             WriteSpacers(y, segment->top, box);
             const int kind = segment->GetKind();
             if (kind == kSegmentTable && firstInColumn && groupWritten)
                 out_ += "\n{\\sb0\\sl-1\\slmult0\\fs1\\par\\pard}\n";
             if (kind != kSegmentNothing && kind != kSegmentGraphic)
-                for (Paragraph& paragraph : BuildParagraphs(*segment, band, false))
+                for (Paragraph& paragraph : BuildParagraphs(*segment, layout, false))
                     WriteParagraph(paragraph, box);
             out_ += "\n}";
             y = segment->bottom;
@@ -352,8 +350,23 @@ private:
         }
     }
 
-    std::vector<Paragraph> BuildParagraphs(BSegment& segment, const CEDOCRect* band, bool positioned)
+    // The preparation's layout of a segment of the zone groups: the next in zone order, or found.
+    const SegmentLayout* LayoutOf(const BSegment& segment)
     {
+        const std::vector<SegmentLayout>& layouts = zones_.layouts;
+        if (layoutIndex_ < layouts.size() && layouts[layoutIndex_].segment == &segment)
+            return &layouts[layoutIndex_++];
+        for (size_t i = 0; i < layouts.size(); ++i)
+            if (layouts[i].segment == &segment) {
+                layoutIndex_ = i + 1;
+                return &layouts[i];
+            }
+        return nullptr;
+    }
+
+    std::vector<Paragraph> BuildParagraphs(BSegment& segment, const SegmentLayout* layout, bool positioned)
+    {
+        const bool plainText = dynamic_cast<const BTextSegment*>(&segment) != nullptr;
         std::vector<LineGroup> groups;
         CollectLineGroups(segment, groups);
         const Alignment alignment = AlignmentOf(segment.alignFlags);
@@ -371,7 +384,11 @@ private:
             request.joinAll = positioned;
             request.leadPhrase = group.lead;
             request.wantLineSpacing = true;
-            request.verticalRoom = band;
+            request.verticalRoom = layout ? &layout->band : nullptr;
+            if (layout && plainText) {
+                request.leftOverride = layout->leftLimit;
+                request.rightOverride = layout->rightLimit;
+            }
             request.rightToLeft = rightToLeft_;
             request.dictionary = in_.dictionary;
             request.tableOfContents = segment.GetKind() == kSegmentContents || group.contents;
@@ -592,8 +609,7 @@ private:
     bool rightToLeft_ = false;
     int cappedHeight_ = 0;
     std::vector<std::pair<const CEDOCObject*, std::u16string>> anchors_;
-    std::vector<CEDOCRect> bands_;
-    size_t bandIndex_ = 0;
+    size_t layoutIndex_ = 0;
     AdjustPhrase::MeasureContext measure_;
 };
 
