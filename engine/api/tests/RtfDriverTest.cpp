@@ -359,11 +359,19 @@ TEST_F(RtfDriverTest, CorpusPagesKeepTheirLayoutWords)
 {
     struct Case {
         const char* file;
-        std::vector<std::string> present;
+        uint32_t flags;
+        std::vector<std::pair<std::string, size_t>> counts;
     };
     const Case cases[] = {
-        {"layout-arabic-columns.pdf", {"\\rtldoc", "\\rtlpar"}},
-        {"layout-line-numbers.pdf", {"{\\phpg\\posx"}},
+        {"layout-arabic-columns.pdf", 0, {{"\\rtldoc", 1}, {"\\rtlsect", 2}, {"\\margr1145\\margl1125", 1}}},
+        // The line numbers stand in frames of their own, one a line.
+        {"layout-line-numbers.pdf", 0, {{"{\\phpg\\posx", 56}}},
+        // The running header is every section's header, never body text.
+        {"text-multipage.pdf", 0x10000, {{"{\\header ", 7}, {"running header", 7}, {"{\\footer ", 7}}},
+        {"text-multipage.pdf", 0, {{"{\\header ", 0}, {"running header", 7}}},
+        // Outline entries and page marks are bookmarks; the internal link goes to a page mark.
+        {"text-multipage.pdf", 0x18, {{"{\\*\\bkmkstart Section_1:_Vessel_market}", 1}, {"{\\*\\bkmkstart page4}", 1},
+                                      {"HYPERLINK  \\\\l \"page4\"", 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -371,10 +379,14 @@ TEST_F(RtfDriverTest, CorpusPagesKeepTheirLayoutWords)
         if (!fs::exists(path))
             GTEST_SKIP() << "no corpus";
         int result = 0;
-        const std::string rtf = Convert(Utf16Of(path.string()), result);
+        const std::string rtf = Convert(Utf16Of(path.string()), result, c.flags);
         EXPECT_EQ(result, CPI_OK);
-        for (const std::string& word : c.present)
-            EXPECT_NE(rtf.find(word), std::string::npos) << word;
+        for (const auto& [word, count] : c.counts)
+            EXPECT_EQ(Occurrences(rtf, word), count) << word;
+        if (c.flags & 0x10000) {
+            for (size_t at = rtf.find("running header"); at != std::string::npos; at = rtf.find("running header", at + 1))
+                EXPECT_LT(rtf.rfind("{\\header ", at), at);
+        }
         // No body paragraph starts with a running line number.
         for (size_t at = rtf.find("{\\pard\\plain "); at != std::string::npos; at = rtf.find("{\\pard\\plain ", at + 1)) {
             const size_t text = rtf.find(' ', rtf.find("\\fs", at));

@@ -232,6 +232,8 @@ private:
             if (!first)
                 out_ += "\\sect\\sbknone\n";
             first = false;
+            if (rightToLeft_)
+                out_ += "\\rtlsect";
             // A one-column group is written against the page's margins: readers that take a
             // continuous section's margins as the page's squeeze the whole page to its width.
             if (group->groups.size() > 1) {
@@ -254,8 +256,6 @@ private:
     {
         if (group.groups.empty())
             return;
-        if (rightToLeft_)
-            out_ += "\\rtlsect";
         Append(out_, "\\cols%d", static_cast<int>(group.groups.size()));
         int i = 1;
         const CEDOCObGroup* previous = nullptr;
