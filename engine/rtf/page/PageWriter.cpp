@@ -148,9 +148,10 @@ private:
         const int h = std::min(height, platform::kMaxRtfTwips);
         cappedHeight_ = std::max(h, 0);
         if (h < w)
-            Append(out_, "\\pgwsxn%d\\pghsxn%d\\lndscpsxn\n", w, h);
+            Append(pageSize_, "\\pgwsxn%d\\pghsxn%d\\lndscpsxn\n", w, h);
         else
-            Append(out_, "\\pgwsxn%d\\pghsxn%d\n", w, h);
+            Append(pageSize_, "\\pgwsxn%d\\pghsxn%d\n", w, h);
+        out_ += pageSize_;
         if (rightToLeft_)
             out_ += "\\rtldoc";
         return w != width || h != height;
@@ -229,16 +230,26 @@ private:
         float top = pageRect_.top - context_.topMargin;
         bool first = true;
         for (CEDOCObGroupList* group : zones_.groups) {
+            // Each section starts from the defaults with the page's size, so the columns of the
+            // group before do not carry over into it.
             if (!first)
-                out_ += "\\sect\\sbknone\n";
+                out_ += "\\sect\\sectd\\sbknone" + pageSize_;
             first = false;
             if (rightToLeft_)
                 out_ += "\\rtlsect";
-            // A one-column group is written against the page's margins: readers that take a
-            // continuous section's margins as the page's squeeze the whole page to its width.
+            // A one-column group is written against the page's margins (a section goes on with
+            // the words of the one before): readers that take a continuous section's margins
+            // as the page's would squeeze the whole page to its width.
             if (group->groups.size() > 1) {
                 WriteSectionMargins(*group);
                 WriteColumns(*group);
+            } else {
+                CEDOCObGroupList page;
+                page.bounds = pageRect_;
+                page.bounds.left += context_.leftMargin;
+                page.bounds.right = pageRect_.left + context_.rightBound;
+                WriteSectionMargins(page);
+                out_ += '\n';
             }
             WriteColumnBodies(*group, top);
             top = group->bounds.bottom;
@@ -608,6 +619,7 @@ private:
     CEDOCRect pageRect_;
     bool rightToLeft_ = false;
     int cappedHeight_ = 0;
+    std::string pageSize_;
     std::vector<std::pair<const CEDOCObject*, std::u16string>> anchors_;
     size_t layoutIndex_ = 0;
     AdjustPhrase::MeasureContext measure_;
