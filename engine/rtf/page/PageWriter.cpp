@@ -177,8 +177,7 @@ private:
         const float height = pageRect_.Height();
         const char* left = rightToLeft_ ? "\\margr" : "\\margl";
         const char* right = rightToLeft_ ? "\\margl" : "\\margr";
-        Append(out_, "%s%d%s%d", left, TwipsDown(context_.leftMargin), right,
-               TwipsDown(width - context_.rightBound));
+        Append(out_, "%s%d%s%d", left, Twips(context_.leftMargin), right, Twips(width - context_.rightBound));
         const char* sign = context_.hasHeader ? "-" : "";
         const int top = context_.topMargin >= 72 ? 1440 : TwipsDown(context_.topMargin);
         int bottom = TwipsDown(height - context_.bottomBound - 13.8);
