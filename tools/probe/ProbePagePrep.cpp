@@ -61,6 +61,8 @@ void PrintPage(CEDOCPage& page, const PageContext& context, const PageZones& zon
                             layout.rightLimit);
                 if (!layout.graphics.empty())
                     std::printf(" graphics %zu", layout.graphics.size());
+                if (layout.label)
+                    std::printf(" label \"%s\" text at %.1f", PhraseText(*layout.label).c_str(), layout.labelTextLeft);
                 std::printf("\n");
             }
         }

@@ -2,10 +2,16 @@
 // takes up with its fonts' extents, and the assembly of the page's graphics with its segments.
 #include "engine/rtf/pageprep/PagePreparation.h"
 
+#include "engine/layout/lines/BHybridLine.h"
 #include "engine/layout/lines/LineBuilding.h"
 #include "engine/layout/segments/BSegment.h"
 #include "engine/layout/segments/BTextSegment.h"
+#include "engine/layout/tables/BCell.h"
+#include "engine/layout/tables/BRow.h"
 #include "engine/layout/tables/BStructure.h"
+#include "engine/layout/tables/BTable.h"
+#include "engine/layout/tables/BTableGrid.h"
+#include "engine/rtf/loader/ConversionSettings.h"
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCObGroup.h"
 #include "engine/page/model/CEDOCPage.h"
@@ -159,7 +165,122 @@ void FitLayoutBoxes(std::list<CEDOCObGroupList*>& groups, const CEDOCObList& pos
     }
 }
 
-void AssemblePage(CEDOCPage& page, PageZones& zones)
+namespace {
+
+// The table as a whole before its cells are written: rows too thin to stand alone and columns
+// that split one merged into their neighbours, cells matched to the grid, alignment decided,
+// affixes split off the cells when asked for, sizes made one when asked for.
+void PrepareTable(BTable& table, const ConversionSettings& settings)
+{
+    table.MergeContinuationRows(&IsThinLine, nullptr, false);
+    table.MergeColumns();
+    BTableGrid(&table).MatchCells(true);
+    table.AnalyzeAlignment();
+    if (settings.flags & kConvColumnAffixes)
+        table.SplitColumnAffixes(settings.affixPrefix1.c_str(), settings.affixPrefix2.c_str(),
+                                 settings.affixSuffix.c_str(), (settings.flags & kConvAffixFlag) != 0);
+    if (settings.flags & kConvUniformTables)
+        UnifyTable(table);
+}
+
+template <class Visit>
+void ForEachCell(BTable& table, Visit&& visit)
+{
+    for (auto row = table.rows.GetHeadPosition(); row;) {
+        auto* line = dynamic_cast<BRow*>(table.rows.GetNextValue(row));
+        if (!line)
+            continue;
+        ListPosition at;
+        for (BCell* cell = line->FirstCell(at); cell; cell = line->NextCell(at))
+            visit(*cell);
+    }
+}
+
+} // namespace
+
+bool DetectLabelColumn(const BSegment& segment, const CEDOCPhrase*& label, float& textLeft)
+{
+    label = nullptr;
+    const auto* text = dynamic_cast<const BTextSegment*>(&segment);
+    if (!text || (segment.GetKind() != kSegmentText && segment.GetKind() != kSegmentStandalone) ||
+        text->lines.IsEmpty())
+        return false;
+    const auto* firstLine = dynamic_cast<const BHybridLine*>(text->lines.GetHead());
+    if (!firstLine || firstLine->objects.GetCount() < 2)
+        return false;
+    auto at = firstLine->objects.GetHeadPosition();
+    const auto* phrase = dynamic_cast<const CEDOCPhrase*>(firstLine->objects.GetNextValue(at));
+    const auto* second = dynamic_cast<const CEDOCConstruct*>(firstLine->objects.GetNextValue(at));
+    const auto* third = at ? dynamic_cast<const CEDOCConstruct*>(firstLine->objects.GetNextValue(at)) : nullptr;
+    if (!phrase || !second || !phrase->font)
+        return false;
+    const float width = phrase->font->avgCharWidth * phrase->size;
+    const float gap = second->left - phrase->right;
+    if (gap < width || (text->lines.GetCount() == 1 && gap < 2 * width))
+        return false;
+    // A label stands farther from its text than the text's words from each other.
+    if (third && !(third->left - second->right < gap))
+        return false;
+    for (auto position = text->lines.GetHeadPosition(); position;) {
+        const auto* line = dynamic_cast<const BHybridLine*>(text->lines.GetNextValue(position));
+        if (line == firstLine || !line || line->objects.IsEmpty())
+            continue;
+        const auto* start = dynamic_cast<const CEDOCConstruct*>(line->objects.GetHead());
+        if (start && std::fabs(start->left - second->left) >= 0.1f)
+            return false;
+    }
+    label = phrase;
+    textLeft = second->left;
+    return true;
+}
+
+void PullLeftToBlocks(CEDOCRect& segment, float columnLeft, const CEDOCObList& positioned, float& firstLineIndent)
+{
+    float left = segment.left;
+    for (auto position = positioned.GetHeadPosition(); position;) {
+        const auto* block = dynamic_cast<const CEDOCRect*>(positioned.GetNextValue(position));
+        if (block && block->bottom < segment.top && block->top > segment.bottom && block->left < segment.left)
+            left = std::min(left, std::max(block->left, columnLeft));
+    }
+    const float shift = segment.left - left;
+    if (!(shift > 0))
+        return;
+    segment.left = left;
+    if (firstLineIndent > 0)
+        firstLineIndent = std::max(0.0f, firstLineIndent - shift);
+}
+
+void UnifyTable(BTable& table)
+{
+    int scale = 100;
+    float size = std::numeric_limits<float>::max();
+    ForEachCell(table, [&](BCell& cell) {
+        for (int part : cell.charScale)
+            scale = std::min(scale, part);
+        for (const CEDOCObList* list :
+             {&cell.objects, &cell.leadingAffixes, &cell.secondLeadingAffixes, &cell.trailingAffixes})
+            for (auto position = list->GetHeadPosition(); position;)
+                if (const auto* phrase = dynamic_cast<const CEDOCPhrase*>(list->GetNextValue(position));
+                    phrase && phrase->font && phrase->size > 0)
+                    size = std::min(size, phrase->size);
+    });
+    const bool sized = size < std::numeric_limits<float>::max();
+    if (sized)
+        size = std::floor(size * 2) / 2;
+    ForEachCell(table, [&](BCell& cell) {
+        for (int& part : cell.charScale)
+            part = scale;
+        if (!sized)
+            return;
+        for (CEDOCObList* list :
+             {&cell.objects, &cell.leadingAffixes, &cell.secondLeadingAffixes, &cell.trailingAffixes})
+            for (auto position = list->GetHeadPosition(); position;)
+                if (auto* phrase = dynamic_cast<CEDOCPhrase*>(list->GetNextValue(position)))
+                    phrase->size = size;
+    });
+}
+
+void AssemblePage(CEDOCPage& page, PageZones& zones, const ConversionSettings& settings)
 {
     page.pageRect.left = std::floor(page.pageRect.left + 0.5f);
     page.pageRect.right = std::floor(page.pageRect.right + 0.5f);
@@ -201,6 +322,11 @@ void AssemblePage(CEDOCPage& page, PageZones& zones)
                     layout.leftLimit = limits[index].first;
                     layout.rightLimit = limits[index].second;
                 }
+                if (segment && segment->GetStructure() && segment->GetStructure()->GetStatus() != kListStatus)
+                    if (auto* table = dynamic_cast<BTable*>(segment->GetStructure()))
+                        PrepareTable(*table, settings);
+                if (segment)
+                    DetectLabelColumn(*segment, layout.label, layout.labelTextLeft);
                 if (segment) {
                     if (first) {
                         // What stands above the page's first text is drawn at page level.

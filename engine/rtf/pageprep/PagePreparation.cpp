@@ -53,7 +53,7 @@ int PreparePage(CEDOCPage& page, const ConversionSettings& settings, PageContext
             *anchors = std::move(found);
     }
     FitLayoutBoxes(zones.groups, zones.positioned, &zones.headerBand, pageRect);
-    AssemblePage(page, zones);
+    AssemblePage(page, zones, settings);
     MergeRotatedPhrases(zones.skewed);
     ComputeMargins(zones.groups, context, page, headerBand ? headerBand : &zones.headerBand);
     return 1;

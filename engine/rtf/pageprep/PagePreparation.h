@@ -11,6 +11,9 @@
 #include <vector>
 
 class BRow;
+class BSegment;
+class CEDOCPhrase;
+class BTable;
 class CEDOCBookmark;
 class CEDOCObGroupList;
 class CEDOCObject;
@@ -60,7 +63,25 @@ void FitLayoutBoxes(std::list<CEDOCObGroupList*>& groups, const CEDOCObList& pos
 // beside (zones.layouts, one per segment in zone order, with its band and text limits); those
 // above the first segment go to the page's path list, those no segment takes back to the page.
 // The page box's sides are rounded to whole points and its bottom kept below the last group.
-void AssemblePage(CEDOCPage& page, PageZones& zones);
+// Each table is made ready for its cells to be written: thin continuation rows and split
+// columns merged, cells matched to the grid and aligned, affixes split off with their flag,
+// sizes made one with the uniform-tables flag.
+void AssemblePage(CEDOCPage& page, PageZones& zones, const ConversionSettings& settings);
+
+// A run-in label of a text segment: the first phrase of its first line when the next object
+// of that line stands at least an average character (two on a one-line segment) away, nearer
+// than the gap after that object, and every further line starts where that object does. The
+// label and the left edge of the text after it; false when the segment has none.
+bool DetectLabelColumn(const BSegment& segment, const CEDOCPhrase*& label, float& textLeft);
+
+// Once a text segment's paragraph is built: its left edge pulled out to the leftmost
+// positioned block that overlaps it vertically and starts left of it, never past the column's
+// left edge; a positive first-line indent shrinks by as much, not below 0.
+void PullLeftToBlocks(CEDOCRect& segment, float columnLeft, const CEDOCObList& positioned, float& firstLineIndent);
+
+// One character scale (the smallest of all parts of all cells, 100 at most) and one size (the
+// smallest of the phrases with a font, down to half points) for every cell of the table.
+void UnifyTable(BTable& table);
 
 // Groups the working list's graphics (in id order) into pictures: each result is a path of
 // segment style 0x80000 whose sub-paths are its members, kind 8 when it is drawn as one

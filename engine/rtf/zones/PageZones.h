@@ -11,6 +11,7 @@
 #include <vector>
 
 class BSegment;
+class CEDOCPhrase;
 
 // What the page preparation works out for one segment of the zone groups.
 struct SegmentLayout {
@@ -22,6 +23,10 @@ struct SegmentLayout {
     float rightLimit = -1;
     // The page's graphics (pictures grouped from them) that stand beside it, in id order.
     std::vector<CEDOCObject*> graphics;
+    // A run-in label: the first phrase of its first line, standing apart from a text whose
+    // lines all start at `labelTextLeft`; written as label, tab, text. Null for none.
+    const CEDOCPhrase* label = nullptr;
+    float labelTextLeft = 0;
 };
 
 class CEDOCPage;

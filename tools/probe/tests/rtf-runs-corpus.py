@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """probe rtf-runs on corpus pages: decorations as font changes, links as HYPERLINK fields, a
 contents line without its dot run, line-end hyphens joined with the word list (option 0x20) and
-kept without it, and --doc documents that are whole RTF. Skipped without the corpus.
+kept without it, and --doc documents that are whole RTF. probe pageprep: the running header is
+a header band of its own only with option 0x10000, and a chart's drawing goes with its segment.
+Skipped without the corpus.
 
 usage: rtf-runs-corpus.py PROBE CORPUS_DIR"""
 import os
@@ -50,6 +52,19 @@ def main():
                 depth += 1 if c == "{" else -1
                 expect(depth >= 0, name + ": a group closes before it opens")
         expect(doc.startswith("{\\rtf1\\ansi\\ansicpg1252") and depth == 0, name + ": not a whole document")
+    def pageprep(pdf, *extra):
+        return subprocess.run([probe, "pageprep", pdf, *extra], capture_output=True,
+                              check=True).stdout.decode("utf-8", "replace")
+
+    with_header = pageprep(path("text-multipage.pdf"), "--options", "10000")
+    pages = with_header.count("\npage ") + with_header.startswith("page ")
+    headers = with_header.count('header segment kind 1 ')
+    expect(pages == 7 and headers == 7 and with_header.count('"Harbour Ledger - running header"') == 7,
+           "text-multipage with 0x10000: a header band on every page")
+    expect("header segment" not in pageprep(path("text-multipage.pdf")), "text-multipage: a header band unasked")
+    chart = pageprep(path("chart.pdf"), "--page", "1")
+    expect(any(line.lstrip().startswith("segment kind 3") and " graphics " in line for line in chart.splitlines()),
+           "chart: the drawing stays off its segment")
     for failure in failures:
         print("FAIL", failure)
     return 1 if failures else 0

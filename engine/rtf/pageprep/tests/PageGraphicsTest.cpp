@@ -1,7 +1,10 @@
 #include "engine/layout/lines/BHybridLine.h"
 #include "engine/layout/segments/BTextSegment.h"
 #include "engine/layout/segments/PageAnalysisRecord.h"
+#include "engine/layout/tables/BCell.h"
 #include "engine/layout/tables/BRow.h"
+#include "engine/layout/tests/kit/ModelFactory.h"
+#include "engine/layout/tests/kit/TableBuilder.h"
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCImage.h"
 #include "engine/page/model/CEDOCLetter.h"
@@ -9,6 +12,7 @@
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPath.h"
 #include "engine/page/model/CEDOCPhrase.h"
+#include "engine/rtf/loader/ConversionSettings.h"
 #include "engine/rtf/pageprep/PagePreparation.h"
 #include "engine/rtf/prologue/DocumentTables.h"
 #include "engine/rtf/zones/PageZones.h"
@@ -256,6 +260,195 @@ TEST(RegisterPhraseFormats, EveryPhraseWithAFontOnce)
     EXPECT_LT(FindColourInTable(colours, 0x123456), 0);
     DeleteAll(fonts);
     DeleteAll(colours);
+}
+
+} // namespace
+
+namespace {
+
+TEST(UnifyTable, OneScaleAndOneSizeForEveryCell)
+{
+    layout_test::ModelFactory factory;
+    layout_test::TableBuilder builder(factory, layout_test::ColumnEdges(2), {20, 20});
+    builder.Texts({{"Harbour", "12"}, {"Quay", ""}});
+    builder.size = 8.7f;
+    builder.Text(1, 1, "7");
+    builder.Cell(0, 0)->charScale[0] = 90;
+    builder.Cell(1, 1)->charScale[2] = 80;
+    UnifyTable(builder.Table());
+    std::vector<float> sizes;
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 2; ++column) {
+            const BCell* cell = builder.Cell(row, column);
+            for (int part : cell->charScale)
+                EXPECT_EQ(part, 80);
+            for (auto position = cell->objects.GetHeadPosition(); position;)
+                sizes.push_back(static_cast<const CEDOCPhrase*>(cell->objects.GetNextValue(position))->size);
+        }
+    EXPECT_EQ(sizes, (std::vector<float>{8.5f, 8.5f, 8.5f, 8.5f}));
+}
+
+TEST(UnifyTable, WithoutSmallerScalesEveryPartStaysWhole)
+{
+    layout_test::ModelFactory factory;
+    layout_test::TableBuilder builder(factory, layout_test::ColumnEdges(2), {20});
+    builder.Texts({{"a", "b"}});
+    UnifyTable(builder.Table());
+    for (int column = 0; column < 2; ++column)
+        for (int part : builder.Cell(0, column)->charScale)
+            EXPECT_EQ(part, 100);
+    EXPECT_FLOAT_EQ(static_cast<const CEDOCPhrase*>(builder.Cell(0, 1)->objects.GetHead())->size, 10);
+}
+
+} // namespace
+
+namespace {
+
+// Lines of words (text, left) 12 points apart, at size 10 with an average character 5 points
+// wide.
+TEST(DetectLabelColumn, ALabelStandsApartFromTextWhoseLinesAllStartTogether)
+{
+    using Words = std::vector<std::pair<std::u16string, float>>;
+    struct Case {
+        const char* name;
+        std::vector<Words> lines;
+        const char* label; // null: none
+    };
+    // "1." ends at 82, so the text at 95 stands 13 points (more than two characters) away.
+    const Case cases[] = {
+        {"numbered paragraph", {{{u"1.", 72}, {u"Harbour", 95}, {u"cranes", 135}}, {{u"lift", 95}}}, "1."},
+        {"one line with a wide gap", {{{u"1.", 72}, {u"Harbour", 95}, {u"cranes", 135}}}, "1."},
+        {"one line needs two characters", {{{u"1.", 72}, {u"Harbour", 89}, {u"cranes", 126}}}, nullptr},
+        {"a gap under a character", {{{u"1.", 72}, {u"Harbour", 85}}, {{u"lift", 85}}}, nullptr},
+        {"a further line starts elsewhere", {{{u"1.", 72}, {u"Harbour", 95}}, {{u"lift", 72}}}, nullptr},
+        {"the text's own gap is as wide", {{{u"1.", 72}, {u"Harbour", 95}, {u"cranes", 143}}, {{u"lift", 95}}},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        layout_test::ModelFactory factory;
+        PageAnalysisRecord record;
+        BTextSegment segment(record);
+        float bottom = 700;
+        for (const Words& words : c.lines) {
+            auto* line = new BHybridLine;
+            for (const auto& [text, left] : words)
+                line->objects.AddTail(factory.Phrase(text, left, bottom));
+            segment.lines.AddTail(line);
+            bottom -= 12;
+        }
+        const CEDOCPhrase* label = nullptr;
+        float textLeft = 0;
+        EXPECT_EQ(DetectLabelColumn(segment, label, textLeft), c.label != nullptr);
+        if (c.label) {
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->text.Compare(u"1."), 0);
+            EXPECT_FLOAT_EQ(textLeft, 95);
+        } else {
+            EXPECT_EQ(label, nullptr);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(PullLeftToBlocks, TheEdgeComesOutToABlockBesideItNotPastTheColumn)
+{
+    struct Case {
+        const char* name;
+        CEDOCRect block;
+        float indent;
+        float left, indentAfter;
+    };
+    // The segment stands at 100 to 300, from 700 down to 600, in a column starting at 60.
+    const Case cases[] = {
+        {"a block beside it", {80, 690, 150, 650}, 30, 80, 10},
+        {"the indent stops at 0", {80, 690, 150, 650}, 5, 80, 0},
+        {"a negative indent stays", {80, 690, 150, 650}, -12, 80, -12},
+        {"not past the column", {20, 690, 150, 650}, 50, 60, 10},
+        {"a block above it", {80, 750, 150, 710}, 30, 100, 30},
+        {"a block right of its edge", {120, 690, 150, 650}, 30, 100, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEDOCPath block;
+        block.CEDOCRect::operator=(c.block);
+        CEDOCObList positioned;
+        positioned.AddTail(&block);
+        CEDOCRect segment(100, 700, 300, 600);
+        float indent = c.indent;
+        PullLeftToBlocks(segment, 60, positioned, indent);
+        EXPECT_FLOAT_EQ(segment.left, c.left);
+        EXPECT_FLOAT_EQ(segment.right, 300);
+        EXPECT_FLOAT_EQ(indent, c.indentAfter);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Ids of a picture's members (an image's carrier counts as the image).
+std::vector<int> MemberIds(const CEDOCObject* object)
+{
+    std::vector<int> ids;
+    const auto* group = dynamic_cast<const CEDOCPath*>(object);
+    if (!group || !group->subPaths)
+        return ids;
+    for (auto position = group->subPaths->GetHeadPosition(); position;)
+        ids.push_back(static_cast<const CEDOCPath*>(group->subPaths->GetNextValue(position))->id);
+    return ids;
+}
+
+TEST(AssemblePage, GraphicsGoWithTheSegmentsBelowThemOrBackToThePage)
+{
+    PageAnalysisRecord record;
+    CEDOCPage page;
+    page.pageRect.Set(0, 792, 612, 0);
+    auto add = [&](CEDOCConstruct* object, int id, const CEDOCRect& box) {
+        object->CEDOCRect::operator=(box);
+        object->id = id;
+        if (auto* path = dynamic_cast<CEDOCPath*>(object)) {
+            path->kind = CEDOCPath::kRectangle;
+            path->paintFlags = CEDOCPath::kStroke;
+            page.paths.AddTail(path);
+        } else {
+            page.images.AddTail(object);
+        }
+    };
+    add(new CEDOCPath, 1, {72, 760, 200, 740});   // above the first text: drawn at page level
+    add(new CEDOCPath, 2, {80, 640, 120, 620});   // under the first segment
+    add(new CEDOCImage, 3, {80, 560, 120, 540});  // under the second
+    add(new CEDOCPath, 4, {100, -5, 120, -20});   // below the page: no segment takes it
+    PageZones zones;
+    auto* group = new CEDOCObGroupList();
+    auto* column = new CEDOCObGroup();
+    group->groups.push_back(column);
+    zones.groups.push_back(group);
+    for (const CEDOCRect& box : {CEDOCRect(72, 700, 300, 650), CEDOCRect(72, 600, 300, 500)}) {
+        auto* segment = new BTextSegment(record, box.left, box.right, box.top, box.bottom);
+        column->objects.AddTail(segment);
+    }
+    column->bounds = CEDOCRect(72, 700, 300, 500);
+    group->bounds = column->bounds;
+    ConversionSettings settings;
+    AssemblePage(page, zones, settings);
+
+    ASSERT_EQ(zones.layouts.size(), 2u);
+    ASSERT_EQ(zones.layouts[0].graphics.size(), 1u);
+    EXPECT_EQ(MemberIds(zones.layouts[0].graphics[0]), std::vector<int>{2});
+    ASSERT_EQ(zones.layouts[1].graphics.size(), 1u);
+    EXPECT_EQ(MemberIds(zones.layouts[1].graphics[0]), std::vector<int>{3});
+    EXPECT_FLOAT_EQ(zones.layouts[0].band.top, 792);
+    EXPECT_FLOAT_EQ(zones.layouts[0].band.bottom, 600);
+    EXPECT_FLOAT_EQ(zones.layouts[0].rightLimit, 300);
+    std::vector<std::vector<int>> onPage;
+    for (auto position = page.paths.GetHeadPosition(); position;)
+        onPage.push_back(MemberIds(page.paths.GetNextValue(position)));
+    EXPECT_EQ(onPage, (std::vector<std::vector<int>>{{4}, {1}}));
+    EXPECT_TRUE(page.images.IsEmpty());
 }
 
 } // namespace
