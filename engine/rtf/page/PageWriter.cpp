@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -315,7 +316,7 @@ private:
             if (kind == kSegmentTable && firstInColumn && groupWritten)
                 out_ += "\n{\\sb0\\sl-1\\slmult0\\fs1\\par\\pard}\n";
             if (kind != kSegmentNothing && kind != kSegmentGraphic)
-                for (Paragraph& paragraph : BuildParagraphs(*segment, layout, false))
+                for (Paragraph& paragraph : BuildParagraphs(*segment, layout, false, box.left))
                     WriteParagraph(paragraph, box);
             out_ += "\n}";
             y = segment->bottom;
@@ -374,14 +375,31 @@ private:
         return nullptr;
     }
 
-    std::vector<Paragraph> BuildParagraphs(BSegment& segment, const SegmentLayout* layout, bool positioned)
+    // `columnLeft` (a column's paragraphs only): how far a text segment's left edge may be
+    // pulled out to a positioned block beside it.
+    std::vector<Paragraph> BuildParagraphs(BSegment& segment, const SegmentLayout* layout, bool positioned,
+                                           float columnLeft = -1)
     {
         const bool plainText = dynamic_cast<const BTextSegment*>(&segment) != nullptr;
+        // Run-in labels stay in their line for now: fitted as a lead they shrink the line's
+        // text to nothing.
+        const CEDOCPhrase* label = nullptr;
         std::vector<LineGroup> groups;
         CollectLineGroups(segment, groups);
         const Alignment alignment = AlignmentOf(segment.alignFlags);
         std::vector<Paragraph> paragraphs;
         for (LineGroup& group : groups) {
+            // A run-in label leads the paragraph, out of its first line.
+            const CEDOCPhrase* lead = group.lead;
+            if (label && &group == &groups.front() && !group.lines.empty()) {
+                auto first = std::make_unique<BHybridLine>(*group.lines.front());
+                if (ListPosition at = first->objects.Find(label)) {
+                    first->objects.RemoveAt(at);
+                    group.lines.front() = first.get();
+                    group.made.push_back(std::move(first));
+                    lead = label;
+                }
+            }
             ParagraphRequest request;
             request.settings = &settings_;
             request.page = &page_;
@@ -392,7 +410,7 @@ private:
             request.obstacles = &zones_.positioned;
             request.wantFirstLineIndent = alignment == Alignment::kLeft || alignment == Alignment::kJustify;
             request.joinAll = positioned;
-            request.leadPhrase = group.lead;
+            request.leadPhrase = lead;
             request.wantLineSpacing = true;
             request.verticalRoom = layout ? &layout->band : nullptr;
             if (layout && plainText) {
@@ -409,6 +427,13 @@ private:
             paragraph.box = paragraph.text.groupBox;
             if (paragraph.box.Width() <= 0)
                 paragraph.box = group.box;
+            if (lead && lead == label) {
+                // Label, tab, text: the text's edge is the paragraph's, the label hangs out.
+                paragraph.box.left = layout->labelTextLeft;
+                paragraph.text.firstLineIndent = label->left - layout->labelTextLeft;
+            }
+            if (plainText && !positioned && columnLeft >= 0)
+                PullLeftToBlocks(paragraph.box, columnLeft, zones_.positioned, paragraph.text.firstLineIndent);
             paragraph.alignment = alignment;
             paragraph.angle = SegmentAngle(segment);
             paragraph.positioned = positioned;
