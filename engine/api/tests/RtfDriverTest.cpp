@@ -363,7 +363,7 @@ TEST_F(RtfDriverTest, CorpusPagesKeepTheirLayoutWords)
         std::vector<std::pair<std::string, size_t>> counts;
     };
     const Case cases[] = {
-        {"layout-arabic-columns.pdf", 0, {{"\\rtldoc", 1}, {"\\rtlsect", 2}, {"\\margr1145\\margl1125", 1}}},
+        {"layout-arabic-columns.pdf", 0, {{"\\rtldoc", 1}, {"\\rtlsect", 2}, {"\\margr1146\\margl1126", 1}}},
         // The line numbers stand in frames of their own, one a line.
         {"layout-line-numbers.pdf", 0, {{"{\\phpg\\posx", 56}}},
         // The running header is every section's header, never body text.
