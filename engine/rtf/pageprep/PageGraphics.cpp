@@ -161,40 +161,49 @@ void GroupGraphics(CEDOCObList& working, const CEDOCRect& pageRect, CEDOCObList&
     auto small = [&](const CEDOCPath* path) {
         return path->Width() < quarterWidth && path->Height() < quarterHeight;
     };
-    std::vector<CEDOCPath*> result;
+    // Each placed picture with its widened box, worked out once: the backward scan compares
+    // every pair of a page's pictures, so it must stay a few comparisons each.
+    struct Placed {
+        CEDOCPath* path;
+        CEDOCRect wide;
+    };
+    std::vector<Placed> result;
     result.reserve(placed.size());
     for (CEDOCPath* object : placed) {
+        CEDOCRect wide = Widened(*object);
         for (size_t index = result.size(); index-- > 0;) {
             if (index >= result.size())
                 continue;
-            CEDOCPath* other = result[index];
+            CEDOCPath* other = result[index].path;
             if (IsGroup(other) && IsGroup(object) && (other->color != kNoColor || object->color != kNoColor))
                 break;
-            if (!Meet(Widened(*other), Widened(*object)) || other->color != object->color ||
+            if (!Meet(result[index].wide, wide) || other->color != object->color ||
                 !(IsGroup(other) || IsGroup(object) || (small(other) && small(object))))
                 continue;
-            std::vector<CEDOCPath*> out(result.begin() + static_cast<std::ptrdiff_t>(index), result.end());
+            std::vector<Placed> out(result.begin() + static_cast<std::ptrdiff_t>(index), result.end());
             result.resize(index);
             for (bool grew = true; grew;) {
                 grew = false;
-                for (const CEDOCPath* candidate : out)
-                    if (Meet(Widened(*candidate), Widened(*object)) && !object->Contains(*candidate)) {
+                for (const Placed& candidate : out)
+                    if (Meet(candidate.wide, wide) && !object->Contains(*candidate.path)) {
                         const CEDOCRect before = *object;
-                        object->UnionWith(*candidate);
+                        object->UnionWith(*candidate.path);
+                        wide = Widened(*object);
                         grew = grew || !before.IsEqual(*object);
                     }
             }
-            for (CEDOCPath* candidate : out) {
-                if (Meet(Widened(*candidate), Widened(*object)))
-                    Absorb(*object, candidate);
+            for (Placed& candidate : out) {
+                if (Meet(candidate.wide, wide))
+                    Absorb(*object, candidate.path);
                 else
                     result.push_back(candidate);
             }
+            wide = Widened(*object);
         }
-        result.push_back(object);
+        result.push_back({object, wide});
     }
-    for (CEDOCPath* object : result)
-        working.AddTail(object);
+    for (const Placed& object : result)
+        working.AddTail(object.path);
 }
 
 void MergeRotatedPhrases(CEDOCObList& rotated)

@@ -1,7 +1,8 @@
 #pragma once
 // Page preparation for the RTF page writer: after the zones of a loaded page are found, the
-// page context gets the page box and the margins the writer puts into the section, and the
-// page box makes room below the last zone group. Distances are in points; page coordinates
+// page context gets the page box and the margins the writer puts into the section, the boxes
+// are fitted to their text, the page's graphics are placed beside the segments, tables are
+// made ready, and the page box makes room below the last zone group. Distances are in points; page coordinates
 // grow upward, the page context's box is (0, 0, width, height) as the writer reads it.
 #include "engine/page/model/CEDOCRect.h"
 
@@ -12,7 +13,6 @@
 
 class BRow;
 class BSegment;
-class CEDOCPhrase;
 class BTable;
 class CEDOCBookmark;
 class CEDOCObGroupList;
@@ -20,6 +20,7 @@ class CEDOCObject;
 class CEDOCObList;
 class CEDOCPage;
 class CEDOCPath;
+class CEDOCPhrase;
 struct ConversionSettings;
 struct PageContext;
 struct PageZones;
@@ -63,9 +64,9 @@ void FitLayoutBoxes(std::list<CEDOCObGroupList*>& groups, const CEDOCObList& pos
 // beside (zones.layouts, one per segment in zone order, with its band and text limits); those
 // above the first segment go to the page's path list, those no segment takes back to the page.
 // The page box's sides are rounded to whole points and its bottom kept below the last group.
-// Each table is made ready for its cells to be written: thin continuation rows and split
-// columns merged, cells matched to the grid and aligned, affixes split off with their flag,
-// sizes made one with the uniform-tables flag.
+// Run-in labels are found (DetectLabelColumn). Each table is made ready for its cells to be
+// written: thin continuation rows and split columns merged, cells matched to the grid and
+// aligned, affixes split off with their flag, sizes made one with the uniform-tables flag.
 void AssemblePage(CEDOCPage& page, PageZones& zones, const ConversionSettings& settings);
 
 // A run-in label of a text segment: the first phrase of its first line when the next object
