@@ -37,7 +37,7 @@ TARGETS = {"tide_platform": "platform", "tide_reader": "engine/reader", "tide_pa
            "tide_layout": "engine/layout", "tide_rtf": "engine/rtf", "tide_rtf_measure": "engine/rtf",
            "tide_rtf_loader": "engine/rtf", "tide_rtf_words": "engine/rtf", "tide_rtf_fitting": "engine/rtf",
            "tide_rtf_zones": "engine/rtf", "tide_rtf_prologue": "engine/rtf", "tide_rtf_runs": "engine/rtf",
-           "tide_rtf_text": "engine/rtf", "tide_rtf_pageprep": "engine/rtf", "tide_rtf_render": "engine/rtf",
+           "tide_rtf_text": "engine/rtf", "tide_rtf_pageprep": "engine/rtf", "tide_rtf_render": "engine/rtf", "tide_rtf_page": "engine/rtf",
            "tide_html": "engine/html",
            "tide_api": "engine/api",
            "tide_dynlib": "platform", "tide_shell": "platform", "tide_http": "platform",

@@ -30,14 +30,6 @@ int CheckHtml4Call(const CPIMONITOR* monitor, const CPIHTML4OPTIONS* options, co
     return CPI_OK;
 }
 
-// What every page-range conversion does before its driver: open, permissions, range.
-int OpenAndCheck(const char16_t* pdfPath, const char* password, int first, int last)
-{
-    CosDocRef document;
-    PageRange range;
-    return OpenForConversion(pdfPath, password, first, last, document, range);
-}
-
 } // namespace
 
 extern "C" {
@@ -53,9 +45,7 @@ int CPIConvert(const char16_t* pdfPath, const char16_t* outputPath, const CPIMON
         const CPIRTFOPTIONS block = CopyRtfOptions(options);
         if (IsTextOutput(outputPath))
             return ConvertToText(pdfPath, outputPath, monitor, monitorData, first, last, password, block, *info);
-        int result = OpenAndCheck(pdfPath, password, first, last);
-        // The RTF driver is not in the library yet.
-        return result != CPI_OK ? result : CPI_NOT_AVAILABLE;
+        return ConvertToRTF(pdfPath, outputPath, monitor, monitorData, first, last, password, block, *info);
     });
 }
 

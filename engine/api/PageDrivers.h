@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct ConversionSettings;
@@ -56,9 +57,33 @@ int WriteDocumentText(CosDocRef document, const PageRange& range, const CPIMONIT
 
 // Loads pages first..last of `range` in turn, asking the monitor before each, and hands each
 // page (0-based index) to `perPage`: 1, a stop of the caller (4, 17), 11 for a page that does
-// not load, or the first other result `perPage` gives.
+// not load, or the first other result `perPage` gives. `jbig2Failed`, when given, tells
+// whether the page loaded last held an image that could not be decoded.
 int ForEachLoadedPage(CosDocRef document, const PageRange& range, const CPIMONITOR* monitor, void* monitorData,
                       const ConversionSettings& settings, const CPIPRODUCTINFO& info,
-                      const std::function<int(int, CEDOCPage&)>& perPage);
+                      const std::function<int(int, CEDOCPage&)>& perPage, bool* jbig2Failed = nullptr);
+
+// Writes pages first..last (NULL password: none) to `outputPath` as one RTF document. The pages
+// go to a scratch file (in the system's temporary folder, or beside the output with option
+// 0x100) as they are done; the document is then written beside its target and renamed when
+// whole, with CR LF line ends. 1, 27 (a page had to be capped), 36 (the last page held an
+// image that could not be decoded), a stop of the caller (4, 17: the pages before, as a whole
+// document), 5 when a file cannot be written, or the error that ended the conversion; after
+// an error nothing is left under the output's name and the scratch file is gone.
+int ConvertToRTF(const char16_t* pdfPath, const char16_t* outputPath, const CPIMONITOR* monitor, void* monitorData,
+                 int first, int last, const char* password, const CPIRTFOPTIONS& options, const CPIPRODUCTINFO& info);
+
+// The RTF of an open document's pages in `range` under `settings` (with the outline when
+// `outline` is set): the body goes to `body` page by page (false from it ends with 5), then
+// `document` receives the prologue, the body is to be appended by the caller, and the end.
+// Returns 1, 27, 36, a stop of the caller (4, 17) or the result that ended the pages.
+struct RtfDocumentParts {
+    std::string prologue;
+    std::string end;
+};
+int WriteDocumentRtf(CosDocRef document, const PageRange& range, const CPIMONITOR* monitor, void* monitorData,
+                     const ConversionSettings& settings, const WordDictionary* words, bool outline,
+                     const CPIPRODUCTINFO& info, const std::function<bool(std::string_view)>& body,
+                     RtfDocumentParts& parts);
 
 } // namespace tideconv

@@ -1,6 +1,7 @@
-// Fuzzes the table, text and zone drivers on a document opened from memory: its first pages go
-// through the CSV writer, then the text writer and the zone collection, with and without the
-// zones the document stores.
+// Fuzzes the table, text, zone and RTF drivers on a document opened from memory: its first
+// pages go through the CSV writer, then the text writer, the zone collection and the RTF writer
+// (with outline and page bookmarks and the header band), with and without the zones the
+// document stores.
 #include "engine/api/PageDrivers.h"
 #include "engine/page/fuzz/FuzzPageFailure.h"
 #include "engine/reader/CosDoc.h"
@@ -12,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -58,6 +60,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     settings.flags |= kConvStoredZones;
                 std::string text;
                 tideconv::WriteDocumentText(doc, range, nullptr, nullptr, settings, nullptr, true, info, text);
+            } catch (...) {
+                SwallowPageFailure();
+            }
+            try {
+                ConversionSettings settings;
+                settings.flags |= kConvPageBookmarks | kConvHeaderBand;
+                if (stored)
+                    settings.flags |= kConvStoredZones;
+                std::string body;
+                tideconv::RtfDocumentParts parts;
+                tideconv::WriteDocumentRtf(doc, range, nullptr, nullptr, settings, nullptr, true, info,
+                                           [&](std::string_view page) {
+                                               body += page;
+                                               return true;
+                                           },
+                                           parts);
             } catch (...) {
                 SwallowPageFailure();
             }

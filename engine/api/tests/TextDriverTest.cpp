@@ -110,7 +110,28 @@ TEST(TextDriverTest, RightToLeftLineInReadingOrder)
     fs::remove(out);
 }
 
-// Every file of the generated corpus through the three page drivers, each with the file's
+// One group holding the whole document, every bookmark opened and closed.
+bool RtfGroupsBalance(const std::string& rtf)
+{
+    int depth = 0;
+    for (size_t i = 0; i < rtf.size(); ++i) {
+        if (rtf[i] == '\\') {
+            ++i;
+            continue;
+        }
+        depth += rtf[i] == '{' ? 1 : rtf[i] == '}' ? -1 : 0;
+        if (depth < 0 || (depth == 0 && i + 1 < rtf.size()))
+            return false;
+    }
+    size_t starts = 0, ends = 0;
+    for (size_t at = rtf.find("\\bkmkstart "); at != std::string::npos; at = rtf.find("\\bkmkstart ", at + 1))
+        ++starts;
+    for (size_t at = rtf.find("\\bkmkend "); at != std::string::npos; at = rtf.find("\\bkmkend ", at + 1))
+        ++ends;
+    return depth == 0 && starts == ends;
+}
+
+// Every file of the generated corpus through the four page drivers, each with the file's
 // documented result: wrong or missing passwords 3, extraction not permitted 2, files the reader
 // refuses 11, every other file 1. The first pages of each file are enough to meet every kind of
 // content the corpus holds, and keep the walk short under the sanitizers.
@@ -173,9 +194,24 @@ TEST(TextDriverTest, DriversOfTheCorpus)
                   }),
                   expected);
         std::free(zones);
+        // RTF: a capped page (27) or an undecodable image (36) still gives the document.
+        const std::u16string rtfPath = Utf16Path(out.string() + ".rtf");
+        const int rtf = Guarded([&] {
+            return ConvertToRTF(pdf.c_str(), rtfPath.c_str(), nullptr, nullptr, first, last, nullptr, options, info);
+        });
+        if (expected == CPI_OK) {
+            EXPECT_TRUE(rtf == CPI_OK || rtf == CPI_OK_PAGE_CLIPPED || rtf == CPI_OK_WITH_WARNING) << rtf;
+            const std::string document = tide_test::ReadWholeFile(out.string() + ".rtf");
+            EXPECT_EQ(document.rfind("{\\rtf1", 0), 0u);
+            EXPECT_TRUE(RtfGroupsBalance(document));
+        } else {
+            EXPECT_EQ(rtf, expected);
+        }
         EXPECT_EQ(fs::exists(out.string() + ".txt"), expected == CPI_OK);
+        EXPECT_EQ(fs::exists(out.string() + ".rtf"), expected == CPI_OK);
         fs::remove(out.string() + ".txt");
         fs::remove(out.string() + ".csv");
+        fs::remove(out.string() + ".rtf");
     }
 }
 

@@ -23,15 +23,6 @@
 
 namespace {
 
-// One group to build: its lines (owned when made here), box and lead phrase.
-struct Segment {
-    std::vector<const BHybridLine*> lines;
-    std::vector<std::unique_ptr<BHybridLine>> made;
-    CEDOCRect box;
-    const CEDOCPhrase* lead = nullptr;
-    bool contents = false;
-};
-
 // Lines for loose objects (a table cell's): by baseline bands, top down, left to right.
 // A run of dots among the words or the leaders: the line is a contents line.
 bool HoldsDotRun(const CEDOCObList& objects)
@@ -47,7 +38,7 @@ bool HoldsDotRun(const CEDOCObList& objects)
     return false;
 }
 
-void LinesOfObjects(const CEDOCObList& objects, Segment& segment)
+void LinesOfObjects(const CEDOCObList& objects, LineGroup& segment)
 {
     std::vector<CEDOCConstruct*> items;
     for (ListPosition p = objects.GetHeadPosition(); p;)
@@ -74,7 +65,7 @@ void LinesOfObjects(const CEDOCObList& objects, Segment& segment)
 }
 
 // The group's box, and whether it is a contents line.
-void BoxOfLines(Segment& segment)
+void BoxOfLines(LineGroup& segment)
 {
     // A list item merged from several lines holds a null entry between them.
     bool any = false;
@@ -96,10 +87,12 @@ void BoxOfLines(Segment& segment)
                            HoldsDotRun(line->leaders);
 }
 
-void CollectSegments(BSegment& segment, std::vector<Segment>& out)
+} // namespace
+
+void CollectLineGroups(BSegment& segment, std::vector<LineGroup>& out)
 {
     if (const auto* text = dynamic_cast<const BTextSegment*>(&segment)) {
-        Segment group;
+        LineGroup group;
         for (ListPosition p = text->lines.GetHeadPosition(); p;) {
             const auto* line = static_cast<const BHybridLine*>(text->lines.GetNextValue(p));
             group.lines.push_back(line);
@@ -122,7 +115,7 @@ void CollectSegments(BSegment& segment, std::vector<Segment>& out)
                     continue;
                 CEDOCObList objects(10);
                 cell->CollectObjects(objects, false, false, false);
-                Segment group;
+                LineGroup group;
                 LinesOfObjects(objects, group);
                 BoxOfLines(group);
                 if (!group.lines.empty())
@@ -135,7 +128,7 @@ void CollectSegments(BSegment& segment, std::vector<Segment>& out)
         list->GroupLinesIntoItems(1);
         for (ListPosition p = list->lines.GetHeadPosition(); p;) {
             const auto* line = static_cast<const BHybridLine*>(list->lines.GetNextValue(p));
-            Segment group;
+            LineGroup group;
             group.lines.push_back(line);
             group.lead = line->markerPhrase;
             BoxOfLines(group);
@@ -144,15 +137,13 @@ void CollectSegments(BSegment& segment, std::vector<Segment>& out)
     } else {
         CEDOCObList objects(10);
         segment.CollectObjectsByType(&objects, nullptr, nullptr, nullptr);
-        Segment group;
+        LineGroup group;
         LinesOfObjects(objects, group);
         BoxOfLines(group);
         if (!group.lines.empty())
             out.push_back(std::move(group));
     }
 }
-
-} // namespace
 
 void BuildPageRuns(CEDOCPage& page, const ConversionSettings& settings, const PageRunTables& tables,
                    const PageGroupSink& sink)
@@ -166,18 +157,18 @@ void BuildPageRuns(CEDOCPage& page, const ConversionSettings& settings, const Pa
     CEDOCObList boxes(10), skewed(10), lineNumbers(10);
     zones.AnalyzePage(page, bands, boxes, &skewed, (settings.flags & BWSZones::kFlagNoGraphicRegions) ? 0 : 1,
                       &lineNumbers);
-    std::vector<Segment> segments;
+    std::vector<LineGroup> segments;
     for (CEDOCObGroupList* band : bands)
         for (CEDOCObGroup* group : band->groups)
             for (ListPosition p = group->objects.GetHeadPosition(); p;)
-                CollectSegments(*static_cast<BSegment*>(group->objects.GetNextValue(p)), segments);
+                CollectLineGroups(*static_cast<BSegment*>(group->objects.GetNextValue(p)), segments);
     for (ListPosition p = boxes.GetHeadPosition(); p;)
-        CollectSegments(*static_cast<BSegment*>(boxes.GetNextValue(p)), segments);
+        CollectLineGroups(*static_cast<BSegment*>(boxes.GetNextValue(p)), segments);
 
     AdjustPhrase::MeasureContext context;
     context.Open(tables.fonts, &settings);
     for (size_t i = 0; i < segments.size(); ++i) {
-        const Segment& segment = segments[i];
+        const LineGroup& segment = segments[i];
         // The band between the neighbours above and below.
         CEDOCRect room = segment.box;
         room.top = i > 0 ? std::max(segments[i - 1].box.bottom, segment.box.top) : page.pageRect.top;

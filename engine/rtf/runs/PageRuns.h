@@ -4,10 +4,14 @@
 // with its box as group box and the band between its neighbours as vertical room, and each
 // group handed to the caller. Throws only on allocation failure.
 #include "engine/page/model/CEDOCRect.h"
+#include "engine/layout/lines/BHybridLine.h"
 #include "engine/rtf/runs/ParagraphText.h"
 
 #include <functional>
+#include <memory>
+#include <vector>
 
+class BSegment;
 class CEDOCObList;
 class CEDOCPage;
 class WordDictionary;
@@ -26,3 +30,19 @@ using PageGroupSink = std::function<void(const ParagraphText& text, const CEDOCR
 
 void BuildPageRuns(CEDOCPage& page, const ConversionSettings& settings, const PageRunTables& tables,
                    const PageGroupSink& sink);
+
+// The lines of one group to build (a paragraph, a table cell, a list item): lines made here
+// for loose objects are owned by the group; box, lead phrase (a list marker) and whether the
+// group reads as a table of contents.
+struct LineGroup {
+    std::vector<const BHybridLine*> lines;
+    std::vector<std::unique_ptr<BHybridLine>> made;
+    CEDOCRect box;
+    const CEDOCPhrase* lead = nullptr;
+    bool contents = false;
+};
+
+// A segment's groups in reading order: a text segment's lines as one, a table's cells row by
+// row, a list's items, any other segment's objects in lines; graphics, graphic regions and a
+// line-number column give none.
+void CollectLineGroups(BSegment& segment, std::vector<LineGroup>& out);

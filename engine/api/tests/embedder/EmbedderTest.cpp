@@ -116,9 +116,9 @@ TEST_F(EmbedderTest, RecordChecksComeFirst)
     };
     const Case cases[] = {
         {"convert, option block of 12", CPIConvert(pdf, Output("short.txt").c_str(), &monitor, nullptr, -1, -1, nullptr, &shortOptions, &info_), CPI_OK},
-        {"convert to rtf, option block of 12", CPIConvert(pdf, out.c_str(), &monitor, nullptr, -1, -1, nullptr, &shortOptions, &info_), CPI_NOT_AVAILABLE},
-        {"convert, option block of 280", CPIConvert(pdf, out.c_str(), nullptr, nullptr, -1, -1, nullptr, &longOptions, &info_), CPI_NOT_AVAILABLE},
-        {"convert, no option block", CPIConvert(pdf, out.c_str(), nullptr, nullptr, -1, -1, nullptr, nullptr, &info_), CPI_NOT_AVAILABLE},
+        {"convert to rtf, option block of 12", CPIConvert(pdf, out.c_str(), &monitor, nullptr, -1, -1, nullptr, &shortOptions, &info_), CPI_OK},
+        {"convert, option block of 280", CPIConvert(pdf, out.c_str(), nullptr, nullptr, -1, -1, nullptr, &longOptions, &info_), CPI_OK},
+        {"convert, no option block", CPIConvert(pdf, out.c_str(), nullptr, nullptr, -1, -1, nullptr, nullptr, &info_), CPI_OK},
         {"convert, text output", CPIConvert(pdf, Output("out.TXT").c_str(), nullptr, nullptr, -1, -1, nullptr, nullptr, &info_), CPI_OK},
         {"convert, no info", CPIConvert(pdf, out.c_str(), nullptr, nullptr, -1, -1, nullptr, nullptr, nullptr), CPI_ERR_ARGUMENT},
         {"convert, bad info", CPIConvert(pdf, out.c_str(), nullptr, nullptr, -1, -1, nullptr, nullptr, &badInfo), CPI_ERR_ARGUMENT},
@@ -161,7 +161,8 @@ TEST_F(EmbedderTest, RecordChecksComeFirst)
     EXPECT_EQ(count, 0);
     EXPECT_EQ(memory, nullptr);
     EXPECT_EQ(CPIReleaseHTML3Prefs(prefs), CPI_OK);
-    EXPECT_FALSE(fs::exists(folder_ / "out.rtf"));
+    // Only the RTF conversions that ran wrote it.
+    EXPECT_TRUE(fs::exists(folder_ / "out.rtf"));
 }
 
 TEST_F(EmbedderTest, PageRanges)
@@ -170,9 +171,8 @@ TEST_F(EmbedderTest, PageRanges)
         int first, last, expected;
     };
     const Case cases[] = {
-        {2, 1, CPI_ERR_RANGE},         {0, 3, CPI_ERR_RANGE},         {-1, 5, CPI_NOT_AVAILABLE},
-        {-1, -1, CPI_NOT_AVAILABLE},   {1, -1, CPI_NOT_AVAILABLE},    {0, 2, CPI_NOT_AVAILABLE},
-        {2, 2, CPI_NOT_AVAILABLE},
+        {2, 1, CPI_ERR_RANGE}, {0, 3, CPI_ERR_RANGE}, {-1, 5, CPI_OK}, {-1, -1, CPI_OK},
+        {1, -1, CPI_OK},       {0, 2, CPI_OK},        {2, 2, CPI_OK},
     };
     std::u16string out = Output("out.csv");
     CPIZONE* zones = nullptr;
@@ -180,8 +180,8 @@ TEST_F(EmbedderTest, PageRanges)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.first << ".." << c.last);
         EXPECT_EQ(CPIConvert(threePages_.c_str(), out.c_str(), nullptr, nullptr, c.first, c.last, nullptr, nullptr, &info_), c.expected);
-        // The table and zone drivers run: pages without content give 1.
-        const int driven = c.expected == CPI_NOT_AVAILABLE ? CPI_OK : c.expected;
+        // Pages without content give 1.
+        const int driven = c.expected;
         EXPECT_EQ(CPIConvertCSVTables(threePages_.c_str(), out.c_str(), nullptr, nullptr, c.first, c.last, nullptr, &info_), driven);
         EXPECT_EQ(CPIGetZonesRTF(threePages_.c_str(), nullptr, nullptr, c.first, c.last, nullptr, nullptr, &info_, &zones, &count), driven);
         EXPECT_EQ(zones, nullptr);
@@ -322,17 +322,19 @@ TEST_F(EmbedderTest, ConversionsOpenTheDocumentFirst)
     };
     const Case cases[] = {
         {"enc-rc4-40.pdf", nullptr, CPI_ERR_PASSWORD},
-        {"enc-rc4-40.pdf", "rc4-40-user", CPI_NOT_AVAILABLE},
+        {"enc-rc4-40.pdf", "rc4-40-user", CPI_OK},
         {"enc-owner-only-rc4-128.pdf", "", CPI_ERR_NOT_PERMITTED},
-        {"enc-owner-only-rc4-128.pdf", "rc4-owner-only", CPI_NOT_AVAILABLE},
+        {"enc-owner-only-rc4-128.pdf", "rc4-owner-only", CPI_OK},
         {"broken-xref.pdf", nullptr, CPI_ERR_PDF},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         std::u16string pdf = Wide(Corpus(c.file).string());
         EXPECT_EQ(CPIConvert(pdf.c_str(), out.c_str(), nullptr, nullptr, -1, -1, c.password, nullptr, &info_), c.result);
+        EXPECT_EQ(fs::exists(folder_ / "out.rtf"), c.result == CPI_OK);
+        fs::remove(folder_ / "out.rtf");
         // The table driver runs once the document opens; an error leaves no file.
-        const int tables = c.result == CPI_NOT_AVAILABLE ? CPI_OK : c.result;
+        const int tables = c.result;
         EXPECT_EQ(CPIConvertCSVTables(pdf.c_str(), csv.c_str(), nullptr, nullptr, -1, -1, c.password, &info_), tables);
         EXPECT_EQ(fs::exists(folder_ / "out.csv"), tables == CPI_OK);
         fs::remove(folder_ / "out.csv");

@@ -51,8 +51,9 @@ check 4 "" CPI_ERR_NOT_PERMITTED csv "$pdf/enc-owner-only-rc4-128.pdf" "$work/re
 check 6 "" CPI_ERR_PDF zones "$pdf/broken-xref.pdf"
 check 2 "" CPI_ERR_RANGE rtf "$pdf/text-multipage.pdf" "$work/result.rtf" --pages 2-1
 check 2 "" CPI_ERR_RANGE csv "$pdf/text-multipage.pdf" "$work/result.csv" --pages 3-9
-# Not yet in the library: the conversions answer 28 after their checks.
-check 1 "" CPI_NOT_AVAILABLE rtf "$pdf/text-multipage.pdf" "$work/result.rtf" --pages 2-
+check 0 "" - rtf "$pdf/text-multipage.pdf" "$work/result.rtf" --pages 2-
+check 5 "" CPI_ERR_OUTPUT rtf "$pdf/text-multipage.pdf" "$work/cut.pdf/result.rtf"
+# Not yet in the library: the conversion answers 28 after its checks.
 check 0 "" - text "$pdf/text-multipage.pdf" "$work/result.TXT" --options 0x20 --quality 50 --pages 2-
 check 0 "" - text "$pdf/enc-rc4-40.pdf" "$work/result.txt" --password rc4-40-user
 check 5 "" CPI_ERR_OUTPUT text "$pdf/text-multipage.pdf" "$work/cut.pdf/result.txt"

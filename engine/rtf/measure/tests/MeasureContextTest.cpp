@@ -143,6 +143,9 @@ TEST(MeasureContext, ConvertTextToRtfInDoubleByteRow)
     // Two bytes in code page 932 are written as a unicode word too.
     ConvertTextToRtf(context, out, *Phrase(&font, u"A\u3042\uFF71"));
     EXPECT_EQ(out, "A\\u12354 ?\xb1");
+    // The yen sign is byte 0x5C there: written escaped, not as a backslash.
+    ConvertTextToRtf(context, out, *Phrase(&font, u"\u00A5\\\\"));
+    EXPECT_EQ(out, "\\'5c\\\\");
 }
 
 TEST(MeasureContext, BlankUncoveredCharacters)

@@ -1,0 +1,425 @@
+// The RTF conversion: result codes, what a stopped or failed conversion leaves behind, the
+// scratch file and the page words of the document.
+#include "engine/api/ExportGuard.h"
+#include "engine/api/PageDrivers.h"
+#include "engine/rtf/page/ControlWords.h"
+#include "platform/file/SaveFile.h"
+#include "testsupport/CorpusFiles.h"
+#include "testsupport/PdfBuilder.h"
+#include "testsupport/TextFiles.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace tideconv;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::u16string Utf16Of(const std::string& text)
+{
+    // Paths reach the driver as UTF-16; the test's names are UTF-8.
+    std::u16string out;
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        char32_t cp = c;
+        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        if (extra)
+            cp = c & (0x3F >> extra);
+        for (int k = 1; k <= extra && i + k < text.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        i += 1 + extra;
+        if (cp >= 0x10000) {
+            out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(cp);
+        }
+    }
+    return out;
+}
+
+// Pages of the given sizes, each showing "Page N words" near its top and "End N" near its
+// bottom in Helvetica.
+std::string SizedPagesPdf(const std::vector<std::pair<double, double>>& sizes)
+{
+    testsupport::PdfBuilder builder;
+    std::string kids;
+    for (size_t i = 0; i < sizes.size(); ++i)
+        kids += std::to_string(4 + 2 * i) + " 0 R ";
+    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    builder.Object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(sizes.size()) + " >>");
+    builder.Object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        const int page = static_cast<int>(4 + 2 * i);
+        const auto [w, h] = sizes[i];
+        char box[96];
+        std::snprintf(box, sizeof box, "[0 0 %.0f %.0f]", w, h);
+        char content[256];
+        std::snprintf(content, sizeof content,
+                      "BT /F1 12 Tf 1 0 0 1 72 %.0f Tm (Page %zu harbour words) Tj 1 0 0 1 72 80 Tm (End %zu) Tj ET",
+                      h - 72, i + 1, i + 1);
+        builder.Object(page, "<< /Type /Page /Parent 2 0 R /MediaBox " + std::string(box) + " /Contents " +
+                                 std::to_string(page + 1) + " 0 R /Resources << /Font << /F1 3 0 R >> >> >>");
+        builder.Stream(page + 1, "", content);
+    }
+    return builder.Build();
+}
+
+std::string LetterPages(int count)
+{
+    return SizedPagesPdf(std::vector<std::pair<double, double>>(static_cast<size_t>(count), {612, 792}));
+}
+
+size_t Occurrences(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+struct StopAt {
+    int page;
+    int answer;
+};
+
+int StoppingMonitor(int page, int, void* data)
+{
+    const auto* stop = static_cast<const StopAt*>(data);
+    return page == stop->page ? stop->answer : 1;
+}
+
+class RtfDriverTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path() / ("tideconv-rtf-" + std::to_string(::getpid()));
+        scratch_ = folder_ / "scratch";
+        fs::create_directories(scratch_);
+        const char* old = std::getenv("TMPDIR");
+        oldTemp_ = old ? old : "";
+        hadTemp_ = old != nullptr;
+        ::setenv("TMPDIR", scratch_.c_str(), 1);
+        info_.cbSize = CPI_PRODUCTINFO_SIZE;
+    }
+    void TearDown() override
+    {
+        platform::FailWritesAfterForTesting(-1);
+        if (hadTemp_)
+            ::setenv("TMPDIR", oldTemp_.c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+        fs::remove_all(folder_);
+    }
+
+    std::u16string Write(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream(folder_ / name, std::ios::binary) << bytes;
+        return Utf16Of((folder_ / name).string());
+    }
+
+    // The RTF written to `out` (default folder/out.rtf), or "" when none was left.
+    std::string Convert(const std::u16string& pdf, int& result, uint32_t flags = 0, int first = -1, int last = -1,
+                        const char* password = nullptr, const CPIMONITOR* monitor = nullptr, void* data = nullptr,
+                        fs::path out = {})
+    {
+        if (out.empty())
+            out = folder_ / "out.rtf";
+        std::error_code ignored;
+        fs::remove(out, ignored);
+        CPIRTFOPTIONS options{};
+        options.cbSize = CPI_RTFOPTIONS_SIZE;
+        options.jpegQuality = 75;
+        options.flags = flags;
+        const std::u16string output = Utf16Of(out.string());
+        result = Guarded([&] {
+            return ConvertToRTF(pdf.c_str(), output.c_str(), monitor, data, first, last, password, options, info_);
+        });
+        return fs::exists(out, ignored) ? tide_test::ReadWholeFile(out) : std::string();
+    }
+
+    // Scratch files left anywhere the conversion may put them.
+    std::vector<std::string> LeftScratch() const
+    {
+        std::vector<std::string> left;
+        for (const fs::path& dir : {folder_, scratch_})
+            for (const auto& entry : fs::directory_iterator(dir))
+                if (entry.path().filename().string().rfind("tmq", 0) == 0 ||
+                    entry.path().filename().string().find(".tmp") != std::string::npos)
+                    left.push_back(entry.path().string());
+        return left;
+    }
+
+    fs::path folder_;
+    fs::path scratch_;
+    std::string oldTemp_;
+    bool hadTemp_ = false;
+    CPIPRODUCTINFO info_{};
+};
+
+TEST_F(RtfDriverTest, PageSizesAndTheirSections)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<double, double>> sizes;
+        int result;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    };
+    const Case cases[] = {
+        {"tall page capped", {{500, 1700}}, CPI_OK_PAGE_CLIPPED, {"\\pgwsxn10000\\pghsxn31680\r\n"}, {"\\lndscpsxn"}},
+        {"landscape page", {{792, 612}}, CPI_OK, {"\\pgwsxn15840\\pghsxn12240\\lndscpsxn\r\n"}, {}},
+        {"upright page", {{612, 792}}, CPI_OK, {"\\pgwsxn12240\\pghsxn15840\r\n"}, {"\\lndscpsxn"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int result = 0;
+        const std::string rtf = Convert(Write("sized.pdf", SizedPagesPdf(c.sizes)), result);
+        EXPECT_EQ(result, c.result);
+        for (const std::string& word : c.present)
+            EXPECT_NE(rtf.find(word), std::string::npos) << word;
+        for (const std::string& word : c.absent)
+            EXPECT_EQ(rtf.find(word), std::string::npos) << word;
+        EXPECT_EQ(rtf.find("\\sect\\sbkpage"), std::string::npos);
+    }
+    // Every page but the last ends its section with a page break; with option 0x8 each starts
+    // with its bookmark.
+    int result = 0;
+    const std::string rtf = Convert(Write("three.pdf", LetterPages(3)), result, 0x8);
+    EXPECT_EQ(result, CPI_OK);
+    EXPECT_EQ(Occurrences(rtf, "\\sect\\sbkpage"), 2u);
+    for (int page = 1; page <= 3; ++page) {
+        const std::string mark = "{\\*\\bkmkstart page" + std::to_string(page) + "}{\\*\\bkmkend page" +
+                                 std::to_string(page) + "}";
+        EXPECT_NE(rtf.find(mark), std::string::npos) << mark;
+    }
+}
+
+TEST_F(RtfDriverTest, LineEndsAreCrLfOnce)
+{
+    int result = 0;
+    const std::string rtf = Convert(Write("three.pdf", LetterPages(3)), result);
+    ASSERT_EQ(result, CPI_OK);
+    EXPECT_EQ(rtf.find("\r\r"), std::string::npos);
+    for (size_t at = rtf.find('\n'); at != std::string::npos; at = rtf.find('\n', at + 1))
+        ASSERT_TRUE(at > 0 && rtf[at - 1] == '\r') << at;
+    EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
+    EXPECT_EQ(rtf.back(), '}');
+}
+
+TEST_F(RtfDriverTest, StopsGiveTheWholeDocumentOfThePagesBefore)
+{
+    const std::u16string pdf = Write("ten.pdf", LetterPages(10));
+    struct Case {
+        int page;
+        int answer;
+        int result;
+        size_t pages;
+    };
+    for (const Case& c : {Case{3, 0, CPI_CANCELLED, 2}, Case{3, 2, CPI_STOPPED, 2}, Case{11, 0, CPI_OK, 10}}) {
+        SCOPED_TRACE(c.answer);
+        StopAt stop{c.page, c.answer};
+        CPIMONITOR monitor{};
+        monitor.cbSize = CPI_MONITOR_SIZE;
+        monitor.callback = StoppingMonitor;
+        int result = 0;
+        const std::string rtf = Convert(pdf, result, 0, 0, 9, nullptr, &monitor, &stop);
+        EXPECT_EQ(result, c.result);
+        for (size_t page = 1; page <= 10; ++page)
+            EXPECT_EQ(rtf.find("Page " + std::to_string(page) + " harbour") != std::string::npos, page <= c.pages)
+                << page;
+        EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
+        EXPECT_NE(rtf.find("{\\fonttbl"), std::string::npos);
+        EXPECT_EQ(rtf.back(), '}');
+        // A stopped conversion's last page still ends its section as the range goes on.
+        EXPECT_EQ(Occurrences(rtf, "\\sect\\sbkpage"), c.result == CPI_OK ? c.pages - 1 : c.pages);
+        EXPECT_EQ(LeftScratch(), std::vector<std::string>{});
+    }
+    // First -1 converts the whole document whatever the last page.
+    int result = 0;
+    const std::string rtf = Convert(pdf, result, 0, -1, 5);
+    EXPECT_EQ(result, CPI_OK);
+    EXPECT_NE(rtf.find("Page 10 harbour"), std::string::npos);
+}
+
+TEST_F(RtfDriverTest, FailuresLeaveNeitherOutputNorScratchFile)
+{
+    const std::u16string pdf = Write("ten.pdf", LetterPages(10));
+    std::ofstream(folder_ / "plain-file") << "x";
+    struct Case {
+        const char* what;
+        std::u16string pdf;
+        const char* password;
+        fs::path out;
+        int64_t failAfter;
+        int result;
+    };
+    const Case cases[] = {
+        {"wrong password", Utf16Of(fs::path(testsupport::CorpusPdf("enc-rc4-40.pdf")).string()), "wrong", {}, -1, CPI_ERR_PASSWORD},
+        {"output under a plain file", pdf, nullptr, folder_ / "plain-file" / "out.rtf", -1, CPI_ERR_OUTPUT},
+        {"write failure in the body", pdf, nullptr, {}, 1500, CPI_ERR_OUTPUT},
+        {"bad range", pdf, nullptr, {}, -1, CPI_ERR_RANGE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.pdf.find(u"enc-rc4-40") != std::u16string::npos && !fs::exists(fs::path(testsupport::CorpusPdf("enc-rc4-40.pdf"))))
+            continue;
+        platform::FailWritesAfterForTesting(c.failAfter);
+        int result = 0;
+        const bool badRange = c.result == CPI_ERR_RANGE;
+        const std::string rtf = Convert(c.pdf, result, 0, badRange ? 4 : -1, badRange ? 2 : -1, c.password, nullptr,
+                                        nullptr, c.out);
+        platform::FailWritesAfterForTesting(-1);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(rtf, "");
+        EXPECT_FALSE(fs::exists(folder_ / "out.rtf"));
+        EXPECT_EQ(LeftScratch(), std::vector<std::string>{});
+    }
+}
+
+struct ScratchSeen {
+    fs::path folder;
+    bool seen = false;
+};
+
+int LookForScratch(int, int, void* data)
+{
+    auto* look = static_cast<ScratchSeen*>(data);
+    for (const auto& entry : fs::directory_iterator(look->folder))
+        look->seen = look->seen || entry.path().filename().string().rfind("tmq", 0) == 0;
+    return 1;
+}
+
+TEST_F(RtfDriverTest, ScratchFileBesideTheOutputWithOption0x100)
+{
+    // A folder name outside Latin-1 must still hold it.
+    const fs::path beside = folder_ / "\xce\x8f\xe6\xb8\xaf-out";
+    fs::create_directories(beside);
+    const std::u16string pdf = Write("three.pdf", LetterPages(3));
+    for (const bool option : {true, false}) {
+        SCOPED_TRACE(option);
+        ScratchSeen look{beside};
+        CPIMONITOR monitor{};
+        monitor.cbSize = CPI_MONITOR_SIZE;
+        monitor.callback = LookForScratch;
+        int result = 0;
+        const std::string rtf =
+            Convert(pdf, result, option ? 0x100 : 0, -1, -1, nullptr, &monitor, &look, beside / "out.rtf");
+        EXPECT_EQ(result, CPI_OK);
+        EXPECT_NE(rtf.find("Page 3 harbour"), std::string::npos);
+        EXPECT_EQ(look.seen, option);
+        for (const auto& entry : fs::directory_iterator(beside))
+            EXPECT_EQ(entry.path().filename(), "out.rtf");
+        EXPECT_EQ(LeftScratch(), std::vector<std::string>{});
+    }
+}
+
+TEST_F(RtfDriverTest, AHugePageBoxKeepsItsSpacersBounded)
+{
+    // Text at the top and the bottom of a page a billion points high: the spacers between
+    // them stop at the capped page height instead of running for every step of the distance.
+    int result = 0;
+    const std::string rtf = Convert(Write("huge.pdf", SizedPagesPdf({{612, 1e9}})), result);
+    EXPECT_EQ(result, CPI_OK_PAGE_CLIPPED);
+    EXPECT_NE(rtf.find("End 1"), std::string::npos);
+    EXPECT_LT(rtf.size(), 200000u);
+}
+
+TEST_F(RtfDriverTest, AnUndecodableImageOnTheLastPageWarns)
+{
+    // Page 1 draws a JBIG2 image that cannot be decoded; with a page too large it stays 36.
+    for (const double height : {792.0, 2000.0}) {
+        SCOPED_TRACE(height);
+        testsupport::PdfBuilder builder;
+        builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 " + std::to_string(static_cast<int>(height)) +
+                              "] /Contents 4 0 R /Resources << /XObject << /Im1 7 0 R >> >> >>");
+        builder.Stream(4, "", "q 100 0 0 50 10 20 cm /Im1 Do Q");
+        builder.Stream(7, "/Type /XObject /Subtype /Image /Width 8 /Height 1 /BitsPerComponent 1 "
+                          "/ColorSpace /DeviceGray /Filter /JBIG2Decode",
+                       "x");
+        int result = 0;
+        const std::string rtf = Convert(Write("jbig2.pdf", builder.Build()), result);
+        EXPECT_EQ(result, CPI_OK_WITH_WARNING);
+        EXPECT_EQ(rtf.back(), '}');
+    }
+}
+
+TEST_F(RtfDriverTest, CorpusPagesKeepTheirLayoutWords)
+{
+    struct Case {
+        const char* file;
+        uint32_t flags;
+        std::vector<std::pair<std::string, size_t>> counts;
+    };
+    const Case cases[] = {
+        {"layout-arabic-columns.pdf", 0, {{"\\rtldoc", 1}, {"\\rtlsect", 2}, {"\\margr1146\\margl1126", 1}}},
+        // The line numbers stand in frames of their own, one a line.
+        {"layout-line-numbers.pdf", 0, {{"{\\phpg\\posx", 56}}},
+        // The running header is every section's header, never body text.
+        {"text-multipage.pdf", 0x10000, {{"{\\header ", 7}, {"running header", 7}, {"{\\footer ", 7}}},
+        {"text-multipage.pdf", 0, {{"{\\header ", 0}, {"running header", 7}}},
+        // Outline entries and page marks are bookmarks; the internal link goes to a page mark.
+        {"text-multipage.pdf", 0x18, {{"{\\*\\bkmkstart Section_1:_Vessel_market}", 1}, {"{\\*\\bkmkstart page4}", 1},
+                                      {"HYPERLINK  \\\\l \"page4\"", 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path path = fs::path(testsupport::CorpusPdf(c.file));
+        if (!fs::exists(path))
+            GTEST_SKIP() << "no corpus";
+        int result = 0;
+        const std::string rtf = Convert(Utf16Of(path.string()), result, c.flags);
+        EXPECT_EQ(result, CPI_OK);
+        for (const auto& [word, count] : c.counts)
+            EXPECT_EQ(Occurrences(rtf, word), count) << word;
+        if (c.flags & 0x10000) {
+            for (size_t at = rtf.find("running header"); at != std::string::npos; at = rtf.find("running header", at + 1))
+                EXPECT_LT(rtf.rfind("{\\header ", at), at);
+        }
+        // No body paragraph starts with a running line number.
+        for (size_t at = rtf.find("{\\pard\\plain "); at != std::string::npos; at = rtf.find("{\\pard\\plain ", at + 1)) {
+            const size_t text = rtf.find(' ', rtf.find("\\fs", at));
+            ASSERT_NE(text, std::string::npos);
+            EXPECT_FALSE(std::isdigit(static_cast<unsigned char>(rtf[text + 1])) &&
+                         std::string_view(c.file) == "layout-line-numbers.pdf")
+                << rtf.substr(at, 80);
+        }
+    }
+}
+
+TEST(RtfControlWordScanner, ReadsWordsParametersAndSkipsSymbols)
+{
+    RtfControlWordScanner scanner;
+    const std::u16string text = u"\\{x\\li-120 \\b\\'e9\\fi-360 text\\sl240\\slmult1";
+    scanner.Attach(text);
+    struct Word {
+        const char* word;
+        bool hasParameter;
+        long parameter;
+    };
+    const Word words[] = {{"li", true, -120}, {"b", false, 0}, {"fi", true, -360}, {"sl", true, 240}, {"slmult", true, 1}};
+    for (const Word& w : words) {
+        EXPECT_EQ(scanner.Word(), w.word);
+        EXPECT_EQ(scanner.HasParameter(), w.hasParameter);
+        EXPECT_EQ(scanner.Parameter(), w.parameter);
+        scanner.Next();
+    }
+    EXPECT_EQ(scanner.Word(), "");
+    EXPECT_EQ(scanner.FindFromStart("fi"), 0u);
+    EXPECT_EQ(scanner.Parameter(), -360);
+    EXPECT_EQ(text.substr(scanner.WordEnd(), 4), u"text");
+    EXPECT_EQ(scanner.Find("qc"), text.size());
+}
+
+} // namespace

@@ -1,0 +1,678 @@
+#include "engine/rtf/page/PageWriter.h"
+
+#include "engine/layout/segments/BSegment.h"
+#include "engine/layout/segments/BStructSegment.h"
+#include "engine/layout/segments/BTextSegment.h"
+#include "engine/page/model/CEDOCBookmark.h"
+#include "engine/page/model/CEDOCFormField.h"
+#include "engine/page/model/CEDOCObGroup.h"
+#include "engine/page/model/CEDOCPage.h"
+#include "engine/page/model/CEDOCPhrase.h"
+#include "engine/rtf/loader/ConversionSettings.h"
+#include "engine/rtf/loader/PageContext.h"
+#include "engine/rtf/measure/MeasureContext.h"
+#include "engine/rtf/page/ControlWords.h"
+#include "engine/rtf/page/FormFieldObject.h"
+#include "engine/rtf/runs/PageRuns.h"
+#include "engine/rtf/runs/ParagraphText.h"
+#include "engine/rtf/runs/RunText.h"
+#include "engine/rtf/zones/PageZones.h"
+#include "platform/text/RtfUnits.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Alignment bits of a segment.
+constexpr int kAlignLeft = 1;
+constexpr int kAlignRight = 2;
+constexpr int kAlignCentre = 4;
+constexpr int kAlignJustify = 8;
+
+enum class Alignment { kNone, kLeft, kRight, kCentre, kJustify };
+
+Alignment AlignmentOf(int bits)
+{
+    if (bits & kAlignJustify)
+        return Alignment::kJustify;
+    if (bits & kAlignLeft)
+        return Alignment::kLeft;
+    if (bits & kAlignCentre)
+        return Alignment::kCentre;
+    if (bits & kAlignRight)
+        return Alignment::kRight;
+    return Alignment::kNone;
+}
+
+// Twips of a length in points, rounded.
+int Twips(double points)
+{
+    return platform::TruncToInt32(points * 20.0 + 0.5);
+}
+
+// Twips truncated.
+int TwipsDown(double points)
+{
+    return platform::TruncToInt32(points * 20.0);
+}
+
+void Append(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Append(std::string& out, const char* format, ...)
+{
+    char buffer[256];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (n > 0)
+        out.append(buffer, std::min<size_t>(static_cast<size_t>(n), sizeof buffer - 1));
+}
+
+// An escaped fragment in the 8-bit text of the document: other characters as \uN?.
+std::string EightBit(std::u16string_view text)
+{
+    std::string out;
+    for (char16_t c : text) {
+        if (c < 0x80)
+            out += static_cast<char>(c);
+        else
+            Append(out, "\\u%d?", static_cast<int>(static_cast<int16_t>(c)));
+    }
+    return out;
+}
+
+bool HoldsObjects(const BSegment& segment)
+{
+    return segment.GetObjectCount() > 0;
+}
+
+float SegmentAngle(const BSegment& segment)
+{
+    const auto* text = dynamic_cast<const BTextSegment*>(&segment);
+    return text ? text->angle : 0.0f;
+}
+
+// A paragraph as the writer sees it: its built text and how it stands.
+struct Paragraph {
+    ParagraphText text;
+    CEDOCRect box;
+    Alignment alignment = Alignment::kNone;
+    float angle = 0;
+    bool positioned = false;
+    bool contents = false;
+};
+
+class PageWriter {
+public:
+    PageWriter(std::string& out, const RtfPageInput& input)
+        : out_(out), in_(input), settings_(*input.settings), page_(*input.page), zones_(*input.zones),
+          context_(*input.context)
+    {
+        pageRect_ = page_.pageRect;
+        pageRect_.Normalize();
+        rightToLeft_ = context_.rightToLeft;
+        for (const auto& [object, bookmark] : input.anchors ? *input.anchors : BookmarkAnchors{})
+            anchors_.emplace_back(object, std::u16string(bookmark->title.GetData(),
+                                                         static_cast<size_t>(bookmark->title.GetLength())));
+        measure_.Open(input.fonts, input.settings);
+    }
+
+    ~PageWriter() { measure_.Close(); }
+
+    bool Write()
+    {
+        const bool capped = WritePageSize();
+        context_.flags = settings_.flags;
+        if (settings_.flags & kConvPageBookmarks)
+            Append(out_, "{\\*\\bkmkstart page%d}{\\*\\bkmkend page%d}\n", settings_.currentPage + 1,
+                   settings_.currentPage + 1);
+        WritePageBookmarks();
+        WriteMargins();
+        WriteHeaderFooter();
+        WriteSections();
+        if (settings_.currentPage != settings_.lastPage)
+            out_ += "\\sect\\sbkpage\\sectd\\pard\\plain\n";
+        return capped;
+    }
+
+private:
+    bool WritePageSize()
+    {
+        const int width = Twips(pageRect_.Width());
+        const int height = Twips(pageRect_.Height());
+        const int w = std::min(width, platform::kMaxRtfTwips);
+        const int h = std::min(height, platform::kMaxRtfTwips);
+        cappedHeight_ = std::max(h, 0);
+        if (h < w)
+            Append(pageSize_, "\\pgwsxn%d\\pghsxn%d\\lndscpsxn\n", w, h);
+        else
+            Append(pageSize_, "\\pgwsxn%d\\pghsxn%d\n", w, h);
+        out_ += pageSize_;
+        if (rightToLeft_)
+            out_ += "\\rtldoc";
+        return w != width || h != height;
+    }
+
+    void WritePageBookmarks()
+    {
+        for (ListPosition p = context_.bookmarks.GetHeadPosition(); p;) {
+            const auto* bookmark = dynamic_cast<const CEDOCBookmark*>(context_.bookmarks.GetNextValue(p));
+            if (!bookmark)
+                continue;
+            const std::string name = EightBit(
+                BookmarkName(std::u16string_view(bookmark->title.GetData(), bookmark->title.GetLength())));
+            out_ += "{\\*\\bkmkstart " + name + "}{\\*\\bkmkend " + name + "}\n";
+        }
+    }
+
+    void WriteMargins()
+    {
+        if (!(context_.flags & kConvPostProcess))
+            return;
+        const float width = pageRect_.Width();
+        const float height = pageRect_.Height();
+        const char* left = rightToLeft_ ? "\\margr" : "\\margl";
+        const char* right = rightToLeft_ ? "\\margl" : "\\margr";
+        Append(out_, "%s%d%s%d", left, Twips(context_.leftMargin), right, Twips(width - context_.rightBound));
+        const char* sign = context_.hasHeader ? "-" : "";
+        const int top = context_.topMargin >= 72 ? 1440 : TwipsDown(context_.topMargin);
+        int bottom = TwipsDown(height - context_.bottomBound - 13.8);
+        if (bottom < 0)
+            bottom = 0;
+        if (!(context_.bottomBound > height - 72))
+            bottom = 1440;
+        Append(out_, "\\margt%s%d\\margb%s%d", sign, top, sign, bottom);
+        if (context_.hasHeader)
+            Append(out_, "\\headery%d", TwipsDown(context_.headerDistance));
+        out_ += '\n';
+    }
+
+    void WriteHeaderFooter()
+    {
+        if (!in_.headerBand || !context_.hasHeader)
+            return;
+        out_ += "{\\header \\pard\\plain\n";
+        CEDOCRect area = pageRect_;
+        area.left += context_.leftMargin;
+        area.top -= context_.headerDistance;
+        float y = area.top;
+        for (ListPosition p = in_.headerBand->GetHeadPosition(); p;) {
+            auto* segment = dynamic_cast<BSegment*>(in_.headerBand->GetNextValue(p));
+            if (!segment)
+                continue;
+            out_ += "\n{";
+            WriteSpacers(y, segment->top, area);
+            for (Paragraph& paragraph : BuildParagraphs(*segment, nullptr, false))
+                WriteParagraph(paragraph, area);
+            out_ += "\n}";
+            y = std::min(y, segment->bottom);
+        }
+        out_ += "}\n{\\footer \\pard\\plain\\qc{}{\\par }}\n\n";
+    }
+
+    void WriteSections()
+    {
+        if (!(settings_.flags & kConvPostProcess))
+            return;
+        for (ListPosition p = zones_.positioned.GetHeadPosition(); p;)
+            if (auto* segment = dynamic_cast<BSegment*>(zones_.positioned.GetNextValue(p)))
+                WriteFrame(*segment);
+        // Running line numbers stand beside the body, each at its line.
+        for (ListPosition p = zones_.lineNumbers.GetHeadPosition(); p;)
+            if (auto* segment = dynamic_cast<BTextSegment*>(zones_.lineNumbers.GetNextValue(p)))
+                WriteLineNumbers(*segment);
+        layoutIndex_ = 0;
+        float top = pageRect_.top - context_.topMargin;
+        bool first = true;
+        for (CEDOCObGroupList* group : zones_.groups) {
+            // Each section starts from the defaults with the page's size, so the columns of the
+            // group before do not carry over into it.
+            if (!first)
+                out_ += "\\sect\\sectd\\sbknone" + pageSize_;
+            first = false;
+            if (rightToLeft_)
+                out_ += "\\rtlsect";
+            // A one-column group is written against the page's margins (a section goes on with
+            // the words of the one before): readers that take a continuous section's margins
+            // as the page's would squeeze the whole page to its width.
+            if (group->groups.size() > 1) {
+                WriteSectionMargins(*group);
+                WriteColumns(*group);
+            } else {
+                CEDOCObGroupList page;
+                page.bounds = pageRect_;
+                page.bounds.left += context_.leftMargin;
+                page.bounds.right = pageRect_.left + context_.rightBound;
+                WriteSectionMargins(page);
+                out_ += '\n';
+            }
+            WriteColumnBodies(*group, top);
+            top = group->bounds.bottom;
+        }
+    }
+
+    void WriteSectionMargins(const CEDOCObGroupList& group)
+    {
+        const int left = Twips(group.bounds.left - pageRect_.left);
+        const int right = Twips(pageRect_.right - group.bounds.right);
+        Append(out_, "\\marglsxn%d\\margrsxn%d", rightToLeft_ ? right : left, rightToLeft_ ? left : right);
+    }
+
+    void WriteColumns(const CEDOCObGroupList& group)
+    {
+        if (group.groups.empty())
+            return;
+        Append(out_, "\\cols%d", static_cast<int>(group.groups.size()));
+        int i = 1;
+        const CEDOCObGroup* previous = nullptr;
+        for (const CEDOCObGroup* column : group.groups) {
+            if (previous) {
+                const float gap = column->bounds.left - previous->bounds.right;
+                Append(out_, "\\colsx%d\\colsr%d", Twips(gap), Twips(gap));
+            }
+            Append(out_, "\\colno%d\\colw%d", i, Twips(column->bounds.Width()));
+            previous = column;
+            ++i;
+        }
+        out_ += '\n';
+    }
+
+    void WriteColumnBodies(const CEDOCObGroupList& group, float top)
+    {
+        bool written = false;
+        bool firstColumn = true;
+        for (const CEDOCObGroup* column : group.groups) {
+            if (!firstColumn)
+                out_ += "\\column\n";
+            firstColumn = false;
+            CEDOCRect box = column->bounds;
+            if (group.groups.size() == 1) {
+                box.left = pageRect_.left + context_.leftMargin;
+                box.right = pageRect_.left + context_.rightBound;
+            }
+            box.top = top;
+            WriteColumnBody(*column, box, written);
+        }
+    }
+
+    void WriteColumnBody(const CEDOCObGroup& column, const CEDOCRect& box, bool& groupWritten)
+    {
+        float y = box.top;
+        const float lowest = pageRect_.top - context_.bottomBound;
+        bool firstInColumn = true;
+        for (ListPosition p = column.objects.GetHeadPosition(); p;) {
+            auto* segment = dynamic_cast<BSegment*>(column.objects.GetNextValue(p));
+            if (!segment)
+                continue;
+            const SegmentLayout* layout = LayoutOf(*segment);
+            out_ += "\n{";
+            WriteSpacers(y, segment->top, box);
+            const int kind = segment->GetKind();
+            if (kind == kSegmentTable && firstInColumn && groupWritten)
+                out_ += "\n{\\sb0\\sl-1\\slmult0\\fs1\\par\\pard}\n";
+            if (kind != kSegmentNothing && kind != kSegmentGraphic)
+                for (Paragraph& paragraph : BuildParagraphs(*segment, layout, false, box.left))
+                    WriteParagraph(paragraph, box);
+            out_ += "\n}";
+            y = segment->bottom;
+            firstInColumn = false;
+            groupWritten = true;
+            if (HoldsObjects(*segment) && y - lowest < 10) {
+                out_ += "\\pard\\sl-20\\slmult0\\par\n";
+                y -= 1;
+            }
+        }
+    }
+
+    // Exact-height empty paragraphs from `y` down to `top`, stepping past the positioned
+    // blocks that stand over the column.
+    void WriteSpacers(float& y, float top, const CEDOCRect& column)
+    {
+        const int bound = cappedHeight_ / 20 + 8;
+        int h = Twips(y - top);
+        for (int steps = 0; h > 0 && steps < bound; ++steps) {
+            if (h > 400)
+                h = 200;
+            const CEDOCConstruct* block = nullptr;
+            const float quarter = column.Width() / 4;
+            for (ListPosition p = zones_.positioned.GetHeadPosition(); p;) {
+                const auto* candidate = dynamic_cast<const CEDOCConstruct*>(zones_.positioned.GetNextValue(p));
+                if (!candidate)
+                    continue;
+                const float distance = (y - candidate->top) * 20;
+                if (distance < h && candidate->bottom <= y && candidate->left < column.left + quarter &&
+                    candidate->right > column.right - quarter)
+                    block = candidate;
+            }
+            if (block)
+                h = static_cast<int>((y - block->top) * 20) - 1;
+            if (h > 0)
+                Append(out_, "\\pard\\sl-%d\\slmult0\\par\n", h);
+            if (block)
+                y = block->bottom;
+            else if (h > 0)
+                y -= h / 20.0f;
+            h = Twips(y - top);
+        }
+    }
+
+    // The preparation's layout of a segment of the zone groups: the next in zone order, or found.
+    const SegmentLayout* LayoutOf(const BSegment& segment)
+    {
+        const std::vector<SegmentLayout>& layouts = zones_.layouts;
+        if (layoutIndex_ < layouts.size() && layouts[layoutIndex_].segment == &segment)
+            return &layouts[layoutIndex_++];
+        for (size_t i = 0; i < layouts.size(); ++i)
+            if (layouts[i].segment == &segment) {
+                layoutIndex_ = i + 1;
+                return &layouts[i];
+            }
+        return nullptr;
+    }
+
+    // `columnLeft` (a column's paragraphs only): how far a text segment's left edge may be
+    // pulled out to a positioned block beside it.
+    std::vector<Paragraph> BuildParagraphs(BSegment& segment, const SegmentLayout* layout, bool positioned,
+                                           float columnLeft = -1)
+    {
+        const bool plainText = dynamic_cast<const BTextSegment*>(&segment) != nullptr;
+        // Run-in labels stay in their line for now: fitted as a lead they shrink the line's
+        // text to nothing.
+        const CEDOCPhrase* label = nullptr;
+        std::vector<LineGroup> groups;
+        CollectLineGroups(segment, groups);
+        const Alignment alignment = AlignmentOf(segment.alignFlags);
+        std::vector<Paragraph> paragraphs;
+        for (LineGroup& group : groups) {
+            // A run-in label leads the paragraph, out of its first line.
+            const CEDOCPhrase* lead = group.lead;
+            if (label && &group == &groups.front() && !group.lines.empty()) {
+                auto first = std::make_unique<BHybridLine>(*group.lines.front());
+                if (ListPosition at = first->objects.Find(label)) {
+                    first->objects.RemoveAt(at);
+                    group.lines.front() = first.get();
+                    group.made.push_back(std::move(first));
+                    lead = label;
+                }
+            }
+            ParagraphRequest request;
+            request.settings = &settings_;
+            request.page = &page_;
+            request.fonts = in_.fonts;
+            request.colours = in_.colours;
+            request.lines = group.lines;
+            request.groupBox = group.box;
+            request.obstacles = &zones_.positioned;
+            request.wantFirstLineIndent = alignment == Alignment::kLeft || alignment == Alignment::kJustify;
+            request.joinAll = positioned;
+            request.leadPhrase = lead;
+            request.wantLineSpacing = true;
+            request.verticalRoom = layout ? &layout->band : nullptr;
+            if (layout && plainText) {
+                request.leftOverride = layout->leftLimit;
+                request.rightOverride = layout->rightLimit;
+            }
+            request.rightToLeft = rightToLeft_;
+            request.dictionary = in_.dictionary;
+            request.tableOfContents = segment.GetKind() == kSegmentContents || group.contents;
+            request.bookmarks = anchors_;
+            request.context = &measure_;
+            Paragraph paragraph;
+            BuildParagraphText(request, paragraph.text);
+            paragraph.box = paragraph.text.groupBox;
+            if (paragraph.box.Width() <= 0)
+                paragraph.box = group.box;
+            if (lead && lead == label) {
+                // Label, tab, text: the text's edge is the paragraph's, the label hangs out.
+                paragraph.box.left = layout->labelTextLeft;
+                paragraph.text.firstLineIndent = label->left - layout->labelTextLeft;
+            }
+            if (plainText && !positioned && columnLeft >= 0)
+                PullLeftToBlocks(paragraph.box, columnLeft, zones_.positioned, paragraph.text.firstLineIndent);
+            paragraph.alignment = alignment;
+            paragraph.angle = SegmentAngle(segment);
+            paragraph.positioned = positioned;
+            paragraph.contents = request.tableOfContents;
+            if (!paragraph.text.runs.empty() || paragraph.text.lead.phrase)
+                paragraphs.push_back(std::move(paragraph));
+        }
+        return paragraphs;
+    }
+
+    void WriteParagraph(const Paragraph& paragraph, const CEDOCRect& column)
+    {
+        const CEDOCRect& box = paragraph.box;
+        float indent = box.left - column.left;
+        const int degrees = platform::TruncToInt32(paragraph.angle);
+        const bool vertical = std::abs(degrees % 180) == 90;
+        std::string cell;
+        if (vertical) {
+            Append(cell, "\\trowd \\trrh%d\\trleft%d", Twips(box.top - box.bottom), Twips(indent));
+            cell += "\\clvertalb\\clbrdrt\\brdrnone \\clbrdrl\\brdrnone \\clbrdrb\\brdrnone \\clbrdrr\\brdrnone ";
+            cell += degrees == 90 ? "\\cltxtbrl" : "\\cltxbtlr";
+            Append(cell, "\\clftsWidth3\\clwWidth%d \\cellx%d", Twips(box.Width()), Twips(box.right - column.left));
+            out_ += "{\n\\trqc" + cell + "\n\\pard\\plain\\intbl {";
+            indent = 0;
+        } else {
+            out_ += "\n{\\pard\\plain ";
+        }
+        if (rightToLeft_)
+            out_ += "\\rtlpar";
+        const Alignment alignment = paragraph.alignment;
+        if (paragraph.positioned || alignment != Alignment::kRight)
+            Append(out_, "%s%d", rightToLeft_ ? "\\ri" : "\\li", Twips(indent));
+        const int spacing = paragraph.text.lineSpacing;
+        if (spacing < 0)
+            Append(out_, "\\sl%d\\slmult0 ", spacing);
+        else if (spacing != 240)
+            Append(out_, "\\sl%d\\slmult1 ", spacing);
+        const float room = column.right - box.right;
+        const bool leftOrJustified = alignment == Alignment::kJustify || alignment == Alignment::kLeft;
+        if (paragraph.positioned || room < 0 || !leftOrJustified)
+            Append(out_, "%s%d\\nooverflow", rightToLeft_ ? "\\li" : "\\ri", Twips(room));
+        out_ += AlignmentWord(alignment);
+        const float first = paragraph.text.firstLineIndent;
+        if (leftOrJustified && first != 0)
+            Append(out_, "\\fi%s%d ", first < 0 ? "-" : "", Twips(std::fabs(first)));
+        WriteObjects(paragraph, column);
+        if (vertical)
+            out_ += "\\cell}" + cell + "\\row\n}\n";
+        else
+            out_ += "\\par}";
+    }
+
+    const char* AlignmentWord(Alignment alignment) const
+    {
+        switch (alignment) {
+        case Alignment::kJustify:
+            return "\\qj";
+        case Alignment::kLeft:
+            return rightToLeft_ ? "\\qr" : "\\ql";
+        case Alignment::kCentre:
+            return "\\qc";
+        case Alignment::kRight:
+            return rightToLeft_ ? "\\ql" : "\\qr";
+        case Alignment::kNone:
+            break;
+        }
+        return "\\ql";
+    }
+
+    void WriteObjects(const Paragraph& paragraph, const CEDOCRect& column)
+    {
+        bool first = true;
+        bool afterTab = false;
+        float previousRight = 0;
+        auto write = [&](const RtfRun& run) {
+            if (run.IsTab()) {
+                afterTab = true;
+                return;
+            }
+            const CEDOCRect& box = run.Box();
+            if (!first && afterTab) {
+                int tab = TwipsDown(box.left - column.left - 1);
+                if (box.left < previousRight)
+                    tab = 0;
+                if (tab > 0) {
+                    if (paragraph.contents && run.leaderKind == kLeaderDots)
+                        out_ += "\\tldot";
+                    Append(out_, "\\tx%d\\tab", tab);
+                } else {
+                    out_ += ' ';
+                }
+            }
+            afterTab = false;
+            first = false;
+            previousRight = box.right;
+            if (run.IsTextWithFont()) {
+                out_ += '{';
+                WriteRunFormatting(out_, run, *in_.fonts, *in_.colours, measure_, false);
+                out_ += '}';
+            } else if (const auto* field = dynamic_cast<const CEDOCFormField*>(run.item)) {
+                WriteFormFieldObject(*field, out_, settings_);
+            }
+            // Pictures and drawings placed among the words are not written yet.
+        };
+        if (paragraph.text.lead.phrase) {
+            write(paragraph.text.lead);
+            afterTab = true;
+        }
+        for (const RtfRun& run : paragraph.text.runs)
+            write(run);
+    }
+
+    // A positioned block: an empty one keeps its place; otherwise each of its paragraphs stands
+    // in its own frame at its place on the page.
+    void WriteFrame(BSegment& segment)
+    {
+        if (!HoldsObjects(segment)) {
+            Append(out_, "{\\phpg\\posx%d\\pvpg\\posy%d\\absw%d\\absh%d \\par}\n", Twips(segment.left - pageRect_.left),
+                   Twips(pageRect_.top - segment.top), Twips(segment.Width()), Twips(segment.Height()));
+            return;
+        }
+        for (Paragraph& paragraph : BuildParagraphs(segment, nullptr, true))
+            WriteFramedParagraph(paragraph);
+    }
+
+    void WriteFramedParagraph(const Paragraph& paragraph)
+    {
+        CEDOCRect box = paragraph.box;
+        std::string lead;
+        // A hanging first line reaches left of the frame's box.
+        for (const RtfRun& run : paragraph.text.runs) {
+            if (!run.IsTextWithFont())
+                continue;
+            RtfControlWordScanner scanner;
+            const std::u16string text = run.Text();
+            scanner.Attach(text);
+            if (scanner.Find("fi") == 0 && scanner.HasParameter() && scanner.Parameter() < 0) {
+                box.left += scanner.Parameter() / 20.0f;
+                Append(lead, "\\li%ld ", -scanner.Parameter());
+            }
+            break;
+        }
+        Append(out_, "{\\phpg\\posx%d\\pvpg\\posy%d\\absw%d\\absh%d", TwipsDown(box.left - pageRect_.left - 2),
+               Twips(pageRect_.top - box.top), TwipsDown(box.Width() + 4), Twips(box.Height()));
+        const float first = paragraph.text.firstLineIndent;
+        if (first < 0)
+            Append(out_, "\\li%d", Twips(-first));
+        out_ += AlignmentWord(paragraph.alignment);
+        if (first != 0)
+            Append(out_, "\\fi%d ", Twips(first));
+        if (paragraph.text.lineSpacing != 240 && paragraph.text.lineSpacing > 0)
+            Append(out_, "\\sl%d\\slmult1 ", paragraph.text.lineSpacing);
+        out_ += ' ';
+        out_ += lead;
+        CEDOCRect column = box;
+        WriteObjects(paragraph, column);
+        out_ += "\\par}\n";
+    }
+
+    void WriteLineNumbers(BTextSegment& segment)
+    {
+        for (ListPosition p = segment.lines.GetHeadPosition(); p;) {
+            const auto* line = static_cast<const BHybridLine*>(segment.lines.GetNextValue(p));
+            LineGroup group;
+            group.lines.push_back(line);
+            bool any = false;
+            for (ListPosition o = line->objects.GetHeadPosition(); o;) {
+                const auto* object = dynamic_cast<const CEDOCConstruct*>(line->objects.GetNextValue(o));
+                if (!object)
+                    continue;
+                if (!any)
+                    group.box = *object;
+                group.box.left = std::min(group.box.left, object->left);
+                group.box.right = std::max(group.box.right, object->right);
+                group.box.top = std::max(group.box.top, object->top);
+                group.box.bottom = std::min(group.box.bottom, object->bottom);
+                any = true;
+            }
+            if (!any)
+                continue;
+            ParagraphRequest request;
+            request.settings = &settings_;
+            request.page = &page_;
+            request.fonts = in_.fonts;
+            request.colours = in_.colours;
+            request.lines = group.lines;
+            request.groupBox = group.box;
+            request.rightToLeft = rightToLeft_;
+            request.wantLineSpacing = true;
+            request.context = &measure_;
+            Paragraph paragraph;
+            BuildParagraphText(request, paragraph.text);
+            paragraph.box = paragraph.text.groupBox.Width() > 0 ? paragraph.text.groupBox : group.box;
+            paragraph.alignment = Alignment::kRight;
+            paragraph.positioned = true;
+            if (!paragraph.text.runs.empty())
+                WriteFramedParagraph(paragraph);
+        }
+    }
+
+    std::string& out_;
+    const RtfPageInput& in_;
+    const ConversionSettings& settings_;
+    CEDOCPage& page_;
+    PageZones& zones_;
+    PageContext& context_;
+    CEDOCRect pageRect_;
+    bool rightToLeft_ = false;
+    int cappedHeight_ = 0;
+    std::string pageSize_;
+    std::vector<std::pair<const CEDOCObject*, std::u16string>> anchors_;
+    size_t layoutIndex_ = 0;
+    AdjustPhrase::MeasureContext measure_;
+};
+
+} // namespace
+
+bool WritePage(std::string& out, const RtfPageInput& input)
+{
+    PageWriter writer(out, input);
+    return writer.Write();
+}
+
+void SkipObstacles(CEDOCRect& box, const CEDOCObList& obstacles, int step)
+{
+    if (step > 400)
+        step = 200;
+    const int y = Twips(box.top) - step;
+    // Each pass moves the edge only right, past an obstacle's right edge, so passes end.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (ListPosition p = obstacles.GetHeadPosition(); p;) {
+            const auto* obstacle = dynamic_cast<const CEDOCConstruct*>(obstacles.GetNextValue(p));
+            if (!obstacle || !(Twips(obstacle->top) >= y && y >= Twips(obstacle->bottom)))
+                continue;
+            if (obstacle->right > box.left && obstacle->left < box.left + box.Width() / 4) {
+                box.left = obstacle->right;
+                changed = true;
+            }
+        }
+    }
+}

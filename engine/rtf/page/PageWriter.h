@@ -1,0 +1,41 @@
+#pragma once
+// The RTF page writer: a prepared page (its zones found, its context filled) written as one
+// RTF section per zone group: page size, margins, an optional running header, columns, and in
+// each column the segments top to bottom with exact-height spacer paragraphs between them so
+// the page keeps its vertical layout. Positioned text and a column of running line numbers are
+// frames at their place. A table is written as its cells' paragraphs row by row and a list as
+// its items' paragraphs; shapes and pictures write nothing. Text goes out with LF line ends.
+// Throws only on allocation failure.
+#include "engine/page/model/CEDOCRect.h"
+#include "engine/rtf/pageprep/PagePreparation.h"
+
+#include <string>
+
+class CEDOCObList;
+class CEDOCPage;
+class WordDictionary;
+struct ConversionSettings;
+struct PageContext;
+struct PageZones;
+
+struct RtfPageInput {
+    CEDOCPage* page = nullptr;
+    const ConversionSettings* settings = nullptr;   // currentPage and lastPage set
+    CEDOCObList* fonts = nullptr;                   // the document's tables, grown as runs need
+    CEDOCObList* colours = nullptr;
+    CEDOCObList* lists = nullptr;
+    const WordDictionary* dictionary = nullptr;
+    PageZones* zones = nullptr;
+    PageContext* context = nullptr;
+    const CEDOCObList* headerBand = nullptr;        // running header segments, top first; may be null
+    const BookmarkAnchors* anchors = nullptr;       // outline entries anchored at objects; may be null
+};
+
+// Appends the page to `out`; true when a side of the page had to be capped to the largest
+// size RTF readers take.
+bool WritePage(std::string& out, const RtfPageInput& input);
+
+// Moves `box`'s left edge right past every obstacle that crosses the line `step` twips (at most
+// 200 for a step above 400) below its top and covers the first quarter of its width, until no
+// obstacle does.
+void SkipObstacles(CEDOCRect& box, const CEDOCObList& obstacles, int step);
