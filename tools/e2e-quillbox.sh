@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# tools/e2e-quillbox.sh OUT [PDF...]: drives the real quillbox window on a virtual display (xcb)
+# over the real converter libraries: adds the files through the file dialog, answers the output
+# folder question once, converts them as Text, HTML and PNG pictures (set on the Setting page),
+# opens the pictures from the end-of-run dialog, and checks each output, the log, the counter and
+# the news cache. Screenshots land in OUT. Without PDFs it takes two corpus files. Prints one line
+# per check and last "N passed, M failed"; exits 0 only when none failed. Every process it starts
+# is ended by its id.
+set -uo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+if [[ -z ${QUILLBOX_E2E_DISPLAY:-} ]]; then
+  exec xvfb-run -a -s "-screen 0 1024x768x24" env QUILLBOX_E2E_DISPLAY=1 "$0" "$@"
+fi
+[[ $# -ge 1 ]] || { echo "usage: tools/e2e-quillbox.sh OUT [PDF...]" >&2; exit 2; }
+out=$(mkdir -p "$1" && cd "$1" && pwd)
+shift
+program=${QUILLBOX:-$root/build/frontend/quillbox}
+pdfs=("$@")
+[[ ${#pdfs[@]} -gt 0 ]] || pdfs=("$root/../shared/corpus/pdf/two-column.pdf" "$root/../shared/corpus/pdf/text-multipage.pdf")
+
+work=$(mktemp -d)
+pids=()
+finish() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap finish EXIT
+
+passed=0 failed=0
+check() {  # check NAME EXPECTED FOUND
+  if [[ $2 == "$3" ]]; then
+    passed=$((passed + 1)); echo "ok    $1"
+  else
+    failed=$((failed + 1)); echo "FAIL  $1: expected '$2', found '$3'"
+  fi
+}
+
+# The user's folder, a recording opener and the maker's site on 127.0.0.1.
+export XDG_CONFIG_HOME=$work/home
+mkdir -p "$work/bin" "$work/in" "$work/site/news" "$work/site/update" "$work/out"
+printf '#!/bin/sh\nprintf "%%s\\n" "$1" >> %q\n' "$work/opened.txt" > "$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
+export PATH=$work/bin:$PATH
+printf '<html><head></head>Served headline||"http://127.0.0.1/news"<body></body></html>' > "$work/site/news/index.html"
+printf '1.0.5' > "$work/site/update/quillbox.txt"
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+python3 -u -m http.server "$port" --bind 127.0.0.1 --directory "$work/site" > /dev/null 2> "$work/site.log" &
+pids+=($!)
+for _ in $(seq 100); do (: < "/dev/tcp/127.0.0.1/$port") 2>/dev/null && break; sleep 0.1; done
+export QUILLBOX_WEB_BASE=http://127.0.0.1:$port
+export QUILLBOX_CONTROL_MAP=$work/map.txt
+export QT_QPA_PLATFORM=xcb
+for pdf in "${pdfs[@]}"; do cp "$pdf" "$work/in/"; done
+names=()
+for pdf in "${pdfs[@]}"; do names+=("$(basename "$pdf" .pdf)"); done
+
+shown() { local n; n=$(grep -c "^shown $1\$" "$work/map.txt" 2>/dev/null); echo "${n:-0}"; }
+waitfor() {  # waitfor WINDOW COUNT: until that window was shown COUNT times (at most 10 minutes)
+  for _ in $(seq 6000); do [[ $(shown "$1") -ge $2 ]] && return 0; sleep 0.1; done
+  return 1
+}
+click() {  # click WINDOW CONTROL: the centre of the control as last mapped
+  local at
+  at=$(awk -v w="shown $1" -v c="$2" '$0 == w { b = 1; next } /^shown/ { b = 0 }
+       b && $1 == c { x = $2 + int($4 / 2); y = $3 + int($5 / 2) } END { print x, y }' "$work/map.txt")
+  xdotool mousemove $at click 1
+  sleep 0.3
+}
+start() {
+  "$program" 2>> "$work/quillbox.err" &
+  quillbox=$!
+  pids+=($quillbox)
+}
+stop() {  # closes the window and waits for the program
+  xdotool key Escape
+  for _ in $(seq 100); do kill -0 "$quillbox" 2>/dev/null || break; sleep 0.1; done
+  kill "$quillbox" 2>/dev/null
+  wait "$quillbox" 2>/dev/null
+}
+
+start
+waitfor 102 1 || { echo "FAIL  the window did not open"; exit 1; }
+click 103 1007
+sleep 1.5
+typed=""
+for name in "${names[@]}"; do typed+="\"$work/in/$name.pdf\" "; done
+xdotool type --delay 10 "$typed"
+xdotool key Return
+sleep 1
+check "files added" "${#names[@]}" "$(grep -c 'Drop FilePath:' "$XDG_CONFIG_HOME/quillbox/Log.qlx")"
+
+runs=0
+convert() {  # convert KIND-RADIO
+  click 103 "$1"
+  click 103 1006
+  runs=$((runs + 1))
+  if [[ $runs -eq 1 ]]; then
+    waitfor 158 1 || { echo "FAIL  no output folder question"; return; }
+    click 158 1058
+    click 158 1059
+    xdotool type --delay 10 "$work/out"
+    click 158 1035
+  fi
+  waitfor 159 "$runs" || { echo "FAIL  run $runs did not end"; return; }
+  sleep 0.3
+  import -window root "$out/run$runs.png"
+}
+
+start_time=$(date +%s.%N)
+convert 1005
+click 159 1035
+echo "text run: $(echo "$(date +%s.%N) - $start_time" | bc) s"
+for name in "${names[@]}"; do check "text $name" yes "$([[ -s $work/out/$name.txt ]] && echo yes || echo no)"; done
+
+start_time=$(date +%s.%N)
+convert 1004
+click 159 1035
+echo "html run: $(echo "$(date +%s.%N) - $start_time" | bc) s"
+for name in "${names[@]}"; do check "html $name" yes "$([[ -s $work/out/$name.html ]] && echo yes || echo no)"; done
+
+# PNG pictures at 72 dpi, chosen on the Setting page and saved.
+click 102 1032
+waitfor 108 1
+click 108 1025
+click 108 1036
+import -window root "$out/setting.png"
+click 102 1031
+start_time=$(date +%s.%N)
+convert 1003
+click 159 1061
+click 159 1063
+echo "image run: $(echo "$(date +%s.%N) - $start_time" | bc) s"
+for name in "${names[@]}"; do
+  check "image $name" yes "$([[ -s $work/out/$name/0001.png ]] && echo yes || echo no)"
+  check "image $name opened" yes "$(grep -qx "$work/out/$name" "$work/opened.txt" 2>/dev/null && echo yes || echo no)"
+done
+stop
+
+log=$XDG_CONFIG_HOME/quillbox/Log.qlx
+check "log starts" "program start" "$(head -1 "$log" | sed 's/.*-#//' | tr -d '\r')"
+check "log ends" "program end" "$(tail -1 "$log" | sed 's/.*-#//' | tr -d '\r')"
+check "counter" "ConvertedFileCount=$((3 * ${#names[@]}))" "$(grep -o 'ConvertedFileCount=[0-9]*' "$XDG_CONFIG_HOME/quillbox/profile.ini")"
+check "news cached" yes "$(grep -q 'Served headline' "$XDG_CONFIG_HOME/quillbox/update.xml" && echo yes || echo no)"
+requests=$(grep -c 'GET /news' "$work/site.log")
+start
+waitfor 102 2
+sleep 1
+stop
+check "no request on a second start" "$requests" "$(grep -c 'GET /news' "$work/site.log")"
+
+echo "$passed passed, $failed failed"
+[[ $failed -eq 0 ]]
