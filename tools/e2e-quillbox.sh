@@ -17,7 +17,10 @@ out=$(mkdir -p "$1" && cd "$1" && pwd)
 shift
 program=${QUILLBOX:-$root/build/frontend/quillbox}
 pdfs=("$@")
-[[ ${#pdfs[@]} -gt 0 ]] || pdfs=("$root/../shared/corpus/pdf/two-column.pdf" "$root/../shared/corpus/pdf/text-multipage.pdf")
+if [[ ${#pdfs[@]} -eq 0 ]]; then
+  pdfs=("$root/../shared/corpus/pdf/two-column.pdf" "$root/../shared/corpus/pdf/text-multipage.pdf")
+  [[ -f ${pdfs[0]} && -f ${pdfs[1]} ]] || { echo "skipped: no corpus"; exit 0; }
+fi
 
 work=$(mktemp -d)
 pids=()
@@ -81,14 +84,15 @@ stop() {  # closes the window and waits for the program
 
 start
 waitfor 102 1 || { echo "FAIL  the window did not open"; exit 1; }
+added() { local n; n=$(grep -c 'Drop FilePath:' "$XDG_CONFIG_HOME/quillbox/Log.qlx" 2>/dev/null); echo "${n:-0}"; }
 click 103 1007
-sleep 1.5
+timeout 60 xdotool search --sync --onlyvisible --name '^Open$' > /dev/null
 typed=""
 for name in "${names[@]}"; do typed+="\"$work/in/$name.pdf\" "; done
 xdotool type --delay 10 "$typed"
 xdotool key Return
-sleep 1
-check "files added" "${#names[@]}" "$(grep -c 'Drop FilePath:' "$XDG_CONFIG_HOME/quillbox/Log.qlx")"
+for _ in $(seq 600); do [[ $(added) -ge ${#names[@]} ]] && break; sleep 0.1; done
+check "files added" "${#names[@]}" "$(added)"
 
 runs=0
 convert() {  # convert KIND-RADIO
