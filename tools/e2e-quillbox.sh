@@ -2,8 +2,9 @@
 # tools/e2e-quillbox.sh OUT [PDF...]: drives the real quillbox window on a virtual display (xcb)
 # over the real converter libraries: adds the files through the file dialog, answers the output
 # folder question once, converts them as Text, HTML and PNG pictures (set on the Setting page),
-# opens the pictures from the end-of-run dialog, and checks each output, the log, the counter and
-# the news cache. Screenshots land in OUT. Without PDFs it takes two corpus files. Prints one line
+# opens the pictures from the end-of-run dialog, converts two damaged files named .pdf, presses
+# Stop while the first of three rows converts at 96 dpi, and checks each output, the log, the
+# counter and the news cache. Screenshots land in OUT. Without PDFs it takes two corpus files. Prints one line
 # per check and last "N passed, M failed"; exits 0 only when none failed. Every process it starts
 # is ended by its id.
 set -uo pipefail
@@ -139,12 +140,76 @@ for name in "${names[@]}"; do
   check "image $name" yes "$([[ -s $work/out/$name/0001.png ]] && echo yes || echo no)"
   check "image $name opened" yes "$(grep -qx "$work/out/$name" "$work/opened.txt" 2>/dev/null && echo yes || echo no)"
 done
+converted=$((3 * ${#names[@]}))
+log=$XDG_CONFIG_HOME/quillbox/Log.qlx
+
+addfiles() {  # addfiles PATH...: through the file dialog, into the list
+  local before typed=""
+  before=$(added)
+  click 103 1007
+  timeout 60 xdotool search --sync --onlyvisible --name '^Open$' > /dev/null
+  for path in "$@"; do typed+="\"$path\" "; done
+  xdotool type --delay 10 "$typed"
+  xdotool key Return
+  for _ in $(seq 600); do [[ $(added) -ge $((before + $#)) ]] && break; sleep 0.1; done
+}
+settings() {  # settings FOLDER RESOLUTION: typed on the Setting page and saved
+  click 102 1032
+  waitfor 108 2
+  click 108 1019
+  xdotool key ctrl+a
+  xdotool type --delay 10 "$1"
+  click 108 1044
+  xdotool key ctrl+a
+  xdotool type --delay 10 "$2"
+  click 108 1036
+  click 102 1031
+}
+
+# Damaged input: a cut document and a text file, both named .pdf, fail with their reason.
+if [[ -f $work/in/text-multipage.pdf ]]; then
+  head -c $(($(stat -c %s "$work/in/text-multipage.pdf") / 2)) "$work/in/text-multipage.pdf" > "$work/in/half.pdf"
+  echo "not a document" > "$work/in/words.pdf"
+  click 103 1009
+  addfiles "$work/in/half.pdf" "$work/in/words.pdf"
+  convert 1005
+  click 159 1035
+  for name in half words; do
+    check "damaged $name has its reason" yes \
+      "$(grep -q "$work/in/$name.pdf: the file cannot be read" "$log" && echo yes || echo no)"
+    check "damaged $name wrote nothing" no "$([[ -e $work/out/$name.txt ]] && echo yes || echo no)"
+  done
+fi
+
+# Stop while the first of three rows converts to pictures at 96 dpi: it finishes, the later rows
+# are left alone.
+long=$root/../shared/corpus/pdf/text-long.pdf
+if [[ -f $long && ${#names[@]} -ge 2 ]]; then
+  cp "$long" "$work/in/"
+  settings "$work/stopped" 96
+  click 103 1009
+  addfiles "$work/in/text-long.pdf" "$work/in/${names[0]}.pdf" "$work/in/${names[1]}.pdf"
+  click 103 1003
+  click 103 1006
+  runs=$((runs + 1))
+  for _ in $(seq 600); do [[ -d $work/stopped/text-long ]] && break; sleep 0.05; done
+  import -window root "$out/stopping.png"
+  click 103 1006
+  waitfor 159 "$runs"
+  import -window root "$out/stopped.png"
+  click 159 1035
+  pages=$(pdfinfo "$long" 2>/dev/null | awk '/^Pages:/ { print $2 }')
+  check "stopped run: current file complete" "$pages" "$(ls "$work/stopped/text-long" 2>/dev/null | grep -c '\.png$')"
+  for name in "${names[0]}" "${names[1]}"; do
+    check "stopped run: $name left alone" no "$([[ -e $work/stopped/$name ]] && echo yes || echo no)"
+  done
+  converted=$((converted + 1))
+fi
 stop
 
-log=$XDG_CONFIG_HOME/quillbox/Log.qlx
 check "log starts" "program start" "$(head -1 "$log" | sed 's/.*-#//' | tr -d '\r')"
 check "log ends" "program end" "$(tail -1 "$log" | sed 's/.*-#//' | tr -d '\r')"
-check "counter" "ConvertedFileCount=$((3 * ${#names[@]}))" "$(grep -o 'ConvertedFileCount=[0-9]*' "$XDG_CONFIG_HOME/quillbox/profile.ini")"
+check "counter" "ConvertedFileCount=$converted" "$(grep -o 'ConvertedFileCount=[0-9]*' "$XDG_CONFIG_HOME/quillbox/profile.ini")"
 check "news cached" yes "$(grep -q 'Served headline' "$XDG_CONFIG_HOME/quillbox/update.xml" && echo yes || echo no)"
 requests=$(grep -c 'GET /news' "$work/site.log")
 start
