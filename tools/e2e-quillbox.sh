@@ -112,16 +112,34 @@ convert() {  # convert KIND-RADIO
   import -window root "$out/run$runs.png"
 }
 
+# The engine tools alone on the same files, so that the program's own cost shows.
+qbprobe=${QBPROBE:-$root/build/frontend/qbprobe}
+glprobe=${GLPROBE:-$root/build/tools/glprobe/glprobe}
+alone() {  # alone KIND: seconds the tool takes for every file
+  local begin name
+  begin=$(date +%s.%N)
+  mkdir -p "$work/alone"
+  for name in "${names[@]}"; do
+    case $1 in
+      text) "$qbprobe" text "$work/in/$name.pdf" "$work/alone/$name.txt" ;;
+      html) "$glprobe" html "$work/in/$name.pdf" "$work/alone/$name.html" ;;
+      image) "$qbprobe" image --format 4 --res 72 --depth 24 "$work/in/$name.pdf" "$work/alone/$name" ;;
+    esac > /dev/null 2>&1
+  done
+  echo "$(date +%s.%N) - $begin" | bc
+}
+since() { echo "$(date +%s.%N) - $1" | bc; }
+
 start_time=$(date +%s.%N)
 convert 1005
 click 159 1035
-echo "text run: $(echo "$(date +%s.%N) - $start_time" | bc) s"
+echo "text run: $(since "$start_time") s (qbprobe text alone: $(alone text) s)"
 for name in "${names[@]}"; do check "text $name" yes "$([[ -s $work/out/$name.txt ]] && echo yes || echo no)"; done
 
 start_time=$(date +%s.%N)
 convert 1004
 click 159 1035
-echo "html run: $(echo "$(date +%s.%N) - $start_time" | bc) s"
+echo "html run: $(since "$start_time") s (glprobe html alone: $(alone html) s)"
 for name in "${names[@]}"; do check "html $name" yes "$([[ -s $work/out/$name.html ]] && echo yes || echo no)"; done
 
 # PNG pictures at 72 dpi, chosen on the Setting page and saved.
@@ -135,7 +153,7 @@ start_time=$(date +%s.%N)
 convert 1003
 click 159 1061
 click 159 1063
-echo "image run: $(echo "$(date +%s.%N) - $start_time" | bc) s"
+echo "image run: $(since "$start_time") s (qbprobe image alone: $(alone image) s)"
 for name in "${names[@]}"; do
   check "image $name" yes "$([[ -s $work/out/$name/0001.png ]] && echo yes || echo no)"
   check "image $name opened" yes "$(grep -qx "$work/out/$name" "$work/opened.txt" 2>/dev/null && echo yes || echo no)"
