@@ -4,9 +4,9 @@
 # folder question once, converts them as Text, HTML and PNG pictures (set on the Setting page),
 # opens the pictures from the end-of-run dialog, converts two damaged files named .pdf, presses
 # Stop while the first of three rows converts at 96 dpi, and checks each output, the log, the
-# counter and the news cache. Screenshots land in OUT. Without PDFs it takes two corpus files. Prints one line
-# per check and last "N passed, M failed"; exits 0 only when none failed. Every process it starts
-# is ended by its id.
+# counter and the news cache. Screenshots land in OUT. Without PDFs it takes the whole corpus. Prints
+# one line per check and last "N passed, M failed"; exits 0 only when none failed. Every process it
+# starts is ended by its id.
 set -uo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,10 +18,13 @@ out=$(mkdir -p "$1" && cd "$1" && pwd)
 shift
 program=${QUILLBOX:-$root/build/frontend/quillbox}
 pdfs=("$@")
+corpus=${QUILLBOX_CORPUS:-$root/../shared/corpus}
 if [[ ${#pdfs[@]} -eq 0 ]]; then
-  pdfs=("$root/../shared/corpus/pdf/two-column.pdf" "$root/../shared/corpus/pdf/text-multipage.pdf")
-  [[ -f ${pdfs[0]} && -f ${pdfs[1]} ]] || { echo "skipped: no corpus"; exit 0; }
+  pdfs=("$corpus"/pdf/*.pdf)
 fi
+for pdf in "${pdfs[@]}"; do
+  [[ -f $pdf ]] || { echo "skipped: no $pdf"; exit 0; }
+done
 
 work=$(mktemp -d)
 pids=()
@@ -69,7 +72,7 @@ click() {  # click WINDOW CONTROL: the centre of the control as last mapped
   at=$(awk -v w="shown $1" -v c="$2" '$0 == w { b = 1; next } /^shown/ { b = 0 }
        b && $1 == c { x = $2 + int($4 / 2); y = $3 + int($5 / 2) } END { print x, y }' "$work/map.txt")
   xdotool mousemove $at click 1
-  sleep 0.3
+  sleep 0.1
 }
 start() {
   "$program" 2>> "$work/quillbox.err" &
@@ -90,7 +93,7 @@ click 103 1007
 timeout 60 xdotool search --sync --onlyvisible --name '^Open$' > /dev/null
 typed=""
 for name in "${names[@]}"; do typed+="\"$work/in/$name.pdf\" "; done
-xdotool type --delay 10 "$typed"
+xdotool type --delay 2 "$typed"
 xdotool key Return
 for _ in $(seq 600); do [[ $(added) -ge ${#names[@]} ]] && break; sleep 0.1; done
 check "files added" "${#names[@]}" "$(added)"
@@ -104,7 +107,7 @@ convert() {  # convert KIND-RADIO
     waitfor 158 1 || { echo "FAIL  no output folder question"; return; }
     click 158 1058
     click 158 1059
-    xdotool type --delay 10 "$work/out"
+    xdotool type --delay 2 "$work/out"
     click 158 1035
   fi
   waitfor 159 "$runs" || { echo "FAIL  run $runs did not end"; return; }
@@ -130,17 +133,112 @@ alone() {  # alone KIND: seconds the tool takes for every file
 }
 since() { echo "$(date +%s.%N) - $1" | bc; }
 
+# What each row must give when no password is typed: a row that needs one is skipped and writes
+# nothing; a row an engine refuses writes nothing and the log gives its reason.
+expected() {  # expected KIND NAME: out, skipped or refused
+  case $2 in
+    enc-rc4-40 | enc-rc4-128 | enc-aes-128 | enc-aes-256 | enc-aes-256-r5 | enc-aes-256-utf8)
+      echo skipped; return ;;
+  esac
+  case $1:$2 in
+    *:enc-owner-only-aes-256 | text:broken-xref | text:enc-owner-only-rc4-128) echo refused ;;
+    *) echo out ;;
+  esac
+}
+checkmin() {  # checkmin NAME MINIMUM FOUND
+  if awk -v a="$3" -v b="$2" 'BEGIN { exit !(a != "" && a + 0 >= b + 0) }'; then
+    passed=$((passed + 1)); echo "ok    $1"
+  else
+    failed=$((failed + 1)); echo "FAIL  $1: expected at least $2, found '$3'"
+  fi
+}
+score() {  # score NAME FILE: "bag_f1 order_ratio" against the truth
+  python3 "$corpus/tools/textscore.py" "$corpus/truth/$1.txt" "$2" 2>/dev/null | awk '{ print $4, $5 }'
+}
+written() {  # written KIND NAME FOLDER: the row's output, if any
+  case $1 in
+    text) [[ -s $3/$2.txt ]] && echo "$3/$2.txt" ;;
+    html) [[ -s $3/$2.html ]] && echo "$3/$2.html" ;;
+    image) [[ -d $3/$2 ]] && ls "$3/$2" | grep -q . && echo "$3/$2" ;;
+  esac
+}
+rows() {  # rows KIND FOLDER: each row's output, or its absence and its reason
+  local name want got
+  for name in "${names[@]}"; do
+    want=$(expected "$1" "$name")
+    got=$(written "$1" "$name" "$2")
+    check "$1 $name output" "$([[ $want == out ]] && echo yes || echo no)" "$([[ -n $got ]] && echo yes || echo no)"
+    if [[ $want == refused ]]; then
+      check "$1 $name reason logged" yes "$(grep -qF "$work/in/$name.pdf: " "$log" && echo yes || echo no)"
+    fi
+    [[ $want == out && -n $got ]] || continue
+    case $1 in
+      text) textscore "$name" "$got" ;;
+      html) htmlscore "$name" "$got" ;;
+      image) pictures "$name" "$got" png 72 ;;
+    esac
+  done
+}
+textscore() {  # textscore NAME FILE: bag F1 and order at least 0.99 on the plain files, 0.97 elsewhere
+  local s minimum=0.97
+  [[ -f $corpus/truth/$1.txt && $1 != scan-ccitt-g4 ]] || return
+  case $1 in
+    text-multipage | two-column | layout-columns-picture | layout-statement | layout-stacked-tables | lists | layout-toc)
+      minimum=0.99 ;;
+  esac
+  s=$(score "$1" "$2")
+  checkmin "text $1 bag F1" "$minimum" "${s% *}"
+  checkmin "text $1 order" "$minimum" "${s#* }"
+}
+htmlscore() {  # htmlscore NAME FILE: the words survive on the plain files
+  local s
+  case $1 in text-multipage | two-column | text-long) ;; *) return ;; esac
+  s=$(score "$1" "$2")
+  checkmin "html $1 bag F1" 0.99 "${s% *}"
+}
+pictures() {  # pictures NAME FOLDER FORMAT DPI: one picture per page, the format, the size of pdftoppm's
+  local ref=$work/ref/$1-$4 mime
+  case $3 in png) mime=image/png ;; jpg) mime=image/jpeg ;; bmp) mime=image/bmp ;; tif) mime=image/tiff ;;
+    gif) mime=image/gif ;; *) mime=$3 ;; esac
+  if [[ ! -d $ref ]]; then
+    mkdir -p "$ref"
+    pdftoppm -r "$4" -png "$work/in/$1.pdf" "$ref/p" 2> /dev/null
+  fi
+  check "image $1 $3 by file" "$mime" "$(file -b --mime-type "$2"/* | sort -u | tr '\n' ' ' | sed 's/ $//')"
+  check "image $1 $3 pages and sizes" ok "$(/usr/bin/python3 - "$2" "$ref" <<'PY'
+import glob, os, sys
+from PIL import Image
+got, ref = sorted(glob.glob(sys.argv[1] + "/*")), sorted(glob.glob(sys.argv[2] + "/*.png"))
+problems = [] if len(got) == len(ref) else ["%d pictures for %d pages" % (len(got), len(ref))]
+for mine, theirs in zip(got, ref):
+    with Image.open(mine) as a, Image.open(theirs) as b:
+        if abs(a.width - b.width) > 1 or abs(a.height - b.height) > 1:
+            problems.append("%s is %dx%d, pdftoppm %dx%d" % (os.path.basename(mine), *a.size, *b.size))
+print("; ".join(problems[:3]) or "ok")
+PY
+)"
+}
+log=$XDG_CONFIG_HOME/quillbox/Log.qlx
+
 start_time=$(date +%s.%N)
 convert 1005
 click 159 1035
 echo "text run: $(since "$start_time") s (qbprobe text alone: $(alone text) s)"
-for name in "${names[@]}"; do check "text $name" yes "$([[ -s $work/out/$name.txt ]] && echo yes || echo no)"; done
+rows text "$work/out"
 
 start_time=$(date +%s.%N)
 convert 1004
 click 159 1035
 echo "html run: $(since "$start_time") s (glprobe html alone: $(alone html) s)"
-for name in "${names[@]}"; do check "html $name" yes "$([[ -s $work/out/$name.html ]] && echo yes || echo no)"; done
+rows html "$work/out"
+# LibreOffice opens every page written, in one start.
+mkdir -p "$work/opened-html"
+soffice --headless "-env:UserInstallation=file://$work/lo" --convert-to pdf --outdir "$work/opened-html" \
+  "$work"/out/*.html > /dev/null 2>&1
+for page in "$work"/out/*.html; do
+  name=$(basename "$page" .html)
+  check "html $name opened by soffice" yes "$([[ -s $work/opened-html/$name.pdf ]] && echo yes || echo no)"
+done
 
 # PNG pictures at 72 dpi, chosen on the Setting page and saved.
 click 102 1032
@@ -154,12 +252,15 @@ convert 1003
 click 159 1061
 click 159 1063
 echo "image run: $(since "$start_time") s (qbprobe image alone: $(alone image) s)"
+rows image "$work/out"
 for name in "${names[@]}"; do
-  check "image $name" yes "$([[ -s $work/out/$name/0001.png ]] && echo yes || echo no)"
+  [[ $(expected image "$name") == out ]] || continue
   check "image $name opened" yes "$(grep -qx "$work/out/$name" "$work/opened.txt" 2>/dev/null && echo yes || echo no)"
 done
-converted=$((3 * ${#names[@]}))
-log=$XDG_CONFIG_HOME/quillbox/Log.qlx
+converted=0
+for kind in text html image; do
+  for name in "${names[@]}"; do [[ -n $(written $kind "$name" "$work/out") ]] && converted=$((converted + 1)); done
+done
 
 addfiles() {  # addfiles PATH...: through the file dialog, into the list
   local before typed=""
@@ -167,7 +268,7 @@ addfiles() {  # addfiles PATH...: through the file dialog, into the list
   click 103 1007
   timeout 60 xdotool search --sync --onlyvisible --name '^Open$' > /dev/null
   for path in "$@"; do typed+="\"$path\" "; done
-  xdotool type --delay 10 "$typed"
+  xdotool type --delay 2 "$typed"
   xdotool key Return
   for _ in $(seq 600); do [[ $(added) -ge $((before + $#)) ]] && break; sleep 0.1; done
 }
@@ -176,10 +277,10 @@ settings() {  # settings FOLDER RESOLUTION: typed on the Setting page and saved
   waitfor 108 2
   click 108 1019
   xdotool key ctrl+a
-  xdotool type --delay 10 "$1"
+  xdotool type --delay 2 "$1"
   click 108 1044
   xdotool key ctrl+a
-  xdotool type --delay 10 "$2"
+  xdotool type --delay 2 "$2"
   click 108 1036
   click 102 1031
 }
