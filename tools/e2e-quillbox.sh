@@ -141,7 +141,8 @@ expected() {  # expected KIND NAME: out, skipped or refused
       echo skipped; return ;;
   esac
   case $1:$2 in
-    *:enc-owner-only-aes-256 | text:broken-xref | text:enc-owner-only-rc4-128) echo refused ;;
+    *:enc-owner-only-aes-256 | text:broken-xref | text:enc-owner-only-rc4-128 | html:enc-owner-only-rc4-128)
+      echo refused ;;
     *) echo out ;;
   esac
 }
@@ -157,8 +158,8 @@ score() {  # score NAME FILE: "bag_f1 order_ratio" against the truth
 }
 written() {  # written KIND NAME FOLDER: the row's output, if any
   case $1 in
-    text) [[ -s $3/$2.txt ]] && echo "$3/$2.txt" ;;
-    html) [[ -s $3/$2.html ]] && echo "$3/$2.html" ;;
+    text) [[ -f $3/$2.txt ]] && echo "$3/$2.txt" ;;
+    html) [[ -f $3/$2.html ]] && echo "$3/$2.html" ;;
     image) [[ -d $3/$2 ]] && ls "$3/$2" | grep -q . && echo "$3/$2" ;;
   esac
 }
@@ -196,24 +197,39 @@ htmlscore() {  # htmlscore NAME FILE: the words survive on the plain files
   s=$(score "$1" "$2")
   checkmin "html $1 bag F1" 0.99 "${s% *}"
 }
-pictures() {  # pictures NAME FOLDER FORMAT DPI: one picture per page, the format, the size of pdftoppm's
-  local ref=$work/ref/$1-$4 mime
-  case $3 in png) mime=image/png ;; jpg) mime=image/jpeg ;; bmp) mime=image/bmp ;; tif) mime=image/tiff ;;
-    gif) mime=image/gif ;; *) mime=$3 ;; esac
+pictures() {  # pictures NAME FOLDER EXT DPI [DEPTH]: the format, one per page, the size of pdftoppm's
+  local ref=$work/ref/$1-$4 kind
+  case $3 in png) kind=PNG ;; jpg) kind=JPEG ;; bmp) kind="PC bitmap" ;; tif) kind=TIFF ;;
+    gif) kind=GIF ;; pcx) kind=PCX ;; tga) kind=Targa ;; esac
   if [[ ! -d $ref ]]; then
     mkdir -p "$ref"
     pdftoppm -r "$4" -png "$work/in/$1.pdf" "$ref/p" 2> /dev/null
   fi
-  check "image $1 $3 by file" "$mime" "$(file -b --mime-type "$2"/* | sort -u | tr '\n' ' ' | sed 's/ $//')"
-  check "image $1 $3 pages and sizes" ok "$(/usr/bin/python3 - "$2" "$ref" <<'PY'
+  check "image $1 $3 by file" "$kind" "$(file -b "$2"/* | awk -v k="$kind" 'index($0, k) != 1 { print; bad = 1; exit }
+    END { if (!bad) print k }')"
+  check "image $1 $3 ${5:-24} pages and sizes" ok "$(/usr/bin/python3 - "$2" "$ref" "$3" "${5:-24}" <<'PY'
 import glob, os, sys
 from PIL import Image
-got, ref = sorted(glob.glob(sys.argv[1] + "/*")), sorted(glob.glob(sys.argv[2] + "/*.png"))
+folder, ref, ext, depth = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+kinds = {"png": "PNG", "jpg": "JPEG", "bmp": "BMP", "tif": "TIFF", "gif": "GIF", "pcx": "PCX", "tga": "TGA"}
+got, ref = sorted(glob.glob(folder + "/*")), sorted(glob.glob(ref + "/*.png"))
 problems = [] if len(got) == len(ref) else ["%d pictures for %d pages" % (len(got), len(ref))]
 for mine, theirs in zip(got, ref):
+    name = os.path.basename(mine)
     with Image.open(mine) as a, Image.open(theirs) as b:
+        if not name.endswith("." + ext) or a.format != kinds[ext]:
+            problems.append("%s is %s" % (name, a.format))
         if abs(a.width - b.width) > 1 or abs(a.height - b.height) > 1:
-            problems.append("%s is %dx%d, pdftoppm %dx%d" % (os.path.basename(mine), *a.size, *b.size))
+            problems.append("%s is %dx%d, pdftoppm %dx%d" % (name, *a.size, *b.size))
+        if ext == "jpg" and depth < 24:  # lossy: grey, but no longer two colours
+            if a.mode != "L":
+                problems.append("%s is %s, not grey" % (name, a.mode))
+            continue
+        colours = a.getcolors(1 << 16)
+        if depth == 1 and (colours is None or len(colours) > 2):
+            problems.append("%s has more than two colours" % name)
+        if depth == 8 and (colours is None or len(colours) > 256):
+            problems.append("%s has more than 256 colours" % name)
 print("; ".join(problems[:3]) or "ok")
 PY
 )"
@@ -285,6 +301,39 @@ settings() {  # settings FOLDER RESOLUTION: typed on the Setting page and saved
   click 102 1031
 }
 
+# Every other format at 96 dpi, at depths 8 and 1, on two files: config.xml is rewritten before
+# each run, which reads it again.
+two=()
+for name in two-column text-multipage; do [[ -f $work/in/$name.pdf ]] && two+=("$name"); done
+[[ ${#two[@]} -ge 2 ]] || two=("${names[@]:0:2}")
+if [[ ${#names[@]} -gt ${#two[@]} ]]; then
+  click 103 1009
+  addfiles "$work/in/${two[0]}.pdf" "$work/in/${two[1]}.pdf"
+fi
+config=$XDG_CONFIG_HOME/quillbox/config.xml
+code=0
+for ext in bmp jpg tif png gif pcx tga; do
+  code=$((code + 1))
+  [[ $ext == png ]] && continue
+  for depth in 8 1; do
+    folder=$work/formats/$ext-$depth
+    sed -i -e "s|<ImageFormat set=\"[0-9]*\"|<ImageFormat set=\"$code\"|" -e "s|<Res set=\"[0-9]*\"|<Res set=\"96\"|" \
+      -e "s|<bit set=\"[0-9]*\"|<bit set=\"$depth\"|" -e "s| Path=\"[^\"]*\"| Path=\"$folder\"|" "$config"
+    click 103 1003
+    click 103 1006
+    runs=$((runs + 1))
+    waitfor 159 "$runs" || { echo "FAIL  the $ext run did not end"; continue; }
+    click 159 1035
+    for name in "${two[@]}"; do
+      pictures "$name" "$folder/$name" "$ext" 96 "$depth"
+      converted=$((converted + 1))
+    done
+  done
+done
+# The Setting page's own values again, for the runs below.
+sed -i -e "s|<ImageFormat set=\"[0-9]*\"|<ImageFormat set=\"4\"|" -e "s|<bit set=\"[0-9]*\"|<bit set=\"24\"|" \
+  -e "s| Path=\"[^\"]*\"| Path=\"$work/out\"|" "$config"
+
 # Damaged input: a cut document and a text file, both named .pdf, fail with their reason.
 if [[ -f $work/in/text-multipage.pdf ]]; then
   head -c $(($(stat -c %s "$work/in/text-multipage.pdf") / 2)) "$work/in/text-multipage.pdf" > "$work/in/half.pdf"
@@ -302,12 +351,25 @@ fi
 
 # Stop while the first of three rows converts to pictures at 96 dpi: it finishes, the later rows
 # are left alone.
-long=$root/../shared/corpus/pdf/text-long.pdf
+long=$corpus/pdf/text-long.pdf
 if [[ -f $long && ${#names[@]} -ge 2 ]]; then
   cp "$long" "$work/in/"
-  settings "$work/stopped" 96
   click 103 1009
   addfiles "$work/in/text-long.pdf" "$work/in/${names[0]}.pdf" "$work/in/${names[1]}.pdf"
+  # First into a folder that cannot be written (root writes anywhere, so there a folder below a
+  # file stands in): every row fails naming the folder, nothing is written, and the same list
+  # converts in the next run.
+  locked=$work/locked
+  if [[ $(id -u) -eq 0 ]]; then locked=$work/in/words.pdf/locked; else mkdir -p "$locked"; chmod 555 "$locked"; fi
+  settings "$locked" 96
+  click 103 1003
+  click 103 1006
+  runs=$((runs + 1))
+  waitfor 159 "$runs"
+  click 159 1035
+  check "locked folder named for every row" 3 "$(grep -cF "Output folder Error $locked" "$log")"
+  check "locked folder holds nothing" "" "$(ls -A "$locked" 2>/dev/null)"
+  settings "$work/stopped" 96
   click 103 1003
   click 103 1006
   runs=$((runs + 1))
