@@ -1,0 +1,403 @@
+#!/usr/bin/env bash
+# tools/e2e-quillbox.sh OUT [PDF...]: drives the real quillbox window on a virtual display (xcb)
+# over the real converter libraries: adds the files through the file dialog, answers the output
+# folder question once, converts them as Text, HTML and PNG pictures (set on the Setting page),
+# opens the pictures from the end-of-run dialog, converts two damaged files named .pdf, presses
+# Stop while the first of three rows converts at 96 dpi, and checks each output, the log, the
+# counter and the news cache. Screenshots land in OUT. Without PDFs it takes the whole corpus. Prints
+# one line per check and last "N passed, M failed"; exits 0 only when none failed. Every process it
+# starts is ended by its id.
+set -uo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+if [[ -z ${QUILLBOX_E2E_DISPLAY:-} ]]; then
+  exec xvfb-run -a -s "-screen 0 1024x768x24" env QUILLBOX_E2E_DISPLAY=1 "$0" "$@"
+fi
+[[ $# -ge 1 ]] || { echo "usage: tools/e2e-quillbox.sh OUT [PDF...]" >&2; exit 2; }
+out=$(mkdir -p "$1" && cd "$1" && pwd)
+shift
+program=${QUILLBOX:-$root/build/frontend/quillbox}
+pdfs=("$@")
+corpus=${QUILLBOX_CORPUS:-$root/../shared/corpus}
+if [[ ${#pdfs[@]} -eq 0 ]]; then
+  pdfs=("$corpus"/pdf/*.pdf)
+fi
+for pdf in "${pdfs[@]}"; do
+  [[ -f $pdf ]] || { echo "skipped: no $pdf"; exit 0; }
+done
+
+work=$(mktemp -d)
+pids=()
+finish() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap finish EXIT
+
+passed=0 failed=0
+check() {  # check NAME EXPECTED FOUND
+  if [[ $2 == "$3" ]]; then
+    passed=$((passed + 1)); echo "ok    $1"
+  else
+    failed=$((failed + 1)); echo "FAIL  $1: expected '$2', found '$3'"
+  fi
+}
+
+# The user's folder, a recording opener and the maker's site on 127.0.0.1.
+export XDG_CONFIG_HOME=$work/home
+mkdir -p "$work/bin" "$work/in" "$work/site/news" "$work/site/update" "$work/out"
+printf '#!/bin/sh\nprintf "%%s\\n" "$1" >> %q\n' "$work/opened.txt" > "$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
+export PATH=$work/bin:$PATH
+printf '<html><head></head>Served headline||"http://127.0.0.1/news"<body></body></html>' > "$work/site/news/index.html"
+printf '1.0.5' > "$work/site/update/quillbox.txt"
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+python3 -u -m http.server "$port" --bind 127.0.0.1 --directory "$work/site" > /dev/null 2> "$work/site.log" &
+pids+=($!)
+for _ in $(seq 100); do (: < "/dev/tcp/127.0.0.1/$port") 2>/dev/null && break; sleep 0.1; done
+export QUILLBOX_WEB_BASE=http://127.0.0.1:$port
+export QUILLBOX_CONTROL_MAP=$work/map.txt
+export QT_QPA_PLATFORM=xcb
+for pdf in "${pdfs[@]}"; do cp "$pdf" "$work/in/"; done
+names=()
+for pdf in "${pdfs[@]}"; do names+=("$(basename "$pdf" .pdf)"); done
+
+shown() { local n; n=$(grep -c "^shown $1\$" "$work/map.txt" 2>/dev/null); echo "${n:-0}"; }
+waitfor() {  # waitfor WINDOW COUNT: until that window was shown COUNT times (at most 10 minutes)
+  for _ in $(seq 6000); do [[ $(shown "$1") -ge $2 ]] && return 0; sleep 0.1; done
+  return 1
+}
+click() {  # click WINDOW CONTROL: the centre of the control as last mapped
+  local at
+  at=$(awk -v w="shown $1" -v c="$2" '$0 == w { b = 1; next } /^shown/ { b = 0 }
+       b && $1 == c { x = $2 + int($4 / 2); y = $3 + int($5 / 2) } END { print x, y }' "$work/map.txt")
+  xdotool mousemove $at click 1
+  sleep 0.1
+}
+start() {
+  "$program" 2>> "$work/quillbox.err" &
+  quillbox=$!
+  pids+=($quillbox)
+}
+stop() {  # closes the window and waits for the program
+  xdotool key Escape
+  for _ in $(seq 100); do kill -0 "$quillbox" 2>/dev/null || break; sleep 0.1; done
+  kill "$quillbox" 2>/dev/null
+  wait "$quillbox" 2>/dev/null
+}
+
+start
+waitfor 102 1 || { echo "FAIL  the window did not open"; exit 1; }
+added() { local n; n=$(grep -c 'Drop FilePath:' "$XDG_CONFIG_HOME/quillbox/Log.qlx" 2>/dev/null); echo "${n:-0}"; }
+click 103 1007
+timeout 60 xdotool search --sync --onlyvisible --name '^Open$' > /dev/null
+typed=""
+for name in "${names[@]}"; do typed+="\"$work/in/$name.pdf\" "; done
+xdotool type --delay 2 "$typed"
+xdotool key Return
+for _ in $(seq 600); do [[ $(added) -ge ${#names[@]} ]] && break; sleep 0.1; done
+check "files added" "${#names[@]}" "$(added)"
+
+runs=0
+convert() {  # convert KIND-RADIO
+  click 103 "$1"
+  click 103 1006
+  runs=$((runs + 1))
+  if [[ $runs -eq 1 ]]; then
+    waitfor 158 1 || { echo "FAIL  no output folder question"; return; }
+    click 158 1058
+    click 158 1059
+    xdotool type --delay 2 "$work/out"
+    click 158 1035
+  fi
+  waitfor 159 "$runs" || { echo "FAIL  run $runs did not end"; return; }
+  sleep 0.3
+  import -window root "$out/run$runs.png"
+}
+
+# The engine tools alone on the same files, so that the program's own cost shows.
+qbprobe=${QBPROBE:-$root/build/frontend/qbprobe}
+glprobe=${GLPROBE:-$root/build/tools/glprobe/glprobe}
+alone() {  # alone KIND: seconds the tool takes for every file
+  local begin name
+  begin=$(date +%s.%N)
+  mkdir -p "$work/alone"
+  for name in "${names[@]}"; do
+    case $1 in
+      text) "$qbprobe" text "$work/in/$name.pdf" "$work/alone/$name.txt" ;;
+      html) "$glprobe" html "$work/in/$name.pdf" "$work/alone/$name.html" ;;
+      image) "$qbprobe" image --format 4 --res 72 --depth 24 "$work/in/$name.pdf" "$work/alone/$name" ;;
+    esac > /dev/null 2>&1
+  done
+  echo "$(date +%s.%N) - $begin" | bc
+}
+since() { echo "$(date +%s.%N) - $1" | bc; }
+
+# What each row must give when no password is typed: a row that needs one is skipped and writes
+# nothing; a row an engine refuses writes nothing and the log gives its reason.
+expected() {  # expected KIND NAME: out, skipped or refused
+  case $2 in
+    enc-rc4-40 | enc-rc4-128 | enc-aes-128 | enc-aes-256 | enc-aes-256-r5 | enc-aes-256-utf8)
+      echo skipped; return ;;
+  esac
+  case $1:$2 in
+    *:enc-owner-only-aes-256 | text:broken-xref | text:enc-owner-only-rc4-128 | html:enc-owner-only-rc4-128)
+      echo refused ;;
+    *) echo out ;;
+  esac
+}
+checkmin() {  # checkmin NAME MINIMUM FOUND
+  if awk -v a="$3" -v b="$2" 'BEGIN { exit !(a != "" && a + 0 >= b + 0) }'; then
+    passed=$((passed + 1)); echo "ok    $1"
+  else
+    failed=$((failed + 1)); echo "FAIL  $1: expected at least $2, found '$3'"
+  fi
+}
+score() {  # score NAME FILE: "bag_f1 order_ratio" against the truth
+  python3 "$corpus/tools/textscore.py" "$corpus/truth/$1.txt" "$2" 2>/dev/null | awk '{ print $4, $5 }'
+}
+written() {  # written KIND NAME FOLDER: the row's output, if any
+  case $1 in
+    text) [[ -f $3/$2.txt ]] && echo "$3/$2.txt" ;;
+    html) [[ -f $3/$2.html ]] && echo "$3/$2.html" ;;
+    image) [[ -d $3/$2 ]] && ls "$3/$2" | grep -q . && echo "$3/$2" ;;
+  esac
+}
+rows() {  # rows KIND FOLDER: each row's output, or its absence and its reason
+  local name want got
+  for name in "${names[@]}"; do
+    want=$(expected "$1" "$name")
+    got=$(written "$1" "$name" "$2")
+    check "$1 $name output" "$([[ $want == out ]] && echo yes || echo no)" "$([[ -n $got ]] && echo yes || echo no)"
+    if [[ $want == refused ]]; then
+      check "$1 $name reason logged" yes "$(grep -qF "$work/in/$name.pdf: " "$log" && echo yes || echo no)"
+    fi
+    [[ $want == out && -n $got ]] || continue
+    case $1 in
+      text) textscore "$name" "$got" ;;
+      html) htmlscore "$name" "$got" ;;
+      image) pictures "$name" "$got" png 72 ;;
+    esac
+  done
+}
+textscore() {  # textscore NAME FILE: bag F1 and order at least 0.99 on the plain files, 0.97 elsewhere
+  local s minimum=0.97
+  [[ -f $corpus/truth/$1.txt && $1 != scan-ccitt-g4 ]] || return
+  case $1 in
+    text-multipage | two-column | layout-columns-picture | layout-statement | layout-stacked-tables | lists | layout-toc)
+      minimum=0.99 ;;
+  esac
+  s=$(score "$1" "$2")
+  checkmin "text $1 bag F1" "$minimum" "${s% *}"
+  checkmin "text $1 order" "$minimum" "${s#* }"
+}
+htmlscore() {  # htmlscore NAME FILE: the words survive on the plain files
+  local s
+  case $1 in text-multipage | two-column | text-long) ;; *) return ;; esac
+  s=$(score "$1" "$2")
+  checkmin "html $1 bag F1" 0.99 "${s% *}"
+}
+pictures() {  # pictures NAME FOLDER EXT DPI [DEPTH]: the format, one per page, the size of pdftoppm's
+  local ref=$work/ref/$1-$4 kind
+  case $3 in png) kind=PNG ;; jpg) kind=JPEG ;; bmp) kind="PC bitmap" ;; tif) kind=TIFF ;;
+    gif) kind=GIF ;; pcx) kind=PCX ;; tga) kind=Targa ;; esac
+  if [[ ! -d $ref ]]; then
+    mkdir -p "$ref"
+    pdftoppm -r "$4" -png "$work/in/$1.pdf" "$ref/p" 2> /dev/null
+  fi
+  check "image $1 $3 by file" "$kind" "$(file -b "$2"/* | awk -v k="$kind" 'index($0, k) != 1 { print; bad = 1; exit }
+    END { if (!bad) print k }')"
+  check "image $1 $3 ${5:-24} pages and sizes" ok "$(/usr/bin/python3 - "$2" "$ref" "$3" "${5:-24}" <<'PY'
+import glob, os, sys
+from PIL import Image
+folder, ref, ext, depth = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+kinds = {"png": "PNG", "jpg": "JPEG", "bmp": "BMP", "tif": "TIFF", "gif": "GIF", "pcx": "PCX", "tga": "TGA"}
+got, ref = sorted(glob.glob(folder + "/*")), sorted(glob.glob(ref + "/*.png"))
+problems = [] if len(got) == len(ref) else ["%d pictures for %d pages" % (len(got), len(ref))]
+for mine, theirs in zip(got, ref):
+    name = os.path.basename(mine)
+    with Image.open(mine) as a, Image.open(theirs) as b:
+        if not name.endswith("." + ext) or a.format != kinds[ext]:
+            problems.append("%s is %s" % (name, a.format))
+        if abs(a.width - b.width) > 1 or abs(a.height - b.height) > 1:
+            problems.append("%s is %dx%d, pdftoppm %dx%d" % (name, *a.size, *b.size))
+        if ext == "jpg" and depth < 24:  # lossy: grey, but no longer two colours
+            if a.mode != "L":
+                problems.append("%s is %s, not grey" % (name, a.mode))
+            continue
+        colours = a.getcolors(1 << 16)
+        if depth == 1 and (colours is None or len(colours) > 2):
+            problems.append("%s has more than two colours" % name)
+        if depth == 8 and (colours is None or len(colours) > 256):
+            problems.append("%s has more than 256 colours" % name)
+print("; ".join(problems[:3]) or "ok")
+PY
+)"
+}
+log=$XDG_CONFIG_HOME/quillbox/Log.qlx
+
+start_time=$(date +%s.%N)
+convert 1005
+click 159 1035
+echo "text run: $(since "$start_time") s (qbprobe text alone: $(alone text) s)"
+rows text "$work/out"
+
+start_time=$(date +%s.%N)
+convert 1004
+click 159 1035
+echo "html run: $(since "$start_time") s (glprobe html alone: $(alone html) s)"
+rows html "$work/out"
+# LibreOffice opens every page written, in one start.
+mkdir -p "$work/opened-html"
+soffice --headless "-env:UserInstallation=file://$work/lo" --convert-to pdf --outdir "$work/opened-html" \
+  "$work"/out/*.html > /dev/null 2>&1
+for page in "$work"/out/*.html; do
+  name=$(basename "$page" .html)
+  check "html $name opened by soffice" yes "$([[ -s $work/opened-html/$name.pdf ]] && echo yes || echo no)"
+done
+
+# PNG pictures at 72 dpi, chosen on the Setting page and saved.
+click 102 1032
+waitfor 108 1
+click 108 1025
+click 108 1036
+import -window root "$out/setting.png"
+click 102 1031
+start_time=$(date +%s.%N)
+convert 1003
+click 159 1061
+click 159 1063
+echo "image run: $(since "$start_time") s (qbprobe image alone: $(alone image) s)"
+rows image "$work/out"
+for name in "${names[@]}"; do
+  [[ $(expected image "$name") == out ]] || continue
+  check "image $name opened" yes "$(grep -qx "$work/out/$name" "$work/opened.txt" 2>/dev/null && echo yes || echo no)"
+done
+converted=0
+for kind in text html image; do
+  for name in "${names[@]}"; do [[ -n $(written $kind "$name" "$work/out") ]] && converted=$((converted + 1)); done
+done
+
+addfiles() {  # addfiles PATH...: through the file dialog, into the list
+  local before typed=""
+  before=$(added)
+  click 103 1007
+  timeout 60 xdotool search --sync --onlyvisible --name '^Open$' > /dev/null
+  for path in "$@"; do typed+="\"$path\" "; done
+  xdotool type --delay 2 "$typed"
+  xdotool key Return
+  for _ in $(seq 600); do [[ $(added) -ge $((before + $#)) ]] && break; sleep 0.1; done
+}
+settings() {  # settings FOLDER RESOLUTION: typed on the Setting page and saved
+  click 102 1032
+  waitfor 108 2
+  click 108 1019
+  xdotool key ctrl+a
+  xdotool type --delay 2 "$1"
+  click 108 1044
+  xdotool key ctrl+a
+  xdotool type --delay 2 "$2"
+  click 108 1036
+  click 102 1031
+}
+
+# Every other format at 96 dpi, at depths 8 and 1, on two files: config.xml is rewritten before
+# each run, which reads it again.
+two=()
+for name in two-column text-multipage; do [[ -f $work/in/$name.pdf ]] && two+=("$name"); done
+[[ ${#two[@]} -ge 2 ]] || two=("${names[@]:0:2}")
+if [[ ${#names[@]} -gt ${#two[@]} ]]; then
+  click 103 1009
+  addfiles "$work/in/${two[0]}.pdf" "$work/in/${two[1]}.pdf"
+fi
+config=$XDG_CONFIG_HOME/quillbox/config.xml
+code=0
+for ext in bmp jpg tif png gif pcx tga; do
+  code=$((code + 1))
+  [[ $ext == png ]] && continue
+  for depth in 8 1; do
+    folder=$work/formats/$ext-$depth
+    sed -i -e "s|<ImageFormat set=\"[0-9]*\"|<ImageFormat set=\"$code\"|" -e "s|<Res set=\"[0-9]*\"|<Res set=\"96\"|" \
+      -e "s|<bit set=\"[0-9]*\"|<bit set=\"$depth\"|" -e "s| Path=\"[^\"]*\"| Path=\"$folder\"|" "$config"
+    click 103 1003
+    click 103 1006
+    runs=$((runs + 1))
+    waitfor 159 "$runs" || { echo "FAIL  the $ext run did not end"; continue; }
+    click 159 1035
+    for name in "${two[@]}"; do
+      pictures "$name" "$folder/$name" "$ext" 96 "$depth"
+      converted=$((converted + 1))
+    done
+  done
+done
+# The Setting page's own values again, for the runs below.
+sed -i -e "s|<ImageFormat set=\"[0-9]*\"|<ImageFormat set=\"4\"|" -e "s|<bit set=\"[0-9]*\"|<bit set=\"24\"|" \
+  -e "s| Path=\"[^\"]*\"| Path=\"$work/out\"|" "$config"
+
+# Damaged input: a cut document and a text file, both named .pdf, fail with their reason.
+if [[ -f $work/in/text-multipage.pdf ]]; then
+  head -c $(($(stat -c %s "$work/in/text-multipage.pdf") / 2)) "$work/in/text-multipage.pdf" > "$work/in/half.pdf"
+  echo "not a document" > "$work/in/words.pdf"
+  click 103 1009
+  addfiles "$work/in/half.pdf" "$work/in/words.pdf"
+  convert 1005
+  click 159 1035
+  for name in half words; do
+    check "damaged $name has its reason" yes \
+      "$(grep -q "$work/in/$name.pdf: the file cannot be read" "$log" && echo yes || echo no)"
+    check "damaged $name wrote nothing" no "$([[ -e $work/out/$name.txt ]] && echo yes || echo no)"
+  done
+fi
+
+# Stop while the first of three rows converts to pictures at 96 dpi: it finishes, the later rows
+# are left alone.
+long=$corpus/pdf/text-long.pdf
+if [[ -f $long && ${#names[@]} -ge 2 ]]; then
+  cp "$long" "$work/in/"
+  click 103 1009
+  addfiles "$work/in/text-long.pdf" "$work/in/${names[0]}.pdf" "$work/in/${names[1]}.pdf"
+  # First into a folder that cannot be written (root writes anywhere, so there a folder below a
+  # file stands in): every row fails naming the folder, nothing is written, and the same list
+  # converts in the next run.
+  locked=$work/locked
+  if [[ $(id -u) -eq 0 ]]; then locked=$work/in/words.pdf/locked; else mkdir -p "$locked"; chmod 555 "$locked"; fi
+  settings "$locked" 96
+  click 103 1003
+  click 103 1006
+  runs=$((runs + 1))
+  waitfor 159 "$runs"
+  click 159 1035
+  check "locked folder named for every row" 3 "$(grep -cF "Output folder Error $locked" "$log")"
+  check "locked folder holds nothing" "" "$(ls -A "$locked" 2>/dev/null)"
+  settings "$work/stopped" 96
+  click 103 1003
+  click 103 1006
+  runs=$((runs + 1))
+  for _ in $(seq 600); do [[ -d $work/stopped/text-long ]] && break; sleep 0.05; done
+  import -window root "$out/stopping.png"
+  click 103 1006
+  waitfor 159 "$runs"
+  import -window root "$out/stopped.png"
+  click 159 1035
+  pages=$(pdfinfo "$long" 2>/dev/null | awk '/^Pages:/ { print $2 }')
+  check "stopped run: current file complete" "$pages" "$(ls "$work/stopped/text-long" 2>/dev/null | grep -c '\.png$')"
+  for name in "${names[0]}" "${names[1]}"; do
+    check "stopped run: $name left alone" no "$([[ -e $work/stopped/$name ]] && echo yes || echo no)"
+  done
+  converted=$((converted + 1))
+fi
+stop
+
+check "log starts" "program start" "$(head -1 "$log" | sed 's/.*-#//' | tr -d '\r')"
+check "log ends" "program end" "$(tail -1 "$log" | sed 's/.*-#//' | tr -d '\r')"
+check "counter" "ConvertedFileCount=$converted" "$(grep -o 'ConvertedFileCount=[0-9]*' "$XDG_CONFIG_HOME/quillbox/profile.ini")"
+check "news cached" yes "$(grep -q 'Served headline' "$XDG_CONFIG_HOME/quillbox/update.xml" && echo yes || echo no)"
+requests=$(grep -c 'GET /news' "$work/site.log")
+start
+waitfor 102 2
+sleep 1
+stop
+check "no request on a second start" "$requests" "$(grep -c 'GET /news' "$work/site.log")"
+
+echo "$passed passed, $failed failed"
+[[ $failed -eq 0 ]]
