@@ -599,20 +599,7 @@ private:
             const auto* line = static_cast<const BHybridLine*>(segment.lines.GetNextValue(p));
             LineGroup group;
             group.lines.push_back(line);
-            bool any = false;
-            for (ListPosition o = line->objects.GetHeadPosition(); o;) {
-                const auto* object = dynamic_cast<const CEDOCConstruct*>(line->objects.GetNextValue(o));
-                if (!object)
-                    continue;
-                if (!any)
-                    group.box = *object;
-                group.box.left = std::min(group.box.left, object->left);
-                group.box.right = std::max(group.box.right, object->right);
-                group.box.top = std::max(group.box.top, object->top);
-                group.box.bottom = std::min(group.box.bottom, object->bottom);
-                any = true;
-            }
-            if (!any)
+            if (!BoxOfLineObjects(group))
                 continue;
             ParagraphRequest request;
             request.settings = &settings_;

@@ -67,27 +67,33 @@ void LinesOfObjects(const CEDOCObList& objects, LineGroup& segment)
 // The group's box, and whether it is a contents line.
 void BoxOfLines(LineGroup& segment)
 {
-    // A list item merged from several lines holds a null entry between them.
-    bool any = false;
-    for (const BHybridLine* line : segment.lines)
-        for (ListPosition p = line->objects.GetHeadPosition(); p;) {
-            const auto* object = dynamic_cast<const CEDOCConstruct*>(line->objects.GetNextValue(p));
-            if (!object)
-                continue;
-            if (!any)
-                segment.box = *object;
-            segment.box.left = std::min(segment.box.left, object->left);
-            segment.box.right = std::max(segment.box.right, object->right);
-            segment.box.top = std::max(segment.box.top, object->top);
-            segment.box.bottom = std::min(segment.box.bottom, object->bottom);
-            any = true;
-        }
+    BoxOfLineObjects(segment);
     for (const BHybridLine* line : segment.lines)
         segment.contents = segment.contents || line->HasDotLeader() || HoldsDotRun(line->objects) ||
                            HoldsDotRun(line->leaders);
 }
 
 } // namespace
+
+bool BoxOfLineObjects(LineGroup& group)
+{
+    // A list item merged from several lines holds a null entry between them.
+    bool any = false;
+    for (const BHybridLine* line : group.lines)
+        for (ListPosition p = line->objects.GetHeadPosition(); p;) {
+            const auto* object = dynamic_cast<const CEDOCConstruct*>(line->objects.GetNextValue(p));
+            if (!object)
+                continue;
+            if (!any)
+                group.box = *object;
+            group.box.left = std::min(group.box.left, object->left);
+            group.box.right = std::max(group.box.right, object->right);
+            group.box.top = std::max(group.box.top, object->top);
+            group.box.bottom = std::min(group.box.bottom, object->bottom);
+            any = true;
+        }
+    return any;
+}
 
 void CollectLineGroups(BSegment& segment, std::vector<LineGroup>& out)
 {

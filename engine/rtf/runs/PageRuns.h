@@ -42,6 +42,9 @@ struct LineGroup {
     bool contents = false;
 };
 
+// Sets the group's box to the union of its lines' objects; false when they hold none.
+bool BoxOfLineObjects(LineGroup& group);
+
 // A segment's groups in reading order: a text segment's lines as one, a table's cells row by
 // row, a list's items, any other segment's objects in lines; graphics, graphic regions and a
 // line-number column give none.
