@@ -90,13 +90,9 @@ int WriteDocumentRtf(CosDocRef document, const PageRange& range, const CPIMONITO
             const bool rightToLeft = IsRightToLeftDominant(loaded.phrases);
             PageZones zones;
             zones.takeLineNumbers = true;
-            if (settings.flags & kConvStoredZones) {
-                CosObjRef pageObject;
-                CosDocGetPage(pageObject, document, p);
-                const int stored = LoadPrivateAnnotationZones(pageObject, zones, rightToLeft, loaded);
-                if (stored != kStoredZonesOk)
-                    return stored;
-            }
+            const int stored = LoadStoredZonesIfAsked(document, p, loaded, settings, rightToLeft, zones);
+            if (stored != kStoredZonesOk)
+                return stored;
             PageContext context;
             BookmarkAnchors anchors;
             const PageFormatTables formats{&tables.fonts, &tables.colours};

@@ -26,13 +26,9 @@ int CollectDocumentZones(CosDocRef document, const PageRange& range, const CPIMO
     return ForEachLoadedPage(document, range, monitor, monitorData, settings, info, [&](int p, CEDOCPage& page) {
         const bool rightToLeft = IsRightToLeftDominant(page.phrases);
         PageZones pageZones;
-        if (settings.flags & kConvStoredZones) {
-            CosObjRef pageObject;
-            CosDocGetPage(pageObject, document, p);
-            const int stored = LoadPrivateAnnotationZones(pageObject, pageZones, rightToLeft, page);
-            if (stored != CPI_OK)
-                return stored;
-        }
+        const int stored = LoadStoredZonesIfAsked(document, p, page, settings, rightToLeft, pageZones);
+        if (stored != CPI_OK)
+            return stored;
         const int detected = DetectPageZones(page, settings, rightToLeft, 1, pageZones);
         if (detected != CPI_OK)
             return detected;

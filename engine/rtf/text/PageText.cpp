@@ -419,13 +419,9 @@ int WriteLoadedPageText(CosDocRef document, int pageIndex, CEDOCPage& page, cons
     const bool rightToLeft = IsRightToLeftDominant(page.phrases);
     PageZones zones;
     zones.takeLineNumbers = true;
-    if (settings.flags & kConvStoredZones) {
-        CosObjRef pageObject;
-        CosDocGetPage(pageObject, document, pageIndex);
-        const int stored = LoadPrivateAnnotationZones(pageObject, zones, rightToLeft, page);
-        if (stored != kStoredZonesOk)
-            return stored;
-    }
+    const int stored = LoadStoredZonesIfAsked(document, pageIndex, page, settings, rightToLeft, zones);
+    if (stored != kStoredZonesOk)
+        return stored;
     const int detected = DetectPageZones(page, settings, rightToLeft, 0, zones);
     if (detected != 1)
         return detected;

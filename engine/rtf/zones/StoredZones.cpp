@@ -4,6 +4,7 @@
 #include "engine/layout/segments/BTextSegment.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/reader/CosInterface.h"
+#include "engine/rtf/loader/ConversionSettings.h"
 #include "engine/rtf/zones/PageZones.h"
 
 #include <algorithm>
@@ -229,4 +230,14 @@ int LoadPrivateAnnotationZones(CosObjRef pageObject, PageZones& zones, bool righ
     // Ascending sequence; zones of equal sequence keep the document's order.
     std::stable_sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.sequence < b.sequence; });
     return PlaceSegments(kept, zones.storedRows);
+}
+
+int LoadStoredZonesIfAsked(CosDocRef document, int pageIndex, const CEDOCPage& page,
+                           const ConversionSettings& settings, bool rightToLeft, PageZones& zones)
+{
+    if (!(settings.flags & kConvStoredZones))
+        return kStoredZonesOk;
+    CosObjRef pageObject;
+    CosDocGetPage(pageObject, document, pageIndex);
+    return LoadPrivateAnnotationZones(pageObject, zones, rightToLeft, page);
 }

@@ -8,6 +8,7 @@ class BSegment;
 class CEDOCPage;
 class CEDOCRect;
 class PageAnalysisRecord;
+struct ConversionSettings;
 struct PageZones;
 
 // Result codes of the reader.
@@ -25,3 +26,8 @@ BSegment* CreateZoneSegment(PageAnalysisRecord& record, const CEDOCRect& box, in
 // mirrored as the page is. 1; 33 when an entry is malformed or of an unknown type; 32 when
 // two zones overlap. What was read before a failure stays in `zones`.
 int LoadPrivateAnnotationZones(CosObjRef pageObject, PageZones& zones, bool rightToLeft, const CEDOCPage& page);
+
+// Reads page `pageIndex`'s stored zones when the settings ask for them; 1 otherwise, or when
+// they read.
+int LoadStoredZonesIfAsked(CosDocRef document, int pageIndex, const CEDOCPage& page,
+                           const ConversionSettings& settings, bool rightToLeft, PageZones& zones);
