@@ -80,8 +80,10 @@ void ComputeMargins(const std::list<CEDOCObGroupList*>& groups, PageContext& con
     context.hasHeader = headerBand && !headerBand->IsEmpty();
     if (context.hasHeader) {
         const auto* first = dynamic_cast<const CEDOCRect*>(headerBand->GetHead());
-        const float firstTop = first ? first->top : 0;
-        context.headerDistance = std::max(0.0f, context.pageBox.top - firstTop);
+        // Page coordinates grow upward from a box that need not start at 0, so the distance
+        // down to the header is taken from the page's own top edge.
+        const float firstTop = first ? first->top : pageRect.top;
+        context.headerDistance = std::max(0.0f, pageRect.top - firstTop);
     }
 }
 

@@ -86,21 +86,34 @@ TEST(ComputeMargins, MeasuresFromLeftAndTopWithinLimits)
     }
 }
 
-TEST(ComputeMargins, HeaderBandSetsTheHeaderMark)
+TEST(ComputeMargins, HeaderDistanceIsMeasuredDownFromThePageTop)
 {
-    Groups groups({{72, 700, 540, 100}});
-    auto page = Letter();
-    CEDOCImage band;
-    band.Set(72, 770, 540, 760);
-    CEDOCObList header;
-    PageContext context;
-    ComputeMargins(groups.list, context, *page, &header);
-    EXPECT_FALSE(context.hasHeader);
-    header.AddTail(&band);
-    context.headerDistance = 5;
-    ComputeMargins(groups.list, context, *page, &header);
-    EXPECT_TRUE(context.hasHeader);
-    EXPECT_FLOAT_EQ(context.headerDistance, 0);
+    struct Case {
+        const char* name;
+        float pageBottom, pageTop, bandTop, distance;
+    };
+    const Case cases[] = {
+        {"page box at the origin", 0, 792, 770, 22},
+        {"page box offset upward", 100, 892, 870, 22},
+        {"band reaching above the page", 0, 792, 800, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto page = std::make_unique<CEDOCPage>();
+        page->pageRect.Set(0, c.pageTop, 612, c.pageBottom);
+        Groups groups({{72, c.pageBottom + 740, 540, c.pageBottom + 100}});
+        CEDOCImage band;
+        band.Set(72, c.bandTop, 540, c.bandTop - 10);
+        CEDOCObList header;
+        PageContext context;
+        ComputeMargins(groups.list, context, *page, &header);
+        EXPECT_FALSE(context.hasHeader);
+        header.AddTail(&band);
+        ComputeMargins(groups.list, context, *page, &header);
+        EXPECT_TRUE(context.hasHeader);
+        EXPECT_FLOAT_EQ(context.headerDistance, c.distance);
+        EXPECT_FLOAT_EQ(context.topMargin, 52);
+    }
 }
 
 TEST(KeepRoomBelowLastGroup, LowersThePageBottomOnlyWhenTheLastGroupIsClose)
