@@ -1,4 +1,5 @@
 #include "engine/api/PageDrivers.h"
+#include "engine/api/tests/HelveticaPages.h"
 #include "engine/api/ZoneRecords.h"
 #include "engine/rtf/words/WordDictionary.h"
 #include "engine/layout/segments/BTextSegment.h"
@@ -78,23 +79,13 @@ std::string RuledGrid(int top, const std::string& tag)
     return content + "ET ";
 }
 
-// Pages of the given contents, /F1 Helvetica.
+// Letter pages of the given contents, /F1 Helvetica.
 std::string PagesPdf(const std::vector<std::string>& contents)
 {
-    testsupport::PdfBuilder builder;
-    std::string kids;
-    for (size_t i = 0; i < contents.size(); ++i)
-        kids += std::to_string(4 + 2 * i) + " 0 R ";
-    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    builder.Object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(contents.size()) + " >>");
-    builder.Object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-    for (size_t i = 0; i < contents.size(); ++i) {
-        const int page = static_cast<int>(4 + 2 * i);
-        builder.Object(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
-                                 std::to_string(page + 1) + " 0 R /Resources << /Font << /F1 3 0 R >> >> >>");
-        builder.Stream(page + 1, "", contents[i]);
-    }
-    return builder.Build();
+    std::vector<HelveticaPage> pages;
+    for (const std::string& c : contents)
+        pages.push_back({612, 792, c});
+    return HelveticaPagesPdf(pages);
 }
 
 class PageDriversTest : public testing::Test {

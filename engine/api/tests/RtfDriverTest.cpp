@@ -2,6 +2,7 @@
 // scratch file and the page words of the document.
 #include "engine/api/ExportGuard.h"
 #include "engine/api/PageDrivers.h"
+#include "engine/api/tests/HelveticaPages.h"
 #include "engine/rtf/page/ControlWords.h"
 #include "platform/file/SaveFile.h"
 #include "testsupport/CorpusFiles.h"
@@ -51,27 +52,16 @@ std::u16string Utf16Of(const std::string& text)
 // bottom in Helvetica.
 std::string SizedPagesPdf(const std::vector<std::pair<double, double>>& sizes)
 {
-    testsupport::PdfBuilder builder;
-    std::string kids;
-    for (size_t i = 0; i < sizes.size(); ++i)
-        kids += std::to_string(4 + 2 * i) + " 0 R ";
-    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    builder.Object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(sizes.size()) + " >>");
-    builder.Object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    std::vector<HelveticaPage> pages;
     for (size_t i = 0; i < sizes.size(); ++i) {
-        const int page = static_cast<int>(4 + 2 * i);
         const auto [w, h] = sizes[i];
-        char box[96];
-        std::snprintf(box, sizeof box, "[0 0 %.0f %.0f]", w, h);
         char content[256];
         std::snprintf(content, sizeof content,
                       "BT /F1 12 Tf 1 0 0 1 72 %.0f Tm (Page %zu harbour words) Tj 1 0 0 1 72 80 Tm (End %zu) Tj ET",
                       h - 72, i + 1, i + 1);
-        builder.Object(page, "<< /Type /Page /Parent 2 0 R /MediaBox " + std::string(box) + " /Contents " +
-                                 std::to_string(page + 1) + " 0 R /Resources << /Font << /F1 3 0 R >> >> >>");
-        builder.Stream(page + 1, "", content);
+        pages.push_back({w, h, content});
     }
-    return builder.Build();
+    return HelveticaPagesPdf(pages);
 }
 
 std::string LetterPages(int count)
