@@ -23,7 +23,7 @@ int AlignmentOfBits(int bits)
     return bits & 2 ? CHTMLParaProps::kRight : CHTMLParaProps::kNone;
 }
 
-int RoundedAngle(float angle)
+int WholeDegrees(float angle)
 {
     const int degrees = static_cast<int>(std::lround(angle)) % 360;
     return degrees < 0 ? degrees + 360 : degrees;
@@ -136,7 +136,7 @@ CHTMLParaProps ParaPropsOfBlock(const CPXRect& leaf, const CPXParaBlock& block)
     props.textIndent = block.firstLineIndent;
     props.paddingTop = block.paddingTop;
     props.paddingBottom = block.paddingBottom;
-    const int angle = RoundedAngle(block.textAngle);
+    const int angle = WholeDegrees(block.textAngle);
     if (angle == 90 || angle == 180 || angle == 270) {
         props.rotation = angle;
         props.rotatedWidth = block.Height();
@@ -165,7 +165,7 @@ CHTMLParaProps ParaPropsOfCell(const CPXCell& cell)
 {
     CHTMLParaProps props;
     props.alignment = CHTMLParaProps::kLeft;
-    const int angle = RoundedAngle(cell.textAngle);
+    const int angle = WholeDegrees(cell.textAngle);
     const bool turned = angle == 90 || angle == 180 || angle == 270;
     if (turned) {
         props.rotation = angle;
@@ -245,7 +245,7 @@ CHTMLCellProps CellPropsOfCell(CPXCell& cell, const CHTMLTableProps* table)
         }
         props.background = source->shading == 0xFFFFFF ? kNoColour : source->shading;
     }
-    const int angle = RoundedAngle(cell.textAngle);
+    const int angle = WholeDegrees(cell.textAngle);
     if (!cell.phrases.empty() && (angle == 90 || angle == 270)) {
         cell.leftSpace = cell.content.left - cell.left;
         cell.bottomSpace = cell.content.bottom - cell.bottom;

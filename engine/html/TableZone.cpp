@@ -67,7 +67,7 @@ std::vector<BRow*> RowsOf(const BTable& table)
     return rows;
 }
 
-int RoundedAngle(float angle)
+int RoundedTableAngle(float angle)
 {
     const int degrees = static_cast<int>(std::lround(angle)) % 360;
     return degrees < 0 ? degrees + 360 : degrees;
@@ -86,7 +86,7 @@ void LayOutCell(CPXCell& cell, const BCell& source, const LineContext& context, 
     request.fit = !settings.PlainMode();
     // The cell's objects come sorted by their left edges: its lines are rebuilt first, so that
     // a cell of several lines reads line by line.
-    const int angle = RoundedAngle(cell.textAngle);
+    const int angle = RoundedTableAngle(cell.textAngle);
     const bool turned = angle == 90 || angle == 180 || angle == 270;
     CEDOCObList phrases(10);
     std::vector<CEDOCObject*> others;
@@ -120,7 +120,7 @@ void TakeInExtents(CEDOCPhrase& phrase)
     const float below = phrase.font ? phrase.font->extentBelow : 0;
     const bool sub = (phrase.flags & CEDOCPhrase::kLoweredScript) != 0;
     const bool sup = (phrase.flags & CEDOCPhrase::kRaisedScript) != 0;
-    switch (RoundedAngle(phrase.angle)) {
+    switch (RoundedTableAngle(phrase.angle)) {
     case 90:
         if (sub)
             phrase.left -= 1.5f * h;

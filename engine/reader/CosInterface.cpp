@@ -223,6 +223,13 @@ void CosStreamGetDict(CosObjRef& out, CosObjRef stream)
     out = CosObjRef(new CosObjectContainer(s->GetDict().release(), stream.Container()->doc));
 }
 
+CosObjRef CosDictValue(CosObjRef dict, const std::string& key)
+{
+    CosObjRef value;
+    CosDictGet(value, dict, key);
+    return value;
+}
+
 void CosDictGet(CosObjRef& out, CosObjRef dict, std::string key)
 {
     if (!As<CosDict>(dict) || dynamic_cast<CosStream*>(ObjectOf(dict))) {

@@ -62,6 +62,8 @@ struct CosObjPlace {
 bool CosGetObjPlace(CosObjRef object, CosObjPlace& out);
 void CosStreamGetDict(CosObjRef& out, CosObjRef stream);
 void CosDictGet(CosObjRef& out, CosObjRef dict, std::string key);
+// The value under key; a null object when the dictionary lacks it.
+CosObjRef CosDictValue(CosObjRef dict, const std::string& key);
 bool CosDictHasKey(CosObjRef dict, std::string key);
 // The keys of a dictionary in their order, without reading the objects their values name.
 std::vector<std::string> CosDictGetKeys(CosObjRef dict);

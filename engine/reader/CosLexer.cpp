@@ -7,7 +7,7 @@
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool StartsWith(const char* text, int length, int at, const char* word)
 {
@@ -44,7 +44,7 @@ NumberScan ScanDigitsAndRuns(const char* text, int length, int start)
         ++j;
     int runs = 0;
     while (j < length) {
-        if (IsDigit(text[j])) {
+        if (IsDecimalDigit(text[j])) {
             ++j;
         } else if (IsPdfWhitespace(static_cast<unsigned char>(text[j]))) {
             if (runs == 2)
@@ -62,7 +62,7 @@ NumberScan ScanDigitsAndRuns(const char* text, int length, int start)
 int NumberTokenEnd(const char* text, int length, int start)
 {
     int k = start;
-    while (k < length && (IsDigit(text[k]) || text[k] == '.' || text[k] == '-'))
+    while (k < length && (IsDecimalDigit(text[k]) || text[k] == '.' || text[k] == '-'))
         ++k;
     return k;
 }
@@ -175,7 +175,7 @@ int ScanObjectExtent(const char* text, int length)
         return i + 5 < length ? i + 5 : length;
     if (b == 'n' || b == 't')
         return i + 4 < length ? i + 4 : length;
-    if (IsDigit(b) || b == '.' || b == '-') {
+    if (IsDecimalDigit(b) || b == '.' || b == '-') {
         NumberScan scan = ScanDigitsAndRuns(text, length, i);
         if (scan.runs == 2 && scan.end < length && text[scan.end] == 'R')
             return scan.end + 1;
@@ -203,7 +203,7 @@ int ClassifyToken(const char* text, int length)
             return kCosBooleanKind;
         if (StartsWith(text, length, i, "null"))
             return kCosNullKind;
-        if (IsDigit(b) || b == '.' || b == '-') {
+        if (IsDecimalDigit(b) || b == '.' || b == '-') {
             NumberScan scan = ScanDigitsAndRuns(text, length, i);
             if (scan.runs == 2 && scan.end < length && text[scan.end] == 'R')
                 return kCosRefKind;
@@ -247,7 +247,7 @@ namespace {
 int ReadDecimal(const char* text, int length, int* at)
 {
     uint32_t value = 0;
-    while (*at < length && IsDigit(text[*at]))
+    while (*at < length && IsDecimalDigit(text[*at]))
         value = value * 10u + static_cast<uint32_t>(text[(*at)++] - '0');
     return static_cast<int>(value);
 }
@@ -273,7 +273,7 @@ int ScanSecondInteger(const char* text, int length)
         ++at;
     if (at < length && text[at] == '-')
         ++at;
-    while (at < length && IsDigit(text[at]))
+    while (at < length && IsDecimalDigit(text[at]))
         ++at;
     while (at < length && IsPdfWhitespace(static_cast<unsigned char>(text[at])))
         ++at;

@@ -12,7 +12,7 @@ namespace quillbox {
 namespace {
 
 template <typename Widget>
-Widget* Place(Widget* widget, const char* id, int x, int y, int width, int height) {
+Widget* PlaceOnSetting(Widget* widget, const char* id, int x, int y, int width, int height) {
     widget->setObjectName(QString::fromLatin1(id));
     widget->setGeometry(x, y, width, height);
     return widget;
@@ -27,55 +27,55 @@ CPageSetting::CPageSetting(Dialogs& dialogs, QWidget* parent) : QWidget(parent),
     colours.setColor(QPalette::Window, QColor(240, 240, 240));
     setPalette(colours);
 
-    Place(new CMyEdit(QStringLiteral("Language"), this), "1032", 30, 40, 120, 22);
-    language_ = Place(new QComboBox(this), "1013", 160, 40, 200, 24);
+    PlaceOnSetting(new CMyEdit(QStringLiteral("Language"), this), "1032", 30, 40, 120, 22);
+    language_ = PlaceOnSetting(new QComboBox(this), "1013", 160, 40, 200, 24);
     connect(language_, &QComboBox::activated, this, [this](int index) { emit LanguageChanged(index + 1); });
 
-    Place(new CMyEdit(QStringLiteral("Save Path"), this), "1033", 30, 80, 120, 22);
+    PlaceOnSetting(new CMyEdit(QStringLiteral("Save Path"), this), "1033", 30, 80, 120, 22);
     modes_ = new QButtonGroup(this);
     const char* const modeIds[] = {"1047", "1048", "1049"};
     const char* const modeNames[] = {"Source path", "Desktop", "Custom"};
     for (int mode = 1; mode <= 3; ++mode) {
-        auto* radio = Place(new QRadioButton(QString::fromLatin1(modeNames[mode - 1]), this), modeIds[mode - 1],
+        auto* radio = PlaceOnSetting(new QRadioButton(QString::fromLatin1(modeNames[mode - 1]), this), modeIds[mode - 1],
                             160 + (mode - 1) * 130, 80, 125, 22);
         modes_->addButton(radio, mode);
     }
     connect(modes_, &QButtonGroup::idClicked, this, &CPageSetting::OnSaveMode);
-    folder_ = Place(new QLineEdit(this), "1019", 160, 108, 390, 24);
-    select_ = Place(new QPushButton(QStringLiteral("Select"), this), "1020", 560, 108, 90, 24);
+    folder_ = PlaceOnSetting(new QLineEdit(this), "1019", 160, 108, 390, 24);
+    select_ = PlaceOnSetting(new QPushButton(QStringLiteral("Select"), this), "1020", 560, 108, 90, 24);
     connect(select_, &QPushButton::clicked, this, [this] {
         const QString chosen = dialogs_.ChooseFolder(this, browserTitle_);
         if (!chosen.isEmpty()) folder_->setText(chosen);
     });
 
-    Place(new CMyEdit(QStringLiteral("Image Format"), this), "1034", 30, 150, 120, 22);
+    PlaceOnSetting(new CMyEdit(QStringLiteral("Image Format"), this), "1034", 30, 150, 120, 22);
     formats_ = new QButtonGroup(this);
     const char* const formatIds[] = {"1024", "1022", "1023", "1025", "1026", "1027", "1030"};
     const char* const formatNames[] = {".bmp", ".jpg", ".tif", ".png", ".gif", ".pcx", ".tga"};
     for (int code = 1; code <= 7; ++code) {
-        auto* radio = Place(new QRadioButton(QString::fromLatin1(formatNames[code - 1]), this), formatIds[code - 1],
+        auto* radio = PlaceOnSetting(new QRadioButton(QString::fromLatin1(formatNames[code - 1]), this), formatIds[code - 1],
                             160 + (code - 1) * 70, 150, 65, 22);
         formats_->addButton(radio, code);
     }
-    Place(new CMyEdit(QString(), this), "1038", 160, 180, 90, 22);
-    resolution_ = Place(new QComboBox(this), "1044", 255, 180, 70, 24);
+    PlaceOnSetting(new CMyEdit(QString(), this), "1038", 160, 180, 90, 22);
+    resolution_ = PlaceOnSetting(new QComboBox(this), "1044", 255, 180, 70, 24);
     resolution_->setEditable(true);
     resolution_->addItems({"72", "96"});
-    Place(new CMyEdit(QString(), this), "1039", 340, 180, 90, 22);
-    depth_ = Place(new QComboBox(this), "1045", 435, 180, 70, 24);
+    PlaceOnSetting(new CMyEdit(QString(), this), "1039", 340, 180, 90, 22);
+    depth_ = PlaceOnSetting(new QComboBox(this), "1045", 435, 180, 70, 24);
     depth_->setEditable(true);
     depth_->addItems({"24", "8", "1"});
-    Place(new CMyEdit(QString(), this), "1040", 160, 212, 90, 22);
-    prefix_ = Place(new QLineEdit(this), "1046", 255, 212, 150, 24);
+    PlaceOnSetting(new CMyEdit(QString(), this), "1040", 160, 212, 90, 22);
+    prefix_ = PlaceOnSetting(new QLineEdit(this), "1046", 255, 212, 150, 24);
 
-    Place(new CMyEdit(QStringLiteral("Word Format"), this), "1037", 30, 250, 120, 22);
+    PlaceOnSetting(new CMyEdit(QStringLiteral("Word Format"), this), "1037", 30, 250, 120, 22);
     wordFormats_ = new QButtonGroup(this);
-    wordFormats_->addButton(Place(new QRadioButton(QStringLiteral(".rtf"), this), "1029", 160, 250, 65, 22), 1);
-    wordFormats_->addButton(Place(new QRadioButton(QStringLiteral(".doc"), this), "1028", 230, 250, 65, 22), 2);
+    wordFormats_->addButton(PlaceOnSetting(new QRadioButton(QStringLiteral(".rtf"), this), "1029", 160, 250, 65, 22), 1);
+    wordFormats_->addButton(PlaceOnSetting(new QRadioButton(QStringLiteral(".doc"), this), "1028", 230, 250, 65, 22), 2);
     connect(wordFormats_, &QButtonGroup::idClicked, this, [this](int format) { wordFormat_ = format; });
 
-    auto* reset = Place(new QPushButton(QStringLiteral("Default"), this), "1035", 440, 300, 100, 26);
-    auto* save = Place(new QPushButton(QStringLiteral("Save"), this), "1036", 550, 300, 100, 26);
+    auto* reset = PlaceOnSetting(new QPushButton(QStringLiteral("Default"), this), "1035", 440, 300, 100, 26);
+    auto* save = PlaceOnSetting(new QPushButton(QStringLiteral("Save"), this), "1036", 550, 300, 100, 26);
     connect(reset, &QPushButton::clicked, this, &CPageSetting::ResetRequested);
     connect(save, &QPushButton::clicked, this, &CPageSetting::SaveRequested);
     ShowDefaults();

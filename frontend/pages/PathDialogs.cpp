@@ -16,7 +16,7 @@ namespace quillbox {
 namespace {
 
 template <typename Widget>
-Widget* Place(Widget* widget, const char* id, int x, int y, int width, int height) {
+Widget* PlaceOnDialog(Widget* widget, const char* id, int x, int y, int width, int height) {
     widget->setObjectName(QString::fromLatin1(id));
     widget->setGeometry(x, y, width, height);
     return widget;
@@ -36,23 +36,23 @@ CPathSet::CPathSet(Dialogs& dialogs, QWidget* parent) : QDialog(parent), dialogs
     setWindowTitle(QStringLiteral("Quillbox"));
     setFixedSize(420, 230);
     Paint(this, QColor(240, 240, 240));
-    introduction_ = Place(new CMyEdit(QString(), this), "1061", 15, 10, 390, 50);
+    introduction_ = PlaceOnDialog(new CMyEdit(QString(), this), "1061", 15, 10, 390, 50);
     introduction_->setWordWrap(true);
     modes_ = new QButtonGroup(this);
     const char* const ids[] = {"1056", "1057", "1058"};
     for (int mode = 1; mode <= 3; ++mode)
-        modes_->addButton(Place(new QRadioButton(this), ids[mode - 1], 15 + (mode - 1) * 130, 70, 125, 22), mode);
+        modes_->addButton(PlaceOnDialog(new QRadioButton(this), ids[mode - 1], 15 + (mode - 1) * 130, 70, 125, 22), mode);
     connect(modes_, &QButtonGroup::idClicked, this, &CPathSet::ChooseMode);
-    box_ = Place(new QLineEdit(this), "1059", 15, 105, 290, 24);
-    select_ = Place(new QPushButton(this), "1060", 315, 105, 90, 24);
+    box_ = PlaceOnDialog(new QLineEdit(this), "1059", 15, 105, 290, 24);
+    select_ = PlaceOnDialog(new QPushButton(this), "1060", 315, 105, 90, 24);
     connect(select_, &QPushButton::clicked, this, [this] {
         const QString chosen = dialogs_.ChooseFolder(this, QString());
         if (chosen.isEmpty()) return;
         box_->setText(chosen);
         folder_ = chosen;
     });
-    label_ = Place(new CMyEdit(QString(), this), "1055", 15, 140, 390, 22);
-    ok_ = Place(new QPushButton(this), "1035", 305, 190, 100, 28);
+    label_ = PlaceOnDialog(new CMyEdit(QString(), this), "1055", 15, 140, 390, 22);
+    ok_ = PlaceOnDialog(new QPushButton(this), "1035", 305, 190, 100, 28);
     ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, &CPathSet::Confirm);
     Prepare();
@@ -106,16 +106,16 @@ CPathOpen::CPathOpen(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Quillbox"));
     setFixedSize(400, 200);
     Paint(this, Qt::white);
-    auto* icon = Place(new QLabel(this), "1064", 15, 15, 32, 32);
+    auto* icon = PlaceOnDialog(new QLabel(this), "1064", 15, 15, 32, 32);
     icon->setPixmap(QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
-    message_ = Place(new CMyEdit(QString(), this), "1062", 60, 10, 325, 60);
+    message_ = PlaceOnDialog(new CMyEdit(QString(), this), "1062", 60, 10, 325, 60);
     message_->setWordWrap(true);
     choices_ = new QButtonGroup(this);
-    choices_->addButton(Place(new QRadioButton(this), "1061", 60, 80, 300, 22), 1);
-    choices_->addButton(Place(new QRadioButton(this), "1022", 60, 105, 300, 22), 2);
+    choices_->addButton(PlaceOnDialog(new QRadioButton(this), "1061", 60, 80, 300, 22), 1);
+    choices_->addButton(PlaceOnDialog(new QRadioButton(this), "1022", 60, 105, 300, 22), 2);
     connect(choices_, &QButtonGroup::idClicked, this, &CPathOpen::Choose);
-    ok_ = Place(new QPushButton(this), "1063", 180, 162, 100, 28);
-    cancel_ = Place(new QPushButton(this), "1035", 290, 162, 100, 28);
+    ok_ = PlaceOnDialog(new QPushButton(this), "1063", 180, 162, 100, 28);
+    cancel_ = PlaceOnDialog(new QPushButton(this), "1035", 290, 162, 100, 28);
     ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, &CPathOpen::Confirm);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // pagerender's answer for a file it cannot read at all, as opposed to one that needs a password.
-constexpr int kUnreadable = -2;
+constexpr int kUnreadableHandle = -2;
 const char* const kUnreadableReason = "the file cannot be read as a PDF document";
 
 // At most `count` bytes, never splitting a UTF-8 character.
@@ -134,7 +134,7 @@ bool FileListModel::AddFileRow(const std::string& path) {
 
     std::lock_guard lock(mutex_);
     if (Listed(path)) return false;
-    if (handle == kUnreadable) {
+    if (handle == kUnreadableHandle) {
         row.unreadable = true;
         row.unreadableReason = kUnreadableReason;
         row.status = texts_.error;

@@ -11,9 +11,9 @@ namespace gp {
 
 namespace {
 
-void Silent(png_structp, png_const_charp) {}
+void SilentPng(png_structp, png_const_charp) {}
 
-[[noreturn]] void OnError(png_structp png, png_const_charp)
+[[noreturn]] void OnPngError(png_structp png, png_const_charp)
 {
     png_longjmp(png, 1);
 }
@@ -45,10 +45,10 @@ void FlushNothing(png_structp) {}
 // Everything libpng allocates lives in `png` and `info`, and the row in the caller, so a jump
 // out of libpng leaks nothing once png_destroy_write_struct runs; this function holds no C++
 // object that a jump could skip.
-bool Encode(const platform::PictureRows& picture, void* io, png_rw_ptr write, png_flush_ptr flush,
+bool EncodePng(const platform::PictureRows& picture, void* io, png_rw_ptr write, png_flush_ptr flush,
             std::vector<uint8_t>& row, std::vector<png_color>& colours)
 {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, Silent);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, SilentPng);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info) {
@@ -107,7 +107,7 @@ bool WritePng(const platform::PictureRows& picture, const std::string& fileName)
     std::FILE* file = std::fopen(fileName.c_str(), "wb");
     if (!file) return false;
     std::vector<uint8_t> row(picture.RowBytes());
-    bool ok = Encode(picture, file, WriteToFile, FlushFile, row, colours);
+    bool ok = EncodePng(picture, file, WriteToFile, FlushFile, row, colours);
     ok = std::fclose(file) == 0 && ok;
     if (!ok) std::remove(fileName.c_str());
     return ok;
@@ -119,7 +119,7 @@ std::vector<uint8_t> EncodePng(const platform::PictureRows& picture)
     if (!Prepare(picture, colours)) return {};
     std::vector<uint8_t> row(picture.RowBytes());
     std::vector<uint8_t> bytes;
-    if (!Encode(picture, &bytes, WriteToMemory, FlushNothing, row, colours)) return {};
+    if (!EncodePng(picture, &bytes, WriteToMemory, FlushNothing, row, colours)) return {};
     return bytes;
 }
 

@@ -35,7 +35,7 @@ bool IsObjectNumber(const std::string& text)
     return !text.empty() && text.size() < 10 && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-std::string Format(double value)
+std::string FormatColour(double value)
 {
     char buffer[64];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -124,11 +124,11 @@ int RunColour(const ProbeArgs& args)
     colorSpace->ToRGB(in.data(), rgb);
 
     uint32_t packed = PackRGB(rgb);
-    std::printf("%s %s %s #%02X%02X%02X\n", Format(rgb[0]).c_str(), Format(rgb[1]).c_str(), Format(rgb[2]).c_str(),
+    std::printf("%s %s %s #%02X%02X%02X\n", FormatColour(rgb[0]).c_str(), FormatColour(rgb[1]).c_str(), FormatColour(rgb[2]).c_str(),
                 packed & 0xFFu, (packed >> 8) & 0xFFu, (packed >> 16) & 0xFFu);
     return kProbeOk;
 }
 
-ProbeRegistration reg("colour", "SPACE VALUES... | N FILE VALUES... [--password P]", &RunColour);
+ProbeRegistration probeColourRegistration("colour", "SPACE VALUES... | N FILE VALUES... [--password P]", &RunColour);
 
 } // namespace

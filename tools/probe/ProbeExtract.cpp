@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Model numbers are floats: their shortest spelling, without the digits a widening adds.
-std::string Number(float value)
+std::string NumberExtract(float value)
 {
     char buffer[64];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -50,7 +50,7 @@ std::string Hex(uint32_t value)
     return buffer;
 }
 
-std::string Utf8(const CEDOCString& text)
+std::string Utf8Extract(const CEDOCString& text)
 {
     return platform::Utf16ToUtf8(std::u16string_view(text.GetBuffer(), static_cast<size_t>(text.GetLength())));
 }
@@ -73,7 +73,7 @@ struct Record {
     }
     Record& Num(const std::string& key, float value)
     {
-        fields.push_back({key, Number(value), false});
+        fields.push_back({key, NumberExtract(value), false});
         return *this;
     }
     Record& Num(const std::string& key, int value)
@@ -88,8 +88,8 @@ struct Record {
     }
     Record& Rect(const CEDOCRect& r)
     {
-        return Raw("rect", "[" + Number(r.left) + ", " + Number(r.top) + ", " + Number(r.right) + ", " +
-                               Number(r.bottom) + "]");
+        return Raw("rect", "[" + NumberExtract(r.left) + ", " + NumberExtract(r.top) + ", " + NumberExtract(r.right) + ", " +
+                               NumberExtract(r.bottom) + "]");
     }
 };
 
@@ -121,7 +121,7 @@ std::string Quote(const std::string& text)
 
 std::string FontName(const CEDOCFont* font)
 {
-    return font ? Utf8(font->faceName) : std::string();
+    return font ? Utf8Extract(font->faceName) : std::string();
 }
 
 bool IsClipMarker(const CEDOCPath& path)
@@ -142,13 +142,13 @@ std::vector<Record> Describe(CEDOCPage& page)
     std::vector<Record> records;
     Collect<CEDOCPhrase>(page.phrases, records, [](const CEDOCPhrase& p, std::vector<Record>& out) {
         Record r{"phrase", {}};
-        r.Text("text", Utf8(p.text)).Num("kind", p.kind).Text("font", FontName(p.font)).Num("size", p.size);
+        r.Text("text", Utf8Extract(p.text)).Num("kind", p.kind).Text("font", FontName(p.font)).Num("size", p.size);
         r.Num("angle", p.angle).Raw("color", Quote(Hex(p.textColor))).Rect(p);
         out.push_back(std::move(r));
     });
     Collect<CEDOCFont>(page.fonts, records, [](const CEDOCFont& f, std::vector<Record>& out) {
         Record r{"font", {}};
-        r.Num("id", f.id).Text("face", Utf8(f.faceName)).Num("kind", f.kind).Raw("flags", Quote(Hex(
+        r.Num("id", f.id).Text("face", Utf8Extract(f.faceName)).Num("kind", f.kind).Raw("flags", Quote(Hex(
             static_cast<uint32_t>(f.flags))));
         r.Num("avgWidth", f.avgCharWidth).Num("charsetRow", f.charsetRow);
         out.push_back(std::move(r));
@@ -176,21 +176,21 @@ std::vector<Record> Describe(CEDOCPage& page)
     });
     Collect<CEDOCFormField>(page.formFields, records, [](const CEDOCFormField& f, std::vector<Record>& out) {
         Record r{"field", {}};
-        r.Text("name", Utf8(f.name)).Num("kind", f.fieldKind).Raw("flags", Quote(Hex(static_cast<uint32_t>(f.flags))));
-        r.Text("value", Utf8(f.value));
+        r.Text("name", Utf8Extract(f.name)).Num("kind", f.fieldKind).Raw("flags", Quote(Hex(static_cast<uint32_t>(f.flags))));
+        r.Text("value", Utf8Extract(f.value));
         std::string options = "[";
         for (ListPosition p = f.options.GetHeadPosition(); p;) {
             auto* option = static_cast<CEDOCFormField::COption*>(f.options.GetNextValue(p));
             if (options.size() > 1)
                 options += ", ";
-            options += "[" + Quote(Utf8(option->first)) + ", " + Quote(Utf8(option->second)) + "]";
+            options += "[" + Quote(Utf8Extract(option->first)) + ", " + Quote(Utf8Extract(option->second)) + "]";
         }
         r.Raw("options", options + "]").Num("format", f.formatKind).Num("calculate", f.calculationKind).Rect(f);
         out.push_back(std::move(r));
     });
     Collect<CEDOCHyperlink>(page.hyperlinks, records, [](const CEDOCHyperlink& l, std::vector<Record>& out) {
         Record r{"link", {}};
-        r.Num("kind", l.kind).Text("target", Utf8(l.target)).Num("page", l.page).Rect(l);
+        r.Num("kind", l.kind).Text("target", Utf8Extract(l.target)).Num("page", l.page).Rect(l);
         out.push_back(std::move(r));
     });
     return records;
@@ -198,9 +198,9 @@ std::vector<Record> Describe(CEDOCPage& page)
 
 void PrintText(int number, const CEDOCPage& page, int status, const std::vector<Record>& records)
 {
-    std::printf("page %d rect [%s, %s, %s, %s] status %d\n", number, Number(page.pageRect.left).c_str(),
-                Number(page.pageRect.top).c_str(), Number(page.pageRect.right).c_str(),
-                Number(page.pageRect.bottom).c_str(), status);
+    std::printf("page %d rect [%s, %s, %s, %s] status %d\n", number, NumberExtract(page.pageRect.left).c_str(),
+                NumberExtract(page.pageRect.top).c_str(), NumberExtract(page.pageRect.right).c_str(),
+                NumberExtract(page.pageRect.bottom).c_str(), status);
     for (const Record& r : records) {
         std::string line = r.kind;
         for (const Field& f : r.fields)
@@ -213,8 +213,8 @@ void PrintText(int number, const CEDOCPage& page, int status, const std::vector<
 void PrintJson(int number, const CEDOCPage& page, int status, const std::vector<Record>& records, bool first)
 {
     std::string out = first ? "\n" : ",\n";
-    out += "{\"page\": " + std::to_string(number) + ", \"rect\": [" + Number(page.pageRect.left) + ", " +
-           Number(page.pageRect.top) + ", " + Number(page.pageRect.right) + ", " + Number(page.pageRect.bottom) +
+    out += "{\"page\": " + std::to_string(number) + ", \"rect\": [" + NumberExtract(page.pageRect.left) + ", " +
+           NumberExtract(page.pageRect.top) + ", " + NumberExtract(page.pageRect.right) + ", " + NumberExtract(page.pageRect.bottom) +
            "], \"status\": " + std::to_string(status) + ", \"objects\": [";
     for (size_t i = 0; i < records.size(); ++i) {
         out += i ? ",\n  {" : "\n  {";
@@ -339,7 +339,7 @@ int RunExtract(const ProbeArgs& args)
     return result;
 }
 
-ProbeRegistration reg("extract",
+ProbeRegistration probeExtractRegistration("extract",
                       "FILE [--page N] [--password P] [--json] [--dump-images DIR] [--options HEX]", &RunExtract);
 
 } // namespace

@@ -27,7 +27,7 @@ double ParseInput(const std::string& text)
     return value;
 }
 
-std::string Format(double value)
+std::string FormatFunction(double value)
 {
     char buffer[64];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -73,11 +73,11 @@ int RunFunction(const ProbeArgs& args)
 
     std::string line;
     for (int j = 0; j < ValuesWritten(*function); ++j)
-        line += (j ? " " : "") + Format(out[j]);
+        line += (j ? " " : "") + FormatFunction(out[j]);
     std::printf("%s\n", line.c_str());
     return kProbeOk;
 }
 
-ProbeRegistration reg("function", "N FILE INPUTS... [--password P]", &RunFunction);
+ProbeRegistration probeFunctionRegistration("function", "N FILE INPUTS... [--password P]", &RunFunction);
 
 } // namespace

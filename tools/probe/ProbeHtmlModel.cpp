@@ -31,7 +31,7 @@ using namespace html;
 
 namespace {
 
-std::string Box(const CPXRect& r)
+std::string PixelBox(const CPXRect& r)
 {
     return std::to_string(r.left) + " " + std::to_string(r.right) + " " + std::to_string(r.top) + " " +
            std::to_string(r.bottom);
@@ -73,19 +73,19 @@ void PrintPhrases(const Owned<CPXPhraseBase>& phrases, int depth)
                               Class(phrase.fontClass, phrase.inlineFont.get(), "ft");
             if (phrase.baselineShift)
                 out += " shift " + std::to_string(phrase.baselineShift);
-            Line(depth, out + Tags(phrase.tags) + " " + Box(phrase));
+            Line(depth, out + Tags(phrase.tags) + " " + PixelBox(phrase));
         } else if (object->kind == CPXPhraseBase::kInlinePicture) {
-            Line(depth, "picture " + Box(*object) + Tags(object->tags));
+            Line(depth, "picture " + PixelBox(*object) + Tags(object->tags));
         } else {
             const auto& field = static_cast<const CPXFormField&>(*object);
-            Line(depth, "field " + std::to_string(field.fontSize) + "px " + Box(field) + Tags(field.tags));
+            Line(depth, "field " + std::to_string(field.fontSize) + "px " + PixelBox(field) + Tags(field.tags));
         }
     }
 }
 
-void PrintLine(const CPXLine& line, int depth)
+void PrintModelLine(const CPXLine& line, int depth)
 {
-    std::string out = "line " + Box(line) + " " + Class(line.paraClass, line.inlinePara.get(), "p") + " " +
+    std::string out = "line " + PixelBox(line) + " " + Class(line.paraClass, line.inlinePara.get(), "p") + " " +
                       Class(line.fontClass, line.inlineFont.get(), "ft") + " " + platform::Utf16ToUtf8(line.elementName);
     if (line.firstLineIndent)
         out += " indent " + std::to_string(line.firstLineIndent);
@@ -109,18 +109,18 @@ void PrintSimpleList(const CPXSimpleListItem& item, int depth)
     } else if (const auto* line = dynamic_cast<const CPXSimpleListLine*>(&item)) {
         if (line->beginsItem)
             Line(depth, "item");
-        PrintLine(*line->line, depth + (line->beginsItem ? 1 : 0));
+        PrintModelLine(*line->line, depth + (line->beginsItem ? 1 : 0));
     }
 }
 
 void PrintTable(const CPXTableBlock& table, int depth)
 {
-    Line(depth, "table " + Box(table) + " rows " + std::to_string(table.rows.size()) + " columns " +
+    Line(depth, "table " + PixelBox(table) + " rows " + std::to_string(table.rows.size()) + " columns " +
                     std::to_string(table.columns.size()) + " " +
                     Class(table.tableClass, table.inlineTable.get(), "t") +
                     (table.defaultPhrase.source ? " font " + std::to_string(table.defaultPhrase.fontSize) + "px" : ""));
     for (const auto& row : table.rows) {
-        Line(depth + 1, "row " + Box(*row) + " " + Class(row->rowClass, row->inlineRow.get(), "tr"));
+        Line(depth + 1, "row " + PixelBox(*row) + " " + Class(row->rowClass, row->inlineRow.get(), "tr"));
         for (const auto& cell : row->cells) {
             const BCell* source = cell->source;
             if (source && (source->mergedLeft || source->mergedAbove)) {
@@ -133,8 +133,8 @@ void PrintTable(const CPXTableBlock& table, int depth)
             int down = 1;
             for (const BCell* c = source; c && c->mergedBelow; c = c->mergedBelow)
                 ++down;
-            Line(depth + 2, "cell " + Box(*cell) + " span " + std::to_string(across) + "x" + std::to_string(down) +
-                                " content " + Box(cell->content) + " " +
+            Line(depth + 2, "cell " + PixelBox(*cell) + " span " + std::to_string(across) + "x" + std::to_string(down) +
+                                " content " + PixelBox(cell->content) + " " +
                                 Class(cell->cellClass, cell->inlineCell.get(), "td") + " " +
                                 Class(cell->paraClass, cell->inlinePara.get(), "p") + " " +
                                 Class(cell->fontClass, cell->inlineFont.get(), "ft"));
@@ -147,7 +147,7 @@ void PrintBlock(const CPXBlock& block, int depth)
 {
     static const char* const kKinds[] = {"stacked", "side-by-side", "leaf"};
     Line(depth, std::string("block ") + (block.kind >= 0 && block.kind <= 2 ? kKinds[block.kind] : "none") + " " +
-                    Box(block));
+                    PixelBox(block));
     for (const auto& child : block.children) {
         if (const auto* inner = dynamic_cast<const CPXBlock*>(child.get())) {
             PrintBlock(*inner, depth + 1);
@@ -157,7 +157,7 @@ void PrintBlock(const CPXBlock& block, int depth)
         switch (zone.zoneKind) {
         case CPXZoneBlock::kParagraph: {
             const auto& para = static_cast<const CPXParaBlock&>(zone);
-            std::string out = "paragraph " + Box(para) + " " + Class(para.paraClass, para.inlinePara.get(), "p") + " " +
+            std::string out = "paragraph " + PixelBox(para) + " " + Class(para.paraClass, para.inlinePara.get(), "p") + " " +
                               Class(para.fontClass, para.inlineFont.get(), "ft") + " " +
                               platform::Utf16ToUtf8(para.elementName);
             if (para.firstLineIndent)
@@ -167,13 +167,13 @@ void PrintBlock(const CPXBlock& block, int depth)
             break;
         }
         case CPXZoneBlock::kLineList:
-            Line(depth + 1, "lines " + Box(zone));
+            Line(depth + 1, "lines " + PixelBox(zone));
             for (const auto& line : static_cast<const CPXListBlock&>(zone).lines)
-                PrintLine(*line, depth + 2);
+                PrintModelLine(*line, depth + 2);
             break;
         case CPXZoneBlock::kTable: PrintTable(static_cast<const CPXTableBlock&>(zone), depth + 1); break;
         case CPXZoneBlock::kSimpleList:
-            Line(depth + 1, "simple-list " + Box(zone));
+            Line(depth + 1, "simple-list " + PixelBox(zone));
             for (const auto& item : static_cast<const CPXSimpleListBlock&>(zone).children)
                 PrintSimpleList(*item, depth + 2);
             break;
@@ -185,9 +185,9 @@ void PrintBlock(const CPXBlock& block, int depth)
 void PrintModel(const CPXPage& model)
 {
     for (const auto& picture : model.pictures)
-        Line(1, "picture " + Box(*picture));
+        Line(1, "picture " + PixelBox(*picture));
     for (const auto& box : model.textBoxes) {
-        Line(1, "textbox " + Box(*box) + (box->firstLineIndent ? " indent " + std::to_string(box->firstLineIndent) : ""));
+        Line(1, "textbox " + PixelBox(*box) + (box->firstLineIndent ? " indent " + std::to_string(box->firstLineIndent) : ""));
         PrintPhrases(box->phrases, 2);
     }
     PrintBlock(model.root, 1);
@@ -261,7 +261,7 @@ int RunHtmlModel(const ProbeArgs& args)
             {
                 CPXPage model(&page);
                 BuildHtmlPage(sheet, root, boxes, page, model, settings);
-                std::printf("page %d %s\n", number, Box(model).c_str());
+                std::printf("page %d %s\n", number, PixelBox(model).c_str());
                 PrintModel(model);
             }
             root.ReleaseSegments();
@@ -276,7 +276,7 @@ int RunHtmlModel(const ProbeArgs& args)
     return result;
 }
 
-ProbeRegistration reg("html-model", "FILE [--page N] [--password P] [--options HEX] [--keywords FILE] [--css]",
+ProbeRegistration probeHtmlModelRegistration("html-model", "FILE [--page N] [--password P] [--options HEX] [--keywords FILE] [--css]",
                       &RunHtmlModel);
 
 } // namespace

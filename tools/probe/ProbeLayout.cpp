@@ -63,7 +63,7 @@
 
 namespace {
 
-std::string Number(float value)
+std::string NumberLayout(float value)
 {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.1f", static_cast<double>(value));
@@ -78,9 +78,9 @@ std::string Member(const CEDOCObject* object, bool leader)
         text = platform::Utf16ToUtf8(
             std::u16string_view(phrase->text.GetBuffer(), static_cast<size_t>(phrase->text.GetLength())));
         if (phrase->flags & CEDOCPhrase::kRaisedScript)
-            flags += ":raised(" + Number(phrase->scriptOffset) + ")";
+            flags += ":raised(" + NumberLayout(phrase->scriptOffset) + ")";
         if (phrase->flags & CEDOCPhrase::kLoweredScript)
-            flags += ":lowered(" + Number(phrase->scriptOffset) + ")";
+            flags += ":lowered(" + NumberLayout(phrase->scriptOffset) + ")";
         if (phrase->font && (phrase->font->flags & CEDOCFont::kUnderline))
             flags += ":underline";
         if (phrase->font && (phrase->font->flags & CEDOCFont::kStrikeThrough))
@@ -117,7 +117,7 @@ void PrintLine(const BHybridLine& line)
             right = std::max(right, AsConstruct(member.first)->right);
         }
     }
-    std::string out = Number(left) + " " + Number(line.top) + " " + Number(right) + " " + Number(line.bottom);
+    std::string out = NumberLayout(left) + " " + NumberLayout(line.top) + " " + NumberLayout(right) + " " + NumberLayout(line.bottom);
     for (const auto& member : members)
         out += " " + Member(member.first, member.second);
     out += "\n";
@@ -216,8 +216,8 @@ void PrintSegment(const char* label, const BTextSegment& segment)
 {
     CEDOCObList phrases(10);
     segment.CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
-    std::string out = std::string(label) + " " + Number(segment.left) + " " + Number(segment.top) + " " +
-                      Number(segment.right) + " " + Number(segment.bottom) + ":";
+    std::string out = std::string(label) + " " + NumberLayout(segment.left) + " " + NumberLayout(segment.top) + " " +
+                      NumberLayout(segment.right) + " " + NumberLayout(segment.bottom) + ":";
     for (ListPosition p = phrases.GetHeadPosition(); p;)
         out += " " + Member(phrases.GetNextValue(p), false);
     out += "\n";
@@ -276,8 +276,8 @@ std::string LeafContent(const BSubpage& node)
 void PrintNode(const BSubpage& node, int depth, const CEDOCObList& images)
 {
     std::string out(2 * depth, ' ');
-    const std::string box = Number(node.left) + " " + Number(node.top) + " " + Number(node.right) + " " +
-                            Number(node.bottom) + (node.fixed ? " fixed" : "");
+    const std::string box = NumberLayout(node.left) + " " + NumberLayout(node.top) + " " + NumberLayout(node.right) + " " +
+                            NumberLayout(node.bottom) + (node.fixed ? " fixed" : "");
     if (node.children.IsEmpty()) {
         out += "leaf " + box + ":" + LeafContent(node) + "\n";
         std::fwrite(out.data(), 1, out.size(), stdout);
@@ -292,9 +292,9 @@ void PrintNode(const BSubpage& node, int depth, const CEDOCObList& images)
             const CEDOCConstruct& image = *AsConstruct(images.GetNextValue(p));
             const float x = (image.left + image.right) / 2, y = (image.top + image.bottom) / 2;
             if (x > node.left && x < node.right && y < above && y > below) {
-                const std::string line = std::string(2 * depth + 2, ' ') + "picture " + Number(image.left) + " " +
-                                         Number(image.top) + " " + Number(image.right) + " " +
-                                         Number(image.bottom) + "\n";
+                const std::string line = std::string(2 * depth + 2, ' ') + "picture " + NumberLayout(image.left) + " " +
+                                         NumberLayout(image.top) + " " + NumberLayout(image.right) + " " +
+                                         NumberLayout(image.bottom) + "\n";
                 std::fwrite(line.data(), 1, line.size(), stdout);
             }
         }
@@ -310,7 +310,7 @@ void PrintNode(const BSubpage& node, int depth, const CEDOCObList& images)
 
 std::string Box(const CEDOCRect& r)
 {
-    return Number(r.left) + " " + Number(r.top) + " " + Number(r.right) + " " + Number(r.bottom);
+    return NumberLayout(r.left) + " " + NumberLayout(r.top) + " " + NumberLayout(r.right) + " " + NumberLayout(r.bottom);
 }
 
 void CollectLeaves(const BSubpage& node, std::vector<CEDOCRect>& leaves)
@@ -478,7 +478,7 @@ int RunLayout(const ProbeArgs& args)
     return result;
 }
 
-ProbeRegistration reg("layout",
+ProbeRegistration probeLayoutRegistration("layout",
                       "FILE [--page N] [--password P] [--mode rtf|html|csv] [--options HEX] [--keywords FILE] "
                       "--what lines|segments|structures|tree|groups|text|lists|csv",
                       &RunLayout);

@@ -69,7 +69,7 @@ std::unique_ptr<CEDOCDocument> LoadProbePage(ProbeConversion& conversion, CosDoc
 
 namespace {
 
-std::string Utf8(const CEDOCString& text)
+std::string Utf8Load(const CEDOCString& text)
 {
     return platform::Utf16ToUtf8(std::u16string_view(text.GetBuffer(), static_cast<size_t>(text.GetLength())));
 }
@@ -82,7 +82,7 @@ void PrintLoadedPage(const CEDOCPage& page, const std::map<int, std::string>& na
         const auto* font = static_cast<const CEDOCFont*>(page.fonts.GetNextValue(p));
         const auto name = names.find(font->id);
         std::printf("font %d %s -> %s row %d charset %d flags 0x%x\n", font->id,
-                    name == names.end() ? "-" : name->second.c_str(), Utf8(font->faceName).c_str(), font->charsetRow,
+                    name == names.end() ? "-" : name->second.c_str(), Utf8Load(font->faceName).c_str(), font->charsetRow,
                     font->GetCharset(-1), static_cast<unsigned>(font->flags));
     }
     for (ListPosition p = page.paths.GetHeadPosition(); p;) {
@@ -90,11 +90,11 @@ void PrintLoadedPage(const CEDOCPage& page, const std::map<int, std::string>& na
         if ((path->paintFlags & kPathCarriesText) && path->linkedText)
             std::printf("masked %.1f %.1f %.1f %.1f %s\n", static_cast<double>(path->left),
                         static_cast<double>(path->top), static_cast<double>(path->right),
-                        static_cast<double>(path->bottom), Utf8(path->linkedText->text).c_str());
+                        static_cast<double>(path->bottom), Utf8Load(path->linkedText->text).c_str());
     }
     for (ListPosition p = page.formFields.GetHeadPosition(); p;) {
         const auto* field = static_cast<const CEDOCFormField*>(page.formFields.GetNextValue(p));
-        std::printf("field %s face %s flags 0x%x\n", Utf8(field->name).c_str(), Utf8(field->fontName).c_str(),
+        std::printf("field %s face %s flags 0x%x\n", Utf8Load(field->name).c_str(), Utf8Load(field->fontName).c_str(),
                     static_cast<unsigned>(field->flags));
     }
 }
@@ -120,7 +120,7 @@ int RunLoad(const ProbeArgs& args)
         conversion.converter.inspectExtracted = [&names](const CEDOCPage& page) {
             for (ListPosition p = page.fonts.GetHeadPosition(); p;) {
                 const auto* font = static_cast<const CEDOCFont*>(page.fonts.GetNextValue(p));
-                names[font->id] = Utf8(font->faceName);
+                names[font->id] = Utf8Load(font->faceName);
             }
         };
         const std::unique_ptr<CEDOCDocument> document = LoadProbePage(conversion, doc, number - 1);
@@ -136,6 +136,6 @@ int RunLoad(const ProbeArgs& args)
     return result;
 }
 
-ProbeRegistration reg("load", "[--page N] FILE [--password P] [--options HEX] [--keywords FILE] [--html]", &RunLoad);
+ProbeRegistration probeLoadRegistration("load", "[--page N] FILE [--password P] [--options HEX] [--keywords FILE] [--html]", &RunLoad);
 
 } // namespace

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string Number(double value)
+std::string NumberOutline(double value)
 {
     char buffer[32];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -29,7 +29,7 @@ void PrintChildren(const CEDOCBookmark& parent)
         const auto* item = static_cast<const CEDOCBookmark*>(parent.children.GetNextValue(position));
         const std::string title = platform::Utf16ToUtf8(platform::Utf16View(item->title.GetBuffer()));
         std::printf("%s%s\t%d\t%d\t%s\t%s\n", std::string(2 * static_cast<size_t>(item->level), ' ').c_str(),
-                    title.c_str(), item->level, item->page, Number(item->left).c_str(), Number(item->top).c_str());
+                    title.c_str(), item->level, item->page, NumberOutline(item->left).c_str(), NumberOutline(item->top).c_str());
         PrintChildren(*item);
     }
 }

@@ -137,6 +137,6 @@ int RunPagePrep(const ProbeArgs& args)
     return result;
 }
 
-ProbeRegistration reg("pageprep", "FILE [--page N[-M]] [--password P] [--options HEX]", &RunPagePrep);
+ProbeRegistration probePagePrepRegistration("pageprep", "FILE [--page N[-M]] [--password P] [--options HEX]", &RunPagePrep);
 
 } // namespace

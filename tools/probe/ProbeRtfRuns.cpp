@@ -54,7 +54,7 @@ struct RunsOutput {
     }
 };
 
-std::string Box(const CEDOCRect& box)
+std::string RunBox(const CEDOCRect& box)
 {
     char buffer[96];
     std::snprintf(buffer, sizeof buffer, "%.1f %.1f %.1f %.1f", box.left, box.top, box.right, box.bottom);
@@ -65,7 +65,7 @@ void WriteGroup(const ParagraphText& text, const CEDOCRect& segmentBox, const CE
                 AdjustPhrase::MeasureContext& context)
 {
     if (!output.doc) {
-        std::string out = "segment " + Box(text.groupBox) + " lines " + std::to_string(text.lineCount) + "\n";
+        std::string out = "segment " + RunBox(text.groupBox) + " lines " + std::to_string(text.lineCount) + "\n";
         if (text.lead.IsTextWithFont()) {
             out += "  lead {";
             WriteRunFormatting(out, text.lead, output.fonts, output.colours, context, false);
@@ -75,7 +75,7 @@ void WriteGroup(const ParagraphText& text, const CEDOCRect& segmentBox, const CE
             if (run.IsTab()) {
                 out += "  tab\n";
             } else if (!run.IsText()) {
-                out += "  item " + Box(run.Box()) + "\n";
+                out += "  item " + RunBox(run.Box()) + "\n";
             } else {
                 if (run.leaderKind == kLeaderDots)
                     out += "  tab dots\n";
@@ -175,6 +175,6 @@ int RunRtfRuns(const ProbeArgs& args)
     return result;
 }
 
-ProbeRegistration reg("rtf-runs", "[--page N] FILE [--password P] [--options HEX] [--doc]", &RunRtfRuns);
+ProbeRegistration probeRtfRunsRegistration("rtf-runs", "[--page N] FILE [--password P] [--options HEX] [--doc]", &RunRtfRuns);
 
 } // namespace

@@ -19,7 +19,7 @@
 
 namespace {
 
-std::string Format(double value)
+std::string FormatRun(double value)
 {
     char buffer[64];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -53,15 +53,15 @@ public:
         for (const Token& operand : interpreter.Operands()) {
             line.push_back(' ');
             if (operand.kind == kTokenNumber)
-                line += Format(operand.number);
+                line += FormatRun(operand.number);
             else if (operand.kind == kTokenName)
                 line += "/" + Printable(operand.text);
             else
                 line += Printable(operand.text);
         }
         const OrelMatrix& m = interpreter.GetGraphicsState().ctm;
-        line += " ctm=[" + Format(m.a) + " " + Format(m.b) + " " + Format(m.c) + " " + Format(m.d) + " " +
-                Format(m.e) + " " + Format(m.f) + "]";
+        line += " ctm=[" + FormatRun(m.a) + " " + FormatRun(m.b) + " " + FormatRun(m.c) + " " + FormatRun(m.d) + " " +
+                FormatRun(m.e) + " " + FormatRun(m.f) + "]";
         std::printf("%s\n", line.c_str());
     }
 
@@ -116,6 +116,6 @@ int RunRun(const ProbeArgs& args)
     return kProbeOk;
 }
 
-ProbeRegistration reg("run", "FILE [--page N] [--password P]", &RunRun);
+ProbeRegistration probeRunRegistration("run", "FILE [--page N] [--password P]", &RunRun);
 
 } // namespace

@@ -20,7 +20,7 @@
 
 namespace {
 
-std::string Number(float value)
+std::string NumberStructures(float value)
 {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.1f", static_cast<double>(value));
@@ -31,8 +31,8 @@ void Print(const std::string& label, const BSegment& segment)
 {
     CEDOCObList phrases;
     segment.CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
-    std::string out = label + " " + Number(segment.left) + " " + Number(segment.top) + " " + Number(segment.right) +
-                      " " + Number(segment.bottom) + ":";
+    std::string out = label + " " + NumberStructures(segment.left) + " " + NumberStructures(segment.top) + " " + NumberStructures(segment.right) +
+                      " " + NumberStructures(segment.bottom) + ":";
     for (ListPosition p = phrases.GetHeadPosition(); p;)
         if (const CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(p)))
             out += " [" +

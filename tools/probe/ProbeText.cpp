@@ -91,6 +91,6 @@ int RunText(const ProbeArgs& args)
     return result;
 }
 
-ProbeRegistration reg("text", "FILE [--password P] [--options HEX]", &RunText);
+ProbeRegistration probeTextRegistration("text", "FILE [--password P] [--options HEX]", &RunText);
 
 } // namespace

@@ -10,11 +10,6 @@ using platform::RegionPoint;
 
 namespace {
 
-CEDOCPath* AsPath(CEDOCObject* object)
-{
-    return static_cast<CEDOCPath*>(object);
-}
-
 // Scaled and truncated toward zero; kept inside the region's range so no cast overflows.
 int Scaled(float v, float scale)
 {

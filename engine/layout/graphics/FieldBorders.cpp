@@ -16,7 +16,7 @@ int RoundedWidth(float length)
     return std::max(1, static_cast<int>(std::floor(length + 0.5f)));
 }
 
-bool IsRule(const CEDOCObject* o)
+bool IsRuleObject(const CEDOCObject* o)
 {
     auto* p = dynamic_cast<const CEDOCPath*>(o);
     return p && p->kind == CEDOCPath::kStraightLine;
@@ -103,7 +103,7 @@ void RulesToFieldBorders(CEDOCObList& paths, const CEDOCObList& formFields)
         std::vector<CEDOCPath*> edges, others;
         for (auto pos = paths.GetHeadPosition(); pos;) {
             CEDOCObject* o = paths.GetNext(pos);
-            if (!IsRule(o))
+            if (!IsRuleObject(o))
                 continue;
             auto* rule = static_cast<CEDOCPath*>(o);
             (IsFieldEdgeRule(field, rule) ? edges : others).push_back(rule);

@@ -146,11 +146,6 @@ bool IsSimple(const CEDOCPath* p)
     return p->subPaths == nullptr;
 }
 
-CEDOCPath* AsPath(CEDOCObject* object)
-{
-    return static_cast<CEDOCPath*>(object);
-}
-
 bool IsCuttingBox(const CEDOCPath* p)
 {
     return p->kind == CEDOCPath::kRectangle && p->top > p->bottom && p->right > p->left;

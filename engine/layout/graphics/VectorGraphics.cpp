@@ -11,11 +11,6 @@
 
 namespace {
 
-CEDOCPath* AsPath(CEDOCObject* object)
-{
-    return static_cast<CEDOCPath*>(object);
-}
-
 bool IsBox(const CEDOCPath* p)
 {
     return (p->kind == CEDOCPath::kFilledBox || p->kind == CEDOCPath::kRectangle) &&

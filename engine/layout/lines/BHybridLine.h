@@ -58,6 +58,20 @@ public:
 
 using BHybridLineList = CEDOCObListT<BHybridLine>;
 
+// A list element known to be a line.
+inline BHybridLine* LineOf(CEDOCObject* object)
+{
+    return static_cast<BHybridLine*>(object);
+}
+inline const BHybridLine* LineOf(const CEDOCObject* object)
+{
+    return static_cast<const BHybridLine*>(object);
+}
+inline BHybridLine* LineAt(const CEDOCObList& lines, ListPosition position)
+{
+    return static_cast<BHybridLine*>(lines.GetAtValue(position));
+}
+
 // The order in which a line's dominant extent takes its objects: those carrying the most text
 // first. Built by appending the objects in line order, so that a line growing at its end is
 // measured without sorting it again.

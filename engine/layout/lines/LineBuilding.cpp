@@ -25,11 +25,6 @@ bool IsRepeatedCharObject(const CEDOCObject* object, char16_t unit)
     return phrase && IsRepeatedChar(*phrase, unit);
 }
 
-BHybridLine* LineAt(const CEDOCObList& lines, ListPosition position)
-{
-    return static_cast<BHybridLine*>(lines.GetAtValue(position));
-}
-
 // Rotated text is joined as if it were upright: a quarter-turned phrase's box is mirrored
 // about its diagonal for the time of the join.
 bool IsQuarterTurned(const CEDOCObject* object)

@@ -85,11 +85,6 @@ bool AllPhrasesBold(const CEDOCObList& objects)
 
 namespace {
 
-const BHybridLine* LineAt(const CEDOCObList& lines, ListPosition p)
-{
-    return static_cast<const BHybridLine*>(lines.GetAtValue(p));
-}
-
 // The lines after the first, as a plain list.
 void TailLines(const CEDOCObList& lines, CEDOCObList& out)
 {

@@ -15,11 +15,6 @@
 
 namespace {
 
-BHybridLine* LineOf(CEDOCObject* object)
-{
-    return static_cast<BHybridLine*>(object);
-}
-
 BListStackEntry* LevelOf(CEDOCObject* object)
 {
     return static_cast<BListStackEntry*>(object);

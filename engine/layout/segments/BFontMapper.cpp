@@ -20,12 +20,6 @@
 
 namespace {
 
-CEDOCPhrase* AsPhrase(CEDOCObject* object)
-{
-    auto* construct = static_cast<CEDOCConstruct*>(object);
-    return construct && construct->GetType() == CEDOCPhrase::kType ? static_cast<CEDOCPhrase*>(construct) : nullptr;
-}
-
 float GlyphWidth(const CEDOCPhrase& phrase)
 {
     return phrase.font ? phrase.font->avgCharWidth : 0;

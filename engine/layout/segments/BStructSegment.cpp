@@ -16,11 +16,6 @@
 
 namespace {
 
-BHybridLine* LineOf(CEDOCObject* object)
-{
-    return static_cast<BHybridLine*>(object);
-}
-
 const BLineBase* LineBaseOf(const CEDOCObject* object)
 {
     return static_cast<const BLineBase*>(object);

@@ -20,11 +20,6 @@
 
 namespace {
 
-BHybridLine* LineOf(CEDOCObject* object)
-{
-    return static_cast<BHybridLine*>(object);
-}
-
 } // namespace
 
 BTextSegment::BTextSegment(PageAnalysisRecord& record) : BSegment(record)

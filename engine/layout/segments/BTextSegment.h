@@ -76,5 +76,11 @@ private:
     ListPosition cursorObject_ = nullptr;
 };
 
+// A list element known to be a text segment.
+inline BTextSegment* TextOf(CEDOCObject* object)
+{
+    return static_cast<BTextSegment*>(object);
+}
+
 // Builds hybrid lines from the phrases of all the segments in one go.
 void CollectPhrasesAndBuildLines(const CEDOCObList& segments, BHybridLineList& lines);

@@ -20,7 +20,7 @@ BTextSegment* AsText(CEDOCObject* object)
     return static_cast<BTextSegment*>(object);
 }
 
-const CEDOCConstruct* AsRect(const CEDOCObject* object)
+const CEDOCConstruct* RectOf(const CEDOCObject* object)
 {
     return static_cast<const CEDOCConstruct*>(object);
 }
@@ -28,7 +28,7 @@ const CEDOCConstruct* AsRect(const CEDOCObject* object)
 bool OverlapsAny(const CEDOCRect& rect, const CEDOCObList& list)
 {
     for (ListPosition p = list.GetHeadPosition(); p;)
-        if (rect.OverlapsMoreThan(*AsRect(list.GetNextValue(p)), 0))
+        if (rect.OverlapsMoreThan(*RectOf(list.GetNextValue(p)), 0))
             return true;
     return false;
 }
@@ -97,7 +97,7 @@ int AssignObjectsToTextRects(CEDOCObList& objects, CEDOCObList& textRects, int m
         for (ListPosition q = textRects.GetHeadPosition(); q;) {
             BTextSegment* segment = AsText(textRects.GetNextValue(q));
             for (ListPosition b = segment->backdrops.GetHeadPosition(); b;) {
-                const CEDOCConstruct* backdrop = AsRect(segment->backdrops.GetNextValue(b));
+                const CEDOCConstruct* backdrop = RectOf(segment->backdrops.GetNextValue(b));
                 backdrops.push_back(backdrop);
                 owners.push_back(segments.size());
                 boxes.push_back(*backdrop);
@@ -108,7 +108,7 @@ int AssignObjectsToTextRects(CEDOCObList& objects, CEDOCObList& textRects, int m
         for (ListPosition p = objects.GetHeadPosition(); p;) {
             ListPosition at = p;
             CEDOCObject* object = objects.GetNextValue(p);
-            const CEDOCConstruct* o = AsRect(object);
+            const CEDOCConstruct* o = RectOf(object);
             size_t best = segments.size();
             index.ForEachNear(*o, [&](int k) {
                 const size_t owner = owners[static_cast<size_t>(k)];
@@ -125,7 +125,7 @@ int AssignObjectsToTextRects(CEDOCObList& objects, CEDOCObList& textRects, int m
     for (ListPosition p = objects.GetHeadPosition(); p && mode != 0;) {
         ListPosition at = p;
         CEDOCObject* object = objects.GetNextValue(p);
-        const CEDOCConstruct* o = AsRect(object);
+        const CEDOCConstruct* o = RectOf(object);
         for (ListPosition q = textRects.GetHeadPosition(); q;) {
             BTextSegment* segment = AsText(textRects.GetNextValue(q));
             if (!segment->Touches(*o, mode != 0, 0, false))
@@ -214,7 +214,7 @@ bool BZoneDetect::MergeTouchingSegments(CEDOCObList& segments, int, CEDOCPage& p
             both.SetUnion(*earlier, *s);
             int overlapping = 0;
             for (ListPosition t = segments.GetHeadPosition(); t;)
-                if (AsRect(segments.GetNextValue(t))->OverlapsMoreThan(both, 0))
+                if (RectOf(segments.GetNextValue(t))->OverlapsMoreThan(both, 0))
                     ++overlapping;
             if (overlapping != 2)
                 continue;

@@ -11,11 +11,6 @@
 
 namespace {
 
-BHybridLine* LineOf(CEDOCObject* object)
-{
-    return static_cast<BHybridLine*>(object);
-}
-
 // Objects reaching into the neighbouring lines are cut back to them.
 void ClipOverhangs(const std::vector<BHybridLine*>& lines)
 {

@@ -20,16 +20,6 @@
 
 namespace {
 
-BTextSegment* TextOf(CEDOCObject* object)
-{
-    return static_cast<BTextSegment*>(object);
-}
-
-const CEDOCPath* PathOf(const CEDOCObject* object)
-{
-    return ObjectType(object) == kTypePath ? dynamic_cast<const CEDOCPath*>(object) : nullptr;
-}
-
 // Whether `element` has a positive share of its own area inside `area`.
 bool Overlaps(const CEDOCRect& element, const CEDOCRect& area)
 {

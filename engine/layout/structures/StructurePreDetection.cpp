@@ -30,21 +30,6 @@
 
 namespace {
 
-const CEDOCPath* PathOf(const CEDOCObject* object)
-{
-    return ObjectType(object) == kTypePath ? dynamic_cast<const CEDOCPath*>(object) : nullptr;
-}
-
-BTextSegment* TextOf(CEDOCObject* object)
-{
-    return static_cast<BTextSegment*>(object);
-}
-
-const BHybridLine* LineOf(const CEDOCObject* object)
-{
-    return static_cast<const BHybridLine*>(object);
-}
-
 // Pulls the side of `rect` facing each overlapping element of `list` back to it (the side
 // with the widest clearance between `self` and the element); elements inside `self` are
 // passed over. Works on any list of page objects or rectangles.

@@ -35,11 +35,6 @@ using namespace cut_support;
 
 namespace {
 
-BHybridLine* LineAt(CEDOCObject* object)
-{
-    return static_cast<BHybridLine*>(object);
-}
-
 bool IsMarkerSegment(const CEDOCObject* segment)
 {
     const BTextSegment* t = AsText(segment);
@@ -256,7 +251,7 @@ ColumnShape MeasureColumnShape(const CEDOCObList& segments)
     shape.lines = BuildLines(objects, lines, false);
     const float s = LeftmostLineStart(lines), e = RightmostLineEnd(lines);
     for (ListPosition p = lines.GetHeadPosition(); p;) {
-        const BHybridLine* line = LineAt(lines.GetNextValue(p));
+        const BHybridLine* line = LineOf(lines.GetNextValue(p));
         if (line->objects.IsEmpty())
             continue;
         const bool left = AsConstruct(line->objects.GetHead())->left < s + kEdgeTolerance;
@@ -473,7 +468,7 @@ bool BSubpage::AcceptColumnCut(CEDOCRect& h, const CEDOCObList& textSegs, const 
     const int leftLineCount = BuildLines(leftObjects, leftLines);
     int leaders = 0;
     for (ListPosition p = leftLines.GetHeadPosition(); p;)
-        leaders += LineAt(leftLines.GetNextValue(p))->HasDotLeader();
+        leaders += LineOf(leftLines.GetNextValue(p))->HasDotLeader();
     const bool manyLeaders = leaders > leftLineCount / 3;
     const bool proseLeft = HasProse(leftColumn), proseRight = HasProse(rightColumn);
     const float balance = std::fabs((h.left - n.left) - (n.right - h.right)) / SpanX(n);
@@ -612,7 +607,7 @@ bool IsAlignedTextBlock(const CEDOCObList& segments)
     const float m = (e - s) * 0.05f;
     int nearLeft = 0, nearRight = 0;
     for (ListPosition p = lines.GetHeadPosition(); p;) {
-        const BHybridLine* line = LineAt(lines.GetNextValue(p));
+        const BHybridLine* line = LineOf(lines.GetNextValue(p));
         if (line->objects.IsEmpty())
             continue;
         nearLeft += AsConstruct(line->objects.GetHead())->left < s + m;
@@ -641,7 +636,7 @@ bool LooksLikeTableAcross(const CEDOCObList& one, const CEDOCObList& other, bool
     BHybridLineList oneLines(true);
     const int oneCount = BuildLines(oneObjects, oneLines, true);
     for (ListPosition p = oneLines.GetHeadPosition(); p;)
-        if (!HasEvenGaps(LineAt(oneLines.GetNextValue(p))->objects))
+        if (!HasEvenGaps(LineOf(oneLines.GetNextValue(p))->objects))
             return false;
     CollectTexts(other, otherObjects);
     BHybridLineList otherLines(true);
@@ -713,7 +708,7 @@ bool IsFormFieldColumn(const CEDOCObList& segments, float width)
     float refLeft = 0, lastGap = 0;
     int matches = 0;
     for (ListPosition p = lines.GetHeadPosition(); p;) {
-        const BHybridLine* line = LineAt(lines.GetNextValue(p));
+        const BHybridLine* line = LineOf(lines.GetNextValue(p));
         if (line->objects.GetCount() < 2 || !IsFormFieldOfKind2(line->objects.GetHead()))
             continue;
         ListPosition q = line->objects.GetHeadPosition();
@@ -759,7 +754,7 @@ int CompareColumnLines(const CEDOCObList& leftColumn, const CEDOCObList& rightCo
         return 0;
     int numR = 0, textR = 0, numL = 0, otherL = 0;
     for (ListPosition p = r.GetHeadPosition(); p;) {
-        const BHybridLine* line = LineAt(r.GetNextValue(p));
+        const BHybridLine* line = LineOf(r.GetNextValue(p));
         if (line->objects.IsEmpty())
             continue;
         ListPosition q = line->objects.GetHeadPosition();
@@ -773,7 +768,7 @@ int CompareColumnLines(const CEDOCObList& leftColumn, const CEDOCObList& rightCo
             ++textR;
     }
     for (ListPosition p = l.GetHeadPosition(); p;) {
-        const BHybridLine* line = LineAt(l.GetNextValue(p));
+        const BHybridLine* line = LineOf(l.GetNextValue(p));
         const CEDOCPhrase* last = line->objects.IsEmpty() ? nullptr : AsPhrase(line->objects.GetTail());
         if (last && IsNumericToken(last->text))
             ++numL;
@@ -791,14 +786,14 @@ int CompareColumnLines(const CEDOCObList& leftColumn, const CEDOCObList& rightCo
     std::vector<const CEDOCConstruct*> rightAnchors;
     rightAnchors.reserve(static_cast<size_t>(nr));
     for (ListPosition q = r.GetHeadPosition(); q;)
-        if (const CEDOCConstruct* b = AsConstruct(PickLineAnchor(LineAt(r.GetNextValue(q))->objects, true)))
+        if (const CEDOCConstruct* b = AsConstruct(PickLineAnchor(LineOf(r.GetNextValue(q))->objects, true)))
             rightAnchors.push_back(b);
     BottomIndex index;
     const bool indexed = index.Build(rightAnchors);
     std::vector<int> near;
     std::vector<const CEDOCConstruct*> candidates;
     for (ListPosition p = l.GetHeadPosition(); p;) {
-        const BHybridLine* ll = LineAt(l.GetNextValue(p));
+        const BHybridLine* ll = LineOf(l.GetNextValue(p));
         const CEDOCConstruct* a = AsConstruct(PickLineAnchor(ll->objects, false));
         if (!a)
             continue;
@@ -856,7 +851,7 @@ float MinLineOffsetSpread(const CEDOCObList& leftLines, const CEDOCObList& right
     right.reserve(static_cast<std::size_t>(rightLines.GetCount()));
     bool ordered = true; // no line upside down: overlapping lines then have near bottoms
     for (ListPosition q = rightLines.GetHeadPosition(); q;) {
-        right.push_back(LineAt(rightLines.GetNextValue(q)));
+        right.push_back(LineOf(rightLines.GetNextValue(q)));
         ordered = ordered && right.back()->GetHeight() >= 0;
     }
     BottomIndex index;
@@ -864,7 +859,7 @@ float MinLineOffsetSpread(const CEDOCObList& leftLines, const CEDOCObList& right
     std::vector<int> near;
     std::vector<const BHybridLine*> candidates;
     for (ListPosition p = leftLines.GetHeadPosition(); p;) {
-        const BHybridLine* a = LineAt(leftLines.GetNextValue(p));
+        const BHybridLine* a = LineOf(leftLines.GetNextValue(p));
         const std::vector<const BHybridLine*>* compared = &right;
         if (indexed && a->GetHeight() >= 0 && std::isfinite(a->top) && std::isfinite(a->bottom)) {
             const float slack = index.Slack(a->bottom);
@@ -930,7 +925,7 @@ const CEDOCObject* PickLineAnchor(const CEDOCObList& objects, bool fromStart)
 bool IsMarkerColumn(const CEDOCObList& lines)
 {
     for (ListPosition p = lines.GetHeadPosition(); p;) {
-        const BHybridLine* line = LineAt(lines.GetNextValue(p));
+        const BHybridLine* line = LineOf(lines.GetNextValue(p));
         if (line->objects.GetCount() != 1)
             return false;
         const CEDOCPhrase* phrase = AsPhrase(line->objects.GetHead());

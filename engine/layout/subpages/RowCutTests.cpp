@@ -26,11 +26,6 @@ using namespace cut_support;
 
 namespace {
 
-BHybridLine* LineAt(CEDOCObject* object)
-{
-    return static_cast<BHybridLine*>(object);
-}
-
 bool IsList(const CEDOCObject* segment)
 {
     return Seg(segment)->GetKind() == kSegmentList;
@@ -268,7 +263,7 @@ bool BSubpage::AcceptHeaderCut(const CEDOCRect& t, const CEDOCObList& textSegs, 
     if (ruled && lineCount < 3) {
         bool allReach = true;
         for (ListPosition p = lines.GetHeadPosition(); p;)
-            if (LineAt(lines.GetNextValue(p))->GetLastObjectRight() < right - 1.0f)
+            if (LineOf(lines.GetNextValue(p))->GetLastObjectRight() < right - 1.0f)
                 allReach = false;
         if (allReach)
             return true;
@@ -319,7 +314,7 @@ bool BSubpage::AcceptHeaderCut(const CEDOCRect& t, const CEDOCObList& textSegs, 
 
     bool weak = false;
     for (ListPosition p = lines.GetHeadPosition(); p;) {
-        const BHybridLine* line = LineAt(lines.GetNextValue(p));
+        const BHybridLine* line = LineOf(lines.GetNextValue(p));
         weak = weak || !line->HasEvenGaps() || line->angle != 0;
     }
     if (probe)
@@ -638,7 +633,7 @@ bool BSubpage::EvaluateRowCut(const CEDOCRect& s, const CEDOCObList& textSegs, c
         CollectTexts(above, objects);
         BHybridLineList lines(true);
         if (BuildLines(objects, lines) > 0) {
-            const CEDOCPhrase* dom = FindDominantPhrase(LineAt(lines.GetTail())->objects);
+            const CEDOCPhrase* dom = FindDominantPhrase(LineOf(lines.GetTail())->objects);
             score = dom && dom->size > bMax + 1.0f ? 2 : 0;
             return true;
         }
@@ -706,8 +701,8 @@ bool AreFieldCaptionRows(const CEDOCObList& above, const CEDOCObList& below)
     BHybridLineList upperLines(true), lowerLines(true);
     if (BuildLines(upper, upperLines) == 0 || BuildLines(lower, lowerLines) == 0)
         return false;
-    const CEDOCObList& last = LineAt(upperLines.GetTail())->objects;
-    const CEDOCObList& first = LineAt(lowerLines.GetHead())->objects;
+    const CEDOCObList& last = LineOf(upperLines.GetTail())->objects;
+    const CEDOCObList& first = LineOf(lowerLines.GetHead())->objects;
     return MatchFieldCaptions(last, first) || MatchFieldCaptions(first, last);
 }
 

@@ -31,7 +31,7 @@ constexpr int kDrawingPaint = 0x1000;
 constexpr int kWrappedImagePaint = 0x2000;
 constexpr int kGroupStyle = 0x80000;
 
-BSegment* SegmentOf(CEDOCObject* object)
+BSegment* AsSegment(CEDOCObject* object)
 {
     return static_cast<BSegment*>(object);
 }
@@ -41,7 +41,7 @@ bool IsTextKind(int kind)
     return kind == kSegmentText || kind == kSegmentStandalone || kind == kSegmentContents;
 }
 
-bool Overlaps(const CEDOCRect& a, const CEDOCRect& b)
+bool HaveCommonArea(const CEDOCRect& a, const CEDOCRect& b)
 {
     CEDOCRect common;
     return common.SetIntersection(a, b) && common.Area() > 0;
@@ -83,7 +83,7 @@ CEDOCRect ContentRect(const CEDOCObList& segments, const CEDOCRect& area)
     bool any = false;
     int lines = 0;
     for (ListPosition p = segments.GetHeadPosition(); p;) {
-        const BSegment* segment = SegmentOf(segments.GetNextValue(p));
+        const BSegment* segment = AsSegment(segments.GetNextValue(p));
         const int kind = segment->GetKind();
         const bool text = dynamic_cast<const BTextSegment*>(segment) && (kind == 1 || kind == 7);
         const bool structure = !text && (kind == 2 || ((kind == 3 || kind == 8) && segment->Area() > 0.25f * area.Area()));
@@ -136,7 +136,7 @@ int CountStruck(const CEDOCPath& rule, const CEDOCObList& objects)
     }
     int count = 0;
     for (ListPosition p = objects.GetHeadPosition(); p;)
-        if (Overlaps(widened, *AsConstruct(objects.GetNextValue(p))))
+        if (HaveCommonArea(widened, *AsConstruct(objects.GetNextValue(p))))
             ++count;
     return count;
 }
@@ -153,11 +153,11 @@ bool BWSZones::OrderSegments(BSubpage& node, bool clear) const
         node.textSegments.RemoveAll();
     }
     for (ListPosition p = work.GetHeadPosition(); p;)
-        SegmentOf(work.GetNextValue(p))->predecessors.RemoveAll();
+        AsSegment(work.GetNextValue(p))->predecessors.RemoveAll();
     for (ListPosition p = work.GetHeadPosition(); p;) {
-        BSegment* a = SegmentOf(work.GetNextValue(p));
+        BSegment* a = AsSegment(work.GetNextValue(p));
         for (ListPosition q = p; q;) {
-            BSegment* b = SegmentOf(work.GetNextValue(q));
+            BSegment* b = AsSegment(work.GetNextValue(q));
             if (ProjectionsOverlap(*a, *b, false, -1)) {
                 if (b->top < a->top && b->bottom < a->bottom) {
                     b->predecessors.AddTail(a);
@@ -178,7 +178,7 @@ bool BWSZones::OrderSegments(BSubpage& node, bool clear) const
         std::vector<BSegment*> ready;
         for (ListPosition p = work.GetHeadPosition(); p;) {
             const ListPosition at = p;
-            BSegment* segment = SegmentOf(work.GetNextValue(p));
+            BSegment* segment = AsSegment(work.GetNextValue(p));
             if (segment->predecessors.IsEmpty()) {
                 ready.push_back(segment);
                 work.RemoveAt(at);
@@ -189,7 +189,7 @@ bool BWSZones::OrderSegments(BSubpage& node, bool clear) const
             // that they are released with the tree.
             if (clear)
                 while (!work.IsEmpty()) {
-                    BSegment* segment = SegmentOf(work.RemoveHead());
+                    BSegment* segment = AsSegment(work.RemoveHead());
                     segment->predecessors.RemoveAll();
                     (dynamic_cast<BTextSegment*>(segment) ? node.textSegments : node.structSegments).AddTail(segment);
                 }
@@ -221,7 +221,7 @@ bool BWSZones::OrderSegments(BSubpage& node, bool clear) const
             if (other != best)
                 work.AddTail(other);
         for (ListPosition p = work.GetHeadPosition(); p;) {
-            BSegment* segment = SegmentOf(work.GetNextValue(p));
+            BSegment* segment = AsSegment(work.GetNextValue(p));
             if (ListPosition at = segment->predecessors.Find(best))
                 segment->predecessors.RemoveAt(at);
             while (ListPosition again = segment->predecessors.Find(best))
@@ -269,7 +269,7 @@ static void FinishLeaf(const BWSZones& zones, CEDOCObList& finished, BSubpage& n
     const CEDOCRect content = ContentRect(segments, node);
     CEDOCObList done; // this leaf's finished segments, for the alignment of the next ones
     while (!segments.IsEmpty()) {
-        BSegment* segment = SegmentOf(segments.RemoveHead());
+        BSegment* segment = AsSegment(segments.RemoveHead());
         const int kind = segment->GetKind();
         auto* structured = dynamic_cast<BStructSegment*>(segment);
         if (!structured) {
@@ -422,12 +422,12 @@ void BWSZones::InheritAlignment(BTextSegment& segment, const CEDOCObList& finish
     if (lines == 1 || lines == 2) {
         const BSegment* reference = nullptr;
         for (ListPosition p = finished.GetTailPosition(); p && !reference;) {
-            const BSegment* s = SegmentOf(finished.GetPrev(p));
+            const BSegment* s = AsSegment(finished.GetPrev(p));
             if (!oneLineText(s))
                 reference = s;
         }
         if (!reference && !finished.IsEmpty())
-            reference = SegmentOf(finished.GetTail());
+            reference = AsSegment(finished.GetTail());
         bool settled = false;
         if (reference) {
             const int kind = reference->GetKind();
@@ -467,7 +467,7 @@ void BWSZones::InheritAlignment(BTextSegment& segment, const CEDOCObList& finish
     }
     if (lines > 2 && (segment.alignFlags & 8)) {
         for (ListPosition p = finished.GetTailPosition(); p;) {
-            BSegment* s = SegmentOf(finished.GetPrev(p));
+            BSegment* s = AsSegment(finished.GetPrev(p));
             const int kind = s->GetKind();
             auto* text = dynamic_cast<BTextSegment*>(s);
             if (text && kind == 1) {
@@ -514,7 +514,7 @@ void BWSZones::FinishTables(BSubpage& node, const CEDOCRect& limit, const CEDOCO
         const float middle = (segment->top + segment->bottom) / 2;
         for (const CEDOCObList* list : {&node.structSegments, &node.textSegments})
             for (ListPosition q = list->GetHeadPosition(); q;) {
-                const BSegment* other = SegmentOf(list->GetNextValue(q));
+                const BSegment* other = AsSegment(list->GetNextValue(q));
                 if (other == segment)
                     continue;
                 if (middle < (other->top + other->bottom) / 2)
@@ -542,10 +542,10 @@ void BWSZones::FinishTables(BSubpage& node, const CEDOCRect& limit, const CEDOCO
                         continue;
                     if (part->kind == CEDOCPath::kStraightLine)
                         struck += CountStruck(*part, texts);
-                    else if (boxParent && Overlaps(*part, *segment))
+                    else if (boxParent && HaveCommonArea(*part, *segment))
                         ++boxes;
                 }
-            } else if (boxParent && Overlaps(*path, *segment)) {
+            } else if (boxParent && HaveCommonArea(*path, *segment)) {
                 ++boxes;
             }
         }
@@ -939,7 +939,7 @@ void BWSZones::CollectCsvTables(BSubpage& node, CEDOCObList& output, CEDOCPage& 
     pageRect.Normalize();
     for (ListPosition p = node.orderedSegments.GetHeadPosition(); p;) {
         const ListPosition at = p;
-        BSegment* segment = SegmentOf(node.orderedSegments.GetNextValue(p));
+        BSegment* segment = AsSegment(node.orderedSegments.GetNextValue(p));
         segment->graphics.RemoveAll();
         const int kind = segment->GetKind();
         auto* table = dynamic_cast<BTable*>(segment->GetStructure());
@@ -1062,7 +1062,7 @@ int BWSZones::BuildGivenZoneSegments(GivenZone& zone, CEDOCObList& objects, CEDO
         const ListPosition at = p;
         CEDOCObject* object = objects.GetNextValue(p);
         for (ListPosition q = zone.segments.GetHeadPosition(); q;) {
-            BSegment* segment = SegmentOf(zone.segments.GetNextValue(q));
+            BSegment* segment = AsSegment(zone.segments.GetNextValue(q));
             if (!segment->OverlapsMoreThan(*AsConstruct(object), 0.5f))
                 continue;
             if (auto* text = dynamic_cast<BTextSegment*>(segment))
@@ -1076,7 +1076,7 @@ int BWSZones::BuildGivenZoneSegments(GivenZone& zone, CEDOCObList& objects, CEDO
 
     CEDOCObList built;
     while (!zone.segments.IsEmpty()) {
-        BSegment* segment = SegmentOf(zone.segments.RemoveHead());
+        BSegment* segment = AsSegment(zone.segments.RemoveHead());
         const CEDOCRect clip(segment->left - 1, segment->top + 1, segment->right + 1, segment->bottom - 1);
         auto* text = dynamic_cast<BTextSegment*>(segment);
         auto* structured = dynamic_cast<BStructSegment*>(segment);
@@ -1095,7 +1095,7 @@ int BWSZones::BuildGivenZoneSegments(GivenZone& zone, CEDOCObList& objects, CEDO
                 delete structured;
                 for (CEDOCObList* rest : {&built, &zone.segments})
                     while (!rest->IsEmpty()) {
-                        BSegment* other = SegmentOf(rest->RemoveHead());
+                        BSegment* other = AsSegment(rest->RemoveHead());
                         other->TakeObjectsBack(objects, page);
                         delete other;
                     }
@@ -1114,7 +1114,7 @@ int BWSZones::BuildGivenZoneSegments(GivenZone& zone, CEDOCObList& objects, CEDO
     zone.segments.AddTailList(built);
 
     for (ListPosition p = zone.segments.GetHeadPosition(); p;) {
-        BSegment* segment = SegmentOf(zone.segments.GetNextValue(p));
+        BSegment* segment = AsSegment(zone.segments.GetNextValue(p));
         CEDOCRect clamped = zone.rect;
         segment->ClampToNeighbours(zone.segments, clamped);
         if (auto* text = dynamic_cast<BTextSegment*>(segment)) {
@@ -1151,7 +1151,7 @@ int BWSZones::BuildGivenZoneSegments(GivenZone& zone, CEDOCObList& objects, CEDO
 
     bool first = true;
     for (ListPosition p = zone.segments.GetHeadPosition(); p;) {
-        BSegment* segment = SegmentOf(zone.segments.GetNextValue(p));
+        BSegment* segment = AsSegment(zone.segments.GetNextValue(p));
         CEDOCRect extent = *segment;
         if (auto* list = dynamic_cast<BList*>(segment->GetStructure())) {
             UnionLineBounds(list->lines, extent);

@@ -28,7 +28,7 @@ BSegment* SegmentOf(CEDOCObject* object)
     return static_cast<BSegment*>(object);
 }
 
-bool Overlaps(const CEDOCRect& a, const CEDOCRect& b)
+bool SharesArea(const CEDOCRect& a, const CEDOCRect& b)
 {
     CEDOCRect common;
     return common.SetIntersection(a, b) && common.Area() > 0;
@@ -106,7 +106,7 @@ void BWSZones::MergeSideBySideSegments(BSubpage& node, CEDOCPage& page) const
                 for (ListPosition q = companions.GetHeadPosition(); q;) {
                     const BSegment* c = SegmentOf(companions.GetNextValue(q));
                     c->CollectObjectsByType(&texts, &paths, &images, &texts);
-                    if (!(Overlaps(*c, *s) || Overlaps(*c, *p)) || !ProjectionsOverlap(u, *c, true, 0.85f))
+                    if (!(SharesArea(*c, *s) || SharesArea(*c, *p)) || !ProjectionsOverlap(u, *c, true, 0.85f))
                         apart = true;
                 }
                 if (apart) {
@@ -285,10 +285,10 @@ BSegment* BWSZones::TryMergeTextSegments(BTextSegment* segment, BTextSegment* ot
 {
     CEDOCRect u = *segment;
     u.UnionWith(*other);
-    if (!Overlaps(*segment, *other)) {
+    if (!SharesArea(*segment, *other)) {
         for (ListPosition p = node.structSegments.GetHeadPosition(); p;) {
             const BSegment* s = SegmentOf(node.structSegments.GetNextValue(p));
-            if (s->GetKind() != kSegmentTable && Overlaps(*s, u))
+            if (s->GetKind() != kSegmentTable && SharesArea(*s, u))
                 return nullptr;
         }
         if (!ProjectionsOverlap(*segment, *other, true, 0.2f))
@@ -406,9 +406,9 @@ bool BWSZones::ExtendTables(CEDOCObList& structSegments, CEDOCObList& textSegmen
                     band.bottom = nearest->bottom - 0.75f * gap;
                 else
                     band.top = nearest->top + 0.75f * gap;
-                if (!Overlaps(*s, band))
+                if (!SharesArea(*s, band))
                     continue;
-                if (!Overlaps(*s, grownRect) && s->GetKind() != kSegmentText)
+                if (!SharesArea(*s, grownRect) && s->GetKind() != kSegmentText)
                     cancelled = true;
                 collected.AddTail(s);
                 pool.RemoveAt(at);
@@ -448,7 +448,7 @@ bool BWSZones::ExtendTables(CEDOCObList& structSegments, CEDOCObList& textSegmen
                 for (ListPosition p = list->GetHeadPosition(); p;) {
                     const ListPosition at = p;
                     CEDOCObject* s = list->GetNextValue(p);
-                    if (s != t && Overlaps(*AsConstruct(s), merged)) {
+                    if (s != t && SharesArea(*AsConstruct(s), merged)) {
                         list->RemoveAt(at);
                         taken.AddTail(s);
                     }
@@ -558,7 +558,7 @@ BStructSegment* BWSZones::TryExtendTable(BStructSegment& t, const CEDOCObList& c
             return nullptr;
         }
         for (ListPosition q = graphicLines.GetHeadPosition(); q;)
-            if (Overlaps(*f, *AsConstruct(graphicLines.GetNextValue(q))))
+            if (SharesArea(*f, *AsConstruct(graphicLines.GetNextValue(q))))
                 ask = true;
     }
     if (ask)

@@ -49,7 +49,7 @@ int IndexIn(const CEDOCObList& list, const CEDOCObject* object)
     return -1;
 }
 
-BCell* CellOfColumn(const BRow* row, const BColumn* column)
+BCell* CellUnderColumn(const BRow* row, const BColumn* column)
 {
     for (BCell* c : CellsOfRow(row))
         if (c->GetColumn() == column)
@@ -494,8 +494,8 @@ bool BTableGrid::SplitVerticalMerges(BRow* row, BColumn* first, BColumn* last, i
         return false;
     const float y = kind == 2 ? row->GetTop() : row->GetBottom();
     const std::vector<BCell*> cells = CellsOfRow(row);
-    BCell* start = CellOfColumn(row, first);
-    BCell* end = CellOfColumn(row, last);
+    BCell* start = CellUnderColumn(row, first);
+    BCell* end = CellUnderColumn(row, last);
     if (!start || !end)
         return false;
     start = start->GetLeftPartner();

@@ -15,7 +15,7 @@
 
 namespace {
 
-BRow* RowAt(const CEDOCObList& rows, ListPosition position)
+BRow* RowAtPosition(const CEDOCObList& rows, ListPosition position)
 {
     return position ? static_cast<BRow*>(rows.GetAtValue(position)) : nullptr;
 }
@@ -28,7 +28,7 @@ ListPosition Before(const CEDOCObList& list, ListPosition position)
     return position;
 }
 
-ListPosition After(const CEDOCObList& list, ListPosition position)
+ListPosition NextPosition(const CEDOCObList& list, ListPosition position)
 {
     if (!position)
         return nullptr;
@@ -211,20 +211,20 @@ bool BTable::IsShadedBandRow(const BRow* previous, const BRow* row, const BRow* 
 
 void BTable::MergeContinuationRows(RowMergeTest test, void* argument, bool askLast)
 {
-    for (ListPosition p = rows.GetHeadPosition(); p; p = After(rows, p))
-        RowAt(rows, p)->isFixed = IsShadedBandRow(RowAt(rows, Before(rows, p)), RowAt(rows, p),
-                                                  RowAt(rows, After(rows, p)))
+    for (ListPosition p = rows.GetHeadPosition(); p; p = NextPosition(rows, p))
+        RowAtPosition(rows, p)->isFixed = IsShadedBandRow(RowAtPosition(rows, Before(rows, p)), RowAtPosition(rows, p),
+                                                  RowAtPosition(rows, NextPosition(rows, p)))
                                       ? 1
                                       : 0;
     BTableGrid grid(this);
     ListPosition at = rows.GetHeadPosition();
     while (at) {
-        BRow* current = RowAt(rows, at);
-        BRow* previous = RowAt(rows, Before(rows, at));
-        BRow* next = RowAt(rows, After(rows, at));
+        BRow* current = RowAtPosition(rows, at);
+        BRow* previous = RowAtPosition(rows, Before(rows, at));
+        BRow* next = RowAtPosition(rows, NextPosition(rows, at));
         bool up = true, down = next != nullptr;
         if (!askLast && !(test && test(current, next, argument))) {
-            at = After(rows, at);
+            at = NextPosition(rows, at);
             continue;
         }
         if (!previous)
@@ -247,7 +247,7 @@ void BTable::MergeContinuationRows(RowMergeTest test, void* argument, bool askLa
         }
         // A row without neighbours has nothing to merge with.
         if (holdsText || (!previous && !next)) {
-            at = After(rows, at);
+            at = NextPosition(rows, at);
             continue;
         }
         auto ruleTests = [&] {
@@ -259,7 +259,7 @@ void BTable::MergeContinuationRows(RowMergeTest test, void* argument, bool askLa
         ruleTests();
         if (!up && !down) {
             if (askLast && !(test && test(current, next, argument))) {
-                at = After(rows, at);
+                at = NextPosition(rows, at);
                 continue;
             }
             up = previous != nullptr;
@@ -282,7 +282,7 @@ void BTable::MergeContinuationRows(RowMergeTest test, void* argument, bool askLa
                 current->SetBottom(current->GetTop() - 1.0f);
                 if (next)
                     next->SetTop(current->GetBottom());
-                at = After(rows, at);
+                at = NextPosition(rows, at);
                 continue;
             }
         }
@@ -318,15 +318,15 @@ void BTable::MergeContinuationRows(RowMergeTest test, void* argument, bool askLa
         } else {
             next->SetTop(current->GetTop());
         }
-        const ListPosition resume = up ? Before(rows, at) : After(rows, at);
+        const ListPosition resume = up ? Before(rows, at) : NextPosition(rows, at);
         RemoveRow(rows, current, cells);
         at = resume;
     }
 
     // Content that moved with a merge must stay inside its merged area.
     CEDOCObList objects;
-    for (ListPosition p = rows.GetHeadPosition(); p; p = After(rows, p)) {
-        const BRow* row = RowAt(rows, p);
+    for (ListPosition p = rows.GetHeadPosition(); p; p = NextPosition(rows, p)) {
+        const BRow* row = RowAtPosition(rows, p);
         ListPosition cp;
         for (BCell* c = row->FirstCell(cp); c; c = row->NextCell(cp)) {
             c->CollectObjects(objects, false, false, true);
@@ -339,7 +339,7 @@ void BTable::MergeContinuationRows(RowMergeTest test, void* argument, bool askLa
             const float spanTop = topRow->GetTop();
             float spanBottom = bottomRow->GetBottom();
             ListPosition bp = rows.Find(bottomRow);
-            if (HasRuleBetweenRows(bottomRow, RowAt(rows, After(rows, bp)), false, 0.0f))
+            if (HasRuleBetweenRows(bottomRow, RowAtPosition(rows, NextPosition(rows, bp)), false, 0.0f))
                 spanBottom += 1.0f;
             for (ListPosition op = objects.GetHeadPosition(); op;)
                 FitIntoSpan(static_cast<CEDOCConstruct*>(objects.GetNextValue(op)), spanTop, spanBottom);
@@ -354,7 +354,7 @@ void BTable::MergeColumns()
     ListPosition at = columns.GetHeadPosition();
     while (at) {
         auto* current = static_cast<BColumn*>(columns.GetAtValue(at));
-        const ListPosition nextAt = After(columns, at);
+        const ListPosition nextAt = NextPosition(columns, at);
         auto* right = nextAt ? static_cast<BColumn*>(columns.GetAtValue(nextAt)) : nullptr;
         bool toLeft = left != nullptr, toRight = right != nullptr;
         if (toLeft && HasRuleBetweenColumns(left, current, true))
@@ -474,8 +474,8 @@ void BTable::MergeColumns()
 void BTable::LimitCellsPerRow()
 {
     constexpr int kMostCells = 55;
-    for (ListPosition p = rows.GetHeadPosition(); p; p = After(rows, p)) {
-        const std::vector<BCell*> cells = CellsOfRow(RowAt(rows, p));
+    for (ListPosition p = rows.GetHeadPosition(); p; p = NextPosition(rows, p)) {
+        const std::vector<BCell*> cells = CellsOfRow(RowAtPosition(rows, p));
         const auto roots = std::count_if(cells.begin(), cells.end(), [](const BCell* c) { return !c->mergedLeft; });
         if (roots <= kMostCells)
             continue;

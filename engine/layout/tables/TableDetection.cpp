@@ -32,7 +32,7 @@ std::vector<BCell*> CellsOf(const BRow* row)
     return cells;
 }
 
-const BCell* Leftmost(const BCell* cell)
+const BCell* LeftmostCell(const BCell* cell)
 {
     while (cell->mergedLeft)
         cell = cell->mergedLeft;
@@ -166,7 +166,7 @@ void UpdateAlignmentPatterns(const BRow* row, std::vector<BAlignmentPattern*>& p
         }
         if (!matched[1])
             add(new BAlignmentPattern(e.r, BAlignmentPattern::kRight));
-        if (!matched[0] && Leftmost(cell) != cells.front())
+        if (!matched[0] && LeftmostCell(cell) != cells.front())
             add(new BAlignmentPattern(e.l, BAlignmentPattern::kLeft));
         if (!matched[2])
             add(new BAlignmentPattern((e.l + e.r) / 2, BAlignmentPattern::kCentre));
@@ -191,7 +191,7 @@ struct Owned {
     }
 };
 
-float DominantSize(const BRow* row)
+float DominantPhraseSize(const BRow* row)
 {
     const CEDOCPhrase* phrase = row->GetDominantPhrase();
     return phrase ? phrase->size : -1.0f;
@@ -431,7 +431,7 @@ bool BRow::BreaksAlignmentPatterns(const std::vector<BAlignmentPattern*>& patter
             }
         if (any)
             ++aligned;
-        else if (Leftmost(cell) != cells.front())
+        else if (LeftmostCell(cell) != cells.front())
             allAligned = false;
     }
     if ((allAligned || aligned > 4) && (filled > 1 || rightLeaning || establishedMatches >= 1))
@@ -520,7 +520,7 @@ bool BTable::DetectInSegment(const CEDOCObList* gapObjects, const CEDOCObList* r
                             return cut(n);
                     } else {
                         for (int m = n + 1; m < count && m <= n + 4; ++m) {
-                            const float size = DominantSize(list[static_cast<size_t>(m)]);
+                            const float size = DominantPhraseSize(list[static_cast<size_t>(m)]);
                             if (size >= 0 && size < dominant->size - 0.5f)
                                 return cut(n);
                         }

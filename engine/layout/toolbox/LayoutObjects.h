@@ -5,6 +5,7 @@
 // Elements must be page objects (or null where stated); nothing here throws.
 #include "engine/page/model/CEDOCConstruct.h"
 #include "engine/page/model/CEDOCObList.h"
+#include "engine/page/model/CEDOCPath.h"
 #include "engine/page/model/CEDOCPhrase.h"
 
 constexpr int kTypePhrase = 3;
@@ -39,6 +40,17 @@ inline CEDOCPhrase* AsPhrase(CEDOCObject* object)
 inline const CEDOCPhrase* AsPhrase(const CEDOCObject* object)
 {
     return ObjectType(object) == kTypePhrase ? static_cast<const CEDOCPhrase*>(object) : nullptr;
+}
+
+// A list element known to be a path.
+inline CEDOCPath* AsPath(CEDOCObject* object)
+{
+    return static_cast<CEDOCPath*>(object);
+}
+// The object as a path, or null when it is none (or null).
+inline const CEDOCPath* PathOf(const CEDOCObject* object)
+{
+    return ObjectType(object) == kTypePath ? dynamic_cast<const CEDOCPath*>(object) : nullptr;
 }
 
 // Size times the font's average glyph width; 0 without a font.

@@ -8,13 +8,6 @@
 
 namespace {
 
-CosObjRef Entry(CosObjRef dict, const std::string& key)
-{
-    CosObjRef value;
-    CosDictGet(value, dict, key);
-    return value;
-}
-
 // The string's bytes up to the first zero byte, as the names are compared.
 std::string ZeroTerminated(CosObjRef string)
 {
@@ -31,7 +24,7 @@ CosObjRef NamedValue(CosObjRef value)
     if (CosGetType(value) == kCosTypeArray)
         return value;
     if (CosGetType(value) == kCosTypeDict)
-        return Entry(value, "D");
+        return CosDictValue(value, "D");
     return CosObjRef();
 }
 
@@ -41,7 +34,7 @@ CosObjRef ResolveName(CosDocRef doc, CosObjRef name)
     CosDocGetRoot(root, doc);
     std::string key;
     CosGetName(key, name);
-    return NamedValue(Entry(Entry(root, "Dests"), key));
+    return NamedValue(CosDictValue(CosDictValue(root, "Dests"), key));
 }
 
 CosObjRef ResolveString(CosDocRef doc, CosObjRef string)

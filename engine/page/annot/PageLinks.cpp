@@ -105,7 +105,7 @@ CEDOCRect MatchBox(const CEDOCConstruct& object)
     return box;
 }
 
-CEDOCRect Turned(const CEDOCRect& rect, int rotation)
+CEDOCRect TurnedByRotation(const CEDOCRect& rect, int rotation)
 {
     CEDOCRect turned(rect);
     turned.Rotate(static_cast<float>(-rotation));
@@ -222,7 +222,7 @@ void AssignHyperlinksToPhrases(CEDOCObList& links, CEDOCObList& objects, int rot
         const int type = object->GetType();
         if (type != CEDOCPhrase::kType && type != CEDOCImage::kType && type != 5)
             continue;
-        const CEDOCRect box = Turned(MatchBox(*object), rotation);
+        const CEDOCRect box = TurnedByRotation(MatchBox(*object), rotation);
         const auto* path = dynamic_cast<const CEDOCPath*>(object);
         const bool picture = type == CEDOCImage::kType || (path && path->kind == CEDOCPath::kGeneralPath);
 
@@ -231,7 +231,7 @@ void AssignHyperlinksToPhrases(CEDOCObList& links, CEDOCObList& objects, int rot
             auto* link = dynamic_cast<CEDOCHyperlink2*>(links.GetNextValue(linkPosition));
             if (!link)
                 continue;
-            const CEDOCRect linkBox = Turned(*link, rotation);
+            const CEDOCRect linkBox = TurnedByRotation(*link, rotation);
             if (type == CEDOCPhrase::kType) {
                 if (linkBox.OverlapsMoreThan(box, 0.6f) || box.OverlapsMoreThan(linkBox, 0.9f)) {
                     object->state = kStateLinked;

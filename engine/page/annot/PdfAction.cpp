@@ -6,17 +6,10 @@
 
 namespace {
 
-CosObjRef Entry(CosObjRef dict, const char* key)
-{
-    CosObjRef value;
-    CosDictGet(value, dict, key);
-    return value;
-}
-
 int KindOf(CosObjRef action)
 {
     static const char* const names[] = {"GoTo", "GoToR", "Launch", "URI", "Named", "Sound", "Movie"};
-    CosObjRef s = Entry(action, "S");
+    CosObjRef s = CosDictValue(action, "S");
     if (CosGetType(s) != kCosTypeName)
         return PdfAction::kOther;
     std::string name;
@@ -33,18 +26,18 @@ PdfAction::PdfAction(CosObjRef action) : action_(action), kind_(KindOf(action)) 
 
 CosObjRef PdfAction::GetDestination() const
 {
-    return Entry(action_, "D");
+    return CosDictValue(action_, "D");
 }
 
 CosObjRef PdfAction::GetFileSpec() const
 {
-    CosObjRef f = Entry(action_, "F");
+    CosObjRef f = CosDictValue(action_, "F");
     if (CosGetType(f) == kCosTypeDict)
-        return Entry(f, "F");
+        return CosDictValue(f, "F");
     return f;
 }
 
 CosObjRef PdfAction::GetURI() const
 {
-    return Entry(action_, "URI");
+    return CosDictValue(action_, "URI");
 }

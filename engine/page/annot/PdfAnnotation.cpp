@@ -11,17 +11,10 @@
 
 namespace {
 
-CosObjRef Entry(CosObjRef dict, const std::string& key)
-{
-    CosObjRef value;
-    CosDictGet(value, dict, key);
-    return value;
-}
-
 // The T of a node up to its first zero byte; empty unless T is a string.
 std::string FieldPart(CosObjRef node)
 {
-    CosObjRef t = Entry(node, "T");
+    CosObjRef t = CosDictValue(node, "T");
     if (CosGetType(t) != kCosTypeString)
         return {};
     int length = 0;
@@ -45,7 +38,7 @@ int PdfAnnotation::GetSubtype() const
         "Text",   "Link",      "Movie",     "Sound",     "FreeText", "Stamp",          "Line",  "Square",
         "Circle", "StrikeOut", "Highlight", "Underline", "Ink",      "FileAttachment", "Popup", "TrapNet",
     };
-    CosObjRef subtype = Entry(annotation_, "Subtype");
+    CosObjRef subtype = CosDictValue(annotation_, "Subtype");
     if (CosGetType(subtype) != kCosTypeName)
         return kOther;
     std::string name;
@@ -58,22 +51,22 @@ int PdfAnnotation::GetSubtype() const
 
 CosObjRef PdfAnnotation::GetRect() const
 {
-    return Entry(annotation_, "Rect");
+    return CosDictValue(annotation_, "Rect");
 }
 
 CosObjRef PdfAnnotation::GetAction() const
 {
-    return Entry(annotation_, "A");
+    return CosDictValue(annotation_, "A");
 }
 
 CosObjRef PdfAnnotation::GetDest() const
 {
-    return Entry(annotation_, "Dest");
+    return CosDictValue(annotation_, "Dest");
 }
 
 CosObjRef PdfAnnotation::GetAppearance() const
 {
-    return Entry(annotation_, "AP");
+    return CosDictValue(annotation_, "AP");
 }
 
 bool PdfAnnotation::HasNoDest() const
@@ -83,7 +76,7 @@ bool PdfAnnotation::HasNoDest() const
 
 CosObjRef PdfAnnotation::GetMovie() const
 {
-    return Entry(annotation_, "Movie");
+    return CosDictValue(annotation_, "Movie");
 }
 
 // Both walks stop at a dictionary met before and past PageLimits::maxParentDepth ancestors, so that a
@@ -95,10 +88,10 @@ CosObjRef PdfAnnotation::GetFieldAttribute(const std::string& key, bool inherit)
     for (int depth = 0; depth <= PageLimitsInForce().maxParentDepth && CosGetType(node) == kCosTypeDict && visited.Insert(node);
          ++depth) {
         if (CosDictHasKey(node, key))
-            return Entry(node, key);
+            return CosDictValue(node, key);
         if (!inherit)
             break;
-        node = Entry(node, "Parent");
+        node = CosDictValue(node, "Parent");
     }
     return CosObjRef();
 }
@@ -113,7 +106,7 @@ std::string PdfAnnotation::GetFullName() const
         std::string part = FieldPart(node);
         if (!part.empty())
             parts.push_back(std::move(part));
-        node = Entry(node, "Parent");
+        node = CosDictValue(node, "Parent");
     }
     std::string name;
     for (auto it = parts.rbegin(); it != parts.rend(); ++it) {

@@ -17,14 +17,7 @@
 
 namespace {
 
-CosObjRef Entry(CosObjRef dict, const std::string& key)
-{
-    CosObjRef value;
-    CosDictGet(value, dict, key);
-    return value;
-}
-
-double Element(CosObjRef array, int index)
+double NumberAt(CosObjRef array, int index)
 {
     CosObjRef value;
     CosArrayGet(value, array, index);
@@ -66,7 +59,7 @@ std::optional<CEDOCRect> AppearanceBox(CosObjRef bbox, const ExtractionContext& 
     if (CosGetType(bbox) != kCosTypeArray || CosArrayGetCount(bbox) != 4)
         return std::nullopt;
     const OrelMatrix m = PageMatrix(OrelMatrix(), context);
-    const double x0 = Element(bbox, 0), y0 = Element(bbox, 1), x1 = Element(bbox, 2), y1 = Element(bbox, 3);
+    const double x0 = NumberAt(bbox, 0), y0 = NumberAt(bbox, 1), x1 = NumberAt(bbox, 2), y1 = NumberAt(bbox, 3);
     OrelPoint corners[4] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
     CEDOCRect box;
     for (int i = 0; i < 4; ++i) {
@@ -94,14 +87,14 @@ CosObjRef NormalAppearance(const PdfAnnotation& widget)
     CosObjRef ap = widget.GetAppearance();
     if (CosGetType(ap) != kCosTypeDict || !CosDictHasKey(ap, "N"))
         return CosObjRef();
-    CosObjRef normal = Entry(ap, "N");
+    CosObjRef normal = CosDictValue(ap, "N");
     if (CosGetType(normal) == kCosTypeDict) {
         CosObjRef state = widget.GetFieldAttribute("AS", false);
         if (CosGetType(state) != kCosTypeName)
             return CosObjRef();
         std::string name;
         CosGetName(name, state);
-        normal = Entry(normal, name);
+        normal = CosDictValue(normal, name);
     }
     return CosGetType(normal) == kCosTypeStream ? normal : CosObjRef();
 }
@@ -117,7 +110,7 @@ void OrelPage::RunWidgetAppearances(ExtractionContext* context, CosObjRef catalo
     // load together stay within what one page may load.
     VisitedXObjectSet visited;
     OrelResources* resources = this;
-    CosObjRef acroForm = Entry(catalog, "AcroForm");
+    CosObjRef acroForm = CosDictValue(catalog, "AcroForm");
     if (CosGetType(acroForm) == kCosTypeDict) {
         auto formResources = std::make_unique<WidgetResources>(context);
         formResources->Load(acroForm, &interpreter_, name_.c_str(), &visited, true);
@@ -144,13 +137,13 @@ void OrelPage::RunWidgetAppearances(ExtractionContext* context, CosObjRef catalo
         CosObjRef dict;
         CosStreamGetDict(dict, stream);
         OrelMatrix matrix;
-        CosObjRef m = Entry(dict, "Matrix");
+        CosObjRef m = CosDictValue(dict, "Matrix");
         if (CosGetType(m) != kCosTypeNone)
-            SetMatrix(matrix, Element(m, 0), Element(m, 1), Element(m, 2), Element(m, 3), Element(m, 4),
-                      Element(m, 5));
+            SetMatrix(matrix, NumberAt(m, 0), NumberAt(m, 1), NumberAt(m, 2), NumberAt(m, 3), NumberAt(m, 4),
+                      NumberAt(m, 5));
         CosObjRef rect = widget.GetRect();
-        matrix.e += Element(rect, 0);
-        matrix.f += Element(rect, 1);
+        matrix.e += NumberAt(rect, 0);
+        matrix.f += NumberAt(rect, 1);
 
         int length = 0;
         const char* data = CosGetStreamData(stream, &length);
@@ -165,7 +158,7 @@ void OrelPage::RunWidgetAppearances(ExtractionContext* context, CosObjRef catalo
             appearanceResources_.push_back(std::move(own));
         }
         context->appearanceMatrix = &matrix;
-        const std::optional<CEDOCRect> box = AppearanceBox(Entry(dict, "BBox"), *context);
+        const std::optional<CEDOCRect> box = AppearanceBox(CosDictValue(dict, "BBox"), *context);
         context->appearanceBox = box ? &*box : nullptr;
         interpreter_.Execute(data, length, runWith, objectNumber);
         context->appearanceMatrix = guard.Saved();

@@ -71,7 +71,7 @@ bool CodeAbove(const std::string& code, const std::string& high)
     return false;
 }
 
-void Increment(std::string& code)
+void NextCode(std::string& code)
 {
     for (std::size_t i = code.size(); i-- > 0;) {
         unsigned char& byte = reinterpret_cast<unsigned char&>(code[i]);
@@ -118,7 +118,7 @@ void ReadRangeSection(CodeTrie& trie, StringIterator& it)
                 if (it.Peek() != '<')
                     break;
                 trie.AddStringRange(code, code, ReadDestination(it));
-                Increment(code);
+                NextCode(code);
             }
             SkipWhite(it);
             if (it.Peek() != ']')

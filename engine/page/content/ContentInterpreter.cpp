@@ -30,7 +30,7 @@ unsigned int Channel(double value)
     return static_cast<unsigned int>(CutToInt(value * 255 + 0.5)) & 0xFFu;
 }
 
-unsigned int PackRGB(const double* rgb)
+unsigned int PackedRGB(const double* rgb)
 {
     return Channel(rgb[0]) | (Channel(rgb[1]) << 8) | (Channel(rgb[2]) << 16);
 }
@@ -254,16 +254,16 @@ unsigned int ContentInterpreter::GetTextColor() const
     switch (textState_.renderMode) {
     case 0:
     case 4:
-        return PackRGB(fill);
+        return PackedRGB(fill);
     case 1:
     case 5:
-        return PackRGB(stroke);
+        return PackedRGB(stroke);
     case 2:
     case 3:
     case 6: {
         const double fillLuma = 0.3 * fill[0] + 0.59 * fill[1] + 0.11 * fill[2];
         const double strokeLuma = 0.3 * stroke[0] + 0.59 * stroke[1] + 0.11 * stroke[2];
-        return PackRGB(strokeLuma < fillLuma ? stroke : fill);
+        return PackedRGB(strokeLuma < fillLuma ? stroke : fill);
     }
     default:
         return 0xFFFFFFu;

@@ -4,7 +4,7 @@
 
 namespace {
 
-bool IsDigit(unsigned char c)
+bool IsAsciiDigit(unsigned char c)
 {
     return c >= '0' && c <= '9';
 }
@@ -40,7 +40,7 @@ double StringIterator::ReadDigits(int& count)
 {
     double value = 0;
     count = 0;
-    while (cur < end && IsDigit(static_cast<unsigned char>(*cur))) {
+    while (cur < end && IsAsciiDigit(static_cast<unsigned char>(*cur))) {
         value = value * 10 + (*cur - '0');
         ++count;
         ++cur;
@@ -83,7 +83,7 @@ double StringIterator::ReadNumber()
         double digits = 0;
         double scale = 1;
         int taken = 0;
-        while (cur < end && IsDigit(static_cast<unsigned char>(*cur))) {
+        while (cur < end && IsAsciiDigit(static_cast<unsigned char>(*cur))) {
             if (taken < kMaxFractionDigits) {
                 digits = digits * 10 + (*cur - '0');
                 scale *= 10;

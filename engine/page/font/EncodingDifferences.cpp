@@ -13,13 +13,6 @@
 
 namespace {
 
-CosObjRef Get(CosObjRef dict, const char* key)
-{
-    CosObjRef value;
-    CosDictGet(value, dict, key);
-    return value;
-}
-
 void CopyName(char (&target)[32], const char* name)
 {
     std::strncpy(target, name, sizeof target - 1);
@@ -52,7 +45,7 @@ int GetProducerPlatform(CosDocRef document)
         if (CosGetType(info) != kCosTypeDict)
             return 0;
         int length = 0;
-        char* text = CosGetString(Get(info, "Producer"), &length);
+        char* text = CosGetString(CosDictValue(info, "Producer"), &length);
         if (!text)
             return 0;
         std::string producer(text, static_cast<std::size_t>(length > 0 ? length : 0));
@@ -161,7 +154,7 @@ void ApplyEncodingDifferences(FontTextInfo& info, CosObjRef fontDict, GlyphNameT
     for (int code = 0; code < 256; ++code)
         CopyName(info.glyphNames[code], base[code]);
 
-    CosObjRef differences = Get(Get(fontDict, "Encoding"), "Differences");
+    CosObjRef differences = CosDictValue(CosDictValue(fontDict, "Encoding"), "Differences");
     if (CosGetType(differences) != kCosTypeArray)
         return;
     const int radix = DetectGlyphNumberRadix(differences);

@@ -25,13 +25,6 @@
 
 namespace {
 
-CosObjRef Get(CosObjRef dict, const char* key)
-{
-    CosObjRef value;
-    CosDictGet(value, dict, key);
-    return value;
-}
-
 
 // The rounded mean of positive values, as the 16-bit value the summaries keep.
 int RoundedMean(float sum, int count)
@@ -39,7 +32,7 @@ int RoundedMean(float sum, int count)
     return static_cast<int16_t>(CutToInt(sum / static_cast<float>(count) + 0.5f));
 }
 
-void CopyName(char (&target)[32], const char* name)
+void CopyGlyphName(char (&target)[32], const char* name)
 {
     std::strncpy(target, name, sizeof target - 1);
     target[sizeof target - 1] = '\0';
@@ -168,7 +161,7 @@ void SimpleGlyphNames(FontTextInfo& info, CosObjRef fontDict, GlyphNameToUnicode
                               : info.isZapfDingbats ? kZapfDingbatsEncodingNames : kWinAnsiEncodingNames;
     }
     for (int code = 0; code < 256; ++code)
-        CopyName(info.glyphNames[code], names ? names[code] : ".notdef");
+        CopyGlyphName(info.glyphNames[code], names ? names[code] : ".notdef");
 }
 
 // A symbolic embedded Type 1 font without Differences draws its codes through the encoding
@@ -182,7 +175,7 @@ void BuiltinGlyphNames(FontTextInfo& info, const OrelFont& font)
     if (!names)
         return;
     for (int code = 0; code < 256; ++code)
-        CopyName(info.glyphNames[code], (*names)[code].empty() ? ".notdef" : (*names)[code].c_str());
+        CopyGlyphName(info.glyphNames[code], (*names)[code].empty() ? ".notdef" : (*names)[code].c_str());
     info.hasDifferences = true;
     info.effectiveEncoding = 0;
 }
@@ -234,8 +227,8 @@ void Build(FontTextInfo& info, OrelFont& font, CMapCache& cmaps, GlyphNameToUnic
         const OrelMatrix matrix = font.GetFontMatrix();
         const double values[6] = {matrix.a, matrix.b, matrix.c, matrix.d, matrix.e, matrix.f};
         std::copy(values, values + 6, info.fontMatrix);
-        const int first = CosGetInt(Get(font.fontDict, "FirstChar"));
-        const int last = CosGetInt(Get(font.fontDict, "LastChar"));
+        const int first = CosGetInt(CosDictValue(font.fontDict, "FirstChar"));
+        const int last = CosGetInt(CosDictValue(font.fontDict, "LastChar"));
         info.type3Kind = (first == last && first != -1) ? 1 : 2;
         if (info.hasDifferences)
             ApplyEncodingDifferences(info, font.fontDict, glyphNameToUnicode);
@@ -359,10 +352,10 @@ void AddFontTextInfosOfResources(OrelResources& resources, FontTextInfoList& lis
 std::vector<CIDMetrics> ReadCIDWidths(const OrelFont& descendant, int& highestCID, CIDMetrics& defaults)
 {
     CosObjRef dict = descendant.fontDict;
-    CosObjRef dw = Get(dict, "DW");
-    CosObjRef w = Get(dict, "W");
-    CosObjRef dw2 = Get(dict, "DW2");
-    CosObjRef w2 = Get(dict, "W2");
+    CosObjRef dw = CosDictValue(dict, "DW");
+    CosObjRef w = CosDictValue(dict, "W");
+    CosObjRef dw2 = CosDictValue(dict, "DW2");
+    CosObjRef w2 = CosDictValue(dict, "W2");
 
     highestCID = 0;
     RaiseHighestCID(w, 1, highestCID);
@@ -413,8 +406,8 @@ std::vector<CIDMetrics> ReadCIDWidths(const OrelFont& descendant, int& highestCI
 void ReadType3Widths(const OrelFont& font, double widths[256])
 {
     std::fill(widths, widths + 256, 0.0);
-    const long long first = CosGetInt(Get(font.fontDict, "FirstChar"));
-    CosObjRef array = Get(font.fontDict, "Widths");
+    const long long first = CosGetInt(CosDictValue(font.fontDict, "FirstChar"));
+    CosObjRef array = CosDictValue(font.fontDict, "Widths");
     const int count = CosArrayGetCount(array);
     for (int i = 0; i < count; ++i) {
         const long long code = first + i;
@@ -430,9 +423,9 @@ void ReadType3Widths(const OrelFont& font, double widths[256])
 
 bool ReadDescriptorFlags(const OrelFont& font, int& flags)
 {
-    CosObjRef descriptor = Get(font.fontDict, "FontDescriptor");
+    CosObjRef descriptor = CosDictValue(font.fontDict, "FontDescriptor");
     if (!CosDictHasKey(font.fontDict, "FontDescriptor") || !CosDictHasKey(descriptor, "Flags"))
         return false;
-    flags = CosGetInt(Get(descriptor, "Flags"));
+    flags = CosGetInt(CosDictValue(descriptor, "Flags"));
     return true;
 }

@@ -15,17 +15,10 @@ namespace {
 // A Type 0 font whose descendant is itself composite (or names itself) stops here.
 constexpr int kMaxDescendantDepth = 4;
 
-CosObjRef Get(CosObjRef dict, const char* key)
-{
-    CosObjRef value;
-    CosDictGet(value, dict, key);
-    return value;
-}
-
 std::string NameOf(CosObjRef dict, const char* key)
 {
     std::string name;
-    CosGetName(name, Get(dict, key));
+    CosGetName(name, CosDictValue(dict, key));
     return name;
 }
 
@@ -58,7 +51,7 @@ OrelFont::OrelFont(const char* name, CosObjRef dict, int depth) : fontDict(dict)
     bool descriptorRead = false;
     if (SpoilsOnlyItself([&] { descriptorRead = CosDictHasKey(dict, "FontDescriptor"); }) && descriptorRead) {
         if (!SpoilsOnlyItself([&] {
-                fontDescriptor = Get(dict, "FontDescriptor");
+                fontDescriptor = CosDictValue(dict, "FontDescriptor");
                 metrics.ReadFontDescriptor(fontDescriptor);
             })) {
             if (!SpoilsOnlyItself([&] {
@@ -73,7 +66,7 @@ OrelFont::OrelFont(const char* name, CosObjRef dict, int depth) : fontDict(dict)
             baseFont = NameOf(dict, "Name");
         metrics.SetDefaults();
     } else if (subtype == "Type0") {
-        CosObjRef fonts = Get(dict, "DescendantFonts");
+        CosObjRef fonts = CosDictValue(dict, "DescendantFonts");
         if (CosGetType(fonts) != kCosTypeArray || CosArrayGetCount(fonts) != 1)
             throw InvalidFont();
         CosObjRef first;
@@ -93,11 +86,11 @@ OrelFont::OrelFont(const char* name, CosObjRef dict, int depth) : fontDict(dict)
     const bool composite = subtype == "Type0" || IsCIDFont();
     if (composite) {
         encodingName = NameOf(dict, "Encoding");
-        defaultWidth = CosGetInt(Get(dict, "DW"));
+        defaultWidth = CosGetInt(CosDictValue(dict, "DW"));
         if (defaultWidth == 0) {
             CosObjRef first;
-            CosArrayGet(first, Get(dict, "DescendantFonts"), 0);
-            defaultWidth = CosGetInt(Get(first, "DW"));
+            CosArrayGet(first, CosDictValue(dict, "DescendantFonts"), 0);
+            defaultWidth = CosGetInt(CosDictValue(first, "DW"));
         }
         ReadOwnWidths();
     }
@@ -117,7 +110,7 @@ OrelFont::~OrelFont() = default;
 
 void OrelFont::ReadOwnWidths()
 {
-    CosObjRef w = Get(fontDict, "W");
+    CosObjRef w = CosDictValue(fontDict, "W");
     if (CosGetType(w) != kCosTypeArray)
         return;
     // A bad entry ends the array: the widths before it stay, the default width serves the rest.
@@ -128,10 +121,10 @@ void OrelFont::ReadOwnWidths()
 
 void OrelFont::ReadCIDSystemInfo()
 {
-    CosObjRef info = Get(fontDict, "CIDSystemInfo");
-    CosObjRef reg = Get(info, "Registry");
-    CosObjRef ord = Get(info, "Ordering");
-    CosObjRef sup = Get(info, "Supplement");
+    CosObjRef info = CosDictValue(fontDict, "CIDSystemInfo");
+    CosObjRef reg = CosDictValue(info, "Registry");
+    CosObjRef ord = CosDictValue(info, "Ordering");
+    CosObjRef sup = CosDictValue(info, "Supplement");
     if (CosGetType(reg) != kCosTypeString || CosGetType(ord) != kCosTypeString ||
         CosGetType(sup) != kCosTypeInteger)
         return;
@@ -148,10 +141,10 @@ void OrelFont::ReadToUnicodeData()
 
 void OrelFont::ReadToUnicodeStream()
 {
-    CosObjRef toUnicode = Get(fontDict, "ToUnicode");
+    CosObjRef toUnicode = CosDictValue(fontDict, "ToUnicode");
     if (CosGetType(toUnicode) != kCosTypeStream)
         return;
-    CosObjRef encoding = Get(fontDict, "Encoding");
+    CosObjRef encoding = CosDictValue(fontDict, "Encoding");
     const bool embedded = subtype == "Type0" && descendant && CosGetType(encoding) == kCosTypeStream;
     if (embedded) {
         SpoilsOnlyItself([&] { ParseEmbeddedCMap(encodingTrie, encoding); });
@@ -177,7 +170,7 @@ bool OrelFont::IsCIDFont() const
 bool OrelFont::IsNonSymbolic() const
 {
     if (HasFontDescriptor())
-        return (CosGetInt(Get(fontDescriptor, "Flags")) & OrelFontMetrics::kNonSymbolic) != 0;
+        return (CosGetInt(CosDictValue(fontDescriptor, "Flags")) & OrelFontMetrics::kNonSymbolic) != 0;
     return IsStandardFontName(baseFont) && baseFont != "Symbol" && baseFont != "ZapfDingbats";
 }
 
@@ -330,5 +323,5 @@ bool HasEncodingDifferences(CosObjRef fontDict)
 {
     if (!CosDictHasKey(fontDict, "Encoding"))
         return false;
-    return CosDictHasKey(Get(fontDict, "Encoding"), "Differences");
+    return CosDictHasKey(CosDictValue(fontDict, "Encoding"), "Differences");
 }

@@ -6,13 +6,6 @@
 
 namespace {
 
-CosObjRef Get(CosObjRef dict, const char* key)
-{
-    CosObjRef value;
-    CosDictGet(value, dict, key);
-    return value;
-}
-
 struct StandardMetricsRow {
     const char* name;
     double ascent, capHeight, descent;
@@ -57,14 +50,14 @@ void Apply(OrelFontMetrics& m, const StandardMetricsRow& row)
 // Integer or real read with CosGetInt (a real is cut); anything else 0.
 double CutNumber(CosObjRef dict, const char* key)
 {
-    CosObjRef value = Get(dict, key);
+    CosObjRef value = CosDictValue(dict, key);
     return IsNumberObject(value) ? CosGetInt(value) : 0;
 }
 
 // Only an integer counts.
 double IntegerOnly(CosObjRef dict, const char* key)
 {
-    CosObjRef value = Get(dict, key);
+    CosObjRef value = CosDictValue(dict, key);
     return CosGetType(value) == kCosTypeInteger ? CosGetInt(value) : 0;
 }
 
@@ -96,15 +89,15 @@ void OrelFontMetrics::ReadFontDescriptor(CosObjRef descriptor)
     capHeight = CutNumber(descriptor, "CapHeight");
     descent = CutNumber(descriptor, "Descent");
     {
-        CosObjRef value = Get(descriptor, "Flags");
+        CosObjRef value = CosDictValue(descriptor, "Flags");
         flags = IsNumberObject(value) ? CosGetInt(value) : 0;
     }
     italicAngle = CutNumber(descriptor, "ItalicAngle");
     {
-        CosObjRef value = Get(descriptor, "StemV");
+        CosObjRef value = CosDictValue(descriptor, "StemV");
         verticalStem = IsNumberObject(value) ? GetNumberValue(value) : 0;
     }
-    CosObjRef box = Get(descriptor, "FontBBox");
+    CosObjRef box = CosDictValue(descriptor, "FontBBox");
     if (CosGetType(box) != kCosTypeArray || CosArrayGetCount(box) < 4)
         throw InvalidFontDescriptor();
     int e[4];

@@ -11,13 +11,6 @@
 
 namespace {
 
-CosObjRef Get(CosObjRef dict, const char* key)
-{
-    CosObjRef value;
-    CosDictGet(value, dict, key);
-    return value;
-}
-
 
 int EncodingOfName(const std::string& name)
 {
@@ -57,24 +50,24 @@ void OrelFont::ReadWidths(int widths[256]) const
 
 void OrelFont::ReadWidthsArray(int widths[256]) const
 {
-    CosObjRef firstChar = Get(fontDict, "FirstChar");
-    CosObjRef lastChar = Get(fontDict, "LastChar");
+    CosObjRef firstChar = CosDictValue(fontDict, "FirstChar");
+    CosObjRef lastChar = CosDictValue(fontDict, "LastChar");
     if (CosGetType(firstChar) != kCosTypeInteger || CosGetType(lastChar) != kCosTypeInteger)
         throw InvalidFont();
     const long long first = CosGetInt(firstChar);
     const long long last = CosGetInt(lastChar);
     int missingWidth = 0;
     if (subtype != "Type3" && CosDictHasKey(fontDict, "FontDescriptor")) {
-        CosObjRef descriptor = Get(fontDict, "FontDescriptor");
+        CosObjRef descriptor = CosDictValue(fontDict, "FontDescriptor");
         if (CosGetType(descriptor) != kCosTypeDict)
             throw InvalidFont();
-        CosObjRef missing = Get(descriptor, "MissingWidth");
+        CosObjRef missing = CosDictValue(descriptor, "MissingWidth");
         if (CosGetType(missing) == kCosTypeInteger)
             missingWidth = CosGetInt(missing);
     }
     double scale = 1.0;
     if (subtype == "Type3") {
-        CosObjRef matrix = Get(fontDict, "FontMatrix");
+        CosObjRef matrix = CosDictValue(fontDict, "FontMatrix");
         if (CosGetType(matrix) != kCosTypeArray)
             throw InvalidFont();
         CosObjRef a;
@@ -87,7 +80,7 @@ void OrelFont::ReadWidthsArray(int widths[256]) const
         else
             throw InvalidFont();
     }
-    CosObjRef array = Get(fontDict, "Widths");
+    CosObjRef array = CosDictValue(fontDict, "Widths");
     if (CosGetType(array) != kCosTypeArray)
         throw InvalidFont();
     const long long n = CosArrayGetCount(array);
@@ -112,11 +105,11 @@ void OrelFont::ReadWidthsArray(int widths[256]) const
 
 int OrelFont::SelectEncoding() const
 {
-    CosObjRef encoding = Get(fontDict, "Encoding");
+    CosObjRef encoding = CosDictValue(fontDict, "Encoding");
     int result = 6;
     const int type = CosGetType(encoding);
     if (type == kCosTypeDict) {
-        CosObjRef base = Get(encoding, "BaseEncoding");
+        CosObjRef base = CosDictValue(encoding, "BaseEncoding");
         if (CosGetType(base) == kCosTypeName) {
             std::string name;
             CosGetName(name, base);
@@ -142,7 +135,7 @@ int OrelFont::SelectEncoding() const
 
 OrelRect OrelFont::GetFontBBox() const
 {
-    CosObjRef box = Get(fontDict, "FontBBox");
+    CosObjRef box = CosDictValue(fontDict, "FontBBox");
     if (CosGetType(box) != kCosTypeArray || CosArrayGetCount(box) != 4)
         return OrelRect();
     double e[4];
@@ -159,7 +152,7 @@ OrelRect OrelFont::GetFontBBox() const
 
 OrelMatrix OrelFont::GetFontMatrix() const
 {
-    CosObjRef matrix = Get(fontDict, "FontMatrix");
+    CosObjRef matrix = CosDictValue(fontDict, "FontMatrix");
     if (CosGetType(matrix) != kCosTypeArray || CosArrayGetCount(matrix) != 6)
         return OrelMatrix();
     double e[6];

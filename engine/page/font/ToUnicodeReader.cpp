@@ -9,7 +9,7 @@
 
 namespace {
 
-bool IsSpace(unsigned char c)
+bool IsCMapSpace(unsigned char c)
 {
     return tide::lex::IsObjectWhiteSpace(c);
 }
@@ -23,7 +23,7 @@ public:
 
     void SkipSpace()
     {
-        while (IsSpace(it_.Peek()))
+        while (IsCMapSpace(it_.Peek()))
             it_.Advance();
     }
 

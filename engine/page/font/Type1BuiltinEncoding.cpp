@@ -10,7 +10,7 @@
 
 namespace {
 
-bool IsSpace(char c)
+bool IsEncodingSpace(char c)
 {
     return tide::lex::IsPdfWhiteSpace(static_cast<unsigned char>(c));
 }
@@ -28,7 +28,7 @@ public:
 
     std::string_view Next()
     {
-        while (pos_ < text_.size() && IsSpace(text_[pos_]))
+        while (pos_ < text_.size() && IsEncodingSpace(text_[pos_]))
             ++pos_;
         if (pos_ >= text_.size())
             return {};

@@ -42,13 +42,6 @@ constexpr uint32_t kNoColor = 0x80000000u;
 // would otherwise each copy all of it.
 constexpr int kMaxActionChain = 256;
 
-CosObjRef Entry(CosObjRef dict, const std::string& key)
-{
-    CosObjRef value;
-    CosDictGet(value, dict, key);
-    return value;
-}
-
 int IntegerOr0(CosObjRef value)
 {
     return CosGetType(value) == kCosTypeInteger ? CosGetInt(value) : 0;
@@ -110,7 +103,7 @@ void ReadTextField(CEDOCFormField& field, const PdfAnnotation& widget, int ff, i
         field.maxLength = CosGetInt(maxLen);
         field.flags |= CEDOCFormField::kHasMaxLength;
     }
-    CosObjRef r = Entry(widget.GetFieldAttribute("MK", false), "R");
+    CosObjRef r = CosDictValue(widget.GetFieldAttribute("MK", false), "R");
     if (CosGetType(r) == kCosTypeInteger)
         field.rotation = CosGetInt(r);
     field.rotation -= pageRotation;
@@ -119,7 +112,7 @@ void ReadTextField(CEDOCFormField& field, const PdfAnnotation& widget, int ff, i
 // The first appearance state of the normal appearances that is not Off.
 CEDOCString OnStateName(const PdfAnnotation& widget)
 {
-    CosObjRef normal = Entry(widget.GetFieldAttribute("AP", false), "N");
+    CosObjRef normal = CosDictValue(widget.GetFieldAttribute("AP", false), "N");
     if (CosGetType(normal) != kCosTypeDict)
         return {};
     std::string on;
@@ -151,7 +144,7 @@ void ReadButton(CEDOCFormField& field, const PdfAnnotation& widget, int ff)
     }
     if (!(ff & kFieldPushbutton))
         field.text2 = OnStateName(widget);
-    CosObjRef caption = Entry(widget.GetFieldAttribute("MK", false), "CA");
+    CosObjRef caption = CosDictValue(widget.GetFieldAttribute("MK", false), "CA");
     if (IsString(caption))
         field.value = StringUnits(caption);
 }
@@ -250,9 +243,9 @@ void ReadBorders(CEDOCFormField& field, const PdfAnnotation& widget)
     uint32_t borderColor = kNoColor;
     if (CosGetType(mk) == kCosTypeDict) {
         uint32_t color = kNoColor;
-        if (ColorFromArray(Entry(mk, "BG"), color))
+        if (ColorFromArray(CosDictValue(mk, "BG"), color))
             field.backgroundColor = color;
-        if (!ColorFromArray(Entry(mk, "BC"), borderColor))
+        if (!ColorFromArray(CosDictValue(mk, "BC"), borderColor))
             borderColor = kNoColor;
     }
     int width = 1;
@@ -260,9 +253,9 @@ void ReadBorders(CEDOCFormField& field, const PdfAnnotation& widget)
     bool underline = false;
     CosObjRef bs = widget.GetFieldAttribute("BS", false);
     if (CosGetType(bs) == kCosTypeDict) {
-        CosObjRef w = Entry(bs, "W");
+        CosObjRef w = CosDictValue(bs, "W");
         width = CosGetType(w) == kCosTypeInteger ? CosGetInt(w) : 1;
-        const std::string s = NameOf(Entry(bs, "S"));
+        const std::string s = NameOf(CosDictValue(bs, "S"));
         if (s == "D")
             style = 1;
         else if (s == "B")
@@ -287,7 +280,7 @@ void ReadActions(CEDOCFormField& field, const PdfAnnotation& widget)
     CosObjRef aa = widget.GetFieldAttribute("AA", true);
     if (CosGetType(aa) == kCosTypeDict)
         for (const char* trigger : {"F", "K", "C", "Bl"})
-            ReadActionChain(Entry(aa, trigger), trigger, field.actions);
+            ReadActionChain(CosDictValue(aa, trigger), trigger, field.actions);
     ReadActionChain(widget.GetFieldAttribute("A", false), "A", field.actions);
 }
 
@@ -352,10 +345,10 @@ void ReadActionChain(CosObjRef action, const char* trigger, CEDOCObList& actions
     VisitedDicts visited;
     for (int count = 0; count < kMaxActionChain && CosGetType(action) == kCosTypeDict && visited.Insert(action);
          ++count) {
-        CosObjRef s = Entry(action, "S");
+        CosObjRef s = CosDictValue(action, "S");
         const int kind = CosGetType(s) == kCosTypeName && NameOf(s) == "JavaScript" ? 1 : 0;
         CEDOCString script;
-        CosObjRef js = Entry(action, "JS");
+        CosObjRef js = CosDictValue(action, "JS");
         if (IsString(js)) {
             script = StringUnits(js);
         } else if (CosGetType(js) == kCosTypeStream) {
@@ -364,7 +357,7 @@ void ReadActionChain(CosObjRef action, const char* trigger, CEDOCObList& actions
             script = Units(data, length);
         }
         actions.AddTail(new CEDOCAction(CEDOCString(trigger), kind, script));
-        action = Entry(action, "Next");
+        action = CosDictValue(action, "Next");
     }
 }
 

@@ -6,7 +6,7 @@
 
 namespace {
 
-CEDOCString Widened(const std::string& bytes)
+CEDOCString WidenedBytes(const std::string& bytes)
 {
     std::u16string units;
     for (char c : bytes)
@@ -136,7 +136,7 @@ void ReadCalculateScript(CEDOCFormField& field)
         if (!script.hasSources)
             continue;
         for (const std::string& source : script.sources)
-            field.calculationSources.AddTail(new CEDOCFormField::COption(Widened(source), CEDOCString()));
+            field.calculationSources.AddTail(new CEDOCFormField::COption(WidenedBytes(source), CEDOCString()));
         return;
     }
 }

@@ -11,9 +11,9 @@ constexpr int kMaxCallDepth = 64;
 // otherwise take time exponential in its nesting.
 constexpr long long kMaxWork = 1LL << 22;
 
-class Reader {
+class ScriptReader {
 public:
-    explicit Reader(std::string_view text) : text_(text) {}
+    explicit ScriptReader(std::string_view text) : text_(text) {}
 
     JSValue* Value(std::size_t& cursor)
     {
@@ -140,16 +140,16 @@ bool SkipSpacesAnd(std::string_view text, std::size_t& cursor, char c)
     return passed;
 }
 
-JSValue* ParseValue(std::string_view text, std::size_t& cursor) { return Reader(text).Value(cursor); }
+JSValue* ParseValue(std::string_view text, std::size_t& cursor) { return ScriptReader(text).Value(cursor); }
 
-JSSimpleFunction* ParseCall(std::string_view text, std::size_t& cursor) { return Reader(text).Call(cursor); }
+JSSimpleFunction* ParseCall(std::string_view text, std::size_t& cursor) { return ScriptReader(text).Call(cursor); }
 
 bool ParseArguments(JSSimpleFunction& call, std::string_view text, std::size_t& cursor)
 {
-    return Reader(text).Arguments(call, cursor);
+    return ScriptReader(text).Arguments(call, cursor);
 }
 
 bool ParseArgument(JSSimpleFunction& call, std::string_view text, std::size_t& cursor)
 {
-    return Reader(text).Argument(call, cursor);
+    return ScriptReader(text).Argument(call, cursor);
 }

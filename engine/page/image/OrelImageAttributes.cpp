@@ -16,13 +16,6 @@
 
 namespace {
 
-CosObjRef Get(CosObjRef dict, const char* key)
-{
-    CosObjRef value;
-    CosDictGet(value, dict, key);
-    return value;
-}
-
 CosObjRef Element(CosObjRef array, int index)
 {
     CosObjRef value;
@@ -69,15 +62,15 @@ OrelImageAttributes::OrelImageAttributes(CosObjRef imageStream, ExtractionContex
 {
     CosObjRef dict;
     CosStreamGetDict(dict, imageStream);
-    width = CosGetInt(Get(dict, "Width"));
-    height = CosGetInt(Get(dict, "Height"));
-    bitsPerComponent = CosGetInt(Get(dict, "BitsPerComponent"));
+    width = CosGetInt(CosDictValue(dict, "Width"));
+    height = CosGetInt(CosDictValue(dict, "Height"));
+    bitsPerComponent = CosGetInt(CosDictValue(dict, "BitsPerComponent"));
     if (bitsPerComponent == 0)
         bitsPerComponent = 1;
-    imageMask = CosGetBool(Get(dict, "ImageMask"));
+    imageMask = CosGetBool(CosDictValue(dict, "ImageMask"));
 
     std::unique_ptr<OrelColorSpace> space;
-    CosObjRef spaceObject = Get(dict, "ColorSpace");
+    CosObjRef spaceObject = CosDictValue(dict, "ColorSpace");
     std::string name;
     if (CosGetType(spaceObject) == kCosTypeName)
         CosGetName(name, spaceObject);
@@ -85,7 +78,7 @@ OrelImageAttributes::OrelImageAttributes(CosObjRef imageStream, ExtractionContex
         space.reset(CreateColorSpace(name, spaceObject));
     colorSpaceName = space ? ColorSpaceFamilyName(space->GetMode()) : name;
 
-    CosObjRef decodeArray = Get(dict, "Decode");
+    CosObjRef decodeArray = CosDictValue(dict, "Decode");
     const int decodeType = CosGetType(decodeArray);
     if (decodeType != kCosTypeNone) {
         hasDecode = true;

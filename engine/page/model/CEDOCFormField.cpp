@@ -12,7 +12,7 @@ void CopyOwned(const CEDOCObList& from, CEDOCObList& to)
     }
 }
 
-void DeleteAll(CEDOCObList& list)
+void DeleteEach(CEDOCObList& list)
 {
     while (!list.IsEmpty())
         delete list.RemoveHead();
@@ -48,9 +48,9 @@ CEDOCFormField::~CEDOCFormField()
 
 void CEDOCFormField::ReleaseOwned()
 {
-    DeleteAll(actions);
-    DeleteAll(options);
-    DeleteAll(calculationSources);
+    DeleteEach(actions);
+    DeleteEach(options);
+    DeleteEach(calculationSources);
 }
 
 void CEDOCFormField::Dump(std::ostream& out) const

@@ -25,7 +25,7 @@ int IntegerEntry(CosObjRef dict, const char* key)
     return CosGetType(value) == kCosTypeInteger ? CosGetInt(value) : 0;
 }
 
-std::string StringBytes(CosObjRef string)
+std::string AllStringBytes(CosObjRef string)
 {
     int length = 0;
     std::unique_ptr<char[]> bytes(CosGetString(string, &length));
@@ -147,7 +147,7 @@ private:
                 CosArrayGet(value, pairs, i + 1);
                 if (CosGetType(key) != kCosTypeString)
                     throw Failure();
-                const std::string bytes = StringBytes(key);
+                const std::string bytes = AllStringBytes(key);
                 AddNamedDest(bytes.substr(0, strnlen(bytes.c_str(), bytes.size())), value);
             }
             return;
@@ -210,7 +210,7 @@ private:
         CosDictGet(title, item, "Title");
         if (CosGetType(title) != kCosTypeString)
             return false;
-        out.title = OutlineTitleText(StringBytes(title));
+        out.title = OutlineTitleText(AllStringBytes(title));
         out.page = PageOf(dest);
         out.left = dest.left;
         out.top = dest.top;

@@ -18,44 +18,37 @@ bool IsNumber(CosObjRef object)
     return type == kCosTypeInteger || type == kCosTypeReal;
 }
 
-CosObjRef Entry(CosObjRef dict, const char* key)
-{
-    CosObjRef entry;
-    CosDictGet(entry, dict, key);
-    return entry;
-}
-
 } // namespace
 
 OrelTilingPattern::OrelTilingPattern(CosObjRef dict, CosObjRef stream) : OrelPattern(1)
 {
-    CosObjRef entry = Entry(dict, "PaintType");
+    CosObjRef entry = CosDictValue(dict, "PaintType");
     if (CosGetType(entry) != kCosTypeInteger)
         throw InvalidPattern("Invalid or missing PaintType in pattern");
     paintType = CosGetInt(entry);
 
-    entry = Entry(dict, "TilingType");
+    entry = CosDictValue(dict, "TilingType");
     if (CosGetType(entry) != kCosTypeInteger)
         throw InvalidPattern("Invalid or missing TilingType in pattern");
     tilingType = CosGetInt(entry);
 
-    if (!ReplaceNumbers(Entry(dict, "BBox"), 4, bbox))
+    if (!ReplaceNumbers(CosDictValue(dict, "BBox"), 4, bbox))
         throw InvalidPattern("Invalid or missing BBox in pattern");
 
-    entry = Entry(dict, "XStep");
+    entry = CosDictValue(dict, "XStep");
     if (!IsNumber(entry))
         throw InvalidPattern("Invalid or missing XStep in pattern");
     xStep = CosGetNumber(entry);
-    entry = Entry(dict, "YStep");
+    entry = CosDictValue(dict, "YStep");
     if (!IsNumber(entry))
         throw InvalidPattern("Invalid or missing YStep in pattern");
     yStep = CosGetNumber(entry);
 
-    resources = Entry(dict, "Resources");
+    resources = CosDictValue(dict, "Resources");
     if (CosGetType(resources) != kCosTypeDict)
         throw InvalidPattern("Invalid or missing Resources in pattern");
 
-    ReplaceNumbers(Entry(dict, "Matrix"), 6, matrix);
+    ReplaceNumbers(CosDictValue(dict, "Matrix"), 6, matrix);
     content = stream;
 }
 
@@ -78,11 +71,11 @@ OrelShadingPattern* CreateShadingPattern(CosObjRef patternDictionary)
 {
     if (CosGetType(patternDictionary) != kCosTypeDict)
         return nullptr;
-    std::unique_ptr<OrelShading> shading(CreateShading(Entry(patternDictionary, "Shading")));
+    std::unique_ptr<OrelShading> shading(CreateShading(CosDictValue(patternDictionary, "Shading")));
     if (!shading)
         return nullptr;
     double matrix[6] = {1, 0, 0, 1, 0, 0};
-    ReplaceNumbers(Entry(patternDictionary, "Matrix"), 6, matrix);
+    ReplaceNumbers(CosDictValue(patternDictionary, "Matrix"), 6, matrix);
     auto* pattern = new OrelShadingPattern(shading.get(), matrix);
     shading.release();
     return pattern;
@@ -94,7 +87,7 @@ OrelPattern* CreatePattern(CosObjRef patternObject)
     case kCosTypeStream: {
         CosObjRef dict;
         CosStreamGetDict(dict, patternObject);
-        CosObjRef type = Entry(dict, "PatternType");
+        CosObjRef type = CosDictValue(dict, "PatternType");
         if (CosGetType(type) != kCosTypeInteger)
             return nullptr;
         if (CosGetInt(type) == 1)
@@ -104,7 +97,7 @@ OrelPattern* CreatePattern(CosObjRef patternObject)
         return nullptr;
     }
     case kCosTypeDict: {
-        CosObjRef type = Entry(patternObject, "PatternType");
+        CosObjRef type = CosDictValue(patternObject, "PatternType");
         if (CosGetType(type) == kCosTypeInteger && CosGetInt(type) == 2)
             return CreateShadingPattern(patternObject);
         return nullptr;

@@ -7,20 +7,13 @@
 
 namespace {
 
-CosObjRef Get(CosObjRef dict, const char* key)
-{
-    CosObjRef value;
-    CosDictGet(value, dict, key);
-    return value;
-}
-
 } // namespace
 
 OrelPage::OrelPage(CosObjRef page, const char* resourceFolder, VisitedXObjectSet* visited) : page_(page)
 {
     VisitedXObjectSet local;
     Load(page, &interpreter_, resourceFolder, visited ? visited : &local, false);
-    annots_ = Get(page, "Annots");
+    annots_ = CosDictValue(page, "Annots");
     if (CosGetType(page) == kCosTypeNone)
         throw InvalidPage();
     ReadContents();
@@ -30,7 +23,7 @@ OrelPage::~OrelPage() = default;
 
 void OrelPage::ReadContents()
 {
-    CosObjRef contents = Get(page_, "Contents");
+    CosObjRef contents = CosDictValue(page_, "Contents");
     const int type = CosGetType(contents);
     if (type == kCosTypeArray) {
         const int count = CosArrayGetCount(contents);

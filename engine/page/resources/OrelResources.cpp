@@ -12,13 +12,6 @@
 
 namespace {
 
-CosObjRef Get(CosObjRef dict, const char* key)
-{
-    CosObjRef value;
-    CosDictGet(value, dict, key);
-    return value;
-}
-
 bool IsNull(CosObjRef object)
 {
     return CosGetType(object) == kCosTypeNone;
@@ -96,7 +89,7 @@ OrelFont* OrelResources::FindFont(const std::string& name)
         return known->second;
     OrelFont* font = nullptr;
     if (CosGetType(fontDict_) == kCosTypeDict) {
-        CosObjRef value = Get(fontDict_, name.c_str());
+        CosObjRef value = CosDictValue(fontDict_, name.c_str());
         if (!IsNull(value))
             font = BuildFont(name, value);
     }
@@ -159,11 +152,11 @@ void OrelResources::Load(CosObjRef owner, ContentInterpreter* interpreter, const
     shadings_.clear();
     patterns_.clear();
 
-    CosObjRef resources = Get(owner, formResources ? "DR" : "Resources");
+    CosObjRef resources = CosDictValue(owner, formResources ? "DR" : "Resources");
     if (IsNull(resources)) {
         CosObjRef dict;
         CosStreamGetDict(dict, owner);
-        resources = Get(dict, "Resources");
+        resources = CosDictValue(dict, "Resources");
     }
     if (IsNull(resources))
         resources = GetInheritedAttribute(owner, "Resources");
@@ -171,12 +164,12 @@ void OrelResources::Load(CosObjRef owner, ContentInterpreter* interpreter, const
         return;
     resourceDict_ = resources;
 
-    fontDict_ = Get(resources, "Font");
-    xobjectDict_ = Get(resources, "XObject");
+    fontDict_ = CosDictValue(resources, "Font");
+    xobjectDict_ = CosDictValue(resources, "XObject");
     if (CosDictHasKey(resources, "Shading"))
-        LoadShadings(Get(resources, "Shading"));
+        LoadShadings(CosDictValue(resources, "Shading"));
     if (CosDictHasKey(resources, "Pattern"))
-        LoadPatterns(Get(resources, "Pattern"));
+        LoadPatterns(CosDictValue(resources, "Pattern"));
 }
 
 namespace {
@@ -279,7 +272,7 @@ OrelXObject* OrelResources::FindXObject(const std::string& name)
         return known->second.get();
     if (!xobjectsTried_.insert(name).second || CosGetType(xobjectDict_) != kCosTypeDict || !XObjectsAllowed())
         return nullptr;
-    CosObjRef value = Get(xobjectDict_, name.c_str());
+    CosObjRef value = CosDictValue(xobjectDict_, name.c_str());
     // An entry that is not a stream names nothing and is left out.
     if (CosGetType(value) != kCosTypeStream)
         return nullptr;
@@ -330,7 +323,7 @@ CosObjRef GetColorSpaceResources(const OrelResources& resources)
     CosObjRef dict = resources.GetResourceDict();
     if (IsNull(dict))
         return dict;
-    return Get(dict, "ColorSpace");
+    return CosDictValue(dict, "ColorSpace");
 }
 
 int PageRotation(CosObjRef page)
@@ -346,10 +339,10 @@ CosObjRef GetInheritedAttribute(CosObjRef dict, const std::string& key)
         if (CosGetType(node) != kCosTypeDict)
             break;
         if (CosDictHasKey(node, key))
-            return Get(node, key.c_str());
+            return CosDictValue(node, key.c_str());
         if (!CosDictHasKey(node, "Parent"))
             break;
-        node = Get(node, "Parent");
+        node = CosDictValue(node, "Parent");
     }
     CosObjRef none;
     CosMakeNull(none);

@@ -12,13 +12,6 @@
 
 namespace {
 
-CosObjRef Get(CosObjRef dict, const char* key)
-{
-    CosObjRef value;
-    CosDictGet(value, dict, key);
-    return value;
-}
-
 double Float(CosObjRef array, int index)
 {
     CosObjRef element;
@@ -59,7 +52,7 @@ OrelXObject::OrelXObject(const char* name, CosObjRef stream, ContentInterpreter*
     CosStreamGetDict(dictionary_, stream);
     if (CosGetType(dictionary_) != kCosTypeDict)
         throw InvalidXObject();
-    CosGetName(subtype_, Get(dictionary_, "Subtype"));
+    CosGetName(subtype_, CosDictValue(dictionary_, "Subtype"));
 
     const int number = CosGetObjNum(stream);
     std::vector<int>& path = visited->masksOnPath;
@@ -70,10 +63,10 @@ OrelXObject::OrelXObject(const char* name, CosObjRef stream, ContentInterpreter*
         std::vector<int>& path;
         ~PathGuard() { path.pop_back(); }
     } guard{path};
-    CosObjRef smask = Get(dictionary_, "SMask");
+    CosObjRef smask = CosDictValue(dictionary_, "SMask");
     if (CosGetType(smask) == kCosTypeStream)
         smask_ = std::make_unique<OrelXObject>("SMask", smask, interpreter, parent, visited);
-    CosObjRef mask = Get(dictionary_, "Mask");
+    CosObjRef mask = CosDictValue(dictionary_, "Mask");
     if (CosGetType(mask) == kCosTypeStream)
         mask_ = std::make_unique<OrelXObject>("Mask", mask, interpreter, parent, visited);
 }
@@ -114,7 +107,7 @@ OrelMatrix OrelXObject::GetMatrix() const
 {
     if (!CosDictHasKey(dictionary_, "Matrix"))
         return OrelMatrix();
-    CosObjRef m = Get(dictionary_, "Matrix");
+    CosObjRef m = CosDictValue(dictionary_, "Matrix");
     return OrelMatrix(Float(m, 0), Float(m, 1), Float(m, 2), Float(m, 3), Float(m, 4), Float(m, 5));
 }
 
@@ -126,7 +119,7 @@ OrelRect OrelXObject::GetBounds() const
     }
     if (subtype_ == "Image" || !CosDictHasKey(dictionary_, "BBox"))
         return OrelRect();
-    CosObjRef box = Get(dictionary_, "BBox");
+    CosObjRef box = CosDictValue(dictionary_, "BBox");
     OrelRect r(Float(box, 0), Float(box, 1), Float(box, 2), Float(box, 3));
     r.Transform(GetMatrix(), r);
     return r;

@@ -43,13 +43,6 @@ Entries SubDictionary(CosObjRef dict, const char* key)
     return entries;
 }
 
-CosObjRef Get(CosObjRef dict, const char* key)
-{
-    CosObjRef value;
-    CosDictGet(value, dict, key);
-    return value;
-}
-
 CosObjRef DictOf(CosObjRef object)
 {
     if (CosGetType(object) != kCosTypeStream)
@@ -73,7 +66,7 @@ public:
         if (number && !seen_.insert(number).second)
             return;
 
-        CosObjRef spaceDict = Get(resources, "ColorSpace");
+        CosObjRef spaceDict = CosDictValue(resources, "ColorSpace");
         for (const auto& [name, value] : SubDictionary(resources, "ColorSpace")) {
             SCOPED_TRACE("ColorSpace " + name);
             Space(name, spaceDict);
@@ -82,11 +75,11 @@ public:
             SCOPED_TRACE("XObject " + name);
             CosObjRef dict = DictOf(value);
             std::string subtype;
-            CosGetName(subtype, Get(dict, "Subtype"));
-            if (subtype == "Image" && CosGetType(Get(dict, "ColorSpace")) != kCosTypeNone)
-                Space(Get(dict, "ColorSpace"));
+            CosGetName(subtype, CosDictValue(dict, "Subtype"));
+            if (subtype == "Image" && CosGetType(CosDictValue(dict, "ColorSpace")) != kCosTypeNone)
+                Space(CosDictValue(dict, "ColorSpace"));
             else if (subtype == "Form")
-                Resources(Get(dict, "Resources"), depth + 1);
+                Resources(CosDictValue(dict, "Resources"), depth + 1);
         }
         for (const auto& [name, value] : SubDictionary(resources, "Shading")) {
             SCOPED_TRACE("Shading " + name);
@@ -103,8 +96,8 @@ public:
                 ADD_FAILURE() << e.What();
             }
             CosObjRef dict = DictOf(value);
-            if (CosGetType(Get(dict, "Shading")) != kCosTypeNone)
-                Shading(Get(dict, "Shading"));
+            if (CosGetType(CosDictValue(dict, "Shading")) != kCosTypeNone)
+                Shading(CosDictValue(dict, "Shading"));
         }
     }
 
@@ -136,7 +129,7 @@ private:
     void Shading(CosObjRef object)
     {
         if (CosGetType(object) == kCosTypeStream) {
-            Space(Get(DictOf(object), "ColorSpace"));
+            Space(CosDictValue(DictOf(object), "ColorSpace"));
             return;
         }
         try {
@@ -157,10 +150,10 @@ CosObjRef PageResources(CosObjRef page)
 {
     CosObjRef node = page;
     for (int depth = 0; depth < 32 && CosGetType(node) == kCosTypeDict; ++depth) {
-        CosObjRef resources = Get(node, "Resources");
+        CosObjRef resources = CosDictValue(node, "Resources");
         if (CosGetType(resources) != kCosTypeNone)
             return resources;
-        node = Get(node, "Parent");
+        node = CosDictValue(node, "Parent");
     }
     return CosObjRef();
 }

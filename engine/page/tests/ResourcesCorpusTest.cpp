@@ -32,13 +32,6 @@ CosDocRef Open(const std::string& path)
     return doc;
 }
 
-CosObjRef Get(CosObjRef dict, const char* key)
-{
-    CosObjRef value;
-    CosDictGet(value, dict, key);
-    return value;
-}
-
 CosObjRef At(CosObjRef array, int index)
 {
     CosObjRef value;
@@ -102,8 +95,8 @@ INSTANTIATE_TEST_SUITE_P(Files, ResourcesCorpus, testing::ValuesIn(testsupport::
 std::map<int, int> StatedSimpleWidths(CosObjRef dict)
 {
     std::map<int, int> widths;
-    const int first = CosGetInt(Get(dict, "FirstChar"));
-    CosObjRef array = Get(dict, "Widths");
+    const int first = CosGetInt(CosDictValue(dict, "FirstChar"));
+    CosObjRef array = CosDictValue(dict, "Widths");
     for (int i = 0; i < CosArrayGetCount(array) && first + i < 256; ++i)
         if (first + i >= 0)
             widths[first + i] = static_cast<int>(std::lround(CosGetNumber(At(array, i))));
@@ -114,7 +107,7 @@ std::map<int, int> StatedSimpleWidths(CosObjRef dict)
 std::map<int, int> StatedCIDWidths(CosObjRef cidFont)
 {
     std::map<int, int> widths;
-    CosObjRef w = Get(cidFont, "W");
+    CosObjRef w = CosDictValue(cidFont, "W");
     for (int i = 0; i + 1 < CosArrayGetCount(w);) {
         const int c = CosGetInt(At(w, i));
         CosObjRef second = At(w, i + 1);
@@ -154,7 +147,7 @@ TEST_P(FontWidthsCorpus, SummaryWidthsEqualTheStatedWidths)
             ++checked;
             if (font.subtype == "Type0") {
                 CosObjRef cidFont = font.descendant->fontDict;
-                const int dw = CosDictHasKey(cidFont, "DW") ? CosGetInt(Get(cidFont, "DW")) : 1000;
+                const int dw = CosDictHasKey(cidFont, "DW") ? CosGetInt(CosDictValue(cidFont, "DW")) : 1000;
                 std::map<int, int> stated = StatedCIDWidths(cidFont);
                 for (const auto& [cid, width] : stated)
                     EXPECT_EQ(info->CIDWidth(cid), width) << "CID " << cid;

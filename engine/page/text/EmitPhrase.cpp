@@ -21,7 +21,7 @@
 
 namespace {
 
-CEDOCRect ToModel(const OrelRect& r)
+CEDOCRect ModelRect(const OrelRect& r)
 {
     return CEDOCRect(static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
                      static_cast<float>(r.bottom));
@@ -196,7 +196,7 @@ CEDOCFont* MakeFont(const TextRun& textRun, const PendingRun& run, const CEDOCRe
     font.italicAngle = static_cast<float>(-info.italicAngle);
     font.charsetRow = run.charsetRow;
     CEDOCRect b = glyphBox;
-    CEDOCRect fb = ToModel(run.fontBox);
+    CEDOCRect fb = ModelRect(run.fontBox);
     b.Rotate(static_cast<float>(-dir.angle));
     fb.Rotate(static_cast<float>(-dir.angle));
     font.extentAbove = TruncateExtent(fb.top - b.top);
@@ -254,7 +254,7 @@ void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext
 {
     if (!run.hasBoxes || run.text.empty() || textRun.text.renderMode == 7)
         return;
-    CEDOCRect box = ToModel(run.glyphBox);
+    CEDOCRect box = ModelRect(run.glyphBox);
     if (box.Width() == 0)
         return;
     CEDOCPage& page = *context.Page();
@@ -262,7 +262,7 @@ void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext
         return;
     box.IntersectWith(page.pageRect);
     if (run.hasOverprintBox)
-        box.UnionWith(ToModel(run.overprintBox));
+        box.UnionWith(ModelRect(run.overprintBox));
 
     uint32_t areaColor = 0;
     const bool areaFound = FindBackground(context, box, areaColor);
@@ -298,7 +298,7 @@ void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext
         phrase->state = 2;
 
     for (std::size_t i = 0; i < text.size() && i < run.letterBoxes.size(); ++i) {
-        CEDOCRect letterBox = ToModel(run.letterBoxes[i]);
+        CEDOCRect letterBox = ModelRect(run.letterBoxes[i]);
         letterBox.Normalize();
         auto* letter = new CEDOCLetter(1.0f, static_cast<float>(dir.angle), colors.text, colors.background, text[i],
                                        font, static_cast<float>(run.size), letterBox, context.letterCounter++);

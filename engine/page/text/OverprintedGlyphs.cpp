@@ -10,13 +10,13 @@
 
 namespace {
 
-CEDOCRect ToModel(const OrelRect& r)
+CEDOCRect OverprintRect(const OrelRect& r)
 {
     return CEDOCRect(static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
                      static_cast<float>(r.bottom));
 }
 
-bool Overlaps(const CEDOCRect& a, const CEDOCRect& b)
+bool BoxesOverlap(const CEDOCRect& a, const CEDOCRect& b)
 {
     return std::min(a.right, b.right) > std::max(a.left, b.left) && std::min(a.top, b.top) > std::max(a.bottom, b.bottom);
 }
@@ -28,7 +28,7 @@ bool SameBox(const CEDOCRect& letter, const OrelRect& glyph)
            letter.bottom == glyph.bottom;
 }
 
-void Join(OverprintResult& result, const CEDOCRect& box)
+void JoinBox(OverprintResult& result, const CEDOCRect& box)
 {
     const OrelRect r(box.left, box.top, box.right, box.bottom);
     if (!result.hasBox) {
@@ -52,7 +52,7 @@ OverprintResult FindOverprintedGlyphs(char16_t unit, const OrelRect& glyphBox, u
     // the search quadratic: past its allowance a page detects no more overprinting.
     if (unit == 0x0020 || unit == 0 || !context.grid || context.overprintWorkLeft <= 0)
         return result;
-    const CEDOCRect g = ToModel(glyphBox);
+    const CEDOCRect g = OverprintRect(glyphBox);
     CEDOCRect gOnPage;
     gOnPage.SetIntersection(g, context.Page()->pageRect);
     // A phrase lies in every cell it touches; look at it once.
@@ -60,7 +60,7 @@ OverprintResult FindOverprintedGlyphs(char16_t unit, const OrelRect& glyphBox, u
     context.grid->ForEachCell(g, [&](CSpatialMapZone* cell) {
         for (ListPosition pos = cell->phrases.GetHeadPosition(); pos;) {
             auto* phrase = static_cast<CEDOCPhrase*>(cell->phrases.GetNext(pos));
-            if (!phrase || phrase->state != 0 || !Overlaps(*phrase, g))
+            if (!phrase || phrase->state != 0 || !BoxesOverlap(*phrase, g))
                 continue;
             if (!seen.insert(phrase).second)
                 continue;
@@ -72,7 +72,7 @@ OverprintResult FindOverprintedGlyphs(char16_t unit, const OrelRect& glyphBox, u
                 letter->state = 1;
                 CEDOCRect cut;
                 cut.SetIntersection(*letter, *phrase);
-                Join(result, cut);
+                JoinBox(result, cut);
                 if (phrase->textColor == textColor && !SameBox(*letter, glyphBox) && cut.OverlapsMoreThan(gOnPage, 0.75f))
                     result.mark = 1;
             }

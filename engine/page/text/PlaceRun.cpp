@@ -16,12 +16,12 @@ namespace {
 // Text beyond this many units of one string is not placed.
 constexpr std::size_t kMaxPlacedUnits = 1024;
 
-bool IsLowercase(char16_t u)
+bool IsLowerLetter(char16_t u)
 {
     return (u >= u'a' && u <= u'z') || (u >= 0xE0 && u <= 0xF6) || (u >= 0xF8 && u <= 0xFE);
 }
 
-CEDOCPoint ToModel(const OrelPoint& p)
+CEDOCPoint ModelPoint(const OrelPoint& p)
 {
     CEDOCPoint q;
     q.x = static_cast<float>(p.x);
@@ -31,8 +31,8 @@ CEDOCPoint ToModel(const OrelPoint& p)
 
 std::array<CEDOCPoint, 4> Corners(const TextSpaceMapping& mapping, double left, double top, double right, double bottom)
 {
-    return {ToModel(mapping.MapPoint(left, top)), ToModel(mapping.MapPoint(right, top)),
-            ToModel(mapping.MapPoint(left, bottom)), ToModel(mapping.MapPoint(right, bottom))};
+    return {ModelPoint(mapping.MapPoint(left, top)), ModelPoint(mapping.MapPoint(right, top)),
+            ModelPoint(mapping.MapPoint(left, bottom)), ModelPoint(mapping.MapPoint(right, bottom))};
 }
 
 bool IsType3(const FontTextInfo& info)
@@ -151,7 +151,7 @@ private:
                 a = b;
             }
         } else if (info_.smallCaps) {
-            const bool lower = IsLowercase(u);
+            const bool lower = IsLowerLetter(u);
             smallCapsChanged = lower != previousLower_;
             // The size goes to the run this unit ends or continues: small after lowercase units.
             runSize_ = previousLower_ ? 0.85 * run_.effectiveSize : run_.effectiveSize;

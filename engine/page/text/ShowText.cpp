@@ -20,7 +20,7 @@
 
 namespace {
 
-const double kBlack[3] = {0, 0, 0};
+const double kBlackRGB[3] = {0, 0, 0};
 
 // The page's summary of the font, built on first use.
 FontTextInfo* SummaryOf(OrelFont& font, ExtractionContext& context)
@@ -50,8 +50,8 @@ uint32_t TextColorOf(const TextRun& run)
     const bool fillSet = gs.fillColorSpace != nullptr;
     const bool strokeSet = gs.strokeColorSpace != nullptr;
     // A side without a colour space shows black, as the interpreter reports it.
-    return RunTextColor(run.text.renderMode, fillSet ? gs.fillRGB : kBlack, fillSet,
-                        strokeSet ? gs.strokeRGB : kBlack, strokeSet);
+    return RunTextColor(run.text.renderMode, fillSet ? gs.fillRGB : kBlackRGB, fillSet,
+                        strokeSet ? gs.strokeRGB : kBlackRGB, strokeSet);
 }
 
 bool FitsInt(double v)

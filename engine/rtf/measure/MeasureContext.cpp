@@ -17,7 +17,7 @@ namespace {
 // The screen the measures are taken for.
 constexpr int kPixelsPerInch = 96;
 
-std::u16string_view TextOf(const CEDOCPhrase& phrase)
+std::u16string_view PhraseText(const CEDOCPhrase& phrase)
 {
     return {phrase.text.GetBuffer(), static_cast<size_t>(phrase.text.GetLength())};
 }
@@ -125,7 +125,7 @@ bool MeasureContext::SwitchToDocumentFont(int number)
 void MeasureContext::BlankUncoveredCharacters(CEDOCPhrase& phrase)
 {
     PushFont(CEDOCLOGFONT(phrase));
-    const std::u16string_view text = TextOf(phrase);
+    const std::u16string_view text = PhraseText(phrase);
     std::u16string result;
     result.reserve(text.size());
     bool changed = false;
@@ -155,7 +155,7 @@ void ConvertTextToRtf(MeasureContext& context, std::string& out, const CEDOCPhra
 {
     out.clear();
     context.PushFont(CEDOCLOGFONT(phrase));
-    const std::u16string_view text = TextOf(phrase);
+    const std::u16string_view text = PhraseText(phrase);
     WalkFragment(context, text, [&](const RtfToken& token) {
         if (token.kind != RtfToken::kCharacter) {
             for (size_t i = token.start; i < token.start + token.length; ++i)

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr uint64_t kObjectCost = 64;
+constexpr uint64_t kSymbolObjectCost = 64;
 // Keeps running sums of hostile offsets far from overflow; nothing placed there is visible.
 constexpr int64_t kFar = int64_t{1} << 40;
 
@@ -124,7 +124,7 @@ bool Jbig2Decoder::ReadSymbolDictionary(uint32_t number, const std::vector<uint3
             return false;
         classHeight += deltaHeight;
         // Classes without symbols cost data only; the charge bounds a stream that repeats them.
-        if (classHeight > INT32_MAX || !Charge(kObjectCost))
+        if (classHeight > INT32_MAX || !Charge(kSymbolObjectCost))
             return false;
         int64_t symbolWidth = 0;
         int64_t totalWidth = 0;
@@ -141,7 +141,7 @@ bool Jbig2Decoder::ReadSymbolDictionary(uint32_t number, const std::vector<uint3
                 return false;
             symbolWidth += deltaWidth;
             totalWidth += symbolWidth;
-            if (symbolWidth > INT32_MAX || totalWidth > INT32_MAX || !Charge(kObjectCost))
+            if (symbolWidth > INT32_MAX || totalWidth > INT32_MAX || !Charge(kSymbolObjectCost))
                 return false;
             std::unique_ptr<Jbig2Bitmap> symbol;
             if (huffman && !refAgg) {
@@ -239,7 +239,7 @@ bool Jbig2Decoder::ReadSymbolDictionary(uint32_t number, const std::vector<uint3
             int64_t x = 0;
             for (size_t i = firstInClass; i < newSymbols.size(); ++i) {
                 const int64_t width = widths[i - firstInClass];
-                if (!Charge(Jbig2Bitmap::DataBytes(width, classHeight) + kObjectCost))
+                if (!Charge(Jbig2Bitmap::DataBytes(width, classHeight) + kSymbolObjectCost))
                     return false;
                 newSymbols[i] = collective->Slice(x, 0, width, classHeight);
                 x += width;
@@ -263,7 +263,7 @@ bool Jbig2Decoder::ReadSymbolDictionary(uint32_t number, const std::vector<uint3
             for (uint64_t k = index; k < index + length && dict->symbols.size() < numExported; ++k) {
                 const Jbig2Bitmap* symbol = k < numInput ? symbols[k] : newSymbols[k - numInput].get();
                 uint64_t bytes = symbol ? symbol->data.size() : 0;
-                if (!Charge(bytes + kObjectCost))
+                if (!Charge(bytes + kSymbolObjectCost))
                     return false;
                 dict->symbols.push_back(symbol ? std::make_unique<Jbig2Bitmap>(*symbol)
                                                : std::make_unique<Jbig2Bitmap>(0, 0));
@@ -553,7 +553,7 @@ void Jbig2Decoder::ReadPatternDictionary(uint32_t number, uint32_t dataLength)
         return;
     auto dict = std::make_unique<Jbig2PatternDict>(number);
     for (uint64_t i = 0; i < count; ++i) {
-        if (!Charge(Jbig2Bitmap::DataBytes(width, height) + kObjectCost))
+        if (!Charge(Jbig2Bitmap::DataBytes(width, height) + kSymbolObjectCost))
             return;
         dict->patterns.push_back(collective->Slice(static_cast<int64_t>(i * width), 0, width, height));
     }

@@ -25,7 +25,7 @@ bool EndsTable(int32_t kind) { return kind >= kTableLast; }
 bool EndsWith(const std::string& body, char c) { return !body.empty() && body.back() == c; }
 
 // The body ends in a break when its last six or last seven characters begin with "\line".
-bool EndsInBreak(const std::string& body)
+bool CellEndsInBreak(const std::string& body)
 {
     for (size_t tail : {size_t{6}, size_t{7}})
         if (body.size() >= tail && body.compare(body.size() - tail, 5, "\\line") == 0) return true;
@@ -454,9 +454,9 @@ CTextItem* WriteTableColumns(CRtfDxfWriter& w, CTextItem* first, bool absolute)
         if (laterLineStart) {
             if (20 * (item->left - minLeft) > 2 * a) {
                 breakFlag = true;
-                if (!EndsInBreak(body)) doc.Append("\\line");
+                if (!CellEndsInBreak(body)) doc.Append("\\line");
                 InsertTabStop(w, x, false);
-            } else if (breakFlag && !EndsInBreak(body)) {
+            } else if (breakFlag && !CellEndsInBreak(body)) {
                 doc.Append("\\line");
             }
         }
@@ -470,7 +470,7 @@ CTextItem* WriteTableColumns(CRtfDxfWriter& w, CTextItem* first, bool absolute)
             const int32_t w = lastWidthTw;
             const int32_t q = w / n;
             const bool longLine = q >= wTw - P + 30 && P >= 0.8 * wTw && q >= 250 && (wTw - w) / n >= 100;
-            if (!longLine && !EndsInBreak(body)) doc.Append("\\line ");
+            if (!longLine && !CellEndsInBreak(body)) doc.Append("\\line ");
         }
         doc.Append("\\up0 ");
         if (w.parameters.tableMode && !item->next && item->isNumber) {

@@ -30,7 +30,7 @@ int32_t Twips(double points)
 }
 
 bool IsCandidate(const CTextItem* b) { return b && b->live == 1 && b->isPicture == 0 && b->tableNumber == 0; }
-bool IsVisibleText(const CTextItem* b) { return b && b->live == 1 && b->isPicture == 0; }
+bool IsVisibleTextItem(const CTextItem* b) { return b && b->live == 1 && b->isPicture == 0; }
 double Size(const CTextItem& b) { return b.avgFontSize; }
 char16_t FirstChar(const CTextItem& b) { return b.count > 0 ? b.text[0] : u'\0'; }
 
@@ -263,7 +263,7 @@ bool Detector::Validate(CTextItem* first, CTextItem* last, Columns& cols)
         };
         std::vector<Stat> stats(static_cast<size_t>(cols.n));
         for (CTextItem* block = first; block; block = block->next) {
-            if (IsVisibleText(block) && block->columnInTable >= 1 && block->columnInTable <= cols.n) {
+            if (IsVisibleTextItem(block) && block->columnInTable >= 1 && block->columnInTable <= cols.n) {
                 const int32_t c = block->columnInTable - 1;
                 Stat& s = stats[static_cast<size_t>(c)];
                 const double width = static_cast<double>(block->textRight) - block->left;
@@ -947,7 +947,7 @@ void ShiftOverlappingBlock(CTextPage& page, double spacing, CTextItem& x, const 
     }
     if (!move) return;
     for (const CTextItem* y = page.secondChain; y; y = y->next) {
-        if (y == &x || !IsVisibleText(y)) continue;
+        if (y == &x || !IsVisibleTextItem(y)) continue;
         const bool hits = (y->left < newLeft && newLeft < y->textRight + d) || (y->left - d < newRight && newRight < y->textRight);
         if (hits && (IsBetween(y->bottom, x.top, x.bottom) || IsBetween(x.bottom, y->top, y->bottom))) return;
     }
@@ -962,7 +962,7 @@ void ShiftOverlappingBlocks(CTextPage& page, double spacing)
     CTextItem* last = nullptr;
     CTextItem* beforeLast = nullptr;
     for (CTextItem* x = page.secondChain; x; x = x->next) {
-        if (!IsVisibleText(x)) continue;
+        if (!IsVisibleTextItem(x)) continue;
         ShiftOverlappingBlock(page, spacing, *x, last);
         if (Size(*x) > 20.0) ShiftOverlappingBlock(page, spacing, *x, beforeLast);
         beforeLast = last;

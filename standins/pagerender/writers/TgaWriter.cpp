@@ -7,7 +7,7 @@ namespace pagerender {
 
 namespace {
 
-void Put16(uint8_t* at, uint32_t value)
+void PutTga16(uint8_t* at, uint32_t value)
 {
     at[0] = static_cast<uint8_t>(value);
     at[1] = static_cast<uint8_t>(value >> 8);
@@ -27,11 +27,11 @@ bool WriteTga(const platform::PictureRows& picture, const std::string& path)
     header[1] = indexed ? 1 : 0;
     header[2] = indexed ? 1 : picture.kind == PixelKind::kRgb ? 2 : 3;
     if (indexed) {
-        Put16(header + 5, static_cast<uint32_t>(picture.palette.size()));
+        PutTga16(header + 5, static_cast<uint32_t>(picture.palette.size()));
         header[7] = 24;
     }
-    Put16(header + 12, static_cast<uint32_t>(picture.width));
-    Put16(header + 14, static_cast<uint32_t>(picture.height));
+    PutTga16(header + 12, static_cast<uint32_t>(picture.width));
+    PutTga16(header + 14, static_cast<uint32_t>(picture.height));
     header[16] = picture.kind == PixelKind::kRgb ? 24 : 8;
     header[17] = 0x20; // top row first
 

@@ -15,7 +15,7 @@ int Silent(TIFF*, void*, const char*, const char*, va_list)
     return 1;
 }
 
-bool Encode(TIFF* tiff, const platform::PictureRows& picture)
+bool EncodeTiff(TIFF* tiff, const platform::PictureRows& picture)
 {
     using platform::PixelKind;
     const bool bilevel = picture.kind == PixelKind::kBlackWhite;
@@ -71,7 +71,7 @@ bool WriteTiff(const platform::PictureRows& picture, const std::string& path)
         return false;
     }
     // libtiff writes through unbuffered descriptors, so a full disk shows in the calls above.
-    const bool ok = Encode(tiff, picture);
+    const bool ok = EncodeTiff(tiff, picture);
     TIFFClose(tiff);
     if (!ok) std::remove(path.c_str());
     return ok;

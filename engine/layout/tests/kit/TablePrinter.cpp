@@ -9,14 +9,14 @@ namespace layout_test {
 
 namespace {
 
-std::string Utf8(const CEDOCString& text)
+std::string CellUtf8(const CEDOCString& text)
 {
     return platform::Utf16ToUtf8(std::u16string_view(text.GetBuffer(), static_cast<size_t>(text.GetLength())));
 }
 
 std::string Affixes(const CEDOCObList& list)
 {
-    const std::string text = Utf8(PlainTextOf(list, false));
+    const std::string text = CellUtf8(PlainTextOf(list, false));
     return text.empty() ? "" : "{" + text + "}";
 }
 
@@ -40,7 +40,7 @@ std::string PrintTable(const BTable& table)
             else if (cell->mergedAbove)
                 out += '^';
             out += Affixes(cell->leadingAffixes) + Affixes(cell->secondLeadingAffixes) +
-                   Utf8(PlainTextOf(cell->objects, false)) + Affixes(cell->trailingAffixes);
+                   CellUtf8(PlainTextOf(cell->objects, false)) + Affixes(cell->trailingAffixes);
         }
     }
     return out;
