@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -17,6 +19,8 @@ int SmallList(const char* name)
         return 0x2211;
     if (std::strcmp(name, "afii10018") == 0)
         return 0x0411;
+    if (std::strcmp(name, "Gdot") == 0)
+        return 0x0120;
     if (std::strcmp(name, "a.sc") == 0)
         return 0xF761;
     return -1;
@@ -70,6 +74,36 @@ TEST(GlyphNameTextTest, CodePointsOfTheNameForms)
     EXPECT_EQ(platform::CodePointsOfGlyphName("u1D44E"), std::u32string{0x1D44E});
     EXPECT_EQ(platform::CodePointsOfGlyphName("u1D44E.st"), std::u32string{});
     EXPECT_EQ(platform::CodePointsOfGlyphName("uni"), std::u32string{});
+}
+
+bool StartsWithG(std::string_view name)
+{
+    return name.size() >= 2 && name[0] == 'G';
+}
+
+TEST(GlyphNameTextTest, NumberedNamesReadOnlyWhereTheFontUsesThem)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> names;
+        bool byNumber;
+    };
+    const Case cases[] = {
+        {"numbered throughout", {"G41", "G42", "G43"}, true},
+        {"one numbered name among known ones", {"uni0411", "afii10018", "G41", "A"}, false},
+        {"as many numbered as known", {"G41", "A"}, true},
+        // Names that mean something count on their side, however they begin.
+        {"known names that look numbered", {"Gdot", "Gdot.sc", "G41"}, false},
+        {"more known names than numbered", {"G41", "G42", "A", "summation.v1", "uni0047"}, false},
+        {"unknown names count on neither side", {"G41", "zork", "q1", "x2"}, true},
+        {"no numbered name", {"zork", "A"}, false},
+        {"nothing", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(platform::ReadsGlyphNamesByNumber(c.names, &SmallList, &StartsWithG), c.byNumber);
+    }
+    EXPECT_FALSE(platform::ReadsGlyphNamesByNumber(std::vector<std::string>{"G41"}, &SmallList, nullptr));
 }
 
 } // namespace

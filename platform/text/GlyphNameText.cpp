@@ -103,4 +103,18 @@ std::u16string GlyphNameText(std::string_view name, GlyphListLookup glyphList)
     return FromCodePoints(base);
 }
 
+bool ReadsGlyphNamesByNumber(std::span<const std::string> names, GlyphListLookup glyphList, GlyphNameTest isNumbered,
+                             GlyphNameTest alsoKnown)
+{
+    std::size_t numbered = 0;
+    std::size_t meaningful = 0;
+    for (const std::string& name : names) {
+        if ((alsoKnown && alsoKnown(name)) || !GlyphNameText(name, glyphList).empty())
+            ++meaningful;
+        else if (isNumbered && isNumbered(name))
+            ++numbered;
+    }
+    return numbered > 0 && numbered >= meaningful;
+}
+
 } // namespace platform

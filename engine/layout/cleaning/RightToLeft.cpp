@@ -2,11 +2,14 @@
 
 #include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/layout/toolbox/LayoutText.h"
+#include "engine/page/model/CEDOCFormField.h"
 #include "engine/page/model/CEDOCImage.h"
 #include "engine/page/model/CEDOCLetter.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPath.h"
 #include "engine/page/model/CEDOCPhrase.h"
+
+#include <utility>
 
 namespace {
 
@@ -153,6 +156,15 @@ void MirrorPageX(CEDOCPage& page)
     for (ListPosition p = page.hyperlinks.GetHeadPosition(); p;)
         if (auto* link = dynamic_cast<CEDOCConstruct*>(page.hyperlinks.GetNextValue(p)))
             MirrorRect(*link, axis);
+    // Fields too: the writers place them by the text beside them, and their left edge is now
+    // their right one.
+    for (ListPosition p = page.formFields.GetHeadPosition(); p;) {
+        auto* field = dynamic_cast<CEDOCFormField*>(page.formFields.GetNextValue(p));
+        if (!field)
+            continue;
+        MirrorRect(*field, axis);
+        std::swap(field->borders[0], field->borders[2]);
+    }
 }
 
 CEDOCPhrase* SplitPhraseAt(CEDOCPhrase& phrase, int n)

@@ -58,10 +58,6 @@ RectBuckets::RectBuckets(const CEDOCRect& area, const CEDOCRect& typical, std::s
 
 void RectBuckets::AddToCell(std::size_t cell, int key)
 {
-    if (!packedOnce_) {
-        pending_.emplace_back(static_cast<unsigned>(cell), key);
-        return;
-    }
     if (cells_.empty())
         cells_.resize(static_cast<size_t>(columns_) * static_cast<size_t>(rows_));
     cells_[cell].push_back(key);
@@ -69,19 +65,29 @@ void RectBuckets::AddToCell(std::size_t cell, int key)
 
 void RectBuckets::Pack() const
 {
-    // A counting sort by cell: one pass counts, one places.
+    // Before the packing a key's cells are its registered range, so the keys are placed
+    // straight from the ranges by a counting sort: one pass counts, one places, nothing
+    // in between grows.
     const size_t count = static_cast<size_t>(columns_) * static_cast<size_t>(rows_);
+    const size_t columns = static_cast<size_t>(columns_);
+    auto eachCell = [&](auto&& visit) {
+        for (size_t key = 0; key < registered_.size(); ++key) {
+            const Registration& registration = registered_[key];
+            if (registration.kind != Registration::kCells)
+                continue;
+            const Range& r = registration.range;
+            for (int y = r.y0; y <= r.y1; ++y)
+                for (int x = r.x0; x <= r.x1; ++x)
+                    visit(static_cast<size_t>(y) * columns + static_cast<size_t>(x), static_cast<int>(key));
+        }
+    };
     start_.assign(count + 1, 0);
-    for (const auto& entry : pending_)
-        ++start_[entry.first + 1];
+    eachCell([&](size_t cell, int) { ++start_[cell + 1]; });
     for (size_t c = 0; c < count; ++c)
         start_[c + 1] += start_[c];
-    packed_.resize(pending_.size());
+    packed_.resize(start_[count]);
     std::vector<size_t> next(start_.begin(), start_.end() - 1);
-    for (const auto& entry : pending_)
-        packed_[next[entry.first]++] = entry.second;
-    pending_.clear();
-    pending_.shrink_to_fit();
+    eachCell([&](size_t cell, int key) { packed_[next[cell]++] = key; });
     packedOnce_ = true;
 }
 
@@ -127,12 +133,18 @@ void RectBuckets::Insert(int key, const CEDOCRect& rect)
         everywhere_.insert(std::lower_bound(everywhere_.begin(), everywhere_.end(), key), key);
         return;
     }
-    for (int y = range.y0; y <= range.y1; ++y)
-        for (int x = range.x0; x <= range.x1; ++x)
-            if (!had || !old.Holds(x, y)) {
-                AddToCell(static_cast<size_t>(y) * static_cast<size_t>(columns_) + static_cast<size_t>(x), key);
-                ++registrations_;
-            }
+    const long long cells = static_cast<long long>(range.x1 - range.x0 + 1) * (range.y1 - range.y0 + 1);
+    if (!packedOnce_) {
+        // The packing reads the range.
+        registrations_ += had ? cells - static_cast<long long>(old.x1 - old.x0 + 1) * (old.y1 - old.y0 + 1) : cells;
+    } else {
+        for (int y = range.y0; y <= range.y1; ++y)
+            for (int x = range.x0; x <= range.x1; ++x)
+                if (!had || !old.Holds(x, y)) {
+                    AddToCell(static_cast<size_t>(y) * static_cast<size_t>(columns_) + static_cast<size_t>(x), key);
+                    ++registrations_;
+                }
+    }
     registration.kind = Registration::kCells;
     registration.range = range;
 }

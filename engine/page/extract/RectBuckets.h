@@ -51,13 +51,12 @@ private:
     double cellHeight_;
     int columns_;
     int rows_;
-    // Keys arrive in bulk before the first query and are packed then, all cells in one array:
-    // cell c holds packed_[start_[c]] up to packed_[start_[c + 1]]. Keys inserted later go to
-    // the cell's own list in cells_.
+    // Keys arrive in bulk before the first query, each registered by its range of cells, and
+    // are packed then, all cells in one array: cell c holds packed_[start_[c]] up to
+    // packed_[start_[c + 1]]. Keys inserted later go to the cell's own list in cells_.
     void Pack() const;
     void AddToCell(std::size_t cell, int key);
 
-    mutable std::vector<std::pair<unsigned, int>> pending_;  // cell, key
     mutable std::vector<std::size_t> start_;
     mutable std::vector<int> packed_;
     mutable bool packedOnce_ = false;

@@ -10,6 +10,8 @@
 
 #include <cstring>
 #include <exception>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -33,6 +35,23 @@ std::size_t NumberStart(const std::string& name)
     if (n >= 3 && ((name.rfind("MT", 0) == 0 && n <= 6) || (name[0] == 'C' && n <= 5)))
         return 2;
     return 0;
+}
+
+bool IsNumberedName(std::string_view name)
+{
+    return NumberStart(std::string(name)) != 0;
+}
+
+bool InGlyphTables(std::string_view name)
+{
+    return FindGlyphTable(std::string(name).c_str()) >= 0;
+}
+
+// A name the tables or the decoder know stands for its glyph even where it looks numbered
+// ("Gamma", "Gdot").
+bool HasMeaning(const std::string& name, GlyphNameToUnicodeFunction glyphNameToUnicode)
+{
+    return InGlyphTables(name) || !platform::GlyphNameText(name, glyphNameToUnicode).empty();
 }
 
 } // namespace
@@ -90,7 +109,7 @@ int ClassifyGlyphNumber(const std::string& digits)
     return 10;
 }
 
-int DetectGlyphNumberRadix(CosObjRef differences)
+int DetectGlyphNumberRadix(CosObjRef differences, GlyphNameToUnicodeFunction glyphNameToUnicode)
 {
     const int count = CosArrayGetCount(differences);
     for (int i = 0; i < count; ++i) {
@@ -100,6 +119,8 @@ int DetectGlyphNumberRadix(CosObjRef differences)
             continue;
         std::string name;
         CosGetName(name, element);
+        if (HasMeaning(name, glyphNameToUnicode))
+            continue;
         const std::size_t n = name.size();
         std::size_t start = 0;
         if (!name.empty() && name[0] == 'G' && n >= 2 && n <= 5)
@@ -157,8 +178,16 @@ void ApplyEncodingDifferences(FontTextInfo& info, CosObjRef fontDict, GlyphNameT
     CosObjRef differences = CosDictValue(CosDictValue(fontDict, "Encoding"), "Differences");
     if (CosGetType(differences) != kCosTypeArray)
         return;
-    const int radix = DetectGlyphNumberRadix(differences);
     const int count = CosArrayGetCount(differences);
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        CosObjRef element;
+        CosArrayGet(element, differences, i);
+        if (CosGetType(element) == kCosTypeName)
+            CosGetName(names.emplace_back(), element);
+    }
+    const bool byNumber = platform::ReadsGlyphNamesByNumber(names, glyphNameToUnicode, &IsNumberedName, &InGlyphTables);
+    const int radix = byNumber ? DetectGlyphNumberRadix(differences, glyphNameToUnicode) : 0;
     long code = 0;
     for (int i = 0; i < count; ++i) {
         CosObjRef element;
@@ -173,12 +202,13 @@ void ApplyEncodingDifferences(FontTextInfo& info, CosObjRef fontDict, GlyphNameT
         std::string name;
         CosGetName(name, element);
         if (code >= 0 && code <= 255) {
-            const std::size_t start = NumberStart(name);
+            const bool meaning = InGlyphTables(name) ||
+                                 (glyphNameToUnicode && !platform::GlyphNameText(name, glyphNameToUnicode).empty());
+            const std::size_t start = byNumber && !HasMeaning(name, glyphNameToUnicode) ? NumberStart(name) : 0;
             const int index = start ? ParseGlyphNumber(name, start, radix) : -1;
             if (index >= 0 && index <= 255) {
                 CopyName(info.glyphNames[code], base[index]);
-            } else if (FindGlyphTable(name.c_str()) >= 0 ||
-                       (glyphNameToUnicode && !platform::GlyphNameText(name, glyphNameToUnicode).empty())) {
+            } else if (meaning) {
                 CopyName(info.glyphNames[code], name.c_str());
             }
         }

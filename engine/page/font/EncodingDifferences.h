@@ -16,11 +16,14 @@ using GlyphNameToUnicodeFunction = int (*)(const char* name);
 // Producer platforms: 0 none, 1 Windows, 2 Macintosh or PowerPC, 3 Solaris.
 int GetProducerPlatform(CosDocRef document);
 
-// Fills the summary's 256 glyph names from the base table and the Differences array.
+// Fills the summary's 256 glyph names from the base table and the Differences array. Numbered
+// names (G41, MT65) give the base table's name at their number only in an array that names its
+// glyphs so throughout (platform::ReadsGlyphNamesByNumber).
 void ApplyEncodingDifferences(FontTextInfo& info, CosObjRef fontDict, GlyphNameToUnicodeFunction glyphNameToUnicode);
 
-// 0, 10 or 16: the radix of glyph names made of a prefix and a number (G41, MT65, C12).
-int DetectGlyphNumberRadix(CosObjRef differences);
+// 0, 10 or 16: the radix of glyph names made of a prefix and a number (G41, MT65, C12). Names
+// the encoding tables or `glyphNameToUnicode` know are not numbers.
+int DetectGlyphNumberRadix(CosObjRef differences, GlyphNameToUnicodeFunction glyphNameToUnicode = nullptr);
 // -1, 0 (too few digits to tell), 10 or 16.
 int ClassifyGlyphNumber(const std::string& digits);
 int ParseGlyphNumber(const std::string& name, std::size_t start, int radix);

@@ -231,6 +231,11 @@ TEST(FontWidths, Differences)
         {"codes out of range", "[-1 /A /B 255 /C /D]", nullptr, {{0, "B"}, {255, "C"}}},
         {"decimal numbers", "[10 /MT065 /MT066]", nullptr, {{10, "A"}, {11, "B"}}},
         {"one digit is no radix", "[10 /C65]", nullptr, {{10, ".notdef"}}},
+        // A font naming most glyphs by meaning has no numbered names, only names nobody knows.
+        {"a numbered name among named glyphs", "[65 /Eacute /foo /C0065]", KnowsOnlyFoo,
+         {{65, "Eacute"}, {66, "foo"}, {67, "C"}}},
+        {"names that mean something are no numbers", "[97 /G41 /G4A /Gamma]", nullptr,
+         {{97, "A"}, {98, "J"}, {99, "Gamma"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -51,6 +51,8 @@ TEST(SimpleTextString, Decoding)
          false, u"\U0001D44E", {200, 200}, {0xD835, 0xDC4E}},
         {"Differences: a list name past its suffix", "Type1", "/Encoding << /Differences [68 /bullet.alt] >>",
          "D", false, u"\u2022", {400}, {0x44}},
+        {"Differences: a numbered name among named glyphs keeps the base name", "Type1",
+         "/Encoding << /Differences [66 /uni0411 /afii10018 /C0065] >>", "D", false, u"D", {400}, {0x44}},
         {"Differences: the map still answers its codes", "Type1", "/Encoding << /Differences [66 /uni0411] >>",
          "B", false, u"\u2022", {500}, {0x42}},
     };

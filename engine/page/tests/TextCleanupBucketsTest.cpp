@@ -42,16 +42,25 @@ TEST(TextCleanupBuckets, EveryMeetingRectangleIsReturned)
             rects[i].UnionWith(CEDOCRect(rects[i].left, rects[i].top, rects[i].right + 100, rects[i].bottom));
             buckets.Insert(static_cast<int>(i), rects[i]);
         }
-        for (const CEDOCRect& query : rects) {
-            const std::vector<int> keys = buckets.Query(query);
-            ASSERT_TRUE(std::is_sorted(keys.begin(), keys.end()));
-            ASSERT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end());
-            for (size_t i = 0; i < rects.size(); ++i) {
-                if (Meets(query, rects[i])) {
-                    ASSERT_TRUE(std::binary_search(keys.begin(), keys.end(), static_cast<int>(i))) << i;
+        auto checkAll = [&] {
+            for (const CEDOCRect& query : rects) {
+                const std::vector<int> keys = buckets.Query(query);
+                ASSERT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+                ASSERT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end());
+                for (size_t i = 0; i < rects.size(); ++i) {
+                    if (Meets(query, rects[i])) {
+                        ASSERT_TRUE(std::binary_search(keys.begin(), keys.end(), static_cast<int>(i))) << i;
+                    }
                 }
             }
+        };
+        checkAll();
+        // Growing on after the first queries, some for the second time.
+        for (size_t i = 0; i < rects.size(); i += 5) {
+            rects[i].UnionWith(CEDOCRect(rects[i].left, rects[i].top + 60, rects[i].right, rects[i].bottom));
+            buckets.Insert(static_cast<int>(i), rects[i]);
         }
+        checkAll();
     }
 }
 

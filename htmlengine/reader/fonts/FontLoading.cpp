@@ -4,11 +4,14 @@
 #include "htmlengine/reader/objects/PdfErrors.h"
 #include "htmlengine/reader/objects/XrefContext.h"
 #include "htmlengine/reader/streams/StreamPipeline.h"
+#include "platform/text/GlyphList.h"
+#include "platform/text/GlyphNameText.h"
 
 #include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace glean {
 
@@ -532,6 +535,10 @@ void CFontCache::ReadEncoding(CPdfFont& font)
             }
             ++code;
         }
+        std::vector<std::string> names;
+        for (const std::string& name : font.differenceNames)
+            if (!name.empty()) names.push_back(name);
+        font.namesByNumber = platform::ReadsGlyphNamesByNumber(names, &platform::GlyphListUnicode, &IsNumberedGlyphName);
     }
     if (const GlyphNameTable* table = EncodingTable(font.encoding)) {
         for (int c = 0; c < 256; ++c) font.baseNames[static_cast<std::size_t>(c)] = table->CodeToName(static_cast<uint16_t>(c));

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace glean {
 
@@ -63,6 +65,11 @@ void CPdfFont::SetCodeWidth(uint32_t code, double width)
     } else {
         widths[code & 0xFF] = width;
     }
+}
+
+bool IsNumberedGlyphName(std::string_view name)
+{
+    return name.size() == 5 && name[0] == 'C' && std::atoi(std::string(name.substr(1)).c_str()) != 0;
 }
 
 bool GlyphNameToUnicode(const char* name, bool symbolFace, uint16_t* unicode)
@@ -149,7 +156,8 @@ int CPdfFont::CodeToUnicode(const uint8_t* code, int32_t left, int32_t* consumed
                 if (*count < kCMapUnitBufferSize) out[(*count)++] = u;
             *count = FilterControlCodes(faceName, out, *count);
             return *count > 0 ? 1 : 0;
-        } else if (std::strlen(name) == 5 && name[0] == 'C' && (value = static_cast<uint16_t>(std::atoi(name + 1))) != 0) {
+        } else if (namesByNumber && IsNumberedGlyphName(name)) {
+            value = static_cast<uint16_t>(std::atoi(name + 1));
             unit = value;
         } else {
             unit = code[0];

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <ft2build.h>
@@ -82,6 +83,9 @@ struct CPdfFont {
     int32_t cidToGidLength = -1;
     std::array<const char*, 256> baseNames{};
     std::array<std::string, 256> differenceNames; // empty: none
+    // Whether names like "C0065" stand for the character of their number: only where the
+    // Differences name their glyphs so throughout.
+    bool namesByNumber = false;
     EncodingId encoding = kEncodingNone;
     std::unique_ptr<CFontDescriptor> descriptor;
     std::string faceName;
@@ -142,6 +146,8 @@ int32_t FilterControlCodes(const std::string& faceName, char16_t* units, int32_t
 
 // The Unicode value of a glyph name by the lookup order of the font queries.
 bool GlyphNameToUnicode(const char* name, bool symbolFace, uint16_t* unicode);
+// "C" and four digits of a nonzero number: a name that may stand for the character of that number.
+bool IsNumberedGlyphName(std::string_view name);
 
 class CFontCache {
 public:

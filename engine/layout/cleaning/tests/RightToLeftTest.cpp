@@ -1,5 +1,6 @@
 #include "engine/layout/cleaning/RightToLeft.h"
 #include "engine/layout/tests/kit/ModelFactory.h"
+#include "engine/page/model/CEDOCFormField.h"
 #include "engine/page/model/CEDOCLetter.h"
 #include "engine/page/model/CEDOCPage.h"
 
@@ -69,6 +70,12 @@ std::string PageState(const CEDOCPage& page)
         ImageState(out, *static_cast<const CEDOCImage*>(page.images.GetNextValue(p)));
     for (ListPosition p = page.paths.GetHeadPosition(); p;)
         PathState(out, *static_cast<const CEDOCPath*>(page.paths.GetNextValue(p)));
+    for (ListPosition p = page.formFields.GetHeadPosition(); p;) {
+        const auto* field = static_cast<const CEDOCFormField*>(page.formFields.GetNextValue(p));
+        out << " field";
+        Box(out, *field);
+        out << field->borders[0].width << ',' << field->borders[2].width;
+    }
     return out.str();
 }
 
@@ -125,6 +132,7 @@ struct MirrorPage {
     CEDOCPath* curve = nullptr;
     CEDOCPath* circle = nullptr;
     CEDOCPath* outline = nullptr;
+    CEDOCFormField* field = nullptr;
 
     template <class T>
     T* Own(T* object, CEDOCObList& list)
@@ -156,6 +164,10 @@ struct MirrorPage {
         outline->linkedImage->clipPath = new CEDOCPath(*outline->clipPath);
         CEDOCImage* image = Own(f.Image(CEDOCRect(400, 200, 550, 100)), page.images);
         image->clipPath = new CEDOCPath(*touching);
+        // A field over "side" (letters 5 wide from 400), thicker on its left.
+        field = Own(f.FormField(CEDOCFormField::kTextField, CEDOCRect(430, 662, 450, 648)), page.formFields);
+        field->borders[0].width = 3;
+        field->borders[2].width = 1;
     }
 };
 
@@ -181,6 +193,26 @@ TEST(RightToLeft, MirrorKeepsEveryPathWhole)
     const auto* first = static_cast<const CEDOCLetter*>(phrase->letters.GetHead());
     EXPECT_EQ(NarrowText(phrase->text), "tfel");
     EXPECT_FLOAT_EQ(first->baselineStart.x, 575);
+}
+
+TEST(RightToLeft, MirroredFieldStaysOverItsWord)
+{
+    MirrorPage m;
+    MirrorPageX(m.page);
+    EXPECT_FLOAT_EQ(m.field->left, 150);
+    EXPECT_FLOAT_EQ(m.field->right, 170);
+    EXPECT_FLOAT_EQ(m.field->top, 662);
+    std::string covered;
+    const auto* phrase = static_cast<const CEDOCPhrase*>(m.page.phrases.GetTail());
+    for (ListPosition q = phrase->letters.GetHeadPosition(); q;) {
+        const auto* letter = static_cast<const CEDOCLetter*>(phrase->letters.GetNextValue(q));
+        if (letter->left >= m.field->left && letter->right <= m.field->right)
+            covered += static_cast<char>(letter->charCode);
+    }
+    EXPECT_EQ(covered, "edis");
+    // The thick border stays on the same side of the box as drawn, now its right.
+    EXPECT_EQ(m.field->borders[0].width, 1);
+    EXPECT_EQ(m.field->borders[2].width, 3);
 }
 
 TEST(RightToLeft, MirroringTwiceGivesBackThePage)

@@ -126,6 +126,29 @@ TEST(FontLoading, GlyphNamesByCode)
     EXPECT_TRUE(font->descriptor->programPresent);
 }
 
+// "C" and four digits stand for a character only in Differences that name their glyphs so.
+TEST(FontLoading, NumberedNamesOnlyWhereTheDifferencesUseThem)
+{
+    struct Case {
+        const char* differences;
+        bool byNumber;
+    };
+    const Case cases[] = {
+        {"[65 /C0066 /C0067 /space]", true},
+        {"[65 /uni0411 /afii10018 /u1F600 /uni00410042 /Eacute /C0065 /g123]", false},
+        {"[65 /Eacute /C0065]", true},
+        {"[65 /A /B]", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.differences);
+        FontDocument doc(std::string("<< /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Differences ") +
+                         c.differences + " >> >>");
+        const CPdfFont* font = doc.Load();
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(font->namesByNumber, c.byNumber);
+    }
+}
+
 TEST(FontLoading, Widths)
 {
     FontDocument simple("<< /Subtype /Type1 /BaseFont /Helvetica /FirstChar -1 /Widths [100 500.5 600 7 0 R] >>",

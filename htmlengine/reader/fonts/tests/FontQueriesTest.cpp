@@ -51,6 +51,10 @@ TEST(FontQueries, CodeToUnicode)
     trueType.differenceNames['H'] = "u1D44E.st";
     trueType.differenceNames['I'] = "summation.v1";
     trueType.differenceNames['J'] = "uni00410042";
+    trueType.namesByNumber = true;
+    // The same names where the Differences name their glyphs by meaning.
+    CPdfFont named = Simple(kFontTrueType, "Arial");
+    named.differenceNames['C'] = "C0065";
     CPdfFont wingdings = Simple(kFontTrueType, "Wingdings 3");
     CPdfFont symbol = Simple(kFontType1, "Symbol");
     symbol.differenceNames['a'] = "alpha";
@@ -71,6 +75,7 @@ TEST(FontQueries, CodeToUnicode)
         {"ToUnicode", trueType, "B", "0078/1"},
         {"C and four digits", trueType, "C", "0041/1"},
         {"C0000 is the code itself", trueType, "F", "0046/1"},
+        {"C and four digits in a font not named by number: the code", named, "C", "0043/1"},
         {".notdef", trueType, "D", "/1"},
         {"dingbat name", trueType, "E", "2701/1"},
         {"no name: the code", trueType, "Z", "005A/1"},
