@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -310,6 +311,7 @@ public:
         }
         count_ = static_cast<int>(std::min(range / step_, 4096.0)) + 1;
         buckets_.resize(static_cast<size_t>(count_));
+        unsorted_.resize(static_cast<size_t>(count_), 0);
         for (size_t i = 0; i < rules.size(); ++i)
             if (rules[i]->x1 == rules[i]->x2)
                 File(i);
@@ -327,8 +329,12 @@ public:
         }
         if (filed_[i] == 0)
             filed_[i] = 1;
-        for (int b = Bucket(std::min(r->y1, r->y2)), e = Bucket(std::max(r->y1, r->y2)); b <= e; ++b)
-            buckets_[static_cast<size_t>(b)].push_back(i);
+        for (int b = Bucket(std::min(r->y1, r->y2)), e = Bucket(std::max(r->y1, r->y2)); b <= e; ++b) {
+            std::vector<size_t>& bucket = buckets_[static_cast<size_t>(b)];
+            if (!bucket.empty() && bucket.back() >= i)
+                unsorted_[static_cast<size_t>(b)] = 1;
+            bucket.push_back(i);
+        }
     }
 
     bool Filed(size_t i) const { return filed_[i] != 0; }
@@ -354,9 +360,21 @@ public:
                     out.push_back(i);
             return;
         }
+        const int first = Bucket(low), last = Bucket(high);
+        // Buckets filed in list order, as they are until rules move, need no sorting.
+        if (everywhere_.empty() && last - first <= 1 && !unsorted_[static_cast<size_t>(first)] &&
+            !unsorted_[static_cast<size_t>(last)]) {
+            const std::vector<size_t>& a = buckets_[static_cast<size_t>(first)];
+            const std::vector<size_t>& b = buckets_[static_cast<size_t>(last)];
+            if (first == last)
+                out.assign(a.begin(), a.end());
+            else
+                std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+            return;
+        }
         for (size_t i : everywhere_)
             take(i);
-        for (int b = Bucket(low), e = Bucket(high); b <= e; ++b)
+        for (int b = first, e = last; b <= e; ++b)
             for (size_t i : buckets_[static_cast<size_t>(b)])
                 take(i);
         std::sort(out.begin(), out.end());
@@ -371,6 +389,7 @@ private:
 
     const std::vector<CEDOCPath*>& rules_;
     std::vector<std::vector<size_t>> buckets_;
+    std::vector<uint8_t> unsorted_;  // a bucket whose entries are not strictly rising
     std::vector<size_t> everywhere_;
     std::vector<uint8_t> filed_;
     std::vector<uint32_t> seen_;
