@@ -17,3 +17,15 @@ dense_page_pdf() {
     echo "no $writer (a build with tests): the dense page is left out" >&2
   fi
 }
+
+# The page of $3 small stroked boxes (20,000 by default), written into folder $2 by the test PDF
+# writer of build $1; prints its path, or nothing (with a note on stderr) in a build without tests.
+box_page_pdf() {
+  local writer="$1/tools/bench/box-page-pdf" boxes=${3:-20000}
+  if [[ -x $writer ]]; then
+    "$writer" "$2/boxes-$boxes.pdf" "$boxes"
+    echo "$2/boxes-$boxes.pdf"
+  else
+    echo "no $writer (a build with tests): the box page is left out" >&2
+  fi
+}

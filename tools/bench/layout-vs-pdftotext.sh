@@ -2,11 +2,12 @@
 # Time and peak resident memory of the whole page analysis as text ("probe layout --what text":
 # extraction, the vector graphics pass and AnalyzePage on every page, one thread) beside
 # "pdftotext -layout" on the same files, with our figure divided by its figure; then how the
-# time of the dense page grows from 5,000 to 10,000 phrases.
+# time of the dense page grows from 5,000 to 10,000 phrases, and that of the page of small stroked
+# boxes (four rules each) from 10,000 to 20,000 boxes.
 #   usage: tools/bench/layout-vs-pdftotext.sh [BUILD_DIR] [FILE...]
 # Without files it takes text-long.pdf, bashref.pdf and the largest PDF of the real-world corpus
-# (when they are there) and the dense pages of 5,000 and 10,000 phrases that dense-page-pdf
-# (built beside the probe) writes. The generated corpus is looked for in TIDE_CORPUS_DIR,
+# (when they are there), the dense pages of 5,000 and 10,000 phrases that dense-page-pdf
+# (built beside the probe) writes and the pages of 10,000 and 20,000 boxes box-page-pdf writes. The generated corpus is looked for in TIDE_CORPUS_DIR,
 # ../shared/corpus by default.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -23,7 +24,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 files=("$@")
-dense5="" dense10=""
+dense5="" dense10="" boxes10="" boxes20=""
 if ((${#files[@]} == 0)); then
   files=("${TIDE_CORPUS_DIR:-../shared/corpus}/pdf/text-long.pdf")
   debian="${XDG_CACHE_HOME:-$HOME/.cache}/pdf-corpus-debian/pdf"
@@ -35,6 +36,10 @@ if ((${#files[@]} == 0)); then
   dense10=$(dense_page_pdf "$build" "$work" 10000)
   [[ -n $dense5 ]] && files+=("$dense5")
   [[ -n $dense10 ]] && files+=("$dense10")
+  boxes10=$(box_page_pdf "$build" "$work" 10000)
+  boxes20=$(box_page_pdf "$build" "$work" 20000)
+  [[ -n $boxes10 ]] && files+=("$boxes10")
+  [[ -n $boxes20 ]] && files+=("$boxes20")
 fi
 
 # Peak resident set of one run, in megabytes.
@@ -64,4 +69,8 @@ done
 if [[ -n $dense5 && -n $dense10 ]]; then
   awk -v a="${ours_time[$dense5]}" -v b="${ours_time[$dense10]}" \
     'BEGIN { printf "dense page, 10,000 phrases against 5,000: %.2f times the time\n", b / a }'
+fi
+if [[ -n $boxes10 && -n $boxes20 ]]; then
+  awk -v a="${ours_time[$boxes10]}" -v b="${ours_time[$boxes20]}" \
+    'BEGIN { printf "box page, 20,000 boxes against 10,000: %.2f times the time\n", b / a }'
 fi

@@ -5,9 +5,13 @@
 #include "engine/page/model/CEDOCFormField.h"
 #include "engine/page/model/CEDOCImage.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <deque>
+#include <iterator>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -170,17 +174,39 @@ void CutRulesUnderCovers(CEDOCObList& paths, const CEDOCObList& formFields)
         auto* field = dynamic_cast<const CEDOCFormField*>(o);
         return field && field->backgroundColor != 0x80000000u;
     };
-    std::deque<CEDOCPath*> work;
-    while (paths.GetCount() > 0)
-        work.push_back(AsPath(paths.RemoveHead()));
+    std::vector<const CEDOCConstruct*> hiding, fieldCandidates;
+    for (auto f = formFields.GetHeadPosition(); f;) {
+        auto* o = formFields.GetNext(f);
+        if (covers(o))
+            hiding.push_back(static_cast<const CEDOCConstruct*>(o));
+        // Only fields with a background hide what lies under them.
+        if (!dynamic_cast<const CEDOCFormField*>(o) || covers(o))
+            fieldCandidates.push_back(static_cast<const CEDOCConstruct*>(o));
+    }
+    // A rule is cut by the boxes that follow it in the list, then by the fields. Boxes are
+    // never edited here and the pieces of a cut rule are rules, so the boxes that follow a rule
+    // or any of its pieces are those after the rule's place in the list, in list order.
+    struct Item {
+        CEDOCPath* path;
+        size_t place;
+    };
+    std::deque<Item> work;
+    std::vector<const CEDOCRect*> boxes;
+    std::vector<size_t> boxPlaces;
+    for (size_t place = 0; paths.GetCount() > 0; ++place) {
+        CEDOCPath* p = AsPath(paths.RemoveHead());
+        work.push_back({p, place});
+        if (IsBox(p)) {
+            boxes.push_back(p);
+            boxPlaces.push_back(place);
+        }
+    }
     while (!work.empty()) {
-        CEDOCPath* q = work.front();
+        auto [q, place] = work.front();
         work.pop_front();
         bool dead = false;
-        for (auto f = formFields.GetHeadPosition(); f && !dead;) {
-            auto* field = static_cast<const CEDOCConstruct*>(formFields.GetNext(f));
-            dead = covers(field) && field->Contains(*q);
-        }
+        for (size_t f = 0; f < hiding.size() && !dead; ++f)
+            dead = hiding[f]->Contains(*q);
         if (dead) {
             delete q;
             continue;
@@ -189,21 +215,13 @@ void CutRulesUnderCovers(CEDOCObList& paths, const CEDOCObList& formFields)
             paths.AddTail(q);
             continue;
         }
-        std::vector<const CEDOCRect*> candidates;
-        for (CEDOCPath* c : work)
-            if (IsBox(c))
-                candidates.push_back(c);
-        for (auto f = formFields.GetHeadPosition(); f;) {
-            auto* o = formFields.GetNext(f);
-            // Only fields with a background hide what lies under them.
-            if (!dynamic_cast<const CEDOCFormField*>(o) || covers(o))
-                candidates.push_back(static_cast<const CEDOCConstruct*>(o));
-        }
+        const size_t firstBox =
+            static_cast<size_t>(std::upper_bound(boxPlaces.begin(), boxPlaces.end(), place) - boxPlaces.begin());
         bool changed = false, vertical = q->IsVerticalLine();
-        for (const CEDOCRect* cp : candidates) {
+        for (size_t k = firstBox; k < boxes.size() + fieldCandidates.size(); ++k) {
             if (dead)
                 break;
-            const CEDOCRect& c = *cp;
+            const CEDOCRect& c = k < boxes.size() ? *boxes[k] : *fieldCandidates[k - boxes.size()];
             if (!c.OverlapsMoreThan(*q, 0))
                 continue;
             CEDOCPath* piece = nullptr;
@@ -245,7 +263,7 @@ void CutRulesUnderCovers(CEDOCObList& paths, const CEDOCObList& formFields)
                 if (piece->Width() < 1 && piece->Height() < 1)
                     delete piece;
                 else
-                    work.push_front(piece);
+                    work.push_front({piece, place});
             }
         }
         if (dead || (changed && q->Width() < 0.5f && q->Height() < 0.5f))
@@ -255,18 +273,157 @@ void CutRulesUnderCovers(CEDOCObList& paths, const CEDOCObList& formFields)
     }
 }
 
+namespace {
+
+// Upright rules by the span of their end points' heights in a row of buckets, so that a level
+// rule finds the upright ones that may meet its band without visiting every rule. Spans move
+// as the rules are edited: a moved rule is filed again under its new span and stale entries
+// are filtered by the caller's test of the current span. Non-finite spans are always visited.
+class UprightBuckets {
+public:
+    explicit UprightBuckets(const std::vector<CEDOCPath*>& rules) : rules_(rules), filed_(rules.size(), 0), seen_(rules.size(), 0)
+    {
+        std::vector<float> heights;
+        float low = 0, high = 0;
+        bool any = false;
+        for (const CEDOCPath* r : rules) {
+            if (r->x1 != r->x2 || !std::isfinite(r->y1) || !std::isfinite(r->y2))
+                continue;
+            float a = std::min(r->y1, r->y2), b = std::max(r->y1, r->y2);
+            low = any ? std::min(low, a) : a;
+            high = any ? std::max(high, b) : b;
+            any = true;
+            heights.push_back(b - a);
+        }
+        low_ = low;
+        double range = static_cast<double>(high) - low;
+        step_ = 1;
+        if (!heights.empty()) {
+            auto middle = heights.begin() + static_cast<long>(heights.size() / 2);
+            std::nth_element(heights.begin(), middle, heights.end());
+            step_ = std::max({range / static_cast<double>(std::min<size_t>(heights.size(), 4096)),
+                              static_cast<double>(*middle), 1e-3});
+        }
+        count_ = static_cast<int>(std::min(range / step_, 4096.0)) + 1;
+        buckets_.resize(static_cast<size_t>(count_));
+        unsorted_.resize(static_cast<size_t>(count_), 0);
+        for (size_t i = 0; i < rules.size(); ++i)
+            if (rules[i]->x1 == rules[i]->x2)
+                File(i);
+    }
+
+    // Files rule i under its current span.
+    void File(size_t i)
+    {
+        const CEDOCPath* r = rules_[i];
+        if (!std::isfinite(r->y1) || !std::isfinite(r->y2)) {
+            if (filed_[i] != 2)
+                everywhere_.push_back(i);
+            filed_[i] = 2;
+            return;
+        }
+        if (filed_[i] == 0)
+            filed_[i] = 1;
+        for (int b = Bucket(std::min(r->y1, r->y2)), e = Bucket(std::max(r->y1, r->y2)); b <= e; ++b) {
+            std::vector<size_t>& bucket = buckets_[static_cast<size_t>(b)];
+            if (!bucket.empty() && bucket.back() >= i)
+                unsorted_[static_cast<size_t>(b)] = 1;
+            bucket.push_back(i);
+        }
+    }
+
+    bool Filed(size_t i) const { return filed_[i] != 0; }
+
+    // The rules filed under [low, high], each once, in list order (all filed rules when the
+    // bounds are not finite).
+    void Near(float low, float high, std::vector<size_t>& out)
+    {
+        out.clear();
+        if (++stamp_ == 0) {
+            std::fill(seen_.begin(), seen_.end(), 0u);
+            stamp_ = 1;
+        }
+        auto take = [&](size_t i) {
+            if (seen_[i] != stamp_) {
+                seen_[i] = stamp_;
+                out.push_back(i);
+            }
+        };
+        if (!std::isfinite(low) || !std::isfinite(high)) {
+            for (size_t i = 0; i < rules_.size(); ++i)
+                if (filed_[i])
+                    out.push_back(i);
+            return;
+        }
+        const int first = Bucket(low), last = Bucket(high);
+        // Buckets filed in list order, as they are until rules move, need no sorting.
+        if (everywhere_.empty() && last - first <= 1 && !unsorted_[static_cast<size_t>(first)] &&
+            !unsorted_[static_cast<size_t>(last)]) {
+            const std::vector<size_t>& a = buckets_[static_cast<size_t>(first)];
+            const std::vector<size_t>& b = buckets_[static_cast<size_t>(last)];
+            if (first == last)
+                out.assign(a.begin(), a.end());
+            else
+                std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+            return;
+        }
+        for (size_t i : everywhere_)
+            take(i);
+        for (int b = first, e = last; b <= e; ++b)
+            for (size_t i : buckets_[static_cast<size_t>(b)])
+                take(i);
+        std::sort(out.begin(), out.end());
+    }
+
+private:
+    int Bucket(float y) const
+    {
+        double at = std::floor((static_cast<double>(y) - low_) / step_);
+        return static_cast<int>(std::clamp(at, 0.0, static_cast<double>(count_ - 1)));
+    }
+
+    const std::vector<CEDOCPath*>& rules_;
+    std::vector<std::vector<size_t>> buckets_;
+    std::vector<uint8_t> unsorted_;  // a bucket whose entries are not strictly rising
+    std::vector<size_t> everywhere_;
+    std::vector<uint8_t> filed_;
+    std::vector<uint32_t> seen_;
+    uint32_t stamp_ = 0;
+    float low_ = 0;
+    double step_ = 1;
+    int count_ = 1;
+};
+
+} // namespace
+
 void CloseRuleCorners(CEDOCObList& paths)
 {
     constexpr float t = 0.1f;
-    for (auto hp = paths.GetHeadPosition(); hp;) {
-        CEDOCPath* h = AsPath(paths.GetNext(hp));
-        if (h->kind != CEDOCPath::kStraightLine || h->y1 != h->y2 || h->subPaths)
+    // Only straight rules without sub-paths take part; every edit below keeps them so.
+    std::vector<CEDOCPath*> rules;
+    for (auto pos = paths.GetHeadPosition(); pos;) {
+        CEDOCPath* p = AsPath(paths.GetNext(pos));
+        if (p->kind == CEDOCPath::kStraightLine && !p->subPaths)
+            rules.push_back(p);
+    }
+    UprightBuckets uprights(rules);
+    std::vector<size_t> near;
+    for (size_t hi = 0; hi < rules.size(); ++hi) {
+        CEDOCPath* h = rules[hi];
+        if (h->y1 != h->y2)
             continue;
-        for (auto vp = paths.GetHeadPosition(); vp;) {
-            CEDOCPath* v = AsPath(paths.GetNext(vp));
-            if (v == h || v->kind != CEDOCPath::kStraightLine || v->x1 != v->x2 || v->subPaths ||
-                v->strokeColor != h->strokeColor)
+        // An upright rule the pair test below can edit, or use to edit h, has end points whose
+        // span meets the band [h->bottom - t, h->top + t].
+        const float bandLow = h->bottom - t, bandHigh = h->top + t;
+        uprights.Near(bandLow, bandHigh, near);
+        for (size_t vi : near) {
+            CEDOCPath* v = rules[vi];
+            if (v == h || v->x1 != v->x2 || v->strokeColor != h->strokeColor)
                 continue;
+            if (std::isfinite(v->y1) && std::isfinite(v->y2) &&
+                !(std::min(v->y1, v->y2) <= bandHigh && std::max(v->y1, v->y2) >= bandLow))
+                continue;
+            const float y1 = v->y1, y2 = v->y2;
             bool inBand = v->y1 >= h->bottom && v->y2 <= h->top;
             if (v->left - t <= h->x1 && h->x1 <= v->right + t && inBand)
                 h->x1 = h->left = v->left;
@@ -277,7 +434,11 @@ void CloseRuleCorners(CEDOCObList& paths)
                 v->y1 = v->top = h->top;
             if (h->bottom - t <= v->y2 && v->y2 <= h->top + t && spans)
                 v->y2 = v->bottom = h->bottom;
+            if (v->y1 != y1 || v->y2 != y2)
+                uprights.File(vi);
         }
+        if (h->x1 == h->x2 && !uprights.Filed(hi))
+            uprights.File(hi);
     }
 }
 

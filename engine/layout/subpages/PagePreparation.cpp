@@ -2,6 +2,7 @@
 #include "engine/layout/subpages/BWSZones.h"
 #include "engine/layout/toolbox/LayoutGeometry.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
+#include "engine/layout/toolbox/RectIndex.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPath.h"
 #include "engine/page/model/CEDOCPhrase.h"
@@ -209,18 +210,39 @@ void BWSZones::MarkDrawingClusters(const CEDOCObList& objects, const CEDOCPage& 
 void BWSZones::MarkCrossedRules(const CEDOCObList& paths) const
 {
     ClearMarks(paths);
+    // The overlap test reads each band through min and max of its edges; the index holds the
+    // vertical bands in that same form, so its answers cover every vertical the test accepts.
+    auto normal = [](const CEDOCRect& b) {
+        return CEDOCRect{std::min(b.left, b.right), std::max(b.top, b.bottom), std::max(b.left, b.right),
+                         std::min(b.top, b.bottom)};
+    };
+    std::vector<CEDOCPath*> horizontals;
+    std::vector<const CEDOCPath*> verticals;
+    std::vector<CEDOCRect> bands;
     for (ListPosition p = paths.GetHeadPosition(); p;) {
-        auto* h = dynamic_cast<CEDOCPath*>(paths.GetNextValue(p));
-        if (!h || !h->IsHorizontalLine())
+        auto* path = dynamic_cast<CEDOCPath*>(paths.GetNextValue(p));
+        if (!path)
             continue;
-        const CEDOCRect hBand = HorizontalBand(*h);
-        for (ListPosition q = paths.GetHeadPosition(); q;) {
-            const auto* v = dynamic_cast<const CEDOCPath*>(paths.GetNextValue(q));
-            if (v && v->IsVerticalLine() && v->strokeColor == h->strokeColor && BandsOverlap(hBand, VerticalBand(*v))) {
-                h->mark = kMarkCrossed;
-                break;
-            }
+        if (path->IsHorizontalLine()) {
+            horizontals.push_back(path);
+        } else if (path->IsVerticalLine()) {
+            verticals.push_back(path);
+            bands.push_back(normal(VerticalBand(*path)));
         }
+    }
+    if (horizontals.empty() || verticals.empty())
+        return;
+    RectIndex index(std::move(bands));
+    for (CEDOCPath* h : horizontals) {
+        const CEDOCRect hBand = HorizontalBand(*h);
+        bool crossed = false;
+        index.ForEachNear(normal(hBand), [&](int i) {
+            const CEDOCPath* v = verticals[static_cast<size_t>(i)];
+            if (!crossed && v->strokeColor == h->strokeColor && BandsOverlap(hBand, VerticalBand(*v)))
+                crossed = true;
+        });
+        if (crossed)
+            h->mark = kMarkCrossed;
     }
 }
 

@@ -99,13 +99,9 @@ void BWSZones::MergeSideBySideSegments(BSubpage& node, CEDOCPage& page) const
                 CEDOCObList companions;
                 for (const CEDOCObList* list : {&node.textSegments, &work, &candidates, &node.assignedObjects})
                     CollectOverlapping(u, *list, &companions);
-                CEDOCObList texts, paths, images;
-                s->CollectObjectsByType(&texts, &paths, &images, &texts);
-                p->CollectObjectsByType(&texts, &paths, &images, &texts);
                 bool apart = false;
-                for (ListPosition q = companions.GetHeadPosition(); q;) {
+                for (ListPosition q = companions.GetHeadPosition(); q && !apart;) {
                     const BSegment* c = SegmentOf(companions.GetNextValue(q));
-                    c->CollectObjectsByType(&texts, &paths, &images, &texts);
                     if (!(SharesArea(*c, *s) || SharesArea(*c, *p)) || !ProjectionsOverlap(u, *c, true, 0.85f))
                         apart = true;
                 }
@@ -113,6 +109,11 @@ void BWSZones::MergeSideBySideSegments(BSubpage& node, CEDOCPage& page) const
                     setAside(p);
                     continue;
                 }
+                CEDOCObList texts, paths, images;
+                s->CollectObjectsByType(&texts, &paths, &images, &texts);
+                p->CollectObjectsByType(&texts, &paths, &images, &texts);
+                for (ListPosition q = companions.GetHeadPosition(); q;)
+                    SegmentOf(companions.GetNextValue(q))->CollectObjectsByType(&texts, &paths, &images, &texts);
                 CEDOCRect limit = node;
                 for (const CEDOCObList* list : {&node.textSegments, &work, &candidates, &node.structSegments})
                     ClampRectToNeighbours(u, limit, *list);

@@ -474,10 +474,11 @@ float BColumn::MeasureAlignment()
     const int count = cells.GetCount();
     if (count <= 1)
         return 0;
+    // Only cells with both edges take part; what each needs of its cell is read once, as the
+    // pairs below are every cell against every other.
     struct Edges {
-        const BCell* cell;
         float l, r, m;
-        bool known;
+        bool leftFree, rightFree, middleInside;
     };
     std::vector<Edges> list;
     int empty = 0;
@@ -485,32 +486,29 @@ float BColumn::MeasureAlignment()
         const auto* cell = static_cast<const BCell*>(cells.GetNextValue(p));
         const float l = cell->GetFirstObjectLeft(true, true);
         const float r = cell->GetContentRight();
-        const bool known = l >= 0 && r >= 0;
         if (cell->IsEmpty(true, true))
             ++empty;
-        list.push_back({cell, l, r, (l + r) / 2, known});
+        if (!(l >= 0 && r >= 0))
+            continue;
+        const float m = (l + r) / 2;
+        list.push_back({l, r, m, !cell->mergedLeft, !cell->mergedRight, m >= left && m <= right});
     }
     float bestSum = -1;
     int bestCount = 0;
     for (const Edges& s : list) {
-        if (!s.known)
-            continue;
         float sums[3] = {0, 0, 0};
         int counts[3] = {0, 0, 0};
         for (const Edges& d : list) {
-            if (!d.known)
-                continue;
             const float dl = std::fabs(s.l - d.l), dr = std::fabs(s.r - d.r), dm = std::fabs(s.m - d.m);
-            if (!s.cell->mergedLeft && !d.cell->mergedLeft && dl < 3.5f && dl <= dm + 0.1f) {
+            if (s.leftFree && d.leftFree && dl < 3.5f && dl <= dm + 0.1f) {
                 sums[0] += 1 - dl / 3.5f;
                 ++counts[0];
             }
-            if (!s.cell->mergedRight && !d.cell->mergedRight && dr < 3.5f && dr <= dm + 0.1f) {
+            if (s.rightFree && d.rightFree && dr < 3.5f && dr <= dm + 0.1f) {
                 sums[1] += 1 - dr / 3.5f;
                 ++counts[1];
             }
-            if (s.m >= left && s.m <= right && d.m >= left && d.m <= right && dm < 3.5f && dm <= dr + 0.1f &&
-                dm <= dl + 0.1f) {
+            if (s.middleInside && d.middleInside && dm < 3.5f && dm <= dr + 0.1f && dm <= dl + 0.1f) {
                 sums[2] += 1 - dm / 3.5f;
                 ++counts[2];
             }

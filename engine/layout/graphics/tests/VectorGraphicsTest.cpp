@@ -2,6 +2,8 @@
 #include "engine/layout/graphics/tests/PathSheet.h"
 
 #include <functional>
+#include <random>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -169,6 +171,28 @@ TEST(CutRulesUnderCovers, BoxesAndFieldsWithBackgroundCutRules)
              s.Add(s.f.Box(CEDOCRect(5, 30, 15, -5), true));
          },
          "R(10,100 10,30 2) B(5,30,15,-5)"},
+        {"box before the rule in the list leaves it",
+         [](PathSheet& s) {
+             s.Add(s.f.Box(CEDOCRect(40, 51, 60, 49), true));
+             s.Add(s.f.Rule(0, 50, 100, 50, 2));
+         },
+         "B(40,51,60,49) R(0,50 100,50 2)"},
+        {"three later boxes cut it in four, each piece by the boxes after the rule",
+         [](PathSheet& s) {
+             s.Add(s.f.Rule(0, 50, 100, 50, 2));
+             s.Add(s.f.Box(CEDOCRect(60, 51, 70, 49), true));
+             s.Add(s.f.Box(CEDOCRect(20, 51, 30, 49), true));
+             s.Add(s.f.Box(CEDOCRect(80, 51, 90, 49), true));
+         },
+         "R(0,50 20,50 2) R(30,50 60,50 2) R(70,50 80,50 2) R(90,50 100,50 2) B(60,51,70,49) B(20,51,30,49) "
+         "B(80,51,90,49)"},
+        {"box between two rules cuts only the first",
+         [](PathSheet& s) {
+             s.Add(s.f.Rule(0, 50, 100, 50, 2));
+             s.Add(s.f.Box(CEDOCRect(40, 51, 60, 49), true));
+             s.Add(s.f.Rule(0, 50, 100, 50, 2));
+         },
+         "R(0,50 40,50 2) R(60,50 100,50 2) B(40,51,60,49) R(0,50 100,50 2)"},
         {"rule inside a field with a background is dropped",
          [](PathSheet& s) {
              s.Add(s.f.Rule(45, 50, 55, 50, 2));
@@ -209,6 +233,90 @@ TEST(CloseRuleCorners, EndsWithinATenthOfAPointMeet)
         s.Add(s.f.Rule(110, 149.5f - g.gap, 110, 120));
         CloseRuleCorners(s.page.paths);
         EXPECT_EQ(s.Text(), g.expected);
+    }
+}
+
+// Every level rule against every upright one in list order: the plain statement of the corner
+// closing that the indexed pass must match exactly.
+void CloseCornersPairByPair(CEDOCObList& paths)
+{
+    constexpr float t = 0.1f;
+    for (auto hp = paths.GetHeadPosition(); hp;) {
+        auto* h = static_cast<CEDOCPath*>(paths.GetNext(hp));
+        if (h->kind != CEDOCPath::kStraightLine || h->y1 != h->y2 || h->subPaths)
+            continue;
+        for (auto vp = paths.GetHeadPosition(); vp;) {
+            auto* v = static_cast<CEDOCPath*>(paths.GetNext(vp));
+            if (v == h || v->kind != CEDOCPath::kStraightLine || v->x1 != v->x2 || v->subPaths ||
+                v->strokeColor != h->strokeColor)
+                continue;
+            bool inBand = v->y1 >= h->bottom && v->y2 <= h->top;
+            if (v->left - t <= h->x1 && h->x1 <= v->right + t && inBand)
+                h->x1 = h->left = v->left;
+            if (v->left - t <= h->x2 && h->x2 <= v->right + t && inBand)
+                h->x2 = h->right = v->right;
+            bool spans = v->right >= h->x1 && h->x2 >= v->left;
+            if (h->bottom - t <= v->y1 && v->y1 <= h->top + t && spans)
+                v->y1 = v->top = h->top;
+            if (h->bottom - t <= v->y2 && v->y2 <= h->top + t && spans)
+                v->y2 = v->bottom = h->bottom;
+        }
+    }
+}
+
+std::vector<float> Coordinates(const CEDOCObList& paths)
+{
+    std::vector<float> out;
+    for (auto pos = paths.GetHeadPosition(); pos;) {
+        auto* p = static_cast<const CEDOCPath*>(paths.GetNext(pos));
+        out.insert(out.end(), {p->x1, p->y1, p->x2, p->y2, p->left, p->top, p->right, p->bottom});
+    }
+    return out;
+}
+
+TEST(CloseRuleCorners, CrowdedPagesMatchThePairByPairRule)
+{
+    // Short rules on a fine lattice, so that ends fall within reach of each other often and
+    // edited rules move into the reach of later ones; some drawn backwards, some reduced to a
+    // point (both level and upright), some of no width, some far off, in two colours.
+    {
+        SCOPED_TRACE("a level rule pulled to a point by a rule of no width is upright for later ones");
+        PathSheet indexed, plain;
+        for (PathSheet* s : {&indexed, &plain}) {
+            s->Add(s->f.Rule(9.9375f, 10, 10.0625f, 10, 0.25f));
+            s->Add(s->f.Rule(10, 10.0625f, 10, 9.9375f, 0));
+            s->Add(s->f.Rule(9, 10.0625f, 9.9375f, 10.0625f, 0.125f));
+        }
+        CloseRuleCorners(indexed.page.paths);
+        CloseCornersPairByPair(plain.page.paths);
+        EXPECT_EQ(Coordinates(indexed.page.paths), Coordinates(plain.page.paths));
+        EXPECT_EQ(indexed.Text(), "R(10,10.12 10,10 0.25) R(10,10.12 10,9.875 0) R(9,10.06 10,10.06 0.125)");
+    }
+    std::mt19937 random(7);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        PathSheet indexed, plain;
+        const int rules = 20 + pick(60);
+        for (int i = 0; i < rules; ++i) {
+            const float x = pick(40) * 0.05f, y = pick(40) * 0.05f, length = pick(12) * 0.1f;
+            const float width = pick(4) * 0.1f;
+            const int shape = pick(10), colour = pick(4) == 0 ? 1 : 0;
+            float x1 = x, y1 = y, x2 = x, y2 = y;
+            if (shape < 4)
+                x2 = x + length;
+            else if (shape < 8)
+                y2 = y - length;
+            else if (shape == 8)
+                y2 = y + length;
+            if (round % 10 == 9 && i == 0)
+                x1 = 1e6f, x2 = 1e6f + 1, y1 = y2 = -1e6f;
+            for (PathSheet* s : {&indexed, &plain})
+                s->Add(s->f.Rule(x1, y1, x2, y2, width))->strokeColor = colour;
+        }
+        CloseRuleCorners(indexed.page.paths);
+        CloseCornersPairByPair(plain.page.paths);
+        EXPECT_EQ(Coordinates(indexed.page.paths), Coordinates(plain.page.paths));
     }
 }
 

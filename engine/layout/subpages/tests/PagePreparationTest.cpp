@@ -118,19 +118,27 @@ TEST(MarkCrossedRules, HorizontalRulesCrossedByTheirColour)
         uint32_t verticalColour;
         float verticalX;
         int mark;
+        bool backwards = false;  // both rules drawn against the usual direction
+        float verticalBottom = 100;
     };
     const Case cases[] = {
         {"crossed in the middle", 0, 150, 5},
         {"crossed at its end", 0, 200, 5},
         {"crossed by another colour", 0xFF, 150, 0},
         {"vertical rule beyond its end", 0, 210, 0},
+        {"both drawn backwards, crossed", 0, 150, 5, true},
+        {"both drawn backwards, beyond its end", 0, 210, 0, true},
+        {"vertical rule ending at its band", 0, 150, 5, false, 150.5f},
+        {"vertical rule ending above its band", 0, 150, 0, false, 150.6f},
+        {"drawn backwards, ending above its band", 0, 150, 0, true, 150.6f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ModelFactory f;
         CEDOCObList paths(10);
-        CEDOCPath* h = f.Rule(100, 150, 200, 150);
-        CEDOCPath* v = f.Rule(c.verticalX, 200, c.verticalX, 100);
+        CEDOCPath* h = c.backwards ? f.Rule(200, 150, 100, 150) : f.Rule(100, 150, 200, 150);
+        CEDOCPath* v = c.backwards ? f.Rule(c.verticalX, c.verticalBottom, c.verticalX, 200)
+                                   : f.Rule(c.verticalX, 200, c.verticalX, c.verticalBottom);
         v->strokeColor = c.verticalColour;
         v->mark = 3;
         paths.AddTail(h), paths.AddTail(v);
