@@ -28,6 +28,7 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True
 
 # User passwords of the corpus's encrypted files (corpus README).
 PASSWORDS = {

@@ -151,41 +151,49 @@ def marker_text(kind, n):
 
 
 class Lists(html.parser.HTMLParser):
-    """Walks UL, OL and LI nesting. A top-level list goes on with the one before it when it
-    starts past 1 (LibreOffice writes a numbered list broken by other paragraphs as a new OL
-    with a start), or when both are bulleted and no text lay between them."""
+    """Walks UL, OL and LI nesting. LibreOffice closes a list at every paragraph outside it,
+    blank ones too, and opens it again with its outer levels as empty wrappers, so a top-level
+    list goes on with the one before it of its kind when no text lay between them, or when it
+    is numbered and starts right after its last number. In a list that goes on, a level counts
+    on from its last item unless its start lies further on (LibreOffice repeats a level's first
+    number as the start of every piece); an item resets the counts of the levels under it."""
 
     def __init__(self):
         super().__init__()
         self.items, self.stack, self.item = [], [], None
-        self.list_index, self.last_top, self.text_between = 0, None, True
-        self.table_depth = 0
+        self.list_index, self.text_between, self.last_top = 0, True, None
+        self.counts = {}    # depth -> (kind, last number) of the current list
 
     def handle_starttag(self, tag, attrs):
         a = dict(attrs)
-        if tag == "table":
-            self.table_depth += 1
         if tag in ("ol", "ul"):
             kind = "ul" if tag == "ul" else (a.get("type") or "1")
             start = _int(a.get("start"), 1)
+            depth = len(self.stack)
             if not self.stack:
-                goes_on = self.last_top is not None and (
-                    (kind != "ul" and self.last_top != "ul" and start > 1)
-                    or (kind == "ul" and self.last_top == "ul" and not self.text_between))
+                last = self.counts.get(0)
+                goes_on = self.list_index > 0 and kind == self.last_top and (
+                    not self.text_between or (kind != "ul" and last is not None and start == last[1] + 1))
                 if not goes_on:
                     self.list_index += 1
+                    self.counts = {}
                 self.last_top = kind
-            self.stack.append([kind, start - 1])
+            count = start - 1
+            last = self.counts.get(depth)
+            if last is not None and last[0] == kind and count <= last[1]:
+                count = last[1]
+            self.stack.append([kind, count])
             self.item = None
         elif tag == "li" and self.stack:
             level = self.stack[-1]
             level[1] = _int(a.get("value"), level[1] + 1)
-            self.item = [self.list_index, len(self.stack) - 1, marker_text(level[0], level[1]), []]
+            depth = len(self.stack) - 1
+            self.counts = {d: c for d, c in self.counts.items() if d < depth}
+            self.counts[depth] = (level[0], level[1])
+            self.item = [self.list_index, depth, marker_text(level[0], level[1]), []]
             self.items.append(self.item)
 
     def handle_endtag(self, tag):
-        if tag == "table":
-            self.table_depth -= 1
         if tag in ("ol", "ul") and self.stack:
             self.stack.pop()
             self.item = None
