@@ -89,7 +89,9 @@ LevelText NumberedLevelText(std::u16string_view marker, int levelIndex, int form
     platform::AppendPrintf(result.numbers, "\\'%02x", static_cast<int>(prefix.size() + 1));
     const std::u16string token(marker.substr(start, end - start));
     const CEDOCString counter(token.c_str(), static_cast<int>(token.size()));
-    result.number = ListMarkerToNumber(&counter, format);
+    // A start number readers take: a letter of the other case reads below zero, a long run of
+    // digits beyond what a level counts to.
+    result.number = std::clamp(ListMarkerToNumber(&counter, format), 0, 32767);
     return result;
 }
 
