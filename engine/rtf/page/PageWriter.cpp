@@ -504,6 +504,13 @@ private:
         for (ListPosition p = list.lines.GetHeadPosition(); p;) {
             const auto* source = static_cast<const BHybridLine*>(list.lines.GetNextValue(p));
             const CEDOCPhrase* marker = source->listDepth >= 0 ? source->markerPhrase : nullptr;
+            if (source->markerPhrase && !marker) {
+                // A marker no level took is part of the text.
+                BHybridLine text(*source);
+                text.objects.AddHead(source->markerPhrase);
+                lines.push_back(BuildListLine(text, nullptr, 0, -1, box));
+                continue;
+            }
             int innerDepth = 0;
             const CEDOCPhrase* inner = marker ? FindInnerMarker(list, *source, innerDepth) : nullptr;
             if (!inner) {
@@ -511,7 +518,8 @@ private:
                 continue;
             }
             BHybridLine rest(*source);
-            rest.objects.RemoveAt(rest.objects.Find(const_cast<CEDOCPhrase*>(inner)));
+            if (ListPosition at = rest.objects.Find(const_cast<CEDOCPhrase*>(inner)))
+                rest.objects.RemoveAt(at);
             BHybridLine bare(*source);
             bare.objects.RemoveAll();
             ListLine outer = BuildListLine(bare, marker, source->listDepth, source->listKind, box);
