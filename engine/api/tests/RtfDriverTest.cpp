@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -385,6 +386,58 @@ TEST_F(RtfDriverTest, CorpusPagesKeepTheirLayoutWords)
                          std::string_view(c.file) == "layout-line-numbers.pdf")
                 << rtf.substr(at, 80);
         }
+    }
+}
+
+// Lists are written as list paragraphs: every list number names a list the list table defines,
+// no list id repeats, and the corpus's three lists keep their levels and markers.
+TEST_F(RtfDriverTest, CorpusListsReferToTheirListTable)
+{
+    struct Case {
+        const char* file;
+        std::vector<int> lists;   // the list numbers of the items, each once, in order
+        size_t subItems;          // items of the second level
+        std::vector<std::string> markers;
+    };
+    const Case cases[] = {
+        {"lists.pdf", {1, 2, 3}, 5, {"3.", "a)", "(iv)", "(vi)"}},
+        {"layout-lists-deep.pdf", {}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path path = fs::path(testsupport::CorpusPdf(c.file));
+        if (!fs::exists(path))
+            GTEST_SKIP() << "no corpus";
+        int result = 0;
+        const std::string rtf = Convert(Utf16Of(path.string()), result);
+        EXPECT_EQ(result, CPI_OK);
+        const size_t body = rtf.find("{\\*\\listoverridetable");
+        ASSERT_NE(body, std::string::npos);
+        const size_t defined = Occurrences(rtf, "{\\listoverride\\listid");
+        std::vector<int> used;
+        const std::regex item(R"(\\ls(\d+)\\ilvl(\d))");
+        for (auto it = std::sregex_iterator(rtf.begin() + static_cast<long>(body), rtf.end(), item);
+             it != std::sregex_iterator(); ++it) {
+            const int n = std::stoi((*it)[1]);
+            EXPECT_GE(n, 1);
+            EXPECT_LE(static_cast<size_t>(n), defined);
+            if (used.empty() || used.back() != n)
+                used.push_back(n);
+        }
+        EXPECT_FALSE(used.empty());
+        std::vector<std::string> ids;
+        const std::regex id(R"(\{\\listname ;\}\\listid(\d+)\})");
+        for (auto it = std::sregex_iterator(rtf.begin(), rtf.end(), id); it != std::sregex_iterator(); ++it)
+            ids.push_back((*it)[1]);
+        EXPECT_EQ(ids.size(), defined);
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+        if (c.lists.empty())
+            continue;
+        EXPECT_EQ(used, c.lists);
+        EXPECT_EQ(Occurrences(rtf, "\\ilvl1"), c.subItems);
+        for (const std::string& marker : c.markers)
+            EXPECT_EQ(Occurrences(rtf, " " + marker + " }\\tab}}"), 1u) << marker;
     }
 }
 

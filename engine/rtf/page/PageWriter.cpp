@@ -1,9 +1,13 @@
 #include "engine/rtf/page/PageWriter.h"
 
+#include "engine/layout/lists/BList.h"
+#include "engine/layout/lists/ListContinuation.h"
+#include "engine/layout/markers/ListMarkers.h"
 #include "engine/layout/segments/BSegment.h"
 #include "engine/layout/segments/BStructSegment.h"
 #include "engine/layout/segments/BTextSegment.h"
 #include "engine/page/model/CEDOCBookmark.h"
+#include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCFormField.h"
 #include "engine/page/model/CEDOCObGroup.h"
 #include "engine/page/model/CEDOCPage.h"
@@ -13,6 +17,7 @@
 #include "engine/rtf/measure/MeasureContext.h"
 #include "engine/rtf/page/ControlWords.h"
 #include "engine/rtf/page/FormFieldObject.h"
+#include "engine/rtf/page/ListWriter.h"
 #include "engine/rtf/runs/PageRuns.h"
 #include "engine/rtf/runs/ParagraphText.h"
 #include "engine/rtf/runs/RunText.h"
@@ -315,7 +320,10 @@ private:
             const int kind = segment->GetKind();
             if (kind == kSegmentTable && firstInColumn && groupWritten)
                 out_ += "\n{\\sb0\\sl-1\\slmult0\\fs1\\par\\pard}\n";
-            if (kind != kSegmentNothing && kind != kSegmentGraphic)
+            auto* list = kind == kSegmentList ? dynamic_cast<BList*>(segment->GetStructure()) : nullptr;
+            if (list)
+                WriteList(*list, *segment, box);
+            else if (kind != kSegmentNothing && kind != kSegmentGraphic)
                 for (Paragraph& paragraph : BuildParagraphs(*segment, layout, false, box.left))
                     WriteParagraph(paragraph, box);
             out_ += "\n}";
@@ -484,6 +492,107 @@ private:
             out_ += "\\cell}" + cell + "\\row\n}\n";
         else
             out_ += "\\par}";
+    }
+
+    // Each item's text built as a paragraph's; the list writer numbers and places them. An item
+    // whose line opens a sub-list ("3. a) text") is written as the item, then the sub-list's
+    // first item with the text.
+    void WriteList(BList& list, const BSegment& segment, const CEDOCRect& box)
+    {
+        PrepareList(list, 1);
+        std::vector<ListLine> lines;
+        for (ListPosition p = list.lines.GetHeadPosition(); p;) {
+            const auto* source = static_cast<const BHybridLine*>(list.lines.GetNextValue(p));
+            const CEDOCPhrase* marker = source->listDepth >= 0 ? source->markerPhrase : nullptr;
+            if (source->markerPhrase && !marker) {
+                // A marker no level took is part of the text.
+                BHybridLine text(*source);
+                text.objects.AddHead(source->markerPhrase);
+                lines.push_back(BuildListLine(text, nullptr, 0, -1, box));
+                continue;
+            }
+            int innerDepth = 0;
+            const CEDOCPhrase* inner = marker ? FindInnerMarker(list, *source, innerDepth) : nullptr;
+            if (!inner) {
+                lines.push_back(BuildListLine(*source, marker, source->listDepth, source->listKind, box));
+                continue;
+            }
+            BHybridLine rest(*source);
+            if (ListPosition at = rest.objects.Find(const_cast<CEDOCPhrase*>(inner)))
+                rest.objects.RemoveAt(at);
+            BHybridLine bare(*source);
+            bare.objects.RemoveAll();
+            ListLine outer = BuildListLine(bare, marker, source->listDepth, source->listKind, box);
+            outer.empty = false;
+            outer.left = inner->left;
+            lines.push_back(std::move(outer));
+            lines.push_back(BuildListLine(rest, inner, innerDepth, ClassifyListMarker(*inner), box));
+        }
+        ListNumbering numbering(*in_.lists);
+        ListArea area;
+        area.left = box.left;
+        area.top = segment.top;
+        area.pageHeight = pageRect_.Height();
+        area.alignment = AlignmentWord(AlignmentOf(segment.alignFlags));
+        area.rightToLeft = rightToLeft_;
+        WriteListParagraphs(out_, lines, numbering, area);
+    }
+
+    ListLine BuildListLine(const BHybridLine& source, const CEDOCPhrase* marker, int depth, int kind,
+                           const CEDOCRect& box)
+    {
+        // An item's lines were merged into one: the paragraph is built from them one by one.
+        BHybridLineList physical(true);
+        GroupObjectsIntoLines(source.objects, physical);
+        LineGroup group;
+        for (ListPosition p = physical.GetHeadPosition(); p;)
+            group.lines.push_back(static_cast<const BHybridLine*>(physical.GetNextValue(p)));
+        const bool some = BoxOfLineObjects(group);
+        ParagraphRequest request;
+        request.settings = &settings_;
+        request.page = &page_;
+        request.fonts = in_.fonts;
+        request.colours = in_.colours;
+        request.lines = group.lines;
+        request.groupBox = group.box;
+        request.obstacles = &zones_.positioned;
+        request.wantFirstLineIndent = true;
+        request.wantLineSpacing = true;
+        request.rightToLeft = rightToLeft_;
+        request.dictionary = in_.dictionary;
+        request.bookmarks = anchors_;
+        request.context = &measure_;
+        Paragraph paragraph;
+        if (some)
+            BuildParagraphText(request, paragraph.text);
+        ListLine line;
+        line.empty = paragraph.text.runs.empty();
+        line.top = source.top;
+        line.bottom = source.bottom;
+        line.left = some ? group.box.left : box.left;
+        line.firstLineOffset = paragraph.text.firstLineIndent;
+        line.lineSpacing = paragraph.text.lineSpacing;
+        if (marker) {
+            line.marker = true;
+            line.markerText = std::u16string(marker->text.GetData(), static_cast<size_t>(marker->text.GetLength()));
+            line.depth = depth;
+            line.format = EDOCListLevel::FormatOfKind(kind);
+            if (line.format == 1 && marker->font && (marker->font->flags & CEDOCFont::kSymbolic))
+                line.format = 0;
+            line.markerLeft = marker->left;
+            RtfRun run = RtfRun::From(*const_cast<CEDOCPhrase*>(marker));
+            if (run.IsTextWithFont()) {
+                WriteRunFormatting(line.markerRun, run, *in_.fonts, *in_.colours, measure_, false);
+                run.SetText(u"");
+                WriteRunFormatting(line.markerFormat, run, *in_.fonts, *in_.colours, measure_, false);
+            }
+        }
+        // The runs as the page's paragraphs write them, taken back out of the page.
+        const size_t at = out_.size();
+        WriteObjects(paragraph, box);
+        line.body = out_.substr(at);
+        out_.resize(at);
+        return line;
     }
 
     const char* AlignmentWord(Alignment alignment) const

@@ -120,9 +120,9 @@ void WriteListTable(std::string& out, CEDOCObList& lists, RtfIdSequence& ids)
             if (level.start < 0)
                 level.start = 1;
             platform::AppendPrintf(out,
-                                      "{\\listlevel\\levelnfc0\\levelnfcn%s\\leveljc0\\leveljcn0\\levelfollow0"
+                                      "{\\listlevel\\levelnfc%s\\levelnfcn%s\\leveljc0\\leveljcn0\\levelfollow0"
                                       "\\levelstartat%i\\levelspace360\\levelindent0{\\leveltext\\leveltemplateid%d",
-                                      LevelStyleCode(level.style), level.start, ids.Next());
+                                      LevelStyleCode(level.style), LevelStyleCode(level.style), level.start, ids.Next());
             for (char16_t unit : level.text)
                 out += static_cast<char>(unit & 0xFF);
             out += ";}{\\levelnumbers";

@@ -23,6 +23,7 @@ struct ListLevelDefinition {
     int start = -1;              // below 0: not set
     std::u16string text;         // the level text, written one byte per unit
     std::string numbers;         // the level numbers text
+    int next = 0;                // the number an item must carry to go on with the level
 };
 
 class ListDefinition : public CEDOCObject {

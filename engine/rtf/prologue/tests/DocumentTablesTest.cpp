@@ -103,6 +103,7 @@ TEST(DocumentTables, ListsGetDistinctIdsAndAStartOfAtLeastOne)
         auto* list = new ListDefinition();
         list->levels.push_back({2, -1, u"\x02\x00.", "\x01"});
         list->levels.push_back({7, 3, u"\x01\u2022", ""});
+        list->levels.push_back({3, 1, u"\x02\x02)", "\x01"});
         t.lists.AddTail(list);
     }
     std::string out;
@@ -111,8 +112,10 @@ TEST(DocumentTables, ListsGetDistinctIdsAndAStartOfAtLeastOne)
     const auto* second = static_cast<const ListDefinition*>(t.lists.GetTail());
     EXPECT_NE(first->id, second->id);
     EXPECT_EQ(first->levels[0].start, 1);
-    EXPECT_NE(out.find("\\levelnfcn0\\leveljc0\\leveljcn0\\levelfollow0\\levelstartat1\\"), std::string::npos);
-    EXPECT_NE(out.find("\\levelnfcn23\\leveljc0\\leveljcn0\\levelfollow0\\levelstartat3\\"), std::string::npos);
+    EXPECT_NE(out.find("\\levelnfc0\\levelnfcn0\\leveljc0\\leveljcn0\\levelfollow0\\levelstartat1\\"), std::string::npos);
+    EXPECT_NE(out.find("\\levelnfc23\\levelnfcn23\\leveljc0\\leveljcn0\\levelfollow0\\levelstartat3\\"), std::string::npos);
+    // Readers that know only the older word must see the same number style.
+    EXPECT_NE(out.find("{\\listlevel\\levelnfc4\\levelnfcn4\\leveljc0"), std::string::npos);
     EXPECT_NE(out.find("\\fi-360\\li1440\\jclisttab\\tx1440}\n"), std::string::npos);
     EXPECT_NE(out.find("{\\listname ;}\\listid" + std::to_string(first->id) + "}\n"), std::string::npos);
     EXPECT_NE(out.find("{\\listoverride\\listid" + std::to_string(second->id) + "\\listoverridecount0\\ls2}\n"),

@@ -1,0 +1,129 @@
+#include "engine/rtf/page/ListWriter.h"
+
+#include "platform/text/Formatted.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Twips rounded half away from zero.
+int Signed(float points)
+{
+    const double t = std::trunc(std::fabs(static_cast<double>(points)) * 20.0 + 0.5);
+    const double clamped = std::min(t, 2.0e9);
+    return static_cast<int>(points < 0 ? -clamped : clamped);
+}
+
+int TwipsDown(float points)
+{
+    const double t = std::trunc(static_cast<double>(points) * 20.0);
+    return static_cast<int>(std::clamp(t, -2.0e9, 2.0e9));
+}
+
+void WriteSpacing(std::string& out, int spacing)
+{
+    if (spacing < 0)
+        platform::AppendPrintf(out, "\\sl%d\\slmult0 ", spacing);
+    else if (spacing != 240)
+        platform::AppendPrintf(out, "\\sl%d\\slmult1 ", spacing);
+}
+
+// Blank exact-height paragraphs standing for the gap between two lines: 10 points each while
+// more than 20 are left, then the rest.
+void WriteGap(std::string& out, float gap, const ListArea& area)
+{
+    const char* direction = area.rightToLeft ? "\\rtlpar" : "";
+    gap = std::min(gap, std::max(area.pageHeight, 0.0f));
+    while (gap > 20) {
+        platform::AppendPrintf(out, "\\pard%s\\sl-%d\\slmult0\\par\n", direction, 200);
+        gap -= 10;
+    }
+    if (TwipsDown(gap) > 0)
+        platform::AppendPrintf(out, "\\pard%s\\sl-%d\\slmult0\\par\n", direction, TwipsDown(gap));
+}
+
+std::vector<ListLevelFormat> LevelsOf(const std::vector<ListLine>& lines)
+{
+    std::vector<ListLevelFormat> levels;
+    for (const ListLine& line : lines) {
+        if (!line.marker)
+            continue;
+        const auto depth = static_cast<size_t>(std::clamp(line.depth, 0, ListNumbering::kMaxLevels - 1));
+        if (depth >= levels.size())
+            levels.resize(depth + 1, {-1, {}});
+        if (levels[depth].format < 0)
+            levels[depth] = {line.format, line.markerText};
+    }
+    for (ListLevelFormat& level : levels)
+        if (level.format < 0)
+            level = {2, {}};
+    return levels;
+}
+
+void WriteMarkerLine(std::string& out, const ListLine& line, int list, const ListArea& area)
+{
+    out += "{\\listtext{\\pard\\plain ";
+    if (line.format == 0)
+        out += "\\'95";
+    else
+        out += "{" + line.markerRun + " }";
+    out += "\\tab}}\\pard";
+    if (area.rightToLeft)
+        out += "\\rtlpar";
+    out += "\\plain \n";
+    out += line.markerFormat;
+    out += area.alignment;
+    const bool some = !line.empty;
+    platform::AppendPrintf(out, "\\fi%d\\nowidctlpar\\jclisttab\\tx%d\\faauto\\ls%i\\ilvl%i\\rin%d\\nooverflow\\lin%d\\itap0 ",
+                           some ? Signed(line.markerLeft - line.left) : 0,
+                           some ? Signed(line.left + line.firstLineOffset - area.left) : 0, list,
+                           std::clamp(line.depth, 0, ListNumbering::kMaxLevels - 1), 0,
+                           some ? Signed(line.left - area.left) : 0);
+    WriteSpacing(out, line.lineSpacing);
+    out += line.body;
+    out += "\\par\n";
+}
+
+void WriteContinuationLine(std::string& out, const ListLine& line, const ListArea& area)
+{
+    if (!line.empty) {
+        out += "{\\listtext\\tab}\\pard";
+        if (area.rightToLeft)
+            out += "\\rtlpar";
+        out += area.alignment;
+        if (Signed(line.firstLineOffset) != 0)
+            platform::AppendPrintf(out, "\\fi%d", Signed(line.firstLineOffset));
+        platform::AppendPrintf(out, "\\nowidctlpar\\jclisttab\\faauto\\rin%d\\nooverflow\\lin%d\\itap0 ", 0,
+                               std::max(0, Signed(line.left - area.left)));
+        WriteSpacing(out, line.lineSpacing);
+        out += line.body;
+    }
+    out += "\\par\n";
+}
+
+} // namespace
+
+void WriteListParagraphs(std::string& out, const std::vector<ListLine>& lines, ListNumbering& numbering,
+                         const ListArea& area)
+{
+    numbering.BeginList(LevelsOf(lines));
+    out += "{";
+    float previousBottom = area.top;
+    int previousDepth = -1;
+    for (const ListLine& line : lines) {
+        WriteGap(out, previousBottom - line.top, area);
+        if (line.marker) {
+            const int depth = std::clamp(line.depth, 0, ListNumbering::kMaxLevels - 1);
+            // A run of items deeper than the last item counts again from its level's start.
+            for (int d = previousDepth + 1; d <= depth; ++d)
+                numbering.EnterLevel(d);
+            previousDepth = depth;
+            WriteMarkerLine(out, line, numbering.Item(depth, line.format, line.markerText), area);
+        } else {
+            WriteContinuationLine(out, line, area);
+        }
+        previousBottom = line.bottom;
+    }
+    out += "}";
+}

@@ -1,0 +1,175 @@
+#include "engine/rtf/page/ListWriter.h"
+
+#include "engine/rtf/prologue/DocumentTables.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+
+namespace {
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
+// An item line 10 points high whose text stands at x = 90 and marker at 72.
+ListLine Item(const char16_t* marker, int depth, int format, float top)
+{
+    ListLine line;
+    line.marker = true;
+    line.markerText = marker;
+    line.depth = depth;
+    line.format = format;
+    line.markerRun = "\\f1\\fs20 marker";
+    line.body = "{\\f1\\fs20 text}";
+    line.top = top;
+    line.bottom = top - 10;
+    line.left = 90 + 18.0f * depth;
+    line.markerLeft = 72 + 18.0f * depth;
+    return line;
+}
+
+class ListWriting : public ::testing::Test {
+protected:
+    ~ListWriting() override
+    {
+        while (!lists.IsEmpty())
+            delete lists.RemoveHead();
+    }
+    std::string Write(const std::vector<ListLine>& lines)
+    {
+        std::string out;
+        ListArea area;
+        area.left = 72;
+        area.top = lines.empty() ? 0 : lines.front().top;
+        area.pageHeight = 792;
+        WriteListParagraphs(out, lines, numbering, area);
+        return out;
+    }
+    std::vector<int> ListNumbers(const std::string& out)
+    {
+        std::vector<int> found;
+        const std::regex ls(R"(\\ls(\d+)\\ilvl)");
+        for (auto it = std::sregex_iterator(out.begin(), out.end(), ls); it != std::sregex_iterator(); ++it)
+            found.push_back(std::stoi((*it)[1]));
+        return found;
+    }
+    CEDOCObList lists{10};
+    ListNumbering numbering{lists};
+};
+
+} // namespace
+
+TEST_F(ListWriting, MarkerLineMeasuresAndListNumber)
+{
+    const std::string out = Write({Item(u"1.", 0, 2, 700)});
+    EXPECT_NE(out.find("{\\listtext{\\pard\\plain {\\f1\\fs20 marker }\\tab}}\\pard\\plain \n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\\ql\\fi-360\\nowidctlpar\\jclisttab\\tx360\\faauto\\ls1\\ilvl0\\rin0\\nooverflow\\lin360\\itap0 "
+                       "{\\f1\\fs20 text}\\par"),
+              std::string::npos)
+        << out;
+    ListLine bullet = Item(u"\u2022", 1, 0, 700);
+    const std::string symbol = Write({bullet});
+    EXPECT_NE(symbol.find("{\\listtext{\\pard\\plain \\'95\\tab}}"), std::string::npos) << symbol;
+    EXPECT_NE(symbol.find("\\ls2\\ilvl1"), std::string::npos) << symbol;
+}
+
+// The gap between two lines becomes blank exact-height paragraphs: 35 points as 10, 10 and 15.
+TEST_F(ListWriting, GapBecomesBlankParagraphs)
+{
+    struct Case {
+        float gap;
+        int tens;
+        const char* last;   // the last, shorter paragraph, or none
+    };
+    const Case cases[] = {
+        {35, 2, "\\pard\\sl-300\\slmult0\\par\n"},
+        {20, 0, "\\pard\\sl-400\\slmult0\\par\n"},
+        {0.02f, 0, nullptr},
+        {-5, 0, nullptr},
+        // A hostile gap is bounded by the page's height.
+        {1e9f, 78, "\\pard\\sl-240\\slmult0\\par\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gap);
+        const std::string out = Write({Item(u"1.", 0, 2, 700), Item(u"2.", 0, 2, 690 - c.gap)});
+        EXPECT_EQ(Count(out, "\\pard\\sl-200\\slmult0\\par\n"), static_cast<size_t>(c.tens));
+        EXPECT_EQ(Count(out, "\\slmult0\\par\n"), static_cast<size_t>(c.tens + (c.last ? 1 : 0)));
+        if (c.last) {
+            EXPECT_NE(out.find(c.last), std::string::npos) << out;
+        }
+    }
+}
+
+TEST_F(ListWriting, SkippedNumberStartsANewListAtIt)
+{
+    const std::string out = Write({Item(u"1.", 0, 2, 700), Item(u"2.", 0, 2, 690), Item(u"4.", 0, 2, 680)});
+    EXPECT_EQ(ListNumbers(out), (std::vector<int>{1, 1, 2}));
+    ASSERT_EQ(lists.GetCount(), 2);
+    EXPECT_EQ(static_cast<const ListDefinition*>(lists.GetTail())->levels.at(0).start, 4);
+}
+
+TEST_F(ListWriting, SecondSubListRunGoesOn)
+{
+    std::vector<ListLine> lines;
+    float y = 700;
+    for (const char16_t* top : {u"1.", u"2."}) {
+        lines.push_back(Item(top, 0, 2, y -= 10));
+        lines.push_back(Item(u"a)", 1, 3, y -= 10));
+        lines.push_back(Item(u"b)", 1, 3, y -= 10));
+    }
+    lines.front().top = 710;
+    const std::string out = Write(lines);
+    EXPECT_EQ(ListNumbers(out), (std::vector<int>(6, 1)));
+    EXPECT_EQ(lists.GetCount(), 1);
+    EXPECT_EQ(Count(out, "\\ilvl1"), 4u);
+}
+
+// A marker that continues no level stays in the line's text, which is a plain paragraph of the list.
+TEST_F(ListWriting, ContinuationLineKeepsItsTextAndNoListNumber)
+{
+    ListLine line;
+    line.body = "{\\f1\\fs20 3. the marker as text}";
+    line.top = 690;
+    line.bottom = 680;
+    line.left = 90;
+    line.firstLineOffset = -9;
+    ListLine empty;
+    empty.empty = true;
+    empty.top = 680;
+    empty.bottom = 670;
+    const std::string out = Write({Item(u"1.", 0, 2, 700), line, empty});
+    EXPECT_NE(out.find("{\\listtext\\tab}\\pard\\ql\\fi-180\\nowidctlpar\\jclisttab\\faauto\\rin0\\nooverflow"
+                       "\\lin360\\itap0 {\\f1\\fs20 3. the marker as text}\\par\n\\par\n}"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(ListNumbers(out), (std::vector<int>{1}));
+}
+
+// Every list number written refers to a list the table defines, and list ids never repeat.
+TEST_F(ListWriting, ListNumbersReferToTheListTable)
+{
+    std::string body;
+    for (int run = 0; run < 3; ++run)
+        body += Write({Item(u"1.", 0, 2, 700), Item(u"3.", 0, 2, 690), Item(u"\u2013", 1, 1, 680),
+                       Item(u"*", 1, 1, 670)});
+    std::string table;
+    RtfIdSequence ids;
+    WriteListTable(table, lists, ids);
+    const int defined = static_cast<int>(Count(table, "\\listoverride\\listid"));
+    EXPECT_EQ(defined, lists.GetCount());
+    for (int n : ListNumbers(body)) {
+        EXPECT_GE(n, 1);
+        EXPECT_LE(n, defined);
+    }
+    std::set<std::string> seen;
+    const std::regex id(R"(\}\\listid(\d+)\})");
+    for (auto it = std::sregex_iterator(table.begin(), table.end(), id); it != std::sregex_iterator(); ++it)
+        EXPECT_TRUE(seen.insert((*it)[1]).second) << (*it)[1];
+    EXPECT_EQ(static_cast<int>(seen.size()), defined);
+}
