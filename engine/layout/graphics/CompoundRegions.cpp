@@ -1,4 +1,5 @@
 #include "engine/layout/graphics/CompoundRegions.h"
+#include "engine/layout/toolbox/LayoutObjects.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,5 @@
 #include "engine/layout/graphics/RuleGrids.h"
+#include "engine/layout/toolbox/LayoutObjects.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,6 +2,7 @@
 
 #include "engine/layout/graphics/CompoundRegions.h"
 #include "engine/layout/graphics/RuleGrids.h"
+#include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/page/model/CEDOCFormField.h"
 #include "engine/page/model/CEDOCImage.h"
 

@@ -5,6 +5,7 @@
 #include "engine/layout/markers/ListMarkers.h"
 #include "engine/layout/segments/BTextSegment.h"
 #include "engine/layout/toolbox/LayoutGeometry.h"
+#include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/layout/toolbox/LayoutPhrases.h"
 #include "engine/layout/toolbox/LayoutSeries.h"
 #include "engine/layout/toolbox/LayoutText.h"
