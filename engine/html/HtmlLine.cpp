@@ -218,6 +218,27 @@ bool ReplaceWingdingsBullets(CEDOCPhrase& phrase, CEDOCPage* page, const std::st
     return changed;
 }
 
+void SettleMarkerDecorations(CEDOCPhrase* marker, const Owned<CPXPhraseBase>& line, CEDOCPage* page)
+{
+    constexpr int kLines = CEDOCFont::kUnderline | CEDOCFont::kStrikeThrough;
+    if (!marker || !marker->font || !(marker->font->flags & kLines) || !page)
+        return;
+    const int lines = marker->font->flags & kLines;
+    // A marker underlined or struck through only where all of its text is.
+    bool plainText = false;
+    for (const auto& object : line)
+        if (object->kind == CPXPhraseBase::kText) {
+            const CEDOCPhrase* source = static_cast<const CPXPhrase&>(*object).source;
+            plainText = plainText || !source || !source->font || (source->font->flags & lines) != lines;
+        }
+    if (!plainText)
+        return;
+    auto* font = new CEDOCFont(*marker->font);
+    font->flags &= ~kLines;
+    page->fonts.AddTail(font);
+    marker->font = font;
+}
+
 bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPhraseBase>& target, LineRequest& request)
 {
     CPXRect limits = request.rect;
@@ -356,6 +377,7 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
             *request.paddingTop = fit.paddingTop;
         if (request.paddingBottom)
             *request.paddingBottom = fit.paddingBottom;
+        SettleMarkerDecorations(request.marker, target, context.page);
     }
     JoinPhrases(target);
 

@@ -8,6 +8,7 @@
 #include "engine/layout/tables/TableRules.h"
 #include "engine/layout/lines/BHybridLine.h"
 #include "engine/layout/lines/LineBuilding.h"
+#include "engine/layout/subpages/BWSZones.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCPhrase.h"
@@ -159,6 +160,22 @@ std::vector<CEDOCPhrase*> CellPhrases(const BCell& cell)
     return phrases;
 }
 
+// A separator bar turned into a border across a cell merged through it can leave the merge
+// known only to the lower cell; the upper one then spans down again, as the text does.
+void CompleteVerticalMerges(BTable& table)
+{
+    for (BRow* row : RowsOf(table)) {
+        ListPosition p;
+        for (BCell* cell = row->FirstCell(p); cell; cell = row->NextCell(p))
+            if (BCell* above = cell->mergedAbove; above && above->mergedBelow != cell) {
+                if (above->mergedBelow)
+                    cell->mergedAbove = nullptr;
+                else
+                    above->mergedBelow = cell;
+            }
+    }
+}
+
 } // namespace
 
 void MakeTableRowsContiguous(BTable& table, float top, float nextTop)
@@ -273,7 +290,12 @@ void BuildTableZone(BTable& table, CPXBlock& block, const CPXRect& limits, int n
         table.ClearCellShading();
     table.MergeContinuationRows(&TableRowTooLow, nullptr, plain);
     table.MergeColumns();
-    BTableGrid(&table).MatchCells(true);
+    BTableGrid(&table).MatchCells(false);
+    // The cell model needs borders before drawn rows and columns can be told apart from cuts
+    // made by text alignment: the grid repairs run after the separator pass.
+    table.MergeColumns();
+    CompleteVerticalMerges(table);
+    BWSZones::RepairDrawnGrid(table, false, true);
 
     const std::vector<BRow*> rows = RowsOf(table);
     const int left = ToPixels(table.GetLeft());
@@ -305,6 +327,10 @@ void BuildTableZone(BTable& table, CPXBlock& block, const CPXRect& limits, int n
     std::map<const BRow*, size_t> rowIndex;
     for (size_t i = 0; i < rows.size(); ++i)
         rowIndex[rows[i]] = i;
+    // Cells span the rows' own edges, not the edges grown by the cells laid out before them.
+    std::vector<int> rowBottoms;
+    for (const auto& row : model.rows)
+        rowBottoms.push_back(row->bottom);
     PhraseCount counted;
     CPXRect tableRect;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -325,7 +351,7 @@ void BuildTableZone(BTable& table, CPXBlock& block, const CPXRect& limits, int n
                     last = found->second;
                 const BRow* after = last + 1 < rows.size() ? rows[last + 1] : nullptr;
                 if (HasRuleBetweenRows(rows[last], after, false, 0))
-                    cell->bottom = model.rows[last]->bottom;
+                    cell->bottom = rowBottoms[last];
                 else
                     cell->bottom = after ? ToPixels(after->GetTop()) : nextTop;
                 // Borders take their pixel from the cell: the top-left corner stays.
@@ -341,7 +367,9 @@ void BuildTableZone(BTable& table, CPXBlock& block, const CPXRect& limits, int n
                 for (const auto& phrase : cell->phrases)
                     if (phrase->kind == CPXPhraseBase::kText)
                         counted.Add(static_cast<const CPXPhrase&>(*phrase));
-                row.Union(cell->Rect());
+                // A cell spanning rows down would swallow the rows below into its first one.
+                if (last == i)
+                    row.Union(cell->Rect());
                 tableRect.Union(cell->Rect());
             }
             row.cells.push_back(std::move(cell));

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <map>
+#include <memory>
+#include <tuple>
 
 namespace html {
 
@@ -97,28 +100,30 @@ char16_t LastChar(const Line& unit)
     return 0;
 }
 
-bool TakeUnit(std::deque<CPXPhraseBase*>& queue, Line& unit)
+// Takes the unit that starts at `at` in the queue into `unit`; returns the position after it.
+// `endsInSpace` tells whether the unit's last character is a space.
+size_t UnitAt(const std::deque<CPXPhraseBase*>& queue, size_t at, Line& unit, bool& endsInSpace)
 {
     unit.clear();
+    endsInSpace = false;
     char16_t last = 0;
     auto take = [&] {
-        CPXPhraseBase* object = queue.front();
-        queue.pop_front();
+        CPXPhraseBase* object = queue[at++];
         unit.push_back(object);
         if (object->kind == CPXPhraseBase::kText) {
             const CEDOCString& text = TextOf(object);
             last = text.IsEmpty() ? 0 : text.GetAt(text.GetLength() - 1);
         }
     };
-    if (queue.empty())
-        return false;
-    const bool field = queue.front()->kind == CPXPhraseBase::kFormField;
+    if (at >= queue.size())
+        return at;
+    const bool field = queue[at]->kind == CPXPhraseBase::kFormField;
     take();
-    if (field && !queue.empty() && queue.front()->kind == CPXPhraseBase::kFormField)
-        return false;
-    while (!queue.empty()) {
+    if (field && at < queue.size() && queue[at]->kind == CPXPhraseBase::kFormField)
+        return at;
+    while (at < queue.size()) {
         bool passedSpace = false;
-        size_t i = 0;
+        size_t i = at;
         while (i < queue.size() && IsSpaceOnly(queue[i])) {
             passedSpace = true;
             ++i;
@@ -130,7 +135,16 @@ bool TakeUnit(std::deque<CPXPhraseBase*>& queue, Line& unit)
             break;
         take();
     }
-    return last == u' ';
+    endsInSpace = last == u' ';
+    return at;
+}
+
+bool TakeUnit(std::deque<CPXPhraseBase*>& queue, Line& unit)
+{
+    bool endsInSpace = false;
+    const size_t end = UnitAt(queue, 0, unit, endsInSpace);
+    queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(end));
+    return endsInSpace;
 }
 
 // No-break marks around a unit holding a dash inside, and a forced break after a closing quote
@@ -150,16 +164,112 @@ void MarkUnit(const Line& unit, const std::deque<CPXPhraseBase*>& queue)
         unit.back()->tags |= CPXPhraseBase::kNoBreakAfter;
     }
     if (unit.back()->kind == CPXPhraseBase::kText && LastChar(unit) == u'"') {
-        std::deque<CPXPhraseBase*> ahead = queue;
+        // Looked at in place: copying the rest of a long text for every quote made the
+        // setting quadratic.
         Line next;
-        while (!ahead.empty()) {
-            if (!TakeUnit(ahead, next))
-                break;
-        }
+        bool endsInSpace = true;
+        for (size_t at = 0; at < queue.size() && endsInSpace;)
+            at = UnitAt(queue, at, next, endsInSpace);
         if (!next.empty() && next.front()->kind == CPXPhraseBase::kText && !TextOf(next.front()).IsEmpty() &&
             TextOf(next.front()).GetAt(0) == u'(')
             unit.back()->tags |= CPXPhraseBase::kLineBreakAfter;
     }
+}
+
+// One text setting measures the same phrases in the same fonts over and over (every unit tried
+// on a line measures the whole line): the fonts and each phrase's width are kept for it. Widths
+// add up (a run's width is the sum of its glyphs' hinted advances), except at sizes the font
+// layer scales after measuring, and across a character split into two phrases.
+struct MeasureCache {
+    struct Font {
+        std::shared_ptr<const platform::LogicalFont> font;
+        int height = 0;
+    };
+    std::map<std::pair<const CPXPhrase*, int>, Font> fonts;
+    std::map<std::tuple<const CPXPhraseBase*, const CPXPhrase*, int>, int> widths;
+};
+
+constexpr int kLargestAddingSize = 1000;
+
+bool EndsInHighSurrogate(const CEDOCString& text)
+{
+    const int n = text.GetLength();
+    return n > 0 && text.GetAt(n - 1) >= 0xD800 && text.GetAt(n - 1) < 0xDC00;
+}
+
+// The width and height of the run [i, end) in its first phrase's font, or false when the
+// run must be measured joined.
+bool MeasureRunByParts(const std::vector<CPXPhraseBase*>& objects, size_t i, size_t end, MeasureCache& cache,
+                       int& width, int& height)
+{
+    auto* first = static_cast<CPXPhrase*>(objects[i]);
+    if (first->fontSize > kLargestAddingSize)
+        return false;
+    auto [fontAt, added] = cache.fonts.try_emplace({first, first->fontSize});
+    MeasureCache::Font& font = fontAt->second;
+    if (added) {
+        font.font = platform::CreateLogicalFont(CAdjustPhrase::CEDOCLOGFONT::Make(*first->source, first->fontSize).Request());
+        if (font.font)
+            font.height = font.font->Metrics().ascent + font.font->Metrics().descent;
+    }
+    width = 0;
+    height = font.height;
+    if (!font.font)
+        return true;
+    for (size_t k = i; k < end; ++k) {
+        const CEDOCString& text = static_cast<CPXPhrase*>(objects[k])->source->text;
+        if (k + 1 < end && EndsInHighSurrogate(text))
+            return false;
+        auto [at, fresh] = cache.widths.try_emplace({objects[k], first, first->fontSize}, 0);
+        if (fresh)
+            font.font->TextExtent(std::u16string_view(text.GetBuffer(), static_cast<size_t>(text.GetLength())), at->second);
+        width += at->second;
+    }
+    return true;
+}
+
+LineMeasure MeasureLineWith(const std::vector<CPXPhraseBase*>& objects, bool tableCell, MeasureCache* cache)
+{
+    LineMeasure m;
+    for (size_t i = 0; i < objects.size();) {
+        CPXPhraseBase* object = objects[i];
+        if (object->kind != CPXPhraseBase::kText) {
+            m.width += object->Width();
+            m.height = std::max(m.height, object->Height() + (tableCell && FieldKind(object) == 1 ? 1 : 0));
+            ++i;
+            continue;
+        }
+        size_t end = i + 1;
+        auto* first = static_cast<CPXPhrase*>(object);
+        while (end < objects.size() && objects[end]->kind == CPXPhraseBase::kText &&
+               static_cast<CPXPhrase*>(objects[end])->fontSize == first->fontSize &&
+               SameHtmlFont(*first->source, *static_cast<CPXPhrase*>(objects[end])->source))
+            ++end;
+        int width = 0, height = 0;
+        if (!cache || !MeasureRunByParts(objects, i, end, *cache, width, height)) {
+            std::u16string text;
+            for (size_t k = i; k < end; ++k) {
+                const CEDOCString& part = static_cast<CPXPhrase*>(objects[k])->source->text;
+                text.append(part.GetBuffer(), static_cast<size_t>(part.GetLength()));
+            }
+            const TextMeasure measured =
+                MeasureText(text, CAdjustPhrase::CEDOCLOGFONT::Make(*first->source, first->fontSize));
+            width = measured.width;
+            height = measured.ascent + measured.descent;
+        }
+        m.width += width;
+        for (size_t k = i; k < end; ++k)
+            objects[k]->bottom = objects[k]->top - height;
+        const int shift = static_cast<CPXPhrase*>(objects[end - 1])->baselineShift;
+        if (shift == 0) {
+            m.height = std::max(m.height, height);
+        } else {
+            m.raised = std::max(m.raised, height + shift);
+            m.lowered = std::max(m.lowered, -shift);
+        }
+        i = end;
+    }
+    return m;
 }
 
 struct Setting {
@@ -173,7 +283,7 @@ struct Setting {
 };
 
 Setting SetTextLines(const Line& objects, const std::vector<CPXRect>* obstacles, int indent, int allowed,
-                     const CPXRect& work, bool tableCell, bool marking)
+                     const CPXRect& work, bool tableCell, bool marking, MeasureCache& cache)
 {
     Setting s;
     for (CPXPhraseBase* object : objects)
@@ -184,7 +294,7 @@ Setting SetTextLines(const Line& objects, const std::vector<CPXRect>* obstacles,
     int lineTop = work.top;
     bool forced = false;
     auto close = [&](int raisedWithUnit, bool haveUnit) {
-        const LineMeasure m = MeasureLine(line, tableCell);
+        const LineMeasure m = MeasureLineWith(line, tableCell, &cache);
         s.total += m.height;
         if (s.lines.empty()) {
             s.firstHeight = m.height;
@@ -204,7 +314,7 @@ Setting SetTextLines(const Line& objects, const std::vector<CPXRect>* obstacles,
             MarkUnit(unit, queue);
         Line trial = line;
         trial.insert(trial.end(), unit.begin(), unit.end());
-        const LineMeasure m = MeasureLine(trial, tableCell);
+        const LineMeasure m = MeasureLineWith(trial, tableCell, &cache);
         const int left = work.left + (s.lines.empty() ? indent : 0);
         const int room = FreeLineWidth(left, work.right, lineTop, lineTop - m.height, obstacles);
         if (m.width <= room) {
@@ -242,41 +352,7 @@ int RoundTimes(int value, double ratio)
 
 LineMeasure MeasureLine(const std::vector<CPXPhraseBase*>& objects, bool tableCell)
 {
-    LineMeasure m;
-    for (size_t i = 0; i < objects.size();) {
-        CPXPhraseBase* object = objects[i];
-        if (object->kind != CPXPhraseBase::kText) {
-            m.width += object->Width();
-            m.height = std::max(m.height, object->Height() + (tableCell && FieldKind(object) == 1 ? 1 : 0));
-            ++i;
-            continue;
-        }
-        size_t end = i + 1;
-        auto* first = static_cast<CPXPhrase*>(object);
-        std::u16string text(first->source->text.GetBuffer(), static_cast<size_t>(first->source->text.GetLength()));
-        while (end < objects.size() && objects[end]->kind == CPXPhraseBase::kText &&
-               static_cast<CPXPhrase*>(objects[end])->fontSize == first->fontSize &&
-               SameHtmlFont(*first->source, *static_cast<CPXPhrase*>(objects[end])->source)) {
-            const CEDOCString& more = static_cast<CPXPhrase*>(objects[end])->source->text;
-            text.append(more.GetBuffer(), static_cast<size_t>(more.GetLength()));
-            ++end;
-        }
-        const TextMeasure measured =
-            MeasureText(text, CAdjustPhrase::CEDOCLOGFONT::Make(*first->source, first->fontSize));
-        const int height = measured.ascent + measured.descent;
-        m.width += measured.width;
-        for (size_t k = i; k < end; ++k)
-            objects[k]->bottom = objects[k]->top - height;
-        const int shift = static_cast<CPXPhrase*>(objects[end - 1])->baselineShift;
-        if (shift == 0) {
-            m.height = std::max(m.height, height);
-        } else {
-            m.raised = std::max(m.raised, height + shift);
-            m.lowered = std::max(m.lowered, -shift);
-        }
-        i = end;
-    }
-    return m;
+    return MeasureLineWith(objects, tableCell, nullptr);
 }
 
 int FreeLineWidth(int left, int right, int bandTop, int bandBottom, const std::vector<CPXRect>* obstacles)
@@ -332,6 +408,7 @@ const CPXPhrase* DominantHtmlPhrase(const std::vector<std::vector<CPXPhraseBase*
 
 void FitTextBox(Owned<CPXPhraseBase>& owned, FitRequest& r)
 {
+    MeasureCache cache;
     if (owned.empty()) {
         r.rect.Clear();
         return;
@@ -366,7 +443,7 @@ void FitTextBox(Owned<CPXPhraseBase>& owned, FitRequest& r)
         }
     }
     // 3. First setting, with marks.
-    Setting s = SetTextLines(objects, r.obstacles, r.indent, r.allowedLines, work, r.tableCell, true);
+    Setting s = SetTextLines(objects, r.obstacles, r.indent, r.allowedLines, work, r.tableCell, true, cache);
     // 4. Fields higher than a single line's box.
     if (s.lines.size() == 1) {
         bool cut = false;
@@ -379,7 +456,7 @@ void FitTextBox(Owned<CPXPhraseBase>& owned, FitRequest& r)
             }
         }
         if (cut)
-            s = SetTextLines(objects, r.obstacles, r.indent, r.allowedLines, work, r.tableCell, false);
+            s = SetTextLines(objects, r.obstacles, r.indent, r.allowedLines, work, r.tableCell, false, cache);
     }
     // 5. Growth, once.
     if (!s.fits && !(r.alignment & 4)) {
@@ -401,7 +478,7 @@ void FitTextBox(Owned<CPXPhraseBase>& owned, FitRequest& r)
                 work.left -= grow;
                 r.rect.left -= grow;
             }
-            s = SetTextLines(objects, r.obstacles, r.indent, r.allowedLines, work, r.tableCell, false);
+            s = SetTextLines(objects, r.obstacles, r.indent, r.allowedLines, work, r.tableCell, false, cache);
         }
     }
     // 6. Shrinking.
@@ -473,14 +550,14 @@ void FitTextBox(Owned<CPXPhraseBase>& owned, FitRequest& r)
         }
         if (!changed)
             break;
-        s = SetTextLines(objects, r.obstacles, r.indent, r.allowedLines, work, r.tableCell, false);
+        s = SetTextLines(objects, r.obstacles, r.indent, r.allowedLines, work, r.tableCell, false, cache);
     }
     // 7. The marker shrinks until it fits its own box.
     if (marker) {
         const Line alone{marker};
         Setting m;
         for (;;) {
-            m = SetTextLines(alone, nullptr, 0, 1, marker->Rect(), r.tableCell, false);
+            m = SetTextLines(alone, nullptr, 0, 1, marker->Rect(), r.tableCell, false, cache);
             if (m.fits || marker->fontSize <= 1)
                 break;
             --marker->fontSize;

@@ -211,3 +211,43 @@ TEST(HtmlLine, ALinkedRunStaysApartFromItsNeighbour)
     EXPECT_EQ(Text(*built.phrases[0]), u"see ");
     EXPECT_EQ(Text(*built.phrases[1]), u"here");
 }
+
+TEST(HtmlLine, AMarkerKeepsItsLinesOnlyWhereItsTextHasThem)
+{
+    constexpr int kUnder = CEDOCFont::kUnderline;
+    constexpr int kStrike = CEDOCFont::kStrikeThrough;
+    struct Case {
+        int markerFlags;
+        int textFlags;
+        int expected; // the marker's lines after the fitting
+    };
+    const Case cases[] = {
+        {kUnder, 0, 0},
+        {kUnder, kUnder, kUnder},
+        {kUnder | kStrike, kUnder, 0},
+        {kUnder | kStrike, kUnder | kStrike, kUnder | kStrike},
+        {0, kUnder, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.markerFlags << " " << c.textFlags);
+        ModelFactory factory;
+        CEDOCFont* markerFont = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, c.markerFlags, "Liberation Serif");
+        CEDOCFont* textFont = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, c.textFlags, "Liberation Serif");
+        CEDOCPhrase* marker = factory.Phrase(u"1.", 80, 500, 12, markerFont);
+        CEDOCPhrase* text = factory.Phrase(u"item", 100, 500, 12, textFont);
+        CEDOCPage page;
+        HtmlStyleSheet sheet;
+        CEDOCObList sources(10);
+        sources.AddTail(text);
+        LineRequest request;
+        request.rect = {0, 1000, 1000, 0};
+        request.marker = marker;
+        request.fit = true;
+        Owned<CPXPhraseBase> phrases;
+        BuildHtmlLine({&page, &sheet}, sources, phrases, request);
+        EXPECT_EQ(marker->font->flags & (kUnder | kStrike), c.expected);
+        // The text's font and the marker's first font stay as they were; a copy joins the page.
+        EXPECT_EQ(markerFont->flags & (kUnder | kStrike), c.markerFlags);
+        EXPECT_EQ(page.fonts.GetCount(), marker->font == markerFont ? 0 : 1);
+    }
+}

@@ -6,6 +6,7 @@
 
 #include "engine/layout/segments/BSegment.h"
 #include "engine/layout/subpages/BSubpage.h"
+#include "engine/layout/tables/BCell.h"
 #include "engine/page/model/CEDOCDocument.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPhrase.h"
@@ -126,5 +127,87 @@ TEST_P(PageModelCorpus, EveryPageBuildsItsModel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, PageModelCorpus, testing::ValuesIn(GeneratedCorpus()), testsupport::CorpusCaseName);
+
+} // namespace
+
+namespace {
+
+// A cell as the test reads it: its text, "^" or "<" for the continuation of a merge, and the
+// rows it spans down when more than one.
+std::string CellText(const CPXCell& cell)
+{
+    const BCell* source = cell.source;
+    if (source && source->mergedLeft)
+        return "<";
+    if (source && source->mergedAbove)
+        return "^";
+    std::string text;
+    for (const auto& phrase : cell.phrases)
+        if (phrase->kind == CPXPhraseBase::kText)
+            text += static_cast<const CPXPhrase&>(*phrase).source->text.GetNarrow();
+    int down = 1;
+    for (const BCell* c = source; c && c->mergedBelow; c = c->mergedBelow)
+        ++down;
+    return down > 1 ? text + "/" + std::to_string(down) : text;
+}
+
+const CPXTableBlock* FirstTable(const CPXBlock& block)
+{
+    for (const auto& child : block.children) {
+        if (const auto* table = dynamic_cast<const CPXTableBlock*>(child.get()))
+            return table;
+        if (const auto* inner = dynamic_cast<const CPXBlock*>(child.get()))
+            if (const CPXTableBlock* table = FirstTable(*inner))
+                return table;
+    }
+    return nullptr;
+}
+
+// A drawn grid whose header labels sit between its rules (a label centred over two header
+// rows, a column of right-aligned amounts under a left-aligned heading) keeps the drawn rows
+// and columns: text alignment does not cut them apart.
+TEST(PageModelCorpusTable, RuledTableKeepsItsDrawnRowsColumnsAndSpans)
+{
+    const std::string file = testsupport::CorpusPdf("table-ruled.pdf");
+    if (file.empty())
+        GTEST_SKIP() << "no corpus file";
+    static const InstalledFontTable installed;
+    CosDocRef doc;
+    CosOpenDocument(doc, platform::Utf8ToUtf16(file).c_str(), "\0");
+    ConversionSettings loading;
+    PdfConverter converter;
+    const auto document = converter.LoadPage(doc, 0, loading, "", nullptr, u"", &installed);
+    ASSERT_TRUE(document);
+    CEDOCPage& page = *static_cast<CEDOCPage*>(document->pages.GetHead());
+    HTML4ConversionSettings settings;
+    HtmlStyleSheet sheet;
+    BSubpage root;
+    CEDOCObList boxes(10);
+    std::vector<std::vector<std::string>> grid;
+    {
+        CPXPage model(&page);
+        ASSERT_EQ(BuildHtmlPage(sheet, root, boxes, page, model, settings), 1);
+        const CPXTableBlock* table = FirstTable(model.root);
+        ASSERT_NE(table, nullptr);
+        for (const auto& row : table->rows) {
+            grid.emplace_back();
+            for (const auto& cell : row->cells)
+                grid.back().push_back(CellText(*cell));
+        }
+    }
+    root.ReleaseSegments();
+    while (!boxes.IsEmpty())
+        delete static_cast<BSegment*>(boxes.RemoveHead());
+
+    ASSERT_EQ(grid.size(), 14u);
+    const std::vector<std::vector<std::string>> head = {
+        {"Month/2", "Imports", "", "Exports", "", "Balance/2"},
+        {"^", "Tonnes", "Value", "Tonnes", "Value", "^"},
+        {"Jan", "9207", "7740.72", "4164", "4483.07", "3257"},
+    };
+    for (size_t i = 0; i < head.size(); ++i)
+        EXPECT_EQ(grid[i], head[i]) << "row " << i;
+    EXPECT_EQ(grid[13], (std::vector<std::string>{"Dec", "8059", "296.62", "7976", "9747.16", "-9451"}));
+}
 
 } // namespace

@@ -81,3 +81,36 @@ TEST(TableZone, SubscriptRaisesTheRowTop)
     EXPECT_FLOAT_EQ(sub->top, 707);
     EXPECT_FLOAT_EQ(table.Row(0)->GetTop(), 707);
 }
+
+// A row of one cell spanning the table asks for column records; plain mode writes neither
+// them nor the cells' shading.
+TEST(TableZone, PlainModeMakesNoColumnsAndClearsShading)
+{
+    struct Case {
+        int modeFlags;
+        size_t columns;
+        int shading;
+    };
+    const Case cases[] = {
+        {0, 2, 0xC0C0C0},
+        {HTML4ConversionSettings::kSemanticLists | HTML4ConversionSettings::kPlainMode, 0, BCell::kNoColour},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.modeFlags);
+        ModelFactory factory;
+        TableBuilder table(factory, layout_test::ColumnEdges(2), {30, 30});
+        table.Texts({{"Heading", ""}, {"a", "b"}}).Merge(0, 0, 1, 2).Shade(1, 0, 0xC0C0C0);
+        CEDOCPage page;
+        HtmlStyleSheet sheet;
+        HTML4ConversionSettings settings;
+        settings.modeFlags = c.modeFlags;
+        CPXBlock block;
+        block.kind = CPXBlock::kLeaf;
+        BuildTableZone(table.Table(), block, {0, 800, 1000, 0}, 0, {&page, &sheet}, settings);
+        ASSERT_EQ(block.children.size(), 1u);
+        const auto& zone = static_cast<const CPXTableBlock&>(*block.children[0]);
+        ASSERT_EQ(zone.rows.size(), 2u);
+        EXPECT_EQ(zone.columns.size(), c.columns);
+        EXPECT_EQ(zone.rows[1]->cells[0]->source->shading, c.shading);
+    }
+}

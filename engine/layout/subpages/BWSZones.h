@@ -172,6 +172,10 @@ public:
     void FinishTables(BSubpage& node, const CEDOCRect& limit, const CEDOCObList& objects, CEDOCObList& rulePaths,
                       int tableMode, CEDOCPage& page) const;
     static void PrepareCsvTable(BTable& table, bool joinWrappedCellLines = true);
+    // After the separator pass: the rows and columns of a drawn grid that text alignment cut
+    // apart, with no rule between them, become one again. Merged row parts are the rows that
+    // only continue cells merged from above (the HTML writer's tables keep such merges).
+    static void RepairDrawnGrid(BTable& table, bool joinWrappedCellLines, bool joinMergedRowParts);
     void CollectCsvTables(BSubpage& node, CEDOCObList& output, CEDOCPage& page, CEDOCObList& extraRules) const;
     static void RemoveTextFromPageLists(const BTextSegment& segment, CEDOCPage& page);
     static void RemoveStructureFromPageLists(const BStructure& structure, CEDOCPage& page);

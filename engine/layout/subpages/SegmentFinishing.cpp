@@ -722,6 +722,47 @@ void JoinUnruledRows(BTable& table)
     }
 }
 
+// Text set across several rows of a drawn cell (a label centred beside a two-line header)
+// leaves rows in which every cell only goes on from the row above, or is empty: with no rule
+// between them, such a row is part of the drawn row above.
+void JoinMergedRowParts(BTable& table)
+{
+    const std::vector<BRow*> rows = RowsOf(table);
+    BRow* upper = rows.empty() ? nullptr : rows[0];
+    for (size_t r = 1; r < rows.size(); ++r) {
+        BRow* row = rows[r];
+        const std::vector<BCell*> up = CellsOfRow(upper), down = CellsOfRow(row);
+        bool joinable = up.size() == down.size() && !HasRuleBetweenRows(upper, row, true, 0.0f);
+        bool goesOn = false;
+        for (size_t i = 0; joinable && i < down.size(); ++i) {
+            const BCell* u = up[i];
+            const BCell* d = down[i];
+            if (d->mergedLeft || d->mergedRight) {
+                joinable = false;
+            } else if (d->mergedAbove) {
+                joinable = d->mergedAbove == u;
+                goesOn = true;
+            } else {
+                joinable = !u->mergedBelow && !d->mergedBelow && !HoldsText(d);
+            }
+        }
+        if (!joinable || !goesOn) {
+            upper = row;
+            continue;
+        }
+        for (size_t i = 0; i < down.size(); ++i) {
+            constexpr int kBottom = BCell::kBottomBorder | BCell::kDoubleBottomBorder;
+            if (down[i]->borders & kBottom) {
+                up[i]->borders = (up[i]->borders & ~kBottom) | (down[i]->borders & kBottom);
+                up[i]->bottomBorderColour = down[i]->bottomBorderColour;
+            }
+        }
+        const float bottom = row->GetBottom();
+        BTableGrid(&table).DeleteRows({row});
+        upper->SetBottom(bottom);
+    }
+}
+
 // A borderless table whose cell text wraps: a row holding text only in cells that the row
 // above fills too, each starting at that cell's text edge, set closer to the row above than
 // to the row below, is the next line of those cells when its first word could not have ended
@@ -919,13 +960,20 @@ void BWSZones::PrepareCsvTable(BTable& table, bool joinWrappedCellLines)
     table.MergeColumns();
     BTableGrid(&table).MatchCells(true);
     table.MergeColumns();
+    RepairDrawnGrid(table, joinWrappedCellLines, false);
+    DropEmptyRowsAndColumns(table);
+}
+
+void BWSZones::RepairDrawnGrid(BTable& table, bool joinWrappedCellLines, bool joinMergedRowParts)
+{
+    if (joinMergedRowParts)
+        JoinMergedRowParts(table);
     JoinUnruledRows(table);
     if (joinWrappedCellLines)
         JoinWrappedCellLines(table);
     SpanUnruledCells(table);
     JoinUnruledColumns(table);
     FoldSpanOnlyColumns(table);
-    DropEmptyRowsAndColumns(table);
 }
 
 void BWSZones::CollectCsvTables(BSubpage& node, CEDOCObList& output, CEDOCPage& page, CEDOCObList& extraRules) const
