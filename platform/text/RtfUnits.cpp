@@ -15,6 +15,11 @@ int32_t TruncToInt32(double v)
     return static_cast<int32_t>(v);
 }
 
+int32_t TwipsDown(double points)
+{
+    return TruncToInt32(points * 20.0);
+}
+
 int32_t CapTwips(int64_t twips) { return static_cast<int32_t>(std::min<int64_t>(twips, kMaxRtfTwips)); }
 
 int32_t TwipsFromPoints(double points) { return CapTwips(TruncToInt32(points * 20.0)); }

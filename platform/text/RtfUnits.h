@@ -9,6 +9,8 @@ constexpr int32_t kMaxRtfTwips = 31680;
 
 // `v` toward zero, held in the range of int32_t; NaN gives 0.
 int32_t TruncToInt32(double v);
+// Twips of a length in points, truncated toward zero; not capped.
+int32_t TwipsDown(double points);
 // At most kMaxRtfTwips.
 int32_t CapTwips(int64_t twips);
 // Twips of a length in points, truncated toward zero and capped.

@@ -1,6 +1,7 @@
 #include "engine/rtf/page/ListWriter.h"
 
 #include "platform/text/Formatted.h"
+#include "platform/text/RtfUnits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,12 +14,6 @@ int Signed(float points)
     const double t = std::trunc(std::fabs(static_cast<double>(points)) * 20.0 + 0.5);
     const double clamped = std::min(t, 2.0e9);
     return static_cast<int>(points < 0 ? -clamped : clamped);
-}
-
-int TwipsDown(float points)
-{
-    const double t = std::trunc(static_cast<double>(points) * 20.0);
-    return static_cast<int>(std::clamp(t, -2.0e9, 2.0e9));
 }
 
 void WriteSpacing(std::string& out, int spacing)
@@ -39,8 +34,8 @@ void WriteGap(std::string& out, float gap, const ListArea& area)
         platform::AppendPrintf(out, "\\pard%s\\sl-%d\\slmult0\\par\n", direction, 200);
         gap -= 10;
     }
-    if (TwipsDown(gap) > 0)
-        platform::AppendPrintf(out, "\\pard%s\\sl-%d\\slmult0\\par\n", direction, TwipsDown(gap));
+    if (platform::TwipsDown(gap) > 0)
+        platform::AppendPrintf(out, "\\pard%s\\sl-%d\\slmult0\\par\n", direction, platform::TwipsDown(gap));
 }
 
 std::vector<ListLevelFormat> LevelsOf(const std::vector<ListLine>& lines)

@@ -61,11 +61,6 @@ int Twips(double points)
 }
 
 // Twips truncated.
-int TwipsDown(double points)
-{
-    return platform::TruncToInt32(points * 20.0);
-}
-
 void Append(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void Append(std::string& out, const char* format, ...)
 {
@@ -185,15 +180,15 @@ private:
         const char* right = rightToLeft_ ? "\\margl" : "\\margr";
         Append(out_, "%s%d%s%d", left, Twips(context_.leftMargin), right, Twips(width - context_.rightBound));
         const char* sign = context_.hasHeader ? "-" : "";
-        const int top = context_.topMargin >= 72 ? 1440 : TwipsDown(context_.topMargin);
-        int bottom = TwipsDown(height - context_.bottomBound - 13.8);
+        const int top = context_.topMargin >= 72 ? 1440 : platform::TwipsDown(context_.topMargin);
+        int bottom = platform::TwipsDown(height - context_.bottomBound - 13.8);
         if (bottom < 0)
             bottom = 0;
         if (!(context_.bottomBound > height - 72))
             bottom = 1440;
         Append(out_, "\\margt%s%d\\margb%s%d", sign, top, sign, bottom);
         if (context_.hasHeader)
-            Append(out_, "\\headery%d", TwipsDown(context_.headerDistance));
+            Append(out_, "\\headery%d", platform::TwipsDown(context_.headerDistance));
         out_ += '\n';
     }
 
@@ -624,7 +619,7 @@ private:
             }
             const CEDOCRect& box = run.Box();
             if (!first && afterTab) {
-                int tab = TwipsDown(box.left - column.left - 1);
+                int tab = platform::TwipsDown(box.left - column.left - 1);
                 if (box.left < previousRight)
                     tab = 0;
                 if (tab > 0) {
@@ -685,8 +680,8 @@ private:
             }
             break;
         }
-        Append(out_, "{\\phpg\\posx%d\\pvpg\\posy%d\\absw%d\\absh%d", TwipsDown(box.left - pageRect_.left - 2),
-               Twips(pageRect_.top - box.top), TwipsDown(box.Width() + 4), Twips(box.Height()));
+        Append(out_, "{\\phpg\\posx%d\\pvpg\\posy%d\\absw%d\\absh%d", platform::TwipsDown(box.left - pageRect_.left - 2),
+               Twips(pageRect_.top - box.top), platform::TwipsDown(box.Width() + 4), Twips(box.Height()));
         const float first = paragraph.text.firstLineIndent;
         if (first < 0)
             Append(out_, "\\li%d", Twips(-first));
