@@ -11,6 +11,7 @@
 #include "engine/layout/tables/BStructure.h"
 #include "engine/layout/tables/BTable.h"
 #include "engine/layout/tables/BTableGrid.h"
+#include "engine/layout/subpages/BWSZones.h"
 #include "engine/rtf/loader/ConversionSettings.h"
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCObGroup.h"
@@ -175,6 +176,11 @@ void PrepareTable(BTable& table, const ConversionSettings& settings)
     table.MergeContinuationRows(&IsThinLine, nullptr, false);
     table.MergeColumns();
     BTableGrid(&table).MatchCells(true);
+    // Written as rows, the table must be the grid of texts the CSV export gives: the spacer
+    // rows and columns between a rule's edges and the halves of a wrapped row are no rows of
+    // a word processor's table.
+    BWSZones::PrepareCsvTable(table);
+    table.MoveObjectsToLeftPartners();
     table.AnalyzeAlignment();
     if (settings.flags & kConvColumnAffixes)
         table.SplitColumnAffixes(settings.affixPrefix1.c_str(), settings.affixPrefix2.c_str(),
