@@ -173,12 +173,11 @@ namespace {
 // affixes split off the cells when asked for, sizes made one when asked for.
 void PrepareTable(BTable& table, const ConversionSettings& settings)
 {
-    table.MergeContinuationRows(&IsThinLine, nullptr, false);
-    table.MergeColumns();
-    BTableGrid(&table).MatchCells(true);
     // Written as rows, the table must be the grid of texts the CSV export gives: the spacer
-    // rows and columns between a rule's edges and the halves of a wrapped row are no rows of
-    // a word processor's table.
+    // rows and columns between a rule's edges, a currency sign's own column and the halves
+    // of a wrapped row are no rows or columns of a word processor's table.
+    table.MergeSymbolCellsInRows();
+    table.AssignPendingObjects();
     BWSZones::PrepareCsvTable(table);
     table.MoveObjectsToLeftPartners();
     table.AnalyzeAlignment();
