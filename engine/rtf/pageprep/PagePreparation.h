@@ -69,6 +69,26 @@ void FitLayoutBoxes(std::list<CEDOCObGroupList*>& groups, const CEDOCObList& pos
 // aligned, affixes split off with their flag, sizes made one with the uniform-tables flag.
 void AssemblePage(CEDOCPage& page, PageZones& zones, const ConversionSettings& settings);
 
+// The merged areas of a table that span rows, as boxes (left, top, right, bottom): each from
+// its first column's left edge and first row's top to its column's right edge and last row's
+// bottom. Areas that also span columns are left out.
+std::vector<CEDOCRect> VerticalSpans(const BTable& table);
+
+// After passes that join and drop rows: an empty cell whose row lies within one of `spans`
+// (a point's slack) is merged into the cell above it again, unless a rule parts the two.
+void RestoreVerticalSpans(BTable& table, const std::vector<CEDOCRect>& spans);
+
+// Where a rule between two columns stops short of a row, where a cell's text stands centred
+// over it and the empty cell beside it, or where a heading stands over two sub-headings in a
+// row whose other headings span two rows, the cell with text (or the merged area it ends)
+// reaches over that empty cell.
+void SpanPartlyRuledColumns(BTable& table);
+
+// A row that only goes on with the row above: beside cells merged down into it from that
+// row, its text stands where the text of the cell above starts, with no rule between the
+// two rows (a cell's second line set apart as a row of its own). Joined into the row above.
+void JoinRowsContinuingMerges(BTable& table);
+
 // A run-in label of a text segment: the first phrase of its first line when the next object
 // of that line stands at least an average character (two on a one-line segment) away, nearer
 // than the gap after that object, and every further line starts where that object does. The
