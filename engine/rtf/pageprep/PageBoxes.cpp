@@ -211,6 +211,70 @@ void ForEachCell(BTable& table, Visit&& visit)
 
 } // namespace
 
+CEDOCRect FitTableRows(BTable& table, const CEDOCRect& band)
+{
+    const auto round = [](float v) { return std::floor(v + 0.5f); };
+    BColumn* previous = nullptr;
+    for (auto p = table.columns.GetHeadPosition(); p;) {
+        auto* column = dynamic_cast<BColumn*>(table.columns.GetNextValue(p));
+        if (!column)
+            continue;
+        column->left = round(column->left);
+        column->right = round(column->right);
+        if (previous) {
+            const float middle = round((previous->right + column->left) / 2);
+            previous->right = middle;
+            column->left = middle;
+        }
+        previous = column;
+    }
+    std::vector<BRow*> rows;
+    for (auto p = table.rows.GetHeadPosition(); p;)
+        if (auto* row = dynamic_cast<BRow*>(table.rows.GetNextValue(p)))
+            rows.push_back(row);
+    if (rows.empty())
+        return CEDOCRect(table.GetLeft(), band.top, table.GetRight(), band.top);
+    const bool ruleAbove = HasRuleBetweenRows(nullptr, rows.front(), false, 0.0f);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        BRow* row = rows[i];
+        const BRow* next = i + 1 < rows.size() ? rows[i + 1] : nullptr;
+        if (i > 0) {
+            row->top = rows[i - 1]->bottom;
+        } else if (ruleAbove) {
+            row->top = std::min(row->top, band.top - 1);
+        } else {
+            const float contentTop = row->GetContentTop(true);
+            if (contentTop > row->top && row->GetCellCount() > 0 && contentTop >= 0)
+                row->top = std::min(contentTop, band.top);
+        }
+        const bool ruleBelow = HasRuleBetweenRows(row, next, false, 0.0f);
+        if (ruleBelow) {
+            row->bottom = std::min(row->bottom, row->top);
+            continue;
+        }
+        // Without a rule the row reaches down to its content, no farther than the next row's.
+        float lower = band.bottom;
+        if (next) {
+            lower = next->top;
+            const float nextContent = next->GetContentTop(true);
+            if (nextContent >= 0 && next->GetCellCount() > 0)
+                lower = next->bottom > nextContent ? next->bottom : std::min(lower, nextContent);
+        }
+        float bottom = row->top;
+        for (const BCell* cell : CellsOfRow(row)) {
+            if (cell->mergedBelow)
+                continue;
+            const BCell* top = cell->GetTopPartner();
+            if (top->objects.IsEmpty())
+                continue;
+            bottom = std::min(bottom, std::max(top->GetContentBottom(true), lower));
+        }
+        row->bottom = bottom;
+    }
+    return CEDOCRect(table.GetLeft(), rows.front()->top + (ruleAbove ? 1.0f : 0.0f), table.GetRight(),
+                     rows.back()->bottom);
+}
+
 std::vector<CEDOCRect> VerticalSpans(const BTable& table)
 {
     std::vector<CEDOCRect> spans;
@@ -464,7 +528,7 @@ void AssemblePage(CEDOCPage& page, PageZones& zones, const ConversionSettings& s
                                        ? pageRect.right
                                        : ((*column)->bounds.right + (*std::next(column))->bounds.left) / 2;
             for (auto position = (*column)->objects.GetHeadPosition(); position; ++index) {
-                const auto* segment = dynamic_cast<const BSegment*>((*column)->objects.GetNextValue(position));
+                auto* segment = dynamic_cast<BSegment*>((*column)->objects.GetNextValue(position));
                 const auto* next = position ? dynamic_cast<const CEDOCRect*>((*column)->objects.GetAtValue(position))
                                             : nullptr;
                 SegmentLayout layout;
@@ -479,8 +543,12 @@ void AssemblePage(CEDOCPage& page, PageZones& zones, const ConversionSettings& s
                     layout.rightLimit = limits[index].second;
                 }
                 if (segment && segment->GetStructure() && segment->GetStructure()->GetStatus() != kListStatus)
-                    if (auto* table = dynamic_cast<BTable*>(segment->GetStructure()))
+                    if (auto* table = dynamic_cast<BTable*>(segment->GetStructure())) {
                         PrepareTable(*table, settings);
+                        CEDOCRect box = FitTableRows(*table, layout.band);
+                        box.UnionWith(*segment);
+                        segment->CEDOCRect::operator=(box);
+                    }
                 if (segment)
                     DetectLabelColumn(*segment, layout.label, layout.labelTextLeft);
                 if (segment) {

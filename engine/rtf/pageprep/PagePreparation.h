@@ -69,6 +69,13 @@ void FitLayoutBoxes(std::list<CEDOCObGroupList*>& groups, const CEDOCObList& pos
 // aligned, affixes split off with their flag, sizes made one with the uniform-tables flag.
 void AssemblePage(CEDOCPage& page, PageZones& zones, const ConversionSettings& settings);
 
+// The rows of a table made to stand one under the other as its writer stacks them, within
+// `band`: column edges rounded to whole points and shared with the neighbour; each row from
+// the bottom of the one above (the first from its rule, kept 1 point inside the band, or from
+// its content's top); a row without a rule below ends where its content does (the content of
+// a merged area counts in its last row), not below the next row's content. The table's box.
+CEDOCRect FitTableRows(BTable& table, const CEDOCRect& band);
+
 // The merged areas of a table that span rows, as boxes (left, top, right, bottom): each from
 // its first column's left edge and first row's top to its column's right edge and last row's
 // bottom. Areas that also span columns are left out.

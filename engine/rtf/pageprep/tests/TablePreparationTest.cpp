@@ -1,4 +1,5 @@
 #include "engine/layout/tables/BCell.h"
+#include "engine/layout/tables/BColumn.h"
 #include "engine/layout/tables/BRow.h"
 #include "engine/layout/tables/BTable.h"
 #include "engine/layout/tests/kit/ModelFactory.h"
@@ -134,6 +135,48 @@ TEST(TablePreparation, RowGoingOnWithTheRowAboveIsJoinedIntoIt)
         EXPECT_EQ(CheckTable(b.Table()), "");
         EXPECT_EQ(PrintTable(b.Table()), c.printed);
         EXPECT_EQ(b.Table().GetRowCount(), c.rows);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(TablePreparation, RowsStandOneUnderTheOther)
+{
+    struct Case {
+        const char* name;
+        int borders;                 // of every cell
+        float secondTop, firstTop;   // rows as found: the first from firstTop to 680, the second from secondTop to 650
+        std::vector<float> rows;     // top and bottom of each row after fitting
+        float boxTop, boxBottom;
+    } cases[] = {
+        {"ruled rows keep their rules and close the gap", BCell::kTopBorder | BCell::kBottomBorder, 670, 700,
+         {700, 680, 680, 650}, 701, 650},
+        {"unruled rows end where their text does", 0, 670, 700, {700, 682, 682, 652}, 700, 652},
+        {"the first row reaches up to its text", 0, 670, 690, {692, 682, 682, 652}, 692, 652},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory f;
+        TableBuilder b(f, {0, 80.4f, 160}, {20, 30});
+        b.Texts({{"a", "b"}, {"c", "d"}});
+        for (int r = 0; r < 2; ++r)
+            for (int k = 0; k < 2; ++k)
+                b.Borders(r, k, c.borders);
+        b.Row(0)->top = c.firstTop;
+        b.Row(1)->top = c.secondTop;
+        const CEDOCRect box = FitTableRows(b.Table(), CEDOCRect(0, 800, 612, 600));
+        std::vector<float> rows;
+        for (int r = 0; r < 2; ++r) {
+            rows.push_back(b.Row(r)->top);
+            rows.push_back(b.Row(r)->bottom);
+        }
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_FLOAT_EQ(box.top, c.boxTop);
+        EXPECT_FLOAT_EQ(box.bottom, c.boxBottom);
+        EXPECT_FLOAT_EQ(b.Column(0)->right, 80);
+        EXPECT_FLOAT_EQ(b.Column(1)->left, 80);
     }
 }
 
