@@ -62,6 +62,12 @@ const BCell* Leftmost(const BCell& cell)
     return left;
 }
 
+// The column of the end of a merged area, the cell's own when that end has none.
+const BColumn& ColumnOf(const BCell* end, const BCell& cell)
+{
+    return end->column ? *end->column : *cell.column;
+}
+
 bool HasPrefix1(const BColumn& column)
 {
     return column.hasLeadingAffix && column.firstAffixRight >= 0;
@@ -82,7 +88,7 @@ bool HasSuffix(const BColumn& column)
 void PartEdges(const BCell& cell, int part, int flags, float& left, float& right)
 {
     const BColumn& column = *cell.column;
-    const BColumn& last = *Rightmost(cell)->column;
+    const BColumn& last = ColumnOf(Rightmost(cell), cell);
     const bool affixes = (flags & kConvColumnAffixes) != 0;
     switch (part) {
     case kCellPrefix1:
@@ -143,7 +149,7 @@ void AppendCellDefinition(std::string& out, const BCell& cell, int part, float a
     const int borders = first.borders;
     AppendBorder(out, "\\clbrdrt", borders & BCell::kTopBorder, borders & BCell::kDoubleTopBorder,
                  first.topBorderColour, colours);
-    const BColumn& column = *first.column;
+    const BColumn& column = ColumnOf(&first, cell);
     const bool affixes = (flags & kConvColumnAffixes) != 0;
     const bool prefixed = affixes && (HasPrefix1(column) || HasPrefix2(column));
     if ((part == kCellMain && !prefixed) || part == kCellPrefix1 || (part == kCellPrefix2 && !HasPrefix1(column)))
@@ -301,7 +307,7 @@ private:
         request.coverage = in_.coverage;
         if (part == kCellMain) {
             const BColumn& column = *cell.column;
-            const BColumn& last = *Rightmost(cell)->column;
+            const BColumn& last = ColumnOf(Rightmost(cell), cell);
             const int code = AlignmentCode(cell);
             if (code == BCell::kAlignRight)
                 request.leftOverride = HasPrefix2(column)   ? column.secondAffixRight
