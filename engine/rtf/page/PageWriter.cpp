@@ -90,10 +90,12 @@ std::string EightBit(std::u16string_view text)
     return out;
 }
 
-// The table a table segment holds; null for any other segment (a list is written as its items).
+// The table a table segment holds; null for any other segment (a list is written as its items)
+// and for a chart's or a line-number column's grid, which no text is written for.
 BTable* TableOf(BSegment& segment)
 {
-    if (segment.GetKind() != kSegmentTable)
+    const auto* structured = dynamic_cast<const BStructSegment*>(&segment);
+    if (segment.GetKind() != kSegmentTable || !structured || structured->graphicRegion || structured->lineNumberColumn)
         return nullptr;
     auto* table = dynamic_cast<BTable*>(segment.GetStructure());
     return table && table->GetStatus() != kStructureListStatus ? table : nullptr;

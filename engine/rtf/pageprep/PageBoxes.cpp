@@ -5,6 +5,7 @@
 #include "engine/layout/lines/BHybridLine.h"
 #include "engine/layout/lines/LineBuilding.h"
 #include "engine/layout/segments/BSegment.h"
+#include "engine/layout/segments/BStructSegment.h"
 #include "engine/layout/segments/BTextSegment.h"
 #include "engine/layout/tables/BCell.h"
 #include "engine/layout/tables/BColumn.h"
@@ -545,9 +546,13 @@ void AssemblePage(CEDOCPage& page, PageZones& zones, const ConversionSettings& s
                 if (segment && segment->GetStructure() && segment->GetStructure()->GetStatus() != kListStatus)
                     if (auto* table = dynamic_cast<BTable*>(segment->GetStructure())) {
                         PrepareTable(*table, settings);
-                        CEDOCRect box = FitTableRows(*table, layout.band);
-                        box.UnionWith(*segment);
-                        segment->CEDOCRect::operator=(box);
+                        // A chart's grid is drawn, not written as rows: its box stays.
+                        const auto* structured = dynamic_cast<const BStructSegment*>(segment);
+                        if (!structured || (!structured->graphicRegion && !structured->lineNumberColumn)) {
+                            CEDOCRect box = FitTableRows(*table, layout.band);
+                            box.UnionWith(*segment);
+                            segment->CEDOCRect::operator=(box);
+                        }
                     }
                 if (segment)
                     DetectLabelColumn(*segment, layout.label, layout.labelTextLeft);
