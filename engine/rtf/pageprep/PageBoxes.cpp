@@ -172,9 +172,8 @@ void FitLayoutBoxes(std::list<CEDOCObGroupList*>& groups, const CEDOCObList& pos
 
 namespace {
 
-// The table as a whole before its cells are written: rows too thin to stand alone and columns
-// that split one merged into their neighbours, cells matched to the grid, alignment decided,
-// affixes split off the cells when asked for, sizes made one when asked for.
+// The table as a whole before its cells are written: the grid of texts with its spans,
+// alignment decided, affixes split off the cells when asked for, sizes made one when asked for.
 void PrepareTable(BTable& table, const ConversionSettings& settings)
 {
     // Written as rows, the table must be the grid of texts the CSV export gives: the spacer

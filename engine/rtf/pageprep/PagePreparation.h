@@ -65,8 +65,10 @@ void FitLayoutBoxes(std::list<CEDOCObGroupList*>& groups, const CEDOCObList& pos
 // above the first segment go to the page's path list, those no segment takes back to the page.
 // The page box's sides are rounded to whole points and its bottom kept below the last group.
 // Run-in labels are found (DetectLabelColumn). Each table is made ready for its cells to be
-// written: thin continuation rows and split columns merged, cells matched to the grid and
-// aligned, affixes split off with their flag, sizes made one with the uniform-tables flag.
+// written: made the CSV export's grid of texts (its spans kept or restored, wrapped rows
+// joined), aligned, affixes split off with their flag, sizes made one with the
+// uniform-tables flag, and its rows stacked within the segment's band (FitTableRows), which
+// the segment's box then takes in; a chart's grid keeps its box.
 void AssemblePage(CEDOCPage& page, PageZones& zones, const ConversionSettings& settings);
 
 // The rows of a table made to stand one under the other as its writer stacks them, within
