@@ -360,6 +360,10 @@ TEST_F(RtfDriverTest, CorpusPagesKeepTheirLayoutWords)
         // The running header is every section's header, never body text.
         {"text-multipage.pdf", 0x10000, {{"{\\header ", 7}, {"running header", 7}, {"{\\footer ", 7}}},
         {"text-multipage.pdf", 0, {{"{\\header ", 0}, {"running header", 7}}},
+        // Tables are rows: 14 on page 1 (two headings spanning two rows, so a spacer cell
+        // closes each row's two definitions) and 9 on page 2; a chart's grid is no table.
+        {"table-ruled.pdf", 0, {{"\\row ", 23}, {"\\clvmgf", 4}, {"\\clvmrg", 4}, {"\\clwWidth0 ", 28}}},
+        {"layout-charts.pdf", 0, {{"\\trowd", 0}}},
         // Outline entries and page marks are bookmarks; the internal link goes to a page mark.
         {"text-multipage.pdf", 0x18, {{"{\\*\\bkmkstart Section_1:_Vessel_market}", 1}, {"{\\*\\bkmkstart page4}", 1},
                                       {"HYPERLINK  \\\\l \"page4\"", 1}}},

@@ -6,6 +6,7 @@
 #include "engine/layout/segments/BSegment.h"
 #include "engine/layout/segments/BStructSegment.h"
 #include "engine/layout/segments/BTextSegment.h"
+#include "engine/layout/tables/BTable.h"
 #include "engine/page/model/CEDOCBookmark.h"
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCFormField.h"
@@ -18,6 +19,7 @@
 #include "engine/rtf/page/ControlWords.h"
 #include "engine/rtf/page/FormFieldObject.h"
 #include "engine/rtf/page/ListWriter.h"
+#include "engine/rtf/page/TableWriter.h"
 #include "engine/rtf/runs/PageRuns.h"
 #include "engine/rtf/runs/ParagraphText.h"
 #include "engine/rtf/runs/RunText.h"
@@ -38,6 +40,8 @@ constexpr int kAlignLeft = 1;
 constexpr int kAlignRight = 2;
 constexpr int kAlignCentre = 4;
 constexpr int kAlignJustify = 8;
+// The status of a structure that is a confirmed list.
+constexpr int kStructureListStatus = 3;
 
 enum class Alignment { kNone, kLeft, kRight, kCentre, kJustify };
 
@@ -84,6 +88,17 @@ std::string EightBit(std::u16string_view text)
             Append(out, "\\u%d?", static_cast<int>(static_cast<int16_t>(c)));
     }
     return out;
+}
+
+// The table a table segment holds; null for any other segment (a list is written as its items)
+// and for a chart's or a line-number column's grid, which no text is written for.
+BTable* TableOf(BSegment& segment)
+{
+    const auto* structured = dynamic_cast<const BStructSegment*>(&segment);
+    if (segment.GetKind() != kSegmentTable || !structured || structured->graphicRegion || structured->lineNumberColumn)
+        return nullptr;
+    auto* table = dynamic_cast<BTable*>(segment.GetStructure());
+    return table && table->GetStatus() != kStructureListStatus ? table : nullptr;
 }
 
 bool HoldsObjects(const BSegment& segment)
@@ -316,7 +331,9 @@ private:
             if (kind == kSegmentTable && firstInColumn && groupWritten)
                 out_ += "\n{\\sb0\\sl-1\\slmult0\\fs1\\par\\pard}\n";
             auto* list = kind == kSegmentList ? dynamic_cast<BList*>(segment->GetStructure()) : nullptr;
-            if (list)
+            if (auto* table = TableOf(*segment))
+                WriteRtfTable(out_, *table, box.left, TableInput());
+            else if (list)
                 WriteList(*list, *segment, box);
             else if (kind != kSegmentNothing && kind != kSegmentGraphic)
                 for (Paragraph& paragraph : BuildParagraphs(*segment, layout, false, box.left))
@@ -330,6 +347,20 @@ private:
                 y -= 1;
             }
         }
+    }
+
+    RtfTableInput TableInput()
+    {
+        RtfTableInput input;
+        input.settings = &settings_;
+        input.page = &page_;
+        input.fonts = in_.fonts;
+        input.colours = in_.colours;
+        input.dictionary = in_.dictionary;
+        input.obstacles = &zones_.positioned;
+        input.context = &measure_;
+        input.rightToLeft = rightToLeft_;
+        return input;
     }
 
     // Exact-height empty paragraphs from `y` down to `top`, stepping past the positioned

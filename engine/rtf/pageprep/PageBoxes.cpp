@@ -5,12 +5,16 @@
 #include "engine/layout/lines/BHybridLine.h"
 #include "engine/layout/lines/LineBuilding.h"
 #include "engine/layout/segments/BSegment.h"
+#include "engine/layout/segments/BStructSegment.h"
 #include "engine/layout/segments/BTextSegment.h"
 #include "engine/layout/tables/BCell.h"
+#include "engine/layout/tables/BColumn.h"
 #include "engine/layout/tables/BRow.h"
 #include "engine/layout/tables/BStructure.h"
 #include "engine/layout/tables/BTable.h"
 #include "engine/layout/tables/BTableGrid.h"
+#include "engine/layout/tables/TableRules.h"
+#include "engine/layout/subpages/BWSZones.h"
 #include "engine/rtf/loader/ConversionSettings.h"
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCObGroup.h"
@@ -19,6 +23,7 @@
 #include "engine/page/model/CEDOCPhrase.h"
 #include "engine/rtf/zones/PageZones.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -167,14 +172,22 @@ void FitLayoutBoxes(std::list<CEDOCObGroupList*>& groups, const CEDOCObList& pos
 
 namespace {
 
-// The table as a whole before its cells are written: rows too thin to stand alone and columns
-// that split one merged into their neighbours, cells matched to the grid, alignment decided,
-// affixes split off the cells when asked for, sizes made one when asked for.
+// The table as a whole before its cells are written: the grid of texts with its spans,
+// alignment decided, affixes split off the cells when asked for, sizes made one when asked for.
 void PrepareTable(BTable& table, const ConversionSettings& settings)
 {
-    table.MergeContinuationRows(&IsThinLine, nullptr, false);
-    table.MergeColumns();
-    BTableGrid(&table).MatchCells(true);
+    // Written as rows, the table must be the grid of texts the CSV export gives: the spacer
+    // rows and columns between a rule's edges, a currency sign's own column and the halves
+    // of a wrapped row are no rows or columns of a word processor's table.
+    const std::vector<CEDOCRect> spans = VerticalSpans(table);
+    table.MergeSymbolCellsInRows();
+    table.AssignPendingObjects();
+    BWSZones::PrepareCsvTable(table);
+    // Those passes keep each span's text in its first cell but may cut the span's links.
+    RestoreVerticalSpans(table, spans);
+    SpanPartlyRuledColumns(table);
+    JoinRowsContinuingMerges(table);
+    table.MoveObjectsToLeftPartners();
     table.AnalyzeAlignment();
     if (settings.flags & kConvColumnAffixes)
         table.SplitColumnAffixes(settings.affixPrefix1.c_str(), settings.affixPrefix2.c_str(),
@@ -197,6 +210,213 @@ void ForEachCell(BTable& table, Visit&& visit)
 }
 
 } // namespace
+
+CEDOCRect FitTableRows(BTable& table, const CEDOCRect& band)
+{
+    const auto round = [](float v) { return std::floor(v + 0.5f); };
+    BColumn* previous = nullptr;
+    for (auto p = table.columns.GetHeadPosition(); p;) {
+        auto* column = dynamic_cast<BColumn*>(table.columns.GetNextValue(p));
+        if (!column)
+            continue;
+        column->left = round(column->left);
+        column->right = round(column->right);
+        if (previous) {
+            const float middle = round((previous->right + column->left) / 2);
+            previous->right = middle;
+            column->left = middle;
+        }
+        previous = column;
+    }
+    std::vector<BRow*> rows;
+    for (auto p = table.rows.GetHeadPosition(); p;)
+        if (auto* row = dynamic_cast<BRow*>(table.rows.GetNextValue(p)))
+            rows.push_back(row);
+    if (rows.empty())
+        return CEDOCRect(table.GetLeft(), band.top, table.GetRight(), band.top);
+    const bool ruleAbove = HasRuleBetweenRows(nullptr, rows.front(), false, 0.0f);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        BRow* row = rows[i];
+        const BRow* next = i + 1 < rows.size() ? rows[i + 1] : nullptr;
+        if (i > 0) {
+            row->top = rows[i - 1]->bottom;
+        } else if (ruleAbove) {
+            row->top = std::min(row->top, band.top - 1);
+        } else {
+            const float contentTop = row->GetContentTop(true);
+            if (contentTop > row->top && row->GetCellCount() > 0 && contentTop >= 0)
+                row->top = std::min(contentTop, band.top);
+        }
+        const bool ruleBelow = HasRuleBetweenRows(row, next, false, 0.0f);
+        if (ruleBelow) {
+            row->bottom = std::min(row->bottom, row->top);
+            continue;
+        }
+        // Without a rule the row reaches down to its content, no farther than the next row's.
+        float lower = band.bottom;
+        if (next) {
+            lower = next->top;
+            const float nextContent = next->GetContentTop(true);
+            if (nextContent >= 0 && next->GetCellCount() > 0)
+                lower = next->bottom > nextContent ? next->bottom : std::min(lower, nextContent);
+        }
+        float bottom = row->top;
+        for (const BCell* cell : CellsOfRow(row)) {
+            if (cell->mergedBelow)
+                continue;
+            const BCell* top = cell->GetTopPartner();
+            if (top->objects.IsEmpty())
+                continue;
+            bottom = std::min(bottom, std::max(top->GetContentBottom(true), lower));
+        }
+        row->bottom = bottom;
+    }
+    return CEDOCRect(table.GetLeft(), rows.front()->top + (ruleAbove ? 1.0f : 0.0f), table.GetRight(),
+                     rows.back()->bottom);
+}
+
+std::vector<CEDOCRect> VerticalSpans(const BTable& table)
+{
+    std::vector<CEDOCRect> spans;
+    for (auto p = table.rows.GetHeadPosition(); p;) {
+        const auto* row = dynamic_cast<const BRow*>(table.rows.GetNextValue(p));
+        if (!row)
+            continue;
+        for (const BCell* cell : CellsOfRow(row)) {
+            if (cell->mergedAbove || cell->mergedLeft || cell->mergedRight || !cell->mergedBelow || !cell->column)
+                continue;
+            const BCell* bottom = cell->GetBottomPartner();
+            if (bottom && bottom->row)
+                spans.emplace_back(cell->column->left, row->top, cell->column->right, bottom->row->bottom);
+        }
+    }
+    return spans;
+}
+
+void RestoreVerticalSpans(BTable& table, const std::vector<CEDOCRect>& spans)
+{
+    if (spans.empty())
+        return;
+    constexpr float kSlack = 1;
+    std::vector<BRow*> rows;
+    for (auto p = table.rows.GetHeadPosition(); p;)
+        if (auto* row = dynamic_cast<BRow*>(table.rows.GetNextValue(p)))
+            rows.push_back(row);
+    for (size_t r = 1; r < rows.size(); ++r) {
+        const std::vector<BCell*> up = CellsOfRow(rows[r - 1]), down = CellsOfRow(rows[r]);
+        if (up.size() != down.size())
+            continue;
+        for (size_t i = 0; i < down.size(); ++i) {
+            BCell* u = up[i];
+            BCell* d = down[i];
+            if (!d->column || d->mergedAbove || u->mergedBelow || d->mergedLeft || d->mergedRight || u->mergedLeft ||
+                u->mergedRight || d->GetObjectCount(false) > 0 || (u->borders & BCell::kBottomBorder) ||
+                (d->borders & BCell::kTopBorder))
+                continue;
+            const float middle = (d->column->left + d->column->right) / 2;
+            const auto inside = [&](const CEDOCRect& span) {
+                return span.left < middle && middle < span.right && rows[r]->top <= span.top + kSlack &&
+                       rows[r]->bottom >= span.bottom - kSlack && rows[r - 1]->bottom < span.top;
+            };
+            if (std::any_of(spans.begin(), spans.end(), inside))
+                LinkVertical(u, d);
+        }
+    }
+}
+
+namespace {
+
+// Whether the text of `root` stands centred between its column's left edge and the right edge
+// of `last`'s column, as a heading set over both does.
+bool CentredOver(const BCell& root, const BCell& last)
+{
+    constexpr float kSlack = 2;
+    const CEDOCConstruct* rightmost = root.GetRightmostObject(false, false);
+    if (!rightmost || !root.column || !last.column)
+        return false;
+    const float before = root.GetFirstObjectLeft(false, false) - root.column->left;
+    const float after = last.column->right - rightmost->right;
+    return before > 0 && after > 0 && std::fabs(before - after) < kSlack;
+}
+
+bool StartsVerticalSpan(const BRow& row)
+{
+    const std::vector<BCell*> cells = CellsOfRow(&row);
+    return std::any_of(cells.begin(), cells.end(), [](const BCell* c) { return c->mergedBelow && !c->mergedAbove; });
+}
+
+} // namespace
+
+void SpanPartlyRuledColumns(BTable& table)
+{
+    std::vector<BColumn*> columns;
+    for (auto p = table.columns.GetHeadPosition(); p;)
+        if (auto* column = dynamic_cast<BColumn*>(table.columns.GetNextValue(p)))
+            columns.push_back(column);
+    for (size_t k = 1; k < columns.size(); ++k) {
+        const bool ruled = HasRuleBetweenColumns(columns[k - 1], columns[k], false);
+        const std::vector<BCell*> lefts = CellsOfColumn(columns[k - 1]), rights = CellsOfColumn(columns[k]);
+        if (lefts.size() != rights.size())
+            continue;
+        for (size_t i = 0; i < rights.size(); ++i) {
+            BCell* l = lefts[i];
+            BCell* c = rights[i];
+            const BCell* root = l->GetLeftPartner();
+            if (l->mergedRight || c->mergedLeft || c->mergedRight || l->mergedAbove || l->mergedBelow ||
+                c->mergedAbove || c->mergedBelow || c->GetObjectCount(false) > 0 || !root ||
+                root->GetObjectCount(false) == 0)
+                continue;
+            // A heading over sub-headings, in a row whose other headings span both rows; the
+            // rules found beside such headings are those of the rows below.
+            const bool grouping = i + 1 < rights.size() && lefts[i + 1]->GetObjectCount(false) > 0 &&
+                                  rights[i + 1]->GetObjectCount(false) > 0 && StartsVerticalSpan(*l->row);
+            const bool parted = (l->borders & BCell::kRightBorder) || (c->borders & BCell::kLeftBorder);
+            if (grouping || (!parted && (ruled || CentredOver(*root, *c))))
+                LinkHorizontal(l, c);
+        }
+    }
+}
+
+void JoinRowsContinuingMerges(BTable& table)
+{
+    std::vector<BRow*> rows;
+    for (auto p = table.rows.GetHeadPosition(); p;)
+        if (auto* row = dynamic_cast<BRow*>(table.rows.GetNextValue(p)))
+            rows.push_back(row);
+    for (size_t r = 1; r < rows.size(); ++r) {
+        BRow* upper = rows[r - 1];
+        BRow* row = rows[r];
+        const std::vector<BCell*> up = CellsOfRow(upper), down = CellsOfRow(row);
+        if (up.size() != down.size() || HasRuleBetweenRows(upper, row, false, 0.0f))
+            continue;
+        int continuing = 0, wrapped = 0;
+        bool joinable = true;
+        for (size_t i = 0; joinable && i < down.size(); ++i) {
+            const BCell* u = up[i];
+            const BCell* d = down[i];
+            if (d->mergedAbove) {
+                continuing += d->mergedAbove == u;
+                continue;
+            }
+            if (d->GetObjectCount(false) == 0)
+                continue;
+            joinable = !u->mergedLeft && !u->mergedRight && !d->mergedLeft && !d->mergedRight && !u->mergedBelow &&
+                       u->GetObjectCount(false) > 0 &&
+                       std::fabs(d->GetFirstObjectLeft(false, false) - u->GetFirstObjectLeft(false, false)) <= 1.0f;
+            ++wrapped;
+        }
+        if (!joinable || continuing == 0 || wrapped == 0)
+            continue;
+        for (size_t i = 0; i < down.size(); ++i)
+            if (!down[i]->mergedAbove && !up[i]->mergedBelow)
+                LinkVertical(up[i], down[i]);
+        const float bottom = row->GetBottom();
+        BTableGrid(&table).DeleteRows({row});
+        upper->SetBottom(bottom);
+        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(r));
+        --r;
+    }
+}
 
 bool DetectLabelColumn(const BSegment& segment, const CEDOCPhrase*& label, float& textLeft)
 {
@@ -308,7 +528,7 @@ void AssemblePage(CEDOCPage& page, PageZones& zones, const ConversionSettings& s
                                        ? pageRect.right
                                        : ((*column)->bounds.right + (*std::next(column))->bounds.left) / 2;
             for (auto position = (*column)->objects.GetHeadPosition(); position; ++index) {
-                const auto* segment = dynamic_cast<const BSegment*>((*column)->objects.GetNextValue(position));
+                auto* segment = dynamic_cast<BSegment*>((*column)->objects.GetNextValue(position));
                 const auto* next = position ? dynamic_cast<const CEDOCRect*>((*column)->objects.GetAtValue(position))
                                             : nullptr;
                 SegmentLayout layout;
@@ -323,8 +543,16 @@ void AssemblePage(CEDOCPage& page, PageZones& zones, const ConversionSettings& s
                     layout.rightLimit = limits[index].second;
                 }
                 if (segment && segment->GetStructure() && segment->GetStructure()->GetStatus() != kListStatus)
-                    if (auto* table = dynamic_cast<BTable*>(segment->GetStructure()))
+                    if (auto* table = dynamic_cast<BTable*>(segment->GetStructure())) {
                         PrepareTable(*table, settings);
+                        // A chart's grid is drawn, not written as rows: its box stays.
+                        const auto* structured = dynamic_cast<const BStructSegment*>(segment);
+                        if (!structured || (!structured->graphicRegion && !structured->lineNumberColumn)) {
+                            CEDOCRect box = FitTableRows(*table, layout.band);
+                            box.UnionWith(*segment);
+                            segment->CEDOCRect::operator=(box);
+                        }
+                    }
                 if (segment)
                     DetectLabelColumn(*segment, layout.label, layout.labelTextLeft);
                 if (segment) {

@@ -65,9 +65,38 @@ void FitLayoutBoxes(std::list<CEDOCObGroupList*>& groups, const CEDOCObList& pos
 // above the first segment go to the page's path list, those no segment takes back to the page.
 // The page box's sides are rounded to whole points and its bottom kept below the last group.
 // Run-in labels are found (DetectLabelColumn). Each table is made ready for its cells to be
-// written: thin continuation rows and split columns merged, cells matched to the grid and
-// aligned, affixes split off with their flag, sizes made one with the uniform-tables flag.
+// written: made the CSV export's grid of texts (its spans kept or restored, wrapped rows
+// joined), aligned, affixes split off with their flag, sizes made one with the
+// uniform-tables flag, and its rows stacked within the segment's band (FitTableRows), which
+// the segment's box then takes in; a chart's grid keeps its box.
 void AssemblePage(CEDOCPage& page, PageZones& zones, const ConversionSettings& settings);
+
+// The rows of a table made to stand one under the other as its writer stacks them, within
+// `band`: column edges rounded to whole points and shared with the neighbour; each row from
+// the bottom of the one above (the first from its rule, kept 1 point inside the band, or from
+// its content's top); a row without a rule below ends where its content does (the content of
+// a merged area counts in its last row), not below the next row's content. The table's box.
+CEDOCRect FitTableRows(BTable& table, const CEDOCRect& band);
+
+// The merged areas of a table that span rows, as boxes (left, top, right, bottom): each from
+// its first column's left edge and first row's top to its column's right edge and last row's
+// bottom. Areas that also span columns are left out.
+std::vector<CEDOCRect> VerticalSpans(const BTable& table);
+
+// After passes that join and drop rows: an empty cell whose row lies within one of `spans`
+// (a point's slack) is merged into the cell above it again, unless a rule parts the two.
+void RestoreVerticalSpans(BTable& table, const std::vector<CEDOCRect>& spans);
+
+// Where a rule between two columns stops short of a row, where a cell's text stands centred
+// over it and the empty cell beside it, or where a heading stands over two sub-headings in a
+// row whose other headings span two rows, the cell with text (or the merged area it ends)
+// reaches over that empty cell.
+void SpanPartlyRuledColumns(BTable& table);
+
+// A row that only goes on with the row above: beside cells merged down into it from that
+// row, its text stands where the text of the cell above starts, with no rule between the
+// two rows (a cell's second line set apart as a row of its own). Joined into the row above.
+void JoinRowsContinuingMerges(BTable& table);
 
 // A run-in label of a text segment: the first phrase of its first line when the next object
 // of that line stands at least an average character (two on a one-line segment) away, nearer

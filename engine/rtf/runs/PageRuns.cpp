@@ -23,7 +23,6 @@
 
 namespace {
 
-// Lines for loose objects (a table cell's): by baseline bands, top down, left to right.
 // A run of dots among the words or the leaders: the line is a contents line.
 bool HoldsDotRun(const CEDOCObList& objects)
 {
@@ -37,6 +36,17 @@ bool HoldsDotRun(const CEDOCObList& objects)
     }
     return false;
 }
+
+// The group's box, and whether it is a contents line.
+void BoxOfLines(LineGroup& segment)
+{
+    BoxOfLineObjects(segment);
+    for (const BHybridLine* line : segment.lines)
+        segment.contents = segment.contents || line->HasDotLeader() || HoldsDotRun(line->objects) ||
+                           HoldsDotRun(line->leaders);
+}
+
+} // namespace
 
 void LinesOfObjects(const CEDOCObList& objects, LineGroup& segment)
 {
@@ -63,17 +73,6 @@ void LinesOfObjects(const CEDOCObList& objects, LineGroup& segment)
         segment.made.push_back(std::move(line));
     }
 }
-
-// The group's box, and whether it is a contents line.
-void BoxOfLines(LineGroup& segment)
-{
-    BoxOfLineObjects(segment);
-    for (const BHybridLine* line : segment.lines)
-        segment.contents = segment.contents || line->HasDotLeader() || HoldsDotRun(line->objects) ||
-                           HoldsDotRun(line->leaders);
-}
-
-} // namespace
 
 bool BoxOfLineObjects(LineGroup& group)
 {

@@ -42,6 +42,10 @@ struct LineGroup {
     bool contents = false;
 };
 
+// Lines made of loose objects (a table cell's) into the group, which owns them: by baseline
+// bands, top down, left to right.
+void LinesOfObjects(const CEDOCObList& objects, LineGroup& group);
+
 // Sets the group's box to the union of its lines' objects; false when they hold none.
 bool BoxOfLineObjects(LineGroup& group);
 

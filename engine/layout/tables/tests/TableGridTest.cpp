@@ -164,3 +164,29 @@ TEST(TableGrid, SnapsRuleEndsToPhraseEdges)
 }
 
 } // namespace
+
+TEST(TableGrid, DeletedRowsInsideASpanKeepTheSpan)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> deleted;
+        std::string after;
+    } cases[] = {
+        {"the rows between top and bottom", {1, 2}, "a|b\n^|c"},
+        {"one row in the middle", {2}, "a|b\n^|\n^|c"},
+        {"the bottom row", {3}, "a|b\n^|\n^|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory f;
+        TableBuilder b(f, ColumnEdges(2), {20, 20, 20, 20});
+        b.Texts({{"a", "b"}, {"", ""}, {"", ""}, {"", "c"}});
+        b.Merge(0, 0, 4, 1);
+        std::vector<BRow*> rows;
+        for (int r : c.deleted)
+            rows.push_back(b.Row(r));
+        BTableGrid(&b.Table()).DeleteRows(rows);
+        EXPECT_EQ(CheckTable(b.Table()), "");
+        EXPECT_EQ(PrintTable(b.Table()), c.after);
+    }
+}

@@ -1,0 +1,482 @@
+#include "engine/rtf/page/TableWriter.h"
+
+#include "engine/layout/tables/BCell.h"
+#include "engine/layout/tables/BColumn.h"
+#include "engine/layout/tables/BRow.h"
+#include "engine/layout/tables/BTable.h"
+#include "engine/layout/tables/TableNormalise.h"
+#include "engine/layout/tables/TableRules.h"
+#include "engine/page/model/CEDOCFormField.h"
+#include "engine/rtf/loader/ConversionSettings.h"
+#include "engine/rtf/page/FormFieldObject.h"
+#include "engine/rtf/prologue/DocumentTables.h"
+#include "engine/rtf/runs/PageRuns.h"
+#include "engine/rtf/runs/ParagraphText.h"
+#include "engine/rtf/runs/RunText.h"
+#include "platform/text/RtfUnits.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kBlack = 0;
+
+int Twips(double points)
+{
+    return platform::TruncToInt32(points * 20.0 + 0.5);
+}
+
+void Append(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Append(std::string& out, const char* format, ...)
+{
+    char buffer[128];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (n > 0)
+        out.append(buffer, std::min<size_t>(static_cast<size_t>(n), sizeof buffer - 1));
+}
+
+const BCell* Rightmost(const BCell& cell)
+{
+    const BCell* right = &cell;
+    // A broken chain that loops back must not hang the writer.
+    for (int steps = 0; right->mergedRight && steps < 100000; ++steps)
+        right = right->mergedRight;
+    return right;
+}
+
+const BCell* Leftmost(const BCell& cell)
+{
+    const BCell* left = &cell;
+    for (int steps = 0; left->mergedLeft && steps < 100000; ++steps)
+        left = left->mergedLeft;
+    return left;
+}
+
+// The column of the end of a merged area, the cell's own when that end has none.
+const BColumn& ColumnOf(const BCell* end, const BCell& cell)
+{
+    return end->column ? *end->column : *cell.column;
+}
+
+bool HasPrefix1(const BColumn& column)
+{
+    return column.hasLeadingAffix && column.firstAffixRight >= 0;
+}
+
+bool HasPrefix2(const BColumn& column)
+{
+    return column.hasSecondLeadingAffix && column.secondAffixRight >= 0;
+}
+
+bool HasSuffix(const BColumn& column)
+{
+    return column.hasTrailingAffix && column.trailingAffixLeft >= 0 && column.trailingAffixLeft < column.right;
+}
+
+// The left and right edges of a cell part: the amount between the prefixes and the suffix, a
+// merged area reaching its last column.
+void PartEdges(const BCell& cell, int part, int flags, float& left, float& right)
+{
+    const BColumn& column = *cell.column;
+    const BColumn& last = ColumnOf(Rightmost(cell), cell);
+    const bool affixes = (flags & kConvColumnAffixes) != 0;
+    switch (part) {
+    case kCellPrefix1:
+        left = column.left;
+        right = column.firstAffixRight;
+        return;
+    case kCellPrefix2:
+        left = HasPrefix1(column) ? column.firstAffixRight : column.left;
+        right = column.secondAffixRight;
+        return;
+    case kCellSuffix:
+        left = last.trailingAffixLeft;
+        right = last.right;
+        return;
+    default:
+        left = affixes && HasPrefix2(column) ? column.secondAffixRight
+               : affixes && HasPrefix1(column) ? column.firstAffixRight
+                                               : column.left;
+        right = affixes && HasSuffix(last) ? last.trailingAffixLeft : last.right;
+    }
+}
+
+// The parts of a cell in the order they stand in the row.
+std::vector<int> PartsOf(const BCell& cell, int flags)
+{
+    std::vector<int> parts;
+    for (int part : {kCellPrefix1, kCellPrefix2, kCellMain, kCellSuffix})
+        if (CellPartWritten(cell, part, flags))
+            parts.push_back(part);
+    return parts;
+}
+
+void AppendBorder(std::string& out, const char* side, bool drawn, bool doubled, int colour, CEDOCObList& colours)
+{
+    out += side;
+    if (!drawn) {
+        out += "\\brdrnone ";
+        return;
+    }
+    out += doubled ? "\\brdrdb\\brdrw5" : "\\brdrs\\brdrw20";
+    if (static_cast<uint32_t>(colour) != kBlack)
+        Append(out, "\\brdrcf%d", ColourIndexInTable(colours, static_cast<uint32_t>(colour), true));
+    out += ' ';
+}
+
+void AppendCellDefinition(std::string& out, const BCell& cell, int part, float areaLeft, CEDOCObList& colours,
+                          int flags)
+{
+    float left = 0, right = 0;
+    PartEdges(cell, part, flags, left, right);
+    const BCell& first = *Leftmost(cell);
+    const BCell& last = *Rightmost(cell);
+    if (cell.mergedAbove)
+        out += "\\clvmrg";
+    else if (cell.mergedBelow)
+        out += "\\clvmgf";
+    out += "\\clvertalb";
+    const int borders = first.borders;
+    AppendBorder(out, "\\clbrdrt", borders & BCell::kTopBorder, borders & BCell::kDoubleTopBorder,
+                 first.topBorderColour, colours);
+    const BColumn& column = ColumnOf(&first, cell);
+    const bool affixes = (flags & kConvColumnAffixes) != 0;
+    const bool prefixed = affixes && (HasPrefix1(column) || HasPrefix2(column));
+    if ((part == kCellMain && !prefixed) || part == kCellPrefix1 || (part == kCellPrefix2 && !HasPrefix1(column)))
+        AppendBorder(out, "\\clbrdrl", borders & BCell::kLeftBorder, false, first.leftBorderColour, colours);
+    AppendBorder(out, "\\clbrdrb", borders & BCell::kBottomBorder, borders & BCell::kDoubleBottomBorder,
+                 first.bottomBorderColour, colours);
+    if ((part == kCellMain && !CellPartWritten(last, kCellSuffix, flags)) || part == kCellSuffix)
+        AppendBorder(out, "\\clbrdrr", last.borders & BCell::kRightBorder, false, last.rightBorderColour, colours);
+    const int degrees = platform::TruncToInt32(cell.GetTextAngle());
+    if (std::abs(degrees % 180) == 90)
+        out += degrees == 90 ? "\\cltxtbrl" : "\\cltxbtlr";
+    else
+        out += "\\cltxlrtb";
+    const auto shading = static_cast<uint32_t>(cell.GetMergedShading());
+    if (shading != static_cast<uint32_t>(BCell::kNoColour) && shading != kWhite) {
+        const int index = ColourIndexInTable(colours, shading, true);
+        Append(out, "\\clcbpat%d\\clcbpatraw%d", index, index);
+    }
+    Append(out, "\\clftsWidth3\\clwWidth%d \\cellx%d\n", Twips(right - left), Twips(right - areaLeft));
+}
+
+std::vector<BCell*> Cells(const BRow& row)
+{
+    std::vector<BCell*> cells;
+    ListPosition at;
+    for (BCell* cell = row.FirstCell(at); cell; cell = row.NextCell(at))
+        if (cell->column)
+            cells.push_back(cell);
+    return cells;
+}
+
+// A cell part's text, built before its row is written.
+struct PartText {
+    ParagraphText text;
+    CEDOCRect bound;   // the content as it stands on the page
+    bool content = false;
+};
+
+using PartKey = std::pair<const BCell*, int>;
+
+const CEDOCObList& PartObjects(const BCell& cell, int part)
+{
+    switch (part) {
+    case kCellPrefix1:
+        return cell.leadingAffixes;
+    case kCellPrefix2:
+        return cell.secondLeadingAffixes;
+    case kCellSuffix:
+        return Rightmost(cell)->trailingAffixes;
+    default:
+        return cell.objects;
+    }
+}
+
+int AlignmentCode(const BCell& cell)
+{
+    return cell.rightAligned ? BCell::kAlignRight : cell.GetAlignmentCode(true);
+}
+
+class TableWriter {
+public:
+    TableWriter(std::string& out, BTable& table, float areaLeft, const RtfTableInput& input)
+        : out_(out), table_(table), areaLeft_(areaLeft), in_(input), flags_(input.settings->flags)
+    {
+    }
+
+    void Write()
+    {
+        table_.LimitCellsPerRow();
+        ShareColumnEdges();
+        std::vector<BRow*> rows;
+        for (ListPosition p = table_.rows.GetHeadPosition(); p;)
+            if (auto* row = dynamic_cast<BRow*>(table_.rows.GetNextValue(p)))
+                rows.push_back(row);
+        BuildTexts(rows);
+        const bool spacer = table_.HasVerticalMerges();
+        const float tableLeft = table_.GetLeft();
+        out_ += "\n{\\trqc";
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const BRow* next = i + 1 < rows.size() ? rows[i + 1] : nullptr;
+            const std::string definition =
+                BuildRowDefinition(*rows[i], next, tableLeft, areaLeft_, spacer, *in_.colours, in_.rightToLeft, flags_);
+            out_ += definition;
+            WriteCells(*rows[i], next, spacer);
+            out_ += definition;
+            out_ += "\\row \n\n";
+        }
+        out_ += "\n}";
+    }
+
+private:
+    void ShareColumnEdges()
+    {
+        BColumn* previous = nullptr;
+        for (ListPosition p = table_.columns.GetHeadPosition(); p;) {
+            auto* column = dynamic_cast<BColumn*>(table_.columns.GetNextValue(p));
+            if (!column)
+                continue;
+            if (previous) {
+                const float middle = (previous->right + column->left) / 2;
+                previous->right = middle;
+                column->left = middle;
+            }
+            previous = column;
+        }
+    }
+
+    void BuildTexts(const std::vector<BRow*>& rows)
+    {
+        int scale = 100;
+        for (const BRow* row : rows)
+            for (BCell* cell : Cells(*row))
+                for (int part : PartsOf(*cell, flags_)) {
+                    PartText& text = texts_[{cell, part}];
+                    BuildPart(*cell, part, text);
+                    cell->lineSpacing[part] = text.text.lineSpacing;
+                    cell->charScale[part] = text.text.fieldPercentage;
+                    scale = std::min(scale, text.text.fieldPercentage);
+                }
+        if (!(flags_ & kConvUniformTables))
+            return;
+        for (const BRow* row : rows)
+            for (BCell* cell : Cells(*row))
+                for (int& part : cell->charScale)
+                    part = scale;
+    }
+
+    void BuildPart(const BCell& cell, int part, PartText& result)
+    {
+        LineGroup group;
+        LinesOfObjects(PartObjects(cell, part), group);
+        result.content = BoxOfLineObjects(group);
+        result.bound = group.box;
+        if (!result.content)
+            return;
+        float left = 0, right = 0;
+        PartEdges(cell, part, flags_, left, right);
+        const BCell* bottom = cell.GetBottomPartner();
+        CEDOCRect room(left, cell.row->top, right, bottom && bottom->row ? bottom->row->bottom : cell.row->bottom);
+        ParagraphRequest request;
+        request.settings = in_.settings;
+        request.page = in_.page;
+        request.fonts = in_.fonts;
+        request.colours = in_.colours;
+        request.lines = group.lines;
+        request.groupBox = group.box;
+        request.obstacles = in_.obstacles;
+        request.verticalRoom = &room;
+        request.keepSpacing = true;
+        request.wantLineSpacing = true;
+        request.wantCharScale = true;
+        request.rightToLeft = in_.rightToLeft;
+        request.dictionary = in_.dictionary;
+        request.context = in_.context;
+        request.coverage = in_.coverage;
+        if (part == kCellMain) {
+            const BColumn& column = *cell.column;
+            const BColumn& last = ColumnOf(Rightmost(cell), cell);
+            const int code = AlignmentCode(cell);
+            if (code == BCell::kAlignRight)
+                request.leftOverride = HasPrefix2(column)   ? column.secondAffixRight
+                                       : HasPrefix1(column) ? column.firstAffixRight
+                                                            : column.left + 1;
+            else if (code == BCell::kAlignLeft) {
+                request.rightOverride = HasSuffix(last) ? last.trailingAffixLeft : last.right - 1;
+                if (!HasSuffix(last) && HasRuleBetweenColumns(&last, table_.NextColumn(&last), false))
+                    request.rightOverride -= 1;
+            }
+        }
+        BuildParagraphText(request, result.text);
+    }
+
+    void WriteCells(const BRow& row, const BRow* next, bool spacer)
+    {
+        for (const BCell* cell : Cells(row))
+            for (int part : PartsOf(*cell, flags_))
+                WriteCellContent(*cell, part, row, next);
+        if (!spacer)
+            return;
+        out_ += "\\pard\\plain\\intbl{";
+        if (row.top - row.bottom <= 2)
+            out_ += "\\sl-20";
+        out_ += "\\fs1\\cell}\\pard\\intbl\n";
+    }
+
+    void WriteCellContent(const BCell& cell, int part, const BRow& row, const BRow* next)
+    {
+        const PartText& text = texts_[{&cell, part}];
+        const bool rtl = in_.rightToLeft;
+        std::string properties = "\\intbl";
+        const int code = AlignmentCode(cell);
+        if (part == kCellMain && text.content && !cell.rightAligned) {
+            float left = 0, right = 0;
+            PartEdges(cell, part, flags_, left, right);
+            const float l = text.bound.left - left;
+            const float r = right - text.bound.right;
+            const float halfFont = cell.column->GetMeanFontSize() / 2;
+            float indent = 0;
+            bool leftSide = true;
+            if (code == BCell::kAlignLeft) {
+                indent = l + std::min(r, 0.0f);
+            } else if (code == BCell::kAlignRight) {
+                indent = r + std::min(l, 0.0f) - halfFont;
+                leftSide = false;
+            } else if (code == BCell::kAlignCentre) {
+                if (r > l && r > 0) {
+                    indent = r - std::fabs(l) - halfFont;
+                    leftSide = false;
+                } else if (l > r && l > 0) {
+                    indent = l - std::fabs(r) - halfFont;
+                }
+            }
+            // A negative indent would push the text out of its cell.
+            if (Twips(indent) > 0)
+                Append(properties, "\\%si%d", leftSide != rtl ? "l" : "r", Twips(indent));
+        }
+        const char* left = rtl ? "\\qr" : "\\ql";
+        const char* right = rtl ? "\\ql" : "\\qr";
+        const int degrees = platform::TruncToInt32(cell.GetTextAngle());
+        if (std::abs(degrees % 180) == 90)
+            properties += degrees == 90 ? right : left;
+        else if (part == kCellPrefix1 || part == kCellPrefix2)
+            properties += right;
+        else if (part == kCellSuffix)
+            properties += left;
+        else if (cell.rightAligned)
+            properties += right;
+        else if (text.content)
+            properties += code == BCell::kAlignRight ? right : code == BCell::kAlignCentre ? "\\qc" : left;
+        out_ += "\\pard\\plain";
+        if (rtl)
+            out_ += "\\rtlpar";
+        out_ += properties;
+        const int spacing = cell.lineSpacing[part];
+        if (spacing < 0)
+            Append(out_, "\\sl%d\\slmult0 ", spacing);
+        else if (spacing != 240)
+            Append(out_, "\\sl%d\\slmult1 ", spacing);
+        out_ += '{';
+        if (!WriteRuns(text.text.runs, cell.charScale[part])) {
+            const int n = row.FitFontSize(next);
+            if (n < 2)
+                out_ += "\\sl-20\\slmult0 ";
+            Append(out_, "\\fs%i", std::max(n, 1));
+        }
+        out_ += "\\cell}\\pard" + properties + "\n";
+    }
+
+    // False when nothing was written.
+    bool WriteRuns(const RunLine& runs, int scale)
+    {
+        bool any = false;
+        bool pendingBlank = false;
+        for (const RtfRun& run : runs) {
+            if (run.IsTab()) {
+                pendingBlank = any;
+                continue;
+            }
+            if (run.IsTextWithFont()) {
+                if (pendingBlank)
+                    out_ += ' ';
+                pendingBlank = false;
+                out_ += '{';
+                if (scale != 100)
+                    Append(out_, "\\charscalex%d ", scale);
+                WriteRunFormatting(out_, run, *in_.fonts, *in_.colours, *in_.context, false);
+                out_ += '}';
+                any = true;
+            } else if (const auto* field = dynamic_cast<const CEDOCFormField*>(run.item)) {
+                any = WriteFormFieldObject(*field, out_, *in_.settings) == 0 || any;
+            }
+        }
+        return any;
+    }
+
+    std::string& out_;
+    BTable& table_;
+    float areaLeft_;
+    const RtfTableInput& in_;
+    int flags_;
+    std::map<PartKey, PartText> texts_;
+};
+
+} // namespace
+
+bool CellPartWritten(const BCell& cell, int part, int flags)
+{
+    if (!cell.column)
+        return false;
+    if (part == kCellMain)
+        return !cell.mergedLeft;
+    if (!(flags & kConvColumnAffixes))
+        return false;
+    switch (part) {
+    case kCellPrefix1:
+        return !cell.mergedLeft && HasPrefix1(*cell.column);
+    case kCellPrefix2:
+        return !cell.mergedLeft && HasPrefix2(*cell.column);
+    case kCellSuffix:
+        return !cell.mergedRight && HasSuffix(*cell.column);
+    default:
+        return false;
+    }
+}
+
+std::string BuildRowDefinition(const BRow& row, const BRow* next, float tableLeft, float areaLeft, bool spacer,
+                               CEDOCObList& colours, bool rightToLeft, int flags)
+{
+    std::string out;
+    int height = Twips(row.top - row.bottom);
+    // The rule between two rows is drawn as a cell border, which adds to the row's height.
+    if (HasRuleBetweenRows(&row, next, false, 0.0f))
+        height -= next && CompareRowBorders(&row, next) ? 20 : 15;
+    Append(out, "\\trowd%s \\trrh%d\\trleft%d", rightToLeft ? "\\rtlrow" : "", height, Twips(tableLeft - areaLeft));
+    const std::vector<BCell*> cells = Cells(row);
+    for (const BCell* cell : cells)
+        for (int part : PartsOf(*cell, flags))
+            AppendCellDefinition(out, *cell, part, areaLeft, colours, flags);
+    if (spacer && !cells.empty()) {
+        out += "\\clvertalb\\clbrdrt\\brdrnone \\clbrdrl\\brdrnone \\clbrdrb\\brdrnone \\clbrdrr\\brdrnone ";
+        Append(out, "\\cltxlrtb\\clftsWidth3\\clwWidth0 \\cellx%d\n", Twips(cells.back()->column->right - areaLeft));
+    }
+    return out;
+}
+
+void WriteRtfTable(std::string& out, BTable& table, float areaLeft, const RtfTableInput& input)
+{
+    TableWriter writer(out, table, areaLeft, input);
+    writer.Write();
+}

@@ -1,0 +1,295 @@
+#include "engine/layout/tables/BCell.h"
+#include "engine/layout/tables/BColumn.h"
+#include "engine/layout/tables/BRow.h"
+#include "engine/layout/tests/kit/ModelFactory.h"
+#include "engine/layout/tests/kit/TableBuilder.h"
+#include "engine/page/model/CEDOCFont.h"
+#include "engine/rtf/loader/ConversionSettings.h"
+#include "engine/rtf/measure/MeasureContext.h"
+#include "engine/rtf/page/TableWriter.h"
+#include "engine/rtf/prologue/DocumentTables.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
+
+using layout_test::ColumnEdges;
+using layout_test::ModelFactory;
+using layout_test::TableBuilder;
+
+namespace {
+
+// The document tables and settings a table is written with.
+struct Document {
+    ConversionSettings settings;
+    CEDOCObList fonts{10};
+    CEDOCObList colours{10};
+    AdjustPhrase::MeasureContext context;
+
+    explicit Document(int flags = 0)
+    {
+        settings.flags = kDefaultConversionFlags | flags;
+        fonts.AddTail(new CEDOCFont());
+        SeedColourTable(colours);
+        context.Open(&fonts, &settings);
+    }
+    ~Document()
+    {
+        context.Close();
+        for (CEDOCObList* list : {&fonts, &colours})
+            while (!list->IsEmpty())
+                delete list->RemoveHead();
+    }
+
+    std::string Write(BTable& table, bool rightToLeft = false, float areaLeft = 0)
+    {
+        RtfTableInput input;
+        input.settings = &settings;
+        input.fonts = &fonts;
+        input.colours = &colours;
+        input.context = &context;
+        input.coverage = [](CEDOCPhrase&) {};
+        input.rightToLeft = rightToLeft;
+        std::string out;
+        WriteRtfTable(out, table, areaLeft, input);
+        return out;
+    }
+
+    std::string Definition(const TableBuilder& b, int row, bool spacer = false, bool rightToLeft = false)
+    {
+        return BuildRowDefinition(*b.Row(row), b.Row(row + 1), b.Column(0)->left, 0, spacer, colours, rightToLeft,
+                                  settings.flags);
+    }
+};
+
+int Count(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+std::vector<int> CellEdges(const std::string& definition)
+{
+    std::vector<int> edges;
+    const std::regex cellx(R"(\\cellx(-?\d+))");
+    for (auto it = std::sregex_iterator(definition.begin(), definition.end(), cellx); it != std::sregex_iterator(); ++it)
+        edges.push_back(std::stoi((*it)[1]));
+    return edges;
+}
+
+// The cell paragraphs of a written row: "\pard\plain..." up to "\cell}".
+std::vector<std::string> CellParagraphs(const std::string& out)
+{
+    std::vector<std::string> cells;
+    const std::regex cell(R"(\\pard\\plain([^\n]*?)\\cell\})");
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), cell); it != std::sregex_iterator(); ++it)
+        cells.push_back((*it)[1]);
+    return cells;
+}
+
+TEST(TableWriter, RuledRowLosesTheRuleFromItsHeight)
+{
+    struct Case {
+        const char* name;
+        int upper, lower;
+        int height;
+    } cases[] = {
+        {"no rule", 0, 0, 400},
+        {"border below the upper row only", BCell::kBottomBorder, 0, 380},
+        {"border above the lower row only", 0, BCell::kTopBorder, 380},
+        {"both rows draw it", BCell::kBottomBorder, BCell::kTopBorder, 385},
+        {"double border below", BCell::kBottomBorder | BCell::kDoubleBottomBorder, 0, 385},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory f;
+        TableBuilder b(f, ColumnEdges(2), {20, 20});
+        b.Texts({{"a", "b"}, {"c", "d"}});
+        for (int column = 0; column < 2; ++column) {
+            b.Borders(0, column, c.upper);
+            b.Borders(1, column, c.lower);
+        }
+        Document d;
+        EXPECT_NE(d.Definition(b, 0).find("\\trowd \\trrh" + std::to_string(c.height) + "\\trleft0"), std::string::npos)
+            << d.Definition(b, 0);
+    }
+}
+
+TEST(TableWriter, MergedAreaIsOneDefinitionReachingItsLastColumn)
+{
+    ModelFactory f;
+    TableBuilder b(f, ColumnEdges(4), {20, 20});
+    b.Texts({{"wide", "", "", "x"}, {"a", "b", "c", "d"}});
+    b.Merge(0, 0, 1, 3);
+    Document d;
+    EXPECT_EQ(CellEdges(d.Definition(b, 0)), (std::vector<int>{4800, 6400}));
+    EXPECT_EQ(CellEdges(d.Definition(b, 1)), (std::vector<int>{1600, 3200, 4800, 6400}));
+    const std::string out = d.Write(b.Table());
+    const std::vector<std::string> cells = CellParagraphs(out);
+    ASSERT_EQ(cells.size(), 6u);
+    EXPECT_NE(cells[0].find("wide"), std::string::npos);
+    EXPECT_NE(cells[1].find("x"), std::string::npos);
+    EXPECT_EQ(Count(out, "\\row "), 2);
+}
+
+TEST(TableWriter, AffixColumnStandsAsPrefixAmountAndSuffixCells)
+{
+    ModelFactory f;
+    TableBuilder b(f, {0, 60, 160}, {20, 20});
+    b.Texts({{"a", "$1,234"}, {"b", "(78)"}});
+    b.Table().SplitColumnAffixes(u"$", u"", u")", true);
+    Document d(kConvColumnAffixes);
+    const std::string row = d.Definition(b, 0);
+    // The label cell, then prefix, amount and suffix of the amount column.
+    EXPECT_EQ(CellEdges(row).size(), 4u) << row;
+    const std::string out = d.Write(b.Table());
+    const std::vector<std::string> cells = CellParagraphs(out);
+    ASSERT_EQ(cells.size(), 8u) << out;
+    EXPECT_NE(cells[1].find("\\qr"), std::string::npos) << cells[1];
+    EXPECT_NE(cells[1].find("$"), std::string::npos) << cells[1];
+    EXPECT_NE(cells[2].find("1,234"), std::string::npos) << cells[2];
+    EXPECT_NE(cells[3].find("\\ql"), std::string::npos) << cells[3];
+    EXPECT_NE(cells[7].find(")"), std::string::npos) << cells[7];
+    EXPECT_NE(cells[6].find("(78"), std::string::npos) << cells[6];
+    // Without the option the column is one cell.
+    Document plain;
+    EXPECT_EQ(CellEdges(plain.Definition(b, 0)).size(), 2u);
+}
+
+TEST(TableWriter, VerticalMergeAddsTheSpacerCellToEveryRow)
+{
+    ModelFactory f;
+    TableBuilder b(f, ColumnEdges(2), {20, 20, 20});
+    b.Texts({{"tall", "a"}, {"", "b"}, {"c", "d"}});
+    b.Merge(0, 0, 2, 1);
+    Document d;
+    const std::string out = d.Write(b.Table());
+    // Each row's definition is written twice, each with the spacer at the last column's edge.
+    EXPECT_EQ(Count(out, "\\clwWidth0 \\cellx3200"), 6);
+    EXPECT_EQ(Count(out, "\\fs1\\cell}\\pard\\intbl"), 3);
+    EXPECT_EQ(Count(out, "\\clvmgf"), 2);
+    EXPECT_EQ(Count(out, "\\clvmrg"), 2);
+    ModelFactory g;
+    TableBuilder flat(g, ColumnEdges(2), {20});
+    flat.Texts({{"a", "b"}});
+    EXPECT_EQ(Count(d.Write(flat.Table()), "\\clwWidth0 "), 0);
+}
+
+TEST(TableWriter, BordersAndShadingOfACell)
+{
+    struct Case {
+        const char* name;
+        int borders;
+        int shading;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    } cases[] = {
+        {"double top, single bottom", BCell::kTopBorder | BCell::kDoubleTopBorder | BCell::kBottomBorder,
+         BCell::kNoColour, {"\\clbrdrt\\brdrdb\\brdrw5 ", "\\clbrdrb\\brdrs\\brdrw20 ", "\\clbrdrl\\brdrnone "},
+         {"\\clcbpat"}},
+        {"double bottom", BCell::kBottomBorder | BCell::kDoubleBottomBorder, BCell::kNoColour,
+         {"\\clbrdrb\\brdrdb\\brdrw5 ", "\\clbrdrt\\brdrnone "}, {}},
+        {"left and right", BCell::kLeftBorder | BCell::kRightBorder, BCell::kNoColour,
+         {"\\clbrdrl\\brdrs\\brdrw20 ", "\\clbrdrr\\brdrs\\brdrw20 "}, {}},
+        {"white shading is none", 0, 0xFFFFFF, {"\\cltxlrtb\\clftsWidth3"}, {"\\clcbpat"}},
+        {"coloured shading", 0, 0x0000FF, {"\\clcbpat"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory f;
+        TableBuilder b(f, ColumnEdges(1), {20});
+        b.Texts({{"a"}});
+        b.Borders(0, 0, c.borders);
+        b.Shade(0, 0, c.shading);
+        Document d;
+        const std::string row = d.Definition(b, 0);
+        for (const std::string& text : c.present)
+            EXPECT_NE(row.find(text), std::string::npos) << text << " in " << row;
+        for (const std::string& text : c.absent)
+            EXPECT_EQ(row.find(text), std::string::npos) << text << " in " << row;
+    }
+    // The shading refers to the colour's entry of the document's table.
+    ModelFactory f;
+    TableBuilder b(f, ColumnEdges(1), {20});
+    b.Shade(0, 0, 0x00FF00);
+    Document d;
+    const std::string row = d.Definition(b, 0);
+    const int index = FindColourInTable(d.colours, 0x00FF00);
+    ASSERT_GT(index, 0);
+    EXPECT_NE(row.find("\\clcbpat" + std::to_string(index) + "\\clcbpatraw" + std::to_string(index)),
+              std::string::npos);
+}
+
+TEST(TableWriter, RightToLeftRowMarksRowAndParagraphs)
+{
+    ModelFactory f;
+    TableBuilder b(f, ColumnEdges(2), {20});
+    b.Texts({{"a", "b"}});
+    Document d;
+    const std::string out = d.Write(b.Table(), true);
+    EXPECT_EQ(Count(out, "\\trowd\\rtlrow \\trrh"), 2);
+    const std::vector<std::string> cells = CellParagraphs(out);
+    ASSERT_EQ(cells.size(), 2u);
+    for (const std::string& cell : cells) {
+        EXPECT_EQ(cell.rfind("\\rtlpar\\intbl", 0), 0u) << cell;
+        // Left-aligned text runs from the right on such a page.
+        EXPECT_NE(cell.find("\\qr"), std::string::npos) << cell;
+    }
+    const std::string ltr = d.Write(b.Table(), false);
+    EXPECT_EQ(Count(ltr, "\\rtlrow"), 0);
+    EXPECT_EQ(Count(ltr, "\\rtlpar"), 0);
+}
+
+TEST(TableWriter, SixtyColumnsAreWrittenWhole)
+{
+    constexpr int kColumns = 60;
+    ModelFactory f;
+    TableBuilder b(f, ColumnEdges(kColumns), {20, 20});
+    std::vector<std::string> words(kColumns, "x");
+    b.Texts({words, words});
+    for (int column = 0; column < kColumns; ++column)
+        b.Borders(0, column, BCell::kTopBorder | BCell::kBottomBorder | BCell::kLeftBorder | BCell::kRightBorder);
+    b.Shade(0, 0, 0x123456);
+    Document d;
+    const std::string row = d.Definition(b, 0);
+    const std::vector<int> edges = CellEdges(row);
+    ASSERT_EQ(edges.size(), static_cast<size_t>(kColumns));
+    EXPECT_EQ(edges.back(), kColumns * 80 * 20);
+    const std::string out = d.Write(b.Table());
+    EXPECT_EQ(CellParagraphs(out).size(), static_cast<size_t>(2 * kColumns));
+    EXPECT_EQ(Count(out, "\\cellx"), 4 * kColumns);
+}
+
+TEST(TableWriter, EmptyCellKeepsItsRowsHeight)
+{
+    struct Case {
+        const char* name;
+        float height;
+        bool squeezed;
+    } cases[] = {
+        {"a hairline row", 0.5f, true},
+        {"a row of text height", 20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory f;
+        TableBuilder b(f, ColumnEdges(2), {c.height});
+        b.Texts({{"", ""}});
+        Document d;
+        const std::vector<std::string> cells = CellParagraphs(d.Write(b.Table()));
+        ASSERT_EQ(cells.size(), 2u);
+        const int size = b.Row(0)->FitFontSize(nullptr);
+        EXPECT_EQ(size < 2, c.squeezed);
+        const std::string empty = std::string(c.squeezed ? "{\\sl-20\\slmult0 " : "{") + "\\fs" +
+                                  std::to_string(std::max(size, 1));
+        for (const std::string& cell : cells)
+            EXPECT_EQ(cell.substr(cell.find('{')), empty) << cell;
+    }
+}
+
+} // namespace
