@@ -15,6 +15,11 @@ int32_t TruncToInt32(double v)
     return static_cast<int32_t>(v);
 }
 
+int32_t TwipsRounded(double points)
+{
+    return TruncToInt32(points * 20.0 + 0.5);
+}
+
 int32_t TwipsDown(double points)
 {
     return TruncToInt32(points * 20.0);

@@ -9,6 +9,8 @@ constexpr int32_t kMaxRtfTwips = 31680;
 
 // `v` toward zero, held in the range of int32_t; NaN gives 0.
 int32_t TruncToInt32(double v);
+// Twips of a length in points, rounded half up; not capped.
+int32_t TwipsRounded(double points);
 // Twips of a length in points, truncated toward zero; not capped.
 int32_t TwipsDown(double points);
 // At most kMaxRtfTwips.

@@ -25,6 +25,7 @@
 #include "engine/rtf/runs/RunText.h"
 #include "engine/rtf/zones/PageZones.h"
 #include "platform/text/RtfUnits.h"
+#include "platform/text/Formatted.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,24 +60,7 @@ Alignment AlignmentOf(int bits)
 }
 
 // Twips of a length in points, rounded.
-int Twips(double points)
-{
-    return platform::TruncToInt32(points * 20.0 + 0.5);
-}
-
 // Twips truncated.
-void Append(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void Append(std::string& out, const char* format, ...)
-{
-    char buffer[256];
-    va_list args;
-    va_start(args, format);
-    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    if (n > 0)
-        out.append(buffer, std::min<size_t>(static_cast<size_t>(n), sizeof buffer - 1));
-}
-
 // An escaped fragment in the 8-bit text of the document: other characters as \uN?.
 std::string EightBit(std::u16string_view text)
 {
@@ -85,7 +69,7 @@ std::string EightBit(std::u16string_view text)
         if (c < 0x80)
             out += static_cast<char>(c);
         else
-            Append(out, "\\u%d?", static_cast<int>(static_cast<int16_t>(c)));
+            platform::AppendPrintf(out, "\\u%d?", static_cast<int>(static_cast<int16_t>(c)));
     }
     return out;
 }
@@ -144,7 +128,7 @@ public:
         const bool capped = WritePageSize();
         context_.flags = settings_.flags;
         if (settings_.flags & kConvPageBookmarks)
-            Append(out_, "{\\*\\bkmkstart page%d}{\\*\\bkmkend page%d}\n", settings_.currentPage + 1,
+            platform::AppendPrintf(out_, "{\\*\\bkmkstart page%d}{\\*\\bkmkend page%d}\n", settings_.currentPage + 1,
                    settings_.currentPage + 1);
         WritePageBookmarks();
         WriteMargins();
@@ -158,15 +142,15 @@ public:
 private:
     bool WritePageSize()
     {
-        const int width = Twips(pageRect_.Width());
-        const int height = Twips(pageRect_.Height());
+        const int width = platform::TwipsRounded(pageRect_.Width());
+        const int height = platform::TwipsRounded(pageRect_.Height());
         const int w = std::min(width, platform::kMaxRtfTwips);
         const int h = std::min(height, platform::kMaxRtfTwips);
         cappedHeight_ = std::max(h, 0);
         if (h < w)
-            Append(pageSize_, "\\pgwsxn%d\\pghsxn%d\\lndscpsxn\n", w, h);
+            platform::AppendPrintf(pageSize_, "\\pgwsxn%d\\pghsxn%d\\lndscpsxn\n", w, h);
         else
-            Append(pageSize_, "\\pgwsxn%d\\pghsxn%d\n", w, h);
+            platform::AppendPrintf(pageSize_, "\\pgwsxn%d\\pghsxn%d\n", w, h);
         out_ += pageSize_;
         if (rightToLeft_)
             out_ += "\\rtldoc";
@@ -193,7 +177,7 @@ private:
         const float height = pageRect_.Height();
         const char* left = rightToLeft_ ? "\\margr" : "\\margl";
         const char* right = rightToLeft_ ? "\\margl" : "\\margr";
-        Append(out_, "%s%d%s%d", left, Twips(context_.leftMargin), right, Twips(width - context_.rightBound));
+        platform::AppendPrintf(out_, "%s%d%s%d", left, platform::TwipsRounded(context_.leftMargin), right, platform::TwipsRounded(width - context_.rightBound));
         const char* sign = context_.hasHeader ? "-" : "";
         const int top = context_.topMargin >= 72 ? 1440 : platform::TwipsDown(context_.topMargin);
         int bottom = platform::TwipsDown(height - context_.bottomBound - 13.8);
@@ -201,9 +185,9 @@ private:
             bottom = 0;
         if (!(context_.bottomBound > height - 72))
             bottom = 1440;
-        Append(out_, "\\margt%s%d\\margb%s%d", sign, top, sign, bottom);
+        platform::AppendPrintf(out_, "\\margt%s%d\\margb%s%d", sign, top, sign, bottom);
         if (context_.hasHeader)
-            Append(out_, "\\headery%d", platform::TwipsDown(context_.headerDistance));
+            platform::AppendPrintf(out_, "\\headery%d", platform::TwipsDown(context_.headerDistance));
         out_ += '\n';
     }
 
@@ -273,24 +257,24 @@ private:
 
     void WriteSectionMargins(const CEDOCObGroupList& group)
     {
-        const int left = Twips(group.bounds.left - pageRect_.left);
-        const int right = Twips(pageRect_.right - group.bounds.right);
-        Append(out_, "\\marglsxn%d\\margrsxn%d", rightToLeft_ ? right : left, rightToLeft_ ? left : right);
+        const int left = platform::TwipsRounded(group.bounds.left - pageRect_.left);
+        const int right = platform::TwipsRounded(pageRect_.right - group.bounds.right);
+        platform::AppendPrintf(out_, "\\marglsxn%d\\margrsxn%d", rightToLeft_ ? right : left, rightToLeft_ ? left : right);
     }
 
     void WriteColumns(const CEDOCObGroupList& group)
     {
         if (group.groups.empty())
             return;
-        Append(out_, "\\cols%d", static_cast<int>(group.groups.size()));
+        platform::AppendPrintf(out_, "\\cols%d", static_cast<int>(group.groups.size()));
         int i = 1;
         const CEDOCObGroup* previous = nullptr;
         for (const CEDOCObGroup* column : group.groups) {
             if (previous) {
                 const float gap = column->bounds.left - previous->bounds.right;
-                Append(out_, "\\colsx%d\\colsr%d", Twips(gap), Twips(gap));
+                platform::AppendPrintf(out_, "\\colsx%d\\colsr%d", platform::TwipsRounded(gap), platform::TwipsRounded(gap));
             }
-            Append(out_, "\\colno%d\\colw%d", i, Twips(column->bounds.Width()));
+            platform::AppendPrintf(out_, "\\colno%d\\colw%d", i, platform::TwipsRounded(column->bounds.Width()));
             previous = column;
             ++i;
         }
@@ -368,7 +352,7 @@ private:
     void WriteSpacers(float& y, float top, const CEDOCRect& column)
     {
         const int bound = cappedHeight_ / 20 + 8;
-        int h = Twips(y - top);
+        int h = platform::TwipsRounded(y - top);
         for (int steps = 0; h > 0 && steps < bound; ++steps) {
             if (h > 400)
                 h = 200;
@@ -386,12 +370,12 @@ private:
             if (block)
                 h = static_cast<int>((y - block->top) * 20) - 1;
             if (h > 0)
-                Append(out_, "\\pard\\sl-%d\\slmult0\\par\n", h);
+                platform::AppendPrintf(out_, "\\pard\\sl-%d\\slmult0\\par\n", h);
             if (block)
                 y = block->bottom;
             else if (h > 0)
                 y -= h / 20.0f;
-            h = Twips(y - top);
+            h = platform::TwipsRounded(y - top);
         }
     }
 
@@ -486,10 +470,10 @@ private:
         const bool vertical = std::abs(degrees % 180) == 90;
         std::string cell;
         if (vertical) {
-            Append(cell, "\\trowd \\trrh%d\\trleft%d", Twips(box.top - box.bottom), Twips(indent));
+            platform::AppendPrintf(cell, "\\trowd \\trrh%d\\trleft%d", platform::TwipsRounded(box.top - box.bottom), platform::TwipsRounded(indent));
             cell += "\\clvertalb\\clbrdrt\\brdrnone \\clbrdrl\\brdrnone \\clbrdrb\\brdrnone \\clbrdrr\\brdrnone ";
             cell += degrees == 90 ? "\\cltxtbrl" : "\\cltxbtlr";
-            Append(cell, "\\clftsWidth3\\clwWidth%d \\cellx%d", Twips(box.Width()), Twips(box.right - column.left));
+            platform::AppendPrintf(cell, "\\clftsWidth3\\clwWidth%d \\cellx%d", platform::TwipsRounded(box.Width()), platform::TwipsRounded(box.right - column.left));
             out_ += "{\n\\trqc" + cell + "\n\\pard\\plain\\intbl {";
             indent = 0;
         } else {
@@ -499,20 +483,20 @@ private:
             out_ += "\\rtlpar";
         const Alignment alignment = paragraph.alignment;
         if (paragraph.positioned || alignment != Alignment::kRight)
-            Append(out_, "%s%d", rightToLeft_ ? "\\ri" : "\\li", Twips(indent));
+            platform::AppendPrintf(out_, "%s%d", rightToLeft_ ? "\\ri" : "\\li", platform::TwipsRounded(indent));
         const int spacing = paragraph.text.lineSpacing;
         if (spacing < 0)
-            Append(out_, "\\sl%d\\slmult0 ", spacing);
+            platform::AppendPrintf(out_, "\\sl%d\\slmult0 ", spacing);
         else if (spacing != 240)
-            Append(out_, "\\sl%d\\slmult1 ", spacing);
+            platform::AppendPrintf(out_, "\\sl%d\\slmult1 ", spacing);
         const float room = column.right - box.right;
         const bool leftOrJustified = alignment == Alignment::kJustify || alignment == Alignment::kLeft;
         if (paragraph.positioned || room < 0 || !leftOrJustified)
-            Append(out_, "%s%d\\nooverflow", rightToLeft_ ? "\\li" : "\\ri", Twips(room));
+            platform::AppendPrintf(out_, "%s%d\\nooverflow", rightToLeft_ ? "\\li" : "\\ri", platform::TwipsRounded(room));
         out_ += AlignmentWord(alignment);
         const float first = paragraph.text.firstLineIndent;
         if (leftOrJustified && first != 0)
-            Append(out_, "\\fi%s%d ", first < 0 ? "-" : "", Twips(std::fabs(first)));
+            platform::AppendPrintf(out_, "\\fi%s%d ", first < 0 ? "-" : "", platform::TwipsRounded(std::fabs(first)));
         WriteObjects(paragraph, column);
         if (vertical)
             out_ += "\\cell}" + cell + "\\row\n}\n";
@@ -656,7 +640,7 @@ private:
                 if (tab > 0) {
                     if (paragraph.contents && run.leaderKind == kLeaderDots)
                         out_ += "\\tldot";
-                    Append(out_, "\\tx%d\\tab", tab);
+                    platform::AppendPrintf(out_, "\\tx%d\\tab", tab);
                 } else {
                     out_ += ' ';
                 }
@@ -686,8 +670,8 @@ private:
     void WriteFrame(BSegment& segment)
     {
         if (!HoldsObjects(segment)) {
-            Append(out_, "{\\phpg\\posx%d\\pvpg\\posy%d\\absw%d\\absh%d \\par}\n", Twips(segment.left - pageRect_.left),
-                   Twips(pageRect_.top - segment.top), Twips(segment.Width()), Twips(segment.Height()));
+            platform::AppendPrintf(out_, "{\\phpg\\posx%d\\pvpg\\posy%d\\absw%d\\absh%d \\par}\n", platform::TwipsRounded(segment.left - pageRect_.left),
+                   platform::TwipsRounded(pageRect_.top - segment.top), platform::TwipsRounded(segment.Width()), platform::TwipsRounded(segment.Height()));
             return;
         }
         for (Paragraph& paragraph : BuildParagraphs(segment, nullptr, true))
@@ -707,20 +691,20 @@ private:
             scanner.Attach(text);
             if (scanner.Find("fi") == 0 && scanner.HasParameter() && scanner.Parameter() < 0) {
                 box.left += scanner.Parameter() / 20.0f;
-                Append(lead, "\\li%ld ", -scanner.Parameter());
+                platform::AppendPrintf(lead, "\\li%ld ", -scanner.Parameter());
             }
             break;
         }
-        Append(out_, "{\\phpg\\posx%d\\pvpg\\posy%d\\absw%d\\absh%d", platform::TwipsDown(box.left - pageRect_.left - 2),
-               Twips(pageRect_.top - box.top), platform::TwipsDown(box.Width() + 4), Twips(box.Height()));
+        platform::AppendPrintf(out_, "{\\phpg\\posx%d\\pvpg\\posy%d\\absw%d\\absh%d", platform::TwipsDown(box.left - pageRect_.left - 2),
+               platform::TwipsRounded(pageRect_.top - box.top), platform::TwipsDown(box.Width() + 4), platform::TwipsRounded(box.Height()));
         const float first = paragraph.text.firstLineIndent;
         if (first < 0)
-            Append(out_, "\\li%d", Twips(-first));
+            platform::AppendPrintf(out_, "\\li%d", platform::TwipsRounded(-first));
         out_ += AlignmentWord(paragraph.alignment);
         if (first != 0)
-            Append(out_, "\\fi%d ", Twips(first));
+            platform::AppendPrintf(out_, "\\fi%d ", platform::TwipsRounded(first));
         if (paragraph.text.lineSpacing != 240 && paragraph.text.lineSpacing > 0)
-            Append(out_, "\\sl%d\\slmult1 ", paragraph.text.lineSpacing);
+            platform::AppendPrintf(out_, "\\sl%d\\slmult1 ", paragraph.text.lineSpacing);
         out_ += ' ';
         out_ += lead;
         CEDOCRect column = box;
@@ -783,13 +767,13 @@ void SkipObstacles(CEDOCRect& box, const CEDOCObList& obstacles, int step)
 {
     if (step > 400)
         step = 200;
-    const int y = Twips(box.top) - step;
+    const int y = platform::TwipsRounded(box.top) - step;
     // Each pass moves the edge only right, past an obstacle's right edge, so passes end.
     for (bool changed = true; changed;) {
         changed = false;
         for (ListPosition p = obstacles.GetHeadPosition(); p;) {
             const auto* obstacle = dynamic_cast<const CEDOCConstruct*>(obstacles.GetNextValue(p));
-            if (!obstacle || !(Twips(obstacle->top) >= y && y >= Twips(obstacle->bottom)))
+            if (!obstacle || !(platform::TwipsRounded(obstacle->top) >= y && y >= platform::TwipsRounded(obstacle->bottom)))
                 continue;
             if (obstacle->right > box.left && obstacle->left < box.left + box.Width() / 4) {
                 box.left = obstacle->right;

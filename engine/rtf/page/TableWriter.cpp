@@ -13,6 +13,7 @@
 #include "engine/rtf/runs/PageRuns.h"
 #include "engine/rtf/runs/ParagraphText.h"
 #include "engine/rtf/runs/RunText.h"
+#include "platform/text/Formatted.h"
 #include "platform/text/RtfUnits.h"
 
 #include <algorithm>
@@ -27,23 +28,6 @@ namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kBlack = 0;
-
-int Twips(double points)
-{
-    return platform::TruncToInt32(points * 20.0 + 0.5);
-}
-
-void Append(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void Append(std::string& out, const char* format, ...)
-{
-    char buffer[128];
-    va_list args;
-    va_start(args, format);
-    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    if (n > 0)
-        out.append(buffer, std::min<size_t>(static_cast<size_t>(n), sizeof buffer - 1));
-}
 
 const BCell* Rightmost(const BCell& cell)
 {
@@ -130,7 +114,7 @@ void AppendBorder(std::string& out, const char* side, bool drawn, bool doubled, 
     }
     out += doubled ? "\\brdrdb\\brdrw5" : "\\brdrs\\brdrw20";
     if (static_cast<uint32_t>(colour) != kBlack)
-        Append(out, "\\brdrcf%d", ColourIndexInTable(colours, static_cast<uint32_t>(colour), true));
+        platform::AppendPrintf(out, "\\brdrcf%d", ColourIndexInTable(colours, static_cast<uint32_t>(colour), true));
     out += ' ';
 }
 
@@ -166,9 +150,9 @@ void AppendCellDefinition(std::string& out, const BCell& cell, int part, float a
     const auto shading = static_cast<uint32_t>(cell.GetMergedShading());
     if (shading != static_cast<uint32_t>(BCell::kNoColour) && shading != kWhite) {
         const int index = ColourIndexInTable(colours, shading, true);
-        Append(out, "\\clcbpat%d\\clcbpatraw%d", index, index);
+        platform::AppendPrintf(out, "\\clcbpat%d\\clcbpatraw%d", index, index);
     }
-    Append(out, "\\clftsWidth3\\clwWidth%d \\cellx%d\n", Twips(right - left), Twips(right - areaLeft));
+    platform::AppendPrintf(out, "\\clftsWidth3\\clwWidth%d \\cellx%d\n", platform::TwipsRounded(right - left), platform::TwipsRounded(right - areaLeft));
 }
 
 std::vector<BCell*> Cells(const BRow& row)
@@ -363,8 +347,8 @@ private:
                 }
             }
             // A negative indent would push the text out of its cell.
-            if (Twips(indent) > 0)
-                Append(properties, "\\%si%d", leftSide != rtl ? "l" : "r", Twips(indent));
+            if (platform::TwipsRounded(indent) > 0)
+                platform::AppendPrintf(properties, "\\%si%d", leftSide != rtl ? "l" : "r", platform::TwipsRounded(indent));
         }
         const char* left = rtl ? "\\qr" : "\\ql";
         const char* right = rtl ? "\\ql" : "\\qr";
@@ -385,15 +369,15 @@ private:
         out_ += properties;
         const int spacing = cell.lineSpacing[part];
         if (spacing < 0)
-            Append(out_, "\\sl%d\\slmult0 ", spacing);
+            platform::AppendPrintf(out_, "\\sl%d\\slmult0 ", spacing);
         else if (spacing != 240)
-            Append(out_, "\\sl%d\\slmult1 ", spacing);
+            platform::AppendPrintf(out_, "\\sl%d\\slmult1 ", spacing);
         out_ += '{';
         if (!WriteRuns(text.text.runs, cell.charScale[part])) {
             const int n = row.FitFontSize(next);
             if (n < 2)
                 out_ += "\\sl-20\\slmult0 ";
-            Append(out_, "\\fs%i", std::max(n, 1));
+            platform::AppendPrintf(out_, "\\fs%i", std::max(n, 1));
         }
         out_ += "\\cell}\\pard" + properties + "\n";
     }
@@ -414,7 +398,7 @@ private:
                 pendingBlank = false;
                 out_ += '{';
                 if (scale != 100)
-                    Append(out_, "\\charscalex%d ", scale);
+                    platform::AppendPrintf(out_, "\\charscalex%d ", scale);
                 WriteRunFormatting(out_, run, *in_.fonts, *in_.colours, *in_.context, false);
                 out_ += '}';
                 any = true;
@@ -459,18 +443,18 @@ std::string BuildRowDefinition(const BRow& row, const BRow* next, float tableLef
                                CEDOCObList& colours, bool rightToLeft, int flags)
 {
     std::string out;
-    int height = Twips(row.top - row.bottom);
+    int height = platform::TwipsRounded(row.top - row.bottom);
     // The rule between two rows is drawn as a cell border, which adds to the row's height.
     if (HasRuleBetweenRows(&row, next, false, 0.0f))
         height -= next && CompareRowBorders(&row, next) ? 20 : 15;
-    Append(out, "\\trowd%s \\trrh%d\\trleft%d", rightToLeft ? "\\rtlrow" : "", height, Twips(tableLeft - areaLeft));
+    platform::AppendPrintf(out, "\\trowd%s \\trrh%d\\trleft%d", rightToLeft ? "\\rtlrow" : "", height, platform::TwipsRounded(tableLeft - areaLeft));
     const std::vector<BCell*> cells = Cells(row);
     for (const BCell* cell : cells)
         for (int part : PartsOf(*cell, flags))
             AppendCellDefinition(out, *cell, part, areaLeft, colours, flags);
     if (spacer && !cells.empty()) {
         out += "\\clvertalb\\clbrdrt\\brdrnone \\clbrdrl\\brdrnone \\clbrdrb\\brdrnone \\clbrdrr\\brdrnone ";
-        Append(out, "\\cltxlrtb\\clftsWidth3\\clwWidth0 \\cellx%d\n", Twips(cells.back()->column->right - areaLeft));
+        platform::AppendPrintf(out, "\\cltxlrtb\\clftsWidth3\\clwWidth0 \\cellx%d\n", platform::TwipsRounded(cells.back()->column->right - areaLeft));
     }
     return out;
 }
