@@ -230,8 +230,9 @@ TEST_F(RtfDriverTest, StopsGiveTheWholeDocumentOfThePagesBefore)
         EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
         EXPECT_NE(rtf.find("{\\fonttbl"), std::string::npos);
         EXPECT_EQ(rtf.back(), '}');
-        // A stopped conversion's last page still ends its section as the range goes on.
-        EXPECT_EQ(Occurrences(rtf, "\\sect\\sbkpage"), c.result == CPI_OK ? c.pages - 1 : c.pages);
+        // Breaks stand between pages only: a stopped conversion leaves no empty page at its end.
+        EXPECT_EQ(Occurrences(rtf, "\\sect\\sbkpage"), c.pages - 1);
+        EXPECT_GT(rtf.rfind("Page " + std::to_string(c.pages) + " harbour"), rtf.rfind("\\sect\\sbkpage"));
         EXPECT_EQ(LeftScratch(), std::vector<std::string>{});
     }
     // First -1 converts the whole document whatever the last page.

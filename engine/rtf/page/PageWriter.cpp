@@ -126,6 +126,10 @@ public:
 
     bool Write()
     {
+        // The break opens the next page rather than closing this one, so the document never
+        // ends on an empty page, however the conversion stops.
+        if (in_.follows)
+            out_ += "\\sect\\sbkpage\\sectd\\pard\\plain\n";
         const bool capped = WritePageSize();
         context_.flags = settings_.flags;
         if (settings_.flags & kConvPageBookmarks)
@@ -135,8 +139,6 @@ public:
         WriteMargins();
         WriteHeaderFooter();
         WriteSections();
-        if (settings_.currentPage != settings_.lastPage)
-            out_ += "\\sect\\sbkpage\\sectd\\pard\\plain\n";
         return capped;
     }
 
