@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,37 @@ TEST_F(RtfDriverTest, PageSizesAndTheirSections)
         const std::string mark = "{\\*\\bkmkstart page" + std::to_string(page) + "}{\\*\\bkmkend page" +
                                  std::to_string(page) + "}";
         EXPECT_NE(rtf.find(mark), std::string::npos) << mark;
+    }
+}
+
+TEST_F(RtfDriverTest, RunInLabelsHangLeftOfTheirTextAtTheirOwnSize)
+{
+    // Two labelled paragraphs (one of three lines, one of a single line) and a plain one.
+    const char* contents = "BT /F1 10 Tf 1 0 0 1 72 700 Tm (Harbour) Tj 1 0 0 1 160 700 Tm "
+                           "(The harbour master keeps the boats in order every day) Tj "
+                           "1 0 0 1 160 688 Tm (and writes the tides into the large book by the door.) Tj "
+                           "1 0 0 1 160 676 Tm (Nobody else may touch it.) Tj "
+                           "1 0 0 1 72 640 Tm (Quay) Tj 1 0 0 1 160 640 Tm "
+                           "(The quay is where the ferries land twice a week.) Tj ET";
+    int result = 0;
+    const std::string rtf = Convert(Write("labels.pdf", HelveticaPagesPdf({{612, 792, contents}})), result);
+    ASSERT_EQ(result, CPI_OK);
+    struct Case {
+        const char* label;
+        const char* text;
+    };
+    for (const Case& c : {Case{"Harbour", "The harbour master"}, Case{"Quay", "The quay is"}}) {
+        SCOPED_TRACE(c.label);
+        // The paragraph's edge is the text's (88 points in); the label hangs out to the
+        // margin before a tab, at the text's size, which the fitting leaves about 10 points.
+        const std::regex paragraph(std::string("\\\\li(\\d+)[^\\r\\n]*\\\\fi-(\\d+) \\{\\\\f\\d+\\\\fs(\\d+) ") +
+                                   c.label + "\\}\\\\tx\\d+\\\\tab\\{\\\\f\\d+\\\\fs(\\d+) " + c.text);
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(rtf, match, paragraph)) << rtf;
+        EXPECT_EQ(match[1], match[2]);
+        EXPECT_NEAR(std::stoi(match[1]), 88 * 20, 20);
+        EXPECT_EQ(match[3], match[4]);
+        EXPECT_GE(std::stoi(match[3]), 18);
     }
 }
 

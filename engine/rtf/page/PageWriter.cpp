@@ -383,9 +383,7 @@ private:
                                            float columnLeft = -1)
     {
         const bool plainText = dynamic_cast<const BTextSegment*>(&segment) != nullptr;
-        // Run-in labels stay in their line for now: fitted as a lead they shrink the line's
-        // text to nothing.
-        const CEDOCPhrase* label = nullptr;
+        const CEDOCPhrase* label = layout && plainText ? layout->label : nullptr;
         std::vector<LineGroup> groups;
         CollectLineGroups(segment, groups);
         const Alignment alignment = AlignmentOf(segment.alignFlags);
@@ -409,6 +407,10 @@ private:
             request.colours = in_.colours;
             request.lines = group.lines;
             request.groupBox = group.box;
+            // The text, not the label hanging left of it, gives the paragraph its edge; fitted
+            // from the label's edge the text would be shrunk until it cleared the label.
+            if (lead && lead == label)
+                request.groupBox.left = layout->labelTextLeft;
             request.obstacles = &zones_.positioned;
             request.wantFirstLineIndent = alignment == Alignment::kLeft || alignment == Alignment::kJustify;
             request.joinAll = positioned;
@@ -418,6 +420,8 @@ private:
             if (layout && plainText) {
                 request.leftOverride = layout->leftLimit;
                 request.rightOverride = layout->rightLimit;
+                if (lead && lead == label && request.leftOverride >= 0)
+                    request.leftOverride = std::max(request.leftOverride, layout->labelTextLeft);
             }
             request.rightToLeft = rightToLeft_;
             request.dictionary = in_.dictionary;
