@@ -226,6 +226,34 @@ TEST_F(RtfDriverTest, RunInLabelsHangLeftOfTheirTextAtTheirOwnSize)
     }
 }
 
+TEST_F(RtfDriverTest, TheRunningHeaderKeepsTheSizeItHasInTheBody)
+{
+    std::vector<HelveticaPage> pages;
+    for (int page = 1; page <= 3; ++page) {
+        std::string contents = "BT /F1 8 Tf 1 0 0 1 72 760 Tm (Harbour Ledger running header) Tj ET\n";
+        for (int line = 0; line < 5; ++line)
+            contents += "BT /F1 12 Tf 1 0 0 1 72 " + std::to_string(700 - 16 * line) + " Tm (Body line " +
+                        std::to_string(line) + " of page " + std::to_string(page) + " with harbour words) Tj ET\n";
+        contents += "BT /F1 10 Tf 1 0 0 1 290 50 Tm (Page " + std::to_string(page) + ") Tj ET";
+        pages.push_back({612, 792, contents});
+    }
+    const std::u16string pdf = Write("header.pdf", HelveticaPagesPdf(pages));
+    // The header's font size: its text may fill the room down to the page's foot, as it does
+    // in the body, so it is no more shrunk there than here.
+    const std::regex header("\\\\fs(\\d+) Harbour Ledger running header");
+    int result = 0;
+    const std::string body = Convert(pdf, result);
+    ASSERT_EQ(result, CPI_OK);
+    std::smatch inBody;
+    ASSERT_TRUE(std::regex_search(body, inBody, header)) << body;
+    const std::string rtf = Convert(pdf, result, 0x10000);
+    ASSERT_EQ(result, CPI_OK);
+    EXPECT_EQ(Occurrences(rtf, "{\\header "), 3u);
+    for (auto it = std::sregex_iterator(rtf.begin(), rtf.end(), header); it != std::sregex_iterator(); ++it)
+        EXPECT_EQ((*it)[1], inBody[1]);
+    EXPECT_EQ(std::distance(std::sregex_iterator(rtf.begin(), rtf.end(), header), std::sregex_iterator()), 3);
+}
+
 TEST_F(RtfDriverTest, LineEndsAreCrLfOnce)
 {
     int result = 0;

@@ -203,16 +203,23 @@ private:
         area.left += context_.leftMargin;
         area.top -= context_.headerDistance;
         float y = area.top;
+        // Each header segment's text may fill the page's width between its neighbours.
+        SegmentLayout room;
+        room.band = pageRect_;
         for (ListPosition p = in_.headerBand->GetHeadPosition(); p;) {
             auto* segment = dynamic_cast<BSegment*>(in_.headerBand->GetNextValue(p));
             if (!segment)
                 continue;
+            const auto* next = p ? dynamic_cast<const CEDOCRect*>(in_.headerBand->GetAtValue(p)) : nullptr;
+            room.segment = segment;
+            room.band.bottom = next ? next->top : pageRect_.bottom;
             out_ += "\n{";
             WriteSpacers(y, segment->top, area);
-            for (Paragraph& paragraph : BuildParagraphs(*segment, nullptr, false))
+            for (Paragraph& paragraph : BuildParagraphs(*segment, &room, false))
                 WriteParagraph(paragraph, area);
             out_ += "\n}";
             y = std::min(y, segment->bottom);
+            room.band.top = segment->bottom;
         }
         out_ += "}\n{\\footer \\pard\\plain\\qc{}{\\par }}\n\n";
     }
