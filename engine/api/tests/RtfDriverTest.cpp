@@ -422,7 +422,7 @@ TEST_F(RtfDriverTest, CorpusPagesKeepTheirLayoutWords)
         {"text-multipage.pdf", 0, {{"{\\header ", 0}, {"running header", 7}}},
         // Outline entries and page marks are bookmarks; the internal link goes to a page mark.
         {"text-multipage.pdf", 0x18, {{"{\\*\\bkmkstart Section_1:_Vessel_market}", 1}, {"{\\*\\bkmkstart page4}", 1},
-                                      {"HYPERLINK  \\\\l \"page4\"", 1}}},
+                                      {"HYPERLINK  \\\\l \"page4\"", 1}, {"\\bkmkstart ", 32}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -434,6 +434,9 @@ TEST_F(RtfDriverTest, CorpusPagesKeepTheirLayoutWords)
         EXPECT_EQ(result, CPI_OK);
         for (const auto& [word, count] : c.counts)
             EXPECT_EQ(Occurrences(rtf, word), count) << word;
+        // Bookmarks anchored at one word stand one after another, none opening inside another.
+        const std::regex nested("\\\\bkmkstart [^}]*\\}\\{\\\\\\*\\\\bkmkstart ");
+        EXPECT_FALSE(std::regex_search(rtf, nested));
         if (c.flags & 0x10000) {
             for (size_t at = rtf.find("running header"); at != std::string::npos; at = rtf.find("running header", at + 1))
                 EXPECT_LT(rtf.rfind("{\\header ", at), at);
