@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 
 namespace AdjustPhrase {
@@ -56,24 +57,30 @@ void WalkFragment(MeasureContext& context, std::u16string_view text, Visit&& vis
 }
 
 // One unit in a code page, remembered: the converter is slow beside a table look-up.
-const std::string& EncodeUnit(int codePage, char16_t unit, bool& usedDefault)
+std::string EncodeUnit(int codePage, char16_t unit, bool& usedDefault)
 {
     struct Encoded {
         std::string bytes;
         bool usedDefault = false;
     };
-    thread_local std::unordered_map<uint64_t, Encoded> memo;
+    static std::mutex lock;
+    static std::unordered_map<uint64_t, Encoded> memo;
     const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(codePage)) << 16) | unit;
-    auto it = memo.find(key);
-    if (it == memo.end()) {
-        if (memo.size() >= 65536)
-            memo.clear();
-        Encoded made;
-        made.bytes = platform::Utf16ToCodePage(codePage, std::u16string_view(&unit, 1), &made.usedDefault);
-        it = memo.emplace(key, std::move(made)).first;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (auto it = memo.find(key); it != memo.end()) {
+            usedDefault = it->second.usedDefault;
+            return it->second.bytes;
+        }
     }
-    usedDefault = it->second.usedDefault;
-    return it->second.bytes;
+    Encoded made;
+    made.bytes = platform::Utf16ToCodePage(codePage, std::u16string_view(&unit, 1), &made.usedDefault);
+    usedDefault = made.usedDefault;
+    std::lock_guard<std::mutex> hold(lock);
+    if (memo.size() >= 65536)
+        memo.clear();
+    memo.emplace(key, made);
+    return made.bytes;
 }
 
 } // namespace
@@ -196,7 +203,7 @@ void ConvertTextToRtf(MeasureContext& context, std::string& out, const CEDOCPhra
         const int codePage = context.CurrentFont()->codePage;
         for (size_t i = token.start; i < token.start + token.length; ++i) {
             bool usedDefault = false;
-            const std::string& bytes = EncodeUnit(codePage, text[i], usedDefault);
+            const std::string bytes = EncodeUnit(codePage, text[i], usedDefault);
             if (usedDefault || bytes.size() != 1) {
                 char word[24];
                 std::snprintf(word, sizeof word, "\\u%d ?", static_cast<int>(static_cast<int16_t>(text[i])));
