@@ -82,6 +82,7 @@ int WriteDocumentRtf(CosDocRef document, const PageRange& range, const CPIMONITO
     bool capped = false;
     bool jbig2Failed = false;
     bool bodyFailed = false;
+    bool written = false;
     std::string page;
     int result = ForEachLoadedPage(
         document, range, monitor, monitorData, settings, info,
@@ -113,7 +114,9 @@ int WriteDocumentRtf(CosDocRef document, const PageRange& range, const CPIMONITO
             input.anchors = &anchors;
             if (settings.flags & kConvHeaderBand)
                 input.headerBand = &zones.headerBand;
+            input.follows = written;
             capped = WritePage(page, input) || capped;
+            written = true;
             if (!body(page)) {
                 bodyFailed = true;
                 return CPI_ERR_OUTPUT;

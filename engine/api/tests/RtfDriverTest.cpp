@@ -195,6 +195,65 @@ TEST_F(RtfDriverTest, PageSizesAndTheirSections)
     }
 }
 
+TEST_F(RtfDriverTest, RunInLabelsHangLeftOfTheirTextAtTheirOwnSize)
+{
+    // Two labelled paragraphs (one of three lines, one of a single line) and a plain one.
+    const char* contents = "BT /F1 10 Tf 1 0 0 1 72 700 Tm (Harbour) Tj 1 0 0 1 160 700 Tm "
+                           "(The harbour master keeps the boats in order every day) Tj "
+                           "1 0 0 1 160 688 Tm (and writes the tides into the large book by the door.) Tj "
+                           "1 0 0 1 160 676 Tm (Nobody else may touch it.) Tj "
+                           "1 0 0 1 72 640 Tm (Quay) Tj 1 0 0 1 160 640 Tm "
+                           "(The quay is where the ferries land twice a week.) Tj ET";
+    int result = 0;
+    const std::string rtf = Convert(Write("labels.pdf", HelveticaPagesPdf({{612, 792, contents}})), result);
+    ASSERT_EQ(result, CPI_OK);
+    struct Case {
+        const char* label;
+        const char* text;
+    };
+    for (const Case& c : {Case{"Harbour", "The harbour master"}, Case{"Quay", "The quay is"}}) {
+        SCOPED_TRACE(c.label);
+        // The paragraph's edge is the text's (88 points in); the label hangs out to the
+        // margin before a tab, at the text's size, which the fitting leaves about 10 points.
+        const std::regex paragraph(std::string("\\\\li(\\d+)[^\\r\\n]*\\\\fi-(\\d+) \\{\\\\f\\d+\\\\fs(\\d+) ") +
+                                   c.label + "\\}\\\\tx\\d+\\\\tab\\{\\\\f\\d+\\\\fs(\\d+) " + c.text);
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(rtf, match, paragraph)) << rtf;
+        EXPECT_EQ(match[1], match[2]);
+        EXPECT_NEAR(std::stoi(match[1]), 88 * 20, 20);
+        EXPECT_EQ(match[3], match[4]);
+        EXPECT_GE(std::stoi(match[3]), 18);
+    }
+}
+
+TEST_F(RtfDriverTest, TheRunningHeaderKeepsTheSizeItHasInTheBody)
+{
+    std::vector<HelveticaPage> pages;
+    for (int page = 1; page <= 3; ++page) {
+        std::string contents = "BT /F1 8 Tf 1 0 0 1 72 760 Tm (Harbour Ledger running header) Tj ET\n";
+        for (int line = 0; line < 5; ++line)
+            contents += "BT /F1 12 Tf 1 0 0 1 72 " + std::to_string(700 - 16 * line) + " Tm (Body line " +
+                        std::to_string(line) + " of page " + std::to_string(page) + " with harbour words) Tj ET\n";
+        contents += "BT /F1 10 Tf 1 0 0 1 290 50 Tm (Page " + std::to_string(page) + ") Tj ET";
+        pages.push_back({612, 792, contents});
+    }
+    const std::u16string pdf = Write("header.pdf", HelveticaPagesPdf(pages));
+    // The header's font size: its text may fill the room down to the page's foot, as it does
+    // in the body, so it is no more shrunk there than here.
+    const std::regex header("\\\\fs(\\d+) Harbour Ledger running header");
+    int result = 0;
+    const std::string body = Convert(pdf, result);
+    ASSERT_EQ(result, CPI_OK);
+    std::smatch inBody;
+    ASSERT_TRUE(std::regex_search(body, inBody, header)) << body;
+    const std::string rtf = Convert(pdf, result, 0x10000);
+    ASSERT_EQ(result, CPI_OK);
+    EXPECT_EQ(Occurrences(rtf, "{\\header "), 3u);
+    for (auto it = std::sregex_iterator(rtf.begin(), rtf.end(), header); it != std::sregex_iterator(); ++it)
+        EXPECT_EQ((*it)[1], inBody[1]);
+    EXPECT_EQ(std::distance(std::sregex_iterator(rtf.begin(), rtf.end(), header), std::sregex_iterator()), 3);
+}
+
 TEST_F(RtfDriverTest, LineEndsAreCrLfOnce)
 {
     int result = 0;
@@ -231,8 +290,9 @@ TEST_F(RtfDriverTest, StopsGiveTheWholeDocumentOfThePagesBefore)
         EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
         EXPECT_NE(rtf.find("{\\fonttbl"), std::string::npos);
         EXPECT_EQ(rtf.back(), '}');
-        // A stopped conversion's last page still ends its section as the range goes on.
-        EXPECT_EQ(Occurrences(rtf, "\\sect\\sbkpage"), c.result == CPI_OK ? c.pages - 1 : c.pages);
+        // Breaks stand between pages only: a stopped conversion leaves no empty page at its end.
+        EXPECT_EQ(Occurrences(rtf, "\\sect\\sbkpage"), c.pages - 1);
+        EXPECT_GT(rtf.rfind("Page " + std::to_string(c.pages) + " harbour"), rtf.rfind("\\sect\\sbkpage"));
         EXPECT_EQ(LeftScratch(), std::vector<std::string>{});
     }
     // First -1 converts the whole document whatever the last page.
@@ -366,7 +426,7 @@ TEST_F(RtfDriverTest, CorpusPagesKeepTheirLayoutWords)
         {"layout-charts.pdf", 0, {{"\\trowd", 0}}},
         // Outline entries and page marks are bookmarks; the internal link goes to a page mark.
         {"text-multipage.pdf", 0x18, {{"{\\*\\bkmkstart Section_1:_Vessel_market}", 1}, {"{\\*\\bkmkstart page4}", 1},
-                                      {"HYPERLINK  \\\\l \"page4\"", 1}}},
+                                      {"HYPERLINK  \\\\l \"page4\"", 1}, {"\\bkmkstart ", 32}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -378,6 +438,9 @@ TEST_F(RtfDriverTest, CorpusPagesKeepTheirLayoutWords)
         EXPECT_EQ(result, CPI_OK);
         for (const auto& [word, count] : c.counts)
             EXPECT_EQ(Occurrences(rtf, word), count) << word;
+        // Bookmarks anchored at one word stand one after another, none opening inside another.
+        const std::regex nested("\\\\bkmkstart [^}]*\\}\\{\\\\\\*\\\\bkmkstart ");
+        EXPECT_FALSE(std::regex_search(rtf, nested));
         if (c.flags & 0x10000) {
             for (size_t at = rtf.find("running header"); at != std::string::npos; at = rtf.find("running header", at + 1))
                 EXPECT_LT(rtf.rfind("{\\header ", at), at);

@@ -9,6 +9,9 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 
 namespace AdjustPhrase {
 
@@ -51,6 +54,33 @@ void WalkFragment(MeasureContext& context, std::u16string_view text, Visit&& vis
             context.SwitchToDocumentFont(static_cast<int>(token.number));
         visit(token);
     }
+}
+
+// One unit in a code page, remembered: the converter is slow beside a table look-up.
+std::string EncodeUnit(int codePage, char16_t unit, bool& usedDefault)
+{
+    struct Encoded {
+        std::string bytes;
+        bool usedDefault = false;
+    };
+    static std::mutex lock;
+    static std::unordered_map<uint64_t, Encoded> memo;
+    const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(codePage)) << 16) | unit;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (auto it = memo.find(key); it != memo.end()) {
+            usedDefault = it->second.usedDefault;
+            return it->second.bytes;
+        }
+    }
+    Encoded made;
+    made.bytes = platform::Utf16ToCodePage(codePage, std::u16string_view(&unit, 1), &made.usedDefault);
+    usedDefault = made.usedDefault;
+    std::lock_guard<std::mutex> hold(lock);
+    if (memo.size() >= 65536)
+        memo.clear();
+    memo.emplace(key, made);
+    return made.bytes;
 }
 
 } // namespace
@@ -129,12 +159,20 @@ void MeasureContext::BlankUncoveredCharacters(CEDOCPhrase& phrase)
     std::u16string result;
     result.reserve(text.size());
     bool changed = false;
+    // The font only changes at a group or control word, so a run of characters asks once.
+    std::shared_ptr<const platform::LogicalFont> font;
+    bool fontKnown = false;
     WalkFragment(*this, text, [&](const RtfToken& token) {
         bool covered = true;
-        if (token.kind == RtfToken::kCharacter) {
+        if (token.kind != RtfToken::kCharacter) {
+            fontKnown = false;
+        } else {
             covered = false;
             if (token.character != 0xFFFF) {
-                const auto font = platform::CreateLogicalFont(CurrentFont()->Request());
+                if (!fontKnown) {
+                    font = platform::CreateLogicalFont(CurrentFont()->Request());
+                    fontKnown = true;
+                }
                 covered = font && font->Covers(token.character);
             }
         }
@@ -165,7 +203,7 @@ void ConvertTextToRtf(MeasureContext& context, std::string& out, const CEDOCPhra
         const int codePage = context.CurrentFont()->codePage;
         for (size_t i = token.start; i < token.start + token.length; ++i) {
             bool usedDefault = false;
-            const std::string bytes = platform::Utf16ToCodePage(codePage, text.substr(i, 1), &usedDefault);
+            const std::string bytes = EncodeUnit(codePage, text[i], usedDefault);
             if (usedDefault || bytes.size() != 1) {
                 char word[24];
                 std::snprintf(word, sizeof word, "\\u%d ?", static_cast<int>(static_cast<int16_t>(text[i])));

@@ -125,6 +125,10 @@ public:
 
     bool Write()
     {
+        // The break opens the next page rather than closing this one, so the document never
+        // ends on an empty page, however the conversion stops.
+        if (in_.follows)
+            out_ += "\\sect\\sbkpage\\sectd\\pard\\plain\n";
         const bool capped = WritePageSize();
         context_.flags = settings_.flags;
         if (settings_.flags & kConvPageBookmarks)
@@ -134,8 +138,6 @@ public:
         WriteMargins();
         WriteHeaderFooter();
         WriteSections();
-        if (settings_.currentPage != settings_.lastPage)
-            out_ += "\\sect\\sbkpage\\sectd\\pard\\plain\n";
         return capped;
     }
 
@@ -200,16 +202,23 @@ private:
         area.left += context_.leftMargin;
         area.top -= context_.headerDistance;
         float y = area.top;
+        // Each header segment's text may fill the page's width between its neighbours.
+        SegmentLayout room;
+        room.band = pageRect_;
         for (ListPosition p = in_.headerBand->GetHeadPosition(); p;) {
             auto* segment = dynamic_cast<BSegment*>(in_.headerBand->GetNextValue(p));
             if (!segment)
                 continue;
+            const auto* next = p ? dynamic_cast<const CEDOCRect*>(in_.headerBand->GetAtValue(p)) : nullptr;
+            room.segment = segment;
+            room.band.bottom = next ? next->top : pageRect_.bottom;
             out_ += "\n{";
             WriteSpacers(y, segment->top, area);
-            for (Paragraph& paragraph : BuildParagraphs(*segment, nullptr, false))
+            for (Paragraph& paragraph : BuildParagraphs(*segment, &room, false))
                 WriteParagraph(paragraph, area);
             out_ += "\n}";
             y = std::min(y, segment->bottom);
+            room.band.top = segment->bottom;
         }
         out_ += "}\n{\\footer \\pard\\plain\\qc{}{\\par }}\n\n";
     }
@@ -399,9 +408,7 @@ private:
                                            float columnLeft = -1)
     {
         const bool plainText = dynamic_cast<const BTextSegment*>(&segment) != nullptr;
-        // Run-in labels stay in their line for now: fitted as a lead they shrink the line's
-        // text to nothing.
-        const CEDOCPhrase* label = nullptr;
+        const CEDOCPhrase* label = layout && plainText ? layout->label : nullptr;
         std::vector<LineGroup> groups;
         CollectLineGroups(segment, groups);
         const Alignment alignment = AlignmentOf(segment.alignFlags);
@@ -425,6 +432,10 @@ private:
             request.colours = in_.colours;
             request.lines = group.lines;
             request.groupBox = group.box;
+            // The text, not the label hanging left of it, gives the paragraph its edge; fitted
+            // from the label's edge the text would be shrunk until it cleared the label.
+            if (lead && lead == label)
+                request.groupBox.left = layout->labelTextLeft;
             request.obstacles = &zones_.positioned;
             request.wantFirstLineIndent = alignment == Alignment::kLeft || alignment == Alignment::kJustify;
             request.joinAll = positioned;
@@ -434,6 +445,8 @@ private:
             if (layout && plainText) {
                 request.leftOverride = layout->leftLimit;
                 request.rightOverride = layout->rightLimit;
+                if (lead && lead == label && request.leftOverride >= 0)
+                    request.leftOverride = std::max(request.leftOverride, layout->labelTextLeft);
             }
             request.rightToLeft = rightToLeft_;
             request.dictionary = in_.dictionary;

@@ -21,7 +21,7 @@ struct PageZones;
 
 struct RtfPageInput {
     CEDOCPage* page = nullptr;
-    const ConversionSettings* settings = nullptr;   // currentPage and lastPage set
+    const ConversionSettings* settings = nullptr;   // currentPage set
     CEDOCObList* fonts = nullptr;                   // the document's tables, grown as runs need
     CEDOCObList* colours = nullptr;
     CEDOCObList* lists = nullptr;
@@ -30,6 +30,7 @@ struct RtfPageInput {
     PageContext* context = nullptr;
     const CEDOCObList* headerBand = nullptr;        // running header segments, top first; may be null
     const BookmarkAnchors* anchors = nullptr;       // outline entries anchored at objects; may be null
+    bool follows = false;                           // a page went before: this one opens with a page break
 };
 
 // Appends the page to `out`; true when a side of the page had to be capped to the largest

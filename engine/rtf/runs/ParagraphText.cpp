@@ -146,10 +146,14 @@ void DeleteAndMoveBookmarks(std::vector<RunLine>& lines)
         for (RtfRun& run : line) {
             if (!run.IsTextWithFont() || run.bookmarks.empty())
                 continue;
-            std::u16string text = run.Text();
-            for (const std::u16string& title : run.bookmarks) {
-                const std::u16string name = BookmarkName(title);
-                text = u"{\\*\\bkmkstart " + name + u"}" + text + u"{\\*\\bkmkend " + name + u"}";
+            // The first bookmark spans the text; the others, which would nest around it from the
+            // same start, stand as empty ones just before it. Readers keep one bookmark of a
+            // nest that starts at one place, so every bookmark keeps its own position there.
+            const std::u16string first = BookmarkName(run.bookmarks.front());
+            std::u16string text = u"{\\*\\bkmkstart " + first + u"}" + run.Text() + u"{\\*\\bkmkend " + first + u"}";
+            for (size_t b = 1; b < run.bookmarks.size(); ++b) {
+                const std::u16string name = BookmarkName(run.bookmarks[b]);
+                text = u"{\\*\\bkmkstart " + name + u"}{\\*\\bkmkend " + name + u"}" + text;
             }
             run.SetText(text);
             run.bookmarks.clear();

@@ -147,8 +147,10 @@ TEST(ParagraphText, BookmarksWrapTheirRun)
     group.request.bookmarks = {{word, u"My Title"}, {blank, u"Gone_Here"}};
     const ParagraphText result = group.Build();
     ASSERT_EQ(result.runs.size(), 1u);
-    EXPECT_EQ(Narrow(result.runs[0].Text()), "{\\*\\bkmkstart Gone_Here}{\\*\\bkmkstart My_Title}Hello{\\*\\bkmkend "
-                                             "My_Title}{\\*\\bkmkend Gone_Here}");
+    // The run's own bookmark spans it; the one moved onto it stands empty just before, not
+    // nested around it from the same start.
+    EXPECT_EQ(Narrow(result.runs[0].Text()), "{\\*\\bkmkstart Gone_Here}{\\*\\bkmkend Gone_Here}{\\*\\bkmkstart "
+                                             "My_Title}Hello{\\*\\bkmkend My_Title}");
 }
 
 TEST(ParagraphText, LinksBecomeFieldsWithSafeTargets)
