@@ -65,7 +65,7 @@ struct Document {
     }
 };
 
-int Count(const std::string& text, const std::string& what)
+int CountIn(const std::string& text, const std::string& what)
 {
     int n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
@@ -134,7 +134,7 @@ TEST(TableWriter, MergedAreaIsOneDefinitionReachingItsLastColumn)
     ASSERT_EQ(cells.size(), 6u);
     EXPECT_NE(cells[0].find("wide"), std::string::npos);
     EXPECT_NE(cells[1].find("x"), std::string::npos);
-    EXPECT_EQ(Count(out, "\\row "), 2);
+    EXPECT_EQ(CountIn(out, "\\row "), 2);
 }
 
 TEST(TableWriter, AffixColumnStandsAsPrefixAmountAndSuffixCells)
@@ -170,14 +170,14 @@ TEST(TableWriter, VerticalMergeAddsTheSpacerCellToEveryRow)
     Document d;
     const std::string out = d.Write(b.Table());
     // Each row's definition is written twice, each with the spacer at the last column's edge.
-    EXPECT_EQ(Count(out, "\\clwWidth0 \\cellx3200"), 6);
-    EXPECT_EQ(Count(out, "\\fs1\\cell}\\pard\\intbl"), 3);
-    EXPECT_EQ(Count(out, "\\clvmgf"), 2);
-    EXPECT_EQ(Count(out, "\\clvmrg"), 2);
+    EXPECT_EQ(CountIn(out, "\\clwWidth0 \\cellx3200"), 6);
+    EXPECT_EQ(CountIn(out, "\\fs1\\cell}\\pard\\intbl"), 3);
+    EXPECT_EQ(CountIn(out, "\\clvmgf"), 2);
+    EXPECT_EQ(CountIn(out, "\\clvmrg"), 2);
     ModelFactory g;
     TableBuilder flat(g, ColumnEdges(2), {20});
     flat.Texts({{"a", "b"}});
-    EXPECT_EQ(Count(d.Write(flat.Table()), "\\clwWidth0 "), 0);
+    EXPECT_EQ(CountIn(d.Write(flat.Table()), "\\clwWidth0 "), 0);
 }
 
 TEST(TableWriter, BordersAndShadingOfACell)
@@ -232,7 +232,7 @@ TEST(TableWriter, RightToLeftRowMarksRowAndParagraphs)
     b.Texts({{"a", "b"}});
     Document d;
     const std::string out = d.Write(b.Table(), true);
-    EXPECT_EQ(Count(out, "\\trowd\\rtlrow \\trrh"), 2);
+    EXPECT_EQ(CountIn(out, "\\trowd\\rtlrow \\trrh"), 2);
     const std::vector<std::string> cells = CellParagraphs(out);
     ASSERT_EQ(cells.size(), 2u);
     for (const std::string& cell : cells) {
@@ -241,8 +241,8 @@ TEST(TableWriter, RightToLeftRowMarksRowAndParagraphs)
         EXPECT_NE(cell.find("\\qr"), std::string::npos) << cell;
     }
     const std::string ltr = d.Write(b.Table(), false);
-    EXPECT_EQ(Count(ltr, "\\rtlrow"), 0);
-    EXPECT_EQ(Count(ltr, "\\rtlpar"), 0);
+    EXPECT_EQ(CountIn(ltr, "\\rtlrow"), 0);
+    EXPECT_EQ(CountIn(ltr, "\\rtlpar"), 0);
 }
 
 TEST(TableWriter, SixtyColumnsAreWrittenWhole)
@@ -262,7 +262,7 @@ TEST(TableWriter, SixtyColumnsAreWrittenWhole)
     EXPECT_EQ(edges.back(), kColumns * 80 * 20);
     const std::string out = d.Write(b.Table());
     EXPECT_EQ(CellParagraphs(out).size(), static_cast<size_t>(2 * kColumns));
-    EXPECT_EQ(Count(out, "\\cellx"), 4 * kColumns);
+    EXPECT_EQ(CountIn(out, "\\cellx"), 4 * kColumns);
 }
 
 TEST(TableWriter, EmptyCellKeepsItsRowsHeight)
