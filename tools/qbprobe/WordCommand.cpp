@@ -58,6 +58,10 @@ int WordCommand(Libraries& libraries, int argc, char** argv) {
         std::fprintf(stderr, "usage: qbprobe word IN OUT [--password P] [--pages A-B]\n");
         return 1;
     }
+    // Held loaded to the end of the process, as the converters of the other commands are: their
+    // process-wide caches then stay reachable once the manager lets the libraries go.
+    for (const char* library : {"libgleanhtml.so", "libpagerender.so", "libgleantext.so", "libtidecom.so"})
+        libraries.Load(library);
     std::vector<std::string> lines;
     quillbox::PdfConvMgr manager(fs::absolute(libraries.Folder()),
                                  [&lines](const std::string& text) { lines.push_back(text); });
