@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # tools/e2e-quillbox.sh OUT [PDF...]: drives the real quillbox window on a virtual display (xcb)
 # over the real converter libraries: adds the files through the file dialog, answers the output
-# folder question once, converts them as Text, HTML and PNG pictures (set on the Setting page),
+# folder question once, converts them as Text, HTML, PNG pictures (set on the Setting page) and
+# Word (RTF, then once under ".doc"), each Word output opened by LibreOffice,
 # opens the pictures from the end-of-run dialog, converts two damaged files named .pdf, presses
 # Stop while the first of three rows converts at 96 dpi, and checks each output, the log, the
 # counter and the news cache. Screenshots land in OUT. Without PDFs it takes the whole corpus. Prints
@@ -118,6 +119,7 @@ convert() {  # convert KIND-RADIO
 # The engine tools alone on the same files, so that the program's own cost shows.
 qbprobe=${QBPROBE:-$root/build/frontend/qbprobe}
 glprobe=${GLPROBE:-$root/build/tools/glprobe/glprobe}
+tideconv=${TIDECONV:-$root/build/engine/api/tideconv/tideconv}
 alone() {  # alone KIND: seconds the tool takes for every file
   local begin name
   begin=$(date +%s.%N)
@@ -127,6 +129,7 @@ alone() {  # alone KIND: seconds the tool takes for every file
       text) "$qbprobe" text "$work/in/$name.pdf" "$work/alone/$name.txt" ;;
       html) "$glprobe" html "$work/in/$name.pdf" "$work/alone/$name.html" ;;
       image) "$qbprobe" image --format 4 --res 72 --depth 24 "$work/in/$name.pdf" "$work/alone/$name" ;;
+      rtf) "$tideconv" rtf "$work/in/$name.pdf" "$work/alone/$name.rtf" ;;
     esac > /dev/null 2>&1
   done
   echo "$(date +%s.%N) - $begin" | bc
@@ -142,6 +145,8 @@ expected() {  # expected KIND NAME: out, skipped or refused
   esac
   case $1:$2 in
     *:enc-owner-only-aes-256 | text:broken-xref | text:enc-owner-only-rc4-128 | html:enc-owner-only-rc4-128)
+      echo refused ;;
+    word:broken-xref | doc:broken-xref | word:enc-owner-only-rc4-128 | doc:enc-owner-only-rc4-128)
       echo refused ;;
     *) echo out ;;
   esac
@@ -161,6 +166,8 @@ written() {  # written KIND NAME FOLDER: the row's output, if any
     text) [[ -f $3/$2.txt ]] && echo "$3/$2.txt" ;;
     html) [[ -f $3/$2.html ]] && echo "$3/$2.html" ;;
     image) [[ -d $3/$2 ]] && ls "$3/$2" | grep -q . && echo "$3/$2" ;;
+    word) [[ -f $3/$2.rtf ]] && echo "$3/$2.rtf" ;;
+    doc) [[ -f $3/$2.doc ]] && echo "$3/$2.doc" ;;
   esac
 }
 rows() {  # rows KIND FOLDER: each row's output, or its absence and its reason
@@ -177,6 +184,7 @@ rows() {  # rows KIND FOLDER: each row's output, or its absence and its reason
       text) textscore "$name" "$got" ;;
       html) htmlscore "$name" "$got" ;;
       image) pictures "$name" "$got" png 72 ;;
+      word | doc) wordscore "$1" "$name" "$got" ;;
     esac
   done
 }
@@ -196,6 +204,12 @@ htmlscore() {  # htmlscore NAME FILE: the words survive on the plain files
   case $1 in text-multipage | two-column | text-long) ;; *) return ;; esac
   s=$(score "$1" "$2")
   checkmin "html $1 bag F1" 0.99 "${s% *}"
+}
+wordscore() {  # wordscore KIND NAME FILE: the words survive LibreOffice's reading on the plain files
+  local s
+  case $2 in text-multipage | two-column | text-long) ;; *) return ;; esac
+  s=$(score "$2" "$3")
+  checkmin "$1 $2 bag F1" 0.99 "${s% *}"
 }
 pictures() {  # pictures NAME FOLDER EXT DPI [DEPTH]: the format, one per page, the size of pdftoppm's
   local ref=$work/ref/$1-$4 kind
@@ -273,8 +287,44 @@ for name in "${names[@]}"; do
   [[ $(expected image "$name") == out ]] || continue
   check "image $name opened" yes "$(grep -qx "$work/out/$name" "$work/opened.txt" 2>/dev/null && echo yes || echo no)"
 done
+
+# Word: RTF, then the same conversion under ".doc" (the Word format set in config.xml, which each
+# run reads again). The engine's refusals show "Error" with the engine's reason.
+config=$XDG_CONFIG_HOME/quillbox/config.xml
+start_time=$(date +%s.%N)
+convert 1002
+click 159 1035
+echo "word run: $(since "$start_time") s (tideconv rtf alone: $(alone rtf) s)"
+sed -i -e "s|<Doc set=\"[0-9]*\"|<Doc set=\"2\"|" "$config"
+convert 1002
+click 159 1035
+sed -i -e "s|<Doc set=\"[0-9]*\"|<Doc set=\"1\"|" "$config"
+rows word "$work/out"
+rows doc "$work/out"
+for name in "${names[@]}"; do
+  case $name in
+    broken-xref) reason=11 ;; enc-owner-only-rc4-128) reason=2 ;; *) continue ;;
+  esac
+  check "word $name reason, as .rtf and .doc" 2 \
+    "$(grep -cF "$work/in/$name.pdf: the Word converter reported error $reason" "$log")"
+done
+for name in "${names[@]}"; do
+  [[ -f $work/out/$name.rtf ]] || continue
+  check "word $name .doc is the RTF" yes "$(cmp -s "$work/out/$name.rtf" "$work/out/$name.doc" && echo yes || echo no)"
+done
+for kind in rtf doc; do
+  mkdir -p "$work/opened-$kind"
+  ls "$work"/out/*."$kind" > /dev/null 2>&1 || continue
+  soffice --headless "-env:UserInstallation=file://$work/lo" --convert-to pdf --outdir "$work/opened-$kind" \
+    "$work"/out/*."$kind" > /dev/null 2>&1
+  for document in "$work"/out/*."$kind"; do
+    name=$(basename "$document" ."$kind")
+    check "word $name.$kind opened by soffice" yes "$([[ -s $work/opened-$kind/$name.pdf ]] && echo yes || echo no)"
+  done
+done
+
 converted=0
-for kind in text html image; do
+for kind in text html image word doc; do
   for name in "${names[@]}"; do [[ -n $(written $kind "$name" "$work/out") ]] && converted=$((converted + 1)); done
 done
 
@@ -310,7 +360,6 @@ if [[ ${#names[@]} -gt ${#two[@]} ]]; then
   click 103 1009
   addfiles "$work/in/${two[0]}.pdf" "$work/in/${two[1]}.pdf"
 fi
-config=$XDG_CONFIG_HOME/quillbox/config.xml
 code=0
 for ext in bmp jpg tif png gif pcx tga; do
   code=$((code + 1))

@@ -27,7 +27,8 @@ typedef int (*ExportImgExport)(int handle, const char* folder, const char* prefi
 // other non-negative value a soft failure, a negative value an error.
 typedef struct Pdf2WordServer Pdf2WordServer;
 typedef int32_t (*DllRegisterServerExport)(void);
-typedef Pdf2WordServer* (*Pdf2WordCreateExport)(void);
+// A new object of the class classId ("Tideway.PDF2Word.3"); NULL for a class it does not make.
+typedef Pdf2WordServer* (*Pdf2WordCreateExport)(const char* classId);
 typedef int32_t (*Pdf2WordSetModeExport)(Pdf2WordServer* server, int mode);
 // A last page of 0 or below converts to the end of the document.
 typedef int32_t (*Pdf2WordConvertFileExport)(Pdf2WordServer* server, const char* input, const char* output,

@@ -19,6 +19,8 @@ std::string LibraryFileName(const std::string& converterName) {
 
 namespace {
 
+constexpr const char* kWordServerClass = "Tideway.PDF2Word.3";
+
 template <typename T>
 T Export(const platform::DynamicLibrary& library, const char* name) {
     return reinterpret_cast<T>(library.Symbol(name));
@@ -165,6 +167,19 @@ int PdfConvMgr::GetPageWidth(int a, int b) {
     return width(a, b);
 }
 
+std::string WordServerFailure(int32_t result) {
+    const uint32_t code = static_cast<uint32_t>(result);
+    int engineCode = 0;
+    if (code == 0x80070005u) {
+        engineCode = 3;  // the engine's password code, turned into the access error
+    } else if (code >= 0x800401FFu && code <= 0x800402FFu) {
+        engineCode = static_cast<int>(code - 0x80040200u);
+    } else {
+        return "the Word converter failed";
+    }
+    return "the Word converter reported error " + std::to_string(engineCode);
+}
+
 bool PdfConvMgr::PdfToWord(const std::string& input, const std::string& output, const std::string& password,
                            int firstPage, int lastPage, bool modeFlag) {
     return ConvertWithWordServer(input, output, password, firstPage, lastPage, modeFlag, true);
@@ -178,13 +193,19 @@ bool PdfConvMgr::PdfToWordA(const std::string& input, const std::string& output,
 bool PdfConvMgr::ConvertWithWordServer(const std::string& input, const std::string& output,
                                        const std::string& password, int firstPage, int lastPage, bool modeFlag,
                                        bool logged) {
-    platform::DynamicLibrary library = platform::DynamicLibrary::Open(folder_ / LibraryFileName("tidecom.dll"));
-    auto create = Export<Pdf2WordCreateExport>(library, "PDF2Word_Create");
-    auto setMode = Export<Pdf2WordSetModeExport>(library, "PDF2Word_SetMode");
-    auto convert = Export<Pdf2WordConvertFileExport>(library, "PDF2Word_ConvertFile");
-    auto release = Export<Pdf2WordReleaseExport>(library, "PDF2Word_Release");
-    Pdf2WordServer* server = create && setMode && convert && release ? create() : nullptr;
+    // Loaded by the first conversion and kept: the engine beneath it is costly to load, and
+    // unloading it between files would gain nothing.
+    {
+        std::lock_guard<std::mutex> lock(wordMutex_);
+        if (!word_.IsLoaded()) word_ = platform::DynamicLibrary::Open(folder_ / LibraryFileName("tidecom.dll"));
+    }
+    auto create = Export<Pdf2WordCreateExport>(word_, "PDF2Word_Create");
+    auto setMode = Export<Pdf2WordSetModeExport>(word_, "PDF2Word_SetMode");
+    auto convert = Export<Pdf2WordConvertFileExport>(word_, "PDF2Word_ConvertFile");
+    auto release = Export<Pdf2WordReleaseExport>(word_, "PDF2Word_Release");
+    Pdf2WordServer* server = create && setMode && convert && release ? create(kWordServerClass) : nullptr;
     if (!server) {
+        lastWordResult_ = kNoWordResult;
         if (logged) Log("cannot create instance");
         return false;
     }
@@ -201,6 +222,7 @@ bool PdfConvMgr::ConvertWithWordServer(const std::string& input, const std::stri
         result = convert(server, input.c_str(), output.c_str(), password.c_str(), firstPage, lastPage > 0 ? lastPage : 0);
     }
     release(server);
+    lastWordResult_ = result;
     if (result < 0) {
         if (logged) Log("converter error," + Format("Error: %d", result));
         return false;

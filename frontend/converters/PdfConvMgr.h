@@ -1,21 +1,28 @@
 #pragma once
 // PdfConvMgr: Quillbox's only gateway to its converters (gleanhtml, gleantext, pagerender and the
-// Word server tidecom). It loads the first three once, by absolute path from the library folder
-// it is given (never by bare name, so a library planted in the current folder never runs), and
-// looks each export up again at every call. Nothing throws: every failure answers the value the
+// Word server tidecom). It loads the first three once, and tidecom at its first Word conversion,
+// by absolute path from the library folder it is given (never by bare name, so a library planted
+// in the current folder never runs), and looks each export up again at every call. Nothing throws: every failure answers the value the
 // operation documents and writes one log entry through the log function. Texts are UTF-8.
 // The operations are virtual so that callers can be tested over a manager of their own.
 
 #include "platform/dynlib/DynamicLibrary.h"
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 
 namespace quillbox {
 
 // The file that holds a converter: "gleanhtml.dll" is libgleanhtml.so, and so on.
 std::string LibraryFileName(const std::string& converterName);
+
+// Why a Word conversion failed, for a person: the engine's code when the HRESULT carries one
+// (0x80040200 plus the code, or the access error of a wrong password).
+std::string WordServerFailure(int32_t result);
 
 class PdfConvMgr {
 public:
@@ -46,6 +53,9 @@ public:
                             int firstPage, int lastPage, bool modeFlag);
     // Loads tidecom for the call and runs its DllRegisterServer; true when it was found and called.
     virtual bool RegisterWordServer();
+    // The Word server's HRESULT for the last conversion; kNoWordResult when no object was made.
+    virtual int32_t LastWordResult() const { return lastWordResult_.load(); }
+    static constexpr int32_t kNoWordResult = static_cast<int32_t>(0x80004005u);
 
     const std::filesystem::path& LibraryFolder() const { return folder_; }
 
@@ -60,6 +70,9 @@ private:
     platform::DynamicLibrary html_;
     platform::DynamicLibrary render_;
     platform::DynamicLibrary text_;
+    std::mutex wordMutex_;
+    platform::DynamicLibrary word_;  // loaded by the first Word conversion, then kept
+    std::atomic<int32_t> lastWordResult_{kNoWordResult};
 };
 
 }  // namespace quillbox

@@ -169,7 +169,7 @@ RowOutcome ConversionRun::ConvertRow(int row, const FileRow& file, int& counter,
         sink_.StatusTimerStarted(row);
         Log("Pdf2Word start");
         if (!manager_.PdfToWord(file.path, output, password, first, last, true)) {
-            reason = "the Word converter failed";
+            reason = WordServerFailure(manager_.LastWordResult());
             Fail(row, "Pdf2Word converter Error");
             return RowOutcome::Failed;
         }

@@ -7,6 +7,7 @@
 #include "htmlengine/writers/api/GleanHtml.h"
 #include "standins/gleantext/GleanText.h"
 #include "standins/pagerender/PageRender.h"
+#include "standins/tidecom/TideCom.h"
 
 namespace {
 
@@ -21,5 +22,10 @@ static_assert(kSame<GetPageNumExport, decltype(&GetPageNum)>);
 static_assert(kSame<GetPageSizeExport, decltype(&GetPageWidth)>);
 static_assert(kSame<GetPageSizeExport, decltype(&GetPageHeight)>);
 static_assert(kSame<ExportImgExport, decltype(&ExportIMG)>);
+static_assert(kSame<DllRegisterServerExport, decltype(&DllRegisterServer)>);
+static_assert(kSame<Pdf2WordCreateExport, decltype(&PDF2Word_Create)>);
+static_assert(kSame<Pdf2WordSetModeExport, decltype(&PDF2Word_SetMode)>);
+static_assert(kSame<Pdf2WordConvertFileExport, decltype(&PDF2Word_ConvertFile)>);
+static_assert(kSame<Pdf2WordReleaseExport, decltype(&PDF2Word_Release)>);
 
 }  // namespace

@@ -11,6 +11,7 @@ int TextCommand(Libraries& libraries, int argc, char** argv);
 int WalkCommand(Libraries& libraries, int argc, char** argv);
 int SettingsCommand(Libraries& libraries, int argc, char** argv);
 int RunCommand(Libraries& libraries, int argc, char** argv);
+int WordCommand(Libraries& libraries, int argc, char** argv);
 
 // A page range "A-B" or "A"; false when it is not one.
 bool ParsePages(const char* text, int& first, int& last);

@@ -14,7 +14,7 @@ Libraries::~Libraries()
         if (handle) dlclose(handle);
 }
 
-void* Libraries::Find(const char* library, const char* name)
+bool Libraries::Load(const char* library)
 {
     auto found = loaded_.find(library);
     if (found == loaded_.end()) {
@@ -23,8 +23,13 @@ void* Libraries::Find(const char* library, const char* name)
         if (!handle) std::fprintf(stderr, "qbprobe: cannot load %s: %s\n", path.c_str(), dlerror());
         found = loaded_.emplace(library, handle).first;
     }
-    if (!found->second) return nullptr;
-    void* symbol = dlsym(found->second, name);
+    return found->second != nullptr;
+}
+
+void* Libraries::Find(const char* library, const char* name)
+{
+    if (!Load(library)) return nullptr;
+    void* symbol = dlsym(loaded_[library], name);
     if (!symbol) std::fprintf(stderr, "qbprobe: %s has no %s\n", library, name);
     return symbol;
 }

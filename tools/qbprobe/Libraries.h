@@ -16,6 +16,8 @@ public:
     // The export `name` of `library` (e.g. "libpagerender.so"), loaded on first use; null with a
     // message on standard error when either is missing.
     void* Find(const char* library, const char* name);
+    // Loads `library` (for good) without looking anything up; false when it does not load.
+    bool Load(const char* library);
     const std::string& Folder() const { return folder_; }
 
 private:

@@ -6,6 +6,9 @@
 //   qbprobe [--libs DIR] text IN OUT                    prints "result: R"
 //   qbprobe [--libs DIR] walk [--pages A-B] OUT PATH... every PDF under each PATH opened, drawn
 //                                                       as PNG and converted to text, one line each
+//   qbprobe [--libs DIR] word IN OUT [--password P] [--pages A-B]
+//                                                       a Word conversion through the converter
+//                                                       manager: HRESULT and log lines
 //   qbprobe settings [FILE]                             config.xml as read, by position
 //   qbprobe [--libs DIR] run --kind word|html|text|image [--password P] FILE...
 //                                                       a run over the saved settings, one line per row
@@ -29,6 +32,7 @@ const Command kCommands[] = {
     {"walk", qbprobe::WalkCommand},
     {"settings", qbprobe::SettingsCommand},
     {"run", qbprobe::RunCommand},
+    {"word", qbprobe::WordCommand},
 };
 
 int Usage()
@@ -37,6 +41,7 @@ int Usage()
                          "       qbprobe [--libs DIR] image --format N --res R --depth D [--pages A-B] [--password P] FILE DIR\n"
                          "       qbprobe [--libs DIR] text IN OUT\n"
                          "       qbprobe [--libs DIR] walk [--pages A-B] OUT PATH...\n"
+                         "       qbprobe [--libs DIR] word IN OUT [--password P] [--pages A-B]\n"
                          "       qbprobe settings [FILE]\n"
                          "       qbprobe run --kind word|html|text|image [--libs DIR] [--password P] FILE...\n");
     return 1;

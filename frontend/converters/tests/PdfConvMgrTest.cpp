@@ -192,6 +192,44 @@ TEST(PdfConvMgrTest, WordServerPassesPagesAndNeverLogsThePassword) {
     unsetenv("FAKE_CONVERTER_CALLS");
 }
 
+TEST(PdfConvMgrTest, WordServerIsAskedForItsClassAndKeptLoaded) {
+    ScratchFolder scratch;
+    const fs::path calls = scratch.path() / "calls.txt";
+    setenv("FAKE_CONVERTER_CALLS", calls.c_str(), 1);
+    Logged log;
+    PdfConvMgr manager(kFull, log.Function());
+    EXPECT_EQ(manager.LastWordResult(), PdfConvMgr::kNoWordResult);
+    const std::string out = (scratch.path() / "o.rtf").string();
+    EXPECT_TRUE(manager.PdfToWord("IN", out, "", 1, 0, true));
+    EXPECT_EQ(manager.LastWordResult(), 0);
+    EXPECT_NE(ReadText(calls).find("PDF2Word_Create Tideway.PDF2Word.3\n"), std::string::npos);
+    // The same library answers the next conversion: its state survived.
+    void* loaded = dlopen((kFull / "libtidecom.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(loaded, nullptr);
+    dlclose(loaded);
+    setenv("FAKE_CONVERTER_FAIL", "PDF2Word_ConvertFile:0x8004020B", 1);
+    EXPECT_FALSE(manager.PdfToWord("IN", out, "", 1, 0, true));
+    EXPECT_EQ(static_cast<uint32_t>(manager.LastWordResult()), 0x8004020Bu);
+    setenv("FAKE_CONVERTER_FAIL", "PDF2Word_Create", 1);
+    EXPECT_FALSE(manager.PdfToWord("IN", out, "", 1, 0, true));
+    EXPECT_EQ(manager.LastWordResult(), PdfConvMgr::kNoWordResult);
+    unsetenv("FAKE_CONVERTER_FAIL");
+    unsetenv("FAKE_CONVERTER_CALLS");
+}
+
+TEST(PdfConvMgrTest, WordServerFailuresReadAsTheEnginesCode) {
+    struct Case {
+        uint32_t result;
+        const char* text;
+    } cases[] = {
+        {0x80040200u, "the Word converter reported error 0"},  {0x8004020Bu, "the Word converter reported error 11"},
+        {0x80040224u, "the Word converter reported error 36"}, {0x800401FFu, "the Word converter reported error -1"},
+        {0x80070005u, "the Word converter reported error 3"},  {0x80004005u, "the Word converter failed"},
+        {0x80040300u, "the Word converter failed"},            {1u, "the Word converter failed"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(quillbox::WordServerFailure(static_cast<int32_t>(c.result)), c.text) << c.result;
+}
+
 TEST(PdfConvMgrTest, LoadsOnlyFromItsOwnFolder) {
     // A converter sitting in the current folder, or a folder given relatively, is never loaded.
     ScratchFolder planted, own;

@@ -27,7 +27,7 @@ int FilesIn(const fs::path& folder, const std::string& extension) {
     return count;
 }
 
-TEST(RealLibrariesWindow, ImageHtmlAndTextRunsOverThreeCorpusFiles) {
+TEST(RealLibrariesWindow, ImageHtmlTextAndWordRunsOverThreeCorpusFiles) {
     const char* names[] = {"two-column.pdf", "text-multipage.pdf", "enc-rc4-40.pdf"};
     for (const char* name : names)
         if (!fs::exists(kCorpus / name)) GTEST_SKIP() << "no corpus";
@@ -35,7 +35,7 @@ TEST(RealLibrariesWindow, ImageHtmlAndTextRunsOverThreeCorpusFiles) {
         GTEST_SKIP() << "no program folder";
     // The converters keep process-wide caches; held loaded for the whole process, those stay
     // reachable when the dialog's manager lets the libraries go, and the leak checker stays quiet.
-    for (const char* converter : {"gleanhtml.dll", "gleantext.dll", "pagerender.dll"})
+    for (const char* converter : {"gleanhtml.dll", "gleantext.dll", "pagerender.dll", "tidecom.dll"})
         dlopen((fs::path(QUILLBOX_PROGRAM_DIR) / LibraryFileName(converter)).c_str(), RTLD_NOW | RTLD_NODELETE);
     ScratchFolder scratch;
     for (const char* name : names) fs::copy_file(kCorpus / name, scratch.path() / name);
@@ -63,7 +63,8 @@ TEST(RealLibrariesWindow, ImageHtmlAndTextRunsOverThreeCorpusFiles) {
 
     auto run = [&](OutputKind kind) {
         dialog.Home().SelectKind(kind);
-        if (kind == OutputKind::Image) TypeIntoCell(list, 1, 3, "2-3");
+        // A change of output kind sets the rows up again, their ranges included.
+        if (kind == OutputKind::Image || kind == OutputKind::Word) TypeIntoCell(list, 1, 3, "2-3");
         QSignalSpy ended(&dialog, &CPdfConvDlg::RunEnded);
         dialog.Home().ConvertButton().click();
         ASSERT_TRUE(WaitFor([&] { return ended.count() > 0; }, 600000));
@@ -83,6 +84,28 @@ TEST(RealLibrariesWindow, ImageHtmlAndTextRunsOverThreeCorpusFiles) {
         EXPECT_TRUE(fs::exists(scratch.path() / ("text-multipage" + extension)));
         EXPECT_FALSE(fs::exists(scratch.path() / ("enc-rc4-40" + extension)));
     }
+
+    // Word: RTF of the whole two-column document, pages 2 and 3 of text-multipage, and all of the
+    // encrypted document with its typed password; then the same under ".doc".
+    run(OutputKind::Word);
+    EXPECT_EQ(ColumnTexts(list, 4), (std::vector<QString>{"two-column", "text-multipage", "enc-rc4-40"}));
+    const std::string pages = ReadText(scratch.path() / "text-multipage.rtf");
+    EXPECT_EQ(pages.rfind("{\\rtf", 0), 0u);
+    EXPECT_NE(pages.find("Archive meadow beacon"), std::string::npos);   // page 2
+    EXPECT_NE(pages.find("column column orchard"), std::string::npos);   // page 3
+    EXPECT_EQ(pages.find("Folio survey clerk"), std::string::npos);      // page 1
+    EXPECT_EQ(pages.find("current valley river"), std::string::npos);    // page 4
+    const std::string locked = ReadText(scratch.path() / "enc-rc4-40.rtf");
+    EXPECT_NE(locked.find("Folio survey clerk"), std::string::npos);
+    EXPECT_NE(locked.find("current valley river"), std::string::npos);
+    EXPECT_TRUE(fs::exists(scratch.path() / "two-column.rtf"));
+
+    settings.wordFormat = 2;
+    SaveConfig(scratch / "config.xml", settings);
+    run(OutputKind::Word);
+    EXPECT_EQ(ColumnTexts(list, 4), (std::vector<QString>{"two-column", "text-multipage", "enc-rc4-40"}));
+    for (int row = 0; row < 3; ++row) EXPECT_TRUE(list.LinkTarget(row).endsWith(".doc")) << list.LinkTarget(row).toStdString();
+    EXPECT_EQ(ReadText(scratch.path() / "text-multipage.doc"), pages);
     EXPECT_EQ(ReadText(LogFileName()).find("rc4-40-user"), std::string::npos);
 }
 

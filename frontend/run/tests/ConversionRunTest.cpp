@@ -19,6 +19,7 @@ namespace {
 class RecordingSink : public RunSink {
 public:
     std::vector<std::string> effects;
+    std::vector<std::string> reasons;  // of the rows that did not convert
     std::function<void(int)> onRowFinished;
 
     void ControlsEnabled(bool enabled) override { effects.push_back(enabled ? "enabled" : "disabled"); }
@@ -32,7 +33,8 @@ public:
         effects.push_back("converted " + std::to_string(row) + " " + text + " " + target);
     }
     void Counter(int total) override { effects.push_back("counter " + std::to_string(total)); }
-    void RowFinished(int row, RowOutcome outcome, const std::string&) override {
+    void RowFinished(int row, RowOutcome outcome, const std::string& reason) override {
+        if (outcome != RowOutcome::Converted) reasons.push_back(reason);
         effects.push_back("finished " + std::to_string(row) + " " + RowOutcomeName(outcome));
         if (onRowFinished) onRowFinished(row);
     }
@@ -194,6 +196,33 @@ TEST_F(RunFixture, FailedConversionsShowTheErrorAndCountNothing) {
         EXPECT_FALSE(recorded.Has("counter 1"));
     }
     EXPECT_EQ(OpenHandles(), 0);
+}
+
+TEST_F(RunFixture, FailedWordRowsNameTheEnginesCode) {
+    model.SetOutputKind(OutputKind::Word);
+    struct Case {
+        const char* fail;
+        const char* reason;
+    } cases[] = {
+        {"PDF2Word_ConvertFile:0x8004020B", "the Word converter reported error 11"},
+        {"PDF2Word_ConvertFile:0x80040202", "the Word converter reported error 2"},
+        {"PDF2Word_ConvertFile:0x80040200", "the Word converter reported error 0"},
+        {"PDF2Word_ConvertFile:0x80070005", "the Word converter reported error 3"},
+        {"PDF2Word_ConvertFile", "the Word converter failed"},  // E_FAIL carries no code
+        {"PDF2Word_ConvertFile:sfalse", "the Word converter failed"},
+        {"PDF2Word_Create", "the Word converter failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fail);
+        setenv("FAKE_CONVERTER_FAIL", c.fail, 1);
+        FileListModel list(manager);
+        list.SetOutputKind(OutputKind::Word);
+        list.AddChosen({Doc("one.pdf", "pages=1")});
+        RecordingSink recorded;
+        int total = 0;
+        EXPECT_EQ(ConversionRun(manager, list, recorded, settings, log.Function()).Run(total).failed, 1);
+        EXPECT_EQ(recorded.reasons, std::vector<std::string>{c.reason});
+    }
 }
 
 TEST_F(RunFixture, PasswordRowsAreNotApplicableToHtmlAndText) {

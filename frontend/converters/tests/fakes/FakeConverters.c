@@ -3,7 +3,8 @@
  *
  * Calls are appended, one line each, to the file named by FAKE_CONVERTER_CALLS. An export whose
  * name is listed in FAKE_CONVERTER_FAIL fails ("PDF_to_Text_VB6:nofile" answers success without a
- * file, "PDF2Word_ConvertFile:sfalse" answers S_FALSE). Documents are small text files: they start
+ * file, "PDF2Word_ConvertFile:sfalse" answers S_FALSE, "PDF2Word_ConvertFile:0x8004020B" that
+ * HRESULT). Documents are small text files: they start
  * with "%PDF", hold "pages=N" and, when they need one, "password=WORD"; "damaged" makes one
  * unreadable. While the file named by FAKE_CONVERTER_GATE is missing, every conversion waits for
  * it (a slow conversion whose end a test decides). */
@@ -151,9 +152,9 @@ EXPORT int32_t DllRegisterServer(void) {
     return 0;
 }
 
-EXPORT struct Pdf2WordServer* PDF2Word_Create(void) {
-    Record("PDF2Word_Create");
-    if (FailMode("PDF2Word_Create")) return NULL;
+EXPORT struct Pdf2WordServer* PDF2Word_Create(const char* classId) {
+    Record("PDF2Word_Create %s", classId ? classId : "(null)");
+    if (FailMode("PDF2Word_Create") || !classId || strcmp(classId, "Tideway.PDF2Word.3") != 0) return NULL;
     return calloc(1, sizeof(struct Pdf2WordServer));
 }
 
@@ -168,6 +169,7 @@ EXPORT int32_t PDF2Word_ConvertFile(struct Pdf2WordServer* server, const char* i
     Record("PDF2Word_ConvertFile %s %s %s %d %d", input, output, password, first, last);
     (void)server;
     const char* mode = FailMode("PDF2Word_ConvertFile");
+    if (mode && strncmp(mode, "0x", 2) == 0) return (int32_t)strtoul(mode, NULL, 16);
     if (mode) return strcmp(mode, "sfalse") == 0 ? 1 : (int32_t)0x80004005u;
     return WriteFile(output, "{\\rtf1}") ? 0 : (int32_t)0x80004005u;
 }
