@@ -5,6 +5,8 @@
 #include "engine/layout/segments/BTextSegment.h"
 #include "engine/page/model/CEDOCBookmark.h"
 #include "engine/page/model/CEDOCFormField.h"
+#include "engine/page/model/CEDOCImage.h"
+#include "engine/page/model/CEDOCPath.h"
 #include "engine/page/model/CEDOCObGroup.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPhrase.h"
@@ -13,6 +15,7 @@
 #include "engine/rtf/measure/MeasureContext.h"
 #include "engine/rtf/page/ControlWords.h"
 #include "engine/rtf/page/FormFieldObject.h"
+#include "engine/rtf/page/ShapeWriter.h"
 #include "engine/rtf/runs/PageRuns.h"
 #include "engine/rtf/runs/ParagraphText.h"
 #include "engine/rtf/runs/RunText.h"
@@ -254,6 +257,33 @@ private:
             WriteColumnBodies(*group, top);
             top = group->bounds.bottom;
         }
+        if (!pageLayerWritten_) {
+            out_ += "\n{\\pard\\plain ";
+            WritePageLayer();
+            out_ += "\\par}";
+        }
+    }
+
+    // Drawings no segment took and rotated text, placed on the page.
+    void WritePageLayer()
+    {
+        if (pageLayerWritten_)
+            return;
+        pageLayerWritten_ = true;
+        std::vector<CEDOCObject*> layer;
+        for (CEDOCObList* list : {&page_.paths, &page_.images})
+            for (ListPosition p = list->GetHeadPosition(); p;)
+                layer.push_back(list->GetNextValue(p));
+        WriteLayerShapes(out_, layer, pageRect_, true, done_, settings_);
+        for (ListPosition p = zones_.skewed.GetHeadPosition(); p;) {
+            if (const auto* phrase = dynamic_cast<const CEDOCPhrase*>(zones_.skewed.GetNextValue(p))) {
+                WriteRotatedTextShape(out_, *phrase, pageRect_.left, pageRect_.top,
+                                      [this](std::string& text, const CEDOCPhrase& ph) {
+                                          AdjustPhrase::ConvertTextToRtf(measure_, text, ph);
+                                      });
+                break;
+            }
+        }
     }
 
     void WriteSectionMargins(const CEDOCObGroupList& group)
@@ -302,6 +332,7 @@ private:
 
     void WriteColumnBody(const CEDOCObGroup& column, const CEDOCRect& box, bool& groupWritten)
     {
+        WritePageLayer();
         float y = box.top;
         const float lowest = pageRect_.top - context_.bottomBound;
         bool firstInColumn = true;
@@ -312,6 +343,12 @@ private:
             const SegmentLayout* layout = LayoutOf(*segment);
             out_ += "\n{";
             WriteSpacers(y, segment->top, box);
+            if (layout && !layout->graphics.empty()) {
+                // The segment's drawings stand on the paragraph that follows.
+                CEDOCRect area = box;
+                area.top = segment->top;
+                WriteLayerShapes(out_, layout->graphics, area, false, done_, settings_);
+            }
             const int kind = segment->GetKind();
             if (kind == kSegmentTable && firstInColumn && groupWritten)
                 out_ += "\n{\\sb0\\sl-1\\slmult0\\fs1\\par\\pard}\n";
@@ -535,8 +572,11 @@ private:
                 out_ += '}';
             } else if (const auto* field = dynamic_cast<const CEDOCFormField*>(run.item)) {
                 WriteFormFieldObject(*field, out_, settings_);
+            } else if (dynamic_cast<const CEDOCImage*>(run.item) || dynamic_cast<const CEDOCPath*>(run.item)) {
+                std::string picture;
+                if (WriteInlinePicture(picture, *run.item, settings_))
+                    out_ += '{' + picture + '}';
             }
-            // Pictures and drawings placed among the words are not written yet.
         };
         if (paragraph.text.lead.phrase) {
             write(paragraph.text.lead);
@@ -634,6 +674,8 @@ private:
     std::vector<std::pair<const CEDOCObject*, std::u16string>> anchors_;
     size_t layoutIndex_ = 0;
     AdjustPhrase::MeasureContext measure_;
+    bool pageLayerWritten_ = false;
+    std::vector<const CEDOCObject*> done_;  // drawings already written as shapes
 };
 
 } // namespace
