@@ -480,3 +480,35 @@ void WriteLayerShapes(std::string& out, const std::vector<CEDOCObject*>& layer, 
         done.push_back(object);
     }
 }
+
+ChartDrawing::ChartDrawing(const CEDOCRect& box, const std::vector<CEDOCObject*>& graphics, const CEDOCObList& phrases)
+    : group_(std::make_unique<CEDOCPath>())
+{
+    group_->segmentStyle = kGroupStyle;
+    group_->kind = CEDOCPath::kGeneralPath;
+    group_->color = 0xFFFFFF;
+    group_->CEDOCRect::operator=(Normalized(box));
+    group_->subPaths = new CEDOCObList;
+    for (CEDOCObject* item : graphics)
+        if (auto* path = dynamic_cast<CEDOCPath*>(item))
+            group_->subPaths->AddTail(path);
+    for (ListPosition p = phrases.GetHeadPosition(); p;) {
+        auto* phrase = dynamic_cast<CEDOCPhrase*>(phrases.GetNextValue(p));
+        if (!phrase)
+            continue;
+        auto text = std::make_unique<CEDOCPath>();
+        text->paintFlags = 0x1000;
+        text->CEDOCRect::operator=(*phrase);
+        text->linkedText = phrase;
+        group_->subPaths->AddTail(text.get());
+        texts_.push_back(std::move(text));
+    }
+}
+
+ChartDrawing::~ChartDrawing()
+{
+    // The page keeps its objects: the list lets go of them and the wrappers of their phrases.
+    group_->subPaths->RemoveAll();
+    for (auto& text : texts_)
+        text->linkedText = nullptr;
+}

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,3 +79,18 @@ void WriteLayerShapes(std::string& out, const std::vector<CEDOCObject*>& layer, 
 // The drawings of a layer the writer shows as one picture each, with the box it gives them
 // (grown for their rotated text).
 std::vector<std::pair<const CEDOCPath*, CEDOCRect>> PictureGroups(const std::vector<CEDOCObject*>& layer);
+
+// A chart region as one drawing: its graphics, then its text on top, on white, in the box.
+// Holds the page's objects without owning them.
+class ChartDrawing {
+public:
+    ChartDrawing(const CEDOCRect& box, const std::vector<CEDOCObject*>& graphics, const CEDOCObList& phrases);
+    ~ChartDrawing();
+    ChartDrawing(const ChartDrawing&) = delete;
+    ChartDrawing& operator=(const ChartDrawing&) = delete;
+    const CEDOCPath& Group() const { return *group_; }
+
+private:
+    std::unique_ptr<CEDOCPath> group_;
+    std::vector<std::unique_ptr<CEDOCPath>> texts_;  // the text's wrappers, the only members owned
+};
