@@ -298,6 +298,45 @@ private:
         return true;
     }
 
+    // Text running at a slant (not a quarter turn) as one text-art shape on the page; false
+    // for other segments.
+    bool WriteTurnedText(const BSegment& segment)
+    {
+        if (!dynamic_cast<const BTextSegment*>(&segment))
+            return false;
+        CEDOCObList found;
+        segment.CollectObjectsByType(&found, nullptr, nullptr, nullptr);
+        // Every phrase of the segment at one slant.
+        bool slanted = !found.IsEmpty();
+        for (ListPosition p = found.GetHeadPosition(); p && slanted;) {
+            const auto* phrase = dynamic_cast<const CEDOCPhrase*>(found.GetNextValue(p));
+            const float slant = phrase ? std::fmod(phrase->angle, 90.0f) : 0;
+            slanted = phrase && std::fabs(slant) > 1.0f && std::fabs(slant) < 89.0f;
+        }
+        if (!slanted)
+            return false;
+        CEDOCObList copies;
+        for (ListPosition p = found.GetHeadPosition(); p;)
+            if (const auto* phrase = dynamic_cast<const CEDOCPhrase*>(found.GetNextValue(p)); phrase && phrase->font)
+                copies.AddTail(new CEDOCPhrase(*phrase));
+        bool written = false;
+        if (!copies.IsEmpty()) {
+            MergeRotatedPhrases(copies);
+            if (const auto* phrase = dynamic_cast<const CEDOCPhrase*>(copies.GetHead()); phrase && !phrase->letters.IsEmpty()) {
+                out_ += "\n{\\pard\\plain\\fs2 ";
+                WriteRotatedTextShape(out_, *phrase, pageRect_.left, pageRect_.top,
+                                      [this](std::string& text, const CEDOCPhrase& ph) {
+                                          AdjustPhrase::ConvertTextToRtf(measure_, text, ph);
+                                      });
+                out_ += "\\par}";
+                written = true;
+            }
+        }
+        while (!copies.IsEmpty())
+            delete copies.RemoveHead();
+        return written;
+    }
+
     // Drawings no segment took and rotated text, placed on the page.
     void WritePageLayer()
     {
@@ -422,7 +461,7 @@ private:
             const SegmentLayout* layout = LayoutOf(*segment);
             out_ += "\n{";
             WriteSpacers(y, segment->top, box);
-            const bool chart = WriteChart(*segment, layout, box);
+            const bool chart = WriteChart(*segment, layout, box) || WriteTurnedText(*segment);
             if (!chart && layout && !layout->graphics.empty()) {
                 // The segment's drawings stand on the paragraph that follows.
                 CEDOCRect area = box;
