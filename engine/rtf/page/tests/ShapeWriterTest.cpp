@@ -108,6 +108,15 @@ TEST(ShapeWriter, PictureShapes)
                 << c.name;
         }
     }
+    // A drawing too wide for any picture leaves no picture group behind, nor a result picture.
+    auto wide = PictureGroup(0, 20, 40000, 0);
+    settings.dibResultPictures = true;
+    std::string none;
+    EXPECT_FALSE(WritePictureShape(none, *wide, page, false, true, settings));
+    EXPECT_FALSE(WriteInlinePicture(none, *wide, settings));
+    EXPECT_FALSE(WriteDibPictureData(none, *wide));
+    EXPECT_EQ(none, "");
+
     // Images only: the background's complement shows through as transparent.
     std::string out;
     group->color = 0x000000;
