@@ -439,8 +439,8 @@ void WriteLayerShapes(std::string& out, const std::vector<CEDOCObject*>& layer, 
         if (!object || !object->subPaths || object->subPaths->IsEmpty())
             continue;
         if (IsPictureGroup(object)) {
-            // A drawing shown as one picture.
-            if (object->color == kNoColor)
+            // A drawing shown as one picture; on the page, on white.
+            if (pageAnchored && object->color == kNoColor)
                 object->color = 0xFFFFFF;
             object->CEDOCRect::operator=(PictureBox(*object));
             WritePictureShape(out, *object, area, false, pageAnchored, settings);

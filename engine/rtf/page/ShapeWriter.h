@@ -70,7 +70,7 @@ private:
 };
 
 // The shapes of a layer of grouped graphics: a group drawn as one picture becomes a picture
-// frame (on a white background when it has none, grown for its rotated text), the others
+// frame (grown for its rotated text; on the page on white when it has no background), the others
 // their members' shapes. Objects written are added to `done`. Page-anchored shapes are measured
 // from the page, frame ones from `area` and anchored to the paragraph that follows.
 void WriteLayerShapes(std::string& out, const std::vector<CEDOCObject*>& layer, const CEDOCRect& area,
