@@ -387,6 +387,11 @@ TEST_F(RtfDriverTest, CorpusPagesKeepTheirLayoutWords)
         // Outline entries and page marks are bookmarks; the internal link goes to a page mark.
         {"text-multipage.pdf", 0x18, {{"{\\*\\bkmkstart Section_1:_Vessel_market}", 1}, {"{\\*\\bkmkstart page4}", 1},
                                       {"HYPERLINK  \\\\l \"page4\"", 1}}},
+        // Each chart is one picture with its labels, never scattered lines; one picture an image.
+        {"chart.pdf", 0, {{"\\jpegblip", 2}, {"{\\sp{\\sn shapeType}{\\sv 20}}", 0}}},
+        {"layout-charts.pdf", 0, {{"\\jpegblip", 2}, {"{\\sp{\\sn shapeType}{\\sv 20}}", 0}}},
+        {"image-png-flate.pdf", 0x1, {{"\\jpegblip", 4}, {"\\dibitmap0", 4}}},
+        {"rotated.pdf", 0, {{"{\\sp{\\sn rotation}{\\sv 20643840}}", 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -260,7 +260,8 @@ private:
             top = group->bounds.bottom;
         }
         if (!pageLayerWritten_) {
-            out_ += "\n{\\pard\\plain ";
+            // The page's drawings stand on an empty paragraph of their own.
+            out_ += "\n{\\pard\\plain\\fs2 ";
             WritePageLayer();
             out_ += "\\par}";
         }
