@@ -48,6 +48,20 @@ const uint8_t* RasterTarget::Data() const
     return cairo_image_surface_get_data(surface_);
 }
 
+uint8_t* RasterTarget::MutableData()
+{
+    if (!surface_)
+        return nullptr;
+    cairo_surface_flush(surface_);
+    return cairo_image_surface_get_data(surface_);
+}
+
+void RasterTarget::MarkDirty()
+{
+    if (surface_)
+        cairo_surface_mark_dirty(surface_);
+}
+
 int RasterTarget::Stride() const { return surface_ ? cairo_image_surface_get_stride(surface_) : 0; }
 
 uint32_t RasterTarget::GetPixel(int x, int y) const

@@ -29,6 +29,9 @@ public:
     // Rows of Width() pixels, Stride() bytes apart.
     const uint8_t* Data() const;
     int Stride() const;
+    // The same rows to change in place; MarkDirty() must follow before the target is drawn on.
+    uint8_t* MutableData();
+    void MarkDirty();
     bool WritePng(const std::string& fileName) const;
 
     cairo_surface_t* Surface() const { return surface_; }

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Time and peak resident memory of "tideconv rtf" beside LibreOffice's import of the PDF (saved
-# as RTF, one run: it is slow), "pdftotext -layout" and "tideconv text", with the ratios (ours
+# as RTF, one run: it is slow), "pdftotext -layout", "pdftohtml -s -noframes" (which also decodes
+# and writes every image) and "tideconv text", with the ratios (ours
 # over each peer); then the whole document's peak memory beside the largest peak of a single
 # page converted alone (up to 30 pages, evenly spread).
 #   usage: tools/bench/rtf-vs-peers.sh [BUILD_DIR] [FILE...]
 # Without files it takes text-long.pdf and two-column.pdf of the generated corpus
-# (TIDE_CORPUS_DIR, ../shared/corpus by default), bashref.pdf and the largest PDF of the
-# real-world corpus when they are there.
+# (TIDE_CORPUS_DIR, ../shared/corpus by default) with image-dct.pdf and image-png-flate.pdf,
+# and bashref.pdf, GS9_Color_Management.pdf and the largest PDF of the real-world corpus when
+# they are there.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source tools/bench/common.sh
@@ -14,20 +16,23 @@ build=${1:-build}
 shift || true
 tideconv="$build/engine/api/tideconv/tideconv"
 [[ -x $tideconv ]] || { echo "build $tideconv first" >&2; exit 1; }
-for tool in hyperfine pdftotext /usr/bin/time soffice; do
+for tool in hyperfine pdftotext pdftohtml /usr/bin/time soffice; do
   command -v "$tool" >/dev/null || { echo "needs $tool" >&2; exit 1; }
 done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/html"
 
 files=("$@")
 if ((${#files[@]} == 0)); then
   corpus="${TIDE_CORPUS_DIR:-../shared/corpus}/pdf"
-  files=("$corpus/text-long.pdf" "$corpus/two-column.pdf")
+  files=("$corpus/text-long.pdf" "$corpus/two-column.pdf" "$corpus/image-dct.pdf" "$corpus/image-png-flate.pdf")
   debian="${XDG_CACHE_HOME:-$HOME/.cache}/pdf-corpus-debian/pdf"
   bashref=$(find "$debian" -name bashref.pdf -type f 2>/dev/null | head -1)
   [[ -n $bashref ]] && files+=("$bashref")
+  colour=$(find "$debian" -name GS9_Color_Management.pdf -type f 2>/dev/null | head -1)
+  [[ -n $colour ]] && files+=("$colour")
   largest=$(largest_debian_pdf)
   [[ -n $largest && $largest != "$bashref" ]] && files+=("$largest")
 fi
@@ -49,9 +54,10 @@ for f in "${files[@]}"; do
   hyperfine -N --warmup 1 --min-runs 3 --export-json "$json" -i \
     "$tideconv rtf $f $work/out.rtf --quiet" \
     "$tideconv text $f $work/out.txt --quiet" \
-    "pdftotext -layout $f $work/peer.txt" >/dev/null 2>&1
+    "pdftotext -layout $f $work/peer.txt" \
+    "pdftohtml -s -noframes -q $f $work/html/peer" >/dev/null 2>&1
   mb=("$(peak "$tideconv" rtf "$f" "$work/out.rtf" --quiet)" "$(peak "$tideconv" text "$f" "$work/out.txt" --quiet)"
-      "$(peak pdftotext -layout "$f" "$work/peer.txt")")
+      "$(peak pdftotext -layout "$f" "$work/peer.txt")" "$(peak pdftohtml -s -noframes -q "$f" "$work/html/peer")")
   mkdir -p "$work/lo"
   cp "$f" "$work/lo/in.pdf"
   read -r lo_s lo_mb <<<"$(once soffice --headless "-env:UserInstallation=file://$work/profile" \
@@ -60,10 +66,10 @@ for f in "${files[@]}"; do
 import json, sys
 means = [r["mean"] for r in json.load(open(sys.argv[1]))["results"]]
 name = sys.argv[2]
-mb = [float(m) for m in sys.argv[3:6]]
-means.append(float(sys.argv[6]))
-mb.append(float(sys.argv[7]))
-runs = ["tideconv rtf", "tideconv text", "pdftotext", "LibreOffice"]
+mb = [float(m) for m in sys.argv[3:7]]
+means.append(float(sys.argv[7]))
+mb.append(float(sys.argv[8]))
+runs = ["tideconv rtf", "tideconv text", "pdftotext", "pdftohtml -s", "LibreOffice"]
 for i, run in enumerate(runs):
     ratio = lambda a, b: "%8.3f" % (a / b) if b else "       -"
     print("%-26s %-12s %9.3f %s %8.1f %s" % (name[:26], run, means[i], ratio(means[0], means[i]) if i else "        ",

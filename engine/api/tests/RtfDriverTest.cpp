@@ -406,6 +406,31 @@ TEST_F(RtfDriverTest, AnUndecodableImageOnTheLastPageWarns)
     }
 }
 
+// Drawings, pictures and slanted text reach the RTF from memory: a picture for the image (with
+// its bitmap result under option 0x1), a text shape for the slanted line, and no file left.
+TEST_F(RtfDriverTest, PageGraphicsBecomeShapesAndPictures)
+{
+    std::string contents = "BT /F1 12 Tf 1 0 0 1 72 720 Tm (Harbour words on the first line) Tj ET "
+                           "BT /F1 12 Tf 1 0 0 1 72 700 Tm (Cargo words on the second line) Tj ET "
+                           "q 120 0 0 60 72 500 cm BI /W 2 /H 2 /BPC 8 /CS /RGB /F /AHx ID "
+                           "ff000000ff000000ff000000> EI Q "
+                           "BT /F1 12 Tf 0.7071 0.7071 -0.7071 0.7071 300 300 Tm (Slanted stamp words) Tj ET "
+                           "BT /F1 12 Tf 1 0 0 1 72 100 Tm (Closing words at the foot) Tj ET";
+    const std::u16string pdf = Write("drawn.pdf", HelveticaPagesPdf({{612, 792, contents}}));
+    for (const uint32_t flags : {0u, 1u}) {
+        SCOPED_TRACE(flags);
+        int result = 0;
+        const std::string rtf = Convert(pdf, result, flags);
+        EXPECT_EQ(result, CPI_OK);
+        EXPECT_EQ(Occurrences(rtf, "\\jpegblip"), 1u);
+        EXPECT_EQ(Occurrences(rtf, "\\dibitmap0"), flags ? 1u : 0u);
+        EXPECT_NE(rtf.find("{\\sp{\\sn rotation}{\\sv 20643840}}"), std::string::npos);
+        EXPECT_NE(rtf.find("{\\sp{\\sn fGtext}{\\sv 1}}"), std::string::npos);
+        EXPECT_EQ(Occurrences(rtf, "{"), Occurrences(rtf, "}"));
+        EXPECT_TRUE(LeftScratch().empty());
+    }
+}
+
 TEST_F(RtfDriverTest, CorpusPagesKeepTheirLayoutWords)
 {
     struct Case {
@@ -427,6 +452,11 @@ TEST_F(RtfDriverTest, CorpusPagesKeepTheirLayoutWords)
         // Outline entries and page marks are bookmarks; the internal link goes to a page mark.
         {"text-multipage.pdf", 0x18, {{"{\\*\\bkmkstart Section_1:_Vessel_market}", 1}, {"{\\*\\bkmkstart page4}", 1},
                                       {"HYPERLINK  \\\\l \"page4\"", 1}, {"\\bkmkstart ", 32}}},
+        // Each chart is one picture with its labels, never scattered lines; one picture an image.
+        {"chart.pdf", 0, {{"\\jpegblip", 2}, {"{\\sp{\\sn shapeType}{\\sv 20}}", 0}}},
+        {"layout-charts.pdf", 0, {{"\\jpegblip", 2}, {"{\\sp{\\sn shapeType}{\\sv 20}}", 0}}},
+        {"image-png-flate.pdf", 0x1, {{"\\jpegblip", 4}, {"\\dibitmap0", 4}}},
+        {"rotated.pdf", 0, {{"{\\sp{\\sn rotation}{\\sv 20643840}}", 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -10,6 +10,8 @@
 #include "engine/page/model/CEDOCBookmark.h"
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCFormField.h"
+#include "engine/page/model/CEDOCImage.h"
+#include "engine/page/model/CEDOCPath.h"
 #include "engine/page/model/CEDOCObGroup.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPhrase.h"
@@ -20,6 +22,7 @@
 #include "engine/rtf/page/FormFieldObject.h"
 #include "engine/rtf/page/ListWriter.h"
 #include "engine/rtf/page/TableWriter.h"
+#include "engine/rtf/page/ShapeWriter.h"
 #include "engine/rtf/runs/PageRuns.h"
 #include "engine/rtf/runs/ParagraphText.h"
 #include "engine/rtf/runs/RunText.h"
@@ -31,6 +34,8 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -262,6 +267,150 @@ private:
             WriteColumnBodies(*group, top);
             top = group->bounds.bottom;
         }
+        if (!pageLayerWritten_) {
+            // The page's drawings stand on an empty paragraph of their own.
+            out_ += "\n{\\pard\\plain\\fs2 ";
+            WritePageLayer();
+            out_ += "\\par}";
+        }
+    }
+
+    // A chart region written as one picture in a paragraph of its height, its labels drawn in
+    // it; false when the segment is no chart or its picture could not be made.
+    bool WriteChart(const BSegment& segment, const SegmentLayout* layout, const CEDOCRect& column)
+    {
+        const auto* structure = dynamic_cast<const BStructSegment*>(&segment);
+        if (!structure || !structure->graphicRegion)
+            return false;
+        WritePageLayer();
+        (void)layout;  // its drawings were shared out among the charts with the page layer
+        std::vector<CEDOCObject*> graphics;
+        if (auto found = chartGraphics_.find(&segment); found != chartGraphics_.end())
+            graphics = found->second;
+        CEDOCRect box = segment;
+        box.Normalize();
+        for (CEDOCObject* object : graphics)
+            if (const auto* construct = dynamic_cast<const CEDOCConstruct*>(object))
+                box.UnionWith(*construct);
+        CEDOCObList phrases;
+        segment.CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
+        std::string picture;
+        {
+            ChartDrawing drawing(box, graphics, phrases);
+            if (!WriteInlinePicture(picture, drawing.Group(), settings_))
+                return false;
+        }
+        // A line at least the picture's height, in a tiny font so that little room goes below it.
+        Append(out_, "\n{\\pard\\plain\\li%d\\sl%d\\slmult0\\fs2 {", Twips(box.left - column.left), Twips(box.Height()));
+        out_ += picture;
+        out_ += "}\\par}";
+        return true;
+    }
+
+    // Text running at a slant (not a quarter turn) as one text-art shape on the page; false
+    // for other segments.
+    bool WriteTurnedText(const BSegment& segment)
+    {
+        if (!dynamic_cast<const BTextSegment*>(&segment))
+            return false;
+        CEDOCObList found;
+        segment.CollectObjectsByType(&found, nullptr, nullptr, nullptr);
+        // Every phrase of the segment at one slant.
+        bool slanted = !found.IsEmpty();
+        for (ListPosition p = found.GetHeadPosition(); p && slanted;) {
+            const auto* phrase = dynamic_cast<const CEDOCPhrase*>(found.GetNextValue(p));
+            const float slant = phrase ? std::fmod(phrase->angle, 90.0f) : 0;
+            slanted = phrase && std::fabs(slant) > 1.0f && std::fabs(slant) < 89.0f;
+        }
+        if (!slanted)
+            return false;
+        CEDOCObList copies;
+        for (ListPosition p = found.GetHeadPosition(); p;)
+            if (const auto* phrase = dynamic_cast<const CEDOCPhrase*>(found.GetNextValue(p)); phrase && phrase->font)
+                copies.AddTail(new CEDOCPhrase(*phrase));
+        bool written = false;
+        if (!copies.IsEmpty()) {
+            MergeRotatedPhrases(copies);
+            if (const auto* phrase = dynamic_cast<const CEDOCPhrase*>(copies.GetHead()); phrase && !phrase->letters.IsEmpty()) {
+                out_ += "\n{\\pard\\plain\\fs2 ";
+                WriteRotatedTextShape(out_, *phrase, pageRect_.left, pageRect_.top,
+                                      [this](std::string& text, const CEDOCPhrase& ph) {
+                                          AdjustPhrase::ConvertTextToRtf(measure_, text, ph);
+                                      });
+                out_ += "\\par}";
+                written = true;
+            }
+        }
+        while (!copies.IsEmpty())
+            delete copies.RemoveHead();
+        return written;
+    }
+
+    // Drawings no segment took and rotated text, placed on the page.
+    void WritePageLayer()
+    {
+        if (pageLayerWritten_)
+            return;
+        pageLayerWritten_ = true;
+        // Drawings standing in a chart region are drawn with it: the page's whole, and those
+        // the charts took piece by piece, as the preparation may hand one chart's lines to another.
+        std::vector<const BSegment*> charts;
+        for (const CEDOCObGroupList* group : zones_.groups)
+            for (const CEDOCObGroup* column : group->groups)
+                for (ListPosition p = column->objects.GetHeadPosition(); p;)
+                    if (const auto* s = dynamic_cast<const BStructSegment*>(column->objects.GetNextValue(p));
+                        s && s->graphicRegion)
+                        charts.push_back(s);
+        auto chartOf = [&](CEDOCObject* object) -> const BSegment* {
+            const auto* construct = dynamic_cast<const CEDOCConstruct*>(object);
+            if (!construct)
+                return nullptr;
+            const float x = (construct->left + construct->right) / 2, y = (construct->top + construct->bottom) / 2;
+            for (const BSegment* chart : charts)
+                if (x >= chart->left - 2 && x <= chart->right + 2 && y <= chart->top + 2 && y >= chart->bottom - 2)
+                    return chart;
+            return nullptr;
+        };
+        std::function<void(CEDOCObject*, const BSegment*, int)> spread = [&](CEDOCObject* object, const BSegment* owner,
+                                                                             int depth) {
+            const auto* path = dynamic_cast<const CEDOCPath*>(object);
+            if (path && (path->segmentStyle & 0x80000) && path->subPaths && depth < 64) {
+                for (ListPosition p = path->subPaths->GetHeadPosition(); p;)
+                    spread(path->subPaths->GetNextValue(p), owner, depth + 1);
+                return;
+            }
+            const BSegment* chart = chartOf(object);
+            chartGraphics_[chart ? chart : owner].push_back(object);
+        };
+        for (const SegmentLayout& layout : zones_.layouts)
+            if (std::find(charts.begin(), charts.end(), layout.segment) != charts.end())
+                for (CEDOCObject* object : layout.graphics)
+                    spread(object, layout.segment, 0);
+        std::vector<CEDOCObject*> layer;
+        for (CEDOCObList* list : {&page_.paths, &page_.images})
+            for (ListPosition p = list->GetHeadPosition(); p;) {
+                CEDOCObject* object = list->GetNextValue(p);
+                if (const BSegment* chart = chartOf(object))
+                    chartGraphics_[chart].push_back(object);
+                else
+                    layer.push_back(object);
+            }
+        for (auto& [chart, objects] : chartGraphics_)
+            std::stable_sort(objects.begin(), objects.end(), [](const CEDOCObject* a, const CEDOCObject* b) {
+                const auto* x = dynamic_cast<const CEDOCConstruct*>(a);
+                const auto* y = dynamic_cast<const CEDOCConstruct*>(b);
+                return (x ? x->id : 0) < (y ? y->id : 0);
+            });
+        WriteLayerShapes(out_, layer, pageRect_, true, done_, settings_);
+        for (ListPosition p = zones_.skewed.GetHeadPosition(); p;) {
+            if (const auto* phrase = dynamic_cast<const CEDOCPhrase*>(zones_.skewed.GetNextValue(p))) {
+                WriteRotatedTextShape(out_, *phrase, pageRect_.left, pageRect_.top,
+                                      [this](std::string& text, const CEDOCPhrase& ph) {
+                                          AdjustPhrase::ConvertTextToRtf(measure_, text, ph);
+                                      });
+                break;
+            }
+        }
     }
 
     void WriteSectionMargins(const CEDOCObGroupList& group)
@@ -310,6 +459,7 @@ private:
 
     void WriteColumnBody(const CEDOCObGroup& column, const CEDOCRect& box, bool& groupWritten)
     {
+        WritePageLayer();
         float y = box.top;
         const float lowest = pageRect_.top - context_.bottomBound;
         bool firstInColumn = true;
@@ -320,15 +470,23 @@ private:
             const SegmentLayout* layout = LayoutOf(*segment);
             out_ += "\n{";
             WriteSpacers(y, segment->top, box);
+            const bool chart = WriteChart(*segment, layout, box) || WriteTurnedText(*segment);
+            if (!chart && layout && !layout->graphics.empty()) {
+                // The segment's drawings stand on the paragraph that follows.
+                CEDOCRect area = box;
+                area.top = segment->top;
+                WriteLayerShapes(out_, layout->graphics, area, false, done_, settings_);
+            }
             const int kind = segment->GetKind();
             if (kind == kSegmentTable && firstInColumn && groupWritten)
                 out_ += "\n{\\sb0\\sl-1\\slmult0\\fs1\\par\\pard}\n";
             auto* list = kind == kSegmentList ? dynamic_cast<BList*>(segment->GetStructure()) : nullptr;
-            if (auto* table = TableOf(*segment))
+            auto* table = chart ? nullptr : TableOf(*segment);
+            if (table)
                 WriteRtfTable(out_, *table, box.left, TableInput());
-            else if (list)
+            else if (list && !chart)
                 WriteList(*list, *segment, box);
-            else if (kind != kSegmentNothing && kind != kSegmentGraphic)
+            else if (!chart && kind != kSegmentNothing && kind != kSegmentGraphic)
                 for (Paragraph& paragraph : BuildParagraphs(*segment, layout, false, box.left))
                     WriteParagraph(paragraph, box);
             out_ += "\n}";
@@ -667,8 +825,11 @@ private:
                 out_ += '}';
             } else if (const auto* field = dynamic_cast<const CEDOCFormField*>(run.item)) {
                 WriteFormFieldObject(*field, out_, settings_);
+            } else if (dynamic_cast<const CEDOCImage*>(run.item) || dynamic_cast<const CEDOCPath*>(run.item)) {
+                std::string picture;
+                if (WriteInlinePicture(picture, *run.item, settings_))
+                    out_ += '{' + picture + '}';
             }
-            // Pictures and drawings placed among the words are not written yet.
         };
         if (paragraph.text.lead.phrase) {
             write(paragraph.text.lead);
@@ -766,6 +927,9 @@ private:
     std::vector<std::pair<const CEDOCObject*, std::u16string>> anchors_;
     size_t layoutIndex_ = 0;
     AdjustPhrase::MeasureContext measure_;
+    bool pageLayerWritten_ = false;
+    std::vector<const CEDOCObject*> done_;  // drawings already written as shapes
+    std::map<const BSegment*, std::vector<CEDOCObject*>> chartGraphics_;  // page drawings inside chart regions
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/gp/JpegFile.h"
 #include "platform/gp/Targets.h"
+#include "platform/text/RtfPictureText.h"
 
 #include <cairo.h>
 
@@ -69,8 +70,8 @@ void WritePolyline(CRtfDocument& doc, const std::vector<Point>& points, int32_t 
     doc.Append("\n\n{\\shp {\\*\\shpinst");
     WriteFloatingInstance(doc, box);
     doc.Append("\n{\\sp{\\sn shapeType}{\\sv 0}}{\\sp{\\sn fFlipH}{\\sv 0}}{\\sp{\\sn fFlipV}{\\sv 0}}");
-    doc.Printf("{\\sp{\\sn geoRight}{\\sv %d}}{\\sp{\\sn geoBottom}{\\sv %d}}", box.right - box.left,
-               box.bottom - box.top);
+    platform::AppendShapeProperty(doc.MutableBody(), "geoRight", box.right - box.left);
+    platform::AppendShapeProperty(doc.MutableBody(), "geoBottom", box.bottom - box.top);
     doc.Append("{\\sp{\\sn shapePath}{\\sv 4}}");
     const int32_t count = static_cast<int32_t>(points.size());
     doc.Printf("\n{\\sp{\\sn pVerticies}{\\sv 8;%d;", count);
@@ -78,9 +79,10 @@ void WritePolyline(CRtfDocument& doc, const std::vector<Point>& points, int32_t 
         doc.Printf(k + 1 < points.size() ? "(%d,%d);" : "(%d,%d)}}", points[k].x - box.left, points[k].y - box.top);
     WriteSegmentInfo(doc, count, false);
     doc.Append("\n{\\sp{\\sn fFillOK}{\\sv 1}}{\\sp{\\sn fFilled}{\\sv 0}}");
-    doc.Printf("{\\sp{\\sn lineWidth}{\\sv %d}}", width);
+    platform::AppendShapeProperty(doc.MutableBody(), "lineWidth", width);
     doc.Append("{\\sp{\\sn lineType}{\\sv 0}}{\\sp{\\sn fArrowheadsOK}{\\sv 1}}{\\sp{\\sn fBehindDocument}{\\sv 1}}");
-    doc.Printf("{\\sp{\\sn lineColor}{\\sv %d}}\n}}", Rgb(colour));
+    platform::AppendShapeProperty(doc.MutableBody(), "lineColor", Rgb(colour));
+    doc.Append("\n}}");
 }
 
 bool Continues(const VectorPathRecord& a, const VectorPathRecord& b)
@@ -191,7 +193,8 @@ void WritePictureShape(CRtfDocument& doc, const RtfShapeBox& box, const std::vec
         doc.Append("\n{\\sp{\\sn fFlipH}{\\sv 0}}");
         doc.Append("\n{\\sp{\\sn fFlipV}{\\sv 0}}");
         doc.Append("\n{\\sp{\\sn rotation}{\\sv 0}}");
-        doc.Printf("{\\sp{\\sn geoRight}{\\sv %d}}{\\sp{\\sn geoBottom}{\\sv %d}}", head.x, head.y);
+        platform::AppendShapeProperty(doc.MutableBody(), "geoRight", head.x);
+        platform::AppendShapeProperty(doc.MutableBody(), "geoBottom", head.y);
         doc.Append("\n{\\sp{\\sn shapePath}{\\sv 4}}");
         doc.Printf("\n{\\sp{\\sn pVerticies}{\\sv 8;%d;", head.vertexCount);
         for (size_t k = at + 1; k < end; ++k) doc.Printf(k == at + 1 ? "(%d,%d)" : ";(%d,%d)", clips[k].x, clips[k].y);
@@ -287,8 +290,8 @@ int32_t WriteVectorShapes(CRtfDocument& doc, std::deque<VectorPathRecord>& chain
             doc.Append("\n\n{\\shp {\\*\\shpinst");
             WriteFloatingInstance(doc, polygon);
             doc.Append("\n{\\sp{\\sn shapeType}{\\sv 0}}{\\sp{\\sn fFlipH}{\\sv 0}}{\\sp{\\sn fFlipV}{\\sv 0}}");
-            doc.Printf("{\\sp{\\sn geoRight}{\\sv %d}}{\\sp{\\sn geoBottom}{\\sv %d}}", polygon.right - polygon.left,
-                       polygon.bottom - polygon.top);
+            platform::AppendShapeProperty(doc.MutableBody(), "geoRight", polygon.right - polygon.left);
+            platform::AppendShapeProperty(doc.MutableBody(), "geoBottom", polygon.bottom - polygon.top);
             doc.Printf("\n{\\sp{\\sn pVerticies}{\\sv 8;%d;", polygonPoints);
         } else if (polygonPoints > 0) {
             const bool last = r.kind == 3;
@@ -296,7 +299,7 @@ int32_t WriteVectorShapes(CRtfDocument& doc, std::deque<VectorPathRecord>& chain
             if (!last) continue;
             WriteSegmentInfo(doc, polygonPoints, true);
             doc.Append("\n{\\sp{\\sn fFillOK}{\\sv 1}}{\\sp{\\sn fFilled}{\\sv 1}}");
-            doc.Printf("{\\sp{\\sn fillColor}{\\sv %d}}", Rgb(r.value));
+            platform::AppendShapeProperty(doc.MutableBody(), "fillColor", Rgb(r.value));
             doc.Append("{\\sp{\\sn fLine}{\\sv 0}}{\\sp{\\sn lineType}{\\sv 0}}{\\sp{\\sn fArrowheadsOK}{\\sv 1}}"
                        "{\\sp{\\sn fBehindDocument}{\\sv 1}}{\\sp{\\sn lineColor}{\\sv 0}}\n}}");
             polygonPoints = 0;

@@ -1,0 +1,96 @@
+#pragma once
+// Page graphics in RTF: straight lines, rectangles, filled boxes and arcs as drawing shapes
+// behind the text; everything else drawn (groups, shadings, images, text inside drawings) as
+// a JPEG picture in a picture-frame shape or inline, with a bitmap copy as the result picture
+// when the settings ask for one; rotated text as a text-art shape. Positions are twips from
+// the left and top of the reference area (the page, or the frame or column the shapes are
+// anchored to). A picture that cannot be rendered or encoded is left out whole. Text goes out
+// with LF line ends; nothing throws but allocation failure.
+#include "engine/page/model/CEDOCRect.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CEDOCObject;
+class CEDOCObList;
+class CEDOCPath;
+class CEDOCPhrase;
+struct ConversionSettings;
+
+// "\picw".."\picscaley", a line feed, the JPEG rendering as hex and "\n}}"; false (and nothing
+// written) when the picture cannot be made.
+bool WriteJpegPictureData(std::string& out, const CEDOCPath& object, int quality, bool imagesOnly,
+                          bool inlinePicture);
+// " {\pict\dibitmap0..." with the picture drawn at one pixel a point; false (nothing written)
+// when it cannot be made.
+bool WriteDibPictureData(std::string& out, const CEDOCPath& object);
+
+// A floating picture frame behind the text showing the object, measured from the reference
+// area's left and top.
+bool WritePictureShape(std::string& out, const CEDOCPath& object, const CEDOCRect& reference, bool imagesOnly,
+                       bool pageAnchored, const ConversionSettings& settings);
+// An image or a drawing met among the words, as a picture in the text.
+bool WriteInlinePicture(std::string& out, const CEDOCObject& object, const ConversionSettings& settings);
+
+// The text-art shape of a rotated phrase, its text converted by `convert` into the document's
+// 8-bit RTF; (ox, oy) the page's left and top.
+void WriteRotatedTextShape(std::string& out, const CEDOCPhrase& phrase, float ox, float oy,
+                           const std::function<void(std::string&, const CEDOCPhrase&)>& convert);
+
+// Streams drawing shapes into a buffer: each opens once the one before is closed.
+class ShapeStream {
+public:
+    ShapeStream(float ox, float oy, bool paragraphAnchored) : ox_(ox), oy_(oy), paragraph_(paragraphAnchored) {}
+    void Line(const CEDOCPath& object);
+    void Rectangle(const CEDOCPath& object);
+    void Arc(const CEDOCPath& object);
+    void FilledBox(const CEDOCPath& object);
+    // The segments of a path as lines, arcs and rectangles, each held to the path's own clip.
+    void PathSegments(const CEDOCPath& path);
+    // A group member by member; a single path when it draws something shapes can show.
+    void PathObject(const CEDOCPath& path, int depth = 0);
+    int Count() const { return count_; }
+    // The shapes, the last one closed; empty when none was written.
+    std::string Finish();
+
+private:
+    void Open();
+    const char* Anchoring() const;
+    void LineSegment(const CEDOCPath& object, float x0, float y0, float x1, float y1);
+    void RectangleBox(const CEDOCPath& object, CEDOCRect box);
+
+    std::string text_;
+    float ox_, oy_;
+    bool paragraph_;
+    int count_ = 0;
+};
+
+// The shapes of a layer of grouped graphics: a group drawn as one picture becomes a picture
+// frame (grown for its rotated text; on the page on white when it has no background), the others
+// their members' shapes. Objects written are added to `done`. Page-anchored shapes are measured
+// from the page, frame ones from `area` and anchored to the paragraph that follows.
+void WriteLayerShapes(std::string& out, const std::vector<CEDOCObject*>& layer, const CEDOCRect& area,
+                      bool pageAnchored, std::vector<const CEDOCObject*>& done, const ConversionSettings& settings);
+
+// The drawings of a layer the writer shows as one picture each, with the box it gives them
+// (grown for their rotated text).
+std::vector<std::pair<const CEDOCPath*, CEDOCRect>> PictureGroups(const std::vector<CEDOCObject*>& layer);
+
+// A chart region as one drawing: its graphics, then its text on top, on white, in the box.
+// Holds the page's objects without owning them.
+class ChartDrawing {
+public:
+    ChartDrawing(const CEDOCRect& box, const std::vector<CEDOCObject*>& graphics, const CEDOCObList& phrases);
+    ~ChartDrawing();
+    ChartDrawing(const ChartDrawing&) = delete;
+    ChartDrawing& operator=(const ChartDrawing&) = delete;
+    const CEDOCPath& Group() const { return *group_; }
+
+private:
+    std::unique_ptr<CEDOCPath> group_;
+    std::vector<std::unique_ptr<CEDOCPath>> texts_;  // the text's wrappers, the only members owned
+};
