@@ -47,7 +47,7 @@ void Hex(std::string& out, const std::vector<uint8_t>& bytes, size_t from = 0)
         dump.Write(bytes.data() + from, bytes.size() - from);
 }
 
-std::string EightBit(const CEDOCString& text)
+std::string PlainAscii(const CEDOCString& text)
 {
     std::string out;
     if (const char16_t* p = text.GetData())
@@ -209,7 +209,7 @@ void WriteRotatedTextShape(std::string& out, const CEDOCPhrase& phrase, float ox
     std::string text;
     convert(text, phrase);
     platform::AppendShapeProperty(out, "gtextUNICODE", text);
-    platform::AppendShapeProperty(out, "gtextFont", phrase.font ? EightBit(phrase.font->faceName) : std::string());
+    platform::AppendShapeProperty(out, "gtextFont", phrase.font ? PlainAscii(phrase.font->faceName) : std::string());
     out += "{\\sp{\\sn gtextFReverseRows}{\\sv 0}}{\\sp{\\sn fGtext}{\\sv 1}}{\\sp{\\sn gtextFNormalize}{\\sv 0}}";
     platform::AppendShapeProperty(out, "fillColor", phrase.textColor);
     platform::AppendShapeProperty(out, "fillOpacity", 65536);
