@@ -301,7 +301,7 @@ private:
                 return false;
         }
         // A line at least the picture's height, in a tiny font so that little room goes below it.
-        Append(out_, "\n{\\pard\\plain\\li%d\\sl%d\\slmult0\\fs2 {", Twips(box.left - column.left), Twips(box.Height()));
+        platform::AppendPrintf(out_, "\n{\\pard\\plain\\li%d\\sl%d\\slmult0\\fs2 {", platform::TwipsRounded(box.left - column.left), platform::TwipsRounded(box.Height()));
         out_ += picture;
         out_ += "}\\par}";
         return true;
@@ -562,6 +562,19 @@ private:
 
     // `columnLeft` (a column's paragraphs only): how far a text segment's left edge may be
     // pulled out to a positioned block beside it.
+    // What every paragraph of this page asks of the fitting, for one group of lines.
+    ParagraphRequest RequestFor(const LineGroup& group)
+    {
+        ParagraphRequest request;
+        request.settings = &settings_;
+        request.page = &page_;
+        request.fonts = in_.fonts;
+        request.colours = in_.colours;
+        request.lines = group.lines;
+        request.groupBox = group.box;
+        return request;
+    }
+
     std::vector<Paragraph> BuildParagraphs(BSegment& segment, const SegmentLayout* layout, bool positioned,
                                            float columnLeft = -1)
     {
@@ -583,13 +596,7 @@ private:
                     lead = label;
                 }
             }
-            ParagraphRequest request;
-            request.settings = &settings_;
-            request.page = &page_;
-            request.fonts = in_.fonts;
-            request.colours = in_.colours;
-            request.lines = group.lines;
-            request.groupBox = group.box;
+            ParagraphRequest request = RequestFor(group);
             // The text, not the label hanging left of it, gives the paragraph its edge; fitted
             // from the label's edge the text would be shrunk until it cleared the label.
             if (lead && lead == label)
@@ -729,13 +736,7 @@ private:
         for (ListPosition p = physical.GetHeadPosition(); p;)
             group.lines.push_back(static_cast<const BHybridLine*>(physical.GetNextValue(p)));
         const bool some = BoxOfLineObjects(group);
-        ParagraphRequest request;
-        request.settings = &settings_;
-        request.page = &page_;
-        request.fonts = in_.fonts;
-        request.colours = in_.colours;
-        request.lines = group.lines;
-        request.groupBox = group.box;
+        ParagraphRequest request = RequestFor(group);
         request.obstacles = &zones_.positioned;
         request.wantFirstLineIndent = true;
         request.wantLineSpacing = true;
@@ -894,13 +895,7 @@ private:
             group.lines.push_back(line);
             if (!BoxOfLineObjects(group))
                 continue;
-            ParagraphRequest request;
-            request.settings = &settings_;
-            request.page = &page_;
-            request.fonts = in_.fonts;
-            request.colours = in_.colours;
-            request.lines = group.lines;
-            request.groupBox = group.box;
+            ParagraphRequest request = RequestFor(group);
             request.rightToLeft = rightToLeft_;
             request.wantLineSpacing = true;
             request.context = &measure_;

@@ -10,6 +10,7 @@
 #include "engine/rtf/pageprep/PagePreparation.h"
 #include "engine/rtf/render/GdiRenderer.h"
 #include "platform/gp/PictureEncoding.h"
+#include "platform/text/Formatted.h"
 #include "platform/text/RtfPictureText.h"
 #include "platform/text/RtfUnits.h"
 
@@ -24,18 +25,6 @@ namespace {
 constexpr int kFillFlags = CEDOCPath::kFillNonZero | CEDOCPath::kFillEvenOdd;
 constexpr int kGroupStyle = 0x80000;
 constexpr float kJpegScale = 1.3333334f;
-
-void Append(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void Append(std::string& out, const char* format, ...)
-{
-    char buffer[256];
-    va_list args;
-    va_start(args, format);
-    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    if (n > 0)
-        out.append(buffer, std::min<size_t>(static_cast<size_t>(n), sizeof buffer - 1));
-}
 
 int Trunc(double v) { return platform::TruncToInt32(v); }
 int Rounded(double v) { return platform::TruncToInt32(v + 0.5); }
@@ -76,13 +65,13 @@ bool WriteJpegPictureData(std::string& out, const CEDOCPath& object, int quality
     const CEDOCRect box = Normalized(object);
     const double w = box.Width(), h = box.Height();
     const int picw = Trunc(w * 4 / 3 + 0.5), pich = Trunc(h * 4 / 3 + 0.5);
-    Append(out, "\\picw%d\\pich%d", picw, pich);
+    platform::AppendPrintf(out, "\\picw%d\\pich%d", picw, pich);
     const double gw = inlinePicture ? w : picw, gh = inlinePicture ? h : pich;
-    Append(out, "\\picwgoal%d\\pichgoal%d", Trunc(gw * 1440 / 72 + 0.5), Trunc(gh * 1440 / 72 + 0.5));
+    platform::AppendPrintf(out, "\\picwgoal%d\\pichgoal%d", Trunc(gw * 1440 / 72 + 0.5), Trunc(gh * 1440 / 72 + 0.5));
     int scale = 100;
     if (!inlinePicture && picw > 0 && pich > 0)
         scale = Trunc((std::fabs(w) / picw / 72 * 96 * 100 + std::fabs(h) / pich / 72 * 96 * 100) * 0.5 + 0.5);
-    Append(out, "\\picscalex%d\\picscaley%d", scale, scale);
+    platform::AppendPrintf(out, "\\picscalex%d\\picscaley%d", scale, scale);
     out += '\n';
     Hex(out, jpeg);
     out += "\n}}";
@@ -106,10 +95,10 @@ bool WriteDibPictureData(std::string& out, const CEDOCPath& object)
     const CEDOCRect box = Normalized(object);
     const int w = Trunc(box.Width() + 0.5), h = Trunc(box.Height() + 0.5);
     const int scale = Trunc((double(h) / height * 100 + double(w) / width * 100) * 0.5);
-    Append(out, " {\\pict\\dibitmap0\\wbmbitspixel%d\\wbmplanes1\\wbmwidthbytes%d", bits,
+    platform::AppendPrintf(out, " {\\pict\\dibitmap0\\wbmbitspixel%d\\wbmplanes1\\wbmwidthbytes%d", bits,
            (bits * width + 31) / 32 * 4);
-    Append(out, "\\picw%d\\pich%d\\picwgoal%d\\pichgoal%d", width, height, width * 20, height * 20);
-    Append(out, "\\picscalex%d\\picscaley%d\n", scale, scale);
+    platform::AppendPrintf(out, "\\picw%d\\pich%d\\picwgoal%d\\pichgoal%d", width, height, width * 20, height * 20);
+    platform::AppendPrintf(out, "\\picscalex%d\\picscaley%d\n", scale, scale);
     Hex(out, bmp, 14);
     out += "\n}";
     return true;
@@ -124,7 +113,7 @@ bool WritePictureShape(std::string& out, const CEDOCPath& object, const CEDOCRec
     const CEDOCRect box = Normalized(object);
     const int top = Trunc((reference.top - box.top) * 20 + 0.5);
     const int left = Trunc((box.left - reference.left) * 20 + 0.5);
-    Append(out, "\n{\\shp {\\*\\shpinst \\shptop%d\\shpleft%d\\shpright%d\\shpbottom%d\\shpfblwtxt1", top, left,
+    platform::AppendPrintf(out, "\n{\\shp {\\*\\shpinst \\shptop%d\\shpleft%d\\shpright%d\\shpbottom%d\\shpfblwtxt1", top, left,
            left + Trunc(box.Width() * 20 + 0.5), top + Trunc(box.Height() * 20 + 0.5));
     out += pageAnchored ? "\\shpbypage\\shpbxpage\\shpwr3" : "\\shpbypara\\shpbxcolumn\\shpwr3";
     platform::AppendShapeProperty(out, "shapeType", 75);
@@ -193,7 +182,7 @@ void WriteRotatedTextShape(std::string& out, const CEDOCPhrase& phrase, float ox
                     above + below;
     const float x = (phrase.left + phrase.right - w) * 0.5f - ox;
     const float y = oy - (phrase.top + phrase.bottom + h) * 0.5f;
-    Append(out, "{\\shp{\\*\\shpinst\\shpleft%d\\shptop%d\\shpright%d\\shpbottom%d\\shpfhdr0 ", Rounded(x * 20),
+    platform::AppendPrintf(out, "{\\shp{\\*\\shpinst\\shpleft%d\\shptop%d\\shpright%d\\shpbottom%d\\shpfhdr0 ", Rounded(x * 20),
            Rounded(y * 20), Rounded((x + w) * 20), Rounded((y + h) * 20));
     out += "\\shpbxpage\\shpbypage\\shpwr3\\shpwrk0\\shpfblwtxt0\\shpz2";
     platform::AppendShapeProperty(out, "shapeType", 136);
@@ -251,14 +240,14 @@ std::string ShapeStream::Finish()
 void ShapeStream::LineSegment(const CEDOCPath& object, float x0, float y0, float x1, float y1)
 {
     Open();
-    Append(text_, "{\\*\\shpinst\\shpfhdr0%s\\shpwr3\\shpfblwtxt1\\shpz1", Anchoring());
-    Append(text_, "\\shpleft%d\\shptop%d\\shpright%d\\shpbottom%d", Trunc((x0 - ox_) * 20), Trunc((oy_ - y0) * 20),
+    platform::AppendPrintf(text_, "{\\*\\shpinst\\shpfhdr0%s\\shpwr3\\shpfblwtxt1\\shpz1", Anchoring());
+    platform::AppendPrintf(text_, "\\shpleft%d\\shptop%d\\shpright%d\\shpbottom%d", Trunc((x0 - ox_) * 20), Trunc((oy_ - y0) * 20),
            Trunc((x1 - ox_) * 20), Trunc((oy_ - y1) * 20));
     text_ += "{\\sp{\\sn shapeType}{\\sv 20}}\n{\\sp{\\sn fBehindDocument}{\\sv 1}}\n";
     text_ += "{\\sp{\\sn fFlipH}{\\sv 0}}\n{\\sp{\\sn fFlipV}{\\sv 0}}\n";
-    Append(text_, "{\\sp{\\sn lineWidth}{\\sv %d}}\n", Trunc(std::max(object.lineWidth, 0.0f) * 12700));
-    Append(text_, "{\\sp{\\sn lineColor}{\\sv %u}}\n", object.strokeColor);
-    Append(text_, "{\\sp{\\sn lineDashing}{\\sv %d}}}", object.lineStyle & CEDOCLine::kDashed);
+    platform::AppendPrintf(text_, "{\\sp{\\sn lineWidth}{\\sv %d}}\n", Trunc(std::max(object.lineWidth, 0.0f) * 12700));
+    platform::AppendPrintf(text_, "{\\sp{\\sn lineColor}{\\sv %u}}\n", object.strokeColor);
+    platform::AppendPrintf(text_, "{\\sp{\\sn lineDashing}{\\sv %d}}}", object.lineStyle & CEDOCLine::kDashed);
 }
 
 void ShapeStream::Line(const CEDOCPath& object) { LineSegment(object, object.x1, object.y1, object.x2, object.y2); }
@@ -280,14 +269,14 @@ void ShapeStream::RectangleBox(const CEDOCPath& object, CEDOCRect box)
             top -= (20 - c) / 2, bottom += (20 - c) / 2;
     }
     Open();
-    Append(text_, "{\\*\\shpinst\\shpleft%d\\shptop%d\\shpright%d\\shpbottom%d \n", left, top, right, bottom);
-    Append(text_, "\\shpfhdr0%s\\shpwr3\\shpfblwtxt1\\shpz0\n", Anchoring());
+    platform::AppendPrintf(text_, "{\\*\\shpinst\\shpleft%d\\shptop%d\\shpright%d\\shpbottom%d \n", left, top, right, bottom);
+    platform::AppendPrintf(text_, "\\shpfhdr0%s\\shpwr3\\shpfblwtxt1\\shpz0\n", Anchoring());
     text_ += "{\\sp{\\sn shapeType}{\\sv 1}}\n{\\sp{\\sn fBehindDocument}{\\sv 1}}";
     if (filled)
-        Append(text_, "{\\sp{\\sn fLine}{\\sv 0}}\n{\\sp{\\sn fFilled}{\\sv 1}}\n{\\sp{\\sn fillColor}{\\sv %u",
+        platform::AppendPrintf(text_, "{\\sp{\\sn fLine}{\\sv 0}}\n{\\sp{\\sn fFilled}{\\sv 1}}\n{\\sp{\\sn fillColor}{\\sv %u",
                object.fillColor);
     else
-        Append(text_, "{\\sp{\\sn fLine}{\\sv 1}}\n{\\sp{\\sn fFilled}{\\sv 0}}\n{\\sp{\\sn lineColor}{\\sv %u",
+        platform::AppendPrintf(text_, "{\\sp{\\sn fLine}{\\sv 1}}\n{\\sp{\\sn fFilled}{\\sv 0}}\n{\\sp{\\sn lineColor}{\\sv %u",
                object.strokeColor);
     text_ += "}}\n}";
 }
@@ -301,20 +290,20 @@ void ShapeStream::Arc(const CEDOCPath& object)
     const float side = (object.x2 - object.x1) * (cy - object.y1) - (object.y2 - object.y1) * (cx - object.x1);
     const int flip = side < 0 ? 1 : 0;
     Open();
-    Append(text_, "{\\*\\shpinst\\shpfhdr0%s\\shpwr3\\shpfblwtxt1\\shpz1\n", Anchoring());
-    Append(text_, "\\shpleft%d\\shptop%d\\shpright%d\\shpbottom%d", Trunc((std::min(object.x1, object.x2) - ox_) * 20 + 0.5),
+    platform::AppendPrintf(text_, "{\\*\\shpinst\\shpfhdr0%s\\shpwr3\\shpfblwtxt1\\shpz1\n", Anchoring());
+    platform::AppendPrintf(text_, "\\shpleft%d\\shptop%d\\shpright%d\\shpbottom%d", Trunc((std::min(object.x1, object.x2) - ox_) * 20 + 0.5),
            Trunc((oy_ - std::max(object.y1, object.y2)) * 20 + 0.5), Trunc((std::max(object.x1, object.x2) - ox_) * 20 + 0.5),
            Trunc((oy_ - std::min(object.y1, object.y2)) * 20 + 0.5));
     text_ += "{\\sp{\\sn shapeType}{\\sv 19}}\n";
-    Append(text_, "{\\sp{\\sn fFlipH}{\\sv %d}}\n{\\sp{\\sn fFlipV}{\\sv %d}}\n", flip, flip);
+    platform::AppendPrintf(text_, "{\\sp{\\sn fFlipH}{\\sv %d}}\n{\\sp{\\sn fFlipV}{\\sv %d}}\n", flip, flip);
     if (object.paintFlags & kFillFlags) {
-        Append(text_, "{\\sp{\\sn fLine}{\\sv 0}}\n{\\sp{\\sn fFilled}{\\sv 1}}\n{\\sp{\\sn fillColor}{\\sv %u",
+        platform::AppendPrintf(text_, "{\\sp{\\sn fLine}{\\sv 0}}\n{\\sp{\\sn fFilled}{\\sv 1}}\n{\\sp{\\sn fillColor}{\\sv %u",
                object.fillColor);
     } else {
         text_ += "{\\sp{\\sn fLine}{\\sv 1}}\n{\\sp{\\sn fFilled}{\\sv 0}}\n";
-        Append(text_, "{\\sp{\\sn lineWidth}{\\sv %d}}\n", Trunc(std::max(object.lineWidth, 0.0f) * 12700));
-        Append(text_, "{\\sp{\\sn lineColor}{\\sv %u}}\n", object.strokeColor);
-        Append(text_, "{\\sp{\\sn lineDashing}{\\sv %d", object.lineStyle & CEDOCLine::kDashed);
+        platform::AppendPrintf(text_, "{\\sp{\\sn lineWidth}{\\sv %d}}\n", Trunc(std::max(object.lineWidth, 0.0f) * 12700));
+        platform::AppendPrintf(text_, "{\\sp{\\sn lineColor}{\\sv %u}}\n", object.strokeColor);
+        platform::AppendPrintf(text_, "{\\sp{\\sn lineDashing}{\\sv %d", object.lineStyle & CEDOCLine::kDashed);
     }
     text_ += "}}}";
 }
@@ -323,12 +312,12 @@ void ShapeStream::FilledBox(const CEDOCPath& object)
 {
     const CEDOCRect box = Normalized(object);
     Open();
-    Append(text_, "{\\*\\shpinst\\shpfhdr0%s\\shpwr3\\shpfblwtxt1\\shpz0",
+    platform::AppendPrintf(text_, "{\\*\\shpinst\\shpfhdr0%s\\shpwr3\\shpfblwtxt1\\shpz0",
            paragraph_ ? "\\shpbxcolumn\\shpbypara" : "\\shpbypage\\shpbxpage");
-    Append(text_, "\\shpleft%d\\shptop%d\\shpright%d\\shpbottom%d", Rounded((box.left - ox_) * 20),
+    platform::AppendPrintf(text_, "\\shpleft%d\\shptop%d\\shpright%d\\shpbottom%d", Rounded((box.left - ox_) * 20),
            Rounded((oy_ - box.top) * 20), Rounded((box.right - ox_) * 20), Rounded((oy_ - box.bottom) * 20));
     text_ += "{\\sp{\\sn shapeType}{\\sv 1}}{\\sp{\\sn fLine}{\\sv 0}}{\\sp{\\sn fBehindDocument}{\\sv 1}}";
-    Append(text_, "{\\sp{\\sn fillColor}{\\sv %u}}}", object.fillColor);
+    platform::AppendPrintf(text_, "{\\sp{\\sn fillColor}{\\sv %u}}}", object.fillColor);
 }
 
 void ShapeStream::PathSegments(const CEDOCPath& path)
