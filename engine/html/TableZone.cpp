@@ -60,14 +60,6 @@ struct PhraseCount {
     }
 };
 
-std::vector<BRow*> RowsOf(const BTable& table)
-{
-    std::vector<BRow*> rows;
-    for (ListPosition p = table.rows.GetHeadPosition(); p;)
-        rows.push_back(static_cast<BRow*>(table.rows.GetNextValue(p)));
-    return rows;
-}
-
 int RoundedTableAngle(float angle)
 {
     const int degrees = static_cast<int>(std::lround(angle)) % 360;

@@ -585,12 +585,14 @@ bool IsSpacerRow(BRow* row, BRow* next, void* /*argument*/)
 // How far text may reach into a column and still count as standing beside it.
 constexpr float kInkTolerance = 0.5f;
 
-std::vector<BRow*> RowsOf(BTable& table)
+// The rule under a lower cell stays under the cell it is joined to.
+void CarryBottomRule(BCell& upper, const BCell& lower)
 {
-    std::vector<BRow*> rows;
-    for (ListPosition p = table.rows.GetHeadPosition(); p;)
-        rows.push_back(static_cast<BRow*>(table.rows.GetNextValue(p)));
-    return rows;
+    constexpr int kBottom = BCell::kBottomBorder | BCell::kDoubleBottomBorder;
+    if (lower.borders & kBottom) {
+        upper.borders = (upper.borders & ~kBottom) | (lower.borders & kBottom);
+        upper.bottomBorderColour = lower.bottomBorderColour;
+    }
 }
 
 std::vector<BColumn*> ColumnsOf(BTable& table)
@@ -707,12 +709,7 @@ void JoinUnruledRows(BTable& table)
             continue;
         }
         for (size_t i = 0; i < down.size(); ++i) {
-            // The rule under the lower row stays under the joined row.
-            constexpr int kBottom = BCell::kBottomBorder | BCell::kDoubleBottomBorder;
-            if (down[i]->borders & kBottom) {
-                up[i]->borders = (up[i]->borders & ~kBottom) | (down[i]->borders & kBottom);
-                up[i]->bottomBorderColour = down[i]->bottomBorderColour;
-            }
+            CarryBottomRule(*up[i], *down[i]);
             up[i]->mergedBelow = down[i];
             down[i]->mergedAbove = up[i];
         }
@@ -750,13 +747,8 @@ void JoinMergedRowParts(BTable& table)
             upper = row;
             continue;
         }
-        for (size_t i = 0; i < down.size(); ++i) {
-            constexpr int kBottom = BCell::kBottomBorder | BCell::kDoubleBottomBorder;
-            if (down[i]->borders & kBottom) {
-                up[i]->borders = (up[i]->borders & ~kBottom) | (down[i]->borders & kBottom);
-                up[i]->bottomBorderColour = down[i]->bottomBorderColour;
-            }
-        }
+        for (size_t i = 0; i < down.size(); ++i)
+            CarryBottomRule(*up[i], *down[i]);
         const float bottom = row->GetBottom();
         BTableGrid(&table).DeleteRows({row});
         upper->SetBottom(bottom);

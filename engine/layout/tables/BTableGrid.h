@@ -57,6 +57,7 @@ private:
 float SnapToPhraseEdge(const BRow* row, float x);
 // Over the rows, the snapped value nearest x within `tolerance`; x when none.
 float SnapToRowsPhraseEdge(const std::vector<BRow*>& rows, float x, float tolerance);
-// A row's or column's cells in order.
+// A table's rows top to bottom, and a row's or column's cells in order.
+std::vector<BRow*> RowsOf(const BTable& table);
 std::vector<BCell*> CellsOfRow(const BRow* row);
 std::vector<BCell*> CellsOfColumn(const BColumn* column);

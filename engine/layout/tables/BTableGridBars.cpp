@@ -84,6 +84,11 @@ void ForgetLinksInto(BTable& table, const std::unordered_set<const BCell*>& dyin
 
 } // namespace
 
+std::vector<BRow*> RowsOf(const BTable& table)
+{
+    return ListOf<BRow>(table.rows);
+}
+
 std::vector<BCell*> CellsOfRow(const BRow* row)
 {
     return row ? ListOf<BCell>(row->objects) : std::vector<BCell*>{};

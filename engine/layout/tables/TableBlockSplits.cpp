@@ -5,6 +5,7 @@
 #include "engine/layout/tables/BColumn.h"
 #include "engine/layout/tables/BRow.h"
 #include "engine/layout/tables/BTable.h"
+#include "engine/layout/tables/BTableGrid.h"
 #include "engine/layout/tables/TablePatterns.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/page/model/CEDOCPhrase.h"
@@ -14,14 +15,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<BRow*> RowList(const BTable& table)
-{
-    std::vector<BRow*> list;
-    for (ListPosition p = table.rows.GetHeadPosition(); p;)
-        list.push_back(static_cast<BRow*>(table.rows.GetNextValue(p)));
-    return list;
-}
 
 float DominantCharWidth(const BRow* row, float fallback)
 {
@@ -53,7 +46,7 @@ bool BTable::SplitLeadingBlock(const CEDOCObList* gapObjects, const CEDOCObList*
                                const CEDOCObList* joiningLines, bool spacingHint, const CEDOCObList& lineStarts,
                                int mode)
 {
-    const std::vector<BRow*> list = RowList(*this);
+    const std::vector<BRow*> list = RowsOf(*this);
     const int count = static_cast<int>(list.size());
     if (count == 0)
         return false;
@@ -162,7 +155,7 @@ bool BTable::SplitTrailingBlock(const CEDOCObList* gapObjects, const CEDOCObList
 {
     if (!HasHorizontalMerges() && !HasRuleOrNumericColumn() && !coversSegment)
         return false;
-    const std::vector<BRow*> list = RowList(*this);
+    const std::vector<BRow*> list = RowsOf(*this);
     const int count = static_cast<int>(list.size());
     auto rowAt = [&](int i) { return list[static_cast<size_t>(i)]; };
     int looked = 0, cutRows = 0, below = -1;
@@ -225,7 +218,7 @@ bool BTable::SplitTrailingBlock(const CEDOCObList* gapObjects, const CEDOCObList
 
 int BTable::FindRepeatedHeaderRow() const
 {
-    const std::vector<BRow*> list = RowList(*this);
+    const std::vector<BRow*> list = RowsOf(*this);
     int firstValue = GetColumnCount();
     for (const BRow* row : list) {
         int filled = 0, index = 0;

@@ -228,10 +228,7 @@ CEDOCRect FitTableRows(BTable& table, const CEDOCRect& band)
         }
         previous = column;
     }
-    std::vector<BRow*> rows;
-    for (auto p = table.rows.GetHeadPosition(); p;)
-        if (auto* row = dynamic_cast<BRow*>(table.rows.GetNextValue(p)))
-            rows.push_back(row);
+    const std::vector<BRow*> rows = RowsOf(table);
     if (rows.empty())
         return CEDOCRect(table.GetLeft(), band.top, table.GetRight(), band.top);
     const bool ruleAbove = HasRuleBetweenRows(nullptr, rows.front(), false, 0.0f);
@@ -298,10 +295,7 @@ void RestoreVerticalSpans(BTable& table, const std::vector<CEDOCRect>& spans)
     if (spans.empty())
         return;
     constexpr float kSlack = 1;
-    std::vector<BRow*> rows;
-    for (auto p = table.rows.GetHeadPosition(); p;)
-        if (auto* row = dynamic_cast<BRow*>(table.rows.GetNextValue(p)))
-            rows.push_back(row);
+    const std::vector<BRow*> rows = RowsOf(table);
     for (size_t r = 1; r < rows.size(); ++r) {
         const std::vector<BCell*> up = CellsOfRow(rows[r - 1]), down = CellsOfRow(rows[r]);
         if (up.size() != down.size())
@@ -379,10 +373,7 @@ void SpanPartlyRuledColumns(BTable& table)
 
 void JoinRowsContinuingMerges(BTable& table)
 {
-    std::vector<BRow*> rows;
-    for (auto p = table.rows.GetHeadPosition(); p;)
-        if (auto* row = dynamic_cast<BRow*>(table.rows.GetNextValue(p)))
-            rows.push_back(row);
+    std::vector<BRow*> rows = RowsOf(table);
     for (size_t r = 1; r < rows.size(); ++r) {
         BRow* upper = rows[r - 1];
         BRow* row = rows[r];
