@@ -1,6 +1,9 @@
 #pragma once
 // HTML4ConversionSettings: the internal record of one HTML 4 conversion, made by its driver and
 // read and filled by the writer. Plain record; throws nothing.
+#include <string>
+#include <vector>
+
 class KeywordConfig;
 
 struct HTML4ConversionSettings {
@@ -8,12 +11,32 @@ struct HTML4ConversionSettings {
     static constexpr int kPlainMode = 2;
     static constexpr int kSemanticLists = 4;
 
+    // A picture kept for the caller when no picture folder is set.
+    struct MemoryPicture {
+        std::u16string name;
+        std::vector<unsigned char> bytes;
+    };
+
+    // Name of the pictures and of their folder: the output's name without folder and extension,
+    // or the caller's base name.
+    std::u16string baseName;
+    // Where picture files go, ending in a separator; empty keeps pictures in `memoryPictures`.
+    std::u16string pictureFolder;
+    // Put before every picture name in the HTML, percent-encoded, ending with "/".
+    std::u16string pictureLinkPrefix;
+    std::u16string encodedBaseName;
     int firstPage = 0;
     int currentPage = -1;
     int lastPage = -1;
     int pageCount = -1;
     int pictureCounter = 0;
+    int jpegQuality = 75;
+    float resolution = 96.0f;
+    int singleDocument = 0;
+    bool dynamicTables = false;
     int modeFlags = 0;
+    int pngPictures = 0;
+    std::vector<MemoryPicture> memoryPictures;
     // CSS rules the document may still add; once spent, styles are written inline.
     int ruleBudget = 4094;
     // The conversion's keyword configuration (element names of paragraphs), or none.

@@ -1,0 +1,9 @@
+#include "engine/html/HtmlLeaves.h"
+
+namespace html {
+
+// Not written yet.
+void WriteFormFieldStyles(CPXPage&, HTML4ConversionSettings&, HtmlStyleSheet&, TextSink&) {}
+void WriteFormField(const CPXFormField&, HTML4ConversionSettings&, TextSink&) {}
+
+} // namespace html
