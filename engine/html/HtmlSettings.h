@@ -37,6 +37,9 @@ struct HTML4ConversionSettings {
     int modeFlags = 0;
     int pngPictures = 0;
     std::vector<MemoryPicture> memoryPictures;
+    // A picture folder or file could not be written: the conversion fails rather than leave
+    // links to missing files.
+    bool pictureWriteFailed = false;
     // CSS rules the document may still add; once spent, styles are written inline.
     int ruleBudget = 4094;
     // The conversion's keyword configuration (element names of paragraphs), or none.
