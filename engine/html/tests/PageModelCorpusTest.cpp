@@ -1,5 +1,5 @@
 // Every page of the generated corpus loads as the HTML conversion loads it, is analysed and
-// builds its page model, in positioned mode and with semantic lists; the checks are the
+// builds its page model, in positioned mode, with semantic lists and in plain mode; the checks are the
 // sanitizers' and the model's own: no empty text phrase, every zone inside its block, rows
 // downwards. Absent files make the test skip.
 #include "engine/html/PageBuilder.h"
@@ -86,7 +86,7 @@ TEST_P(PageModelCorpus, EveryPageBuildsItsModel)
     if (GetParam().empty())
         GTEST_SKIP() << "no corpus folder";
     static const InstalledFontTable installed;
-    for (const int modeFlags : {0, HTML4ConversionSettings::kSemanticLists}) {
+    for (const int modeFlags : {0, HTML4ConversionSettings::kSemanticLists, HtmlModeFlags(0x30)}) {
         SCOPED_TRACE(modeFlags);
         CosDocRef doc;
         CosOpenDocument(doc, platform::Utf8ToUtf16(GetParam()).c_str(), "\0");
