@@ -3,6 +3,7 @@
 // DIVs (page, pictures, text boxes, nested blocks and the zones of the leaves) into the body.
 // Nothing here fails; what the sink cannot take is the sink's concern. Throws only on
 // allocation failure.
+#include "engine/html/HtmlLeaves.h"
 #include "engine/html/HtmlPrint.h"
 #include "engine/html/HtmlSettings.h"
 #include "engine/html/HtmlStyleSheet.h"
