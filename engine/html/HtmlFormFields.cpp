@@ -289,6 +289,9 @@ void WriteFormField(const CPXFormField& field, HTML4ConversionSettings&, TextSin
                 sink += " readonly";
             if (source.flags & CEDOCFormField::kHasMaxLength)
                 HtmlPrint(sink, " maxlength=%d", source.maxLength);
+            // Without it a browser shows the field empty: the PDF's text is the field's value.
+            if (!multiLine && !value.empty())
+                HtmlPrint(sink, " value=\"%s\"", value);
             closingTag = multiLine;
             break;
         case CEDOCFormField::kPushButton: HtmlPrint(sink, " value=\"%s\"", value); break;

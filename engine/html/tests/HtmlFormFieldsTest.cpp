@@ -241,7 +241,7 @@ TEST(HtmlFormFields, CorpusFormGivesItsFieldsWithTheirValues)
         const char* lacks;   // in none of them
     };
     const Case cases[] = {
-        {"full_name", "<INPUT type=\"text\"", " PDFFieldText=\"Ada Marsh\"", "<TEXTAREA"},
+        {"full_name", "<INPUT type=\"text\"", " value=\"Ada Marsh\"", "<TEXTAREA"},
         {"harbour", "<SELECT", " selected=\"selected\">North quay</OPTION>", nullptr},
         {"fragile", "<INPUT type=\"checkbox\"", " checked", nullptr},
         {"insured", "<INPUT type=\"checkbox\"", nullptr, " checked"},
