@@ -477,6 +477,9 @@ void TakeLabelsIntoDrawings(CEDOCPage& page)
         label->CEDOCRect::operator=(*phrase);
         label->id = drawing->id;
         label->linkedText = phrase;
+        // Under the drawing's clip, so that the label joins the drawing's picture.
+        if (drawing->clipPath)
+            label->clipPath = new CEDOCPath(*drawing->clipPath);
         p = page.paths.InsertAfter(at, label);
         page.paths.GetNextValue(p);
     }

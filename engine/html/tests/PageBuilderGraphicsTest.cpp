@@ -7,6 +7,7 @@
 #include "engine/page/model/CEDOCDocument.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPath.h"
+#include "engine/page/model/CEDOCPhrase.h"
 #include "engine/page/model/InstalledFontTable.h"
 #include "engine/rtf/loader/ConversionSettings.h"
 #include "engine/rtf/loader/PdfConverter.h"
@@ -19,7 +20,8 @@ using namespace html;
 
 namespace {
 
-// Two lines of text, a rule under them and a filled triangle below, away from the text.
+// Two lines of text, a rule under them and a filled triangle below, away from the text, with
+// a small label inside it.
 std::string DrawingPagePdf()
 {
     testsupport::PdfBuilder builder;
@@ -32,12 +34,14 @@ std::string DrawingPagePdf()
                    "BT /F1 12 Tf 72 700 Td (The harbour opens at dawn every day.) Tj 0 -14 Td "
                    "(Ships leave on the evening tide.) Tj ET\n"
                    "1 w 72 660 m 540 660 l S\n"
-                   "0 0 1 rg 250 300 m 400 300 l 325 420 l h f\n");
+                   "0 0 1 rg 250 300 m 400 300 l 325 420 l h f\n"
+                   "BT /F1 8 Tf 315 330 Td (A1) Tj ET\n");
     return builder.Build();
 }
 
 struct Found {
     int inlinePictures = 0;
+    bool labelAsText = false;
 };
 
 void CountInline(const Owned<CPXPhraseBase>& phrases, Found& found)
@@ -46,6 +50,9 @@ void CountInline(const Owned<CPXPhraseBase>& phrases, Found& found)
         if (phrase->kind == CPXPhraseBase::kInlinePicture) {
             ++found.inlinePictures;
             EXPECT_NE(static_cast<const CPXInlineImage&>(*phrase).source, nullptr);
+        } else if (phrase->kind == CPXPhraseBase::kText) {
+            const auto* source = static_cast<const CPXPhrase&>(*phrase).source;
+            found.labelAsText = found.labelAsText || std::string(source->text.GetNarrow()).find("A1") != std::string::npos;
         }
 }
 
@@ -96,8 +103,9 @@ TEST(PageBuilderGraphics, PositionedPictureOrPicturesInTheText)
                 CountInline(box->phrases, found);
             if (plain) {
                 EXPECT_TRUE(model.pictures.empty());
-                // The triangle; the rule is decoration and stays out.
+                // The triangle with its label; the rule is decoration and stays out.
                 EXPECT_EQ(found.inlinePictures, 1);
+                EXPECT_FALSE(found.labelAsText);
             } else {
                 ASSERT_EQ(model.pictures.size(), 1u);
                 const CPXImage& picture = *model.pictures[0];
@@ -108,6 +116,7 @@ TEST(PageBuilderGraphics, PositionedPictureOrPicturesInTheText)
                 EXPECT_LE(picture.bottom, 400);
                 EXPECT_GE(picture.bottom, 390);
                 EXPECT_EQ(found.inlinePictures, 0);
+                EXPECT_TRUE(found.labelAsText);
             }
         }
         root.ReleaseSegments();
