@@ -19,8 +19,6 @@ void WritePageStyles(CPXPage& page, HTML4ConversionSettings& settings, HtmlStyle
 void WritePageDivs(CPXPage& page, HTML4ConversionSettings& settings, ScriptTables* scriptTables,
                    HtmlStyleSheet& sheet, TextSink& sink);
 
-// Text turned by 90 or 270 degrees is written in the variants of RotatedVariants (HtmlLeaves.h).
-
 // The margins that put a box turned about its centre back into its place (all 0 unless the
 // angle rounds to 90 or 270).
 struct BoxMargins {
