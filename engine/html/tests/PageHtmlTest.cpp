@@ -1,12 +1,23 @@
 // The page's HTML from small page models: rules and DIVs while the rule budget lasts and
 // inline styles once it is spent, nested block ids, tables with covered rows and empty cells,
-// turned text in its three variants, simple lists with their numbering, plain mode.
+// turned text in its three variants, simple lists with their numbering, plain mode; and from a
+// small PDF, its text and link as the whole conversion writes them.
+#include "engine/html/PageBuilder.h"
 #include "engine/html/PageHtml.h"
 #include "engine/html/ZoneHtml.h"
 
+#include "engine/layout/segments/BSegment.h"
+#include "engine/layout/subpages/BSubpage.h"
 #include "engine/layout/tables/BCell.h"
 #include "engine/layout/tests/kit/ModelFactory.h"
 #include "engine/layout/tests/kit/TableBuilder.h"
+#include "engine/page/model/CEDOCDocument.h"
+#include "engine/page/model/CEDOCPage.h"
+#include "engine/page/model/InstalledFontTable.h"
+#include "engine/rtf/loader/ConversionSettings.h"
+#include "engine/rtf/loader/PdfConverter.h"
+#include "testsupport/MemoryPdf.h"
+#include "testsupport/PdfBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -399,4 +410,58 @@ TEST(PageHtml, LineListWritesMarkerAndPhrasesInTheLineElement)
     WriteLineList(zone, settings, html);
     EXPECT_EQ(html, "<P style=\"line-height: 14px;\" class=\"p2\"><SPAN class=\"ft3\">\xE2\x80\xA2</SPAN>"
                     "<NOBR>item</NOBR><BR>\n</P>\n");
+}
+
+namespace {
+
+// The HTML of page 1 of a PDF as the conversion builds and writes it (positioned mode).
+std::string PageHtmlOfPdf(const std::string& pdf)
+{
+    static const InstalledFontTable installed;
+    const std::string bytes = pdf;
+    CosDocRef doc = testsupport::OpenPdfBytes(bytes);
+    ConversionSettings loading;
+    PdfConverter converter;
+    const auto document = converter.LoadPage(doc, 0, loading, "", nullptr, u"", &installed);
+    if (!document)
+        return {};
+    CEDOCPage& page = *static_cast<CEDOCPage*>(document->pages.GetHead());
+    HTML4ConversionSettings settings;
+    settings.currentPage = 0;
+    HtmlStyleSheet sheet;
+    BSubpage root;
+    CEDOCObList boxes(10);
+    TextSink html;
+    {
+        CPXPage model(&page);
+        BuildHtmlPage(sheet, root, boxes, page, model, settings);
+        WritePageStyles(model, settings, sheet, html);
+        WritePageDivs(model, settings, nullptr, sheet, html);
+    }
+    root.ReleaseSegments();
+    while (!boxes.IsEmpty())
+        delete static_cast<BSegment*>(boxes.RemoveHead());
+    return html;
+}
+
+} // namespace
+
+// Markup characters in the text and a link whose URI holds a space and UTF-8 text come out as
+// text and as a link a browser follows.
+TEST(PageHtml, PdfTextAndLinkAreEscapedAndEncoded)
+{
+    testsupport::PdfBuilder builder;
+    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                      "/Resources << /Font << /F1 5 0 R >> >> /Annots [6 0 R] >>");
+    builder.Stream(4, "", "BT /F1 12 Tf 72 700 Td (a<b & \"c\") Tj ET\nBT /F1 12 Tf 72 660 Td (follow) Tj ET");
+    builder.Object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    builder.Object(6, "<< /Type /Annot /Subtype /Link /Rect [70 655 120 675] /Border [0 0 0] "
+                      "/A << /S /URI /URI (http://example.org/a b/caf\\303\\251) >> >>");
+    const std::string html = PageHtmlOfPdf(builder.Build());
+    EXPECT_TRUE(Holds(html, "a&lt;b &amp; &quot;c&quot;"));
+    EXPECT_TRUE(Holds(html, "<A href=\"http://example.org/a%20b/caf%C3%A9\">"));
+    EXPECT_TRUE(Holds(html, "follow</A>") || Holds(html, "follow</SPAN></A>")) << html;
+    EXPECT_TRUE(Holds(html, "<DIV id=\"page_1\">"));
 }
