@@ -6,6 +6,7 @@
 #include "engine/layout/tables/BCell.h"
 #include "engine/page/model/CEDOCPhrase.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace html {
@@ -23,12 +24,6 @@ int AlignmentOfBits(int bits)
     return bits & 2 ? CHTMLParaProps::kRight : CHTMLParaProps::kNone;
 }
 
-int WholeDegrees(float angle)
-{
-    const int degrees = static_cast<int>(std::lround(angle)) % 360;
-    return degrees < 0 ? degrees + 360 : degrees;
-}
-
 // The style of an element's text: its fitted default phrase, else what its phrases share.
 CHTMLFontProps DefaultFontOf(const CPXText& text, const Owned<CPXPhraseBase>& phrases, const HtmlStyleSheet& sheet)
 {
@@ -44,19 +39,23 @@ int Add(StyleList<Style>& classes, const Style& style, HTML4ConversionSettings& 
     return AddStyle(classes, std::make_unique<Style>(style), settings, inlineStyle);
 }
 
-bool RowAllCoveredFromAbove(const CPXRow& row)
+// The zones of a leaf are written one after the other, so each element's top margin counts
+// from the bottom of the element written before it (`flowTop`, the leaf's top at first), not
+// from the leaf's top: otherwise every later element would slide down by the heights of those
+// above it.
+CPXRect FlowFrom(const CPXRect& rect, int flowTop)
 {
-    if (row.cells.empty())
-        return false;
-    for (const auto& cell : row.cells)
-        if (!cell->source || !cell->source->mergedAbove)
-            return false;
-    return true;
+    CPXRect from = rect;
+    from.top = flowTop;
+    return from;
 }
 
-void CollectLineList(CPXListBlock& zone, HtmlStyleSheet& sheet, CPXPage& page, HTML4ConversionSettings& settings)
+void CollectLineList(CPXListBlock& zone, int& flowTop, HtmlStyleSheet& sheet, CPXPage& page,
+                     HTML4ConversionSettings& settings)
 {
     for (auto& line : zone.lines) {
+        if (!line->marker.source && line->phrases.empty())
+            continue; // not written
         int margin = 0;
         if (line->marker.source) {
             std::unique_ptr<CHTMLFontProps> markerInline;
@@ -65,7 +64,8 @@ void CollectLineList(CPXListBlock& zone, HtmlStyleSheet& sheet, CPXPage& page, H
             if (!line->phrases.empty())
                 margin = line->phrases.front()->left - line->marker.right;
         }
-        const CHTMLParaProps para = ParaPropsOfLine(zone, *line);
+        const CHTMLParaProps para = ParaPropsOfLine(FlowFrom(zone, flowTop), *line);
+        flowTop = line->marker.source ? std::min(line->bottom, line->marker.bottom) : line->bottom;
         const CHTMLFontProps font = DefaultFontOf(*line, line->phrases, sheet);
         CollectPhraseStyles(margin, settings, line->phrases, sheet, &font, page);
         line->paraClass = Add(sheet.paraClasses, para, settings, line->inlinePara);
@@ -80,9 +80,8 @@ void CollectTable(CPXTableBlock& table, const CPXRect& leaf, HtmlStyleSheet& she
     table.tableClass = Add(sheet.tableClasses, tableStyle, settings, table.inlineTable);
     const CHTMLTableProps* tableProps =
         table.tableClass >= 0 ? sheet.tableClasses[static_cast<size_t>(table.tableClass)].get() : table.inlineTable.get();
-    bool leadingCells = false;
-    for (const auto& row : table.rows)
-        leadingCells = leadingCells || RowAllCoveredFromAbove(*row);
+    // The writer puts a leading cell in every row on the same test.
+    const bool leadingCells = TableHasCoveredRow(table);
     for (auto& row : table.rows) {
         if (leadingCells) {
             CHTMLCellProps empty;
@@ -115,6 +114,12 @@ void CollectParagraph(CPXParaBlock& block, const CPXRect& leaf, HtmlStyleSheet& 
                       HTML4ConversionSettings& settings)
 {
     const CHTMLParaProps para = ParaPropsOfBlock(leaf, block);
+    if (para.rotation != 0) {
+        // A turned paragraph is placed by margins around its turned box; they keep its offset
+        // in the leaf, which its style's padding no longer holds.
+        block.verticalShift = para.marginTop;
+        block.horizontalShift = block.left - leaf.left;
+    }
     const CHTMLFontProps font = DefaultFontOf(block, block.phrases, sheet);
     CollectPhraseStyles(0, settings, block.phrases, sheet, &font, page);
     block.paraClass = Add(sheet.paraClasses, para, settings, block.inlinePara);
@@ -122,6 +127,27 @@ void CollectParagraph(CPXParaBlock& block, const CPXRect& leaf, HtmlStyleSheet& 
 }
 
 } // namespace
+
+int WholeDegrees(float angle)
+{
+    const int degrees = static_cast<int>(std::lround(angle)) % 360;
+    return degrees < 0 ? degrees + 360 : degrees;
+}
+
+bool TableHasCoveredRow(const CPXTableBlock& table)
+{
+    for (const auto& row : table.rows) {
+        bool covered = true;
+        for (const auto& cell : row->cells)
+            if (!cell->source || (!cell->source->mergedAbove && !cell->source->mergedBelow)) {
+                covered = false;
+                break;
+            }
+        if (covered)
+            return true;
+    }
+    return false;
+}
 
 CHTMLParaProps ParaPropsOfBlock(const CPXRect& leaf, const CPXParaBlock& block)
 {
@@ -280,23 +306,37 @@ void CollectLeafStyles(CPXBlock& leaf, HtmlStyleSheet& sheet, CPXPage& page, HTM
 {
     if (settings.PlainMode())
         return;
+    int flowTop = leaf.top;
     for (auto& child : leaf.children) {
         auto* zone = static_cast<CPXZoneBlock*>(child.get());
         switch (zone->zoneKind) {
-        case CPXZoneBlock::kLineList: CollectLineList(*static_cast<CPXListBlock*>(zone), sheet, page, settings); break;
-        case CPXZoneBlock::kTable: CollectTable(*static_cast<CPXTableBlock*>(zone), leaf, sheet, page, settings); break;
-        case CPXZoneBlock::kParagraph:
-            CollectParagraph(*static_cast<CPXParaBlock*>(zone), leaf, sheet, page, settings);
+        case CPXZoneBlock::kLineList:
+            CollectLineList(*static_cast<CPXListBlock*>(zone), flowTop, sheet, page, settings);
             break;
-        default: break; // simple lists carry no styles
+        case CPXZoneBlock::kTable:
+            CollectTable(*static_cast<CPXTableBlock*>(zone), FlowFrom(leaf, flowTop), sheet, page, settings);
+            flowTop = zone->bottom;
+            break;
+        case CPXZoneBlock::kParagraph: {
+            auto& block = *static_cast<CPXParaBlock*>(zone);
+            CollectParagraph(block, FlowFrom(leaf, flowTop), sheet, page, settings);
+            if (!block.phrases.empty())
+                flowTop = block.bottom;
+            break;
+        }
+        default: // simple lists carry no styles
+            if (!zone->IsEmpty())
+                flowTop = zone->bottom;
+            break;
         }
     }
 }
 
 void CollectTextBoxStyles(CPXParaBlock& box, HtmlStyleSheet& sheet, CPXPage& page, HTML4ConversionSettings& settings)
 {
-    const CHTMLFontProps font = DefaultFontOf(box, box.phrases, sheet);
-    CollectPhraseStyles(0, settings, box.phrases, sheet, &font, page);
+    // A text box is written with no paragraph of its own to carry a default style, so every
+    // phrase carries its own.
+    CollectPhraseStyles(0, settings, box.phrases, sheet, nullptr, page);
 }
 
 } // namespace html

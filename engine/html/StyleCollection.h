@@ -9,6 +9,12 @@
 
 namespace html {
 
+// An angle in whole degrees from 0 to 359.
+int WholeDegrees(float angle);
+// True when some row holds only cells merged with the row above or below (or no cell at all):
+// such a row would have no cell of its own, so every row gets an empty leading cell.
+bool TableHasCoveredRow(const CPXTableBlock& table);
+
 CHTMLParaProps ParaPropsOfBlock(const CPXRect& leaf, const CPXParaBlock& block);
 CHTMLParaProps ParaPropsOfLine(const CPXRect& zone, const CPXLine& line);
 CHTMLParaProps ParaPropsOfCell(const CPXCell& cell);
@@ -22,7 +28,8 @@ CHTMLCellProps CellPropsOfCell(CPXCell& cell, const CHTMLTableProps* table);
 void CollectPhraseStyles(int firstMargin, HTML4ConversionSettings& settings, Owned<CPXPhraseBase>& phrases,
                          HtmlStyleSheet& sheet, const CHTMLFontProps* defaultFont, CPXPage& page);
 void CollectLeafStyles(CPXBlock& leaf, HtmlStyleSheet& sheet, CPXPage& page, HTML4ConversionSettings& settings);
-// The text-box paragraphs' phrase styles.
+// The phrase styles of a text box: each phrase carries its own, as the box has no paragraph
+// element to carry a default.
 void CollectTextBoxStyles(CPXParaBlock& box, HtmlStyleSheet& sheet, CPXPage& page, HTML4ConversionSettings& settings);
 
 } // namespace html
