@@ -358,13 +358,11 @@ private:
         for (ListPosition p = found.GetHeadPosition(); p;)
             if (const auto* phrase = dynamic_cast<const CEDOCPhrase*>(found.GetNextValue(p)); phrase && phrase->font)
                 copies.AddTail(new CEDOCPhrase(*phrase));
-        if (const std::optional<float> axis = MirrorAxis())
-            for (ListPosition p = copies.GetHeadPosition(); p;)
-                MirrorPhraseX(*static_cast<CEDOCPhrase*>(copies.GetNextValue(p)), *axis);
         bool written = false;
         if (!copies.IsEmpty()) {
             MergeRotatedPhrases(copies);
-            if (const auto* phrase = dynamic_cast<const CEDOCPhrase*>(copies.GetHead()); phrase && !phrase->letters.IsEmpty()) {
+            if (auto* phrase = dynamic_cast<CEDOCPhrase*>(copies.GetHead()); phrase && !phrase->letters.IsEmpty()) {
+                PlaceAsShown(*phrase);
                 out_ += "\n{\\pard\\plain\\fs2 ";
                 WriteRotatedTextShape(out_, *phrase, pageRect_.left, pageRect_.top,
                                       [this](std::string& text, const CEDOCPhrase& ph) {
@@ -385,6 +383,16 @@ private:
         if (!rightToLeft_)
             return std::nullopt;
         return page_.pageRect.left + page_.pageRect.right;
+    }
+
+    // Text of a right-to-left page put where the page shows it, its text kept in reading order.
+    void PlaceAsShown(CEDOCPhrase& phrase) const
+    {
+        if (const std::optional<float> axis = MirrorAxis()) {
+            const CEDOCString text = phrase.text;
+            MirrorPhraseX(phrase, *axis);
+            phrase.text = text;
+        }
     }
 
     // Drawings no segment took and rotated text, placed on the page.
@@ -446,8 +454,7 @@ private:
         for (ListPosition p = zones_.skewed.GetHeadPosition(); p;) {
             if (const auto* found = dynamic_cast<const CEDOCPhrase*>(zones_.skewed.GetNextValue(p))) {
                 CEDOCPhrase phrase(*found);
-                if (const std::optional<float> axis = MirrorAxis())
-                    MirrorPhraseX(phrase, *axis);
+                PlaceAsShown(phrase);
                 WriteRotatedTextShape(out_, phrase, pageRect_.left, pageRect_.top,
                                       [this](std::string& text, const CEDOCPhrase& ph) {
                                           AdjustPhrase::ConvertTextToRtf(measure_, text, ph);
