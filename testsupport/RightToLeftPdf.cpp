@@ -5,12 +5,12 @@
 namespace testsupport {
 
 std::string RightToLeftPdf(const std::vector<PlacedWord>& words, const std::string& pageEntries,
-                           const std::vector<std::pair<int, std::string>>& objects)
+                           const std::vector<std::pair<int, std::string>>& objects, const std::string& drawing)
 {
     std::string content = "BT /F1 10 Tf ";
     for (const PlacedWord& word : words)
         content += "1 0 0 1 " + std::to_string(word.x) + " " + std::to_string(word.y) + " Tm (" + word.codes + ") Tj ";
-    content += "ET";
+    content += "ET " + drawing;
     std::string widths = "[";
     for (int code = 32; code <= 122; ++code)
         widths += "500 ";

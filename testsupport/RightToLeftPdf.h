@@ -17,8 +17,10 @@ struct PlacedWord {
 };
 
 // A page of 612 x 792 points; the words at 10 points. `pageEntries` go into the page
-// dictionary (e.g. "/Annots [6 0 R]"), `objects` are added from number 6 on.
+// dictionary (e.g. "/Annots [6 0 R]"), `objects` are added from number 6 on; `drawing` is
+// content drawn after the words.
 std::string RightToLeftPdf(const std::vector<PlacedWord>& words, const std::string& pageEntries = "",
-                           const std::vector<std::pair<int, std::string>>& objects = {});
+                           const std::vector<std::pair<int, std::string>>& objects = {},
+                           const std::string& drawing = "");
 
 } // namespace testsupport

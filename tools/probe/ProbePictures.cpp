@@ -57,12 +57,16 @@ int RunPictures(const ProbeArgs& args)
             result = kProbeFailure;
             continue;
         }
-        std::vector<CEDOCObject*> layer;
+        // The page's layer and each segment's, gathered as the writer gathers them.
+        std::vector<CEDOCObject*> pageLayer;
         for (CEDOCObList* list : {&page.paths, &page.images})
             for (ListPosition p = list->GetHeadPosition(); p;)
-                layer.push_back(list->GetNextValue(p));
-        for (const SegmentLayout& segment : zones.layouts)
-            layer.insert(layer.end(), segment.graphics.begin(), segment.graphics.end());
+                pageLayer.push_back(list->GetNextValue(p));
+        std::vector<CEDOCObject*> layer = MergeOverlappingVectorObjects(pageLayer);
+        for (const SegmentLayout& segment : zones.layouts) {
+            const std::vector<CEDOCObject*> merged = MergeOverlappingVectorObjects(segment.graphics);
+            layer.insert(layer.end(), merged.begin(), merged.end());
+        }
         int number = 0;
         const int quality = conversion.settings.jpegQuality;
         for (const auto& [group, box] : PictureGroups(layer)) {

@@ -7,6 +7,7 @@
 #include "platform/file/SaveFile.h"
 #include "testsupport/CorpusFiles.h"
 #include "testsupport/PdfBuilder.h"
+#include "testsupport/RightToLeftPdf.h"
 #include "testsupport/TextFiles.h"
 
 #include <gtest/gtest.h>
@@ -429,6 +430,29 @@ TEST_F(RtfDriverTest, PageGraphicsBecomeShapesAndPictures)
         EXPECT_EQ(Occurrences(rtf, "{"), Occurrences(rtf, "}"));
         EXPECT_TRUE(LeftScratch().empty());
     }
+}
+
+// A right-to-left page is analysed mirrored: its drawings and its slanted text go back to where
+// the page has them.
+TEST_F(RtfDriverTest, RightToLeftPageKeepsItsDrawingsInPlace)
+{
+    const std::string bytes = testsupport::RightToLeftPdf(
+        {{"ced", 400, 700}, {"cba", 440, 700}, {"ced", 400, 688}, {"cba", 440, 688}}, "", {},
+        "0 0 1 rg 72 750 128 1 re f BT /F1 12 Tf 0.7071 0.7071 -0.7071 0.7071 100 300 Tm (cba ced cba ced) Tj ET");
+    int result = 0;
+    const std::string rtf = Convert(Write("rtl-drawn.pdf", bytes), result);
+    EXPECT_EQ(result, CPI_OK);
+    EXPECT_EQ(Occurrences(rtf, "\\rtldoc"), 1u);
+    EXPECT_EQ(Occurrences(rtf, "\\shpleft1440"), 1u) << rtf;
+    EXPECT_EQ(Occurrences(rtf, "\\shpright4000"), 1u);
+    // The slanted words stand left of the page's middle, from x 100 up and to the right.
+    const size_t shape = rtf.find("{\\sp{\\sn rotation}");
+    ASSERT_NE(shape, std::string::npos);
+    const size_t left = rtf.rfind("\\shpleft", shape), right = rtf.rfind("\\shpright", shape);
+    ASSERT_NE(left, std::string::npos);
+    const long middle = (std::stol(rtf.substr(left + 8)) + std::stol(rtf.substr(right + 9))) / 2;
+    EXPECT_GT(middle, 100 * 20);
+    EXPECT_LT(middle, 306 * 20);
 }
 
 TEST_F(RtfDriverTest, CorpusPagesKeepTheirLayoutWords)

@@ -1,5 +1,6 @@
 #include "engine/rtf/page/PageWriter.h"
 
+#include "engine/layout/cleaning/RightToLeft.h"
 #include "engine/layout/lists/BList.h"
 #include "engine/layout/lists/ListContinuation.h"
 #include "engine/layout/markers/ListMarkers.h"
@@ -37,6 +38,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -294,14 +296,42 @@ private:
                 box.UnionWith(*construct);
         CEDOCObList phrases;
         segment.CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
-        std::string picture;
-        {
-            ChartDrawing drawing(box, graphics, phrases);
-            if (!WriteInlinePicture(picture, drawing.Group(), settings_))
-                return false;
+        const std::optional<float> axis = MirrorAxis();
+        CEDOCObList turned;  // a right-to-left page's labels as the page shows them; owned
+        CEDOCRect drawn = box;
+        if (axis) {
+            // The chart is drawn as the page shows it: its drawings go back to where they were
+            // while it is drawn, its labels as copies.
+            for (CEDOCObject* object : graphics)
+                if (auto* construct = dynamic_cast<CEDOCConstruct*>(object))
+                    MirrorConstructX(*construct, *axis);
+            for (ListPosition p = phrases.GetHeadPosition(); p;)
+                if (const auto* phrase = dynamic_cast<const CEDOCPhrase*>(phrases.GetNextValue(p))) {
+                    auto* copy = new CEDOCPhrase(*phrase);
+                    turned.AddTail(copy);
+                    MirrorPhraseX(*copy, *axis);
+                }
+            drawn.Set(*axis - box.right, box.top, *axis - box.left, box.bottom);
+            drawn.Normalize();
         }
-        // A line at least the picture's height, in a tiny font so that little room goes below it.
-        platform::AppendPrintf(out_, "\n{\\pard\\plain\\li%d\\sl%d\\slmult0\\fs2 {", platform::TwipsRounded(box.left - column.left), platform::TwipsRounded(box.Height()));
+        std::string picture;
+        bool made = false;
+        {
+            ChartDrawing drawing(drawn, graphics, axis ? turned : phrases);
+            made = WriteInlinePicture(picture, drawing.Group(), settings_);
+        }
+        while (!turned.IsEmpty())
+            delete turned.RemoveHead();
+        if (axis)
+            for (CEDOCObject* object : graphics)
+                if (auto* construct = dynamic_cast<CEDOCConstruct*>(object))
+                    MirrorConstructX(*construct, *axis);
+        if (!made)
+            return false;
+        // A line at least the picture's height, in a tiny font so that little room goes below it;
+        // on a right-to-left page the indent is kept from the column's right.
+        platform::AppendPrintf(out_, "\n{\\pard\\plain%s%d\\sl%d\\slmult0\\fs2 {", axis ? "\\rtlpar\\qr\\ri" : "\\li",
+                               platform::TwipsRounded(box.left - column.left), platform::TwipsRounded(box.Height()));
         out_ += picture;
         out_ += "}\\par}";
         return true;
@@ -331,7 +361,8 @@ private:
         bool written = false;
         if (!copies.IsEmpty()) {
             MergeRotatedPhrases(copies);
-            if (const auto* phrase = dynamic_cast<const CEDOCPhrase*>(copies.GetHead()); phrase && !phrase->letters.IsEmpty()) {
+            if (auto* phrase = dynamic_cast<CEDOCPhrase*>(copies.GetHead()); phrase && !phrase->letters.IsEmpty()) {
+                PlaceAsShown(*phrase);
                 out_ += "\n{\\pard\\plain\\fs2 ";
                 WriteRotatedTextShape(out_, *phrase, pageRect_.left, pageRect_.top,
                                       [this](std::string& text, const CEDOCPhrase& ph) {
@@ -344,6 +375,24 @@ private:
         while (!copies.IsEmpty())
             delete copies.RemoveHead();
         return written;
+    }
+
+    // The axis that turns a right-to-left page, analysed mirrored, back as it is shown.
+    std::optional<float> MirrorAxis() const
+    {
+        if (!rightToLeft_)
+            return std::nullopt;
+        return page_.pageRect.left + page_.pageRect.right;
+    }
+
+    // Text of a right-to-left page put where the page shows it, its text kept in reading order.
+    void PlaceAsShown(CEDOCPhrase& phrase) const
+    {
+        if (const std::optional<float> axis = MirrorAxis()) {
+            const CEDOCString text = phrase.text;
+            MirrorPhraseX(phrase, *axis);
+            phrase.text = text;
+        }
     }
 
     // Drawings no segment took and rotated text, placed on the page.
@@ -401,10 +450,12 @@ private:
                 const auto* y = dynamic_cast<const CEDOCConstruct*>(b);
                 return (x ? x->id : 0) < (y ? y->id : 0);
             });
-        WriteLayerShapes(out_, layer, pageRect_, true, done_, settings_);
+        WriteLayerShapes(out_, layer, pageRect_, true, done_, settings_, MirrorAxis());
         for (ListPosition p = zones_.skewed.GetHeadPosition(); p;) {
-            if (const auto* phrase = dynamic_cast<const CEDOCPhrase*>(zones_.skewed.GetNextValue(p))) {
-                WriteRotatedTextShape(out_, *phrase, pageRect_.left, pageRect_.top,
+            if (const auto* found = dynamic_cast<const CEDOCPhrase*>(zones_.skewed.GetNextValue(p))) {
+                CEDOCPhrase phrase(*found);
+                PlaceAsShown(phrase);
+                WriteRotatedTextShape(out_, phrase, pageRect_.left, pageRect_.top,
                                       [this](std::string& text, const CEDOCPhrase& ph) {
                                           AdjustPhrase::ConvertTextToRtf(measure_, text, ph);
                                       });
@@ -475,7 +526,7 @@ private:
                 // The segment's drawings stand on the paragraph that follows.
                 CEDOCRect area = box;
                 area.top = segment->top;
-                WriteLayerShapes(out_, layout->graphics, area, false, done_, settings_);
+                WriteLayerShapes(out_, layout->graphics, area, false, done_, settings_, MirrorAxis());
             }
             const int kind = segment->GetKind();
             if (kind == kSegmentTable && firstInColumn && groupWritten)

@@ -4,8 +4,8 @@
 // each column the segments top to bottom with exact-height spacer paragraphs between them so
 // the page keeps its vertical layout. Positioned text and a column of running line numbers are
 // frames at their place. A table is written as RTF rows (TableWriter) and a list as list
-// paragraphs of the document's list table (ListWriter); shapes and pictures write nothing. Text
-// goes out with LF line ends.
+// paragraphs of the document's list table (ListWriter); drawings, pictures and rotated text as
+// shapes (ShapeWriter), mirrored back on a right-to-left page. Text goes out with LF line ends.
 // Throws only on allocation failure.
 #include "engine/page/model/CEDOCRect.h"
 #include "engine/rtf/pageprep/PagePreparation.h"

@@ -1,5 +1,6 @@
 #include "engine/rtf/page/ShapeWriter.h"
 
+#include "engine/layout/cleaning/RightToLeft.h"
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCImage.h"
 #include "engine/page/model/CEDOCLetter.h"
@@ -411,6 +412,113 @@ CEDOCRect PictureBox(const CEDOCPath& object)
 
 } // namespace
 
+namespace {
+
+// Boxes that touch cross too: a rule lying on a drawing's edge belongs with it.
+bool BoxesCross(const CEDOCRect& a, const CEDOCRect& b)
+{
+    return a.left <= b.right && b.left <= a.right && a.bottom <= b.top && b.bottom <= a.top;
+}
+
+CEDOCRect GrownForMerge(const CEDOCPath& object)
+{
+    const CEDOCRect box = Normalized(object);
+    const float dx = box.Width() * 0.35f, dy = box.Height() * 0.1f;
+    return CEDOCRect(box.left - dx, box.top + dy, box.right + dx, box.bottom - dy);
+}
+
+// The taker draws the taken object's members first, under its own, and takes in its box.
+void TakeIn(CEDOCPath& taker, CEDOCPath& taken)
+{
+    CEDOCRect box = Normalized(taker);
+    box.UnionWith(Normalized(taken));
+    taker.CEDOCRect::operator=(box);
+    if (!taken.subPaths || taken.subPaths->IsEmpty())
+        return;
+    if (!taker.subPaths)
+        taker.subPaths = new CEDOCObList;
+    taker.subPaths->AddHeadList(*taken.subPaths);
+    taken.subPaths->RemoveAll();
+}
+
+bool HasClipOutside(const CEDOCPath* clip, const CEDOCRect& box)
+{
+    return clip && !ObjectLiesWithin(*clip, box);
+}
+
+} // namespace
+
+std::vector<CEDOCObject*> MergeOverlappingVectorObjects(const std::vector<CEDOCObject*>& layer)
+{
+    // Only groups with members take part: anything else stays where it stands.
+    const auto drawing = [](CEDOCObject* item) -> CEDOCPath* {
+        auto* path = dynamic_cast<CEDOCPath*>(item);
+        return path && path->subPaths && !path->subPaths->IsEmpty() ? path : nullptr;
+    };
+    const auto isPicture = [](const CEDOCPath* p) { return p->kind == CEDOCPath::kGeneralPath; };
+    std::vector<CEDOCObject*> kept;
+    for (CEDOCObject* item : layer) {
+        CEDOCPath* object = drawing(item);
+        if (!object) {
+            kept.push_back(item);
+            continue;
+        }
+        for (size_t i = kept.size(); i-- > 0;) {
+            CEDOCPath* other = drawing(kept[i]);
+            if (!other)
+                continue;
+            if (isPicture(object) && isPicture(other) && (object->color != kNoColor || other->color != kNoColor))
+                break;
+            if (!(isPicture(object) || isPicture(other)) || object->color != other->color ||
+                !BoxesCross(GrownForMerge(*object), GrownForMerge(*other)))
+                continue;
+            // Newest first, so that the oldest members end up drawn first.
+            std::vector<CEDOCObject*> left(kept.begin(), kept.begin() + std::ptrdiff_t(i));
+            for (size_t j = i; j < kept.size(); ++j)
+                if (!drawing(kept[j]))
+                    left.push_back(kept[j]);
+            for (size_t j = kept.size(); j-- > i;)
+                if (CEDOCPath* taken = drawing(kept[j]))
+                    TakeIn(*object, *taken);
+            kept = std::move(left);
+            object->kind = CEDOCPath::kGeneralPath;
+        }
+        kept.push_back(object);
+    }
+    std::vector<CEDOCObject*> merged;
+    for (CEDOCObject* item : kept) {
+        CEDOCPath* object = drawing(item);
+        while (object && !isPicture(object) && !merged.empty()) {
+            CEDOCPath* last = drawing(merged.back());
+            if (!last || isPicture(last) || !BoxesCross(Normalized(*object), Normalized(*last)))
+                break;
+            TakeIn(*object, *last);
+            merged.pop_back();
+        }
+        merged.push_back(item);
+    }
+    return merged;
+}
+
+bool ObjectLiesWithin(const CEDOCRect& object, const CEDOCRect& box)
+{
+    const CEDOCRect o = Normalized(object), b = Normalized(box);
+    return o.left >= b.left && o.right <= b.right && o.bottom >= b.bottom && o.top <= b.top;
+}
+
+bool ExtendsBeyondOwnBox(const CEDOCPath& object)
+{
+    const CEDOCRect box = Normalized(object);
+    if (HasClipOutside(object.clipPath, box))
+        return true;
+    if (object.subPaths)
+        for (ListPosition p = object.subPaths->GetHeadPosition(); p;)
+            if (const auto* m = dynamic_cast<const CEDOCPath*>(object.subPaths->GetNextValue(p)))
+                if (!ObjectLiesWithin(*m, box) || HasClipOutside(m->clipPath, box))
+                    return true;
+    return false;
+}
+
 std::vector<std::pair<const CEDOCPath*, CEDOCRect>> PictureGroups(const std::vector<CEDOCObject*>& layer)
 {
     std::vector<std::pair<const CEDOCPath*, CEDOCRect>> groups;
@@ -420,18 +528,40 @@ std::vector<std::pair<const CEDOCPath*, CEDOCRect>> PictureGroups(const std::vec
     return groups;
 }
 
-void WriteLayerShapes(std::string& out, const std::vector<CEDOCObject*>& layer, const CEDOCRect& area,
-                      bool pageAnchored, std::vector<const CEDOCObject*>& done, const ConversionSettings& settings)
+void WriteLayerShapes(std::string& out, const std::vector<CEDOCObject*>& layer, const CEDOCRect& pageArea,
+                      bool pageAnchored, std::vector<const CEDOCObject*>& done, const ConversionSettings& settings,
+                      std::optional<float> mirrorAxis)
 {
-    for (CEDOCObject* item : layer) {
+    const std::vector<CEDOCObject*> merged = MergeOverlappingVectorObjects(layer);
+    CEDOCRect area = pageArea;
+    if (mirrorAxis) {
+        for (CEDOCObject* item : merged)
+            if (auto* object = dynamic_cast<CEDOCConstruct*>(item))
+                MirrorConstructX(*object, *mirrorAxis);
+        area.Set(*mirrorAxis - pageArea.right, pageArea.top, *mirrorAxis - pageArea.left, pageArea.bottom);
+        area.Normalize();
+    }
+    for (CEDOCObject* item : merged) {
         auto* object = dynamic_cast<CEDOCPath*>(item);
         if (!object || !object->subPaths || object->subPaths->IsEmpty())
             continue;
         if (IsPictureGroup(object)) {
-            // A drawing shown as one picture; on the page, on white.
-            if (pageAnchored && object->color == kNoColor)
+            // A drawing shown as one picture; on the page, on white. In a frame, one that lies
+            // over drawings already written and reaches past its box goes on white too, with its
+            // images' outlines first to hide what is under them and nothing else.
+            bool underlay = false;
+            if (!pageAnchored && object->color == kNoColor && ExtendsBeyondOwnBox(*object)) {
+                const CEDOCRect box = Normalized(*object);
+                for (const CEDOCObject* written : done)
+                    if (const auto* other = dynamic_cast<const CEDOCConstruct*>(written);
+                        other && BoxesCross(box, Normalized(*other)))
+                        underlay = true;
+            }
+            if ((pageAnchored || underlay) && object->color == kNoColor)
                 object->color = 0xFFFFFF;
             object->CEDOCRect::operator=(PictureBox(*object));
+            if (underlay)
+                WritePictureShape(out, *object, area, true, pageAnchored, settings);
             WritePictureShape(out, *object, area, false, pageAnchored, settings);
             done.push_back(object);
             continue;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,12 +70,34 @@ private:
     int count_ = 0;
 };
 
-// The shapes of a layer of grouped graphics: a group drawn as one picture becomes a picture
-// frame (grown for its rotated text; on the page on white when it has no background), the others
-// their members' shapes. Objects written are added to `done`. Page-anchored shapes are measured
-// from the page, frame ones from `area` and anchored to the paragraph that follows.
+// Gathers nearby drawings of a layer, in two passes. First each object, its box grown by 35% of
+// its width each side and 10% of its height above and below, meets the objects kept before it,
+// newest first, until two pictures of which one has a background meet: where the grown boxes
+// cross, one of the two is a picture and both have one background, it takes in that object and
+// every one kept after it and becomes a picture. Then each kept object takes in the one kept
+// before it while their plain boxes cross and neither is a picture. The objects kept, in order;
+// one taken in hands its members (drawn first) and box to its taker and is left without members.
+// Objects that are no paths are kept as they are.
+std::vector<CEDOCObject*> MergeOverlappingVectorObjects(const std::vector<CEDOCObject*>& layer);
+
+// Whether the object's box lies within `box` (borders included).
+bool ObjectLiesWithin(const CEDOCRect& object, const CEDOCRect& box);
+// Whether a member of the object, or the clip of the object or of a member, reaches outside the
+// object's own box.
+bool ExtendsBeyondOwnBox(const CEDOCPath& object);
+
+// The shapes of a layer of grouped graphics, gathered first (MergeOverlappingVectorObjects): a
+// group drawn as one picture becomes a picture frame (grown for its rotated text; on the page on
+// white when it has no background), the others their members' shapes. Objects written are added
+// to `done`. Page-anchored shapes are measured from the page, frame ones from `area` and anchored
+// to the paragraph that follows. A frame picture without background that covers a drawing
+// already written and reaches outside its box goes on white, over a first picture of its images
+// alone, which hides what lies under them. With `mirrorAxis` (the page's left + right) the
+// layer and the area are mirrored about the page first, for a right-to-left page analysed
+// mirrored.
 void WriteLayerShapes(std::string& out, const std::vector<CEDOCObject*>& layer, const CEDOCRect& area,
-                      bool pageAnchored, std::vector<const CEDOCObject*>& done, const ConversionSettings& settings);
+                      bool pageAnchored, std::vector<const CEDOCObject*>& done, const ConversionSettings& settings,
+                      std::optional<float> mirrorAxis = std::nullopt);
 
 // The drawings of a layer the writer shows as one picture each, with the box it gives them
 // (grown for their rotated text).

@@ -13,6 +13,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace shape_writer_test {
 
@@ -181,6 +182,148 @@ TEST(ShapeWriter, VectorShapes)
     const std::string t = two.Finish();
     EXPECT_EQ(Count(t, "}\n{\\shp{"), 1);
     EXPECT_EQ(Count(t, "{"), Count(t, "}"));
+}
+
+// A layer's group: kind 8 drawn as one picture, 16 as shapes; one stroked rectangle member
+// filling its box, tagged by its stroke colour.
+std::unique_ptr<CEDOCPath> LayerGroup(int kind, float l, float t, float r, float b, uint32_t background,
+                                      uint32_t tag)
+{
+    auto group = std::make_unique<CEDOCPath>();
+    group->segmentStyle = 0x80000;
+    group->kind = kind;
+    group->color = background;
+    group->Set(l, t, r, b);
+    group->subPaths = new CEDOCObList;
+    auto* member = new CEDOCPath;
+    member->kind = CEDOCPath::kRectangle;
+    member->segmentStyle = CEDOCPath::kRectangleSegment;
+    member->paintFlags = CEDOCPath::kStroke;
+    member->strokeColor = tag;
+    member->fillColor = kNoColor;
+    member->Set(l, t, r, b);
+    group->subPaths->AddTail(member);
+    return group;
+}
+
+// The members' tags of every object left with members, objects parted by "|".
+std::string Tags(const std::vector<CEDOCObject*>& objects)
+{
+    std::string out;
+    for (const CEDOCObject* object : objects) {
+        const auto* path = dynamic_cast<const CEDOCPath*>(object);
+        if (!path || !path->subPaths || path->subPaths->IsEmpty())
+            continue;
+        if (!out.empty())
+            out += '|';
+        out += path->kind == CEDOCPath::kGeneralPath ? "P:" : "S:";
+        for (ListPosition p = path->subPaths->GetHeadPosition(); p;)
+            out += std::to_string(static_cast<const CEDOCPath*>(path->subPaths->GetNextValue(p))->strokeColor);
+    }
+    return out;
+}
+
+TEST(ShapeWriter, MergingNearbyDrawings)
+{
+    constexpr int P = CEDOCPath::kGeneralPath, S = 16;
+    constexpr uint32_t N = kNoColor;
+    struct Group {
+        int kind;
+        float l, t, r, b;
+        uint32_t background;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Group> layer;  // tagged 1, 2, ... in order
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a picture takes in a drawing within a third of its width beside it, under its own members",
+         {{S, 0, 100, 90, 0, N}, {P, 100, 100, 200, 0, N}}, "P:12"},
+        {"too far beside it for the grown boxes to cross", {{S, 0, 100, 40, 0, N}, {P, 100, 100, 200, 0, N}},
+         "S:1|P:2"},
+        {"nor with another background", {{S, 0, 100, 90, 0, 0xFF}, {P, 100, 100, 200, 0, N}}, "S:1|P:2"},
+        {"two drawings 3 points apart stay apart", {{S, 0, 100, 50, 0, N}, {S, 53, 100, 100, 0, N}}, "S:1|S:2"},
+        {"two drawings whose boxes cross join, still as shapes", {{S, 0, 100, 50, 0, N}, {S, 40, 100, 100, 0, N}},
+         "S:12"},
+        {"a picture takes in the one it reaches and every one kept after it",
+         {{S, 0, 100, 90, 0, N}, {S, 400, 100, 450, 0, N}, {P, 100, 100, 200, 0, N}}, "P:123"},
+        {"two pictures, one with a background, end the search",
+         {{S, 0, 100, 90, 0, N}, {P, 300, 100, 400, 0, 0xFF}, {P, 100, 100, 200, 0, N}}, "S:1|P:2|P:3"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::unique_ptr<CEDOCPath>> owned;
+        std::vector<CEDOCObject*> layer;
+        for (const Group& g : c.layer) {
+            owned.push_back(LayerGroup(g.kind, g.l, g.t, g.r, g.b, g.background, uint32_t(owned.size() + 1)));
+            layer.push_back(owned.back().get());
+        }
+        const std::vector<CEDOCObject*> merged = MergeOverlappingVectorObjects(layer);
+        EXPECT_EQ(Tags(merged), c.expected) << c.name;
+        EXPECT_EQ(merged.size(), size_t(Count(c.expected, "|") + 1)) << c.name;  // only the kept ones
+        // Every object has its members or none, and the kept ones hold the boxes they took in.
+        EXPECT_EQ(Tags(layer), c.expected) << c.name;
+    }
+    auto a = LayerGroup(S, 0, 100, 90, 0, N, 1), b = LayerGroup(P, 100, 120, 200, 10, N, 2);
+    const std::vector<CEDOCObject*> pair = {a.get(), b.get()};
+    const auto merged = MergeOverlappingVectorObjects(pair);
+    ASSERT_EQ(merged.size(), 1u);
+    EXPECT_TRUE(static_cast<CEDOCPath*>(merged[0])->IsEqual(CEDOCRect(0, 120, 200, 0)));
+}
+
+TEST(ShapeWriter, FramePictureOverWrittenDrawings)
+{
+    ConversionSettings settings;
+    const CEDOCRect area(0, 800, 595, 0);
+    // A picture one of whose members reaches past the group's box.
+    auto reaching = [] {
+        auto group = LayerGroup(CEDOCPath::kGeneralPath, 100, 500, 200, 400, kNoColor, 0xFF);
+        static_cast<CEDOCPath*>(group->subPaths->GetHead())->Set(90, 500, 200, 400);
+        return group;
+    };
+    auto written = LayerGroup(16, 150, 450, 300, 300, kNoColor, 1);
+    struct Case {
+        const char* name;
+        bool overDone, reaches;
+        int pictures;
+    };
+    for (const Case& c : {Case{"over a written drawing and reaching out: its images first", true, true, 2},
+                          Case{"over nothing written", false, true, 1}, Case{"within its box", true, false, 1}}) {
+        auto group = c.reaches ? reaching() : LayerGroup(CEDOCPath::kGeneralPath, 100, 500, 200, 400, kNoColor, 0xFF);
+        std::vector<const CEDOCObject*> done;
+        if (c.overDone)
+            done.push_back(written.get());
+        std::string out;
+        WriteLayerShapes(out, {group.get()}, area, false, done, settings);
+        EXPECT_EQ(Count(out, "\\jpegblip"), c.pictures) << c.name;
+        if (c.pictures == 2) {
+            // The images alone on black, black let through; then the whole on white, white let through.
+            const size_t first = out.find("pictureTransparent}{\\sv 0}"), second = out.find("pictureTransparent}{\\sv 16777215}");
+            EXPECT_NE(first, std::string::npos) << c.name;
+            EXPECT_NE(second, std::string::npos) << c.name;
+            EXPECT_LT(first, second) << c.name;
+        } else {
+            EXPECT_EQ(out.find("pictureTransparent"), std::string::npos) << c.name;
+        }
+        EXPECT_EQ(done.back(), group.get()) << c.name;
+    }
+}
+
+TEST(ShapeWriter, RightToLeftLayersMirrored)
+{
+    // Analysed mirrored on a page 600 wide: the rule shows at 490..590, the frame from 400.
+    ConversionSettings settings;
+    for (bool page : {true, false}) {
+        auto group = LayerGroup(16, 10, 500, 110, 400, kNoColor, 0x112233);
+        const CEDOCRect area = page ? CEDOCRect(0, 800, 600, 0) : CEDOCRect(0, 800, 200, 0);
+        std::vector<const CEDOCObject*> done;
+        std::string out;
+        WriteLayerShapes(out, {group.get()}, area, page, done, settings, 600.0f);
+        const long from = page ? 0 : 400;
+        EXPECT_EQ(Word(out, "shpleft"), (490 - from) * 20) << page;
+        EXPECT_EQ(Word(out, "shpright"), (590 - from) * 20) << page;
+        EXPECT_EQ(Word(out, "shptop"), 300 * 20) << page;
+    }
 }
 
 TEST(ShapeWriter, RotatedText)
