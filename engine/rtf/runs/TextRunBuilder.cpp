@@ -75,40 +75,13 @@ bool EndsWithCurrency(std::u16string_view text)
 
 int LetterCode(const CEDOCObject* letter) { return letter ? static_cast<const CEDOCLetter*>(letter)->charCode : 0; }
 
-// A drawn glyph has a baseline; the spaces a run takes in have none.
-const CEDOCLetter* EdgeGlyph(const CEDOCPhrase& phrase, bool last)
-{
-    const CEDOCObList& letters = phrase.letters;
-    for (ListPosition p = last ? letters.GetTailPosition() : letters.GetHeadPosition(); p;) {
-        const auto* letter = static_cast<const CEDOCLetter*>(last ? letters.GetPrev(p) : letters.GetNextValue(p));
-        if (letter && (letter->baselineEnd.x != letter->baselineStart.x || letter->baselineEnd.y != letter->baselineStart.y))
-            return letter;
-    }
-    return nullptr;
-}
-
-// The gap between two phrases of text turned by other than a quarter turn, measured along the
-// baseline: their rectangles are the upright boxes around the turned words, which overlap, so
-// the plain horizontal gap would join the words without spaces. False for other text.
-bool TurnedGap(const CEDOCPhrase& run, const CEDOCPhrase& next, float& gap)
-{
-    if (IsVertical(run) || RoundedAngle(run.angle) % 90 == 0)
-        return false;
-    const CEDOCLetter* last = EdgeGlyph(run, true);
-    const CEDOCLetter* first = EdgeGlyph(next, false);
-    if (!last || !first)
-        return false;
-    const float dx = last->baselineEnd.x - last->baselineStart.x, dy = last->baselineEnd.y - last->baselineStart.y;
-    const float length = std::hypot(dx, dy);
-    gap = ((first->baselineStart.x - last->baselineEnd.x) * dx + (first->baselineStart.y - last->baselineEnd.y) * dy) /
-          length;
-    return std::isfinite(gap);
-}
-
+// Text turned by other than a quarter turn: its rectangles are the upright boxes around the
+// turned words, which overlap, so the gap is measured along the baseline instead.
 float HorizontalGap(const CEDOCPhrase& run, const CEDOCPhrase& next, const CEDOCRect& runBox, const CEDOCRect& nextBox)
 {
     float gap;
-    return TurnedGap(run, next, gap) ? gap : nextBox.left - runBox.right;
+    const bool turned = !IsVertical(run) && RoundedAngle(run.angle) % 90 != 0;
+    return turned && GapAlongBaseline(run, next, gap) ? gap : nextBox.left - runBox.right;
 }
 
 } // namespace
