@@ -12,6 +12,10 @@ saved as RTF; an encrypted PDF is decrypted by qpdf first). Both RTFs are then
     truths write them, spacer columns dropped) score every table truth by tablescore.py's
     cell_exact (the best of the document's tables), and whose UL/OL/LI nesting scores the list
     truths as tools/list-truth-score.py scores the probe's rows.
+pdftotext reads a laid-out right-to-left line in visual order (the corpus PDF of
+layout-arabic-columns itself scores order 0.34 that way), so for a truth in a right-to-left script
+the text is also scored from LibreOffice's own text export of each RTF ("text-*-logical"; text in
+frames, as LibreOffice's import writes it, is not exported).
 Prints one line per file and measure: ours, LibreOffice's, ours minus theirs, and for text the
 pdftotext -layout figure. A tool that is not installed is skipped (its column shows "-").
 Run by hand; LibreOffice makes a run take minutes.
@@ -69,6 +73,10 @@ def pdf_text(pdf, layout=False, password=None):
         args += ["-upw", password]
     run = subprocess.run(args + [pdf, "-"], capture_output=True, text=True, check=False)
     return run.stdout if run.returncode == 0 else None
+
+
+def right_to_left(text):
+    return text is not None and re.search("[\u0590-\u08ff\ufb1d-\ufdff\ufe70-\ufeff]", text) is not None
 
 
 def truth_marker(marker):
@@ -133,6 +141,9 @@ def main():
                 rtfs = sorted(glob.glob(os.path.join(dirs[side], "*.rtf")))
                 soffice(["--convert-to", "html"], dirs[side + "-out"], rtfs, profile)
                 soffice(["--convert-to", "pdf"], dirs[side + "-out"], rtfs, profile)
+                rtl = [r for r in rtfs if right_to_left(read(os.path.join(
+                    corpus, "truth", os.path.basename(r)[:-len(".rtf")] + ".txt")))]
+                soffice(["--convert-to", "txt:Text (encoded):UTF8"], dirs[side + "-out"], rtl, profile)
 
         def fig(v):
             return "-" if v is None else "%.4f" % v
@@ -140,7 +151,7 @@ def main():
         def line(name, measure, ours, theirs, extra=None):
             diff = "-" if ours is None or theirs is None else "%+.4f" % (ours - theirs)
             tail = "" if extra is None else "  layout %s" % fig(extra)
-            print("%-26s %-16s ours %-7s lo %-7s diff %-8s%s" % (name, measure, fig(ours), fig(theirs), diff, tail))
+            print("%-26s %-18s ours %-7s lo %-7s diff %-8s%s" % (name, measure, fig(ours), fig(theirs), diff, tail))
             sys.stdout.flush()
 
         for name in names:
@@ -156,6 +167,12 @@ def main():
                 for k, measure in enumerate(("text-f1", "text-order")):
                     line(name, measure, scores["ours"] and scores["ours"][k], scores["lo"] and scores["lo"][k],
                          lscore[k])
+                if right_to_left(truth_txt):
+                    logical = {s: read(os.path.join(dirs[s + "-out"], name + ".txt")) for s in ("ours", "lo")}
+                    scores = {s: (textscore.score(truth_txt, t)[2:] if t is not None else None)
+                              for s, t in logical.items()}
+                    for k, measure in enumerate(("text-f1-logical", "text-order-logical")):
+                        line(name, measure, scores["ours"] and scores["ours"][k], scores["lo"] and scores["lo"][k])
             for truth_csv in sorted(glob.glob(os.path.join(corpus, "truth", name + ".p*.csv"))):
                 page = os.path.basename(truth_csv)[len(name) + 1:-len(".csv")]
                 best = {}

@@ -455,6 +455,44 @@ TEST_F(RtfDriverTest, RightToLeftPageKeepsItsDrawingsInPlace)
     EXPECT_LT(middle, 306 * 20);
 }
 
+// Turned text: a page set 2 degrees askew is written as paragraphs, a line at 45 degrees as one
+// shape whose words keep their spaces, a line at 90 degrees as a turned cell of its width.
+TEST_F(RtfDriverTest, TurnedTextKeepsItsWordsAndSpaces)
+{
+    const std::string upright = "BT /F1 12 Tf 1 0 0 1 72 720 Tm (Harbour words on an upright line) Tj ET ";
+    const std::string askew = "BT /F1 11 Tf 0.99939 -0.0349 0.0349 0.99939 72 700 Tm "
+                              "(The harbour master keeps the boats in order every day and) Tj "
+                              "0.99939 -0.0349 0.0349 0.99939 72 686 Tm (writes the tides into the large book by) Tj "
+                              "0.99939 -0.0349 0.0349 0.99939 72 672 Tm (the door of the office near the quay.) Tj ET";
+    struct Case {
+        const char* name;
+        std::string contents;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    };
+    const Case cases[] = {
+        {"askew", askew, {"The harbour master keeps"}, {"fGtext"}},
+        {"45 degrees",
+         upright + "BT /F1 12 Tf 0.7071 0.7071 -0.7071 0.7071 300 300 Tm (Slanted stamp words) Tj ET",
+         {"{\\sp{\\sn gtextUNICODE}{\\sv Slanted stamp words}}"},
+         {}},
+        {"90 degrees",
+         upright + "BT /F1 12 Tf 0 1 -1 0 300 200 Tm (Text rotated ninety degrees) Tj ET",
+         {"\\cltxbtlr", "Text rotated ninety degrees"},
+         {"fGtext"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int result = 0;
+        const std::string rtf = Convert(Write("turned.pdf", HelveticaPagesPdf({{612, 792, c.contents}})), result);
+        ASSERT_EQ(result, CPI_OK);
+        for (const std::string& text : c.present)
+            EXPECT_NE(rtf.find(text), std::string::npos) << text;
+        for (const std::string& text : c.absent)
+            EXPECT_EQ(rtf.find(text), std::string::npos) << text;
+    }
+}
+
 TEST_F(RtfDriverTest, CorpusPagesKeepTheirLayoutWords)
 {
     struct Case {

@@ -74,7 +74,7 @@ float DominantSkew(const CEDOCObList& objects)
     if (best == weights.end() || 2 * best->second <= total)
         return 0;
     const float skew = static_cast<float>(best->first) / 10;
-    return std::fabs(skew) >= 1.0f && std::fabs(skew) <= 20.0f ? skew : 0;
+    return std::fabs(skew) >= 1.0f && std::fabs(skew) <= kMaxLevelledSkew ? skew : 0;
 }
 
 // Turns an object's box into the frame where text at `skew` degrees runs horizontally (angles

@@ -29,6 +29,10 @@ int CompareByHeight(const CEDOCObject* a, const CEDOCObject* b);
 void EvenOutScriptSizes(const CEDOCObList& objects);
 bool IsRepeatedChar(const CEDOCPhrase& phrase, char16_t unit);
 
+// Text off a quarter turn by up to this many degrees is taken for a slightly turned page (a
+// scan set askew): its lines are levelled and read, and written, as upright text.
+constexpr float kMaxLevelledSkew = 20.0f;
+
 // Over lists of lines and objects.
 float CommonAngle(const CEDOCObList& objects);
 float LeftmostLineStart(const CEDOCObList& lines);

@@ -79,6 +79,9 @@ BTextSegment::BTextSegment(PageAnalysisRecord& record, CEDOCObList& lineList, co
         copy->IntersectWith(*this);
         backdrops.AddTail(copy);
     }
+    // Writers turn a paragraph by this angle; left at 0, text set at 90 degrees would be
+    // written upright in a column as narrow as the turned line.
+    angle = GetTextAngle();
 }
 
 BTextSegment::~BTextSegment()

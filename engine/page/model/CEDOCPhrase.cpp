@@ -3,6 +3,8 @@
 #include "engine/page/model/CEDOCLetter.h"
 #include "engine/page/model/ObjectPool.h"
 
+#include <cmath>
+
 CEDOCPhrase::CEDOCPhrase() = default;
 
 CEDOCPhrase::CEDOCPhrase(float scale, float angle, uint32_t textColor, uint32_t backgroundColor,
@@ -81,4 +83,34 @@ void CEDOCPhrase::operator delete(void* memory, std::size_t size) noexcept
         ObjectPool<sizeof(CEDOCPhrase)>::Release(memory);
     else
         ::operator delete(memory);
+}
+
+namespace {
+
+const CEDOCLetter* DrawnGlyphAtEnd(const CEDOCPhrase& phrase, bool last)
+{
+    const CEDOCObList& letters = phrase.letters;
+    for (ListPosition p = last ? letters.GetTailPosition() : letters.GetHeadPosition(); p;) {
+        const auto* letter = static_cast<const CEDOCLetter*>(last ? letters.GetPrev(p) : letters.GetNextValue(p));
+        if (letter->baselineEnd.x != letter->baselineStart.x || letter->baselineEnd.y != letter->baselineStart.y)
+            return letter;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool GapAlongBaseline(const CEDOCPhrase& before, const CEDOCPhrase& after, float& gap)
+{
+    const CEDOCLetter* last = DrawnGlyphAtEnd(before, true);
+    const CEDOCLetter* first = DrawnGlyphAtEnd(after, false);
+    if (!last || !first)
+        return false;
+    const float dx = last->baselineEnd.x - last->baselineStart.x, dy = last->baselineEnd.y - last->baselineStart.y;
+    const float along = ((first->baselineStart.x - last->baselineEnd.x) * dx +
+                         (first->baselineStart.y - last->baselineEnd.y) * dy) / std::hypot(dx, dy);
+    if (!std::isfinite(along))
+        return false;
+    gap = along;
+    return true;
 }

@@ -58,3 +58,9 @@ public:
     // The phrase's baseline minus its line's base, written by the layout analyser.
     float scriptOffset = 0;
 };
+
+// The distance along the baseline from the end of `before`'s last drawn glyph to the start of
+// `after`'s first: the word gap of turned text, whose upright rectangles overlap. False when
+// either phrase has no drawn glyph (a glyph without a baseline, such as an inserted space,
+// is passed over).
+bool GapAlongBaseline(const CEDOCPhrase& before, const CEDOCPhrase& after, float& gap);

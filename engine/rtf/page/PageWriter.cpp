@@ -1,6 +1,7 @@
 #include "engine/rtf/page/PageWriter.h"
 
 #include "engine/layout/cleaning/RightToLeft.h"
+#include "engine/layout/lines/LineBuilding.h"
 #include "engine/layout/lists/BList.h"
 #include "engine/layout/lists/ListContinuation.h"
 #include "engine/layout/markers/ListMarkers.h"
@@ -345,12 +346,18 @@ private:
             return false;
         CEDOCObList found;
         segment.CollectObjectsByType(&found, nullptr, nullptr, nullptr);
-        // Every phrase of the segment at one slant.
+        // Every phrase of the segment at a slant. Text only slightly turned (a page set askew)
+        // is levelled by the analysis and written as paragraphs: as one shape a whole paragraph
+        // would become a single line.
         bool slanted = !found.IsEmpty();
         for (ListPosition p = found.GetHeadPosition(); p && slanted;) {
             const auto* phrase = dynamic_cast<const CEDOCPhrase*>(found.GetNextValue(p));
-            const float slant = phrase ? std::fmod(phrase->angle, 90.0f) : 0;
-            slanted = phrase && std::fabs(slant) > 1.0f && std::fabs(slant) < 89.0f;
+            float slant = phrase ? std::fmod(phrase->angle, 90.0f) : 0;
+            if (slant > 45)
+                slant -= 90;
+            else if (slant < -45)
+                slant += 90;
+            slanted = phrase && std::fabs(slant) > kMaxLevelledSkew;
         }
         if (!slanted)
             return false;

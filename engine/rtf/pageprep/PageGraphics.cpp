@@ -215,7 +215,8 @@ void MergeRotatedPhrases(CEDOCObList& rotated)
         return;
     rotated.RemoveHead();
     const double radians = first->angle * 3.14159265358979323846 / 180;
-    const float cosine = static_cast<float>(std::cos(radians)), sine = static_cast<float>(std::sin(radians));
+    // Angles turn clockwise: text at 315 degrees runs up and to the right.
+    const float cosine = static_cast<float>(std::cos(radians)), sine = -static_cast<float>(std::sin(radians));
     // How far along the text direction a box starts and ends.
     auto along = [&](const CEDOCRect& box, bool end) {
         const float xs[2] = {box.left, box.right}, ys[2] = {box.bottom, box.top};
@@ -235,7 +236,12 @@ void MergeRotatedPhrases(CEDOCObList& rotated)
             continue;
         }
         const float width = first->font ? first->font->avgCharWidth * first->size : 0;
-        if (along(*next, false) - along(previous, true) > 0.25f * width) {
+        // The upright boxes of turned words overlap along the text by about a line's height;
+        // the glyphs' baselines give the true gap.
+        float gap;
+        if (!GapAlongBaseline(*first, *next, gap))
+            gap = along(*next, false) - along(previous, true);
+        if (gap > 0.25f * width) {
             first->letters.AddTail(new CEDOCLetter(first->scale, first->angle, first->textColor,
                                                    first->backgroundColor, ' ', first->font, first->size, previous,
                                                    first->id));

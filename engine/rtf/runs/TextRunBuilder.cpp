@@ -75,6 +75,15 @@ bool EndsWithCurrency(std::u16string_view text)
 
 int LetterCode(const CEDOCObject* letter) { return letter ? static_cast<const CEDOCLetter*>(letter)->charCode : 0; }
 
+// Text turned by other than a quarter turn: its rectangles are the upright boxes around the
+// turned words, which overlap, so the gap is measured along the baseline instead.
+float HorizontalGap(const CEDOCPhrase& run, const CEDOCPhrase& next, const CEDOCRect& runBox, const CEDOCRect& nextBox)
+{
+    float gap;
+    const bool turned = !IsVertical(run) && RoundedAngle(run.angle) % 90 != 0;
+    return turned && GapAlongBaseline(run, next, gap) ? gap : nextBox.left - runBox.right;
+}
+
 } // namespace
 
 TextRunBuilder::TextRunBuilder(uint32_t flags, const RunTables& tables, const DehyphenationLookup& lookup)
@@ -123,6 +132,8 @@ int CountGapSpaces(const RtfRun& a, const RtfRun& b, float size)
         const int steps = GapSpaceCount(a.Box().bottom - b.Box().top, size * 0.25f, false);
         return static_cast<int>(steps / 2.0 + 0.5);
     }
+    if (a.phrase && b.phrase)
+        return GapSpaceCount(HorizontalGap(*a.phrase, *b.phrase, a.Box(), b.Box()), size);
     return GapSpaceCount(b.Box().left - a.Box().right, size);
 }
 
@@ -216,7 +227,7 @@ void TextRunBuilder::Append(RtfRun& run, RtfRun& next, bool singleSpace)
         const int steps = GapSpaceCount(p.bottom - v.top, current_.size * 0.25f, false);
         spaces = static_cast<int>(steps / 2.0 + 0.5);
     } else {
-        spaces = GapSpaceCount(v.left - p.right, current_.size);
+        spaces = GapSpaceCount(HorizontalGap(p, v, p, v), current_.size);
     }
     if (singleSpace)
         spaces = std::min(spaces, 1);

@@ -96,3 +96,35 @@ TEST(ParagraphSplitting, Breaks)
         page.images.RemoveAll();
     }
 }
+
+// The writers turn a paragraph by its angle: a paragraph of turned lines keeps theirs, one
+// whose lines disagree stands upright.
+TEST(ParagraphSplitting, ParagraphsKeepTheirLinesAngle)
+{
+    const struct {
+        float first, rest, expected;
+    } cases[] = {{270, 270, 270}, {90, 90, 90}, {0, 0, 0}, {270, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        ModelFactory factory;
+        PageAnalysisRecord record;
+        CEDOCPage page;
+        TextBlockBuilder block(factory);
+        block.Paragraph(3, 72, 300, 200);
+        auto* segment = new BTextSegment(record, 72, 300, 712, 600);
+        block.TakeLines(segment->lines);
+        bool first = true;
+        for (ListPosition p = segment->lines.GetHeadPosition(); p; first = false) {
+            auto* line = LineOf(segment->lines.GetNextValue(p));
+            line->angle = first ? c.first : c.rest;
+            for (ListPosition q = line->objects.GetHeadPosition(); q;)
+                static_cast<CEDOCPhrase*>(line->objects.GetNextValue(q))->angle = line->angle;
+        }
+        CEDOCObList paragraphs, rules;
+        SplitIntoParagraphs(segment, paragraphs, 1, rules, page, 0, false, nullptr);
+        ASSERT_EQ(paragraphs.GetCount(), 1);
+        auto* paragraph = static_cast<BTextSegment*>(paragraphs.GetHead());
+        EXPECT_EQ(paragraph->angle, c.expected);
+        delete paragraphs.RemoveHead();
+    }
+}

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -227,6 +228,36 @@ TEST(MergeRotatedPhrases, OnePhraseWithBlanksWhereThePiecesStandApart)
     MergeRotatedPhrases(single);
     EXPECT_EQ(single.GetCount(), 1);
     DeleteAll(single);
+}
+
+// Words turned by 45 degrees: their upright boxes overlap, their baselines show the gaps.
+TEST(MergeRotatedPhrases, TurnedWordsAreSpacedByTheirBaselines)
+{
+    CEDOCFont font;
+    font.avgCharWidth = 0.5f;
+    const float c = std::sqrt(0.5f);
+    // A word of 5-point glyphs starting `from` points up the baseline from (100, 100).
+    auto word = [&](const char16_t* text, float from, int id) {
+        const float length = 5.0f * static_cast<float>(std::char_traits<char16_t>::length(text));
+        const float x = 100 + from * c, y = 100 + from * c;
+        auto* made = new CEDOCPhrase(1, 315, 0, kNoColor, text, 1, 0, &font, 10,
+                                     CEDOCRect(x - 10 * c, y + (length + 10) * c, x + length * c, y), id);
+        for (const char16_t* p = text; *p; ++p, from += 5) {
+            auto* letter = new CEDOCLetter(1, 315, 0, kNoColor, *p, &font, 10, *made, id);
+            letter->baselineStart = {100 + from * c, 100 + from * c};
+            letter->baselineEnd = {100 + (from + 5) * c, 100 + (from + 5) * c};
+            made->letters.AddTail(letter);
+        }
+        return made;
+    };
+    CEDOCObList rotated;
+    rotated.AddTail(word(u"DR", 0, 1));
+    rotated.AddTail(word(u"AFT", 11, 2));  // 1 point on: below a quarter of 5
+    rotated.AddTail(word(u"COPY", 29, 3)); // 3 points on
+    MergeRotatedPhrases(rotated);
+    ASSERT_EQ(rotated.GetCount(), 1);
+    EXPECT_EQ(static_cast<const CEDOCPhrase*>(rotated.GetHead())->text.Compare(u"DRAFT COPY"), 0);
+    DeleteAll(rotated);
 }
 
 TEST(IsThinLine, ARowBelowAPointContinuesTheOneAbove)

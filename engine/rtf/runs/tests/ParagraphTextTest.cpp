@@ -8,6 +8,7 @@
 #include "engine/rtf/runs/TextRunBuilder.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -210,6 +211,44 @@ TEST(ParagraphText, TurnedTextIsJoinedUprightAndTurnedBack)
     EXPECT_FLOAT_EQ(run.Box().right, 110);
     EXPECT_FLOAT_EQ(run.Box().bottom, 100);
     EXPECT_FLOAT_EQ(run.Box().top, 160);
+}
+
+// Text turned by 45 degrees: the words' rectangles are the upright boxes around them and
+// overlap, so the spaces come from the gaps along the baseline.
+TEST(ParagraphText, TurnedTextGapsAreMeasuredAlongTheBaseline)
+{
+    const float c = std::sqrt(0.5f);
+    // A word of 5-point letters starting `from` points along the baseline from (100, 100).
+    auto place = [c](Group& group, const char16_t* text, float from) {
+        const float size = 10;
+        const size_t n = std::char_traits<char16_t>::length(text);
+        const float x0 = 100 + from * c, y0 = 100 + from * c, length = 5.0f * static_cast<float>(n);
+        const CEDOCRect box(x0 - size * c, y0 + (length + size) * c, x0 + length * c, y0);
+        CEDOCPhrase* phrase = group.Add(text, 0, 1);
+        *static_cast<CEDOCRect*>(phrase) = box;
+        phrase->angle = 315;
+        float at = from;
+        for (ListPosition p = phrase->letters.GetHeadPosition(); p; at += 5) {
+            auto* letter = static_cast<CEDOCLetter*>(phrase->letters.GetNextValue(p));
+            letter->angle = 315;
+            letter->baselineStart = {100 + at * c, 100 + at * c};
+            letter->baselineEnd = {100 + (at + 5) * c, 100 + (at + 5) * c};
+        }
+    };
+    const struct {
+        float gap;
+        const char* text;
+    } cases[] = {{2, "ab"}, {4, "a b"}, {25, "a   b"}};
+    for (const auto& k : cases) {
+        Group group;
+        place(group, u"a", 0);
+        place(group, u"b", 5 + k.gap);
+        const ParagraphText result = group.Build();
+        std::string joined;
+        for (const std::string& text : Texts(result.runs))
+            joined += text;
+        EXPECT_EQ(joined, k.text) << k.gap;
+    }
 }
 
 TEST(ParagraphText, LineEndHyphensGoWhereTheWordListKnowsTheWord)
