@@ -61,6 +61,8 @@ STRICT = {
 NO_TEXT_SCORE = {"scan-ccitt-g4", "form-acroform"}
 GEOMETRY = {"text-multipage", "two-column", "table-ruled", "layout-statement", "layout-toc"}
 TOLERANCE = 2.0
+# The RTF's cell_exact (tools/rtf-measure.py: 1.0 on every truth table) less 0.02.
+TABLE_MIN = 0.98
 TOOLS = ("ours", "pdftohtml", "glprobe")
 
 # Appended to a copy of each HTML. Runs after the page's own onload (which builds the dynamic
@@ -496,6 +498,10 @@ def main():
                 line(name, "table-" + page, figs)
                 if "ours-0x3" in figs:
                     line(name, "table-" + page + "-0x2", {"ours": figs["ours-0x3"]})
+                for variant in ("ours", "ours-0x3"):
+                    if variant in figs:
+                        check(figs[variant] >= TABLE_MIN, "%s %s: table %s cell_exact %.4f below %.2f"
+                              % (name, variant, page, figs[variant], TABLE_MIN))
             if tables and "ours" in static and "ours-0x3" in static:
                 check(static["ours"] == static["ours-0x3"],
                       "%s: tables under option 0x2 differ from the static ones (%d and %d tables)"
