@@ -1,5 +1,6 @@
 #include "engine/api/ConversionArguments.h"
 
+#include "engine/reader/CosDoc.h"
 #include "engine/reader/CosInterface.h"
 #include "platform/text/TextCodec.h"
 
@@ -82,6 +83,17 @@ void OpenDocument(const char16_t* pdfPath, const char* password, CosDocRef& docu
     // The string's own terminator after the added NUL ends the list.
     std::string candidates = std::string(password ? password : "") + '\0';
     CosOpenDocument(document, pdfPath, candidates.c_str());
+}
+
+void OpenDocumentFromMemory(const void* data, int size, const char* password, CosDocRef& document)
+{
+    std::string candidates = std::string(password ? password : "") + '\0';
+    CosMemorySource source;
+    source.data = static_cast<const char*>(data);
+    source.size = size;
+    auto* reader = new CosDoc(source, candidates.c_str());
+    // The context owns the reader from here on and destroys it when its construction throws.
+    document = CosDocRef(new CosDocContext(reader));
 }
 
 int OpenForConversion(const char16_t* pdfPath, const char* password, int first, int last,

@@ -40,6 +40,8 @@ int ResolvePageRange(int first, int last, int pageCount, PageRange& range);
 // Opens the document with the caller's one password (NULL: none). The reader takes a list of
 // candidates ended by an empty one, so the caller's string is never read past its end.
 void OpenDocument(const char16_t* pdfPath, const char* password, CosDocRef& document);
+// The same for a PDF held in memory.
+void OpenDocumentFromMemory(const void* data, int size, const char* password, CosDocRef& document);
 
 // Opens the document (OpenDocument), refuses one that forbids extracting its
 // content (CPI_ERR_NOT_PERMITTED) and resolves the range. The reader's exceptions pass on.

@@ -1,9 +1,10 @@
 // The exported functions: each checks its arguments in the documented order and runs its body
-// inside the one guard (ExportGuard.h). The RTF and HTML conversions answer
-// CPI_NOT_AVAILABLE after their checks until their drivers are part of the library.
+// inside the one guard (ExportGuard.h). The HTML 3 family answers CPI_NOT_AVAILABLE after its
+// checks.
 #include "engine/api/ConversionArguments.h"
 #include "engine/api/ExportGuard.h"
 #include "engine/api/Html3Preferences.h"
+#include "engine/api/HtmlDrivers.h"
 #include "engine/api/OutputNames.h"
 #include "engine/api/PageDrivers.h"
 #include "engine/reader/CosInterface.h"
@@ -94,14 +95,15 @@ int CPIConvertHTML(const char16_t* /*pdfPath*/, const char16_t* /*outputPath*/, 
 }
 
 int CPIConvertHTML4(const char16_t* pdfPath, const char16_t* outputPath, const CPIMONITOR* monitor,
-                    void* /*monitorData*/, int /*first*/, int /*last*/, const char* /*password*/,
+                    void* monitorData, int first, int last, const char* password,
                     const CPIHTML4OPTIONS* options, const CPIPRODUCTINFO* info)
 {
     return Guarded([&] {
         int result = CheckHtml4Call(monitor, options, info);
         if (result != CPI_OK) return result;
         if (!pdfPath || !outputPath) return CPI_ERR_RANGE;
-        return CPI_NOT_AVAILABLE;
+        return ConvertToHTML4File(pdfPath, outputPath, monitor, monitorData, first, last, password,
+                                  CopyHtml4Options(options), *info);
     });
 }
 
@@ -171,8 +173,8 @@ int CPIFreeZones(CPIZONE* zones)
     });
 }
 
-int CPIConvertHTML4Mem2(const char16_t* pdfPath, const CPIMONITOR* monitor, void* /*monitorData*/,
-                        int /*first*/, int /*last*/, const char* /*password*/, const CPIHTML4OPTIONS* options,
+int CPIConvertHTML4Mem2(const char16_t* pdfPath, const CPIMONITOR* monitor, void* monitorData, int first,
+                        int last, const char* password, const CPIHTML4OPTIONS* options,
                         const CPIPRODUCTINFO* info, HtmlMemoryResult** result)
 {
     return Guarded([&] {
@@ -181,12 +183,13 @@ int CPIConvertHTML4Mem2(const char16_t* pdfPath, const CPIMONITOR* monitor, void
         if (!result) return CPI_ERR_RANGE;
         *result = nullptr;
         if (!pdfPath) return CPI_ERR_RANGE;
-        return CPI_NOT_AVAILABLE;
+        return ConvertToHTML4Memory(pdfPath, monitor, monitorData, first, last, password, CopyHtml4Options(options),
+                                    *info, result);
     });
 }
 
-int CPIConvertHTML4Mem3(const void* pdfData, int /*pdfSize*/, const CPIMONITOR* monitor, void* /*monitorData*/,
-                        int /*first*/, int /*last*/, const char* /*password*/, const CPIHTML4OPTIONS* options,
+int CPIConvertHTML4Mem3(const void* pdfData, int pdfSize, const CPIMONITOR* monitor, void* monitorData,
+                        int first, int last, const char* password, const CPIHTML4OPTIONS* options,
                         const CPIPRODUCTINFO* info, HtmlMemoryResult** result)
 {
     return Guarded([&] {
@@ -195,23 +198,15 @@ int CPIConvertHTML4Mem3(const void* pdfData, int /*pdfSize*/, const CPIMONITOR* 
         if (!result) return CPI_ERR_RANGE;
         *result = nullptr;
         if (!pdfData) return CPI_ERR_RANGE;
-        return CPI_NOT_AVAILABLE;
+        return ConvertMemoryPdfToHTML4Memory(pdfData, pdfSize, monitor, monitorData, first, last, password,
+                                             CopyHtml4Options(options), *info, result);
     });
 }
 
 int CPIReleaseHtmlStruct(HtmlMemoryResult* result)
 {
     return Guarded([&] {
-        if (!result) return CPI_OK;
-        std::free(result->html);
-        if (result->images) {
-            for (int i = 0; i < result->imageCount; ++i) {
-                std::free(result->images[i].name);
-                std::free(result->images[i].data);
-            }
-            std::free(result->images);
-        }
-        std::free(result);
+        ReleaseHtmlMemoryResult(result);
         return CPI_OK;
     });
 }

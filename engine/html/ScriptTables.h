@@ -14,6 +14,8 @@ struct ScriptCell {
     int colspan = 1;
     std::string innerHtml; // UTF-8
     std::string classNames;
+    // CSS declarations of a cell whose row or cell style went inline; empty otherwise.
+    std::string style;
 };
 
 struct ScriptRow {

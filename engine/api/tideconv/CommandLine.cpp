@@ -72,11 +72,17 @@ const char* UsageText()
            "options:\n"
            "  --password P      password of an encrypted document\n"
            "  --pages A-B       pages to convert, from 1 (\"A-\": to the end)\n"
-           "  --options HEX     option flags (default 0x20 when the data folder holds english.dic)\n"
+           "  --options HEX     option flags (rtf and text: default 0x20 when the data folder holds\n"
+           "                    english.dic; html: 0x1 is always added)\n"
            "  --quality N       JPEG quality of pictures (default 75)\n"
            "  --keywords FILE   keyword XML file\n"
            "  --data DIR        data folder (default: $TIDECONV_DATA, else ~/.cache/tideway-data)\n"
            "  --rasteriser DIR  folder of the JBIG2 rasteriser (default: the library's folder)\n"
+           "  --base NAME       html: name of the pictures and their folder (default: the output's)\n"
+           "  --image-folder DIR  html: pictures in DIR beside the output (option 0x8)\n"
+           "  --resolution DPI  html: resolution of pictures (default 96)\n"
+           "  --memory          html: convert in memory, then write the HTML and its pictures\n"
+           "  --from-memory     html: read the PDF into memory and convert it there\n"
            "  --progress        report \"page N of M\" on standard error\n"
            "  --quiet           no warnings\n"
            "  --help            this text\n";
@@ -131,6 +137,25 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
             line.quality = static_cast<int>(number);
         } else if (argument == "--keywords") {
             if (!value(line.keywords)) return std::nullopt;
+        } else if (argument == "--base") {
+            if (!value(text)) return std::nullopt;
+            line.baseName = text;
+        } else if (argument == "--image-folder") {
+            if (!value(text)) return std::nullopt;
+            line.imageFolder = text;
+        } else if (argument == "--resolution") {
+            if (!value(text)) return std::nullopt;
+            if (!ParseNumber(text, 10, 1, 2400, number)) {
+                error = "bad resolution \"" + text + "\" (expected 1 to 2400)";
+                return std::nullopt;
+            }
+            line.resolution = static_cast<float>(number);
+        } else if (argument == "--memory" || argument == "--from-memory") {
+            if (line.road != CommandLine::Road::kFile) {
+                error = "--memory and --from-memory exclude each other";
+                return std::nullopt;
+            }
+            line.road = argument == "--memory" ? CommandLine::Road::kMemory : CommandLine::Road::kFromMemory;
         } else if (argument == "--data") {
             if (!value(text)) return std::nullopt;
             line.dataFolder = text;
@@ -171,6 +196,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
     }
     if (spec->command == Command::kRtf && textName) {
         error = "an output ending in .txt is written as text: use the text command";
+        return std::nullopt;
+    }
+    if (spec->command != Command::kHtml &&
+        (line.baseName || line.imageFolder || line.road != CommandLine::Road::kFile || line.resolution != 96.0f)) {
+        error = "--base, --image-folder, --resolution, --memory and --from-memory belong to html";
         return std::nullopt;
     }
     if (line.keywords.size() >= 264) {

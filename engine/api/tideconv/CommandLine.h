@@ -21,6 +21,11 @@ struct CommandLine {
     std::string keywords;
     std::optional<std::string> dataFolder;
     std::optional<std::string> rasteriserFolder;
+    // html only.
+    std::optional<std::string> baseName;
+    std::optional<std::string> imageFolder;
+    float resolution = 96.0f;
+    enum class Road { kFile, kMemory, kFromMemory } road = Road::kFile;
     bool progress = false;
     bool quiet = false;
     bool help = false;

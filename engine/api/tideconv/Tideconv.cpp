@@ -6,9 +6,11 @@
 
 #include <dlfcn.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -143,6 +145,118 @@ std::string DefaultRasteriserFolder()
     return folder;
 }
 
+int Fail(const std::string& message);
+
+// Writes a file beside `path` and renames it when whole; false leaves nothing behind.
+bool WriteWhole(const std::string& path, const void* data, std::size_t size)
+{
+    std::string temporary = path + ".part" + std::to_string(getpid());
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file) return false;
+    bool good = std::fwrite(data, 1, size, file) == size;
+    good = std::fclose(file) == 0 && good;
+    if (good && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+    std::remove(temporary.c_str());
+    return false;
+}
+
+bool ReadWhole(const std::string& path, std::string& bytes)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    char block[65536];
+    std::size_t n = 0;
+    while ((n = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, n);
+    bool good = !std::ferror(file);
+    std::fclose(file);
+    return good;
+}
+
+// The HTML and pictures of a memory result where the file conversion puts them: the HTML at
+// `output`, the pictures in `pictureFolder`. False (nothing left behind) when one cannot be
+// written.
+bool WriteMemoryResult(const HtmlMemoryResult& result, const std::string& output, const std::string& pictureFolder)
+{
+    bool made = mkdir(pictureFolder.c_str(), 0777) == 0;
+    struct stat info{};
+    if (stat(pictureFolder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    std::vector<std::string> written;
+    bool good = true;
+    for (int i = 0; good && i < result.imageCount; ++i) {
+        const HtmlMemoryImage& image = result.images[i];
+        std::string path = pictureFolder + image.name;
+        good = std::strchr(image.name, '/') == nullptr && WriteWhole(path, image.data, image.size);
+        if (good) written.push_back(path);
+    }
+    const char* html = result.html ? result.html : "";
+    good = good && WriteWhole(output, html, std::strlen(html));
+    if (!good) {
+        for (const std::string& path : written) std::remove(path.c_str());
+        if (made) rmdir(pictureFolder.c_str());
+    }
+    return good;
+}
+
+// A command line the html conversion cannot pass on: said, and -2 (no result code).
+int FailHtml(const std::string& message)
+{
+    Fail(message);
+    return -2;
+}
+
+int RunHtml(const CommandLine& line, const std::u16string& input, const std::u16string& output, CPIMONITOR& monitor,
+            ProgressState& progress, int first, int last, const char* password, const CPIPRODUCTINFO& info)
+{
+    CPIHTML4OPTIONS options{};
+    options.cbSize = CPI_HTML4OPTIONS_SIZE;
+    options.flags = (line.flags ? *line.flags : 0u) | 0x1u;
+    options.jpegQuality = line.quality;
+    options.resolution = line.resolution;
+    if (!CopyWide(options.keywordFile, line.keywords)) return FailHtml("keyword file path too long");
+    std::string imageFolder;
+    if (line.imageFolder) {
+        imageFolder = *line.imageFolder;
+        // The library puts the folder's name before each picture's as it stands.
+        if (!imageFolder.empty() && imageFolder.back() != '/') imageFolder += '/';
+        options.flags |= 0x8u;
+    }
+    if (line.baseName && !CopyWide(options.baseName, *line.baseName)) return FailHtml("base name too long");
+    if (line.road == CommandLine::Road::kFile) {
+        if (!CopyWide(options.imageFolder, imageFolder)) return FailHtml("image folder path too long");
+        return CPIConvertHTML4(input.c_str(), output.c_str(), &monitor, &progress, first, last, password, &options,
+                               &info);
+    }
+
+    // In memory the library knows no output: it gets the names the file conversion would use.
+    std::size_t slash = line.output.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : line.output.substr(0, slash + 1);
+    std::string base = line.output.substr(folder.size());
+    if (std::size_t dot = base.rfind('.'); dot != std::string::npos) base.resize(dot);
+    if (line.baseName) base = *line.baseName;
+    if (!CopyWide(options.baseName, base)) return FailHtml("base name too long");
+    if (!(options.flags & 0x8u)) {
+        options.flags |= 0x8u;
+        imageFolder = base + "_images/";
+    }
+    if (!CopyWide(options.imageFolder, imageFolder)) return FailHtml("image folder path too long");
+    std::string pictureFolder = folder + imageFolder;
+    if (pictureFolder.empty()) pictureFolder = "./";
+
+    HtmlMemoryResult* result = nullptr;
+    int code = CPI_OK;
+    if (line.road == CommandLine::Road::kMemory) {
+        code = CPIConvertHTML4Mem2(input.c_str(), &monitor, &progress, first, last, password, &options, &info, &result);
+    } else {
+        std::string bytes;
+        if (!ReadWhole(line.input, bytes) || bytes.size() > static_cast<std::size_t>(INT32_MAX)) return CPI_ERR_PDF;
+        code = CPIConvertHTML4Mem3(bytes.data(), static_cast<int>(bytes.size()), &monitor, &progress, first, last,
+                                   password, &options, &info, &result);
+    }
+    if (result && !WriteMemoryResult(*result, line.output, pictureFolder)) code = CPI_ERR_OUTPUT;
+    CPIReleaseHtmlStruct(result);
+    return code;
+}
+
 int Fail(const std::string& message)
 {
     std::fprintf(stderr, "tideconv: %s\nTry 'tideconv --help'.\n", message.c_str());
@@ -196,17 +310,10 @@ int Run(const CommandLine& line)
                                 &options, &info);
             break;
         }
-        case Command::kHtml: {
-            CPIHTML4OPTIONS options{};
-            options.cbSize = CPI_HTML4OPTIONS_SIZE;
-            options.flags = line.flags ? *line.flags : 0x1u;
-            options.jpegQuality = line.quality;
-            options.resolution = 96.0f;
-            if (!CopyWide(options.keywordFile, line.keywords)) return Fail("keyword file path too long");
-            result = CPIConvertHTML4(input.c_str(), output.c_str(), &monitor, &progress, first, last, password,
-                                     &options, &info);
+        case Command::kHtml:
+            result = RunHtml(line, input, output, monitor, progress, first, last, password, info);
+            if (result == -2) return kExitBadArguments;
             break;
-        }
         case Command::kCsv:
             result = CPIConvertCSVTables(input.c_str(), output.c_str(), &monitor, &progress, first, last,
                                          password, &info);

@@ -108,6 +108,7 @@ TEST_F(EmbedderTest, RecordChecksComeFirst)
     CPIZONE* zones = nullptr;
     int count = 0;
     HtmlMemoryResult* memory = nullptr;
+    HtmlMemoryResult* converted = nullptr;
 
     struct Case {
         const char* what;
@@ -144,11 +145,12 @@ TEST_F(EmbedderTest, RecordChecksComeFirst)
         {"html range", CPIConvertHTMLRange(pdf, out.c_str(), nullptr, nullptr, "1-2", nullptr, prefs, &info_), CPI_NOT_AVAILABLE},
         {"html range, no input", CPIConvertHTMLRange(nullptr, out.c_str(), &monitor, nullptr, "1-2", nullptr, prefs, &info_), CPI_ERR_RANGE},
         {"html range, no info", CPIConvertHTMLRange(nullptr, out.c_str(), nullptr, nullptr, "1-2", nullptr, prefs, nullptr), CPI_ERR_ARGUMENT},
-        {"html 4", CPIConvertHTML4(pdf, out.c_str(), &monitor, nullptr, -1, -1, nullptr, &html4, &info_), CPI_NOT_AVAILABLE},
+        {"html 4", CPIConvertHTML4(pdf, Output("out.html").c_str(), &monitor, nullptr, -1, -1, nullptr, &html4, &info_), CPI_OK},
         {"html 4, no option block", CPIConvertHTML4(pdf, out.c_str(), nullptr, nullptr, -1, -1, nullptr, nullptr, &info_), CPI_ERR_HTML4_OPTIONS},
         {"html 4, flag 0x1 clear", CPIConvertHTML4(pdf, out.c_str(), nullptr, nullptr, -1, -1, nullptr, &html4NoFile, &info_), CPI_ERR_HTML4_OPTIONS},
         {"html 4, no info", CPIConvertHTML4(pdf, out.c_str(), nullptr, nullptr, -1, -1, nullptr, &html4, nullptr), CPI_ERR_ARGUMENT},
-        {"html 4 to memory", CPIConvertHTML4Mem2(pdf, nullptr, nullptr, -1, -1, nullptr, &html4, &info_, &memory), CPI_NOT_AVAILABLE},
+        {"html 4 to memory", CPIConvertHTML4Mem2(pdf, nullptr, nullptr, -1, -1, nullptr, &html4, &info_, &converted), CPI_OK},
+        {"html 4 to memory, flag 0x1 clear", CPIConvertHTML4Mem2(pdf, nullptr, nullptr, -1, -1, nullptr, &html4NoFile, &info_, &memory), CPI_ERR_HTML4_OPTIONS},
         {"html 4 to memory, no result pointer", CPIConvertHTML4Mem2(pdf, nullptr, nullptr, -1, -1, nullptr, &html4, &info_, nullptr), CPI_ERR_RANGE},
         {"html 4 from memory, no bytes", CPIConvertHTML4Mem3(nullptr, 10, nullptr, nullptr, -1, -1, nullptr, &html4, &info_, &memory), CPI_ERR_RANGE},
         {"html 4 from memory, bad monitor", CPIConvertHTML4Mem3("%PDF", 4, &badMonitor, nullptr, -1, -1, nullptr, &html4, &info_, &memory), CPI_ERR_ARGUMENT},
@@ -160,6 +162,11 @@ TEST_F(EmbedderTest, RecordChecksComeFirst)
     EXPECT_EQ(zones, nullptr);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(memory, nullptr);
+    ASSERT_NE(converted, nullptr);
+    EXPECT_NE(std::strstr(converted->html, "</BODY>\r\n</HTML>\r\n"), nullptr) << converted->html;
+    EXPECT_EQ(CPIReleaseHtmlStruct(converted), CPI_OK);
+    EXPECT_TRUE(fs::exists(folder_ / "out.html"));
+    EXPECT_TRUE(fs::is_directory(folder_ / "out_images"));
     EXPECT_EQ(CPIReleaseHTML3Prefs(prefs), CPI_OK);
     // Only the RTF conversions that ran wrote it.
     EXPECT_TRUE(fs::exists(folder_ / "out.rtf"));

@@ -26,10 +26,10 @@ check() {
   [ "$want_err" = "-" ] || grep -q -- "$want_err" "$work/err" || problem="$problem; no $want_err in $(cat "$work/err")"
   [ "$want_err" != "-" ] || [ "$status" != 0 ] || [ ! -s "$work/err" ] || problem="$problem; said $(cat "$work/err")"
   # Only a whole conversion (or a stop) leaves its output.
-  for left in "$work"/result.* "$work"/*.tmp*; do
+  for left in "$work"/result.* "$work"/result_images "$work"/*.tmp* "$work"/*.part*; do
     [ ! -e "$left" ] || [ "$want_status" = 0 ] || problem="$problem; left $left"
   done
-  rm -f "$work"/result.*
+  rm -rf "$work"/result.* "$work"/result_images
   if [ -n "$problem" ]; then
     echo "FAILED: tideconv $*: $problem"
     failures=$((failures + 1))
@@ -57,7 +57,18 @@ check 5 "" CPI_ERR_OUTPUT rtf "$pdf/text-multipage.pdf" "$work/cut.pdf/result.rt
 check 0 "" - text "$pdf/text-multipage.pdf" "$work/result.TXT" --options 0x20 --quality 50 --pages 2-
 check 0 "" - text "$pdf/enc-rc4-40.pdf" "$work/result.txt" --password rc4-40-user
 check 5 "" CPI_ERR_OUTPUT text "$pdf/text-multipage.pdf" "$work/cut.pdf/result.txt"
-check 1 "" CPI_NOT_AVAILABLE html "$pdf/text-multipage.pdf" "$work/result.html"
+check 0 "" - html "$pdf/text-multipage.pdf" "$work/result.html" --pages 2-3
+check 0 "" - html "$pdf/text-multipage.pdf" "$work/result.html" --options 0x32 --memory
+check 3 "" CPI_ERR_PASSWORD html "$pdf/enc-rc4-40.pdf" "$work/result.html"
+check 3 "" CPI_ERR_PASSWORD html "$pdf/enc-rc4-40.pdf" "$work/result.html" --from-memory
+check 5 "" CPI_ERR_OUTPUT html "$pdf/text-multipage.pdf" "$work/cut.pdf/result.html"
+check 5 "" CPI_ERR_OUTPUT html "$pdf/text-multipage.pdf" "$work/result.html" --image-folder cut.pdf/pictures
+check 5 "" CPI_ERR_OUTPUT html "$pdf/text-multipage.pdf" "$work/result.html" --image-folder cut.pdf --memory
+check 6 "" CPI_ERR_PDF html "$pdf/broken-xref.pdf" "$work/result.html"
+check 6 "" CPI_ERR_PDF html "$pdf/broken-xref.pdf" "$work/result.html" --memory
+check 6 "" missing.pdf html "$work/missing.pdf" "$work/result.html"
+check 6 "" missing.pdf html "$work/missing.pdf" "$work/result.html" --from-memory
+check 2 "" CPI_ERR_RANGE html "$pdf/text-multipage.pdf" "$work/result.html" --pages 3-9
 check 0 "" - csv "$pdf/text-multipage.pdf" "$work/result.csv" --quiet
 check 0 - - zones "$pdf/two-column.pdf" --quiet
 check 5 "" CPI_ERR_OUTPUT csv "$pdf/table-ruled.pdf" "$work/missing/result.csv"
@@ -73,7 +84,24 @@ check 2 "" "needs a value" pages "$pdf/text-multipage.pdf" --password
 check 2 "" "unknown option" pages "$pdf/text-multipage.pdf" --fast
 check 2 "" "must end in .txt" text "$pdf/text-multipage.pdf" "$work/result.rtf"
 check 2 "" "use the text command" rtf "$pdf/text-multipage.pdf" "$work/result.txt"
+check 2 "" "belong to html" rtf "$pdf/text-multipage.pdf" "$work/result.rtf" --memory
+check 2 "" "exclude each other" html "$pdf/text-multipage.pdf" "$work/result.html" --memory --from-memory
+check 2 "" "bad resolution" html "$pdf/text-multipage.pdf" "$work/result.html" --resolution 0
 check 0 - - --help
+
+# The three roads of html give the same HTML and the same pictures, with a base name that needs
+# encoding in links.
+for road in file memory from-memory; do
+  mkdir -p "$work/$road"
+  case $road in file) flag= ;; *) flag=--$road ;; esac
+  "$tideconv" html "$pdf/text-multipage.pdf" "$work/$road/doc.html" --base "my doc" --options 0x2 $flag || {
+    echo "FAILED: html by $road"; failures=$((failures + 1)); }
+done
+for road in memory from-memory; do
+  diff -r "$work/file" "$work/$road" >/dev/null || { echo "FAILED: html by $road differs from the file's"; failures=$((failures + 1)); }
+done
+[ -d "$work/file/my doc_images" ] || { echo "FAILED: no picture folder named by the base name"; failures=$((failures + 1)); }
+rm -rf "$work/file" "$work/memory" "$work/from-memory"
 
 # --progress: a line per page off a terminal.
 "$tideconv" text "$pdf/text-multipage.pdf" "$work/result.txt" --progress 2>"$work/err" >/dev/null
