@@ -8,6 +8,7 @@
 #include "engine/html/HtmlStyleSheet.h"
 #include "engine/html/PageModel.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,16 @@ std::vector<unsigned char> RenderObjectPicture(const CEDOCObject& object, int qu
 void WriteTextPhrase(TextSink& sink, HTML4ConversionSettings& settings, const CPXPhrase& phrase);
 // Text and attribute values as UTF-8 with &, <, > and the double quote escaped.
 std::string EscapeHtmlText(std::u16string_view text);
+
+// The openings of an element turned by 90 or 270 degrees go out three times, each in the
+// conditional comment of the browsers it is meant for; any other angle writes variant 1 once,
+// without comments.
+struct RotatedVariant {
+    int variant;
+    const char* open;
+    const char* close;
+};
+std::span<const RotatedVariant> RotatedVariants(int degrees);
 
 void WriteFormFieldStyles(CPXPage& page, HTML4ConversionSettings& settings, HtmlStyleSheet& sheet, TextSink& sink);
 void WriteFormField(const CPXFormField& field, HTML4ConversionSettings& settings, TextSink& sink);

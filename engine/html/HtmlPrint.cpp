@@ -16,7 +16,7 @@ void AppendNarrow(TextSink& sink, const char* format, ...)
     va_end(args);
 }
 
-// The wide-string conversions (%ls, %ws, %S) take the UTF-8 form of their argument, so they
+// The wide-string conversions (%ls, %lS, %ws, %S) take the UTF-8 form of their argument, so they
 // become %s; everything else stays.
 std::string NarrowFormat(const char* format)
 {
@@ -35,8 +35,9 @@ std::string NarrowFormat(const char* format)
             out += *p++;
         while (*p && (std::strchr("0123456789.*", *p)))
             out += *p++;
-        if ((*p == 'l' || *p == 'w') && p[1] == 's') {
-            ++p;
+        if ((*p == 'l' || *p == 'w') && (p[1] == 's' || p[1] == 'S')) {
+            out += 's';
+            p += 2;
         } else if (*p == 'S') {
             out += 's';
             ++p;

@@ -54,6 +54,22 @@ void CHTMLFontProps::WriteProperties(TextSink& sink) const
         HtmlPrint(sink, "position: relative; bottom: %dpx;", baselineShift);
 }
 
+const char* RotationTransform(int degrees)
+{
+    switch (degrees) {
+    case 90:
+        return "-webkit-transform: rotate(90deg);-moz-transform: rotate(90deg);filter: "
+               "progid:DXImageTransform.Microsoft.BasicImage(rotation=1);direction: ltr;block-progression: rl;";
+    case 180:
+        return "-webkit-transform: rotate(180deg);-moz-transform: rotate(180deg);filter: "
+               "progid:DXImageTransform.Microsoft.BasicImage(rotation=2);direction: rtl;block-progression: bt;";
+    case 270:
+        return "-webkit-transform: rotate(270deg);-moz-transform: rotate(270deg);filter: "
+               "progid:DXImageTransform.Microsoft.BasicImage(rotation=3);direction: rtl;block-progression: lr;";
+    default: return nullptr;
+    }
+}
+
 void CHTMLParaProps::WriteProperties(TextSink& sink) const
 {
     switch (alignment) {
@@ -74,23 +90,12 @@ void CHTMLParaProps::WriteProperties(TextSink& sink) const
     HtmlPrint(sink, "margin-top: %dpx;margin-bottom: 0px;", marginTop);
     if (textIndent != 0)
         HtmlPrint(sink, "text-indent: %dpx;", textIndent);
-    switch (rotation) {
-    case 90:
-        sink += "-webkit-transform: rotate(90deg);-moz-transform: rotate(90deg);filter: "
-                "progid:DXImageTransform.Microsoft.BasicImage(rotation=1);direction: ltr;block-progression: rl;";
-        HtmlPrint(sink, "width:%dpx;height:%dpx;", rotatedWidth, rotatedHeight);
-        break;
-    case 180:
-        sink += "-webkit-transform: rotate(180deg);-moz-transform: rotate(180deg);filter: "
-                "progid:DXImageTransform.Microsoft.BasicImage(rotation=2);direction: rtl;block-progression: bt;";
-        HtmlPrint(sink, "height:%dpx;width:%dpx;", rotatedWidth, rotatedHeight);
-        break;
-    case 270:
-        sink += "-webkit-transform: rotate(270deg);-moz-transform: rotate(270deg);filter: "
-                "progid:DXImageTransform.Microsoft.BasicImage(rotation=3);direction: rtl;block-progression: lr;";
-        HtmlPrint(sink, "width:%dpx;height:%dpx;", rotatedWidth, rotatedHeight);
-        break;
-    default: break;
+    if (const char* transform = RotationTransform(rotation)) {
+        sink += transform;
+        if (rotation == 180)
+            HtmlPrint(sink, "height:%dpx;width:%dpx;", rotatedWidth, rotatedHeight);
+        else
+            HtmlPrint(sink, "width:%dpx;height:%dpx;", rotatedWidth, rotatedHeight);
     }
     if (noWrap)
         sink += "white-space: nowrap;";

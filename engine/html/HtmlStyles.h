@@ -13,6 +13,10 @@ namespace html {
 
 constexpr int32_t kNoColour = static_cast<int32_t>(0x80000000u);
 
+// The declarations that turn an element clockwise by 90, 180 or 270 degrees; null for any
+// other angle.
+const char* RotationTransform(int degrees);
+
 class CHTMLProps : public CEDOCObject {
 public:
     virtual void WriteProperties(TextSink& sink) const = 0;

@@ -246,8 +246,9 @@ public:
 
 class CInlineObjectStyle : public CEDOCObject {
 public:
-    explicit CInlineObjectStyle(const CPXPhraseBase* object) : object(object) {}
-    const CPXPhraseBase* object;
+    explicit CInlineObjectStyle(CPXPhraseBase* object) : object(object) {}
+    // The style pass numbers the object and settles its size and id.
+    CPXPhraseBase* object;
 };
 
 class CPXPage : public CPXRect {

@@ -122,8 +122,8 @@ TEST(HtmlPrint, WritesWideTextAsUtf8)
 {
     TextSink sink;
     const std::u16string wide = u"caf\u00e9 \u20ac";
-    EXPECT_EQ(HtmlPrint(sink, "<%s|%ls|%S|%5d|%x>", std::string("a"), wide, u"\u2022", 42, 255u), 26);
-    EXPECT_EQ(sink, "<a|caf\xc3\xa9 \xe2\x82\xac|\xe2\x80\xa2|   42|ff>");
+    EXPECT_EQ(HtmlPrint(sink, "<%s|%ls|%S|%lS|%5d|%x>", std::string("a"), wide, u"\u2022", u"x", 42, 255u), 28);
+    EXPECT_EQ(sink, "<a|caf\xc3\xa9 \xe2\x82\xac|\xe2\x80\xa2|x|   42|ff>");
     sink.clear();
     HtmlPrint(sink, "100%% %s", static_cast<const char16_t*>(nullptr));
     EXPECT_EQ(sink, "100% ");
