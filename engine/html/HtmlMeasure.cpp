@@ -122,17 +122,13 @@ void ReplaceUnshowableCharacters(CEDOCPhrase& phrase)
     phrase.text.TrimRight();
 }
 
-namespace {
-
-const CEDOCHyperlink* LinkOf(const CEDOCPhrase& phrase)
+const CEDOCHyperlink* PhraseLink(const CEDOCPhrase& phrase)
 {
     if ((phrase.state == 10 || phrase.state == 11) && phrase.linkedObject &&
         phrase.linkedObject->GetType() == CEDOCHyperlink::kType)
         return static_cast<const CEDOCHyperlink*>(phrase.linkedObject);
     return nullptr;
 }
-
-} // namespace
 
 bool SameHtmlFont(const CEDOCPhrase& a, const CEDOCPhrase& b)
 {
@@ -147,8 +143,8 @@ bool SameHtmlFont(const CEDOCPhrase& a, const CEDOCPhrase& b)
     const std::string faceB = b.font ? b.font->faceName.GetNarrow() : "";
     if (faceA != faceB)
         return false;
-    const CEDOCHyperlink* linkA = LinkOf(a);
-    const CEDOCHyperlink* linkB = LinkOf(b);
+    const CEDOCHyperlink* linkA = PhraseLink(a);
+    const CEDOCHyperlink* linkB = PhraseLink(b);
     if (!linkA || !linkB)
         return !linkA && !linkB;
     return std::string(linkA->target.GetNarrow()) == linkB->target.GetNarrow();

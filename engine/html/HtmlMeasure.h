@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+class CEDOCHyperlink;
 class CEDOCPhrase;
 
 namespace CAdjustPhrase {
@@ -48,6 +49,9 @@ int PhrasePixelSize(const CEDOCPhrase& phrase);
 // never shown. A character is looked up as itself (and, in a symbol font, also at U+F000 plus
 // its code-page byte).
 void ReplaceUnshowableCharacters(CEDOCPhrase& phrase);
+
+// The link the page's links gave the phrase, or none.
+const CEDOCHyperlink* PhraseLink(const CEDOCPhrase& phrase);
 
 // Whether two phrases look the same in HTML: style flags, pixel size, colour, face, script
 // marks and link target.

@@ -8,6 +8,7 @@
 #include "engine/html/HtmlStyleSheet.h"
 #include "engine/html/PageModel.h"
 #include "engine/html/ScriptTables.h"
+#include "engine/html/StyleCollection.h"
 
 namespace html {
 
@@ -17,8 +18,43 @@ void WritePageStyles(CPXPage& page, HTML4ConversionSettings& settings, HtmlStyle
 void WritePageDivs(CPXPage& page, HTML4ConversionSettings& settings, ScriptTables* scriptTables,
                    HtmlStyleSheet& sheet, TextSink& sink);
 
-// True when some row holds only cells merged with the row above or below (or no cell at all).
-bool TableHasCoveredRow(const CPXTableBlock& table);
+// Text turned by 90 or 270 degrees is written in three variants, each in the conditional
+// comment of the browsers it suits; any other angle once (variant 1), without comments.
+struct RotatedVariant {
+    int variant;
+    const char* opening;
+    const char* closing;
+};
+struct RotatedVariants {
+    RotatedVariant entries[3];
+    int count;
+    const RotatedVariant* begin() const { return entries; }
+    const RotatedVariant* end() const { return entries + count; }
+};
+RotatedVariants RotatedVariantsOf(float angle);
+
+// The margins that put a box turned about its centre back into its place (all 0 unless the
+// angle rounds to 90 or 270).
+struct BoxMargins {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool IsZero() const { return left == 0 && top == 0 && right == 0 && bottom == 0; }
+};
+BoxMargins RotatedMargins(int width, int height, float angle, int variant);
+
+// An element's style and class attributes from a pair of styles (paragraph and font, row and
+// cell): the inline styles and the margins (when not all 0) in one style attribute, and the
+// classes of the styles that are not inline in one class attribute.
+struct ElementStyle {
+    const CHTMLProps* inlineStyle;
+    const char* prefix;
+    int classNumber;
+};
+void WriteElementStyle(TextSink& sink, const ElementStyle& first, const ElementStyle& second,
+                       const BoxMargins& margins = {});
+
 // The opening paragraph tag of a cell, with its rotated variants.
 void WriteCellParagraphStart(const CPXCell& cell, HTML4ConversionSettings& settings, TextSink& sink);
 // A zone's phrases: text, inline pictures and form fields, with their no-break and break tags.

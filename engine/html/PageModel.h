@@ -24,6 +24,7 @@ class CEDOCFormField;
 class CEDOCPage;
 class CEDOCPhrase;
 class CEDOCRect;
+struct HTML4ConversionSettings;
 
 namespace html {
 
@@ -199,12 +200,17 @@ public:
     // Level to list style, as the neighbour blocks hand it on.
     using StyleMap = std::map<int, int>;
     virtual void Collect(StyleMap&, bool) {}
+    // Writes the item as list elements. `itemOpen`: an LI is open; `lineWritten`: the open
+    // item already holds a line, so the next plain line only breaks.
+    virtual void Write(TextSink& sink, HTML4ConversionSettings& settings, bool& itemOpen, bool& lineWritten) = 0;
     virtual void Prepare() {}
     virtual void VisitChildren(StyleMap&, bool) {}
 };
 
 class CPXSimpleListLine : public CPXSimpleListItem {
 public:
+    void Write(TextSink& sink, HTML4ConversionSettings& settings, bool& itemOpen, bool& lineWritten) override;
+
     std::unique_ptr<CPXLine> line;
     bool beginsItem = false;
 };
@@ -218,6 +224,9 @@ public:
     CPXSimpleListBlock* AddLine(std::unique_ptr<CPXLine> line, int lineLevel, int style, int number);
     // Blocks that never had a styled line take the style of a neighbour at their level.
     void Prepare() override;
+    // A block below the root is an OL (numbered styles) or UL; a block without a style of its
+    // own takes its parent's.
+    void Write(TextSink& sink, HTML4ConversionSettings& settings, bool& itemOpen, bool& lineWritten) override;
     void Collect(StyleMap& styles, bool forwards) override;
     void VisitChildren(StyleMap& styles, bool forwards) override;
 

@@ -23,12 +23,6 @@ int AlignmentOfBits(int bits)
     return bits & 2 ? CHTMLParaProps::kRight : CHTMLParaProps::kNone;
 }
 
-int WholeDegrees(float angle)
-{
-    const int degrees = static_cast<int>(std::lround(angle)) % 360;
-    return degrees < 0 ? degrees + 360 : degrees;
-}
-
 // The style of an element's text: its fitted default phrase, else what its phrases share.
 CHTMLFontProps DefaultFontOf(const CPXText& text, const Owned<CPXPhraseBase>& phrases, const HtmlStyleSheet& sheet)
 {
@@ -42,16 +36,6 @@ int Add(StyleList<Style>& classes, const Style& style, HTML4ConversionSettings& 
         std::unique_ptr<Style>& inlineStyle)
 {
     return AddStyle(classes, std::make_unique<Style>(style), settings, inlineStyle);
-}
-
-bool RowAllCoveredFromAbove(const CPXRow& row)
-{
-    if (row.cells.empty())
-        return false;
-    for (const auto& cell : row.cells)
-        if (!cell->source || !cell->source->mergedAbove)
-            return false;
-    return true;
 }
 
 void CollectLineList(CPXListBlock& zone, HtmlStyleSheet& sheet, CPXPage& page, HTML4ConversionSettings& settings)
@@ -80,9 +64,8 @@ void CollectTable(CPXTableBlock& table, const CPXRect& leaf, HtmlStyleSheet& she
     table.tableClass = Add(sheet.tableClasses, tableStyle, settings, table.inlineTable);
     const CHTMLTableProps* tableProps =
         table.tableClass >= 0 ? sheet.tableClasses[static_cast<size_t>(table.tableClass)].get() : table.inlineTable.get();
-    bool leadingCells = false;
-    for (const auto& row : table.rows)
-        leadingCells = leadingCells || RowAllCoveredFromAbove(*row);
+    // The writer puts a leading cell in every row on the same test.
+    const bool leadingCells = TableHasCoveredRow(table);
     for (auto& row : table.rows) {
         if (leadingCells) {
             CHTMLCellProps empty;
@@ -115,6 +98,12 @@ void CollectParagraph(CPXParaBlock& block, const CPXRect& leaf, HtmlStyleSheet& 
                       HTML4ConversionSettings& settings)
 {
     const CHTMLParaProps para = ParaPropsOfBlock(leaf, block);
+    if (para.rotation != 0) {
+        // A turned paragraph is placed by margins around its turned box; they keep its offset
+        // in the leaf, which its style's padding no longer holds.
+        block.verticalShift = para.marginTop;
+        block.horizontalShift = block.left - leaf.left;
+    }
     const CHTMLFontProps font = DefaultFontOf(block, block.phrases, sheet);
     CollectPhraseStyles(0, settings, block.phrases, sheet, &font, page);
     block.paraClass = Add(sheet.paraClasses, para, settings, block.inlinePara);
@@ -122,6 +111,27 @@ void CollectParagraph(CPXParaBlock& block, const CPXRect& leaf, HtmlStyleSheet& 
 }
 
 } // namespace
+
+int WholeDegrees(float angle)
+{
+    const int degrees = static_cast<int>(std::lround(angle)) % 360;
+    return degrees < 0 ? degrees + 360 : degrees;
+}
+
+bool TableHasCoveredRow(const CPXTableBlock& table)
+{
+    for (const auto& row : table.rows) {
+        bool covered = true;
+        for (const auto& cell : row->cells)
+            if (!cell->source || (!cell->source->mergedAbove && !cell->source->mergedBelow)) {
+                covered = false;
+                break;
+            }
+        if (covered)
+            return true;
+    }
+    return false;
+}
 
 CHTMLParaProps ParaPropsOfBlock(const CPXRect& leaf, const CPXParaBlock& block)
 {

@@ -9,6 +9,12 @@
 
 namespace html {
 
+// An angle in whole degrees from 0 to 359.
+int WholeDegrees(float angle);
+// True when some row holds only cells merged with the row above or below (or no cell at all):
+// such a row would have no cell of its own, so every row gets an empty leading cell.
+bool TableHasCoveredRow(const CPXTableBlock& table);
+
 CHTMLParaProps ParaPropsOfBlock(const CPXRect& leaf, const CPXParaBlock& block);
 CHTMLParaProps ParaPropsOfLine(const CPXRect& zone, const CPXLine& line);
 CHTMLParaProps ParaPropsOfCell(const CPXCell& cell);

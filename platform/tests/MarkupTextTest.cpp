@@ -15,6 +15,7 @@ TEST(MarkupTextTest, Utf16ToUtf8Escaped)
         std::u16string text;
         bool attribute;
         std::string expected;
+        platform::LoneSurrogate lone = platform::LoneSurrogate::Replace;
     };
     const std::vector<Case> cases = {
         {u"a<b & c>", false, "a&lt;b &amp; c&gt;"},
@@ -25,9 +26,13 @@ TEST(MarkupTextTest, Utf16ToUtf8Escaped)
         {std::u16string(1, u'\xD800') + u"x", false, "\xef\xbf\xbdx"},
         {std::u16string(1, u'\xDC00') + u"x", false, "\xef\xbf\xbdx"},
         {std::u16string(u"ab\0cd", 5), false, "ab"},
+        {std::u16string(1, u'\xD800') + u"x\U0001F600", true, "&#55296;x\xf0\x9f\x98\x80",
+         platform::LoneSurrogate::Reference},
+        {u"\U0001F600" + std::u16string(1, u'\xDC00'), true, "\xf0\x9f\x98\x80&#56320;",
+         platform::LoneSurrogate::Reference},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(platform::Utf16ToUtf8Escaped(c.text, c.attribute), c.expected);
+        EXPECT_EQ(platform::Utf16ToUtf8Escaped(c.text, c.attribute, c.lone), c.expected);
 }
 
 TEST(MarkupTextTest, PercentEncodingKeepsOnlyItsBytes)

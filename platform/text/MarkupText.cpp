@@ -33,7 +33,7 @@ const KeptBytes& FieldTargetBytes()
     return kept;
 }
 
-std::string Utf16ToUtf8Escaped(std::u16string_view text, bool attribute)
+std::string Utf16ToUtf8Escaped(std::u16string_view text, bool attribute, LoneSurrogate lone)
 {
     std::string out;
     out.reserve(text.size());
@@ -41,12 +41,20 @@ std::string Utf16ToUtf8Escaped(std::u16string_view text, bool attribute)
         uint32_t c = text[i];
         if (c == 0)
             break;
+        bool unpaired = false;
         if (c >= 0xD800 && c <= 0xDBFF) {
             if (i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
                 c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00u);
             else
-                c = 0xFFFD;
+                unpaired = true;
         } else if (c >= 0xDC00 && c <= 0xDFFF) {
+            unpaired = true;
+        }
+        if (unpaired) {
+            if (lone == LoneSurrogate::Reference) {
+                out += "&#" + std::to_string(c) + ';';
+                continue;
+            }
             c = 0xFFFD;
         }
         switch (c) {

@@ -17,9 +17,14 @@ const KeptBytes& UrlPathBytes();
 // quoted target can end the quote, the group or the instruction.
 const KeptBytes& FieldTargetBytes();
 
-// UTF-16 to UTF-8 with &, < and > escaped, and " too when `attribute` is set; a surrogate
-// without its partner becomes U+FFFD; a NUL unit ends the text.
-std::string Utf16ToUtf8Escaped(std::u16string_view text, bool attribute = false);
+// How a surrogate without its partner is written: as U+FFFD, or as a numeric character
+// reference to the unit ("&#55296;"), which a browser reads as U+FFFD too.
+enum class LoneSurrogate { Replace, Reference };
+
+// UTF-16 to UTF-8 with &, < and > escaped, and " too when `attribute` is set; a surrogate pair
+// becomes one character; a NUL unit ends the text.
+std::string Utf16ToUtf8Escaped(std::u16string_view text, bool attribute = false,
+                               LoneSurrogate lone = LoneSurrogate::Replace);
 
 // Each byte outside `kept` as %XX (upper-case hex digits).
 std::string PercentEncodePath(std::string_view bytes, const KeptBytes& kept);

@@ -1,0 +1,402 @@
+// The page's HTML from small page models: rules and DIVs while the rule budget lasts and
+// inline styles once it is spent, nested block ids, tables with covered rows and empty cells,
+// turned text in its three variants, simple lists with their numbering, plain mode.
+#include "engine/html/PageHtml.h"
+#include "engine/html/ZoneHtml.h"
+
+#include "engine/layout/tables/BCell.h"
+#include "engine/layout/tests/kit/ModelFactory.h"
+#include "engine/layout/tests/kit/TableBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace html;
+using layout_test::ModelFactory;
+using layout_test::TableBuilder;
+
+namespace {
+
+std::unique_ptr<CPXPhrase> WordPhrase(ModelFactory& factory, const std::u16string& text)
+{
+    auto phrase = std::make_unique<CPXPhrase>();
+    phrase->source = factory.Phrase(text, 100, 500);
+    phrase->fontSize = 13;
+    return phrase;
+}
+
+std::unique_ptr<CPXParaBlock> Paragraph(ModelFactory& factory, const std::u16string& text, const CPXRect& rect)
+{
+    auto block = std::make_unique<CPXParaBlock>();
+    block->SetRect(rect);
+    block->phrases.push_back(WordPhrase(factory, text));
+    return block;
+}
+
+std::unique_ptr<CPXBlock> Leaf(ModelFactory& factory, const std::u16string& text, const CPXRect& rect)
+{
+    auto leaf = std::make_unique<CPXBlock>();
+    leaf->kind = CPXBlock::kLeaf;
+    leaf->SetRect(rect);
+    leaf->children.push_back(Paragraph(factory, text, rect));
+    return leaf;
+}
+
+testing::AssertionResult Holds(const std::string& text, const std::string& part)
+{
+    if (text.find(part) != std::string::npos)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "\"" << part << "\" not in\n" << text;
+}
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// A page whose root stacks a leaf over a side-by-side block of two leaves, with one text box.
+struct NestedPage {
+    ModelFactory factory;
+    CPXPage page{nullptr};
+    HtmlStyleSheet sheet;
+
+    NestedPage()
+    {
+        page.SetRect({0, 816, 1056, 0});
+        page.root.kind = CPXBlock::kStacked;
+        page.root.SetRect({96, 700, 1000, 100});
+        page.root.children.push_back(Leaf(factory, u"top", {96, 700, 990, 600}));
+        auto sides = std::make_unique<CPXBlock>();
+        sides->kind = CPXBlock::kSideBySide;
+        sides->SetRect({100, 650, 580, 400});
+        sides->children.push_back(Leaf(factory, u"left", {100, 300, 560, 400}));
+        sides->children.push_back(Leaf(factory, u"right", {320, 650, 580, 420}));
+        page.root.children.push_back(std::move(sides));
+        page.textBoxes.push_back(Paragraph(factory, u"box", {600, 700, 990, 950}));
+    }
+
+    void Collect(HTML4ConversionSettings& settings, CPXBlock& block)
+    {
+        for (auto& child : block.children) {
+            auto& inner = static_cast<CPXBlock&>(*child);
+            if (inner.kind == CPXBlock::kLeaf)
+                CollectLeafStyles(inner, sheet, page, settings);
+            else
+                Collect(settings, inner);
+        }
+    }
+};
+
+} // namespace
+
+TEST(PageHtml, RulesWhileTheBudgetLastsThenInlineStyles)
+{
+    const std::string pageBox = "position:relative; overflow: hidden;margin: 56px 0px 100px 96px;padding: 0px;"
+                                "border: none;width: 604px;height: 900px;";
+    // The first child of a stack starts 1 px higher; later ones keep their distance.
+    const std::string firstBox = "border:none;margin: 9px 0px 0px 0px;padding: 0px;border:none;width: 604px;"
+                                 "overflow: hidden;";
+    const std::string secondBox = "border:none;margin: 20px 0px 0px 4px;padding: 0px;border:none;width: 550px;"
+                                  "overflow: hidden;";
+    const std::string rightBox = "float:left;border:none;margin: 0px 0px 0px 20px;padding: 0px;border:none;"
+                                 "width: 330px;overflow: hidden;";
+    const std::string textBox = "position:absolute;top:10px;left:504px;width:100px;height:40px;";
+    struct Case {
+        int budget;
+        std::vector<std::string> rules;
+        std::vector<std::string> divs;
+    };
+    const Case cases[] = {
+        {4094,
+         {"#page_2 {" + pageBox + "}\n", "#page_2 #id_1 {" + firstBox + "}\n", "#page_2 #id_2 {" + secondBox + "}\n",
+          "#page_2 #id_2 #id_2_2 {" + rightBox + "}\n", "#page_2 #tx1 {" + textBox + "}\n"},
+         {"<DIV id=\"page_2\">\n", "<DIV id=\"tx1\">box</DIV>\n", "<DIV id=\"id_1\">\n", "<DIV id=\"id_2_2\">\n",
+          "<P class=\"p"}},
+        // The page and its first block take the last two rules; everything after is inline.
+        {2,
+         {"#page_2 {" + pageBox + "}\n", "#page_2 #id_1 {" + firstBox + "}\n"},
+         {"<DIV id=\"page_2\">\n", "<DIV id=\"id_1\">\n", "<DIV style=\"" + secondBox + "\">\n",
+          "<DIV style=\"" + rightBox + "\">\n", "<DIV style=\"" + textBox + "\">box</DIV>\n", "<P style=\""}},
+        {0,
+         {},
+         {"<DIV id=\"page_2\" style=\"" + pageBox + "\">\n", "<DIV style=\"" + firstBox + "\">\n",
+          "<DIV style=\"" + textBox + "\">box</DIV>\n", "<P style=\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.budget);
+        NestedPage nested;
+        HTML4ConversionSettings settings;
+        settings.currentPage = 1;
+        settings.ruleBudget = c.budget;
+        TextSink rules;
+        WritePageStyles(nested.page, settings, nested.sheet, rules);
+        nested.Collect(settings, nested.page.root);
+        TextSink divs;
+        WritePageDivs(nested.page, settings, nullptr, nested.sheet, divs);
+        for (const std::string& rule : c.rules)
+            EXPECT_TRUE(Holds(rules, rule));
+        if (c.rules.empty()) {
+            EXPECT_EQ(rules, "");
+        }
+        for (const std::string& div : c.divs)
+            EXPECT_TRUE(Holds(divs, div));
+        EXPECT_FALSE(Holds(divs, "-1\""));
+        EXPECT_FALSE(Holds(divs, "-1 "));
+        EXPECT_EQ(Count(divs, "<DIV"), Count(divs, "</DIV>"));
+        // The flowing content starts above the text box: a clearing line comes first.
+        EXPECT_TRUE(Holds(divs, "</DIV>\n\n<DIV class=\"dclr\"></DIV>\n"));
+        EXPECT_TRUE(nested.sheet.clearDivUsed);
+    }
+}
+
+TEST(PageHtml, TableHasCoveredRowWhenARowHoldsOnlyMergedCells)
+{
+    struct Case {
+        const char* name;
+        void (*shape)(TableBuilder&);
+        bool covered;
+    };
+    const Case cases[] = {
+        {"no merges", [](TableBuilder&) {}, false},
+        {"one column merged down", [](TableBuilder& t) { t.Merge(0, 0, 2, 1); }, false},
+        {"a row covered from above", [](TableBuilder& t) { t.Merge(0, 0, 2, 1).Merge(0, 1, 2, 1); }, true},
+        {"covered and starting a merge", [](TableBuilder& t) { t.Merge(0, 0, 2, 1).Merge(1, 1, 2, 1); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory factory;
+        TableBuilder builder(factory, layout_test::ColumnEdges(2), {20, 20, 20});
+        c.shape(builder);
+        CPXTableBlock table;
+        for (int r = 0; r < 3; ++r) {
+            auto row = std::make_unique<CPXRow>();
+            for (int col = 0; col < 2; ++col) {
+                row->cells.push_back(std::make_unique<CPXCell>());
+                row->cells.back()->source = builder.Cell(r, col);
+            }
+            table.rows.push_back(std::move(row));
+        }
+        EXPECT_EQ(TableHasCoveredRow(table), c.covered);
+    }
+    CPXTableBlock withEmptyRow;
+    withEmptyRow.rows.push_back(std::make_unique<CPXRow>());
+    EXPECT_TRUE(TableHasCoveredRow(withEmptyRow));
+}
+
+namespace {
+
+// Two columns, three rows; both cells of the first row reach down over the second, so the
+// second row has no cell of its own. The top right cell is empty.
+struct CoveredTable {
+    ModelFactory factory;
+    TableBuilder builder{factory, layout_test::ColumnEdges(2), {20, 20, 20}};
+    CPXPage page{nullptr};
+    HtmlStyleSheet sheet;
+    CPXBlock leaf;
+    CPXTableBlock* table = nullptr;
+
+    CoveredTable()
+    {
+        builder.Merge(0, 0, 2, 1).Merge(0, 1, 2, 1);
+        auto zone = std::make_unique<CPXTableBlock>();
+        zone->SetRect({0, 214, 940, 860});
+        zone->columns = {{0, 107, 0, 0}, {107, 214, 0, 0}};
+        const char16_t* texts[3][2] = {{u"A", nullptr}, {nullptr, nullptr}, {u"B", u"C"}};
+        for (int r = 0; r < 3; ++r) {
+            auto row = std::make_unique<CPXRow>();
+            row->SetRect({0, 214, 940 - 27 * r, 913 - 27 * r});
+            for (int col = 0; col < 2; ++col) {
+                auto cell = std::make_unique<CPXCell>();
+                cell->source = builder.Cell(r, col);
+                cell->SetRect({107 * col, 107 * (col + 1), 940 - 27 * r, 913 - 27 * r});
+                if (texts[r][col])
+                    cell->phrases.push_back(WordPhrase(factory, texts[r][col]));
+                row->cells.push_back(std::move(cell));
+            }
+            zone->rows.push_back(std::move(row));
+        }
+        table = zone.get();
+        leaf.kind = CPXBlock::kLeaf;
+        leaf.SetRect(*zone);
+        leaf.children.push_back(std::move(zone));
+    }
+};
+
+} // namespace
+
+TEST(PageHtml, CoveredRowGetsLeadingCellsAndEmptyCellsASpace)
+{
+    for (const int budget : {4094, 3}) {
+        SCOPED_TRACE(budget);
+        CoveredTable t;
+        HTML4ConversionSettings settings;
+        settings.ruleBudget = budget;
+        CollectLeafStyles(t.leaf, t.sheet, t.page, settings);
+        TextSink html;
+        WriteLeafZones(t.leaf, settings, html, nullptr);
+        EXPECT_TRUE(Holds(html, "<TR height=0>\n\t<TD width=0px></TD>\n\t<TD width=107px></TD>\n"
+                                    "\t<TD width=107px></TD>\n</TR>\n"));
+        // Every row starts with its empty cell; the covered row holds nothing else.
+        EXPECT_EQ(Count(html, "<TR>\n\t<TD class=\"tr") + Count(html, "<TR>\n\t<TD style=\""), 3u);
+        EXPECT_TRUE(Holds(html, "<TR>\n\t<TD class=\"tr0 td0\"></TD>\n</TR>\n"));
+        EXPECT_EQ(Count(html, " rowspan=2"), 2u);
+        EXPECT_TRUE(Holds(html, ">&nbsp;</P></TD>\n"));
+        EXPECT_FALSE(Holds(html, "-1"));
+        EXPECT_EQ(Count(html, "<P"), Count(html, "</P>"));
+    }
+}
+
+TEST(PageHtml, PlainTableHasRowsAndCellsOnly)
+{
+    CoveredTable t;
+    HTML4ConversionSettings settings;
+    settings.modeFlags = HTML4ConversionSettings::kPlainMode | HTML4ConversionSettings::kSemanticLists;
+    CollectLeafStyles(t.leaf, t.sheet, t.page, settings);
+    TextSink html;
+    WriteLeafZones(t.leaf, settings, html, nullptr);
+    EXPECT_EQ(html, "<TABLE>\n<TR height=0>\n\t<TD width=107px></TD>\n\t<TD width=107px></TD>\n</TR>\n"
+                    "<TR>\n\t<TD rowspan=2>A</TD>\n\t<TD rowspan=2>&nbsp;</TD>\n</TR>\n<TR>\n</TR>\n"
+                    "<TR>\n\t<TD>B</TD>\n\t<TD>C</TD>\n</TR>\n</TABLE>\n");
+}
+
+TEST(PageHtml, ScriptTableIsAnEmptyElementNamedByItsRecord)
+{
+    CoveredTable t;
+    HTML4ConversionSettings settings;
+    CollectLeafStyles(t.leaf, t.sheet, t.page, settings);
+    ScriptTables scripts;
+    scripts.tables.resize(1);
+    scripts.tables[0].elementId = "tbl7";
+    TextSink html;
+    WriteLeafZones(t.leaf, settings, html, &scripts);
+    WriteLeafZones(t.leaf, settings, html, &scripts);
+    EXPECT_EQ(scripts.written, 1u);
+    // With no record left the table is written whole rather than as an element nothing fills.
+    EXPECT_TRUE(html.starts_with("<TABLE id=\"tbl7\" cellpadding=0 cellspacing=0 class=\"t0\"></TABLE>\n"
+                                 "<TABLE cellpadding=0 cellspacing=0 class=\"t0\">\n<TR height=0>"));
+}
+
+TEST(PageHtml, RotatedMarginsPutTheTurnedBoxBack)
+{
+    struct Case {
+        int width, height;
+        float angle;
+        int variant;
+        BoxMargins expected;
+    };
+    const Case cases[] = {
+        {30, 200, 90, 2, {-170, 0, 0, 0}},  {30, 200, 270, 2, {0, 0, -170, 0}},
+        {30, 200, 90, 4, {0, 0, -170, 170}}, {30, 200, 270, 4, {-170, 0, 0, 170}},
+        {30, 200, 90, 8, {-85, 85, -85, 85}}, {31, 200, 89.6f, 1, {-85, 85, -84, 84}},
+        {30, 200, 180, 8, {0, 0, 0, 0}},     {30, 200, -90, 8, {-85, 85, -85, 85}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.angle << " variant " << c.variant);
+        const BoxMargins m = RotatedMargins(c.width, c.height, c.angle, c.variant);
+        EXPECT_EQ(m.left, c.expected.left);
+        EXPECT_EQ(m.top, c.expected.top);
+        EXPECT_EQ(m.right, c.expected.right);
+        EXPECT_EQ(m.bottom, c.expected.bottom);
+    }
+}
+
+TEST(PageHtml, TurnedTextOpensItsElementOncePerBrowserFamily)
+{
+    struct Case {
+        float angle;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {0, "<P style=\"margin-left:7px;margin-top:5px;margin-right:-7px;margin-bottom:-5px;\" class=\"p0 ft1\">"
+            "Up</P>\n"},
+        {90, "<!--[if lte IE 7]><P style=\"margin-left:-163px;margin-top:5px;margin-right:-7px;margin-bottom:-5px;\""
+             " class=\"p0 ft1\"><![endif]-->"
+             "<!--[if gte IE 8]><P style=\"margin-left:7px;margin-top:5px;margin-right:-177px;margin-bottom:165px;\""
+             " class=\"p0 ft1\"><![endif]-->"
+             "<![if ! IE]><P style=\"margin-left:-78px;margin-top:90px;margin-right:-92px;margin-bottom:80px;\""
+             " class=\"p0 ft1\"><![endif]>Up</P>\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        ModelFactory factory;
+        auto block = Paragraph(factory, u"Up", {100, 130, 400, 200});
+        block->textAngle = c.angle;
+        block->verticalShift = 5;
+        block->horizontalShift = 7;
+        block->paraClass = 0;
+        block->fontClass = 1;
+        HTML4ConversionSettings settings;
+        TextSink html;
+        WriteParagraphBlock(*block, settings, html);
+        EXPECT_EQ(html, c.expected);
+    }
+
+    CPXCell cell;
+    cell.SetRect({0, 40, 100, 0});
+    cell.textAngle = 90;
+    cell.leftSpace = 4;
+    cell.bottomSpace = 6;
+    cell.paraClass = 1;
+    cell.fontClass = 2;
+    HTML4ConversionSettings settings;
+    TextSink html;
+    WriteCellParagraphStart(cell, settings, html);
+    EXPECT_EQ(Count(html, "<P"), 3u);
+    EXPECT_TRUE(html.ends_with("<![if ! IE]><P style=\"margin-left:-25px;margin-top:23px;margin-right:-33px;"
+                               "margin-bottom:35px;\" class=\"p1 ft2\"><![endif]>"));
+}
+
+TEST(PageHtml, SimpleListNumberingThatJumpsStartsANewList)
+{
+    ModelFactory factory;
+    CPXBlock leaf;
+    leaf.kind = CPXBlock::kLeaf;
+    auto rootList = std::make_unique<CPXSimpleListBlock>(-1, nullptr);
+    auto* first = new CPXSimpleListBlock(0, rootList.get());
+    rootList->children.emplace_back(first);
+    auto line = [&](const std::u16string& text) {
+        auto made = std::make_unique<CPXLine>();
+        made->phrases.push_back(WordPhrase(factory, text));
+        return made;
+    };
+    // 1. one / 2. two, carried on / a bullet one level down / 5. five
+    CPXSimpleListBlock* at = first->AddLine(line(u"one"), 0, 2, 1);
+    at = at->AddLine(line(u"two"), 0, 2, 2);
+    at = at->AddLine(line(u"on"), 0, -1, 0);
+    at = at->AddLine(line(u"sub"), 1, 1, 1);
+    at->AddLine(line(u"five"), 0, 2, 5);
+    rootList->Prepare();
+    leaf.children.push_back(std::move(rootList));
+    HTML4ConversionSettings settings;
+    settings.modeFlags = HTML4ConversionSettings::kSemanticLists;
+    TextSink html;
+    WriteLeafZones(leaf, settings, html, nullptr);
+    EXPECT_EQ(html, "<OL>\n<LI>\none</LI>\n<LI>\ntwo<BR>\non</LI>\n<UL>\n<LI>\nsub</LI>\n</UL>\n</OL>\n"
+                    "<OL start=\"5\">\n<LI>\nfive</LI>\n</OL>\n");
+}
+
+TEST(PageHtml, LineListWritesMarkerAndPhrasesInTheLineElement)
+{
+    ModelFactory factory;
+    CPXListBlock zone;
+    auto line = std::make_unique<CPXLine>();
+    line->marker.source = factory.Phrase(u"\u2022", 90, 500);
+    line->marker.fontClass = 3;
+    line->phrases.push_back(WordPhrase(factory, u"item"));
+    line->phrases.back()->tags = CPXPhraseBase::kNoBreakBefore | CPXPhraseBase::kNoBreakAfter |
+                                 CPXPhraseBase::kLineBreakAfter;
+    line->paraClass = 2;
+    line->inlineFont = std::make_unique<CHTMLFontProps>();
+    line->inlineFont->lineHeight = 14;
+    zone.lines.push_back(std::move(line));
+    zone.lines.push_back(std::make_unique<CPXLine>()); // nothing to write
+    HTML4ConversionSettings settings;
+    TextSink html;
+    WriteLineList(zone, settings, html);
+    EXPECT_EQ(html, "<P style=\"line-height: 14px;\" class=\"p2\"><SPAN class=\"ft3\">\xE2\x80\xA2</SPAN>"
+                    "<NOBR>item</NOBR><BR>\n</P>\n");
+}
