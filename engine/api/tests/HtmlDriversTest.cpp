@@ -1,0 +1,254 @@
+// The HTML 4 exports: the file, the memory and the memory-PDF roads give the same document and
+// pictures; failures leave no HTML file and no picture folder; the memory result's layout.
+#include "engine/api/HtmlDrivers.h"
+#include "engine/api/tests/HelveticaPages.h"
+#include "testsupport/CorpusFiles.h"
+#include "testsupport/TextFiles.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+using namespace tideconv;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::u16string HtmlTestWide(const std::string& text)
+{
+    std::u16string out;
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        char32_t code = extra ? c & (0x3F >> extra) : c;
+        for (int k = 1; k <= extra && i + k < text.size(); ++k)
+            code = code << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        i += 1 + extra;
+        if (code >= 0x10000) {
+            out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(code);
+        }
+    }
+    return out;
+}
+
+template <size_t N>
+void HtmlTestCopy(char16_t (&field)[N], const std::string& text)
+{
+    const std::u16string wide = HtmlTestWide(text);
+    std::memcpy(field, wide.c_str(), (wide.size() + 1) * sizeof(char16_t));
+}
+
+class HtmlDriversTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path() / ("tide-html-drivers-" + std::to_string(getpid()));
+        fs::create_directories(folder_);
+        info_.cbSize = CPI_PRODUCTINFO_SIZE;
+        options_.cbSize = CPI_HTML4OPTIONS_SIZE;
+        options_.flags = 0x1;
+        options_.jpegQuality = 75;
+        options_.resolution = 96;
+        pdf_ = Write("three.pdf", HelveticaPagesPdf({{612, 792, "BT /F1 12 Tf 72 700 Td (First page) Tj ET"},
+                                                    {612, 792, "BT /F1 12 Tf 72 700 Td (Second page) Tj ET"},
+                                                    {612, 792, "BT /F1 12 Tf 72 700 Td (Third page) Tj ET"}}));
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string Write(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream(folder_ / name, std::ios::binary) << bytes;
+        return (folder_ / name).string();
+    }
+    std::vector<std::string> Entries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder_))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path folder_;
+    std::string pdf_;
+    CPIPRODUCTINFO info_{};
+    CPIHTML4OPTIONS options_{};
+};
+
+// Every file of a folder by name.
+std::map<std::string, std::string> FolderFiles(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    if (fs::is_directory(folder))
+        for (const auto& entry : fs::directory_iterator(folder))
+            files[entry.path().filename().string()] = tide_test::ReadWholeFile(entry.path());
+    return files;
+}
+
+std::map<std::string, std::string> ResultPictures(const HtmlMemoryResult& result)
+{
+    std::map<std::string, std::string> files;
+    for (int i = 0; i < result.imageCount; ++i)
+        files[result.images[i].name] =
+            std::string(reinterpret_cast<const char*>(result.images[i].data), static_cast<size_t>(result.images[i].size));
+    return files;
+}
+
+TEST_F(HtmlDriversTest, MemoryRoadsGiveTheFileDriversDocumentAndPictures)
+{
+    std::string source = pdf_;
+    const std::string corpus = testsupport::CorpusPdf("image-dct.pdf");
+    if (!corpus.empty())
+        source = corpus;
+    for (const uint32_t flags : {0x1u, 0x1u | 0x2u | 0x4u}) {
+        SCOPED_TRACE(flags);
+        options_.flags = flags;
+        HtmlTestCopy(options_.baseName, "my café");
+        const std::string output = (folder_ / "doc.html").string();
+        ASSERT_EQ(CPIConvertHTML4(HtmlTestWide(source).c_str(), HtmlTestWide(output).c_str(), nullptr, nullptr, -1, -1,
+                                  nullptr, &options_, &info_),
+                  CPI_OK);
+        const std::string html = tide_test::ReadWholeFile(output);
+        const auto pictures = FolderFiles(folder_ / "my café_images");
+        ASSERT_TRUE(fs::is_directory(folder_ / "my café_images"));
+
+        // In memory the caller names the folder the file driver would have made.
+        CPIHTML4OPTIONS memory = options_;
+        memory.flags |= 0x8;
+        HtmlTestCopy(memory.imageFolder, "my café_images/");
+        const std::string bytes = tide_test::ReadWholeFile(source);
+        HtmlMemoryResult* fromPath = nullptr;
+        HtmlMemoryResult* fromBytes = nullptr;
+        ASSERT_EQ(CPIConvertHTML4Mem2(HtmlTestWide(source).c_str(), nullptr, nullptr, -1, -1, nullptr, &memory, &info_,
+                                      &fromPath),
+                  CPI_OK);
+        ASSERT_EQ(CPIConvertHTML4Mem3(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, -1, -1, nullptr,
+                                      &memory, &info_, &fromBytes),
+                  CPI_OK);
+        for (const HtmlMemoryResult* result : {fromPath, fromBytes}) {
+            ASSERT_NE(result, nullptr);
+            EXPECT_EQ(std::string(result->html), html);
+            EXPECT_EQ(ResultPictures(*result), pictures);
+            EXPECT_EQ(result->images == nullptr, result->imageCount == 0);
+        }
+        EXPECT_EQ(CPIReleaseHtmlStruct(fromPath), CPI_OK);
+        EXPECT_EQ(CPIReleaseHtmlStruct(fromBytes), CPI_OK);
+        // Links percent-encode the UTF-8 names.
+        const std::string base = "my caf\xC3\xA9";
+        for (const auto& [name, data] : pictures) {
+            const std::string rest = name.rfind(base, 0) == 0 ? "my%20caf%C3%A9" + name.substr(base.size()) : name;
+            EXPECT_NE(html.find("my%20caf%C3%A9_images/" + rest), std::string::npos) << name;
+        }
+        fs::remove_all(folder_ / "my café_images");
+    }
+}
+
+TEST_F(HtmlDriversTest, FailuresLeaveNoDocumentAndNoPictureFolder)
+{
+    Write("plain-file", "not a folder");
+    const std::string encrypted = testsupport::CorpusPdf("enc-rc4-40.pdf");
+    const std::string broken = testsupport::CorpusPdf("broken-xref.pdf");
+    const struct {
+        const char* what;
+        std::string pdf;
+        const char* password;
+        std::string output;
+        const char* imageFolder; // with option 0x8
+        int first, last;
+        int result;
+    } cases[] = {
+        {"wrong password", encrypted, "wrong", "out.html", nullptr, -1, -1, CPI_ERR_PASSWORD},
+        {"output under a plain file", pdf_, nullptr, "plain-file/out.html", nullptr, -1, -1, CPI_ERR_OUTPUT},
+        {"image folder under a plain file", pdf_, nullptr, "out.html", "plain-file/pictures/", -1, -1, CPI_ERR_OUTPUT},
+        {"missing file", (folder_ / "missing.pdf").string(), nullptr, "out.html", nullptr, -1, -1, CPI_ERR_PDF},
+        {"broken cross-reference data", broken, nullptr, "out.html", nullptr, -1, -1, CPI_ERR_PDF},
+        {"pages 2 to 4 of 3", pdf_, nullptr, "out.html", nullptr, 1, 3, CPI_ERR_RANGE},
+    };
+    const std::vector<std::string> before = Entries();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.pdf.empty())
+            continue;
+        CPIHTML4OPTIONS options = options_;
+        if (c.imageFolder) {
+            options.flags |= 0x8;
+            HtmlTestCopy(options.imageFolder, c.imageFolder);
+        }
+        const std::u16string pdf = HtmlTestWide(c.pdf);
+        EXPECT_EQ(CPIConvertHTML4(pdf.c_str(), HtmlTestWide((folder_ / c.output).string()).c_str(), nullptr, nullptr,
+                                  c.first, c.last, c.password, &options, &info_),
+                  c.result);
+        EXPECT_EQ(Entries(), before);
+        HtmlMemoryResult* result = reinterpret_cast<HtmlMemoryResult*>(&options);
+        if (c.result != CPI_ERR_OUTPUT) {
+            EXPECT_EQ(CPIConvertHTML4Mem2(pdf.c_str(), nullptr, nullptr, c.first, c.last, c.password, &options, &info_,
+                                          &result),
+                      c.result);
+            EXPECT_EQ(result, nullptr);
+        }
+    }
+    // Without flag 0x1 nothing is even opened.
+    CPIHTML4OPTIONS none = options_;
+    none.flags = 0x8;
+    EXPECT_EQ(CPIConvertHTML4(HtmlTestWide(pdf_).c_str(), HtmlTestWide((folder_ / "out.html").string()).c_str(), nullptr,
+                              nullptr, -1, -1, nullptr, &none, &info_),
+              CPI_ERR_HTML4_OPTIONS);
+    EXPECT_EQ(Entries(), before);
+}
+
+int StopAtSecondPage(int page, int, void*) { return page == 2 ? 2 : 1; }
+
+TEST_F(HtmlDriversTest, StopKeepsTheDocumentOfThePagesBefore)
+{
+    const CPIMONITOR monitor{CPI_MONITOR_SIZE, StopAtSecondPage, 0};
+    const fs::path output = folder_ / "stopped.html";
+    EXPECT_EQ(CPIConvertHTML4(HtmlTestWide(pdf_).c_str(), HtmlTestWide(output.string()).c_str(), &monitor, nullptr, -1,
+                              -1, nullptr, &options_, &info_),
+              CPI_STOPPED);
+    const std::string html = tide_test::ReadWholeFile(output);
+    EXPECT_EQ(html.substr(html.size() - 18), "</BODY>\r\n</HTML>\r\n");
+    EXPECT_TRUE(fs::is_directory(folder_ / "stopped_images"));
+    // In memory a stop gives no result.
+    HtmlMemoryResult* result = nullptr;
+    EXPECT_EQ(CPIConvertHTML4Mem2(HtmlTestWide(pdf_).c_str(), &monitor, nullptr, -1, -1, nullptr, &options_, &info_,
+                                  &result),
+              CPI_STOPPED);
+    EXPECT_EQ(result, nullptr);
+}
+
+TEST(HtmlMemoryResult, LineEndsZeroByteAndPictures)
+{
+    std::vector<HTML4ConversionSettings::MemoryPicture> pictures(2);
+    pictures[0].name = u"caf\u00e9 1x1.jpg";
+    pictures[0].bytes = {1, 2, 3};
+    pictures[1].name = u"blank.gif";
+    HtmlMemoryResult* result = BuildHtmlMemoryResult("<HTML>\n<BODY>\n</HTML>\n", pictures);
+    ASSERT_NE(result, nullptr);
+    EXPECT_STREQ(result->html, "<HTML>\r\n<BODY>\r\n</HTML>\r\n");
+    ASSERT_EQ(result->imageCount, 2);
+    EXPECT_STREQ(result->images[0].name, "caf\xC3\xA9 1x1.jpg");
+    EXPECT_EQ(result->images[0].size, 3);
+    EXPECT_EQ(result->images[0].data[2], 3);
+    EXPECT_EQ(result->images[1].size, 0);
+    EXPECT_EQ(result->images[1].data, nullptr);
+    ReleaseHtmlMemoryResult(result);
+
+    result = BuildHtmlMemoryResult("", {});
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->html, nullptr);
+    EXPECT_EQ(result->images, nullptr);
+    EXPECT_EQ(result->imageCount, 0);
+    ReleaseHtmlMemoryResult(result);
+    ReleaseHtmlMemoryResult(nullptr);
+}
+
+} // namespace
