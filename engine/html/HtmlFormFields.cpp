@@ -7,6 +7,7 @@
 #include "platform/text/TextCodec.h"
 
 #include <array>
+#include <cstring>
 #include <cstdint>
 
 namespace html {
@@ -103,8 +104,9 @@ std::string NameBase(const CEDOCFormField& field, bool forId)
     return name;
 }
 
-// The id as a CSS selector: a first character that cannot start a name as a hex escape (with
-// the blank that ends it), and any other ASCII punctuation escaped.
+// The id as a CSS selector: a first character that cannot start a name, and any ASCII
+// character that cannot stand in one, as a hex escape with the blank that ends it. Hex keeps
+// a field name from closing the style block or adding rules of its own.
 std::string SelectorOf(const std::string& id)
 {
     std::string out;
@@ -115,15 +117,21 @@ std::string SelectorOf(const std::string& id)
         const char32_t c = platform::NextCodePoint(wide, i, invalid);
         const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80;
         const bool digit = (c >= '0' && c <= '9') || c == '-';
-        if (at == 0 && !letter && c != '\\') {
+        if (letter || (digit && at > 0))
+            platform::AppendUtf8(out, c);
+        else
             HtmlPrint(out, "\\%x ", static_cast<unsigned>(c));
-        } else if (letter || digit) {
-            platform::AppendUtf8(out, c);
-        } else {
-            out += '\\';
-            platform::AppendUtf8(out, c);
-        }
     }
+    return out;
+}
+
+// A face name as it may stand in quotes in a rule.
+std::string CssFace(const std::string& face)
+{
+    std::string out;
+    for (const char c : face)
+        if (!std::strchr("'\"<>{};\\", c))
+            out += c;
     return out;
 }
 
@@ -162,7 +170,7 @@ void WriteFieldRule(CPXFormField& field, HTML4ConversionSettings& settings, Html
         WriteBorders(sink, source);
     if (source.textColor != kNoColor && source.textColor != 0)
         WriteColour(sink, "color: #%02x%02x%02x;", source.textColor);
-    const std::string face = FieldText(source.fontName);
+    const std::string face = CssFace(FieldText(source.fontName));
     if (!face.empty() && field.fontSize > 0) {
         sink += "font:";
         if (source.flags & 0x1000)
@@ -281,6 +289,9 @@ void WriteFormField(const CPXFormField& field, HTML4ConversionSettings&, TextSin
                 sink += " readonly";
             if (source.flags & CEDOCFormField::kHasMaxLength)
                 HtmlPrint(sink, " maxlength=%d", source.maxLength);
+            // Without it a browser shows the field empty: the PDF's text is the field's value.
+            if (!multiLine && !value.empty())
+                HtmlPrint(sink, " value=\"%s\"", value);
             closingTag = multiLine;
             break;
         case CEDOCFormField::kPushButton: HtmlPrint(sink, " value=\"%s\"", value); break;

@@ -10,16 +10,13 @@
 #include "platform/text/RtfUnits.h"
 #include "platform/text/TextCodec.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 namespace html {
 
 namespace {
-
-// A picture bigger than this is drawn smaller and stretched by the browser: one object
-// covering a huge page box must not take gigabytes.
-constexpr int64_t kHtmlPictureMaxPixels = 16000000;
 
 int PageNumber(const HTML4ConversionSettings& settings) { return settings.currentPage + 1; }
 
@@ -196,11 +193,14 @@ std::vector<unsigned char> RenderObjectPicture(const CEDOCObject& object, int qu
         return v >= 1 && std::isfinite(v) ? platform::TruncToInt32(v) : 1;
     };
     int width = pixels(area.Width()), height = pixels(area.Height());
-    while (int64_t(width) * height > kHtmlPictureMaxPixels && scale > 1e-3f) {
-        scale *= 0.95f;
+    const int64_t most = std::max<int64_t>(settings.pictureMaxPixels, 1);
+    for (int tries = 0; int64_t(width) * height > most && tries < 16; ++tries) {
+        scale *= 0.95f * std::sqrt(float(most) / (float(width) * float(height)));
         width = pixels(area.Width());
         height = pixels(area.Height());
     }
+    if (int64_t(width) * height > most)
+        return {};
     gp::RasterTarget raster(width, height);
     if (!raster.IsValid())
         return {};

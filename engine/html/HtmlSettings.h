@@ -1,6 +1,7 @@
 #pragma once
 // HTML4ConversionSettings: the internal record of one HTML 4 conversion, made by its driver and
 // read and filled by the writer. Plain record; throws nothing.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ struct HTML4ConversionSettings {
     // A picture folder or file could not be written: the conversion fails rather than leave
     // links to missing files.
     bool pictureWriteFailed = false;
+    // Pixels one picture may take; a bigger object is drawn smaller and stretched by the
+    // browser, so one huge box cannot take gigabytes. Tests lower it.
+    int64_t pictureMaxPixels = 16000000;
     // CSS rules the document may still add; once spent, styles are written inline.
     int ruleBudget = 4094;
     // The conversion's keyword configuration (element names of paragraphs), or none.

@@ -13,11 +13,14 @@
 #include "engine/layout/tables/BTable.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/layout/toolbox/LayoutPhrases.h"
+#include "engine/layout/lines/BHybridLine.h"
 #include "engine/page/model/CEDOCFont.h"
+#include "engine/page/model/CEDOCImage.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPath.h"
 #include "engine/page/model/CEDOCPhrase.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace html {
@@ -235,40 +238,272 @@ void BuildBlockTree(const BSubpage& node, CPXBlock& block, const CPXRect& limits
     }
 }
 
-// Positioned pictures: every graphic of the page in one group, drawn as one picture.
-void AddPagePicture(CEDOCPage& page, CPXPage& model)
+constexpr int kGraphicsGroupStyle = 0x80000;
+constexpr int kClipPaintFlags = CEDOCPath::kClipNonZero | CEDOCPath::kClipEvenOdd;
+// A path that draws the phrase it carries.
+constexpr int kDrawnTextFlag = 0x1000;
+
+CEDOCPath* NewGraphicsGroup(int category)
 {
-    CEDOCRect box;
-    bool any = false;
-    auto take = [&](const CEDOCObList& objects, bool paths) {
-        for (ListPosition p = objects.GetHeadPosition(); p;) {
-            const auto* object = AsConstruct(objects.GetNextValue(p));
-            if (paths) {
-                const int flags = static_cast<const CEDOCPath*>(object)->paintFlags;
-                if ((flags & ~(CEDOCPath::kClipNonZero | CEDOCPath::kClipEvenOdd)) == 0)
-                    continue;
-            }
-            if (!any) {
-                box = *object;
-                any = true;
-            } else {
-                box.UnionWith(*object);
-            }
+    auto* group = new CEDOCPath;
+    group->kind = category;
+    group->segmentStyle = kGraphicsGroupStyle;
+    group->subPaths = new CEDOCObList(10);
+    return group;
+}
+
+bool IsGraphicsGroup(const CEDOCPath& path) { return (path.segmentStyle & kGraphicsGroupStyle) != 0; }
+
+// The box a graphic shows: its own, cut to its clip when they meet.
+CEDOCRect ShownBox(const CEDOCPath& path)
+{
+    CEDOCRect box = path;
+    box.Normalize();
+    if (path.clipPath) {
+        CEDOCRect clip = *path.clipPath;
+        clip.Normalize();
+        CEDOCRect cut;
+        if (cut.SetIntersection(box, clip))
+            box = cut;
+    }
+    return box;
+}
+
+// The page's graphics (its pictures after its paths, each picture carried by a path that owns
+// it), in list order or in order of their object numbers. What paints nothing (a path that
+// only clips, anything else) goes to `aside`, still the page's: an analysed segment may point
+// at it.
+std::vector<CEDOCPath*> TakePageGraphics(CEDOCPage& page, CEDOCObList& aside, bool byNumber)
+{
+    page.paths.AddTailList(page.images);
+    page.images.RemoveAll();
+    std::vector<CEDOCObject*> all;
+    while (!page.paths.IsEmpty())
+        all.push_back(page.paths.RemoveHead());
+    if (byNumber)
+        std::stable_sort(all.begin(), all.end(),
+                         [](const CEDOCObject* a, const CEDOCObject* b) { return AsConstruct(a)->id < AsConstruct(b)->id; });
+    std::vector<CEDOCPath*> taken;
+    for (CEDOCObject* object : all) {
+        if (ObjectType(object) == kTypeImage) {
+            auto* image = static_cast<CEDOCImage*>(object);
+            auto* carrier = new CEDOCPath;
+            carrier->kind = CEDOCPath::kGeneralPath;
+            carrier->paintFlags = 0x2000;
+            carrier->CEDOCRect::operator=(*image);
+            carrier->id = image->id;
+            carrier->linkedImage = image;
+            taken.push_back(carrier);
+        } else if (auto* path = dynamic_cast<CEDOCPath*>(object); path && (path->paintFlags & ~kClipPaintFlags) != 0) {
+            taken.push_back(path);
+        } else {
+            aside.AddTail(object);
         }
-    };
-    take(page.paths, true);
-    take(page.images, false);
-    if (!any)
-        return;
-    auto picture = std::make_unique<CPXImage>();
-    picture->SetRect(ToPixelRect(box));
-    picture->bottom = std::min(picture->bottom, picture->top - 1);
-    picture->right = std::max(picture->right, picture->left + 1);
-    CPXRect visible = picture->Rect();
-    visible.Intersect(model.Rect());
-    if (!visible.IsEmpty())
-        model.root.Union(visible);
-    model.pictures.push_back(std::move(picture));
+    }
+    return taken;
+}
+
+// Positioned mode: every graphic of the page, in order of its object number, becomes a member
+// of one group that stands first in the page's graphics list.
+void GroupPositionedGraphics(CEDOCPage& page)
+{
+    CEDOCObList aside(10);
+    const std::vector<CEDOCPath*> members = TakePageGraphics(page, aside, true);
+    if (!members.empty()) {
+        CEDOCPath* group = NewGraphicsGroup(CEDOCPath::kGeneralPath);
+        group->id = members.front()->id;
+        group->CEDOCRect::operator=(*members.front());
+        for (CEDOCPath* member : members) {
+            group->UnionWith(*member);
+            group->subPaths->AddTail(member);
+        }
+        group->Normalize();
+        page.paths.AddTail(group);
+    }
+    page.paths.AddTailList(aside);
+}
+
+bool SameClip(const CEDOCPath* a, const CEDOCPath* b)
+{
+    return a == b || (a && b && a->IsEqual(*b));
+}
+
+// Plain mode: neighbours in drawing order form one group when each lies within the group
+// before it under the same clip and either is drawn as one (a picture or a drawing).
+std::vector<CEDOCPath*> GroupPlainGraphics(CEDOCPage& page)
+{
+    CEDOCObList aside(10);
+    const std::vector<CEDOCPath*> members = TakePageGraphics(page, aside, false);
+    page.paths.AddTailList(aside);
+    std::vector<CEDOCPath*> groups;
+    for (CEDOCPath* member : members) {
+        const CEDOCRect box = ShownBox(*member);
+        const bool drawing = member->kind == CEDOCPath::kGeneralPath;
+        CEDOCPath* current = groups.empty() ? nullptr : groups.back();
+        if (current && current->Contains(box) && SameClip(current->clipPath, member->clipPath) &&
+            (drawing || current->kind == CEDOCPath::kGeneralPath)) {
+            current->subPaths->AddTail(member);
+            current->kind = CEDOCPath::kGeneralPath;
+            continue;
+        }
+        CEDOCPath* group = NewGraphicsGroup(drawing ? CEDOCPath::kGeneralPath : 16);
+        group->id = member->id;
+        if (member->clipPath)
+            group->clipPath = new CEDOCPath(*member->clipPath);
+        group->CEDOCRect::operator=(box);
+        group->subPaths->AddTail(member);
+        groups.push_back(group);
+    }
+    return groups;
+}
+
+// Whether the plain writer leaves a graphic out as page decoration (rules, boxes behind
+// text, drawings made only of those) rather than write it as a picture in the text.
+bool KeptAsDrawing(const CEDOCPath& object, const std::vector<CEDOCRect>& textBoxes, int depth)
+{
+    if (IsGraphicsGroup(object) || object.paintFlags == CEDOCPath::kStroke) {
+        if (depth > 64)
+            return false;
+        if (object.subPaths)
+            for (ListPosition p = object.subPaths->GetHeadPosition(); p;) {
+                const auto* member = dynamic_cast<const CEDOCPath*>(object.subPaths->GetNextValue(p));
+                if (!member || !KeptAsDrawing(*member, textBoxes, depth + 1))
+                    return false;
+            }
+        return true;
+    }
+    if (object.IsHorizontalLine() || object.IsVerticalLine())
+        return true;
+    if (object.kind == CEDOCPath::kRectangle || object.kind == CEDOCPath::kFilledBox) {
+        CEDOCRect box = object;
+        box.Normalize();
+        for (const CEDOCRect& text : textBoxes)
+            if (std::min(box.right, text.right) >= std::max(box.left, text.left) &&
+                std::min(box.top, text.top) >= std::max(box.bottom, text.bottom))
+                return true;
+    }
+    return (object.segmentStyle & CEDOCPath::kLine) && (std::fabs(object.Width()) > 15 || std::fabs(object.Height()) > 15);
+}
+
+// Puts a segment into the tree where the reading order meets it: down the children that start
+// at or before it, before the first segment of the leaf that lies below it.
+void InsertIntoTree(BSubpage& root, BSegment* segment)
+{
+    BSubpage* node = &root;
+    for (int depth = 0; !node->children.IsEmpty() && depth < 256; ++depth) {
+        const bool stacked = node->GetCutDirection() == 1;
+        auto* chosen = static_cast<BSubpage*>(node->children.GetHead());
+        for (ListPosition p = node->children.GetHeadPosition(); p;) {
+            auto* child = static_cast<BSubpage*>(node->children.GetNextValue(p));
+            if (stacked ? child->top >= segment->top : child->left <= segment->left)
+                chosen = child;
+        }
+        node = chosen;
+    }
+    node->textSegments.AddTail(segment);
+    for (ListPosition p = node->orderedSegments.GetHeadPosition(); p;) {
+        const ListPosition at = p;
+        if (static_cast<const BSegment*>(node->orderedSegments.GetNextValue(p))->top < segment->top) {
+            node->orderedSegments.InsertBefore(at, segment);
+            return;
+        }
+    }
+    node->orderedSegments.AddTail(segment);
+}
+
+// Plain mode: the graphics that are no page decoration go into the text flow as pictures, each
+// a segment of its own; the rest stay the page's and are not written.
+void MoveGraphicsIntoText(CEDOCPage& page, BSubpage& root, PageAnalysisRecord& record)
+{
+    CEDOCObList segments(10);
+    root.CollectTextSegments(segments);
+    std::vector<CEDOCRect> textBoxes;
+    for (ListPosition p = segments.GetHeadPosition(); p;) {
+        CEDOCRect box = *AsConstruct(segments.GetNextValue(p));
+        box.Normalize();
+        textBoxes.push_back(box);
+    }
+    for (CEDOCPath* group : GroupPlainGraphics(page)) {
+        if (KeptAsDrawing(*group, textBoxes, 0)) {
+            page.paths.AddTail(group);
+            continue;
+        }
+        auto* segment = new BTextSegment(record, group->left, group->right, group->top, group->bottom);
+        segment->ownsObjects = 1;
+        auto* line = new BHybridLine(group);
+        segment->lines.AddTail(line);
+        segment->lineCount = 1;
+        InsertIntoTree(root, segment);
+    }
+}
+
+// Plain mode, before the analysis: a drawing keeps the one small label that lies wholly inside
+// it as part of its picture.
+void TakeLabelsIntoDrawings(CEDOCPage& page)
+{
+    for (ListPosition p = page.paths.GetHeadPosition(); p;) {
+        const ListPosition at = p;
+        auto* drawing = dynamic_cast<CEDOCPath*>(page.paths.GetNextValue(p));
+        if (!drawing || drawing->kind != CEDOCPath::kGeneralPath)
+            continue;
+        CEDOCRect box = *drawing;
+        box.Normalize();
+        ListPosition inside = nullptr;
+        int count = 0;
+        bool partly = false;
+        for (ListPosition q = page.phrases.GetHeadPosition(); q && !partly;) {
+            const ListPosition here = q;
+            const auto* phrase = AsPhrase(page.phrases.GetNextValue(q));
+            if (!phrase || phrase->kind == 2)
+                continue;
+            CEDOCRect own = *phrase;
+            own.Normalize();
+            CEDOCRect meet;
+            if (box.Contains(own))
+                inside = here, ++count;
+            else if (meet.SetIntersection(box, own))
+                partly = true;
+        }
+        if (partly || count != 1)
+            continue;
+        auto* phrase = AsPhrase(page.phrases.GetAt(inside));
+        if (std::fabs(phrase->Height()) > 0.75f * box.Height() || std::fabs(phrase->Width()) > 0.25f * box.Width())
+            continue;
+        page.phrases.RemoveAt(inside);
+        auto* label = new CEDOCPath;
+        label->kind = CEDOCPath::kGeneralPath;
+        label->paintFlags = kDrawnTextFlag;
+        label->segmentStyle = 0x100000;
+        label->CEDOCRect::operator=(*phrase);
+        label->id = drawing->id;
+        label->linkedText = phrase;
+        // Under the drawing's clip, so that the label joins the drawing's picture.
+        if (drawing->clipPath)
+            label->clipPath = new CEDOCPath(*drawing->clipPath);
+        p = page.paths.InsertAfter(at, label);
+        page.paths.GetNextValue(p);
+    }
+}
+
+// Positioned mode: every group of the page's graphics becomes a picture of the page; the root
+// block grows to hold the part of it that lies on the page.
+void AddPagePictures(CEDOCPage& page, CPXPage& model)
+{
+    for (ListPosition p = page.paths.GetHeadPosition(); p;) {
+        const auto* group = dynamic_cast<const CEDOCPath*>(page.paths.GetNextValue(p));
+        if (!group || !IsGraphicsGroup(*group))
+            continue;
+        auto picture = std::make_unique<CPXImage>();
+        picture->source = group;
+        picture->SetRect(ToPixelRect(*group));
+        picture->bottom = std::min(picture->bottom, picture->top - 1);
+        picture->right = std::max(picture->right, picture->left + 1);
+        CPXRect visible = picture->Rect();
+        visible.Intersect(model.Rect());
+        if (!visible.IsEmpty())
+            model.root.Union(visible);
+        model.pictures.push_back(std::move(picture));
+    }
 }
 
 } // namespace
@@ -280,7 +515,15 @@ int BuildHtmlPage(HtmlStyleSheet& sheet, BSubpage& root, CEDOCObList& textBoxes,
         sheet.defaultFace = dominant->font->faceName.GetNarrow();
     BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::Html);
     zones.keywords = settings.keywords;
+    if (settings.PlainMode()) {
+        zones.analyseGraphicRegions = false;
+        TakeLabelsIntoDrawings(page);
+    }
     zones.AnalyzePageForHtml(page, root, textBoxes);
+    if (settings.PlainMode())
+        MoveGraphicsIntoText(page, root, zones.record);
+    else
+        GroupPositionedGraphics(page);
 
     BuildState state{sheet, model, settings, {&page, &sheet}, {}};
     model.SetRect(ToPixelRect(page.pageRect));
@@ -317,7 +560,7 @@ int BuildHtmlPage(HtmlStyleSheet& sheet, BSubpage& root, CEDOCObList& textBoxes,
         state.textBoxes.push_back(box->Rect());
     BuildBlockTree(root, model.root, model.Rect(), state);
     if (!settings.PlainMode())
-        AddPagePicture(page, model);
+        AddPagePictures(page, model);
     if (model.root.kind == CPXBlock::kLeaf)
         CollectLeafStyles(model.root, sheet, model, settings);
     return 1;

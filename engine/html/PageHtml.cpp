@@ -148,17 +148,6 @@ void WriteTextBoxDivs(CPXPage& page, HTML4ConversionSettings& settings, TextSink
 
 } // namespace
 
-RotatedVariants RotatedVariantsOf(float angle)
-{
-    const int degrees = WholeDegrees(angle);
-    if (degrees != 90 && degrees != 270)
-        return {{{1, "", ""}}, 1};
-    return {{{2, "<!--[if lte IE 7]>", "<![endif]-->"},
-             {4, "<!--[if gte IE 8]>", "<![endif]-->"},
-             {8, "<![if ! IE]>", "<![endif]>"}},
-            3};
-}
-
 BoxMargins RotatedMargins(int width, int height, float angle, int variant)
 {
     BoxMargins m;

@@ -3,6 +3,7 @@
 // DIVs (page, pictures, text boxes, nested blocks and the zones of the leaves) into the body.
 // Nothing here fails; what the sink cannot take is the sink's concern. Throws only on
 // allocation failure.
+#include "engine/html/HtmlLeaves.h"
 #include "engine/html/HtmlPrint.h"
 #include "engine/html/HtmlSettings.h"
 #include "engine/html/HtmlStyleSheet.h"
@@ -17,21 +18,6 @@ void WritePageStyles(CPXPage& page, HTML4ConversionSettings& settings, HtmlStyle
 // The page's DIVs; with `scriptTables` its tables are empty elements the script fills.
 void WritePageDivs(CPXPage& page, HTML4ConversionSettings& settings, ScriptTables* scriptTables,
                    HtmlStyleSheet& sheet, TextSink& sink);
-
-// Text turned by 90 or 270 degrees is written in three variants, each in the conditional
-// comment of the browsers it suits; any other angle once (variant 1), without comments.
-struct RotatedVariant {
-    int variant;
-    const char* opening;
-    const char* closing;
-};
-struct RotatedVariants {
-    RotatedVariant entries[3];
-    int count;
-    const RotatedVariant* begin() const { return entries; }
-    const RotatedVariant* end() const { return entries + count; }
-};
-RotatedVariants RotatedVariantsOf(float angle);
 
 // The margins that put a box turned about its centre back into its place (all 0 unless the
 // angle rounds to 90 or 270).

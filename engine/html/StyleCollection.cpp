@@ -6,6 +6,7 @@
 #include "engine/layout/tables/BCell.h"
 #include "engine/page/model/CEDOCPhrase.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace html {
@@ -38,9 +39,23 @@ int Add(StyleList<Style>& classes, const Style& style, HTML4ConversionSettings& 
     return AddStyle(classes, std::make_unique<Style>(style), settings, inlineStyle);
 }
 
-void CollectLineList(CPXListBlock& zone, HtmlStyleSheet& sheet, CPXPage& page, HTML4ConversionSettings& settings)
+// The zones of a leaf are written one after the other, so each element's top margin counts
+// from the bottom of the element written before it (`flowTop`, the leaf's top at first), not
+// from the leaf's top: otherwise every later element would slide down by the heights of those
+// above it.
+CPXRect FlowFrom(const CPXRect& rect, int flowTop)
+{
+    CPXRect from = rect;
+    from.top = flowTop;
+    return from;
+}
+
+void CollectLineList(CPXListBlock& zone, int& flowTop, HtmlStyleSheet& sheet, CPXPage& page,
+                     HTML4ConversionSettings& settings)
 {
     for (auto& line : zone.lines) {
+        if (!line->marker.source && line->phrases.empty())
+            continue; // not written
         int margin = 0;
         if (line->marker.source) {
             std::unique_ptr<CHTMLFontProps> markerInline;
@@ -49,7 +64,8 @@ void CollectLineList(CPXListBlock& zone, HtmlStyleSheet& sheet, CPXPage& page, H
             if (!line->phrases.empty())
                 margin = line->phrases.front()->left - line->marker.right;
         }
-        const CHTMLParaProps para = ParaPropsOfLine(zone, *line);
+        const CHTMLParaProps para = ParaPropsOfLine(FlowFrom(zone, flowTop), *line);
+        flowTop = line->marker.source ? std::min(line->bottom, line->marker.bottom) : line->bottom;
         const CHTMLFontProps font = DefaultFontOf(*line, line->phrases, sheet);
         CollectPhraseStyles(margin, settings, line->phrases, sheet, &font, page);
         line->paraClass = Add(sheet.paraClasses, para, settings, line->inlinePara);
@@ -290,15 +306,28 @@ void CollectLeafStyles(CPXBlock& leaf, HtmlStyleSheet& sheet, CPXPage& page, HTM
 {
     if (settings.PlainMode())
         return;
+    int flowTop = leaf.top;
     for (auto& child : leaf.children) {
         auto* zone = static_cast<CPXZoneBlock*>(child.get());
         switch (zone->zoneKind) {
-        case CPXZoneBlock::kLineList: CollectLineList(*static_cast<CPXListBlock*>(zone), sheet, page, settings); break;
-        case CPXZoneBlock::kTable: CollectTable(*static_cast<CPXTableBlock*>(zone), leaf, sheet, page, settings); break;
-        case CPXZoneBlock::kParagraph:
-            CollectParagraph(*static_cast<CPXParaBlock*>(zone), leaf, sheet, page, settings);
+        case CPXZoneBlock::kLineList:
+            CollectLineList(*static_cast<CPXListBlock*>(zone), flowTop, sheet, page, settings);
             break;
-        default: break; // simple lists carry no styles
+        case CPXZoneBlock::kTable:
+            CollectTable(*static_cast<CPXTableBlock*>(zone), FlowFrom(leaf, flowTop), sheet, page, settings);
+            flowTop = zone->bottom;
+            break;
+        case CPXZoneBlock::kParagraph: {
+            auto& block = *static_cast<CPXParaBlock*>(zone);
+            CollectParagraph(block, FlowFrom(leaf, flowTop), sheet, page, settings);
+            if (!block.phrases.empty())
+                flowTop = block.bottom;
+            break;
+        }
+        default: // simple lists carry no styles
+            if (!zone->IsEmpty())
+                flowTop = zone->bottom;
+            break;
         }
     }
 }

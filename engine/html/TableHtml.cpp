@@ -94,8 +94,8 @@ void WriteTableCell(const CPXCell& cell, HTML4ConversionSettings& settings, Text
 
 void WriteCellParagraphStart(const CPXCell& cell, HTML4ConversionSettings&, TextSink& sink)
 {
-    for (const RotatedVariant& variant : RotatedVariantsOf(cell.textAngle)) {
-        sink += variant.opening;
+    for (const RotatedVariant& variant : RotatedVariants(WholeDegrees(cell.textAngle))) {
+        sink += variant.open;
         sink += "<P";
         BoxMargins margins = RotatedMargins(cell.Width() - cell.leftSpace, cell.Height() - cell.bottomSpace,
                                             cell.textAngle, variant.variant);
@@ -106,7 +106,7 @@ void WriteCellParagraphStart(const CPXCell& cell, HTML4ConversionSettings&, Text
         WriteElementStyle(sink, {cell.inlinePara.get(), "p", cell.paraClass},
                           {cell.inlineFont.get(), "ft", cell.fontClass}, margins);
         sink += ">";
-        sink += variant.closing;
+        sink += variant.close;
     }
 }
 

@@ -50,8 +50,8 @@ void WriteLineList(const CPXListBlock& zone, HTML4ConversionSettings& settings, 
 
 void WriteParagraphBlock(const CPXParaBlock& block, HTML4ConversionSettings& settings, TextSink& sink)
 {
-    for (const RotatedVariant& variant : RotatedVariantsOf(block.textAngle)) {
-        sink += variant.opening;
+    for (const RotatedVariant& variant : RotatedVariants(WholeDegrees(block.textAngle))) {
+        sink += variant.open;
         HtmlPrint(sink, "<%s", block.elementName);
         if (!settings.PlainMode()) {
             BoxMargins margins = RotatedMargins(block.Width(), block.Height(), block.textAngle, variant.variant);
@@ -63,7 +63,7 @@ void WriteParagraphBlock(const CPXParaBlock& block, HTML4ConversionSettings& set
                               {block.inlineFont.get(), "ft", block.fontClass}, margins);
         }
         sink += ">";
-        sink += variant.closing;
+        sink += variant.close;
     }
     WritePhraseList(block.phrases, settings, sink);
     HtmlPrint(sink, "</%s>\n", block.elementName);

@@ -252,3 +252,69 @@ TEST(HtmlMemoryResult, LineEndsZeroByteAndPictures)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::string> HtmlCorpusFiles()
+{
+    std::vector<std::string> files = testsupport::OpenableCorpusFiles();
+    std::erase_if(files, [](const std::string& file) { return file.rfind(TIDE_CORPUS_DIR, 0) != 0; });
+    if (files.empty())
+        files.push_back("");
+    return files;
+}
+
+class HtmlCorpus : public testing::TestWithParam<std::string> {};
+
+// Each file once through each export, each with other options: the file's pictures are all
+// there, and the memory results are whole documents.
+TEST_P(HtmlCorpus, ConvertsThroughEveryExport)
+{
+    if (GetParam().empty())
+        GTEST_SKIP() << "no corpus folder";
+    const fs::path folder = fs::temp_directory_path() / ("tide-html-corpus-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    CPIPRODUCTINFO info{};
+    info.cbSize = CPI_PRODUCTINFO_SIZE;
+    CPIHTML4OPTIONS options{};
+    options.cbSize = CPI_HTML4OPTIONS_SIZE;
+    options.jpegQuality = 60;
+    options.resolution = 48;
+    const std::u16string pdf = HtmlTestWide(GetParam());
+    auto good = [](int result) { return result == CPI_OK || result == CPI_OK_WITH_WARNING; };
+
+    options.flags = 0x1 | 0x2;
+    const fs::path output = folder / "out.html";
+    EXPECT_TRUE(good(CPIConvertHTML4(pdf.c_str(), HtmlTestWide(output.string()).c_str(), nullptr, nullptr, -1, -1,
+                                     nullptr, &options, &info)));
+    const std::string html = tide_test::ReadWholeFile(output);
+    EXPECT_EQ(html.substr(html.size() - std::min<size_t>(html.size(), 9)), "</HTML>\r\n");
+    for (size_t at = html.find("<IMG src=\"out_images/"); at != std::string::npos;
+         at = html.find("<IMG src=\"out_images/", at + 1)) {
+        const size_t start = at + 10;
+        const std::string link = html.substr(start, html.find('"', start) - start);
+        EXPECT_TRUE(fs::exists(folder / link)) << link;
+    }
+
+    for (const bool fromBytes : {false, true}) {
+        options.flags = fromBytes ? 0x1 | 0x4 | 0x10 | 0x20 : 0x1 | 0x20;
+        HtmlMemoryResult* result = nullptr;
+        const std::string bytes = fromBytes ? tide_test::ReadWholeFile(GetParam()) : std::string();
+        const int code = fromBytes ? CPIConvertHTML4Mem3(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                                                         -1, -1, nullptr, &options, &info, &result)
+                                   : CPIConvertHTML4Mem2(pdf.c_str(), nullptr, nullptr, -1, -1, nullptr, &options,
+                                                         &info, &result);
+        EXPECT_TRUE(good(code)) << code;
+        ASSERT_NE(result, nullptr);
+        ASSERT_NE(result->html, nullptr);
+        EXPECT_NE(std::strstr(result->html, "</BODY>\r\n</HTML>\r\n"), nullptr);
+        for (int i = 0; i < result->imageCount; ++i)
+            EXPECT_NE(std::strstr(result->html, result->images[i].name), nullptr) << result->images[i].name;
+        CPIReleaseHtmlStruct(result);
+    }
+    fs::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, HtmlCorpus, testing::ValuesIn(HtmlCorpusFiles()), testsupport::CorpusCaseName);
+
+} // namespace

@@ -10,6 +10,7 @@
 #include "engine/reader/CosInterface.h"
 #include "engine/rtf/loader/ConversionSettings.h"
 #include "engine/rtf/loader/PdfConverter.h"
+#include "platform/text/MarkupText.h"
 #include "platform/text/TextCodec.h"
 #include "testsupport/CorpusFiles.h"
 #include "testsupport/Scratch.h"
@@ -63,7 +64,8 @@ TEST(HtmlFormFields, IdsAreUniqueOverTheDocumentAndEscapedInRules)
         {u"1st.box", "1st_box", "#\\31 st_box {"},
         {u"", "a", "#a {"},
         {u"a b#c/d", "a_b_c_d", "#a_b_c_d {"},
-        {u"f[0]:x", "f[0]:x", "#f\\[0\\]\\:x {"},
+        {u"f[0]:x", "f[0]:x", "#f\\5b 0\\5d \\3a x {"},
+        {u"a}</style>", "a}<_style>", "#a\\7d \\3c _style\\3e  {"},
     };
     HTML4ConversionSettings settings;
     settings.currentPage = 0;
@@ -83,7 +85,8 @@ TEST(HtmlFormFields, IdsAreUniqueOverTheDocumentAndEscapedInRules)
         EXPECT_NE(rules.find(std::string("#page_1 ") + cases[i].selector), std::string::npos) << rules;
         TextSink element;
         WriteFormField(field, settings, element);
-        EXPECT_NE(element.find(std::string(" id=\"") + cases[i].id + "\""), std::string::npos) << element;
+        const std::string attribute = platform::Utf16ToUtf8Escaped(platform::Utf8ToUtf16(cases[i].id), true);
+        EXPECT_NE(element.find(" id=\"" + attribute + "\""), std::string::npos) << element;
     }
     // The ids hold over the next page.
     FieldPage next;
@@ -238,7 +241,7 @@ TEST(HtmlFormFields, CorpusFormGivesItsFieldsWithTheirValues)
         const char* lacks;   // in none of them
     };
     const Case cases[] = {
-        {"full_name", "<INPUT type=\"text\"", " PDFFieldText=\"Ada Marsh\"", "<TEXTAREA"},
+        {"full_name", "<INPUT type=\"text\"", " value=\"Ada Marsh\"", "<TEXTAREA"},
         {"harbour", "<SELECT", " selected=\"selected\">North quay</OPTION>", nullptr},
         {"fragile", "<INPUT type=\"checkbox\"", " checked", nullptr},
         {"insured", "<INPUT type=\"checkbox\"", nullptr, " checked"},

@@ -103,6 +103,17 @@ TEST(HtmlPictures, RenderedPictureDecodesAtTheResolution)
     }
 }
 
+TEST(HtmlPictures, HugeObjectIsDrawnSmaller)
+{
+    const auto group = BoxGroup(3e4f, 3e3f); // 40000 x 4000 px at 96 dpi
+    HTML4ConversionSettings settings;
+    settings.pictureMaxPixels = 40000;
+    const auto [width, height] = PictureSize(RenderObjectPicture(*group, 75, 96.0f / 72, settings));
+    EXPECT_GT(width, 0);
+    EXPECT_LE(int64_t(width) * height, 40000);
+    EXPECT_GT(int64_t(width) * height, 30000);
+}
+
 TEST(HtmlPictures, LowPictureBoxGetsItsHeightAsLineHeight)
 {
     HTML4ConversionSettings settings = ReportSettings();

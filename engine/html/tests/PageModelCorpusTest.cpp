@@ -1,8 +1,10 @@
 // Every page of the generated corpus loads as the HTML conversion loads it, is analysed and
-// builds its page model, in positioned mode and with semantic lists; the checks are the
-// sanitizers' and the model's own: no empty text phrase, every zone inside its block, rows
-// downwards. Absent files make the test skip.
+// builds its page model, in positioned mode, with semantic lists and in plain mode, and writes
+// its HTML; the checks are the sanitizers' and the model's own: no empty text phrase, every
+// zone inside its block, rows downwards, every element closed and no class missing its number.
+// Absent files make the test skip.
 #include "engine/html/PageBuilder.h"
+#include "engine/html/PageHtml.h"
 
 #include "engine/layout/segments/BSegment.h"
 #include "engine/layout/subpages/BSubpage.h"
@@ -39,7 +41,42 @@ struct Counts {
     int zonesOutside = 0;
     int rowsUpwards = 0;
     int zones = 0;
+    int unclosedElements = 0;
+    int classesWithoutNumber = 0;
 };
+
+size_t Occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+// Turned text repeats its opening tag in conditional comments that browsers other than old
+// ones skip; those copies are left out before the elements are counted.
+void CheckHtml(std::string html, Counts& counts)
+{
+    for (size_t at = html.find("<!--[if "); at != std::string::npos; at = html.find("<!--[if ", at)) {
+        const size_t end = html.find("<![endif]-->", at);
+        if (end == std::string::npos)
+            break;
+        html.erase(at, end + 12 - at);
+    }
+    for (const char* tag : {"DIV", "TABLE", "TR", "TD", "P", "OL", "UL", "LI", "A", "SPAN", "NOBR", "B", "I", "U"}) {
+        const std::string name(tag);
+        const size_t opened = Occurrences(html, "<" + name + " ") + Occurrences(html, "<" + name + ">");
+        if (opened != Occurrences(html, "</" + name + ">")) {
+            ADD_FAILURE() << name << " opened " << opened << " times, closed " << Occurrences(html, "</" + name + ">");
+            ++counts.unclosedElements;
+        }
+    }
+    for (size_t at = html.find(" class=\""); at != std::string::npos; at = html.find(" class=\"", at + 1)) {
+        const std::string names = html.substr(at + 8, html.find('"', at + 8) - at - 8);
+        if (names.find("-1") != std::string::npos)
+            ++counts.classesWithoutNumber;
+    }
+}
 
 void CheckPhrases(const Owned<CPXPhraseBase>& phrases, Counts& counts)
 {
@@ -86,7 +123,8 @@ TEST_P(PageModelCorpus, EveryPageBuildsItsModel)
     if (GetParam().empty())
         GTEST_SKIP() << "no corpus folder";
     static const InstalledFontTable installed;
-    for (const int modeFlags : {0, HTML4ConversionSettings::kSemanticLists}) {
+    for (const int modeFlags : {0, HTML4ConversionSettings::kSemanticLists,
+                                HTML4ConversionSettings::kSemanticLists | HTML4ConversionSettings::kPlainMode}) {
         SCOPED_TRACE(modeFlags);
         CosDocRef doc;
         CosOpenDocument(doc, platform::Utf8ToUtf16(GetParam()).c_str(), "\0");
@@ -113,6 +151,12 @@ TEST_P(PageModelCorpus, EveryPageBuildsItsModel)
                     CheckBlock(model.root, counts);
                     for (const auto& box : model.textBoxes)
                         CheckPhrases(box->phrases, counts);
+                    settings.currentPage = i;
+                    TextSink html;
+                    if (!settings.PlainMode())
+                        WritePageStyles(model, settings, sheet, html);
+                    WritePageDivs(model, settings, nullptr, sheet, html);
+                    CheckHtml(html, counts);
                 }
                 root.ReleaseSegments();
                 while (!boxes.IsEmpty())
@@ -122,6 +166,8 @@ TEST_P(PageModelCorpus, EveryPageBuildsItsModel)
         EXPECT_EQ(counts.emptyPhrases, 0);
         EXPECT_EQ(counts.zonesOutside, 0);
         EXPECT_EQ(counts.rowsUpwards, 0);
+        EXPECT_EQ(counts.unclosedElements, 0);
+        EXPECT_EQ(counts.classesWithoutNumber, 0);
         EXPECT_LE(settings.ruleBudget, 4094);
     }
 }

@@ -136,3 +136,49 @@ TEST(StyleCollection, CellParagraphFollowsItsAlignment)
     EXPECT_EQ(turned.rotatedHeight, 100);
     EXPECT_FALSE(turned.noWrap);
 }
+
+TEST(StyleCollection, ElementsOfALeafKeepTheirGapsToTheElementAbove)
+{
+    ModelFactory factory;
+    CEDOCPage page;
+    CPXPage model{&page};
+    HtmlStyleSheet sheet;
+    HTML4ConversionSettings settings;
+    CPXBlock leaf;
+    leaf.kind = CPXBlock::kLeaf;
+    leaf.SetRect({0, 800, 1000, 840});
+    auto text = [&](const CPXRect& rect) {
+        auto phrase = std::make_unique<CPXPhrase>();
+        phrase->source = factory.Phrase(u"word", 10, 500);
+        phrase->SetRect(rect);
+        return phrase;
+    };
+    // A paragraph, one with no text (written as nothing), a list of two lines, a paragraph.
+    const CPXRect boxes[] = {{0, 800, 1000, 980}, {0, 800, 975, 960}, {0, 800, 950, 930}, {0, 800, 920, 900},
+                             {0, 800, 880, 840}};
+    for (int i : {0, 1, 4}) {
+        auto block = std::make_unique<CPXParaBlock>();
+        block->SetRect(boxes[i]);
+        if (i != 1)
+            block->phrases.push_back(text(boxes[i]));
+        leaf.children.push_back(std::move(block));
+        if (i == 1) {
+            auto list = std::make_unique<CPXListBlock>();
+            for (int k : {2, 3}) {
+                auto line = std::make_unique<CPXLine>();
+                line->SetRect(boxes[k]);
+                line->phrases.push_back(text(boxes[k]));
+                list->lines.push_back(std::move(line));
+            }
+            list->SetRect({0, 800, 950, 900});
+            leaf.children.push_back(std::move(list));
+        }
+    }
+    CollectLeafStyles(leaf, sheet, model, settings);
+    auto marginOf = [&](int paraClass) { return sheet.paraClasses.at(static_cast<size_t>(paraClass))->marginTop; };
+    const auto& list = static_cast<const CPXListBlock&>(*leaf.children[2]);
+    EXPECT_EQ(marginOf(static_cast<const CPXParaBlock&>(*leaf.children[0]).paraClass), 0);
+    EXPECT_EQ(marginOf(list.lines[0]->paraClass), 30);
+    EXPECT_EQ(marginOf(list.lines[1]->paraClass), 10);
+    EXPECT_EQ(marginOf(static_cast<const CPXParaBlock&>(*leaf.children[3]).paraClass), 20);
+}
