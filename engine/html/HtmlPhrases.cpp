@@ -36,6 +36,22 @@ bool RunsScript(std::string_view target)
     return i < target.size() && (scheme == "javascript" || scheme == "vbscript" || scheme == "data");
 }
 
+// Link targets hold their PDF string's bytes one to a unit. Bytes that make valid UTF-8 are
+// taken as UTF-8 (how files write a URI with non-ASCII text); other bytes, and wider units, as
+// characters of their own.
+std::string LinkTargetUtf8(std::u16string_view units)
+{
+    std::string bytes;
+    for (const char16_t unit : units) {
+        if (unit > 0xFF)
+            return platform::Utf16ToUtf8(units);
+        bytes += static_cast<char>(unit);
+    }
+    if (platform::Utf16ToUtf8(platform::Utf8ToUtf16(bytes)) == bytes)
+        return bytes;
+    return platform::Utf16ToUtf8(units);
+}
+
 // The link's opening tag, or nothing when the phrase has no link the page can follow.
 std::string LinkOpening(const CEDOCPhrase& phrase)
 {
@@ -46,7 +62,7 @@ std::string LinkOpening(const CEDOCPhrase& phrase)
         return "<A href=\"#page_" + std::to_string(link->page + 1) + "\">";
     if (link->kind != CEDOCHyperlink::HL_FILE && link->kind != CEDOCHyperlink::HL_URL)
         return {};
-    const std::string target = platform::Utf16ToUtf8(PhraseTextView(link->target));
+    const std::string target = LinkTargetUtf8(PhraseTextView(link->target));
     if (RunsScript(target))
         return {};
     // The UTF-8 bytes of anything a URL cannot hold as it is are percent-encoded; what a

@@ -334,8 +334,9 @@ void CollectLeafStyles(CPXBlock& leaf, HtmlStyleSheet& sheet, CPXPage& page, HTM
 
 void CollectTextBoxStyles(CPXParaBlock& box, HtmlStyleSheet& sheet, CPXPage& page, HTML4ConversionSettings& settings)
 {
-    const CHTMLFontProps font = DefaultFontOf(box, box.phrases, sheet);
-    CollectPhraseStyles(0, settings, box.phrases, sheet, &font, page);
+    // A text box is written with no paragraph of its own to carry a default style, so every
+    // phrase carries its own.
+    CollectPhraseStyles(0, settings, box.phrases, sheet, nullptr, page);
 }
 
 } // namespace html

@@ -28,7 +28,8 @@ CHTMLCellProps CellPropsOfCell(CPXCell& cell, const CHTMLTableProps* table);
 void CollectPhraseStyles(int firstMargin, HTML4ConversionSettings& settings, Owned<CPXPhraseBase>& phrases,
                          HtmlStyleSheet& sheet, const CHTMLFontProps* defaultFont, CPXPage& page);
 void CollectLeafStyles(CPXBlock& leaf, HtmlStyleSheet& sheet, CPXPage& page, HTML4ConversionSettings& settings);
-// The text-box paragraphs' phrase styles.
+// The phrase styles of a text box: each phrase carries its own, as the box has no paragraph
+// element to carry a default.
 void CollectTextBoxStyles(CPXParaBlock& box, HtmlStyleSheet& sheet, CPXPage& page, HTML4ConversionSettings& settings);
 
 } // namespace html

@@ -47,6 +47,9 @@ TEST(HtmlPhrases, LinksSpansAndPlainMarks)
     const Case cases[] = {
         {"url", CEDOCHyperlink::HL_URL, u"http://example.org/a b/caf\u00e9?x=1&y=\"2\"", -1, false, -1, false,
          "<A href=\"http://example.org/a%20b/caf%C3%A9?x=1&amp;y=%222%22\">Fish &amp; chips</A>"},
+        // The target's bytes as the PDF string held them: UTF-8 stays UTF-8.
+        {"url bytes", CEDOCHyperlink::HL_URL, u"http://example.org/caf\u00c3\u00a9", -1, false, -1, false,
+         "<A href=\"http://example.org/caf%C3%A9\">Fish &amp; chips</A>"},
         {"file", CEDOCHyperlink::HL_FILE, u"notes 2.pdf", -1, false, 4, false,
          "<A href=\"notes%202.pdf\"><SPAN class=\"ft4\">Fish &amp; chips</SPAN></A>"},
         {"page", CEDOCHyperlink::HL_PDF, u"", 2, false, -1, true,

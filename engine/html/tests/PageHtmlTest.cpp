@@ -1,12 +1,23 @@
 // The page's HTML from small page models: rules and DIVs while the rule budget lasts and
 // inline styles once it is spent, nested block ids, tables with covered rows and empty cells,
-// turned text in its three variants, simple lists with their numbering, plain mode.
+// turned text in its three variants, simple lists with their numbering, plain mode; and from a
+// small PDF, its text and link as the whole conversion writes them.
+#include "engine/html/PageBuilder.h"
 #include "engine/html/PageHtml.h"
 #include "engine/html/ZoneHtml.h"
 
+#include "engine/layout/segments/BSegment.h"
+#include "engine/layout/subpages/BSubpage.h"
 #include "engine/layout/tables/BCell.h"
 #include "engine/layout/tests/kit/ModelFactory.h"
 #include "engine/layout/tests/kit/TableBuilder.h"
+#include "engine/page/model/CEDOCDocument.h"
+#include "engine/page/model/CEDOCPage.h"
+#include "engine/page/model/InstalledFontTable.h"
+#include "engine/rtf/loader/ConversionSettings.h"
+#include "engine/rtf/loader/PdfConverter.h"
+#include "testsupport/MemoryPdf.h"
+#include "testsupport/PdfBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +29,7 @@ using layout_test::TableBuilder;
 
 namespace {
 
-std::unique_ptr<CPXPhrase> WordPhrase(ModelFactory& factory, const std::u16string& text)
+std::unique_ptr<CPXPhrase> PageWordPhrase(ModelFactory& factory, const std::u16string& text)
 {
     auto phrase = std::make_unique<CPXPhrase>();
     phrase->source = factory.Phrase(text, 100, 500);
@@ -26,31 +37,31 @@ std::unique_ptr<CPXPhrase> WordPhrase(ModelFactory& factory, const std::u16strin
     return phrase;
 }
 
-std::unique_ptr<CPXParaBlock> Paragraph(ModelFactory& factory, const std::u16string& text, const CPXRect& rect)
+std::unique_ptr<CPXParaBlock> PageParagraph(ModelFactory& factory, const std::u16string& text, const CPXRect& rect)
 {
     auto block = std::make_unique<CPXParaBlock>();
     block->SetRect(rect);
-    block->phrases.push_back(WordPhrase(factory, text));
+    block->phrases.push_back(PageWordPhrase(factory, text));
     return block;
 }
 
-std::unique_ptr<CPXBlock> Leaf(ModelFactory& factory, const std::u16string& text, const CPXRect& rect)
+std::unique_ptr<CPXBlock> PageLeaf(ModelFactory& factory, const std::u16string& text, const CPXRect& rect)
 {
     auto leaf = std::make_unique<CPXBlock>();
     leaf->kind = CPXBlock::kLeaf;
     leaf->SetRect(rect);
-    leaf->children.push_back(Paragraph(factory, text, rect));
+    leaf->children.push_back(PageParagraph(factory, text, rect));
     return leaf;
 }
 
-testing::AssertionResult Holds(const std::string& text, const std::string& part)
+testing::AssertionResult HtmlHolds(const std::string& text, const std::string& part)
 {
     if (text.find(part) != std::string::npos)
         return testing::AssertionSuccess();
     return testing::AssertionFailure() << "\"" << part << "\" not in\n" << text;
 }
 
-size_t Count(const std::string& text, const std::string& part)
+size_t CountInHtml(const std::string& text, const std::string& part)
 {
     size_t count = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
@@ -69,14 +80,14 @@ struct NestedPage {
         page.SetRect({0, 816, 1056, 0});
         page.root.kind = CPXBlock::kStacked;
         page.root.SetRect({96, 700, 1000, 100});
-        page.root.children.push_back(Leaf(factory, u"top", {96, 700, 990, 600}));
+        page.root.children.push_back(PageLeaf(factory, u"top", {96, 700, 990, 600}));
         auto sides = std::make_unique<CPXBlock>();
         sides->kind = CPXBlock::kSideBySide;
         sides->SetRect({100, 650, 580, 400});
-        sides->children.push_back(Leaf(factory, u"left", {100, 300, 560, 400}));
-        sides->children.push_back(Leaf(factory, u"right", {320, 650, 580, 420}));
+        sides->children.push_back(PageLeaf(factory, u"left", {100, 300, 560, 400}));
+        sides->children.push_back(PageLeaf(factory, u"right", {320, 650, 580, 420}));
         page.root.children.push_back(std::move(sides));
-        page.textBoxes.push_back(Paragraph(factory, u"box", {600, 700, 990, 950}));
+        page.textBoxes.push_back(PageParagraph(factory, u"box", {600, 700, 990, 950}));
     }
 
     void Collect(HTML4ConversionSettings& settings, CPXBlock& block)
@@ -138,17 +149,17 @@ TEST(PageHtml, RulesWhileTheBudgetLastsThenInlineStyles)
         TextSink divs;
         WritePageDivs(nested.page, settings, nullptr, nested.sheet, divs);
         for (const std::string& rule : c.rules)
-            EXPECT_TRUE(Holds(rules, rule));
+            EXPECT_TRUE(HtmlHolds(rules, rule));
         if (c.rules.empty()) {
             EXPECT_EQ(rules, "");
         }
         for (const std::string& div : c.divs)
-            EXPECT_TRUE(Holds(divs, div));
-        EXPECT_FALSE(Holds(divs, "-1\""));
-        EXPECT_FALSE(Holds(divs, "-1 "));
-        EXPECT_EQ(Count(divs, "<DIV"), Count(divs, "</DIV>"));
+            EXPECT_TRUE(HtmlHolds(divs, div));
+        EXPECT_FALSE(HtmlHolds(divs, "-1\""));
+        EXPECT_FALSE(HtmlHolds(divs, "-1 "));
+        EXPECT_EQ(CountInHtml(divs, "<DIV"), CountInHtml(divs, "</DIV>"));
         // The flowing content starts above the text box: a clearing line comes first.
-        EXPECT_TRUE(Holds(divs, "</DIV>\n\n<DIV class=\"dclr\"></DIV>\n"));
+        EXPECT_TRUE(HtmlHolds(divs, "</DIV>\n\n<DIV class=\"dclr\"></DIV>\n"));
         EXPECT_TRUE(nested.sheet.clearDivUsed);
     }
 }
@@ -214,7 +225,7 @@ struct CoveredTable {
                 cell->source = builder.Cell(r, col);
                 cell->SetRect({107 * col, 107 * (col + 1), 940 - 27 * r, 913 - 27 * r});
                 if (texts[r][col])
-                    cell->phrases.push_back(WordPhrase(factory, texts[r][col]));
+                    cell->phrases.push_back(PageWordPhrase(factory, texts[r][col]));
                 row->cells.push_back(std::move(cell));
             }
             zone->rows.push_back(std::move(row));
@@ -238,15 +249,15 @@ TEST(PageHtml, CoveredRowGetsLeadingCellsAndEmptyCellsASpace)
         CollectLeafStyles(t.leaf, t.sheet, t.page, settings);
         TextSink html;
         WriteLeafZones(t.leaf, settings, html, nullptr);
-        EXPECT_TRUE(Holds(html, "<TR height=0>\n\t<TD width=0px></TD>\n\t<TD width=107px></TD>\n"
+        EXPECT_TRUE(HtmlHolds(html, "<TR height=0>\n\t<TD width=0px></TD>\n\t<TD width=107px></TD>\n"
                                     "\t<TD width=107px></TD>\n</TR>\n"));
         // Every row starts with its empty cell; the covered row holds nothing else.
-        EXPECT_EQ(Count(html, "<TR>\n\t<TD class=\"tr") + Count(html, "<TR>\n\t<TD style=\""), 3u);
-        EXPECT_TRUE(Holds(html, "<TR>\n\t<TD class=\"tr0 td0\"></TD>\n</TR>\n"));
-        EXPECT_EQ(Count(html, " rowspan=2"), 2u);
-        EXPECT_TRUE(Holds(html, ">&nbsp;</P></TD>\n"));
-        EXPECT_FALSE(Holds(html, "-1"));
-        EXPECT_EQ(Count(html, "<P"), Count(html, "</P>"));
+        EXPECT_EQ(CountInHtml(html, "<TR>\n\t<TD class=\"tr") + CountInHtml(html, "<TR>\n\t<TD style=\""), 3u);
+        EXPECT_TRUE(HtmlHolds(html, "<TR>\n\t<TD class=\"tr0 td0\"></TD>\n</TR>\n"));
+        EXPECT_EQ(CountInHtml(html, " rowspan=2"), 2u);
+        EXPECT_TRUE(HtmlHolds(html, ">&nbsp;</P></TD>\n"));
+        EXPECT_FALSE(HtmlHolds(html, "-1"));
+        EXPECT_EQ(CountInHtml(html, "<P"), CountInHtml(html, "</P>"));
     }
 }
 
@@ -323,7 +334,7 @@ TEST(PageHtml, TurnedTextOpensItsElementOncePerBrowserFamily)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.angle);
         ModelFactory factory;
-        auto block = Paragraph(factory, u"Up", {100, 130, 400, 200});
+        auto block = PageParagraph(factory, u"Up", {100, 130, 400, 200});
         block->textAngle = c.angle;
         block->verticalShift = 5;
         block->horizontalShift = 7;
@@ -345,7 +356,7 @@ TEST(PageHtml, TurnedTextOpensItsElementOncePerBrowserFamily)
     HTML4ConversionSettings settings;
     TextSink html;
     WriteCellParagraphStart(cell, settings, html);
-    EXPECT_EQ(Count(html, "<P"), 3u);
+    EXPECT_EQ(CountInHtml(html, "<P"), 3u);
     EXPECT_TRUE(html.ends_with("<![if ! IE]><P style=\"margin-left:-25px;margin-top:23px;margin-right:-33px;"
                                "margin-bottom:35px;\" class=\"p1 ft2\"><![endif]>"));
 }
@@ -360,7 +371,7 @@ TEST(PageHtml, SimpleListNumberingThatJumpsStartsANewList)
     rootList->children.emplace_back(first);
     auto line = [&](const std::u16string& text) {
         auto made = std::make_unique<CPXLine>();
-        made->phrases.push_back(WordPhrase(factory, text));
+        made->phrases.push_back(PageWordPhrase(factory, text));
         return made;
     };
     // 1. one / 2. two, carried on / a bullet one level down / 5. five
@@ -386,7 +397,7 @@ TEST(PageHtml, LineListWritesMarkerAndPhrasesInTheLineElement)
     auto line = std::make_unique<CPXLine>();
     line->marker.source = factory.Phrase(u"\u2022", 90, 500);
     line->marker.fontClass = 3;
-    line->phrases.push_back(WordPhrase(factory, u"item"));
+    line->phrases.push_back(PageWordPhrase(factory, u"item"));
     line->phrases.back()->tags = CPXPhraseBase::kNoBreakBefore | CPXPhraseBase::kNoBreakAfter |
                                  CPXPhraseBase::kLineBreakAfter;
     line->paraClass = 2;
@@ -399,4 +410,58 @@ TEST(PageHtml, LineListWritesMarkerAndPhrasesInTheLineElement)
     WriteLineList(zone, settings, html);
     EXPECT_EQ(html, "<P style=\"line-height: 14px;\" class=\"p2\"><SPAN class=\"ft3\">\xE2\x80\xA2</SPAN>"
                     "<NOBR>item</NOBR><BR>\n</P>\n");
+}
+
+namespace {
+
+// The HTML of page 1 of a PDF as the conversion builds and writes it (positioned mode).
+std::string PageHtmlOfPdf(const std::string& pdf)
+{
+    static const InstalledFontTable installed;
+    const std::string bytes = pdf;
+    CosDocRef doc = testsupport::OpenPdfBytes(bytes);
+    ConversionSettings loading;
+    PdfConverter converter;
+    const auto document = converter.LoadPage(doc, 0, loading, "", nullptr, u"", &installed);
+    if (!document)
+        return {};
+    CEDOCPage& page = *static_cast<CEDOCPage*>(document->pages.GetHead());
+    HTML4ConversionSettings settings;
+    settings.currentPage = 0;
+    HtmlStyleSheet sheet;
+    BSubpage root;
+    CEDOCObList boxes(10);
+    TextSink html;
+    {
+        CPXPage model(&page);
+        BuildHtmlPage(sheet, root, boxes, page, model, settings);
+        WritePageStyles(model, settings, sheet, html);
+        WritePageDivs(model, settings, nullptr, sheet, html);
+    }
+    root.ReleaseSegments();
+    while (!boxes.IsEmpty())
+        delete static_cast<BSegment*>(boxes.RemoveHead());
+    return html;
+}
+
+} // namespace
+
+// Markup characters in the text and a link whose URI holds a space and UTF-8 text come out as
+// text and as a link a browser follows.
+TEST(PageHtml, PdfTextAndLinkAreEscapedAndEncoded)
+{
+    testsupport::PdfBuilder builder;
+    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                      "/Resources << /Font << /F1 5 0 R >> >> /Annots [6 0 R] >>");
+    builder.Stream(4, "", "BT /F1 12 Tf 72 700 Td (a<b & \"c\") Tj ET\nBT /F1 12 Tf 72 660 Td (follow) Tj ET");
+    builder.Object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    builder.Object(6, "<< /Type /Annot /Subtype /Link /Rect [70 655 120 675] /Border [0 0 0] "
+                      "/A << /S /URI /URI (http://example.org/a b/caf\\303\\251) >> >>");
+    const std::string html = PageHtmlOfPdf(builder.Build());
+    EXPECT_TRUE(HtmlHolds(html, "a&lt;b &amp; &quot;c&quot;"));
+    EXPECT_TRUE(HtmlHolds(html, "<A href=\"http://example.org/a%20b/caf%C3%A9\">"));
+    EXPECT_TRUE(HtmlHolds(html, "follow</A>") || HtmlHolds(html, "follow</SPAN></A>")) << html;
+    EXPECT_TRUE(HtmlHolds(html, "<DIV id=\"page_1\">"));
 }

@@ -55,7 +55,7 @@ size_t Occurrences(const std::string& text, const std::string& part)
 
 // Turned text repeats its opening tag in conditional comments that browsers other than old
 // ones skip; those copies are left out before the elements are counted.
-void CheckHtml(std::string html, Counts& counts)
+void CheckPageHtml(std::string html, Counts& counts)
 {
     for (size_t at = html.find("<!--[if "); at != std::string::npos; at = html.find("<!--[if ", at)) {
         const size_t end = html.find("<![endif]-->", at);
@@ -156,7 +156,7 @@ TEST_P(PageModelCorpus, EveryPageBuildsItsModel)
                     if (!settings.PlainMode())
                         WritePageStyles(model, settings, sheet, html);
                     WritePageDivs(model, settings, nullptr, sheet, html);
-                    CheckHtml(html, counts);
+                    CheckPageHtml(html, counts);
                 }
                 root.ReleaseSegments();
                 while (!boxes.IsEmpty())

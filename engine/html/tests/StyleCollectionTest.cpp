@@ -69,6 +69,16 @@ TEST(StyleCollection, BudgetDecidesBetweenClassesAndInlineStyles)
     }
 }
 
+TEST(StyleCollection, TextBoxPhrasesCarryTheirOwnStyles)
+{
+    ParagraphLeaf leaf;
+    HTML4ConversionSettings settings;
+    CollectTextBoxStyles(*leaf.paragraph, leaf.sheet, leaf.model, settings);
+    EXPECT_GE(leaf.Phrase(0).fontClass, 0);
+    EXPECT_GE(leaf.Phrase(1).fontClass, 0);
+    EXPECT_NE(leaf.Phrase(0).fontClass, leaf.Phrase(1).fontClass);
+}
+
 TEST(StyleCollection, PlainModeCollectsNothing)
 {
     ParagraphLeaf leaf;
