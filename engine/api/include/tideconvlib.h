@@ -187,6 +187,11 @@ TIDECONVLIB_API int CPIConvertHTML(const char16_t* pdfPath, const char16_t* outp
                                    const CPIMONITOR* monitor, void* monitorData, int first,
                                    int last, const char* password, const HTML3PREFS* prefs,
                                    const CPIPRODUCTINFO* info);
+/* One HTML 4.01 document (UTF-8, CR LF) at outputPath; its pictures in "<base>_images/" beside
+ * it (base: options->baseName, else the output's name), or with flag 0x8 in options->imageFolder
+ * (ending in "/") beside it. Flags: 0x1 required, 0x2 tables built by a script on load, 0x4 PNG
+ * pictures, 0x10 marked content, 0x20 lists as UL/OL (with 0x10: no styles, no DIVs). After an
+ * error no HTML file is left, nor a picture folder the call made. */
 TIDECONVLIB_API int CPIConvertHTML4(const char16_t* pdfPath, const char16_t* outputPath,
                                     const CPIMONITOR* monitor, void* monitorData, int first,
                                     int last, const char* password,
@@ -208,6 +213,9 @@ TIDECONVLIB_API int CPIGetZonesRTF(const char16_t* pdfPath, const CPIMONITOR* mo
                                    const CPIRTFOPTIONS* options, const CPIPRODUCTINFO* info,
                                    CPIZONE** zones, int* count);
 TIDECONVLIB_API int CPIFreeZones(CPIZONE* zones);
+/* The same in memory: on CPI_OK or CPI_OK_WITH_WARNING *result is a new result (release with
+ * CPIReleaseHtmlStruct) whose pictures are named as the links name them (with flag 0x8 the links
+ * start with options->imageFolder); otherwise NULL. Mem3 reads the PDF from pdfData. */
 TIDECONVLIB_API int CPIConvertHTML4Mem2(const char16_t* pdfPath, const CPIMONITOR* monitor,
                                         void* monitorData, int first, int last,
                                         const char* password, const CPIHTML4OPTIONS* options,

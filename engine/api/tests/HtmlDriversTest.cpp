@@ -2,7 +2,9 @@
 // pictures; failures leave no HTML file and no picture folder; the memory result's layout.
 #include "engine/api/HtmlDrivers.h"
 #include "engine/api/tests/HelveticaPages.h"
+#include "platform/file/SaveFile.h"
 #include "testsupport/CorpusFiles.h"
+#include "testsupport/PdfBuilder.h"
 #include "testsupport/TextFiles.h"
 
 #include <gtest/gtest.h>
@@ -103,14 +105,29 @@ std::map<std::string, std::string> ResultPictures(const HtmlMemoryResult& result
     return files;
 }
 
+// A page with a text field without a background colour: its rule needs the blank picture.
+std::string TransparentFieldPdf()
+{
+    testsupport::PdfBuilder builder;
+    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>");
+    builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R] /Contents 5 0 R "
+                      "/Resources << /Font << /F1 6 0 R >> >> >>");
+    builder.Object(4, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (Ada) /Rect [72 600 300 624] "
+                      "/DA (/F1 12 Tf 0 g) /P 3 0 R >>");
+    builder.Stream(5, "", "BT /F1 12 Tf 72 700 Td (Name) Tj ET");
+    builder.Object(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    return builder.Build();
+}
+
 TEST_F(HtmlDriversTest, MemoryRoadsGiveTheFileDriversDocumentAndPictures)
 {
-    std::string source = pdf_;
-    const std::string corpus = testsupport::CorpusPdf("image-dct.pdf");
-    if (!corpus.empty())
-        source = corpus;
+    std::vector<std::string> sources = {Write("field.pdf", TransparentFieldPdf())};
+    if (const std::string corpus = testsupport::CorpusPdf("image-dct.pdf"); !corpus.empty())
+        sources.push_back(corpus);
+    for (const std::string& source : sources)
     for (const uint32_t flags : {0x1u, 0x1u | 0x2u | 0x4u}) {
-        SCOPED_TRACE(flags);
+        SCOPED_TRACE(source + " " + std::to_string(flags));
         options_.flags = flags;
         HtmlTestCopy(options_.baseName, "my café");
         const std::string output = (folder_ / "doc.html").string();
@@ -202,6 +219,31 @@ TEST_F(HtmlDriversTest, FailuresLeaveNoDocumentAndNoPictureFolder)
     EXPECT_EQ(CPIConvertHTML4(HtmlTestWide(pdf_).c_str(), HtmlTestWide((folder_ / "out.html").string()).c_str(), nullptr,
                               nullptr, -1, -1, nullptr, &none, &info_),
               CPI_ERR_HTML4_OPTIONS);
+    EXPECT_EQ(Entries(), before);
+}
+
+TEST_F(HtmlDriversTest, PictureFolderOfOption0x8AndPicturesThatCannotBeWritten)
+{
+    const std::u16string pdf = HtmlTestWide(Write("field.pdf", TransparentFieldPdf()));
+    const std::u16string output = HtmlTestWide((folder_ / "out.html").string());
+    // A folder inside a folder: each name encoded, the separators kept.
+    fs::create_directory(folder_ / "pics dir");
+    options_.flags |= 0x8;
+    HtmlTestCopy(options_.imageFolder, "pics dir/sub/");
+    ASSERT_EQ(CPIConvertHTML4(pdf.c_str(), output.c_str(), nullptr, nullptr, -1, -1, nullptr, &options_, &info_), CPI_OK);
+    EXPECT_NE(tide_test::ReadWholeFile(folder_ / "out.html").find("url(pics%20dir/sub/blank.gif)"), std::string::npos);
+    EXPECT_TRUE(fs::exists(folder_ / "pics dir" / "sub" / "blank.gif"));
+    fs::remove_all(folder_ / "pics dir");
+    fs::remove(folder_ / "out.html");
+
+    // A picture that cannot be written: no document, and the folder made for it is gone.
+    const std::vector<std::string> before = Entries();
+    options_.flags = 0x1;
+    platform::FailWritesAfterForTesting(0);
+    const int result =
+        CPIConvertHTML4(pdf.c_str(), output.c_str(), nullptr, nullptr, -1, -1, nullptr, &options_, &info_);
+    platform::FailWritesAfterForTesting(-1);
+    EXPECT_EQ(result, CPI_ERR_OUTPUT);
     EXPECT_EQ(Entries(), before);
 }
 

@@ -144,3 +144,22 @@ TEST(Html4Document, KeywordFileThatCannotBeReadWritesNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Html4Document, PictureThatCouldNotBeWrittenEndsWithOutputFailure)
+{
+    HTML4ConversionSettings settings;
+    settings.pictureWriteFailed = true;
+    CPIHTML4OPTIONS options = DocumentTestOptions(0x1);
+    std::string html;
+    int asked = 0;
+    const CPIMONITOR monitor{CPI_MONITOR_SIZE, StopBeforeSecondPage, 0};
+    EXPECT_EQ(WriteHTML4Document(testsupport::OpenPdfBytes(EmptyPagesDocument(3)), settings, html, &monitor, &asked,
+                                 -1, -1, &options, DocumentTestInfo()),
+              CPI_ERR_OUTPUT);
+    // No page after the failure.
+    EXPECT_EQ(asked, 1);
+}
+
+} // namespace
