@@ -9,16 +9,22 @@ Every corpus PDF (or the NAMEs given) is converted by each program; each HTML is
 measuring script appended and loaded by "chromium --headless --dump-dom". From the dumped DOM
 (its HEAD left out: the title is not page text) and what the script wrote into it:
   - console: every console message of the page (a script error is a failure);
-  - text: textscore.py's bag F1 and order ratio against truth/NAME.txt;
+  - text: textscore.py's bag F1 and order ratio against truth/NAME.txt: at least 0.99 and 0.98
+    on STRICT, 0.97 and 0.95 elsewhere (lists.pdf and layout-lists-deep.pdf, whose markers stay
+    text, at least pdftohtml's), and an order at most 0.01 below pdftohtml's;
   - tables: the DOM's tables (row spans expanded, the writer's zero-height sizing row and
     zero-width leading column dropped) scored by tablescore.py against each truth/NAME.pN.csv,
-    best cell_exact of the document's tables; ours again under option 0x2, whose tables the
-    page's script builds on load and must come out the same;
+    best cell_exact of the document's tables, at least TABLE_MIN; ours again under option 0x2,
+    whose tables the page's script builds on load and must come out the same;
   - lists: under option 0x21 the UL/OL/LI nesting against truth/NAME.lists.tsv, read and scored
-    as tools/rtf-measure.py reads LibreOffice's lists (level, marker, text, grouping);
+    as tools/rtf-measure.py reads LibreOffice's lists (level, marker, text, grouping); every
+    item must be found at its level;
   - forms: the live state of the INPUT, SELECT and TEXTAREA elements against
     truth/NAME.fields.tsv (name, kind, value, selection, checked state);
   - pages (ours): every page DIV's margin box is the PDF page at 96 dpi (pdfinfo's sizes);
+  - fixture (ours, made here): markup characters in text and in a field value, a URI with a
+    space and UTF-8 text, a picture, under a base name with a space and an accent, with static
+    and script-built tables: the browser shows the same text and value, link and picture resolve;
   - boxes (ours, on the files of GEOMETRY): no text box's content overflows its box, and no two
     text boxes of a page overlap, by more than 2 px; pictures that do not load are counted.
 Prints one line per file and measure with the three programs' figures and ours minus theirs,
@@ -59,6 +65,8 @@ STRICT = {
 }
 # Text only as a picture; form values are form elements here (the fields check holds them).
 NO_TEXT_SCORE = {"scan-ccitt-g4", "form-acroform"}
+# List markers stay text here and are not in the truth: held to pdftohtml's figures instead.
+MARKERS_KEPT = {"lists", "layout-lists-deep"}
 GEOMETRY = {"text-multipage", "two-column", "table-ruled", "layout-statement", "layout-toc"}
 TOLERANCE = 2.0
 # The RTF's cell_exact (tools/rtf-measure.py: 1.0 on every truth table) less 0.02.
@@ -103,6 +111,8 @@ window.addEventListener("load", function () {
     out.fields.push({tag: e.tagName.toLowerCase(), type: e.type || "", name: e.name || "",
                      value: e.value || "", checked: !!e.checked, selected: sel});
   }
+  out.links = [];
+  for (var a = 0; a < document.links.length; ++a) out.links.push(document.links[a].href);
   var imgs = document.images;
   out.pictures = imgs.length;
   for (var k = 0; k < imgs.length; ++k)
@@ -328,6 +338,76 @@ def geometry_faults(measured, sizes, check_boxes):
     return faults
 
 
+def fixture_pdf():
+    """One page: markup characters in text and in a field value, a link whose URI holds a space
+    and UTF-8 text, a filled box that becomes a picture, and a small table holding "</script>"."""
+    content = (b"BT /F1 12 Tf 72 720 Td (a<b & \"c\") Tj ET\n"
+               b"BT /F1 12 Tf 72 690 Td (follow) Tj ET\n"
+               b"0.8 0.2 0.2 rg 400 650 120 60 re f 0 g\n"
+               b"BT /F1 11 Tf 80 540 Td (Quay) Tj ET BT /F1 11 Tf 230 540 Td (Cargo) Tj ET\n"
+               b"BT /F1 11 Tf 80 480 Td (North) Tj ET BT /F1 11 Tf 230 480 Td (one) Tj ET\n"
+               b"BT /F1 11 Tf 230 467 Td (</script> two) Tj ET\n")
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [7 0 R] /DR << /Font << /Helv 5 0 R >> >> "
+        b"/DA (/Helv 12 Tf 0 g) >> >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+        b"/Resources << /Font << /F1 5 0 R >> >> /Annots [6 0 R 7 0 R] >>",
+        b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream",
+        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+        b"<< /Type /Annot /Subtype /Link /Rect [70 685 120 705] /Border [0 0 0] "
+        b"/A << /S /URI /URI (http://example.org/a b/caf\\303\\251) >> >>",
+        b"<< /Type /Annot /Subtype /Widget /FT /Tx /T (note) /V (a<b & \"c\") /Rect [72 380 300 400] "
+        b"/DA (/Helv 12 Tf 0 g) /P 3 0 R /F 4 >>",
+    ]
+    out, offsets = b"%PDF-1.4\n", []
+    for n, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % n + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    out += b"".join(b"%010d 00000 n \n" % o for o in offsets)
+    return out + b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+
+
+def fixture_faults(chromium, tideconv, textscore, work):
+    """The fixture under a base name with a space and an accent, with static and script-built
+    tables: the same text and field value in the browser, the link and the picture resolve."""
+    folder = os.path.join(work, "fixture")
+    os.makedirs(folder, exist_ok=True)
+    pdf = os.path.join(folder, "fixture.pdf")
+    with open(pdf, "wb") as f:
+        f.write(fixture_pdf())
+    faults, tables = [], {}
+    for options in ("1", "3"):
+        html = os.path.join(folder, options, "r\u00e9 port.html")
+        failed = convert("ours", tideconv, pdf, html, None, options)
+        if failed:
+            faults.append("option %s: %s" % (options, failed))
+            continue
+        got = browse(chromium, html, os.path.dirname(html))
+        if isinstance(got, str):
+            faults.append("option %s: %s" % (options, got))
+            continue
+        dom, measured, console = got
+        text = " ".join(dom_text(textscore, dom, folder, "fixture-" + options).split())
+        for want in ('a<b & "c"', "</script> two"):
+            if want not in text:
+                faults.append("option %s: no %r in the text" % (options, want))
+        if [f["value"] for f in measured["fields"]] != ['a<b & "c"']:
+            faults.append("option %s: field values %s" % (options, [f["value"] for f in measured["fields"]]))
+        if "http://example.org/a%20b/caf%C3%A9" not in measured["links"]:
+            faults.append("option %s: links %s" % (options, measured["links"]))
+        if not measured["pictures"] or measured["broken"]:
+            faults.append("option %s: %d pictures, not loaded: %s" % (options, measured["pictures"], measured["broken"]))
+        if console:
+            faults.append("option %s: console: %s" % (options, " | ".join(console)[:200]))
+        tables[options] = dom_tables(dom)
+    if len(tables) == 2 and (tables["1"] != tables["3"] or not tables["1"]):
+        faults.append("tables %s, built by the script %s" % (tables["1"], tables["3"]))
+    return faults
+
+
 def convert(tool, exe, pdf, out, password, options=None):
     os.makedirs(os.path.dirname(out), exist_ok=True)
     if tool == "ours":
@@ -480,9 +560,11 @@ def main():
                 line(name, "text-order", {t: s[1] for t, s in scores.items()})
                 if "ours" in doms:
                     f1_min, order_min = (0.99, 0.98) if name in STRICT else (0.97, 0.95)
+                    if name in MARKERS_KEPT:
+                        f1_min, order_min = scores.get("pdftohtml", (0.0, 0.0))
                     ours = scores.get("ours")
                     check(ours is not None and ours[0] >= f1_min and ours[1] >= order_min,
-                          "%s: text f1/order %s below %.2f/%.2f" % (name, ours and "%.4f/%.4f" % ours, f1_min, order_min))
+                          "%s: text f1/order %s below %.4f/%.4f" % (name, ours and "%.4f/%.4f" % ours, f1_min, order_min))
                     if ours is not None and "pdftohtml" in scores:
                         check(ours[1] >= scores["pdftohtml"][1] - 0.01, "%s: order %.4f more than 0.01 below pdftohtml's %.4f"
                               % (name, ours[1], scores["pdftohtml"][1]))
@@ -542,6 +624,10 @@ def main():
                     failures.append("%s: %d more geometry faults" % (name, len(faults) - 10))
                 passed += not faults
             sys.stdout.flush()
+
+        faults = fixture_faults(chromium, opts.tideconv, textscore, work)
+        print("%-24s %-12s ours %s" % ("fixture", "browser", "; ".join(faults) if faults else "ok"))
+        check(not faults, "fixture: " + "; ".join(faults))
 
         for what in failures:
             print("fail: " + what)
