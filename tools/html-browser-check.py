@@ -21,7 +21,8 @@ measuring script appended and loaded by "chromium --headless --dump-dom". From t
     item must be found at its level;
   - forms: the live state of the INPUT, SELECT and TEXTAREA elements against
     truth/NAME.fields.tsv (name, kind, value, selection, checked state);
-  - pages (ours): every page DIV's margin box is the PDF page at 96 dpi (pdfinfo's sizes);
+  - pages (ours): every page DIV's margin box is the PDF page at 96 dpi (pdfinfo's sizes),
+    upright or turned;
   - fixture (ours, made here): markup characters in text and in a field value, a URI with a
     space and UTF-8 text, a picture, under a base name with a space and an accent, with static
     and script-built tables: the browser shows the same text and value, link and picture resolve;
@@ -306,7 +307,7 @@ def overlap(a, b):
     return min(a[2], b[2]) - max(a[0], b[0]), min(a[3], b[3]) - max(a[1], b[1])
 
 
-def geometry_faults(measured, sizes, check_boxes):
+def geometry_faults(measured, sizes, check_boxes, turned):
     faults = []
     pages = measured["pages"]
     if sizes is not None and len(pages) != len(sizes):
@@ -317,8 +318,12 @@ def geometry_faults(measured, sizes, check_boxes):
         width, height = r - l + ml + mr, b - t + mt + mb
         if sizes is not None and n < len(sizes):
             w, h = sizes[n]
-            if abs(width - w) > 1 or abs(height - h) > 1:
+            # The loader may turn a page upright (a /Rotate it leaves aside, a body drawn
+            # sideways): the page turned is the same page.
+            if not any(abs(width - a) <= 1 and abs(height - b) <= 1 for a, b in ((w, h), (h, w))):
                 faults.append("%s: %gx%g px with margins, page %dx%d" % (page["id"], width, height, w, h))
+            elif (w, h) != (h, w) and abs(width - w) > 1:
+                turned.append(page["id"])
         if not check_boxes:
             continue
         boxes = page["boxes"]
@@ -614,10 +619,12 @@ def main():
             if doms.get("ours"):
                 measured = doms["ours"][1]
                 sizes = page_sizes(os.path.join(corpus, "pdf", name + ".pdf"), PASSWORDS.get(name))
-                faults = geometry_faults(measured, sizes, name in GEOMETRY)
+                turned = []
+                faults = geometry_faults(measured, sizes, name in GEOMETRY, turned)
                 boxes = sum(len(p["boxes"]) for p in measured["pages"])
-                print("%-24s %-12s ours %d page DIVs, %d text boxes, %d pictures, %d faults"
-                      % (name, "geometry", len(measured["pages"]), boxes, measured["pictures"], len(faults)))
+                print("%-24s %-12s ours %d page DIVs, %d text boxes, %d pictures, %d faults%s"
+                      % (name, "geometry", len(measured["pages"]), boxes, measured["pictures"], len(faults),
+                         ", turned: " + " ".join(turned) if turned else ""))
                 for fault in faults[:10]:
                     failures.append("%s: %s" % (name, fault))
                 if len(faults) > 10:
