@@ -3,7 +3,6 @@
 #include "engine/page/model/CEDOCFormField.h"
 #include "engine/page/model/CEDOCPath.h"
 #include "platform/file/SaveFile.h"
-#include "platform/text/MarkupText.h"
 #include "platform/text/TextCodec.h"
 
 #include <array>
@@ -38,9 +37,9 @@ std::u16string_view View(const CEDOCString& text)
 
 std::string FieldText(const CEDOCString& text) { return platform::Utf16ToUtf8(View(text)); }
 
-std::string Attribute(const CEDOCString& text) { return platform::Utf16ToUtf8Escaped(View(text), true); }
+std::string Attribute(const CEDOCString& text) { return EscapeHtmlText(View(text)); }
 
-std::string Attribute(const std::string& utf8) { return platform::Utf16ToUtf8Escaped(platform::Utf8ToUtf16(utf8), true); }
+std::string Attribute(const std::string& utf8) { return EscapeHtmlText(platform::Utf8ToUtf16(utf8)); }
 
 bool Turned(int rotation) { return rotation == 90 || rotation == 270; }
 

@@ -145,7 +145,7 @@ int WritePictureTag(const CEDOCObject& object, std::u16string_view alternativeTe
     if (settings.PlainMode()) {
         HtmlPrint(sink, " position=\"left:%dpx,bottom:%dpx\"", rect.left, rect.bottom);
         if (!alternativeText.empty())
-            HtmlPrint(sink, " alt=\"%s\"", platform::Utf16ToUtf8Escaped(alternativeText, true));
+            HtmlPrint(sink, " alt=\"%s\"", EscapeHtmlText(alternativeText));
     } else if (needsInlineStyle) {
         HtmlPrint(sink, " style=\"");
         HtmlPrint(sink, "width:%dpx;height:%dpx;", rect.Width(), rect.Height());

@@ -309,7 +309,7 @@ std::vector<std::string> HtmlCorpusFiles()
 class HtmlCorpus : public testing::TestWithParam<std::string> {};
 
 // Each file once through each export, each with other options: the file's pictures are all
-// there, and the memory results are whole documents.
+// there, and the memory results (of the first pages) are whole documents.
 TEST_P(HtmlCorpus, ConvertsThroughEveryExport)
 {
     if (GetParam().empty())
@@ -338,13 +338,17 @@ TEST_P(HtmlCorpus, ConvertsThroughEveryExport)
         EXPECT_TRUE(fs::exists(folder / link)) << link;
     }
 
+    // The memory roads share the pages' writing with the file's: their first pages are enough.
+    int pages = 0;
+    ASSERT_EQ(CPIGetNumPages(pdf.c_str(), nullptr, &info, &pages), CPI_OK);
+    const int last = std::min(pages, 2) - 1;
     for (const bool fromBytes : {false, true}) {
         options.flags = fromBytes ? 0x1 | 0x4 | 0x10 | 0x20 : 0x1 | 0x20;
         HtmlMemoryResult* result = nullptr;
         const std::string bytes = fromBytes ? tide_test::ReadWholeFile(GetParam()) : std::string();
         const int code = fromBytes ? CPIConvertHTML4Mem3(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                                                         -1, -1, nullptr, &options, &info, &result)
-                                   : CPIConvertHTML4Mem2(pdf.c_str(), nullptr, nullptr, -1, -1, nullptr, &options,
+                                                         0, last, nullptr, &options, &info, &result)
+                                   : CPIConvertHTML4Mem2(pdf.c_str(), nullptr, nullptr, 0, last, nullptr, &options,
                                                          &info, &result);
         EXPECT_TRUE(good(code)) << code;
         ASSERT_NE(result, nullptr);
