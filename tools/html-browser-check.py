@@ -27,7 +27,8 @@ measuring script appended and loaded by "chromium --headless --dump-dom". From t
     space and UTF-8 text, a picture, under a base name with a space and an accent, with static
     and script-built tables: the browser shows the same text and value, link and picture resolve;
   - boxes (ours, on the files of GEOMETRY): no text box's content overflows its box, and no two
-    text boxes of a page overlap, by more than 2 px; pictures that do not load are counted.
+    text boxes of a page overlap, by more than 2 px; nor is any text cut off by the page box
+    or drawn over other text (the fitting holds in a real browser); pictures that load.
 Prints one line per file and measure with the three programs' figures and ours minus theirs,
 then every failed check of ours ("fail: ...") and a closing "N passed, N failed" line; exits 1
 when a check failed. Without chromium every browser measure is skipped, saying so.
@@ -100,6 +101,19 @@ window.addEventListener("load", function () {
       page.boxes.push({box: rect(c.getBoundingClientRect()),
                        content: inner.width || inner.height ? rect(inner) : null,
                        text: c.textContent.replace(/\s+/g, " ").substr(0, 40)});
+    }
+    // Every run of text as the browser lays it out: a line fragment per client rectangle.
+    page.runs = [];
+    var walker = document.createTreeWalker(p, NodeFilter.SHOW_TEXT), node, n = 0;
+    while ((node = walker.nextNode())) {
+      if (!node.data.trim()) continue;
+      var r = document.createRange();
+      r.selectNodeContents(node);
+      var rects = r.getClientRects();
+      for (var q = 0; q < rects.length; ++q)
+        if (rects[q].width && rects[q].height)
+          page.runs.push([n, rect(rects[q]), node.data.replace(/\s+/g, " ").substr(0, 30)]);
+      ++n;
     }
     out.pages.push(page);
   }
@@ -340,6 +354,24 @@ def geometry_faults(measured, sizes, check_boxes, turned):
                 if w > TOLERANCE and h > TOLERANCE:
                     faults.append("%s: text boxes %r and %r overlap by %.1f x %.1f px"
                                   % (page["id"], boxes[i]["text"], boxes[j]["text"], w, h))
+        # The flowing text too: no run cut off by the page's hidden overflow, no two runs
+        # drawn over each other.
+        runs = page.get("runs", [])
+        for _, x, text in runs:
+            over = max(l - x[0], t - x[1], x[2] - r, x[3] - b)
+            if over > TOLERANCE:
+                faults.append("%s: text %r cut off by the page box by %.1f px" % (page["id"], text, over))
+        runs = sorted(runs, key=lambda run: run[1][1])
+        for i in range(len(runs)):
+            for j in range(i + 1, len(runs)):
+                if runs[j][1][1] >= runs[i][1][3] - TOLERANCE:
+                    break
+                if runs[i][0] == runs[j][0]:
+                    continue
+                w, h = overlap(runs[i][1], runs[j][1])
+                if w > TOLERANCE and h > TOLERANCE:
+                    faults.append("%s: text %r and %r overlap by %.1f x %.1f px"
+                                  % (page["id"], runs[i][2], runs[j][2], w, h))
     return faults
 
 
