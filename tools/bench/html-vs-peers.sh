@@ -24,6 +24,7 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+mkdir "$work/ours"
 
 files=("$@")
 if ((${#files[@]} == 0)); then
@@ -48,8 +49,7 @@ for f in "${files[@]}"; do
     "$tideconv html $f $work/ours/out.html --quiet" \
     "$tideconv text $f $work/out.txt --quiet" \
     "pdftohtml -s -i -noframes -q $f $work/peer.html" \
-    "$glprobe html $f $work/glean.html" \
-    --prepare "rm -rf $work/ours $work/peer*.html $work/glean*; mkdir -p $work/ours" >/dev/null 2>&1
+    "$glprobe html $f $work/glean.html" >/dev/null 2>&1
   mb=("$(peak "$tideconv" html "$f" "$work/ours/out.html" --quiet)" "$(peak "$tideconv" text "$f" "$work/out.txt" --quiet)"
       "$(peak pdftohtml -s -i -noframes -q "$f" "$work/peer.html")" "$(peak "$glprobe" html "$f" "$work/glean.html")")
   pages=$("$tideconv" pages "$f" 2>/dev/null || echo 0)

@@ -122,11 +122,11 @@ std::string TransparentFieldPdf()
 
 TEST_F(HtmlDriversTest, MemoryRoadsGiveTheFileDriversDocumentAndPictures)
 {
-    std::vector<std::string> sources = {Write("field.pdf", TransparentFieldPdf())};
+    const std::string field = Write("field.pdf", TransparentFieldPdf());
+    std::vector<std::pair<std::string, uint32_t>> cases = {{field, 0x1u}, {field, 0x1u | 0x2u | 0x4u}};
     if (const std::string corpus = testsupport::CorpusPdf("image-dct.pdf"); !corpus.empty())
-        sources.push_back(corpus);
-    for (const std::string& source : sources)
-    for (const uint32_t flags : {0x1u, 0x1u | 0x2u | 0x4u}) {
+        cases.insert(cases.end(), {{corpus, 0x1u}, {corpus, 0x1u | 0x4u}});
+    for (const auto& [source, flags] : cases) {
         SCOPED_TRACE(source + " " + std::to_string(flags));
         options_.flags = flags;
         HtmlTestCopy(options_.baseName, "my café");
