@@ -26,6 +26,7 @@ PKGS=(
   mupdf-tools                         # mutool, the second peer of the extraction benchmark
   libreoffice-writer-nogui            # lays out written RTF for the text and table scores
   wamerican                           # the words behind the dehyphenation word list
+  chromium                            # opens the HTML output in the browser checks (they skip without it)
 )
 
 missing=()

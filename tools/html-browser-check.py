@@ -1,0 +1,681 @@
+#!/usr/bin/env python3
+"""Opens the HTML of "tideconv html" in headless Chromium and checks what the browser makes of it,
+beside "pdftohtml -s -i -noframes" and "glprobe html" on the same files, in one run.
+
+usage: tools/html-browser-check.py [--tideconv EXE] [--glprobe EXE] [--corpus DIR] [--jobs N]
+                                   [--no-peers] [--keep DIR] [NAME...]
+
+Every corpus PDF (or the NAMEs given) is converted by each program; each HTML is copied with a
+measuring script appended and loaded by "chromium --headless --dump-dom". From the dumped DOM
+(its HEAD left out: the title is not page text) and what the script wrote into it:
+  - console: every console message of the page (a script error is a failure);
+  - text: textscore.py's bag F1 and order ratio against truth/NAME.txt: at least 0.99 and 0.98
+    on STRICT, 0.97 and 0.95 elsewhere (lists.pdf and layout-lists-deep.pdf, whose markers stay
+    text, at least pdftohtml's), and an order at most 0.01 below pdftohtml's;
+  - tables: the DOM's tables (row spans expanded, the writer's zero-height sizing row and
+    zero-width leading column dropped) scored by tablescore.py against each truth/NAME.pN.csv,
+    best cell_exact of the document's tables, at least TABLE_MIN; ours again under option 0x2,
+    whose tables the page's script builds on load and must come out the same;
+  - lists: under option 0x21 the UL/OL/LI nesting against truth/NAME.lists.tsv, read and scored
+    as tools/rtf-measure.py reads LibreOffice's lists (level, marker, text, grouping); every
+    item must be found at its level;
+  - forms: the live state of the INPUT, SELECT and TEXTAREA elements against
+    truth/NAME.fields.tsv (name, kind, value, selection, checked state);
+  - pages (ours): every page DIV's margin box is the PDF page at 96 dpi (pdfinfo's sizes),
+    upright or turned;
+  - fixture (ours, made here): markup characters in text and in a field value, a URI with a
+    space and UTF-8 text, a picture, under a base name with a space and an accent, with static
+    and script-built tables: the browser shows the same text and value, link and picture resolve;
+  - boxes (ours, on the files of GEOMETRY): no text box's content overflows its box, and no two
+    text boxes of a page overlap, by more than 2 px; nor is any text cut off by the page box
+    or drawn over other text (the fitting holds in a real browser); pictures that load.
+Prints one line per file and measure with the three programs' figures and ours minus theirs,
+then every failed check of ours ("fail: ...") and a closing "N passed, N failed" line; exits 1
+when a check failed. Without chromium every browser measure is skipped, saying so.
+Run by hand on the whole corpus (a few minutes: one browser start per HTML); CTest runs it on a
+few files without the peers.
+"""
+import argparse
+import csv
+import glob
+import importlib.util
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import urllib.request
+from concurrent.futures import ThreadPoolExecutor
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True
+
+# User passwords of the corpus's encrypted files (corpus README).
+PASSWORDS = {
+    "enc-rc4-40": "rc4-40-user", "enc-rc4-128": "rc4-128-user", "enc-aes-128": "aes-128-user",
+    "enc-aes-256": "aes-256-user", "enc-aes-256-r5": "aes-256-r5-user",
+    "enc-aes-256-utf8": "p\u00e4ssw\u00f6rd",
+}
+# Files held to bag F1 0.99 and order 0.98; every other truth text to 0.97 and 0.95.
+STRICT = {
+    "text-multipage", "text-long", "two-column", "layout-columns-picture", "xref-classic",
+    "xref-stream-objstm", "linearized", "incremental-update", "cairo-rewrite", "enc-rc4-40",
+    "enc-rc4-128", "enc-aes-128", "table-ruled", "layout-toc", "layout-statement",
+    "layout-stacked-tables", "layout-writer-tables",
+}
+# Text only as a picture; form values are form elements here (the fields check holds them).
+NO_TEXT_SCORE = {"scan-ccitt-g4", "form-acroform"}
+# List markers stay text here and are not in the truth: held to pdftohtml's figures instead.
+MARKERS_KEPT = {"lists", "layout-lists-deep"}
+GEOMETRY = {"text-multipage", "two-column", "table-ruled", "layout-statement", "layout-toc"}
+TOLERANCE = 2.0
+# The RTF's cell_exact (tools/rtf-measure.py: 1.0 on every truth table) less 0.02.
+TABLE_MIN = 0.98
+TOOLS = ("ours", "pdftohtml", "glprobe")
+
+# Appended to a copy of each HTML. Runs after the page's own onload (which builds the dynamic
+# tables) and writes its findings into the DOM as a JSON script element.
+MEASURE = r"""
+<script>
+window.addEventListener("load", function () {
+  function rect(r) { return [r.left + window.scrollX, r.top + window.scrollY,
+                             r.right + window.scrollX, r.bottom + window.scrollY]; }
+  function px(v) { return parseFloat(v) || 0; }
+  var out = {pages: [], fields: [], pictures: 0, broken: []};
+  var divs = document.getElementsByTagName("div");
+  for (var i = 0; i < divs.length; ++i) {
+    var p = divs[i];
+    if (!/^page_[0-9]+$/.test(p.id)) continue;
+    var cs = getComputedStyle(p);
+    var page = {id: p.id, box: rect(p.getBoundingClientRect()),
+                margin: [px(cs.marginLeft), px(cs.marginTop), px(cs.marginRight), px(cs.marginBottom)],
+                boxes: []};
+    for (var c = p.firstElementChild; c; c = c.nextElementSibling) {
+      if (c.tagName != "DIV" || getComputedStyle(c).position != "absolute" ||
+          c.getElementsByTagName("img").length) continue;
+      var range = document.createRange();
+      range.selectNodeContents(c);
+      var inner = range.getBoundingClientRect();
+      page.boxes.push({box: rect(c.getBoundingClientRect()),
+                       content: inner.width || inner.height ? rect(inner) : null,
+                       text: c.textContent.replace(/\s+/g, " ").substr(0, 40)});
+    }
+    // Every run of text as the browser lays it out: a line fragment per client rectangle.
+    page.runs = [];
+    var walker = document.createTreeWalker(p, NodeFilter.SHOW_TEXT), node, n = 0;
+    while ((node = walker.nextNode())) {
+      if (!node.data.trim()) continue;
+      var r = document.createRange();
+      r.selectNodeContents(node);
+      var rects = r.getClientRects();
+      for (var q = 0; q < rects.length; ++q)
+        if (rects[q].width && rects[q].height)
+          page.runs.push([n, rect(rects[q]), node.data.replace(/\s+/g, " ").substr(0, 30)]);
+      ++n;
+    }
+    out.pages.push(page);
+  }
+  var fields = document.querySelectorAll("input, select, textarea");
+  for (var f = 0; f < fields.length; ++f) {
+    var e = fields[f], sel = [];
+    if (e.tagName == "SELECT")
+      for (var o = 0; o < e.options.length; ++o)
+        if (e.options[o].selected) sel.push(e.options[o].text);
+    out.fields.push({tag: e.tagName.toLowerCase(), type: e.type || "", name: e.name || "",
+                     value: e.value || "", checked: !!e.checked, selected: sel});
+  }
+  out.links = [];
+  for (var a = 0; a < document.links.length; ++a) out.links.push(document.links[a].href);
+  var imgs = document.images;
+  out.pictures = imgs.length;
+  for (var k = 0; k < imgs.length; ++k)
+    if (!imgs[k].complete || !imgs[k].naturalWidth) out.broken.push(imgs[k].getAttribute("src"));
+  var s = document.createElement("script");
+  s.type = "application/json";
+  s.id = "measured-by-check";
+  s.textContent = JSON.stringify(out).replace(/</g, "\\u003c");
+  document.body.appendChild(s);
+});
+</script>
+"""
+
+
+def load(path, name):
+    spec = importlib.util.spec_from_file_location(name, path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+ROWS = load(os.path.join(HERE, "rtf-rows.py"), "rtf_rows")
+LISTS = load(os.path.join(HERE, "list-truth-score.py"), "list_truth_score")
+
+
+def chromium_command():
+    for name in ("chromium", "chromium-browser"):
+        if shutil.which(name):
+            return shutil.which(name)
+    return None
+
+
+def browse(chromium, html, work):
+    """Loads a copy of HTML with the measuring script; returns (dom text, measurements, console
+    lines) or an error text."""
+    copy = html[:-len(".html")] + ".measured.html" if html.endswith(".html") else html + ".measured.html"
+    with open(html, "rb") as f:
+        data = f.read()
+    with open(copy, "wb") as f:
+        f.write(data + MEASURE.encode())
+    profile = tempfile.mkdtemp(prefix="profile-", dir=work)
+    # --no-sandbox: the checks run as root in CI, where Chromium refuses its sandbox.
+    args = [chromium, "--headless", "--no-sandbox", "--disable-gpu", "--disable-extensions",
+            "--disable-component-update", "--disable-background-networking", "--disable-sync",
+            "--no-first-run", "--no-default-browser-check", "--mute-audio",
+            "--user-data-dir=" + profile, "--enable-logging=stderr", "--v=0",
+            "--dump-dom", "file://" + urllib.request.pathname2url(os.path.abspath(copy))]
+    try:
+        run = subprocess.run(args, capture_output=True, timeout=180, check=False)
+    except subprocess.TimeoutExpired:
+        return "chromium took over 180 s"
+    finally:
+        shutil.rmtree(profile, ignore_errors=True)
+    dom = run.stdout.decode("utf-8", errors="replace")
+    console = [line.split("] ", 1)[-1] for line in run.stderr.decode("utf-8", errors="replace").splitlines()
+               if ":CONSOLE" in line]
+    m = re.search(r'<script type="application/json" id="measured-by-check">(.*?)</script>', dom, re.S)
+    if not m:
+        return "no measurements in the DOM (exit %d)" % run.returncode
+    measured = json.loads(m.group(1))
+    dom = dom[:m.start()] + dom[m.end():]
+    return dom, measured, console
+
+
+def dom_text(textscore, dom, work, tag):
+    body = re.sub(r"<head\b.*?</head>", " ", dom, flags=re.S | re.I)
+    path = os.path.join(work, tag + ".dom.html")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(body)
+    return textscore.read(path)
+
+
+class DomTables(ROWS.Tables):
+    """The DOM's tables with the rows the writer uses only to size its columns (height 0) marked;
+    widths are written with "px", which the LibreOffice reader does not expect."""
+
+    def __init__(self):
+        super().__init__()
+        self.sizing = []
+
+    def handle_starttag(self, tag, attrs):
+        attrs = [(k, re.sub(r"px$", "", v or "")) if k in ("width", "height") else (k, v) for k, v in attrs]
+        super().handle_starttag(tag, attrs)
+        if tag == "tr" and self.stack:
+            height = dict(attrs).get("height")
+            self.sizing.append((id(self.stack[-1]), len(self.stack[-1]) - 1, height == "0"))
+
+
+def dom_tables(dom):
+    parser = DomTables()
+    parser.feed(dom)
+    # Tables are collected when they close; their sizing rows are found by identity.
+    sizing = {}
+    for key, index, zero in parser.sizing:
+        if zero:
+            sizing.setdefault(key, set()).add(index)
+    grids = []
+    for table in parser.tables:
+        drop = sizing.get(id(table), set())
+        grid = ROWS.grid(table)
+        grids.append([row for r, row in enumerate(grid) if r not in drop])
+    return grids
+
+
+def best_cell_exact(tablescore, truth_csv, grids, work, tag):
+    best = 0.0
+    for k, table in enumerate(grids):
+        cand = os.path.join(work, "%s-%d.csv" % (tag, k))
+        with open(cand, "w", newline="", encoding="utf-8") as f:
+            csv.writer(f).writerows(table)
+        out = subprocess.run([sys.executable, tablescore, truth_csv, cand],
+                             capture_output=True, text=True, check=False).stdout.split()
+        if len(out) >= 3:
+            best = max(best, float(out[2]))
+    return best
+
+
+def truth_marker(marker):
+    core = "".join(re.findall(r"[0-9A-Za-z]", marker)).casefold()
+    return core or "*"
+
+
+def list_scores(tsv, dom):
+    with open(tsv, encoding="utf-8") as f:
+        truth = [(i, level, truth_marker(m), text) for i, level, m, text in LISTS.read_rows(f)]
+    found = [(i, level, m, LISTS.words(t)) for i, level, m, t in ROWS.read_lists(dom)]
+    return LISTS.score(truth, found)
+
+
+FIELD_KINDS = {"text": ("input", "text"), "text-multiline": ("textarea", "textarea"),
+               "combo": ("select", None), "listbox": ("select", None),
+               "checkbox": ("input", "checkbox"), "radio": ("input", "radio")}
+
+
+def field_faults(tsv, fields):
+    """Each truth field against the form elements of its name; returns the faults found."""
+    faults = []
+    with open(tsv, encoding="utf-8") as f:
+        rows = [r for r in csv.reader(f, delimiter="\t")][1:]
+    for row in rows:
+        name, kind, value = (row + ["", "", ""])[:3]
+        mine = [e for e in fields if e["name"] == name]
+        tag, typ = FIELD_KINDS.get(kind, (None, None))
+        if not mine:
+            faults.append("%s: no element" % name)
+            continue
+        if any(e["tag"] != tag or (typ and e["type"] != typ) for e in mine):
+            faults.append("%s: %s, not %s" % (name, ",".join(e["tag"] + "/" + e["type"] for e in mine), kind))
+            continue
+        if kind == "checkbox":
+            if mine[0]["checked"] != (value != "Off"):
+                faults.append("%s: checked %s" % (name, mine[0]["checked"]))
+        elif kind == "radio":
+            on = [e["value"] for e in mine if e["checked"]]
+            if on != [value]:
+                faults.append("%s: checked %s of %s" % (name, on, [e["value"] for e in mine]))
+        elif tag == "select":
+            if mine[0]["selected"] != [value]:
+                faults.append("%s: selected %s" % (name, mine[0]["selected"]))
+        elif mine[0]["value"] != value:
+            faults.append("%s: value %r" % (name, mine[0]["value"]))
+    return faults, len(rows)
+
+
+def page_sizes(pdf, password):
+    """The pages' sizes as shown (turned by /Rotate) in CSS pixels, from pdfinfo."""
+    if not shutil.which("pdfinfo"):
+        return None
+    args = ["pdfinfo", "-f", "1", "-l", "100000"]
+    if password:
+        args += ["-upw", password]
+    run = subprocess.run(args + [pdf], capture_output=True, text=True, check=False)
+    sizes, rotations = {}, {}
+    for line in run.stdout.splitlines():
+        m = re.match(r"Page\s+(\d+) size:\s+([\d.]+) x ([\d.]+)", line)
+        if m:
+            sizes[int(m.group(1))] = (float(m.group(2)), float(m.group(3)))
+        m = re.match(r"Page\s+(\d+) rot:\s+(\d+)", line)
+        if m:
+            rotations[int(m.group(1))] = int(m.group(2))
+    out = []
+    for n in sorted(sizes):
+        w, h = sizes[n]
+        if rotations.get(n, 0) % 180 == 90:
+            w, h = h, w
+        out.append((int(w * 96 / 72 + 0.5), int(h * 96 / 72 + 0.5)))
+    return out
+
+
+def overlap(a, b):
+    return min(a[2], b[2]) - max(a[0], b[0]), min(a[3], b[3]) - max(a[1], b[1])
+
+
+def geometry_faults(measured, sizes, check_boxes, turned):
+    faults = []
+    pages = measured["pages"]
+    if sizes is not None and len(pages) != len(sizes):
+        faults.append("%d page DIVs for %d pages" % (len(pages), len(sizes)))
+    for n, page in enumerate(pages):
+        l, t, r, b = page["box"]
+        ml, mt, mr, mb = page["margin"]
+        width, height = r - l + ml + mr, b - t + mt + mb
+        if sizes is not None and n < len(sizes):
+            w, h = sizes[n]
+            # The loader may turn a page upright (a /Rotate it leaves aside, a body drawn
+            # sideways): the page turned is the same page.
+            if not any(abs(width - a) <= 1 and abs(height - b) <= 1 for a, b in ((w, h), (h, w))):
+                faults.append("%s: %gx%g px with margins, page %dx%d" % (page["id"], width, height, w, h))
+            elif (w, h) != (h, w) and abs(width - w) > 1:
+                turned.append(page["id"])
+        if not check_boxes:
+            continue
+        boxes = page["boxes"]
+        for box in boxes:
+            c, x = box["content"], box["box"]
+            if c is None:
+                continue
+            over = max(x[0] - c[0], x[1] - c[1], c[2] - x[2], c[3] - x[3])
+            if over > TOLERANCE:
+                faults.append("%s: text box %r overflows by %.1f px" % (page["id"], box["text"], over))
+        for i in range(len(boxes)):
+            for j in range(i + 1, len(boxes)):
+                w, h = overlap(boxes[i]["box"], boxes[j]["box"])
+                if w > TOLERANCE and h > TOLERANCE:
+                    faults.append("%s: text boxes %r and %r overlap by %.1f x %.1f px"
+                                  % (page["id"], boxes[i]["text"], boxes[j]["text"], w, h))
+        # The flowing text too: no run cut off by the page's hidden overflow, no two runs
+        # drawn over each other.
+        runs = page.get("runs", [])
+        for _, x, text in runs:
+            over = max(l - x[0], t - x[1], x[2] - r, x[3] - b)
+            if over > TOLERANCE:
+                faults.append("%s: text %r cut off by the page box by %.1f px" % (page["id"], text, over))
+        runs = sorted(runs, key=lambda run: run[1][1])
+        for i in range(len(runs)):
+            for j in range(i + 1, len(runs)):
+                if runs[j][1][1] >= runs[i][1][3] - TOLERANCE:
+                    break
+                if runs[i][0] == runs[j][0]:
+                    continue
+                w, h = overlap(runs[i][1], runs[j][1])
+                if w > TOLERANCE and h > TOLERANCE:
+                    faults.append("%s: text %r and %r overlap by %.1f x %.1f px"
+                                  % (page["id"], runs[i][2], runs[j][2], w, h))
+    return faults
+
+
+def fixture_pdf():
+    """One page: markup characters in text and in a field value, a link whose URI holds a space
+    and UTF-8 text, a filled box that becomes a picture, and a small table holding "</script>"."""
+    content = (b"BT /F1 12 Tf 72 720 Td (a<b & \"c\") Tj ET\n"
+               b"BT /F1 12 Tf 72 690 Td (follow) Tj ET\n"
+               b"0.8 0.2 0.2 rg 400 650 120 60 re f 0 g\n"
+               b"BT /F1 11 Tf 80 540 Td (Quay) Tj ET BT /F1 11 Tf 230 540 Td (Cargo) Tj ET\n"
+               b"BT /F1 11 Tf 80 480 Td (North) Tj ET BT /F1 11 Tf 230 480 Td (one) Tj ET\n"
+               b"BT /F1 11 Tf 230 467 Td (</script> two) Tj ET\n")
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [7 0 R] /DR << /Font << /Helv 5 0 R >> >> "
+        b"/DA (/Helv 12 Tf 0 g) >> >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+        b"/Resources << /Font << /F1 5 0 R >> >> /Annots [6 0 R 7 0 R] >>",
+        b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream",
+        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+        b"<< /Type /Annot /Subtype /Link /Rect [70 685 120 705] /Border [0 0 0] "
+        b"/A << /S /URI /URI (http://example.org/a b/caf\\303\\251) >> >>",
+        b"<< /Type /Annot /Subtype /Widget /FT /Tx /T (note) /V (a<b & \"c\") /Rect [72 380 300 400] "
+        b"/DA (/Helv 12 Tf 0 g) /P 3 0 R /F 4 >>",
+    ]
+    out, offsets = b"%PDF-1.4\n", []
+    for n, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % n + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    out += b"".join(b"%010d 00000 n \n" % o for o in offsets)
+    return out + b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+
+
+def fixture_faults(chromium, tideconv, textscore, work):
+    """The fixture under a base name with a space and an accent, with static and script-built
+    tables: the same text and field value in the browser, the link and the picture resolve."""
+    folder = os.path.join(work, "fixture")
+    os.makedirs(folder, exist_ok=True)
+    pdf = os.path.join(folder, "fixture.pdf")
+    with open(pdf, "wb") as f:
+        f.write(fixture_pdf())
+    faults, tables = [], {}
+    for options in ("1", "3"):
+        html = os.path.join(folder, options, "r\u00e9 port.html")
+        failed = convert("ours", tideconv, pdf, html, None, options)
+        if failed:
+            faults.append("option %s: %s" % (options, failed))
+            continue
+        got = browse(chromium, html, os.path.dirname(html))
+        if isinstance(got, str):
+            faults.append("option %s: %s" % (options, got))
+            continue
+        dom, measured, console = got
+        text = " ".join(dom_text(textscore, dom, folder, "fixture-" + options).split())
+        for want in ('a<b & "c"', "</script> two"):
+            if want not in text:
+                faults.append("option %s: no %r in the text" % (options, want))
+        if [f["value"] for f in measured["fields"]] != ['a<b & "c"']:
+            faults.append("option %s: field values %s" % (options, [f["value"] for f in measured["fields"]]))
+        if "http://example.org/a%20b/caf%C3%A9" not in measured["links"]:
+            faults.append("option %s: links %s" % (options, measured["links"]))
+        if not measured["pictures"] or measured["broken"]:
+            faults.append("option %s: %d pictures, not loaded: %s" % (options, measured["pictures"], measured["broken"]))
+        if console:
+            faults.append("option %s: console: %s" % (options, " | ".join(console)[:200]))
+        tables[options] = dom_tables(dom)
+    if len(tables) == 2 and (tables["1"] != tables["3"] or not tables["1"]):
+        faults.append("tables %s, built by the script %s" % (tables["1"], tables["3"]))
+    return faults
+
+
+def convert(tool, exe, pdf, out, password, options=None):
+    os.makedirs(os.path.dirname(out), exist_ok=True)
+    if tool == "ours":
+        args = [exe, "html", pdf, out]
+        if options:
+            args += ["--options", options]
+        if password:
+            args += ["--password", password]
+    elif tool == "pdftohtml":
+        args = [exe, "-s", "-i", "-noframes", "-q"] + (["-upw", password] if password else []) + [pdf, out]
+    else:
+        args = [exe, "html", pdf, out]
+    try:
+        run = subprocess.run(args, capture_output=True, timeout=600, check=False)
+    except subprocess.TimeoutExpired:
+        return "over 600 s"
+    if run.returncode != 0 or not os.path.exists(out):
+        return "exit %d %s" % (run.returncode, run.stderr.decode(errors="replace").strip()[:200])
+    return None
+
+
+def opens(tideconv, pdf, out, password):
+    """Whether the reader opens the file: its text conversion succeeds."""
+    args = [tideconv, "text", pdf, out] + (["--password", password] if password else [])
+    return subprocess.run(args, capture_output=True, timeout=600, check=False).returncode == 0
+
+
+def main():
+    ap = argparse.ArgumentParser(description="HTML 4 output in a browser, beside its peers")
+    build = os.path.join(HERE, "..", "build")
+    ap.add_argument("--tideconv", default=os.path.join(build, "engine", "api", "tideconv", "tideconv"))
+    ap.add_argument("--glprobe", default=os.path.join(build, "tools", "glprobe", "glprobe"))
+    ap.add_argument("--corpus", default=os.environ.get("TIDE_CORPUS_DIR", os.path.join(HERE, "..", "..", "shared", "corpus")))
+    ap.add_argument("--jobs", type=int, default=3)
+    ap.add_argument("--no-peers", action="store_true", help="ours only")
+    ap.add_argument("--keep", help="write the HTML and DOMs here and keep them")
+    ap.add_argument("names", nargs="*")
+    opts = ap.parse_args()
+    corpus = opts.corpus
+    if not os.path.isdir(os.path.join(corpus, "pdf")):
+        print("skipped: no corpus at %s" % corpus)
+        return 0
+    if not os.access(opts.tideconv, os.X_OK):
+        sys.exit("build %s first" % opts.tideconv)
+    chromium = chromium_command()
+    if chromium is None:
+        print("skipped: chromium not installed, no browser measure taken")
+        return 0
+    exes = {"ours": opts.tideconv}
+    if not opts.no_peers:
+        if shutil.which("pdftohtml"):
+            exes["pdftohtml"] = shutil.which("pdftohtml")
+        if os.access(opts.glprobe, os.X_OK):
+            exes["glprobe"] = opts.glprobe
+    textscore = load(os.path.join(corpus, "tools", "textscore.py"), "textscore")
+    tablescore = os.path.join(corpus, "tools", "tablescore.py")
+    names = opts.names or sorted(os.path.basename(p)[:-4] for p in glob.glob(os.path.join(corpus, "pdf", "*.pdf")))
+
+    work = opts.keep or tempfile.mkdtemp(prefix="html-browser-check-")
+    os.makedirs(work, exist_ok=True)
+    try:
+        # Every HTML to make: (name, variant) -> (tool, options); variants beyond "ours" only
+        # where a truth asks for them.
+        runs = {}
+        for name in names:
+            truth = os.path.join(corpus, "truth", name)
+            for tool in exes:
+                runs[(name, tool)] = (tool, None)
+            if glob.glob(truth + ".p*.csv"):
+                runs[(name, "ours-0x3")] = ("ours", "3")
+            if os.path.exists(truth + ".lists.tsv"):
+                runs[(name, "ours-0x21")] = ("ours", "21")
+
+        def one(key):
+            name, variant = key
+            tool, options = runs[key]
+            pdf = os.path.join(corpus, "pdf", name + ".pdf")
+            out = os.path.join(work, variant, name, name + ".html")
+            failed = convert(tool, exes[tool], pdf, out, PASSWORDS.get(name), options)
+            if failed:
+                if tool == "ours" and not opens(exes[tool], pdf, out[:-len(".html")] + ".txt", PASSWORDS.get(name)):
+                    return key, (failed, "refused")
+                return key, failed
+            return key, browse(chromium, out, os.path.join(work, variant, name))
+
+        with ThreadPoolExecutor(max_workers=max(1, opts.jobs)) as pool:
+            results = dict(pool.map(one, runs))
+
+        passed, failures = 0, []
+
+        def check(ok, what):
+            nonlocal passed
+            if ok:
+                passed += 1
+            else:
+                failures.append(what)
+
+        def fig(v):
+            return "-" if v is None else "%.4f" % v
+
+        def line(name, measure, figs):
+            ours = figs.get("ours")
+            text = "%-24s %-12s" % (name, measure)
+            for tool in TOOLS:
+                if tool in exes:
+                    text += " %s %-7s" % (tool, fig(figs.get(tool)))
+            for tool in TOOLS[1:]:
+                if tool in exes:
+                    theirs = figs.get(tool)
+                    diff = "-" if ours is None or theirs is None else "%+.4f" % (ours - theirs)
+                    text += " ours-%s %-8s" % (tool, diff)
+            print(text.rstrip())
+
+        for name in names:
+            truth = os.path.join(corpus, "truth", name)
+            got = {v: results.get((name, v)) for v in list(TOOLS) + ["ours-0x3", "ours-0x21"]}
+            doms, refused = {}, False
+            for variant, result in got.items():
+                if result is None:
+                    continue
+                if isinstance(result, tuple) and len(result) == 2:
+                    # The reader refuses the file (its text conversion fails too): nothing to measure.
+                    print("%-24s %-12s %s: %s (the reader refuses the file)" % (name, "convert", variant, result[0]))
+                    refused = True
+                    continue
+                if isinstance(result, str):
+                    print("%-24s %-12s %s: %s" % (name, "convert", variant, result))
+                    if variant.startswith("ours"):
+                        check(False, "%s %s: %s" % (name, variant, result))
+                    continue
+                dom, measured, console = result
+                doms[variant] = (dom, measured)
+                if variant.startswith("ours"):
+                    check(not console, "%s %s: console: %s" % (name, variant, " | ".join(console)[:300]))
+                    check(not measured["broken"], "%s %s: pictures not loaded: %s"
+                          % (name, variant, " ".join(measured["broken"][:5])))
+                elif console:
+                    print("%-24s %-12s %s console: %s" % (name, "console", variant, " | ".join(console)[:200]))
+
+            if refused:
+                continue
+            if os.path.exists(truth + ".txt") and name not in NO_TEXT_SCORE:
+                with open(truth + ".txt", encoding="utf-8") as f:
+                    truth_text = f.read()
+                scores = {}
+                for tool in TOOLS:
+                    if doms.get(tool):
+                        scores[tool] = textscore.score(truth_text, dom_text(textscore, doms[tool][0], work, name + "-" + tool))[2:]
+                line(name, "text-f1", {t: s[0] for t, s in scores.items()})
+                line(name, "text-order", {t: s[1] for t, s in scores.items()})
+                if "ours" in doms:
+                    f1_min, order_min = (0.99, 0.98) if name in STRICT else (0.97, 0.95)
+                    if name in MARKERS_KEPT:
+                        f1_min, order_min = scores.get("pdftohtml", (0.0, 0.0))
+                    ours = scores.get("ours")
+                    check(ours is not None and ours[0] >= f1_min and ours[1] >= order_min,
+                          "%s: text f1/order %s below %.4f/%.4f" % (name, ours and "%.4f/%.4f" % ours, f1_min, order_min))
+                    if ours is not None and "pdftohtml" in scores:
+                        check(ours[1] >= scores["pdftohtml"][1] - 0.01, "%s: order %.4f more than 0.01 below pdftohtml's %.4f"
+                              % (name, ours[1], scores["pdftohtml"][1]))
+                    if name == "two-column" and ours is not None:
+                        check(ours[1] >= 0.98, "two-column: order %.4f below 0.98" % ours[1])
+
+            tables = sorted(glob.glob(truth + ".p*.csv"))
+            static = {t: dom_tables(doms[t][0]) for t in TOOLS + ("ours-0x3",) if doms.get(t)}
+            for truth_csv in tables:
+                page = os.path.basename(truth_csv)[len(name) + 1:-len(".csv")]
+                figs = {t: best_cell_exact(tablescore, truth_csv, g, work, "%s-%s-%s" % (name, t, page))
+                        for t, g in static.items()}
+                line(name, "table-" + page, figs)
+                if "ours-0x3" in figs:
+                    line(name, "table-" + page + "-0x2", {"ours": figs["ours-0x3"]})
+                for variant in ("ours", "ours-0x3"):
+                    if variant in figs:
+                        check(figs[variant] >= TABLE_MIN, "%s %s: table %s cell_exact %.4f below %.2f"
+                              % (name, variant, page, figs[variant], TABLE_MIN))
+            if tables and "ours" in static and "ours-0x3" in static:
+                check(static["ours"] == static["ours-0x3"],
+                      "%s: tables under option 0x2 differ from the static ones (%d and %d tables)"
+                      % (name, len(static["ours"]), len(static["ours-0x3"])))
+
+            tsv = truth + ".lists.tsv"
+            if os.path.exists(tsv) and "ours-0x21" in doms:
+                if doms["ours-0x21"]:
+                    level, marker, text, grouping = list_scores(tsv, doms["ours-0x21"][0])
+                    print("%-24s %-12s ours-0x21 level %.4f marker %.4f text %.4f lists %.4f"
+                          % (name, "lists", level, marker, text, grouping))
+                    # Every truth item found at its level. Markers are not held: an OL carries
+                    # no numbering style; a list going on over a page break is a second list.
+                    check(level == 1.0, "%s: lists under option 0x21: level %.3f" % (name, level))
+                else:
+                    check(False, "%s: no HTML under option 0x21" % name)
+
+            fields_tsv = truth + ".fields.tsv"
+            if os.path.exists(fields_tsv):
+                for tool in TOOLS:
+                    if doms.get(tool):
+                        faults, count = field_faults(fields_tsv, doms[tool][1]["fields"])
+                        print("%-24s %-12s %s %d of %d fields right%s" % (name, "forms", tool, count - len(faults), count,
+                                                                          ": " + "; ".join(faults) if faults else ""))
+                        if tool == "ours":
+                            check(not faults, "%s: fields: %s" % (name, "; ".join(faults)))
+
+            if doms.get("ours"):
+                measured = doms["ours"][1]
+                sizes = page_sizes(os.path.join(corpus, "pdf", name + ".pdf"), PASSWORDS.get(name))
+                turned = []
+                faults = geometry_faults(measured, sizes, name in GEOMETRY, turned)
+                boxes = sum(len(p["boxes"]) for p in measured["pages"])
+                print("%-24s %-12s ours %d page DIVs, %d text boxes, %d pictures, %d faults%s"
+                      % (name, "geometry", len(measured["pages"]), boxes, measured["pictures"], len(faults),
+                         ", turned: " + " ".join(turned) if turned else ""))
+                for fault in faults[:10]:
+                    failures.append("%s: %s" % (name, fault))
+                if len(faults) > 10:
+                    failures.append("%s: %d more geometry faults" % (name, len(faults) - 10))
+                passed += not faults
+            sys.stdout.flush()
+
+        faults = fixture_faults(chromium, opts.tideconv, textscore, work)
+        print("%-24s %-12s ours %s" % ("fixture", "browser", "; ".join(faults) if faults else "ok"))
+        check(not faults, "fixture: " + "; ".join(faults))
+
+        for what in failures:
+            print("fail: " + what)
+        print("%d passed, %d failed" % (passed, len(failures)))
+        return 1 if failures else 0
+    finally:
+        if not opts.keep:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
