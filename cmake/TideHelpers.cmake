@@ -108,3 +108,21 @@ function(tide_plain_build_only)
     set_target_properties(${ARGN} PROPERTIES EXCLUDE_FROM_ALL ON)
   endif()
 endfunction()
+
+# tide_sliced_test(NAME <name> SLICES <n> COMMAND <command>... [PROPERTIES <property> <value>...]):
+# a corpus walk as <n> tests <name>_0 .. <name>_<n-1> that ctest runs side by side, each over its
+# share of the files (TIDE_TEST_SLICE=<k>/<n>, read by scripts/test-slice.sh, through which the
+# walk's script must take its files). A long walk then no longer runs alone at the end of a run.
+function(tide_sliced_test)
+  cmake_parse_arguments(PARSE_ARGV 0 S "" "NAME;SLICES" "COMMAND;PROPERTIES")
+  math(EXPR _last "${S_SLICES} - 1")
+  set(_names)
+  foreach(_slice RANGE ${_last})
+    add_test(NAME ${S_NAME}_${_slice} COMMAND ${S_COMMAND})
+    set_property(TEST ${S_NAME}_${_slice} APPEND PROPERTY ENVIRONMENT TIDE_TEST_SLICE=${_slice}/${S_SLICES})
+    list(APPEND _names ${S_NAME}_${_slice})
+  endforeach()
+  if(S_PROPERTIES)
+    set_tests_properties(${_names} PROPERTIES ${S_PROPERTIES})
+  endif()
+endfunction()

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """One-fault case files through `glprobe text` and `glprobe html`: each must give its expected text.
 
-usage: check_glean_cases.py GLPROBE CASES_DIR
+usage: check_glean_cases.py GLPROBE CASES_DIR (a share of the cases with TIDE_TEST_SLICE, see
+test-slice.sh)
 
 Each row of CASES names a file of the cases folder, the texts both commands must show (compared
 without white space, so that a line split differently still counts) and the texts neither may
@@ -49,11 +50,17 @@ def html_text(path):
 def main():
     glprobe, cases = sys.argv[1], sys.argv[2]
     failures = 0
+    # The cases of this test's share (TIDE_TEST_SLICE), all of them without one.
+    slicer = os.path.join(os.path.dirname(os.path.abspath(__file__)), "test-slice.sh")
+    share = set(subprocess.run(["sh", slicer, *(os.path.join(cases, c[0]) for c in CASES)],
+                               capture_output=True, text=True, check=True).stdout.splitlines())
     with tempfile.TemporaryDirectory() as out:
         for name, shown, hidden, links in CASES:
             path = os.path.join(cases, name)
             if not os.path.exists(path):
                 print(f"skipped: {name}")
+                continue
+            if path not in share:
                 continue
             texts = {}
             run = subprocess.run([glprobe, "text", path], capture_output=True, timeout=120)

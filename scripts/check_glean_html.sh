@@ -2,14 +2,15 @@
 # Converts every PDF under the given folders with `glprobe html` (libgleanhtml.so, as a host
 # program loads it), each within 60 seconds. Encrypted files that the reader refuses (glprobe info
 # exits 2) must answer "result: 0" and leave no HTML file; every other file "result: 1" with an
-# HTML file whose pictures all exist. Usage: check_glean_html.sh GLPROBE DIR...
+# HTML file whose pictures all exist. Usage: check_glean_html.sh GLPROBE DIR... (a share of the
+# files with TIDE_TEST_SLICE, see test-slice.sh)
 glprobe=$1; shift
 out=$(mktemp -d) || exit 1
 trap 'rm -rf "$out"' EXIT
 status=0; files=0
 for dir in "$@"; do
   [ -d "$dir" ] || continue
-  for f in $(find "$dir" -name '*.pdf' | sort); do
+  for f in $(sh "$(dirname "$0")/test-slice.sh" "$dir"); do
     files=$((files + 1))
     "$glprobe" info "$f" >/dev/null 2>&1
     refused=$([ $? -eq 2 ] && echo 1 || echo 0)

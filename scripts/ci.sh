@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # From a clean clone on Debian 12: install what is needed, build and run the plain build's share of
 # the tests, then build and run the rest under AddressSanitizer and UndefinedBehaviorSanitizer.
-# Each test runs in one of the two builds (README, "Tests in CI"). Ends with the run's own times
-# and its slowest ten tests.
+# Each test runs in one of the two builds (README, "Tests in CI"). The plain tests run while the
+# sanitizer build compiles, so that neither a long test nor the build's last links leave cores
+# idle. Ends with the run's own times and its slowest ten tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,6 +28,11 @@ step() {
 }
 summary() {
   local status=$?
+  # A failed step leaves no plain tests running behind the run.
+  if [[ -n ${plain_pid:-} ]]; then
+    kill -- -"$plain_pid" 2>/dev/null || true
+    wait "$plain_pid" 2>/dev/null || true
+  fi
   echo
   echo "ci: times"
   printf '  %s\n' "${steps[@]}"
@@ -52,12 +58,16 @@ jobs=$(nproc)
 # Plain build: the tests labelled plain (analysers over models made in memory, source checks) and
 # peer (agreement with other programs), the tools and benchmarks. Line tables only: full debug
 # information doubles the time spent writing objects.
+# The two configure side by side.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DTIDE_TEST_SHARDS=4 -DTIDE_SPLIT_TESTS=ON
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DTIDE_TEST_SHARDS=4 -DTIDE_SPLIT_TESTS=ON >"$logs/configure-plain" 2>&1 &
+configure_plain=$!
 # Sanitizer build: every other test, above all those that feed outside input to parsers, decoders
 # and writers, and the fuzz replays. -O1 and line tables only: this is the longest step on two cores.
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DTIDE_SANITIZE=ON -DTIDE_TEST_SHARDS=4 -DTIDE_SPLIT_TESTS=ON
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DTIDE_SANITIZE=ON -DTIDE_TEST_SHARDS=4 -DTIDE_SPLIT_TESTS=ON >"$logs/configure-sanitize" 2>&1 ||
+  { cat "$logs/configure-sanitize"; exit 1; }
+wait "$configure_plain" || { cat "$logs/configure-plain"; exit 1; }
 # A test that neither run would take (a plain or peer label on a test only the sanitizer build
 # defines, or an unlabelled test only the plain build defines) fails the run here. Tests that
 # gtest_discover_tests finds at build time are not listed yet: they carry their module's label.
@@ -76,11 +86,21 @@ cmake --build build -j"$jobs"
 # The dehyphenation word list is made by our own stemmer, so it can only follow the build.
 ./scripts/make-word-list.sh build
 step "plain build"
-ctest --test-dir build -j"$jobs" --output-on-failure -L "$plain_share" | tee "$logs/plain.log"
-step "plain tests"
-
-cmake --build build-sanitize -j"$jobs"
+# The plain tests in a process group of their own (ended with the run if a step fails), their
+# output held back until the sanitizer build is done. The build yields to them: some of them
+# wait on a window or a timer.
+setsid ctest --test-dir build -j"$jobs" --output-on-failure -L "$plain_share" >"$logs/plain.log" 2>&1 &
+plain_pid=$!
+nice -n 5 cmake --build build-sanitize -j"$jobs"
 step "sanitizer build"
+plain_status=0
+wait "$plain_pid" || plain_status=$?
+plain_pid=
+cat "$logs/plain.log"
+# The plain tests' own wall time: they ran beside the sanitizer build.
+sed -n 's/^Total Test time (real) = *\([0-9.]*\) sec$/\1/p' "$logs/plain.log" | awk '{ printf "ci: plain tests took %d s beside the sanitizer build\n", $1 }'
+step "plain tests"
+[[ $plain_status -eq 0 ]] || exit "$plain_status"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize -j"$jobs" --output-on-failure -LE "$plain_share" | tee "$logs/sanitize.log"
 step "sanitizer tests"

@@ -3,7 +3,8 @@
 that is not encrypted gives pdfinfo's page count, every object qpdf lists can be read, and every stream whose
 filters are among Flate, LZW, ASCII85, ASCIIHex and RunLength decodes to qpdf's bytes.
 
-usage: glprobe-vs-qpdf.py GLPROBE DIR... (exit 1 on any difference)"""
+usage: glprobe-vs-qpdf.py GLPROBE DIR... (exit 1 on any difference; a share of the files with
+TIDE_TEST_SLICE, see scripts/test-slice.sh)"""
 import json
 import os
 import re
@@ -78,10 +79,10 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     glprobe = sys.argv[1]
-    files = []
-    for folder in sys.argv[2:]:
-        for root, _, names in os.walk(folder):
-            files += [os.path.join(root, n) for n in names if n.endswith(".pdf")]
+    # The files of this test's share (TIDE_TEST_SLICE), all of them without one.
+    slicer = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "test-slice.sh")
+    files = subprocess.run(["sh", slicer, *sys.argv[2:]], capture_output=True, text=True,
+                           check=True).stdout.splitlines()
     problems = []
     compared = 0
     for path in sorted(files):

@@ -1,12 +1,13 @@
-// Page extraction end to end over real files: every page of every unencrypted corpus file
-// extracts with the per-page loader's options without an exception, and extraction keeps no
-// state from one page or document to the next. Absent files make the tests skip.
+// Page extraction end to end over real files: extraction keeps no state from one page or
+// document to the next (PageCorpusTest.cpp extracts every page of every unencrypted corpus
+// file). Absent files make the tests skip.
 #include "engine/page/extract/ExtractPage.h"
 #include "engine/page/extract/ExtractionContext.h"
 #include "engine/page/geometry/OrelException.h"
 #include "engine/page/model/CEDOCDocument.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPhrase.h"
+#include "engine/page/tests/CorpusPageRun.h"
 #include "engine/reader/CosException.h"
 #include "engine/reader/CosHandles.h"
 #include "engine/reader/CosInterface.h"
@@ -15,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -25,15 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kLoaderOptions = PerPageLoaderOptions();
-
-// The data folder scripts/install-cmaps.sh fills; composite fonts read their CMaps there.
-std::string DataFolder()
-{
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    const char* home = std::getenv("HOME");
-    fs::path base = cache && *cache ? fs::path(cache) : fs::path(home ? home : "") / ".cache";
-    return (base / "tideway-data").string();
-}
 
 CosDocRef Open(const std::string& file)
 {
@@ -51,7 +42,7 @@ std::string Phrases(CosDocRef doc, int index)
     CosDocGetPage(page, doc, index);
     CosDocGetRoot(catalog, doc);
     CEDOCDocument document;
-    ExtractPage(page, catalog, &document, kLoaderOptions, DataFolder().c_str(), 50000, nullptr, nullptr);
+    ExtractPage(page, catalog, &document, kLoaderOptions, corpus_page::DataFolder().c_str(), 50000, nullptr, nullptr);
     std::ostringstream out;
     CEDOCPage* extracted = static_cast<CEDOCPage*>(document.pages.GetHead());
     for (ListPosition p = extracted->phrases.GetHeadPosition(); p;) {
@@ -63,38 +54,6 @@ std::string Phrases(CosDocRef doc, int index)
     }
     return out.str();
 }
-
-class ExtractPageCorpus : public testing::TestWithParam<std::string> {};
-
-TEST_P(ExtractPageCorpus, EveryPageExtracts)
-{
-    if (GetParam().empty())
-        GTEST_SKIP() << "no corpus folder";
-    CosDocRef doc = Open(GetParam());
-    const int count = CosDocGetPageCount(doc);
-    CosObjRef catalog;
-    CosDocGetRoot(catalog, doc);
-    const std::string data = DataFolder();
-    for (int i = 0; i < count; ++i) {
-        SCOPED_TRACE("page " + std::to_string(i + 1));
-        CosObjRef page;
-        CosDocGetPage(page, doc, i);
-        CEDOCDocument document;
-        try {
-            EXPECT_EQ(ExtractPage(page, catalog, &document, kLoaderOptions, data.c_str(), 50000, nullptr, nullptr), 0);
-            EXPECT_EQ(document.pages.GetCount(), 1);
-        } catch (const OrelException& e) {
-            ADD_FAILURE() << e.What();
-        } catch (const CosException& e) {
-            ADD_FAILURE() << e.what();
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << e.what();
-        }
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Files, ExtractPageCorpus, testing::ValuesIn(testsupport::OpenableCorpusFiles()),
-                         testsupport::CorpusCaseName);
 
 TEST(ExtractPageRepeat, SamePageGivesSamePhrases)
 {

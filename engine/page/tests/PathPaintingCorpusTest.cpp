@@ -1,6 +1,6 @@
 // End to end over real files: the rules, boxes and drawings of the chart and the ruled table come
-// out as their content streams draw them, and every page of every unencrypted corpus file runs
-// through path painting, clipping and shading fills without an exception. Absent files skip.
+// out as their content streams draw them (PageCorpusTest.cpp paints every page of every
+// unencrypted corpus file). Absent files skip.
 #include "engine/page/content/ContentHandlers.h"
 #include "engine/page/extract/ExtractPage.h"
 #include "engine/page/extract/ExtractionContext.h"
@@ -12,6 +12,7 @@
 #include "engine/page/paint/ShadingFill.h"
 #include "engine/page/resources/OrelPage.h"
 #include "engine/page/resources/OrelXObject.h"
+#include "engine/page/tests/CorpusPageRun.h"
 #include "engine/page/tests/PathPaintingFixture.h"
 #include "engine/reader/CosHandles.h"
 #include "engine/reader/CosInterface.h"
@@ -51,57 +52,11 @@ public:
     }
 };
 
-double Number(CosObjRef array, int index)
-{
-    CosObjRef element;
-    CosArrayGet(element, array, index);
-    return CosGetNumber(element);
-}
-
-// Sets up the page's geometry and clip state as page extraction does, then runs its content.
+// Sets up the page's geometry and clip state as page extraction does, then paints its content.
 void RunPage(CosObjRef page, ExtractionContext& context)
 {
-    CosObjRef media = GetInheritedAttribute(page, "MediaBox");
-    CEDOCRect box(static_cast<float>(Number(media, 0)), static_cast<float>(Number(media, 3)),
-                  static_cast<float>(Number(media, 2)), static_cast<float>(Number(media, 1)));
-    CosObjRef crop = GetInheritedAttribute(page, "CropBox");
-    CEDOCRect cropBox = box;
-    if (CosGetType(crop) == kCosTypeArray)
-        cropBox = CEDOCRect(static_cast<float>(Number(crop, 0)), static_cast<float>(Number(crop, 3)),
-                            static_cast<float>(Number(crop, 2)), static_cast<float>(Number(crop, 1)));
-    cropBox.IntersectWith(box);
-    context.grid = std::make_unique<SpatialGrid>(box, 15, 15);
-    const double w = box.Width(), h = box.Height();
-    switch (CosGetInt(GetInheritedAttribute(page, "Rotate"))) {
-    case 90:
-        context.rotationMatrix = std::make_unique<OrelMatrix>(0, -1, 1, 0, 0, w);
-        break;
-    case 180:
-        context.rotationMatrix = std::make_unique<OrelMatrix>(-1, 0, 0, -1, w, h);
-        break;
-    case 270:
-    case -90:
-        context.rotationMatrix = std::make_unique<OrelMatrix>(0, 1, -1, 0, h, 0);
-        break;
-    default:
-        break;
-    }
-    OrelRect rect(cropBox.left, cropBox.top, cropBox.right, cropBox.bottom);
-    if (context.rotationMatrix)
-        rect.Transform(*context.rotationMatrix, rect);
-    rect.Normalize();
-    CEDOCRect& pageRect = context.Page()->pageRect;
-    pageRect = CEDOCRect(static_cast<float>(rect.left), static_cast<float>(rect.top),
-                         static_cast<float>(rect.right), static_cast<float>(rect.bottom));
-    context.workingPath.CEDOCRect::operator=(pageRect);
-    context.clipRegion = platform::Region::FromRect(static_cast<int>(pageRect.left), static_cast<int>(pageRect.top),
-                                                    static_cast<int>(pageRect.right),
-                                                    static_cast<int>(pageRect.bottom));
-    VisitedXObjectSet visited;
-    OrelPage orelPage(page, nullptr, &visited);
     PaintingHandlers handlers;
-    orelPage.GetPageInterpreter().SetHandlers(&handlers);
-    orelPage.RunContents(&context);
+    corpus_page::RunPage(page, context, handlers);
 }
 
 class CorpusDoc {
@@ -249,33 +204,5 @@ TEST(PathPaintingCorpus, ChartGivesBarsLinesAndRules)
     EXPECT_EQ(tally.drawings[0]->strokeColor, 0xB48246u);
     EXPECT_EQ(tally.drawings[1]->strokeColor, 0x00A5FFu);
 }
-
-class PathPaintingCorpusFiles : public testing::TestWithParam<std::string> {};
-
-TEST_P(PathPaintingCorpusFiles, EveryPageRunsThroughPathPainting)
-{
-    if (GetParam().empty())
-        GTEST_SKIP() << "no corpus folder";
-    CorpusDoc doc(GetParam());
-    long long paths = 0;
-    for (int i = 0; i < doc.PageCount(); ++i) {
-        SCOPED_TRACE("page " + std::to_string(i + 1));
-        for (int options : {kLoaderOptions, int{kOptionPaintPaths}}) {
-            ExtractionContext context(options, "", 50000);
-            try {
-                RunPage(doc.Page(i), context);
-            } catch (const OrelException& e) {
-                ADD_FAILURE() << e.What();
-            } catch (const std::exception& e) {
-                ADD_FAILURE() << e.what();
-            }
-            paths += context.Page()->paths.GetCount();
-        }
-    }
-    RecordProperty("paths", std::to_string(paths));
-}
-
-INSTANTIATE_TEST_SUITE_P(Files, PathPaintingCorpusFiles, testing::ValuesIn(testsupport::OpenableCorpusFiles()),
-                         testsupport::CorpusCaseName);
 
 } // namespace

@@ -1,14 +1,12 @@
-// Text showing over real files: every page of every openable corpus file shows its text
-// without an exception and leaves well-formed phrases; the generated files whose source text
-// is known give back at least 99% of its characters.
+// Text showing over real files: the generated files whose source text is known give back at
+// least 99% of its characters in well-formed phrases (PageCorpusTest.cpp shows every page of
+// every openable corpus file).
 #include "engine/page/content/ContentHandlers.h"
 #include "engine/page/extract/ExtractionContext.h"
 #include "engine/page/geometry/OrelException.h"
-#include "engine/page/model/CEDOCFont.h"
-#include "engine/page/model/CEDOCLetter.h"
-#include "engine/page/model/CEDOCPhrase.h"
 #include "engine/page/resources/OrelPage.h"
 #include "engine/page/resources/OrelXObject.h"
+#include "engine/page/tests/CorpusPageRun.h"
 #include "engine/page/text/ShowText.h"
 #include "engine/reader/CosHandles.h"
 #include "engine/reader/CosInterface.h"
@@ -82,37 +80,9 @@ void ShowEveryPage(const std::string& file, std::map<char16_t, int>& units)
         } catch (const std::exception& e) {
             ADD_FAILURE() << e.what();
         }
-        CEDOCObList& phrases = context.Page()->phrases;
-        for (ListPosition pos = phrases.GetHeadPosition(); pos;) {
-            const auto* phrase = static_cast<const CEDOCPhrase*>(phrases.GetNext(pos));
-            ASSERT_NE(phrase->font, nullptr);
-            EXPECT_TRUE(context.Page()->fonts.Find(phrase->font));
-            ASSERT_EQ(phrase->letters.GetCount(), phrase->text.GetLength());
-            int index = 0;
-            for (ListPosition lp = phrase->letters.GetHeadPosition(); lp; ++index) {
-                const auto* letter = static_cast<const CEDOCLetter*>(phrase->letters.GetNext(lp));
-                EXPECT_EQ(letter->charCode, phrase->text.GetAt(index));
-                EXPECT_LE(letter->left, letter->right);
-                EXPECT_GE(letter->top, letter->bottom);
-                if (letter->state == 0 && phrase->state != 1)
-                    ++units[phrase->text.GetAt(index)];
-            }
-        }
+        corpus_page::ExpectWellFormedPhrases(*context.Page(), &units);
     }
 }
-
-class TextShowingCorpus : public testing::TestWithParam<std::string> {};
-
-TEST_P(TextShowingCorpus, EveryPageShowsWellFormedPhrases)
-{
-    if (GetParam().empty())
-        GTEST_SKIP() << "no corpus folder";
-    std::map<char16_t, int> units;
-    ShowEveryPage(GetParam(), units);
-}
-
-INSTANTIATE_TEST_SUITE_P(Files, TextShowingCorpus, testing::ValuesIn(testsupport::OpenableCorpusFiles()),
-                         testsupport::CorpusCaseName);
 
 std::string TruthPath(const std::string& name)
 {
