@@ -57,7 +57,7 @@ RunCounts ConversionRun::Run(int& counter) {
     RunCounts counts;
     written_.clear();
     sink_.ControlsEnabled(false);
-    model_.ClearLinks();
+    model_.ResetForRun();
     sink_.LinksCleared();
     TempDir();  // nothing uses it; a failure changes nothing
     // The count is read again after every row: files added during the run are converted too.
