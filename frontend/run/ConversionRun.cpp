@@ -67,8 +67,9 @@ RunCounts ConversionRun::Run(int& counter) {
         if (!file) break;
         std::string reason;
         const RowOutcome outcome = ConvertRow(row, *file, counter, reason);
+        // A row the converter takes no password for was left out, as a skipped one; it did not fail.
         if (outcome == RowOutcome::Converted) ++counts.converted;
-        else if (outcome == RowOutcome::Skipped) ++counts.skipped;
+        else if (outcome == RowOutcome::Skipped || outcome == RowOutcome::NotApplicable) ++counts.skipped;
         else ++counts.failed;
         sink_.RowFinished(row, outcome, reason);
     }

@@ -256,6 +256,8 @@ TEST_F(RunFixture, PasswordRowsAreNotApplicableToHtmlAndText) {
         int total = 0;
         const RunCounts counts = ConversionRun(manager, list, recorded, settings).Run(total);
         EXPECT_EQ(counts.converted, 0);
+        EXPECT_EQ(counts.failed, 0);
+        EXPECT_EQ(counts.skipped, 1);
         EXPECT_EQ(total, 0);
         EXPECT_EQ(list.Row(0)->status, "NA");
         EXPECT_TRUE(recorded.Has("finished 0 not applicable"));
