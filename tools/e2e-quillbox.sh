@@ -243,7 +243,7 @@ rows() {  # rows KIND FOLDER: each row's output, or its absence and its reason
       text) textscore "$name" "$got" ;;
       html) htmlscore "$name" "$got" ;;
       image) pictures "$name" "$got" png 72 ;;
-      word | doc) wordscore "$1" "$name" "$got" ;;
+      word | doc) wordscore "$1" "$name" ;;
     esac
   done
 }
@@ -264,10 +264,11 @@ htmlscore() {  # htmlscore NAME FILE: the words survive on the plain files
   s=$(score "$1" "$2")
   checkmin "html $1 bag F1" 0.99 "${s% *}"
 }
-wordscore() {  # wordscore KIND NAME FILE: the words survive LibreOffice's reading on the plain files
-  local s
+wordscore() {  # wordscore KIND NAME: the words survive LibreOffice's reading on the plain files
+  local s read=$work/opened/$2-${1/word/rtf}
   case $2 in text-multipage | two-column | text-long) ;; *) return ;; esac
-  s=$(score "$2" "$3")
+  pdftotext -raw -enc UTF-8 "$read.pdf" "$read.txt" 2> /dev/null
+  s=$(score "$2" "$read.txt")
   checkmin "$1 $2 bag F1" 0.99 "${s% *}"
 }
 pictures() {  # pictures NAME FOLDER EXT DPI [DEPTH]: the format, one per page, the size of pdftoppm's
@@ -322,14 +323,6 @@ convert 1004
 click 159 1035
 echo "html run: $(since "$start_time") s (glprobe html alone: $(alone html) s)"
 rows html "$work/out"
-# LibreOffice opens every page written, in one start.
-mkdir -p "$work/opened-html"
-soffice --headless "-env:UserInstallation=file://$work/lo" --convert-to pdf --outdir "$work/opened-html" \
-  "$work"/out/*.html > /dev/null 2>&1
-for page in "$work"/out/*.html; do
-  name=$(basename "$page" .html)
-  check "html $name opened by soffice" yes "$([[ -s $work/opened-html/$name.pdf ]] && echo yes || echo no)"
-done
 
 # PNG pictures at 72 dpi, chosen on the Setting page and saved.
 click 102 1032
@@ -360,30 +353,20 @@ sed -i -e "s|<Doc set=\"[0-9]*\"|<Doc set=\"2\"|" "$config"
 convert 1002
 click 159 1035
 sed -i -e "s|<Doc set=\"[0-9]*\"|<Doc set=\"1\"|" "$config"
-rows word "$work/out"
-rows doc "$work/out"
-for name in "${names[@]}"; do
-  case $name in
-    broken-xref) reason=11 ;; enc-owner-only-rc4-128) reason=2 ;; *) continue ;;
-  esac
-  check "word $name reason, as .rtf and .doc" 2 \
-    "$(grep -cF "$work/in/$name.pdf: the Word converter reported error $reason" "$log")"
+# LibreOffice opens every HTML page and Word document written, in one start that runs beside the
+# picture runs below; the Word documents' words are scored from its reading.
+mkdir -p "$work/office" "$work/opened"
+opening=()
+for page in "$work"/out/*.html; do [[ -f $page ]] && opening+=("$page"); done
+for document in "$work"/out/*.rtf "$work"/out/*.doc; do
+  [[ -f $document ]] || continue
+  opening+=("$work/office/$(basename "${document%.*}")-${document##*.}.${document##*.}")
+  cp "$document" "${opening[-1]}"
 done
-for name in "${names[@]}"; do
-  [[ -f $work/out/$name.rtf ]] || continue
-  check "word $name .doc is the RTF" yes "$(cmp -s "$work/out/$name.rtf" "$work/out/$name.doc" && echo yes || echo no)"
-done
-for kind in rtf doc; do
-  mkdir -p "$work/opened-$kind"
-  ls "$work"/out/*."$kind" > /dev/null 2>&1 || continue
-  soffice --headless "-env:UserInstallation=file://$work/lo" --convert-to pdf --outdir "$work/opened-$kind" \
-    "$work"/out/*."$kind" > /dev/null 2>&1
-  for document in "$work"/out/*."$kind"; do
-    name=$(basename "$document" ."$kind")
-    check "word $name.$kind opened by soffice" yes "$([[ -s $work/opened-$kind/$name.pdf ]] && echo yes || echo no)"
-  done
-done
-
+soffice --headless "-env:UserInstallation=file://$work/lo" --convert-to pdf --outdir "$work/opened" \
+  "${opening[@]}" > /dev/null 2>&1 &
+office=$!
+pids+=($office)
 converted=0
 for kind in text html image word doc; do
   for name in "${names[@]}"; do [[ -n $(written $kind "$name" "$work/out") ]] && converted=$((converted + 1)); done
@@ -501,6 +484,31 @@ if [[ -f $long && ${#plain[@]} -ge 2 ]]; then
   done
   converted=$((converted + 1))
 fi
+wait "$office"
+for page in "$work"/out/*.html; do
+  name=$(basename "$page" .html)
+  check "html $name opened by soffice" yes "$([[ -s $work/opened/$name.pdf ]] && echo yes || echo no)"
+done
+rows word "$work/out"
+rows doc "$work/out"
+for name in "${names[@]}"; do
+  case $name in
+    broken-xref) reason=11 ;; enc-owner-only-rc4-128) reason=2 ;; *) continue ;;
+  esac
+  check "word $name reason, as .rtf and .doc" 2 \
+    "$(grep -cF "$work/in/$name.pdf: the Word converter reported error $reason" "$log")"
+done
+for name in "${names[@]}"; do
+  [[ -f $work/out/$name.rtf ]] || continue
+  check "word $name .doc is the RTF" yes "$(cmp -s "$work/out/$name.rtf" "$work/out/$name.doc" && echo yes || echo no)"
+done
+for document in "$work"/out/*.rtf "$work"/out/*.doc; do
+  [[ -f $document ]] || continue
+  name=$(basename "${document%.*}")
+  check "word $name.${document##*.} opened by soffice" yes \
+    "$([[ -s $work/opened/$name-${document##*.}.pdf ]] && echo yes || echo no)"
+done
+
 stop
 
 check "log starts" "program start" "$(head -1 "$log" | sed 's/.*-#//' | tr -d '\r')"
