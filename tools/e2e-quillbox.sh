@@ -96,6 +96,12 @@ reshow() {  # the Home page shown again, so that the map holds the list's cells 
   click 102 1031
   waitfor 103 $((before + 1))
 }
+typeinto() {  # typeinto CELL TEXT: typed over the text of the list cell's editor, ended by Enter
+  click 103 "$1"
+  xdotool key ctrl+a
+  xdotool type --delay 2 "$2"
+  xdotool key Return
+}
 stop() {  # closes the window and waits for the program
   xdotool key Escape
   for _ in $(seq 100); do kill -0 "$quillbox" 2>/dev/null || break; sleep 0.1; done
@@ -120,9 +126,7 @@ typed_password=no
 if [[ ${names[0]} == enc-rc4-40 ]]; then
   reshow
   check "enc-rc4-40 needs its password" "Need Password" "$(mapped 103 1016:0:4)"
-  click 103 1016:0:4
-  xdotool type --delay 2 "$password"
-  xdotool key Return
+  typeinto 1016:0:4 "$password"
   reshow
   check "enc-rc4-40 opened by its typed password" Ready "$(mapped 103 1016:0:4)"
   check "enc-rc4-40 page count" 7 "$(mapped 103 1016:0:2)"
@@ -449,7 +453,17 @@ long=$corpus/pdf/text-long.pdf
 if [[ -f $long && ${#plain[@]} -ge 2 ]]; then
   cp "$long" "$work/in/"
   click 103 1009
-  addfiles "$work/in/text-long.pdf" "$work/in/${plain[0]}.pdf" "$work/in/${plain[1]}.pdf"
+  second=${plain[0]}
+  [[ $typed_password == yes ]] && second=enc-rc4-40
+  addfiles "$work/in/text-long.pdf" "$work/in/$second.pdf" "$work/in/${plain[1]}.pdf"
+  # A password and a range typed; they must outlast the failing run below.
+  click 103 1003
+  reshow
+  [[ $second == enc-rc4-40 ]] && typeinto 1016:1:4 "$password"
+  typeinto 1016:2:3 2-3
+  reshow
+  before=$(mapped 103 1016:1:4)/$(mapped 103 1016:2:3)
+  check "stopped list: password and range typed" Ready/2-3 "$before"
   # First into a folder that cannot be written (root writes anywhere, so there a folder below a
   # file stands in): every row fails naming the folder, nothing is written, and the same list
   # converts in the next run.
@@ -476,10 +490,12 @@ if [[ -f $long && ${#plain[@]} -ge 2 ]]; then
   said "stopped run" "Not every file was converted: 1 converted, 0 failed, 2 not converted."
   click 159 1035
   reshow
-  for row in 1 2; do check "stopped run: row $row ready" Ready "$(mapped 103 "1016:$row:4")"; done
+  # Row 1 shows "Need Password" had its password been lost, row 2 "All" had its range.
+  check "stopped run: later rows ready, password and range kept" "$before" \
+    "$(mapped 103 1016:1:4)/$(mapped 103 1016:2:3)"
   pages=$(pdfinfo "$long" 2>/dev/null | awk '/^Pages:/ { print $2 }')
   check "stopped run: current file complete" "$pages" "$(ls "$work/stopped/text-long" 2>/dev/null | grep -c '\.png$')"
-  for name in "${plain[0]}" "${plain[1]}"; do
+  for name in "$second" "${plain[1]}"; do
     check "stopped run: $name left alone" no "$([[ -e $work/stopped/$name ]] && echo yes || echo no)"
   done
   converted=$((converted + 1))
