@@ -60,8 +60,13 @@ export QUILLBOX_WEB_BASE=http://127.0.0.1:$port
 export QUILLBOX_CONTROL_MAP=$work/map.txt
 export QT_QPA_PLATFORM=xcb
 for pdf in "${pdfs[@]}"; do cp "$pdf" "$work/in/"; done
+# The document whose password is typed comes first, so that its row is in view.
 names=()
-for pdf in "${pdfs[@]}"; do names+=("$(basename "$pdf" .pdf)"); done
+for pdf in "${pdfs[@]}"; do [[ $(basename "$pdf") == enc-rc4-40.pdf ]] && names+=(enc-rc4-40); done
+for pdf in "${pdfs[@]}"; do [[ $(basename "$pdf") == enc-rc4-40.pdf ]] || names+=("$(basename "$pdf" .pdf)"); done
+password=rc4-40-user
+plain=()
+for name in "${names[@]}"; do [[ $name == enc-rc4-40 ]] || plain+=("$name"); done
 
 shown() { local n; n=$(grep -c "^shown $1\$" "$work/map.txt" 2>/dev/null); echo "${n:-0}"; }
 waitfor() {  # waitfor WINDOW COUNT: until that window was shown COUNT times (at most 10 minutes)
@@ -79,6 +84,23 @@ start() {
   "$program" 2>> "$work/quillbox.err" &
   quillbox=$!
   pids+=($quillbox)
+}
+mapped() {  # mapped WINDOW CONTROL: the text of the control (a label or a list cell) as last mapped
+  awk -v w="shown $1" -v c="$2" '/^shown/ { b = ($0 == w); next }
+       b && $1 == c { sub(/^[^ ]+ [^ ]+ [^ ]+ [^ ]+ [^ ]+ ?/, ""); t = $0 } END { print t }' "$work/map.txt"
+}
+reshow() {  # the Home page shown again, so that the map holds the list's cells as they are now
+  local before
+  before=$(shown 103)
+  click 102 1032
+  click 102 1031
+  waitfor 103 $((before + 1))
+}
+typeinto() {  # typeinto CELL TEXT: typed over the text of the list cell's editor, ended by Enter
+  click 103 "$1"
+  xdotool key ctrl+a
+  xdotool type --delay 2 "$2"
+  xdotool key Return
 }
 stop() {  # closes the window and waits for the program
   xdotool key Escape
@@ -99,8 +121,33 @@ xdotool key Return
 for _ in $(seq 600); do [[ $(added) -ge ${#names[@]} ]] && break; sleep 0.1; done
 check "files added" "${#names[@]}" "$(added)"
 
+# enc-rc4-40's user password typed into its Status cell (row 1) opens it.
+typed_password=no
+if [[ ${names[0]} == enc-rc4-40 ]]; then
+  reshow
+  check "enc-rc4-40 needs its password" "Need Password" "$(mapped 103 1016:0:4)"
+  typeinto 1016:0:4 "$password"
+  reshow
+  check "enc-rc4-40 opened by its typed password" Ready "$(mapped 103 1016:0:4)"
+  check "enc-rc4-40 page count" 7 "$(mapped 103 1016:0:2)"
+  typed_password=yes
+fi
+
+summary() {  # summary KIND NAME...: the end-of-run message those rows must give
+  local kind=$1 name want converted=0 failed=0 left=0
+  shift
+  for name in "$@"; do
+    want=$(expected "$kind" "$name")
+    case $want in out) converted=$((converted + 1)) ;; refused) failed=$((failed + 1)) ;; *) left=$((left + 1)) ;; esac
+  done
+  if [[ $converted -eq $# ]]; then echo "Conversion completed."
+  else echo "Not every file was converted: $converted converted, $failed failed, $left not converted."; fi
+}
+said() {  # said WHAT EXPECTED: the end-of-run dialog's message
+  check "$1 end-of-run message" "$2" "$(mapped 159 1062)"
+}
 runs=0
-convert() {  # convert KIND-RADIO
+convert() {  # convert KIND-RADIO [NAME...]: the listed rows, every file unless named
   click 103 "$1"
   click 103 1006
   runs=$((runs + 1))
@@ -112,7 +159,11 @@ convert() {  # convert KIND-RADIO
     click 158 1035
   fi
   waitfor 159 "$runs" || { echo "FAIL  run $runs did not end"; return; }
-  sleep 0.3
+  local kind
+  case $1 in 1002) kind=word ;; 1003) kind=image ;; 1004) kind=html ;; 1005) kind=text ;; esac
+  shift
+  [[ $# -gt 0 ]] || set -- "${names[@]}"
+  said "$kind run" "$(summary "$kind" "$@")"
   import -window root "$out/run$runs.png"
 }
 
@@ -138,8 +189,13 @@ since() { echo "$(date +%s.%N) - $1" | bc; }
 
 # What each row must give when no password is typed: a row that needs one is skipped and writes
 # nothing; a row an engine refuses writes nothing and the log gives its reason.
-expected() {  # expected KIND NAME: out, skipped or refused
+expected() {  # expected KIND NAME: out, skipped, na or refused
+  if [[ $2 == enc-rc4-40 && $typed_password == yes ]]; then
+    case $1 in text | html) echo na ;; *) echo out ;; esac
+    return
+  fi
   case $2 in
+    half | words) echo refused; return ;;  # damaged, named .pdf
     enc-rc4-40 | enc-rc4-128 | enc-aes-128 | enc-aes-256 | enc-aes-256-r5 | enc-aes-256-utf8)
       echo skipped; return ;;
   esac
@@ -170,8 +226,14 @@ written() {  # written KIND NAME FOLDER: the row's output, if any
     doc) [[ -f $3/$2.doc ]] && echo "$3/$2.doc" ;;
   esac
 }
+rownumber() {  # rownumber NAME: its row in the list of every file
+  local row
+  for row in "${!names[@]}"; do [[ ${names[$row]} == "$1" ]] && echo "$row"; done
+}
 rows() {  # rows KIND FOLDER: each row's output, or its absence and its reason
   local name want got
+  # The list as it is now, for the rows whose cell tells the result.
+  for name in "${names[@]}"; do [[ $(expected "$1" "$name") == na ]] && { reshow; break; }; done
   for name in "${names[@]}"; do
     want=$(expected "$1" "$name")
     got=$(written "$1" "$name" "$2")
@@ -179,12 +241,13 @@ rows() {  # rows KIND FOLDER: each row's output, or its absence and its reason
     if [[ $want == refused ]]; then
       check "$1 $name reason logged" yes "$(grep -qF "$work/in/$name.pdf: " "$log" && echo yes || echo no)"
     fi
+    [[ $want == na ]] && check "$1 $name shows NA" NA "$(mapped 103 "1016:$(rownumber "$name"):4")"
     [[ $want == out && -n $got ]] || continue
     case $1 in
       text) textscore "$name" "$got" ;;
       html) htmlscore "$name" "$got" ;;
       image) pictures "$name" "$got" png 72 ;;
-      word | doc) wordscore "$1" "$name" "$got" ;;
+      word | doc) wordscore "$1" "$name" ;;
     esac
   done
 }
@@ -205,10 +268,11 @@ htmlscore() {  # htmlscore NAME FILE: the words survive on the plain files
   s=$(score "$1" "$2")
   checkmin "html $1 bag F1" 0.99 "${s% *}"
 }
-wordscore() {  # wordscore KIND NAME FILE: the words survive LibreOffice's reading on the plain files
-  local s
+wordscore() {  # wordscore KIND NAME: the words survive LibreOffice's reading on the plain files
+  local s read=$work/opened/$2-${1/word/rtf}
   case $2 in text-multipage | two-column | text-long) ;; *) return ;; esac
-  s=$(score "$2" "$3")
+  pdftotext -raw -enc UTF-8 "$read.pdf" "$read.txt" 2> /dev/null
+  s=$(score "$2" "$read.txt")
   checkmin "$1 $2 bag F1" 0.99 "${s% *}"
 }
 pictures() {  # pictures NAME FOLDER EXT DPI [DEPTH]: the format, one per page, the size of pdftoppm's
@@ -217,7 +281,9 @@ pictures() {  # pictures NAME FOLDER EXT DPI [DEPTH]: the format, one per page, 
     gif) kind=GIF ;; pcx) kind=PCX ;; tga) kind=Targa ;; esac
   if [[ ! -d $ref ]]; then
     mkdir -p "$ref"
-    pdftoppm -r "$4" -png "$work/in/$1.pdf" "$ref/p" 2> /dev/null
+    local opens=()
+    [[ $1 == enc-rc4-40 ]] && opens=(-upw "$password")
+    pdftoppm "${opens[@]}" -r "$4" -png "$work/in/$1.pdf" "$ref/p" 2> /dev/null
   fi
   check "image $1 $3 by file" "$kind" "$(file -b "$2"/* | awk -v k="$kind" 'index($0, k) != 1 { print; bad = 1; exit }
     END { if (!bad) print k }')"
@@ -261,14 +327,6 @@ convert 1004
 click 159 1035
 echo "html run: $(since "$start_time") s (glprobe html alone: $(alone html) s)"
 rows html "$work/out"
-# LibreOffice opens every page written, in one start.
-mkdir -p "$work/opened-html"
-soffice --headless "-env:UserInstallation=file://$work/lo" --convert-to pdf --outdir "$work/opened-html" \
-  "$work"/out/*.html > /dev/null 2>&1
-for page in "$work"/out/*.html; do
-  name=$(basename "$page" .html)
-  check "html $name opened by soffice" yes "$([[ -s $work/opened-html/$name.pdf ]] && echo yes || echo no)"
-done
 
 # PNG pictures at 72 dpi, chosen on the Setting page and saved.
 click 102 1032
@@ -299,30 +357,20 @@ sed -i -e "s|<Doc set=\"[0-9]*\"|<Doc set=\"2\"|" "$config"
 convert 1002
 click 159 1035
 sed -i -e "s|<Doc set=\"[0-9]*\"|<Doc set=\"1\"|" "$config"
-rows word "$work/out"
-rows doc "$work/out"
-for name in "${names[@]}"; do
-  case $name in
-    broken-xref) reason=11 ;; enc-owner-only-rc4-128) reason=2 ;; *) continue ;;
-  esac
-  check "word $name reason, as .rtf and .doc" 2 \
-    "$(grep -cF "$work/in/$name.pdf: the Word converter reported error $reason" "$log")"
+# LibreOffice opens every HTML page and Word document written, in one start that runs beside the
+# picture runs below; the Word documents' words are scored from its reading.
+mkdir -p "$work/office" "$work/opened"
+opening=()
+for page in "$work"/out/*.html; do [[ -f $page ]] && opening+=("$page"); done
+for document in "$work"/out/*.rtf "$work"/out/*.doc; do
+  [[ -f $document ]] || continue
+  opening+=("$work/office/$(basename "${document%.*}")-${document##*.}.${document##*.}")
+  cp "$document" "${opening[-1]}"
 done
-for name in "${names[@]}"; do
-  [[ -f $work/out/$name.rtf ]] || continue
-  check "word $name .doc is the RTF" yes "$(cmp -s "$work/out/$name.rtf" "$work/out/$name.doc" && echo yes || echo no)"
-done
-for kind in rtf doc; do
-  mkdir -p "$work/opened-$kind"
-  ls "$work"/out/*."$kind" > /dev/null 2>&1 || continue
-  soffice --headless "-env:UserInstallation=file://$work/lo" --convert-to pdf --outdir "$work/opened-$kind" \
-    "$work"/out/*."$kind" > /dev/null 2>&1
-  for document in "$work"/out/*."$kind"; do
-    name=$(basename "$document" ."$kind")
-    check "word $name.$kind opened by soffice" yes "$([[ -s $work/opened-$kind/$name.pdf ]] && echo yes || echo no)"
-  done
-done
-
+soffice --headless "-env:UserInstallation=file://$work/lo" --convert-to pdf --outdir "$work/opened" \
+  "${opening[@]}" > /dev/null 2>&1 &
+office=$!
+pids+=($office)
 converted=0
 for kind in text html image word doc; do
   for name in "${names[@]}"; do [[ -n $(written $kind "$name" "$work/out") ]] && converted=$((converted + 1)); done
@@ -355,7 +403,7 @@ settings() {  # settings FOLDER RESOLUTION: typed on the Setting page and saved
 # each run, which reads it again.
 two=()
 for name in two-column text-multipage; do [[ -f $work/in/$name.pdf ]] && two+=("$name"); done
-[[ ${#two[@]} -ge 2 ]] || two=("${names[@]:0:2}")
+[[ ${#two[@]} -ge 2 ]] || two=("${plain[@]:0:2}")
 if [[ ${#names[@]} -gt ${#two[@]} ]]; then
   click 103 1009
   addfiles "$work/in/${two[0]}.pdf" "$work/in/${two[1]}.pdf"
@@ -372,6 +420,7 @@ for ext in bmp jpg tif png gif pcx tga; do
     click 103 1006
     runs=$((runs + 1))
     waitfor 159 "$runs" || { echo "FAIL  the $ext run did not end"; continue; }
+    said "$ext $depth run" "Conversion completed."
     click 159 1035
     for name in "${two[@]}"; do
       pictures "$name" "$folder/$name" "$ext" 96 "$depth"
@@ -389,7 +438,7 @@ if [[ -f $work/in/text-multipage.pdf ]]; then
   echo "not a document" > "$work/in/words.pdf"
   click 103 1009
   addfiles "$work/in/half.pdf" "$work/in/words.pdf"
-  convert 1005
+  convert 1005 half words
   click 159 1035
   for name in half words; do
     check "damaged $name has its reason" yes \
@@ -401,10 +450,20 @@ fi
 # Stop while the first of three rows converts to pictures at 96 dpi: it finishes, the later rows
 # are left alone.
 long=$corpus/pdf/text-long.pdf
-if [[ -f $long && ${#names[@]} -ge 2 ]]; then
+if [[ -f $long && ${#plain[@]} -ge 2 ]]; then
   cp "$long" "$work/in/"
   click 103 1009
-  addfiles "$work/in/text-long.pdf" "$work/in/${names[0]}.pdf" "$work/in/${names[1]}.pdf"
+  second=${plain[0]}
+  [[ $typed_password == yes ]] && second=enc-rc4-40
+  addfiles "$work/in/text-long.pdf" "$work/in/$second.pdf" "$work/in/${plain[1]}.pdf"
+  # A password and a range typed; they must outlast the failing run below.
+  click 103 1003
+  reshow
+  [[ $second == enc-rc4-40 ]] && typeinto 1016:1:4 "$password"
+  typeinto 1016:2:3 2-3
+  reshow
+  before=$(mapped 103 1016:1:4)/$(mapped 103 1016:2:3)
+  check "stopped list: password and range typed" Ready/2-3 "$before"
   # First into a folder that cannot be written (root writes anywhere, so there a folder below a
   # file stands in): every row fails naming the folder, nothing is written, and the same list
   # converts in the next run.
@@ -415,6 +474,7 @@ if [[ -f $long && ${#names[@]} -ge 2 ]]; then
   click 103 1006
   runs=$((runs + 1))
   waitfor 159 "$runs"
+  said "locked folder run" "Not every file was converted: 0 converted, 3 failed, 0 not converted."
   click 159 1035
   check "locked folder named for every row" 3 "$(grep -cF "Output folder Error $locked" "$log")"
   check "locked folder holds nothing" "" "$(ls -A "$locked" 2>/dev/null)"
@@ -427,19 +487,50 @@ if [[ -f $long && ${#names[@]} -ge 2 ]]; then
   click 103 1006
   waitfor 159 "$runs"
   import -window root "$out/stopped.png"
+  said "stopped run" "Not every file was converted: 1 converted, 0 failed, 2 not converted."
   click 159 1035
+  reshow
+  # Row 1 shows "Need Password" had its password been lost, row 2 "All" had its range.
+  check "stopped run: later rows ready, password and range kept" "$before" \
+    "$(mapped 103 1016:1:4)/$(mapped 103 1016:2:3)"
   pages=$(pdfinfo "$long" 2>/dev/null | awk '/^Pages:/ { print $2 }')
   check "stopped run: current file complete" "$pages" "$(ls "$work/stopped/text-long" 2>/dev/null | grep -c '\.png$')"
-  for name in "${names[0]}" "${names[1]}"; do
+  for name in "$second" "${plain[1]}"; do
     check "stopped run: $name left alone" no "$([[ -e $work/stopped/$name ]] && echo yes || echo no)"
   done
   converted=$((converted + 1))
 fi
+wait "$office"
+for page in "$work"/out/*.html; do
+  name=$(basename "$page" .html)
+  check "html $name opened by soffice" yes "$([[ -s $work/opened/$name.pdf ]] && echo yes || echo no)"
+done
+rows word "$work/out"
+rows doc "$work/out"
+for name in "${names[@]}"; do
+  case $name in
+    broken-xref) reason=11 ;; enc-owner-only-rc4-128) reason=2 ;; *) continue ;;
+  esac
+  check "word $name reason, as .rtf and .doc" 2 \
+    "$(grep -cF "$work/in/$name.pdf: the Word converter reported error $reason" "$log")"
+done
+for name in "${names[@]}"; do
+  [[ -f $work/out/$name.rtf ]] || continue
+  check "word $name .doc is the RTF" yes "$(cmp -s "$work/out/$name.rtf" "$work/out/$name.doc" && echo yes || echo no)"
+done
+for document in "$work"/out/*.rtf "$work"/out/*.doc; do
+  [[ -f $document ]] || continue
+  name=$(basename "${document%.*}")
+  check "word $name.${document##*.} opened by soffice" yes \
+    "$([[ -s $work/opened/$name-${document##*.}.pdf ]] && echo yes || echo no)"
+done
+
 stop
 
 check "log starts" "program start" "$(head -1 "$log" | sed 's/.*-#//' | tr -d '\r')"
 check "log ends" "program end" "$(tail -1 "$log" | sed 's/.*-#//' | tr -d '\r')"
 check "counter" "ConvertedFileCount=$converted" "$(grep -o 'ConvertedFileCount=[0-9]*' "$XDG_CONFIG_HOME/quillbox/profile.ini")"
+check "no password in the log or the map" 0 "$(cat "$log" "$work/map.txt" | grep -c "$password")"
 check "news cached" yes "$(grep -q 'Served headline' "$XDG_CONFIG_HOME/quillbox/update.xml" && echo yes || echo no)"
 requests=$(grep -c 'GET /news' "$work/site.log")
 start

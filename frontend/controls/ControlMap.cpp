@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
+#include <QLabel>
+#include <QTableWidget>
 #include <QPointer>
 #include <QTextStream>
 #include <QTimer>
@@ -26,6 +28,28 @@ bool IsControlId(const QString& name) {
     return number;
 }
 
+QString MapText(QString text) {
+    return text.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+}
+
+void WriteRect(QTextStream& out, const QString& id, const QPoint& at, const QSize& size) {
+    out << id << ' ' << at.x() << ' ' << at.y() << ' ' << size.width() << ' ' << size.height();
+}
+
+// The cells a person could click now: those inside the table's visible area.
+void WriteCells(QTextStream& out, const QTableWidget& table) {
+    const QRect visible = table.viewport()->rect();
+    for (int row = 0; row < table.rowCount(); ++row)
+        for (int column = 0; column < table.columnCount(); ++column) {
+            const QTableWidgetItem* item = table.item(row, column);
+            const QRect cell = item ? table.visualItemRect(item).intersected(visible) : QRect();
+            if (cell.isEmpty()) continue;
+            WriteRect(out, table.objectName() + QStringLiteral(":%1:%2").arg(row).arg(column),
+                      table.viewport()->mapToGlobal(cell.topLeft()), cell.size());
+            out << ' ' << MapText(item->text()) << "\n";
+        }
+}
+
 }  // namespace
 
 void ControlMapHook::Write(QWidget* shown) const {
@@ -35,9 +59,10 @@ void ControlMapHook::Write(QWidget* shown) const {
     out << "shown " << shown->objectName() << "\n";
     for (QWidget* control : shown->findChildren<QWidget*>()) {
         if (!IsControlId(control->objectName()) || !control->isVisibleTo(shown)) continue;
-        const QPoint at = control->mapToGlobal(QPoint(0, 0));
-        out << control->objectName() << ' ' << at.x() << ' ' << at.y() << ' ' << control->width() << ' '
-            << control->height() << "\n";
+        WriteRect(out, control->objectName(), control->mapToGlobal(QPoint(0, 0)), control->size());
+        if (auto* label = qobject_cast<QLabel*>(control)) out << ' ' << MapText(label->text());
+        out << "\n";
+        if (auto* table = qobject_cast<QTableWidget*>(control)) WriteCells(out, *table);
     }
 }
 

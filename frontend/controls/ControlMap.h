@@ -1,8 +1,11 @@
 #pragma once
 // A hook for scripts that drive the real window: when QUILLBOX_CONTROL_MAP names a file, every
 // time a page or dialog is shown its controls' ids and screen rectangles are appended to it, as
-// "shown <id>" and then one "<control id> <x> <y> <width> <height>" line per visible control.
-// Without the variable nothing is installed; the hook changes nothing else.
+// "shown <id>" and then one "<control id> <x> <y> <width> <height>" line per visible control. A
+// label's line goes on with its text, and a table's visible cells follow it as
+// "<table id>:<row>:<column> <x> <y> <width> <height> <text>"; texts show line breaks as "\n".
+// Line edits are never written: one may hold a password. Without the variable nothing is
+// installed; the hook changes nothing else.
 
 #include <QObject>
 #include <QString>

@@ -1,8 +1,11 @@
 #include "frontend/controls/DrawnControls.h"
 
 #include "frontend/controls/Dialogs.h"
+#include "frontend/controls/Icons.h"
 
 #include <QApplication>
+#include <algorithm>
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,9 +24,12 @@ void Gradient(QPainter& painter, const QRect& area, const QColor& top, const QCo
     painter.fillRect(area, gradient);
 }
 
+// 16 pixels high and about 7 wide: the Convert caption then clears the icon beside it.
 QFont CaptionFont(const QFont& base) {
     QFont font = base;
     font.setPixelSize(16);
+    const int average = QFontMetrics(font).averageCharWidth();
+    if (average > 7) font.setStretch(std::max(50, 700 / average));
     return font;
 }
 
@@ -53,6 +59,30 @@ QString HyperlinkErrorText(int result) {
     for (const Entry& entry : kTexts)
         if (entry.result == result) return text + QString::fromUtf8(entry.text);
     return text + QStringLiteral("Unknown Error (%1) occurred.").arg(result);
+}
+
+void DrawPageFrame(QPainter& painter, const QRect& page, int gapFrom, int gapTo) {
+    painter.save();
+    painter.setPen(QPen(Qt::black, 1));
+    const int left = page.left(), right = page.right(), top = page.top(), bottom = page.bottom();
+    painter.drawLine(left, top, left, bottom);
+    painter.drawLine(left, bottom, right, bottom);
+    painter.drawLine(right, top, right, bottom);
+    if (gapFrom > left) painter.drawLine(left, top, std::min(gapFrom, right), top);
+    if (gapTo < right) painter.drawLine(std::max(gapTo, left), top, right, top);
+    painter.restore();
+}
+
+void DrawPageStrips(QPainter& painter, const QRect& page, int left, int top) {
+    const QColor edge(214, 214, 218), face(240, 240, 240);
+    QLinearGradient across(page.left(), 0, page.left() + left, 0);
+    across.setColorAt(0, edge);
+    across.setColorAt(1, face);
+    painter.fillRect(QRect(page.left(), page.top(), left, page.height()), across);
+    QLinearGradient down(0, page.top(), 0, page.top() + top);
+    down.setColorAt(0, edge);
+    down.setColorAt(1, face);
+    painter.fillRect(QRect(page.left() + left, page.top(), page.width() - left, top), down);
 }
 
 CHyperLink::CHyperLink(const QString& text, QWidget* parent) : QLabel(text, parent) {
@@ -219,6 +249,7 @@ void CMyConvBtn::paintEvent(QPaintEvent*) {
         Gradient(painter, left, dark, light);
         Gradient(painter, right, dark, light);
     }
+    painter.drawPixmap(32, 16, DrawIcon(pressedLook ? kConvertPressedIcon : kConvertIcon, 16));
     painter.setFont(CaptionFont(font()));
     painter.setPen(Qt::white);
     painter.drawText(face.translated(12, 0), Qt::AlignCenter, Caption());

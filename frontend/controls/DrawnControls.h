@@ -9,12 +9,20 @@
 #include <QPushButton>
 #include <QStackedWidget>
 
+class QPainter;
+
 namespace quillbox {
 
 class Dialogs;
 
 // The message for a hyperlink that could not be opened, from the opener's result.
 QString HyperlinkErrorText(int result);
+
+// A page's thin black frame, its top edge left open from `gapFrom` to `gapTo`, under the selected
+// tab button, so that the button and its page read as one.
+void DrawPageFrame(QPainter& painter, const QRect& page, int gapFrom, int gapTo);
+// The shading along a page's left edge (`left` pixels wide) and under its top edge (`top` high).
+void DrawPageStrips(QPainter& painter, const QRect& page, int left, int top);
 
 class CHyperLink : public QLabel {
     Q_OBJECT

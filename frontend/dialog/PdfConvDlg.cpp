@@ -3,6 +3,7 @@
 #include "frontend/controls/Dialogs.h"
 #include "frontend/controls/DragListCtrl.h"
 #include "frontend/controls/DrawnControls.h"
+#include "frontend/controls/Icons.h"
 #include "frontend/converters/PdfConvMgr.h"
 #include "frontend/pages/PageMain.h"
 #include "frontend/pages/PageSetting.h"
@@ -104,6 +105,7 @@ CPdfConvDlg::CPdfConvDlg(Dialogs& dialogs, Options options, QWidget* parent)
     : QDialog(parent), dialogs_(dialogs), options_(std::move(options)), sink_(std::make_unique<PostingSink>(this)) {
     setObjectName(QStringLiteral("102"));
     setWindowTitle(QStringLiteral("Quillbox v1.1"));
+    setWindowIcon(QuillboxIcon(kProgramIcon));
     setFixedSize(772, 474);
     const int systemLanguage = MapSystemLanguage();
     settings_ = UserSettings::Defaults(systemLanguage);

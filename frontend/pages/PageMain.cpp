@@ -3,11 +3,13 @@
 #include "frontend/controls/Dialogs.h"
 #include "frontend/controls/DragListCtrl.h"
 #include "frontend/controls/DrawnControls.h"
+#include "frontend/controls/Icons.h"
 #include "frontend/converters/PdfConvMgr.h"
 #include "frontend/settings/LogFile.h"
 
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QPainter>
 
 namespace quillbox {
 
@@ -56,18 +58,21 @@ CPageMain::CPageMain(std::unique_ptr<PdfConvMgr> manager, Dialogs& dialogs, QWid
         QRadioButton** radio;
         const char* id;
         const char* label;
+        const char* name;
+        int icon;
         OutputKind kind;
     };
-    const KindRadio radios[] = {{&word_, "1002", "1019", OutputKind::Word},
-                                {&image_, "1003", "1020", OutputKind::Image},
-                                {&text_, "1005", "1021", OutputKind::Text},
-                                {&html_, "1004", "1022", OutputKind::Html}};
-    static const char* const kKindNames[] = {"Word", "Image", "Text", "HTML"};
+    const KindRadio radios[] = {{&word_, "1002", "1019", "Word", kWordKindIcon, OutputKind::Word},
+                                {&image_, "1003", "1020", "Image", kImageKindIcon, OutputKind::Image},
+                                {&text_, "1005", "1021", "Text", kTextKindIcon, OutputKind::Text},
+                                {&html_, "1004", "1022", "HTML", kHtmlKindIcon, OutputKind::Html}};
     int y = 70;
     for (const KindRadio& entry : radios) {
-        *entry.radio = Place(new QRadioButton(this), entry.id, 580, y, 20, 24);
-        Place(new CMyEdit(QString(), this), entry.label, 605, y, 110, 24)
-            ->setToolTip(QString::fromLatin1(kKindNames[&entry - radios]));
+        // The kind's icon stands between the radio's mark and its label.
+        *entry.radio = Place(new QRadioButton(this), entry.id, 580, y, 46, 24);
+        (*entry.radio)->setIcon(QuillboxIcon(entry.icon));
+        (*entry.radio)->setIconSize(QSize(20, 20));
+        Place(new CMyEdit(QString::fromLatin1(entry.name), this), entry.label, 630, y, 85, 24);
         const OutputKind kind = entry.kind;
         connect(*entry.radio, &QRadioButton::toggled, this, [this, kind](bool on) { OnKindToggled(kind, on); });
         y += 36;
@@ -85,6 +90,9 @@ CPageMain::CPageMain(std::unique_ptr<PdfConvMgr> manager, Dialogs& dialogs, QWid
     auto* spare = Place(new CMyButton(QString(), this), "1011", 425, 279, 108, 22);
     spare->SetHoverEffect(false);
     spare->SetCaptionShown(false);
+    add_->setIcon(QuillboxIcon(kAddIcon));
+    remove_->setIcon(QuillboxIcon(kRemoveIcon));
+    clear_->setIcon(QuillboxIcon(kClearIcon));
     connect(add_, &QPushButton::clicked, this, &CPageMain::AddFiles);
     connect(remove_, &QPushButton::clicked, this, &CPageMain::RemoveSelected);
     connect(clear_, &QPushButton::clicked, this, &CPageMain::ClearAll);
@@ -217,6 +225,13 @@ void CPageMain::OnCellEdited(int row, int column) {
     else if (column == kStatusColumn) model_->EditPassword(row, typed);
     else return;
     MirrorRow(row);
+}
+
+void CPageMain::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    DrawPageStrips(painter, rect(), 12, 11);
+    // The Home tab button sits over the first 97 pixels of the top edge.
+    DrawPageFrame(painter, rect(), 0, 97);
 }
 
 }  // namespace quillbox

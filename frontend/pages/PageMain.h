@@ -63,6 +63,9 @@ signals:
     void ConvertRequested();
     void OpenFolderRequested();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void OnFileDropped(const QString& path);
     void OnCellEdited(int row, int column);

@@ -6,6 +6,7 @@
 #include "platform/xdg/UserDirs.h"
 
 #include <QRadioButton>
+#include <QPainter>
 
 namespace quillbox {
 
@@ -142,6 +143,12 @@ UserSettings CPageSetting::Read() const {
     settings.wordFormat = wordFormat_;
     settings.askPath = 0;
     return settings;
+}
+
+void CPageSetting::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    // Under the Setting tab button.
+    DrawPageFrame(painter, rect(), 99, 195);
 }
 
 }  // namespace quillbox

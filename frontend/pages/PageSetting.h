@@ -44,6 +44,9 @@ signals:
     void ResetRequested();
     void SaveRequested();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void OnSaveMode(int mode);
 

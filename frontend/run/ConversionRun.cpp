@@ -57,7 +57,7 @@ RunCounts ConversionRun::Run(int& counter) {
     RunCounts counts;
     written_.clear();
     sink_.ControlsEnabled(false);
-    model_.ClearLinks();
+    model_.ResetForRun();
     sink_.LinksCleared();
     TempDir();  // nothing uses it; a failure changes nothing
     // The count is read again after every row: files added during the run are converted too.
@@ -67,8 +67,9 @@ RunCounts ConversionRun::Run(int& counter) {
         if (!file) break;
         std::string reason;
         const RowOutcome outcome = ConvertRow(row, *file, counter, reason);
+        // A row the converter takes no password for was left out, as a skipped one; it did not fail.
         if (outcome == RowOutcome::Converted) ++counts.converted;
-        else if (outcome == RowOutcome::Skipped) ++counts.skipped;
+        else if (outcome == RowOutcome::Skipped || outcome == RowOutcome::NotApplicable) ++counts.skipped;
         else ++counts.failed;
         sink_.RowFinished(row, outcome, reason);
     }

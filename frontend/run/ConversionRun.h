@@ -35,7 +35,7 @@ const char* RowOutcomeName(RowOutcome outcome);
 struct RunCounts {
     int converted = 0;
     int failed = 0;
-    int skipped = 0;
+    int skipped = 0;  // needing a password that was not given, or taking none (NA)
 };
 
 // Receives what the run shows, in order.

@@ -299,11 +299,17 @@ void FileListModel::RefreshRowStatus() {
     }
 }
 
-void FileListModel::ClearLinks() {
+void FileListModel::ResetForRun() {
     std::lock_guard lock(mutex_);
+    if (placeholder_) return;
+    const bool passwordless = kind_ == OutputKind::Text || kind_ == OutputKind::Html;
     for (FileRow& row : rows_) {
         row.linkTarget.clear();
         row.visited = false;
+        if (row.unreadable) row.status = texts_.error;
+        else if (row.needsPassword && passwordless) row.status = texts_.notApplicable;
+        else if (row.needsPassword && !row.password) row.status = texts_.needPassword;
+        else row.status = texts_.ready;
     }
 }
 

@@ -73,7 +73,9 @@ public:
     // After a language change: every row that is no link gets its range and status again.
     void RefreshRowStatus();
 
-    void ClearLinks();
+    // Before a run: links are forgotten and every row shows the status it had when listed, so
+    // that an earlier run's error or name never stands beside this run's results.
+    void ResetForRun();
     void SetStatus(int row, const std::string& text);
     void MarkUnreadable(int row, const std::string& text, const std::string& reason);
     void SetLink(int row, const std::string& text, const std::string& target);

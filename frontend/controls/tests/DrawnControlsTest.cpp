@@ -1,5 +1,6 @@
 #include "frontend/controls/DrawnControls.h"
 
+#include "frontend/controls/Icons.h"
 #include "frontend/controls/tests/ScriptedDialogs.h"
 
 #include <QTest>
@@ -60,6 +61,35 @@ TEST(ConvertButton, ShowsWaitingOverStopOverNormal) {
     button.SetStopLook(false);
     button.SetWaitingLook(false);
     EXPECT_EQ(button.text(), "Converter");
+}
+
+TEST(ConvertButton, ShowsItsStopIconWhileRunning) {
+    CMyConvBtn button;
+    button.SetCaptions("Converter", "Stop", "Waiting");
+    button.resize(140, 50);
+    // A point inside the stop square and outside the start triangle, both drawn at 32,16.
+    auto icon = [&] { return button.grab().toImage().pixelColor(43, 20).lightness(); };
+    EXPECT_LT(icon(), 150);  // the red face
+    button.SetStopLook(true);
+    EXPECT_GT(icon(), 240);
+}
+
+TEST(Icons, EveryPictureTheWindowUsesIsDrawnAndNoTwoAlike) {
+    const int resources[] = {kProgramIcon,  kAddIcon,     kClearIcon,   kRemoveIcon,  kImageKindIcon,
+                             kTextKindIcon, kHtmlKindIcon, kWordKindIcon, kConvertIcon, kConvertPressedIcon};
+    QImage blank(16, 16, QImage::Format_ARGB32_Premultiplied);
+    blank.fill(Qt::transparent);
+    std::vector<QImage> drawn;
+    for (int resource : resources) {
+        SCOPED_TRACE(resource);
+        const QImage image = DrawIcon(resource, 16).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_EQ(image.size(), QSize(16, 16));
+        EXPECT_NE(image, blank);
+        for (const QImage& other : drawn) EXPECT_NE(image, other);
+        drawn.push_back(image);
+        EXPECT_FALSE(QuillboxIcon(resource).pixmap(14, 14).isNull());
+    }
+    EXPECT_TRUE(DrawIcon(154, 16).isNull());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <stdlib.h>
 
 namespace quillbox::testing {
@@ -69,6 +70,23 @@ TEST_F(NewsFixture, TheControlMapNamesEachShownControl) {
     for (const char* line : {"\n1016 ", "\n1006 ", "\n1031 ", "\n1020 "}) EXPECT_NE(text.find(line), std::string::npos) << line;
     // The Setting page is hidden: its controls are not on the map yet.
     EXPECT_EQ(text.find("\n1044 "), std::string::npos);
+    EXPECT_NE(text.find(" Total files you have converted with Quillbox:0\n"), std::string::npos);
+
+    // A page shown again maps the list's cells, with their texts, where they are on the screen.
+    emit dialog.Home().List().FileDropped(QString::fromStdString(WriteDocument(scratch / "a.pdf", "pages=3")));
+    dialog.ShowSettingPage();
+    dialog.ShowHomePage();
+    ASSERT_TRUE(WaitFor([&] { return ReadText(map).find(" Ready\n") != std::string::npos; }));
+    const std::string again = ReadText(map);
+    const size_t at = again.rfind("\n1016:0:4 ");
+    const std::string line = again.substr(at + 1, again.find('\n', at + 1) - at - 1);
+    int x = 0, y = 0, width = 0, height = 0;
+    char shown[16] = {};
+    ASSERT_EQ(sscanf(line.c_str(), "1016:0:4 %d %d %d %d %15s", &x, &y, &width, &height, shown), 5) << line;
+    EXPECT_STREQ(shown, "Ready");
+    CDragListCtrl& list = dialog.Home().List();
+    const QPoint centre = list.viewport()->mapFromGlobal(QPoint(x + width / 2, y + height / 2));
+    EXPECT_EQ(list.HitTestCell(centre), CDragListCtrl::Cell(0, 4));
 }
 
 }  // namespace

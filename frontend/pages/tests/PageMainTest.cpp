@@ -1,5 +1,7 @@
 #include "frontend/pages/PageMain.h"
 
+#include "frontend/pages/PageSetting.h"
+
 #include "frontend/controls/DrawnControls.h"
 #include "frontend/converters/PdfConvMgr.h"
 #include "frontend/pages/tests/WidgetFixtures.h"
@@ -142,6 +144,30 @@ TEST_F(HomeFixture, RemovingAMiddleRowKeepsLaterRowsWhole) {
     EXPECT_EQ(page->Model().Row(1)->password, "c");
     EXPECT_TRUE(List().IsCellEditable(1, 3));
     EXPECT_FALSE(List().IsCellEditable(2, 3));
+}
+
+TEST_F(HomeFixture, PagesDrawTheirFramesOpenUnderTheirTabButtons) {
+    const QImage home = page->grab().toImage();
+    CPageSetting settingPage(dialogs);
+    settingPage.resize(730, 400);
+    const QImage setting = settingPage.grab().toImage();
+    auto black = [](const QImage& image, int x, int y) { return image.pixelColor(x, y) == QColor(Qt::black); };
+    const struct Case {
+        const char* page;
+        const QImage& image;
+        int x;
+        bool edge;  // whether the top edge runs there
+    } cases[] = {{"home", home, 50, false},       {"home", home, 96, false},       {"home", home, 98, true},
+                 {"home", home, 700, true},       {"setting", setting, 50, true},  {"setting", setting, 150, false},
+                 {"setting", setting, 196, true}, {"setting", setting, 700, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + " " + std::to_string(c.x));
+        EXPECT_EQ(black(c.image, c.x, 0), c.edge);
+        EXPECT_TRUE(black(c.image, 0, 200) && black(c.image, 729, 200) && black(c.image, c.x, 399));
+    }
+    // The Home page's strips shade it from its left and top edges inward.
+    EXPECT_LT(home.pixelColor(2, 200).lightness(), home.pixelColor(20, 200).lightness());
+    EXPECT_LT(home.pixelColor(300, 2).lightness(), home.pixelColor(300, 20).lightness());
 }
 
 }  // namespace

@@ -138,16 +138,36 @@ TEST_F(RunFixture, SkipsRowsThatDoNotOpenAndTellsUnreadableOnesApart) {
 }
 
 TEST_F(RunFixture, StopAfterTheFirstRowLeavesTheRestReady) {
-    model.SetOutputKind(OutputKind::Text);
-    model.AddChosen({Doc("a.pdf", ""), Doc("b.pdf", ""), Doc("c.pdf", "")});
-    ConversionRun run(manager, model, sink, settings, log.Function());
-    sink.onRowFinished = [&](int) { run.RequestStop(); };
-    const RunCounts counts = run.Run(counter);
-    EXPECT_EQ(counts.converted, 1);
-    EXPECT_EQ(model.Row(1)->status, "Ready");
-    EXPECT_EQ(model.Row(2)->status, "Ready");
-    EXPECT_FALSE(fs::exists(In("b.txt")));
-    EXPECT_FALSE(run.StopRequested());  // the flag is cleared for the next run
+    // Whatever an earlier run left in the later rows, a stopped run shows them as listed.
+    const struct Case {
+        const char* earlier;  // the earlier run's failing export, "" for none, "-" for no earlier run
+        const char* left;     // what the earlier run left in row 1
+    } cases[] = {{"-", "Ready"}, {"PDF_to_Text_VB6", "Error"}, {"", "b"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.earlier);
+        FileListModel list(manager);
+        list.SetOutputKind(OutputKind::Text);
+        list.AddChosen({Doc("a.pdf", ""), Doc("b.pdf", ""), Doc("c.pdf", ""), Doc("locked.pdf", "password=pw"),
+                        Doc("bad.pdf", "damaged")});
+        if (std::string(c.earlier) != "-") {
+            if (*c.earlier) setenv("FAKE_CONVERTER_FAIL", c.earlier, 1);
+            RecordingSink earlier;
+            ConversionRun(manager, list, earlier, settings, log.Function()).Run(counter);
+            unsetenv("FAKE_CONVERTER_FAIL");
+        }
+        EXPECT_EQ(list.Row(1)->status, c.left);
+        fs::remove(In("b.txt"));
+        RecordingSink recorded;
+        ConversionRun run(manager, list, recorded, settings, log.Function());
+        recorded.onRowFinished = [&](int) { run.RequestStop(); };
+        const RunCounts counts = run.Run(counter);
+        EXPECT_EQ(counts.converted, 1);
+        const std::string shown[] = {"a", "Ready", "Ready", "NA", "Error"};
+        for (int row = 0; row < 5; ++row) EXPECT_EQ(list.Row(row)->status, shown[row]) << row;
+        EXPECT_EQ(list.LinkTargets(), std::vector<std::string>{In("a.txt")});
+        EXPECT_FALSE(fs::exists(In("b.txt")));
+        EXPECT_FALSE(run.StopRequested());  // the flag is cleared for the next run
+    }
 }
 
 TEST_F(RunFixture, FilesAddedDuringARunAreConvertedToo) {
@@ -236,6 +256,8 @@ TEST_F(RunFixture, PasswordRowsAreNotApplicableToHtmlAndText) {
         int total = 0;
         const RunCounts counts = ConversionRun(manager, list, recorded, settings).Run(total);
         EXPECT_EQ(counts.converted, 0);
+        EXPECT_EQ(counts.failed, 0);
+        EXPECT_EQ(counts.skipped, 1);
         EXPECT_EQ(total, 0);
         EXPECT_EQ(list.Row(0)->status, "NA");
         EXPECT_TRUE(recorded.Has("finished 0 not applicable"));
