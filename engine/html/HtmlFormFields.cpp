@@ -43,13 +43,6 @@ std::string Attribute(const std::string& utf8) { return EscapeHtmlText(platform:
 
 bool Turned(int rotation) { return rotation == 90 || rotation == 270; }
 
-// 0x00BBGGRR as "#rrggbb".
-void WriteColour(TextSink& sink, const char* format, uint32_t colour)
-{
-    HtmlPrint(sink, format, static_cast<int>(colour & 0xFF), static_cast<int>(colour >> 8 & 0xFF),
-              static_cast<int>(colour >> 16 & 0xFF));
-}
-
 void WriteBorderText(TextSink& sink, const CEDOCBorder& border)
 {
     if (border.width <= 0 || border.color == kNoColor) {

@@ -18,7 +18,6 @@ namespace html {
 
 namespace {
 
-int PageNumber(const HTML4ConversionSettings& settings) { return settings.currentPage + 1; }
 
 // The rules of a picture's DIV, relative to the root block's top-left corner.
 void WritePictureBox(const CPXImage& picture, const CPXPage& page, TextSink& sink)
@@ -53,7 +52,7 @@ void WritePictureStyles(CPXPage& page, HTML4ConversionSettings& settings, TextSi
             continue;
         picture->needsInlineStyle = false;
         settings.ruleBudget -= 2;
-        const int n = PageNumber(settings);
+        const int n = settings.PageNumber();
         HtmlPrint(sink, "#page_%d #dimg%d {", n, k);
         WritePictureBox(*picture, page, sink);
         HtmlPrint(sink, "}\n");
@@ -102,7 +101,7 @@ void WriteInlinePictureStyles(CPXPage& page, HTML4ConversionSettings& settings, 
             continue;
         picture->needsInlineStyle = false;
         settings.ruleBudget -= 1;
-        HtmlPrint(sink, "#page_%d #inl_img%d {", PageNumber(settings), k);
+        HtmlPrint(sink, "#page_%d #inl_img%d {", settings.PageNumber(), k);
         HtmlPrint(sink, "position:relative;width:%dpx;height:%dpx;", picture->Width(), picture->Height());
         HtmlPrint(sink, "}\n");
     }
@@ -113,7 +112,7 @@ namespace {
 
 std::u16string PictureFileName(const HTML4ConversionSettings& settings, int counter, bool isInline)
 {
-    const std::u16string number = platform::Utf8ToUtf16(std::to_string(PageNumber(settings)));
+    const std::u16string number = platform::Utf8ToUtf16(std::to_string(settings.PageNumber()));
     return settings.baseName + number + u"x" + (isInline ? u"i" : u"") +
            platform::Utf8ToUtf16(std::to_string(counter)) + u"." + PictureExtension(settings);
 }
@@ -141,7 +140,7 @@ int WritePictureTag(const CEDOCObject& object, std::u16string_view alternativeTe
     const char16_t* extension = PictureExtension(settings);
     const int counter = ++settings.pictureCounter;
     HtmlPrint(sink, "<IMG src=\"%lS%lS%dx%lS%d.%lS\"", settings.pictureLinkPrefix, settings.encodedBaseName,
-              PageNumber(settings), isInline ? u"i" : u"", counter, extension);
+              settings.PageNumber(), isInline ? u"i" : u"", counter, extension);
     if (settings.PlainMode()) {
         HtmlPrint(sink, " position=\"left:%dpx,bottom:%dpx\"", rect.left, rect.bottom);
         if (!alternativeText.empty())

@@ -49,6 +49,8 @@ struct HTML4ConversionSettings {
     // The conversion's keyword configuration (element names of paragraphs), or none.
     const KeywordConfig* keywords = nullptr;
 
+    // The page number written in ids and names: from 1.
+    int PageNumber() const { return currentPage + 1; }
     bool PlainMode() const { return (modeFlags & kPlainMode) != 0; }
     bool SemanticLists() const { return (modeFlags & kSemanticLists) != 0; }
 };

@@ -8,12 +8,13 @@ int Red(int32_t colour) { return colour & 0xFF; }
 int Green(int32_t colour) { return (colour >> 8) & 0xFF; }
 int Blue(int32_t colour) { return (colour >> 16) & 0xFF; }
 
-void WriteColour(TextSink& sink, const char* format, int32_t colour)
-{
-    HtmlPrint(sink, format, Red(colour), Green(colour), Blue(colour));
-}
-
 } // namespace
+
+void WriteColour(TextSink& sink, const char* format, uint32_t colour)
+{
+    const auto value = static_cast<int32_t>(colour);
+    HtmlPrint(sink, format, Red(value), Green(value), Blue(value));
+}
 
 void CHTMLProps::WriteClassRule(TextSink& sink, int classNumber) const
 {

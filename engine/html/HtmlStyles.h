@@ -17,6 +17,9 @@ constexpr int32_t kNoColour = static_cast<int32_t>(0x80000000u);
 // other angle.
 const char* RotationTransform(int degrees);
 
+// A colour 0x00BBGGRR through a format taking red, green and blue ("#%02x%02x%02x").
+void WriteColour(TextSink& sink, const char* format, uint32_t colour);
+
 class CHTMLProps : public CEDOCObject {
 public:
     virtual void WriteProperties(TextSink& sink) const = 0;

@@ -9,7 +9,6 @@ namespace html {
 
 namespace {
 
-int PageNumber(const HTML4ConversionSettings& settings) { return settings.currentPage + 1; }
 
 // The page DIV's box: its margins put the root block where it lies on the page, so the root's
 // top-left corner is the origin of every absolutely placed box.
@@ -117,7 +116,7 @@ void WriteTextBoxStyles(CPXPage& page, HTML4ConversionSettings& settings, TextSi
         if (!TakeRules(settings, 1))
             continue;
         box->needsInlineStyle = false;
-        HtmlPrint(sink, "#page_%d #tx%d {", PageNumber(settings), k);
+        HtmlPrint(sink, "#page_%d #tx%d {", settings.PageNumber(), k);
         WriteTextBoxBox(page, *box, sink);
         sink += "}\n";
     }
@@ -211,7 +210,7 @@ void WritePageStyles(CPXPage& page, HTML4ConversionSettings& settings, HtmlStyle
 {
     if (!TakeRules(settings, 1))
         return;
-    const int n = PageNumber(settings);
+    const int n = settings.PageNumber();
     page.needsInlineStyle = false;
     const std::string selector = "#page_" + std::to_string(n);
     HtmlPrint(sink, "%s {", selector);
@@ -229,7 +228,7 @@ void WritePageDivs(CPXPage& page, HTML4ConversionSettings& settings, ScriptTable
                    HtmlStyleSheet& sheet, TextSink& sink)
 {
     const bool plain = settings.PlainMode();
-    const int n = PageNumber(settings);
+    const int n = settings.PageNumber();
     if (!plain) {
         if (page.needsInlineStyle) {
             HtmlPrint(sink, "<DIV id=\"page_%d\" style=\"", n);
