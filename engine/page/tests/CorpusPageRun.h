@@ -9,6 +9,10 @@
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCLetter.h"
 #include "engine/page/model/CEDOCPhrase.h"
+#include "engine/page/paint/ClipState.h"
+#include "engine/page/paint/PathPainter.h"
+#include "engine/page/paint/PatternFill.h"
+#include "engine/page/paint/ShadingFill.h"
 #include "engine/page/resources/OrelPage.h"
 #include "engine/page/resources/OrelXObject.h"
 #include "engine/reader/CosHandles.h"
@@ -122,5 +126,27 @@ inline void ExpectWellFormedPhrases(const CEDOCPage& page, std::map<char16_t, in
         }
     }
 }
+
+// The path painters, with forms run where they are painted; text and images are left out.
+class PathPaintingHandlers : public ContentHandlers {
+public:
+    void PaintPath(OrelPath& path, ExtractionContext& context) override { ::PaintPath(path, context); }
+    void SaveClip(ExtractionContext& context) override { ::SaveClip(context); }
+    void RestoreClip(OrelPath& clipPath, ExtractionContext& context) override { ::RestoreClip(clipPath, context); }
+    void FillWithPattern(OrelPath& path, ExtractionContext& context, GraphicsState& state) override
+    {
+        ::FillWithPattern(path, context, state);
+    }
+    void FillShading(OrelShading& shading, OrelPath& clipPath, ExtractionContext& context,
+                     GraphicsState& state) override
+    {
+        ::FillShading(shading, clipPath, context, state);
+    }
+    void PaintXObject(OrelXObject& xobject, ExtractionContext& context, GraphicsState&) override
+    {
+        if (xobject.GetSubtype() == "Form")
+            xobject.RunContents(&context);
+    }
+};
 
 } // namespace corpus_page

@@ -30,29 +30,12 @@
 namespace {
 
 // The painters of text and paths without images, counting what the interpreter reaches.
-class TextAndPaintHandlers : public ContentHandlers {
+class TextAndPaintHandlers : public corpus_page::PathPaintingHandlers {
 public:
     void OperatorReached(const Token&, const ContentInterpreter&) override { ++operators; }
     void ShowText(OrelText& text, ExtractionContext& context, OrelText* actualText) override
     {
         ::ShowText(text, context, actualText);
-    }
-    void PaintPath(OrelPath& path, ExtractionContext& context) override { ::PaintPath(path, context); }
-    void SaveClip(ExtractionContext& context) override { ::SaveClip(context); }
-    void RestoreClip(OrelPath& clipPath, ExtractionContext& context) override { ::RestoreClip(clipPath, context); }
-    void FillWithPattern(OrelPath& path, ExtractionContext& context, GraphicsState& state) override
-    {
-        ::FillWithPattern(path, context, state);
-    }
-    void FillShading(OrelShading& shading, OrelPath& clipPath, ExtractionContext& context,
-                     GraphicsState& state) override
-    {
-        ::FillShading(shading, clipPath, context, state);
-    }
-    void PaintXObject(OrelXObject& xobject, ExtractionContext& context, GraphicsState&) override
-    {
-        if (xobject.GetSubtype() == "Form")
-            xobject.RunContents(&context);
     }
 
     long long operators = 0;

@@ -30,27 +30,7 @@ using paint_test::Parts;
 
 constexpr int kLoaderOptions = PerPageLoaderOptions();
 
-// The path painters, with forms run where they are painted; text and images are left out.
-class PaintingHandlers : public ContentHandlers {
-public:
-    void PaintPath(OrelPath& path, ExtractionContext& context) override { ::PaintPath(path, context); }
-    void SaveClip(ExtractionContext& context) override { ::SaveClip(context); }
-    void RestoreClip(OrelPath& clipPath, ExtractionContext& context) override { ::RestoreClip(clipPath, context); }
-    void FillWithPattern(OrelPath& path, ExtractionContext& context, GraphicsState& state) override
-    {
-        ::FillWithPattern(path, context, state);
-    }
-    void FillShading(OrelShading& shading, OrelPath& clipPath, ExtractionContext& context,
-                     GraphicsState& state) override
-    {
-        ::FillShading(shading, clipPath, context, state);
-    }
-    void PaintXObject(OrelXObject& xobject, ExtractionContext& context, GraphicsState&) override
-    {
-        if (xobject.GetSubtype() == "Form")
-            xobject.RunContents(&context);
-    }
-};
+using PaintingHandlers = corpus_page::PathPaintingHandlers;
 
 // Sets up the page's geometry and clip state as page extraction does, then paints its content.
 void RunPage(CosObjRef page, ExtractionContext& context)
