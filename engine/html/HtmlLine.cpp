@@ -3,6 +3,7 @@
 #include "engine/html/HtmlMeasure.h"
 #include "engine/html/HtmlStyleSheet.h"
 #include "engine/html/TextFitting.h"
+#include "engine/layout/cleaning/RightToLeft.h"
 #include "engine/layout/lines/BHybridLine.h"
 #include "engine/layout/segments/BSegment.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
@@ -12,6 +13,7 @@
 #include "engine/page/model/CEDOCMarkedContent.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPhrase.h"
+#include "engine/rtf/text/PageText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +22,15 @@
 namespace html {
 
 namespace {
+
+bool HasArabicLetter(const CEDOCPhrase& phrase)
+{
+    const char16_t* data = phrase.text.GetData();
+    for (int i = 0; data && i < phrase.text.GetLength(); ++i)
+        if (RtlCharClass(data[i]) == 1)
+            return true;
+    return false;
+}
 
 void Transpose(CEDOCRect& rect)
 {
@@ -287,6 +298,12 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
             ReplaceUnshowableCharacters(*phrase);
             if (phrase->text.IsEmpty())
                 continue;
+            if (context.rightToLeftDone && context.rightToLeftDone->insert(phrase).second &&
+                HasArabicLetter(*phrase))
+                {
+                const std::u16string ordered = RightToLeftPhraseText(*phrase);
+                phrase->text = CEDOCString(ordered.data(), static_cast<int>(ordered.size()));
+            }
             if (pendingLeadingSpace) {
                 CEDOCString spaced(u" ");
                 spaced += phrase->text;

@@ -7,9 +7,11 @@
 // bullet faces) and adds fonts to the page's font list. Throws only on allocation failure.
 #include "engine/html/PageModel.h"
 
+#include <unordered_set>
 #include <vector>
 
 class CEDOCPage;
+class CEDOCPhrase;
 
 namespace html {
 
@@ -19,6 +21,9 @@ class HtmlStyleSheet;
 struct LineContext {
     CEDOCPage* page = nullptr;
     const HtmlStyleSheet* sheet = nullptr;
+    // On a right-to-left page: the phrases whose text has been put into reading order (each
+    // turns once, however often its line is built). Null on other pages.
+    std::unordered_set<const CEDOCPhrase*>* rightToLeftDone = nullptr;
 };
 
 struct LineRequest {

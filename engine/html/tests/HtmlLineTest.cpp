@@ -251,3 +251,31 @@ TEST(HtmlLine, AMarkerKeepsItsLinesOnlyWhereItsTextHasThem)
         EXPECT_EQ(page.fonts.GetCount(), marker->font == markerFont ? 0 : 1);
     }
 }
+
+TEST(HtmlLine, ArabicRunsOfARightToLeftPageReadInLogicalOrder)
+{
+    // Runs hold their letters as drawn, left to right: the word "شتاء" is drawn "ءاتش".
+    ModelFactory factory;
+    CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "DejaVu Sans");
+    CEDOCPhrase* word = factory.Phrase(u"\u0621\u0627\u062a\u0634", 100, 500, 12, font);
+    CEDOCPhrase* latin = factory.Phrase(u"Quay", 140, 500, 12, font);
+    CEDOCPage page;
+    HtmlStyleSheet sheet;
+    std::unordered_set<const CEDOCPhrase*> done;
+    // Built twice (as a cell may be): each run turns once.
+    for (int pass = 0; pass < 2; ++pass) {
+        CEDOCObList sources(10);
+        sources.AddTail(word);
+        sources.AddTail(latin);
+        LineRequest request;
+        request.rect = {0, 1000, 1000, 0};
+        Owned<CPXPhraseBase> phrases;
+        BuildHtmlLine({&page, &sheet, &done}, sources, phrases, request);
+        EXPECT_EQ(word->text, u"\u0634\u062a\u0627\u0621");
+        EXPECT_EQ(latin->text, u"Quay");
+    }
+    // A left-to-right page keeps its runs as they are.
+    CEDOCPhrase* kept = factory.Phrase(u"\u0621\u0627\u062a\u0634", 100, 400, 12, font);
+    EXPECT_TRUE(Build(page, sheet, {kept}).phrases.size() == 1);
+    EXPECT_EQ(kept->text, u"\u0621\u0627\u062a\u0634");
+}
