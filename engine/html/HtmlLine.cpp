@@ -316,11 +316,14 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
             if ((IsTextPhrase(previous) || IsTextPhrase(object)) && !(AsPhrase(previous) && blanks.size() &&
                                                                        previous == blanks.back().get())) {
                 const CEDOCPhrase* reference = IsTextPhrase(previous) ? AsPhrase(previous) : AsPhrase(object);
-                const float gap = AsConstruct(object)->left - AsConstruct(previous)->right;
+                float gap = AsConstruct(object)->left - AsConstruct(previous)->right;
                 // The loader keeps no blank runs to show where a narrow gap is a word space;
                 // after a text run, a gap over a quarter of its mean character width is one,
                 // as the other writers read the page's words.
                 const CEDOCPhrase* before = AsPhrase(previous);
+                // The upright boxes of turned words overlap; their glyphs' baselines give the gap.
+                if (const CEDOCPhrase* after = AsPhrase(object); before && after && before->angle != 0)
+                    GapAlongBaseline(*before, *after, gap);
                 if (gap > reference->size * HorizontalScale(*reference) / 4 ||
                     (before && gap > 0.25f * CharWidth(*before))) {
                     blanks.emplace_back(PhraseCopy(*reference, u" "));

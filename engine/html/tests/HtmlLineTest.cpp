@@ -4,9 +4,12 @@
 
 #include "engine/layout/tests/kit/ModelFactory.h"
 #include "engine/page/model/CEDOCHyperlink.h"
+#include "engine/page/model/CEDOCLetter.h"
 #include "engine/page/model/CEDOCPage.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace html;
 using layout_test::ModelFactory;
@@ -278,4 +281,35 @@ TEST(HtmlLine, ArabicRunsOfARightToLeftPageReadInLogicalOrder)
     CEDOCPhrase* kept = factory.Phrase(u"\u0621\u0627\u062a\u0634", 100, 400, 12, font);
     EXPECT_TRUE(Build(page, sheet, {kept}).phrases.size() == 1);
     EXPECT_EQ(kept->text, u"\u0621\u0627\u062a\u0634");
+}
+
+TEST(HtmlLine, TurnedWordsAreSpacedByTheirBaselines)
+{
+    // Words turned by 45 degrees, 3 points apart up the baseline: their upright boxes overlap.
+    ModelFactory factory;
+    CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Serif");
+    const float c = std::sqrt(0.5f);
+    auto word = [&](const std::u16string& text, float from) {
+        const float length = 5.0f * static_cast<float>(text.size());
+        const float x = 100 + from * c, y = 100 + from * c;
+        CEDOCPhrase* made = factory.PhraseIn(text, CEDOCRect(x - 10 * c, y + (length + 10) * c, x + length * c, y), 10,
+                                             font);
+        made->angle = 315;
+        for (ListPosition p = made->letters.GetHeadPosition(); p; from += 5) {
+            auto* letter = static_cast<CEDOCLetter*>(made->letters.GetNextValue(p));
+            letter->angle = 315;
+            letter->baselineStart = {100 + from * c, 100 + from * c};
+            letter->baselineEnd = {100 + (from + 5) * c, 100 + (from + 5) * c};
+        }
+        return made;
+    };
+    CEDOCPhrase* first = word(u"Text", 0);
+    CEDOCPhrase* second = word(u"turned", 23);
+    CEDOCPage page;
+    HtmlStyleSheet sheet;
+    const Built built = Build(page, sheet, {first, second});
+    std::u16string text;
+    for (const auto& phrase : built.phrases)
+        text += Text(*phrase);
+    EXPECT_EQ(text, u"Text turned");
 }
