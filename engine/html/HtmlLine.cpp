@@ -14,6 +14,7 @@
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPhrase.h"
 #include "engine/rtf/text/PageText.h"
+#include "engine/rtf/words/Dehyphenation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -273,6 +274,8 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
     std::vector<CEDOCObject*> objects;
     std::vector<std::unique_ptr<CEDOCPhrase>> blanks; // copies made here, handed to the model
     bool pendingLeadingSpace = false;
+    bool joinedAtHyphen = false;
+    size_t lineStart = 0; // where the current line's objects begin
     int subLines = 1;
     CEDOCRect firstBox, laterBox;
     bool firstEmpty = true, laterEmpty = true;
@@ -284,6 +287,31 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
                 continue;
             }
             ++subLines;
+            // A word broken at the line end joins as the text writer joins it: the hyphen goes
+            // when the word list knows the whole word, and stays without a space after a letter.
+            CEDOCPhrase* last = AsPhrase(objects.back());
+            const CEDOCPhrase* next = p ? AsPhrase(sources.GetAt(p)) : nullptr;
+            if (last && next && IsTextPhrase(last) && IsTextPhrase(next) && !last->text.IsEmpty()) {
+                // The hyphen is often a run of its own: the line's text ends the word.
+                std::u16string end;
+                for (size_t i = lineStart; i < objects.size(); ++i)
+                    if (const CEDOCPhrase* phrase = AsPhrase(objects[i]))
+                        end.append(phrase->text.GetData(), static_cast<size_t>(phrase->text.GetLength()));
+                const std::u16string_view start(next->text.GetData(), static_cast<size_t>(next->text.GetLength()));
+                const size_t n = end.size();
+                if (context.dehyphenation.callback && ShouldDehyphenate(end, start, context.dehyphenation)) {
+                    last->text = CEDOCString(last->text.GetData(), last->text.GetLength() - 1);
+                    if (last->text.IsEmpty())
+                        objects.pop_back();
+                    joinedAtHyphen = true;
+                } else if (n >= 2 && end[n - 1] == u'-' && end[n - 2] != u' ' && end[n - 2] != u'-') {
+                    joinedAtHyphen = true;
+                }
+                lineStart = objects.size();
+                if (joinedAtHyphen)
+                    continue;
+            }
+            lineStart = objects.size();
             const CEDOCPhrase* model = AsPhrase(objects.back());
             if (!model)
                 for (ListPosition q = p; q && !model;)
@@ -311,7 +339,9 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
                 pendingLeadingSpace = false;
             }
         }
-        if (!objects.empty()) {
+        if (joinedAtHyphen) {
+            joinedAtHyphen = false;
+        } else if (!objects.empty()) {
             CEDOCObject* previous = objects.back();
             if ((IsTextPhrase(previous) || IsTextPhrase(object)) && !(AsPhrase(previous) && blanks.size() &&
                                                                        previous == blanks.back().get())) {

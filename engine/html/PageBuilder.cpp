@@ -529,7 +529,7 @@ int BuildHtmlPage(HtmlStyleSheet& sheet, BSubpage& root, CEDOCObList& textBoxes,
         GroupPositionedGraphics(page);
 
     std::unordered_set<const CEDOCPhrase*> rightToLeftDone;
-    BuildState state{sheet, model, settings, {&page, &sheet, rightToLeft ? &rightToLeftDone : nullptr}, {}};
+    BuildState state{sheet, model, settings, {&page, &sheet, rightToLeft ? &rightToLeftDone : nullptr, settings.dehyphenation}, {}};
     model.SetRect(ToPixelRect(page.pageRect));
 
     for (ListPosition p = textBoxes.GetHeadPosition(); p;) {

@@ -313,3 +313,41 @@ TEST(HtmlLine, TurnedWordsAreSpacedByTheirBaselines)
         text += Text(*phrase);
     EXPECT_EQ(text, u"Text turned");
 }
+
+TEST(HtmlLine, AWordBrokenAtTheLineEndJoinsAsTheTextWriterJoinsIt)
+{
+    struct Case {
+        bool wordList;
+        const char16_t* text;
+    };
+    // The hyphen is a run of its own, as drawn; the word list knows "establishment".
+    const Case cases[] = {{true, u"establishment"}, {false, u"estab-lishment"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wordList);
+        ModelFactory factory;
+        CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Serif");
+        CEDOCPhrase* half = factory.Phrase(u"estab", 100, 500, 12, font);
+        CEDOCPhrase* hyphen = factory.Phrase(u"-", half->right, 500, 12, font);
+        CEDOCPhrase* rest = factory.Phrase(u"lishment", 100, 485, 12, font);
+        CEDOCPage page;
+        HtmlStyleSheet sheet;
+        LineContext context{&page, &sheet};
+        if (c.wordList)
+            context.dehyphenation.callback = [](const void*, std::string_view word) {
+                return word == "establishment" ? 1 : 0;
+            };
+        CEDOCObList sources(10);
+        sources.AddTail(half);
+        sources.AddTail(hyphen);
+        sources.AddTail(nullptr);
+        sources.AddTail(rest);
+        LineRequest request;
+        request.rect = {0, 1000, 1000, 0};
+        Owned<CPXPhraseBase> phrases;
+        BuildHtmlLine(context, sources, phrases, request);
+        std::u16string text;
+        for (const auto& phrase : phrases)
+            text += Text(*phrase);
+        EXPECT_EQ(text, c.text);
+    }
+}
