@@ -12,6 +12,7 @@
 #include "engine/reader/CosInterface.h"
 #include "engine/rtf/loader/ConversionSettings.h"
 #include "engine/rtf/loader/PdfConverter.h"
+#include "engine/rtf/words/WordDictionary.h"
 #include "platform/text/TextCodec.h"
 
 #include <iterator>
@@ -111,6 +112,14 @@ int WriteHTML4Document(CosDocRef document, HTML4ConversionSettings& settings, Te
             return CPI_ERR_KEYWORD_FILE;
     }
     settings.keywords = loading.keywords.get();
+    // Without the data folder's word list no line-end hyphen is removed.
+    const std::unique_ptr<WordDictionary> words = LoadWordDictionary(dataFolder);
+    struct LookupReset {
+        HTML4ConversionSettings& settings;
+        ~LookupReset() { settings.dehyphenation = {}; }
+    } lookupReset{settings};
+    if (words)
+        settings.dehyphenation = {DictionaryWordCallback, words.get()};
 
     WriteDocumentHead(sink, settings);
     HtmlStyleSheet sheet;

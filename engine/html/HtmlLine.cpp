@@ -3,6 +3,7 @@
 #include "engine/html/HtmlMeasure.h"
 #include "engine/html/HtmlStyleSheet.h"
 #include "engine/html/TextFitting.h"
+#include "engine/layout/cleaning/RightToLeft.h"
 #include "engine/layout/lines/BHybridLine.h"
 #include "engine/layout/segments/BSegment.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
@@ -12,6 +13,8 @@
 #include "engine/page/model/CEDOCMarkedContent.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPhrase.h"
+#include "engine/rtf/text/PageText.h"
+#include "engine/rtf/words/Dehyphenation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +23,15 @@
 namespace html {
 
 namespace {
+
+bool HasArabicLetter(const CEDOCPhrase& phrase)
+{
+    const char16_t* data = phrase.text.GetData();
+    for (int i = 0; data && i < phrase.text.GetLength(); ++i)
+        if (RtlCharClass(data[i]) == 1)
+            return true;
+    return false;
+}
 
 void Transpose(CEDOCRect& rect)
 {
@@ -262,6 +274,8 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
     std::vector<CEDOCObject*> objects;
     std::vector<std::unique_ptr<CEDOCPhrase>> blanks; // copies made here, handed to the model
     bool pendingLeadingSpace = false;
+    bool joinedAtHyphen = false;
+    size_t lineStart = 0; // where the current line's objects begin
     int subLines = 1;
     CEDOCRect firstBox, laterBox;
     bool firstEmpty = true, laterEmpty = true;
@@ -273,6 +287,31 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
                 continue;
             }
             ++subLines;
+            // A word broken at the line end joins as the text writer joins it: the hyphen goes
+            // when the word list knows the whole word, and stays without a space after a letter.
+            CEDOCPhrase* last = AsPhrase(objects.back());
+            const CEDOCPhrase* next = p ? AsPhrase(sources.GetAt(p)) : nullptr;
+            if (last && next && IsTextPhrase(last) && IsTextPhrase(next) && !last->text.IsEmpty()) {
+                // The hyphen is often a run of its own: the line's text ends the word.
+                std::u16string end;
+                for (size_t i = lineStart; i < objects.size(); ++i)
+                    if (const CEDOCPhrase* phrase = AsPhrase(objects[i]))
+                        end.append(phrase->text.GetData(), static_cast<size_t>(phrase->text.GetLength()));
+                const std::u16string_view start(next->text.GetData(), static_cast<size_t>(next->text.GetLength()));
+                const size_t n = end.size();
+                if (context.dehyphenation.callback && ShouldDehyphenate(end, start, context.dehyphenation)) {
+                    last->text = CEDOCString(last->text.GetData(), last->text.GetLength() - 1);
+                    if (last->text.IsEmpty())
+                        objects.pop_back();
+                    joinedAtHyphen = true;
+                } else if (n >= 2 && end[n - 1] == u'-' && end[n - 2] != u' ' && end[n - 2] != u'-') {
+                    joinedAtHyphen = true;
+                }
+                lineStart = objects.size();
+                if (joinedAtHyphen)
+                    continue;
+            }
+            lineStart = objects.size();
             const CEDOCPhrase* model = AsPhrase(objects.back());
             if (!model)
                 for (ListPosition q = p; q && !model;)
@@ -287,6 +326,12 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
             ReplaceUnshowableCharacters(*phrase);
             if (phrase->text.IsEmpty())
                 continue;
+            if (context.rightToLeftDone && context.rightToLeftDone->insert(phrase).second &&
+                HasArabicLetter(*phrase))
+                {
+                const std::u16string ordered = RightToLeftPhraseText(*phrase);
+                phrase->text = CEDOCString(ordered.data(), static_cast<int>(ordered.size()));
+            }
             if (pendingLeadingSpace) {
                 CEDOCString spaced(u" ");
                 spaced += phrase->text;
@@ -294,16 +339,21 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
                 pendingLeadingSpace = false;
             }
         }
-        if (!objects.empty()) {
+        if (joinedAtHyphen) {
+            joinedAtHyphen = false;
+        } else if (!objects.empty()) {
             CEDOCObject* previous = objects.back();
             if ((IsTextPhrase(previous) || IsTextPhrase(object)) && !(AsPhrase(previous) && blanks.size() &&
                                                                        previous == blanks.back().get())) {
                 const CEDOCPhrase* reference = IsTextPhrase(previous) ? AsPhrase(previous) : AsPhrase(object);
-                const float gap = AsConstruct(object)->left - AsConstruct(previous)->right;
+                float gap = AsConstruct(object)->left - AsConstruct(previous)->right;
                 // The loader keeps no blank runs to show where a narrow gap is a word space;
                 // after a text run, a gap over a quarter of its mean character width is one,
                 // as the other writers read the page's words.
                 const CEDOCPhrase* before = AsPhrase(previous);
+                // The upright boxes of turned words overlap; their glyphs' baselines give the gap.
+                if (const CEDOCPhrase* after = AsPhrase(object); before && after && before->angle != 0)
+                    GapAlongBaseline(*before, *after, gap);
                 if (gap > reference->size * HorizontalScale(*reference) / 4 ||
                     (before && gap > 0.25f * CharWidth(*before))) {
                     blanks.emplace_back(PhraseCopy(*reference, u" "));

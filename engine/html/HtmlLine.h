@@ -6,10 +6,13 @@
 // kept within the limits the caller gives. Changes the page's phrases in place (shown text,
 // bullet faces) and adds fonts to the page's font list. Throws only on allocation failure.
 #include "engine/html/PageModel.h"
+#include "engine/rtf/words/Dehyphenation.h"
 
+#include <unordered_set>
 #include <vector>
 
 class CEDOCPage;
+class CEDOCPhrase;
 
 namespace html {
 
@@ -19,6 +22,11 @@ class HtmlStyleSheet;
 struct LineContext {
     CEDOCPage* page = nullptr;
     const HtmlStyleSheet* sheet = nullptr;
+    // On a right-to-left page: the phrases whose text has been put into reading order (each
+    // turns once, however often its line is built). Null on other pages.
+    std::unordered_set<const CEDOCPhrase*>* rightToLeftDone = nullptr;
+    // The word list deciding line-end hyphens; without a callback every hyphen stays.
+    DehyphenationLookup dehyphenation{};
 };
 
 struct LineRequest {

@@ -1,6 +1,8 @@
 #pragma once
 // HTML4ConversionSettings: the internal record of one HTML 4 conversion, made by its driver and
 // read and filled by the writer. Plain record; throws nothing.
+#include "engine/rtf/words/Dehyphenation.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -48,6 +50,8 @@ struct HTML4ConversionSettings {
     int ruleBudget = 4094;
     // The conversion's keyword configuration (element names of paragraphs), or none.
     const KeywordConfig* keywords = nullptr;
+    // The word list deciding line-end hyphens (the data folder's), or none.
+    DehyphenationLookup dehyphenation{};
 
     // The page number written in ids and names: from 1.
     int PageNumber() const { return currentPage + 1; }

@@ -4,6 +4,7 @@
 #include "engine/html/HtmlMeasure.h"
 #include "engine/html/StyleCollection.h"
 #include "engine/html/TableZone.h"
+#include "engine/layout/cleaning/RightToLeft.h"
 #include "engine/layout/configuration/KeywordConfig.h"
 #include "engine/layout/lists/BList.h"
 #include "engine/layout/segments/BStructSegment.h"
@@ -519,13 +520,16 @@ int BuildHtmlPage(HtmlStyleSheet& sheet, BSubpage& root, CEDOCObList& textBoxes,
         zones.analyseGraphicRegions = false;
         TakeLabelsIntoDrawings(page);
     }
+    // Asked before the analysis, as the text writer asks it.
+    const bool rightToLeft = IsRightToLeftDominant(page.phrases);
     zones.AnalyzePageForHtml(page, root, textBoxes);
     if (settings.PlainMode())
         MoveGraphicsIntoText(page, root, zones.record);
     else
         GroupPositionedGraphics(page);
 
-    BuildState state{sheet, model, settings, {&page, &sheet}, {}};
+    std::unordered_set<const CEDOCPhrase*> rightToLeftDone;
+    BuildState state{sheet, model, settings, {&page, &sheet, rightToLeft ? &rightToLeftDone : nullptr, settings.dehyphenation}, {}};
     model.SetRect(ToPixelRect(page.pageRect));
 
     for (ListPosition p = textBoxes.GetHeadPosition(); p;) {

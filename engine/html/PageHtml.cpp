@@ -11,14 +11,15 @@ namespace {
 
 
 // The page DIV's box: its margins put the root block where it lies on the page, so the root's
-// top-left corner is the origin of every absolutely placed box.
+// top-left corner is the origin of every absolutely placed box, and the margin box is the page.
 void WritePageBox(const CPXPage& page, TextSink& sink)
 {
     const CPXBlock& root = page.root;
     const int bottom = root.bottom - page.bottom;
     sink += "position:relative; overflow: hidden;";
-    HtmlPrint(sink, "margin: %dpx 0px %dpx %dpx;padding: 0px;border: none;", page.top - root.top,
-              bottom >= 1 ? bottom : 0, root.left - page.left);
+    const int right = page.right - root.right;
+    HtmlPrint(sink, "margin: %dpx %dpx %dpx %dpx;padding: 0px;border: none;", page.top - root.top,
+              right >= 1 ? right : 0, bottom >= 1 ? bottom : 0, root.left - page.left);
     HtmlPrint(sink, "width: %dpx;", root.Width());
     bool height = page.textBoxes.empty();
     if (!height) {

@@ -4,9 +4,12 @@
 
 #include "engine/layout/tests/kit/ModelFactory.h"
 #include "engine/page/model/CEDOCHyperlink.h"
+#include "engine/page/model/CEDOCLetter.h"
 #include "engine/page/model/CEDOCPage.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace html;
 using layout_test::ModelFactory;
@@ -249,5 +252,102 @@ TEST(HtmlLine, AMarkerKeepsItsLinesOnlyWhereItsTextHasThem)
         // The text's font and the marker's first font stay as they were; a copy joins the page.
         EXPECT_EQ(markerFont->flags & (kUnder | kStrike), c.markerFlags);
         EXPECT_EQ(page.fonts.GetCount(), marker->font == markerFont ? 0 : 1);
+    }
+}
+
+TEST(HtmlLine, ArabicRunsOfARightToLeftPageReadInLogicalOrder)
+{
+    // Runs hold their letters as drawn, left to right: the word "شتاء" is drawn "ءاتش".
+    ModelFactory factory;
+    CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "DejaVu Sans");
+    CEDOCPhrase* word = factory.Phrase(u"\u0621\u0627\u062a\u0634", 100, 500, 12, font);
+    CEDOCPhrase* latin = factory.Phrase(u"Quay", 140, 500, 12, font);
+    CEDOCPage page;
+    HtmlStyleSheet sheet;
+    std::unordered_set<const CEDOCPhrase*> done;
+    // Built twice (as a cell may be): each run turns once.
+    for (int pass = 0; pass < 2; ++pass) {
+        CEDOCObList sources(10);
+        sources.AddTail(word);
+        sources.AddTail(latin);
+        LineRequest request;
+        request.rect = {0, 1000, 1000, 0};
+        Owned<CPXPhraseBase> phrases;
+        BuildHtmlLine({&page, &sheet, &done}, sources, phrases, request);
+        EXPECT_EQ(word->text, u"\u0634\u062a\u0627\u0621");
+        EXPECT_EQ(latin->text, u"Quay");
+    }
+    // A left-to-right page keeps its runs as they are.
+    CEDOCPhrase* kept = factory.Phrase(u"\u0621\u0627\u062a\u0634", 100, 400, 12, font);
+    EXPECT_TRUE(Build(page, sheet, {kept}).phrases.size() == 1);
+    EXPECT_EQ(kept->text, u"\u0621\u0627\u062a\u0634");
+}
+
+TEST(HtmlLine, TurnedWordsAreSpacedByTheirBaselines)
+{
+    // Words turned by 45 degrees, 3 points apart up the baseline: their upright boxes overlap.
+    ModelFactory factory;
+    CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Serif");
+    const float c = std::sqrt(0.5f);
+    auto word = [&](const std::u16string& text, float from) {
+        const float length = 5.0f * static_cast<float>(text.size());
+        const float x = 100 + from * c, y = 100 + from * c;
+        CEDOCPhrase* made = factory.PhraseIn(text, CEDOCRect(x - 10 * c, y + (length + 10) * c, x + length * c, y), 10,
+                                             font);
+        made->angle = 315;
+        for (ListPosition p = made->letters.GetHeadPosition(); p; from += 5) {
+            auto* letter = static_cast<CEDOCLetter*>(made->letters.GetNextValue(p));
+            letter->angle = 315;
+            letter->baselineStart = {100 + from * c, 100 + from * c};
+            letter->baselineEnd = {100 + (from + 5) * c, 100 + (from + 5) * c};
+        }
+        return made;
+    };
+    CEDOCPhrase* first = word(u"Text", 0);
+    CEDOCPhrase* second = word(u"turned", 23);
+    CEDOCPage page;
+    HtmlStyleSheet sheet;
+    const Built built = Build(page, sheet, {first, second});
+    std::u16string text;
+    for (const auto& phrase : built.phrases)
+        text += Text(*phrase);
+    EXPECT_EQ(text, u"Text turned");
+}
+
+TEST(HtmlLine, AWordBrokenAtTheLineEndJoinsAsTheTextWriterJoinsIt)
+{
+    struct Case {
+        bool wordList;
+        const char16_t* text;
+    };
+    // The hyphen is a run of its own, as drawn; the word list knows "establishment".
+    const Case cases[] = {{true, u"establishment"}, {false, u"estab-lishment"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wordList);
+        ModelFactory factory;
+        CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Serif");
+        CEDOCPhrase* half = factory.Phrase(u"estab", 100, 500, 12, font);
+        CEDOCPhrase* hyphen = factory.Phrase(u"-", half->right, 500, 12, font);
+        CEDOCPhrase* rest = factory.Phrase(u"lishment", 100, 485, 12, font);
+        CEDOCPage page;
+        HtmlStyleSheet sheet;
+        LineContext context{&page, &sheet};
+        if (c.wordList)
+            context.dehyphenation.callback = [](const void*, std::string_view word) {
+                return word == "establishment" ? 1 : 0;
+            };
+        CEDOCObList sources(10);
+        sources.AddTail(half);
+        sources.AddTail(hyphen);
+        sources.AddTail(nullptr);
+        sources.AddTail(rest);
+        LineRequest request;
+        request.rect = {0, 1000, 1000, 0};
+        Owned<CPXPhraseBase> phrases;
+        BuildHtmlLine(context, sources, phrases, request);
+        std::u16string text;
+        for (const auto& phrase : phrases)
+            text += Text(*phrase);
+        EXPECT_EQ(text, c.text);
     }
 }

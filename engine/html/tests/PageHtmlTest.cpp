@@ -106,7 +106,8 @@ struct NestedPage {
 
 TEST(PageHtml, RulesWhileTheBudgetLastsThenInlineStyles)
 {
-    const std::string pageBox = "position:relative; overflow: hidden;margin: 56px 0px 100px 96px;padding: 0px;"
+    // The page box's margin box is the whole page: 96 + 604 + 116 wide, 56 + 900 + 100 high.
+    const std::string pageBox = "position:relative; overflow: hidden;margin: 56px 116px 100px 96px;padding: 0px;"
                                 "border: none;width: 604px;height: 900px;";
     // The first child of a stack starts 1 px higher; later ones keep their distance.
     const std::string firstBox = "border:none;margin: 9px 0px 0px 0px;padding: 0px;border:none;width: 604px;"

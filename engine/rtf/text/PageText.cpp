@@ -197,6 +197,22 @@ bool EndsInWordHyphen(const std::string& text)
 
 } // namespace
 
+std::u16string RightToLeftPhraseText(CEDOCPhrase& phrase)
+{
+    const float axis = phrase.left + phrase.right;
+    MirrorPhraseX(phrase, axis);
+    std::u16string text;
+    {
+        CEDOCObList one(1);
+        one.AddTail(&phrase);
+        const RightToLeftOrder order(one);
+        const CEDOCString ordered = PlainTextOf(order.Objects(), false);
+        text.assign(ordered.GetBuffer(), static_cast<size_t>(ordered.GetLength()));
+    }
+    MirrorPhraseX(phrase, axis);
+    return text;
+}
+
 void PageTextWriter::BeginPage(bool mirrored)
 {
     mirrored_ = mirrored;

@@ -79,3 +79,8 @@ private:
 // page then writes nothing).
 int WriteLoadedPageText(CosDocRef document, int pageIndex, CEDOCPage& page, const ConversionSettings& settings,
                         PageTextWriter& writer);
+
+// A phrase of an unmirrored right-to-left page (its letters in drawn order, left to right) in
+// reading order, as this writer reads it on the mirrored page: the Arabic turned, Latin words and
+// numbers kept forwards. The phrase is left as it was.
+std::u16string RightToLeftPhraseText(CEDOCPhrase& phrase);
