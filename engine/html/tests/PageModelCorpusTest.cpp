@@ -211,7 +211,8 @@ const CPXTableBlock* FirstTable(const CPXBlock& block)
 
 // A drawn grid whose header labels sit between its rules (a label centred over two header
 // rows, a column of right-aligned amounts under a left-aligned heading) keeps the drawn rows
-// and columns: text alignment does not cut them apart.
+// and columns: text alignment does not cut them apart; a heading over two sub-headings spans
+// them, as the RTF's table has it.
 TEST(PageModelCorpusTable, RuledTableKeepsItsDrawnRowsColumnsAndSpans)
 {
     const std::string file = testsupport::CorpusPdf("table-ruled.pdf");
@@ -247,7 +248,7 @@ TEST(PageModelCorpusTable, RuledTableKeepsItsDrawnRowsColumnsAndSpans)
 
     ASSERT_EQ(grid.size(), 14u);
     const std::vector<std::vector<std::string>> head = {
-        {"Month/2", "Imports", "", "Exports", "", "Balance/2"},
+        {"Month/2", "Imports", "<", "Exports", "<", "Balance/2"},
         {"^", "Tonnes", "Value", "Tonnes", "Value", "^"},
         {"Jan", "9207", "7740.72", "4164", "4483.07", "3257"},
     };
