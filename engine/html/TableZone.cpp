@@ -284,6 +284,8 @@ void BuildTableZone(BTable& table, CPXBlock& block, const CPXRect& limits, int n
         MakeTableRowsContiguous(table, static_cast<BRow*>(table.rows.GetHead())->GetTop(), ToPoints(nextTop));
     if (plain)
         table.ClearCellShading();
+    // A row the contiguous edges leave under 2 px high is no row of the page.
+    table.MergeContinuationRows(&TableRowTooLow, nullptr, plain);
 
     const std::vector<BRow*> rows = RowsOf(table);
     const int left = ToPixels(table.GetLeft());
