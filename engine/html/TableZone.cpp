@@ -12,6 +12,7 @@
 #include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCPhrase.h"
+#include "engine/rtf/pageprep/PagePreparation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -274,20 +275,17 @@ void BuildTableZone(BTable& table, CPXBlock& block, const CPXRect& limits, int n
     model.source = &table;
     const bool plain = settings.PlainMode();
 
+    // The rows and columns of the RTF's table: the CSV export's grid of texts with its spans.
+    PrepareTableGrid(table);
+    CompleteVerticalMerges(table);
     table.AnalyzeAlignment();
     table.AlignColumnEdges();
     if (!table.rows.IsEmpty())
         MakeTableRowsContiguous(table, static_cast<BRow*>(table.rows.GetHead())->GetTop(), ToPoints(nextTop));
     if (plain)
         table.ClearCellShading();
+    // A row the contiguous edges leave under 2 px high is no row of the page.
     table.MergeContinuationRows(&TableRowTooLow, nullptr, plain);
-    table.MergeColumns();
-    BTableGrid(&table).MatchCells(false);
-    // The cell model needs borders before drawn rows and columns can be told apart from cuts
-    // made by text alignment: the grid repairs run after the separator pass.
-    table.MergeColumns();
-    CompleteVerticalMerges(table);
-    BWSZones::RepairDrawnGrid(table, false, true);
 
     const std::vector<BRow*> rows = RowsOf(table);
     const int left = ToPixels(table.GetLeft());

@@ -209,51 +209,91 @@ const CPXTableBlock* FirstTable(const CPXBlock& block)
     return nullptr;
 }
 
-// A drawn grid whose header labels sit between its rules (a label centred over two header
-// rows, a column of right-aligned amounts under a left-aligned heading) keeps the drawn rows
-// and columns: text alignment does not cut them apart.
-TEST(PageModelCorpusTable, RuledTableKeepsItsDrawnRowsColumnsAndSpans)
+// The cells of the first table of a corpus file's first page as the HTML page model has
+// them; false when the file is not there.
+bool FirstTableGrid(const char* name, std::vector<std::vector<std::string>>& grid)
 {
-    const std::string file = testsupport::CorpusPdf("table-ruled.pdf");
+    const std::string file = testsupport::CorpusPdf(name);
     if (file.empty())
-        GTEST_SKIP() << "no corpus file";
+        return false;
     static const InstalledFontTable installed;
     CosDocRef doc;
     CosOpenDocument(doc, platform::Utf8ToUtf16(file).c_str(), "\0");
     ConversionSettings loading;
     PdfConverter converter;
     const auto document = converter.LoadPage(doc, 0, loading, "", nullptr, u"", &installed);
-    ASSERT_TRUE(document);
+    EXPECT_TRUE(document);
+    if (!document)
+        return true;
     CEDOCPage& page = *static_cast<CEDOCPage*>(document->pages.GetHead());
     HTML4ConversionSettings settings;
     HtmlStyleSheet sheet;
     BSubpage root;
     CEDOCObList boxes(10);
-    std::vector<std::vector<std::string>> grid;
     {
         CPXPage model(&page);
-        ASSERT_EQ(BuildHtmlPage(sheet, root, boxes, page, model, settings), 1);
+        EXPECT_EQ(BuildHtmlPage(sheet, root, boxes, page, model, settings), 1);
         const CPXTableBlock* table = FirstTable(model.root);
-        ASSERT_NE(table, nullptr);
-        for (const auto& row : table->rows) {
-            grid.emplace_back();
-            for (const auto& cell : row->cells)
-                grid.back().push_back(CellText(*cell));
-        }
+        EXPECT_NE(table, nullptr);
+        if (table)
+            for (const auto& row : table->rows) {
+                grid.emplace_back();
+                for (const auto& cell : row->cells)
+                    grid.back().push_back(CellText(*cell));
+            }
     }
     root.ReleaseSegments();
     while (!boxes.IsEmpty())
         delete static_cast<BSegment*>(boxes.RemoveHead());
+    return true;
+}
 
+// A drawn grid whose header labels sit between its rules (a label centred over two header
+// rows, a column of right-aligned amounts under a left-aligned heading) keeps the drawn rows
+// and columns: text alignment does not cut them apart; a heading over two sub-headings spans
+// them, as the RTF's table has it.
+TEST(PageModelCorpusTable, RuledTableKeepsItsDrawnRowsColumnsAndSpans)
+{
+    std::vector<std::vector<std::string>> grid;
+    if (!FirstTableGrid("table-ruled.pdf", grid))
+        GTEST_SKIP() << "no corpus file";
     ASSERT_EQ(grid.size(), 14u);
     const std::vector<std::vector<std::string>> head = {
-        {"Month/2", "Imports", "", "Exports", "", "Balance/2"},
+        {"Month/2", "Imports", "<", "Exports", "<", "Balance/2"},
         {"^", "Tonnes", "Value", "Tonnes", "Value", "^"},
         {"Jan", "9207", "7740.72", "4164", "4483.07", "3257"},
     };
     for (size_t i = 0; i < head.size(); ++i)
         EXPECT_EQ(grid[i], head[i]) << "row " << i;
     EXPECT_EQ(grid[13], (std::vector<std::string>{"Dec", "8059", "296.62", "7976", "9747.16", "-9451"}));
+}
+
+// A name spanning two rows keeps its span with its text in the first row, a cell's second line
+// stays in its cell, and a currency sign set apart from its amount is no column of its own.
+TEST(PageModelCorpusTable, SpansSecondLinesAndCurrencySignsAsTheTruthHasThem)
+{
+    struct Case {
+        const char* file;
+        size_t rows;
+        size_t row;
+        std::vector<std::string> cells;
+    };
+    const Case cases[] = {
+        {"layout-merged-cells.pdf", 7, 2, {"Winter meadow/2", "4,219", "9,030", "a, b", "5\"", "Season summary"}},
+        {"layout-merged-cells.pdf", 7, 3, {"^", "3,223", "3,588", "c", "3\"", "Canal journal signal"}},
+        {"layout-statement.pdf", 16, 2, {"Channel morning", "$ 47,390", "$ 74,472", "$ (27,082)"}},
+        {"layout-statement.pdf", 16, 15, {"Net result", "$ 149,687", "$ (64,029)", "$ 213,716"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::vector<std::vector<std::string>> grid;
+        if (!FirstTableGrid(c.file, grid))
+            GTEST_SKIP() << "no corpus file";
+        EXPECT_EQ(grid.size(), c.rows);
+        if (grid.size() == c.rows) {
+            EXPECT_EQ(grid[c.row], c.cells);
+        }
+    }
 }
 
 } // namespace

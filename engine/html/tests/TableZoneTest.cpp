@@ -29,7 +29,9 @@ TEST(TableZone, MergedCellSpansItsColumnsAndRowsLessItsBorders)
         CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Serif");
         (void)font;
         TableBuilder table(factory, layout_test::ColumnEdges(3), {30, 30, 30});
-        table.Texts({{"Merged", "", "c"}, {"", "", "f"}, {"g", "h", "i"}}).Merge(0, 0, 2, 2).Borders(0, 0, c.borders);
+        // "f" stands apart from "c": a row of its own, not the second line of the cell above.
+        table.Texts({{"Merged", "", "c"}, {"", "", ""}, {"g", "h", "i"}})
+            .TextRight(1, 2, "f").Merge(0, 0, 2, 2).Borders(0, 0, c.borders);
         CEDOCPage page;
         HtmlStyleSheet sheet;
         HTML4ConversionSettings settings;

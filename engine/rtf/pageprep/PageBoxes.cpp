@@ -176,17 +176,7 @@ namespace {
 // alignment decided, affixes split off the cells when asked for, sizes made one when asked for.
 void PrepareTable(BTable& table, const ConversionSettings& settings)
 {
-    // Written as rows, the table must be the grid of texts the CSV export gives: the spacer
-    // rows and columns between a rule's edges, a currency sign's own column and the halves
-    // of a wrapped row are no rows or columns of a word processor's table.
-    const std::vector<CEDOCRect> spans = VerticalSpans(table);
-    table.MergeSymbolCellsInRows();
-    table.AssignPendingObjects();
-    BWSZones::PrepareCsvTable(table);
-    // Those passes keep each span's text in its first cell but may cut the span's links.
-    RestoreVerticalSpans(table, spans);
-    SpanPartlyRuledColumns(table);
-    JoinRowsContinuingMerges(table);
+    PrepareTableGrid(table);
     table.MoveObjectsToLeftPartners();
     table.AnalyzeAlignment();
     if (settings.flags & kConvColumnAffixes)
@@ -210,6 +200,21 @@ void ForEachCell(BTable& table, Visit&& visit)
 }
 
 } // namespace
+
+void PrepareTableGrid(BTable& table)
+{
+    // Written as rows, the table must be the grid of texts the CSV export gives: the spacer
+    // rows and columns between a rule's edges, a currency sign's own column and the halves
+    // of a wrapped row are no rows or columns of a word processor's table.
+    const std::vector<CEDOCRect> spans = VerticalSpans(table);
+    table.MergeSymbolCellsInRows();
+    table.AssignPendingObjects();
+    BWSZones::PrepareCsvTable(table);
+    // Those passes keep each span's text in its first cell but may cut the span's links.
+    RestoreVerticalSpans(table, spans);
+    SpanPartlyRuledColumns(table);
+    JoinRowsContinuingMerges(table);
+}
 
 CEDOCRect FitTableRows(BTable& table, const CEDOCRect& band)
 {

@@ -71,6 +71,11 @@ void FitLayoutBoxes(std::list<CEDOCObGroupList*>& groups, const CEDOCObList& pos
 // the segment's box then takes in; a chart's grid keeps its box.
 void AssemblePage(CEDOCPage& page, PageZones& zones, const ConversionSettings& settings);
 
+// A table made the CSV export's grid of texts before its rows are written: a currency sign's
+// column joined to its amount, the spacer rows and columns gone, its row spans kept or
+// restored, partly ruled columns spanned and rows that only continue a merge joined up.
+void PrepareTableGrid(BTable& table);
+
 // The rows of a table made to stand one under the other as its writer stacks them, within
 // `band`: column edges rounded to whole points and shared with the neighbour; each row from
 // the bottom of the one above (the first from its rule, kept 1 point inside the band, or from
