@@ -3,6 +3,7 @@
 #include "engine/api/HtmlDrivers.h"
 #include "engine/api/tests/HelveticaPages.h"
 #include "platform/file/SaveFile.h"
+#include "platform/text/TextCodec.h"
 #include "testsupport/CorpusFiles.h"
 #include "testsupport/PdfBuilder.h"
 #include "testsupport/TextFiles.h"
@@ -22,25 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::u16string HtmlTestWide(const std::string& text)
-{
-    std::u16string out;
-    for (size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        char32_t code = extra ? c & (0x3F >> extra) : c;
-        for (int k = 1; k <= extra && i + k < text.size(); ++k)
-            code = code << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        i += 1 + extra;
-        if (code >= 0x10000) {
-            out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
-            out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(code);
-        }
-    }
-    return out;
-}
+std::u16string HtmlTestWide(const std::string& text) { return platform::Utf8ToUtf16(text); }
 
 template <size_t N>
 void HtmlTestCopy(char16_t (&field)[N], const std::string& text)
