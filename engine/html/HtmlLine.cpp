@@ -326,9 +326,9 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
             ReplaceUnshowableCharacters(*phrase);
             if (phrase->text.IsEmpty())
                 continue;
+            // A line may be built twice; its phrases are put in reading order once.
             if (context.rightToLeftDone && context.rightToLeftDone->insert(phrase).second &&
-                HasArabicLetter(*phrase))
-                {
+                HasArabicLetter(*phrase)) {
                 const std::u16string ordered = RightToLeftPhraseText(*phrase);
                 phrase->text = CEDOCString(ordered.data(), static_cast<int>(ordered.size()));
             }
