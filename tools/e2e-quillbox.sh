@@ -196,8 +196,9 @@ expected() {  # expected KIND NAME: out, skipped, na or refused
   fi
   case $2 in
     half | words) echo refused; return ;;  # damaged, named .pdf
-    enc-rc4-40 | enc-rc4-128 | enc-aes-128 | enc-aes-256 | enc-aes-256-r5 | enc-aes-256-utf8)
-      echo skipped; return ;;
+    # The readers open no AES-256 document: its row shows the reader's error, like a damaged file.
+    enc-aes-256 | enc-aes-256-r5 | enc-aes-256-utf8) echo refused; return ;;
+    enc-rc4-40 | enc-rc4-128 | enc-aes-128) echo skipped; return ;;
   esac
   case $1:$2 in
     *:enc-owner-only-aes-256 | text:broken-xref | text:enc-owner-only-rc4-128 | html:enc-owner-only-rc4-128)
