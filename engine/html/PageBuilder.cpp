@@ -237,6 +237,11 @@ void BuildBlockTree(const BSubpage& node, CPXBlock& block, const CPXRect& limits
         block.Union(made->Rect());
         block.children.push_back(std::move(made));
     }
+    // A right-to-left page reads its columns from the right.
+    if (!stacked && state.context.rightToLeftDone) {
+        std::reverse(block.children.begin(), block.children.end());
+        block.rightToLeft = true;
+    }
 }
 
 constexpr int kGraphicsGroupStyle = 0x80000;

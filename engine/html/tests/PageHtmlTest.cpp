@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace html;
@@ -163,6 +164,28 @@ TEST(PageHtml, RulesWhileTheBudgetLastsThenInlineStyles)
         EXPECT_TRUE(HtmlHolds(divs, "</DIV>\n\n<DIV class=\"dclr\"></DIV>\n"));
         EXPECT_TRUE(nested.sheet.clearDivUsed);
     }
+}
+
+TEST(PageHtml, SideBySideBlocksOfARightToLeftPageFloatFromTheRight)
+{
+    // The right leaf comes first and floats to the block's right edge; the left one keeps its
+    // distance from it.
+    NestedPage nested;
+    auto& sides = static_cast<CPXBlock&>(*nested.page.root.children.back());
+    std::reverse(sides.children.begin(), sides.children.end());
+    sides.rightToLeft = true;
+    HTML4ConversionSettings settings;
+    settings.currentPage = 1;
+    TextSink rules;
+    WritePageStyles(nested.page, settings, nested.sheet, rules);
+    EXPECT_TRUE(HtmlHolds(rules, "#page_2 #id_2 #id_2_1 {float:right;border:none;margin: 0px 0px 0px 0px;padding: 0px;"
+                                 "border:none;width: 330px;overflow: hidden;}\n"));
+    EXPECT_TRUE(HtmlHolds(rules, "#page_2 #id_2 #id_2_2 {float:right;border:none;margin: 20px 20px 0px 0px;padding: "
+                                 "0px;border:none;width: 200px;overflow: hidden;}\n"));
+    nested.Collect(settings, nested.page.root);
+    TextSink divs;
+    WritePageDivs(nested.page, settings, nullptr, nested.sheet, divs);
+    EXPECT_LT(divs.find(">right<"), divs.find(">left<"));
 }
 
 TEST(PageHtml, TableHasCoveredRowWhenARowHoldsOnlyMergedCells)
