@@ -414,6 +414,36 @@ TEST(PageHtml, SimpleListNumberingThatJumpsStartsANewList)
                     "<OL start=\"5\">\n<LI>\nfive</LI>\n</OL>\n");
 }
 
+TEST(PageHtml, OrderedListsShowLettersAndRomanNumbersAsTheMarkers)
+{
+    struct Case {
+        int style;
+        const char* opening;
+    };
+    // Styles: 2 digits, 3 and 4 lower and upper letters, 5 and 6 lower and upper roman numbers.
+    const Case cases[] = {{2, "<OL start=\"3\">"}, {3, "<OL type=\"a\" start=\"3\">"}, {4, "<OL type=\"A\" start=\"3\">"},
+                          {5, "<OL type=\"i\" start=\"3\">"}, {6, "<OL type=\"I\" start=\"3\">"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        ModelFactory factory;
+        CPXBlock leaf;
+        leaf.kind = CPXBlock::kLeaf;
+        auto rootList = std::make_unique<CPXSimpleListBlock>(-1, nullptr);
+        auto* first = new CPXSimpleListBlock(0, rootList.get());
+        rootList->children.emplace_back(first);
+        auto made = std::make_unique<CPXLine>();
+        made->phrases.push_back(PageWordPhrase(factory, u"third"));
+        first->AddLine(std::move(made), 0, c.style, 3);
+        rootList->Prepare();
+        leaf.children.push_back(std::move(rootList));
+        HTML4ConversionSettings settings;
+        settings.modeFlags = HTML4ConversionSettings::kSemanticLists;
+        TextSink html;
+        WriteLeafZones(leaf, settings, html, nullptr);
+        EXPECT_EQ(html, std::string(c.opening) + "\n<LI>\nthird</LI>\n</OL>\n");
+    }
+}
+
 TEST(PageHtml, LineListWritesMarkerAndPhrasesInTheLineElement)
 {
     ModelFactory factory;
