@@ -566,7 +566,13 @@ int BuildHtmlPage(HtmlStyleSheet& sheet, BSubpage& root, CEDOCObList& textBoxes,
     }
     // Asked before the analysis, as the text writer asks it.
     const bool rightToLeft = IsRightToLeftDominant(page.phrases);
-    zones.AnalyzePageForHtml(page, root, textBoxes);
+    // A column of running line numbers stands beside the text as text boxes, as the RTF's
+    // frames, rather than as a table column beside every line.
+    CEDOCObList lineNumbers(10);
+    zones.AnalyzePageForHtml(page, root, textBoxes, &lineNumbers);
+    const int firstLineNumber = textBoxes.GetCount();
+    textBoxes.AddTailList(lineNumbers);
+    lineNumbers.RemoveAll();
     if (settings.PlainMode())
         MoveGraphicsIntoText(page, root, zones.record);
     else
@@ -576,8 +582,11 @@ int BuildHtmlPage(HtmlStyleSheet& sheet, BSubpage& root, CEDOCObList& textBoxes,
     BuildState state{sheet, model, settings, {&page, &sheet, rightToLeft ? &rightToLeftDone : nullptr, settings.dehyphenation}, {}};
     model.SetRect(ToPixelRect(page.pageRect));
 
+    std::vector<CPXRect> numberBoxes;
+    int boxIndex = 0;
     for (ListPosition p = textBoxes.GetHeadPosition(); p;) {
         const auto* segment = dynamic_cast<const BTextSegment*>(static_cast<BSegment*>(textBoxes.GetNextValue(p)));
+        const bool lineNumber = boxIndex++ >= firstLineNumber;
         if (!segment)
             continue;
         auto box = std::make_unique<CPXParaBlock>();
@@ -600,6 +609,8 @@ int BuildHtmlPage(HtmlStyleSheet& sheet, BSubpage& root, CEDOCObList& textBoxes,
         LayoutSegmentText(static_cast<float>(RoundedAngle(box->textAngle)), segment->lines, state.context, box->phrases,
                           request);
         box->SetRect(request.rect);
+        if (lineNumber)
+            numberBoxes.push_back(box->Rect());
         CollectTextBoxStyles(*box, sheet, model, settings);
         model.textBoxes.push_back(std::move(box));
     }
@@ -608,6 +619,12 @@ int BuildHtmlPage(HtmlStyleSheet& sheet, BSubpage& root, CEDOCObList& textBoxes,
         state.textBoxes.push_back(box->Rect());
     BuildBlockTree(root, model.root, model.Rect(), state);
     settings.listItemTextLeft = state.listItemTextLeft;
+    // The numbers stand in the page's margin, outside the text: the page's box takes them in.
+    for (CPXRect visible : numberBoxes) {
+        visible.Intersect(model.Rect());
+        if (!visible.IsEmpty())
+            model.root.Union(visible);
+    }
     if (!settings.PlainMode())
         AddPagePictures(page, model);
     if (model.root.kind == CPXBlock::kLeaf)
