@@ -89,8 +89,9 @@ void Grow(CEDOCRect& box, bool& empty, const CEDOCRect& rect)
 }
 
 // On a right-to-left page each drawn line of phrases goes into reading order as the text writer
-// reads it: the copies it makes (kept in `copies`, named in `ordered`) take the page's phrases'
-// place. A line holding anything else, or a phrase already turned on its own, keeps its phrases.
+// reads it: the copies it makes (owned by `copies` until the model takes them) take the page's
+// phrases' place. A line holding anything else, or a phrase already turned on its own, keeps its
+// phrases.
 using OrderedCopies = std::unordered_map<const CEDOCPhrase*, std::unique_ptr<CEDOCPhrase>>;
 void OrderRightToLeftLines(const LineContext& context, CEDOCObList& sources, OrderedCopies& copies)
 {
