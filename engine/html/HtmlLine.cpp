@@ -18,6 +18,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace html {
@@ -83,6 +86,52 @@ void Grow(CEDOCRect& box, bool& empty, const CEDOCRect& rect)
     box.right = std::max(box.right, rect.right);
     box.top = std::max(box.top, rect.top);
     box.bottom = std::min(box.bottom, rect.bottom);
+}
+
+// On a right-to-left page each drawn line of phrases goes into reading order as the text writer
+// reads it: the copies it makes (owned by `copies` until the model takes them) take the page's
+// phrases' place. A line holding anything else, or a phrase already turned on its own, keeps its
+// phrases.
+using OrderedCopies = std::unordered_map<const CEDOCPhrase*, std::unique_ptr<CEDOCPhrase>>;
+void OrderRightToLeftLines(const LineContext& context, CEDOCObList& sources, OrderedCopies& copies)
+{
+    std::vector<CEDOCObject*> result;
+    std::vector<CEDOCObject*> line;
+    auto flush = [&]() {
+        std::vector<const CEDOCPhrase*> phrases;
+        bool arabic = false;
+        for (CEDOCObject* object : line) {
+            const CEDOCPhrase* phrase = IsTextPhrase(object) ? AsPhrase(object) : nullptr;
+            if (!phrase || context.rightToLeftDone->count(phrase)) {
+                arabic = false;
+                break;
+            }
+            arabic = arabic || HasArabicLetter(*phrase);
+            phrases.push_back(phrase);
+        }
+        if (arabic) {
+            for (auto& copy : RightToLeftLinePhrases(phrases)) {
+                result.push_back(copy.get());
+                copies.emplace(copy.get(), std::move(copy));
+            }
+        } else {
+            result.insert(result.end(), line.begin(), line.end());
+        }
+        line.clear();
+    };
+    for (ListPosition p = sources.GetHeadPosition(); p;) {
+        CEDOCObject* object = sources.GetNextValue(p);
+        if (object) {
+            line.push_back(object);
+            continue;
+        }
+        flush();
+        result.push_back(nullptr);
+    }
+    flush();
+    sources.RemoveAll();
+    for (CEDOCObject* object : result)
+        sources.AddTail(object);
 }
 
 // Marked-content alternative texts whose object ranges hold the object, joined with ";".
@@ -273,6 +322,9 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
     // The walk: empty phrases dropped, sub-line boxes grown, blanks put into gaps and breaks.
     std::vector<CEDOCObject*> objects;
     std::vector<std::unique_ptr<CEDOCPhrase>> blanks; // copies made here, handed to the model
+    OrderedCopies ordered; // copies made here in reading order, likewise
+    if (context.rightToLeftDone && !request.rotated)
+        OrderRightToLeftLines(context, sources, ordered);
     bool pendingLeadingSpace = false;
     bool joinedAtHyphen = false;
     size_t lineStart = 0; // where the current line's objects begin
@@ -327,7 +379,7 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
             if (phrase->text.IsEmpty())
                 continue;
             // A line may be built twice; its phrases are put in reading order once.
-            if (context.rightToLeftDone && context.rightToLeftDone->insert(phrase).second &&
+            if (context.rightToLeftDone && !ordered.count(phrase) && context.rightToLeftDone->insert(phrase).second &&
                 HasArabicLetter(*phrase)) {
                 const std::u16string ordered = RightToLeftPhraseText(*phrase);
                 phrase->text = CEDOCString(ordered.data(), static_cast<int>(ordered.size()));
@@ -376,6 +428,11 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
                     blank.release();
                     phrase->ownsSource = true;
                 }
+            if (const auto found = ordered.find(phrase->source); found != ordered.end()) {
+                found->second.release();
+                ordered.erase(found);
+                phrase->ownsSource = true;
+            }
         }
         target.push_back(std::move(made));
     }

@@ -52,6 +52,9 @@ struct HTML4ConversionSettings {
     const KeywordConfig* keywords = nullptr;
     // The word list deciding line-end hyphens (the data folder's), or none.
     DehyphenationLookup dehyphenation{};
+    // Where the text of the last list item of the page before starts (points), when a list
+    // was the last thing of that page; else -1.
+    float listItemTextLeft = -1;
 
     // The page number written in ids and names: from 1.
     int PageNumber() const { return currentPage + 1; }

@@ -35,7 +35,24 @@ struct BuildState {
     LineContext context;
     // Running text and list lines keep clear of the page's text boxes.
     std::vector<CPXRect> textBoxes;
+    // Whether a zone of the flowing text has been built on the page.
+    bool zoneBuilt = false;
+    // Where the text of the last list item starts, while the list is the last zone built.
+    float listItemTextLeft = -1;
 };
+
+// A one-line paragraph at the top of a page, at the text edge of the last item of the list
+// that ended the page before, ends that item: a word carried over the page break. It joins
+// the list that follows it, so that list goes on from the page before.
+const BHybridLine* CarriedItemLine(const BSegment& segment, const BSegment* next, const BuildState& state)
+{
+    const auto* text = dynamic_cast<const BTextSegment*>(&segment);
+    if (!state.settings.SemanticLists() || state.zoneBuilt || state.settings.listItemTextLeft < 0 || !text ||
+        text->lines.GetCount() != 1 || !next || !dynamic_cast<BList*>(next->GetStructure()))
+        return nullptr;
+    const auto* line = static_cast<const BHybridLine*>(text->lines.GetHead());
+    return std::fabs(line->GetFirstObjectLeft() - state.settings.listItemTextLeft) <= 1 ? line : nullptr;
+}
 
 const BSegment* SegmentAt(const CEDOCObList& segments, ListPosition position)
 {
@@ -53,12 +70,18 @@ std::u16string ParagraphTag(const KeywordConfig* keywords, const CEDOCObList& ob
     return keywords ? keywords->FindParagraphTag(objects) : std::u16string();
 }
 
-void BuildListZone(BList& list, CPXBlock& block, const CPXRect& limits, int& zoneBottom, int nextTop, BuildState& state)
+// `carried`: a line of the item the list goes on from, written before its first item.
+void BuildListZone(BList& list, CPXBlock& block, const CPXRect& limits, int& zoneBottom, int nextTop, BuildState& state,
+                   const BHybridLine* carried)
 {
     const bool semantic = state.settings.SemanticLists();
     PrepareList(list, 3, semantic);
     std::vector<std::u16string> tags;
-    std::vector<BHybridLine*> lines;
+    std::vector<const BHybridLine*> lines;
+    if (carried) {
+        lines.push_back(carried);
+        tags.emplace_back();
+    }
     for (ListPosition p = list.lines.GetHeadPosition(); p;) {
         auto* line = static_cast<BHybridLine*>(list.lines.GetNextValue(p));
         lines.push_back(line);
@@ -87,8 +110,9 @@ void BuildListZone(BList& list, CPXBlock& block, const CPXRect& limits, int& zon
         zone = std::make_unique<CPXListBlock>();
     }
     int top = zoneBottom;
+    float itemTextLeft = -1;
     for (size_t i = 0; i < lines.size(); ++i) {
-        BHybridLine& source = *lines[i];
+        const BHybridLine& source = *lines[i];
         auto line = std::make_unique<CPXLine>();
         line->source = &source;
         if (source.markerPhrase) {
@@ -120,9 +144,14 @@ void BuildListZone(BList& list, CPXBlock& block, const CPXRect& limits, int& zon
         zone->Union(line->Rect());
         if (line->marker.source)
             zone->Union(line->marker.Rect());
+        const bool carriedLine = carried && i == 0;
+        if (source.markerPhrase && !carriedLine)
+            itemTextLeft = source.GetFirstObjectLeft();
         if (current) {
-            const int level = std::max(source.listDepth, 0);
-            const int style = source.markerPhrase && source.listKind >= 0 ? EDOCListLevel::FormatOfKind(source.listKind) : -1;
+            const int level = carriedLine ? 0 : std::max(source.listDepth, 0);
+            const int style = source.markerPhrase && source.listKind >= 0 && !carriedLine
+                                  ? EDOCListLevel::FormatOfKind(source.listKind)
+                                  : -1;
             current = current->AddLine(std::move(line), level, style, source.itemNumber);
         } else {
             static_cast<CPXListBlock&>(*zone).lines.push_back(std::move(line));
@@ -133,6 +162,8 @@ void BuildListZone(BList& list, CPXBlock& block, const CPXRect& limits, int& zon
     if (!zone->IsEmpty()) {
         block.Union(zone->Rect());
         zoneBottom = zone->bottom;
+        state.zoneBuilt = true;
+        state.listItemTextLeft = itemTextLeft;
     }
     block.children.push_back(std::move(zone));
 }
@@ -171,6 +202,8 @@ void BuildParagraphZone(const BSegment& segment, CPXBlock& block, const CPXRect&
     if (zone->IsEmpty())
         return;
     zoneBottom = zone->bottom;
+    state.zoneBuilt = true;
+    state.listItemTextLeft = -1;
     block.Union(zone->Rect());
     if (zone->firstLineIndent < 0)
         block.left += zone->firstLineIndent;
@@ -191,6 +224,7 @@ void BuildBlockTree(const BSubpage& node, CPXBlock& block, const CPXRect& limits
     if (node.children.IsEmpty()) {
         block.kind = CPXBlock::kLeaf;
         int zoneBottom = limits.top;
+        const BHybridLine* carried = nullptr;
         const CEDOCObList& segments = node.orderedSegments;
         for (ListPosition p = segments.GetHeadPosition(); p;) {
             auto* segment = static_cast<BSegment*>(segments.GetNextValue(p));
@@ -200,10 +234,15 @@ void BuildBlockTree(const BSubpage& node, CPXBlock& block, const CPXRect& limits
                 continue;
             BStructure* structure = segment->GetStructure();
             if (auto* list = dynamic_cast<BList*>(structure)) {
-                BuildListZone(*list, block, limits, zoneBottom, nextTop, state);
+                BuildListZone(*list, block, limits, zoneBottom, nextTop, state, carried);
+                carried = nullptr;
             } else if (auto* table = dynamic_cast<BTable*>(structure)) {
                 BuildTableZone(*table, block, limits, nextTop, state.context, state.settings);
                 zoneBottom = block.children.back()->bottom;
+                state.zoneBuilt = true;
+                state.listItemTextLeft = -1;
+            } else if ((carried = CarriedItemLine(*segment, next, state))) {
+                continue;
             } else {
                 BuildParagraphZone(*segment, block, limits, zoneBottom, nextTop, state);
             }
@@ -236,6 +275,11 @@ void BuildBlockTree(const BSubpage& node, CPXBlock& block, const CPXRect& limits
             CollectLeafStyles(*made, state.sheet, state.model, state.settings);
         block.Union(made->Rect());
         block.children.push_back(std::move(made));
+    }
+    // A right-to-left page reads its columns from the right.
+    if (!stacked && state.context.rightToLeftDone) {
+        std::reverse(block.children.begin(), block.children.end());
+        block.rightToLeft = true;
     }
 }
 
@@ -522,7 +566,13 @@ int BuildHtmlPage(HtmlStyleSheet& sheet, BSubpage& root, CEDOCObList& textBoxes,
     }
     // Asked before the analysis, as the text writer asks it.
     const bool rightToLeft = IsRightToLeftDominant(page.phrases);
-    zones.AnalyzePageForHtml(page, root, textBoxes);
+    // A column of running line numbers stands beside the text as text boxes, as the RTF's
+    // frames, rather than as a table column beside every line.
+    CEDOCObList lineNumbers(10);
+    zones.AnalyzePageForHtml(page, root, textBoxes, &lineNumbers);
+    const int firstLineNumber = textBoxes.GetCount();
+    textBoxes.AddTailList(lineNumbers);
+    lineNumbers.RemoveAll();
     if (settings.PlainMode())
         MoveGraphicsIntoText(page, root, zones.record);
     else
@@ -532,8 +582,11 @@ int BuildHtmlPage(HtmlStyleSheet& sheet, BSubpage& root, CEDOCObList& textBoxes,
     BuildState state{sheet, model, settings, {&page, &sheet, rightToLeft ? &rightToLeftDone : nullptr, settings.dehyphenation}, {}};
     model.SetRect(ToPixelRect(page.pageRect));
 
+    std::vector<CPXRect> numberBoxes;
+    int boxIndex = 0;
     for (ListPosition p = textBoxes.GetHeadPosition(); p;) {
         const auto* segment = dynamic_cast<const BTextSegment*>(static_cast<BSegment*>(textBoxes.GetNextValue(p)));
+        const bool lineNumber = boxIndex++ >= firstLineNumber;
         if (!segment)
             continue;
         auto box = std::make_unique<CPXParaBlock>();
@@ -556,6 +609,8 @@ int BuildHtmlPage(HtmlStyleSheet& sheet, BSubpage& root, CEDOCObList& textBoxes,
         LayoutSegmentText(static_cast<float>(RoundedAngle(box->textAngle)), segment->lines, state.context, box->phrases,
                           request);
         box->SetRect(request.rect);
+        if (lineNumber)
+            numberBoxes.push_back(box->Rect());
         CollectTextBoxStyles(*box, sheet, model, settings);
         model.textBoxes.push_back(std::move(box));
     }
@@ -563,6 +618,13 @@ int BuildHtmlPage(HtmlStyleSheet& sheet, BSubpage& root, CEDOCObList& textBoxes,
     for (const auto& box : model.textBoxes)
         state.textBoxes.push_back(box->Rect());
     BuildBlockTree(root, model.root, model.Rect(), state);
+    settings.listItemTextLeft = state.listItemTextLeft;
+    // The numbers stand in the page's margin, outside the text: the page's box takes them in.
+    for (CPXRect visible : numberBoxes) {
+        visible.Intersect(model.Rect());
+        if (!visible.IsEmpty())
+            model.root.Union(visible);
+    }
     if (!settings.PlainMode())
         AddPagePictures(page, model);
     if (model.root.kind == CPXBlock::kLeaf)

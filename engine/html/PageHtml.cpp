@@ -37,6 +37,17 @@ void WriteBlockBox(const CPXRect* previous, const CPXRect& child, const CPXBlock
 {
     int leftMargin = 0;
     int topMargin = 0;
+    if (parent.kind == CPXBlock::kSideBySide && parent.rightToLeft) {
+        sink += "float:right;border:none;";
+        topMargin = parent.top - child.top;
+        HtmlPrint(sink, "margin: %dpx %dpx 0px 0px;padding: 0px;border:none;",
+                  firstChild && topMargin > 0 ? topMargin - 1 : topMargin,
+                  (previous ? previous->left : parent.right) - child.right);
+        if (child.Width() > 0)
+            HtmlPrint(sink, "width: %dpx;", child.Width());
+        sink += "overflow: hidden;";
+        return;
+    }
     if (parent.kind == CPXBlock::kSideBySide) {
         sink += "float:left;";
         leftMargin = child.left - (previous ? previous->right : parent.left);

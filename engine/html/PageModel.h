@@ -250,6 +250,8 @@ public:
     int kind = -1;
     // CPXBlock children of an inner block, CPXZoneBlock children of a leaf.
     Owned<CPXRect> children;
+    // Side by side from the right: the children, right first, float to the right.
+    bool rightToLeft = false;
     bool needsInlineStyle = true;
 };
 

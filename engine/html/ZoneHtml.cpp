@@ -107,6 +107,10 @@ void CPXSimpleListBlock::Write(TextSink& sink, HTML4ConversionSettings& settings
             listStyle = parent->listStyle;
         if (listStyle >= 2) {
             sink += "<OL";
+            // Letters and roman numbers are shown as the markers are; digits are the default.
+            static const char* const kTypes[] = {"a", "A", "i", "I"};
+            if (listStyle >= 3 && listStyle <= 6)
+                HtmlPrint(sink, " type=\"%s\"", kTypes[listStyle - 3]);
             if (startNumber > 1)
                 HtmlPrint(sink, " start=\"%d\"", startNumber);
             sink += ">\n";

@@ -548,11 +548,16 @@ int BWSZones::AnalyzePageWithGivenZones(CEDOCPage& page, CEDOCObList& zoneRows, 
     return result;
 }
 
-void BWSZones::AnalyzePageForHtml(CEDOCPage& page, BSubpage& root, CEDOCObList& result)
+void BWSZones::AnalyzePageForHtml(CEDOCPage& page, BSubpage& root, CEDOCObList& result, CEDOCObList* lineNumbers)
 {
     mode = kModeHtml;
     PageWork work;
-    CollectPageObjects(page, work.heldBack, work.contentBox, work.pieces, nullptr, nullptr);
+    BTextSegment* numbers = lineNumbers ? new BTextSegment(record) : nullptr;
+    CollectPageObjects(page, work.heldBack, work.contentBox, work.pieces, nullptr, numbers);
+    if (numbers && numbers->lines.IsEmpty()) {
+        delete numbers;
+        numbers = nullptr;
+    }
     AnalyseZones(*this, page, work, root);
     FinishTreeAndBoxes(*this, page, work, root);
     FinishSubpageTree(root, page, 0, nullptr);
@@ -561,6 +566,8 @@ void BWSZones::AnalyzePageForHtml(CEDOCPage& page, BSubpage& root, CEDOCObList& 
     work.textBoxes.RemoveAll();
     while (!ordered.IsEmpty())
         SplitTextBox(static_cast<BTextSegment*>(ordered.RemoveHead()), result, mode, page);
+    if (numbers)
+        SplitTextBox(numbers, *lineNumbers, mode, page);
     // The finished segments stay in the leaves for the caller, who releases them once written.
     DeleteAll(page.phrases);
     CleanUp(page, work);

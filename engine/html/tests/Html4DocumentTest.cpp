@@ -163,3 +163,22 @@ TEST(Html4Document, PictureThatCouldNotBeWrittenEndsWithOutputFailure)
 }
 
 } // namespace
+
+// Under semantic lists, the last word of a bullet item carried to the top of the next page
+// opens that page's list instead of standing between two lists: the list goes on.
+TEST(Html4Document, AWordCarriedOverThePageBreakKeepsTheListGoing)
+{
+    const std::string file = testsupport::CorpusPdf("layout-lists-deep.pdf");
+    if (file.empty())
+        GTEST_SKIP() << "no corpus file";
+    CosDocRef doc;
+    CosOpenDocument(doc, platform::Utf8ToUtf16(file).c_str(), "\0");
+    const WrittenDocument written = WriteDocument(doc, 0x1 | 0x20);
+    ASSERT_EQ(written.result, CPI_OK);
+    const size_t page = written.html.find("<DIV id=\"page_2\">");
+    ASSERT_NE(page, std::string::npos);
+    const std::string second = written.html.substr(page);
+    const size_t list = second.find("<UL>\n<P>beacon.</P>\n<LI>\nChannel margin");
+    EXPECT_NE(list, std::string::npos) << second;
+    EXPECT_EQ(second.find("<P", 0), second.find("<P>beacon.</P>"));
+}

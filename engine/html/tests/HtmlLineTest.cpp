@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <unordered_set>
+#include <vector>
 
 using namespace html;
 using layout_test::ModelFactory;
@@ -257,27 +259,52 @@ TEST(HtmlLine, AMarkerKeepsItsLinesOnlyWhereItsTextHasThem)
 
 TEST(HtmlLine, ArabicRunsOfARightToLeftPageReadInLogicalOrder)
 {
-    // Runs hold their letters as drawn, left to right: the word "شتاء" is drawn "ءاتش".
-    ModelFactory factory;
-    CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "DejaVu Sans");
-    CEDOCPhrase* word = factory.Phrase(u"\u0621\u0627\u062a\u0634", 100, 500, 12, font);
-    CEDOCPhrase* latin = factory.Phrase(u"Quay", 140, 500, 12, font);
-    CEDOCPage page;
-    HtmlStyleSheet sheet;
-    std::unordered_set<const CEDOCPhrase*> done;
-    // Built twice (as a cell may be): each run turns once.
-    for (int pass = 0; pass < 2; ++pass) {
-        CEDOCObList sources(10);
-        sources.AddTail(word);
-        sources.AddTail(latin);
-        LineRequest request;
-        request.rect = {0, 1000, 1000, 0};
-        Owned<CPXPhraseBase> phrases;
-        BuildHtmlLine({&page, &sheet, &done}, sources, phrases, request);
-        EXPECT_EQ(word->text, u"\u0634\u062a\u0627\u0621");
-        EXPECT_EQ(latin->text, u"Quay");
+    // Runs hold their letters as drawn, left to right: the word "شتاء" is drawn "ءاتش", and a
+    // line of a right-to-left page reads from its right end, its Latin words and numbers
+    // forwards.
+    struct Case {
+        std::vector<std::pair<const char16_t*, float>> runs; // text as drawn, left edge
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {{{u"\u0621\u0627\u062a\u0634", 100}, {u"Quay", 140}}, u"Quay \u0634\u062a\u0627\u0621"},
+        {{{u"\u0621\u0627\u062a\u0634", 100}, {u"\u0631\u0647\u0646", 140}, {u"\u0631\u0637\u0645", 170}},
+         u"\u0645\u0637\u0631 \u0646\u0647\u0631 \u0634\u062a\u0627\u0621"},
+        // One run holding a word and a number is cut where the script changes.
+        {{{u"12\u0631\u0647\u0646", 100}}, u"\u0646\u0647\u063112"},
+    };
+    for (const Case& c : cases) {
+        ModelFactory factory;
+        CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "DejaVu Sans");
+        std::vector<CEDOCPhrase*> runs;
+        for (const auto& [text, left] : c.runs)
+            runs.push_back(factory.Phrase(text, left, 500, 12, font));
+        CEDOCPage page;
+        HtmlStyleSheet sheet;
+        std::unordered_set<const CEDOCPhrase*> done;
+        // Built twice (as a cell may be): the same text each time, the page's runs as drawn.
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass);
+            CEDOCObList sources(10);
+            for (CEDOCPhrase* run : runs)
+                sources.AddTail(run);
+            LineRequest request;
+            request.rect = {0, 1000, 1000, 0};
+            Owned<CPXPhraseBase> phrases;
+            BuildHtmlLine({&page, &sheet, &done}, sources, phrases, request);
+            std::u16string text;
+            for (const auto& phrase : phrases)
+                text += Text(*phrase);
+            EXPECT_EQ(text, c.text);
+            for (size_t i = 0; i < runs.size(); ++i)
+                EXPECT_EQ(runs[i]->text, c.runs[i].first);
+        }
     }
     // A left-to-right page keeps its runs as they are.
+    ModelFactory factory;
+    CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "DejaVu Sans");
+    CEDOCPage page;
+    HtmlStyleSheet sheet;
     CEDOCPhrase* kept = factory.Phrase(u"\u0621\u0627\u062a\u0634", 100, 400, 12, font);
     EXPECT_TRUE(Build(page, sheet, {kept}).phrases.size() == 1);
     EXPECT_EQ(kept->text, u"\u0621\u0627\u062a\u0634");

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace html;
@@ -163,6 +164,28 @@ TEST(PageHtml, RulesWhileTheBudgetLastsThenInlineStyles)
         EXPECT_TRUE(HtmlHolds(divs, "</DIV>\n\n<DIV class=\"dclr\"></DIV>\n"));
         EXPECT_TRUE(nested.sheet.clearDivUsed);
     }
+}
+
+TEST(PageHtml, SideBySideBlocksOfARightToLeftPageFloatFromTheRight)
+{
+    // The right leaf comes first and floats to the block's right edge; the left one keeps its
+    // distance from it.
+    NestedPage nested;
+    auto& sides = static_cast<CPXBlock&>(*nested.page.root.children.back());
+    std::reverse(sides.children.begin(), sides.children.end());
+    sides.rightToLeft = true;
+    HTML4ConversionSettings settings;
+    settings.currentPage = 1;
+    TextSink rules;
+    WritePageStyles(nested.page, settings, nested.sheet, rules);
+    EXPECT_TRUE(HtmlHolds(rules, "#page_2 #id_2 #id_2_1 {float:right;border:none;margin: 0px 0px 0px 0px;padding: 0px;"
+                                 "border:none;width: 330px;overflow: hidden;}\n"));
+    EXPECT_TRUE(HtmlHolds(rules, "#page_2 #id_2 #id_2_2 {float:right;border:none;margin: 20px 20px 0px 0px;padding: "
+                                 "0px;border:none;width: 200px;overflow: hidden;}\n"));
+    nested.Collect(settings, nested.page.root);
+    TextSink divs;
+    WritePageDivs(nested.page, settings, nullptr, nested.sheet, divs);
+    EXPECT_LT(divs.find(">right<"), divs.find(">left<"));
 }
 
 TEST(PageHtml, TableHasCoveredRowWhenARowHoldsOnlyMergedCells)
@@ -389,6 +412,36 @@ TEST(PageHtml, SimpleListNumberingThatJumpsStartsANewList)
     WriteLeafZones(leaf, settings, html, nullptr);
     EXPECT_EQ(html, "<OL>\n<LI>\none</LI>\n<LI>\ntwo<BR>\non</LI>\n<UL>\n<LI>\nsub</LI>\n</UL>\n</OL>\n"
                     "<OL start=\"5\">\n<LI>\nfive</LI>\n</OL>\n");
+}
+
+TEST(PageHtml, OrderedListsShowLettersAndRomanNumbersAsTheMarkers)
+{
+    struct Case {
+        int style;
+        const char* opening;
+    };
+    // Styles: 2 digits, 3 and 4 lower and upper letters, 5 and 6 lower and upper roman numbers.
+    const Case cases[] = {{2, "<OL start=\"3\">"}, {3, "<OL type=\"a\" start=\"3\">"}, {4, "<OL type=\"A\" start=\"3\">"},
+                          {5, "<OL type=\"i\" start=\"3\">"}, {6, "<OL type=\"I\" start=\"3\">"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        ModelFactory factory;
+        CPXBlock leaf;
+        leaf.kind = CPXBlock::kLeaf;
+        auto rootList = std::make_unique<CPXSimpleListBlock>(-1, nullptr);
+        auto* first = new CPXSimpleListBlock(0, rootList.get());
+        rootList->children.emplace_back(first);
+        auto made = std::make_unique<CPXLine>();
+        made->phrases.push_back(PageWordPhrase(factory, u"third"));
+        first->AddLine(std::move(made), 0, c.style, 3);
+        rootList->Prepare();
+        leaf.children.push_back(std::move(rootList));
+        HTML4ConversionSettings settings;
+        settings.modeFlags = HTML4ConversionSettings::kSemanticLists;
+        TextSink html;
+        WriteLeafZones(leaf, settings, html, nullptr);
+        EXPECT_EQ(html, std::string(c.opening) + "\n<LI>\nthird</LI>\n</OL>\n");
+    }
 }
 
 TEST(PageHtml, LineListWritesMarkerAndPhrasesInTheLineElement)

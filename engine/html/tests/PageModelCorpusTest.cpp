@@ -296,4 +296,75 @@ TEST(PageModelCorpusTable, SpansSecondLinesAndCurrencySignsAsTheTruthHasThem)
     }
 }
 
+// The analysed first page of a corpus file written as HTML (rules and DIVs); false when the
+// file is not there.
+bool FirstPageHtml(const char* name, std::string& html)
+{
+    const std::string file = testsupport::CorpusPdf(name);
+    if (file.empty())
+        return false;
+    static const InstalledFontTable installed;
+    CosDocRef doc;
+    CosOpenDocument(doc, platform::Utf8ToUtf16(file).c_str(), "\0");
+    ConversionSettings loading;
+    PdfConverter converter;
+    const auto document = converter.LoadPage(doc, 0, loading, "", nullptr, u"", &installed);
+    EXPECT_TRUE(document);
+    if (!document)
+        return true;
+    CEDOCPage& page = *static_cast<CEDOCPage*>(document->pages.GetHead());
+    HTML4ConversionSettings settings;
+    HtmlStyleSheet sheet;
+    BSubpage root;
+    CEDOCObList boxes(10);
+    {
+        CPXPage model(&page);
+        EXPECT_EQ(BuildHtmlPage(sheet, root, boxes, page, model, settings), 1);
+        TextSink sink;
+        WritePageStyles(model, settings, sheet, sink);
+        WritePageDivs(model, settings, nullptr, sheet, sink);
+        html = sink;
+    }
+    root.ReleaseSegments();
+    while (!boxes.IsEmpty())
+        delete static_cast<BSegment*>(boxes.RemoveHead());
+    return true;
+}
+
+// A column of running line numbers stands in the page's margin as one text box a number, all
+// inside the page's box, and the text beside it flows as paragraphs, not as a table.
+TEST(PageModelCorpusPage, RunningLineNumbersStandBesideTheTextAsTextBoxes)
+{
+    std::string html;
+    if (!FirstPageHtml("layout-line-numbers.pdf", html))
+        GTEST_SKIP() << "no corpus file";
+    EXPECT_EQ(html.find("<TABLE"), std::string::npos);
+    EXPECT_NE(html.find("<DIV id=\"tx28\"><SPAN class=\"ft0\">28</SPAN></DIV>"), std::string::npos) << html;
+    EXPECT_EQ(html.find("<DIV id=\"tx29\">"), std::string::npos);
+    EXPECT_EQ(html.find("left:-"), std::string::npos);
+    EXPECT_NE(html.find(">BEACON ORCHARD CARGO CURRENT</P>"), std::string::npos);
+}
+
+// A right-to-left page in two columns reads as the text writer reads it: the right column
+// first (floated from the right, where it is drawn), each line from its right end, with its
+// Latin words forwards.
+TEST(PageModelCorpusPage, RightToLeftColumnsAndLinesReadFromTheRight)
+{
+    std::string html;
+    if (!FirstPageHtml("layout-arabic-columns.pdf", html))
+        GTEST_SKIP() << "no corpus file";
+    const auto at = [&](const char* text) { return html.find(text); };
+    const size_t title = at(">\u0637\u0642\u0633 \u0634\u062a\u0627\u0621 \u062f\u0641\u062a\u0631<");
+    const size_t first = at(">\u0645\u0633\u062d \u0642\u0631\u064a\u0629 1<");
+    const size_t fourth = at(">\u062c\u0633\u0631 \u0645\u0637\u0631 4<");
+    ASSERT_NE(title, std::string::npos) << html;
+    ASSERT_NE(first, std::string::npos) << html;
+    ASSERT_NE(fourth, std::string::npos) << html;
+    EXPECT_LT(title, first);
+    EXPECT_LT(first, fourth);
+    EXPECT_NE(at("\u0623\u0631\u0634\u064a\u0641 \u0645\u0646\u0627\u0631\u0629\u060c <SPAN"), std::string::npos);
+    EXPECT_NE(at("float:right;"), std::string::npos);
+    EXPECT_EQ(at("float:left;"), std::string::npos);
+}
+
 } // namespace

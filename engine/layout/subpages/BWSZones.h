@@ -79,8 +79,9 @@ public:
     int AnalyzePageWithGivenZones(CEDOCPage& page, CEDOCObList& zoneRows, CEDOCObList& segments,
                                   CEDOCObList* skewed);
     // HTML: the finished segments stay in the leaves of `root`; text-box paragraphs go to
-    // `result`. The caller releases the tree's segments when done with them.
-    void AnalyzePageForHtml(CEDOCPage& page, BSubpage& root, CEDOCObList& result);
+    // `result`, and when `lineNumbers` is given, the segments of a running line-number column
+    // to it. The caller releases the tree's segments when done with them.
+    void AnalyzePageForHtml(CEDOCPage& page, BSubpage& root, CEDOCObList& result, CEDOCObList* lineNumbers = nullptr);
     // CSV: the page's tables (finished structure segments) in reading order.
     void AnalyzePageForTables(CEDOCPage& page, CEDOCObList& tables);
 

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -75,6 +76,18 @@ public:
     }
 
     const CEDOCObList& Objects() const { return objects_; }
+
+    // The ordered phrases, handed over in reading order.
+    std::vector<std::unique_ptr<CEDOCPhrase>> TakePhrases()
+    {
+        std::vector<std::unique_ptr<CEDOCPhrase>> phrases;
+        for (RunLine& line : lines_)
+            for (RtfRun& run : line)
+                if (run.phrase)
+                    phrases.push_back(std::move(run.phrase));
+        objects_.RemoveAll();
+        return phrases;
+    }
 
 private:
     void Order(RunLine& line)
@@ -211,6 +224,28 @@ std::u16string RightToLeftPhraseText(CEDOCPhrase& phrase)
     }
     MirrorPhraseX(phrase, axis);
     return text;
+}
+
+std::vector<std::unique_ptr<CEDOCPhrase>> RightToLeftLinePhrases(const std::vector<const CEDOCPhrase*>& line)
+{
+    if (line.empty())
+        return {};
+    float left = line.front()->left, right = line.front()->right;
+    for (const CEDOCPhrase* phrase : line) {
+        left = std::min(left, phrase->left);
+        right = std::max(right, phrase->right);
+    }
+    std::vector<std::unique_ptr<CEDOCPhrase>> mirrored;
+    for (const CEDOCPhrase* phrase : line) {
+        mirrored.push_back(std::make_unique<CEDOCPhrase>(*phrase));
+        MirrorPhraseX(*mirrored.back(), left + right);
+    }
+    std::stable_sort(mirrored.begin(), mirrored.end(), [](const auto& a, const auto& b) { return a->left < b->left; });
+    CEDOCObList objects(10);
+    for (const auto& phrase : mirrored)
+        objects.AddTail(phrase.get());
+    RightToLeftOrder order(objects);
+    return order.TakePhrases();
 }
 
 void PageTextWriter::BeginPage(bool mirrored)

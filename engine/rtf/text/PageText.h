@@ -17,13 +17,16 @@
 #include "engine/reader/CosHandles.h"
 #include "engine/rtf/words/Dehyphenation.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 class BList;
 class BSegment;
 class BSubpage;
 class BTable;
 class CEDOCPage;
+class CEDOCPhrase;
 struct ConversionSettings;
 struct PageZones;
 
@@ -84,3 +87,9 @@ int WriteLoadedPageText(CosDocRef document, int pageIndex, CEDOCPage& page, cons
 // reading order, as this writer reads it on the mirrored page: the Arabic turned, Latin words and
 // numbers kept forwards. The phrase is left as it was.
 std::u16string RightToLeftPhraseText(CEDOCPhrase& phrase);
+
+// One drawn line of an unmirrored right-to-left page (its phrases left to right) in reading
+// order, as this writer reads the mirrored line: copies of the phrases, cut where the script
+// changes, each with its text in reading order and its box mirrored across the line, so that the
+// boxes run left to right in that order. The phrases given are left as they were.
+std::vector<std::unique_ptr<CEDOCPhrase>> RightToLeftLinePhrases(const std::vector<const CEDOCPhrase*>& line);
