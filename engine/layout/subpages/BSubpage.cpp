@@ -491,3 +491,70 @@ void BSubpage::AlignRowsAcrossColumns(CEDOCPage& page)
             return;
     }
 }
+
+namespace {
+
+// The lowest segment of a leaf when it is a graphic region, else null.
+const BSegment* GraphicAtTheFoot(const BSubpage& leaf)
+{
+    const BSegment* lowest = nullptr;
+    for (const CEDOCObList* list : {&leaf.textSegments, &leaf.structSegments})
+        for (ListPosition p = list->GetHeadPosition(); p;) {
+            const auto* segment = static_cast<const BSegment*>(list->GetNextValue(p));
+            if (!lowest || segment->bottom < lowest->bottom)
+                lowest = segment;
+        }
+    const auto* graphic = dynamic_cast<const BStructSegment*>(lowest);
+    return graphic && graphic->graphicRegion ? graphic : nullptr;
+}
+
+// The one line of text a leaf holds, or null.
+const BTextSegment* SingleLine(const BSubpage& leaf)
+{
+    if (!leaf.children.IsEmpty() || leaf.fixed || !leaf.structSegments.IsEmpty() ||
+        leaf.textSegments.GetCount() != 1)
+        return nullptr;
+    const auto* text = static_cast<const BTextSegment*>(static_cast<const BSegment*>(leaf.textSegments.GetHead()));
+    return text->lines.GetCount() == 1 ? text : nullptr;
+}
+
+} // namespace
+
+void BSubpage::TuckCaptionsUnderGraphics()
+{
+    for (ListPosition p = children.GetHeadPosition(); p;)
+        AsSubpage(children.GetNextValue(p))->TuckCaptionsUnderGraphics();
+    if (GetCutDirection() != 1)
+        return;
+    ListPosition p = children.GetHeadPosition();
+    BSubpage* above = p ? AsSubpage(children.GetNextValue(p)) : nullptr;
+    while (p) {
+        const ListPosition at = p;
+        BSubpage* row = AsSubpage(children.GetNextValue(p));
+        const BTextSegment* line = SingleLine(*row);
+        BSubpage* column = nullptr;
+        int touched = 0;
+        if (line && above->children.GetCount() > 1 && above->GetCutDirection() == 0) {
+            for (ListPosition q = above->children.GetHeadPosition(); q;) {
+                BSubpage* child = AsSubpage(above->children.GetNextValue(q));
+                if (std::min(child->right, line->right) > std::max(child->left, line->left)) {
+                    column = child;
+                    ++touched;
+                }
+            }
+        }
+        const BSegment* graphic = touched == 1 && column->children.IsEmpty() ? GraphicAtTheFoot(*column) : nullptr;
+        // A caption set under its figure by more than the gap between the page's rows stays
+        // with the figure, not after the text beside it.
+        if (graphic && line->top < graphic->bottom && graphic->bottom - line->top <= 0.5f * (graphic->top - graphic->bottom)) {
+            children.RemoveAt(at);
+            column->textSegments.AddTailList(row->textSegments);
+            row->textSegments.RemoveAll();
+            ExtendRect(*column, row->left, row->right, row->top, row->bottom);
+            ExtendRect(*above, row->left, row->right, row->top, row->bottom);
+            delete row;
+            continue;
+        }
+        above = row;
+    }
+}

@@ -39,6 +39,9 @@ public:
     void RefineByGutters(CEDOCPage& page);
     void SplitLeavesAtGutters(CEDOCPage& page);
     void AlignRowsAcrossColumns(CEDOCPage& page);
+    // A line of text alone in the row under a set of columns, under one column only, whose
+    // lowest segment is a graphic region it lies close under, moves into that column.
+    void TuckCaptionsUnderGraphics();
 
     // The X-Y cut: the node takes the bounding box of its segments and is cut at its widest
     // column gaps or tallest row gaps into children, each subdivided in turn; a node that no

@@ -1,5 +1,6 @@
 #include "engine/layout/subpages/BSubpage.h"
 
+#include "engine/layout/segments/BStructSegment.h"
 #include "engine/layout/segments/BTextSegment.h"
 #include "engine/layout/segments/PageAnalysisRecord.h"
 #include "engine/layout/tests/kit/GridPage.h"
@@ -201,6 +202,44 @@ TEST(BSubpage, RefineByGuttersOnGridPages)
         tree.root.RefineByGutters(page);
         tree.root.Normalize(true);
         EXPECT_EQ(PrintSubpages(tree.root), c.expected);
+    }
+}
+
+TEST(BSubpage, CaptionUnderAGraphicFollowsIt)
+{
+    // Rows: a graphic (100 high, bottom at 400) beside a column of text, then one line alone.
+    struct Case {
+        const char* name;
+        CEDOCRect caption;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"close under the graphic", CEDOCRect(20, 370, 150, 360), true},
+        {"far under the graphic", CEDOCRect(20, 330, 150, 320), false},
+        {"under the text column", CEDOCRect(320, 370, 450, 360), false},
+        {"across both columns", CEDOCRect(20, 370, 450, 360), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tree tree;
+        tree.root.CEDOCRect::operator=(CEDOCRect(0, 520, 500, 300));
+        auto* columns = new BSubpage(&tree.root);
+        columns->CEDOCRect::operator=(CEDOCRect(0, 520, 500, 400));
+        auto* figure = new BSubpage(columns);
+        figure->CEDOCRect::operator=(CEDOCRect(0, 500, 250, 400));
+        auto* graphic = new BStructSegment(tree.record, 1);
+        graphic->graphicRegion = 1;
+        graphic->CEDOCRect::operator=(CEDOCRect(10, 500, 240, 400));
+        figure->structSegments.AddTail(graphic);
+        columns->children.AddTail(figure);
+        columns->children.AddTail(Leaf(columns, tree.factory, tree.record, "text", CEDOCRect(300, 520, 480, 420)));
+        tree.root.children.AddTail(columns);
+        tree.root.children.AddTail(Leaf(&tree.root, tree.factory, tree.record, "Caption", c.caption));
+
+        tree.root.TuckCaptionsUnderGraphics();
+        EXPECT_EQ(tree.root.children.GetCount(), c.moves ? 1 : 2);
+        EXPECT_EQ(figure->textSegments.GetCount(), c.moves ? 1 : 0);
+        EXPECT_EQ(figure->bottom, c.moves ? 360 : 400);
     }
 }
 
