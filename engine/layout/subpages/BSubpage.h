@@ -39,8 +39,9 @@ public:
     void RefineByGutters(CEDOCPage& page);
     void SplitLeavesAtGutters(CEDOCPage& page);
     void AlignRowsAcrossColumns(CEDOCPage& page);
-    // A line of text alone in the row under a set of columns, under one column only, whose
-    // lowest segment is a graphic region it lies close under, moves into that column.
+    // A line of text under one column only of a set of columns, close under the graphic
+    // region at that column's foot, moves into that column: alone in the next row, or at the
+    // head of a column of the next row and nearer the graphic than the text under it.
     void TuckCaptionsUnderGraphics();
 
     // The X-Y cut: the node takes the bounding box of its segments and is cut at its widest
