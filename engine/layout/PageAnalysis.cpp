@@ -259,6 +259,10 @@ void AnalyseZones(BWSZones& zones, CEDOCPage& page, PageWork& work, BSubpage& ro
         }
     }
     root.Normalize(true);
+    if (zones.additions.captionsFollowGraphics) {
+        root.TuckCaptionsUnderGraphics();
+        root.Normalize(true);
+    }
     root.SetParents();
     root.DistributeObjects(work.textBoxes, work.contentBox);
 
@@ -387,6 +391,7 @@ void BWSZones::CollectPageObjects(CEDOCPage& page, CEDOCObList& heldBack, CEDOCR
                                   CEDOCObList* skewed, BTextSegment* lineNumbers)
 {
     record.ResetSegmentIds();
+    record.additions = additions;
     // A page turned upright needs no further turn for comparing its text with its rules.
     const int turned = RotatePageToDominantAngle(page, factor);
     MarkDrawingClusters(page.images, page);
@@ -437,7 +442,7 @@ void BWSZones::CollectPageObjects(CEDOCPage& page, CEDOCObList& heldBack, CEDOCR
     }
     ClearMarks(page.paths);
     UnderscoresToRules(pieces, page.formFields, page.paths);
-    if (skewed)
+    if (skewed && additions.levelSkewedLines)
         OrderSkewedPhrases(pieces, *skewed);
 }
 

@@ -510,6 +510,7 @@ int BStructSegment::ResolveStructure(CEDOCObList& textSegments, CEDOCObList& str
     auto* table = dynamic_cast<BTable*>(structure);
     if (!table || framedTable || table->isNumeric)
         return structure->GetStatus();
+    table->farRowsEndTable = Record().additions.farRowsEndTables;
     table->DetectInSegment(&page.images, rulePaths, &page.paths, page.scanned != 0, textSegments, mode, keywords);
     const int rowCount = table->GetRowCount();
     if (rowCount == lines.GetCount())

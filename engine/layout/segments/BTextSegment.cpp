@@ -366,7 +366,7 @@ void BTextSegment::ComputeStatistics()
             bits &= ~kAlignJustified;
         const float area = (LineOf(group.GetHead())->GetTop() - LineOf(group.GetTail())->GetBottom()) *
                            (RightmostLineEnd(group) - LeftmostLineStart(group));
-        if (ClassifyLineGroup(group, bits) == 2) {
+        if (ClassifyLineGroup(group, bits, Record().additions.rightToLeftProse) == 2) {
             paragraphArea += area;
             alignFlags &= bits;
         } else {
@@ -401,7 +401,7 @@ bool IsPlainWordText(const CEDOCString& text)
 
 } // namespace
 
-int BTextSegment::ClassifyLineGroup(const CEDOCObList& lineList, int groupFlags)
+int BTextSegment::ClassifyLineGroup(const CEDOCObList& lineList, int groupFlags, bool rightToLeftProse)
 {
     if (lineList.IsEmpty())
         return 0;
@@ -463,7 +463,7 @@ int BTextSegment::ClassifyLineGroup(const CEDOCObList& lineList, int groupFlags)
         return 2;
     // Right-to-left text comes to the analysis mirrored, its paragraphs flush right: read
     // otherwise, two such columns on common baselines made one table.
-    if ((groupFlags & kAlignRight) && objects >= 3 * lineList.GetCount()) {
+    if (rightToLeftProse && (groupFlags & kAlignRight) && objects >= 3 * lineList.GetCount()) {
         CEDOCObList phrases(10);
         for (ListPosition p = lineList.GetHeadPosition(); p;) {
             const BHybridLine* line = LineOf(lineList.GetNextValue(p));

@@ -49,8 +49,9 @@ public:
     bool Touches(const CEDOCRect& rect, bool overlapMode, float grow, bool objectMode) const;
     void ComputeStatistics();
     void ComputeAlignmentFlags();
-    // 2 for running prose, 1 otherwise, 0 for no lines.
-    static int ClassifyLineGroup(const CEDOCObList& lineList, int groupFlags);
+    // 2 for running prose, 1 otherwise, 0 for no lines. `rightToLeftProse`: flush-right lines
+    // of right-to-left words may be prose.
+    static int ClassifyLineGroup(const CEDOCObList& lineList, int groupFlags, bool rightToLeftProse = true);
     int GetLongestPhraseLength() const;
     bool AllLinesTitleCase() const;
     bool IsMarkerColumn() const;

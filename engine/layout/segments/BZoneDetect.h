@@ -3,6 +3,7 @@
 // passes that need nothing more: the gap filter and separator tiling, the text rectangles and
 // text boxes. The record is filled once by the caller and its analysis entry point; no pass
 // changes a field. Nothing here throws except on allocation failure.
+#include "engine/layout/segments/LayoutAdditions.h"
 #include "engine/page/model/CEDOCConstruct.h"
 #include "engine/page/model/CEDOCObList.h"
 
@@ -64,6 +65,8 @@ public:
     // its axis, joins the chart; a borderless CSV table's wrapped cell lines join their cells.
     bool chartTitles = true;
     bool csvJoinsWrappedCellLines = true;
+    // The other additions, each on by default.
+    LayoutAdditions additions;
     // The conversion's ratio, handed unchanged to the passes that scale by it.
     float factor = 0.75f;
     // Set by the entry point; 0 until then.

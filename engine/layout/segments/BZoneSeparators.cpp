@@ -179,7 +179,7 @@ bool BZoneDetect::FilterGaps(CEDOCObList& whiteRects, const CEDOCObList& graphic
             else if (pageFlag && ph >= height)
                 accept = true;
             else
-                accept = !mapper.IsWithinWordGap(piece) || gutters.IsAlignedGutter(*piece);
+                accept = !mapper.IsWithinWordGap(piece) || (additions.alignedGutters && gutters.IsAlignedGutter(*piece));
             if (!accept) {
                 delete piece;
                 continue;

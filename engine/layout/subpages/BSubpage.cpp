@@ -6,6 +6,7 @@
 #include "engine/layout/toolbox/LayoutGeometry.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -489,5 +490,122 @@ void BSubpage::AlignRowsAcrossColumns(CEDOCPage& page)
         }
         if (children.GetCount() <= 1)
             return;
+    }
+}
+
+namespace {
+
+// The lowest segment of a leaf when it is a graphic region, else null.
+const BSegment* GraphicAtTheFoot(const BSubpage& leaf)
+{
+    const BSegment* lowest = nullptr;
+    for (const CEDOCObList* list : {&leaf.textSegments, &leaf.structSegments})
+        for (ListPosition p = list->GetHeadPosition(); p;) {
+            const auto* segment = static_cast<const BSegment*>(list->GetNextValue(p));
+            if (!lowest || segment->bottom < lowest->bottom)
+                lowest = segment;
+        }
+    const auto* graphic = dynamic_cast<const BStructSegment*>(lowest);
+    return graphic && graphic->graphicRegion ? graphic : nullptr;
+}
+
+// The one line of text a leaf holds, or null.
+const BTextSegment* SingleLine(const BSubpage& leaf)
+{
+    if (!leaf.children.IsEmpty() || leaf.fixed || !leaf.structSegments.IsEmpty() ||
+        leaf.textSegments.GetCount() != 1)
+        return nullptr;
+    const auto* text = static_cast<const BTextSegment*>(static_cast<const BSegment*>(leaf.textSegments.GetHead()));
+    return text->lines.GetCount() == 1 ? text : nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// The column of `columns` under which a line of text lies, when it lies under one column
+// only and close under a graphic region at that column's foot; else null.
+BSubpage* FigureColumnAbove(BSubpage& columns, const BTextSegment& line)
+{
+    if (columns.children.GetCount() < 2 || columns.GetCutDirection() != 0)
+        return nullptr;
+    BSubpage* column = nullptr;
+    for (ListPosition q = columns.children.GetHeadPosition(); q;) {
+        auto* child = static_cast<BSubpage*>(columns.children.GetNextValue(q));
+        if (std::min(child->right, line.right) > std::max(child->left, line.left)) {
+            if (column)
+                return nullptr;
+            column = child;
+        }
+    }
+    const BSegment* graphic = column && column->children.IsEmpty() ? GraphicAtTheFoot(*column) : nullptr;
+    if (!graphic || !(line.top < graphic->bottom) ||
+        graphic->bottom - line.top > 0.5f * (graphic->top - graphic->bottom))
+        return nullptr;
+    return column;
+}
+
+} // namespace
+
+void BSubpage::TuckCaptionsUnderGraphics()
+{
+    for (ListPosition p = children.GetHeadPosition(); p;)
+        AsSubpage(children.GetNextValue(p))->TuckCaptionsUnderGraphics();
+    if (GetCutDirection() != 1)
+        return;
+    ListPosition p = children.GetHeadPosition();
+    BSubpage* above = p ? AsSubpage(children.GetNextValue(p)) : nullptr;
+    while (p) {
+        const ListPosition at = p;
+        BSubpage* row = AsSubpage(children.GetNextValue(p));
+        // A caption set under its figure by more than the gap between the page's rows stays
+        // with the figure, not after the text beside it: alone in its row, or at the head of
+        // a column of the next row, set closer to the figure than to the text under it.
+        if (const BTextSegment* line = SingleLine(*row)) {
+            if (BSubpage* column = FigureColumnAbove(*above, *line)) {
+                children.RemoveAt(at);
+                column->textSegments.AddTailList(row->textSegments);
+                row->textSegments.RemoveAll();
+                ExtendRect(*column, row->left, row->right, row->top, row->bottom);
+                ExtendRect(*above, row->left, row->right, row->top, row->bottom);
+                delete row;
+                continue;
+            }
+        } else if (row->GetCutDirection() == 0) {
+            for (ListPosition q = row->children.GetHeadPosition(); q;) {
+                BSubpage* leaf = AsSubpage(row->children.GetNextValue(q));
+                if (!leaf->children.IsEmpty() || leaf->fixed || leaf->textSegments.GetCount() < 2)
+                    continue;
+                ListPosition headAt = nullptr;
+                BTextSegment* head = nullptr;
+                float nextTop = -std::numeric_limits<float>::infinity();
+                for (ListPosition r = leaf->textSegments.GetHeadPosition(); r;) {
+                    const ListPosition segmentAt = r;
+                    auto* text = static_cast<BTextSegment*>(static_cast<BSegment*>(leaf->textSegments.GetNextValue(r)));
+                    if (!head || text->top > head->top) {
+                        if (head)
+                            nextTop = std::max(nextTop, head->top);
+                        head = text;
+                        headAt = segmentAt;
+                    } else {
+                        nextTop = std::max(nextTop, text->top);
+                    }
+                }
+                for (ListPosition r = leaf->structSegments.GetHeadPosition(); r;)
+                    nextTop = std::max(nextTop, static_cast<BSegment*>(leaf->structSegments.GetNextValue(r))->top);
+                if (head->lines.GetCount() != 1 || !(nextTop < head->bottom))
+                    continue;
+                BSubpage* column = FigureColumnAbove(*above, *head);
+                if (!column || !(column->bottom - head->top < head->bottom - nextTop))
+                    continue;
+                leaf->textSegments.RemoveAt(headAt);
+                column->textSegments.AddTail(head);
+                ExtendRect(*column, head->left, head->right, head->top, head->bottom);
+                ExtendRect(*above, head->left, head->right, head->top, head->bottom);
+                leaf->top = nextTop;
+                break;
+            }
+        }
+        above = row;
     }
 }

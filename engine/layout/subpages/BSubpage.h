@@ -39,6 +39,10 @@ public:
     void RefineByGutters(CEDOCPage& page);
     void SplitLeavesAtGutters(CEDOCPage& page);
     void AlignRowsAcrossColumns(CEDOCPage& page);
+    // A line of text under one column only of a set of columns, close under the graphic
+    // region at that column's foot, moves into that column: alone in the next row, or at the
+    // head of a column of the next row and nearer the graphic than the text under it.
+    void TuckCaptionsUnderGraphics();
 
     // The X-Y cut: the node takes the bounding box of its segments and is cut at its widest
     // column gaps or tallest row gaps into children, each subdivided in turn; a node that no

@@ -172,7 +172,8 @@ public:
     // Rulings used up by a table grid are deleted from `rulePaths`.
     void FinishTables(BSubpage& node, const CEDOCRect& limit, const CEDOCObList& objects, CEDOCObList& rulePaths,
                       int tableMode, CEDOCPage& page) const;
-    static void PrepareCsvTable(BTable& table, bool joinWrappedCellLines = true);
+    // `repairGrid` false: the columns are only merged (and wrapped lines joined, if asked).
+    static void PrepareCsvTable(BTable& table, bool joinWrappedCellLines = true, bool repairGrid = true);
     // After the separator pass: the rows and columns of a drawn grid that text alignment cut
     // apart, with no rule between them, become one again. Merged row parts are the rows that
     // only continue cells merged from above (the HTML writer's tables keep such merges).

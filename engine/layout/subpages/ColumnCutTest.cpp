@@ -517,7 +517,8 @@ bool BSubpage::AcceptColumnCut(CEDOCRect& h, const CEDOCObList& textSegs, const 
         if (relaxed && (rightMax + 2.0f <= leftMin || leftMax + 2.0f <= rightMin) && vOverlap)
             tableTest = true;
     }
-    if (!tableTest && vOverlap && AreJustifiedColumns(leftColumn, rightColumn))
+    if (!tableTest && vOverlap && Seg(leftColumn.GetHead())->Record().additions.justifiedColumns &&
+        AreJustifiedColumns(leftColumn, rightColumn))
         return true;
     if (!tableTest) {
         if (areaHeight > 2.5f * SpanY(n) && areasL.other > areasL.paragraph && areasR.other > areasR.paragraph)

@@ -356,7 +356,8 @@ bool BSubpage::AcceptHeaderCut(const CEDOCRect& t, const CEDOCObList& textSegs, 
     CEDOCObList bodyPhrases(10);
     CollectPhrases(body, bodyPhrases);
     const CEDOCPhrase* bodyDom = FindDominantPhrase(bodyPhrases);
-    isHeader = !header.IsEmpty() && lineCount < 3 && bodyDom && headerLargest < bodyDom->size;
+    isHeader = !header.IsEmpty() && lineCount < 3 && bodyDom && headerLargest < bodyDom->size &&
+               Seg(header.GetHead())->Record().additions.fixSmallHeaders;
     return true;
 }
 

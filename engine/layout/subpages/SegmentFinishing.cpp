@@ -285,7 +285,8 @@ static void FinishLeaf(const BWSZones& zones, CEDOCObList& finished, BSubpage& n
                 list->right = RightmostLineEnd(list->lines);
             }
         } else if (kind == kSegmentGraphic && structured->graphicRegion &&
-                   (!zones.analyseGraphicRegions || !KeepsChartTable(*structured, options.into))) {
+                   (!zones.analyseGraphicRegions ||
+                    (zones.additions.drawChartsWithoutTable && !KeepsChartTable(*structured, options.into)))) {
             // A drawing: its phrases are drawn as marked paths, everything else goes back to
             // the page. A chart whose labels make no table is drawn too: loose paragraphs of
             // slice and axis labels would lose the picture they belong to.
@@ -946,8 +947,14 @@ void FoldSpanOnlyColumns(BTable& table)
 // rule, and the bars drawn as thin filled rows or columns, are not cells of it. The passes
 // the writers run before writing a table turn them into borders, in the writers' order; then
 // the empty rows and columns left between the borders go.
-void BWSZones::PrepareCsvTable(BTable& table, bool joinWrappedCellLines)
+void BWSZones::PrepareCsvTable(BTable& table, bool joinWrappedCellLines, bool repairGrid)
 {
+    if (!repairGrid) {
+        table.MergeColumns();
+        if (joinWrappedCellLines)
+            JoinWrappedCellLines(table);
+        return;
+    }
     table.MergeContinuationRows(&IsSpacerRow, nullptr, false);
     table.MergeColumns();
     BTableGrid(&table).MatchCells(true);
@@ -994,7 +1001,7 @@ void BWSZones::CollectCsvTables(BSubpage& node, CEDOCObList& output, CEDOCPage& 
         if (mergeSymbolCells)
             table->MergeSymbolCellsInRows();
         table->AssignPendingObjects();
-        PrepareCsvTable(*table, csvJoinsWrappedCellLines);
+        PrepareCsvTable(*table, csvJoinsWrappedCellLines, additions.csvRepairsGrid);
         table->MoveObjectsToLeftPartners();
         node.orderedSegments.RemoveAt(at);
         auto* structured = static_cast<BStructSegment*>(segment);

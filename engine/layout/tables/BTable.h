@@ -66,6 +66,9 @@ public:
     float ComputeScore();
     void TakeRowUnderlines(const CEDOCObList& lines);
 
+    // When false a row set far under the rows above it stays in the table (the analysis'
+    // choice, from its record).
+    bool farRowsEndTable = true;
     // Detection: keeps the rows that form one table and lays the columns out again for
     // them. The configuration answers the financial-header questions (the conversion's;
     // without one no row is a financial header).

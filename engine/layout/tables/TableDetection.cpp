@@ -511,7 +511,7 @@ bool BTable::DetectInSegment(const CEDOCObList* gapObjects, const CEDOCObList* r
                 // height, that ends the rows or opens lines set closer than the rows, is the
                 // text under the table.
                 const float height = row->GetContentTop(false) - row->GetContentBottom(false);
-                if (n > 1 && maxGap > 0 && gap > 3 * maxGap && gap > height && (n + 1 == count || nextGap < maxGap) &&
+                if (farRowsEndTable && n > 1 && maxGap > 0 && gap > 3 * maxGap && gap > height && (n + 1 == count || nextGap < maxGap) &&
                     !AnyRulingIn(rulings, CEDOCRect(GetLeft(), previousBottom, GetRight(), top)))
                     return cut(n);
                 if (const CEDOCPhrase* dominant = row->GetDominantPhrase()) {

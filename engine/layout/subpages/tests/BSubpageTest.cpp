@@ -1,5 +1,6 @@
 #include "engine/layout/subpages/BSubpage.h"
 
+#include "engine/layout/segments/BStructSegment.h"
 #include "engine/layout/segments/BTextSegment.h"
 #include "engine/layout/segments/PageAnalysisRecord.h"
 #include "engine/layout/tests/kit/GridPage.h"
@@ -201,6 +202,91 @@ TEST(BSubpage, RefineByGuttersOnGridPages)
         tree.root.RefineByGutters(page);
         tree.root.Normalize(true);
         EXPECT_EQ(PrintSubpages(tree.root), c.expected);
+    }
+}
+
+TEST(BSubpage, CaptionUnderAGraphicFollowsIt)
+{
+    // Rows: a graphic (100 high, bottom at 400) beside a column of text, then one line alone.
+    struct Case {
+        const char* name;
+        CEDOCRect caption;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"close under the graphic", CEDOCRect(20, 370, 150, 360), true},
+        {"far under the graphic", CEDOCRect(20, 330, 150, 320), false},
+        {"under the text column", CEDOCRect(320, 370, 450, 360), false},
+        {"across both columns", CEDOCRect(20, 370, 450, 360), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tree tree;
+        tree.root.CEDOCRect::operator=(CEDOCRect(0, 520, 500, 300));
+        auto* columns = new BSubpage(&tree.root);
+        columns->CEDOCRect::operator=(CEDOCRect(0, 520, 500, 400));
+        auto* figure = new BSubpage(columns);
+        figure->CEDOCRect::operator=(CEDOCRect(0, 500, 250, 400));
+        auto* graphic = new BStructSegment(tree.record, 1);
+        graphic->graphicRegion = 1;
+        graphic->CEDOCRect::operator=(CEDOCRect(10, 500, 240, 400));
+        figure->structSegments.AddTail(graphic);
+        columns->children.AddTail(figure);
+        columns->children.AddTail(Leaf(columns, tree.factory, tree.record, "text", CEDOCRect(300, 520, 480, 420)));
+        tree.root.children.AddTail(columns);
+        tree.root.children.AddTail(Leaf(&tree.root, tree.factory, tree.record, "Caption", c.caption));
+
+        tree.root.TuckCaptionsUnderGraphics();
+        EXPECT_EQ(tree.root.children.GetCount(), c.moves ? 1 : 2);
+        EXPECT_EQ(figure->textSegments.GetCount(), c.moves ? 1 : 0);
+        EXPECT_EQ(figure->bottom, c.moves ? 360 : 400);
+    }
+}
+
+TEST(BSubpage, CaptionAtTheHeadOfTheNextColumnsFollowsTheGraphic)
+{
+    // Rows: a graphic (100 high, bottom at 400) beside text, then two columns whose left one
+    // opens with one line (top 385) over a paragraph.
+    struct Case {
+        const char* name;
+        float paragraphTop; // the left column's paragraph under the line
+        bool moves;
+    };
+    const Case cases[] = {
+        {"set closer to the graphic than to the paragraph", 340, true},
+        {"set closer to the paragraph", 370, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tree tree;
+        tree.root.CEDOCRect::operator=(CEDOCRect(0, 520, 500, 200));
+        auto* upper = new BSubpage(&tree.root);
+        upper->CEDOCRect::operator=(CEDOCRect(0, 520, 500, 400));
+        auto* figure = new BSubpage(upper);
+        figure->CEDOCRect::operator=(CEDOCRect(0, 500, 250, 400));
+        auto* graphic = new BStructSegment(tree.record, 1);
+        graphic->graphicRegion = 1;
+        graphic->CEDOCRect::operator=(CEDOCRect(10, 500, 240, 400));
+        figure->structSegments.AddTail(graphic);
+        upper->children.AddTail(figure);
+        upper->children.AddTail(Leaf(upper, tree.factory, tree.record, "text", CEDOCRect(300, 520, 480, 420)));
+        tree.root.children.AddTail(upper);
+        auto* lower = new BSubpage(&tree.root);
+        lower->CEDOCRect::operator=(CEDOCRect(0, 385, 500, 200));
+        BSubpage* left = Leaf(lower, tree.factory, tree.record, "Caption", CEDOCRect(20, 385, 150, 375));
+        auto* paragraph = new BTextSegment(tree.record, 20, 240, c.paragraphTop, 200);
+        paragraph->AddPhrase(tree.factory.PhraseIn(u"text", CEDOCRect(20, c.paragraphTop, 240, 200)));
+        paragraph->AddPhrase(tree.factory.PhraseIn(u"more", CEDOCRect(20, c.paragraphTop, 240, 200)));
+        left->textSegments.AddTail(paragraph);
+        left->CEDOCRect::operator=(CEDOCRect(20, 385, 240, 200));
+        lower->children.AddTail(left);
+        lower->children.AddTail(Leaf(lower, tree.factory, tree.record, "right", CEDOCRect(300, 360, 480, 200)));
+        tree.root.children.AddTail(lower);
+
+        tree.root.TuckCaptionsUnderGraphics();
+        EXPECT_EQ(figure->textSegments.GetCount(), c.moves ? 1 : 0);
+        EXPECT_EQ(left->textSegments.GetCount(), c.moves ? 1 : 2);
+        EXPECT_EQ(left->top, c.moves ? c.paragraphTop : 385);
     }
 }
 

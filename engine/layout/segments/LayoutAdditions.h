@@ -1,0 +1,28 @@
+#pragma once
+// The analysis' own decisions beyond the rules it was built to (engine/layout/DEPARTURES.md),
+// each on by default; a caller turns one off to get the rules' decision back. The caller sets
+// them in the zone record; the page analysis copies them into its page record at the start,
+// for the passes that reach the record only through their segments.
+struct LayoutAdditions {
+    // Phrases of a slightly turned page are ordered along their baselines and large skewed
+    // headings set apart.
+    bool levelSkewedLines = true;
+    // A tall gap with several lines ending at its left and starting at its right is a gutter
+    // even where justified words are spread wider.
+    bool alignedGutters = true;
+    // Two flush-left blocks, one justified, either side of a strip are columns.
+    bool justifiedColumns = true;
+    // A short header set smaller than the body's text is a fixed page header.
+    bool fixSmallHeaders = true;
+    // Flush-right lines of mostly right-to-left words are prose.
+    bool rightToLeftProse = true;
+    // A table's row set far under the rows above it ends the table.
+    bool farRowsEndTables = true;
+    // A chart whose labels make no table is drawn even where graphic regions are analysed.
+    bool drawChartsWithoutTable = true;
+    // A caption alone under a graphic region in one of the columns above it reads after the
+    // graphic, not after the columns.
+    bool captionsFollowGraphics = true;
+    // The CSV passes beyond column merging, but for the wrapped-line join (its own switch).
+    bool csvRepairsGrid = true;
+};
