@@ -85,6 +85,19 @@ void Grow(CEDOCRect& box, bool& empty, const CEDOCRect& rect)
     box.bottom = std::min(box.bottom, rect.bottom);
 }
 
+// An object's box with, for upright text, the PDF font's descent below the baseline (the box
+// reaches up to its ascent): the text's extent as the page shows it. Turned text keeps the
+// font's whole box.
+CEDOCRect TextExtentRect(const CEDOCObject* object)
+{
+    const CEDOCPhrase* phrase = AsPhrase(object);
+    if (!phrase || !phrase->font || phrase->angle != 0 || PageTextHeight(*phrase, 100) == 0)
+        return ExtendedObjectRect(object);
+    CEDOCRect rect = *phrase;
+    rect.bottom -= phrase->font->descent * phrase->size;
+    return rect;
+}
+
 // Marked-content alternative texts whose object ranges hold the object, joined with ";".
 std::u16string AlternativeText(const CEDOCPage* page, const CEDOCConstruct& object)
 {
@@ -362,7 +375,7 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
             }
         }
         objects.push_back(object);
-        Grow(subLines == 1 ? firstBox : laterBox, subLines == 1 ? firstEmpty : laterEmpty, ExtendedObjectRect(object));
+        Grow(subLines == 1 ? firstBox : laterBox, subLines == 1 ? firstEmpty : laterEmpty, TextExtentRect(object));
     }
 
     for (CEDOCObject* object : objects) {

@@ -6,6 +6,9 @@
 #include "engine/page/model/CEDOCPhrase.h"
 #include "platform/text/CodePages.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace CAdjustPhrase {
 
 namespace {
@@ -94,6 +97,16 @@ int FitFontSizeToHeight(int height, const std::string& face)
 int PhrasePixelSize(const CEDOCPhrase& phrase)
 {
     return ToPixels(phrase.size);
+}
+
+int PageTextHeight(const CEDOCPhrase& phrase, int pixelSize)
+{
+    if (!phrase.font || !(phrase.size > 0) || std::fmod(phrase.angle, 90.0f) != 0 || pixelSize <= 0)
+        return 0;
+    const double em = (phrase.top - phrase.bottom) / phrase.size + phrase.font->descent;
+    if (!(em > 0.2 && em < 3))
+        return 0;
+    return std::max(1, static_cast<int>(std::lround(em * pixelSize)));
 }
 
 void ReplaceUnshowableCharacters(CEDOCPhrase& phrase)
