@@ -66,9 +66,8 @@ float HorizontalScale(const CEDOCPhrase& phrase)
 // A copy of `model` holding `text`, owned by the caller.
 CEDOCPhrase* PhraseCopy(const CEDOCPhrase& model, const char16_t* text)
 {
-    auto* copy = new CEDOCPhrase(model);
+    auto* copy = CEDOCPhrase::CopyWithoutLetters(model);
     copy->text = text;
-    copy->DeleteLetters();
     return copy;
 }
 

@@ -71,8 +71,7 @@ void SplitAtDashes(Owned<CPXPhraseBase>& objects)
         const CEDOCPhrase& model = *phrase->source;
         for (int cut : cuts) {
             auto piece = std::make_unique<CPXPhrase>();
-            auto* copy = new CEDOCPhrase(model);
-            copy->DeleteLetters();
+            auto* copy = CEDOCPhrase::CopyWithoutLetters(model);
             copy->text = text.Mid(start, cut - start);
             piece->source = copy;
             piece->ownsSource = true;
@@ -656,7 +655,7 @@ void FitTextBox(Owned<CPXPhraseBase>& owned, FitRequest& r)
     if (r.slot)
         if (const CPXPhrase* dominant = DominantHtmlPhrase(s.lines)) {
             auto copy = std::make_unique<CPXPhrase>();
-            copy->source = new CEDOCPhrase(*dominant->source);
+            copy->source = CEDOCPhrase::CopyWithoutLetters(*dominant->source);
             copy->ownsSource = true;
             copy->fontSize = dominant->fontSize;
             copy->baselineShift = dominant->baselineShift;
