@@ -149,13 +149,16 @@ bool SameHtmlFont(const CEDOCPhrase& a, const CEDOCPhrase& b)
     constexpr int kScripts = CEDOCPhrase::kRaisedScript | CEDOCPhrase::kLoweredScript;
     const int flagsA = a.font ? a.font->flags & kStyle : 0;
     const int flagsB = b.font ? b.font->flags & kStyle : 0;
-    if (flagsA != flagsB || PhrasePixelSize(a) != PhrasePixelSize(b) || a.textColor != b.textColor ||
-        (a.flags & kScripts) != (b.flags & kScripts))
+    if (flagsA != flagsB || a.textColor != b.textColor || (a.flags & kScripts) != (b.flags & kScripts) ||
+        PhrasePixelSize(a) != PhrasePixelSize(b))
         return false;
-    const std::string faceA = a.font ? a.font->faceName.GetNarrow() : "";
-    const std::string faceB = b.font ? b.font->faceName.GetNarrow() : "";
-    if (faceA != faceB)
-        return false;
+    // Most neighbours share their font: its face need not be compared.
+    if (a.font != b.font) {
+        const std::string faceA = a.font ? a.font->faceName.GetNarrow() : "";
+        const std::string faceB = b.font ? b.font->faceName.GetNarrow() : "";
+        if (faceA != faceB)
+            return false;
+    }
     const CEDOCHyperlink* linkA = PhraseLink(a);
     const CEDOCHyperlink* linkB = PhraseLink(b);
     if (!linkA || !linkB)

@@ -8,9 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
-#include <map>
 #include <memory>
-#include <tuple>
+#include <unordered_map>
 
 namespace html {
 
@@ -184,8 +183,21 @@ struct MeasureCache {
         std::shared_ptr<const platform::LogicalFont> font;
         int height = 0;
     };
-    std::map<std::pair<const CPXPhrase*, int>, Font> fonts;
-    std::map<std::tuple<const CPXPhraseBase*, const CPXPhrase*, int>, int> widths;
+    struct Key {
+        const void* object;
+        const void* first;
+        int size;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const
+        {
+            const size_t a = std::hash<const void*>()(k.object), b = std::hash<const void*>()(k.first);
+            return a ^ (b * 0x9E3779B97F4A7C15ull) ^ (static_cast<size_t>(k.size) << 1);
+        }
+    };
+    std::unordered_map<Key, Font, KeyHash> fonts;  // by (first phrase, -, size)
+    std::unordered_map<Key, int, KeyHash> widths; // by (phrase, its run's first phrase, size)
 };
 
 constexpr int kLargestAddingSize = 1000;
@@ -204,7 +216,7 @@ bool MeasureRunByParts(const std::vector<CPXPhraseBase*>& objects, size_t i, siz
     auto* first = static_cast<CPXPhrase*>(objects[i]);
     if (first->fontSize > kLargestAddingSize)
         return false;
-    auto [fontAt, added] = cache.fonts.try_emplace({first, first->fontSize});
+    auto [fontAt, added] = cache.fonts.try_emplace({first, nullptr, first->fontSize});
     MeasureCache::Font& font = fontAt->second;
     if (added) {
         font.font = platform::CreateLogicalFont(CAdjustPhrase::CEDOCLOGFONT::Make(*first->source, first->fontSize).Request());
