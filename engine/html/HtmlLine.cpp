@@ -69,9 +69,8 @@ float HorizontalScale(const CEDOCPhrase& phrase)
 // A copy of `model` holding `text`, owned by the caller.
 CEDOCPhrase* PhraseCopy(const CEDOCPhrase& model, const char16_t* text)
 {
-    auto* copy = new CEDOCPhrase(model);
+    auto* copy = CEDOCPhrase::CopyWithoutLetters(model);
     copy->text = text;
-    copy->DeleteLetters();
     return copy;
 }
 
@@ -132,6 +131,19 @@ void OrderRightToLeftLines(const LineContext& context, CEDOCObList& sources, Ord
     sources.RemoveAll();
     for (CEDOCObject* object : result)
         sources.AddTail(object);
+}
+
+// An object's box with, for upright text, the PDF font's descent below the baseline (the box
+// reaches up to its ascent): the text's extent as the page shows it. Turned text keeps the
+// font's whole box.
+CEDOCRect TextExtentRect(const CEDOCObject* object)
+{
+    const CEDOCPhrase* phrase = AsPhrase(object);
+    if (!phrase || !phrase->font || phrase->angle != 0 || PageTextHeight(*phrase, 100) == 0)
+        return ExtendedObjectRect(object);
+    CEDOCRect rect = *phrase;
+    rect.bottom -= phrase->font->descent * phrase->size;
+    return rect;
 }
 
 // Marked-content alternative texts whose object ranges hold the object, joined with ";".
@@ -414,7 +426,7 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
             }
         }
         objects.push_back(object);
-        Grow(subLines == 1 ? firstBox : laterBox, subLines == 1 ? firstEmpty : laterEmpty, ExtendedObjectRect(object));
+        Grow(subLines == 1 ? firstBox : laterBox, subLines == 1 ? firstEmpty : laterEmpty, TextExtentRect(object));
     }
 
     for (CEDOCObject* object : objects) {

@@ -6,6 +6,9 @@
 #include "engine/page/model/CEDOCPhrase.h"
 #include "platform/text/CodePages.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace CAdjustPhrase {
 
 namespace {
@@ -96,6 +99,16 @@ int PhrasePixelSize(const CEDOCPhrase& phrase)
     return ToPixels(phrase.size);
 }
 
+int PageTextHeight(const CEDOCPhrase& phrase, int pixelSize)
+{
+    if (!phrase.font || !(phrase.size > 0) || std::fmod(phrase.angle, 90.0f) != 0 || pixelSize <= 0)
+        return 0;
+    const double em = (phrase.top - phrase.bottom) / phrase.size + phrase.font->descent;
+    if (!(em > 0.2 && em < 3))
+        return 0;
+    return std::max(1, static_cast<int>(std::lround(em * pixelSize)));
+}
+
 void ReplaceUnshowableCharacters(CEDOCPhrase& phrase)
 {
     const auto font = platform::CreateLogicalFont(
@@ -136,13 +149,16 @@ bool SameHtmlFont(const CEDOCPhrase& a, const CEDOCPhrase& b)
     constexpr int kScripts = CEDOCPhrase::kRaisedScript | CEDOCPhrase::kLoweredScript;
     const int flagsA = a.font ? a.font->flags & kStyle : 0;
     const int flagsB = b.font ? b.font->flags & kStyle : 0;
-    if (flagsA != flagsB || PhrasePixelSize(a) != PhrasePixelSize(b) || a.textColor != b.textColor ||
-        (a.flags & kScripts) != (b.flags & kScripts))
+    if (flagsA != flagsB || a.textColor != b.textColor || (a.flags & kScripts) != (b.flags & kScripts) ||
+        PhrasePixelSize(a) != PhrasePixelSize(b))
         return false;
-    const std::string faceA = a.font ? a.font->faceName.GetNarrow() : "";
-    const std::string faceB = b.font ? b.font->faceName.GetNarrow() : "";
-    if (faceA != faceB)
-        return false;
+    // Most neighbours share their font: its face need not be compared.
+    if (a.font != b.font) {
+        const std::string faceA = a.font ? a.font->faceName.GetNarrow() : "";
+        const std::string faceB = b.font ? b.font->faceName.GetNarrow() : "";
+        if (faceA != faceB)
+            return false;
+    }
     const CEDOCHyperlink* linkA = PhraseLink(a);
     const CEDOCHyperlink* linkB = PhraseLink(b);
     if (!linkA || !linkB)

@@ -45,6 +45,11 @@ int FitFontSizeToHeight(int height, const std::string& face);
 // The phrase's font size in pixels.
 int PhrasePixelSize(const CEDOCPhrase& phrase);
 
+// The height the page itself gives the phrase's text at `pixelSize`: the PDF font's own ascent
+// (the phrase's box reaches from the baseline up to it) and descent, not a substituted face's.
+// 0 when the page tells none (no font or size, text at a slant, an implausible extent).
+int PageTextHeight(const CEDOCPhrase& phrase, int pixelSize);
+
 // Characters the phrase's font cannot show become blanks, and blanks at both ends go. U+FFFF is
 // never shown. A character is looked up as itself (and, in a symbol font, also at U+F000 plus
 // its code-page byte).

@@ -367,7 +367,7 @@ void BuildTableZone(BTable& table, CPXBlock& block, const CPXRect& limits, int n
         tableRect.Union(row.Rect());
     }
     if (const CPXPhrase* dominant = counted.Dominant()) {
-        model.defaultPhrase.source = new CEDOCPhrase(*dominant->source);
+        model.defaultPhrase.source = CEDOCPhrase::CopyWithoutLetters(*dominant->source);
         model.defaultPhrase.ownsSource = true;
         model.defaultPhrase.fontSize = dominant->fontSize;
         model.defaultPhrase.SetRect(dominant->Rect());

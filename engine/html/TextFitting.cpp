@@ -8,9 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
-#include <map>
 #include <memory>
-#include <tuple>
+#include <unordered_map>
 
 namespace html {
 
@@ -71,8 +70,7 @@ void SplitAtDashes(Owned<CPXPhraseBase>& objects)
         const CEDOCPhrase& model = *phrase->source;
         for (int cut : cuts) {
             auto piece = std::make_unique<CPXPhrase>();
-            auto* copy = new CEDOCPhrase(model);
-            copy->DeleteLetters();
+            auto* copy = CEDOCPhrase::CopyWithoutLetters(model);
             copy->text = text.Mid(start, cut - start);
             piece->source = copy;
             piece->ownsSource = true;
@@ -185,8 +183,21 @@ struct MeasureCache {
         std::shared_ptr<const platform::LogicalFont> font;
         int height = 0;
     };
-    std::map<std::pair<const CPXPhrase*, int>, Font> fonts;
-    std::map<std::tuple<const CPXPhraseBase*, const CPXPhrase*, int>, int> widths;
+    struct Key {
+        const void* object;
+        const void* first;
+        int size;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const
+        {
+            const size_t a = std::hash<const void*>()(k.object), b = std::hash<const void*>()(k.first);
+            return a ^ (b * 0x9E3779B97F4A7C15ull) ^ (static_cast<size_t>(k.size) << 1);
+        }
+    };
+    std::unordered_map<Key, Font, KeyHash> fonts;  // by (first phrase, -, size)
+    std::unordered_map<Key, int, KeyHash> widths; // by (phrase, its run's first phrase, size)
 };
 
 constexpr int kLargestAddingSize = 1000;
@@ -205,7 +216,7 @@ bool MeasureRunByParts(const std::vector<CPXPhraseBase*>& objects, size_t i, siz
     auto* first = static_cast<CPXPhrase*>(objects[i]);
     if (first->fontSize > kLargestAddingSize)
         return false;
-    auto [fontAt, added] = cache.fonts.try_emplace({first, first->fontSize});
+    auto [fontAt, added] = cache.fonts.try_emplace({first, nullptr, first->fontSize});
     MeasureCache::Font& font = fontAt->second;
     if (added) {
         font.font = platform::CreateLogicalFont(CAdjustPhrase::CEDOCLOGFONT::Make(*first->source, first->fontSize).Request());
@@ -257,6 +268,9 @@ LineMeasure MeasureLineWith(const std::vector<CPXPhraseBase*>& objects, bool tab
             width = measured.width;
             height = measured.ascent + measured.descent;
         }
+        // The face measures the width; the line is as high as the page shows its text.
+        if (const int onPage = PageTextHeight(*first->source, first->fontSize); onPage > 0)
+            height = onPage;
         m.width += width;
         for (size_t k = i; k < end; ++k)
             objects[k]->bottom = objects[k]->top - height;
@@ -280,6 +294,7 @@ struct Setting {
     int paddingTop = 0;
     int paddingBottom = 0;
     int total = 0;
+    int widest = 0; // the widest line tried and set, the first line's indent included
 };
 
 Setting SetTextLines(const Line& objects, const std::vector<CPXRect>* obstacles, int indent, int allowed,
@@ -317,6 +332,8 @@ Setting SetTextLines(const Line& objects, const std::vector<CPXRect>* obstacles,
         const LineMeasure m = MeasureLineWith(trial, tableCell, &cache);
         const int left = work.left + (s.lines.empty() ? indent : 0);
         const int room = FreeLineWidth(left, work.right, lineTop, lineTop - m.height, obstacles);
+        if (m.width <= room || line.empty())
+            s.widest = std::max(s.widest, left - work.left + m.width);
         if (m.width <= room) {
             line = std::move(trial);
         } else if (!line.empty()) {
@@ -459,6 +476,8 @@ void FitTextBox(Owned<CPXPhraseBase>& owned, FitRequest& r)
             s = SetTextLines(objects, r.obstacles, r.indent, r.allowedLines, work, r.tableCell, false, cache);
     }
     // 5. Growth, once.
+    const CPXRect given = r.rect, ungrown = work;
+    int grown = 0; // 1 towards the right, -1 towards the left
     if (!s.fits && !(r.alignment & 4)) {
         int room = 0;
         const int right = r.page.right - work.right;
@@ -474,11 +493,21 @@ void FitTextBox(Owned<CPXPhraseBase>& owned, FitRequest& r)
             if (room > 0) {
                 work.right += grow;
                 r.rect.right += grow;
+                grown = 1;
             } else {
                 work.left -= grow;
                 r.rect.left -= grow;
+                grown = -1;
             }
             s = SetTextLines(objects, r.obstacles, r.indent, r.allowedLines, work, r.tableCell, false, cache);
+            // A growth that does not make the text fit is given back: the shrinking fits it in
+            // the box it had on the page.
+            if (!s.fits) {
+                work = ungrown;
+                r.rect = given;
+                grown = 0;
+                s = SetTextLines(objects, r.obstacles, r.indent, r.allowedLines, work, r.tableCell, false, cache);
+            }
         }
     }
     // 6. Shrinking.
@@ -590,7 +619,9 @@ void FitTextBox(Owned<CPXPhraseBase>& owned, FitRequest& r)
     // 9. The working bottom and the needed box.
     work.bottom = std::max({work.bottom - 5, s.needed.bottom, r.page.bottom});
     if (work.bottom > s.needed.bottom) {
-        const int up = std::min({work.bottom - s.needed.bottom, 5, r.page.top - s.needed.top});
+        // Not above the element's own top: the text shows no higher than it does on the page.
+        const int up = std::min({work.bottom - s.needed.bottom, 5, r.page.top - s.needed.top,
+                                 std::max(given.top - s.needed.top, 0)});
         if (up > 0) {
             s.needed.top += up;
             s.needed.bottom += up;
@@ -619,9 +650,13 @@ void FitTextBox(Owned<CPXPhraseBase>& owned, FitRequest& r)
     }
     r.paddingTop = s.paddingTop;
     r.paddingBottom = s.paddingBottom;
-    // 12. The element's box.
+    // 12. The element's box. The growth keeps only what the set lines use of it.
     r.rect.top = s.needed.top;
     r.rect.bottom = s.needed.bottom;
+    if (grown == 1)
+        r.rect.right = std::max(given.right, std::min(r.rect.right, work.left + s.widest));
+    else if (grown == -1)
+        r.rect.left = std::min(given.left, std::max(r.rect.left, work.right - s.widest));
     if (r.rect.Width() < work.Width()) {
         if (widened == 1)
             r.rect.right = r.rect.left + work.Width();
@@ -632,7 +667,7 @@ void FitTextBox(Owned<CPXPhraseBase>& owned, FitRequest& r)
     if (r.slot)
         if (const CPXPhrase* dominant = DominantHtmlPhrase(s.lines)) {
             auto copy = std::make_unique<CPXPhrase>();
-            copy->source = new CEDOCPhrase(*dominant->source);
+            copy->source = CEDOCPhrase::CopyWithoutLetters(*dominant->source);
             copy->ownsSource = true;
             copy->fontSize = dominant->fontSize;
             copy->baselineShift = dominant->baselineShift;

@@ -22,6 +22,7 @@
 #include "engine/reader/CosInterface.h"
 #include "platform/text/TextCodec.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -115,8 +116,13 @@ void PrintSimpleList(const CPXSimpleListItem& item, int depth)
 
 void PrintTable(const CPXTableBlock& table, int depth)
 {
+    // The grid's columns: every row holds a cell record per column, continued ones included. The
+    // column records, made only for tables with a row of sideways merges, are counted apart.
+    size_t columns = 0;
+    for (const auto& row : table.rows)
+        columns = std::max(columns, row->cells.size());
     Line(depth, "table " + PixelBox(table) + " rows " + std::to_string(table.rows.size()) + " columns " +
-                    std::to_string(table.columns.size()) + " " +
+                    std::to_string(columns) + " column-records " + std::to_string(table.columns.size()) + " " +
                     Class(table.tableClass, table.inlineTable.get(), "t") +
                     (table.defaultPhrase.source ? " font " + std::to_string(table.defaultPhrase.fontSize) + "px" : ""));
     for (const auto& row : table.rows) {

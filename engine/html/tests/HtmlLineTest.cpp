@@ -110,6 +110,21 @@ TEST(HtmlLine, WingdingsBulletsTakeThePageFace)
     EXPECT_EQ(std::string(bullets->font->faceName.GetNarrow()), "Liberation Serif");
     EXPECT_EQ(bullets->font->flags & CEDOCFont::kSymbolic, 0);
     EXPECT_EQ(wingdings->flags & CEDOCFont::kSymbolic, CEDOCFont::kSymbolic);
+
+    // A list marker in the face changes the same way, beside text in another face.
+    CEDOCPhrase* marker = factory.Phrase(u"l", 80, 500, 12, wingdings);
+    CEDOCObList sources(10);
+    sources.AddTail(factory.Phrase(u"Item", 100, 500, 12, factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Arial")));
+    LineRequest request;
+    request.rect = {0, 1000, 1000, 0};
+    request.marker = marker;
+    Owned<CPXPhraseBase> phrases;
+    BuildHtmlLine({&page, &sheet}, sources, phrases, request);
+    EXPECT_EQ(std::u16string(marker->text.GetBuffer(), static_cast<size_t>(marker->text.GetLength())), u"\u2022");
+    EXPECT_EQ(page.fonts.GetCount(), 2);
+    EXPECT_EQ(marker->font, page.fonts.GetTail());
+    EXPECT_EQ(std::string(marker->font->faceName.GetNarrow()), "Liberation Serif");
+    EXPECT_EQ(marker->font->flags & CEDOCFont::kSymbolic, 0);
 }
 
 TEST(HtmlLine, FormFieldsTakeTheirWrittenSizes)

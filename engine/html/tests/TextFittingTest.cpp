@@ -145,3 +145,65 @@ TEST(TextFitting, LinesAvoidObstaclesOnTheWiderSide)
         EXPECT_EQ(FreeLineWidth(0, 200, 95, 85, &obstacles), c.width);
     }
 }
+
+TEST(TextFitting, LinesAreAsHighAsThePageShowsTheirText)
+{
+    // The phrase's box reaches from its baseline up to the font's ascent (1 em here); the font's
+    // own descent goes below it, whatever the measuring face's extents are.
+    struct Case {
+        float descent;
+        int height; // px at 16 px
+    };
+    const Case cases[] = {{0.2f, 19}, {0.3f, 21}, {0.5f, 24}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.descent);
+        ModelFactory factory;
+        CEDOCFont* font = factory.Font(0.5f, 2, 3, CEDOCFont::kTrueType, 0, "Liberation Serif");
+        font->descent = c.descent;
+        CEDOCObList sources(10);
+        sources.AddTail(factory.Phrase(u"Word", 100, 500, 12, font));
+        CEDOCPage page;
+        HtmlStyleSheet sheet;
+        Owned<CPXPhraseBase> phrases;
+        LineRequest request;
+        request.rect = {0, 600, 1000, 0};
+        request.alignment = 1;
+        BuildHtmlLine({&page, &sheet}, sources, phrases, request);
+        EXPECT_EQ(request.rect.top, ToPixels(512));
+        EXPECT_EQ(request.rect.bottom, ToPixels(500 - 12 * c.descent));
+
+        Owned<CPXPhraseBase> objects;
+        objects.push_back(ModelPhrase(factory.Phrase(u"Word", 0, 0, 12, font), 0));
+        FitRequest fit;
+        fit.rect = {0, 200, 100, 60};
+        fit.page = fit.rect;
+        fit.alignment = 1;
+        FitTextBox(objects, fit);
+        EXPECT_EQ(objects[0]->Height(), c.height);
+        EXPECT_EQ(fit.rect.Height(), c.height);
+    }
+}
+
+TEST(TextFitting, TextShrinkingToFitKeepsTheEdgesItHad)
+{
+    // Too wide for its two lines even in the grown box: the growth is given back and the
+    // shrinking fits the text where it was, not higher up either.
+    ModelFactory factory;
+    CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Serif");
+    Owned<CPXPhraseBase> objects;
+    for (int i = 0; i < 12; ++i) {
+        objects.push_back(ModelPhrase(factory.Phrase(u"word", 0, 0, 12, font), i * 40));
+        objects.push_back(ModelPhrase(factory.Phrase(u" ", 0, 0, 12, font), i * 40 + 30));
+    }
+    FitRequest request;
+    request.rect = {0, 100, 100, 52};
+    request.page = {0, 400, 200, 0};
+    request.alignment = 1;
+    request.allowedLines = 2;
+    FitTextBox(objects, request);
+    EXPECT_LT(static_cast<const CPXPhrase&>(*objects[0]).fontSize, 16);
+    EXPECT_EQ(request.rect.left, 0);
+    EXPECT_EQ(request.rect.right, 100);
+    EXPECT_EQ(request.rect.top, 100);
+    EXPECT_GE(request.rect.bottom, 52 - 5);
+}

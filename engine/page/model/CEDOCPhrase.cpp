@@ -33,7 +33,14 @@ void CEDOCPhrase::DeleteLetters()
     letters.RemoveAll();
 }
 
-void CEDOCPhrase::CopyFrom(const CEDOCPhrase& other)
+CEDOCPhrase* CEDOCPhrase::CopyWithoutLetters(const CEDOCPhrase& other)
+{
+    auto* copy = new CEDOCPhrase();
+    copy->CopyFrom(other, false);
+    return copy;
+}
+
+void CEDOCPhrase::CopyFrom(const CEDOCPhrase& other, bool withLetters)
 {
     if (this == &other)
         return;
@@ -58,6 +65,8 @@ void CEDOCPhrase::CopyFrom(const CEDOCPhrase& other)
     scriptOffset = other.scriptOffset;
 
     DeleteLetters();
+    if (!withLetters)
+        return;
     ListPosition pos = other.letters.GetHeadPosition();
     while (pos) {
         auto* letter = static_cast<CEDOCLetter*>(other.letters.GetNext(pos));

@@ -27,8 +27,11 @@ public:
     CEDOCPhrase& operator=(const CEDOCPhrase& other) = delete;
     ~CEDOCPhrase() override;
 
-    // Copies every field and replaces this phrase's letters by copies of the other's.
-    void CopyFrom(const CEDOCPhrase& other);
+    // Copies every field and replaces this phrase's letters by copies of the other's (or, without
+    // `withLetters`, drops them).
+    void CopyFrom(const CEDOCPhrase& other, bool withLetters = true);
+    // A new phrase of the other's fields and no letters, for writers that read no letters.
+    static CEDOCPhrase* CopyWithoutLetters(const CEDOCPhrase& other);
     void DeleteLetters();
 
     // Pages make these by the thousand: they come from a pool, not one heap call each.

@@ -143,6 +143,14 @@ TEST(PageObjects, PhraseCopyOwnsNewLetters)
     target->CopyFrom(*original);
     EXPECT_EQ(target->letters.GetCount(), 3);
     EXPECT_TRUE(target->text == "abc");
+
+    // A copy for a writer that reads no letters has the fields alone.
+    std::unique_ptr<CEDOCPhrase> bare(CEDOCPhrase::CopyWithoutLetters(*original));
+    EXPECT_EQ(bare->letters.GetCount(), 0);
+    EXPECT_TRUE(bare->text == "abc");
+    EXPECT_EQ(bare->state, original->state);
+    EXPECT_EQ(bare->font, original->font);
+    EXPECT_EQ(original->letters.GetCount(), 3);
 }
 
 TEST(PageObjects, PathCopyIsDeep)
