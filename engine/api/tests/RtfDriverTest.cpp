@@ -194,6 +194,12 @@ TEST_F(RtfDriverTest, PageSizesAndTheirSections)
                                  std::to_string(page) + "}";
         EXPECT_NE(rtf.find(mark), std::string::npos) << mark;
     }
+    // The first page's bookmark is not at the document's very first position, where a reader
+    // may drop it: a paragraph mark goes before it.
+    const std::regex mark("\\\\par[^a-z]");
+    std::smatch first;
+    ASSERT_TRUE(std::regex_search(rtf, first, mark));
+    EXPECT_LT(static_cast<size_t>(first.position(0)), rtf.find("{\\*\\bkmkstart page1}"));
 }
 
 TEST_F(RtfDriverTest, RunInLabelsHangLeftOfTheirTextAtTheirOwnSize)

@@ -139,17 +139,35 @@ public:
             out_ += "\\sect\\sbkpage\\sectd\\pard\\plain\n";
         const bool capped = WritePageSize();
         context_.flags = settings_.flags;
-        if (settings_.flags & kConvPageBookmarks)
-            platform::AppendPrintf(out_, "{\\*\\bkmkstart page%d}{\\*\\bkmkend page%d}\n", settings_.currentPage + 1,
-                   settings_.currentPage + 1);
-        WritePageBookmarks();
+        // A reader may drop every bookmark at the document's very first position, so the first
+        // page's bookmarks follow an empty hairline paragraph that opens the document.
+        const bool opening = !in_.follows && HasBookmarks();
+        if (!opening)
+            WriteBookmarks();
         WriteMargins();
         WriteHeaderFooter();
+        if (opening) {
+            out_ += "{\\pard\\plain\\sl-2\\slmult0\\fs2\\par}\n";
+            WriteBookmarks();
+        }
         WriteSections();
         return capped;
     }
 
 private:
+    bool HasBookmarks() const
+    {
+        return (settings_.flags & kConvPageBookmarks) || !anchors_.empty() || !context_.bookmarks.IsEmpty();
+    }
+
+    void WriteBookmarks()
+    {
+        if (settings_.flags & kConvPageBookmarks)
+            platform::AppendPrintf(out_, "{\\*\\bkmkstart page%d}{\\*\\bkmkend page%d}\n", settings_.currentPage + 1,
+                   settings_.currentPage + 1);
+        WritePageBookmarks();
+    }
+
     bool WritePageSize()
     {
         const int width = platform::TwipsRounded(pageRect_.Width());
