@@ -84,6 +84,10 @@ int WriteDocumentRtf(CosDocRef document, const PageRange& range, const CPIMONITO
     bool bodyFailed = false;
     bool written = false;
     std::string page;
+    // A page goes out once the next is written: a line carried to its top may end the page's
+    // last list item.
+    std::string pending;
+    RtfListTrail lists(tables.lists);
     int result = ForEachLoadedPage(
         document, range, monitor, monitorData, settings, info,
         [&](int p, CEDOCPage& loaded) {
@@ -115,15 +119,23 @@ int WriteDocumentRtf(CosDocRef document, const PageRange& range, const CPIMONITO
             if (settings.flags & kConvHeaderBand)
                 input.headerBand = &zones.headerBand;
             input.follows = written;
+            input.listTrail = &lists;
             capped = WritePage(page, input) || capped;
-            written = true;
-            if (!body(page)) {
-                bodyFailed = true;
-                return CPI_ERR_OUTPUT;
+            if (written) {
+                if (!lists.carried.empty() && lists.carryTo <= pending.size())
+                    pending.insert(lists.carryTo, lists.carried);
+                if (!body(pending)) {
+                    bodyFailed = true;
+                    return CPI_ERR_OUTPUT;
+                }
             }
+            written = true;
+            pending.swap(page);
             return CPI_OK;
         },
         &jbig2Failed);
+    if (!bodyFailed && written && !body(pending))
+        bodyFailed = true;
     if (bodyFailed)
         return CPI_ERR_OUTPUT;
     if (result != CPI_OK && result != CPI_CANCELLED && result != CPI_STOPPED)

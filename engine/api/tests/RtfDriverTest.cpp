@@ -194,6 +194,37 @@ TEST_F(RtfDriverTest, PageSizesAndTheirSections)
                                  std::to_string(page) + "}";
         EXPECT_NE(rtf.find(mark), std::string::npos) << mark;
     }
+    // The first page's bookmark is not at the document's very first position, where a reader
+    // may drop it: a paragraph mark goes before it.
+    const std::regex mark("\\\\par[^a-z]");
+    std::smatch first;
+    ASSERT_TRUE(std::regex_search(rtf, first, mark));
+    EXPECT_LT(static_cast<size_t>(first.position(0)), rtf.find("{\\*\\bkmkstart page1}"));
+}
+
+// A numbered list going on over a page break keeps its definition, and the last word of its
+// item carried to the next page's top goes into the item, not a paragraph cutting the list.
+TEST_F(RtfDriverTest, AListGoesOnOverAPageBreak)
+{
+    auto item = [](int y, const char* marker, const char* text) {
+        char line[200];
+        std::snprintf(line, sizeof line, "1 0 0 1 72 %d Tm (%s) Tj 1 0 0 1 90 %d Tm (%s) Tj ", y, marker, y, text);
+        return std::string(line);
+    };
+    const std::string first = "BT /F1 11 Tf " + item(700, "1.", "Alpha harbour words stand here in a row") +
+                              item(680, "2.", "Beta harbour words stand here in a row") +
+                              item(660, "3.", "Gamma harbour words stand here and run") + "ET";
+    const std::string second = "BT /F1 11 Tf 1 0 0 1 90 720 Tm (onward.) Tj " +
+                               item(700, "4.", "Delta harbour words stand here in a row") +
+                               item(680, "5.", "Epsilon harbour words stand here in a row") + "ET";
+    int result = 0;
+    const std::string rtf = Convert(Write("list.pdf", HelveticaPagesPdf({{612, 792, first}, {612, 792, second}})), result);
+    ASSERT_EQ(result, CPI_OK);
+    EXPECT_EQ(Occurrences(rtf, "\\ls1\\ilvl0"), 5u) << rtf;
+    EXPECT_EQ(Occurrences(rtf, "\\ls2"), 0u);
+    const size_t carried = rtf.find("onward.");
+    EXPECT_LT(carried, rtf.find("\\sect\\sbkpage"));
+    EXPECT_LT(rtf.find("and run"), carried);
 }
 
 TEST_F(RtfDriverTest, RunInLabelsHangLeftOfTheirTextAtTheirOwnSize)

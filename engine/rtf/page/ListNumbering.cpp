@@ -103,25 +103,41 @@ void ListNumbering::BeginList(std::vector<ListLevelFormat> levels)
     NewDefinition();
 }
 
+void ListNumbering::AddLevel(ListDefinition& list, size_t index) const
+{
+    ListLevelDefinition level;
+    level.style = formats_[index].format;
+    LevelText text;
+    if (level.style == 1)
+        text = BulletLevelText(formats_[index].marker);
+    else if (level.style >= 2 && level.style <= 6)
+        text = NumberedLevelText(u"1", static_cast<int>(index) + 1, 2);
+    else
+        text = SymbolBulletLevelText();
+    level.text = text.text;
+    level.numbers = text.numbers;
+    list.levels.push_back(std::move(level));
+}
+
 void ListNumbering::NewDefinition()
 {
     auto list = std::make_unique<ListDefinition>();
-    for (size_t i = 0; i < formats_.size(); ++i) {
-        ListLevelDefinition level;
-        level.style = formats_[i].format;
-        const int index = static_cast<int>(i) + 1;
-        LevelText text;
-        if (level.style == 1)
-            text = BulletLevelText(formats_[i].marker);
-        else if (level.style >= 2 && level.style <= 6)
-            text = NumberedLevelText(u"1", index, 2);
-        else
-            text = SymbolBulletLevelText();
-        level.text = text.text;
-        level.numbers = text.numbers;
-        list->levels.push_back(std::move(level));
-    }
+    for (size_t i = 0; i < formats_.size(); ++i)
+        AddLevel(*list, i);
     lists_.AddTail(list.release());
+}
+
+void ListNumbering::GoOn(const std::vector<ListLevelFormat>& levels)
+{
+    if (lists_.IsEmpty()) {
+        BeginList(levels);
+        return;
+    }
+    auto& list = *static_cast<ListDefinition*>(lists_.GetTail());
+    for (size_t i = formats_.size(); i < std::min(levels.size(), static_cast<size_t>(kMaxLevels)); ++i) {
+        formats_.push_back(levels[i]);
+        AddLevel(list, i);
+    }
 }
 
 void ListNumbering::EnterLevel(int depth)

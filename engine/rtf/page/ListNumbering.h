@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+class ListDefinition;
+
 // Number formats of a list level: 0 a symbol bullet, 1 a bullet written with the marker's own
 // characters, 2 decimal, 3 a b c, 4 A B C, 5 i ii iii, 6 I II III.
 struct ListLevelFormat {
@@ -37,6 +39,8 @@ public:
 
     // Starts a list whose levels (by depth) have these formats: a new definition.
     void BeginList(std::vector<ListLevelFormat> levels);
+    // A list goes on with the newest definition: levels deeper than it has are added to it.
+    void GoOn(const std::vector<ListLevelFormat>& levels);
     // A run of items at `depth` begins: the level counts again from its start.
     void EnterLevel(int depth);
     // An item at `depth` whose marker reads `marker` in `format`; returns the "\ls" number of
@@ -49,6 +53,7 @@ public:
 
 private:
     void NewDefinition();
+    void AddLevel(ListDefinition& list, size_t index) const;
 
     CEDOCObList& lists_;
     std::vector<ListLevelFormat> formats_;

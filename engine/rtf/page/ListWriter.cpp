@@ -102,10 +102,17 @@ void WriteContinuationLine(std::string& out, const ListLine& line, const ListAre
 void WriteListParagraphs(std::string& out, const std::vector<ListLine>& lines, ListNumbering& numbering,
                          const ListArea& area)
 {
-    numbering.BeginList(LevelsOf(lines));
+    int previousDepth = -1;
+    if (area.goesOn) {
+        numbering.GoOn(LevelsOf(lines));
+        const auto first = std::find_if(lines.begin(), lines.end(), [](const ListLine& line) { return line.marker; });
+        if (first != lines.end())
+            previousDepth = std::clamp(first->depth, 0, ListNumbering::kMaxLevels - 1);
+    } else {
+        numbering.BeginList(LevelsOf(lines));
+    }
     out += "{";
     float previousBottom = area.top;
-    int previousDepth = -1;
     for (const ListLine& line : lines) {
         WriteGap(out, previousBottom - line.top, area);
         if (line.marker) {

@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+class CEDOCPhrase;
+
 struct ListLine {
     bool marker = false;            // an item's first line
+    const CEDOCPhrase* markerPhrase = nullptr;
     std::u16string markerText;
     int depth = 0;
     int format = 1;                 // as ListLevelFormat
@@ -32,8 +35,10 @@ struct ListArea {
     float pageHeight = 0;           // bounds the blank paragraphs of one gap
     const char* alignment = "\\ql";
     bool rightToLeft = false;
+    bool goesOn = false;            // the list goes on with the newest definition, not a new one
 };
 
-// Starts a new definition for the list (levels from its first marker at each depth).
+// Starts a new definition for the list (levels from its first marker at each depth), unless it
+// goes on with the newest one, whose levels down to its first item's then keep counting.
 void WriteListParagraphs(std::string& out, const std::vector<ListLine>& lines, ListNumbering& numbering,
                          const ListArea& area);

@@ -137,19 +137,43 @@ public:
         // ends on an empty page, however the conversion stops.
         if (in_.follows)
             out_ += "\\sect\\sbkpage\\sectd\\pard\\plain\n";
+        if (RtfListTrail* lists = in_.listTrail) {
+            lists->trail.BeginPage();
+            lists->carryTo = lists->itemEnd;
+            lists->itemEnd = std::string::npos;
+            lists->carried.clear();
+        }
         const bool capped = WritePageSize();
         context_.flags = settings_.flags;
-        if (settings_.flags & kConvPageBookmarks)
-            platform::AppendPrintf(out_, "{\\*\\bkmkstart page%d}{\\*\\bkmkend page%d}\n", settings_.currentPage + 1,
-                   settings_.currentPage + 1);
-        WritePageBookmarks();
+        // A reader may drop every bookmark at the document's very first position, so the first
+        // page's bookmarks follow an empty hairline paragraph that opens the document.
+        const bool opening = !in_.follows && HasBookmarks();
+        if (!opening)
+            WriteBookmarks();
         WriteMargins();
         WriteHeaderFooter();
+        if (opening) {
+            out_ += "{\\pard\\plain\\sl-2\\slmult0\\fs2\\par}\n";
+            WriteBookmarks();
+        }
         WriteSections();
         return capped;
     }
 
 private:
+    bool HasBookmarks() const
+    {
+        return (settings_.flags & kConvPageBookmarks) || !anchors_.empty() || !context_.bookmarks.IsEmpty();
+    }
+
+    void WriteBookmarks()
+    {
+        if (settings_.flags & kConvPageBookmarks)
+            platform::AppendPrintf(out_, "{\\*\\bkmkstart page%d}{\\*\\bkmkend page%d}\n", settings_.currentPage + 1,
+                   settings_.currentPage + 1);
+        WritePageBookmarks();
+    }
+
     bool WritePageSize()
     {
         const int width = platform::TwipsRounded(pageRect_.Width());
@@ -526,6 +550,8 @@ private:
             if (!segment)
                 continue;
             const SegmentLayout* layout = LayoutOf(*segment);
+            if (CarryToLastItem(*segment, layout, box))
+                continue;
             out_ += "\n{";
             WriteSpacers(y, segment->top, box);
             const bool chart = WriteChart(*segment, layout, box) || WriteTurnedText(*segment);
@@ -540,6 +566,8 @@ private:
                 out_ += "\n{\\sb0\\sl-1\\slmult0\\fs1\\par\\pard}\n";
             auto* list = kind == kSegmentList ? dynamic_cast<BList*>(segment->GetStructure()) : nullptr;
             auto* table = chart ? nullptr : TableOf(*segment);
+            if (in_.listTrail && (chart || !list) && kind != kSegmentNothing && kind != kSegmentGraphic)
+                in_.listTrail->trail.NoteText();
             if (table)
                 WriteRtfTable(out_, *table, box.left, TableInput());
             else if (list && !chart)
@@ -556,6 +584,28 @@ private:
                 y -= 1;
             }
         }
+    }
+
+    // A one-line paragraph at the top of a page that ends the last item of the page before (its
+    // last word carried over) goes into that item, so the list is not cut at the page break.
+    bool CarryToLastItem(BSegment& segment, const SegmentLayout* layout, const CEDOCRect& box)
+    {
+        RtfListTrail* lists = in_.listTrail;
+        if (!lists || lists->carryTo == std::string::npos || !lists->carried.empty() ||
+            segment.GetKind() != kSegmentText)
+            return false;
+        const auto* text = dynamic_cast<const BTextSegment*>(&segment);
+        if (!text || text->lines.GetCount() != 1 ||
+            !lists->trail.ContinuesLastItem(static_cast<const BHybridLine*>(text->lines.GetHead())->GetFirstObjectLeft()))
+            return false;
+        const size_t before = out_.size();
+        for (Paragraph& paragraph : BuildParagraphs(segment, layout, false, box.left))
+            WriteObjects(paragraph, box);
+        if (out_.size() == before)
+            return false;
+        lists->carried = " " + out_.substr(before);
+        out_.resize(before);
+        return true;
     }
 
     RtfTableInput TableInput()
@@ -746,6 +796,24 @@ private:
     void WriteList(BList& list, const BSegment& segment, const CEDOCRect& box)
     {
         PrepareList(list, 1);
+        RtfListTrail* trail = in_.listTrail;
+        // Whether the list goes on with the last one, and how much deeper its levels stand there.
+        bool goesOn = false;
+        int offset = 0;
+        if (trail) {
+            const CEDOCPhrase* firstMarker = nullptr;
+            int firstDepth = 0;
+            for (ListPosition p = list.lines.GetHeadPosition(); p && !firstMarker;) {
+                const auto* source = static_cast<const BHybridLine*>(list.lines.GetNextValue(p));
+                if (source->listDepth >= 0 && source->markerPhrase) {
+                    firstMarker = source->markerPhrase;
+                    firstDepth = source->listDepth;
+                }
+            }
+            const int before = trail->trail.number;
+            offset = trail->trail.BeginList(firstMarker, firstDepth);
+            goesOn = before > 0 && trail->trail.number == before;
+        }
         std::vector<ListLine> lines;
         for (ListPosition p = list.lines.GetHeadPosition(); p;) {
             const auto* source = static_cast<const BHybridLine*>(list.lines.GetNextValue(p));
@@ -774,14 +842,27 @@ private:
             lines.push_back(std::move(outer));
             lines.push_back(BuildListLine(rest, inner, innerDepth, ClassifyListMarker(*inner), box));
         }
-        ListNumbering numbering(*in_.lists);
+        ListNumbering own(*in_.lists);
         ListArea area;
         area.left = box.left;
         area.top = segment.top;
         area.pageHeight = pageRect_.Height();
         area.alignment = AlignmentWord(AlignmentOf(segment.alignFlags));
         area.rightToLeft = rightToLeft_;
-        WriteListParagraphs(out_, lines, numbering, area);
+        area.goesOn = goesOn;
+        if (!trail) {
+            WriteListParagraphs(out_, lines, own, area);
+            return;
+        }
+        for (ListLine& line : lines) {
+            line.depth = std::max(line.depth + offset, 0);
+            if (line.marker && line.markerPhrase)
+                trail->trail.NoteMarker(*line.markerPhrase, line.depth);
+            if (line.marker)
+                trail->trail.NoteItemText(line.left);
+        }
+        WriteListParagraphs(out_, lines, trail->numbering, area);
+        trail->itemEnd = out_.rfind("\\par");
     }
 
     ListLine BuildListLine(const BHybridLine& source, const CEDOCPhrase* marker, int depth, int kind,
@@ -814,6 +895,7 @@ private:
         line.lineSpacing = paragraph.text.lineSpacing;
         if (marker) {
             line.marker = true;
+            line.markerPhrase = marker;
             line.markerText = std::u16string(marker->text.GetData(), static_cast<size_t>(marker->text.GetLength()));
             line.depth = depth;
             line.format = EDOCListLevel::FormatOfKind(kind);

@@ -7,7 +7,9 @@
 // paragraphs of the document's list table (ListWriter); drawings, pictures and rotated text as
 // shapes (ShapeWriter), mirrored back on a right-to-left page. Text goes out with LF line ends.
 // Throws only on allocation failure.
+#include "engine/layout/lists/ListContinuation.h"
 #include "engine/page/model/CEDOCRect.h"
+#include "engine/rtf/page/ListNumbering.h"
 #include "engine/rtf/pageprep/PagePreparation.h"
 
 #include <string>
@@ -18,6 +20,17 @@ class WordDictionary;
 struct ConversionSettings;
 struct PageContext;
 struct PageZones;
+
+// The lists of a document as its pages leave them: a list going on over a page break keeps its
+// definition, and a line carried to the top of a page ends the last item of the page before.
+struct RtfListTrail {
+    explicit RtfListTrail(CEDOCObList& lists) : numbering(lists) {}
+    ListTrail trail;
+    ListNumbering numbering;
+    size_t itemEnd = std::string::npos;   // in the page's text: where its last item's paragraph ends
+    size_t carryTo = std::string::npos;   // the same in the page before's text
+    std::string carried;                  // runs of this page that end that item, to go in there
+};
 
 struct RtfPageInput {
     CEDOCPage* page = nullptr;
@@ -31,6 +44,7 @@ struct RtfPageInput {
     const CEDOCObList* headerBand = nullptr;        // running header segments, top first; may be null
     const BookmarkAnchors* anchors = nullptr;       // outline entries anchored at objects; may be null
     bool follows = false;                           // a page went before: this one opens with a page break
+    RtfListTrail* listTrail = nullptr;              // carried from page to page; may be null
 };
 
 // Appends the page to `out`; true when a side of the page had to be capped to the largest

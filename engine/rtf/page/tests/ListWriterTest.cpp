@@ -41,14 +41,19 @@ protected:
         while (!lists.IsEmpty())
             delete lists.RemoveHead();
     }
-    std::string Write(const std::vector<ListLine>& lines)
+    std::string Write(const std::vector<ListLine>& lines, bool goesOn = false)
+    {
+        return WriteWith(numbering, lines, goesOn);
+    }
+    static std::string WriteWith(ListNumbering& with, const std::vector<ListLine>& lines, bool goesOn)
     {
         std::string out;
         ListArea area;
+        area.goesOn = goesOn;
         area.left = 72;
         area.top = lines.empty() ? 0 : lines.front().top;
         area.pageHeight = 792;
-        WriteListParagraphs(out, lines, numbering, area);
+        WriteListParagraphs(out, lines, with, area);
         return out;
     }
     std::vector<int> ListNumbers(const std::string& out)
@@ -128,6 +133,35 @@ TEST_F(ListWriting, SecondSubListRunGoesOn)
     EXPECT_EQ(ListNumbers(out), (std::vector<int>(6, 1)));
     EXPECT_EQ(lists.GetCount(), 1);
     EXPECT_EQ(Count(out, "\\ilvl1"), 4u);
+}
+
+// A list going on with the one before (over a page break) keeps its definition while its
+// numbers follow, its first item's level not counting again; a deeper level joins the definition.
+TEST_F(ListWriting, ListGoingOnKeepsTheDefinition)
+{
+    struct Case {
+        const char* what;
+        std::vector<ListLine> rest;
+        std::vector<int> numbers;
+        int definitions;
+    };
+    const Case cases[] = {
+        {"next number", {Item(u"3.", 0, 2, 700), Item(u"4.", 0, 2, 690)}, {1, 1}, 1},
+        {"sub-item under the last item", {Item(u"b)", 1, 3, 700), Item(u"3.", 0, 2, 690)}, {1, 1}, 1},
+        {"a deeper level", {Item(u"3.", 0, 2, 700), Item(u"(i)", 2, 5, 690)}, {1, 1}, 1},
+        {"a number that does not follow", {Item(u"7.", 0, 2, 700)}, {2}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        while (!lists.IsEmpty())
+            delete lists.RemoveHead();
+        ListNumbering own{lists};
+        WriteWith(own, {Item(u"1.", 0, 2, 700), Item(u"a)", 1, 3, 690), Item(u"2.", 0, 2, 680)}, false);
+        const std::string out = WriteWith(own, c.rest, true);
+        EXPECT_EQ(ListNumbers(out), c.numbers) << out;
+        EXPECT_EQ(lists.GetCount(), c.definitions);
+    }
+    EXPECT_EQ(static_cast<const ListDefinition*>(lists.GetTail())->levels.at(0).start, 7);
 }
 
 // A marker that continues no level stays in the line's text, which is a plain paragraph of the list.
