@@ -199,6 +199,29 @@ TEST(TextDrawing, LostTextIsNoticed)
     }
 }
 
+// Text set at an angle has no item but stays with the text page, for plain-text readers;
+// upright text is not kept twice.
+TEST(TextDrawing, AngledTextIsKeptBesideTheItems)
+{
+    const struct {
+        const char* name;
+        std::string content;
+        std::vector<std::u16string> lines;
+    } cases[] = {
+        {"upright", "BT /F1 10 Tf 20 50 Td (AB C) Tj ET", {}},
+        {"45 degrees", Turned(45, "(AB C) Tj"), {u"AB C"}},
+        {"sideways", Turned(90, "(AB) Tj 14 0 Td (C) Tj"), {u"AB C"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto drawn = Drawn(c.content);
+        ASSERT_TRUE(drawn->document);
+        drawn->source->LoadPage(1)->orientationChecked = 1;
+        drawn->Draw();
+        EXPECT_EQ(AngledTextLines(drawn->Text()->angledGlyphs), c.lines);
+    }
+}
+
 // Names a form's own resources leave out are looked up in the page's: fonts and forms.
 TEST(TextDrawing, FormsFallBackOnThePageResources)
 {
