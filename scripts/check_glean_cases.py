@@ -33,7 +33,38 @@ CASES = [
     ("glean-no-text-calibri-broken-xref.pdf", ["1" * 512], [], []),
     ("slow-direct-colour-space.pdf", [], [], []),
     ("slow-one-page-minute.pdf", [], [], []),
+    ("bad-tounicode-stream.pdf", ["Hello"], [], []),
+    ("font-uni-glyph-names.pdf", ["Б😀ABÉFG"], [], []),
+    ("hide-clipped-fill.pdf", ["Heading text drawn first", "Body paragraph drawn first as well", "Shaded cell"], [], []),
+    ("hide-form-background.pdf", ["Text inside a form over its own background"], [], []),
+    ("hide-soft-masked-watermark.pdf", ["Body text that a watermark image is drawn over", "Text outside the watermark"],
+     [], []),
+    ("hide-translucent-highlight.pdf", ["Highlighted words under a translucent marker", "A plain line below it"], [], []),
+    ("text-accent-after-letter.pdf", ["café au lait café au lait café au lait"], [], []),
+    ("text-horizontal-scaling-50.pdf", ["Condensed invoice heading text"], [], []),
+    ("text-horizontal-scaling-120.pdf", ["Condensed invoice heading text"], [], []),
+    ("text-skew-1.5.pdf", ["Record record beacon margin survey river quay folio archive harbour season canal",
+                           "winter timber parcel village bridge current weather signal steady tariff valley"], [], []),
+    ("text-skew-minus-1.5.pdf", ["Record record beacon margin survey river quay folio archive harbour season canal",
+                                 "winter timber parcel village bridge current weather signal steady tariff valley"],
+     [], []),
+    ("layout-note-under-table.pdf", ["All clerks report to the harbour master"], [], []),
+    ("layout-caption-above-chart.pdf", ["Figure 1. Cargo handled per year"], [], []),
+    ("layout-heading-above-chart.pdf", ["Results by Quay"], [], []),
+    ("rtf-narrow-three-columns.pdf", ["A heading paragraph that runs across the page width above the table here."],
+     [], []),
+    ("crash-widget-appearance-font.pdf", ["PDF Form Example"], [], []),
+    ("rtf-sideways-line.pdf", ["E = mc2", "Body line after"], [], []),
+    ("glean-no-text-truetype-subsets.pdf", [], [], []),
 ]
+
+# Text set at an angle has no text box: the HTML shows it in the page picture only, and
+# `glprobe text` must still give it.
+ANGLED = {
+    "rtf-sideways-line.pdf": ["Sideways words here"],
+    "glean-no-text-truetype-subsets.pdf": ["Lorem ipsum dolor sit amet", "non luctus elementum",
+                                           "eu orci aliquet cursus."],
+}
 
 
 def squeeze(text):
@@ -77,6 +108,10 @@ def main():
                 for want in shown:
                     if squeeze(want) not in squeeze(text):
                         print(f"failed: {name}: glprobe {kind} lacks {want!r}")
+                        failures += 1
+                for want in ANGLED.get(name, []) if kind == "text" else []:
+                    if squeeze(want) not in squeeze(text):
+                        print(f"failed: {name}: glprobe text lacks {want!r} set at an angle")
                         failures += 1
                 for unwanted in hidden:
                     if squeeze(unwanted) in squeeze(text):

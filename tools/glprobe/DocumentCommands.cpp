@@ -345,6 +345,10 @@ int Text(CConvDocument& document, int32_t pageNumber, bool boxes)
                             item.commonFontId, item.isPicture, turn);
             std::printf("%s\n", item.isPicture ? "" : platform::Utf16ToUtf8(item.Text()).c_str());
         });
+        // Text set at an angle has no item; it is read here so that the page's text is whole.
+        if (!boxes)
+            for (const std::u16string& line : AngledTextLines(device.TextPage(n)->angledGlyphs))
+                std::printf("%s\n", platform::Utf16ToUtf8(line).c_str());
         source.ReleasePage(n);
         // Pages end in a form feed, as other text extractors write them.
         if (pageNumber <= 0)

@@ -156,6 +156,9 @@ void CPageRenderer::PreparePage(int32_t pageNumber, uint8_t mode, gp::RasterTarg
     if (!page_ || !page_->textBuilt) {
         glyphs_.Clear();
         pictures_.clear();
+        // A drawing before the page was turned upright leaves nothing behind.
+        if (textPage_)
+            textPage_->angledGlyphs.clear();
         if (page_) {
             page_->outline.clear();
             page_->clipPaths.clear();

@@ -175,6 +175,10 @@ private:
     };
     void ShowText(const std::vector<TextElement>& elements);
     void DrawGlyph(const uint8_t* code, int32_t left, int32_t length, CPdfFont& font, double deviceSize);
+    // Files a glyph set at an angle with the text page, which gives it no item; `advance` is in
+    // text space, `size` in page points.
+    void KeepAngledGlyph(const float* ctm, const TextMatrix& trm, const char16_t* units, int32_t count, double advance,
+                         double size);
     void DrawType3Glyph(uint8_t code, CPdfFont& font);
     void MoveTo(float x, float y);
     void LineTo(float x, float y);

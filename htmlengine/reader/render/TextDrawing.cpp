@@ -233,8 +233,11 @@ void CPageRenderer::ShowText(const std::vector<TextElement>& elements)
                 for (; i < elements.size() && elements[i].isNumber; ++i)
                     sum += elements[i].value;
             const double tx = ((w0 - sum * 0.001) * fontSize + s.charSpacing + ws) * th;
-            if (leftToPicture && count > 0)
+            if (leftToPicture && count > 0) {
                 glyphsLeftToPicture_ += count;
+                if (textPage_ && K > 0)
+                    KeepAngledGlyph(ctm, trm, units, count, tx, S * std::fabs(fontSize) / K);
+            }
             if (makeBoxes && count == 0)
                 ++glyphsWithoutText_;
             if (makeBoxes && count > 0) {
@@ -267,6 +270,26 @@ void CPageRenderer::ShowText(const std::vector<TextElement>& elements)
         }
     }
     PopGraphicsState();
+}
+
+void CPageRenderer::KeepAngledGlyph(const float* ctm, const TextMatrix& trm, const char16_t* units, int32_t count,
+                                    double advance, double size)
+{
+    const double K = drawingScale_ * pixelsPerPoint_;
+    const TextMatrix& tm = textMatrix_;
+    AngledGlyph glyph;
+    glyph.text.assign(units, units + count);
+    glyph.x = (ctm[0] * trm.e + ctm[2] * trm.f + ctm[4]) / K;
+    glyph.y = (ctm[1] * trm.e + ctm[3] * trm.f + ctm[5]) / K;
+    const double dx = (ctm[0] * tm.a + ctm[2] * tm.b) / K, dy = (ctm[1] * tm.a + ctm[3] * tm.b) / K;
+    const double unit = std::hypot(dx, dy);
+    if (!(unit > 0) || !std::isfinite(unit) || !std::isfinite(glyph.x) || !std::isfinite(glyph.y))
+        return;
+    glyph.dx = dx / unit;
+    glyph.dy = dy / unit;
+    glyph.advance = std::fabs(advance) * unit;
+    glyph.size = size;
+    textPage_->angledGlyphs.push_back(std::move(glyph));
 }
 
 void CPageRenderer::DrawGlyph(const uint8_t* code, int32_t left, int32_t length, CPdfFont& font, double deviceSize)

@@ -117,6 +117,7 @@ void CTextPage::Release()
     }
     firstItem = secondChain = current = previous = nullptr;
     pictures_.clear();
+    angledGlyphs.clear();
 }
 
 void CTextPage::AddPicture(float x, float y, float w, float h, const CImageRecord* record, uint32_t color,

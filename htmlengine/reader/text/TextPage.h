@@ -7,6 +7,7 @@
 // page owns every item of its chain. Nothing throws except allocation failure.
 #include "htmlengine/reader/objects/ConversionContext.h"
 #include "htmlengine/reader/render/RenderPage.h"
+#include "htmlengine/reader/text/AngledText.h"
 #include "htmlengine/reader/text/TextItem.h"
 
 #include <array>
@@ -91,6 +92,8 @@ public:
     // Record number of the last picture painted on the page; the picture maker raises it.
     int32_t lastPictureRecordOnPage = 0;
     int32_t glyphsHidden = 0; // characters left out because later paint covers them
+    // Text set at an angle: no item holds it, the page picture shows it.
+    std::vector<AngledGlyph> angledGlyphs;
     uint8_t built = 0;
     uint8_t classification = 0;
     uint8_t wholePageMark = 0; // the whole page is selected (region marking)

@@ -199,6 +199,36 @@ TEST(TextDrawing, LostTextIsNoticed)
     }
 }
 
+// Text set at an angle has no item but stays with the text page, for plain-text readers;
+// upright text is not kept twice, nor is a sideways page's text once the page is turned upright.
+TEST(TextDrawing, AngledTextIsKeptBesideTheItems)
+{
+    const struct {
+        const char* name;
+        std::string content;
+        std::vector<std::u16string> lines;
+        bool turnUpright;
+    } cases[] = {
+        {"upright", "BT /F1 10 Tf 20 50 Td (AB C) Tj ET", {}, false},
+        {"45 degrees", Turned(45, "(AB C) Tj"), {u"AB C"}, false},
+        {"sideways", Turned(90, "(AB) Tj 14 0 Td (C) Tj"), {u"AB C"}, false},
+        {"a sideways page turned upright", Turned(90, "(AB) Tj 14 0 Td (C) Tj"), {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto drawn = Drawn(c.content);
+        ASSERT_TRUE(drawn->document);
+        drawn->source->LoadPage(1)->orientationChecked = c.turnUpright ? 0 : 1;
+        drawn->Draw();
+        if (c.turnUpright) {
+            std::u16string items;
+            drawn->Text()->ForEachLiveItem([&](const CTextItem& item) { items += item.Text(); });
+            EXPECT_EQ(items, u"AB C");
+        }
+        EXPECT_EQ(AngledTextLines(drawn->Text()->angledGlyphs), c.lines);
+    }
+}
+
 // Names a form's own resources leave out are looked up in the page's: fonts and forms.
 TEST(TextDrawing, FormsFallBackOnThePageResources)
 {
