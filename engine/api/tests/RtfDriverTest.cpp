@@ -21,6 +21,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace tideconv;
@@ -509,6 +510,46 @@ TEST_F(RtfDriverTest, RightToLeftInlineDrawingIsNotTurnedRound)
         right += std::count(row.end() - third, row.end(), '1');
     }
     EXPECT_GT(left, 2 * right) << left << " " << right;
+}
+
+// A chart on a right-to-left page is one picture drawn as the page shows it: its bars still
+// grow from left to right.
+TEST_F(RtfDriverTest, RightToLeftChartIsDrawnAsThePageShowsIt)
+{
+    std::vector<testsupport::PlacedWord> words;
+    for (int line = 0; line < 4; ++line) {
+        const float y = 720 - 12.0f * static_cast<float>(line);
+        words.push_back({"ced", 400, y});
+        words.push_back({"cba", 440, y});
+        words.push_back({"dab", 480, y});
+    }
+    const char* years[] = {"1990", "1995", "2000", "2005", "2010"};
+    for (int i = 0; i < 5; ++i)
+        words.push_back({years[i], 110 + 60.0f * static_cast<float>(i), 388});
+    for (const auto& [label, x, y] : std::vector<std::tuple<const char*, float, float>>{
+             {"0", 90, 398}, {"50", 86, 448}, {"100", 82, 498}, {"150", 82, 548}})
+        words.push_back({label, x, y});
+    std::string drawing = "0 0 0 RG 1 w 100 400 m 400 400 l S 0 0 0 rg";
+    for (int i = 0; i < 5; ++i)
+        drawing += " " + std::to_string(115 + 60 * i) + " 400 10 " + std::to_string(30 * (i + 1)) + " re f";
+    const std::string bytes = testsupport::RightToLeftPdf(words, "", {}, drawing);
+    int result = 0;
+    const std::string rtf = Convert(Write("rtl-chart.pdf", bytes), result, 1);
+    EXPECT_EQ(result, CPI_OK);
+    EXPECT_EQ(Occurrences(rtf, "\\rtldoc"), 1u);
+    EXPECT_EQ(Occurrences(rtf, "\\jpegblip"), 1u);
+    // Its paragraph keeps the chart's indent from the column's right.
+    EXPECT_EQ(Occurrences(rtf, "{\\pard\\plain\\rtlpar\\qr\\ri"), 1u);
+    const std::vector<std::string> rows = FirstInlineBitmap(rtf);
+    ASSERT_FALSE(rows.empty()) << rtf;
+    // The bars grow to the right: the right half of the picture holds most of their ink.
+    size_t left = 0, right = 0;
+    for (const std::string& row : rows) {
+        const size_t half = row.size() / 2;
+        left += std::count(row.begin(), row.begin() + half, '1');
+        right += std::count(row.begin() + half, row.end(), '1');
+    }
+    EXPECT_GT(right, left + left / 2) << left << " " << right;
 }
 
 // Turned text: a page set 2 degrees askew is written as paragraphs, a line at 45 degrees as one
