@@ -14,11 +14,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace tideconv;
@@ -484,6 +487,100 @@ TEST_F(RtfDriverTest, RightToLeftPageKeepsItsDrawingsInPlace)
     const long middle = (std::stol(rtf.substr(left + 8)) + std::stol(rtf.substr(right + 9))) / 2;
     EXPECT_GT(middle, 100 * 20);
     EXPECT_LT(middle, 306 * 20);
+}
+
+// The bitmap result picture of an RTF's first inline picture: rows from the top, 1 for a dark
+// pixel. Empty when there is none.
+static std::vector<std::string> FirstInlineBitmap(const std::string& rtf)
+{
+    const size_t shape = rtf.find("\\shppict");
+    const size_t at = shape == std::string::npos ? shape : rtf.find("\\dibitmap0", shape);
+    if (at == std::string::npos)
+        return {};
+    auto number = [&](const char* word) {
+        const size_t w = rtf.find(word, at);
+        return w == std::string::npos ? 0 : std::stoi(rtf.substr(w + std::strlen(word)));
+    };
+    const int width = number("\\picw"), height = number("\\pich"), stride = number("\\wbmwidthbytes");
+    std::vector<uint8_t> bytes;
+    for (size_t i = rtf.find('\n', rtf.find("\\picscaley", at)) + 1; i + 1 < rtf.size() && rtf[i] != '}'; ++i) {
+        if (!std::isxdigit(static_cast<unsigned char>(rtf[i])))
+            continue;
+        bytes.push_back(static_cast<uint8_t>(std::stoi(rtf.substr(i, 2), nullptr, 16)));
+        ++i;
+    }
+    std::vector<std::string> rows;
+    for (int y = height - 1; y >= 0; --y) {
+        std::string row;
+        for (int x = 0; x < width; ++x) {
+            const size_t p = 40 + size_t(y) * stride + size_t(x) * 3;
+            row += p + 2 < bytes.size() && bytes[p] + bytes[p + 1] + bytes[p + 2] < 3 * 128 ? '1' : '0';
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// On a right-to-left page a drawing inside a line of text is drawn as the page shows it: a
+// wedge pointing right still points right.
+TEST_F(RtfDriverTest, RightToLeftInlineDrawingIsNotTurnedRound)
+{
+    const std::string bytes = testsupport::RightToLeftPdf(
+        {{"ced", 400, 700}, {"cba", 460, 700}, {"ced", 400, 688}, {"cba", 440, 688}}, "", {},
+        "0 0 0 rg 430 699 m 430 709 l 450 704 l h f");
+    int result = 0;
+    const std::string rtf = Convert(Write("rtl-inline.pdf", bytes), result, 1);
+    EXPECT_EQ(result, CPI_OK);
+    const std::vector<std::string> rows = FirstInlineBitmap(rtf);
+    ASSERT_FALSE(rows.empty()) << rtf;
+    // The wedge's upright edge is its left: the left third holds most of its ink.
+    size_t left = 0, right = 0;
+    for (const std::string& row : rows) {
+        const size_t third = row.size() / 3;
+        left += std::count(row.begin(), row.begin() + third, '1');
+        right += std::count(row.end() - third, row.end(), '1');
+    }
+    EXPECT_GT(left, 2 * right) << left << " " << right;
+}
+
+// A chart on a right-to-left page is one picture drawn as the page shows it: its bars still
+// grow from left to right.
+TEST_F(RtfDriverTest, RightToLeftChartIsDrawnAsThePageShowsIt)
+{
+    std::vector<testsupport::PlacedWord> words;
+    for (int line = 0; line < 4; ++line) {
+        const float y = 720 - 12.0f * static_cast<float>(line);
+        words.push_back({"ced", 400, y});
+        words.push_back({"cba", 440, y});
+        words.push_back({"dab", 480, y});
+    }
+    const char* years[] = {"1990", "1995", "2000", "2005", "2010"};
+    for (int i = 0; i < 5; ++i)
+        words.push_back({years[i], 110 + 60.0f * static_cast<float>(i), 388});
+    for (const auto& [label, x, y] : std::vector<std::tuple<const char*, float, float>>{
+             {"0", 90, 398}, {"50", 86, 448}, {"100", 82, 498}, {"150", 82, 548}})
+        words.push_back({label, x, y});
+    std::string drawing = "0 0 0 RG 1 w 100 400 m 400 400 l S 0 0 0 rg";
+    for (int i = 0; i < 5; ++i)
+        drawing += " " + std::to_string(115 + 60 * i) + " 400 10 " + std::to_string(30 * (i + 1)) + " re f";
+    const std::string bytes = testsupport::RightToLeftPdf(words, "", {}, drawing);
+    int result = 0;
+    const std::string rtf = Convert(Write("rtl-chart.pdf", bytes), result, 1);
+    EXPECT_EQ(result, CPI_OK);
+    EXPECT_EQ(Occurrences(rtf, "\\rtldoc"), 1u);
+    EXPECT_EQ(Occurrences(rtf, "\\jpegblip"), 1u);
+    // Its paragraph keeps the chart's indent from the column's right.
+    EXPECT_EQ(Occurrences(rtf, "{\\pard\\plain\\rtlpar\\qr\\ri"), 1u);
+    const std::vector<std::string> rows = FirstInlineBitmap(rtf);
+    ASSERT_FALSE(rows.empty()) << rtf;
+    // The bars grow to the right: the right half of the picture holds most of their ink.
+    size_t left = 0, right = 0;
+    for (const std::string& row : rows) {
+        const size_t half = row.size() / 2;
+        left += std::count(row.begin(), row.begin() + half, '1');
+        right += std::count(row.begin() + half, row.end(), '1');
+    }
+    EXPECT_GT(right, left + left / 2) << left << " " << right;
 }
 
 // Turned text: a page set 2 degrees askew is written as paragraphs, a line at 45 degrees as one

@@ -486,6 +486,31 @@ void BWSZones::InheritAlignment(BTextSegment& segment, const CEDOCObList& finish
     }
 }
 
+namespace {
+
+// A picture wholly above or below a table's rows, across its columns, ends the room the table's
+// rules are looked for in: a rule past it belongs to the drawing around the picture (an arrow
+// of a diagram under a running head), and a rule the grid takes is gone from the page.
+void BoundRoomByPictures(CEDOCRect& room, const BTable& table, const CEDOCObList& pictures)
+{
+    if (table.rows.IsEmpty() || table.columns.IsEmpty())
+        return;
+    const float top = static_cast<const BRow*>(table.rows.GetHead())->GetTop();
+    const float bottom = static_cast<const BRow*>(table.rows.GetTail())->GetBottom();
+    const float left = table.GetLeft(), right = table.GetRight();
+    for (ListPosition p = pictures.GetHeadPosition(); p;) {
+        const CEDOCConstruct* picture = AsConstruct(pictures.GetNextValue(p));
+        if (!picture || picture->right <= left || picture->left >= right)
+            continue;
+        if (picture->top <= bottom)
+            room.bottom = std::max(room.bottom, picture->top);
+        else if (picture->bottom >= top)
+            room.top = std::min(room.top, picture->bottom);
+    }
+}
+
+} // namespace
+
 void BWSZones::FinishTables(BSubpage& node, const CEDOCRect& limit, const CEDOCObList& objects,
                             CEDOCObList& rulePaths, int tableMode, CEDOCPage& page) const
 {
@@ -523,6 +548,8 @@ void BWSZones::FinishTables(BSubpage& node, const CEDOCRect& limit, const CEDOCO
                 else
                     room.bottom = std::min(std::max(room.bottom, other->top), segment->bottom);
             }
+
+        BoundRoomByPictures(room, *table, page.images);
 
         CEDOCObList texts;
         segment->CollectObjectsByType(&texts, nullptr, nullptr, &texts);

@@ -967,8 +967,17 @@ private:
             } else if (const auto* field = dynamic_cast<const CEDOCFormField*>(run.item)) {
                 WriteFormFieldObject(*field, out_, settings_);
             } else if (dynamic_cast<const CEDOCImage*>(run.item) || dynamic_cast<const CEDOCPath*>(run.item)) {
+                // A right-to-left page was analysed mirrored: a drawing in its text is drawn as
+                // the page shows it, turned back about its own middle while it is drawn.
+                auto* drawing = MirrorAxis() ? dynamic_cast<CEDOCPath*>(run.item) : nullptr;
+                const float middle = drawing ? drawing->left + drawing->right : 0;
+                if (drawing)
+                    MirrorConstructX(*drawing, middle);
                 std::string picture;
-                if (WriteInlinePicture(picture, *run.item, settings_))
+                const bool made = WriteInlinePicture(picture, *run.item, settings_);
+                if (drawing)
+                    MirrorConstructX(*drawing, middle);
+                if (made)
                     out_ += '{' + picture + '}';
             }
         };

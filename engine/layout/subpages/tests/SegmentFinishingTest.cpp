@@ -340,6 +340,47 @@ TEST(SegmentFinishing, TablesFinishedAgainstTheirRulings)
     }
 }
 
+TEST(SegmentFinishing, PictureBelowATableEndsItsRulingRoom)
+{
+    struct Case {
+        const char* name;
+        bool picture;
+        bool ruleTaken;
+    };
+    const Case cases[] = {
+        {"nothing between: a rule below the rows is the table's", false, true},
+        {"a picture between: the rule below it is the drawing's", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory factory;
+        PageAnalysisRecord record;
+        CEDOCPage page;
+        ColumnarText text(factory, kColumns);
+        text.Rows(kRows);
+        BSubpage leaf;
+        leaf.CEDOCRect::operator=(CEDOCRect(0, 800, 600, 0));
+        BStructSegment* segment = StructOf(record, text.Lines());
+        segment->BuildTable(false, nullptr, page);
+        ASSERT_NE(dynamic_cast<BTable*>(segment->structure), nullptr);
+        leaf.structSegments.AddTail(segment);
+        if (c.picture) {
+            CEDOCImage* image = factory.Image(CEDOCRect(100, 600, 300, 520));
+            factory.Release(image);
+            page.images.AddTail(image);
+        }
+        CEDOCPath* rule = factory.Rule(60, 500, 360, 500, 1);
+        factory.Release(rule);
+        page.paths.AddTail(rule);
+        CEDOCObList objects;
+        BWSZones zones;
+        zones.mode = 1;
+        zones.FinishTables(leaf, leaf, objects, page.paths, 1, page);
+        EXPECT_EQ(page.paths.IsEmpty(), c.ruleTaken);
+        leaf.ReleaseSegments();
+    }
+}
+
 TEST(SegmentFinishing, GivenZonesFilledAndRefused)
 {
     struct Case {
