@@ -291,8 +291,6 @@ std::shared_ptr<FontFile> FontFile::Open(const std::string& path, int index)
     }
     ranges = MergeRanges(std::move(ranges));
     file->ranges = std::make_shared<const std::vector<UnicodeRange>>(ranges);
-    ranges.push_back(kSymbolRange);
-    file->symbolRanges = std::make_shared<const std::vector<UnicodeRange>>(MergeRanges(std::move(ranges)));
     if (file->avgCharWidth <= 0) {
         // Without an OS/2 average the lower-case x stands for it.
         FT_UInt x = FT_Get_Char_Index(face, 'x');
@@ -316,6 +314,12 @@ std::shared_ptr<FontFile> FontFile::Open(const std::string& path, int index)
         for (FT_ULong b = 0x20; b < 0x100; ++b)
             if (!file->byteGlyphs_[b] && face->charmap) file->byteGlyphs_[b] = FT_Get_Char_Index(face, b);
     }
+    // A symbol face shows the byte codes its own map gives a glyph, as a symbol font's text
+    // carries them, as well as their private-use forms.
+    ranges.push_back(kSymbolRange);
+    for (char32_t b = 0x20; b < 0x100; ++b)
+        if (file->byteGlyphs_[b]) ranges.push_back({b, b});
+    file->symbolRanges = std::make_shared<const std::vector<UnicodeRange>>(MergeRanges(std::move(ranges)));
     file->Release();
     return file;
 }
@@ -389,10 +393,14 @@ const InstalledFace* FallbackFace(const std::vector<InstalledFace>& faces, int c
     }
     for (const char* name : names)
         if (const InstalledFace* face = FindByName(faces, Lower(name))) return face;
-    if (charset != kAnsiCharset && charset != 1)
+    const char* byFamily = fixed || family == 0x30 ? "Courier New" : family == 0x10 ? "Times New Roman" : "Arial";
+    if (charset != kAnsiCharset && charset != 1) {
+        // The charset weighs most, then pitch and family among the faces that offer it.
+        if (const InstalledFace* face = FindByName(faces, Lower(byFamily)); face && HasCharset(*face, charset))
+            return face;
         for (const InstalledFace& face : faces)
             if (HasCharset(face, charset)) return &face;
-    const char* byFamily = fixed || family == 0x30 ? "Courier New" : family == 0x10 ? "Times New Roman" : "Arial";
+    }
     if (const InstalledFace* face = FindByName(faces, Lower(byFamily))) return face;
     if (const InstalledFace* face = FindByName(faces, "arial")) return face;
     return faces.empty() ? nullptr : &faces.front();

@@ -68,7 +68,8 @@ public:
     // Sum of the glyphs' hinted advances at the pixel size, without kerning; false when the
     // face cannot be read (width is then 0).
     bool TextExtent(std::u16string_view text, int& width) const;
-    // Coverage is the face's character map; a symbol face also covers U+F020 to U+F0FF.
+    // Coverage is the face's character map; a symbol face also covers U+F020 to U+F0FF and the
+    // byte codes its own map gives a glyph.
     bool Covers(char32_t c) const;
     const std::vector<UnicodeRange>& CoveredRanges() const; // ascending, merged
     bool IsSymbol() const;

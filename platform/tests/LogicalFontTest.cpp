@@ -94,6 +94,11 @@ TEST_F(LogicalFont, ResolvesNamesSubstitutesAndFallbacks)
         {"Wingdings", 2, 0, 400, "Wingdings", true},
         {"Unknown Face", 2, 0x52, 400, "Symbol", true},
         {"Symbol", 2, 0x12, 400, "Symbol", true},
+        // Among the faces offering the charset, pitch and family still choose.
+        {"Unknown Face", 186, 0x51, 400, "Courier New", false},
+        {"Unknown Face", 204, 0x01, 400, "Courier New", false},
+        {"Unknown Face", 238, 0x12, 400, "Times New Roman", false},
+        {"Unknown Face", 186, 0x52, 400, "Arial", false},
     };
     for (const auto& c : cases)
         ExpectResolved(c);
@@ -245,6 +250,9 @@ TEST_F(LogicalFont, CoverageIsTheCharacterMap)
         {"Arial", 0, U'A', true},         {"Arial", 0, U'\u0416', true}, {"Arial", 0, U'\u4E2D', false},
         {"Arial", 0, U'\uF041', false},   {"Wingdings", 2, U'\uF041', true}, {"Wingdings", 2, U'\uF020', true},
         {"Wingdings", 2, U'\uF0FF', true}, {"Wingdings", 2, U'\uF100', false}, {"Symbol", 2, U'\uF061', true},
+        // A symbol font's text carries the byte codes of its own map.
+        {"Symbol", 2, U'a', true},         {"Symbol", 2, U'\u00AE', true},   {"Symbol", 2, U'\u4E2D', false},
+        {"Wingdings", 2, U'l', true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.face) + " " + std::to_string(static_cast<unsigned>(c.c)));

@@ -9,11 +9,10 @@
 
 #include "engine/page/failure/PageFailure.h"
 #include "engine/page/geometry/OrelException.h"
-#include "engine/page/font/EncodingGlyphNames.h"
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPhrase.h"
-#include "engine/page/text/GlyphNameTable.h"
+#include "engine/page/text/SymbolCodesText.h"
 #include "engine/reader/CosException.h"
 #include "engine/reader/CosInterface.h"
 #include "platform/text/TextCodec.h"
@@ -25,23 +24,7 @@
 
 namespace {
 
-constexpr int kSymbolCharsetRow = 2;
 constexpr int kEastAsianPhrase = 0x40;
-
-std::u16string ShownText(const CEDOCPhrase& phrase)
-{
-    std::u16string text(phrase.text.GetBuffer(), static_cast<size_t>(phrase.text.GetLength()));
-    if (phrase.font && phrase.font->charsetRow == kSymbolCharsetRow) {
-        for (char16_t& unit : text) {
-            if (unit > 0xFF)
-                continue;
-            const int value = GlyphNameToUnicode(kSymbolEncodingNames[unit]);
-            if (value > 0x20 && value <= 0xFFFF)
-                unit = static_cast<char16_t>(value);
-        }
-    }
-    return text;
-}
 
 bool ContinuesEastAsianLine(const CEDOCPhrase* previous, const CEDOCPhrase& phrase)
 {

@@ -56,6 +56,8 @@ TEST(TextDriverTest, TextOfTheCorpus)
         {"chart.pdf", 0, {"Figure 1. Cargo handled per year\n", "\t2019\t\t12\t\t8\t\n"}, {"Cargo handled (kt)"}},
         // Latin words and numbers on a right-to-left page read forwards.
         {"layout-arabic-columns.pdf", 0, {"Archive", "2025"}, {"evihcrA", "5202"}},
+        // A Symbol font's codes read as the glyphs the font shows for them.
+        {"fonts.pdf", 0, {"Symbol: αβγδ ∑ ∫"}, {"abgd"}},
     };
     const std::string data = WordListFolder();
     const bool haveWords = LoadWordDictionary(data) != nullptr;

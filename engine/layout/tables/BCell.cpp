@@ -8,6 +8,7 @@
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCLetter.h"
 #include "engine/page/model/CEDOCPhrase.h"
+#include "engine/page/text/SymbolCodesText.h"
 
 namespace {
 
@@ -597,7 +598,7 @@ CEDOCString BCell::GetPlainText(bool currency) const
     return PlainTextOf(objects, currency);
 }
 
-CEDOCString PlainTextOf(const CEDOCObList& objects, bool currency)
+CEDOCString PlainTextOf(const CEDOCObList& objects, bool currency, bool symbolGlyphs)
 {
     CEDOCString text;
     const CEDOCObject* previous = nullptr;
@@ -623,7 +624,12 @@ CEDOCString PlainTextOf(const CEDOCObList& objects, bool currency)
         }
         switch (ObjectType(object)) {
         case kTypePhrase:
-            text += phrase->text;
+            if (symbolGlyphs && ShowsSymbolCodes(*phrase)) {
+                const std::u16string shown = ShownText(*phrase);
+                text += CEDOCString(shown.c_str(), static_cast<int>(shown.size()));
+            } else {
+                text += phrase->text;
+            }
             break;
         case kTypeImage:
         case kTypePath:

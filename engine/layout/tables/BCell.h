@@ -132,5 +132,6 @@ void LinkHorizontal(BCell* left, BCell* right);
 void LinkVertical(BCell* upper, BCell* lower);
 void UnlinkRight(BCell* cell);
 void UnlinkBelow(BCell* cell);
-// The plain text of objects in order, spaced by gap as the CSV writer wants it.
-CEDOCString PlainTextOf(const CEDOCObList& objects, bool currency);
+// The plain text of objects in order, spaced by gap as the CSV writer wants it; with
+// `symbolGlyphs`, Symbol-font codes become the glyphs' characters (outputs without fonts).
+CEDOCString PlainTextOf(const CEDOCObList& objects, bool currency, bool symbolGlyphs = false);

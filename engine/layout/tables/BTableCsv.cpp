@@ -12,12 +12,12 @@ namespace {
 // already; whatever a split left in another cell of the area follows it rather than being lost.
 CEDOCString AreaText(const BCell& root)
 {
-    CEDOCString text = root.GetPlainText(true);
+    CEDOCString text = PlainTextOf(root.objects, true, true);
     for (const BCell* row = &root; row; row = row->mergedBelow) {
         for (const BCell* cell = row; cell; cell = cell->mergedRight) {
             if (cell == &root || cell->objects.IsEmpty())
                 continue;
-            const CEDOCString more = PlainTextOf(cell->objects, true);
+            const CEDOCString more = PlainTextOf(cell->objects, true, true);
             if (more.IsEmpty())
                 continue;
             if (!text.IsEmpty())

@@ -240,7 +240,7 @@ void Build(FontTextInfo& info, OrelFont& font, CMapCache& cmaps, GlyphNameToUnic
             info.flags &= ~OrelFontMetrics::kSymbolic;
         else
             info.flags |= OrelFontMetrics::kSymbolic;
-        font.ReadWidths(info.widths);
+        font.ReadWidths(info.widths, &info.lackedGlyphs);
         if (!CosDictHasKey(font.fontDict, "Widths"))
             info.flags |= FontTextInfo::kNoWidthsFlag;
         SimpleStatistics(info);

@@ -9,6 +9,7 @@
 #include "engine/page/font/EncodingDifferences.h"
 #include "engine/reader/CosHandles.h"
 
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -62,6 +63,8 @@ struct FontTextInfo {
     bool hasSubsetTag = false;
     char glyphNames[256][32] = {};
     int widths[256] = {};
+    // Codes naming a glyph that the non-embedded standard font lacks: they take no room.
+    std::bitset<256> lackedGlyphs;
     double fontMatrix[6] = {1, 0, 0, 1, 0, 0};
     double type3Widths[256] = {};
     int type3Kind = 0;

@@ -16,6 +16,7 @@
 #include "engine/page/geometry/OrelRect.h"
 #include "engine/reader/CosHandles.h"
 
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -67,10 +68,14 @@ public:
     std::vector<uint16_t> MapCodesToCIDs(std::string_view bytes) const;
     std::u16string MapCodesToUnicodeByTrie(std::string_view bytes) const;
 
-    // The 256 widths of a simple font (a Type 0 font: of its first 256 CIDs).
-    void ReadWidths(int widths[256]) const;
+    // The 256 widths of a simple font (a Type 0 font: of its first 256 CIDs); `lacked`, when
+    // given, gets the codes whose glyph the non-embedded standard font lacks.
+    void ReadWidths(int widths[256], std::bitset<256>* lacked = nullptr) const;
     // The Widths array with FirstChar and LastChar; throws InvalidFont when they are malformed.
     void ReadWidthsArray(int widths[256]) const;
+    // The standard widths of the glyphs a non-embedded standard font's Differences name; 0 for
+    // the glyphs the font lacks.
+    void ReadDifferencesWidths(int widths[256], std::bitset<256>* lacked) const;
     int SelectEncoding() const;
     // FontBBox of the font dictionary itself (Type 3): left e0, top e3, right e2, bottom e1.
     OrelRect GetFontBBox() const;

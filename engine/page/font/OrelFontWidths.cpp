@@ -5,8 +5,10 @@
 #include "engine/page/font/StandardFonts.h"
 #include "engine/page/geometry/NumberCuts.h"
 #include "engine/reader/CosInterface.h"
+#include "platform/fonts/StandardGlyphWidths.h"
 
 #include <cmath>
+#include <optional>
 #include <limits>
 
 namespace {
@@ -27,7 +29,7 @@ int EncodingOfName(const std::string& name)
 
 } // namespace
 
-void OrelFont::ReadWidths(int widths[256]) const
+void OrelFont::ReadWidths(int widths[256], std::bitset<256>* lacked) const
 {
     // Widths that cannot be read are left out alone: the standard widths stand in.
     bool hasWidths = false;
@@ -46,6 +48,43 @@ void OrelFont::ReadWidths(int widths[256]) const
         row = FindStandardFontWidths("Helvetica");
     for (int c = 0; c < 256; ++c)
         widths[c] = row ? row->width[c] : 0;
+    SpoilsOnlyItself([&] { ReadDifferencesWidths(widths, lacked); });
+}
+
+void OrelFont::ReadDifferencesWidths(int widths[256], std::bitset<256>* lacked) const
+{
+    // A viewer shows a standard font it does not find embedded with the font's own glyphs:
+    // a glyph that the Differences name and the font lacks takes no room.
+    if (!platform::HasStandardGlyphWidths(baseFont) || !HasEncodingDifferences(fontDict))
+        return;
+    if (HasFontDescriptor())
+        for (const char* key : {"FontFile", "FontFile2", "FontFile3"})
+            if (CosDictHasKey(fontDescriptor, key))
+                return;
+    CosObjRef differences = CosDictValue(CosDictValue(fontDict, "Encoding"), "Differences");
+    if (CosGetType(differences) != kCosTypeArray)
+        return;
+    const int count = CosArrayGetCount(differences);
+    long long code = -1;
+    for (int i = 0; i < count; ++i) {
+        CosObjRef element;
+        CosArrayGet(element, differences, i);
+        const int type = CosGetType(element);
+        if (type == kCosTypeInteger) {
+            code = CosGetInt(element);
+        } else if (type == kCosTypeName) {
+            if (code >= 0 && code < 256) {
+                std::string name;
+                CosGetName(name, element);
+                const std::optional<int> width = platform::StandardGlyphWidth(baseFont, name);
+                widths[code] = width.value_or(0);
+                if (lacked)
+                    lacked->set(static_cast<std::size_t>(code), !width);
+            }
+            if (code >= 0)
+                ++code;
+        }
+    }
 }
 
 void OrelFont::ReadWidthsArray(int widths[256]) const

@@ -8,4 +8,6 @@ struct GlyphMetrics {
     int32_t verticalAdvance = 0;
     int32_t originX = 0;  // position vector
     int32_t originY = 0;
+    // The shown standard font lacks the glyph: it is drawn as nothing and takes no room.
+    bool lacked = false;
 };

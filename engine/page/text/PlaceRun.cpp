@@ -133,6 +133,10 @@ private:
             u = 0x0020;
         const double width = r.width != 0 ? r.width : info_.averageWidth;
         const double x = width * run_.text.horizontalScaling * scale_;
+        // A glyph the shown standard font lacks is drawn as nothing and moves nothing; printed
+        // again in the same place, it is the same character once.
+        const bool lacked = r.lacked;
+        const double advance = lacked ? 0 : x;
         const OrelRect glyph = mapping_.MapBox(OrelRect(pen_, glyphTop_, pen_ + x, glyphBottom_));
         if (!MostlyOnPage(context_.Page()->pageRect, glyph))
             u = 0x0020;
@@ -143,7 +147,8 @@ private:
         int a = GlyphClassOf(u, eastAsianFont_, true);
         // Negative spacing that swallows a space, or a gap that already went back past it.
         const bool swallowed = x * 0.35 > ws_ + tc_ + x || x * 0.5 > x + gap;
-        bool dropped = false;
+        bool dropped = lacked && lackedAt_ == pen_ && pending_.HasLetters() && !pending_.text.empty() &&
+                       pending_.text.back() == u;
         bool smallCapsChanged = false;
         if (a == kGlyphClassSpace) {
             if (swallowed) {
@@ -193,9 +198,10 @@ private:
             pending_.AddBoxes(glyph, mapping_.MapBox(OrelRect(pen_, fontTop_, pen_ + x, fontBottom_)));
             if (overprint.hasBox)
                 pending_.AddOverprintBox(overprint.box);
-            runEnd_ = pen_ + x;
+            runEnd_ = pen_ + advance;
         }
-        pen_ += x + tc_;
+        lackedAt_ = lacked ? pen_ : -1;
+        pen_ += advance + tc_;
         gap = tc_;
         if (dropped || code == 32) {
             pen_ += ws_;
@@ -233,6 +239,8 @@ private:
     const FontTextInfo& info_;
     TextSpaceMapping mapping_;
     double tfs_ = 0;
+    // Where the last lacked glyph was placed; -1 after any other.
+    double lackedAt_ = -1;
     double scale_ = 0.001;
     double glyphTop_ = 0, glyphBottom_ = 0, fontTop_ = 0, fontBottom_ = 0;
     double pen_ = 0, runStart_ = 0, runEnd_ = 0;

@@ -30,6 +30,7 @@ public:
         text_.push_back(unit);
         GlyphMetrics record;
         record.width = width;
+        record.lacked = lacked_;
         metrics_.push_back(record);
     }
 
@@ -100,6 +101,7 @@ public:
 
     void Nonsymbolic(uint8_t c)
     {
+        lacked_ = info_.lackedGlyphs[c];
         if (AppendToUnicode(c, info_.widths[c]))
             return;
         const char* glyph = info_.glyphNames[c];
@@ -111,6 +113,7 @@ public:
 
     void Symbolic(uint8_t c)
     {
+        lacked_ = info_.lackedGlyphs[c];
         const int width = IsType3() ? Type3Width(c) : info_.widths[c];
         if (info_.hasDifferences) {
             if (AppendToUnicode(c, width))
@@ -186,6 +189,7 @@ private:
     std::vector<GlyphMetrics>& metrics_;
     const OrelFont& font_;
     bool twoByteCodes_;
+    bool lacked_ = false;
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/page/model/CEDOCObGroup.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPhrase.h"
+#include "engine/page/text/SymbolCodesText.h"
 #include "engine/reader/CosInterface.h"
 #include "engine/rtf/loader/ConversionSettings.h"
 #include "engine/rtf/runs/TextRunBuilder.h"
@@ -108,9 +109,9 @@ private:
 std::string PlainText(const CEDOCObList& objects, bool mirrored)
 {
     if (!mirrored)
-        return Utf8(PlainTextOf(objects, false));
+        return Utf8(PlainTextOf(objects, false, true));
     const RightToLeftOrder order(objects);
-    return Utf8(PlainTextOf(order.Objects(), false));
+    return Utf8(PlainTextOf(order.Objects(), false, true));
 }
 
 std::string PhraseText(CEDOCObject& phrase, bool mirrored)
@@ -124,7 +125,7 @@ std::string PhraseText(CEDOCObject& phrase, bool mirrored)
 std::string MarkerText(const CEDOCPhrase& marker, bool mirrored)
 {
     if (!mirrored)
-        return Utf8(marker.text);
+        return platform::Utf16ToUtf8(ShownText(marker));
     CEDOCPhrase copy(marker);
     OrderLeadPhraseRtl(copy);
     return Utf8(copy.text);
@@ -177,7 +178,7 @@ std::string TurnedText(const CEDOCObList& phrases)
             if (gap > 0.25f * CharWidth(*previous))
                 text += ' ';
         }
-        text += Utf8(phrase->text);
+        text += platform::Utf16ToUtf8(ShownText(*phrase));
         previous = phrase;
     }
     return text;

@@ -221,6 +221,27 @@ TEST(FindCharSet, RowsTheFaceIsInstalledWithAreTriedFirst)
     }
 }
 
+TEST(FindCharSet, SymbolCodesKeepTheSymbolRowAndFace)
+{
+    // The Symbol font's own encoding: its codes reach the model with their Latin meaning.
+    PdfBuilder builder;
+    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                      "/Resources << /Font << /F1 5 0 R >> >> >>");
+    builder.Stream(4, "", "BT /F1 12 Tf 72 700 Td (abgd \\345 \\256) Tj ET");
+    builder.Object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Symbol >>");
+    TestDoc doc(builder);
+    auto loaded = Load(doc);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(PageText(*loaded->page), u"abgd \u00E5 \u00AE");
+    const InstalledFontTable installed;
+    ChooseCharsets(*loaded->page, &installed);
+    auto* font = static_cast<CEDOCFont*>(loaded->page->fonts.GetHead());
+    // The row whose charset the face resolution turns into the Symbol face.
+    EXPECT_EQ(font->charsetRow, 2);
+}
+
 TEST(FindCharSet, TextNoRowCoversKeepsItsRow)
 {
     TestDoc doc = TextPage("Arial", u"\u4E2D\u6587\u4E2D\u6587");
