@@ -7,6 +7,7 @@
 #include "platform/file/SaveFile.h"
 #include "platform/text/TextCodec.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -89,12 +90,13 @@ int ConvertOpenedToMemory(CosDocRef document, const CPIMONITOR* monitor, void* m
                           const CPIHTML4OPTIONS& options, const CPIPRODUCTINFO& info, HtmlMemoryResult** result)
 {
     HTML4ConversionSettings settings = MemorySettings(options);
-    html::TextSink sink;
+    html::Html4DocumentText text;
     const int written =
-        html::WriteHTML4Document(document, settings, sink, monitor, monitorData, first, last, &options, info);
+        html::WriteHTML4Document(document, settings, text, monitor, monitorData, first, last, &options, info);
     if (written != CPI_OK && written != CPI_OK_WITH_WARNING)
         return written;
-    *result = BuildHtmlMemoryResult(sink, settings.memoryPictures);
+    const std::string_view pieces[] = {text.head, text.body, text.tail};
+    *result = BuildHtmlMemoryResult(pieces, settings.memoryPictures);
     return *result ? written : CPI_ERR_UNKNOWN;
 }
 
@@ -144,11 +146,13 @@ int ConvertToHTML4File(const char16_t* pdfPath, const char16_t* outputPath, cons
     PictureFolder pictures;
     if (!pictures.Make(platform::Utf16ToUtf8(settings.pictureFolder)))
         return CPI_ERR_OUTPUT;
-    html::TextSink sink;
-    int result = html::WriteHTML4Document(document, settings, sink, monitor, monitorData, first, last, &options, info);
+    html::Html4DocumentText text;
+    int result = html::WriteHTML4Document(document, settings, text, monitor, monitorData, first, last, &options, info);
     if (!KeepsDocument(result))
         return result;
-    if (!platform::SaveFile(platform::Utf16ToUtf8(output), sink, platform::LineEnds::kCrLf))
+    platform::SavedFileWriter file;
+    if (!file.Open(platform::Utf16ToUtf8(output), platform::LineEnds::kCrLf) || !file.Write(text.head) ||
+        !file.Write(text.body) || !file.Write(text.tail) || !file.Commit())
         return CPI_ERR_OUTPUT;
     pictures.Keep();
     return result;
@@ -181,20 +185,32 @@ int ConvertMemoryPdfToHTML4Memory(const void* pdfData, int pdfSize, const CPIMON
 HtmlMemoryResult* BuildHtmlMemoryResult(std::string_view text,
                                         const std::vector<HTML4ConversionSettings::MemoryPicture>& pictures)
 {
+    return BuildHtmlMemoryResult(std::span<const std::string_view>(&text, 1), pictures);
+}
+
+HtmlMemoryResult* BuildHtmlMemoryResult(std::span<const std::string_view> text,
+                                        const std::vector<HTML4ConversionSettings::MemoryPicture>& pictures)
+{
     auto* result = static_cast<HtmlMemoryResult*>(std::calloc(1, sizeof(HtmlMemoryResult)));
     if (!result)
         return nullptr;
     bool failed = false;
-    if (!text.empty()) {
-        std::string lines;
-        lines.reserve(text.size() + text.size() / 16);
-        for (const char c : text) {
-            if (c == '\n')
-                lines += '\r';
-            lines += c;
-        }
-        result->html = MallocText(lines);
+    size_t size = 0;
+    for (const std::string_view piece : text)
+        size += piece.size() + static_cast<size_t>(std::count(piece.begin(), piece.end(), '\n'));
+    if (size > 0) {
+        // Made in its final block at once: the document may be large.
+        result->html = static_cast<char*>(std::malloc(size + 1));
         failed = !result->html;
+        if (char* out = result->html) {
+            for (const std::string_view piece : text)
+                for (const char c : piece) {
+                    if (c == '\n')
+                        *out++ = '\r';
+                    *out++ = c;
+                }
+            *out = '\0';
+        }
     }
     if (!pictures.empty() && !failed) {
         result->images = static_cast<HtmlMemoryImage*>(std::calloc(pictures.size(), sizeof(HtmlMemoryImage)));

@@ -5,6 +5,7 @@
 #include "engine/html/HtmlSettings.h"
 #include "tideconvlib.h"
 
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +34,9 @@ int ConvertMemoryPdfToHTML4Memory(const void* pdfData, int pdfSize, const CPIMON
 // A new result (malloc'ed blocks): the text with CR before every LF and a closing zero byte
 // (null when empty), and the pictures with UTF-8 names. Null only when memory runs out.
 HtmlMemoryResult* BuildHtmlMemoryResult(std::string_view text,
+                                        const std::vector<HTML4ConversionSettings::MemoryPicture>& pictures);
+// The same for a text given in pieces, joined in order.
+HtmlMemoryResult* BuildHtmlMemoryResult(std::span<const std::string_view> text,
                                         const std::vector<HTML4ConversionSettings::MemoryPicture>& pictures);
 
 // Frees a result of BuildHtmlMemoryResult (null: nothing).

@@ -65,10 +65,12 @@ void WriteDocumentHead(TextSink& sink, const HTML4ConversionSettings& settings)
 
 } // namespace
 
-int WriteHTML4Document(CosDocRef document, HTML4ConversionSettings& settings, TextSink& sink,
+int WriteHTML4Document(CosDocRef document, HTML4ConversionSettings& settings, Html4DocumentText& text,
                        const CPIMONITOR* monitor, void* monitorData, int first, int last,
                        const CPIHTML4OPTIONS* options, const CPIPRODUCTINFO& info)
 {
+    TextSink& sink = text.head;
+    TextSink& body = text.body;
     const uint32_t flags = options ? options->flags : 0;
     settings.singleDocument = 1;
     settings.dynamicTables = (flags & kHtml4OptionDynamicTables) != 0;
@@ -123,7 +125,6 @@ int WriteHTML4Document(CosDocRef document, HTML4ConversionSettings& settings, Te
 
     WriteDocumentHead(sink, settings);
     HtmlStyleSheet sheet;
-    TextSink body;
     const InstalledFontTable installed;
     PdfConverter converter;
     std::vector<std::string> messages;
@@ -172,11 +173,23 @@ int WriteHTML4Document(CosDocRef document, HTML4ConversionSettings& settings, Te
         HtmlPrint(sink, "<BODY onload=\"%s()\">\n", script.PopulateName());
     else
         sink += "<BODY>\n";
-    sink += body;
-    sink += "</BODY>\n</HTML>\n";
+    text.tail += "</BODY>\n</HTML>\n";
 
     if (result == CPI_OK && converter.jbig2Failed)
         result = CPI_OK_WITH_WARNING;
+    return result;
+}
+
+int WriteHTML4Document(CosDocRef document, HTML4ConversionSettings& settings, TextSink& sink,
+                       const CPIMONITOR* monitor, void* monitorData, int first, int last,
+                       const CPIHTML4OPTIONS* options, const CPIPRODUCTINFO& info)
+{
+    Html4DocumentText text;
+    const int result = WriteHTML4Document(document, settings, text, monitor, monitorData, first, last, options, info);
+    sink.reserve(sink.size() + text.Size());
+    sink += text.head;
+    sink += text.body;
+    sink += text.tail;
     return result;
 }
 

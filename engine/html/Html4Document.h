@@ -21,12 +21,28 @@ enum Html4Option : uint32_t {
     kHtml4OptionSemanticLists = 0x20,
 };
 
-// Writes pages first..last (0-based; a negative value: the whole document) into `sink`.
+// The document in reading order as three pieces: the head (ending with the BODY tag), the
+// pages' body and the closing tags. The body, by far the largest, is built once and written
+// or handed out from where it stands, never copied behind the head.
+struct Html4DocumentText {
+    TextSink head;
+    TextSink body;
+    TextSink tail;
+
+    size_t Size() const { return head.size() + body.size() + tail.size(); }
+};
+
+// Writes pages first..last (0-based; a negative value: the whole document) into `text`.
 // `options` may be null (every bit clear). Returns 1; 36 when the last page held an image
 // that could not be decoded; 2 (extraction not permitted) or 15 (bad range) with nothing
 // written; 35 when the options' keyword file cannot be read; a stop of the monitor (4, 17) or
 // 11 for a page that did not load, after which the document is still closed in the sink; 5
 // when a picture could not be written.
+int WriteHTML4Document(CosDocRef document, HTML4ConversionSettings& settings, Html4DocumentText& text,
+                       const CPIMONITOR* monitor, void* monitorData, int first, int last,
+                       const CPIHTML4OPTIONS* options, const CPIPRODUCTINFO& info);
+
+// The same, the whole document appended to `sink`.
 int WriteHTML4Document(CosDocRef document, HTML4ConversionSettings& settings, TextSink& sink,
                        const CPIMONITOR* monitor, void* monitorData, int first, int last,
                        const CPIHTML4OPTIONS* options, const CPIPRODUCTINFO& info);

@@ -46,14 +46,21 @@ bool WriteAll(int fd, std::string_view text, LineEnds ends)
 {
     if (ends == LineEnds::kAsGiven)
         return WriteRaw(fd, text);
+    // Converted a block at a time: a large text is not held twice.
+    constexpr size_t kBlock = 64 * 1024;
     std::string converted;
-    converted.reserve(text.size() + text.size() / 16);
-    for (char c : text) {
-        if (c == '\n')
-            converted += '\r';
-        converted += c;
+    converted.reserve(2 * kBlock);
+    for (size_t start = 0; start < text.size(); start += kBlock) {
+        converted.clear();
+        for (const char c : text.substr(start, kBlock)) {
+            if (c == '\n')
+                converted += '\r';
+            converted += c;
+        }
+        if (!WriteRaw(fd, converted))
+            return false;
     }
-    return WriteRaw(fd, converted);
+    return true;
 }
 
 // Creates `path` (which must not exist), writes and closes it; removes it on failure.

@@ -109,6 +109,17 @@ cairo_surface_t* Bitmap::CairoSurface() const
 {
     if (surface_ || pixels_.empty())
         return surface_;
+    // Opaque pixels and transparent black ones read the same premultiplied: cairo then draws
+    // from the bitmap's own rows (a picture's pixels usually are), without a copy of them.
+    if (std::all_of(pixels_.begin(), pixels_.end(), [](uint32_t p) { return p >> 24 == 0xFF || p == 0; })) {
+        auto* rows = reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pixels_.data()));
+        cairo_surface_t* s = cairo_image_surface_create_for_data(rows, CAIRO_FORMAT_ARGB32, width_, height_, Stride());
+        if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+            surface_ = s;
+            return surface_;
+        }
+        cairo_surface_destroy(s);
+    }
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);

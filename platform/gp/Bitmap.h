@@ -1,7 +1,8 @@
 #pragma once
 // A picture of 32-bit ARGB pixels with straight (not premultiplied) alpha, rows top to bottom,
 // each pixel 0xAARRGGBB in memory order blue, green, red, alpha. The bitmap owns its pixels.
-// Drawing hands cairo a premultiplied copy, made once and kept until the pixels change.
+// Drawing hands cairo a premultiplied copy, made once and kept until the pixels change (the
+// pixels themselves when they read the same premultiplied).
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -41,7 +42,8 @@ public:
     // bitmap leaves what lies under it there, as a key-colour blit does.
     void KeyOut(uint32_t rgb);
 
-    // The premultiplied cairo copy (null for an empty bitmap); owned by the bitmap.
+    // The premultiplied cairo surface (null for an empty bitmap); owned by the bitmap, and
+    // valid until the pixels change or the bitmap goes.
     cairo_surface_t* CairoSurface() const;
 
     // Largest width or height.

@@ -62,10 +62,17 @@ TEST_F(SaveFileTest, WritesWholeFiles)
         std::string text;
         std::string saved;
     };
+    // Line ends on both sides of the 64 KiB steps in which a long text is converted.
+    std::string longText, longSaved;
+    for (int i = 0; i < 3 * 65536 / 4; ++i) {
+        longText += i % 5 ? "abc\n" : "\n\nd\n";
+        longSaved += i % 5 ? "abc\r\n" : "\r\n\r\nd\r\n";
+    }
     const std::vector<Case> cases = {
         {"a new file with CR LF", "a.rtf", platform::LineEnds::kCrLf, "{\\rtf1\n\\par}\n", "{\\rtf1\r\n\\par}\r\n"},
         {"over an existing file", "a.rtf", platform::LineEnds::kAsGiven, "x\ny", "x\ny"},
         {"empty text", "b.txt", platform::LineEnds::kCrLf, "", ""},
+        {"a long text with CR LF", "c.htm", platform::LineEnds::kCrLf, longText, longSaved},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -73,7 +80,7 @@ TEST_F(SaveFileTest, WritesWholeFiles)
         EXPECT_EQ(ReadFile(folder / c.file), c.saved);
     }
     // No temporary is left beside the targets.
-    EXPECT_EQ(Entries(folder), (std::vector<std::string>{"a.rtf", "b.txt"}));
+    EXPECT_EQ(Entries(folder), (std::vector<std::string>{"a.rtf", "b.txt", "c.htm"}));
 }
 
 TEST_F(SaveFileTest, FailureLeavesNoFile)

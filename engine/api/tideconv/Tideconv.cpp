@@ -5,6 +5,7 @@
 #include "tideconvlib.h"
 
 #include <dlfcn.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -359,6 +360,11 @@ int Run(const CommandLine& line)
 
 int main(int argc, char** argv)
 {
+    // A conversion builds and frees the same page-sized blocks (decoded images, rasters, page
+    // models) page after page: keep them in the heap for the next page rather than handing them
+    // back to the system and faulting them in again.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     std::string error;
     auto line = ParseCommandLine(arguments, error);

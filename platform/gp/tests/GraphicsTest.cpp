@@ -375,6 +375,17 @@ TEST(GpGraphics, DrawImage)
     g.DrawImage(bitmap, RectF{0, 0, 4, 4});
     EXPECT_EQ(g.LastStatus(), Status::NotInvertible);
     EXPECT_EQ(target.GetPixel(1, 1), kWhite);
+
+    // An opaque bitmap drawn, changed and moved: each drawing shows its pixels as they are then.
+    Bitmap opaque(1, 1, {0xFF0000FF});
+    RasterTarget small(2, 2);
+    Graphics h(small);
+    h.DrawImage(opaque, RectF{0, 0, 2, 2});
+    EXPECT_EQ(small.GetPixel(0, 0), 0x0000FFu);
+    opaque.SetPixel(0, 0, 0xFF00FF00);
+    const Bitmap moved = std::move(opaque);
+    h.DrawImage(moved, RectF{0, 0, 2, 2});
+    EXPECT_EQ(small.GetPixel(1, 1), 0x00FF00u);
 }
 
 // A shrunk picture shows the mean of the area each device pixel covers, also far past a
