@@ -215,7 +215,7 @@ public:
         for (size_t i = 0; i < rows.size(); ++i) {
             const BRow* next = i + 1 < rows.size() ? rows[i + 1] : nullptr;
             const std::string definition =
-                BuildRowDefinition(*rows[i], tableLeft, areaLeft_, spacer, *in_.colours, in_.rightToLeft, flags_);
+                BuildRowDefinition(*rows[i], next, tableLeft, areaLeft_, spacer, *in_.colours, in_.rightToLeft, flags_);
             out_ += definition;
             WriteCells(*rows[i], next, spacer);
             out_ += definition;
@@ -439,13 +439,14 @@ bool CellPartWritten(const BCell& cell, int part, int flags)
     }
 }
 
-std::string BuildRowDefinition(const BRow& row, float tableLeft, float areaLeft, bool spacer,
+std::string BuildRowDefinition(const BRow& row, const BRow* next, float tableLeft, float areaLeft, bool spacer,
                                CEDOCObList& colours, bool rightToLeft, int flags)
 {
     std::string out;
-    // The full height, rule or no rule: the reader lays a cell border inside the row's height, so
-    // taking the rule's width off made every ruled row short and the table drifted up the page.
-    const int height = platform::TwipsRounded(row.top - row.bottom);
+    int height = platform::TwipsRounded(row.top - row.bottom);
+    // The rule between two rows is drawn as a cell border, which adds to the row's height.
+    if (HasRuleBetweenRows(&row, next, false, 0.0f))
+        height -= next && CompareRowBorders(&row, next) ? 20 : 15;
     platform::AppendPrintf(out, "\\trowd%s \\trrh%d\\trleft%d", rightToLeft ? "\\rtlrow" : "", height, platform::TwipsRounded(tableLeft - areaLeft));
     const std::vector<BCell*> cells = Cells(row);
     for (const BCell* cell : cells)

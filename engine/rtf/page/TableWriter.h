@@ -44,9 +44,9 @@ enum TableCellPart { kCellMain = 0, kCellPrefix1 = 1, kCellPrefix2 = 2, kCellSuf
 // `areaLeft`. Neighbouring columns are given one shared edge first.
 void WriteRtfTable(std::string& out, BTable& table, float areaLeft, const RtfTableInput& input);
 
-// The "\trowd" definition of `row` (no trailing "\row"): `spacer` adds the zero-width spacer
-// cell; colours are added to `colours` as needed.
-std::string BuildRowDefinition(const BRow& row, float tableLeft, float areaLeft, bool spacer,
+// The "\trowd" definition of `row` (no trailing "\row"): `next` is the row below (null for the
+// last), `spacer` adds the zero-width spacer cell; colours are added to `colours` as needed.
+std::string BuildRowDefinition(const BRow& row, const BRow* next, float tableLeft, float areaLeft, bool spacer,
                                CEDOCObList& colours, bool rightToLeft, int flags);
 
 // Whether `part` of `cell` stands as a cell of its own in the row (definition and paragraph).

@@ -60,7 +60,7 @@ struct Document {
 
     std::string Definition(const TableBuilder& b, int row, bool spacer = false, bool rightToLeft = false)
     {
-        return BuildRowDefinition(*b.Row(row), b.Column(0)->left, 0, spacer, colours, rightToLeft,
+        return BuildRowDefinition(*b.Row(row), b.Row(row + 1), b.Column(0)->left, 0, spacer, colours, rightToLeft,
                                   settings.flags);
     }
 };
@@ -92,7 +92,7 @@ std::vector<std::string> CellParagraphs(const std::string& out)
     return cells;
 }
 
-TEST(TableWriter, RuledRowKeepsItsFullHeight)
+TEST(TableWriter, RuledRowLosesTheRuleFromItsHeight)
 {
     struct Case {
         const char* name;
@@ -100,10 +100,10 @@ TEST(TableWriter, RuledRowKeepsItsFullHeight)
         int height;
     } cases[] = {
         {"no rule", 0, 0, 400},
-        {"border below the upper row only", BCell::kBottomBorder, 0, 400},
-        {"border above the lower row only", 0, BCell::kTopBorder, 400},
-        {"both rows draw it", BCell::kBottomBorder, BCell::kTopBorder, 400},
-        {"double border below", BCell::kBottomBorder | BCell::kDoubleBottomBorder, 0, 400},
+        {"border below the upper row only", BCell::kBottomBorder, 0, 380},
+        {"border above the lower row only", 0, BCell::kTopBorder, 380},
+        {"both rows draw it", BCell::kBottomBorder, BCell::kTopBorder, 385},
+        {"double border below", BCell::kBottomBorder | BCell::kDoubleBottomBorder, 0, 385},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
