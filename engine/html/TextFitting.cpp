@@ -201,6 +201,7 @@ struct MeasureCache {
 };
 
 constexpr int kLargestAddingSize = 1000;
+constexpr int kFaceHeightGiven = 3; // px a line may be lower than its measured face
 
 bool EndsInHighSurrogate(const CEDOCString& text)
 {
@@ -268,9 +269,11 @@ LineMeasure MeasureLineWith(const std::vector<CPXPhraseBase*>& objects, bool tab
             width = measured.width;
             height = measured.ascent + measured.descent;
         }
-        // The face measures the width; the line is as high as the page shows its text.
+        // The face measures the width; the line is as high as the page shows its text, but no
+        // more than a few pixels lower than the face: a browser centres the face's glyphs on the
+        // line, and a first line much lower than them is cut by its box.
         if (const int onPage = PageTextHeight(*first->source, first->fontSize); onPage > 0)
-            height = onPage;
+            height = std::max(onPage, height - kFaceHeightGiven);
         m.width += width;
         for (size_t k = i; k < end; ++k)
             objects[k]->bottom = objects[k]->top - height;

@@ -182,6 +182,19 @@ TEST(TextFitting, LinesAreAsHighAsThePageShowsTheirText)
         EXPECT_EQ(objects[0]->Height(), c.height);
         EXPECT_EQ(fit.rect.Height(), c.height);
     }
+    // Never much lower than the face the browser draws (17 px for Liberation Serif at 16 px):
+    // its glyphs would stand out of the line.
+    ModelFactory factory;
+    CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Serif");
+    font->descent = 0.1f;
+    Owned<CPXPhraseBase> objects;
+    objects.push_back(ModelPhrase(factory.PhraseIn(u"Word", {0, 5, 40, 0}, 12, font), 0));
+    FitRequest fit;
+    fit.rect = {0, 200, 100, 60};
+    fit.page = fit.rect;
+    fit.alignment = 1;
+    FitTextBox(objects, fit);
+    EXPECT_EQ(objects[0]->Height(), 14);
 }
 
 TEST(TextFitting, TextShrinkingToFitKeepsTheEdgesItHad)
