@@ -13,6 +13,10 @@
 
 namespace {
 
+// The share of its box by which a glyph the font lacks moves the pen.
+constexpr double kLackedAdvance = 0.01;
+
+
 // Text beyond this many units of one string is not placed.
 constexpr std::size_t kMaxPlacedUnits = 1024;
 
@@ -133,10 +137,11 @@ private:
             u = 0x0020;
         const double width = r.width != 0 ? r.width : info_.averageWidth;
         const double x = width * run_.text.horizontalScaling * scale_;
-        // A glyph the shown standard font lacks is drawn as nothing and moves nothing; printed
-        // again in the same place, it is the same character once.
+        // A glyph the shown standard font lacks is drawn as nothing and barely moves the pen;
+        // printed again in the same place, it is the same character once.
         const bool lacked = r.lacked;
-        const double advance = lacked ? 0 : x;
+        // Just enough room that the glyphs keep their order wherever the line is cut.
+        const double advance = lacked ? x * kLackedAdvance : x;
         const OrelRect glyph = mapping_.MapBox(OrelRect(pen_, glyphTop_, pen_ + x, glyphBottom_));
         if (!MostlyOnPage(context_.Page()->pageRect, glyph))
             u = 0x0020;
@@ -147,7 +152,7 @@ private:
         int a = GlyphClassOf(u, eastAsianFont_, true);
         // Negative spacing that swallows a space, or a gap that already went back past it.
         const bool swallowed = x * 0.35 > ws_ + tc_ + x || x * 0.5 > x + gap;
-        bool dropped = lacked && lackedAt_ == pen_ && pending_.HasLetters() && !pending_.text.empty() &&
+        bool dropped = lacked && lackedNext_ == pen_ && pending_.HasLetters() && !pending_.text.empty() &&
                        pending_.text.back() == u;
         bool smallCapsChanged = false;
         if (a == kGlyphClassSpace) {
@@ -200,8 +205,8 @@ private:
                 pending_.AddOverprintBox(overprint.box);
             runEnd_ = pen_ + advance;
         }
-        lackedAt_ = lacked ? pen_ : -1;
         pen_ += advance + tc_;
+        lackedNext_ = lacked ? pen_ : -1;
         gap = tc_;
         if (dropped || code == 32) {
             pen_ += ws_;
@@ -239,8 +244,8 @@ private:
     const FontTextInfo& info_;
     TextSpaceMapping mapping_;
     double tfs_ = 0;
-    // Where the last lacked glyph was placed; -1 after any other.
-    double lackedAt_ = -1;
+    // Where the unit after a lacked glyph goes; -1 after any other.
+    double lackedNext_ = -1;
     double scale_ = 0.001;
     double glyphTop_ = 0, glyphBottom_ = 0, fontTop_ = 0, fontBottom_ = 0;
     double pen_ = 0, runStart_ = 0, runEnd_ = 0;
