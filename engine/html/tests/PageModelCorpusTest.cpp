@@ -209,9 +209,10 @@ const CPXTableBlock* FirstTable(const CPXBlock& block)
     return nullptr;
 }
 
-// The cells of the first table of a corpus file's first page as the HTML page model has
-// them; false when the file is not there.
-bool FirstTableGrid(const char* name, std::vector<std::vector<std::string>>& grid)
+// Builds the HTML page model of a corpus file's first page and hands it to `use`; false when
+// the file is not there.
+template <typename Use>
+bool WithFirstPageModel(const char* name, Use use)
 {
     const std::string file = testsupport::CorpusPdf(name);
     if (file.empty())
@@ -233,6 +234,19 @@ bool FirstTableGrid(const char* name, std::vector<std::vector<std::string>>& gri
     {
         CPXPage model(&page);
         EXPECT_EQ(BuildHtmlPage(sheet, root, boxes, page, model, settings), 1);
+        use(model, settings, sheet);
+    }
+    root.ReleaseSegments();
+    while (!boxes.IsEmpty())
+        delete static_cast<BSegment*>(boxes.RemoveHead());
+    return true;
+}
+
+// The cells of the first table of a corpus file's first page as the HTML page model has
+// them; false when the file is not there.
+bool FirstTableGrid(const char* name, std::vector<std::vector<std::string>>& grid)
+{
+    return WithFirstPageModel(name, [&](CPXPage& model, HTML4ConversionSettings&, HtmlStyleSheet&) {
         const CPXTableBlock* table = FirstTable(model.root);
         EXPECT_NE(table, nullptr);
         if (table)
@@ -241,11 +255,7 @@ bool FirstTableGrid(const char* name, std::vector<std::vector<std::string>>& gri
                 for (const auto& cell : row->cells)
                     grid.back().push_back(CellText(*cell));
             }
-    }
-    root.ReleaseSegments();
-    while (!boxes.IsEmpty())
-        delete static_cast<BSegment*>(boxes.RemoveHead());
-    return true;
+    });
 }
 
 // A drawn grid whose header labels sit between its rules (a label centred over two header
@@ -300,35 +310,12 @@ TEST(PageModelCorpusTable, SpansSecondLinesAndCurrencySignsAsTheTruthHasThem)
 // file is not there.
 bool FirstPageHtml(const char* name, std::string& html)
 {
-    const std::string file = testsupport::CorpusPdf(name);
-    if (file.empty())
-        return false;
-    static const InstalledFontTable installed;
-    CosDocRef doc;
-    CosOpenDocument(doc, platform::Utf8ToUtf16(file).c_str(), "\0");
-    ConversionSettings loading;
-    PdfConverter converter;
-    const auto document = converter.LoadPage(doc, 0, loading, "", nullptr, u"", &installed);
-    EXPECT_TRUE(document);
-    if (!document)
-        return true;
-    CEDOCPage& page = *static_cast<CEDOCPage*>(document->pages.GetHead());
-    HTML4ConversionSettings settings;
-    HtmlStyleSheet sheet;
-    BSubpage root;
-    CEDOCObList boxes(10);
-    {
-        CPXPage model(&page);
-        EXPECT_EQ(BuildHtmlPage(sheet, root, boxes, page, model, settings), 1);
+    return WithFirstPageModel(name, [&](CPXPage& model, HTML4ConversionSettings& settings, HtmlStyleSheet& sheet) {
         TextSink sink;
         WritePageStyles(model, settings, sheet, sink);
         WritePageDivs(model, settings, nullptr, sheet, sink);
         html = sink;
-    }
-    root.ReleaseSegments();
-    while (!boxes.IsEmpty())
-        delete static_cast<BSegment*>(boxes.RemoveHead());
-    return true;
+    });
 }
 
 // A column of running line numbers stands in the page's margin as one text box a number, all
