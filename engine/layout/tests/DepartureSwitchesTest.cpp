@@ -9,6 +9,7 @@
 #include "engine/layout/tests/kit/CorpusPages.h"
 #include "engine/layout/tests/kit/GridPage.h"
 #include "engine/layout/tests/kit/ModelFactory.h"
+#include "engine/layout/tests/kit/TablePrinter.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/page/model/CEDOCLetter.h"
 #include "engine/page/model/CEDOCObGroup.h"
@@ -59,20 +60,6 @@ std::string SegmentText(const BSegment& segment)
     return text + "\n";
 }
 
-std::string TableCsv(const BTable& table)
-{
-    std::FILE* file = std::tmpfile();
-    if (!file)
-        return "";
-    table.WriteCSV(file);
-    std::rewind(file);
-    std::string text;
-    for (int c; (c = std::fgetc(file)) != EOF;)
-        text += static_cast<char>(c);
-    std::fclose(file);
-    return text;
-}
-
 enum class Reading { Full, Tables };
 using Switch = std::function<void(BWSZones&)>;
 
@@ -112,7 +99,7 @@ std::string ReadPage(CEDOCPage& page, Reading reading, const Switch& change, boo
         for (ListPosition p = boxes.GetHeadPosition(); p;) {
             const auto* segment = static_cast<const BSegment*>(boxes.GetNextValue(p));
             if (const auto* table = dynamic_cast<const BTable*>(segment->GetStructure()))
-                out += "table\n" + TableCsv(*table);
+                out += "table\n" + layout_test::CsvOfTable(*table);
         }
     }
     for (CEDOCObList* list : {&boxes, &skewed, &numbers})

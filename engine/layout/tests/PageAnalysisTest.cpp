@@ -8,6 +8,7 @@
 #include "engine/layout/tables/BTable.h"
 #include "engine/layout/tests/kit/ModelFactory.h"
 #include "engine/layout/tests/kit/SubpagePrinter.h"
+#include "engine/layout/tests/kit/TablePrinter.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/page/model/CEDOCObGroup.h"
 #include "engine/page/model/CEDOCPage.h"
@@ -195,20 +196,6 @@ void RuledTable(TestPage& test, float ruleWidth = 0.5f)
         }
 }
 
-std::string CsvOf(const BTable& table)
-{
-    std::FILE* file = std::tmpfile();
-    if (!file)
-        return "";
-    table.WriteCSV(file);
-    std::rewind(file);
-    std::string text;
-    for (int c; (c = std::fgetc(file)) != EOF;)
-        text += static_cast<char>(c);
-    std::fclose(file);
-    return text;
-}
-
 TEST(PageAnalysisTest, CsvFindsTheRuledTable)
 {
     // The edges of a rule, however thick, bound no row or column of their own.
@@ -224,7 +211,7 @@ TEST(PageAnalysisTest, CsvFindsTheRuledTable)
         auto* segment = static_cast<BSegment*>(tables.GetHead());
         const auto* table = dynamic_cast<const BTable*>(segment->GetStructure());
         ASSERT_NE(table, nullptr);
-        EXPECT_EQ(CsvOf(*table), "harbour,meadow,lantern,copper\n201,202,203,204\n301,302,303,304\n"
+        EXPECT_EQ(layout_test::CsvOfTable(*table), "harbour,meadow,lantern,copper\n201,202,203,204\n301,302,303,304\n"
                                  "401,402,403,404\n501,502,503,504\n");
         delete tables.RemoveHead();
     }
@@ -237,7 +224,7 @@ std::string CsvOfOnlyTable(TestPage& test, bool joinWrappedCellLines = true)
     CEDOCObList tables(10);
     zones.AnalyzePageForTables(*test.page, tables);
     std::string csv = tables.GetCount() == 1
-                          ? CsvOf(*dynamic_cast<const BTable*>(static_cast<BSegment*>(tables.GetHead())->GetStructure()))
+                          ? layout_test::CsvOfTable(*dynamic_cast<const BTable*>(static_cast<BSegment*>(tables.GetHead())->GetStructure()))
                           : "tables: " + std::to_string(tables.GetCount());
     while (!tables.IsEmpty())
         delete tables.RemoveHead();

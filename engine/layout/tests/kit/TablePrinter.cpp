@@ -5,6 +5,8 @@
 #include "engine/layout/tables/BTable.h"
 #include "platform/text/TextCodec.h"
 
+#include <cstdio>
+
 namespace layout_test {
 
 namespace {
@@ -44,6 +46,20 @@ std::string PrintTable(const BTable& table)
         }
     }
     return out;
+}
+
+std::string CsvOfTable(const BTable& table)
+{
+    std::FILE* file = std::tmpfile();
+    if (!file)
+        return "";
+    table.WriteCSV(file);
+    std::rewind(file);
+    std::string text;
+    for (int c; (c = std::fgetc(file)) != EOF;)
+        text += static_cast<char>(c);
+    std::fclose(file);
+    return text;
 }
 
 } // namespace layout_test

@@ -11,4 +11,7 @@ namespace layout_test {
 
 std::string PrintTable(const BTable& table);
 
+// The table as its CSV writer writes it.
+std::string CsvOfTable(const BTable& table);
+
 } // namespace layout_test
