@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace {
 
@@ -48,8 +49,10 @@ class RtfConversionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The process id keeps runs of other build trees on this machine out of each other's way.
         dir = fs::path(::testing::TempDir()) /
-              ("gleanrtf-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("gleanrtf-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+               std::to_string(::getpid()));
         std::error_code error;
         fs::remove_all(dir, error);
         fs::create_directories(dir);
