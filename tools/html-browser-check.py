@@ -192,8 +192,14 @@ def browse(chromium, html, work):
     return dom, measured, console
 
 
+# Inline elements join their text as a browser shows it ("H<SPAN>2</SPAN>O" reads "H2O"); the
+# scorer turns every remaining tag into a space.
+INLINE_TAGS = re.compile(r"</?(?:span|a|b|i|u|s|strike|sub|sup|font|em|strong|nobr|small|big)\b[^>]*>", re.I)
+
+
 def dom_text(textscore, dom, work, tag):
     body = re.sub(r"<head\b.*?</head>", " ", dom, flags=re.S | re.I)
+    body = INLINE_TAGS.sub("", body)
     path = os.path.join(work, tag + ".dom.html")
     with open(path, "w", encoding="utf-8") as f:
         f.write(body)
