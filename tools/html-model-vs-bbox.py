@@ -1,14 +1,22 @@
 #!/usr/bin/env python3
-"""Compares the text rectangles of the HTML page model with the words pdftotext finds.
+"""Compares the text lines of the HTML page model with the words pdftotext finds.
 
 usage: html-model-vs-bbox.py PROBE FILE.pdf PAGE [TOLERANCE_PX]
 
-Every line and paragraph rectangle that `probe html-model` prints must lie within the
-tolerance (3 px) of the union of the boxes of the words whose centres it holds, the words
-taken from `pdftotext -bbox-layout` and scaled from points to 96 px per inch. The right edge
-of a single-line left-aligned text is not compared: the fitting lets such a line reach the
-right edge of its limits. Prints each rectangle that does not agree, and exits 1 when there
-is one.
+The words come from `pdftotext -bbox-layout`, scaled from points to 96 px per inch. Every fitted
+line that `probe html-model` prints (its extent as a browser shows it: measured width placed by
+the alignment, justified lines but the last stretched to their box, the line height) is matched
+with the words whose centres it holds:
+  - its left and right edges must lie within the tolerance (3 px) of the words' union;
+  - the words must lie within its top and bottom, give or take the tolerance: a line is as high
+    as its line height, which holds the glyphs and the leading between lines.
+A line whose text is not the words it covers was set anew (a browser wraps a paragraph again at
+its own widths); it is counted apart, since its edges answer for other words.
+Paragraph and list-line boxes are compared more loosely: their edges within the tolerance, a
+right edge up to 5 px further out (the fitting may grow a box that much so that its text fits,
+its lines then reaching into the growth), and the right edge of a single-line text not at all
+(its box reaches the right edge of its limits).
+Prints each line and box that does not agree and a summary; exits 1 when one does not.
 """
 import re
 import subprocess
@@ -16,6 +24,7 @@ import sys
 import xml.etree.ElementTree as ET
 
 SCALE = 96.0 / 72.0
+GROWTH = 5
 
 
 def words_of(pdf, page):
@@ -38,12 +47,24 @@ def words_of(pdf, page):
 def model_rects(probe, pdf, page):
     out = subprocess.run([probe, "html-model", "--page", str(page), pdf], check=True, capture_output=True,
                          text=True).stdout
-    rects = []
+    lines, boxes = [], []
     for line in out.splitlines():
+        m = re.match(r'\s*fitted-line (-?\d+) (-?\d+) (-?\d+) (-?\d+) "(.*)"$', line)
+        if m:
+            lines.append((*(int(v) for v in m.groups()[:4]), m.group(5)))
+            continue
         m = re.match(r"\s*(line|paragraph) (-?\d+) (-?\d+) (-?\d+) (-?\d+)", line)
         if m:
-            rects.append((m.group(1), *(int(v) for v in m.groups()[1:]), line.strip()))
-    return rects
+            boxes.append((m.group(1), *(int(v) for v in m.groups()[1:]), line.strip()))
+    return lines, boxes
+
+
+def held_by(words, left, right, top, bottom):
+    return [w for w in words if left <= (w[0] + w[1]) / 2 <= right and bottom <= (w[2] + w[3]) / 2 <= top]
+
+
+def union_of(held):
+    return (min(w[0] for w in held), max(w[1] for w in held), max(w[2] for w in held), min(w[3] for w in held))
 
 
 def main():
@@ -53,25 +74,44 @@ def main():
     probe, pdf, page = sys.argv[1], sys.argv[2], int(sys.argv[3])
     tolerance = float(sys.argv[4]) if len(sys.argv) > 4 else 3.0
     words = words_of(pdf, page)
-    bad = 0
-    rects = model_rects(probe, pdf, page)
-    for kind, left, right, top, bottom, text in rects:
-        held = [w for w in words if left <= (w[0] + w[1]) / 2 <= right and bottom <= (w[2] + w[3]) / 2 <= top]
+    lines, boxes = model_rects(probe, pdf, page)
+
+    bad_lines = rewrapped = 0
+    for left, right, top, bottom, text in lines:
+        held = held_by(words, left, right, top, bottom)
         if not held:
-            print(f"no words: {text[:90]}")
-            bad += 1
+            print(f'line {left} {right} {top} {bottom} holds no words: "{text[:80]}"')
+            bad_lines += 1
             continue
-        union = (min(w[0] for w in held), max(w[1] for w in held), max(w[2] for w in held), min(w[3] for w in held))
+        union = union_of(held)
+        off = max(abs(left - union[0]), abs(right - union[1]), union[2] - top, bottom - union[3])
+        if off <= tolerance:
+            continue
+        bad_lines += 1
+        anew = text.split() != [w[4] for w in held]
+        rewrapped += anew
+        print(f"line {left} {right} {top} {bottom} vs words {union[0]:.0f} {union[1]:.0f} {union[2]:.0f} "
+              f"{union[3]:.0f}{' (set anew)' if anew else ''}: \"{text[:60]}\" / {held[0][4]} ... {held[-1][4]}")
+
+    bad_boxes = 0
+    for kind, left, right, top, bottom, text in boxes:
+        held = held_by(words, left, right, top, bottom)
+        if not held:
+            print(f"{kind} holds no words: {text[:90]}")
+            bad_boxes += 1
+            continue
+        union = union_of(held)
         off = [abs(a - b) for a, b in zip((left, right, top, bottom), union)]
         single = max(w[3] for w in held) - min(w[3] for w in held) < 2
-        if single and right > union[1]:
-            off[1] = 0
+        if right > union[1]:
+            off[1] = 0 if single else max(0, off[1] - GROWTH)
         if max(off) > tolerance:
-            bad += 1
+            bad_boxes += 1
             print(f"{kind} {left} {right} {top} {bottom} vs words {union[0]:.0f} {union[1]:.0f} {union[2]:.0f} "
                   f"{union[3]:.0f}: {held[0][4]} ... {held[-1][4]}")
-    print(f"{len(rects)} rectangles, {bad} off by more than {tolerance:g} px")
-    return 1 if bad else 0
+    print(f"{len(lines)} lines, {bad_lines} off by more than {tolerance:g} px ({rewrapped} of them set anew); "
+          f"{len(boxes)} boxes, {bad_boxes} off")
+    return 1 if bad_lines or bad_boxes else 0
 
 
 if __name__ == "__main__":

@@ -505,6 +505,9 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
         if (request.marker)
             Transpose(*request.marker);
         Transpose(box);
+        if (request.defaultSlot)
+            for (FittedLine& line : request.defaultSlot->fittedLines)
+                Transpose(line.rect);
     }
     request.rect = box;
     return true;

@@ -69,13 +69,20 @@ platform::LogicalFontRequest CEDOCLOGFONT::Request() const
 
 namespace html {
 
+int LayoutPixels(long long width64)
+{
+    return static_cast<int>(std::min<long long>((width64 + 63) / 64, 0x7FFFFFFF));
+}
+
 TextMeasure MeasureText(std::u16string_view text, const CAdjustPhrase::CEDOCLOGFONT& font)
 {
     TextMeasure measure;
     const auto made = platform::CreateLogicalFont(font.Request());
     if (!made)
         return measure;
-    made->TextExtent(text, measure.width);
+    long long width64 = 0;
+    made->LayoutExtent(text, width64);
+    measure.width = LayoutPixels(width64);
     measure.ascent = made->Metrics().ascent;
     measure.descent = made->Metrics().descent;
     return measure;

@@ -36,7 +36,11 @@ struct TextMeasure {
     int descent = 0;
 };
 
+// Widths are those a browser sets the text in (the face's advances scaled without rounding each
+// glyph to a pixel), rounded up to whole pixels: a line measured to fit also fits there.
 TextMeasure MeasureText(std::u16string_view text, const CAdjustPhrase::CEDOCLOGFONT& font);
+// A width in 64ths of a pixel rounded up to whole pixels.
+int LayoutPixels(long long width64);
 
 // The largest pixel size from 16 down for which a space in `face` (its height plus the external
 // leading) is lower than `height`; 0 when none is.

@@ -98,9 +98,17 @@ public:
 };
 
 // What lines, paragraphs and cells share: the copy of their dominant phrase the fitting keeps.
+// A line of fitted text as a browser shows it: its extent and its text. Kept for checking the
+// fitting against the page; nothing is written from it.
+struct FittedLine {
+    CPXRect rect;
+    std::u16string text;
+};
+
 class CPXText {
 public:
     std::unique_ptr<CPXPhrase> defaultPhrase;
+    std::vector<FittedLine> fittedLines; // empty when the text was not fitted
 };
 
 class CPXZoneBlock : public CPXRect {

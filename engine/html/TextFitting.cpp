@@ -176,8 +176,8 @@ void MarkUnit(const Line& unit, const std::deque<CPXPhraseBase*>& queue)
 
 // One text setting measures the same phrases in the same fonts over and over (every unit tried
 // on a line measures the whole line): the fonts and each phrase's width are kept for it. Widths
-// add up (a run's width is the sum of its glyphs' hinted advances), except at sizes the font
-// layer scales after measuring, and across a character split into two phrases.
+// in 64ths of a pixel add up (a run's width is the sum of its glyphs' advances), except across a
+// character split into two phrases.
 struct MeasureCache {
     struct Font {
         std::shared_ptr<const platform::LogicalFont> font;
@@ -197,10 +197,9 @@ struct MeasureCache {
         }
     };
     std::unordered_map<Key, Font, KeyHash> fonts;  // by (first phrase, -, size)
-    std::unordered_map<Key, int, KeyHash> widths; // by (phrase, its run's first phrase, size)
+    std::unordered_map<Key, long long, KeyHash> widths; // by (phrase, its run's first phrase, size)
 };
 
-constexpr int kLargestAddingSize = 1000;
 constexpr int kFaceHeightGiven = 3; // px a line may be lower than its measured face
 
 bool EndsInHighSurrogate(const CEDOCString& text)
@@ -215,8 +214,6 @@ bool MeasureRunByParts(const std::vector<CPXPhraseBase*>& objects, size_t i, siz
                        int& width, int& height)
 {
     auto* first = static_cast<CPXPhrase*>(objects[i]);
-    if (first->fontSize > kLargestAddingSize)
-        return false;
     auto [fontAt, added] = cache.fonts.try_emplace({first, nullptr, first->fontSize});
     MeasureCache::Font& font = fontAt->second;
     if (added) {
@@ -228,15 +225,17 @@ bool MeasureRunByParts(const std::vector<CPXPhraseBase*>& objects, size_t i, siz
     height = font.height;
     if (!font.font)
         return true;
+    long long width64 = 0;
     for (size_t k = i; k < end; ++k) {
         const CEDOCString& text = static_cast<CPXPhrase*>(objects[k])->source->text;
         if (k + 1 < end && EndsInHighSurrogate(text))
             return false;
         auto [at, fresh] = cache.widths.try_emplace({objects[k], first, first->fontSize}, 0);
         if (fresh)
-            font.font->TextExtent(std::u16string_view(text.GetBuffer(), static_cast<size_t>(text.GetLength())), at->second);
-        width += at->second;
+            font.font->LayoutExtent(std::u16string_view(text.GetBuffer(), static_cast<size_t>(text.GetLength())), at->second);
+        width64 += at->second;
     }
+    width = LayoutPixels(width64);
     return true;
 }
 
@@ -298,7 +297,33 @@ struct Setting {
     int paddingBottom = 0;
     int total = 0;
     int widest = 0; // the widest line tried and set, the first line's indent included
+    std::vector<int> widths, heights; // of each set line, as measured, less the blanks it ends in
 };
+
+// The width of the blanks a line ends in: a browser lets them hang past the line's end.
+int HangingBlankWidth(const Line& line)
+{
+    long long width64 = 0;
+    for (auto it = line.rbegin(); it != line.rend(); ++it) {
+        const CPXPhrase* phrase = AsText(*it);
+        if (!phrase)
+            break;
+        const CEDOCString& text = phrase->source->text;
+        int blanks = 0;
+        while (blanks < text.GetLength() && text.GetAt(text.GetLength() - 1 - blanks) == u' ')
+            ++blanks;
+        if (blanks > 0)
+            if (const auto font = platform::CreateLogicalFont(
+                    CAdjustPhrase::CEDOCLOGFONT::Make(*phrase->source, phrase->fontSize).Request())) {
+                long long blank = 0;
+                font->LayoutExtent(u" ", blank);
+                width64 += blank * blanks;
+            }
+        if (blanks < text.GetLength())
+            break;
+    }
+    return static_cast<int>(std::min<long long>(width64 / 64, 0x7FFFFFFF));
+}
 
 Setting SetTextLines(const Line& objects, const std::vector<CPXRect>* obstacles, int indent, int allowed,
                      const CPXRect& work, bool tableCell, bool marking, MeasureCache& cache)
@@ -314,6 +339,8 @@ Setting SetTextLines(const Line& objects, const std::vector<CPXRect>* obstacles,
     auto close = [&](int raisedWithUnit, bool haveUnit) {
         const LineMeasure m = MeasureLineWith(line, tableCell, &cache);
         s.total += m.height;
+        s.widths.push_back(std::max(m.width - HangingBlankWidth(line), 0));
+        s.heights.push_back(m.height);
         if (s.lines.empty()) {
             s.firstHeight = m.height;
             if (haveUnit)
@@ -362,6 +389,35 @@ Setting SetTextLines(const Line& objects, const std::vector<CPXRect>* obstacles,
     s.fits = !forced && static_cast<int>(s.lines.size()) <= allowed && !(s.total > work.Height() && field);
     return s;
 }
+
+} // namespace
+
+std::vector<CPXRect> LineBoxes(const std::vector<int>& widths, const std::vector<int>& heights, const CPXRect& box,
+                               int top, int indent, int alignment)
+{
+    std::vector<CPXRect> boxes;
+    for (size_t i = 0; i < widths.size() && i < heights.size(); ++i) {
+        const int left = box.left + (i == 0 ? indent : 0);
+        const int width = std::min(widths[i], box.right - left);
+        CPXRect line{left, left + width, top, top - heights[i]};
+        if (alignment & 8) {
+            // Justified: every line but the last is stretched to the box's width.
+            if (i + 1 < widths.size())
+                line.right = box.right;
+        } else if (!(alignment & 1) && (alignment & 4)) {
+            line.left = left + (box.right - left - width) / 2;
+            line.right = line.left + width;
+        } else if (!(alignment & 1) && (alignment & 2)) {
+            line.left = box.right - width;
+            line.right = box.right;
+        }
+        boxes.push_back(line);
+        top = line.bottom;
+    }
+    return boxes;
+}
+
+namespace {
 
 int RoundTimes(int value, double ratio)
 {
@@ -603,6 +659,7 @@ void FitTextBox(Owned<CPXPhraseBase>& owned, FitRequest& r)
             s.needed.bottom -= m.total - s.firstHeight;
     }
     const int lines = static_cast<int>(s.lines.size());
+    std::vector<int> heights = s.heights;
     // 8. Spreading the lines over the height they had.
     if (lines > 1) {
         const int expected = work.top - lines * work.Height() / std::max(r.allowedLines, 1);
@@ -615,6 +672,8 @@ void FitTextBox(Owned<CPXPhraseBase>& owned, FitRequest& r)
             if (share > 0) {
                 for (CPXPhraseBase* object : objects)
                     object->bottom -= share;
+                for (int& height : heights)
+                    height += share;
                 s.needed.bottom -= lines * share;
             }
         }
@@ -638,6 +697,7 @@ void FitTextBox(Owned<CPXPhraseBase>& owned, FitRequest& r)
                 object->bottom = object->top - f;
         if (marker && marker->Height() > f)
             marker->bottom = marker->top - f;
+        heights.assign(heights.size(), f);
         s.needed.bottom = s.needed.top - lines * f;
     }
     // 11. Paddings give way.
@@ -665,6 +725,18 @@ void FitTextBox(Owned<CPXPhraseBase>& owned, FitRequest& r)
             r.rect.right = r.rect.left + work.Width();
         else if (widened == -1 || r.rotated)
             r.rect.left = r.rect.right - work.Width();
+    }
+    if (r.slot) {
+        const std::vector<CPXRect> boxes =
+            LineBoxes(s.widths, heights, r.rect, s.needed.top - s.paddingTop, r.indent, r.alignment);
+        r.slot->fittedLines.clear();
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            FittedLine& line = r.slot->fittedLines.emplace_back();
+            line.rect = boxes[i];
+            for (CPXPhraseBase* object : s.lines[i])
+                if (const CPXPhrase* phrase = AsText(object))
+                    line.text.append(phrase->source->text.GetBuffer(), static_cast<size_t>(phrase->source->text.GetLength()));
+        }
     }
     // 13. The dominant phrase.
     if (r.slot)

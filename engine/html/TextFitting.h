@@ -37,6 +37,12 @@ struct LineMeasure {
 // Sets the text phrases' bottoms from their measured heights.
 LineMeasure MeasureLine(const std::vector<CPXPhraseBase*>& objects, bool tableCell);
 
+// The extents of set lines of the given widths and heights in an element's box, as a browser
+// shows them: stacked down from `top`, placed by the alignment bits as the style sheet writes
+// them (justify before left, centre and right), the first line moved right by `indent`.
+std::vector<CPXRect> LineBoxes(const std::vector<int>& widths, const std::vector<int>& heights, const CPXRect& box,
+                               int top, int indent, int alignment);
+
 // The width left to a line between `left` and `right` in the band, around the obstacles.
 int FreeLineWidth(int left, int right, int bandTop, int bandBottom, const std::vector<CPXRect>* obstacles);
 

@@ -8,6 +8,7 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_OUTLINE_H
+#include FT_ADVANCES_H
 
 #include <algorithm>
 #include <array>
@@ -78,6 +79,30 @@ public:
             sum += it->second;
         }
         width = static_cast<int>(std::min<long>(sum, 0x7FFFFFFF));
+        return true;
+    }
+
+    // The sum of the glyphs' advances in design units; `cache` (by glyph) is the caller's.
+    bool DesignWidth(std::u16string_view text, bool symbol, std::unordered_map<FT_UInt, int>& cache, long long& sum)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        sum = 0;
+        if (!Ready()) return false;
+        for (size_t i = 0; i < text.size(); ++i) {
+            char32_t c = text[i];
+            if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+                ++i;
+            }
+            const FT_UInt glyph = GlyphFor(c, symbol);
+            auto it = cache.find(glyph);
+            if (it == cache.end()) {
+                FT_Fixed advance = 0;
+                if (FT_Get_Advance(face_, glyph, FT_LOAD_NO_SCALE, &advance) != 0) advance = 0;
+                it = cache.emplace(glyph, static_cast<int>(advance)).first;
+            }
+            sum += it->second;
+        }
         return true;
     }
 
@@ -448,6 +473,7 @@ std::string ConfigKey()
 // Guarded by the file's lock.
 struct LogicalFont::Advances {
     std::unordered_map<FT_UInt, int> byGlyph;
+    std::unordered_map<FT_UInt, int> designByGlyph;
 };
 
 LogicalFont::LogicalFont(LogicalFontRequest request, std::string faceName, std::shared_ptr<FontFile> file, bool symbol)
@@ -487,6 +513,7 @@ LogicalFont::LogicalFont(LogicalFontRequest request, std::string faceName, std::
     // FreeType takes sizes up to 0xFFFF pixels; larger ones measure at that size, scaled.
     const double shrink = std::min(1.0, static_cast<double>(kMaxPixels) / std::max<double>(emPixels_, xEm));
     extentScale_ = 1.0 / shrink;
+    xEm_ = xEm;
     yPixels_ = static_cast<int>(std::clamp<long>(std::lround(emPixels_ * shrink), 1, kMaxPixels));
     xPixels_ = static_cast<int>(std::clamp<long>(std::lround(xEm * shrink), 1, kMaxPixels));
 }
@@ -505,6 +532,17 @@ bool LogicalFont::TextExtent(std::u16string_view text, int& width) const
         return false;
     if (extentScale_ != 1.0)
         width = static_cast<int>(std::min(std::lround(width * extentScale_), 0x7FFFFFFFL));
+    return true;
+}
+
+bool LogicalFont::LayoutExtent(std::u16string_view text, long long& width64) const
+{
+    width64 = 0;
+    if (!file_ || file_->unitsPerEm <= 0) return false;
+    long long design = 0;
+    if (!file_->DesignWidth(text, symbol_, advances_->designByGlyph, design)) return false;
+    const double scaled = static_cast<double>(design) * xEm_ * 64 / file_->unitsPerEm;
+    width64 = static_cast<long long>(std::llround(std::clamp(scaled, 0.0, 9.0e15)));
     return true;
 }
 

@@ -68,6 +68,10 @@ public:
     // Sum of the glyphs' hinted advances at the pixel size, without kerning; false when the
     // face cannot be read (width is then 0).
     bool TextExtent(std::u16string_view text, int& width) const;
+    // The width a browser sets the text in: the glyphs' design advances scaled to the size
+    // without rounding each to a pixel, in 64ths of a pixel, without kerning; false when the
+    // face cannot be read (width is then 0).
+    bool LayoutExtent(std::u16string_view text, long long& width64) const;
     // Coverage is the face's character map; a symbol face also covers U+F020 to U+F0FF and the
     // byte codes its own map gives a glyph.
     bool Covers(char32_t c) const;
@@ -96,11 +100,12 @@ private:
     int xPixels_ = 0;   // the pixel sizes the face is measured at
     int yPixels_ = 0;
     double extentScale_ = 1.0;
+    double xEm_ = 0;    // the em width in pixels, before any scaling for FreeType
     static constexpr int kMaxPixels = 0xFFFF;
     LogicalTextMetrics metrics_;
     std::shared_ptr<const std::vector<UnicodeRange>> ranges_; // shared by the sizes of a face
     struct Advances;
-    std::unique_ptr<Advances> advances_; // hinted advances by glyph at this size
+    std::unique_ptr<Advances> advances_; // advances by glyph: hinted at this size, and in design units
 };
 
 // The face answering a request: the printer faces Helvetica, Times and Courier stand for Arial,

@@ -323,3 +323,22 @@ TEST_F(LogicalFont, EqualRequestsShareOneFont)
 }
 
 } // namespace
+
+TEST_F(LogicalFont, LayoutExtentIsTheBrowsersWidth)
+{
+    // A browser places glyphs at their scaled advances; hinting rounds each to a pixel, 11 px
+    // too wide for this line at 13 px. The expected widths are a browser's, in 64ths of a pixel.
+    struct Case {
+        const char* face;
+        int pixels;
+        long long width64;
+    };
+    const Case cases[] = {{"Times New Roman", 13, 19221}, {"Times New Roman", 12, 17743}, {"Arial", 13, 21181}};
+    const std::u16string text = u"merchant. Quay village survey beacon steady folio record";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.pixels));
+        long long width64 = 0;
+        EXPECT_TRUE(CreateLogicalFont(Request(c.face, -c.pixels))->LayoutExtent(text, width64));
+        EXPECT_NEAR(width64, c.width64, 1);
+    }
+}

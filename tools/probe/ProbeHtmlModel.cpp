@@ -3,8 +3,8 @@
 // HTML option flags: 0x20 semantic lists, with 0x10 also plain mode). Indented, one object a
 // line: the page and its positioned pictures and text boxes, then the block tree: blocks with
 // their kind, leaves' zones (paragraphs, line lists, tables with rows and cells, simple lists
-// with their levels) and every phrase with its text, pixel size, class (or "inline") and tag
-// flags. Rectangles are pixels: left right top bottom, y upwards. --css adds the class rules
+// with their levels), each fitted text's lines as a browser shows them ("fitted-line") and every
+// phrase with its text, pixel size, class (or "inline") and tag flags. Rectangles are pixels: left right top bottom, y upwards. --css adds the class rules
 // of the document's style sheet after the last page.
 #include "tools/probe/ProbeCommand.h"
 #include "tools/probe/ProbeLoad.h"
@@ -84,6 +84,13 @@ void PrintPhrases(const Owned<CPXPhraseBase>& phrases, int depth)
     }
 }
 
+// The fitted lines of a text, as a browser shows them.
+void PrintLineBoxes(const CPXText& text, int depth)
+{
+    for (const FittedLine& line : text.fittedLines)
+        Line(depth, "fitted-line " + PixelBox(line.rect) + " \"" + platform::Utf16ToUtf8(line.text) + "\"");
+}
+
 void PrintModelLine(const CPXLine& line, int depth)
 {
     std::string out = "line " + PixelBox(line) + " " + Class(line.paraClass, line.inlinePara.get(), "p") + " " +
@@ -97,6 +104,7 @@ void PrintModelLine(const CPXLine& line, int depth)
                std::to_string(line.marker.fontSize) + "px";
     }
     Line(depth, out);
+    PrintLineBoxes(line, depth + 1);
     PrintPhrases(line.phrases, depth + 1);
 }
 
@@ -144,6 +152,7 @@ void PrintTable(const CPXTableBlock& table, int depth)
                                 Class(cell->cellClass, cell->inlineCell.get(), "td") + " " +
                                 Class(cell->paraClass, cell->inlinePara.get(), "p") + " " +
                                 Class(cell->fontClass, cell->inlineFont.get(), "ft"));
+            PrintLineBoxes(*cell, depth + 3);
             PrintPhrases(cell->phrases, depth + 3);
         }
     }
@@ -169,6 +178,7 @@ void PrintBlock(const CPXBlock& block, int depth)
             if (para.firstLineIndent)
                 out += " indent " + std::to_string(para.firstLineIndent);
             Line(depth + 1, out);
+            PrintLineBoxes(para, depth + 2);
             PrintPhrases(para.phrases, depth + 2);
             break;
         }
@@ -194,6 +204,7 @@ void PrintModel(const CPXPage& model)
         Line(1, "picture " + PixelBox(*picture));
     for (const auto& box : model.textBoxes) {
         Line(1, "textbox " + PixelBox(*box) + (box->firstLineIndent ? " indent " + std::to_string(box->firstLineIndent) : ""));
+        PrintLineBoxes(*box, 2);
         PrintPhrases(box->phrases, 2);
     }
     PrintBlock(model.root, 1);

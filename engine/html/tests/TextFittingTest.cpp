@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 using namespace html;
 using layout_test::ModelFactory;
 
@@ -219,4 +221,29 @@ TEST(TextFitting, TextShrinkingToFitKeepsTheEdgesItHad)
     EXPECT_EQ(request.rect.right, 100);
     EXPECT_EQ(request.rect.top, 100);
     EXPECT_GE(request.rect.bottom, 52 - 5);
+}
+
+TEST(TextFitting, LinesArePlacedByTheirAlignment)
+{
+    // Two lines 60 and 40 px wide, 18 and 16 px high, in a box from 100 to 300 px, the first
+    // indented by 10 px.
+    struct Case {
+        int alignment;
+        CPXRect first, second;
+    };
+    const Case cases[] = {
+        {1, {110, 170, 500, 482}, {100, 140, 482, 466}},  // left
+        {4, {175, 235, 500, 482}, {180, 220, 482, 466}},  // centred in what the indent leaves
+        {2, {240, 300, 500, 482}, {260, 300, 482, 466}},  // right
+        {8, {110, 300, 500, 482}, {100, 140, 482, 466}},  // justified: the last line keeps its width
+        {9, {110, 300, 500, 482}, {100, 140, 482, 466}},  // justify wins over left, as written
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alignment);
+        const std::vector<CPXRect> boxes = LineBoxes({60, 40}, {18, 16}, {100, 300, 510, 400}, 500, 10, c.alignment);
+        auto edges = [](const CPXRect& r) { return std::array<int, 4>{r.left, r.right, r.top, r.bottom}; };
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(edges(boxes[0]), edges(c.first));
+        EXPECT_EQ(edges(boxes[1]), edges(c.second));
+    }
 }
