@@ -35,6 +35,15 @@ uint8_t ChannelByte(double c)
     throw OrelImageAttributes::InvalidParameterToDecode(8);
 }
 
+// Photographs in CMYK are shown as common viewers show them, each ink and black taken off
+// white; the ink table that colours fills darkens and shifts them visibly.
+void CmykSampleToRGB(const double* cmyk, double* rgb)
+{
+    const double k = OrelColorSpace::Clamp(cmyk[3]);
+    for (int c = 0; c < 3; ++c)
+        rgb[c] = 1 - std::min(1.0, OrelColorSpace::Clamp(cmyk[c]) + k);
+}
+
 // One pixel: `value` holds its components scaled to 0..1.
 void PixelToRGB(const SampleImage& image, int n, double* value, uint8_t* out)
 {
@@ -75,7 +84,10 @@ void PixelToRGB(const SampleImage& image, int n, double* value, uint8_t* out)
             for (int i = 0; i < n; ++i)
                 value[i] = value[i] * extent[i] + minimum[i];
         }
-        image.colorSpace->ToRGB(value, rgb);
+        if (image.cmykSamples)
+            CmykSampleToRGB(value, rgb);
+        else
+            image.colorSpace->ToRGB(value, rgb);
     }
     for (int c = 0; c < 3; ++c)
         out[c] = ChannelByte(rgb[c]);
@@ -141,6 +153,10 @@ SampleRows::SampleRows(const SampleImage& image, std::vector<uint8_t> samples)
     n_ = image.imageMask ? 1 : image.components;
     if (n_ <= 0 || n_ > kMaxComponents || (!image.imageMask && !image.colorSpace))
         throw std::runtime_error("Invalid image colour space");
+    if (!image.imageMask && n_ == 4) {
+        const int mode = image.colorSpace->GetMode();
+        image_.cmykSamples = mode == OrelColorSpace::kDeviceCMYK || mode == OrelColorSpace::kICCBased;
+    }
 
     if (image_.bits == 16) {
         CutToEightBits(samples_);

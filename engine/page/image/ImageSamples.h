@@ -32,6 +32,8 @@ struct SampleImage {
     const OrelColorSpace* colorSpace = nullptr;  // not used for an image mask
     bool hasDecode = false;
     double decode[8] = {};
+    // Set by SampleRows for four device inks: the samples skip the space's ink table.
+    bool cmykSamples = false;
     double fillRGB[3] = {0, 0, 0};
     uint32_t maskBackground = 0x80000000u;
 };

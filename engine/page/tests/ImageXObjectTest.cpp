@@ -77,6 +77,13 @@ TEST(ImageXObject, SamplesBecomeRGBPixels)
         {"16-bit RGB", "/Width 1 /Height 2 /BitsPerComponent 16 /ColorSpace /DeviceRGB",
          Raw({0xFF, 0, 0, 9, 0x12, 0x34, 0, 0, 0xFF, 0xFF, 0, 0}), "", 1, 2, RGB({0xFF0012, 0x00FF00}),
          0x80000000u},
+        // CMYK samples take each ink and black off white, not through the fills' ink table.
+        {"CMYK", "/Width 3 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceCMYK",
+         Raw({255, 0, 0, 0, 0, 128, 0, 64, 0, 255, 255, 0}), "", 3, 1, RGB({0x00FFFF, 0xBF3FBF, 0xFF0000}),
+         0x80000000u},
+        {"Decode inverts CMYK",
+         "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceCMYK /Decode [1 0 1 0 1 0 1 0]",
+         Raw({0, 255, 255, 255, 255, 255, 255, 255}), "", 2, 1, RGB({0x00FFFF, 0xFFFFFF}), 0x80000000u},
         // Image masks: sample 0 paints the fill colour, 1 the background chosen against it.
         {"mask with a black fill", "/Width 2 /Height 1 /ImageMask true", Raw({0x40}), "", 8, 1,
          RGB({0x000000, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF}), 0xFFFFFF},

@@ -498,7 +498,7 @@ bool GdiRenderer::FillShadingBands(const Context& c, const CEDOCPath& path)
 std::shared_ptr<const platform::LogicalFont> GdiRenderer::Font(const platform::LogicalFontRequest& request)
 {
     auto key = std::make_tuple(request.face, request.height, request.width, request.escapement, request.charset,
-                               request.pitchAndFamily);
+                               request.pitchAndFamily, request.weight, request.italic);
     auto found = fonts_.find(key);
     if (found != fonts_.end())
         return found->second;
@@ -562,6 +562,11 @@ void GdiRenderer::DrawPhrase(const Context& c, const CEDOCPhrase& phrase)
     if (request.face == "ZapfDingbats")
         request.face = "Wingdings", pitch = 0;
     request.pitchAndFamily = pitch;
+    // The loader named the face by its family alone, so the style must be asked for: a bold
+    // title drawn regular reads as another font.
+    if (font && (font->flags & CEDOCFont::kBold))
+        request.weight = 700;
+    request.italic = font && (font->flags & CEDOCFont::kItalic);
     // The em of the text at the picture's scale.
     request.height = -std::max(1, Nearest(phrase.size * c.sy));
     if (phrase.angle != 0) {

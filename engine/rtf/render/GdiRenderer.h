@@ -82,7 +82,8 @@ private:
     std::shared_ptr<const platform::LogicalFont> Font(const platform::LogicalFontRequest& request);
 
     std::deque<const CEDOCPath*> clips_;  // clip objects waiting for the object they belong to
-    std::map<std::tuple<std::string, int, int, int, int, int>, std::shared_ptr<const platform::LogicalFont>> fonts_;
+    std::map<std::tuple<std::string, int, int, int, int, int, int, bool>, std::shared_ptr<const platform::LogicalFont>>
+        fonts_;
 };
 
 // The four extents of rotated text: how far the glyphs reach left of, above, right of and

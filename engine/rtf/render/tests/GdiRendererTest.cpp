@@ -283,11 +283,14 @@ TEST(GdiRenderer, Text)
     testfonts::PinTestFonts();
     CEDOCFont font(1, CEDOCString(u"Arial"), CEDOCFont::kTrueType, 0, 10, 20, 4, 0, 0);
     font.extentAbove = 4, font.extentBelow = 4;
-    auto phraseObject = [&](float size, float angle) {
+    CEDOCFont bold = font;
+    bold.flags = CEDOCFont::kBold;
+    auto phraseObject = [&](float size, float angle, CEDOCFont* face = nullptr) {
+        face = face ? face : &font;
         auto* object = new CEDOCPath;
         object->paintFlags = 0x1000;
-        object->linkedText = new CEDOCPhrase(1, angle, 0, kWhite, u"H", 0, 0, &font, size, CEDOCRect(10, 24, 24, 10), 1);
-        auto* letter = new CEDOCLetter(1, angle, 0, kWhite, 'H', &font, size, CEDOCRect(10, 24, 24, 10), 2);
+        object->linkedText = new CEDOCPhrase(1, angle, 0, kWhite, u"H", 0, 0, face, size, CEDOCRect(10, 24, 24, 10), 1);
+        auto* letter = new CEDOCLetter(1, angle, 0, kWhite, 'H', face, size, CEDOCRect(10, 24, 24, 10), 2);
         letter->baselineStart = {10, 10};
         letter->baselineEnd = {24, 10};
         object->linkedText->letters.AddTail(letter);
@@ -313,6 +316,9 @@ TEST(GdiRenderer, Text)
     // The letter stands on the baseline (row 30) within its advance.
     EXPECT_GT(dark(*big, 10, 14, 25, 30), 40);
     EXPECT_EQ(dark(*big, 0, 31, 40, 40) + dark(*big, 0, 0, 40, 10) + dark(*big, 26, 0, 40, 40), 0);
+    // A bold font's face is the family's bold one: its stems are thicker.
+    auto heavy = draw(phraseObject(20, 0, &bold));
+    EXPECT_GT(dark(*heavy, 10, 14, 25, 30), dark(*big, 10, 14, 25, 30) * 5 / 4);
     auto small = draw(phraseObject(4, 0));
     EXPECT_EQ(small->GetPixel(15, 20), 0x808080u);
     EXPECT_EQ(small->GetPixel(5, 20), kWhite);
