@@ -11,6 +11,7 @@
 #include "htmlengine/reader/objects/PdfObject.h"
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -91,6 +92,9 @@ struct CPdfFont {
     std::string faceName;
     bool faceMatched = false;
     std::array<double, 256> widths;
+    // Codes whose Differences name a glyph that the non-embedded standard font lacks: a viewer
+    // draws them as nothing, and they move the pen by nothing.
+    std::bitset<256> lackedGlyphs;
     std::vector<double> cidWidths; // 65,536 entries when present
     std::array<double, 6> type3Matrix{0.001, 0, 0, 0.001, 0, 0};
     std::array<std::string, 256> type3Names;
@@ -176,6 +180,7 @@ private:
     void LoadBorrowedFace(CPdfFont& font);
     void ReadEncoding(CPdfFont& font);
     void ReadWidths(CPdfFont& font);
+    void ReadStandardGlyphWidths(CPdfFont& font);
 
     CXrefContext& context_;
     CInstalledFonts& installed_;
