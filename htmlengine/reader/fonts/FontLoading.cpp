@@ -540,7 +540,9 @@ void CFontCache::ReadEncoding(CPdfFont& font)
         std::vector<std::string> names;
         for (const std::string& name : font.differenceNames)
             if (!name.empty()) names.push_back(name);
-        font.namesByNumber = platform::ReadsGlyphNamesByNumber(names, &platform::GlyphListUnicode, &IsNumberedGlyphName);
+        font.namesByNumber = platform::ReadsGlyphNamesByNumber(
+            names, font.ReadsDingbatNames() ? &platform::GlyphListUnicode : &platform::TextGlyphListUnicode,
+            &IsNumberedGlyphName);
     }
     if (const GlyphNameTable* table = EncodingTable(font.encoding)) {
         for (int c = 0; c < 256; ++c) font.baseNames[static_cast<std::size_t>(c)] = table->CodeToName(static_cast<uint16_t>(c));
