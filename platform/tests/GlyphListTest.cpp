@@ -35,6 +35,12 @@ TEST(GlyphListTest, FirstListThatKnowsTheNameAnswers)
         EXPECT_EQ(platform::GlyphListUnicode(c.name), c.unicode);
     }
     EXPECT_EQ(platform::GlyphListUnicode(nullptr), -1);
+    // Outside a dingbats font the dingbats' names are nobody's; every other name reads the same.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool dingbat = c.name[0] == 'a' && c.name[1] >= '1' && c.name[1] <= '9';
+        EXPECT_EQ(platform::TextGlyphListUnicode(c.name), dingbat ? -1 : c.unicode);
+    }
     EXPECT_EQ(platform::GlyphNameText("afii10018.sc", &platform::GlyphListUnicode), u"\u0411");
 }
 

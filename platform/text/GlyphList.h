@@ -24,5 +24,8 @@ std::span<const GlyphListEntry> FurtherGlyphNames();
 // entry (the published list names a few glyphs twice: "Delta" U+0394 before U+2206). -1 for
 // an unknown name, ".notdef" and null.
 int GlyphListUnicode(const char* name);
+// The same without the dingbats list: what a name means in a font that is not a dingbats font,
+// where "a65" is no dingbat but a name that nobody knows.
+int TextGlyphListUnicode(const char* name);
 
 } // namespace platform

@@ -166,6 +166,21 @@ const CCMapEntry* FindCodeRange(const std::vector<CCMapEntry>& list, const uint8
     return nullptr;
 }
 
+// The last entry of `list` that holds the code: a code mapped twice takes its later mapping.
+const CCMapEntry* FindLastCodeRange(const std::vector<CCMapEntry>& list, const uint8_t* code, int32_t left,
+                                    int32_t required)
+{
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        const CCMapEntry& entry = *it;
+        if (entry.length == 0 || entry.length > left || entry.length != required) continue;
+        bool inside = true;
+        for (int32_t i = 0; i < entry.length && inside; ++i)
+            inside = entry.low[static_cast<std::size_t>(i)] <= code[i] && code[i] <= entry.high[static_cast<std::size_t>(i)];
+        if (inside) return &entry;
+    }
+    return nullptr;
+}
+
 uint32_t Offset(const CCMapEntry& entry, const uint8_t* code)
 {
     uint32_t offset = 0;
@@ -241,6 +256,7 @@ void ParseCMapText(CCMap& cmap, const uint8_t* data, std::size_t size, bool toUn
                 SetBounds(entry, source, source);
                 entry.dests.push_back(Bytes(dest.text, kMaxDestBytes));
                 destBytes += dest.text.size();
+                entry.order = static_cast<uint32_t>(cmap.chars.size() + cmap.ranges.size());
                 cmap.chars.push_back(std::move(entry));
             }
         } else if (toUnicode && t.text == "beginbfrange") {
@@ -263,6 +279,7 @@ void ParseCMapText(CCMap& cmap, const uint8_t* data, std::size_t size, bool toUn
                     entry.dests.push_back(Bytes(dest.text, kMaxDestBytes));
                     destBytes += dest.text.size();
                 }
+                entry.order = static_cast<uint32_t>(cmap.chars.size() + cmap.ranges.size());
                 cmap.ranges.push_back(std::move(entry));
                 if (!same) break;
             }
@@ -401,12 +418,14 @@ int32_t CodeToUnicode(const CCMap& cmap, const uint8_t* code, int32_t left, int3
     if (!code || left <= 0 || *length > left) return 0;
     if (*length == 0) *length = CodeLength(cmap, code, left);
     if (*length == 0) return 0;
-    if (const CCMapEntry* entry = FindCodeRange(cmap.ranges, code, left, *length))
-        if (RangeToUnicode(*entry, code, out, count)) return 1;
-    if (const CCMapEntry* entry = FindCodeRange(cmap.chars, code, left, *length)) {
+    const CCMapEntry* range = FindLastCodeRange(cmap.ranges, code, left, *length);
+    const CCMapEntry* single = FindLastCodeRange(cmap.chars, code, left, *length);
+    // A bfchar written after a bfrange that holds its code corrects that range.
+    if (range && !(single && single->order > range->order) && RangeToUnicode(*range, code, out, count)) return 1;
+    if (single) {
         // A CID mapping (notdefrange, cidchar) read as a ToUnicode map has no text to give.
-        if (entry->dests.empty()) return 0;
-        *count = CopyUnits(entry->dests.front(), out);
+        if (single->dests.empty()) return 0;
+        *count = CopyUnits(single->dests.front(), out);
         return *count > 0 ? 1 : 0;
     }
     return 0;

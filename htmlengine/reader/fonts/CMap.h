@@ -18,6 +18,7 @@ struct CCMapEntry {
     int32_t length = 0;                      // 0: bounds of different lengths, never matches
     uint16_t cid = 0;                        // cidrange and notdefrange: the CID of `low`
     std::vector<std::vector<uint8_t>> dests; // bfchar: one; bfrange: one, or one per array element
+    uint32_t order = 0;                      // place among the map's bfchar and bfrange entries
 };
 
 struct CCMap {

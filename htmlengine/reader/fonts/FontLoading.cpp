@@ -4,6 +4,7 @@
 #include "htmlengine/reader/objects/PdfErrors.h"
 #include "htmlengine/reader/objects/XrefContext.h"
 #include "htmlengine/reader/streams/StreamPipeline.h"
+#include "platform/fonts/StandardGlyphWidths.h"
 #include "platform/text/GlyphList.h"
 #include "platform/text/GlyphNameText.h"
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 namespace glean {
@@ -538,7 +540,9 @@ void CFontCache::ReadEncoding(CPdfFont& font)
         std::vector<std::string> names;
         for (const std::string& name : font.differenceNames)
             if (!name.empty()) names.push_back(name);
-        font.namesByNumber = platform::ReadsGlyphNamesByNumber(names, &platform::GlyphListUnicode, &IsNumberedGlyphName);
+        font.namesByNumber = platform::ReadsGlyphNamesByNumber(
+            names, font.ReadsDingbatNames() ? &platform::GlyphListUnicode : &platform::TextGlyphListUnicode,
+            &IsNumberedGlyphName);
     }
     if (const GlyphNameTable* table = EncodingTable(font.encoding)) {
         for (int c = 0; c < 256; ++c) font.baseNames[static_cast<std::size_t>(c)] = table->CodeToName(static_cast<uint16_t>(c));
@@ -555,12 +559,31 @@ void CFontCache::ReadEncoding(CPdfFont& font)
     }
 }
 
+void CFontCache::ReadStandardGlyphWidths(CPdfFont& font)
+{
+    // A standard font shown from an installed stand-in has the standard font's own glyphs, not
+    // the stand-in's: a glyph the Differences name and the standard font lacks takes no room.
+    if ((font.kind != kFontType1 && font.kind != kFontTrueType) || !font.hasBaseFontName ||
+        (font.descriptor && font.descriptor->programPresent) || !platform::HasStandardGlyphWidths(font.baseFontName))
+        return;
+    for (std::size_t c = 0; c < 256; ++c) {
+        if (font.differenceNames[c].empty())
+            continue;
+        const std::optional<int> width = platform::StandardGlyphWidth(font.baseFontName, font.differenceNames[c]);
+        font.widths[c] = width.value_or(0);
+        font.lackedGlyphs.set(c, !width);
+    }
+}
+
 void CFontCache::ReadWidths(CPdfFont& font)
 {
     CPdfObject* dict = font.fontDict.get();
     auto first = TryResolve(context_, DictLookup(dict, "FirstChar"));
     auto widths = TryResolve(context_, DictLookup(dict, "Widths"));
-    if (!first || !IsNumber(first.get()) || !widths || widths->type != kPdfArray) return;
+    if (!first || !IsNumber(first.get()) || !widths || widths->type != kPdfArray) {
+        ReadStandardGlyphWidths(font);
+        return;
+    }
     int64_t code = PdfAtoi(first->Text());
     for (CPdfObject* e = widths->child; e && code < 256; e = e->next, ++code) {
         // Codes below 0 have no slot.

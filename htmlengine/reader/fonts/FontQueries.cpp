@@ -72,10 +72,15 @@ bool IsNumberedGlyphName(std::string_view name)
     return name.size() == 5 && name[0] == 'C' && std::atoi(std::string(name.substr(1)).c_str()) != 0;
 }
 
-bool GlyphNameToUnicode(const char* name, bool symbolFace, uint16_t* unicode)
+bool CPdfFont::ReadsDingbatNames() const
+{
+    return encoding == kEncodingZapfDingbats || baseFontName.find("Dingbats") != std::string::npos;
+}
+
+bool GlyphNameToUnicode(const char* name, bool symbolFace, uint16_t* unicode, bool dingbats)
 {
     if (symbolFace && SymbolListTable().NameToCode(name, unicode)) return true;
-    const int value = platform::GlyphListUnicode(name);
+    const int value = dingbats ? platform::GlyphListUnicode(name) : platform::TextGlyphListUnicode(name);
     *unicode = value < 0 ? 0 : static_cast<uint16_t>(value);
     return value >= 0;
 }
@@ -147,9 +152,12 @@ int CPdfFont::CodeToUnicode(const uint8_t* code, int32_t left, int32_t* consumed
             return 1;
         } else if (uint16_t value = 0;
                    // The Symbol encoding's own names read as the characters they are.
-                   GlyphNameToUnicode(name, faceName == "Symbol" && encoding != kEncodingSymbol, &value)) {
+                   GlyphNameToUnicode(name, faceName == "Symbol" && encoding != kEncodingSymbol, &value,
+                                      ReadsDingbatNames())) {
             unit = value;
-        } else if (const std::u16string text = platform::GlyphNameText(name, &platform::GlyphListUnicode); !text.empty()) {
+        } else if (const std::u16string text = platform::GlyphNameText(
+                       name, ReadsDingbatNames() ? &platform::GlyphListUnicode : &platform::TextGlyphListUnicode);
+                   !text.empty()) {
             // A suffixed name ("summation.v1") or one that carries its code points ("uni0411").
             *count = 0;
             for (char16_t u : text)

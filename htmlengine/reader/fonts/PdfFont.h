@@ -11,6 +11,7 @@
 #include "htmlengine/reader/objects/PdfObject.h"
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -91,6 +92,9 @@ struct CPdfFont {
     std::string faceName;
     bool faceMatched = false;
     std::array<double, 256> widths;
+    // Codes whose Differences name a glyph that the non-embedded standard font lacks: a viewer
+    // draws them as nothing, and they move the pen by nothing.
+    std::bitset<256> lackedGlyphs;
     std::vector<double> cidWidths; // 65,536 entries when present
     std::array<double, 6> type3Matrix{0.001, 0, 0, 0.001, 0, 0};
     std::array<std::string, 256> type3Names;
@@ -106,6 +110,8 @@ struct CPdfFont {
 
     // The glyph name of a simple font's code: the Differences name, else the base name.
     const char* GlyphName(uint8_t code) const;
+    // Only a dingbats font reads the dingbats' glyph names ("a65") as dingbats.
+    bool ReadsDingbatNames() const;
     double GetGlyphWidth(const uint8_t* code, int32_t left, int32_t* consumed, bool scaled) const;
     double GetCodeWidth(uint32_t code, bool scaled) const;
     void SetCodeWidth(uint32_t code, double width);
@@ -145,7 +151,7 @@ const GlyphCacheSlot* RenderGlyph(CPdfFont& font, int32_t key, uint32_t glyph, G
 int32_t FilterControlCodes(const std::string& faceName, char16_t* units, int32_t count);
 
 // The Unicode value of a glyph name by the lookup order of the font queries.
-bool GlyphNameToUnicode(const char* name, bool symbolFace, uint16_t* unicode);
+bool GlyphNameToUnicode(const char* name, bool symbolFace, uint16_t* unicode, bool dingbats = true);
 // "C" and four digits of a nonzero number: a name that may stand for the character of that number.
 bool IsNumberedGlyphName(std::string_view name);
 
@@ -176,6 +182,7 @@ private:
     void LoadBorrowedFace(CPdfFont& font);
     void ReadEncoding(CPdfFont& font);
     void ReadWidths(CPdfFont& font);
+    void ReadStandardGlyphWidths(CPdfFont& font);
 
     CXrefContext& context_;
     CInstalledFonts& installed_;

@@ -246,7 +246,8 @@ void CPageRenderer::ShowText(const std::vector<TextElement>& elements)
                 const double adv = (w0 * fontSize + ws) * th * S;
                 // adv already holds the horizontal scaling; the height is the font's alone.
                 const double height = kind == kFontType3 ? adv / K : S * fontSize / K;
-                const double wu = adv / K / count;
+                const bool lacked = (kind == kFontType1 || kind == kFontTrueType) && font->lackedGlyphs[code[0]];
+                const double wu = lacked ? CTextPage::kNoRoomShare * std::fabs(height) / count : adv / K / count;
                 for (int32_t u = 0; u < count; ++u) {
                     const double xi = x0 + u * wu;
                     const double cx = xi + 0.5 * wu, cy = y0 - 0.5 * height;

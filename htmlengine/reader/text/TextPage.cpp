@@ -301,6 +301,7 @@ static bool OnBaselineOf(float y, float h, float base)
 int CTextPage::Overprint(GlyphArgs& g)
 {
     CTextItem* c = current;
+    const bool noRoom = TakesNoRoom(g.w, g.h);
     int32_t walked = 0;
     for (CTextItem* item = c; item && walked < kMaxBackwardWalk; item = item->previous, ++walked) {
         CTextItem& it = *item;
@@ -355,6 +356,11 @@ int CTextPage::Overprint(GlyphArgs& g)
                 target.closed = 1;
             return 2;
         };
+        // Whether glyph j takes no room: the next one (or the item's end) starts where it does.
+        auto roomlessAt = [&](std::size_t k) {
+            const float end = k + 1 < static_cast<std::size_t>(it.count) ? it.xpos[k + 1] : it.advanceRight;
+            return TakesNoRoom(end - it.xpos[k], g.h);
+        };
         // Whether the glyph lies on glyph j's own baseline: the item's box alone would take in
         // the next line of a slightly turned paragraph.
         auto onBaseline = [&](std::size_t k) { return k >= it.ypos.size() || OnBaselineOf(g.y, g.h, it.ypos[k]); };
@@ -406,6 +412,9 @@ int CTextPage::Overprint(GlyphArgs& g)
                     it.live = 0;
                     return 2;
                 }
+                // What shows nothing neither covers a glyph nor is covered: it reads in turn.
+                if (noRoom || roomlessAt(k))
+                    continue;
                 if (composeAccent(k))
                     return 1;
                 if (here != g.ch && std::fabs(d) >= 0.2f * g.w && !IsTextWhiteSpace(here)) {
@@ -465,6 +474,8 @@ int CTextPage::Overprint(GlyphArgs& g)
                 it.live = 0;
                 return 2;
             }
+            if (noRoom || roomlessAt(k))
+                continue;
             if (d <= 0.5f * g.w && composeAccent(k))
                 return 1;
             if ((here != g.ch && d >= t && !IsTextWhiteSpace(here) && !between) || newSize >= s + 2)
@@ -829,7 +840,10 @@ void CTextPage::AddOneGlyph(GlyphArgs& g)
     const bool lowerStart = g.y > c->bottom + 0.3f * lineHeight && g.h < 0.87f * lineHeight && g.y - g.h < c->bottom &&
                             c->count <= 4;
     if (g.rotation == 0) {
-        const bool withinX = leftLimit < g.x && g.x < rightLimit;
+        // After glyphs that take no room the next one starts where they stand.
+        const bool afterNoRoom = c->count > 0 && TakesNoRoom(c->inkRight - c->left, g.h) &&
+                                 c->left <= g.x && g.x <= c->inkRight;
+        const bool withinX = (leftLimit < g.x && g.x < rightLimit) || afterNoRoom;
         const bool onLine = c->top < yq && yq < c->bottom;
         const bool nearEnd = c->inkRight - 0.5f * g.w < g.x && g.x < c->inkRight + 1.3f * g.w;
         const bool script = (c->bottom < g.y && g.y < c->bottom + 0.44f * lineHeight && 0.5f * lineHeight < g.h &&

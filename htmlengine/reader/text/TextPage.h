@@ -11,6 +11,7 @@
 #include "htmlengine/reader/text/TextItem.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -31,6 +32,10 @@ public:
     // The builder's backward walks over earlier items (overprint, items between) stop after
     // this many items, so that a page of many scattered glyphs is not quadratic in them.
     static constexpr int32_t kMaxBackwardWalk = 2000;
+    // A glyph drawn as nothing (its font lacks it) comes with this share of its height as its
+    // width: room enough to be kept, too little to cover or be covered by another glyph.
+    static constexpr float kNoRoomShare = 0.001f;
+    static bool TakesNoRoom(float w, float h) { return w <= 2 * kNoRoomShare * std::fabs(h); }
 
     // `page` gives the ruling tables and opaque fills that drawing collected; either may be
     // null (no document: font ids 0 and no overprint, script or size tests).

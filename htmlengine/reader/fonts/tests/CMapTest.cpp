@@ -41,7 +41,8 @@ TEST(CMap, ToUnicodeMappings)
     const CCMap cmap = Parse("1 begincodespacerange <00> <FF> endcodespacerange\n"
                              "3 beginbfrange <20> <7E> <0020> <00> <10> <00FF> <80> <84> [<0041> <0042> <0043>]"
                              " endbfrange\n"
-                             "3 beginbfchar <11> <D835DC00> <12> <00410042> <13> <0009> endbfchar endcmap",
+                             "3 beginbfchar <11> <D835DC00> <12> <00410042> <13> <0009> endbfchar\n"
+                             "1 beginbfchar <69> <0456> endbfchar endcmap",
                              true);
     struct Case {
         std::string code;
@@ -56,6 +57,8 @@ TEST(CMap, ToUnicodeMappings)
         {"\x11", "D835 DC00"},                         // a surrogate pair keeps its code point
         {"\x12", "0041 0042"},                         // a ligature
         {"\x13", "0009"},                              // control units are the font's business
+        {"\x69", "0456"},                              // a later bfchar corrects the range
+        {"\x68", "0068"},                              // beside it the range holds
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -55,6 +55,9 @@ TEST(FontQueries, CodeToUnicode)
     // The same names where the Differences name their glyphs by meaning.
     CPdfFont named = Simple(kFontTrueType, "Arial");
     named.differenceNames['C'] = "C0065";
+    CPdfFont dingbats = Simple(kFontType1, "Arial");
+    dingbats.baseFontName = "ZapfDingbats";
+    dingbats.differenceNames['E'] = "a1";
     CPdfFont wingdings = Simple(kFontTrueType, "Wingdings 3");
     CPdfFont symbol = Simple(kFontType1, "Symbol");
     symbol.differenceNames['a'] = "alpha";
@@ -77,7 +80,8 @@ TEST(FontQueries, CodeToUnicode)
         {"C0000 is the code itself", trueType, "F", "0046/1"},
         {"C and four digits in a font not named by number: the code", named, "C", "0043/1"},
         {".notdef", trueType, "D", "/1"},
-        {"dingbat name", trueType, "E", "2701/1"},
+        {"dingbat name in a text font: the code", trueType, "E", "0045/1"},
+        {"dingbat name in a dingbats font", dingbats, "E", "2701/1"},
         {"no name: the code", trueType, "Z", "005A/1"},
         {"uni name", trueType, "G", "0411/1"},
         {"u name past its suffix", trueType, "H", "D835DC4E/1"},

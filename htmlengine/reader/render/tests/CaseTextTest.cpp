@@ -1,6 +1,7 @@
 // One-fault PDFs of the corpus's cases folder read through the renderer and the text page, as a
 // conversion reads them: translucent, clipped and form-held paint that hides nothing, horizontal
-// scaling, slightly turned paragraphs and accents drawn after their letter.
+// scaling, slightly turned paragraphs, accents drawn after their letter and glyphs a standard
+// font lacks.
 #include "htmlengine/reader/pages/Document.h"
 #include "htmlengine/reader/render/DocumentRenderSource.h"
 #include "htmlengine/reader/render/OutputDevice.h"
@@ -95,7 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Body text that a watermark image is drawn over", "Text outside the watermark"}},
         LineCase{"text-horizontal-scaling-50.pdf", {"Condensed invoice heading text"}},
         LineCase{"text-horizontal-scaling-120.pdf", {"Condensed invoice heading text"}},
-        LineCase{"text-accent-after-letter.pdf", {"café au lait café au lait café au lait"}}),
+        LineCase{"text-accent-after-letter.pdf", {"café au lait café au lait café au lait"}},
+        // Glyphs the non-embedded standard font lacks take no room: read in turn, a repeat once.
+        LineCase{"font-uni-glyph-names.pdf", {"Б😀ABÉFG"}}),
     Hyphenless);
 
 // A paragraph turned by 1.5 degrees either way keeps every word.

@@ -92,6 +92,14 @@ TEST(TextPage, BuilderCases)
         {"decimal columns split when the run closes", Row(u"1.5 2.5", 100) + Row(u"x", 100, 150), {u"1.5", u"2.5", u"x"}},
         {"whole numbers stay", Row(u"15 25", 100) + Row(u"x", 100, 150), {u"15  25", u"x"}},
         {"zero-width glyph dropped", Row(u"ab", 100) + std::vector<Glyph>{{u'z', 110, 100, 0}}, {u"ab"}},
+        // Glyphs a font lacks are drawn as nothing on one spot: each reads, a repeat once.
+        {"glyphs that take no room", std::vector<Glyph>{{0x411, 100, 100, 0.01f}, {0x411, 100, 100, 0.01f},
+                                                          {'A', 100, 100, 0.01f}, {'B', 100, 100, 0.01f}} +
+                                         Row(u"\u00C9F", 100),
+         {u"\u0411AB\u00C9F"}},
+        {"a glyph that takes no room inside a word", Row(u"x", 100) + std::vector<Glyph>{{0x411, 105, 100, 0.01f}} +
+                                                         Row(u"y", 105),
+         {u"x\u0411y"}},
         {"shadow duplicate removed", Row(u"Title", 100, 100, 5, 1) + Row(u"Title", 100.5f, 100.5f, 5, 2), {u"Title"}},
     };
     for (const Case& c : cases) {
