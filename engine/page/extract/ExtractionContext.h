@@ -101,7 +101,7 @@ public:
     CMapCache cmapCache;
     int spaceKeyCount = 0;
     int spaceKeys[kSpaceKeys] = {};
-    FontTextInfoList fontSummaries{GlyphNameToUnicode};  // Differences names through the glyph-name table
+    FontTextInfoList fontSummaries{GlyphNameToUnicode, TextGlyphNameToUnicode};  // Differences names through the glyph-name table
     // The page's XObjects with the last image painted for each; filled by CollectXObjects,
     // its nodes owned.
     XObjectNodeList xobjectNodes;

@@ -180,7 +180,8 @@ void BuiltinGlyphNames(FontTextInfo& info, const OrelFont& font)
     info.effectiveEncoding = 0;
 }
 
-void Build(FontTextInfo& info, OrelFont& font, CMapCache& cmaps, GlyphNameToUnicodeFunction glyphNameToUnicode)
+void Build(FontTextInfo& info, OrelFont& font, CMapCache& cmaps, GlyphNameToUnicodeFunction glyphNameToUnicode,
+           GlyphNameToUnicodeFunction textGlyphNameToUnicode)
 {
     const bool type0 = font.subtype == "Type0";
     if (type0 && !font.descendant)
@@ -207,6 +208,9 @@ void Build(FontTextInfo& info, OrelFont& font, CMapCache& cmaps, GlyphNameToUnic
     info.isZapfDingbats = name.rfind("ZapfDingbats", 0) == 0;
     info.isWingdings = name.rfind("Wingdings", 0) == 0;
     info.isSymbol = info.isSymbol || info.isWingdings;
+    // TeX's Type 3 fonts name their glyphs a32 to a255: only a dingbats font reads them as dingbats.
+    if (!info.isZapfDingbats && textGlyphNameToUnicode)
+        glyphNameToUnicode = textGlyphNameToUnicode;
 
     CosDocRef document;
     CosObjGetDoc(document, font.fontDict);
@@ -320,7 +324,7 @@ FontTextInfo* FontTextInfoList::Add(OrelFont& font, CMapCache& cmaps)
     info->fontDict = font.fontDict;
     info->subtype = font.subtype;
     // A font whose summary fails in any way (a damaged ToUnicode or font stream) gets none.
-    if (!SpoilsOnlyItself([&] { Build(*info, font, cmaps, glyphNameToUnicode_); }))
+    if (!SpoilsOnlyItself([&] { Build(*info, font, cmaps, glyphNameToUnicode_, textGlyphNameToUnicode_); }))
         return nullptr;
     info->next = head_;
     head_ = info.release();

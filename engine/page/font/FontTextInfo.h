@@ -84,8 +84,10 @@ struct FontTextInfo {
 
 class FontTextInfoList {
 public:
-    explicit FontTextInfoList(GlyphNameToUnicodeFunction glyphNameToUnicode = nullptr)
-        : glyphNameToUnicode_(glyphNameToUnicode)
+    // `textGlyphNameToUnicode` (when given) answers for fonts that are no dingbats font.
+    explicit FontTextInfoList(GlyphNameToUnicodeFunction glyphNameToUnicode = nullptr,
+                              GlyphNameToUnicodeFunction textGlyphNameToUnicode = nullptr)
+        : glyphNameToUnicode_(glyphNameToUnicode), textGlyphNameToUnicode_(textGlyphNameToUnicode)
     {
     }
     ~FontTextInfoList();
@@ -104,6 +106,7 @@ public:
 private:
     FontTextInfo* head_ = nullptr;
     GlyphNameToUnicodeFunction glyphNameToUnicode_;
+    GlyphNameToUnicodeFunction textGlyphNameToUnicode_;
 };
 
 // Summaries of every font of the resources in their order, then of their XObjects' fonts,

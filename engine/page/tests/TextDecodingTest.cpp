@@ -37,7 +37,7 @@ Decoded Decode(const std::string& dict, std::vector<std::pair<int, std::string>>
     TestDoc doc(builder);
     OrelFont font("F1", doc.Object(10));
     CMapCache cmaps("");
-    FontTextInfoList list(GlyphNameToUnicode);
+    FontTextInfoList list(GlyphNameToUnicode, TextGlyphNameToUnicode);
     FontTextInfo* info = list.Add(font, cmaps);
     EXPECT_NE(info, nullptr);
     Decoded out;
@@ -189,6 +189,17 @@ TEST(TextDecoding, Type3WidthsInTheSymbolicBranch)
     });
     EXPECT_EQ(d.text, u"a");
     EXPECT_EQ(d.widths, std::vector<int>{777});
+}
+
+// TeX's Type 3 fonts name their glyphs a32 to a255; only a dingbats font reads such names as dingbats.
+TEST(TextDecoding, DingbatNamesOnlyInDingbatsFonts)
+{
+    const std::string type3 = "<< /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 1000 1000] "
+                              "/FirstChar 65 /LastChar 66 /Widths [500 500] /Encoding << /Differences [65 /a65 /a1] >> "
+                              "/CharProcs << >> /Resources << >> >>";
+    EXPECT_EQ(Decode(type3, {}, "AB", [](FontTextInfo& info) { info.nonsymbolic = 0; }).text, u"AB");
+    const std::string dingbats = "<< /Subtype /Type1 /BaseFont /ZapfDingbats /Encoding << /Differences [65 /a1] >> >>";
+    EXPECT_EQ(Decode(dingbats, {}, "A").text, u"\u2701");
 }
 
 TEST(TextDecoding, GlyphNames)

@@ -23,3 +23,12 @@ int GlyphNameToUnicode(const char* name)
         return static_cast<unsigned char>(name[0]);
     return platform::GlyphListUnicode(name);
 }
+
+int TextGlyphNameToUnicode(const char* name)
+{
+    if (!name || !name[0])
+        return -1;
+    if (!name[1])
+        return static_cast<unsigned char>(name[0]);
+    return platform::TextGlyphListUnicode(name);
+}

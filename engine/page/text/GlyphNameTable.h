@@ -10,3 +10,5 @@ uint32_t GlyphNameHash(const char* name);
 
 // The byte value of a one-character name; otherwise the table's Unicode value, or -1.
 int GlyphNameToUnicode(const char* name);
+// The same for a font that is no dingbats font, where "a65" is no dingbat but an unknown name.
+int TextGlyphNameToUnicode(const char* name);

@@ -38,7 +38,8 @@ public:
     // knows the name.
     void AppendGlyph(const char* glyph, char16_t unknown, int width)
     {
-        const std::u16string units = platform::GlyphNameText(glyph, &GlyphNameToUnicode);
+        const std::u16string units =
+            platform::GlyphNameText(glyph, info_.isZapfDingbats ? &GlyphNameToUnicode : &TextGlyphNameToUnicode);
         if (units.empty()) {
             Append(unknown, width);
             return;
