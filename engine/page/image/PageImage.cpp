@@ -104,6 +104,8 @@ private:
     {
         std::lock_guard<std::mutex> hold(lock_);
         if (!rows_) {
+            if (auto* stream = dynamic_cast<CosStream*>(stream_.Object()); stream && !stream->IsDecoded())
+                stream->expectedDecodedSize = dataLength_;
             int length = 0;
             const char* data = CosGetStreamData(stream_, &length);
             const auto* bytes = reinterpret_cast<const uint8_t*>(data);
