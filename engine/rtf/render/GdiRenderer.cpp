@@ -90,6 +90,11 @@ bool ConvertedRows(const CEDOCImage& image, int firstRow, int rows, std::vector<
 gp::Bitmap ImageRows(const CEDOCImage& image, int firstRow, int rows)
 {
     const int w = image.width;
+    // Samples are decoded before the band is made: their packed data is gone by then.
+    try {
+        image.MakeRows(firstRow, 0, nullptr);
+    } catch (...) {
+    }
     std::vector<uint32_t> pixels(size_t(w) * rows, 0xFFFFFFFFu);
     if (ConvertedRows(image, firstRow, rows, pixels))
         return gp::Bitmap(w, rows, std::move(pixels));
