@@ -64,8 +64,6 @@ int64_t LargestImagePixels(const CEDOCPath& object, int depth = 0)
     return largest;
 }
 
-// Image rows as opaque pixels: RGB as it is, four bytes with black first, or grey; a pixel the
-// data does not reach stays white.
 // Rows an image not yet holding its pixels makes for the band alone, written as R, G, B into
 // the band's own words and widened in place from the end; false when the source cannot.
 bool ConvertedRows(const CEDOCImage& image, int firstRow, int rows, std::vector<uint32_t>& pixels)
@@ -87,6 +85,8 @@ bool ConvertedRows(const CEDOCImage& image, int firstRow, int rows, std::vector<
     return true;
 }
 
+// Image rows as opaque pixels: RGB as it is, four bytes with black first, or grey; a pixel the
+// data does not reach stays white.
 gp::Bitmap ImageRows(const CEDOCImage& image, int firstRow, int rows)
 {
     const int w = image.width;
