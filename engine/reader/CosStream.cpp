@@ -157,6 +157,7 @@ void CosStream::Decode(bool decrypt)
             return;
         if (auto* name = CosAs<CosName>(filter)) {
             CosObjOwner parms = dict_->Get("DecodeParms", true);
+            lastStep_ = true;
             RunFilter(name->GetName(), CosAs<CosDict>(parms));
         } else if (auto* array = CosAs<CosArray>(filter)) {
             CosObjOwner parmsValue = dict_->Get("DecodeParms", true);
@@ -168,6 +169,7 @@ void CosStream::Decode(bool decrypt)
                 if (!elementName)
                     throw UnknownFilter("");
                 CosObjOwner parms = parmsArray ? parmsArray->Get(i, true) : nullptr;
+                lastStep_ = i == count - 1;
                 RunFilter(elementName->GetName(), CosAs<CosDict>(parms));
             }
         } else {
@@ -221,7 +223,18 @@ std::vector<char> CosStream::DecodeStart(int64_t bytes)
 
 void CosStream::DecodeFlate(const CosDict* parms)
 {
-    std::vector<char> inflated = InflateData(data_.data(), static_cast<int>(data_.size()));
+    int64_t expected = lastStep_ ? expectedDecodedSize : -1;
+    if (expected > 0 && parms && IntegerOr(*parms, "Predictor", 1) >= 10) {
+        // A tag byte before each row.
+        const int64_t columns = IntegerOr(*parms, "Columns", 1), colors = IntegerOr(*parms, "Colors", 1),
+                      bits = IntegerOr(*parms, "BitsPerComponent", 8);
+        const int64_t row = (bits * colors * columns + 7) / 8;
+        expected = columns > 0 && colors > 0 && bits > 0 && row > 0 && columns <= (1 << 24) && colors <= 256 &&
+                           bits <= 32
+                       ? expected + (expected + row - 1) / row
+                       : -1;
+    }
+    std::vector<char> inflated = InflateData(data_.data(), static_cast<int>(data_.size()), -1, expected);
     data_.swap(inflated);
     UndoPredictor(parms);
 }

@@ -68,6 +68,9 @@ public:
     int imageWidth = 0;
     int imageHeight = 0;
     std::string colorText;
+    // Bytes the decoded data is expected to hold (an image's samples); -1 when not known. The
+    // last filter step makes its output in a buffer of that size.
+    int64_t expectedDecodedSize = -1;
 
     // Filter steps; each replaces the data buffer with its output. `parms` may be null.
     void DecodeFlate(const CosDict* parms);
@@ -91,4 +94,5 @@ private:
     int declaredLength_ = 0;
     bool decoded_ = false;
     bool failed_ = false;
+    bool lastStep_ = false;  // the filter step running is the chain's last
 };

@@ -144,8 +144,31 @@ int64_t ConvertedBytes(int width, int height, int bits, int components)
 }
 
 SampleRows::SampleRows(const SampleImage& image, std::vector<uint8_t> samples)
-    : image_(image), samples_(std::move(samples))
+    : image_(image), owned_(std::move(samples))
 {
+    data_ = owned_.data();
+    size_ = static_cast<int64_t>(owned_.size());
+    Prepare();
+}
+
+SampleRows::SampleRows(const SampleImage& image, const uint8_t* data, size_t size)
+    : image_(image), data_(data), size_(data ? static_cast<int64_t>(size) : 0)
+{
+    Prepare();
+}
+
+uint8_t* SampleRows::OwnedBytes()
+{
+    if (data_ != owned_.data() || static_cast<int64_t>(owned_.size()) != size_) {
+        owned_.assign(data_, data_ + size_);
+        data_ = owned_.data();
+    }
+    return owned_.data();
+}
+
+void SampleRows::Prepare()
+{
+    const SampleImage& image = image_;
     if (!SupportedBits(image.bits))
         throw std::runtime_error("Unsupported bits per component");
     if (image.width < 0 || image.height < 0)
@@ -159,7 +182,10 @@ SampleRows::SampleRows(const SampleImage& image, std::vector<uint8_t> samples)
     }
 
     if (image_.bits == 16) {
-        CutToEightBits(samples_);
+        OwnedBytes();
+        CutToEightBits(owned_);
+        data_ = owned_.data();
+        size_ = static_cast<int64_t>(owned_.size());
         image_.bits = 8;
     }
     const int bits = image_.bits;
@@ -173,18 +199,19 @@ SampleRows::SampleRows(const SampleImage& image, std::vector<uint8_t> samples)
     if (n_ == 1 && rowBytes_ > 0) {
         const bool oneBitSmear = image.rules == SampleImage::kXObject && bits == 1 && image.width % 8 != 0;
         const bool fourBitRepeat = image.rules == SampleImage::kInline && bits == 4 && image.width % 2 != 0;
-        for (int64_t row = 0; (oneBitSmear || fourBitRepeat) && row < image.height; ++row) {
+        uint8_t* samples = oneBitSmear || fourBitRepeat ? OwnedBytes() : nullptr;
+        for (int64_t row = 0; samples && row < image.height; ++row) {
             const int64_t last = row * rowBytes_ + rowBytes_ - 1;
-            if (last >= static_cast<int64_t>(samples_.size()))
+            if (last >= size_)
                 break;
-            uint8_t byte = samples_[static_cast<size_t>(last)];
+            uint8_t byte = samples[static_cast<size_t>(last)];
             if (oneBitSmear) {
                 for (int shift = 1; shift < 8; ++shift)
                     byte |= static_cast<uint8_t>(byte >> shift);
             } else {
                 byte |= static_cast<uint8_t>(byte >> 4);
             }
-            samples_[static_cast<size_t>(last)] = byte;
+            samples[static_cast<size_t>(last)] = byte;
         }
     }
 }
@@ -199,13 +226,13 @@ void SampleRows::Convert(int64_t firstRow, int64_t rowCount, uint8_t* pixel) con
     const int64_t rowBytes = rowBytes_;
     const int64_t outWidth = outWidth_;
     const int64_t endRow = firstRow + rowCount;
-    const int64_t size = static_cast<int64_t>(samples_.size());
+    const int64_t size = size_;
     const unsigned mask = (1u << bits) - 1;
     const double maxSample = mask;
     auto sampleAt = [&](int64_t rowStart, int64_t index) -> unsigned {
         const int64_t bitOffset = index * bits;
         const int64_t at = rowStart + bitOffset / 8;
-        const unsigned byte = at < size ? samples_[static_cast<size_t>(at)] : 0xFFu;
+        const unsigned byte = at < size ? data_[static_cast<size_t>(at)] : 0xFFu;
         if (bits == 8)
             return byte;
         return (byte >> (8 - bits - static_cast<int>(bitOffset % 8))) & mask;
@@ -239,7 +266,7 @@ void SampleRows::Convert(int64_t firstRow, int64_t rowCount, uint8_t* pixel) con
         for (int64_t row = firstRow; row < endRow; ++row) {
             const int64_t rowStart = row * rowBytes;
             // A row the data holds whole is read in place; a short one through sampleAt.
-            const uint8_t* whole = rowStart + outWidth * n <= size ? samples_.data() + rowStart : nullptr;
+            const uint8_t* whole = rowStart + outWidth * n <= size ? data_ + rowStart : nullptr;
             for (int64_t p = 0; p < outWidth; ++p, pixel += 3) {
                 uint32_t samplesKey = 0;
                 if (whole) {

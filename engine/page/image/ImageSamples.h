@@ -60,6 +60,13 @@ int64_t ConvertedBytes(int width, int height, int bits, int components);
 class SampleRows {
 public:
     SampleRows(const SampleImage& image, std::vector<uint8_t> samples);
+    // The same over `size` bytes the caller keeps alive and unchanged while the rows live; they
+    // are copied only when the rows must alter them (16-bit samples, padding bits).
+    SampleRows(const SampleImage& image, const uint8_t* data, size_t size);
+    SampleRows(const SampleRows&) = delete;
+    SampleRows& operator=(const SampleRows&) = delete;
+    SampleRows(SampleRows&&) = default;
+    SampleRows& operator=(SampleRows&&) = default;
 
     int Width() const { return static_cast<int>(outWidth_); }
     int Height() const { return image_.height; }
@@ -70,8 +77,14 @@ public:
     bool IsOneColour(uint8_t* value) const;
 
 private:
+    void Prepare();
+    // The samples as a buffer of the rows' own, copied first when borrowed.
+    uint8_t* OwnedBytes();
+
     SampleImage image_;
-    std::vector<uint8_t> samples_;
+    std::vector<uint8_t> owned_;
+    const uint8_t* data_ = nullptr;  // owned_'s or the caller's
+    int64_t size_ = 0;
     int n_ = 1;
     int64_t rowBytes_ = 0;
     int64_t outWidth_ = 0;

@@ -51,6 +51,16 @@ public:
 
     std::vector<uint8_t> MakePixels() const override { return Rows().Pixels().bytes; }
 
+    bool MakeRows(int firstRow, int rowCount, int64_t rowBytes, uint8_t* out) const override
+    {
+        const SampleRows& rows = Rows();
+        if (firstRow < 0 || rowCount < 0 || int64_t(firstRow) + rowCount > rows.Height() ||
+            rowBytes != int64_t(rows.Width()) * 3)
+            return false;
+        rows.Convert(firstRow, rowCount, out);
+        return true;
+    }
+
     bool IsOneColour(uint8_t* value) const override
     {
         if (!tested_)
@@ -88,17 +98,19 @@ private:
         return false;
     }
 
-    // The samples, copied once from the stream's decoded data up to the promised length;
-    // bytes past the data read as 0xFF.
+    // The samples: the stream's decoded data up to the promised length, read in place (the
+    // stream is held, and every image of the XObject shares it); bytes past the data read as 0xFF.
     const SampleRows& Rows() const
     {
         std::lock_guard<std::mutex> hold(lock_);
         if (!rows_) {
+            if (auto* stream = dynamic_cast<CosStream*>(stream_.Object()); stream && !stream->IsDecoded())
+                stream->expectedDecodedSize = dataLength_;
             int length = 0;
             const char* data = CosGetStreamData(stream_, &length);
             const auto* bytes = reinterpret_cast<const uint8_t*>(data);
             const size_t have = data ? std::min(static_cast<size_t>(dataLength_), static_cast<size_t>(length)) : 0;
-            rows_.emplace(samples_, std::vector<uint8_t>(bytes, bytes + have));
+            rows_.emplace(samples_, bytes, have);
         }
         return *rows_;
     }

@@ -106,6 +106,14 @@ std::shared_ptr<const CEDOCPixelSource> CEDOCImage::PendingPixels() const
     return lazy_->ready ? nullptr : lazy_->source;
 }
 
+bool CEDOCImage::MakeRows(int firstRow, int rowCount, uint8_t* out) const
+{
+    const auto source = PendingPixels();
+    if (!source || bitsPerComponent != 8 || width < 0)
+        return false;
+    return source->MakeRows(firstRow, rowCount, int64_t(width) * Components(), out);
+}
+
 const uint8_t* CEDOCImage::GetData(int* size) const
 {
     if (lazy_) {

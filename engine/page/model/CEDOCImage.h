@@ -20,6 +20,13 @@ public:
     virtual ~CEDOCPixelSource() = default;
     // The pixels; may throw, and the image then has none.
     virtual std::vector<uint8_t> MakePixels() const = 0;
+    // Rows [firstRow, firstRow + rowCount) of what MakePixels gives, `rowBytes` a row, made
+    // without the rest; false (nothing written) when the source cannot make them so. May throw.
+    virtual bool MakeRows(int firstRow, int rowCount, int64_t rowBytes, uint8_t* out) const
+    {
+        (void)firstRow, (void)rowCount, (void)rowBytes, (void)out;
+        return false;
+    }
     // Whether every byte MakePixels gives is the same (fewer than 3 bytes count as one colour
     // of value 0), and that byte.
     virtual bool IsOneColour(uint8_t* value) const = 0;
@@ -46,6 +53,10 @@ public:
     const uint8_t* GetData(int* size = nullptr) const;
     // The pixels stand for the source's until first read.
     void SetPixelSource(std::shared_ptr<const CEDOCPixelSource> source);
+    // Rows of the pixels straight from a source whose pixels are not made yet, which keeps
+    // the image from holding them all; false when the pixels are at hand or the source cannot.
+    // Throws what the source throws.
+    bool MakeRows(int firstRow, int rowCount, uint8_t* out) const;
     // The source whose pixels are not made yet; null when the pixels are at hand.
     std::shared_ptr<const CEDOCPixelSource> PendingPixels() const;
 

@@ -188,6 +188,12 @@ TEST(ImageXObject, PixelsAreMadeWhenFirstRead)
     ASSERT_EQ(images.size(), 1u);
     const CEDOCImage& image = *images[0];
     EXPECT_NE(image.PendingPixels(), nullptr);
+    // Rows made for a band alone leave the whole pixels unmade.
+    Bytes secondRow(6);
+    ASSERT_TRUE(image.MakeRows(1, 1, secondRow.data()));
+    EXPECT_EQ(secondRow, RGB({0x808080, 0x404040}));
+    EXPECT_FALSE(image.MakeRows(1, 2, secondRow.data()));
+    EXPECT_NE(image.PendingPixels(), nullptr);
     const CEDOCImage copy(image);
     const Bytes expected = RGB({0x000000, 0xFFFFFF, 0x808080, 0x404040});
     EXPECT_EQ(Pixels(copy), expected);
@@ -208,6 +214,34 @@ TEST(ImageXObject, PixelsAreMadeWhenFirstRead)
     rows.Convert(0, 2, pieces.data());
     rows.Convert(2, 3, pieces.data() + 2 * 3 * 3);
     EXPECT_EQ(pieces, all.bytes);
+}
+
+TEST(ImageXObject, BorrowedSamplesConvertAsOwnedOnesAndStayUnchanged)
+{
+    struct Case {
+        const char* name;
+        int width, bits;
+        std::vector<uint8_t> samples;
+    };
+    // Padding bits and 16-bit samples are rewritten before converting.
+    const Case cases[] = {
+        {"8 bits", 3, 8, {0, 10, 20, 30, 40, 50}},
+        {"1 bit, padded rows", 3, 1, {0xA0, 0x40}},
+        {"16 bits", 2, 16, {0x12, 0x34, 0xAB, 0xCD, 0xFF, 0x00, 0x00, 0xFF}},
+    };
+    auto gray = std::unique_ptr<OrelColorSpace>(CreateColorSpace("DeviceGray", CosObjRef()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SampleImage samples;
+        samples.width = c.width;
+        samples.height = 2;
+        samples.bits = c.bits;
+        samples.colorSpace = gray.get();
+        const std::vector<uint8_t> kept = c.samples;
+        const SampleRows borrowed(samples, kept.data(), kept.size());
+        EXPECT_EQ(borrowed.Pixels().bytes, SampleRows(samples, c.samples).Pixels().bytes);
+        EXPECT_EQ(kept, c.samples);
+    }
 }
 
 TEST(ImageXObject, FailedImagesAreDroppedWithStatusBits)

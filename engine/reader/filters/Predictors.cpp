@@ -2,6 +2,8 @@
 
 #include "engine/reader/CosStream.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
@@ -75,19 +77,23 @@ RowShape ShapeOf(const PredictorParams& p)
     return {(bitsPerPixel * p.columns + 7) / 8, (bitsPerPixel + 7) / 8};
 }
 
+// Undone in place: a row's result starts before its own filtered bytes and after the rows
+// above, so every byte is read before it is overwritten.
 void UndoPng(std::vector<char>& data, const PredictorParams& params)
 {
     RowShape shape = ShapeOf(params);
     int64_t r = shape.rowBytes, b = shape.pixelBytes;
     int64_t rows = static_cast<int64_t>(data.size()) / (r + 1);
-    std::vector<char> out(data.size() - rows, 0);
-    auto* dst = reinterpret_cast<uint8_t*>(out.data());
-    const auto* src = reinterpret_cast<const uint8_t*>(data.data());
+    auto* bytes = reinterpret_cast<uint8_t*>(data.data());
+    // A bad row type leaves the data as it was.
+    for (int64_t row = 0; row < rows; ++row)
+        if (bytes[row * (r + 1)] > 4)
+            throw CosStream::UnknownPredictor(bytes[row * (r + 1)] + 10);
     for (int64_t row = 0; row < rows; ++row) {
-        const uint8_t* in = src + row * (r + 1);
-        uint8_t* cur = dst + row * r;
+        const uint8_t* in = bytes + row * (r + 1);
+        uint8_t* cur = bytes + row * r;
         const uint8_t* prev = row > 0 ? cur - r : nullptr;
-        int type = in[0];
+        const int type = in[0];
         ++in;
         for (int64_t i = 0; i < r; ++i) {
             int left = i >= b ? cur[i - b] : 0;
@@ -99,13 +105,15 @@ void UndoPng(std::vector<char>& data, const PredictorParams& params)
             case 1: value += left; break;
             case 2: value += above; break;
             case 3: value += (left + above) / 2; break;
-            case 4: value += PaethPredictor(left, above, upperLeft); break;
-            default: throw CosStream::UnknownPredictor(type + 10);
+            default: value += PaethPredictor(left, above, upperLeft); break;
             }
             cur[i] = static_cast<uint8_t>(value);
         }
     }
-    data.swap(out);
+    // The bytes of a last partial row read as zeros.
+    const size_t size = data.size() - static_cast<size_t>(rows);
+    std::fill(data.begin() + rows * r, data.begin() + static_cast<std::ptrdiff_t>(size), char(0));
+    data.resize(size);
 }
 
 void UndoTiff(std::vector<char>& data, const PredictorParams& params)

@@ -191,6 +191,24 @@ TEST(FlatePredictorTest, DamagedFlateKeepsWhatInflated)
     EXPECT_EQ(half, original.substr(0, half.size()));
 }
 
+TEST(FlatePredictorTest, ExpectedSizeGivesTheSameBytes)
+{
+    std::string original;
+    for (int i = 0; i < 20000; ++i)
+        original += static_cast<char>('a' + (i * 7 + i / 13) % 26);
+    const std::string packed = PdfBuilder::Deflate(original);
+    const int64_t size = static_cast<int64_t>(original.size());
+    // Right, short (the buffer grows), far too large (it is given back), and a cut-off stream.
+    for (int64_t expected : {size, size - 1, int64_t{1}, 50 * size}) {
+        SCOPED_TRACE(expected);
+        const std::vector<char> out = InflateData(packed.data(), static_cast<int>(packed.size()), -1, expected);
+        EXPECT_EQ(std::string(out.begin(), out.end()), original);
+        EXPECT_LE(out.capacity(), out.size() + out.size() / 8 + 4096);
+        const std::vector<char> cut = InflateData(packed.data(), static_cast<int>(packed.size() / 2), -1, expected);
+        EXPECT_EQ(cut, InflateData(packed.data(), static_cast<int>(packed.size() / 2)));
+    }
+}
+
 TEST(FlatePredictorTest, FilterSelection)
 {
     const std::string packed = PdfBuilder::Deflate("hello");

@@ -64,12 +64,40 @@ int64_t LargestImagePixels(const CEDOCPath& object, int depth = 0)
     return largest;
 }
 
+// Rows an image not yet holding its pixels makes for the band alone, written as R, G, B into
+// the band's own words and widened in place from the end; false when the source cannot.
+bool ConvertedRows(const CEDOCImage& image, int firstRow, int rows, std::vector<uint32_t>& pixels)
+{
+    if (image.colorModel != 1 || pixels.empty())
+        return false;
+    auto* bytes = reinterpret_cast<uint8_t*>(pixels.data());
+    try {
+        if (!image.MakeRows(firstRow, rows, bytes))
+            return false;
+    } catch (...) {
+        std::fill(pixels.begin(), pixels.end(), 0xFFFFFFFFu);
+        return true;
+    }
+    for (size_t i = pixels.size(); i-- > 0;) {
+        const uint8_t* s = bytes + 3 * i;
+        pixels[i] = 0xFF000000u | uint32_t(s[0]) << 16 | uint32_t(s[1]) << 8 | s[2];
+    }
+    return true;
+}
+
 // Image rows as opaque pixels: RGB as it is, four bytes with black first, or grey; a pixel the
 // data does not reach stays white.
 gp::Bitmap ImageRows(const CEDOCImage& image, int firstRow, int rows)
 {
     const int w = image.width;
+    // Samples are decoded before the band is made: their packed data is gone by then.
+    try {
+        image.MakeRows(firstRow, 0, nullptr);
+    } catch (...) {
+    }
     std::vector<uint32_t> pixels(size_t(w) * rows, 0xFFFFFFFFu);
+    if (ConvertedRows(image, firstRow, rows, pixels))
+        return gp::Bitmap(w, rows, std::move(pixels));
     int size = 0;
     const uint8_t* data = image.bitsPerComponent == 8 ? image.GetData(&size) : nullptr;
     const int components = image.colorModel == 1 ? 3 : image.colorModel == 2 ? 4 : image.colorModel == 0 ? 1 : 0;
