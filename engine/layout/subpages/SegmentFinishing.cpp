@@ -783,31 +783,6 @@ void JoinMergedRowParts(BTable& table)
     }
 }
 
-// Whether the cells a cell's span runs on into hold text: an empty run is drawn spacing.
-bool TextBelowInSpan(const BCell* cell)
-{
-    for (const BCell* below = cell->mergedBelow; below; below = below->mergedBelow)
-        if (HoldsText(below))
-            return true;
-    return false;
-}
-
-// Whether the row's cells hold text of their own, and then its top and bottom.
-std::pair<bool, std::pair<float, float>> TextExtent(const BRow& row)
-{
-    bool any = false;
-    float top = 0, bottom = 0;
-    ListPosition p;
-    for (const BCell* cell = row.FirstCell(p); cell; cell = row.NextCell(p))
-        for (ListPosition q = cell->objects.GetHeadPosition(); q;) {
-            const CEDOCConstruct& object = *AsConstruct(cell->objects.GetNextValue(q));
-            top = any ? std::max(top, object.top) : object.top;
-            bottom = any ? std::min(bottom, object.bottom) : object.bottom;
-            any = true;
-        }
-    return {any, {top, bottom}};
-}
-
 // A borderless table whose cell text wraps: a row holding text only in cells that the row
 // above fills too, each starting at that cell's text edge, set closer to the row above than
 // to the row below, is the next line of those cells when its first word could not have ended
@@ -833,11 +808,8 @@ void JoinWrappedCellLines(BTable& table)
         for (size_t i = 0; joinable && i < down.size(); ++i) {
             const BCell* u = up[i];
             const BCell* d = down[i];
-            // A cell set in the middle of its row's two lines reads as spanning them: its empty
-            // lower part goes with the join.
-            const bool spans = u->mergedBelow == d && d->mergedAbove == u && !HoldsText(d);
-            if (u->mergedLeft || u->mergedRight || (u->mergedBelow && !spans) || d->mergedLeft || d->mergedRight ||
-                (d->mergedAbove && !spans) || TextBelowInSpan(d)) {
+            if (u->mergedLeft || u->mergedRight || u->mergedBelow || d->mergedLeft || d->mergedRight ||
+                d->mergedAbove || d->mergedBelow) {
                 joinable = false;
                 break;
             }
@@ -853,14 +825,8 @@ void JoinWrappedCellLines(BTable& table)
         }
         if (!joinable || filledDown == 0 || filledDown >= filledUp)
             continue;
-        // Rows of drawn spacing under the line do not count; a cell's own text decides, whatever
-        // span it reads as.
-        size_t next = r + 1;
-        while (next < rows.size() && !TextExtent(*rows[next]).first)
-            ++next;
-        const float gapAbove = TextExtent(*upper).second.second - TextExtent(*row).second.first;
-        const float gapBelow =
-            next < rows.size() ? TextExtent(*row).second.second - TextExtent(*rows[next]).second.first : 1e30f;
+        const float gapAbove = upper->GetContentBottom(false) - row->GetContentTop(false);
+        const float gapBelow = r + 1 < rows.size() ? row->GetContentBottom(false) - rows[r + 1]->GetContentTop(false) : 1e30f;
         if (!(gapAbove + 1.0f < gapBelow))
             continue;
         for (size_t i = 0; i < down.size(); ++i) {
