@@ -16,6 +16,7 @@ PageTextOptions PrinterOptions(bool listRows, const std::string& mode, const Wor
     PageTextOptions options;
     options.listRows = listRows;
     options.listGroupMode = mode == "html" ? 3 : 1;
+    options.prepareTables = mode != "csv";
     if (words)
         options.dehyphenation = {DictionaryWordCallback, words};
     return options;

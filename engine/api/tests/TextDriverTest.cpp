@@ -53,7 +53,7 @@ TEST(TextDriverTest, TextOfTheCorpus)
         {"lists.pdf", 0, {"\n• Archive village inland", "\n1. Channel signal cargo", "\n3. a) Printer valley", "\n(iv) Steady clerk"}, {}},
         // A running line-number column and a chart's labels are left out.
         {"layout-line-numbers.pdf", 0, {"BEACON ORCHARD CARGO CURRENT\nCargo harvest measure"}, {"\n1 ", "\n2 "}},
-        {"chart.pdf", 0, {"Figure 1. Cargo handled per year\n", "\t2019\t\t12\t\t8\t\n"}, {"Cargo handled (kt)"}},
+        {"chart.pdf", 0, {"Figure 1. Cargo handled per year\n", "\n2019\t12\t8\n"}, {"Cargo handled (kt)"}},
         // Latin words and numbers on a right-to-left page read forwards.
         {"layout-arabic-columns.pdf", 0, {"Archive", "2025"}, {"evihcrA", "5202"}},
         // A Symbol font's codes read as the glyphs the font shows for them.

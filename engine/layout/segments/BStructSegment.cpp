@@ -4,6 +4,7 @@
 #include "engine/layout/lines/LineGraphics.h"
 #include "engine/layout/lists/BList.h"
 #include "engine/layout/segments/BTextSegment.h"
+#include "engine/layout/segments/PageAnalysisRecord.h"
 #include "engine/layout/tables/BColumn.h"
 #include "engine/layout/tables/BRow.h"
 #include "engine/layout/tables/BTable.h"
@@ -13,8 +14,30 @@
 #include "engine/page/model/CEDOCPhrase.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
+
+// Whether most of the lines' text is set at a skew of a degree or more: lines levelled from a
+// turned page, each climbing across its neighbours' heights.
+bool SetAtASkew(const CEDOCObList& lines)
+{
+    int skewed = 0, all = 0;
+    for (ListPosition p = lines.GetHeadPosition(); p;) {
+        const auto* line = static_cast<const BHybridLine*>(lines.GetNextValue(p));
+        for (ListPosition q = line->objects.GetHeadPosition(); q;) {
+            const CEDOCPhrase* phrase = AsPhrase(line->objects.GetNextValue(q));
+            if (!phrase)
+                continue;
+            float angle = std::fmod(phrase->angle, 90.0f);
+            angle = angle > 45 ? angle - 90 : angle < -45 ? angle + 90 : angle;
+            all += phrase->text.GetLength();
+            if (std::fabs(angle) >= 1.0f)
+                skewed += phrase->text.GetLength();
+        }
+    }
+    return all > 0 && 2 * skewed > all;
+}
 
 const BLineBase* LineBaseOf(const CEDOCObject* object)
 {
@@ -415,7 +438,9 @@ int BStructSegment::BuildTable(bool checkFlow, const CEDOCObList* rulePaths, CED
             return status;
         }
     }
-    if (checkFlow && table->LooksLikeJustifiedText(flowOptions, flowMode == 3, page.scanned != 0)) {
+    // Skewed lines never stand in rows: cut into columns they read across each other.
+    const bool skewed = Record().additions.levelSkewedLines && SetAtASkew(lines);
+    if (checkFlow && (skewed || table->LooksLikeJustifiedText(flowOptions, flowMode == 3, page.scanned != 0))) {
         readsAsText = 1;
         if (mode == 2 && table->GetColumnCount() > 1)
             return status;

@@ -174,6 +174,10 @@ public:
                       int tableMode, CEDOCPage& page) const;
     // `repairGrid` false: the columns are only merged (and wrapped lines joined, if asked).
     static void PrepareCsvTable(BTable& table, bool joinWrappedCellLines = true, bool repairGrid = true);
+    // The table made the grid of texts its CSV writes, each cell's text in its first cell:
+    // `mergeSymbolCells` a currency sign apart from its amount joins the amount's field.
+    static void MakeCsvGrid(BTable& table, bool mergeSymbolCells = true, bool joinWrappedCellLines = true,
+                            bool repairGrid = true);
     // After the separator pass: the rows and columns of a drawn grid that text alignment cut
     // apart, with no rule between them, become one again. Merged row parts are the rows that
     // only continue cells merged from above (the HTML writer's tables keep such merges).

@@ -990,6 +990,16 @@ void BWSZones::PrepareCsvTable(BTable& table, bool joinWrappedCellLines, bool re
     DropEmptyRowsAndColumns(table);
 }
 
+void BWSZones::MakeCsvGrid(BTable& table, bool mergeSymbolCells, bool joinWrappedCellLines, bool repairGrid)
+{
+    // A currency sign set apart from its amount belongs to the amount's field.
+    if (mergeSymbolCells)
+        table.MergeSymbolCellsInRows();
+    table.AssignPendingObjects();
+    PrepareCsvTable(table, joinWrappedCellLines, repairGrid);
+    table.MoveObjectsToLeftPartners();
+}
+
 void BWSZones::RepairDrawnGrid(BTable& table, bool joinWrappedCellLines, bool joinMergedRowParts)
 {
     if (joinMergedRowParts)
@@ -1024,12 +1034,7 @@ void BWSZones::CollectCsvTables(BSubpage& node, CEDOCObList& output, CEDOCPage& 
         grid.BuildFromRulings(extraRules, pageRect);
         if (table->IsNumericTable() || table->IsPlainGrid() || !table->HasRuleOrNumericColumn())
             continue;
-        // A currency sign set apart from its amount belongs to the amount's field.
-        if (mergeSymbolCells)
-            table->MergeSymbolCellsInRows();
-        table->AssignPendingObjects();
-        PrepareCsvTable(*table, csvJoinsWrappedCellLines, additions.csvRepairsGrid);
-        table->MoveObjectsToLeftPartners();
+        MakeCsvGrid(*table, mergeSymbolCells, csvJoinsWrappedCellLines, additions.csvRepairsGrid);
         node.orderedSegments.RemoveAt(at);
         auto* structured = static_cast<BStructSegment*>(segment);
         structured->Finalise(page);

@@ -6,6 +6,7 @@
 #include "engine/layout/segments/BStructSegment.h"
 #include "engine/layout/segments/BTextSegment.h"
 #include "engine/layout/subpages/BSubpage.h"
+#include "engine/layout/subpages/BWSZones.h"
 #include "engine/layout/tables/BCell.h"
 #include "engine/layout/tables/BRow.h"
 #include "engine/layout/tables/BTable.h"
@@ -315,12 +316,16 @@ void PageTextWriter::WriteLines(const CEDOCObList& lines)
     Emit(text);
 }
 
-void PageTextWriter::WriteTable(const BTable& table)
+void PageTextWriter::WriteTable(BTable& table)
 {
     if (options_.listRows) {
         trail_.NoteText();
         return;
     }
+    // A cell reads whole, as in the CSV: a wrapped line joins its cell, spans and spacer
+    // columns are no cells of their own.
+    if (options_.prepareTables)
+        BWSZones::MakeCsvGrid(table);
     for (ListPosition p = table.rows.GetHeadPosition(); p;) {
         const auto* row = static_cast<const BRow*>(table.rows.GetNextValue(p));
         std::string text;
@@ -330,8 +335,17 @@ void PageTextWriter::WriteTable(const BTable& table)
             if (!first)
                 text += '\t';
             first = false;
-            if (!cell->mergedLeft && !cell->mergedAbove)
-                text += PlainText(cell->objects, mirrored_);
+            if (cell->mergedLeft || cell->mergedAbove)
+                continue;
+            std::string whole;
+            const std::string lines = PlainText(cell->objects, mirrored_);
+            for (size_t at = 0; at <= lines.size();) {
+                const size_t end = std::min(lines.find('\n', at), lines.size());
+                if (end > at)
+                    JoinLine(whole, lines.substr(at, end - at));
+                at = end + 1;
+            }
+            text += whole;
         }
         if (text.find_first_not_of('\t') != std::string::npos)
             Emit(text);
@@ -411,7 +425,7 @@ void PageTextWriter::WriteSegment(BSegment& segment)
     if (structured && structured->lineNumberColumn)
         return;
     BStructure* structure = segment.GetStructure();
-    if (const auto* table = dynamic_cast<const BTable*>(structure)) {
+    if (auto* table = dynamic_cast<BTable*>(structure)) {
         WriteTable(*table);
     } else if (auto* list = dynamic_cast<BList*>(structure)) {
         WriteList(*list);

@@ -2,7 +2,7 @@
 // PageTextWriter: the text of analysed pages in reading order, appended to a caller's string as
 // UTF-8 with LF line ends: a paragraph per line (its lines joined, a line-end hyphen removed
 // when the word list agrees, kept without a space otherwise), a table a row per line with its
-// cells separated by a tab, a list an item per line (with or without its marker), then the
+// cells separated by a tab, each cell whole as in the table's CSV (its lines joined), a list an item per line (with or without its marker), then the
 // page's text boxes and rotated text. A column of running line numbers and the labels inside a
 // graphic region (a chart) are left out. On a page mirrored for right-to-left reading, each
 // line is ordered as the character runs order it: the Latin words and the numbers read
@@ -39,6 +39,9 @@ struct PageTextOptions {
     int listGroupMode = 1;
     // The word list deciding line-end hyphens; without a callback every hyphen stays.
     DehyphenationLookup dehyphenation;
+    // Tables come as the zone analysis leaves them and are first made the grid of texts their
+    // CSV has; false when they are that grid already (the CSV analysis's tables).
+    bool prepareTables = true;
 };
 
 class PageTextWriter {
@@ -64,7 +67,7 @@ private:
     void Emit(const std::string& line);
     void FlushListRow();
     void WriteLines(const CEDOCObList& lines);
-    void WriteTable(const BTable& table);
+    void WriteTable(BTable& table);
     void WriteList(BList& list);
     void JoinLine(std::string& text, const std::string& line) const;
 

@@ -11,7 +11,9 @@
 #include "engine/layout/tests/kit/ModelFactory.h"
 #include "engine/layout/tests/kit/OwnershipChecker.h"
 #include "engine/layout/tests/kit/TextBlocks.h"
+#include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/page/model/CEDOCPage.h"
+#include "engine/page/model/CEDOCPhrase.h"
 
 #include <filesystem>
 #include <fstream>
@@ -60,16 +62,22 @@ TEST(StructSegment, ChoosesTableListOrText)
         int block; // 0 table, 1 list, 2 prose
         const char* expected;
         int kind;
+        float angle = 0;          // the phrases' angle, as on a page turned by that much
+        bool levelSkewed = true;  // the levelled-lines addition
     };
     const Case cases[] = {
         {"columns of amounts", 0, "table", kSegmentTable},
         {"numbered items", 1, "list", kSegmentList},
         {"running prose", 2, "text", kSegmentText},
+        {"columns of lines set at a skew", 0, "text", kSegmentText, 3.0f},
+        {"a skew under a degree", 0, "table", kSegmentTable, 0.5f},
+        {"at a skew with levelled lines off", 0, "table", kSegmentTable, 3.0f, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ModelFactory factory;
         PageAnalysisRecord record;
+        record.additions.levelSkewedLines = c.levelSkewed;
         CEDOCPage page;
         CEDOCObList lines;
         std::unique_ptr<ColumnarText> columns;
@@ -79,8 +87,13 @@ TEST(StructSegment, ChoosesTableListOrText)
             columns->Rows({"Rent|1,200.00|1,150.00", "Power|310.50|298.20", "Water|88.10|79.95",
                            "Phone|45.00|45.00", "Total|1,643.60|1,573.15"});
             // The segment owns copies of the lines; the objects stay the factory's.
-            for (ListPosition p = columns->Lines().GetHeadPosition(); p;)
-                lines.AddTail(new BHybridLine(*static_cast<BHybridLine*>(columns->Lines().GetNextValue(p))));
+            for (ListPosition p = columns->Lines().GetHeadPosition(); p;) {
+                auto* line = new BHybridLine(*static_cast<BHybridLine*>(columns->Lines().GetNextValue(p)));
+                for (ListPosition q = line->objects.GetHeadPosition(); q;)
+                    if (CEDOCPhrase* phrase = AsPhrase(line->objects.GetNextValue(q)))
+                        phrase->angle = c.angle;
+                lines.AddTail(line);
+            }
         } else if (c.block == 1) {
             block.Item(u"1.", 72, 90, u"Bring the signed form");
             block.Item(u"2.", 72, 90, u"Bring two photographs");

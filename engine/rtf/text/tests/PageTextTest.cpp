@@ -1,0 +1,64 @@
+#include "engine/layout/segments/BStructSegment.h"
+#include "engine/layout/segments/PageAnalysisRecord.h"
+#include "engine/layout/tests/kit/ModelFactory.h"
+#include "engine/layout/tests/kit/TableBuilder.h"
+#include "engine/rtf/text/PageText.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace layout_test;
+
+namespace {
+
+// A table reads a row per line with each cell whole, as its CSV has it.
+TEST(PageText, TableCellsReadWhole)
+{
+    struct Case {
+        const char* name;
+        std::vector<float> heights;
+        std::vector<std::vector<std::string>> texts;
+        std::string text;
+        std::function<void(TableBuilder&)> spans = [](TableBuilder&) {};
+    } cases[] = {
+        {"a wrapped cell line set tight under its row joins its cell",
+         {20, 12, 20},
+         {{"Lantern", "Copper weather", "94.3"}, {"", "cargo", ""}, {"Survey", "Vessel", "27.0"}},
+         "Lantern\tCopper weather cargo\t94.3\nSurvey\tVessel\t27.0\n"},
+        {"a row set as far apart as the others stays a row",
+         {20, 20, 20},
+         {{"Lantern", "Copper weather", "94.3"}, {"", "cargo", ""}, {"Survey", "Vessel", "27.0"}},
+         "Lantern\tCopper weather\t94.3\n\tcargo\t\nSurvey\tVessel\t27.0\n"},
+        {"a label spanning two rows of figures leaves them rows",
+         {20, 20},
+         {{"Winter", "4,219", "9,030"}, {"", "3,223", "3,588"}},
+         "Winter\t4,219\t9,030\n\t3,223\t3,588\n",
+         [](TableBuilder& b) { b.Merge(0, 0, 2, 1); }},
+        {"an empty column between two drawn apart is no cell",
+         {20, 20},
+         {{"Lantern", "", "94.3"}, {"Survey", "", "27.0"}},
+         "Lantern\t94.3\nSurvey\t27.0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory f;
+        TableBuilder b(f, ColumnEdges(3), c.heights);
+        b.Texts(c.texts);
+        c.spans(b);
+        PageAnalysisRecord record;
+        BStructSegment segment(record, 1);
+        segment.structure = &b.Table();
+        segment.finalised = 1;
+        std::string text;
+        PageTextWriter writer(text, PageTextOptions{});
+        writer.BeginPage(false);
+        writer.WriteSegment(segment);
+        segment.structure = nullptr;
+        EXPECT_EQ(text, c.text);
+    }
+}
+
+} // namespace
