@@ -21,6 +21,21 @@
 
 namespace platform {
 
+namespace {
+
+// The code point at `i`, a surrogate pair taken whole (`i` then stands on its second unit).
+char32_t CodePointAt(std::u16string_view text, size_t& i)
+{
+    const char32_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+        ++i;
+        return 0x10000 + ((c - 0xD800) << 10) + (text[i] - 0xDC00);
+    }
+    return c;
+}
+
+} // namespace
+
 // One opened font file with its design-unit measures. FreeType faces are not safe to share,
 // so every use of the face holds the file's mutex.
 class FontFile {
@@ -62,12 +77,7 @@ public:
         if (!Ready()) return false;
         long sum = 0;
         for (size_t i = 0; i < text.size(); ++i) {
-            char32_t c = text[i];
-            if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-                ++i;
-            }
-            const FT_UInt glyph = GlyphFor(c, symbol);
+            const FT_UInt glyph = GlyphFor(CodePointAt(text, i), symbol);
             auto it = cache.find(glyph);
             if (it == cache.end()) {
                 if (!SetPixelSizes(xPixels, yPixels)) return false;
@@ -89,12 +99,7 @@ public:
         sum = 0;
         if (!Ready()) return false;
         for (size_t i = 0; i < text.size(); ++i) {
-            char32_t c = text[i];
-            if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-                ++i;
-            }
-            const FT_UInt glyph = GlyphFor(c, symbol);
+            const FT_UInt glyph = GlyphFor(CodePointAt(text, i), symbol);
             auto it = cache.find(glyph);
             if (it == cache.end()) {
                 FT_Fixed advance = 0;

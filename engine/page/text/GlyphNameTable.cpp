@@ -15,20 +15,26 @@ uint32_t GlyphNameHash(const char* name)
     return h;
 }
 
-int GlyphNameToUnicode(const char* name)
+namespace {
+
+// A one-character name stands for its own byte; other names go to `list`.
+int NameToUnicode(const char* name, int (*list)(const char*))
 {
     if (!name || !name[0])
         return -1;
     if (!name[1])
         return static_cast<unsigned char>(name[0]);
-    return platform::GlyphListUnicode(name);
+    return list(name);
+}
+
+} // namespace
+
+int GlyphNameToUnicode(const char* name)
+{
+    return NameToUnicode(name, &platform::GlyphListUnicode);
 }
 
 int TextGlyphNameToUnicode(const char* name)
 {
-    if (!name || !name[0])
-        return -1;
-    if (!name[1])
-        return static_cast<unsigned char>(name[0]);
-    return platform::TextGlyphListUnicode(name);
+    return NameToUnicode(name, &platform::TextGlyphListUnicode);
 }
