@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """How far our extracted text agrees with poppler's pdftotext, character by character.
 
-usage: text-agreement.py PROBE [--min RATIO] [--quiet] PDF_OR_FOLDER...
+usage: text-agreement.py PROBE [--min RATIO] [--quiet] [--no-leaders] PDF_OR_FOLDER...
 
 For every page of every PDF given (folders are searched for *.pdf), the non-space characters
 of `PROBE text FILE` and of `pdftotext FILE -` are compared as multisets, page by page, after
@@ -10,11 +10,16 @@ is the characters both have divided by the larger of the two counts; the file an
 figures add those counts up over pages. Prints one line per file and an overall line; exits 1
 when --min is given and the overall figure is below it.
 
+--no-leaders takes dot leaders (runs of four or more dots, middle dots or ellipses, spaced or
+not) out of both sides first: the corpus truth leaves them out too, and an extractor that drops
+them loses no words.
+
 Files that need a password get the user password the corpus README lists. Files neither tool
 can open are skipped; files only pdftotext can open count as fully missed.
 """
 import collections
 import os
+import re
 import subprocess
 import sys
 import unicodedata
@@ -38,8 +43,14 @@ def pages(text):
     return parts
 
 
+LEADERS = re.compile(r"(?:[.\u00b7\u2026\u2025\u22ef][ \t\u00a0]*){4,}")
+no_leaders = False
+
+
 def chars(page):
     page = unicodedata.normalize("NFKC", page)
+    if no_leaders:
+        page = LEADERS.sub(" ", page)
     return collections.Counter(c for c in page if not c.isspace() and unicodedata.category(c) != "Cc")
 
 
@@ -108,6 +119,9 @@ def main(argv):
             continue
         if rest[i] == "--quiet":
             quiet = True
+        elif rest[i] == "--no-leaders":
+            global no_leaders
+            no_leaders = True
         else:
             inputs.append(rest[i])
         i += 1
