@@ -456,8 +456,8 @@ int64_t CosDoc::ReadXRefStreamChain(int64_t position, bool first, std::unique_pt
                 }
             }
         }
-        if (!stopped && at < dataSize)
-            throw InvalidPDFFile();
+        // Data past the last range is left unread: some writers add an entry for the
+        // cross-reference stream itself without counting it in Index or Size.
 
         // The object stream may be defined by an older section, read later: the entry takes the
         // stream's position once every section is known.

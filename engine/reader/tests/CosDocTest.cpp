@@ -532,9 +532,6 @@ TEST(CosDocTest, HandWrittenCrossReferenceStreams)
         std::string bytes;
     };
     const Case damaged[] = {
-        {"data beyond the ranges",
-         HandXrefFile(objects, "/Size 13 /W [1 2 1] /Index [1 2]",
-                      [&](std::map<int, int>& at) { return type1(at, 1) + type1(at, 2) + type1(at, 11); })},
         {"a type-1 entry without an object header",
          HandXrefFile(objects, "/Size 13 /W [1 2 1] /Index [1 2]",
                       [&](std::map<int, int>& at) { return type1(at, 1) + Entry({1, at[2] + 3, 0}, {1, 2, 1}); })},
@@ -622,6 +619,28 @@ TEST(CosDocTest, ValidFilesOfOtherWriters)
         return bytes + table + tail + "5 0 obj\n<< /Length 1000 >>\nstream\nhello";
     };
 
+    // A cross-reference stream whose data runs past its ranges: an entry for the stream itself
+    // that Index and Size leave out, a whole stray entry, or a few stray bytes.
+    auto ownEntryPastTheRanges = [&] {
+        PdfBuilder builder = Base();
+        builder.Xref(Form::Stream);
+        std::string bytes = builder.Build();
+        Replace(bytes, "/Size 12", "/Size 11");
+        Replace(bytes, "/Index [0 5 10 2]", "/Index [0 5 10 1]");
+        return bytes;
+    };
+    auto pastTheRanges = [&](const std::string& surplus) {
+        const std::vector<std::pair<int, std::string>> objects = {
+            {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+            {2, "<< /Type /Pages /Kids [] >>"},
+            {11, "(eleven)"},
+        };
+        return HandXrefFile(objects, "/Size 12 /W [1 2 1] /Index [1 2 11 1]", [&](std::map<int, int>& at) {
+            auto type1 = [&](int number) { return Entry({1, at[number], 0}, {1, 2, 1}); };
+            return type1(1) + type1(2) + type1(11) + surplus;
+        });
+    };
+
     struct Case {
         const char* name;
         std::string bytes;
@@ -636,6 +655,9 @@ TEST(CosDocTest, ValidFilesOfOtherWriters)
         {"empty filter array", Base().Object(5, "<< /Length 3 /Filter [] >>\nstream\nabc\nendstream").Build(), 5,
          "abc"},
         {"Length past the end of a cut file", cutLastStream(), 5, "hello"},
+        {"xref stream: its own entry past the ranges", ownEntryPastTheRanges(), 10, "first"},
+        {"xref stream: a whole entry past the ranges", pastTheRanges(Entry({1, 9, 0}, {1, 2, 1})), 11, "eleven"},
+        {"xref stream: part of an entry past the ranges", pastTheRanges(std::string("\x01\x00", 2)), 11, "eleven"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
