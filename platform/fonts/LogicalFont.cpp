@@ -436,6 +436,25 @@ const InstalledFace* FallbackFace(const std::vector<InstalledFace>& faces, int c
     return faces.empty() ? nullptr : &faces.front();
 }
 
+// An installed face asked for by its PostScript name, as a PDF names the fonts it embeds
+// ("LiberationSerif-Bold"): the face whose style carries that name, or the name cut back at its
+// last '-'. Aliases stand aside for the family itself.
+const InstalledFace* FindByPostScriptName(const std::vector<InstalledFace>& faces, const std::string& lowerName)
+{
+    std::string name = lowerName;
+    for (;;) {
+        for (const InstalledFace& face : faces)
+            if (!face.alias)
+                for (const InstalledStyle& style : face.styles)
+                    if (!style.postScriptName.empty() && Lower(style.postScriptName) == name)
+                        return &face;
+        const size_t dash = name.rfind('-');
+        if (dash == std::string::npos || dash == 0)
+            return nullptr;
+        name.resize(dash);
+    }
+}
+
 struct ResolvedFace {
     std::string faceName;
     std::string file;
@@ -454,6 +473,7 @@ bool Resolve(const LogicalFontRequest& request, ResolvedFace& out)
     for (const auto& [from, to] : kSubstitutes)
         if (name == from) name = to;
     const InstalledFace* face = name.empty() ? nullptr : FindByName(faces, name);
+    if (!face && !name.empty()) face = FindByPostScriptName(faces, name);
     // A face without the East Asian script asked for gives way to one that has it.
     if (face && IsEastAsian(request.charset) && !HasCharset(*face, request.charset)) face = nullptr;
     if (!face) face = FallbackFace(faces, request.charset, request.pitchAndFamily);

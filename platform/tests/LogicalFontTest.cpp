@@ -85,6 +85,14 @@ TEST_F(LogicalFont, ResolvesNamesSubstitutesAndFallbacks)
         {"Verdana", 0, 0x22, 400, "Verdana", false},
         {"Arial Unicode MS", 1, 0x22, 400, "Arial Unicode MS", false},
         {"Liberation Serif", 0, 0x12, 400, "Liberation Serif", false},
+        // A PDF names an embedded face by its PostScript name, often flagged symbolic: the
+        // installed face of that name wins over the family fallback.
+        {"LiberationSerif", 0, 0x52, 400, "Liberation Serif", false},
+        {"LiberationSerif-Bold", 0, 0x52, 700, "Liberation Serif", false},
+        {"LiberationSans-BoldItalic", 0, 0x12, 700, "Liberation Sans", false},
+        {"LiberationSerif-Unknown", 0, 0x22, 400, "Liberation Serif", false},
+        {"TimesNewRomanPSMT", 0, 0x12, 400, "Times New Roman", false},
+        {"ArialMT", 0, 0x12, 400, "Times New Roman", false},
         {"Unknown Face", 0, 0x12, 400, "Times New Roman", false},
         {"Unknown Face", 0, 0x22, 400, "Arial", false},
         {"Unknown Face", 0, 0x01, 400, "Courier New", false},
