@@ -179,9 +179,9 @@ public:
     static void MakeCsvGrid(BTable& table, bool mergeSymbolCells = true, bool joinWrappedCellLines = true,
                             bool repairGrid = true);
     // After the separator pass: the rows and columns of a drawn grid that text alignment cut
-    // apart, with no rule between them, become one again. Merged row parts are the rows that
-    // only continue cells merged from above (the HTML writer's tables keep such merges).
-    static void RepairDrawnGrid(BTable& table, bool joinWrappedCellLines, bool joinMergedRowParts);
+    // apart, with no rule between them, become one again, with the rules under and right of
+    // the parts joined.
+    static void RepairDrawnGrid(BTable& table, bool joinWrappedCellLines);
     void CollectCsvTables(BSubpage& node, CEDOCObList& output, CEDOCPage& page, CEDOCObList& extraRules) const;
     static void RemoveTextFromPageLists(const BTextSegment& segment, CEDOCPage& page);
     static void RemoveStructureFromPageLists(const BStructure& structure, CEDOCPage& page);

@@ -613,13 +613,23 @@ bool IsSpacerRow(BRow* row, BRow* next, void* /*argument*/)
 // How far text may reach into a column and still count as standing beside it.
 constexpr float kInkTolerance = 0.5f;
 
-// The rule under a lower cell stays under the cell it is joined to.
+// The rule under a lower cell stays under the cell it is joined to; one inside a span that
+// goes on below is no edge of it.
 void CarryBottomRule(BCell& upper, const BCell& lower)
 {
     constexpr int kBottom = BCell::kBottomBorder | BCell::kDoubleBottomBorder;
-    if (lower.borders & kBottom) {
+    if ((lower.borders & kBottom) && !lower.mergedBelow) {
         upper.borders = (upper.borders & ~kBottom) | (lower.borders & kBottom);
         upper.bottomBorderColour = lower.bottomBorderColour;
+    }
+}
+
+// The same for the rule right of a cell joined to the one left of it.
+void CarryRightRule(BCell& left, const BCell& right)
+{
+    if (right.borders & BCell::kRightBorder) {
+        left.borders |= BCell::kRightBorder;
+        left.rightBorderColour = right.rightBorderColour;
     }
 }
 
@@ -729,8 +739,11 @@ void JoinUnruledRows(BTable& table)
             const BCell* u = up[i];
             const BCell* d = down[i];
             const bool lines = cellLines && continuation && !u->mergedLeft && !u->mergedRight;
-            joinable = !d->mergedLeft && !d->mergedRight && !d->mergedAbove && !d->mergedBelow && !u->mergedBelow &&
-                       (!HoldsText(d) || CanReceive(u) || lines) && (lines || !(HoldsText(u) && HoldsText(d)));
+            // A label that opens a span down from here moves up with its span.
+            const bool opensSpan = d->mergedBelow && HoldsText(d) && CanReceive(u);
+            joinable = !d->mergedLeft && !d->mergedRight && !d->mergedAbove && (!d->mergedBelow || opensSpan) &&
+                       !u->mergedBelow && (!HoldsText(d) || CanReceive(u) || lines) &&
+                       (lines || !(HoldsText(u) && HoldsText(d)));
         }
         if (!joinable) {
             upper = row;
@@ -738,8 +751,7 @@ void JoinUnruledRows(BTable& table)
         }
         for (size_t i = 0; i < down.size(); ++i) {
             CarryBottomRule(*up[i], *down[i]);
-            up[i]->mergedBelow = down[i];
-            down[i]->mergedAbove = up[i];
+            LinkVertical(up[i], down[i]);
         }
         const float bottom = row->GetBottom();
         BTableGrid(&table).DeleteRows({row});
@@ -925,6 +937,7 @@ void JoinUnruledColumns(BTable& table)
             continue;
         }
         for (size_t i = 0; i < rights.size(); ++i) {
+            CarryRightRule(*lefts[i], *rights[i]);
             lefts[i]->mergedRight = rights[i];
             rights[i]->mergedLeft = lefts[i];
         }
@@ -986,7 +999,7 @@ void BWSZones::PrepareCsvTable(BTable& table, bool joinWrappedCellLines, bool re
     table.MergeColumns();
     BTableGrid(&table).MatchCells(true);
     table.MergeColumns();
-    RepairDrawnGrid(table, joinWrappedCellLines, false);
+    RepairDrawnGrid(table, joinWrappedCellLines);
     DropEmptyRowsAndColumns(table);
 }
 
@@ -1000,10 +1013,9 @@ void BWSZones::MakeCsvGrid(BTable& table, bool mergeSymbolCells, bool joinWrappe
     table.MoveObjectsToLeftPartners();
 }
 
-void BWSZones::RepairDrawnGrid(BTable& table, bool joinWrappedCellLines, bool joinMergedRowParts)
+void BWSZones::RepairDrawnGrid(BTable& table, bool joinWrappedCellLines)
 {
-    if (joinMergedRowParts)
-        JoinMergedRowParts(table);
+    JoinMergedRowParts(table);
     JoinUnruledRows(table);
     if (joinWrappedCellLines)
         JoinWrappedCellLines(table);

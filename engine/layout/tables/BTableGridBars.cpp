@@ -369,8 +369,10 @@ void BTableGrid::DeleteRows(const std::vector<BRow*>& rows)
             c->TakeObjects(content, false);
             if (BCell* up = c->mergedAbove) {
                 up->AddObjects(content);
-                LinkVertical(up, c->mergedBelow);
-                if (!c->mergedBelow)
+                // Linking clears the dying cell's own link below: keep it first.
+                BCell* below = c->mergedBelow;
+                LinkVertical(up, below);
+                if (!below)
                     up->mergedBelow = nullptr;
             } else if (BCell* down = c->mergedBelow) {
                 down->AddObjects(content);

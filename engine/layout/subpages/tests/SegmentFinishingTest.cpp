@@ -5,10 +5,14 @@
 #include "engine/layout/segments/BTextSegment.h"
 #include "engine/layout/segments/PageAnalysisRecord.h"
 #include "engine/layout/subpages/BSubpage.h"
+#include "engine/layout/tables/BCell.h"
 #include "engine/layout/tables/BTable.h"
 #include "engine/layout/tests/kit/ColumnarText.h"
 #include "engine/layout/tests/kit/ModelFactory.h"
 #include "engine/layout/tests/kit/OwnershipChecker.h"
+#include "engine/layout/tests/kit/TableBuilder.h"
+#include "engine/layout/tests/kit/TableChecker.h"
+#include "engine/layout/tests/kit/TablePrinter.h"
 #include "engine/layout/tests/kit/TextBlocks.h"
 #include "engine/page/model/CEDOCImage.h"
 #include "engine/page/model/CEDOCPage.h"
@@ -16,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -661,4 +666,75 @@ TEST(SegmentFinishing, CsvTablesCollectedFromTheLeaves)
             delete tables.RemoveHead();
         root.ReleaseSegments();
     }
+}
+
+// A two-row header ruled under its group headings and again under the sub-headings, with the
+// outer labels spanning both rows: text alignment cut it into slices of which only some hold
+// text. The grid of texts keeps both rules as the header rows' bottom edges, and the labels
+// their spans, whether a label's text was put in the first slice or in a middle one.
+TEST(SegmentFinishing, CsvGridKeepsTheRulesOfATwoRowHeader)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TableBuilder&)> set;
+    } cases[] = {
+        {"labels in the first slice, sub-headings reaching up into an empty one",
+         [](TableBuilder& b) {
+             b.Texts({{"Month", "Imports", "", "Balance"}, {}, {}, {"", "Tonnes", "Value", ""}});
+             b.Merge(0, 0, 4, 1).Merge(0, 3, 4, 1).Merge(0, 1, 2, 1).Merge(3, 1, 2, 1).Merge(3, 2, 2, 1);
+         }},
+        {"labels between the header rows",
+         [](TableBuilder& b) {
+             b.Texts({{}, {"", "Imports", "", ""}, {"Month", "", "", "Balance"}, {}, {"", "Tonnes", "Value", ""}});
+             b.Merge(2, 0, 2, 1).Merge(2, 3, 2, 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory factory;
+        // Slices: group headings, the rest down to the short rule, a sliver under it, the
+        // sub-headings, the rest down to the full rule; then a body row.
+        TableBuilder b(factory, ColumnEdges(4), {6, 7, 6, 3.3f, 9, 6, 18});
+        c.set(b);
+        b.Text(6, 0, "Jan").Text(6, 1, "1").Text(6, 2, "2").Text(6, 3, "3");
+        for (int row = 0; row < 7; ++row)
+            for (int column = 0; column < 4; ++column) {
+                int flags = BCell::kRightBorder | (column == 0 ? BCell::kLeftBorder : 0) |
+                            (row == 0 ? BCell::kTopBorder : 0);
+                // The short rule's row marks the labels' cells too, inside their spans.
+                if (row == 2 || row >= 5)
+                    flags |= BCell::kBottomBorder;
+                b.Borders(row, column, flags);
+            }
+        BWSZones::PrepareCsvTable(b.Table());
+        EXPECT_EQ(CheckTable(b.Table()), "");
+        EXPECT_EQ(PrintTable(b.Table()), "Month|Imports||Balance\n^|Tonnes|Value|^\nJan|1|2|3");
+        ASSERT_EQ(b.Table().GetRowCount(), 3);
+        const bool ruled[2][4] = {{false, true, true, false}, {true, true, true, true}};
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 4; ++column)
+                EXPECT_EQ((b.Cell(row, column)->borders & BCell::kBottomBorder) != 0, ruled[row][column])
+                    << row << "," << column;
+    }
+}
+
+// An empty column joined to the text beside it hands over the rule on its right (a label
+// spanning two rows keeps the column from going as blank spacing first).
+TEST(SegmentFinishing, CsvGridKeepsTheRuleRightOfAJoinedColumn)
+{
+    ModelFactory factory;
+    TableBuilder b(factory, {0, 60, 80, 160}, {18, 18, 18});
+    b.Texts({{"a", "", "b"}, {"", "", "d"}, {"c", "", "e"}});
+    b.Merge(0, 0, 2, 1);
+    for (int row = 0; row < 3; ++row) {
+        const int under = row > 0 ? BCell::kBottomBorder : 0;
+        b.Borders(row, 0, BCell::kLeftBorder | under);
+        b.Borders(row, 1, BCell::kRightBorder | BCell::kBottomBorder);
+        b.Borders(row, 2, BCell::kRightBorder | BCell::kBottomBorder);
+    }
+    BWSZones::PrepareCsvTable(b.Table());
+    EXPECT_EQ(PrintTable(b.Table()), "a|b\n^|d\nc|e");
+    ASSERT_EQ(b.Table().GetColumnCount(), 2);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_NE(b.Cell(row, 0)->borders & BCell::kRightBorder, 0) << row;
 }

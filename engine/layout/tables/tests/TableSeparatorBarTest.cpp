@@ -51,6 +51,12 @@ TEST(TableSeparatorBars, ThinShadedRowsBecomeBorders)
              b.Text(1, 0, "a long-running-heading");
          },
          true, 3, 1, 0, nullptr},
+        {"a bar beside a label spanning it keeps the label's span", {20, 2, 20},
+         [](TableBuilder& b) {
+             b.Shade(1, 1, kBarGrey).Merge(0, 0, 3, 1);
+             b.Cell(2, 0)->objects.RemoveAll();
+         },
+         true, 2, 0, 0, "a|b\n^|d"},
         {"a bar changing colour under a merge without text cuts it", {20, 20, 2},
          [](TableBuilder& b) {
              b.Shade(2, 0, kBarGrey).Shade(2, 1, kBarRed).Merge(1, 0, 1, 2);
