@@ -12,11 +12,15 @@
 #include "engine/reader/CosInterface.h"
 #include "engine/rtf/loader/ConversionSettings.h"
 #include "engine/rtf/loader/PdfConverter.h"
+#include "engine/rtf/words/Dehyphenation.h"
 #include "engine/rtf/words/WordDictionary.h"
 #include "platform/text/TextCodec.h"
 
 #include <iterator>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace html {
@@ -40,6 +44,31 @@ struct AnalysedPage {
         while (!textBoxes.IsEmpty())
             delete static_cast<BSegment*>(textBoxes.RemoveHead());
     }
+};
+
+// The data folder's word list, read at the first line-end hyphen that asks for it: it is large,
+// and many documents have no such hyphen. Without the list no hyphen goes.
+class LazyWordList {
+public:
+    explicit LazyWordList(std::string dataFolder) : dataFolder_(std::move(dataFolder)) {}
+
+    DehyphenationLookup Lookup() { return {&LazyWordList::Knows, this}; }
+
+private:
+    static int Knows(const void* data, std::string_view word)
+    {
+        // `data` is the non-const object Lookup() handed out.
+        auto& list = *const_cast<LazyWordList*>(static_cast<const LazyWordList*>(data));
+        if (!list.read_) {
+            list.read_ = true;
+            list.words_ = LoadWordDictionary(list.dataFolder_);
+        }
+        return list.words_ ? DictionaryWordCallback(list.words_.get(), word) : 0;
+    }
+
+    std::string dataFolder_;
+    bool read_ = false;
+    std::unique_ptr<WordDictionary> words_;
 };
 
 std::u16string FixedWide(const char16_t* text, size_t capacity)
@@ -114,14 +143,12 @@ int WriteHTML4Document(CosDocRef document, HTML4ConversionSettings& settings, Ht
             return CPI_ERR_KEYWORD_FILE;
     }
     settings.keywords = loading.keywords.get();
-    // Without the data folder's word list no line-end hyphen is removed.
-    const std::unique_ptr<WordDictionary> words = LoadWordDictionary(dataFolder);
+    LazyWordList words(dataFolder);
     struct LookupReset {
         HTML4ConversionSettings& settings;
         ~LookupReset() { settings.dehyphenation = {}; }
     } lookupReset{settings};
-    if (words)
-        settings.dehyphenation = {DictionaryWordCallback, words.get()};
+    settings.dehyphenation = words.Lookup();
 
     WriteDocumentHead(sink, settings);
     HtmlStyleSheet sheet;

@@ -3,10 +3,12 @@
 #include "engine/html/Html4Document.h"
 
 #include "engine/reader/CosInterface.h"
+#include "engine/rtf/words/WordDictionary.h"
 #include "platform/text/TextCodec.h"
 #include "testsupport/CorpusFiles.h"
 #include "testsupport/MemoryPdf.h"
 #include "testsupport/PdfBuilder.h"
+#include "testsupport/Scratch.h"
 #include "testsupport/TextFiles.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +162,45 @@ TEST(Html4Document, PictureThatCouldNotBeWrittenEndsWithOutputFailure)
               CPI_ERR_OUTPUT);
     // No page after the failure.
     EXPECT_EQ(asked, 1);
+}
+
+// A line-end hyphen goes when the data folder's word list knows the joined word; without the
+// list every hyphen stays.
+TEST(Html4Document, LineEndHyphenGoesOnlyForAWordOfTheDataFolderList)
+{
+    testsupport::PdfBuilder builder;
+    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    builder.Object(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+    builder.Object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    builder.Object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R "
+                      "/Resources << /Font << /F1 3 0 R >> >> >>");
+    builder.Stream(5, "", "BT /F1 10 Tf 1 0 0 1 72 700 Tm (Harbour cranes lift the heavy inter-) Tj "
+                          "1 0 0 1 72 688 Tm (national cargo and the pilots co-) Tj "
+                          "1 0 0 1 72 676 Tm (operate with the old keepers.) Tj ET");
+    const std::string pdf = builder.Build();
+    tide_test::ScratchDir withList, withoutList;
+    tide_test::WriteTextFile(withList / "english.dic", DictionaryStem("international") + "\n");
+    struct Case {
+        std::string folder;
+        const char* word;
+    };
+    const Case cases[] = {{withList.path().string(), "international"},
+                          {withoutList.path().string(), "inter-national"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        CPIPRODUCTINFO info = DocumentTestInfo();
+        const std::u16string folder = platform::Utf8ToUtf16(c.folder);
+        std::copy(folder.begin(), folder.end(), info.dataFolder);
+        HTML4ConversionSettings settings;
+        const CPIHTML4OPTIONS options = DocumentTestOptions(0x1);
+        std::string html;
+        ASSERT_EQ(WriteHTML4Document(testsupport::OpenPdfBytes(pdf), settings, html, nullptr, nullptr, -1, -1,
+                                     &options, info),
+                  CPI_OK);
+        EXPECT_NE(html.find(c.word), std::string::npos) << html;
+        EXPECT_NE(html.find("co-operate"), std::string::npos) << html;
+        EXPECT_EQ(settings.dehyphenation.callback, nullptr) << "the lookup does not outlive its list";
+    }
 }
 
 } // namespace

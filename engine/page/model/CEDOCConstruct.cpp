@@ -2,8 +2,7 @@
 
 CEDOCNode::CEDOCNode(const CEDOCNode& other) : CEDOCObject(other), id(other.id)
 {
-    for (int i = 0; i < kNeighbourLists; ++i)
-        neighbours_[i].AddTailList(other.neighbours_[i]);
+    CopyNeighbours(other);
 }
 
 CEDOCNode& CEDOCNode::operator=(const CEDOCNode& other)
@@ -11,39 +10,61 @@ CEDOCNode& CEDOCNode::operator=(const CEDOCNode& other)
     if (this == &other)
         return *this;
     id = other.id;
-    for (int i = 0; i < kNeighbourLists; ++i) {
-        neighbours_[i].RemoveAll();
-        neighbours_[i].AddTailList(other.neighbours_[i]);
-    }
+    if (neighbours_)
+        for (CEDOCObList& list : neighbours_->lists)
+            list.RemoveAll();
+    CopyNeighbours(other);
     return *this;
 }
 
 // The six lists empty themselves as they are destroyed.
 CEDOCNode::~CEDOCNode() = default;
 
+const CEDOCObList& CEDOCNode::NoNeighbours()
+{
+    static const CEDOCObList empty;
+    return empty;
+}
+
+CEDOCNode::Neighbours& CEDOCNode::Lists()
+{
+    if (!neighbours_)
+        neighbours_ = std::make_unique<Neighbours>();
+    return *neighbours_;
+}
+
+void CEDOCNode::CopyNeighbours(const CEDOCNode& other)
+{
+    if (!other.neighbours_)
+        return;
+    for (int i = 0; i < kNeighbourLists; ++i)
+        if (!other.neighbours_->lists[i].IsEmpty())
+            Lists().lists[i].AddTailList(other.neighbours_->lists[i]);
+}
+
 void CEDOCNode::AddNeighbour(int index, CEDOCObject* object)
 {
     if (index >= 0 && index < kNeighbourLists)
-        neighbours_[index].AddTail(object);
+        Lists().lists[index].AddTail(object);
 }
 
 void CEDOCNode::AddNeighbours(int index, const CEDOCObList& list)
 {
-    if (index >= 0 && index < kNeighbourLists)
-        neighbours_[index].AddTailList(list);
+    if (index >= 0 && index < kNeighbourLists && !list.IsEmpty())
+        Lists().lists[index].AddTailList(list);
 }
 
 void CEDOCNode::GetNeighbours(int index, CEDOCObList& out) const
 {
     out.RemoveAll();
-    if (index >= 0 && index < kNeighbourLists)
-        out.AddTailList(neighbours_[index]);
+    if (neighbours_ && index >= 0 && index < kNeighbourLists)
+        out.AddTailList(neighbours_->lists[index]);
 }
 
 void CEDOCNode::ClearNeighbours(int index)
 {
-    if (index >= 0 && index < kNeighbourLists)
-        neighbours_[index].RemoveAll();
+    if (neighbours_ && index >= 0 && index < kNeighbourLists)
+        neighbours_->lists[index].RemoveAll();
 }
 
 CEDOCConstruct& CEDOCConstruct::operator=(const CEDOCConstruct& other)

@@ -321,6 +321,22 @@ TEST(PageObjects, NodeCopyAndNeighbours)
     EXPECT_EQ(assigned.id, 42);
     assigned.GetNeighbours(0, out);
     EXPECT_EQ(out.GetCount(), 1);
+
+    // A node that never had a neighbour reads as empty lists, and copying it empties the target's.
+    CEDOCConstruct lonely;
+    for (int i = 0; i < CEDOCNode::kNeighbourLists; ++i) {
+        ASSERT_NE(lonely.NeighbourList(i), nullptr);
+        EXPECT_TRUE(lonely.NeighbourList(i)->IsEmpty());
+        EXPECT_FALSE(lonely.HasNeighbours(i));
+    }
+    EXPECT_EQ(lonely.NeighbourList(6), nullptr);
+    assigned = lonely;
+    assigned.GetNeighbours(0, out);
+    EXPECT_TRUE(out.IsEmpty());
+    EXPECT_FALSE(assigned.HasNeighbours(0));
+    lonely.ClearNeighbours(2);
+    CEDOCConstruct lonelyCopy(lonely);
+    EXPECT_FALSE(lonelyCopy.HasNeighbours(2));
 }
 
 } // namespace

@@ -88,6 +88,12 @@ int WordDictionary::Load(std::FILE* file, size_t maxBytes)
         Clear();
         return 0;
     }
+    // Kept for the whole conversion: the room left by growing goes back.
+    try {
+        entries_.shrink_to_fit();
+        text_.shrink_to_fit();
+    } catch (const std::bad_alloc&) {
+    }
     return 1;
 }
 
