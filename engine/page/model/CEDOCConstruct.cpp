@@ -2,8 +2,10 @@
 
 CEDOCNode::CEDOCNode(const CEDOCNode& other) : CEDOCObject(other), id(other.id)
 {
+    if (!other.neighbours_)
+        return;
     for (int i = 0; i < kNeighbourLists; ++i)
-        neighbours_[i].AddTailList(other.neighbours_[i]);
+        ListToFill(i).AddTailList(other.neighbours_->lists[i]);
 }
 
 CEDOCNode& CEDOCNode::operator=(const CEDOCNode& other)
@@ -11,9 +13,14 @@ CEDOCNode& CEDOCNode::operator=(const CEDOCNode& other)
     if (this == &other)
         return *this;
     id = other.id;
+    if (!other.neighbours_) {
+        neighbours_.reset();
+        return *this;
+    }
     for (int i = 0; i < kNeighbourLists; ++i) {
-        neighbours_[i].RemoveAll();
-        neighbours_[i].AddTailList(other.neighbours_[i]);
+        CEDOCObList& list = ListToFill(i);
+        list.RemoveAll();
+        list.AddTailList(other.neighbours_->lists[i]);
     }
     return *this;
 }
@@ -21,29 +28,42 @@ CEDOCNode& CEDOCNode::operator=(const CEDOCNode& other)
 // The six lists empty themselves as they are destroyed.
 CEDOCNode::~CEDOCNode() = default;
 
+const CEDOCObList& CEDOCNode::NoNeighbours()
+{
+    static const CEDOCObList none;
+    return none;
+}
+
+CEDOCObList& CEDOCNode::ListToFill(int index)
+{
+    if (!neighbours_)
+        neighbours_ = std::make_unique<Neighbours>();
+    return neighbours_->lists[index];
+}
+
 void CEDOCNode::AddNeighbour(int index, CEDOCObject* object)
 {
     if (index >= 0 && index < kNeighbourLists)
-        neighbours_[index].AddTail(object);
+        ListToFill(index).AddTail(object);
 }
 
 void CEDOCNode::AddNeighbours(int index, const CEDOCObList& list)
 {
     if (index >= 0 && index < kNeighbourLists)
-        neighbours_[index].AddTailList(list);
+        ListToFill(index).AddTailList(list);
 }
 
 void CEDOCNode::GetNeighbours(int index, CEDOCObList& out) const
 {
     out.RemoveAll();
-    if (index >= 0 && index < kNeighbourLists)
-        out.AddTailList(neighbours_[index]);
+    if (index >= 0 && index < kNeighbourLists && neighbours_)
+        out.AddTailList(neighbours_->lists[index]);
 }
 
 void CEDOCNode::ClearNeighbours(int index)
 {
-    if (index >= 0 && index < kNeighbourLists)
-        neighbours_[index].RemoveAll();
+    if (index >= 0 && index < kNeighbourLists && neighbours_)
+        neighbours_->lists[index].RemoveAll();
 }
 
 CEDOCConstruct& CEDOCConstruct::operator=(const CEDOCConstruct& other)

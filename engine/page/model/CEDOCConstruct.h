@@ -7,6 +7,7 @@
 #include "engine/page/model/CEDOCObList.h"
 #include "engine/page/model/CEDOCRect.h"
 
+#include <memory>
 #include <ostream>
 
 class CEDOCNode : public CEDOCObject {
@@ -22,18 +23,31 @@ public:
     void AddNeighbour(int index, CEDOCObject* object);
     void AddNeighbours(int index, const CEDOCObList& list);
     void GetNeighbours(int index, CEDOCObList& out) const;
-    bool HasNeighbours(int index) const { return index >= 0 && index < kNeighbourLists && neighbours_[index].GetCount() > 0; }
+    bool HasNeighbours(int index) const
+    {
+        return index >= 0 && index < kNeighbourLists && neighbours_ && neighbours_->lists[index].GetCount() > 0;
+    }
     // The list itself, for reading without a copy; null for an index out of range.
     const CEDOCObList* NeighbourList(int index) const
     {
-        return index >= 0 && index < kNeighbourLists ? &neighbours_[index] : nullptr;
+        if (index < 0 || index >= kNeighbourLists)
+            return nullptr;
+        return neighbours_ ? &neighbours_->lists[index] : &NoNeighbours();
     }
     void ClearNeighbours(int index);
 
     int id = -1;
 
 private:
-    CEDOCObList neighbours_[kNeighbourLists];
+    struct Neighbours {
+        CEDOCObList lists[kNeighbourLists];
+    };
+    static const CEDOCObList& NoNeighbours();
+    CEDOCObList& ListToFill(int index);
+
+    // Only the layout analyser links nodes, and only some of them: the letters and phrases a
+    // page makes by the thousand never take the lists.
+    std::unique_ptr<Neighbours> neighbours_;
 };
 
 class CEDOCConstruct : public CEDOCNode, public CEDOCRect {

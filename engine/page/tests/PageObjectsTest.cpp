@@ -321,6 +321,18 @@ TEST(PageObjects, NodeCopyAndNeighbours)
     EXPECT_EQ(assigned.id, 42);
     assigned.GetNeighbours(0, out);
     EXPECT_EQ(out.GetCount(), 1);
+
+    // A node that never took a neighbour reads as empty lists, and passes that on.
+    CEDOCConstruct plain;
+    ASSERT_NE(plain.NeighbourList(5), nullptr);
+    EXPECT_TRUE(plain.NeighbourList(5)->IsEmpty());
+    EXPECT_EQ(plain.NeighbourList(6), nullptr);
+    assigned = plain;
+    EXPECT_FALSE(assigned.HasNeighbours(0));
+    EXPECT_TRUE(assigned.NeighbourList(0)->IsEmpty());
+    assigned.AddNeighbour(2, &a);
+    EXPECT_TRUE(assigned.HasNeighbours(2));
+    EXPECT_FALSE(plain.HasNeighbours(2));
 }
 
 } // namespace
