@@ -109,6 +109,8 @@ public:
     int64_t imageBytesLeft = PageLimitsInForce().maxPageImageBytes;
     // Letters the search for overprinted glyphs may still compare on this page.
     int64_t overprintWorkLeft = PageLimitsInForce().maxOverprintWork;
+    // The search's phrases under one glyph, kept so that each glyph needs no allocation.
+    std::vector<CEDOCPhrase*> overprintCandidates;
     // Lone accents on this page that no letter under them has taken yet (not owned).
     std::vector<CEDOCPhrase*> looseAccents;
     std::u16string rasteriserFolder;
