@@ -119,9 +119,11 @@ public:
     bool singleGlyphType3Guard = false;
     // Path painting's own per-page state: the start of the clip state and its allowances.
     PaintState paintState;
-    // Text showing's memo of the style words in the name of the font summary it last used.
+    // Text showing's memo of the style words in the name and the font kind of the font
+    // summary it last used.
     const FontTextInfo* nameTraitsInfo = nullptr;
     int nameTraits = 0;
+    int fontKind = 0;
 
 private:
     std::unique_ptr<CEDOCPage> page_;
