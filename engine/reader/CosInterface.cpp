@@ -8,6 +8,7 @@
 #include "engine/reader/CosString.h"
 
 #include <cstring>
+#include <typeinfo>
 
 namespace {
 
@@ -99,6 +100,27 @@ int CosGetType(CosObjRef object)
 {
     CosObj* o = ObjectOf(object);
     if (!o)
+        return kCosTypeNone;
+    // Each object is one of these classes itself, and comparing type ids costs a fraction of
+    // the casts below; these stay for a class derived from one of them.
+    const std::type_info& type = typeid(*o);
+    if (type == typeid(CosName))
+        return kCosTypeName;
+    if (type == typeid(CosDict))
+        return kCosTypeDict;
+    if (type == typeid(CosInteger))
+        return kCosTypeInteger;
+    if (type == typeid(CosArray))
+        return kCosTypeArray;
+    if (type == typeid(CosFixed))
+        return kCosTypeReal;
+    if (type == typeid(CosString))
+        return kCosTypeString;
+    if (type == typeid(CosStream))
+        return kCosTypeStream;
+    if (type == typeid(CosBoolean))
+        return kCosTypeBoolean;
+    if (type == typeid(CosNull) || type == typeid(CosRef))
         return kCosTypeNone;
     if (dynamic_cast<CosInteger*>(o))
         return kCosTypeInteger;

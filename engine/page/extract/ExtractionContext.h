@@ -109,6 +109,8 @@ public:
     int64_t imageBytesLeft = PageLimitsInForce().maxPageImageBytes;
     // Letters the search for overprinted glyphs may still compare on this page.
     int64_t overprintWorkLeft = PageLimitsInForce().maxOverprintWork;
+    // The search's phrases under one glyph, kept so that each glyph needs no allocation.
+    std::vector<CEDOCPhrase*> overprintCandidates;
     // Lone accents on this page that no letter under them has taken yet (not owned).
     std::vector<CEDOCPhrase*> looseAccents;
     std::u16string rasteriserFolder;
@@ -117,9 +119,11 @@ public:
     bool singleGlyphType3Guard = false;
     // Path painting's own per-page state: the start of the clip state and its allowances.
     PaintState paintState;
-    // Text showing's memo of the style words in the name of the font summary it last used.
+    // Text showing's memo of the style words in the name and the font kind of the font
+    // summary it last used.
     const FontTextInfo* nameTraitsInfo = nullptr;
     int nameTraits = 0;
+    int fontKind = 0;
 
 private:
     std::unique_ptr<CEDOCPage> page_;

@@ -2,7 +2,9 @@
 // them) and the built-in encodings of the Symbol and ZapfDingbats fonts.
 #include "engine/page/font/EncodingGlyphNames.h"
 
-#include <cstring>
+#include <array>
+#include <string_view>
+#include <unordered_map>
 
 const char* const kStandardEncodingNames[256] = {
     ".notdef", ".notdef", ".notdef", ".notdef", ".notdef", ".notdef", ".notdef", ".notdef",
@@ -211,15 +213,33 @@ const char* const* GlyphTableNames(int table)
     }
 }
 
+namespace {
+
+// Each table's names with the first code that bears each, built once: fonts ask for every
+// name of their Differences.
+const std::unordered_map<std::string_view, int>& FirstCodes(int table)
+{
+    static const auto maps = [] {
+        std::array<std::unordered_map<std::string_view, int>, kGlyphTableZapfDingbats + 1> result;
+        for (int t = kGlyphTableStandard; t <= kGlyphTableZapfDingbats; ++t) {
+            const char* const* names = GlyphTableNames(t);
+            for (int code = 0; code < 256; ++code)
+                result[static_cast<std::size_t>(t)].emplace(names[code], code);
+        }
+        return result;
+    }();
+    return maps[static_cast<std::size_t>(table)];
+}
+
+} // namespace
+
 int IndexOfGlyphName(int table, const char* name)
 {
-    const char* const* names = GlyphTableNames(table);
-    if (!names || !name)
+    if (!GlyphTableNames(table) || !name)
         return -1;
-    for (int code = 0; code < 256; ++code)
-        if (std::strcmp(names[code], name) == 0)
-            return code;
-    return -1;
+    const auto& codes = FirstCodes(table);
+    const auto found = codes.find(name);
+    return found == codes.end() ? -1 : found->second;
 }
 
 int FindGlyphTable(const char* name)

@@ -9,6 +9,7 @@
 #include "engine/page/font/EncodingDifferences.h"
 #include "engine/reader/CosHandles.h"
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <string>
@@ -76,6 +77,9 @@ struct FontTextInfo {
     int verticalMinimum = 0;
     int verticalAverage = 0;
     int verticalMaximum = 0;
+    // What each code's glyph name reads as, worked out when the code is first shown.
+    mutable std::array<std::u16string, 256> glyphNameTexts;
+    mutable std::bitset<256> glyphNameTextKnown;
 
     int GetSpaceWidth() const;
     // The width of a CID: its entry, or the default for CIDs no array names.

@@ -91,19 +91,20 @@ int NameTraitsOf(const char* name)
     return traits;
 }
 
-int CachedNameTraits(const FontTextInfo& info, ExtractionContext& context)
+// The name's traits and the font kind of the summary, worked out when it is first used.
+void NoteSummary(const FontTextInfo& info, ExtractionContext& context)
 {
     if (context.nameTraitsInfo != &info) {
         context.nameTraits = NameTraitsOf(info.name);
+        context.fontKind = FontKind(info.subtype);
         context.nameTraitsInfo = &info;
     }
-    return context.nameTraits;
 }
 
-int FontFlags(const FontTextInfo& info, int nameTraits, const std::u16string& text, int charsetRow, bool slanted,
-              int overprintMark)
+int FontFlags(const FontTextInfo& info, int nameTraits, int fontKind, const std::u16string& text, int charsetRow,
+              bool slanted, int overprintMark)
 {
-    const bool type0 = info.subtype == "Type0";
+    const bool type0 = fontKind == CEDOCFont::kType0;
     int flags = 0;
     if (info.flags & 0x40)
         flags |= CEDOCFont::kItalic;
@@ -162,7 +163,7 @@ bool FindBackground(const ExtractionContext& context, const CEDOCRect& box, uint
 OrelMatrix DirectionMatrix(const TextRun& textRun, const ExtractionContext& context)
 {
     OrelMatrix m = textRun.text.tm;
-    if (textRun.info->subtype == "Type3") {
+    if (context.fontKind == CEDOCFont::kType3) {
         const double* f = textRun.info->fontMatrix;
         m.Multiply(OrelMatrix(f[0], f[1], f[2], f[3], f[4], f[5]), m);
     }
@@ -179,7 +180,7 @@ CEDOCFont* MakeFont(const TextRun& textRun, const PendingRun& run, const CEDOCRe
                     bool smallCapsLower, ExtractionContext& context)
 {
     const FontTextInfo& info = *textRun.info;
-    const bool type3 = info.subtype == "Type3";
+    const bool type3 = context.fontKind == CEDOCFont::kType3;
     const double boxHeight = std::fabs(info.boxTop - info.boxBottom);
     const double f = type3 ? (boxHeight > 0 ? 1 / boxHeight : 0) : 0.001;
     double descent = std::fabs(f * info.descent);
@@ -187,8 +188,8 @@ CEDOCFont* MakeFont(const TextRun& textRun, const PendingRun& run, const CEDOCRe
         descent = std::fabs(f * info.boxBottom);
     // The font is looked up by its fields before one is made: most phrases share a font.
     CEDOCFont font;
-    font.kind = FontKind(info.subtype);
-    font.flags = FontFlags(info, CachedNameTraits(info, context), run.text, run.charsetRow, dir.slanted,
+    font.kind = context.fontKind;
+    font.flags = FontFlags(info, context.nameTraits, context.fontKind, run.text, run.charsetRow, dir.slanted,
                            run.overprintMark);
     font.avgCharWidth = static_cast<float>(f * info.averageWidth);
     font.maxCharWidth = static_cast<float>(f * info.maximumWidth);
@@ -271,6 +272,7 @@ void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext
     if (colors.dropped || ComposeAccentOverPage(run, context))
         return;
 
+    NoteSummary(*textRun.info, context);
     const RunDirection dir = DirectionOfRun(DirectionMatrix(textRun, context));
     const FontTextInfo& info = *textRun.info;
     const bool smallCapsLower = info.smallCaps && IsLowercase(run.text.front());

@@ -6,7 +6,7 @@
 #include "engine/page/model/SpatialGrid.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -55,28 +55,36 @@ OverprintResult FindOverprintedGlyphs(char16_t unit, const OrelRect& glyphBox, u
     const CEDOCRect g = OverprintRect(glyphBox);
     CEDOCRect gOnPage;
     gOnPage.SetIntersection(g, context.Page()->pageRect);
-    // A phrase lies in every cell it touches; look at it once.
-    std::unordered_set<const CEDOCPhrase*> seen;
+    // A phrase lies in every cell it touches; look at it once. The order they are looked at
+    // in changes nothing: each letter is tested once and the answers are joined.
+    std::vector<CEDOCPhrase*>& phrases = context.overprintCandidates;
+    phrases.clear();
+    int cells = 0;
     context.grid->ForEachCell(g, [&](CSpatialMapZone* cell) {
+        ++cells;
         for (ListPosition pos = cell->phrases.GetHeadPosition(); pos;) {
             auto* phrase = static_cast<CEDOCPhrase*>(cell->phrases.GetNext(pos));
-            if (!phrase || phrase->state != 0 || !BoxesOverlap(*phrase, g))
-                continue;
-            if (!seen.insert(phrase).second)
-                continue;
-            for (ListPosition lp = phrase->letters.GetHeadPosition(); lp;) {
-                auto* letter = static_cast<CEDOCLetter*>(phrase->letters.GetNext(lp));
-                --context.overprintWorkLeft;
-                if (!letter || letter->charCode != unit || letter->state != 0 || !g.OverlapsMoreThan(*letter, 0.66f))
-                    continue;
-                letter->state = 1;
-                CEDOCRect cut;
-                cut.SetIntersection(*letter, *phrase);
-                JoinBox(result, cut);
-                if (phrase->textColor == textColor && !SameBox(*letter, glyphBox) && cut.OverlapsMoreThan(gOnPage, 0.75f))
-                    result.mark = 1;
-            }
+            if (phrase && phrase->state == 0 && BoxesOverlap(*phrase, g))
+                phrases.push_back(phrase);
         }
     });
+    if (cells > 1) {
+        std::sort(phrases.begin(), phrases.end());
+        phrases.erase(std::unique(phrases.begin(), phrases.end()), phrases.end());
+    }
+    for (CEDOCPhrase* phrase : phrases) {
+        for (ListPosition lp = phrase->letters.GetHeadPosition(); lp;) {
+            auto* letter = static_cast<CEDOCLetter*>(phrase->letters.GetNext(lp));
+            --context.overprintWorkLeft;
+            if (!letter || letter->charCode != unit || letter->state != 0 || !g.OverlapsMoreThan(*letter, 0.66f))
+                continue;
+            letter->state = 1;
+            CEDOCRect cut;
+            cut.SetIntersection(*letter, *phrase);
+            JoinBox(result, cut);
+            if (phrase->textColor == textColor && !SameBox(*letter, glyphBox) && cut.OverlapsMoreThan(gOnPage, 0.75f))
+                result.mark = 1;
+        }
+    }
     return result;
 }

@@ -36,10 +36,14 @@ public:
 
     // The text of a glyph name, its width shared over its units; `unknown` when nothing
     // knows the name.
-    void AppendGlyph(const char* glyph, char16_t unknown, int width)
+    void AppendGlyph(uint8_t c, char16_t unknown, int width)
     {
-        const std::u16string units =
-            platform::GlyphNameText(glyph, info_.isZapfDingbats ? &GlyphNameToUnicode : &TextGlyphNameToUnicode);
+        if (!info_.glyphNameTextKnown[c]) {
+            info_.glyphNameTexts[c] = platform::GlyphNameText(
+                info_.glyphNames[c], info_.isZapfDingbats ? &GlyphNameToUnicode : &TextGlyphNameToUnicode);
+            info_.glyphNameTextKnown[c] = true;
+        }
+        const std::u16string& units = info_.glyphNameTexts[c];
         if (units.empty()) {
             Append(unknown, width);
             return;
@@ -81,7 +85,7 @@ public:
         };
         if (units == 1 && unitAt(0) == 0) {
             // A code the map lacks: its glyph name speaks for it.
-            AppendGlyph(info_.glyphNames[c], c, width);
+            AppendGlyph(c, c, width);
             return true;
         }
         const unsigned share = static_cast<unsigned>(width) / units;
@@ -109,7 +113,7 @@ public:
         if (std::strcmp(glyph, ".notdef") == 0)
             Append((c == 9 || c == 10 || c == 13) ? c : kNoUnicode, NonsymbolicWidth(c));
         else
-            AppendGlyph(glyph, u'?', NonsymbolicWidth(c));
+            AppendGlyph(c, u'?', NonsymbolicWidth(c));
     }
 
     void Symbolic(uint8_t c)
@@ -124,7 +128,7 @@ public:
                 Append(kNoUnicode, width);
                 return;
             }
-            AppendGlyph(glyph, c, width);
+            AppendGlyph(c, c, width);
             return;
         }
         // A subset with an encoding of its own names its characters only in its ToUnicode map;
