@@ -2,7 +2,6 @@
 
 #include "engine/layout/toolbox/LayoutGeometry.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
-#include "engine/page/model/ObjectPool.h"
 
 #include <cmath>
 #include <vector>
@@ -449,28 +448,11 @@ bool BRectGenerator::IsInsideDone(const CEDOCRect& segment) const
 
 namespace {
 
-// A dense page yields white rectangles by the hundred thousand, each dropped within the
-// analysis: they come from a pool rather than the heap.
-class WhiteRect final : public CEDOCConstruct {
-public:
-    static void* operator new(std::size_t size)
-    {
-        return size == sizeof(WhiteRect) ? ObjectPool<sizeof(WhiteRect)>::Allocate() : ::operator new(size);
-    }
-    static void operator delete(void* memory, std::size_t size) noexcept
-    {
-        if (size == sizeof(WhiteRect))
-            ObjectPool<sizeof(WhiteRect)>::Release(memory);
-        else
-            ::operator delete(memory);
-    }
-};
-
 // A result carries the obstacles on its borders in its neighbour lists (left 4, right 1,
 // top 0, bottom 3), for the pairing and gap tests that follow.
 CEDOCConstruct* MakeResult(const BRectSegment& segment)
 {
-    auto* result = new WhiteRect();
+    auto* result = new CEDOCConstruct();
     result->CEDOCRect::operator=(segment);
     const std::pair<int, const BRectSegment::Borrowed*> sides[] = {
         {4, &segment.Border(0)}, {1, &segment.Border(1)}, {0, &segment.Border(2)}, {3, &segment.Border(3)}};
