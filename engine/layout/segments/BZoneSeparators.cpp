@@ -43,30 +43,30 @@ CEDOCConstruct* CopyOf(const CEDOCConstruct& r)
 // The gaps accepted so far, by grid cell over the region. A mixed gap is cut only by accepted
 // gaps that cross one of its pieces, and its pieces lie inside it: those gaps meet its box, so
 // it reads the few near it instead of every accepted gap, in the order they were accepted.
+// The grid is made once there are enough gaps to be worth it.
 class AcceptedGaps {
 public:
     explicit AcceptedGaps(const CEDOCRect& region) : region_(region) {}
 
     void Add(CEDOCConstruct* gap)
     {
-        const int order = static_cast<int>(gaps_.size());
         gaps_.push_back(gap);
-        int c0, c1, r0, r1;
-        if (!RectIndex::IsPlain(*gap) || !Cells(*gap, c0, c1, r0, r1) || (c1 - c0 + 1) * (r1 - r0 + 1) > kMaxCells) {
-            everywhere_.push_back(order);
-            return;
+        if (!cells_.empty())
+            Place(static_cast<int>(gaps_.size()) - 1);
+        else if (gaps_.size() == kIndexFrom) {
+            cells_.resize(kSide * kSide);
+            for (int order = 0; order < static_cast<int>(gaps_.size()); ++order)
+                Place(order);
         }
-        for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c)
-                cells_[static_cast<size_t>(r * kSide + c)].push_back(order);
     }
 
     // The accepted gaps that may meet `box`, newest at the head, as the list of all of them
-    // holds them; false when `box` has no plain extent and every gap must be read.
+    // holds them; false when there is no grid yet or `box` has no plain extent, and every
+    // gap must be read.
     bool Near(const CEDOCRect& box, CEDOCObList& out)
     {
         int c0, c1, r0, r1;
-        if (!RectIndex::IsPlain(box) || !Cells(box, c0, c1, r0, r1))
+        if (cells_.empty() || !RectIndex::IsPlain(box) || !Cells(box, c0, c1, r0, r1))
             return false;
         found_.assign(everywhere_.begin(), everywhere_.end());
         for (int r = r0; r <= r1; ++r)
@@ -87,6 +87,21 @@ public:
 private:
     static constexpr int kSide = 64;
     static constexpr int kMaxCells = 256;
+    // Fewer gaps are read whole: the grid would cost more than it saves.
+    static constexpr size_t kIndexFrom = 128;
+
+    void Place(int order)
+    {
+        const CEDOCConstruct* gap = gaps_[static_cast<size_t>(order)];
+        int c0, c1, r0, r1;
+        if (!RectIndex::IsPlain(*gap) || !Cells(*gap, c0, c1, r0, r1) || (c1 - c0 + 1) * (r1 - r0 + 1) > kMaxCells) {
+            everywhere_.push_back(order);
+            return;
+        }
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c)
+                cells_[static_cast<size_t>(r * kSide + c)].push_back(order);
+    }
 
     int Cell(float value, float low, float extent) const
     {
@@ -108,7 +123,7 @@ private:
 
     CEDOCRect region_;
     std::vector<CEDOCConstruct*> gaps_;
-    std::vector<std::vector<int>> cells_ = std::vector<std::vector<int>>(kSide * kSide);
+    std::vector<std::vector<int>> cells_;
     std::vector<int> everywhere_;
     std::vector<int> found_;
 };
