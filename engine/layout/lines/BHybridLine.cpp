@@ -149,22 +149,20 @@ void BHybridLine::ComputeDominantExtent()
 
 void BHybridLine::SortAndMeasure()
 {
-    std::vector<CEDOCObject*> saved;
+    // The dominant extent ranks by weight, then height: it is given the objects low to high,
+    // and the line keeps its own order. A stable sort keeps equal heights in line order, so
+    // every run measures the same.
+    std::vector<CEDOCObject*> byHeight;
+    byHeight.reserve(static_cast<size_t>(objects.GetCount()));
     for (ListPosition p = objects.GetHeadPosition(); p;)
-        saved.push_back(objects.GetNextValue(p));
-    // The dominant extent ranks by weight, then height: give it the objects low to high.
-    // A stable sort keeps equal heights in line order, so every run measures the same.
-    std::vector<CEDOCObject*> byHeight = saved;
+        byHeight.push_back(objects.GetNextValue(p));
     std::stable_sort(byHeight.begin(), byHeight.end(), [](const CEDOCObject* a, const CEDOCObject* b) {
         return SortableHeight(AsConstruct(a)) < SortableHeight(AsConstruct(b));
     });
-    objects.RemoveAll();
-    for (CEDOCObject* object : byHeight)
-        objects.AddTail(object);
-    ComputeDominantExtent();
-    objects.RemoveAll();
-    for (CEDOCObject* object : saved)
-        objects.AddTail(object);
+    DominantOrder order;
+    for (const CEDOCObject* object : byHeight)
+        order.Append(object);
+    order.Measure(top, bottom);
 }
 
 float BHybridLine::ComputeTop() const

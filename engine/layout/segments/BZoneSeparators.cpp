@@ -40,6 +40,94 @@ CEDOCConstruct* CopyOf(const CEDOCConstruct& r)
     return new CEDOCConstruct(r);
 }
 
+// The gaps accepted so far, by grid cell over the region. A mixed gap is cut only by accepted
+// gaps that cross one of its pieces, and its pieces lie inside it: those gaps meet its box, so
+// it reads the few near it instead of every accepted gap, in the order they were accepted.
+// The grid is made once there are enough gaps to be worth it.
+class AcceptedGaps {
+public:
+    explicit AcceptedGaps(const CEDOCRect& region) : region_(region) {}
+
+    void Add(CEDOCConstruct* gap)
+    {
+        gaps_.push_back(gap);
+        if (!cells_.empty())
+            Place(static_cast<int>(gaps_.size()) - 1);
+        else if (gaps_.size() == kIndexFrom) {
+            cells_.resize(kSide * kSide);
+            for (int order = 0; order < static_cast<int>(gaps_.size()); ++order)
+                Place(order);
+        }
+    }
+
+    // The accepted gaps that may meet `box`, newest at the head, as the list of all of them
+    // holds them; false when there is no grid yet or `box` has no plain extent, and every
+    // gap must be read.
+    bool Near(const CEDOCRect& box, CEDOCObList& out)
+    {
+        int c0, c1, r0, r1;
+        if (cells_.empty() || !RectIndex::IsPlain(box) || !Cells(box, c0, c1, r0, r1))
+            return false;
+        found_.assign(everywhere_.begin(), everywhere_.end());
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c)
+                for (int order : cells_[static_cast<size_t>(r * kSide + c)]) {
+                    const CEDOCConstruct* gap = gaps_[static_cast<size_t>(order)];
+                    if (gap->left <= box.right && gap->right >= box.left && gap->bottom <= box.top &&
+                        gap->top >= box.bottom)
+                        found_.push_back(order);
+                }
+        std::sort(found_.begin(), found_.end());
+        found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
+        for (int order : found_)
+            out.AddHead(gaps_[static_cast<size_t>(order)]);
+        return true;
+    }
+
+private:
+    static constexpr int kSide = 64;
+    static constexpr int kMaxCells = 256;
+    // Fewer gaps are read whole: the grid would cost more than it saves.
+    static constexpr size_t kIndexFrom = 128;
+
+    void Place(int order)
+    {
+        const CEDOCConstruct* gap = gaps_[static_cast<size_t>(order)];
+        int c0, c1, r0, r1;
+        if (!RectIndex::IsPlain(*gap) || !Cells(*gap, c0, c1, r0, r1) || (c1 - c0 + 1) * (r1 - r0 + 1) > kMaxCells) {
+            everywhere_.push_back(order);
+            return;
+        }
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c)
+                cells_[static_cast<size_t>(r * kSide + c)].push_back(order);
+    }
+
+    int Cell(float value, float low, float extent) const
+    {
+        const float q = std::floor((value - low) / extent * kSide);
+        return static_cast<int>(std::clamp(q, 0.0f, static_cast<float>(kSide - 1)));
+    }
+    bool Cells(const CEDOCRect& r, int& c0, int& c1, int& r0, int& r1) const
+    {
+        const float width = region_.right - region_.left;
+        const float height = region_.top - region_.bottom;
+        if (!(width > 0) || !(height > 0) || !std::isfinite(width) || !std::isfinite(height))
+            return false;
+        c0 = Cell(r.left, region_.left, width);
+        c1 = Cell(r.right, region_.left, width);
+        r0 = Cell(r.bottom, region_.bottom, height);
+        r1 = Cell(r.top, region_.bottom, height);
+        return true;
+    }
+
+    CEDOCRect region_;
+    std::vector<CEDOCConstruct*> gaps_;
+    std::vector<std::vector<int>> cells_;
+    std::vector<int> everywhere_;
+    std::vector<int> found_;
+};
+
 // A tall gap with several lines ending exactly at its left and several starting exactly at its
 // right is a column gutter, even when justified text in narrow columns spreads its words wider
 // than the gutter. Word gaps do not line up like that over several lines.
@@ -142,6 +230,7 @@ bool BZoneDetect::FilterGaps(CEDOCObList& whiteRects, const CEDOCObList& graphic
     std::vector<CEDOCObList> yGrid(101);
     const bool pageFlag = page.scanned != 0;
     GutterTest gutters(mapper);
+    AcceptedGaps accepted(region);
     while (!work.IsEmpty()) {
         CEDOCConstruct* gap = AsRect(work.RemoveTail());
         const float gh = gap->top - gap->bottom;
@@ -159,7 +248,8 @@ bool BZoneDetect::FilterGaps(CEDOCObList& whiteRects, const CEDOCObList& graphic
         } else if (kind == 2 && grids) {
             SplitGapAtCrossings(gap, yGrid[Bucket((gap->bottom + gap->top) / 2, region.bottom, height)], pieces, 2);
         } else {
-            SplitGapAtCrossings(gap, whiteRects, pieces, -1);
+            CEDOCObList near(10);
+            SplitGapAtCrossings(gap, accepted.Near(*gap, near) ? near : whiteRects, pieces, -1);
         }
         while (!pieces.IsEmpty()) {
             CEDOCConstruct* piece = AsRect(pieces.RemoveHead());
@@ -185,6 +275,7 @@ bool BZoneDetect::FilterGaps(CEDOCObList& whiteRects, const CEDOCObList& graphic
                 continue;
             }
             whiteRects.AddHead(piece);
+            accepted.Add(piece);
             if (grids && (piece->right == region.right || piece->left == region.left || ph >= 0.5f * height)) {
                 for (int k = Bucket(piece->left, region.left, width); k <= Bucket(piece->right, region.left, width); ++k)
                     xGrid[static_cast<size_t>(k)].AddHead(piece);

@@ -246,6 +246,24 @@ bool BCell::IsBlank() const
     return list.IsEmpty() != 0;
 }
 
+int BCell::CountParts(bool left, bool right, bool affixes) const
+{
+    int count = 0;
+    ForChain(this, left, right, [&](const BCell* c) {
+        count += c->objects.GetCount();
+        if (affixes)
+            count += c->leadingAffixes.GetCount() + c->secondLeadingAffixes.GetCount() + c->trailingAffixes.GetCount();
+    });
+    return count;
+}
+
+void BCell::AppendPartsTo(std::vector<CEDOCConstruct*>& out) const
+{
+    for (const CEDOCObList* list : {&leadingAffixes, &secondLeadingAffixes, &objects, &trailingAffixes})
+        for (ListPosition p = list->GetHeadPosition(); p;)
+            out.push_back(AsConstruct(list->GetNextValue(p)));
+}
+
 int BCell::GetObjectCount(bool merged) const
 {
     int count = 0;

@@ -9,6 +9,7 @@
 #include "engine/page/model/CEDOCString.h"
 
 #include <cstdint>
+#include <vector>
 
 class BColumn;
 class BRow;
@@ -49,6 +50,10 @@ public:
     // the right chain, when `partners` is set.
     void TakeObjects(CEDOCObList& list, bool partners);
     void CollectObjects(CEDOCObList& list, bool left, bool right, bool affixes) const;
+    // How many objects CollectObjects would list, without listing them.
+    int CountParts(bool left, bool right, bool affixes) const;
+    // This cell's content with its affixes, in CollectObjects' order.
+    void AppendPartsTo(std::vector<CEDOCConstruct*>& out) const;
     void CollectMergedObjects(CEDOCObList& list, bool left, bool right, bool below, bool above) const;
     CEDOCConstruct* FindFirstObject(bool left, bool right) const;
     float GetFirstObjectLeft(bool left, bool right) const;

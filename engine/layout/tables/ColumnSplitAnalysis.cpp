@@ -60,10 +60,11 @@ bool SameSizePhrases(const CEDOCObject* a, const CEDOCObject* b)
 // The row's objects in left-to-right order.
 std::vector<CEDOCConstruct*> LineObjects(const BRow* row)
 {
-    CEDOCObList list;
-    if (row)
-        row->ListObjects(list);
-    return ToVector(list);
+    std::vector<CEDOCConstruct*> out;
+    ListPosition p;
+    for (const BCell* cell = row ? row->FirstCell(p) : nullptr; cell; cell = row->NextCell(p))
+        cell->AppendPartsTo(out);
+    return out;
 }
 
 bool IsLetterSpaced(const std::vector<CEDOCConstruct*>& line)
@@ -222,14 +223,13 @@ SplitColumnFacts BColumn::GatherSplitFacts(const ColumnLayoutContext& context) c
 {
     SplitColumnFacts facts;
     facts.reserve(static_cast<size_t>(cells.GetCount()));
-    CEDOCObList own, merged;
+    CEDOCObList own;
     for (ListPosition p = cells.GetHeadPosition(); p;) {
         SplitRowFacts& row = facts.emplace_back();
         const auto* cell = static_cast<const BCell*>(cells.GetNextValue(p));
         row.cell = cell;
         cell->CollectObjects(own, false, false, true);
-        cell->CollectObjects(merged, true, true, true);
-        row.objectCount = merged.GetCount();
+        row.objectCount = cell->CountParts(true, true, true);
         row.line = LineObjects(cell->GetRow());
         row.letterSpaced = IsLetterSpaced(row.line);
         row.allNumeric = IsAllNumeric(row.line);

@@ -357,10 +357,9 @@ bool HasNeighbours(const CEDOCNode& node, int index)
 
 bool PairLeftRightNeighbours(CEDOCConstruct& node)
 {
-    CEDOCObList lefts(10);
-    CEDOCObList rights(10);
-    node.GetNeighbours(4, lefts);
-    node.GetNeighbours(1, rights);
+    // The node's own lists are read in place: only the objects' lists change below.
+    const CEDOCObList& lefts = *node.NeighbourList(4);
+    const CEDOCObList& rights = *node.NeighbourList(1);
     for (ListPosition p = lefts.GetHeadPosition(); p;) {
         CEDOCConstruct* left = AsConstruct(lefts.GetNextValue(p));
         if (HasNeighbours(*left, 1))
@@ -379,10 +378,8 @@ bool PairLeftRightNeighbours(CEDOCConstruct& node)
 
 bool PairTopBottomNeighbours(CEDOCConstruct& node)
 {
-    CEDOCObList below(10);
-    CEDOCObList above(10);
-    node.GetNeighbours(3, below);
-    node.GetNeighbours(0, above);
+    const CEDOCObList& below = *node.NeighbourList(3);
+    const CEDOCObList& above = *node.NeighbourList(0);
     for (ListPosition p = below.GetHeadPosition(); p;) {
         CEDOCConstruct* lower = AsConstruct(below.GetNextValue(p));
         if (HasNeighbours(*lower, 0) || !(node.left <= lower->left && lower->right <= node.right))

@@ -178,8 +178,24 @@ TEST(TableModel, CollectingWalksChainsInOrder)
     b.Texts({{"a", "b", "c"}, {"d", "e", "f"}}).Merge(0, 0, 2, 3);
     b.Cell(0, 1)->leadingAffixes.AddTail(f.Phrase(u"$", 52, 682));
     CEDOCObList list;
+    b.Cell(0, 1)->trailingAffixes.AddTail(f.Phrase(u"%", 60, 682));
     b.Cell(0, 1)->CollectObjects(list, true, true, true);
-    EXPECT_EQ(list.GetCount(), 4);
+    EXPECT_EQ(list.GetCount(), 5);
+    // The count and the vector form read the same parts in the same order as the list.
+    for (bool left : {false, true})
+        for (bool right : {false, true})
+            for (bool affixes : {false, true}) {
+                b.Cell(0, 1)->CollectObjects(list, left, right, affixes);
+                EXPECT_EQ(b.Cell(0, 1)->CountParts(left, right, affixes), list.GetCount());
+            }
+    std::vector<CEDOCConstruct*> parts;
+    b.Cell(0, 1)->AppendPartsTo(parts);
+    b.Cell(0, 1)->CollectObjects(list, false, false, true);
+    ASSERT_EQ(parts.size(), 3u);
+    ListPosition at = list.GetHeadPosition();
+    for (CEDOCConstruct* part : parts)
+        EXPECT_EQ(part, list.GetNextValue(at));
+    b.Cell(0, 1)->trailingAffixes.RemoveAll();
     b.Cell(0, 1)->CollectObjects(list, false, true, false);
     EXPECT_EQ(list.GetCount(), 2);
     b.Cell(1, 1)->CollectMergedObjects(list, false, false, false, true);
