@@ -89,7 +89,7 @@ struct CffIndex {
     std::size_t Count() const { return offsets.empty() ? 0 : offsets.size() - 1; }
 };
 
-bool ReadIndex(CffBytes& bytes, std::size_t at, CffIndex& index)
+bool ReadCffIndex(CffBytes& bytes, std::size_t at, CffIndex& index)
 {
     const unsigned count = bytes.Card16(at);
     if (bytes.Failed())
@@ -116,14 +116,14 @@ bool ReadIndex(CffBytes& bytes, std::size_t at, CffIndex& index)
 }
 
 // The operands of the Top DICT that place the encoding; false for a DICT that does not parse.
-struct TopDict {
+struct CffTopDict {
     long charset = 0;
     long encoding = 0;
     long charStrings = -1;
     bool cidKeyed = false;
 };
 
-bool ReadTopDict(std::string_view dict, TopDict& top)
+bool ReadCffTopDict(std::string_view dict, CffTopDict& top)
 {
     long operand = 0;
     for (std::size_t i = 0; i < dict.size();) {
@@ -187,15 +187,15 @@ std::optional<Type1GlyphNames> ParseCffBuiltinEncoding(std::string_view program)
     CffBytes bytes(program);
     const unsigned headerSize = bytes.Byte(2);
     CffIndex names, topDicts, strings, charStrings;
-    if (bytes.Failed() || !ReadIndex(bytes, headerSize, names) || !ReadIndex(bytes, names.end, topDicts) ||
-        topDicts.Count() == 0 || !ReadIndex(bytes, topDicts.end, strings))
+    if (bytes.Failed() || !ReadCffIndex(bytes, headerSize, names) || !ReadCffIndex(bytes, names.end, topDicts) ||
+        topDicts.Count() == 0 || !ReadCffIndex(bytes, topDicts.end, strings))
         return std::nullopt;
-    TopDict top;
+    CffTopDict top;
     const std::string_view dict = bytes.Slice(topDicts.data + topDicts.offsets[0],
                                               topDicts.offsets[1] - topDicts.offsets[0]);
     // Offsets 0 and 1 choose the standard and expert encodings, which name no glyphs of their own.
-    if (!ReadTopDict(dict, top) || top.cidKeyed || top.encoding <= 1 || top.charStrings <= 0 ||
-        !ReadIndex(bytes, static_cast<std::size_t>(top.charStrings), charStrings) || charStrings.Count() == 0)
+    if (!ReadCffTopDict(dict, top) || top.cidKeyed || top.encoding <= 1 || top.charStrings <= 0 ||
+        !ReadCffIndex(bytes, static_cast<std::size_t>(top.charStrings), charStrings) || charStrings.Count() == 0)
         return std::nullopt;
 
     // The string of each glyph; glyph 0 is .notdef.
