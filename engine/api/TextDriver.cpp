@@ -7,6 +7,8 @@
 #include "engine/rtf/words/WordDictionary.h"
 #include "platform/file/SaveFile.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <iterator>
 #include <memory>
 
@@ -24,8 +26,12 @@ int WriteDocumentText(CosDocRef document, const PageRange& range, const CPIMONIT
     return ForEachLoadedPage(document, range, monitor, monitorData, settings, info, [&](int p, CEDOCPage& page) {
         if (p != range.first)
             text += '\f';
+        const std::size_t start = text.size();
         // 1 is CPI_OK; the stored-zone reader's other results are the interface's own.
-        return WriteLoadedPageText(document, p, page, settings, writer);
+        const int result = WriteLoadedPageText(document, p, page, settings, writer);
+        // A glyph code shown as a form feed would read as a page break.
+        text.erase(std::remove(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(), '\f'), text.end());
+        return result;
     });
 }
 

@@ -3,7 +3,7 @@
 // font (whose codes keep their Latin meaning in the model) prints the Symbol glyphs, and East
 // Asian phrases, one per ideograph, continue their line while they share its baseline. A page
 // that fails is reported on stderr and left empty, and the command then ends with the failure
-// status.
+// status. The form feeds are the page breaks alone.
 #include "tools/probe/ProbeCommand.h"
 #include "tools/probe/ProbeExtract.h"
 
@@ -63,7 +63,10 @@ int RunText(const ProbeArgs& args)
             for (ListPosition q = page->phrases.GetHeadPosition(); q;) {
                 auto* phrase = static_cast<CEDOCPhrase*>(page->phrases.GetNext(q));
                 std::string line = previous && !ContinuesEastAsianLine(previous, *phrase) ? "\n" : "";
-                line += platform::Utf16ToUtf8(ShownText(*phrase));
+                std::u16string shown = ShownText(*phrase);
+                // Form feeds part the pages: one that a glyph code gives is left out.
+                std::erase(shown, u'\f');
+                line += platform::Utf16ToUtf8(shown);
                 std::fwrite(line.data(), 1, line.size(), stdout);
                 previous = phrase;
             }

@@ -14,6 +14,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -374,6 +375,32 @@ TEST_F(PageDriversTest, TextJoinsBrokenWordsTheListKnows)
         EXPECT_EQ(Text(pdf, c.flags, result), c.text);
         EXPECT_EQ(result, CPI_OK);
     }
+}
+
+// A symbolic font's code 12 under a name nothing knows comes through as U+000C: the text keeps
+// one form feed, the page break, so the pages stay apart.
+TEST_F(PageDriversTest, TextHasFormFeedsOnlyBetweenPages)
+{
+    testsupport::PdfBuilder builder;
+    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    builder.Object(2, "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>");
+    const char* contents[] = {"BT /F1 10 Tf 72 700 Td (Harbour cranes) Tj /F2 10 Tf 0 -12 Td (\\014\\014) Tj ET",
+                              "BT /F1 10 Tf 72 700 Td (Pilots) Tj ET"};
+    for (int page : {3, 5}) {
+        builder.Object(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+                                 std::to_string(page + 1) + " 0 R /Resources << /Font << /F1 10 0 R /F2 11 0 R >> >> >>");
+        builder.Stream(page + 1, "", contents[page / 5]);
+    }
+    builder.Object(10, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    builder.Object(11, "<< /Type /Font /Subtype /Type1 /BaseFont /LINE10 /FirstChar 12 /LastChar 12 /Widths [500] "
+                       "/Encoding << /Differences [12 /a12] >> /FontDescriptor 12 0 R >>");
+    builder.Object(12, "<< /Type /FontDescriptor /FontName /LINE10 /Flags 4 /FontBBox [0 0 500 500] >>");
+    int result = 0;
+    const std::string text = Text(Write("form-feed-glyph.pdf", builder.Build()), 0, result);
+    EXPECT_EQ(result, CPI_OK);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 1) << text;
+    EXPECT_LT(text.find("Harbour cranes"), text.find('\f'));
+    EXPECT_LT(text.find('\f'), text.find("Pilots"));
 }
 
 } // namespace

@@ -54,6 +54,23 @@ bool HasMeaning(const std::string& name, GlyphNameToUnicodeFunction glyphNameToU
     return InGlyphTables(name) || !platform::GlyphNameText(name, glyphNameToUnicode).empty();
 }
 
+// The glyph names of the table the Encoding dictionary names as its base; null for none.
+const char* const* BaseEncodingNames(CosObjRef fontDict)
+{
+    CosObjRef base = CosDictValue(CosDictValue(fontDict, "Encoding"), "BaseEncoding");
+    if (CosGetType(base) != kCosTypeName)
+        return nullptr;
+    std::string name;
+    CosGetName(name, base);
+    if (name == "MacRomanEncoding")
+        return kMacRomanEncodingNames;
+    if (name == "WinAnsiEncoding")
+        return kWinAnsiEncodingNames;
+    if (name == "StandardEncoding")
+        return kStandardEncodingNames;
+    return nullptr;
+}
+
 } // namespace
 
 int GetProducerPlatform(CosDocRef document)
@@ -163,15 +180,15 @@ int ParseGlyphNumber(const std::string& name, std::size_t start, int radix)
 
 void ApplyEncodingDifferences(FontTextInfo& info, CosObjRef fontDict, GlyphNameToUnicodeFunction glyphNameToUnicode)
 {
-    const char* const* base;
+    // The codes the array leaves alone keep the glyphs of the table the dictionary names.
+    const char* const* base = BaseEncodingNames(fontDict);
     if (info.isSymbol)
         base = kSymbolEncodingNames;
     else if (info.isZapfDingbats)
         base = kZapfDingbatsEncodingNames;
-    else if (info.producerPlatform == 2)
-        base = info.encodingCode == kEncodingWinAnsi ? kWinAnsiEncodingNames : kMacRomanEncodingNames;
-    else
-        base = kWinAnsiEncodingNames;
+    else if (!base)
+        base = info.producerPlatform == 2 && info.encodingCode != kEncodingWinAnsi ? kMacRomanEncodingNames
+                                                                                   : kWinAnsiEncodingNames;
     for (int code = 0; code < 256; ++code)
         CopyName(info.glyphNames[code], base[code]);
 

@@ -16,7 +16,8 @@ using GlyphNameToUnicodeFunction = int (*)(const char* name);
 // Producer platforms: 0 none, 1 Windows, 2 Macintosh or PowerPC, 3 Solaris.
 int GetProducerPlatform(CosDocRef document);
 
-// Fills the summary's 256 glyph names from the base table and the Differences array. Numbered
+// Fills the summary's 256 glyph names from the base table (the one BaseEncoding names, else one
+// chosen by the producer platform) and the Differences array. Numbered
 // names (G41, MT65) give the base table's name at their number only in an array that names its
 // glyphs so throughout (platform::ReadsGlyphNamesByNumber).
 void ApplyEncodingDifferences(FontTextInfo& info, CosObjRef fontDict, GlyphNameToUnicodeFunction glyphNameToUnicode);

@@ -1,11 +1,13 @@
 #include "engine/page/font/Type1BuiltinEncoding.h"
 
+#include "engine/page/font/CffBuiltinEncoding.h"
 #include "engine/reader/CosException.h"
 #include "engine/reader/CosInterface.h"
 #include "platform/lex/PdfChars.h"
 
 #include <cctype>
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 namespace {
@@ -113,17 +115,19 @@ EncodingCache* CacheOf(CosObjRef file)
     return static_cast<EncodingCache*>(slot.get());
 }
 
-std::optional<Type1GlyphNames> ReadProgramEncoding(CosObjRef file)
+std::optional<Type1GlyphNames> ReadProgramEncoding(CosObjRef file, bool compact)
 {
     try {
         CosObjRef dict;
         CosStreamGetDict(dict, file);
-        CosObjRef length1;
-        CosDictGet(length1, dict, "Length1");
         int length = 0;
         const char* data = CosGetStreamData(file, &length);
         if (!data || length <= 0)
             return std::nullopt;
+        if (compact)
+            return ParseCffBuiltinEncoding(std::string_view(data, static_cast<size_t>(length)));
+        CosObjRef length1;
+        CosDictGet(length1, dict, "Length1");
         const int clear = CosGetInt(length1);
         if (clear > 0 && clear < length)
             length = clear;
@@ -134,24 +138,43 @@ std::optional<Type1GlyphNames> ReadProgramEncoding(CosObjRef file)
     }
 }
 
+// A compact (Type1C) program in FontFile3.
+bool IsCompactProgram(CosObjRef file)
+{
+    CosObjRef dict;
+    CosStreamGetDict(dict, file);
+    CosObjRef subtype;
+    CosDictGet(subtype, dict, "Subtype");
+    if (CosGetType(subtype) != kCosTypeName)
+        return false;
+    std::string name;
+    CosGetName(name, subtype);
+    return name == "Type1C";
+}
+
 } // namespace
 
 std::optional<Type1GlyphNames> ReadType1BuiltinEncoding(CosObjRef fontDescriptor)
 {
     CosObjRef file;
+    bool compact = false;
     try {
         CosDictGet(file, fontDescriptor, "FontFile");
-        if (CosGetType(file) != kCosTypeStream)
-            return std::nullopt;
+        if (CosGetType(file) != kCosTypeStream) {
+            CosDictGet(file, fontDescriptor, "FontFile3");
+            if (CosGetType(file) != kCosTypeStream || !IsCompactProgram(file))
+                return std::nullopt;
+            compact = true;
+        }
     } catch (const CosException&) {
         return std::nullopt;
     }
     EncodingCache* cache = CacheOf(file);
     if (!cache)
-        return ReadProgramEncoding(file);
+        return ReadProgramEncoding(file, compact);
     const int number = CosGetObjNum(file);
     auto found = cache->find(number);
     if (found == cache->end())
-        found = cache->emplace(number, ReadProgramEncoding(file)).first;
+        found = cache->emplace(number, ReadProgramEncoding(file, compact)).first;
     return found->second;
 }

@@ -16,5 +16,5 @@ using Type1GlyphNames = std::array<std::string, 256>;  // empty: the code names 
 // The vector of a font program's clear text; none when it names StandardEncoding or has none.
 std::optional<Type1GlyphNames> ParseType1BuiltinEncoding(std::string_view cleartext);
 
-// The vector of the FontFile stream of a font descriptor.
+// The vector of the FontFile stream of a font descriptor, else of its Type1C FontFile3 stream.
 std::optional<Type1GlyphNames> ReadType1BuiltinEncoding(CosObjRef fontDescriptor);

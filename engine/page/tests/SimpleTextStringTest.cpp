@@ -1,7 +1,7 @@
-// One string in a simple font as text showing decodes it: ToUnicode alone for fonts without
+// One string in a simple font as text showing decodes it: ToUnicode for fonts without
 // Differences, with each byte's width shared over its units and hexadecimal strings read as
-// two-byte codes (not for TrueType); codes per byte or per unit; other fonts through the
-// simple-font decoder.
+// two-byte codes (not for TrueType), the codes the map lacks through the encoding; codes per
+// byte or per unit; other fonts through the simple-font decoder.
 #include "engine/page/cmap/CMapCache.h"
 #include "engine/page/font/FontTextInfo.h"
 #include "engine/page/font/OrelFont.h"
@@ -30,14 +30,18 @@ TEST(SimpleTextString, Decoding)
         std::u16string text;
         std::vector<int> widths;
         std::vector<uint16_t> codes;
+        int flags = 32;
     };
     const Case cases[] = {
         {"two units share a width", "Type1", "", "A", false, u"fi", {300, 300}, {u'f', u'i'}},
         {"remainder to the later units", "Type1", "", "C", false, u"ABC", {166, 167, 167}, {u'A', u'B', u'C'}},
-        {"one unit per byte: codes are the bytes", "Type1", "", "BD", false, u"\u2022\0"s, {500, 400},
-         {0x42, 0x44}},
+        {"one unit per byte: codes are the bytes", "Type1", "", "BD", false, u"\u2022D", {500, 400}, {0x42, 0x44}},
+        {"symbolic: a code the map lacks reads through the encoding", "Type1", "", "DBD", false, u"D\u2022D",
+         {400, 500, 400}, {0x44, 0x42, 0x44}, 4},
+        {"a code the map lacks beside one of two units", "Type1", "", "AD", false, u"fiD", {300, 300, 400},
+         {u'f', u'i', u'D'}},
         {"hexadecimal: two-byte codes", "Type1", "", "\x00\x42"s, true, u"\u2022", {0}, {0x2022}},
-        {"hexadecimal TrueType: one-byte codes", "TrueType", "", "\x00\x42"s, true, u"\0\u2022"s, {0, 500},
+        {"hexadecimal TrueType: one-byte codes", "TrueType", "", "\x00\x42"s, true, u"\uFFFF\u2022", {0, 500},
          {0x00, 0x42}},
         {"hexadecimal giving only zeros: again as bytes", "Type1", "", "AB", true, u"fi\u2022", {300, 300, 500},
          {u'f', u'i', 0x2022}},
@@ -62,7 +66,7 @@ TEST(SimpleTextString, Decoding)
             {{10, std::string("<< /Subtype /") + c.subtype + " /BaseFont /Arial " + c.encoding +
                       " /FirstChar 65 /LastChar 68 /Widths [600 500 500 400] /FontDescriptor 11 0 R "
                       "/ToUnicode 12 0 R >>"},
-             {11, "<< /Flags 32 /FontBBox [0 -200 1000 800] >>"}});
+             {11, "<< /Flags " + std::to_string(c.flags) + " /FontBBox [0 -200 1000 800] >>"}});
         builder.Stream(12, "", kCMap);
         TestDoc doc(builder);
         OrelFont font("F1", doc.Object(10));

@@ -178,6 +178,30 @@ TEST(TextDecoding, SymbolicFonts)
     }
 }
 
+// The codes a Differences array leaves alone read through the table BaseEncoding names; without
+// one, WinAnsiEncoding (on a Macintosh producer's documents, MacRomanEncoding) stands in.
+TEST(TextDecoding, DifferencesOverTheBaseEncoding)
+{
+    struct Case {
+        const char* base;
+        std::string bytes;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"/BaseEncoding /MacRomanEncoding", "\xD0\xDE\xDF\xA5" "A", u"\u2013\uFB01\uFB02\u2022\u00C5"},
+        {"/BaseEncoding /StandardEncoding", "\x27\x60\xAE" "A", u"\u2019\u2018\uFB01\u00C5"},
+        {"/BaseEncoding /WinAnsiEncoding", "\xD0\x95" "A", u"\u00D0\u2022\u00C5"},
+        {"", "\xD0\x95" "A", u"\u00D0\u2022\u00C5"},
+        {"/BaseEncoding /NoSuchEncoding", "\xD0" "A", u"\u00D0\u00C5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.base);
+        const std::string dict = std::string("<< /Subtype /Type1 /BaseFont /Times-Roman /Encoding << ") + c.base +
+                                 " /Differences [65 /Aring] >> /FontDescriptor 11 0 R >>";
+        EXPECT_EQ(Decode(dict, {{11, kNonsymbolic}}, c.bytes).text, c.text);
+    }
+}
+
 TEST(TextDecoding, Type3WidthsInTheSymbolicBranch)
 {
     const std::string dict = "<< /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 1000 1000] "

@@ -20,8 +20,9 @@ constexpr char16_t kNoUnicode = 0xFFFF;
 class Decoder {
 public:
     Decoder(std::u16string& text, const FontTextInfo& info, std::vector<GlyphMetrics>& metrics,
-            const OrelFont& font, bool twoByteCodes)
-        : text_(text), info_(info), metrics_(metrics), font_(font), twoByteCodes_(twoByteCodes)
+            const OrelFont& font, bool twoByteCodes, bool useToUnicode)
+        : text_(text), info_(info), metrics_(metrics), font_(font), twoByteCodes_(twoByteCodes),
+          useToUnicode_(useToUnicode)
     {
     }
 
@@ -63,7 +64,7 @@ public:
     // destination shows nothing and leaves no record.
     bool AppendToUnicode(uint8_t c, int width)
     {
-        if (!info_.hasToUnicode)
+        if (!info_.hasToUnicode || !useToUnicode_)
             return false;
         const uint32_t n = font_.MapCodesToUnicode(&c, 1, nullptr, 0, twoByteCodes_);
         if (n == 0)
@@ -194,6 +195,7 @@ private:
     std::vector<GlyphMetrics>& metrics_;
     const OrelFont& font_;
     bool twoByteCodes_;
+    bool useToUnicode_;
     bool lacked_ = false;
 };
 
@@ -226,9 +228,10 @@ int StandardCodeOfGlyph(int code, int encoding)
 }
 
 void DecodeSimpleFontText(const uint8_t* bytes, std::size_t count, std::u16string& text, const FontTextInfo& info,
-                          std::vector<GlyphMetrics>& metrics, const OrelFont& font, bool twoByteCodes)
+                          std::vector<GlyphMetrics>& metrics, const OrelFont& font, bool twoByteCodes,
+                          bool useToUnicode)
 {
-    Decoder decoder(text, info, metrics, font, twoByteCodes);
+    Decoder decoder(text, info, metrics, font, twoByteCodes, useToUnicode);
     const std::size_t start = text.size();
     if (info.nonsymbolic != 0 || std::strcmp(info.name, "ZapfDingbats") == 0) {
         for (std::size_t i = 0; i < count; ++i)

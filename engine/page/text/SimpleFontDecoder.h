@@ -15,9 +15,11 @@ struct FontTextInfo;
 class OrelFont;
 
 // Appends the text of `count` bytes (one byte per code) to `text` and one record per unit to
-// `metrics`; only the records' widths are set. twoByteCodes only reaches the ToUnicode look-up.
+// `metrics`; only the records' widths are set. twoByteCodes only reaches the ToUnicode look-up;
+// without useToUnicode the codes read as in a font that has no ToUnicode data.
 void DecodeSimpleFontText(const uint8_t* bytes, std::size_t count, std::u16string& text, const FontTextInfo& info,
-                          std::vector<GlyphMetrics>& metrics, const OrelFont& font, bool twoByteCodes);
+                          std::vector<GlyphMetrics>& metrics, const OrelFont& font, bool twoByteCodes,
+                          bool useToUnicode = true);
 
 // The StandardEncoding code of the glyph at `code` in `encoding` (0 MacRomanEncoding,
 // 2 WinAnsiEncoding, other values StandardEncoding; 3 answers `code` itself); 256 when

@@ -38,6 +38,30 @@ void ShareWidths(const OrelFont& font, const FontTextInfo& info, const uint8_t* 
     }
 }
 
+// A byte the map lacks (it gives the one unit 0) reads through the font's encoding as if the
+// font had no map: a map naming only a few codes must not lose the others' text.
+void DecodeBytes(const OrelFont& font, const FontTextInfo& info, const uint8_t* bytes, uint32_t count,
+                 DecodedString& out)
+{
+    out.text.clear();
+    out.metrics.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        const std::u16string units = MapToUnicode(font, &bytes[i], 1, false);
+        if (units.size() == 1 && units[0] == 0) {
+            DecodeSimpleFontText(&bytes[i], 1, out.text, info, out.metrics, font, false, false);
+            continue;
+        }
+        int rest = info.widths[bytes[i]];
+        for (std::size_t j = 0; j < units.size(); ++j) {
+            GlyphMetrics record;
+            record.width = rest / static_cast<int>(units.size() - j);
+            rest -= record.width;
+            out.text.push_back(units[j]);
+            out.metrics.push_back(record);
+        }
+    }
+}
+
 }  // namespace
 
 DecodedString DecodeSimpleTextString(const std::string& bytes, bool fromHex, const FontTextInfo& info,
@@ -49,9 +73,15 @@ DecodedString DecodeSimpleTextString(const std::string& bytes, bool fromHex, con
     if (info.hasToUnicode && !info.hasDifferences) {
         const bool twoByteCodes = fromHex && info.subtype != "TrueType";
         out.text = MapToUnicode(font, data, count, twoByteCodes);
-        if (twoByteCodes && std::all_of(out.text.begin(), out.text.end(), [](char16_t u) { return u == 0; }))
+        bool asBytes = !twoByteCodes;
+        if (twoByteCodes && std::all_of(out.text.begin(), out.text.end(), [](char16_t u) { return u == 0; })) {
             out.text = MapToUnicode(font, data, count, false);
-        ShareWidths(font, info, data, count, out);
+            asBytes = true;
+        }
+        if (asBytes && out.text.find(u'\0') != std::u16string::npos)
+            DecodeBytes(font, info, data, count, out);
+        else
+            ShareWidths(font, info, data, count, out);
     } else {
         DecodeSimpleFontText(data, bytes.size(), out.text, info, out.metrics, font, fromHex);
     }

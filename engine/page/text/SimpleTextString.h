@@ -1,8 +1,8 @@
 #pragma once
 // Decoding of one string shown in a simple font (any font but Type 0) for text showing: its
 // UTF-16 text, one code per text unit and one metric record per text unit. A font with ToUnicode
-// and no Differences decodes through ToUnicode alone; any other goes through the simple-font
-// decoder. Expects the summary of `font`; throws only std::bad_alloc.
+// and no Differences decodes through ToUnicode, the codes it lacks through the font's encoding;
+// any other goes through the simple-font decoder. Expects the summary of `font`; throws only std::bad_alloc.
 #include "engine/page/text/GlyphMetrics.h"
 
 #include <cstdint>
