@@ -897,14 +897,32 @@ void SpanUnruledCells(BTable& table)
 void DropEmptyRowsAndColumns(BTable& table)
 {
     std::vector<BRow*> rows;
+    std::vector<std::pair<BRow*, BRow*>> joins;   // a dropped row and the kept row above it
+    BRow* kept = nullptr;
     for (ListPosition p = table.rows.GetHeadPosition(); p;) {
         auto* row = static_cast<BRow*>(table.rows.GetNextValue(p));
         const std::vector<BCell*> cells = CellsOfRow(row);
-        if (std::none_of(cells.begin(), cells.end(), HoldsText))
+        if (std::none_of(cells.begin(), cells.end(), HoldsText)) {
             rows.push_back(row);
+            joins.emplace_back(row, kept);
+        } else {
+            kept = row;
+        }
     }
-    if (rows.size() < static_cast<size_t>(table.rows.GetCount()))
+    if (rows.size() < static_cast<size_t>(table.rows.GetCount())) {
+        // A rule under a dropped row is the rule under the row it ends.
+        for (const auto& [row, above] : joins) {
+            if (!above)
+                continue;
+            const std::vector<BCell*> up = CellsOfRow(above), down = CellsOfRow(row);
+            if (up.size() != down.size())
+                continue;
+            for (size_t i = 0; i < down.size(); ++i)
+                CarryBottomRule(*up[i], *down[i]);
+            above->SetBottom(row->GetBottom());
+        }
         BTableGrid(&table).DeleteRows(rows);
+    }
     std::vector<BColumn*> columns;
     for (ListPosition p = table.columns.GetHeadPosition(); p;) {
         auto* column = static_cast<BColumn*>(table.columns.GetNextValue(p));

@@ -302,6 +302,23 @@ private:
         }
     }
 
+    // What a chart's picture covers: its region and the drawings it took, which may reach past
+    // the region's edges. Nothing for a segment that is no chart.
+    std::optional<CEDOCRect> ChartBox(const BSegment& segment)
+    {
+        const auto* structure = dynamic_cast<const BStructSegment*>(&segment);
+        if (!structure || !structure->graphicRegion)
+            return std::nullopt;
+        WritePageLayer();
+        CEDOCRect box = segment;
+        box.Normalize();
+        if (auto found = chartGraphics_.find(&segment); found != chartGraphics_.end())
+            for (CEDOCObject* object : found->second)
+                if (const auto* construct = dynamic_cast<const CEDOCConstruct*>(object))
+                    box.UnionWith(*construct);
+        return box;
+    }
+
     // A chart region written as one picture in a paragraph of its height, its labels drawn in
     // it; false when the segment is no chart or its picture could not be made.
     bool WriteChart(const BSegment& segment, const SegmentLayout* layout, const CEDOCRect& column)
@@ -314,11 +331,7 @@ private:
         std::vector<CEDOCObject*> graphics;
         if (auto found = chartGraphics_.find(&segment); found != chartGraphics_.end())
             graphics = found->second;
-        CEDOCRect box = segment;
-        box.Normalize();
-        for (CEDOCObject* object : graphics)
-            if (const auto* construct = dynamic_cast<const CEDOCConstruct*>(object))
-                box.UnionWith(*construct);
+        const CEDOCRect box = *ChartBox(segment);
         CEDOCObList phrases;
         segment.CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
         const std::optional<float> axis = MirrorAxis();
@@ -553,8 +566,11 @@ private:
             if (CarryToLastItem(*segment, layout, box))
                 continue;
             out_ += "\n{";
-            WriteSpacers(y, segment->top, box);
-            const bool chart = WriteChart(*segment, layout, box) || WriteTurnedText(*segment);
+            // A chart's paragraph is as tall as its picture: it starts and ends where that does.
+            const std::optional<CEDOCRect> chartBox = ChartBox(*segment);
+            WriteSpacers(y, chartBox ? chartBox->top : segment->top, box);
+            const bool pictured = WriteChart(*segment, layout, box);
+            const bool chart = pictured || WriteTurnedText(*segment);
             if (!chart && layout && !layout->graphics.empty()) {
                 // The segment's drawings stand on the paragraph that follows.
                 CEDOCRect area = box;
@@ -576,7 +592,7 @@ private:
                 for (Paragraph& paragraph : BuildParagraphs(*segment, layout, false, box.left))
                     WriteParagraph(paragraph, box);
             out_ += "\n}";
-            y = segment->bottom;
+            y = pictured ? chartBox->bottom : segment->bottom;
             firstInColumn = false;
             groupWritten = true;
             if (HoldsObjects(*segment) && y - lowest < 10) {

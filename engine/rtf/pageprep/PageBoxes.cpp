@@ -403,9 +403,16 @@ void JoinRowsContinuingMerges(BTable& table)
         }
         if (!joinable || continuing == 0 || wrapped == 0)
             continue;
-        for (size_t i = 0; i < down.size(); ++i)
+        for (size_t i = 0; i < down.size(); ++i) {
             if (!down[i]->mergedAbove && !up[i]->mergedBelow)
                 LinkVertical(up[i], down[i]);
+            // The rule under the joined row now lies under the cell above it.
+            constexpr int kBottom = BCell::kBottomBorder | BCell::kDoubleBottomBorder;
+            if (!down[i]->mergedBelow) {
+                up[i]->borders = (up[i]->borders & ~kBottom) | (down[i]->borders & kBottom);
+                up[i]->bottomBorderColour = down[i]->bottomBorderColour;
+            }
+        }
         const float bottom = row->GetBottom();
         BTableGrid(&table).DeleteRows({row});
         upper->SetBottom(bottom);

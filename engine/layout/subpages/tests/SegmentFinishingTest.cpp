@@ -6,6 +6,7 @@
 #include "engine/layout/segments/PageAnalysisRecord.h"
 #include "engine/layout/subpages/BSubpage.h"
 #include "engine/layout/tables/BCell.h"
+#include "engine/layout/tables/BRow.h"
 #include "engine/layout/tables/BTable.h"
 #include "engine/layout/tests/kit/ColumnarText.h"
 #include "engine/layout/tests/kit/ModelFactory.h"
@@ -737,4 +738,34 @@ TEST(SegmentFinishing, CsvGridKeepsTheRuleRightOfAJoinedColumn)
     ASSERT_EQ(b.Table().GetColumnCount(), 2);
     for (int row = 0; row < 3; ++row)
         EXPECT_NE(b.Cell(row, 0)->borders & BCell::kRightBorder, 0) << row;
+}
+
+// A label spanning two columns over empty slices of its drawn row: the slices go, and the
+// short rule under them stays under the label, in its colour, the row reaching down to it.
+TEST(SegmentFinishing, CsvGridKeepsTheRuleUnderDroppedSlices)
+{
+    constexpr int kGrey = 0xC0C0C0;
+    ModelFactory factory;
+    // Slices: the label, the rest of its span, a sliver down to the short rule; the
+    // sub-headings; a body row.
+    TableBuilder b(factory, ColumnEdges(3), {7, 6, 5, 18, 18});
+    b.Texts({{"Route", "Tonnage", ""}, {}, {}, {"", "In", "Out"}, {"a", "1", "2"}});
+    b.Merge(0, 0, 4, 1).Merge(0, 1, 2, 2);
+    for (int row = 0; row < 5; ++row)
+        for (int column = 0; column < 3; ++column) {
+            const bool under = row >= 3 || (row == 2 && column > 0);
+            b.Borders(row, column, BCell::kRightBorder | (column == 0 ? BCell::kLeftBorder : 0) |
+                                       (row == 0 ? BCell::kTopBorder : 0) | (under ? BCell::kBottomBorder : 0));
+            if (row == 2)
+                b.Cell(row, column)->bottomBorderColour = kGrey;
+        }
+    BWSZones::PrepareCsvTable(b.Table());
+    EXPECT_EQ(CheckTable(b.Table()), "");
+    EXPECT_EQ(PrintTable(b.Table()), "Route|Tonnage|<\n^|In|Out\na|1|2");
+    ASSERT_EQ(b.Table().GetRowCount(), 3);
+    const BCell* label = b.Cell(0, 1);
+    EXPECT_NE(label->borders & BCell::kBottomBorder, 0);
+    EXPECT_EQ(label->bottomBorderColour, kGrey);
+    EXPECT_EQ(b.Cell(0, 0)->borders & BCell::kBottomBorder, 0);
+    EXPECT_FLOAT_EQ(b.Row(0)->GetBottom(), b.Row(1)->GetTop());
 }

@@ -225,6 +225,40 @@ TEST(TableWriter, BordersAndShadingOfACell)
               std::string::npos);
 }
 
+TEST(TableWriter, BorderColourRefersToTheColourTable)
+{
+    struct Case {
+        const char* name;
+        int colour;
+        bool coloured;   // a \brdrcf follows each border
+    } cases[] = {
+        {"grey rule", 0xD3D3D3, true},
+        {"black rule", 0x000000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory f;
+        TableBuilder b(f, ColumnEdges(1), {20});
+        b.Texts({{"a"}});
+        b.Borders(0, 0, BCell::kTopBorder | BCell::kBottomBorder | BCell::kLeftBorder | BCell::kRightBorder);
+        BCell* cell = b.Cell(0, 0);
+        cell->topBorderColour = cell->bottomBorderColour = c.colour;
+        cell->leftBorderColour = cell->rightBorderColour = c.colour;
+        Document d;
+        const std::string row = d.Definition(b, 0);
+        const int index = FindColourInTable(d.colours, static_cast<uint32_t>(c.colour));
+        for (const char* side : {"\\clbrdrt", "\\clbrdrl", "\\clbrdrb", "\\clbrdrr"}) {
+            const std::string border = std::string(side) + "\\brdrs\\brdrw20" +
+                                       (c.coloured ? "\\brdrcf" + std::to_string(index) : std::string()) + " ";
+            EXPECT_NE(row.find(border), std::string::npos) << border << " in " << row;
+        }
+        if (c.coloured)
+            EXPECT_GT(index, 0);
+        else
+            EXPECT_EQ(row.find("\\brdrcf"), std::string::npos) << row;
+    }
+}
+
 TEST(TableWriter, RightToLeftRowMarksRowAndParagraphs)
 {
     ModelFactory f;

@@ -136,6 +136,21 @@ TEST(TablePreparation, RowGoingOnWithTheRowAboveIsJoinedIntoIt)
         EXPECT_EQ(PrintTable(b.Table()), c.printed);
         EXPECT_EQ(b.Table().GetRowCount(), c.rows);
     }
+    // The rule under the joined row, in its colour, goes on under the joined cells.
+    ModelFactory f;
+    TableBuilder b(f, ColumnEdges(2), {20, 20, 20});
+    b.Texts({{"a", "long"}, {"", "wrapped"}, {"b", "c"}});
+    b.Merge(0, 0, 2, 1);
+    for (int column = 0; column < 2; ++column) {
+        b.Borders(1, column, BCell::kBottomBorder);
+        b.Cell(1, column)->bottomBorderColour = 0x808080;
+    }
+    JoinRowsContinuingMerges(b.Table());
+    ASSERT_EQ(b.Table().GetRowCount(), 2);
+    for (int column = 0; column < 2; ++column) {
+        EXPECT_NE(b.Cell(0, column)->borders & BCell::kBottomBorder, 0) << column;
+        EXPECT_EQ(b.Cell(0, column)->bottomBorderColour, 0x808080) << column;
+    }
 }
 
 } // namespace
