@@ -5,6 +5,7 @@
 #include "engine/page/text/SimpleFontDecoder.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -20,22 +21,28 @@ std::u16string MapToUnicode(const OrelFont& font, const uint8_t* bytes, uint32_t
     return text;
 }
 
-// Each byte's width is shared over the units it maps to, the remainder going to the later ones.
-// A byte that maps to no unit has no record to take its width.
+// A byte's width shared over the `units` it maps to, the remainder going to the later ones; no
+// more records than `limit` in all.
+void AppendSharedWidth(int width, uint32_t units, std::size_t limit, DecodedString& out)
+{
+    int rest = width;
+    for (uint32_t j = 0; j < units && out.metrics.size() < limit; ++j) {
+        GlyphMetrics record;
+        record.width = rest / static_cast<int>(units - j);
+        rest -= record.width;
+        out.metrics.push_back(record);
+    }
+}
+
+// Each byte's width is shared over the units it maps to. A byte that maps to no unit has no
+// record to take its width.
 void ShareWidths(const OrelFont& font, const FontTextInfo& info, const uint8_t* bytes, uint32_t count,
                  DecodedString& out)
 {
     const std::size_t units = out.text.size();
-    for (uint32_t i = 0; i < count && out.metrics.size() < units; ++i) {
-        const uint32_t k = font.MapCodesToUnicode(&bytes[i], 1, nullptr, 0, false) / 2;
-        int rest = info.widths[bytes[i]];
-        for (uint32_t j = 0; j < k && out.metrics.size() < units; ++j) {
-            GlyphMetrics record;
-            record.width = rest / static_cast<int>(k - j);
-            rest -= record.width;
-            out.metrics.push_back(record);
-        }
-    }
+    for (uint32_t i = 0; i < count && out.metrics.size() < units; ++i)
+        AppendSharedWidth(info.widths[bytes[i]], font.MapCodesToUnicode(&bytes[i], 1, nullptr, 0, false) / 2, units,
+                          out);
 }
 
 // A byte the map lacks (it gives the one unit 0) reads through the font's encoding as if the
@@ -51,14 +58,8 @@ void DecodeBytes(const OrelFont& font, const FontTextInfo& info, const uint8_t* 
             DecodeSimpleFontText(&bytes[i], 1, out.text, info, out.metrics, font, false, false);
             continue;
         }
-        int rest = info.widths[bytes[i]];
-        for (std::size_t j = 0; j < units.size(); ++j) {
-            GlyphMetrics record;
-            record.width = rest / static_cast<int>(units.size() - j);
-            rest -= record.width;
-            out.text.push_back(units[j]);
-            out.metrics.push_back(record);
-        }
+        out.text += units;
+        AppendSharedWidth(info.widths[bytes[i]], static_cast<uint32_t>(units.size()), SIZE_MAX, out);
     }
 }
 
