@@ -176,8 +176,9 @@ void MarkUnit(const Line& unit, const std::deque<CPXPhraseBase*>& queue)
 
 // One text setting measures the same phrases in the same fonts over and over (every unit tried
 // on a line measures the whole line): the fonts and each phrase's width are kept for it. Widths
-// in 64ths of a pixel add up (a run's width is the sum of its glyphs' advances), except across a
-// character split into two phrases.
+// in 64ths of a pixel add up (a run's width is the sum of its glyphs' advances and of the kerning
+// between neighbours: a phrase's width after the first holds its kerning with the phrase before
+// it), except across a character split into two phrases.
 struct MeasureCache {
     struct Font {
         std::shared_ptr<const platform::LogicalFont> font;
@@ -208,6 +209,27 @@ bool EndsInHighSurrogate(const CEDOCString& text)
     return n > 0 && text.GetAt(n - 1) >= 0xD800 && text.GetAt(n - 1) < 0xDC00;
 }
 
+// The width of `text` in 64ths of a pixel, with the kerning between it and the last character of
+// `before` (the text it follows in its run) when that is given.
+long long WidthAfter(const platform::LogicalFont& font, const CEDOCString* before, const CEDOCString& text)
+{
+    std::u16string joined;
+    size_t from = 0;
+    if (before && !before->IsEmpty() && !text.IsEmpty()) {
+        int last = before->GetLength() - 1;
+        if (last > 0 && before->GetAt(last) >= 0xDC00 && before->GetAt(last) < 0xE000)
+            --last;
+        joined.assign(before->GetBuffer() + last, static_cast<size_t>(before->GetLength() - last));
+        from = joined.size();
+    }
+    joined.append(text.GetBuffer(), static_cast<size_t>(text.GetLength()));
+    long long width64 = 0, lead64 = 0;
+    font.LayoutExtent(joined, width64);
+    if (from > 0)
+        font.LayoutExtent(std::u16string_view(joined).substr(0, from), lead64);
+    return width64 - lead64;
+}
+
 // The width and height of the run [i, end) in its first phrase's font, or false when the
 // run must be measured joined.
 bool MeasureRunByParts(const std::vector<CPXPhraseBase*>& objects, size_t i, size_t end, MeasureCache& cache,
@@ -232,7 +254,7 @@ bool MeasureRunByParts(const std::vector<CPXPhraseBase*>& objects, size_t i, siz
             return false;
         auto [at, fresh] = cache.widths.try_emplace({objects[k], first, first->fontSize}, 0);
         if (fresh)
-            font.font->LayoutExtent(std::u16string_view(text.GetBuffer(), static_cast<size_t>(text.GetLength())), at->second);
+            at->second = WidthAfter(*font.font, k > i ? &static_cast<CPXPhrase*>(objects[k - 1])->source->text : nullptr, text);
         width64 += at->second;
     }
     width = LayoutPixels(width64);

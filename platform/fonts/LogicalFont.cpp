@@ -92,12 +92,15 @@ public:
         return true;
     }
 
-    // The sum of the glyphs' advances in design units; `cache` (by glyph) is the caller's.
+    // The sum of the glyphs' advances in design units with the face's kerning of each pair of
+    // neighbours, as a browser sets text; `cache` (by glyph) is the caller's.
     bool DesignWidth(std::u16string_view text, bool symbol, std::unordered_map<FT_UInt, int>& cache, long long& sum)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         sum = 0;
         if (!Ready()) return false;
+        const bool kerned = FT_HAS_KERNING(face_);
+        FT_UInt previous = 0;
         for (size_t i = 0; i < text.size(); ++i) {
             const FT_UInt glyph = GlyphFor(CodePointAt(text, i), symbol);
             auto it = cache.find(glyph);
@@ -107,7 +110,12 @@ public:
                 it = cache.emplace(glyph, static_cast<int>(advance)).first;
             }
             sum += it->second;
+            FT_Vector kern{0, 0};
+            if (kerned && previous && glyph && FT_Get_Kerning(face_, previous, glyph, FT_KERNING_UNSCALED, &kern) == 0)
+                sum += kern.x;
+            previous = glyph;
         }
+        sum = std::max<long long>(sum, 0);
         return true;
     }
 

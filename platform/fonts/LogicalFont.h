@@ -68,9 +68,9 @@ public:
     // Sum of the glyphs' hinted advances at the pixel size, without kerning; false when the
     // face cannot be read (width is then 0).
     bool TextExtent(std::u16string_view text, int& width) const;
-    // The width a browser sets the text in: the glyphs' design advances scaled to the size
-    // without rounding each to a pixel, in 64ths of a pixel, without kerning; false when the
-    // face cannot be read (width is then 0).
+    // The width a browser sets the text in: the glyphs' design advances and the face's kerning
+    // pairs scaled to the size without rounding each to a pixel, in 64ths of a pixel; false
+    // when the face cannot be read (width is then 0).
     bool LayoutExtent(std::u16string_view text, long long& width64) const;
     // Coverage is the face's character map; a symbol face also covers U+F020 to U+F0FF and the
     // byte codes its own map gives a glyph.

@@ -335,18 +335,29 @@ TEST_F(LogicalFont, EqualRequestsShareOneFont)
 TEST_F(LogicalFont, LayoutExtentIsTheBrowsersWidth)
 {
     // A browser places glyphs at their scaled advances; hinting rounds each to a pixel, 11 px
-    // too wide for this line at 13 px. The expected widths are a browser's, in 64ths of a pixel.
+    // too wide for the first line at 13 px. A browser also kerns: the face's pairs ("Cl", "f ",
+    // "AV", "To", "Ya", ...) narrow the last three, the second to the very line width (309 px)
+    // that decides whether "meadow" still fits. The expected widths are a browser's, in 64ths of
+    // a pixel.
     struct Case {
         const char* face;
         int pixels;
+        const char16_t* text;
         long long width64;
     };
-    const Case cases[] = {{"Times New Roman", 13, 19221}, {"Times New Roman", 12, 17743}, {"Arial", 13, 21181}};
-    const std::u16string text = u"merchant. Quay village survey beacon steady folio record";
+    const char16_t* plain = u"merchant. Quay village survey beacon steady folio record";
+    const Case cases[] = {
+        {"Times New Roman", 13, plain, 19221},
+        {"Times New Roman", 12, plain, 17743},
+        {"Arial", 13, plain, 21181},
+        {"Times New Roman", 13, u"margin column season. Clerk winter harbour tariff meadow", 19747},
+        {"Arial", 16, u"AVATAR. Tower, Yard, Ferry 'Quay'", 15737},
+        {"Times New Roman", 15, u"journal morning market cargo village signal merchant. Valley", 23585},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.pixels));
         long long width64 = 0;
-        EXPECT_TRUE(CreateLogicalFont(Request(c.face, -c.pixels))->LayoutExtent(text, width64));
+        EXPECT_TRUE(CreateLogicalFont(Request(c.face, -c.pixels))->LayoutExtent(c.text, width64));
         EXPECT_NEAR(width64, c.width64, 1);
     }
 }

@@ -67,6 +67,29 @@ TEST(TextFitting, HyphenatedWordsStayTogetherUnlessTheyEndInASpace)
     }
 }
 
+TEST(TextFitting, LinesBreakWhereTheKernedTextNoLongerFits)
+{
+    // "Ferry. Tory. To Tally." at 13 px is 108.84 px wide as a browser kerns it ("y.", " T",
+    // "To"), 109.55 px kerned word by word and 114.80 px unkerned: in 109 px it keeps one line
+    // and its size only when the pairs across the phrases count too.
+    ModelFactory factory;
+    CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Serif");
+    Owned<CPXPhraseBase> objects;
+    int left = 0;
+    for (const char16_t* run : {u"Ferry.", u" ", u"Tory.", u" ", u"To", u" ", u"Tally."}) {
+        objects.push_back(ModelPhrase(factory.Phrase(run, 0, 0, 10, font), left));
+        static_cast<CPXPhrase&>(*objects.back()).fontSize = 13;
+        left += 10;
+    }
+    FitRequest request;
+    request.rect = {0, 109, 100, 80};
+    request.page = request.rect;
+    request.alignment = 1;
+    FitTextBox(objects, request);
+    for (const auto& object : objects)
+        EXPECT_EQ(static_cast<const CPXPhrase&>(*object).fontSize, 13);
+}
+
 TEST(TextFitting, ASingleLineReachesItsLimitsUnlessCentred)
 {
     struct Case {
