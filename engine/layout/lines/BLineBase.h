@@ -56,7 +56,8 @@ public:
     bool IsStreetLine() const;
     bool IsZipLine() const;
     bool IsAddressLine() const;
-    bool HasDotLeader() const;
+    bool HasDotLeader() const; // the last object is a phrase that EndsInDotLeader
+    static bool EndsInDotLeader(const CEDOCObject* object);
 
     CEDOCObList objects{10};
     CEDOCObList leaders{10};

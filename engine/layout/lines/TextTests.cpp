@@ -208,7 +208,12 @@ bool BLineBase::IsAddressLine() const
 
 bool BLineBase::HasDotLeader() const
 {
-    const CEDOCPhrase* last = objects.IsEmpty() ? nullptr : AsPhrase(objects.GetTail());
+    return !objects.IsEmpty() && EndsInDotLeader(objects.GetTail());
+}
+
+bool BLineBase::EndsInDotLeader(const CEDOCObject* object)
+{
+    const CEDOCPhrase* last = AsPhrase(object);
     if (!last)
         return false;
     const int length = last->text.GetLength();

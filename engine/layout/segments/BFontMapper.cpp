@@ -15,6 +15,7 @@
 #include "engine/page/model/CEDOCPhrase.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -48,12 +49,8 @@ CEDOCObject* FirstNeighbour(const CEDOCNode& node, int list)
 
 bool SameFace(const CEDOCString& a, const CEDOCString& b)
 {
-    if (a.GetLength() != b.GetLength())
-        return false;
-    for (int i = 0; i < a.GetLength(); ++i)
-        if (a[i] != b[i])
-            return false;
-    return true;
+    const int length = a.GetLength();
+    return length == b.GetLength() && std::equal(a.GetData(), a.GetData() + length, b.GetData());
 }
 
 // The median moved up to the first positive value.
@@ -253,6 +250,7 @@ bool BFontMapper::Build(const CEDOCObList& phrases)
             continue;
         auto* area = new BFontArea(areas.GetCount());
         areas.AddTail(area);
+        byNumber_.push_back(area);
         area->Build(*phrase);
     }
     CutCrossLinks(phrases);
@@ -264,7 +262,8 @@ BFontArea* BFontMapper::Area(int number) const
 {
     if (number < 0 || number >= areas.GetCount())
         return nullptr;
-    return static_cast<BFontArea*>(areas.GetAtValue(areas.FindIndex(number)));
+    // Areas are only ever added, in number order.
+    return byNumber_[static_cast<size_t>(number)];
 }
 
 bool BFontMapper::HasCloserLinkAside(CEDOCPhrase& upper, CEDOCPhrase& lower, float distance, int sideList) const
@@ -342,18 +341,33 @@ SideSummary Summarise(const BFontMapper& mapper, const CEDOCConstruct& gap, int 
 {
     const CEDOCObList& objects = NeighboursOf(gap, list);
     SideSummary side;
-    std::vector<int> counts(static_cast<size_t>(mapper.GetAreaCount()), 0);
+    // Counts by area: a few neighbours are counted in a short list of their own areas, as
+    // a gap is summarised on each side and a page may have many areas.
+    const int areaCount = mapper.GetAreaCount();
+    const bool few = objects.GetCount() <= 16;
+    std::array<std::pair<int, int>, 16> counted{};
+    int countedSize = 0;
+    std::vector<int> counts(few ? 0 : static_cast<size_t>(areaCount), 0);
+    auto countOf = [&](int mark) -> int& {
+        if (!few)
+            return counts[static_cast<size_t>(mark)];
+        for (int i = 0; i < countedSize; ++i)
+            if (counted[static_cast<size_t>(i)].first == mark)
+                return counted[static_cast<size_t>(i)].second;
+        counted[static_cast<size_t>(countedSize)] = {mark, 0};
+        return counted[static_cast<size_t>(countedSize++)].second;
+    };
     int best = 0;
     for (ListPosition p = objects.GetHeadPosition(); p;) {
         const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
-        if (!phrase || phrase->mark < 0 || phrase->mark >= mapper.GetAreaCount())
+        if (!phrase || phrase->mark < 0 || phrase->mark >= areaCount)
             continue;
         side.minSize = side.any ? std::min(side.minSize, phrase->size) : phrase->size;
         side.maxSize = side.any ? std::max(side.maxSize, phrase->size) : phrase->size;
         side.any = true;
         side.rotated = side.rotated || phrase->angle != 0;
-        const int count = ++counts[static_cast<size_t>(phrase->mark)];
-        if (count > best || (count == best && false)) {
+        const int count = ++countOf(phrase->mark);
+        if (count > best) {
             best = count;
             side.dominant = phrase->mark;
         }
@@ -362,8 +376,7 @@ SideSummary Summarise(const BFontMapper& mapper, const CEDOCConstruct& gap, int 
     if (side.any) {
         for (ListPosition p = objects.GetHeadPosition(); p;) {
             const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
-            if (phrase && phrase->mark >= 0 && phrase->mark < mapper.GetAreaCount() &&
-                counts[static_cast<size_t>(phrase->mark)] == best) {
+            if (phrase && phrase->mark >= 0 && phrase->mark < areaCount && countOf(phrase->mark) == best) {
                 side.dominant = phrase->mark;
                 break;
             }

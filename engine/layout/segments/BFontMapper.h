@@ -9,6 +9,8 @@
 #include "engine/page/model/CEDOCObList.h"
 #include "engine/page/model/CEDOCString.h"
 
+#include <vector>
+
 class CEDOCPage;
 class CEDOCPhrase;
 
@@ -63,4 +65,7 @@ public:
     CEDOCObList areas{10};
     float pageLineGap = 0;
     float pageWordGap = 0;
+
+private:
+    std::vector<BFontArea*> byNumber_; // areas by number, for Area
 };

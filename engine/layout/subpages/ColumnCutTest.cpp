@@ -315,6 +315,14 @@ private:
     float maxMagnitude_ = 0;
 };
 
+bool AnyEndsInDotLeader(const CEDOCObList& objects)
+{
+    for (ListPosition p = objects.GetHeadPosition(); p;)
+        if (BLineBase::EndsInDotLeader(objects.GetNextValue(p)))
+            return true;
+    return false;
+}
+
 } // namespace
 
 bool BSubpage::AcceptColumnCut(CEDOCRect& h, const CEDOCObList& textSegs, const CEDOCObList& structSegs,
@@ -464,11 +472,16 @@ bool BSubpage::AcceptColumnCut(CEDOCRect& h, const CEDOCObList& textSegs, const 
 
     CEDOCObList leftObjects(10);
     CollectTexts(leftSide, leftObjects);
-    BHybridLineList leftLines(true);
-    const int leftLineCount = BuildLines(leftObjects, leftLines);
+    // A line ends in a leader only where one of its phrases does: without such a phrase the
+    // lines (built anew for every candidate strip) need not be built.
     int leaders = 0;
-    for (ListPosition p = leftLines.GetHeadPosition(); p;)
-        leaders += LineOf(leftLines.GetNextValue(p))->HasDotLeader();
+    int leftLineCount = 0;
+    if (AnyEndsInDotLeader(leftObjects)) {
+        BHybridLineList leftLines(true);
+        leftLineCount = BuildLines(leftObjects, leftLines);
+        for (ListPosition p = leftLines.GetHeadPosition(); p;)
+            leaders += LineOf(leftLines.GetNextValue(p))->HasDotLeader();
+    }
     const bool manyLeaders = leaders > leftLineCount / 3;
     const bool proseLeft = HasProse(leftColumn), proseRight = HasProse(rightColumn);
     const float balance = std::fabs((h.left - n.left) - (n.right - h.right)) / SpanX(n);

@@ -221,14 +221,14 @@ float BCell::GetFirstObjectLeft(bool left, bool right) const
 
 CEDOCConstruct* BCell::GetRightmostObject(bool left, bool right) const
 {
-    CEDOCObList list;
-    CollectObjects(list, left, right, false);
     CEDOCConstruct* best = nullptr;
-    for (ListPosition p = list.GetHeadPosition(); p;) {
-        CEDOCConstruct* object = AsConstruct(list.GetNextValue(p));
-        if (!best || object->right > best->right)
-            best = object;
-    }
+    ForChain(this, left, right, [&](const BCell* c) {
+        for (ListPosition p = c->objects.GetHeadPosition(); p;) {
+            CEDOCConstruct* object = AsConstruct(c->objects.GetNextValue(p));
+            if (!best || object->right > best->right)
+                best = object;
+        }
+    });
     return best;
 }
 
@@ -241,9 +241,13 @@ bool BCell::IsEmpty(bool left, bool right) const
 
 bool BCell::IsBlank() const
 {
-    CEDOCObList list;
-    CollectObjects(list, true, true, true);
-    return list.IsEmpty() != 0;
+    // Asked of every cell of a row, many times over: no list of the parts is made.
+    bool blank = true;
+    ForChain(this, true, true, [&](const BCell* c) {
+        blank = blank && c->leadingAffixes.IsEmpty() && c->secondLeadingAffixes.IsEmpty() && c->objects.IsEmpty() &&
+                c->trailingAffixes.IsEmpty();
+    });
+    return blank;
 }
 
 int BCell::CountParts(bool left, bool right, bool affixes) const

@@ -493,35 +493,58 @@ float BColumn::MeasureAlignment()
         const float m = (l + r) / 2;
         list.push_back({l, r, m, !cell->mergedLeft, !cell->mergedRight, m >= left && m <= right});
     }
+    // Each pair adds at most 1 to a sum, and a float sum of k such terms stays at or below k:
+    // a kind whose cells near the position (a superset of its pairs) are no more than the
+    // best sum so far cannot win, and its pairs are not read. Those near are counted in the
+    // positions of the cells that take part, sorted.
+    const int codes[3] = {0, 1, 6};
+    std::vector<double> near[3];
+    for (const Edges& d : list) {
+        if (d.leftFree)
+            near[0].push_back(d.l);
+        if (d.rightFree)
+            near[1].push_back(d.r);
+        if (d.middleInside)
+            near[2].push_back(d.m);
+    }
+    for (std::vector<double>& values : near)
+        std::sort(values.begin(), values.end());
+    auto nearCount = [&](int kind, float position) {
+        const std::vector<double>& values = near[kind];
+        const double v = position;
+        return std::upper_bound(values.begin(), values.end(), v + 4.0) -
+               std::lower_bound(values.begin(), values.end(), v - 4.0);
+    };
     float bestSum = -1;
     int bestCount = 0;
     for (const Edges& s : list) {
-        float sums[3] = {0, 0, 0};
-        int counts[3] = {0, 0, 0};
-        for (const Edges& d : list) {
-            const float dl = std::fabs(s.l - d.l), dr = std::fabs(s.r - d.r), dm = std::fabs(s.m - d.m);
-            if (s.leftFree && d.leftFree && dl < 3.5f && dl <= dm + 0.1f) {
-                sums[0] += 1 - dl / 3.5f;
-                ++counts[0];
-            }
-            if (s.rightFree && d.rightFree && dr < 3.5f && dr <= dm + 0.1f) {
-                sums[1] += 1 - dr / 3.5f;
-                ++counts[1];
-            }
-            if (s.middleInside && d.middleInside && dm < 3.5f && dm <= dr + 0.1f && dm <= dl + 0.1f) {
-                sums[2] += 1 - dm / 3.5f;
-                ++counts[2];
-            }
-        }
-        const int codes[3] = {0, 1, 6};
+        const bool takesPart[3] = {s.leftFree, s.rightFree, s.middleInside};
         const float positions[3] = {s.l, s.r, s.m};
-        for (int kind = 0; kind < 3; ++kind)
-            if (sums[kind] > bestSum) {
-                bestSum = sums[kind];
-                bestCount = counts[kind];
+        for (int kind = 0; kind < 3; ++kind) {
+            float sum = 0;
+            int pairs = 0;
+            if (takesPart[kind] && static_cast<float>(nearCount(kind, positions[kind])) > bestSum) {
+                for (const Edges& d : list) {
+                    const float dl = std::fabs(s.l - d.l), dr = std::fabs(s.r - d.r), dm = std::fabs(s.m - d.m);
+                    if (kind == 0 && d.leftFree && dl < 3.5f && dl <= dm + 0.1f) {
+                        sum += 1 - dl / 3.5f;
+                        ++pairs;
+                    } else if (kind == 1 && d.rightFree && dr < 3.5f && dr <= dm + 0.1f) {
+                        sum += 1 - dr / 3.5f;
+                        ++pairs;
+                    } else if (kind == 2 && d.middleInside && dm < 3.5f && dm <= dr + 0.1f && dm <= dl + 0.1f) {
+                        sum += 1 - dm / 3.5f;
+                        ++pairs;
+                    }
+                }
+            }
+            if (sum > bestSum) {
+                bestSum = sum;
+                bestCount = pairs;
                 alignment = codes[kind];
                 alignmentPosition = positions[kind];
             }
+        }
     }
     return (static_cast<float>(count - empty) * 0.1f + static_cast<float>(bestCount) * 0.9f - 1) /
            static_cast<float>(count - 1);

@@ -124,7 +124,15 @@ public:
     {
         const auto found = at_.find(p);
         if (found != at_.end()) {
-            bySlot_[PatternSlot(*p)].erase(found->second);
+            // The node is moved to its new place rather than freed and made again; like
+            // emplace, insert puts it after those of an equal position.
+            ByPosition& map = bySlot_[PatternSlot(*p)];
+            auto node = map.extract(found->second);
+            if (std::isfinite(p->position)) {
+                node.key() = static_cast<double>(p->position);
+                found->second = map.insert(std::move(node));
+                return;
+            }
             at_.erase(found);
         } else {
             aside_.erase(std::find(aside_.begin(), aside_.end(), p));

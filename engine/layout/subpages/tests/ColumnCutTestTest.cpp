@@ -68,6 +68,37 @@ TEST(ColumnCutTest, AcceptColumnCut)
 
 // A left column whose one wide segment is a heading line (no paragraph) still counts as
 // filling its column when the two sides are weighed.
+// Lines that end in dot leaders make the left side a contents list, weighed apart from a
+// plain block of the same rows.
+TEST(ColumnCutTest, DotLeadersOnTheLeft)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"leaders",
+         {"the harbour and the quay ......     and the tide comes in over the",
+          "the boats in the harbour .......    sand where the boats lie in a",
+          "the morning tide on the mud ....    long row waiting for the ships",
+          "the sea and the gulls over it ..    to come and carry the fish out."},
+         false},
+        {"no leaders",
+         {"the harbour and the quay near        and the tide comes in over the",
+          "the boats in the harbour wait       sand where the boats lie in a",
+          "the morning tide on the mud lies    long row waiting for the ships",
+          "the sea and the gulls over it go    to come and carry the fish out."},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node node(c.rows);
+        CEDOCRect strip = node.Strip(33, 36);
+        EXPECT_EQ(node.Accept(strip, false), c.expected);
+    }
+}
+
 TEST(ColumnCutTest, HeadingLineFillsItsColumn)
 {
     Node node({

@@ -251,6 +251,9 @@ TEST(TableLayoutTest, AlignmentScores)
         {"one cell", {{50, 'L'}}, {"a"}, 0, 0.0f},
         // One cell of three agrees only with itself: (3 x 0.1 + 1 x 0.9 - 1) / 2.
         {"ragged", {{50, 'L'}, {70, 'L'}, {90, 'L'}}, {"abcd", "|xy", "||z"}, 0, 0.1f},
+        // A lone cell first, then three that agree: (4 x 0.1 + 3 x 0.9 - 1) / 3.
+        {"agreement after a lone cell", {{50, 'L'}, {70, 'L'}}, {"|xy", "abcd", "ef", "gh"}, 0, 0.7f},
+        {"right edges agree after a lone cell", {{50, 'R'}, {90, 'R'}}, {"|xy", "abcd", "ef", "gh"}, 1, 0.7f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
