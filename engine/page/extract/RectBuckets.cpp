@@ -93,8 +93,9 @@ void RectBuckets::Pack() const
 
 int RectBuckets::Cell(double value, double origin, double size, int count) const
 {
-    // Monotone in the value, so rectangles that meet always share a cell.
-    const double index = std::floor((value - origin) / size);
+    // Monotone in the value, so rectangles that meet always share a cell. The floor of the
+    // quotient, taken only where it is positive, where cutting gives it without a call.
+    const double index = (value - origin) / size;
     if (!(index > 0))
         return 0;
     if (index >= count - 1)
@@ -158,6 +159,11 @@ std::vector<int> RectBuckets::Query(const CEDOCRect& rect) const
 
 void RectBuckets::Query(const CEDOCRect& rect, std::vector<int>& keys) const
 {
+    Query(rect, keys, -1);
+}
+
+void RectBuckets::Query(const CEDOCRect& rect, std::vector<int>& keys, int after) const
+{
     if (!packedOnce_)
         Pack();
     // Grown rectangles sit in many cells: duplicates are dropped as they come, by stamping
@@ -169,6 +175,8 @@ void RectBuckets::Query(const CEDOCRect& rect, std::vector<int>& keys) const
     seen_.resize(registered_.size(), 0u);
     keys.clear();
     auto take = [&](int key) {
+        if (key <= after)
+            return;
         unsigned& stamp = seen_[static_cast<size_t>(key)];
         if (stamp != query_) {
             stamp = query_;
@@ -204,7 +212,8 @@ void RectBuckets::Query(const CEDOCRect& rect, std::vector<int>& keys) const
     scratch_.swap(keys);
     keys.clear();
     keys.reserve(scratch_.size() + everywhere_.size());
-    std::set_union(scratch_.begin(), scratch_.end(), everywhere_.begin(), everywhere_.end(), std::back_inserter(keys));
+    std::set_union(scratch_.begin(), scratch_.end(), std::upper_bound(everywhere_.begin(), everywhere_.end(), after),
+                   everywhere_.end(), std::back_inserter(keys));
 }
 
 CEDOCRect RectBuckets::Bounds(const std::vector<CEDOCRect>& rects)

@@ -26,6 +26,8 @@ public:
     std::vector<int> Query(const CEDOCRect& rect) const;
     // The same into `out` (emptied first): a caller that queries often keeps one vector.
     void Query(const CEDOCRect& rect, std::vector<int>& out) const;
+    // The same keys above `after` only, for a caller that has dealt with the others.
+    void Query(const CEDOCRect& rect, std::vector<int>& out, int after) const;
 
     // The bounding box of the finite coordinates of `rects`, for an area that has none.
     static CEDOCRect Bounds(const std::vector<CEDOCRect>& rects);

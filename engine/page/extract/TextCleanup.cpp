@@ -291,10 +291,10 @@ void RemoveDuplicateRuns(CEDOCPage& page)
         bool again = true;
         while (again) {
             again = false;
-            buckets.Query(*phrase, keys);
+            buckets.Query(*phrase, keys, static_cast<int>(i));
             for (int key : keys) {
                 Entry& later = entries[static_cast<size_t>(key)];
-                if (static_cast<size_t>(key) <= i || !later.alive)
+                if (!later.alive)
                     continue;
                 CEDOCPhrase* other = later.phrase;
                 if (phrase->textColor != other->textColor)

@@ -17,11 +17,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <limits>
 #include <memory>
+#include <map>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -316,16 +319,60 @@ FontTextInfo* FontTextInfoList::Find(CosObjRef fontDict) const
     return nullptr;
 }
 
+namespace {
+
+// Every page that shows text in a font summarises it again, though a font object reads the
+// same on every page of its document: the first summary of each is kept for the document and
+// copied for the pages after, up to kMostKeptSummaries fonts. A dictionary is known by its
+// place in the file, as a direct one inside a resources object shares that object's number.
+const char kSummaryCacheTag = 0;
+constexpr std::size_t kMostKeptSummaries = 512;
+using SummaryKey = std::tuple<CosObjPlace, std::uintptr_t, std::uintptr_t>;
+using SummaryCache = std::map<SummaryKey, std::unique_ptr<const FontTextInfo>>;
+
+SummaryCache* SummaryCacheOf(CosObjRef fontDict)
+{
+    CosDocRef doc;
+    CosObjGetDoc(doc, fontDict);
+    CosDocContext* context = doc.Context();
+    if (!context)
+        return nullptr;
+    std::shared_ptr<void>& slot = context->layerCaches[&kSummaryCacheTag];
+    if (!slot)
+        slot = std::make_shared<SummaryCache>();
+    return static_cast<SummaryCache*>(slot.get());
+}
+
+} // namespace
+
 FontTextInfo* FontTextInfoList::Add(OrelFont& font, CMapCache& cmaps)
 {
     if (Find(font.fontDict))
         return nullptr;
-    auto info = std::make_unique<FontTextInfo>();
-    info->fontDict = font.fontDict;
-    info->subtype = font.subtype;
-    // A font whose summary fails in any way (a damaged ToUnicode or font stream) gets none.
-    if (!SpoilsOnlyItself([&] { Build(*info, font, cmaps, glyphNameToUnicode_, textGlyphNameToUnicode_); }))
-        return nullptr;
+    CosObjPlace place;
+    SummaryCache* cache = CosGetObjPlace(font.fontDict, place) ? SummaryCacheOf(font.fontDict) : nullptr;
+    const SummaryKey key{place, reinterpret_cast<std::uintptr_t>(glyphNameToUnicode_),
+                         reinterpret_cast<std::uintptr_t>(textGlyphNameToUnicode_)};
+    std::unique_ptr<FontTextInfo> info;
+    if (auto kept = cache ? cache->find(key) : SummaryCache::iterator(); cache && kept != cache->end()) {
+        info = std::make_unique<FontTextInfo>(*kept->second);
+        info->fontDict = font.fontDict;
+        // The page's CMap cache still has to hold the font's CMap.
+        if (info->subtype == "Type0" && !SpoilsOnlyItself([&] { cmaps.EnsureLoaded(info->cmapId); }))
+            return nullptr;
+    } else {
+        info = std::make_unique<FontTextInfo>();
+        info->fontDict = font.fontDict;
+        info->subtype = font.subtype;
+        // A font whose summary fails in any way (a damaged ToUnicode or font stream) gets none.
+        if (!SpoilsOnlyItself([&] { Build(*info, font, cmaps, glyphNameToUnicode_, textGlyphNameToUnicode_); }))
+            return nullptr;
+        if (cache && cache->size() < kMostKeptSummaries) {
+            auto kept = std::make_unique<FontTextInfo>(*info);
+            kept->next = nullptr;
+            cache->emplace(key, std::move(kept));
+        }
+    }
     info->next = head_;
     head_ = info.release();
     return head_;

@@ -3,14 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-void CEDOCRect::Set(float l, float t, float r, float b)
-{
-    left = l;
-    top = t;
-    right = r;
-    bottom = b;
-}
-
 void CEDOCRect::Normalize()
 {
     float l = std::min(left, right), r = std::max(left, right);
@@ -24,29 +16,6 @@ void CEDOCRect::Offset(float dx, float dy)
     right += dx;
     top += dy;
     bottom += dy;
-}
-
-float CEDOCRect::Width() const
-{
-    float w = right - left;
-    return std::fabs(w);
-}
-
-float CEDOCRect::Height() const
-{
-    float h = bottom - top;
-    return std::fabs(h);
-}
-
-float CEDOCRect::Area() const
-{
-    float a = Width() * Height();
-    return std::fabs(a);
-}
-
-int CEDOCRect::IsEmpty() const
-{
-    return Width() == 0 || Height() == 0 ? 1 : 0;
 }
 
 int CEDOCRect::IsEqual(const CEDOCRect& o) const
@@ -67,38 +36,12 @@ int CEDOCRect::UnionWith(const CEDOCRect& other)
     return SetUnion(self, other);
 }
 
-int CEDOCRect::SetIntersection(const CEDOCRect& a, const CEDOCRect& b)
-{
-    Set(std::max(a.left, b.left), std::min(a.top, b.top), std::min(a.right, b.right),
-        std::max(a.bottom, b.bottom));
-    if (right < left || bottom > top)
-        SetEmpty();
-    return IsEmpty() ? 0 : 1;
-}
-
-int CEDOCRect::IntersectWith(const CEDOCRect& other)
-{
-    CEDOCRect self = *this;
-    return SetIntersection(self, other);
-}
-
 int CEDOCRect::Contains(const CEDOCRect& other) const
 {
     CEDOCRect i;
     if (!i.SetIntersection(*this, other))
         return 0;
     return i.IsEqual(other);
-}
-
-int CEDOCRect::OverlapsMoreThan(const CEDOCRect& other, float ratio) const
-{
-    float otherArea = other.Area();
-    if (otherArea == 0)
-        return 0;
-    CEDOCRect i;
-    i.SetIntersection(*this, other);
-    float quotient = i.Area() / otherArea;
-    return ratio < quotient ? 1 : 0;
 }
 
 int CEDOCRect::OverlapsHorizontally(const CEDOCRect* other) const

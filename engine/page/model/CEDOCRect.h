@@ -3,36 +3,68 @@
 // single-precision floats left, top, right, bottom. A plain record embedded by value in every
 // construct, page and group. Every intermediate result is kept in single precision. Throws
 // nothing.
+#include <algorithm>
+#include <cmath>
 
 class CEDOCRect {
 public:
     CEDOCRect() = default;
     CEDOCRect(float l, float t, float r, float b) : left(l), top(t), right(r), bottom(b) {}
 
-    void Set(float l, float t, float r, float b);
+    void Set(float l, float t, float r, float b)
+    {
+        left = l;
+        top = t;
+        right = r;
+        bottom = b;
+    }
     void SetFrom(const CEDOCRect& other) { *this = other; }
     void CopyFrom(const CEDOCRect& other) { *this = other; }
     void SetEmpty() { Set(0, 0, 0, 0); }
     void Normalize();
     void Offset(float dx, float dy);
 
-    float Width() const;
-    float Height() const;
-    float Area() const;
-    int IsEmpty() const;
+    float Width() const { return std::fabs(right - left); }
+    float Height() const { return std::fabs(bottom - top); }
+    float Area() const
+    {
+        float a = Width() * Height();
+        return std::fabs(a);
+    }
+    int IsEmpty() const { return Width() == 0 || Height() == 0 ? 1 : 0; }
     int IsEqual(const CEDOCRect& other) const;
 
     int SetUnion(const CEDOCRect& a, const CEDOCRect& b);
     int UnionWith(const CEDOCRect& other);
-    int SetIntersection(const CEDOCRect& a, const CEDOCRect& b);
-    int IntersectWith(const CEDOCRect& other);
+    int SetIntersection(const CEDOCRect& a, const CEDOCRect& b)
+    {
+        Set(std::max(a.left, b.left), std::min(a.top, b.top), std::min(a.right, b.right), std::max(a.bottom, b.bottom));
+        if (right < left || bottom > top)
+            SetEmpty();
+        return IsEmpty() ? 0 : 1;
+    }
+    int IntersectWith(const CEDOCRect& other)
+    {
+        CEDOCRect self = *this;
+        return SetIntersection(self, other);
+    }
     CEDOCRect& operator&=(const CEDOCRect& other)
     {
         IntersectWith(other);
         return *this;
     }
     int Contains(const CEDOCRect& other) const;
-    int OverlapsMoreThan(const CEDOCRect& other, float ratio) const;
+    // Whether the part of `other` inside this rectangle is more than `ratio` of other's area.
+    int OverlapsMoreThan(const CEDOCRect& other, float ratio) const
+    {
+        float otherArea = other.Area();
+        if (otherArea == 0)
+            return 0;
+        CEDOCRect i;
+        i.SetIntersection(*this, other);
+        float quotient = i.Area() / otherArea;
+        return ratio < quotient ? 1 : 0;
+    }
     int OverlapsHorizontally(const CEDOCRect* other) const;
     int OverlapsVertically(const CEDOCRect* other) const;
     void Rotate(float angle);

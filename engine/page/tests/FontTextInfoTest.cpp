@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 using namespace font_test;
@@ -281,6 +284,36 @@ TEST(FontTextInfo, CompositeFontSummary)
                         "/FontDescriptor 11 0 R >>",
                         {{11, kDescriptor}, {12, "<< /Subtype /CIDFontType2 /BaseFont /X /FontDescriptor 11 0 R >>"}});
     EXPECT_EQ(nonsymbolic.info, nullptr);  // a Type 0 font with a descriptor has no descendant
+}
+
+// A font object is summarised once per document: a later page's list gets a copy of its own,
+// which outlives the first page's, and the later page's CMap cache is asked for the CMap too.
+TEST(FontTextInfo, LaterPagesCopyTheDocumentsSummary)
+{
+    TestDoc doc = FontDoc("<< /Subtype /Type0 /BaseFont /ABCDEF+Ming-Identity-V /Encoding /UniCNS-UCS2-V "
+                          "/DescendantFonts [12 0 R] >>",
+                          {{11, "<< /Flags 4 /FontBBox [0 -200 1000 800] >>"},
+                           {12, "<< /Subtype /CIDFontType0 /BaseFont /ABCDEF+Ming /FontDescriptor 11 0 R /DW 1000 "
+                                "/W [1 [500] 2 [0]] >>"}});
+    std::vector<std::unique_ptr<FontTextInfoList>> pages;
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(page);
+        OrelFont font("F1", doc.Object(10));
+        CMapCache cmaps("");
+        auto list = std::make_unique<FontTextInfoList>();
+        const FontTextInfo* info = list->Add(font, cmaps);
+        ASSERT_NE(info, nullptr);
+        EXPECT_STREQ(info->name, "Ming");
+        EXPECT_EQ(info->cmapId, 35);
+        EXPECT_EQ(info->highestCID, 2);
+        EXPECT_EQ(info->CIDWidth(1), 500);
+        EXPECT_EQ(info->next, nullptr);
+        EXPECT_TRUE(CosObjEqual(info->fontDict, doc.Object(10)));
+        pages.push_back(std::move(list));
+        // The first page's list goes before the others are made.
+        if (page == 0)
+            pages.clear();
+    }
 }
 
 TEST(FontTextInfo, CapsFlagsComeFromTheFontItself)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <vector>
@@ -52,6 +53,13 @@ TEST(TextCleanupBuckets, EveryMeetingRectangleIsReturned)
                         ASSERT_TRUE(std::binary_search(keys.begin(), keys.end(), static_cast<int>(i))) << i;
                     }
                 }
+                // Asked for the keys above its own, it gives those of the full answer alone.
+                const int after = static_cast<int>(&query - rects.data());
+                std::vector<int> later;
+                buckets.Query(query, later, after);
+                std::vector<int> above;
+                std::copy_if(keys.begin(), keys.end(), std::back_inserter(above), [after](int key) { return key > after; });
+                ASSERT_EQ(later, above);
             }
         };
         checkAll();
@@ -91,6 +99,13 @@ TEST(TextCleanupBuckets, OddRectanglesAndAreas)
             EXPECT_TRUE(std::binary_search(keys.begin(), keys.end(), key)) << key;
         // A query that cannot be placed gets every key.
         EXPECT_EQ(buckets.Query(rects[2]).size(), rects.size());
+        // Keys above 1 only: those that cannot be placed are left out below it as well.
+        std::vector<int> later;
+        buckets.Query(rects[0], later, 1);
+        std::vector<int> above;
+        std::copy_if(keys.begin(), keys.end(), std::back_inserter(above), [](int key) { return key > 1; });
+        EXPECT_EQ(later, above);
+        EXPECT_TRUE(std::binary_search(later.begin(), later.end(), 2));
     }
 }
 

@@ -1,7 +1,8 @@
 // Pieces of text showing that stand alone: the effective font size through the matrices
 // (turned and Type 3 fonts included), the glyph classes with their row order, and the charset
 // row of a glyph by font kind, the text colour by render mode, the
-// direction of a run, the colours of a phrase over filled areas.
+// direction of a run, the colours of a phrase over filled areas, and glyph boxes taken to the
+// page step by step.
 #include "engine/page/cmap/CMapCache.h"
 #include "engine/page/content/TextState.h"
 #include "engine/page/font/FontTextInfo.h"
@@ -12,15 +13,61 @@
 #include "engine/page/text/PhraseColors.h"
 #include "engine/page/text/RunDirection.h"
 #include "engine/page/text/RunTextColor.h"
+#include "engine/page/text/TextSpaceMapping.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
 using namespace font_test;
+
+// The shortcut for steps that neither turn nor skew gives the three-corner rule's box bit for
+// bit: signed zeros, infinities and overflow included.
+TEST(TextSpaceMapping, BoxesMatchTheThreeCornerRuleStepByStep)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        OrelMatrix tm, ctm;
+        OrelRect box;
+    };
+    const Case cases[] = {
+        {"plain", {1, 0, 0, 1, 72, 700}, {1, 0, 0, 1, 0, 0}, {0, 0.7, 0.5, -0.2}},
+        {"flipped", {1, 0, 0, -1, 10, 20}, {2, 0, 0, -2, 0, 792}, {0.25, 0.7, 0.75, 0}},
+        {"negative zero offsets", {1, 0, 0, 1, -0.0, -0.0}, {-1, 0, 0, -1, -0.0, 0}, {-0.0, 0, 0, -0.0}},
+        {"zero scale", {0, 0, 0, 0, 0, 0}, {1, 0, 0, 1, 5, 5}, {-0.0, 1, 2, -3}},
+        {"negative zero skew", {1, -0.0, -0.0, 1, 3, 4}, {1, 0, 0, 1, 0, 0}, {0, 1, 1, 0}},
+        {"turned", {0, 1, -1, 0, 100, 100}, {1, 0, 0, 1, 0, 0}, {0, 0.7, 0.5, -0.2}},
+        {"infinite corner", {1, 0, 0, 1, 0, 0}, {1, 0, 0, 1, 0, 0}, {0, inf, 1, 0}},
+        {"not a number", {1, 0, 0, 1, 0, 0}, {1, 0, 0, 1, 0, 0}, {nan, 1, 1, 0}},
+        {"overflow", {1e308, 0, 0, 1e308, 0, 0}, {1e10, 0, 0, 1e10, 1, 1}, {1, 1, 2, -1}},
+    };
+    const OrelMatrix rotation(0, -1, 1, 0, 0, 612);
+    for (const Case& c : cases) {
+        for (const OrelMatrix* turn : {static_cast<const OrelMatrix*>(nullptr), &rotation}) {
+            SCOPED_TRACE(std::string(c.name) + (turn ? ", turned page" : ""));
+            const double size = 12;
+            const TextSpaceMapping mapping(size, c.tm, c.ctm, nullptr, turn);
+            OrelRect expected = MapBoxThreeCorners(c.box, OrelMatrix(size, 0, 0, size, 0, 0));
+            expected = MapBoxThreeCorners(expected, c.tm);
+            expected = MapBoxThreeCorners(expected, c.ctm);
+            if (turn)
+                expected = MapBoxThreeCorners(expected, *turn);
+            const OrelRect got = mapping.MapBox(c.box);
+            const double want[4] = {expected.left, expected.top, expected.right, expected.bottom};
+            const double have[4] = {got.left, got.top, got.right, got.bottom};
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(std::bit_cast<uint64_t>(have[i]), std::bit_cast<uint64_t>(want[i])) << i << ": " << have[i];
+        }
+    }
+}
 
 TEST(EffectiveFontSize, ThroughTheMatrices)
 {

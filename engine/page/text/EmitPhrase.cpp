@@ -186,8 +186,12 @@ CEDOCFont* MakeFont(const TextRun& textRun, const PendingRun& run, const CEDOCRe
     double descent = std::fabs(f * info.descent);
     if (info.descent == 0 && info.boxBottom < 0)
         descent = std::fabs(f * info.boxBottom);
-    // The font is looked up by its fields before one is made: most phrases share a font.
-    CEDOCFont font;
+    // The font is looked up by its fields before one is made: most phrases share a font. The
+    // fields are gathered in a plain record, since a CEDOCFont costs a heap string to make.
+    struct {
+        int kind, flags, charsetRow;
+        float avgCharWidth, maxCharWidth, descent, italicAngle, extentAbove, extentBelow;
+    } font;
     font.kind = context.fontKind;
     font.flags = FontFlags(info, context.nameTraits, context.fontKind, run.text, run.charsetRow, dir.slanted,
                            run.overprintMark);
@@ -217,7 +221,16 @@ CEDOCFont* MakeFont(const TextRun& textRun, const PendingRun& run, const CEDOCRe
             existing->extentBelow == font.extentBelow && SameName(existing->faceName, info.name))
             return existing;
     }
-    auto added = std::make_unique<CEDOCFont>(font);
+    auto added = std::make_unique<CEDOCFont>();
+    added->kind = font.kind;
+    added->flags = font.flags;
+    added->avgCharWidth = font.avgCharWidth;
+    added->maxCharWidth = font.maxCharWidth;
+    added->descent = font.descent;
+    added->italicAngle = font.italicAngle;
+    added->charsetRow = font.charsetRow;
+    added->extentAbove = font.extentAbove;
+    added->extentBelow = font.extentBelow;
     added->id = context.fontCounter;
     added->faceName = info.name;
     page.fonts.AddTail(added.get());

@@ -1,6 +1,7 @@
 #include "engine/page/text/TextSpaceMapping.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -32,6 +33,26 @@ inline OrelRect MapThreeCorners(const OrelRect& box, const OrelMatrix& m)
     return OrelRect(Least(x0, x1, x2), Greatest(y0, y1, y2), Greatest(x0, x1, x2), Least(y0, y1, y2));
 }
 
+// A step without rotation or skew whose offsets are not negative zero: on finite corners the
+// terms it multiplies by zero add nothing, not even the sign of a zero, so the short form
+// below gives the three-corner rule's result bit for bit.
+bool IsPlainStep(const OrelMatrix& m)
+{
+    return m.b == 0 && m.c == 0 && !(m.e == 0 && std::signbit(m.e)) && !(m.f == 0 && std::signbit(m.f));
+}
+
+inline OrelRect MapStep(const OrelRect& box, const OrelMatrix& m, bool plain)
+{
+    // The sum is finite only when every corner is (an overflow just takes the long way).
+    if (!plain || !std::isfinite(box.left + box.top + box.right + box.bottom))
+        return MapThreeCorners(box, m);
+    const double x0 = m.a * box.left + m.e;
+    const double x2 = m.a * box.right + m.e;
+    const double y0 = m.d * box.top + m.f;
+    const double y1 = m.d * box.bottom + m.f;
+    return OrelRect(Least(x0, x0, x2), Greatest(y0, y1, y1), Greatest(x0, x0, x2), Least(y0, y1, y1));
+}
+
 } // namespace
 
 OrelRect MapBoxThreeCorners(const OrelRect& box, const OrelMatrix& m)
@@ -54,15 +75,18 @@ TextSpaceMapping::TextSpaceMapping(double fontSize, const OrelMatrix& tm, const 
         rotation_ = *rotation;
         product_.Multiply(*rotation, product_);
     }
+    for (int i = 0; i < stepCount_; ++i)
+        plain_[i] = IsPlainStep(steps_[i]);
+    plainRotation_ = rotation_ && IsPlainStep(*rotation_);
 }
 
 OrelRect TextSpaceMapping::MapBox(const OrelRect& box) const
 {
     OrelRect mapped = box;
     for (int i = 0; i < stepCount_; ++i)
-        mapped = MapThreeCorners(mapped, steps_[i]);
+        mapped = MapStep(mapped, steps_[i], plain_[i]);
     if (rotation_)
-        mapped = MapThreeCorners(mapped, *rotation_);
+        mapped = MapStep(mapped, *rotation_, plainRotation_);
     return mapped;
 }
 

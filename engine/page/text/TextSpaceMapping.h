@@ -25,6 +25,8 @@ public:
 private:
     OrelMatrix steps_[4];
     int stepCount_ = 0;
+    bool plain_[4] = {};  // the step neither turns nor skews
     std::optional<OrelMatrix> rotation_;
+    bool plainRotation_ = false;
     OrelMatrix product_;  // all steps and the rotation
 };
