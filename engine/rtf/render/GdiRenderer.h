@@ -61,8 +61,9 @@ private:
         bool imagesOnly = false;
     };
 
-    // Rows [y, y + n) of an image as opaque pixels.
-    using RowSource = std::function<gp::Bitmap(int y, int n)>;
+    // Rows [y, y + n) of an image as opaque pixels, made in `storage` (pixels of an earlier band,
+    // whose values do not count).
+    using RowSource = std::function<gp::Bitmap(int y, int n, std::vector<uint32_t> storage)>;
 
     void Draw(const Context& c, const CEDOCPath& object, int depth);
     int X(const Context& c, float x) const;
@@ -84,6 +85,8 @@ private:
     std::deque<const CEDOCPath*> clips_;  // clip objects waiting for the object they belong to
     std::map<std::tuple<std::string, int, int, int, int, int, int, bool>, std::shared_ptr<const platform::LogicalFont>>
         fonts_;
+    // The last band's pixels, kept for the next: fresh memory costs more to touch than to fill.
+    std::vector<uint32_t> bandStorage_;
 };
 
 // The four extents of rotated text: how far the glyphs reach left of, above, right of and
