@@ -592,21 +592,27 @@ std::shared_ptr<const LogicalFont> CreateLogicalFont(const LogicalFontRequest& r
 {
     static std::mutex mutex;
     static std::map<std::string, ResolvedFace> resolved;
-    static std::map<std::string, std::shared_ptr<const LogicalFont>> fonts;
+    static std::unordered_map<std::string, std::shared_ptr<const LogicalFont>> fonts;
     constexpr size_t kMaxEntries = 1024;
 
     LogicalFontRequest made = request;
     if (made.face.size() > 31) made.face.resize(31);
     const std::string config = ConfigKey();
-    const std::string faceKey = config + '\n' + Lower(made.face) + '\n' + std::to_string(made.weight >= 600) + ' ' +
-                                std::to_string(made.italic) + ' ' + std::to_string(made.charset) + ' ' +
-                                std::to_string(made.pitchAndFamily);
-    const std::string sizeKey = faceKey + ' ' + std::to_string(made.height) + ' ' + std::to_string(made.width) + ' ' +
-                                std::to_string(made.escapement) + ' ' + std::to_string(made.weight) + ' ' +
-                                std::to_string(made.underline) + ' ' + std::to_string(made.strikeOut) + '\n' + made.face;
+    // Every field of the request, packed: text is measured phrase by phrase, and this lookup
+    // runs for each of them.
+    const int numbers[] = {made.height,  made.width,          made.escapement, made.weight,
+                           made.charset, made.pitchAndFamily, made.italic,     made.underline,
+                           made.strikeOut};
+    std::string sizeKey;
+    sizeKey.reserve(config.size() + made.face.size() + 2 + sizeof numbers);
+    sizeKey.append(config).append(1, '\0').append(made.face).append(1, '\0');
+    sizeKey.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
 
     std::unique_lock<std::mutex> lock(mutex);
     if (auto it = fonts.find(sizeKey); it != fonts.end()) return it->second;
+    const std::string faceKey = config + '\n' + Lower(made.face) + '\n' + std::to_string(made.weight >= 600) + ' ' +
+                                std::to_string(made.italic) + ' ' + std::to_string(made.charset) + ' ' +
+                                std::to_string(made.pitchAndFamily);
     auto face = resolved.find(faceKey);
     if (face == resolved.end()) {
         ResolvedFace found;
