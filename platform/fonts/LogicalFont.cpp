@@ -93,19 +93,28 @@ public:
     }
 
     // The sum of the glyphs' advances in design units; `cache` (by glyph) is the caller's.
-    bool DesignWidth(std::u16string_view text, bool symbol, std::unordered_map<FT_UInt, int>& cache, long long& sum)
+    // The sum of design advances; `cache` (by glyph) and `byCode` (the advances of characters
+    // below U+0100, -1 until known) are the caller's for the same `symbol`.
+    bool DesignWidth(std::u16string_view text, bool symbol, std::unordered_map<FT_UInt, int>& cache,
+                     std::array<int, 256>& byCode, long long& sum)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         sum = 0;
         if (!Ready()) return false;
         for (size_t i = 0; i < text.size(); ++i) {
-            const FT_UInt glyph = GlyphFor(CodePointAt(text, i), symbol);
+            const char32_t c = CodePointAt(text, i);
+            if (c < byCode.size() && byCode[c] >= 0) {
+                sum += byCode[c];
+                continue;
+            }
+            const FT_UInt glyph = GlyphFor(c, symbol);
             auto it = cache.find(glyph);
             if (it == cache.end()) {
                 FT_Fixed advance = 0;
                 if (FT_Get_Advance(face_, glyph, FT_LOAD_NO_SCALE, &advance) != 0) advance = 0;
                 it = cache.emplace(glyph, static_cast<int>(advance)).first;
             }
+            if (c < byCode.size()) byCode[c] = it->second;
             sum += it->second;
         }
         return true;
@@ -499,6 +508,13 @@ std::string ConfigKey()
 struct LogicalFont::Advances {
     std::unordered_map<FT_UInt, int> byGlyph;
     std::unordered_map<FT_UInt, int> designByGlyph;
+    // The design advances of characters below U+0100 (-1 until known): most text is measured
+    // through these, without a character-map lookup.
+    std::array<int, 256> designByCode = [] {
+        std::array<int, 256> unknown;
+        unknown.fill(-1);
+        return unknown;
+    }();
 };
 
 LogicalFont::LogicalFont(LogicalFontRequest request, std::string faceName, std::shared_ptr<FontFile> file, bool symbol)
@@ -565,7 +581,7 @@ bool LogicalFont::LayoutExtent(std::u16string_view text, long long& width64) con
     width64 = 0;
     if (!file_ || file_->unitsPerEm <= 0) return false;
     long long design = 0;
-    if (!file_->DesignWidth(text, symbol_, advances_->designByGlyph, design)) return false;
+    if (!file_->DesignWidth(text, symbol_, advances_->designByGlyph, advances_->designByCode, design)) return false;
     const double scaled = static_cast<double>(design) * xEm_ * 64 / file_->unitsPerEm;
     width64 = static_cast<long long>(std::llround(std::clamp(scaled, 0.0, 9.0e15)));
     return true;

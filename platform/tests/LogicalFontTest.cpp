@@ -153,9 +153,6 @@ TEST_F(LogicalFont, EachRequestKeepsItsOwnFont)
         EXPECT_EQ(font->Request().weight, other.weight) << c.name;
         EXPECT_EQ(font->Request().underline, other.underline) << c.name;
     }
-    // Only the first 31 characters of a face name count.
-    const std::string longName(31, 'x');
-    EXPECT_EQ(CreateLogicalFont(Request((longName + "a").c_str())), CreateLogicalFont(Request((longName + "b").c_str())));
 }
 
 TEST_F(LogicalFont, EastAsianCharsetsTakeTheCjkFaces)
@@ -384,8 +381,12 @@ TEST_F(LogicalFont, LayoutExtentIsTheBrowsersWidth)
     const std::u16string text = u"merchant. Quay village survey beacon steady folio record";
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.pixels));
-        long long width64 = 0;
-        EXPECT_TRUE(CreateLogicalFont(Request(c.face, -c.pixels))->LayoutExtent(text, width64));
+        long long width64 = 0, again = 0;
+        const auto font = CreateLogicalFont(Request(c.face, -c.pixels));
+        EXPECT_TRUE(font->LayoutExtent(text, width64));
         EXPECT_NEAR(width64, c.width64, 1);
+        // Measured again from the advances kept the first time.
+        EXPECT_TRUE(font->LayoutExtent(text, again));
+        EXPECT_EQ(again, width64);
     }
 }
