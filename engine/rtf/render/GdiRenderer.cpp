@@ -665,9 +665,11 @@ void GdiRenderer::BlitImage(DeviceContext& dc, const CEDOCImage& image, const CE
     rows = std::clamp<int64_t>(rows, 1, std::max<int64_t>(1, kBandPixels / w));
     const uint32_t key = RasterRgb(image.maskBackground);
     const gp::Matrix world{float(m11), float(m12), float(m21), float(m22), float(dx), float(dy)};
+    // Each band is made in the last one's memory: fresh memory costs more to touch than to fill.
+    std::vector<uint32_t> storage;
     for (int y = 0; y < h; y += rows) {
         const int n = std::min(rows, h - y);
-        gp::Bitmap band = rowsOf(y, n, std::move(bandStorage_));
+        gp::Bitmap band = rowsOf(y, n, std::move(storage));
         if (band.IsEmpty())
             return;
         if (keyed)
@@ -676,7 +678,7 @@ void GdiRenderer::BlitImage(DeviceContext& dc, const CEDOCImage& image, const CE
         placed.Multiply(gp::Matrix(1, 0, 0, 1, 0, float(y)), gp::MatrixOrder::Prepend);
         dc.SetWorldTransform(placed);
         dc.BitBlt(0, 0, w, n, band);
-        bandStorage_ = band.TakePixels();
+        storage = band.TakePixels();
     }
     dc.SetWorldTransform(gp::Matrix());
 }

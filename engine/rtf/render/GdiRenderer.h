@@ -85,8 +85,6 @@ private:
     std::deque<const CEDOCPath*> clips_;  // clip objects waiting for the object they belong to
     std::map<std::tuple<std::string, int, int, int, int, int, int, bool>, std::shared_ptr<const platform::LogicalFont>>
         fonts_;
-    // The last band's pixels, kept for the next: fresh memory costs more to touch than to fill.
-    std::vector<uint32_t> bandStorage_;
 };
 
 // The four extents of rotated text: how far the glyphs reach left of, above, right of and
