@@ -338,6 +338,7 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
     if (context.rightToLeftDone && !request.rotated)
         OrderRightToLeftLines(context, sources, ordered);
     bool pendingLeadingSpace = false;
+    ShowingFont showing;
     bool joinedAtHyphen = false;
     size_t lineStart = 0; // where the current line's objects begin
     int subLines = 1;
@@ -387,7 +388,7 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
             continue;
         }
         if (CEDOCPhrase* phrase = AsPhrase(object)) {
-            ReplaceUnshowableCharacters(*phrase);
+            ReplaceUnshowableCharacters(*phrase, &showing);
             if (phrase->text.IsEmpty())
                 continue;
             // A line may be built twice; its phrases are put in reading order once.

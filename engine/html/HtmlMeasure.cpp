@@ -116,10 +116,17 @@ int PageTextHeight(const CEDOCPhrase& phrase, int pixelSize)
     return std::max(1, static_cast<int>(std::lround(em * pixelSize)));
 }
 
-void ReplaceUnshowableCharacters(CEDOCPhrase& phrase)
+void ReplaceUnshowableCharacters(CEDOCPhrase& phrase, ShowingFont* kept)
 {
-    const auto font = platform::CreateLogicalFont(
-        CAdjustPhrase::CEDOCLOGFONT::Make(phrase, PhrasePixelSize(phrase)).Request());
+    const int pixelSize = PhrasePixelSize(phrase);
+    std::shared_ptr<const platform::LogicalFont> font;
+    if (kept && kept->made && kept->source == phrase.font && kept->pixelSize == pixelSize) {
+        font = kept->font;
+    } else {
+        font = platform::CreateLogicalFont(CAdjustPhrase::CEDOCLOGFONT::Make(phrase, pixelSize).Request());
+        if (kept)
+            *kept = {phrase.font, pixelSize, true, font};
+    }
     const bool symbol = font && font->IsSymbol();
     const int length = phrase.text.GetLength();
     for (int i = 0; i < length; ++i) {

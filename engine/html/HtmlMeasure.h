@@ -6,9 +6,11 @@
 #include "engine/page/model/CEDOCObList.h"
 #include "platform/fonts/LogicalFont.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
+class CEDOCFont;
 class CEDOCHyperlink;
 class CEDOCPhrase;
 
@@ -54,10 +56,19 @@ int PhrasePixelSize(const CEDOCPhrase& phrase);
 // 0 when the page tells none (no font or size, text at a slant, an implausible extent).
 int PageTextHeight(const CEDOCPhrase& phrase, int pixelSize);
 
+// The font the last phrase's characters were looked up in, for the next phrase of the same
+// font and size; it holds while the fonts it was made for stay unchanged.
+struct ShowingFont {
+    const CEDOCFont* source = nullptr;
+    int pixelSize = 0;
+    bool made = false;
+    std::shared_ptr<const platform::LogicalFont> font;
+};
+
 // Characters the phrase's font cannot show become blanks, and blanks at both ends go. U+FFFF is
 // never shown. A character is looked up as itself (and, in a symbol font, also at U+F000 plus
 // its code-page byte).
-void ReplaceUnshowableCharacters(CEDOCPhrase& phrase);
+void ReplaceUnshowableCharacters(CEDOCPhrase& phrase, ShowingFont* kept = nullptr);
 
 // The link the page's links gave the phrase, or none.
 const CEDOCHyperlink* PhraseLink(const CEDOCPhrase& phrase);

@@ -230,10 +230,19 @@ long long WidthAfter(const platform::LogicalFont& font, const CEDOCString* befor
     return width64 - lead64;
 }
 
+// How far a run measured by parts has been read: it ended at `end`, and its phrases before
+// `summed` (all but the last) add up to `width64`. A run made longer goes on from there.
+struct RunSum {
+    size_t end = 0;
+    size_t summed = 0;
+    long long width64 = 0;
+};
+
 // The width and height of the run [i, end) in its first phrase's font, or false when the
-// run must be measured joined.
+// run must be measured joined. `from` (when given) is an earlier measure of the run's start;
+// `sum` gets this one.
 bool MeasureRunByParts(const std::vector<CPXPhraseBase*>& objects, size_t i, size_t end, MeasureCache& cache,
-                       int& width, int& height)
+                       const RunSum* from, RunSum& sum, int& width, int& height)
 {
     auto* first = static_cast<CPXPhrase*>(objects[i]);
     auto [fontAt, added] = cache.fonts.try_emplace({first, nullptr, first->fontSize});
@@ -248,10 +257,17 @@ bool MeasureRunByParts(const std::vector<CPXPhraseBase*>& objects, size_t i, siz
     if (!font.font)
         return true;
     long long width64 = 0;
-    for (size_t k = i; k < end; ++k) {
+    size_t k = i;
+    if (from && from->summed > i && from->summed < end) {
+        k = from->summed;
+        width64 = from->width64;
+    }
+    for (; k < end; ++k) {
         const CEDOCString& text = static_cast<CPXPhrase*>(objects[k])->source->text;
         if (k + 1 < end && EndsInHighSurrogate(text))
             return false;
+        if (k + 1 == end)
+            sum = {end, k, width64};
         auto [at, fresh] = cache.widths.try_emplace({objects[k], first, first->fontSize}, 0);
         if (fresh)
             at->second = WidthAfter(*font.font, k > i ? &static_cast<CPXPhrase*>(objects[k - 1])->source->text : nullptr, text);
@@ -261,10 +277,24 @@ bool MeasureRunByParts(const std::vector<CPXPhraseBase*>& objects, size_t i, siz
     return true;
 }
 
-LineMeasure MeasureLineWith(const std::vector<CPXPhraseBase*>& objects, bool tableCell, MeasureCache* cache)
+// Where a line's last run starts, the measure of the runs before it and how far the last run
+// was read: appending to a line changes only its last run, and that only past its old end, so
+// a line tried with one unit more is measured from there.
+struct LineStart {
+    size_t lastRun = 0;
+    LineMeasure before;
+    RunSum run;
+};
+
+// Measures objects[from.lastRun ..] on top of `from.before`; `last` (when given) gets the
+// start of the last run.
+LineMeasure MeasureLineFrom(const std::vector<CPXPhraseBase*>& objects, const LineStart& from, bool tableCell,
+                            MeasureCache* cache, LineStart* last)
 {
-    LineMeasure m;
-    for (size_t i = 0; i < objects.size();) {
+    LineMeasure m = from.before;
+    for (size_t i = from.lastRun; i < objects.size();) {
+        if (last)
+            *last = {i, m, {}};
         CPXPhraseBase* object = objects[i];
         if (object->kind != CPXPhraseBase::kText) {
             m.width += object->Width();
@@ -272,14 +302,22 @@ LineMeasure MeasureLineWith(const std::vector<CPXPhraseBase*>& objects, bool tab
             ++i;
             continue;
         }
-        size_t end = i + 1;
+        // The phrases before the run's old end were found to share its font then.
+        const RunSum* earlier = i == from.lastRun && from.run.end > i ? &from.run : nullptr;
+        size_t end = earlier ? std::min(earlier->end, objects.size()) : i + 1;
         auto* first = static_cast<CPXPhrase*>(object);
         while (end < objects.size() && objects[end]->kind == CPXPhraseBase::kText &&
                static_cast<CPXPhrase*>(objects[end])->fontSize == first->fontSize &&
                SameHtmlFont(*first->source, *static_cast<CPXPhrase*>(objects[end])->source))
             ++end;
         int width = 0, height = 0;
-        if (!cache || !MeasureRunByParts(objects, i, end, *cache, width, height)) {
+        RunSum sum;
+        size_t placed = i;  // phrases before it have their bottoms from the earlier measure
+        if (cache && MeasureRunByParts(objects, i, end, *cache, earlier, sum, width, height)) {
+            if (earlier && sum.summed >= earlier->summed)
+                placed = earlier->end;
+        } else {
+            sum = {};
             std::u16string text;
             for (size_t k = i; k < end; ++k) {
                 const CEDOCString& part = static_cast<CPXPhrase*>(objects[k])->source->text;
@@ -290,13 +328,15 @@ LineMeasure MeasureLineWith(const std::vector<CPXPhraseBase*>& objects, bool tab
             width = measured.width;
             height = measured.ascent + measured.descent;
         }
+        if (last)
+            last->run = sum;
         // The face measures the width; the line is as high as the page shows its text, but no
         // more than a few pixels lower than the face: a browser centres the face's glyphs on the
         // line, and a first line much lower than them is cut by its box.
         if (const int onPage = PageTextHeight(*first->source, first->fontSize); onPage > 0)
             height = std::max(onPage, height - kFaceHeightGiven);
         m.width += width;
-        for (size_t k = i; k < end; ++k)
+        for (size_t k = placed; k < end; ++k)
             objects[k]->bottom = objects[k]->top - height;
         const int shift = static_cast<CPXPhrase*>(objects[end - 1])->baselineShift;
         if (shift == 0) {
@@ -308,6 +348,11 @@ LineMeasure MeasureLineWith(const std::vector<CPXPhraseBase*>& objects, bool tab
         i = end;
     }
     return m;
+}
+
+LineMeasure MeasureLineWith(const std::vector<CPXPhraseBase*>& objects, bool tableCell, MeasureCache* cache)
+{
+    return MeasureLineFrom(objects, {}, tableCell, cache, nullptr);
 }
 
 struct Setting {
@@ -356,10 +401,11 @@ Setting SetTextLines(const Line& objects, const std::vector<CPXRect>* obstacles,
             object->bottom = object->top;
     std::deque<CPXPhraseBase*> queue(objects.begin(), objects.end());
     Line line, unit;
+    LineStart lineStart;  // of `line`, once measured
     int lineTop = work.top;
     bool forced = false;
     auto close = [&](int raisedWithUnit, bool haveUnit) {
-        const LineMeasure m = MeasureLineWith(line, tableCell, &cache);
+        const LineMeasure m = MeasureLineFrom(line, lineStart, tableCell, &cache, nullptr);
         s.total += m.height;
         s.widths.push_back(std::max(m.width - HangingBlankWidth(line), 0));
         s.heights.push_back(m.height);
@@ -370,6 +416,7 @@ Setting SetTextLines(const Line& objects, const std::vector<CPXRect>* obstacles,
         }
         s.lines.push_back(line);
         line.clear();
+        lineStart = {};
     };
     while (!queue.empty()) {
         const bool endsInSpace = TakeUnit(queue, unit);
@@ -379,22 +426,25 @@ Setting SetTextLines(const Line& objects, const std::vector<CPXRect>* obstacles,
         }
         if (marking)
             MarkUnit(unit, queue);
-        Line trial = line;
-        trial.insert(trial.end(), unit.begin(), unit.end());
-        const LineMeasure m = MeasureLineWith(trial, tableCell, &cache);
+        // The line is tried with the unit, which comes off again when it does not fit.
+        const size_t kept = line.size();
+        line.insert(line.end(), unit.begin(), unit.end());
+        LineStart trialStart = lineStart;
+        const LineMeasure m = MeasureLineFrom(line, lineStart, tableCell, &cache, &trialStart);
         const int left = work.left + (s.lines.empty() ? indent : 0);
         const int room = FreeLineWidth(left, work.right, lineTop, lineTop - m.height, obstacles);
-        if (m.width <= room || line.empty())
+        if (m.width <= room || kept == 0)
             s.widest = std::max(s.widest, left - work.left + m.width);
         if (m.width <= room) {
-            line = std::move(trial);
-        } else if (!line.empty()) {
+            lineStart = trialStart;
+        } else if (kept > 0) {
+            line.resize(kept);
             close(m.raised, true);
             lineTop -= m.height;
             for (auto it = unit.rbegin(); it != unit.rend(); ++it)
                 queue.push_front(*it);
         } else {
-            line = std::move(trial);
+            lineStart = trialStart;
             forced = true;
         }
     }

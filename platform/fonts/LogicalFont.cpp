@@ -36,6 +36,12 @@ char32_t CodePointAt(std::u16string_view text, size_t& i)
 
 } // namespace
 
+// A character's design advance and glyph, kept for the characters below U+0100.
+struct CodeAdvance {
+    int advance = -1;
+    FT_UInt glyph = 0;
+};
+
 // One opened font file with its design-unit measures. FreeType faces are not safe to share,
 // so every use of the face holds the file's mutex.
 class FontFile {
@@ -93,8 +99,10 @@ public:
     }
 
     // The sum of the glyphs' advances in design units with the face's kerning of each pair of
-    // neighbours, as a browser sets text; `cache` (by glyph) is the caller's.
-    bool DesignWidth(std::u16string_view text, bool symbol, std::unordered_map<FT_UInt, int>& cache, long long& sum)
+    // neighbours, as a browser sets text. `cache` (by glyph) and `byCode` (characters below
+    // U+0100, advance -1 until known) are the caller's for the same `symbol`.
+    bool DesignWidth(std::u16string_view text, bool symbol, std::unordered_map<FT_UInt, int>& cache,
+                     std::array<CodeAdvance, 256>& byCode, long long& sum)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         sum = 0;
@@ -102,14 +110,22 @@ public:
         const bool kerned = FT_HAS_KERNING(face_);
         FT_UInt previous = 0;
         for (size_t i = 0; i < text.size(); ++i) {
-            const FT_UInt glyph = GlyphFor(CodePointAt(text, i), symbol);
-            auto it = cache.find(glyph);
-            if (it == cache.end()) {
-                FT_Fixed advance = 0;
-                if (FT_Get_Advance(face_, glyph, FT_LOAD_NO_SCALE, &advance) != 0) advance = 0;
-                it = cache.emplace(glyph, static_cast<int>(advance)).first;
+            const char32_t c = CodePointAt(text, i);
+            FT_UInt glyph = 0;
+            if (c < byCode.size() && byCode[c].advance >= 0) {
+                glyph = byCode[c].glyph;
+                sum += byCode[c].advance;
+            } else {
+                glyph = GlyphFor(c, symbol);
+                auto it = cache.find(glyph);
+                if (it == cache.end()) {
+                    FT_Fixed advance = 0;
+                    if (FT_Get_Advance(face_, glyph, FT_LOAD_NO_SCALE, &advance) != 0) advance = 0;
+                    it = cache.emplace(glyph, static_cast<int>(advance)).first;
+                }
+                if (c < byCode.size()) byCode[c] = {it->second, glyph};
+                sum += it->second;
             }
-            sum += it->second;
             FT_Vector kern{0, 0};
             if (kerned && previous && glyph && FT_Get_Kerning(face_, previous, glyph, FT_KERNING_UNSCALED, &kern) == 0)
                 sum += kern.x;
@@ -507,6 +523,9 @@ std::string ConfigKey()
 struct LogicalFont::Advances {
     std::unordered_map<FT_UInt, int> byGlyph;
     std::unordered_map<FT_UInt, int> designByGlyph;
+    // The design advances of characters below U+0100 (-1 until known): most text is measured
+    // through these, without a character-map lookup.
+    std::array<CodeAdvance, 256> designByCode{};
 };
 
 LogicalFont::LogicalFont(LogicalFontRequest request, std::string faceName, std::shared_ptr<FontFile> file, bool symbol)
@@ -573,7 +592,7 @@ bool LogicalFont::LayoutExtent(std::u16string_view text, long long& width64) con
     width64 = 0;
     if (!file_ || file_->unitsPerEm <= 0) return false;
     long long design = 0;
-    if (!file_->DesignWidth(text, symbol_, advances_->designByGlyph, design)) return false;
+    if (!file_->DesignWidth(text, symbol_, advances_->designByGlyph, advances_->designByCode, design)) return false;
     const double scaled = static_cast<double>(design) * xEm_ * 64 / file_->unitsPerEm;
     width64 = static_cast<long long>(std::llround(std::clamp(scaled, 0.0, 9.0e15)));
     return true;
@@ -600,21 +619,27 @@ std::shared_ptr<const LogicalFont> CreateLogicalFont(const LogicalFontRequest& r
 {
     static std::mutex mutex;
     static std::map<std::string, ResolvedFace> resolved;
-    static std::map<std::string, std::shared_ptr<const LogicalFont>> fonts;
+    static std::unordered_map<std::string, std::shared_ptr<const LogicalFont>> fonts;
     constexpr size_t kMaxEntries = 1024;
 
     LogicalFontRequest made = request;
     if (made.face.size() > 31) made.face.resize(31);
     const std::string config = ConfigKey();
-    const std::string faceKey = config + '\n' + Lower(made.face) + '\n' + std::to_string(made.weight >= 600) + ' ' +
-                                std::to_string(made.italic) + ' ' + std::to_string(made.charset) + ' ' +
-                                std::to_string(made.pitchAndFamily);
-    const std::string sizeKey = faceKey + ' ' + std::to_string(made.height) + ' ' + std::to_string(made.width) + ' ' +
-                                std::to_string(made.escapement) + ' ' + std::to_string(made.weight) + ' ' +
-                                std::to_string(made.underline) + ' ' + std::to_string(made.strikeOut) + '\n' + made.face;
+    // Every field of the request, packed: text is measured phrase by phrase, and this lookup
+    // runs for each of them.
+    const int numbers[] = {made.height,  made.width,          made.escapement, made.weight,
+                           made.charset, made.pitchAndFamily, made.italic,     made.underline,
+                           made.strikeOut};
+    std::string sizeKey;
+    sizeKey.reserve(config.size() + made.face.size() + 2 + sizeof numbers);
+    sizeKey.append(config).append(1, '\0').append(made.face).append(1, '\0');
+    sizeKey.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
 
     std::unique_lock<std::mutex> lock(mutex);
     if (auto it = fonts.find(sizeKey); it != fonts.end()) return it->second;
+    const std::string faceKey = config + '\n' + Lower(made.face) + '\n' + std::to_string(made.weight >= 600) + ' ' +
+                                std::to_string(made.italic) + ' ' + std::to_string(made.charset) + ' ' +
+                                std::to_string(made.pitchAndFamily);
     auto face = resolved.find(faceKey);
     if (face == resolved.end()) {
         ResolvedFace found;

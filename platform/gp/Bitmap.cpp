@@ -73,6 +73,13 @@ std::span<uint32_t> Bitmap::MutablePixels()
     return pixels_;
 }
 
+std::vector<uint32_t> Bitmap::TakePixels()
+{
+    DropSurface();
+    width_ = height_ = 0;
+    return std::exchange(pixels_, {});
+}
+
 uint32_t Bitmap::GetPixel(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)

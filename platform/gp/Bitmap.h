@@ -33,6 +33,8 @@ public:
 
     std::span<const uint32_t> Pixels() const { return pixels_; }
     std::span<uint32_t> MutablePixels();
+    // Hands the pixels over (to be filled again for another bitmap), leaving this one empty.
+    std::vector<uint32_t> TakePixels();
     uint32_t GetPixel(int x, int y) const;
     void SetPixel(int x, int y, uint32_t argb);
 

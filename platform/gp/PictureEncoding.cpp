@@ -5,8 +5,6 @@
 #include "platform/gp/RasterRows.h"
 #include "platform/picture/BmpWriter.h"
 
-#include <cstddef>
-
 namespace gp {
 namespace {
 
@@ -14,12 +12,20 @@ class SnappedRows : public RasterRows {
 public:
     using RasterRows::RasterRows;
 
+    // Unpacked and snapped in one pass: a picture's rows are read once for every encoding.
     void Row(int y, uint8_t* out) const override
     {
-        RasterRows::Row(y, out);
-        for (std::size_t i = 0; i < RowBytes(); i += 3)
-            if (out[i] == 255 && out[i + 2] == 255 && out[i + 1] >= 245)
-                out[i + 1] = 255;
+        const uint32_t* pixels = Words(y);
+        for (int x = 0; x < width; ++x, out += 3) {
+            const uint32_t p = pixels[x];
+            const auto red = static_cast<uint8_t>(p >> 16), blue = static_cast<uint8_t>(p);
+            auto green = static_cast<uint8_t>(p >> 8);
+            if (red == 255 && blue == 255 && green >= 245)
+                green = 255;
+            out[0] = red;
+            out[1] = green;
+            out[2] = blue;
+        }
     }
 };
 

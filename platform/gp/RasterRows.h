@@ -19,14 +19,20 @@ public:
 
     void Row(int y, uint8_t* out) const override
     {
-        // Cairo keeps 0x00RRGGBB words in native order.
-        const auto* pixels = reinterpret_cast<const uint32_t*>(data_ + static_cast<std::ptrdiff_t>(y) * stride_);
+        const uint32_t* pixels = Words(y);
         for (int x = 0; x < width; ++x) {
             const uint32_t p = pixels[x];
             out[static_cast<std::size_t>(x) * 3] = static_cast<uint8_t>(p >> 16);
             out[static_cast<std::size_t>(x) * 3 + 1] = static_cast<uint8_t>(p >> 8);
             out[static_cast<std::size_t>(x) * 3 + 2] = static_cast<uint8_t>(p);
         }
+    }
+
+protected:
+    // Row y as cairo keeps it: 0x00RRGGBB words in native order.
+    const uint32_t* Words(int y) const
+    {
+        return reinterpret_cast<const uint32_t*>(data_ + static_cast<std::ptrdiff_t>(y) * stride_);
     }
 
 private:

@@ -119,6 +119,42 @@ TEST_F(LogicalFont, ResolvesNamesSubstitutesAndFallbacks)
     EXPECT_GT(boldWidth, regularWidth);
 }
 
+// Fonts are kept by their request: the same request gives the same font, and a request that
+// differs in any field gets its own.
+TEST_F(LogicalFont, EachRequestKeepsItsOwnFont)
+{
+    const LogicalFontRequest base = Request("Arial", -20, 0, 0x22);
+    struct Change {
+        const char* name;
+        void (*apply)(LogicalFontRequest&);
+    };
+    const Change changes[] = {
+        {"face case", [](LogicalFontRequest& r) { r.face = "arial"; }},
+        {"height", [](LogicalFontRequest& r) { r.height = -21; }},
+        {"width", [](LogicalFontRequest& r) { r.width = 9; }},
+        {"escapement", [](LogicalFontRequest& r) { r.escapement = 900; }},
+        {"weight below bold", [](LogicalFontRequest& r) { r.weight = 500; }},
+        {"italic", [](LogicalFontRequest& r) { r.italic = true; }},
+        {"underline", [](LogicalFontRequest& r) { r.underline = true; }},
+        {"strike-out", [](LogicalFontRequest& r) { r.strikeOut = true; }},
+        {"charset", [](LogicalFontRequest& r) { r.charset = 1; }},
+        {"pitch and family", [](LogicalFontRequest& r) { r.pitchAndFamily = 0x12; }},
+    };
+    const auto kept = CreateLogicalFont(base);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(CreateLogicalFont(base), kept);
+    for (const Change& c : changes) {
+        LogicalFontRequest other = base;
+        c.apply(other);
+        const auto font = CreateLogicalFont(other);
+        ASSERT_TRUE(font) << c.name;
+        EXPECT_NE(font, kept) << c.name;
+        EXPECT_EQ(font->Request().face, other.face) << c.name;
+        EXPECT_EQ(font->Request().weight, other.weight) << c.name;
+        EXPECT_EQ(font->Request().underline, other.underline) << c.name;
+    }
+}
+
 TEST_F(LogicalFont, EastAsianCharsetsTakeTheCjkFaces)
 {
     WithCjkFonts([] {
@@ -356,8 +392,12 @@ TEST_F(LogicalFont, LayoutExtentIsTheBrowsersWidth)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.pixels));
-        long long width64 = 0;
-        EXPECT_TRUE(CreateLogicalFont(Request(c.face, -c.pixels))->LayoutExtent(c.text, width64));
+        long long width64 = 0, again = 0;
+        const auto font = CreateLogicalFont(Request(c.face, -c.pixels));
+        EXPECT_TRUE(font->LayoutExtent(c.text, width64));
         EXPECT_NEAR(width64, c.width64, 1);
+        // Measured again from the advances kept the first time.
+        EXPECT_TRUE(font->LayoutExtent(c.text, again));
+        EXPECT_EQ(again, width64);
     }
 }

@@ -87,7 +87,7 @@ bool ConvertedRows(const CEDOCImage& image, int firstRow, int rows, std::vector<
 
 // Image rows as opaque pixels: RGB as it is, four bytes with black first, or grey; a pixel the
 // data does not reach stays white.
-gp::Bitmap ImageRows(const CEDOCImage& image, int firstRow, int rows)
+gp::Bitmap ImageRows(const CEDOCImage& image, int firstRow, int rows, std::vector<uint32_t> pixels)
 {
     const int w = image.width;
     // Samples are decoded before the band is made: their packed data is gone by then.
@@ -95,9 +95,10 @@ gp::Bitmap ImageRows(const CEDOCImage& image, int firstRow, int rows)
         image.MakeRows(firstRow, 0, nullptr);
     } catch (...) {
     }
-    std::vector<uint32_t> pixels(size_t(w) * rows, 0xFFFFFFFFu);
+    pixels.resize(size_t(w) * rows);
     if (ConvertedRows(image, firstRow, rows, pixels))
         return gp::Bitmap(w, rows, std::move(pixels));
+    std::fill(pixels.begin(), pixels.end(), 0xFFFFFFFFu);
     int size = 0;
     const uint8_t* data = image.bitsPerComponent == 8 ? image.GetData(&size) : nullptr;
     const int components = image.colorModel == 1 ? 3 : image.colorModel == 2 ? 4 : image.colorModel == 0 ? 1 : 0;
@@ -664,9 +665,11 @@ void GdiRenderer::BlitImage(DeviceContext& dc, const CEDOCImage& image, const CE
     rows = std::clamp<int64_t>(rows, 1, std::max<int64_t>(1, kBandPixels / w));
     const uint32_t key = RasterRgb(image.maskBackground);
     const gp::Matrix world{float(m11), float(m12), float(m21), float(m22), float(dx), float(dy)};
+    // Each band is made in the last one's memory: fresh memory costs more to touch than to fill.
+    std::vector<uint32_t> storage;
     for (int y = 0; y < h; y += rows) {
         const int n = std::min(rows, h - y);
-        gp::Bitmap band = rowsOf(y, n);
+        gp::Bitmap band = rowsOf(y, n, std::move(storage));
         if (band.IsEmpty())
             return;
         if (keyed)
@@ -675,6 +678,7 @@ void GdiRenderer::BlitImage(DeviceContext& dc, const CEDOCImage& image, const CE
         placed.Multiply(gp::Matrix(1, 0, 0, 1, 0, float(y)), gp::MatrixOrder::Prepend);
         dc.SetWorldTransform(placed);
         dc.BitBlt(0, 0, w, n, band);
+        storage = band.TakePixels();
     }
     dc.SetWorldTransform(gp::Matrix());
 }
@@ -689,11 +693,16 @@ bool GdiRenderer::DrawImage(const Context& c, const CEDOCImage& image, const CED
     const bool keyed = image.maskFlag && image.maskBackground != kNoColor;
     if (c.imagesOnly) {
         BlitImage(*c.dc, image, rect, c.area, c.sx, c.sy,
-                  [w](int, int n) { return gp::Bitmap(w, n, std::vector<uint32_t>(size_t(w) * n, 0xFFFFFFFFu)); },
+                  [w](int, int n, std::vector<uint32_t> pixels) {
+                      pixels.assign(size_t(w) * n, 0xFFFFFFFFu);
+                      return gp::Bitmap(w, n, std::move(pixels));
+                  },
                   false);
         return true;
     }
-    const RowSource imageRows = [&image](int y, int n) { return ImageRows(image, y, n); };
+    const RowSource imageRows = [&image](int y, int n, std::vector<uint32_t> pixels) {
+        return ImageRows(image, y, n, std::move(pixels));
+    };
     if (!image.maskImage) {
         BlitImage(*c.dc, image, rect, c.area, c.sx, c.sy, imageRows, keyed);
         return true;
@@ -718,10 +727,10 @@ bool GdiRenderer::DrawImage(const Context& c, const CEDOCImage& image, const CED
     {
         // The mask drawn where the image is, its pixels stretched to the image's.
         const CEDOCImage& mask = *image.maskImage;
-        const gp::Bitmap source = mask.width > 0 && mask.height > 0 ? ImageRows(mask, 0, mask.height) : gp::Bitmap(1, 1);
+        const gp::Bitmap source = mask.width > 0 && mask.height > 0 ? ImageRows(mask, 0, mask.height, {}) : gp::Bitmap(1, 1);
         const int h = image.height;
-        const RowSource maskRows = [&](int y, int n) {
-            std::vector<uint32_t> pixels(size_t(w) * n, 0xFFFFFFFFu);
+        const RowSource maskRows = [&](int y, int n, std::vector<uint32_t> pixels) {
+            pixels.assign(size_t(w) * n, 0xFFFFFFFFu);
             if (!source.IsEmpty() && mask.width > 0 && mask.height > 0)
                 for (int r = 0; r < n; ++r) {
                     const int my = int(int64_t(y + r) * mask.height / h);

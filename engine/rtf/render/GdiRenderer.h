@@ -61,8 +61,9 @@ private:
         bool imagesOnly = false;
     };
 
-    // Rows [y, y + n) of an image as opaque pixels.
-    using RowSource = std::function<gp::Bitmap(int y, int n)>;
+    // Rows [y, y + n) of an image as opaque pixels, made in `storage` (pixels of an earlier band,
+    // whose values do not count).
+    using RowSource = std::function<gp::Bitmap(int y, int n, std::vector<uint32_t> storage)>;
 
     void Draw(const Context& c, const CEDOCPath& object, int depth);
     int X(const Context& c, float x) const;

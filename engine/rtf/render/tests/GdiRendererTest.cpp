@@ -236,6 +236,9 @@ TEST(GdiRenderer, Images)
         {"short data draws what it has",
          [] { return ImageObject(0, 10, 20, 0, 2, 2, {0, 0, 0, 0, 0, 0}); },
          {{5, 2, kBlack}, {15, 2, kBlack}, {5, 7, kWhite}, {15, 7, kWhite}}},
+        {"short data drawn in two bands leaves the second white",
+         [] { return ImageObject(0, 10, 20, 0, 1500, 4000, std::vector<uint8_t>(1500 * 2000, 0), 0); },
+         {{5, 2, kBlack}, {15, 2, kBlack}, {5, 7, kWhite}, {15, 7, kWhite}}},
         {"a picture turned upside down",
          [] {
              CEDOCPath* o = ImageObject(0, 10, 20, 0, 1, 2, {255, 0, 0, 0, 0, 255});
