@@ -257,6 +257,18 @@ void SampleRows::Convert(int64_t firstRow, int64_t rowCount, uint8_t* pixel) con
         }
         return;
     }
+    if (bits == 8 && n == 3 && !eight.imageMask && !eight.hasDecode && !eight.indexed && !eight.labRanges &&
+        eight.colorSpace->GetMode() == OrelColorSpace::kDeviceRGB) {
+        // Device RGB samples are their own pixels.
+        for (int64_t row = firstRow; row < endRow; ++row, pixel += outWidth * 3) {
+            const int64_t rowStart = row * rowBytes;
+            const int64_t have = std::clamp<int64_t>(size - rowStart, 0, outWidth * 3);
+            if (have > 0)
+                std::copy_n(data_ + rowStart, have, pixel);
+            std::fill(pixel + have, pixel + outWidth * 3, uint8_t{0xFF});
+        }
+        return;
+    }
     if (bits == 8 && n <= 4) {
         // Pictures repeat their colours: the conversions already made are kept in a small
         // table keyed by the pixel's samples, so each colour goes through the space about once.

@@ -52,6 +52,9 @@ TEST(ImageXObject, SamplesBecomeRGBPixels)
     const Case cases[] = {
         {"RGB keeps its samples", "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB",
          Raw({255, 0, 0, 0, 0, 255}), "", 2, 1, RGB({0xFF0000, 0x0000FF}), 0x80000000u},
+        // Samples past the data read as 0xFF: a cut row and the rows after it are white.
+        {"RGB data cut short", "/Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceRGB",
+         Raw({1, 2, 3, 4, 5, 6, 7, 8}), "", 2, 2, RGB({0x010203, 0x040506, 0x0708FF, 0xFFFFFF}), 0x80000000u},
         {"gray", "/Width 3 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray", Raw({0, 128, 255}), "", 3, 1,
          RGB({0x000000, 0x808080, 0xFFFFFF}), 0x80000000u},
         // 10 pixels of 1 bit make 2 bytes a row: the picture is 16 pixels wide, and the padding
