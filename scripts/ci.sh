@@ -56,11 +56,11 @@ step install
 
 jobs=$(nproc)
 # Plain build: the tests labelled plain (analysers over models made in memory, source checks) and
-# peer (agreement with other programs), the tools and benchmarks. Line tables only: full debug
-# information doubles the time spent writing objects.
+# peer (agreement with other programs), the tools and benchmarks. No debug information: nothing
+# in CI reads it.
 # The two configure side by side.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DTIDE_TEST_SHARDS=4 -DTIDE_SPLIT_TESTS=ON >"$logs/configure-plain" 2>&1 &
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DTIDE_TEST_SHARDS=4 -DTIDE_SPLIT_TESTS=ON >"$logs/configure-plain" 2>&1 &
 configure_plain=$!
 # Sanitizer build: every other test, above all those that feed outside input to parsers, decoders
 # and writers, and the fuzz replays. -O1 and line tables only: this is the longest step on two cores.
