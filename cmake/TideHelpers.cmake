@@ -38,10 +38,10 @@ function(tide_module)
   if(TIDE_TESTS AND _tests AND _wanted)
     add_executable(${M_NAME}_tests ${_tests})
     target_link_libraries(${M_NAME}_tests PRIVATE ${M_NAME} ${M_TEST_LIBS} tide_testsupport GTest::gtest GTest::gtest_main)
-    # Test code itself needs no optimisation (the code under test keeps the build's flags);
-    # compiling it unoptimised with line tables only takes a third off a build.
+    # Test code itself needs no optimisation (the code under test keeps the build's flags):
+    # compiled with TIDE_TEST_CODE_OPTIONS, which takes a third off a build.
     # Batched files include each other's fixtures, which the linkage warning takes for headers.
-    target_compile_options(${M_NAME}_tests PRIVATE -O0 -g1 -Winvalid-pch -Wno-subobject-linkage)
+    target_compile_options(${M_NAME}_tests PRIVATE ${TIDE_TEST_CODE_OPTIONS} -Winvalid-pch -Wno-subobject-linkage)
     target_precompile_headers(${M_NAME}_tests REUSE_FROM tide_test_pch)
     # Test files compiled in batches: each one alone spends most of its time loading the
     # precompiled header and instantiating the test framework.

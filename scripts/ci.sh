@@ -56,11 +56,11 @@ step install
 
 jobs=$(nproc)
 # Plain build: the tests labelled plain (analysers over models made in memory, source checks) and
-# peer (agreement with other programs), the tools and benchmarks. Line tables only: full debug
-# information doubles the time spent writing objects.
+# peer (agreement with other programs), the tools and benchmarks. No debug information: nothing
+# in CI reads it.
 # The two configure side by side.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DTIDE_TEST_SHARDS=4 -DTIDE_SPLIT_TESTS=ON >"$logs/configure-plain" 2>&1 &
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DTIDE_TEST_SHARDS=4 -DTIDE_SPLIT_TESTS=ON >"$logs/configure-plain" 2>&1 &
 configure_plain=$!
 # Sanitizer build: every other test, above all those that feed outside input to parsers, decoders
 # and writers, and the fuzz replays. -O1 and line tables only: this is the longest step on two cores.
@@ -101,6 +101,8 @@ cat "$logs/plain.log"
 sed -n 's/^Total Test time (real) = *\([0-9.]*\) sec$/\1/p' "$logs/plain.log" | awk '{ printf "ci: plain tests took %d s beside the sanitizer build\n", $1 }'
 step "plain tests"
 [[ $plain_status -eq 0 ]] || exit "$plain_status"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+# A quarantine of 32 MB rather than 256: freed memory is still held back long enough to catch a
+# use after free within a case, and the test processes fault in far fewer pages (a third less CPU).
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=32 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize -j"$jobs" --output-on-failure -LE "$plain_share" | tee "$logs/sanitize.log"
 step "sanitizer tests"

@@ -4,6 +4,7 @@ set -euo pipefail
 
 PKGS=(
   build-essential cmake ninja-build pkg-config
+  mold                                # links several times faster than the default linker
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev            # fuzz targets (libFuzzer)
   zlib1g-dev libjpeg62-turbo-dev libopenjp2-7-dev libjbig2dec0-dev
