@@ -370,6 +370,8 @@ FontTextInfo* FontTextInfoList::Add(OrelFont& font, CMapCache& cmaps)
         if (cache && cache->size() < kMostKeptSummaries) {
             auto kept = std::make_unique<FontTextInfo>(*info);
             kept->next = nullptr;
+            // The document holds the cache: a reference to its own dictionary would keep it alive.
+            kept->fontDict = CosObjRef();
             cache->emplace(key, std::move(kept));
         }
     }
