@@ -31,6 +31,16 @@ public:
     // freed with the context. The reader never looks inside.
     std::map<const void*, std::shared_ptr<void>> layerCaches;
 
+    // The cache kept under `tag`, made empty on first use.
+    template <class T>
+    T& LayerCache(const void* tag)
+    {
+        std::shared_ptr<void>& slot = layerCaches[tag];
+        if (!slot)
+            slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
+
 private:
     void Destroy();
 };

@@ -337,10 +337,7 @@ SummaryCache* SummaryCacheOf(CosObjRef fontDict)
     CosDocContext* context = doc.Context();
     if (!context)
         return nullptr;
-    std::shared_ptr<void>& slot = context->layerCaches[&kSummaryCacheTag];
-    if (!slot)
-        slot = std::make_shared<SummaryCache>();
-    return static_cast<SummaryCache*>(slot.get());
+    return &context->LayerCache<SummaryCache>(&kSummaryCacheTag);
 }
 
 } // namespace

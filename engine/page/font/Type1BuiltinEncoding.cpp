@@ -109,10 +109,7 @@ EncodingCache* CacheOf(CosObjRef file)
     CosDocContext* context = doc.Context();
     if (!context || CosGetObjNum(file) <= 0)
         return nullptr;
-    std::shared_ptr<void>& slot = context->layerCaches[&kCacheTag];
-    if (!slot)
-        slot = std::make_shared<EncodingCache>();
-    return static_cast<EncodingCache*>(slot.get());
+    return &context->LayerCache<EncodingCache>(&kCacheTag);
 }
 
 std::optional<Type1GlyphNames> ReadProgramEncoding(CosObjRef file, bool compact)
