@@ -35,8 +35,9 @@ CEDOCPoint ModelPoint(const OrelPoint& p)
 
 std::array<CEDOCPoint, 4> Corners(const TextSpaceMapping& mapping, double left, double top, double right, double bottom)
 {
-    return {ModelPoint(mapping.MapPoint(left, top)), ModelPoint(mapping.MapPoint(right, top)),
-            ModelPoint(mapping.MapPoint(left, bottom)), ModelPoint(mapping.MapPoint(right, bottom))};
+    OrelPoint p[4];
+    mapping.MapCorners(left, top, right, bottom, p);
+    return {ModelPoint(p[0]), ModelPoint(p[1]), ModelPoint(p[2]), ModelPoint(p[3])};
 }
 
 bool IsType3(const FontTextInfo& info)

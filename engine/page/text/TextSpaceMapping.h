@@ -21,6 +21,17 @@ public:
 
     OrelRect MapBox(const OrelRect& box) const;
     OrelPoint MapPoint(double x, double y) const;
+    // MapPoint of (left, top), (right, top), (left, bottom) and (right, bottom), bit for bit.
+    void MapCorners(double left, double top, double right, double bottom, OrelPoint (&out)[4]) const
+    {
+        const OrelMatrix& m = product_;
+        const double al = m.a * left, ar = m.a * right, bl = m.b * left, br = m.b * right;
+        const double ct = m.c * top, cb = m.c * bottom, dt = m.d * top, db = m.d * bottom;
+        out[0] = OrelPoint(al + ct + m.e, bl + dt + m.f);
+        out[1] = OrelPoint(ar + ct + m.e, br + dt + m.f);
+        out[2] = OrelPoint(al + cb + m.e, bl + db + m.f);
+        out[3] = OrelPoint(ar + cb + m.e, br + db + m.f);
+    }
 
 private:
     OrelMatrix steps_[4];
