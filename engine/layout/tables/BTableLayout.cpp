@@ -277,6 +277,21 @@ bool BColumn::EvaluateSplit(float x, SplitRecords& records, const ColumnLayoutCo
     weight = 0;
     pending = false;
     const int n = cells.GetCount();
+    if (facts && static_cast<int>(facts->size()) == n) {
+        // Most candidates of a column end inside the content of many rows: the sides of x
+        // alone settle them, without the rows' full records.
+        const SplitOutlook look = LookAtSplit(*facts, x, bestSplits);
+        if (look.cannotWin) {
+            abandoned = true;
+            return false;
+        }
+        if (look.noneSplit) {
+            abandoned = false;
+            unsplit = look.twoSided;
+            pending = look.twoSided == 0 && look.leftOnly > 0 && look.rightOnly > 0;
+            return false;
+        }
+    }
     if (!AnalyzeSplitRows(records, x, context, facts, bestSplits)) {
         abandoned = true;
         return false;

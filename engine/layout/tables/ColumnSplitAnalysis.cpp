@@ -310,6 +310,56 @@ bool SplitRecordsCross(const SplitRowRecord& a, const SplitRowRecord& b, float x
            ProjectionsOverlap(*a.leftObject, *b.rightObject, true, 0.1f);
 }
 
+SplitOutlook LookAtSplit(const SplitColumnFacts& facts, float x, int needSplits)
+{
+    SplitOutlook look;
+    const int rowCount = static_cast<int>(facts.size());
+    const float before = x - 0.1f, after = x + 0.1f;
+    SplitRowRecord previous, current;
+    bool previousOverlaps = false, previousCrosses = false;
+    for (int r = 0; r < rowCount; ++r) {
+        const SplitRowFacts& row = facts[static_cast<size_t>(r)];
+        int leftIndex, rightIndex;
+        FindSides(row, before, after, leftIndex, rightIndex);
+        current.leftObject = leftIndex >= 0 ? row.objects[static_cast<size_t>(leftIndex)] : nullptr;
+        current.rightObject = rightIndex >= 0 ? row.objects[static_cast<size_t>(rightIndex)] : nullptr;
+        const bool crosses =
+            r > 0 && (SplitRecordsCross(previous, current, x) || SplitRecordsCross(current, previous, x));
+        // A two-sided row whose content overlaps at x splits only when it crosses a neighbour.
+        if (previousOverlaps && !previousCrosses && !crosses)
+            ++look.cannotSplit;
+        previousOverlaps = false;
+        bool open = crosses;
+        if (current.HasBothSides()) {
+            ++look.twoSided;
+            if (current.rightObject->left - current.leftObject->right < 0)
+                previousOverlaps = true;
+            else
+                open = true;
+        } else if (current.leftObject) {
+            ++look.leftOnly;
+            ++look.cannotSplit;
+        } else if (current.rightObject) {
+            ++look.rightOnly;
+            ++look.cannotSplit;
+        }
+        if (rowCount - look.cannotSplit < needSplits) {
+            look.cannotWin = true;
+            return look;
+        }
+        if (open) {
+            look.noneSplit = false;
+            return look;
+        }
+        previousCrosses = crosses;
+        previous = current;
+    }
+    if (previousOverlaps && !previousCrosses)
+        ++look.cannotSplit;
+    look.cannotWin = rowCount - look.cannotSplit < needSplits;
+    return look;
+}
+
 int BColumn::CountEdgeMatches(int index, const SplitRecords& records, int rowCount, int best) const
 {
     const SplitRowRecord& record = records[static_cast<size_t>(index)];

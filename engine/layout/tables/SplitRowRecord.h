@@ -96,3 +96,15 @@ struct ColumnLayoutContext {
 // Whether a's left object and b's right object stand on the two sides of x, crossing over.
 bool SplitRecordsCross(const SplitRowRecord& a, const SplitRowRecord& b, float x);
 
+// What the sides of x alone tell of a split there, before any row's full record is made.
+// The look stops at the first row that could split or cross its neighbour (noneSplit false,
+// counts partial), or once fewer than `needSplits` rows could split (cannotWin).
+struct SplitOutlook {
+    int cannotSplit = 0;  // rows with one side only, or two overlapping sides crossing no neighbour
+    int twoSided = 0;
+    int leftOnly = 0;
+    int rightOnly = 0;
+    bool cannotWin = false;
+    bool noneSplit = true;  // no row can split and no two neighbours cross over at x
+};
+SplitOutlook LookAtSplit(const SplitColumnFacts& facts, float x, int needSplits);
