@@ -65,8 +65,9 @@ public:
     float FindBestSplit(SplitRecords& records, const CEDOCObList& candidates, CEDOCObList& leftList,
                         CEDOCObList& rightList, const ColumnLayoutContext& context,
                         const SplitColumnFacts* facts = nullptr) const;
-    // Rows that split (s), two-sided rows that do not (u) and a weight; `bestSplits` lets a
-    // candidate that cannot win be abandoned early (`abandoned` set, not accepted).
+    // Rows that split (s), two-sided rows that do not (u) and a weight, all three complete only
+    // for an accepted split; `bestSplits` lets a candidate that cannot win be abandoned early
+    // (`abandoned` set, not accepted).
     bool EvaluateSplit(float x, SplitRecords& records, const ColumnLayoutContext& context, int bestSplits,
                        int& splits, int& unsplit, float& weight, bool& abandoned, bool& pending,
                        const SplitColumnFacts* facts = nullptr) const;

@@ -276,11 +276,26 @@ bool BColumn::EvaluateSplit(float x, SplitRecords& records, const ColumnLayoutCo
     splits = unsplit = 0;
     weight = 0;
     pending = false;
+    const int n = cells.GetCount();
+    if (facts && static_cast<int>(facts->size()) == n) {
+        // Most candidates of a column end inside the content of many rows: the sides of x
+        // alone settle them, without the rows' full records.
+        const SplitOutlook look = LookAtSplit(*facts, x, bestSplits);
+        if (look.cannotWin) {
+            abandoned = true;
+            return false;
+        }
+        if (look.noneSplit) {
+            abandoned = false;
+            unsplit = look.twoSided;
+            pending = look.twoSided == 0 && look.leftOnly > 0 && look.rightOnly > 0;
+            return false;
+        }
+    }
     if (!AnalyzeSplitRows(records, x, context, facts, bestSplits)) {
         abandoned = true;
         return false;
     }
-    const int n = cells.GetCount();
     const float cw = context.charWidth;
     int s = 0, u = 0, j = 0, k = 0, wideRun = 0;
     float weightedGap = 0, widthFree = 0, leftmostStart = right;
@@ -292,11 +307,8 @@ bool BColumn::EvaluateSplit(float x, SplitRecords& records, const ColumnLayoutCo
         const auto* cell = static_cast<const BCell*>(cells.GetNextValue(c));
         const float height = cell->GetRow() ? cell->GetRow()->GetHeight() : 0.0f;
         const SplitRowRecord& rec = records[static_cast<size_t>(r)];
-        if (r + 1 < n) {
-            const SplitRowRecord& next = records[static_cast<size_t>(r + 1)];
-            if (SplitRecordsCross(rec, next, x) || SplitRecordsCross(next, rec, x))
-                crossing = true;
-        }
+        if (r + 1 < n && rec.crossesNext)
+            crossing = true;
         if (rec.allNumeric && rec.splitsHere)
             numericSplit = true;
         if (rec.HasBothSides()) {

@@ -185,6 +185,117 @@ bool StartsWith(const CEDOCObject* object, char16_t a, char16_t b)
     return AsPhrase(object) && first >= a && first <= b;
 }
 
+// The two sides of x (before = x - 0.1, after = x + 0.1): the last object starting before
+// it and the first ending after it, by index, -1 for none.
+void FindSides(const SplitRowFacts& row, float before, float after, int& leftIndex, int& rightIndex)
+{
+    leftIndex = rightIndex = -1;
+    if (row.ordered) {
+        const auto& lefts = row.leftFromHere;
+        const auto& rights = row.rightUpToHere;
+        leftIndex =
+            static_cast<int>(std::partition_point(lefts.begin(), lefts.end(), [&](float v) { return v < before; }) -
+                             lefts.begin()) -
+            1;
+        const auto found = std::partition_point(rights.begin(), rights.end(), [&](float v) { return !(v > after); });
+        if (found != rights.end())
+            rightIndex = static_cast<int>(found - rights.begin());
+        return;
+    }
+    const std::vector<CEDOCConstruct*>& objects = row.objects;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        if (objects[i]->left < before)
+            leftIndex = static_cast<int>(i);
+        if (rightIndex < 0 && objects[i]->right > after)
+            rightIndex = static_cast<int>(i);
+    }
+}
+
+// The record of a row alone with its sides at these indexes (-1: none), made again only when
+// the indexes or the context differ from the last call's.
+const SplitRowFacts::Sides& RowSides(const SplitRowFacts& row, int leftIndex, int rightIndex,
+                                     const ColumnLayoutContext& context)
+{
+    SplitRowFacts::Sides& sides = row.sides;
+    const float cw = context.charWidth;
+    if (sides.leftIndex == leftIndex && sides.rightIndex == rightIndex && sides.charWidth == cw &&
+        sides.gapObjects == context.gapObjects && sides.currency == context.currency &&
+        sides.kindHint == context.kindHint)
+        return sides;
+    sides.leftIndex = leftIndex;
+    sides.rightIndex = rightIndex;
+    sides.charWidth = cw;
+    sides.gapObjects = context.gapObjects;
+    sides.currency = context.currency;
+    sides.kindHint = context.kindHint;
+    sides.currencyGap = false;
+    SplitRowRecord& rec = sides.own;
+    rec = SplitRowRecord();
+    rec.objectCount = row.objectCount;
+    rec.letterSpaced = row.letterSpaced;
+    rec.allNumeric = row.allNumeric;
+    rec.evenSpacing = row.evenSpacing;
+
+    const std::vector<CEDOCConstruct*>& objects = row.objects;
+    if (leftIndex >= 0) {
+        rec.leftObject = objects[static_cast<size_t>(leftIndex)];
+        rec.leftGroupStart = rec.leftObject->left;
+        for (int i = leftIndex;
+             i > 0 && objects[static_cast<size_t>(i)]->left - objects[static_cast<size_t>(i - 1)]->right <= cw; --i)
+            rec.leftGroupStart = objects[static_cast<size_t>(i - 1)]->left;
+    }
+    if (rightIndex >= 0) {
+        rec.rightObject = objects[static_cast<size_t>(rightIndex)];
+        rec.rightGroupEnd = rec.rightObject->right;
+        for (size_t i = static_cast<size_t>(rightIndex);
+             i + 1 < objects.size() && objects[i + 1]->left - objects[i]->right <= cw; ++i)
+            rec.rightGroupEnd = objects[i + 1]->right;
+    }
+    sides.leftKind2 = IsFormFieldOfKind2(rec.leftObject);
+    sides.rightKind2 = IsFormFieldOfKind2(rec.rightObject);
+    sides.leftLast = rec.leftObject ? LastCharOf(rec.leftObject) : 0;
+    const CEDOCPhrase* leftPhrase = AsPhrase(rec.leftObject);
+    const CEDOCPhrase* rightPhrase = AsPhrase(rec.rightObject);
+    if (leftPhrase && rightPhrase && rec.rightObject->left - rec.leftObject->right <= CharWidth(*leftPhrase) &&
+        IsGroupedNumber(leftPhrase->text, false) && IsGroupedNumber(rightPhrase->text, true))
+        rec.groupedNumbers = true;
+
+    if (!rec.HasBothSides())
+        return sides;
+    const float gap = rec.rightObject->left - rec.leftObject->right;
+    if (gap < 0)
+        return sides;
+    rec.letterWidth = RowLetterWidth(row, rec.leftObject);
+    rec.baselinesDiffer = BaselinesDiffer(rec.leftObject, rec.rightObject, cw);
+    const float lw = rec.letterWidth;
+    bool splits;
+    if (context.currency && IsCurrencyPhrase(rec.leftObject)) {
+        splits = true;
+        if (lw < gap)
+            sides.currencyGap = true;
+    } else if (IsFormField(rec.leftObject) || IsFormField(rec.rightObject) ||
+               (context.kindHint == 1 && (rec.baselinesDiffer || DifferentRotation(rec.leftObject, rec.rightObject)))) {
+        splits = true;
+    } else {
+        const bool leaders = row.leadersFrom[static_cast<size_t>(rightIndex)] != 0;
+        const char16_t first = FirstCharOf(rec.rightObject);
+        if ((leaders && gap < 3 * cw) || ((first == u')' || first == u'%') && gap < 0.75f * lw) || gap < 0.1f * lw)
+            splits = false;
+        else if ((gap < 0.75f * lw && StartsWith(rec.rightObject, u'a', u'z')) ||
+                 (gap < 0.5f * lw && StartsWith(rec.rightObject, u'A', u'Z')))
+            splits = false;
+        else
+            splits = true;
+    }
+    rec.splitsHere = splits;
+    if (splits) {
+        rec.gapWidth = GapWidth(rec.leftObject, rec.rightObject, context.gapObjects, cw);
+        rec.leftIsAmount = row.amounts[static_cast<size_t>(leftIndex)];
+        rec.rightIsAmount = row.amounts[static_cast<size_t>(rightIndex)];
+    }
+    return sides;
+}
+
 } // namespace
 
 bool SplitRecordsCross(const SplitRowRecord& a, const SplitRowRecord& b, float x)
@@ -197,6 +308,56 @@ bool SplitRecordsCross(const SplitRowRecord& a, const SplitRowRecord& b, float x
         return false;
     return a.leftObject->right <= x && b.rightObject->left >= x &&
            ProjectionsOverlap(*a.leftObject, *b.rightObject, true, 0.1f);
+}
+
+SplitOutlook LookAtSplit(const SplitColumnFacts& facts, float x, int needSplits)
+{
+    SplitOutlook look;
+    const int rowCount = static_cast<int>(facts.size());
+    const float before = x - 0.1f, after = x + 0.1f;
+    SplitRowRecord previous, current;
+    bool previousOverlaps = false, previousCrosses = false;
+    for (int r = 0; r < rowCount; ++r) {
+        const SplitRowFacts& row = facts[static_cast<size_t>(r)];
+        int leftIndex, rightIndex;
+        FindSides(row, before, after, leftIndex, rightIndex);
+        current.leftObject = leftIndex >= 0 ? row.objects[static_cast<size_t>(leftIndex)] : nullptr;
+        current.rightObject = rightIndex >= 0 ? row.objects[static_cast<size_t>(rightIndex)] : nullptr;
+        const bool crosses =
+            r > 0 && (SplitRecordsCross(previous, current, x) || SplitRecordsCross(current, previous, x));
+        // A two-sided row whose content overlaps at x splits only when it crosses a neighbour.
+        if (previousOverlaps && !previousCrosses && !crosses)
+            ++look.cannotSplit;
+        previousOverlaps = false;
+        bool open = crosses;
+        if (current.HasBothSides()) {
+            ++look.twoSided;
+            if (current.rightObject->left - current.leftObject->right < 0)
+                previousOverlaps = true;
+            else
+                open = true;
+        } else if (current.leftObject) {
+            ++look.leftOnly;
+            ++look.cannotSplit;
+        } else if (current.rightObject) {
+            ++look.rightOnly;
+            ++look.cannotSplit;
+        }
+        if (rowCount - look.cannotSplit < needSplits) {
+            look.cannotWin = true;
+            return look;
+        }
+        if (open) {
+            look.noneSplit = false;
+            return look;
+        }
+        previousCrosses = crosses;
+        previous = current;
+    }
+    if (previousOverlaps && !previousCrosses)
+        ++look.cannotSplit;
+    look.cannotWin = rowCount - look.cannotSplit < needSplits;
+    return look;
 }
 
 int BColumn::CountEdgeMatches(int index, const SplitRecords& records, int rowCount, int best) const
@@ -296,15 +457,9 @@ bool BColumn::AnalyzeSplitRows(SplitRecords& records, float x, const ColumnLayou
     auto settle = [&](int k) {
         const SplitRowRecord& rec = records[static_cast<size_t>(k)];
         if (rec.HasBothSides()) {
-            if (rec.splitsHere)
+            if (rec.splitsHere || (k > 0 && records[static_cast<size_t>(k - 1)].crossesNext) ||
+                (k + 1 < rowCount && rec.crossesNext))
                 return;
-            for (int other : {k - 1, k + 1}) {
-                if (other < 0 || other >= rowCount)
-                    continue;
-                const SplitRowRecord& o = records[static_cast<size_t>(other)];
-                if (SplitRecordsCross(rec, o, x) || SplitRecordsCross(o, rec, x))
-                    return;
-            }
         } else if (!rec.leftObject && !rec.rightObject) {
             return;
         }
@@ -319,64 +474,23 @@ bool BColumn::AnalyzeSplitRows(SplitRecords& records, float x, const ColumnLayou
                 return false;
         }
         SplitRowRecord& rec = records[static_cast<size_t>(r)];
-        rec = SplitRowRecord();
         const SplitRowFacts& row = (*facts)[static_cast<size_t>(r)];
-        rec.objectCount = row.objectCount;
-        rec.letterSpaced = row.letterSpaced;
-        rec.allNumeric = row.allNumeric;
-        rec.evenSpacing = row.evenSpacing;
 
-        // The two sides of x: the last object starting before it, the first ending after it.
         const std::vector<CEDOCConstruct*>& objects = row.objects;
-        int leftIndex = -1, rightIndex = -1;
-        if (row.ordered) {
-            const auto& lefts = row.leftFromHere;
-            const auto& rights = row.rightUpToHere;
-            leftIndex = static_cast<int>(std::partition_point(lefts.begin(), lefts.end(),
-                                                              [&](float v) { return v < before; }) -
-                                         lefts.begin()) -
-                        1;
-            const auto found =
-                std::partition_point(rights.begin(), rights.end(), [&](float v) { return !(v > after); });
-            if (found != rights.end())
-                rightIndex = static_cast<int>(found - rights.begin());
-        } else {
-            for (size_t i = 0; i < objects.size(); ++i) {
-                if (objects[i]->left < before)
-                    leftIndex = static_cast<int>(i);
-                if (rightIndex < 0 && objects[i]->right > after)
-                    rightIndex = static_cast<int>(i);
-            }
-        }
+        int leftIndex, rightIndex;
+        FindSides(row, before, after, leftIndex, rightIndex);
+        const SplitRowFacts::Sides& sides = RowSides(row, leftIndex, rightIndex, context);
+        rec = sides.own;
         rec.allAmounts = !(row.hasNonAmount && row.nonAmountLeft < before);
-        if (leftIndex >= 0) {
-            rec.leftObject = objects[static_cast<size_t>(leftIndex)];
-            rec.leftGroupStart = rec.leftObject->left;
-            for (int i = leftIndex; i > 0 && objects[static_cast<size_t>(i)]->left -
-                                                     objects[static_cast<size_t>(i - 1)]->right <= cw;
-                 --i)
-                rec.leftGroupStart = objects[static_cast<size_t>(i - 1)]->left;
-        }
-        if (rightIndex >= 0) {
-            rec.rightObject = objects[static_cast<size_t>(rightIndex)];
-            rec.rightGroupEnd = rec.rightObject->right;
-            for (size_t i = static_cast<size_t>(rightIndex);
-                 i + 1 < objects.size() && objects[i + 1]->left - objects[i]->right <= cw; ++i)
-                rec.rightGroupEnd = objects[i + 1]->right;
-        }
-        const CEDOCPhrase* leftPhrase = AsPhrase(rec.leftObject);
-        const CEDOCPhrase* rightPhrase = AsPhrase(rec.rightObject);
-        if (leftPhrase && rightPhrase && rec.rightObject->left - rec.leftObject->right <= CharWidth(*leftPhrase) &&
-            IsGroupedNumber(leftPhrase->text, false) && IsGroupedNumber(rightPhrase->text, true))
-            rec.groupedNumbers = true;
+        currencyGap[static_cast<size_t>(r)] = sides.currencyGap;
 
         // A row of text under a row of two check boxes does not split where the boxes did.
         if (r > 0) {
             SplitRowRecord& prev = records[static_cast<size_t>(r - 1)];
-            if (prev.splitsHere && IsFormFieldOfKind2(prev.leftObject) && IsFormFieldOfKind2(prev.rightObject) &&
-                leftPhrase && rec.leftObject->right > x &&
-                ProjectionsOverlap(*rec.leftObject, *prev.leftObject, false, -1.0f) && !objects.empty() &&
-                objects[0] == rec.leftObject && objects.size() > 1 && AsPhrase(objects[1])) {
+            const SplitRowFacts::Sides& prevSides = (*facts)[static_cast<size_t>(r - 1)].sides;
+            if (prev.splitsHere && prevSides.leftKind2 && prevSides.rightKind2 && AsPhrase(rec.leftObject) &&
+                rec.leftObject->right > x && ProjectionsOverlap(*rec.leftObject, *prev.leftObject, false, -1.0f) &&
+                !objects.empty() && objects[0] == rec.leftObject && objects.size() > 1 && AsPhrase(objects[1])) {
                 const CEDOCConstruct* second = objects[1];
                 if (second->left > rec.leftObject->right && second->left > prev.leftObject->right &&
                     second->left < prev.rightObject->left &&
@@ -402,41 +516,10 @@ bool BColumn::AnalyzeSplitRows(SplitRecords& records, float x, const ColumnLayou
                     other.forced = rec.forced = true;
             }
         }
-
-        if (!rec.HasBothSides())
-            continue;
-        const float gap = rec.rightObject->left - rec.leftObject->right;
-        if (gap < 0)
-            continue;
-        rec.letterWidth = RowLetterWidth(row, rec.leftObject);
-        rec.baselinesDiffer = BaselinesDiffer(rec.leftObject, rec.rightObject, cw);
-        const float lw = rec.letterWidth;
-        bool splits;
-        if (context.currency && IsCurrencyPhrase(rec.leftObject)) {
-            splits = true;
-            if (lw < gap)
-                currencyGap[static_cast<size_t>(r)] = true;
-        } else if (IsFormField(rec.leftObject) || IsFormField(rec.rightObject) ||
-                   (context.kindHint == 1 &&
-                    (rec.baselinesDiffer || DifferentRotation(rec.leftObject, rec.rightObject)))) {
-            splits = true;
-        } else {
-            const bool leaders = row.leadersFrom[static_cast<size_t>(rightIndex)] != 0;
-            const char16_t first = FirstCharOf(rec.rightObject);
-            if ((leaders && gap < 3 * cw) || ((first == u')' || first == u'%') && gap < 0.75f * lw) ||
-                gap < 0.1f * lw)
-                splits = false;
-            else if ((gap < 0.75f * lw && StartsWith(rec.rightObject, u'a', u'z')) ||
-                     (gap < 0.5f * lw && StartsWith(rec.rightObject, u'A', u'Z')))
-                splits = false;
-            else
-                splits = true;
-        }
-        rec.splitsHere = splits;
-        if (splits) {
-            rec.gapWidth = GapWidth(rec.leftObject, rec.rightObject, context.gapObjects, cw);
-            rec.leftIsAmount = row.amounts[static_cast<size_t>(leftIndex)];
-            rec.rightIsAmount = row.amounts[static_cast<size_t>(rightIndex)];
+        if (r > 0) {
+            const SplitRowRecord& prev = records[static_cast<size_t>(r - 1)];
+            records[static_cast<size_t>(r - 1)].crossesNext =
+                SplitRecordsCross(prev, rec, x) || SplitRecordsCross(rec, prev, x);
         }
     }
 
@@ -458,6 +541,9 @@ bool BColumn::AnalyzeSplitRows(SplitRecords& records, float x, const ColumnLayou
         const float lw = rec.letterWidth;
         const SplitRowRecord* prev = r > 0 ? &records[static_cast<size_t>(r - 1)] : nullptr;
         const SplitRowRecord* next = r + 1 < rowCount ? &records[static_cast<size_t>(r + 1)] : nullptr;
+        const SplitRowFacts::Sides& sides = (*facts)[static_cast<size_t>(r)].sides;
+        const SplitRowFacts::Sides* prevSides = r > 0 ? &(*facts)[static_cast<size_t>(r - 1)].sides : nullptr;
+        const char16_t leftLast = sides.leftLast;
         const bool phrases = AsPhrase(L) && AsPhrase(R);
         const bool aboveSplits = splitsAt(r - 1);
         const bool belowSplits = splitsAt(r + 1);
@@ -471,22 +557,22 @@ bool BColumn::AnalyzeSplitRows(SplitRecords& records, float x, const ColumnLayou
                    (R->bottom < L->bottom && next && next->leftObject && R->bottom < next->leftObject->top) ||
                    (R->bottom > L->bottom && next && next->rightObject && L->bottom < next->rightObject->top)) {
             verdict = 1;
-        } else if (IsFormFieldOfKind2(R)) {
+        } else if (sides.rightKind2) {
             verdict = 1;
-        } else if (prev && prev->splitsHere && phrases && IsFormFieldOfKind2(prev->leftObject) &&
-                   IsFormFieldOfKind2(prev->rightObject) && ProjectionsOverlap(*L, *prev->leftObject, false, -1.0f) &&
+        } else if (prev && prev->splitsHere && phrases && prevSides->leftKind2 && prevSides->rightKind2 &&
+                   ProjectionsOverlap(*L, *prev->leftObject, false, -1.0f) &&
                    ProjectionsOverlap(*R, *prev->rightObject, false, -1.0f)) {
             verdict = 1;
-        } else if (rec.leftIsAmount && (LastCharOf(L) == u')' || (LastCharOf(L) >= u'0' && LastCharOf(L) <= u'9')) &&
+        } else if (rec.leftIsAmount && (leftLast == u')' || (leftLast >= u'0' && leftLast <= u'9')) &&
                    FirstCharOf(R) == u'$') {
             verdict = 1;
         } else if (context.currency && IsCurrencyPhrase(L)) {
             verdict = currencyGap[static_cast<size_t>(r)] ? 1 : -1;
         }
-        if (verdict == 0 && !rec.leftIsAmount && LastCharOf(L) != u':' && !rec.rightIsAmount && !rec.forced &&
+        if (verdict == 0 && !rec.leftIsAmount && leftLast != u':' && !rec.rightIsAmount && !rec.forced &&
             (gap < lw || (gap < 1.5f * lw && singleCell)) && (singleCell || !aboveSplits || !belowSplits))
             verdict = -1;
-        if (verdict == 0 && (LastCharOf(L) == u'.' || LastCharOf(L) == u':') && !rec.leftIsAmount &&
+        if (verdict == 0 && (leftLast == u'.' || leftLast == u':') && !rec.leftIsAmount &&
             !rec.rightIsAmount && AsPhrase(R) && gap < 1.5f * lw && (!aboveSplits || !belowSplits))
             verdict = -1;
         if (verdict == 0 && rec.letterSpaced && gap < 1.1f * lw)
@@ -574,7 +660,7 @@ bool BColumn::AnalyzeSplitRows(SplitRecords& records, float x, const ColumnLayou
     for (int r = 0; r + 1 < rowCount; ++r) {
         SplitRowRecord& a = records[static_cast<size_t>(r)];
         SplitRowRecord& b = records[static_cast<size_t>(r + 1)];
-        if (!SplitRecordsCross(a, b, x) && !SplitRecordsCross(b, a, x))
+        if (!a.crossesNext)
             continue;
         if (a.HasBothSides())
             a.splitsHere = true;

@@ -28,6 +28,8 @@ struct SplitRowRecord {
     bool baselinesDiffer = false;
     bool allNumeric = false;
     bool forced = false;
+    // This row's and the next row's content cross over at x (SplitRecordsCross either way).
+    bool crossesNext = false;
 
     bool HasBothSides() const { return leftObject && rightObject; }
 };
@@ -61,6 +63,22 @@ struct SplitRowFacts {
         float width;
     };
     mutable std::vector<LetterWidthEntry> letterWidths;
+    // What the row alone says at the sides last found: neighbouring candidates mostly find
+    // the same sides, so the record is made again only when they change.
+    struct Sides {
+        int leftIndex = -2;
+        int rightIndex = -2;
+        float charWidth = 0;
+        const CEDOCObList* gapObjects = nullptr;
+        bool currency = false;
+        int kindHint = 0;
+        SplitRowRecord own;  // without allAmounts and what the neighbouring rows set
+        bool currencyGap = false;
+        bool leftKind2 = false;  // form fields of kind 2 on either side
+        bool rightKind2 = false;
+        char16_t leftLast = 0;  // last character of the left object
+    };
+    mutable Sides sides;
 };
 
 using SplitColumnFacts = std::vector<SplitRowFacts>;
@@ -77,3 +95,16 @@ struct ColumnLayoutContext {
 
 // Whether a's left object and b's right object stand on the two sides of x, crossing over.
 bool SplitRecordsCross(const SplitRowRecord& a, const SplitRowRecord& b, float x);
+
+// What the sides of x alone tell of a split there, before any row's full record is made.
+// The look stops at the first row that could split or cross its neighbour (noneSplit false,
+// counts partial), or once fewer than `needSplits` rows could split (cannotWin).
+struct SplitOutlook {
+    int cannotSplit = 0;  // rows with one side only, or two overlapping sides crossing no neighbour
+    int twoSided = 0;
+    int leftOnly = 0;
+    int rightOnly = 0;
+    bool cannotWin = false;
+    bool noneSplit = true;  // no row can split and no two neighbours cross over at x
+};
+SplitOutlook LookAtSplit(const SplitColumnFacts& facts, float x, int needSplits);

@@ -18,7 +18,6 @@
 #include <cmath>
 #include <map>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -76,29 +75,36 @@ int PatternSlot(const BAlignmentPattern& p)
 
 // The alignment patterns of a table walk by kind and position. A table gains patterns with
 // every row, and Matches (with factor 1) is a window on the position, so a cell looks only
-// inside its windows. Patterns whose position is no finite number never match a cell with
-// finite edges and wait aside; a cell whose edges are not all finite tests every pattern.
+// inside its windows. Every pattern a cell matches moves to the cell's edge, so patterns
+// gather at a few positions: those of one kind and position match alike and move together,
+// and are kept as one group. Patterns whose position is no finite number never match a cell
+// with finite edges and wait aside; a cell whose edges are not all finite tests every pattern.
 class PatternIndex {
 public:
     void Add(BAlignmentPattern* p)
     {
         if (std::isfinite(p->position))
-            at_[p] = bySlot_[PatternSlot(*p)].emplace(static_cast<double>(p->position), p);
+            bySlot_[PatternSlot(*p)][static_cast<double>(p->position)].push_back(p);
         else
             aside_.push_back(p);
     }
 
-    // Every pattern that matches e with factor 1, in no particular order.
-    void Matching(const std::vector<BAlignmentPattern*>& patterns, const CellEdges& e,
-                  std::vector<BAlignmentPattern*>& out) const
+    // Moves every pattern that matches the cell's edges e (with factor 1) to its edge, counting
+    // the hit, and sets matched[slot] for the kinds that matched.
+    void MoveMatching(const std::vector<BAlignmentPattern*>& patterns, const CellEdges& e, bool matched[3])
     {
-        out.clear();
         const float centreTolerance = e.tl + e.tr;
         if (!std::isfinite(e.l) || !std::isfinite(e.r) || !std::isfinite(e.tl) || !std::isfinite(e.tr) ||
             !std::isfinite(centreTolerance)) {
+            scratch_.clear();
             for (BAlignmentPattern* p : patterns)
                 if (Matches(*p, e, 1.0f))
-                    out.push_back(p);
+                    scratch_.push_back(p);
+            for (BAlignmentPattern* p : scratch_) {
+                Remove(p);
+                Hit(p, e, matched);
+                Add(p);
+            }
             return;
         }
         // |fl(p - x)| < t needs |p - x| < 2t; the centre's sums round once more, by less
@@ -111,46 +117,70 @@ public:
         for (int slot = 0; slot < 3; ++slot) {
             if (!(tolerances[slot] > 0))
                 continue;
-            const auto& map = bySlot_[slot];
+            ByPosition& map = bySlot_[slot];
+            scratch_.clear();
             const auto end = map.upper_bound(centres[slot] + halfWidths[slot]);
-            for (auto it = map.lower_bound(centres[slot] - halfWidths[slot]); it != end; ++it)
-                if (Matches(*it->second, e, 1.0f))
-                    out.push_back(it->second);
-        }
-    }
-
-    // After a pattern's position changed.
-    void Moved(BAlignmentPattern* p)
-    {
-        const auto found = at_.find(p);
-        if (found != at_.end()) {
-            // The node is moved to its new place rather than freed and made again; like
-            // emplace, insert puts it after those of an equal position.
-            ByPosition& map = bySlot_[PatternSlot(*p)];
-            auto node = map.extract(found->second);
-            if (std::isfinite(p->position)) {
-                node.key() = static_cast<double>(p->position);
-                found->second = map.insert(std::move(node));
-                return;
+            for (auto it = map.lower_bound(centres[slot] - halfWidths[slot]); it != end;) {
+                if (Matches(*it->second.front(), e, 1.0f)) {
+                    scratch_.insert(scratch_.end(), it->second.begin(), it->second.end());
+                    it = map.erase(it);
+                } else {
+                    ++it;
+                }
             }
-            at_.erase(found);
-        } else {
-            aside_.erase(std::find(aside_.begin(), aside_.end(), p));
+            if (scratch_.empty())
+                continue;
+            for (BAlignmentPattern* p : scratch_)
+                Hit(p, e, matched);
+            // One kind moves to one place.
+            const float position = scratch_.front()->position;
+            if (std::isfinite(position)) {
+                std::vector<BAlignmentPattern*>& group = map[static_cast<double>(position)];
+                group.insert(group.end(), scratch_.begin(), scratch_.end());
+            } else {
+                aside_.insert(aside_.end(), scratch_.begin(), scratch_.end());
+            }
         }
-        Add(p);
     }
 
 private:
-    using ByPosition = std::multimap<double, BAlignmentPattern*>;
+    static void Hit(BAlignmentPattern* p, const CellEdges& e, bool matched[3])
+    {
+        p->position = p->kind == BAlignmentPattern::kLeft    ? e.l
+                      : p->kind == BAlignmentPattern::kRight ? e.r
+                                                             : (e.l + e.r) / 2;
+        ++p->runLength;
+        ++p->hitCount;
+        p->matchedInRow = 1;
+        matched[PatternSlot(*p)] = true;
+    }
+
+    // Takes p out of its group (or out of those aside) at its present position.
+    void Remove(BAlignmentPattern* p)
+    {
+        if (std::isfinite(p->position)) {
+            ByPosition& map = bySlot_[PatternSlot(*p)];
+            const auto found = map.find(static_cast<double>(p->position));
+            if (found == map.end())
+                return;
+            std::vector<BAlignmentPattern*>& group = found->second;
+            group.erase(std::find(group.begin(), group.end(), p));
+            if (group.empty())
+                map.erase(found);
+        } else {
+            aside_.erase(std::find(aside_.begin(), aside_.end(), p));
+        }
+    }
+
+    using ByPosition = std::map<double, std::vector<BAlignmentPattern*>>;
     ByPosition bySlot_[3];
-    std::unordered_map<const BAlignmentPattern*, ByPosition::iterator> at_;
     std::vector<BAlignmentPattern*> aside_;
+    std::vector<BAlignmentPattern*> scratch_;
 };
 
 void UpdateAlignmentPatterns(const BRow* row, std::vector<BAlignmentPattern*>& patterns, PatternIndex& index)
 {
     const std::vector<BCell*> cells = CellsOf(row);
-    std::vector<BAlignmentPattern*> matching;
     auto add = [&](BAlignmentPattern* p) {
         patterns.push_back(p);
         index.Add(p);
@@ -161,17 +191,7 @@ void UpdateAlignmentPatterns(const BRow* row, std::vector<BAlignmentPattern*>& p
             continue;
         bool matched[3] = {false, false, false};
         // Each match moves only its own pattern, so the order they are met in does not matter.
-        index.Matching(patterns, e, matching);
-        for (BAlignmentPattern* p : matching) {
-            p->position = p->kind == BAlignmentPattern::kLeft    ? e.l
-                          : p->kind == BAlignmentPattern::kRight ? e.r
-                                                                 : (e.l + e.r) / 2;
-            index.Moved(p);
-            ++p->runLength;
-            ++p->hitCount;
-            p->matchedInRow = 1;
-            matched[PatternSlot(*p)] = true;
-        }
+        index.MoveMatching(patterns, e, matched);
         if (!matched[1])
             add(new BAlignmentPattern(e.r, BAlignmentPattern::kRight));
         if (!matched[0] && LeftmostCell(cell) != cells.front())

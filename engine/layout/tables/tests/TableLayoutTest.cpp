@@ -235,6 +235,73 @@ TEST(ColumnSplitTest, BestSplitAndEdgeMatches)
     EXPECT_EQ(one.column->CountEdgeMatches(0, records, 3, 9), 9);
 }
 
+TEST(ColumnSplitTest, GatheredFactsDecideAsAFreshAnalysis)
+{
+    // One set of facts serves every x, in both directions, and the quick look at the sides of
+    // x that settles most candidates: each verdict must be the one a fresh analysis gives.
+    struct Case {
+        const char* name;
+        std::vector<ColumnAnchor> anchors;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"a table with a line across it",
+         {{50, 'L'}, {120, 'L'}, {150, 'R'}, {250, 'R'}},
+         {"Alpha One|Ab|10|20", "Beta|Abcdef||4,000", "||300|", "Gamma two|a|5|60",
+          "a long line of words that runs across all the columns", "Delta|Abc De|1,000|7", "Epsilon Z||x|",
+          "Zeta|B|2 000|1"}},
+        {"one word a row", {{50, 'L'}}, {"a", "abcdef", "Abc", "abcdefghij", "ab"}},
+        {"words on either side and one across",
+         {{50, 'L'}, {150, 'R'}},
+         {"abc|", "|defg", "Abcdefghijklmnopqrstuvwxyzabcdefghijklmnop|", "ab|", "|xyz"}},
+        {"words on either side only", {{50, 'L'}, {150, 'R'}}, {"abc|", "|defg", "ab|", "|xyz"}},
+    };
+    int accepted = 0, rejected = 0, pending = 0;
+    for (const Case& c : cases) {
+        ModelFactory factory;
+        ColumnarText text(factory, c.anchors);
+        text.Rows(c.rows);
+        OneColumn one(text.Lines());
+        const ColumnLayoutContext context = one.Context();
+        const SplitColumnFacts facts = one.column->GatherSplitFacts(context);
+        const int rows = one.table.GetRowCount();
+        std::vector<float> xs;
+        for (float x = one.column->GetLeft(); x <= one.column->GetRight(); x += 1.5f)
+            xs.push_back(x);
+        const std::vector<float> ascending = xs;
+        xs.insert(xs.end(), ascending.rbegin(), ascending.rend());
+        for (float x : xs) {
+            for (int best : {0, 1, 3, rows}) {
+                SCOPED_TRACE(testing::Message() << c.name << ", x " << x << ", best " << best);
+                SplitRecords records(static_cast<size_t>(rows) + 1), fresh(static_cast<size_t>(rows) + 1);
+                int s1 = 0, u1 = 0, s2 = 0, u2 = 0;
+                float w1 = 0, w2 = 0;
+                bool abandoned1 = false, pending1 = false, abandoned2 = false, pending2 = false;
+                const bool a1 =
+                    one.column->EvaluateSplit(x, records, context, best, s1, u1, w1, abandoned1, pending1, &facts);
+                const bool a2 = one.column->EvaluateSplit(x, fresh, context, best, s2, u2, w2, abandoned2, pending2);
+                EXPECT_EQ(a1, a2);
+                EXPECT_EQ(abandoned1, abandoned2);
+                EXPECT_EQ(pending1, pending2);
+                if (a1 && a2) {
+                    ++accepted;
+                    EXPECT_EQ(s1, s2);
+                    EXPECT_EQ(u1, u2);
+                    EXPECT_EQ(w1, w2);
+                } else if (pending2) {
+                    ++pending;
+                } else if (!abandoned2) {
+                    ++rejected;
+                }
+            }
+        }
+    }
+    // The sweeps meet every kind of verdict.
+    EXPECT_GT(accepted, 0);
+    EXPECT_GT(rejected, 0);
+    EXPECT_GT(pending, 0);
+}
+
 TEST(TableLayoutTest, AlignmentScores)
 {
     struct Case {
