@@ -215,6 +215,38 @@ TEST(ImageXObject, OneColourPicturesBecomeFilledRectangles)
     }
 }
 
+// The answer for a picture drawn again is kept for its document, but a mask's holds only for
+// the fill colour it was drawn in; a second page draws the picture as the first did.
+TEST(ImageXObject, PicturesDrawnAgainKeepTheirAnswer)
+{
+    const std::string twice = "q 100 0 0 50 10 20 cm /Im1 Do Q q 100 0 0 50 10 20 cm /Im1 Do Q";
+    struct Case {
+        const char* name;
+        std::string entries;
+        std::string data;
+        std::string content;
+        std::vector<uint32_t> colours;  // of the rectangles, in drawing order
+    };
+    const Case cases[] = {
+        {"grey picture", "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray", Raw({0x40, 0x40}), twice,
+         {0x404040, 0x404040}},
+        {"mask in two fills", "/Width 1 /Height 1 /ImageMask true", Raw({0x00}),
+         "q 100 0 0 50 10 20 cm /Im1 Do Q 0.5 g q 100 0 0 50 10 20 cm /Im1 Do Q", {0x000000, 0x808080}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageDoc doc = ImagePage(c.entries, c.data, c.content);
+        for (int run = 0; run < 2; ++run) {
+            auto context = NewContext();
+            RunPage(doc.Page(), *context);
+            std::vector<uint32_t> colours;
+            for (const CEDOCPath* path : Paths(*context))
+                colours.push_back(path->fillColor);
+            EXPECT_EQ(colours, c.colours);
+        }
+    }
+}
+
 TEST(ImageXObject, PixelsAreMadeWhenFirstRead)
 {
     PageDoc doc = ImagePage("/Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray", Raw({0, 255, 128, 64}));
