@@ -314,10 +314,11 @@ void SampleRows::Convert(int64_t firstRow, int64_t rowCount, uint8_t* pixel) con
                         at[i] = static_cast<uint8_t>(sampleAt(rowStart, p * n + i));
                 }
                 if (cmyk) {
-                    // As CmykSampleToRGB and ChannelByte, with the components already clamped.
+                    // As CmykSampleToRGB and ChannelByte: the inks are clamped already, so each
+                    // channel lies in 0..1 and needs no clamping again.
                     const double k = ink[3][at[3]];
                     for (int c = 0; c < 3; ++c)
-                        pixel[c] = ChannelByte(1 - std::min(1.0, ink[c][at[c]] + k));
+                        pixel[c] = static_cast<uint8_t>(255 * (1 - std::min(1.0, ink[c][at[c]] + k)) + 0.5);
                 } else {
                     for (int c = 0; c < 3; ++c)
                         pixel[c] = channel[c][at[c]];
