@@ -2,6 +2,7 @@
 
 #include "engine/page/color/ColorLimits.h"
 #include "engine/page/color/OrelColorSpace.h"
+#include "engine/page/color/OrelICCBasedColorSpace.h"
 #include "engine/page/image/ImageLimits.h"
 #include "engine/page/image/OrelImageAttributes.h"
 #include "engine/page/image/OrelInlineImage.h"
@@ -44,20 +45,24 @@ void CmykSampleToRGB(const double* cmyk, double* rgb)
         rgb[c] = 1 - std::min(1.0, OrelColorSpace::Clamp(cmyk[c]) + k);
 }
 
+// Component i of a pixel, scaled to 0..1, through the image's Decode pair.
+double DecodedComponent(const SampleImage& image, int i, double value)
+{
+    if (2 * i + 1 >= 8)
+        ThrowDecodeError(image.rules);
+    value = InterpolateDecode(2, static_cast<float>(image.decode[2 * i]), static_cast<float>(image.decode[2 * i + 1]),
+                              static_cast<float>(value));
+    // Infinite Decode numbers give no colour the spaces could look up.
+    return std::isfinite(value) ? value : 0;
+}
+
 // One pixel: `value` holds its components scaled to 0..1.
 void PixelToRGB(const SampleImage& image, int n, double* value, uint8_t* out)
 {
     const double maxSample = (1 << image.bits) - 1;
     if (image.hasDecode) {
-        for (int i = 0; i < n; ++i) {
-            if (2 * i + 1 >= 8)
-                ThrowDecodeError(image.rules);
-            value[i] = InterpolateDecode(2, static_cast<float>(image.decode[2 * i]),
-                                         static_cast<float>(image.decode[2 * i + 1]), static_cast<float>(value[i]));
-            // Infinite Decode numbers give no colour the spaces could look up.
-            if (!std::isfinite(value[i]))
-                value[i] = 0;
-        }
+        for (int i = 0; i < n; ++i)
+            value[i] = DecodedComponent(image, i, value[i]);
     }
     double rgb[3] = {1, 1, 1};
     if (image.imageMask) {
@@ -91,6 +96,15 @@ void PixelToRGB(const SampleImage& image, int n, double* value, uint8_t* out)
     }
     for (int c = 0; c < 3; ++c)
         out[c] = ChannelByte(rgb[c]);
+}
+
+// Whether each RGB channel of the space comes from its own component alone.
+bool ComponentsApart(const OrelColorSpace& space)
+{
+    if (space.GetMode() == OrelColorSpace::kDeviceRGB)
+        return true;
+    const auto* icc = dynamic_cast<const OrelICCBasedColorSpace*>(&space);
+    return icc && icc->GetComponentCount() == 3 && icc->Alternate().GetMode() == OrelColorSpace::kDeviceRGB;
 }
 
 void CutToEightBits(std::vector<uint8_t>& samples)
@@ -266,6 +280,50 @@ void SampleRows::Convert(int64_t firstRow, int64_t rowCount, uint8_t* pixel) con
             if (have > 0)
                 std::copy_n(data_ + rowStart, have, pixel);
             std::fill(pixel + have, pixel + outWidth * 3, uint8_t{0xFF});
+        }
+        return;
+    }
+    if (bits == 8 && (n == 3 || n == 4) && !eight.imageMask && !eight.indexed && !eight.labRanges &&
+        (eight.cmykSamples || ComponentsApart(*eight.colorSpace))) {
+        // Each component's samples convert on their own: 256 values each, looked up per pixel.
+        const bool cmyk = eight.cmykSamples;
+        double ink[4][256];
+        uint8_t channel[3][256];
+        for (int s = 0; s < 256; ++s) {
+            for (int i = 0; i < n; ++i)
+                value[i] = s / maxSample;
+            if (cmyk) {
+                for (int i = 0; i < 4; ++i)
+                    ink[i][s] = OrelColorSpace::Clamp(eight.hasDecode ? DecodedComponent(eight, i, value[i]) : value[i]);
+            } else {
+                uint8_t rgb[3];
+                PixelToRGB(eight, 3, value, rgb);
+                for (int c = 0; c < 3; ++c)
+                    channel[c][s] = rgb[c];
+            }
+        }
+        for (int64_t row = firstRow; row < endRow; ++row) {
+            const int64_t rowStart = row * rowBytes;
+            const uint8_t* whole = rowStart + outWidth * n <= size ? data_ + rowStart : nullptr;
+            for (int64_t p = 0; p < outWidth; ++p, pixel += 3) {
+                uint8_t at[4];
+                if (whole) {
+                    std::copy_n(whole + p * n, n, at);
+                } else {
+                    for (int i = 0; i < n; ++i)
+                        at[i] = static_cast<uint8_t>(sampleAt(rowStart, p * n + i));
+                }
+                if (cmyk) {
+                    // As CmykSampleToRGB and ChannelByte: the inks are clamped already, so each
+                    // channel lies in 0..1 and needs no clamping again.
+                    const double k = ink[3][at[3]];
+                    for (int c = 0; c < 3; ++c)
+                        pixel[c] = static_cast<uint8_t>(255 * (1 - std::min(1.0, ink[c][at[c]] + k)) + 0.5);
+                } else {
+                    for (int c = 0; c < 3; ++c)
+                        pixel[c] = channel[c][at[c]];
+                }
+            }
         }
         return;
     }

@@ -14,11 +14,15 @@
 #include "engine/page/paint/ClipState.h"
 #include "engine/page/resources/OrelXObject.h"
 #include "engine/reader/CosInterface.h"
+#include "engine/reader/CosHandles.h"
 #include "engine/reader/CosStream.h"
+#include "engine/reader/jbig2/JBIG2Rasterizer.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <exception>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -28,6 +32,46 @@
 #include <vector>
 
 namespace {
+
+// A picture drawn again, on its page or a later one, gives the same answer to the one-colour
+// test, and the test may decode all of it: the first answer for each image object is kept for
+// the document with what it was tested under, up to kMostKeptTests images.
+const char kOneColourTag = 0;
+constexpr std::size_t kMostKeptTests = 4096;
+
+struct OneColourAnswer {
+    SampleImage samples;  // its colour space not kept: the object's dictionary gives the same
+    int64_t dataLength = 0;
+    bool oneColour = false;
+    uint8_t value = 0;
+};
+using OneColourCache = std::map<CosObjPlace, OneColourAnswer>;
+
+// Whether an answer found under `kept` holds for `samples`; a mask's answer also depends on
+// the fill colour it is drawn in.
+bool SameTest(const SampleImage& kept, const SampleImage& samples)
+{
+    auto sameArray = [](const auto& a, const auto& b) { return std::equal(std::begin(a), std::end(a), std::begin(b)); };
+    return kept.rules == samples.rules && kept.width == samples.width && kept.height == samples.height &&
+           kept.bits == samples.bits && kept.components == samples.components &&
+           kept.imageMask == samples.imageMask && kept.indexed == samples.indexed && kept.hival == samples.hival &&
+           kept.labRanges == samples.labRanges && kept.hasDecode == samples.hasDecode &&
+           sameArray(kept.decode, samples.decode) && kept.maskBackground == samples.maskBackground &&
+           (!samples.imageMask || sameArray(kept.fillRGB, samples.fillRGB));
+}
+
+// The document's kept answers with the key of `stream`; null when it has no place in a file,
+// or when its pixels depend on the conversion (a JBIG2 picture is decoded only with a folder).
+OneColourCache* OneColourCacheOf(CosObjRef stream, CosObjPlace& key)
+{
+    const auto* data = dynamic_cast<const CosStream*>(stream.Object());
+    if (!data || IsJBIG2(*data) || !CosGetObjPlace(stream, key))
+        return nullptr;
+    CosDocRef doc;
+    CosObjGetDoc(doc, stream);
+    CosDocContext* context = doc.Context();
+    return context ? &context->LayerCache<OneColourCache>(&kOneColourTag) : nullptr;
+}
 
 // An image XObject's pixels, decoded from its stream and converted when first read: text
 // extraction reads none but the one-colour test's. That test of a placed picture is made when
@@ -41,7 +85,24 @@ public:
           width_(SampleRows(samples, {}).Width())
     {
         if (testNow) {
-            oneColour_ = !StartShowsTwoColours() && Rows().IsOneColour(&value_);
+            CosObjPlace key;
+            OneColourCache* cache = OneColourCacheOf(stream_, key);
+            const auto kept = cache ? cache->find(key) : OneColourCache::iterator();
+            const bool found = cache && kept != cache->end();
+            if (found && kept->second.dataLength == dataLength_ && SameTest(kept->second.samples, samples_)) {
+                oneColour_ = kept->second.oneColour;
+                value_ = kept->second.value;
+            } else {
+                oneColour_ = !StartShowsTwoColours() && Rows().IsOneColour(&value_);
+                if (cache && (found || cache->size() < kMostKeptTests)) {
+                    OneColourAnswer& answer = (*cache)[key];
+                    answer.samples = samples_;
+                    answer.samples.colorSpace = nullptr;
+                    answer.dataLength = dataLength_;
+                    answer.oneColour = oneColour_;
+                    answer.value = value_;
+                }
+            }
             tested_ = true;
         }
     }

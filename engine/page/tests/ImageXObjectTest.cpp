@@ -120,6 +120,39 @@ TEST(ImageXObject, SamplesBecomeRGBPixels)
     }
 }
 
+// Spaces whose components convert apart (RGB with a Decode, ICC-based RGB and CMYK) take each
+// component's value from a table: the same bytes as a pixel converted alone, short rows too.
+TEST(ImageXObject, ComponentsConvertedApart)
+{
+    struct Case {
+        const char* name;
+        std::string entries;
+        std::string data;
+        Bytes pixels;  // 0xRRGGBB per pixel, 2 x 2
+    };
+    const std::string size = "/Width 2 /Height 2 /BitsPerComponent 8 ";
+    const Case cases[] = {
+        {"RGB with a Decode", size + "/ColorSpace /DeviceRGB /Decode [1 0 0 1 0 0.5]",
+         Raw({255, 0, 255, 0, 255, 0, 255, 255, 255, 0, 0, 0}), RGB({0x000080, 0xFFFF00, 0x00FF80, 0xFF0000})},
+        {"ICC-based RGB cut short", size + "/ColorSpace [/ICCBased 11 0 R]", Raw({1, 2, 3, 4, 5, 6, 7, 8}),
+         RGB({0x010203, 0x040506, 0x0708FF, 0xFFFFFF})},
+        {"ICC-based CMYK cut short", size + "/ColorSpace [/ICCBased 12 0 R]", Raw({0, 128, 0, 64, 0, 0, 0, 0, 255}),
+         RGB({0xBF3FBF, 0xFFFFFF, 0x000000, 0x000000})},
+        {"CMYK with a Decode", size + "/ColorSpace /DeviceCMYK /Decode [0 1 0 1 0 0.5 1 0]",
+         Raw({0, 0, 255, 255, 255, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 128}), RGB({0xFFFF80, 0x00FFFF, 0x000000, 0x808080})},
+    };
+    const std::vector<StreamObject> profiles{{11, "/N 3 /Alternate /DeviceRGB", "icc"}, {12, "/N 4", "icc"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageDoc doc = ImagePage(c.entries, c.data, "q 100 0 0 50 10 20 cm /Im1 Do Q", profiles);
+        auto context = NewContext();
+        RunPage(doc.Page(), *context);
+        auto images = Images(*context);
+        ASSERT_EQ(images.size(), 1u);
+        EXPECT_EQ(Pixels(*images[0]), c.pixels);
+    }
+}
+
 TEST(ImageXObject, OneColourPicturesBecomeFilledRectangles)
 {
     const auto gradient = GreyJpeg(512, [](int) { return -1; });
@@ -179,6 +212,38 @@ TEST(ImageXObject, OneColourPicturesBecomeFilledRectangles)
         EXPECT_FLOAT_EQ(path.right, 110);
         EXPECT_FLOAT_EQ(path.bottom, 20);
         EXPECT_FLOAT_EQ(path.top, 70);
+    }
+}
+
+// The answer for a picture drawn again is kept for its document, but a mask's holds only for
+// the fill colour it was drawn in; a second page draws the picture as the first did.
+TEST(ImageXObject, PicturesDrawnAgainKeepTheirAnswer)
+{
+    const std::string twice = "q 100 0 0 50 10 20 cm /Im1 Do Q q 100 0 0 50 10 20 cm /Im1 Do Q";
+    struct Case {
+        const char* name;
+        std::string entries;
+        std::string data;
+        std::string content;
+        std::vector<uint32_t> colours;  // of the rectangles, in drawing order
+    };
+    const Case cases[] = {
+        {"grey picture", "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray", Raw({0x40, 0x40}), twice,
+         {0x404040, 0x404040}},
+        {"mask in two fills", "/Width 1 /Height 1 /ImageMask true", Raw({0x00}),
+         "q 100 0 0 50 10 20 cm /Im1 Do Q 0.5 g q 100 0 0 50 10 20 cm /Im1 Do Q", {0x000000, 0x808080}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageDoc doc = ImagePage(c.entries, c.data, c.content);
+        for (int run = 0; run < 2; ++run) {
+            auto context = NewContext();
+            RunPage(doc.Page(), *context);
+            std::vector<uint32_t> colours;
+            for (const CEDOCPath* path : Paths(*context))
+                colours.push_back(path->fillColor);
+            EXPECT_EQ(colours, c.colours);
+        }
     }
 }
 
