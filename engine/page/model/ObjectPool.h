@@ -4,12 +4,13 @@
 // object. Blocks are carved from chunks that live as long as the process; a freed block goes
 // back to the front of its list, so the next page reuses the memory the last one left warm.
 // The pools are shared by every thread behind one spin lock per size, held for a few
-// instructions only. Under AddressSanitizer each
-// block is an ordinary heap allocation, so that a use after free is still reported. Throws
-// std::bad_alloc only.
+// instructions only, and taken only once the process has more than one thread. Under
+// AddressSanitizer each block is an ordinary heap allocation, so that a use after free is still
+// reported. Throws std::bad_alloc only.
 #include <atomic>
 #include <cstddef>
 #include <new>
+#include <sys/single_threaded.h>
 #include <thread>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -33,6 +34,8 @@ public:
         Hold hold(pool.busy_);
         if (FreeBlock* block = pool.free_) {
             pool.free_ = block->next;
+            // Freed blocks lie scattered: the next one is fetched while this one is filled.
+            __builtin_prefetch(pool.free_);
             return block;
         }
         // Fresh blocks are cut from the chunk in order only when asked for, so a chunk's memory
@@ -66,20 +69,27 @@ private:
     struct FreeBlock {
         FreeBlock* next;
     };
-    // The spin lock's hold for one scope.
+    // The spin lock's hold for one scope. While the process has a single thread the lock is
+    // not taken: its atomic exchange costs more than the rest of a block's allocation, and the
+    // C library clears the flag before a second thread can start.
     class Hold {
     public:
-        explicit Hold(std::atomic<bool>& busy) : busy_(busy)
+        explicit Hold(std::atomic<bool>& busy) : busy_(__libc_single_threaded ? nullptr : &busy)
         {
-            while (busy_.exchange(true, std::memory_order_acquire))
-                std::this_thread::yield();
+            if (busy_)
+                while (busy_->exchange(true, std::memory_order_acquire))
+                    std::this_thread::yield();
         }
-        ~Hold() { busy_.store(false, std::memory_order_release); }
+        ~Hold()
+        {
+            if (busy_)
+                busy_->store(false, std::memory_order_release);
+        }
         Hold(const Hold&) = delete;
         Hold& operator=(const Hold&) = delete;
 
     private:
-        std::atomic<bool>& busy_;
+        std::atomic<bool>* busy_;
     };
     static constexpr std::size_t kAlign = alignof(std::max_align_t);
     static constexpr std::size_t kBlock = ((Size > sizeof(FreeBlock) ? Size : sizeof(FreeBlock)) + kAlign - 1) / kAlign * kAlign;
