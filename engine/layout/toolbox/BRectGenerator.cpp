@@ -201,6 +201,47 @@ void BRectSegment::LinkFacingObstacle(const CEDOCRect& child, int side, CEDOCCon
     }
 }
 
+bool BRectSegment::ChildMeetsObstacle(const CEDOCRect& child, int side) const
+{
+    const float edge = SideOf(child, side);
+    for (const CEDOCConstruct* o : obstacles)
+        if (filtered_ ? BeyondSide(*o, side, edge) : Meets(child, *o))
+            return true;
+    return false;
+}
+
+bool BRectSegment::ChildOpenAcross(const CEDOCRect& child, int side, const CEDOCRect& region) const
+{
+    const auto open = [&](int s) {
+        switch (s) {
+        case 0:
+            return region.left < child.left;
+        case 1:
+            return region.right > child.right;
+        case 2:
+            return region.top > child.top;
+        default:
+            return region.bottom < child.bottom;
+        }
+    };
+    if (border_[OppositeSide(side)]->empty() && open(OppositeSide(side)))
+        return true;
+    const bool across = side == 0 || side == 1;
+    for (int cross : {across ? 2 : 1, across ? 3 : 0}) {
+        if (!open(cross))
+            continue;
+        bool bordered = false;
+        for (const CEDOCConstruct* o : *border_[cross])
+            if (SpansMeet(*o, child, !across)) {
+                bordered = true;
+                break;
+            }
+        if (!bordered)
+            return true;
+    }
+    return false;
+}
+
 void BRectSegment::AddObstacles(const CEDOCObList& list)
 {
     obstacles.reserve(obstacles.size() + static_cast<std::size_t>(list.GetCount()));
@@ -372,6 +413,11 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
                     continue;
             }
         }
+        // A child without obstacles is only offered, and refused when a side of it stays
+        // open: most children of a page are such, and building one changes nothing.
+        if ((!out || !WouldOffer(rect, side, strips) || frame.segment->ChildOpenAcross(rect, side, region_)) &&
+            !frame.segment->ChildMeetsObstacle(rect, side))
+            continue;
         BRectSegment* child = Acquire();
         if (!child->InitChild(*frame.segment, GetOppositeRectSide(*frame.pivot, side), side, *frame.pivot) ||
             !((child->top - child->bottom) * (child->right - child->left) > 0)) {
@@ -382,28 +428,28 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
             enter(child); // may reallocate the stack: `frame` is not used after this
             continue;
         }
-        bool offer = out != nullptr;
-        if (strips) {
-            switch (side) {
-            case 0:
-                offer = offer && region_.right > child->right;
-                break;
-            case 1:
-                offer = offer && region_.left < child->left;
-                break;
-            case 2:
-                offer = offer && region_.bottom < child->bottom;
-                break;
-            default:
-                offer = offer && region_.top > child->top;
-                break;
-            }
-        }
-        if (offer)
+        if (out && WouldOffer(*child, side, strips))
             InsertByArea(*child, *out);
         Recycle(child);
     }
     return entered;
+}
+
+bool BRectGenerator::WouldOffer(const CEDOCRect& child, int side, bool strips) const
+{
+    // The strip search offers only children that stop short of the region away from the pivot.
+    if (!strips)
+        return true;
+    switch (side) {
+    case 0:
+        return region_.right > child.right;
+    case 1:
+        return region_.left < child.left;
+    case 2:
+        return region_.bottom < child.bottom;
+    default:
+        return region_.top > child.top;
+    }
 }
 
 void BRectGenerator::IndexByArea(CEDOCObList& out)

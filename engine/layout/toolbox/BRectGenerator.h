@@ -31,6 +31,11 @@ public:
     // What InitChild does to the neighbour lists for the child `child` on side `side` of
     // the pivot when the pivot has no neighbour there yet, without building the child.
     void LinkFacingObstacle(const CEDOCRect& child, int side, CEDOCConstruct& pivot) const;
+    // About the child `child` on side `side` before it is built: whether it would hold an
+    // obstacle, and whether a border it inherits would be empty on a side where `region`
+    // goes on beyond it, so that IsBounded would refuse it.
+    bool ChildMeetsObstacle(const CEDOCRect& child, int side) const;
+    bool ChildOpenAcross(const CEDOCRect& child, int side, const CEDOCRect& region) const;
 
     using Borrowed = std::vector<CEDOCConstruct*>;
 
@@ -70,6 +75,8 @@ public:
     bool InsertByArea(const BRectSegment& segment, CEDOCObList& out) const;
 
 private:
+    // Whether a child without obstacles made on side `side` goes to the output.
+    bool WouldOffer(const CEDOCRect& child, int side, bool strips) const;
     void ClearDone();
     void TrimDone(int length);
     // Indexes `out` by area while a search fills it, when it is in area order already.

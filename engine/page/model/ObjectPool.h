@@ -2,14 +2,16 @@
 // ObjectPool: free lists of fixed-size blocks for the model objects a page makes by the
 // thousand (letters, phrases), so that building and clearing a page costs no heap call per
 // object. Blocks are carved from chunks that live as long as the process; a freed block goes
-// back to the front of its list, so the next page reuses the memory the last one left warm.
+// back on top of its free stack, so the next page reuses the memory the last one left warm.
 // The pools are shared by every thread behind one spin lock per size, held for a few
-// instructions only. Under AddressSanitizer each
-// block is an ordinary heap allocation, so that a use after free is still reported. Throws
-// std::bad_alloc only.
+// instructions only, and taken only once the process has more than one thread. Under
+// AddressSanitizer each block is an ordinary heap allocation, so that a use after free is still
+// reported. Throws std::bad_alloc only.
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <new>
+#include <sys/single_threaded.h>
 #include <thread>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -31,10 +33,10 @@ public:
 #if TIDE_POOLED_OBJECTS
         ObjectPool& pool = Instance();
         Hold hold(pool.busy_);
-        if (FreeBlock* block = pool.free_) {
-            pool.free_ = block->next;
-            return block;
-        }
+        // Freed blocks are kept on a stack of their addresses rather than chained through
+        // themselves: they lie scattered, and reading the link out of a cold one stalled.
+        if (pool.freeCount_ > 0)
+            return pool.free_[--pool.freeCount_];
         // Fresh blocks are cut from the chunk in order only when asked for, so a chunk's memory
         // is first touched by its first user.
         if (pool.carve_ == pool.chunkEnd_)
@@ -54,35 +56,37 @@ public:
 #if TIDE_POOLED_OBJECTS
         ObjectPool& pool = Instance();
         Hold hold(pool.busy_);
-        auto* block = static_cast<FreeBlock*>(memory);
-        block->next = pool.free_;
-        pool.free_ = block;
+        pool.free_[pool.freeCount_++] = memory; // AddChunk made room for every block
 #else
         ::operator delete(memory);
 #endif
     }
 
 private:
-    struct FreeBlock {
-        FreeBlock* next;
-    };
-    // The spin lock's hold for one scope.
+    // The spin lock's hold for one scope. While the process has a single thread the lock is
+    // not taken: its atomic exchange costs more than the rest of a block's allocation, and the
+    // C library clears the flag before a second thread can start.
     class Hold {
     public:
-        explicit Hold(std::atomic<bool>& busy) : busy_(busy)
+        explicit Hold(std::atomic<bool>& busy) : busy_(__libc_single_threaded ? nullptr : &busy)
         {
-            while (busy_.exchange(true, std::memory_order_acquire))
-                std::this_thread::yield();
+            if (busy_)
+                while (busy_->exchange(true, std::memory_order_acquire))
+                    std::this_thread::yield();
         }
-        ~Hold() { busy_.store(false, std::memory_order_release); }
+        ~Hold()
+        {
+            if (busy_)
+                busy_->store(false, std::memory_order_release);
+        }
         Hold(const Hold&) = delete;
         Hold& operator=(const Hold&) = delete;
 
     private:
-        std::atomic<bool>& busy_;
+        std::atomic<bool>* busy_;
     };
     static constexpr std::size_t kAlign = alignof(std::max_align_t);
-    static constexpr std::size_t kBlock = ((Size > sizeof(FreeBlock) ? Size : sizeof(FreeBlock)) + kAlign - 1) / kAlign * kAlign;
+    static constexpr std::size_t kBlock = (Size + kAlign - 1) / kAlign * kAlign;
     static constexpr std::size_t kBlocksPerChunk = 256;
 
     // Never destroyed: objects may still be freed while the process exits.
@@ -94,12 +98,27 @@ private:
 
     void AddChunk()
     {
+        // The free stack first gets room for every block carved so far, so that Release never
+        // allocates; it grows by doubling.
+        const std::size_t needed = carved_ + kBlocksPerChunk;
+        if (needed > freeRoom_) {
+            const std::size_t room = needed > 2 * freeRoom_ ? needed : 2 * freeRoom_;
+            auto** stack = static_cast<void**>(::operator new(room * sizeof(void*)));
+            std::copy(free_, free_ + freeCount_, stack);
+            ::operator delete(free_);
+            free_ = stack;
+            freeRoom_ = room;
+        }
         carve_ = static_cast<unsigned char*>(::operator new(kBlock * kBlocksPerChunk));
         chunkEnd_ = carve_ + kBlock * kBlocksPerChunk;
+        carved_ += kBlocksPerChunk;
     }
 
     std::atomic<bool> busy_{false};
-    FreeBlock* free_ = nullptr;
+    void** free_ = nullptr;
+    std::size_t freeCount_ = 0;
+    std::size_t freeRoom_ = 0;
+    std::size_t carved_ = 0; // blocks of every chunk so far
     unsigned char* carve_ = nullptr;    // the next block never handed out
     unsigned char* chunkEnd_ = nullptr;
 };

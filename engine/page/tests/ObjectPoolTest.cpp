@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -34,6 +35,33 @@ TEST(ObjectPoolTest, FreedBlocksAreHandedOutAgainAndNeverTwiceAtOnce)
 #endif
     for (void* block : live)
         Pool::Release(block);
+}
+
+TEST(ObjectPoolTest, ThreadsSharingAPoolNeverGetTheSameBlock)
+{
+    // The lock is skipped while the process has one thread; once workers run it must hold.
+    using Pool = ObjectPool<72>;
+    constexpr int kThreads = 4;
+    constexpr int kBlocks = 3000;
+    std::vector<std::vector<void*>> kept(kThreads);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t)
+        workers.emplace_back([&kept, t] {
+            for (int i = 0; i < kBlocks; ++i) {
+                void* churn = Pool::Allocate();
+                kept[t].push_back(Pool::Allocate());
+                Pool::Release(churn);
+            }
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+    std::set<void*> distinct;
+    for (const auto& blocks : kept)
+        distinct.insert(blocks.begin(), blocks.end());
+    EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kThreads * kBlocks));
+    for (const auto& blocks : kept)
+        for (void* block : blocks)
+            Pool::Release(block);
 }
 
 TEST(ObjectPoolTest, PooledModelObjectsKeepTheirValuesAndDeleteThroughTheBase)

@@ -68,6 +68,12 @@ TEST(BRectGenerator, WhiteRects)
          {{0, 100, 50, 0}},
          {0, 100, 100, 0},
          "[50 100 100 0]"},
+        {"staggered blocks: parts open on a side are searched but not kept",
+         {{10, 90, 30, 70}, {40, 85, 60, 60}, {70, 95, 90, 75}, {20, 50, 50, 30}, {60, 45, 85, 20}, {35, 15, 45, 5}},
+         {0, 100, 100, 0},
+         "[45 30 60 0][0 5 100 0][0 20 100 15][30 100 40 50][0 100 100 95][60 100 70 45][50 60 60 0][30 100 70 85]"
+         "[0 100 70 90][50 60 100 45][0 70 40 50][0 30 60 15][90 100 100 0][0 100 10 0][0 60 100 50][0 30 35 0]"
+         "[45 20 100 0][85 75 100 0][60 75 100 45][0 70 20 0]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,6 +100,14 @@ TEST(BRectGenerator, Strips)
         {"title over a body, full-width strips", {{20, 95, 80, 85}, {10, 70, 90, 10}}, 1, "[0 85 100 70]"},
         {"a gap that does not run the whole height", {{10, 90, 45, 50}, {10, 40, 90, 10}}, 0, ""},
         {"only the high byte of the flag set: full-height", {{10, 90, 45, 10}, {55, 90, 90, 10}}, 0x100, "[45 100 55 0]"},
+        {"staggered blocks, full-height strips",
+         {{10, 90, 30, 70}, {40, 85, 60, 60}, {70, 95, 90, 75}, {20, 50, 35, 30}, {62, 45, 85, 20}},
+         0,
+         "[60 100 62 0][35 100 40 0]"},
+        {"staggered blocks, full-width strips",
+         {{10, 90, 30, 70}, {40, 85, 60, 60}, {70, 95, 90, 75}, {20, 50, 35, 30}, {62, 45, 85, 20}},
+         1,
+         "[0 60 100 50]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
