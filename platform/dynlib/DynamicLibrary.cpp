@@ -36,6 +36,20 @@ DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept
     return *this;
 }
 
+namespace {
+
+void Load(void*& handle, std::string& error, const std::string& name)
+{
+    dlerror();
+    handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* text = dlerror();
+        error = text ? text : name + ": cannot be loaded";
+    }
+}
+
+} // namespace
+
 DynamicLibrary DynamicLibrary::Open(const std::filesystem::path& path)
 {
     DynamicLibrary lib;
@@ -46,12 +60,20 @@ DynamicLibrary DynamicLibrary::Open(const std::filesystem::path& path)
     }
     std::error_code ec;
     lib.missing_ = !std::filesystem::exists(path, ec);
-    dlerror();
-    lib.handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!lib.handle_) {
-        const char* text = dlerror();
-        lib.error_ = text ? text : path.string() + ": cannot be loaded";
+    Load(lib.handle_, lib.error_, path.string());
+    return lib;
+}
+
+DynamicLibrary DynamicLibrary::System(const std::string& fileName)
+{
+    DynamicLibrary lib;
+    if (fileName.empty() || fileName.find('/') != std::string::npos) {
+        lib.error_ = fileName + ": not a library file name";
+        lib.missing_ = true;
+        return lib;
     }
+    Load(lib.handle_, lib.error_, fileName);
+    lib.missing_ = !lib.handle_;
     return lib;
 }
 

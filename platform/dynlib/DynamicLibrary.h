@@ -1,8 +1,10 @@
 #pragma once
-// A shared library loaded at run time. It is opened only by an absolute path, so the library
-// search order (current folder, LD_LIBRARY_PATH) never picks a planted file; callers name files
-// beside the running executable with `BesideExecutable`. Exports are looked up anew at each
-// `Symbol` call. Failures keep the loader's own text in `Error`. Throws nothing.
+// A shared library loaded at run time. A library of ours is opened only by an absolute path, so
+// the library search order (current folder, LD_LIBRARY_PATH) never picks a planted file; callers
+// name files beside the running executable with `BesideExecutable`. A library of the system is
+// opened by its file name with `System`, found where the program's own dependencies are. Exports
+// are looked up anew at each `Symbol` call. Failures keep the loader's own text in `Error`.
+// Throws nothing.
 #include <filesystem>
 #include <string>
 
@@ -24,6 +26,9 @@ public:
     static DynamicLibrary Open(const std::filesystem::path& path);
     // Opens the file `name` in `ExecutableDir()`.
     static DynamicLibrary BesideExecutable(const std::string& name);
+    // Opens the system's library `fileName` ("libcairo.so.2") as a load-time dependency would
+    // be found; a name with a folder in it is refused.
+    static DynamicLibrary System(const std::string& fileName);
 
     bool IsLoaded() const { return handle_ != nullptr; }
     // The export `name`, or nullptr (with `Error` set) when it is missing or nothing is loaded.

@@ -3,26 +3,28 @@
 // it brings, eleven libraries whose loading is a large share of a short run's start-up. A missing
 // or incomplete library is reported by std::runtime_error at the first call. A cairo function not
 // listed here fails to link: add it beside the others.
+#include "platform/dynlib/DynamicLibrary.h"
+
 #include <cairo.h>
-#include <dlfcn.h>
 
 #include <stdexcept>
 #include <string>
 
 namespace {
 
-void* CairoLibrary()
+const platform::DynamicLibrary& CairoLibrary()
 {
-    static void* const library = dlopen("libcairo.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-        throw std::runtime_error("cannot load libcairo.so.2");
-    return library;
+    // Never closed: drawing objects may still be released while the process exits.
+    static const auto* const library = new platform::DynamicLibrary(platform::DynamicLibrary::System("libcairo.so.2"));
+    if (!library->IsLoaded())
+        throw std::runtime_error("cannot load libcairo.so.2: " + library->Error());
+    return *library;
 }
 
 template <class Function>
 Function Entry(const char* name)
 {
-    void* const symbol = dlsym(CairoLibrary(), name);
+    void* const symbol = CairoLibrary().Symbol(name);
     if (!symbol)
         throw std::runtime_error(std::string("no ") + name + " in libcairo.so.2");
     return reinterpret_cast<Function>(symbol);

@@ -71,3 +71,18 @@ TEST(DynamicLibraryTest, RefusesWhatIsNotAnAbsoluteFileBesideTheProgram)
     // An absolute path to the same file loads: only the way of naming it was refused.
     EXPECT_TRUE(DynamicLibrary::Open(fs::current_path() / "planted.so").IsLoaded());
 }
+
+TEST(DynamicLibraryTest, OpensASystemLibraryByItsFileNameOnly)
+{
+    auto libc = DynamicLibrary::System("libc.so.6");
+    ASSERT_TRUE(libc.IsLoaded()) << libc.Error();
+    EXPECT_NE(libc.Symbol("malloc"), nullptr);
+
+    for (const char* name : {"", "lib/libc.so.6", "/lib/x86_64-linux-gnu/libc.so.6", "libtide-no-such-library.so.9"}) {
+        SCOPED_TRACE(name);
+        DynamicLibrary lib = DynamicLibrary::System(name);
+        EXPECT_FALSE(lib.IsLoaded());
+        EXPECT_FALSE(lib.Error().empty());
+        EXPECT_TRUE(lib.FileWasMissing());
+    }
+}
