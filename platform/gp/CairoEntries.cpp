@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -14,8 +15,11 @@ namespace {
 
 const platform::DynamicLibrary& CairoLibrary()
 {
-    // Never closed: drawing objects may still be released while the process exits.
-    static const auto* const library = new platform::DynamicLibrary(platform::DynamicLibrary::System("libcairo.so.2"));
+    // Never closed, and kept outside the heap: drawing objects may still be released while the
+    // process exits, and a library that loaded us may unload us first.
+    alignas(platform::DynamicLibrary) static unsigned char storage[sizeof(platform::DynamicLibrary)];
+    static const auto* const library =
+        new (storage) platform::DynamicLibrary(platform::DynamicLibrary::System("libcairo.so.2"));
     if (!library->IsLoaded())
         throw std::runtime_error("cannot load libcairo.so.2: " + library->Error());
     return *library;
