@@ -356,7 +356,8 @@ struct FontFileBlocks {
 
 bool ReadStyle(FT_Library library, const FileEntry& entry, StyleWithCharsets& out)
 {
-    auto file = std::make_unique<FontFileBlocks>();
+    // Left uninitialised: the blocks are only read where a read filled them.
+    std::unique_ptr<FontFileBlocks> file(new FontFileBlocks);
     file->fd = ::open(entry.file.c_str(), O_RDONLY | O_CLOEXEC);
     if (file->fd < 0)
         return false;
