@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <new>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Lines are taken 79 characters at a time: a longer line counts as several entries.
@@ -33,7 +35,13 @@ std::string_view NextChunk(std::string_view text, size_t& at)
 bool ReadRest(std::FILE* file, size_t limit, std::string& out)
 {
     out.clear();
-    for (size_t block = 64 * 1024;; block = out.size()) {
+    // A regular file is read in one piece of its size (and one byte more, to see its end).
+    struct stat info {};
+    const long position = std::ftell(file);
+    size_t first = 64 * 1024;
+    if (::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode) && position >= 0 && info.st_size >= position)
+        first = std::min<size_t>(static_cast<size_t>(info.st_size - position), limit) + 1;
+    for (size_t block = first;; block = out.size()) {
         const size_t have = out.size();
         out.resize(have + block);
         const size_t got = std::fread(out.data() + have, 1, block, file);
@@ -72,6 +80,10 @@ int WordDictionary::Load(std::FILE* file, size_t maxBytes)
         // An entry keeps at most the bytes it was read from plus a NUL, which takes the place of
         // its line feed unless a full piece or the end of the text cut it.
         text_.resize(whole.size() + whole.size() / kChunk + 2);
+        size_t pieces = 0;
+        for (size_t at = 0; at < whole.size(); ++pieces)
+            NextChunk(whole, at);
+        entries_.reserve(pieces);
         size_t used = 0;
         size_t at = 0;
         for (;;) {
@@ -110,10 +122,11 @@ int WordDictionary::Load(std::FILE* file, size_t maxBytes)
         Clear();
         return 0;
     }
-    // Kept for the whole conversion: the room left by growing goes back.
+    // Kept for the whole conversion: room left over goes back, unless it is a small part.
     try {
         entries_.shrink_to_fit();
-        text_.shrink_to_fit();
+        if (text_.capacity() - text_.size() > text_.size() / 8)
+            text_.shrink_to_fit();
     } catch (const std::bad_alloc&) {
     }
     return 1;
