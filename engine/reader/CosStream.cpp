@@ -40,8 +40,21 @@ CosStream::CosStream(const CosObjSource& source, int available)
         return;
     // A Length past the end of the input takes what there is.
     int count = std::min(declaredLength_, available - start);
-    if (count > 0)
-        data_.assign(source.text + start, source.text + start + count);
+    if (count <= 0)
+        return;
+    const char* bytes = source.text + start;
+    if (doc_ && bytes >= doc_->Bytes() && count <= doc_->Bytes() + doc_->Size() - bytes)
+        raw_ = std::span<const char>(bytes, static_cast<size_t>(count));
+    else
+        data_.assign(bytes, bytes + count);
+}
+
+void CosStream::TakeRaw() const
+{
+    if (raw_.empty())
+        return;
+    data_.assign(raw_.begin(), raw_.end());
+    raw_ = {};
 }
 
 CosObjOwner CosStream::GetDict() const
@@ -57,7 +70,8 @@ void CosStream::Write(std::ostream& out, CosModifier* modifier) const
     if (dict)
         dict->Write(out, modifier);
     out << "\nstream\n";
-    out.write(data_.data(), static_cast<std::streamsize>(data_.size()));
+    const std::span<const char> data = Undecoded();
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
     out << "\nendstream";
 }
 
@@ -124,6 +138,7 @@ void CosStream::RunFilter(const char* name, const CosDict* parms)
         throw UnknownFilter(name);
     if (!entry->takesParms)
         parms = nullptr;
+    TakeRaw();
     // A step given nothing gives nothing.
     if (data_.empty())
         return;
@@ -138,6 +153,7 @@ void CosStream::Decode(bool decrypt)
         return;
     }
     decoded_ = true;
+    TakeRaw();
     if (data_.empty())
         return;
     try {
@@ -183,13 +199,14 @@ void CosStream::Decode(bool decrypt)
 
 std::vector<char> CosStream::DecodeStart(int64_t bytes)
 {
-    if (decoded_ || data_.empty() || bytes < 0 || (doc_ && doc_->Decryptor().IsEncrypted()))
+    const std::span<const char> data = Undecoded();
+    if (decoded_ || data.empty() || bytes < 0 || (doc_ && doc_->Decryptor().IsEncrypted()))
         return {};
     CosObjOwner filter = dict_->Get("Filter", true);
     auto* name = CosAs<CosName>(filter);
     const FilterEntry* entry = name ? FindFilter(name->GetName()) : nullptr;
     if (entry == FindFilter("DCTDecode") && entry)
-        return cos_filters::DecodeDCT({data_.data(), data_.size()}, cos_filters::DefaultDecodeLimit(), bytes);
+        return cos_filters::DecodeDCT({data.data(), data.size()}, cos_filters::DefaultDecodeLimit(), bytes);
     if (entry != FindFilter("FlateDecode") || !entry)
         return {};
     CosObjOwner parmsValue = dict_->Get("DecodeParms", true);
@@ -210,12 +227,12 @@ std::vector<char> CosStream::DecodeStart(int64_t bytes)
         const int64_t row = (int64_t{params.bitsPerComponent} * params.colors * params.columns + 7) / 8;
         const int64_t tag = params.predictor >= 10 ? 1 : 0;
         wanted = (bytes + row - 1) / row * (row + tag);
-        std::vector<char> inflated = InflateData(data_.data(), static_cast<int>(data_.size()), wanted);
+        std::vector<char> inflated = InflateData(data.data(), static_cast<int>(data.size()), wanted);
         inflated.resize(std::min<size_t>(inflated.size(), static_cast<size_t>(wanted)) / (row + tag) * (row + tag));
         ApplyPredictor(inflated, params);
         return inflated;
     }
-    std::vector<char> inflated = InflateData(data_.data(), static_cast<int>(data_.size()), wanted);
+    std::vector<char> inflated = InflateData(data.data(), static_cast<int>(data.size()), wanted);
     if (inflated.size() > static_cast<size_t>(wanted))
         inflated.resize(static_cast<size_t>(wanted));
     return inflated;
@@ -223,6 +240,7 @@ std::vector<char> CosStream::DecodeStart(int64_t bytes)
 
 void CosStream::DecodeFlate(const CosDict* parms)
 {
+    TakeRaw();
     int64_t expected = lastStep_ ? expectedDecodedSize : -1;
     if (expected > 0 && parms && IntegerOr(*parms, "Predictor", 1) >= 10) {
         // A tag byte before each row.
@@ -241,6 +259,7 @@ void CosStream::DecodeFlate(const CosDict* parms)
 
 void CosStream::UndoPredictor(const CosDict* parms)
 {
+    TakeRaw();
     if (!parms)
         return;
     PredictorParams params;

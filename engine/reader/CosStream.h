@@ -6,6 +6,7 @@
 // exceptions, and std::runtime_error.
 #include "engine/reader/CosDict.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -48,17 +49,27 @@ public:
     // throws.
     std::vector<char> DecodeStart(int64_t bytes);
 
-    std::vector<char>& Data() { return data_; }
-    const std::vector<char>& Data() const { return data_; }
+    std::vector<char>& Data()
+    {
+        TakeRaw();
+        return data_;
+    }
+    const std::vector<char>& Data() const
+    {
+        TakeRaw();
+        return data_;
+    }
     int GetDeclaredLength() const { return declaredLength_; }
     // JBIG2 images are decoded outside the filter chain; their outcome is recorded here.
     void TakeDecodedData(std::vector<char> data)
     {
+        raw_ = {};
         data_.swap(data);
         decoded_ = true;
     }
     void MarkFailed()
     {
+        raw_ = {};
         data_.clear();
         decoded_ = failed_ = true;
     }
@@ -87,10 +98,17 @@ public:
 
 private:
     void RunFilter(const char* name, const CosDict* parms);
+    // Copies the data out of the document's input when it is still only looked at there.
+    void TakeRaw() const;
+    // The undecoded data, wherever it is.
+    std::span<const char> Undecoded() const { return raw_.empty() ? std::span<const char>(data_) : raw_; }
 
     std::unique_ptr<CosDict> dict_;
     int dictLength_;
-    std::vector<char> data_;
+    // An image is often never decoded, or only its start: its data stays in the document's
+    // input, which lives as long as the document, until something needs its own copy.
+    mutable std::span<const char> raw_;
+    mutable std::vector<char> data_;
     int declaredLength_ = 0;
     bool decoded_ = false;
     bool failed_ = false;

@@ -314,28 +314,59 @@ bool ReadType1Header(const std::string& path, Type1Header& out)
 
 namespace {
 
-bool ReadStyle(FT_Library library, const FileEntry& entry, StyleWithCharsets& out)
-{
-    // Read through a stream of our own: FreeType would map the whole file, and unmapping it
-    // again costs more than the few tables read here. FreeType asks for many small pieces near
-    // each other; one read of a block answers most of them.
-    struct BufferedFile {
-        int fd = -1;
+// Read through a stream of our own: FreeType would map the whole file, and unmapping it
+// again costs more than the few tables read here. FreeType asks for many small pieces in a
+// few places of the file, going back and forth between them: a few blocks kept at once,
+// each starting a little before the piece that brought it, answer most of them.
+struct FontFileBlocks {
+    static constexpr unsigned long kBlock = 16384;
+    struct Block {
         unsigned long start = 0;
         unsigned long length = 0;
-        unsigned char data[65536];
+        unsigned long lastUse = 0;
+        unsigned char data[kBlock];
     };
-    auto file = std::make_unique<BufferedFile>();
+    int fd = -1;
+    unsigned long uses = 0;
+    Block blocks[4];
+
+    Block& Read(Block& block, unsigned long start)
+    {
+        const ssize_t got = ::pread(fd, block.data, kBlock, static_cast<off_t>(start));
+        block.start = start;
+        block.length = got > 0 ? static_cast<unsigned long>(got) : 0;
+        block.lastUse = ++uses;
+        return block;
+    }
+    // The block holding [offset, offset + count), read when none does; count <= kBlock / 2.
+    Block& Holding(unsigned long offset, unsigned long count)
+    {
+        Block* oldest = &blocks[0];
+        for (Block& block : blocks) {
+            if (block.length > 0 && offset >= block.start && offset + count <= block.start + block.length) {
+                block.lastUse = ++uses;
+                return block;
+            }
+            if (block.lastUse < oldest->lastUse)
+                oldest = &block;
+        }
+        return Read(*oldest, offset & ~static_cast<unsigned long>(4095));
+    }
+};
+
+bool ReadStyle(FT_Library library, const FileEntry& entry, StyleWithCharsets& out)
+{
+    // Left uninitialised: the blocks are only read where a read filled them.
+    std::unique_ptr<FontFileBlocks> file(new FontFileBlocks);
     file->fd = ::open(entry.file.c_str(), O_RDONLY | O_CLOEXEC);
     if (file->fd < 0)
         return false;
-    const ssize_t first = ::pread(file->fd, file->data, sizeof(file->data), 0);
-    file->length = first > 0 ? static_cast<unsigned long>(first) : 0;
+    const FontFileBlocks::Block& first = file->Read(file->blocks[0], 0);
 
     // Opening a Type 1 font decrypts and parses all of it; its clear-text header holds what is
     // asked here.
     Type1Header header;
-    if (ParseType1Header(std::string(reinterpret_cast<const char*>(file->data), std::min<size_t>(file->length, kType1HeaderBytes)), header)) {
+    if (ParseType1Header(std::string(reinterpret_cast<const char*>(first.data), std::min<size_t>(first.length, kType1HeaderBytes)), header)) {
         ::close(file->fd);
         out.style.file = entry.file;
         out.style.index = entry.index;
@@ -358,23 +389,19 @@ bool ReadStyle(FT_Library library, const FileEntry& entry, StyleWithCharsets& ou
     stream.read = [](FT_Stream s, unsigned long offset, unsigned char* buffer, unsigned long count) -> unsigned long {
         if (count == 0)
             return offset <= s->size ? 0 : 1;
-        auto* f = static_cast<BufferedFile*>(s->descriptor.pointer);
-        if (count > sizeof(f->data) / 2) {
+        auto* f = static_cast<FontFileBlocks*>(s->descriptor.pointer);
+        if (count > FontFileBlocks::kBlock / 2) {
             const ssize_t got = ::pread(f->fd, buffer, count, static_cast<off_t>(offset));
             return got > 0 ? static_cast<unsigned long>(got) : 0;
         }
-        if (offset < f->start || offset + count > f->start + f->length) {
-            const ssize_t got = ::pread(f->fd, f->data, sizeof(f->data), static_cast<off_t>(offset));
-            f->start = offset;
-            f->length = got > 0 ? static_cast<unsigned long>(got) : 0;
-        }
-        if (offset < f->start || offset >= f->start + f->length)
+        const FontFileBlocks::Block& block = f->Holding(offset, count);
+        if (offset < block.start || offset >= block.start + block.length)
             return 0;
-        const unsigned long served = std::min(count, f->start + f->length - offset);
-        std::memcpy(buffer, f->data + (offset - f->start), served);
+        const unsigned long served = std::min(count, block.start + block.length - offset);
+        std::memcpy(buffer, block.data + (offset - block.start), served);
         return served;
     };
-    stream.close = [](FT_Stream s) { ::close(static_cast<BufferedFile*>(s->descriptor.pointer)->fd); };
+    stream.close = [](FT_Stream s) { ::close(static_cast<FontFileBlocks*>(s->descriptor.pointer)->fd); };
     FT_Open_Args args{};
     args.flags = FT_OPEN_STREAM;
     args.stream = &stream;

@@ -297,6 +297,32 @@ TEST(CosDocTest, StreamLengths)
     EXPECT_THROW(doc.GetObject(11), CosDoc::InvalidPDFFile);
 }
 
+TEST(CosDocTest, StreamDataStaysInTheInputUntilNeeded)
+{
+    const std::string samples(3000, 'q');
+    PdfBuilder builder = Base();
+    builder.Stream(5, "", samples, {.compress = true}).Stream(6, "", "plain");
+    MemoryDoc m(builder.Build());
+    const std::string input = m.bytes;
+    CosObjOwner object = m.doc->GetObject(5);
+    auto* stream = CosAs<CosStream>(object);
+    ASSERT_NE(stream, nullptr);
+    // A look at the start and a copy written out leave the stream undecoded.
+    const std::vector<char> start = stream->DecodeStart(10);
+    EXPECT_EQ(std::string(start.begin(), start.end()), samples.substr(0, start.size()));
+    EXPECT_NE(Written(stream).find(PdfBuilder::Deflate(samples)), std::string::npos);
+    EXPECT_FALSE(stream->IsDecoded());
+    stream->Decode(true);
+    EXPECT_EQ(std::string(stream->Data().begin(), stream->Data().end()), samples);
+
+    // Data handed out to be changed is the object's own, never the document's input.
+    CosObjOwner plain = m.doc->GetObject(6);
+    CosAs<CosStream>(plain)->Data().assign(5, 'x');
+    EXPECT_EQ(m.bytes, input);
+    CosObjOwner again = m.doc->GetObject(6);
+    EXPECT_EQ(std::string(CosAs<CosStream>(again)->Data().begin(), CosAs<CosStream>(again)->Data().end()), "plain");
+}
+
 TEST(CosDocTest, LengthBeyondTheInputIsBounded)
 {
     PdfBuilder builder = Base();

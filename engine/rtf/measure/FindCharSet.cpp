@@ -17,6 +17,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -37,6 +38,10 @@ struct Counts {
 
 bool IsPhrase(const CEDOCObject* object)
 {
+    // Each font walks all the page's phrases: the exact class answers without a cast's walk
+    // of the class tree.
+    if (object && typeid(*object) == typeid(CEDOCPhrase))
+        return true;
     const auto* construct = dynamic_cast<const CEDOCConstruct*>(object);
     return construct && construct->GetType() == CEDOCPhrase::kType;
 }

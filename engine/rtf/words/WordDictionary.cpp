@@ -2,8 +2,11 @@
 
 #include "engine/rtf/words/PorterStem.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -14,24 +17,40 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-// The next piece of a line as a line reader with an 80-byte buffer sees it: up to 79
-// characters, the line feed included when it comes within them, cut at a NUL byte. False at
-// the end of the file.
-bool ReadChunk(std::FILE* file, std::string& chunk, size_t& bytesRead)
+// The next piece of a line from `at` as a line reader with an 80-byte buffer sees it: up to 79
+// characters, the line feed included when it comes within them, cut at a NUL byte. Empty at
+// the end of the text.
+std::string_view NextChunk(std::string_view text, size_t& at)
 {
-    chunk.clear();
-    int c = 0;
-    while (chunk.size() < kChunk && (c = std::fgetc(file)) != EOF) {
-        ++bytesRead;
-        chunk += static_cast<char>(c);
-        if (c == '\n')
-            break;
+    std::string_view chunk = text.substr(at, kChunk);
+    if (size_t feed = chunk.find('\n'); feed != std::string_view::npos)
+        chunk = chunk.substr(0, feed + 1);
+    at += chunk.size();
+    if (size_t nul = chunk.find('\0'); nul != std::string_view::npos)
+        chunk = chunk.substr(0, nul);
+    return chunk;
+}
+
+// The rest of the file, read in large blocks; false when it holds more than `limit` bytes.
+bool ReadRest(std::FILE* file, size_t limit, std::string& out)
+{
+    out.clear();
+    // A regular file is read in one piece of its size (and one byte more, to see its end).
+    struct stat info {};
+    const long position = std::ftell(file);
+    size_t first = 64 * 1024;
+    if (::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode) && position >= 0 && info.st_size >= position)
+        first = std::min<size_t>(static_cast<size_t>(info.st_size - position), limit) + 1;
+    for (size_t block = first;; block = out.size()) {
+        const size_t have = out.size();
+        out.resize(have + block);
+        const size_t got = std::fread(out.data() + have, 1, block, file);
+        out.resize(have + got);
+        if (out.size() > limit)
+            return false;
+        if (got < block)
+            return true;
     }
-    if (chunk.empty())
-        return false;
-    if (size_t nul = chunk.find('\0'); nul != std::string::npos)
-        chunk.resize(nul);
-    return true;
 }
 
 } // namespace
@@ -53,13 +72,25 @@ int WordDictionary::Load(std::FILE* file, size_t maxBytes)
     if (!file)
         return 0;
     try {
-        std::string chunk;
-        size_t bytesRead = 0;
-        while (ReadChunk(file, chunk, bytesRead)) {
-            if (bytesRead > maxBytes || bytesRead > UINT32_MAX / 2) {
-                Clear();
-                return 0;
-            }
+        std::string whole;
+        if (!ReadRest(file, std::min<size_t>(maxBytes, UINT32_MAX / 2), whole)) {
+            Clear();
+            return 0;
+        }
+        // An entry keeps at most the bytes it was read from plus a NUL, which takes the place of
+        // its line feed unless a full piece or the end of the text cut it.
+        text_.resize(whole.size() + whole.size() / kChunk + 2);
+        size_t pieces = 0;
+        for (size_t at = 0; at < whole.size(); ++pieces)
+            NextChunk(whole, at);
+        entries_.reserve(pieces);
+        size_t used = 0;
+        size_t at = 0;
+        for (;;) {
+            const size_t from = at;
+            const std::string_view chunk = NextChunk(whole, at);
+            if (at == from)
+                break;
             // A CR before the line feed belongs to the line end, as a text-mode read sees it.
             std::string_view line(chunk);
             if (!line.empty() && line.back() == '\n')
@@ -67,19 +98,22 @@ int WordDictionary::Load(std::FILE* file, size_t maxBytes)
             if (!line.empty() && line.back() == '\r')
                 line.remove_suffix(1);
             const size_t tab = line.find('\t');
-            Entry entry{static_cast<uint32_t>(text_.size()), 0, kNoValue};
+            Entry entry{static_cast<uint32_t>(used), 0, kNoValue};
             for (char c : line.substr(0, tab))
                 if (c != ' ')
-                    text_ += c;
-            entry.length = static_cast<uint32_t>(text_.size() - entry.word);
-            text_ += '\0';
+                    text_[used++] = c;
+            entry.length = static_cast<uint32_t>(used - entry.word);
+            text_[used++] = '\0';
             if (tab != std::string_view::npos && tab + 1 < line.size()) {
-                entry.value = static_cast<uint32_t>(text_.size());
-                text_ += line.substr(tab + 1);
-                text_ += '\0';
+                const std::string_view value = line.substr(tab + 1);
+                entry.value = static_cast<uint32_t>(used);
+                std::copy(value.begin(), value.end(), text_.begin() + static_cast<std::ptrdiff_t>(used));
+                used += value.size();
+                text_[used++] = '\0';
             }
             entries_.push_back(entry);
         }
+        text_.resize(used);
     } catch (const std::bad_alloc&) {
         Clear();
         return 0;
@@ -88,10 +122,11 @@ int WordDictionary::Load(std::FILE* file, size_t maxBytes)
         Clear();
         return 0;
     }
-    // Kept for the whole conversion: the room left by growing goes back.
+    // Kept for the whole conversion: room left over goes back, unless it is a small part.
     try {
         entries_.shrink_to_fit();
-        text_.shrink_to_fit();
+        if (text_.capacity() - text_.size() > text_.size() / 8)
+            text_.shrink_to_fit();
     } catch (const std::bad_alloc&) {
     }
     return 1;

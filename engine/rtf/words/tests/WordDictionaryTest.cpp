@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -70,6 +71,32 @@ TEST_F(WordDictionaryTest, LinesAreReadSeventyNineCharactersAtATime)
     EXPECT_EQ(dictionary.Lookup(head), 1);
     EXPECT_EQ(dictionary.Lookup(tail), 1);
     EXPECT_EQ(dictionary.Lookup(head + tail), 0);
+}
+
+TEST_F(WordDictionaryTest, LineEndsAndNulBytes)
+{
+    using namespace std::string_literals;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int count;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {"CR LF and a last line without a feed", "alpha\r\nbeta\r\ngamma", 3, {"alpha", "beta", "gamma"}},
+        {"a NUL ends the piece it is in", "al\0pha\nbeta\n"s, 2, {"al", "beta"}},
+        {"a feed as the 79th character stays in its piece", std::string(78, 'c') + "\nd\n", 2,
+         {std::string(78, 'c'), "d"}},
+        {"an empty line is an entry", "\nzeta\n", 2, {"", "zeta"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WordDictionary dictionary;
+        ASSERT_EQ(dictionary.Load(Write(c.bytes)), 1);
+        EXPECT_EQ(dictionary.Count(), c.count);
+        for (const std::string& word : c.words)
+            EXPECT_EQ(dictionary.Lookup(word), 1) << word;
+    }
 }
 
 TEST_F(WordDictionaryTest, UnsortedFileLoadsButLookupsMissEntries)
