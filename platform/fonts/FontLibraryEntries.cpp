@@ -1,6 +1,6 @@
 // The FreeType and fontconfig functions the font layer calls, each found in its library when it
 // is first called: text extraction, which reads no font program and matches no installed font,
-// then never loads the two libraries nor the four more they bring, a large share of a short
+// then never loads the two libraries nor the three more they bring, a large share of a short
 // run's start-up. Where a library cannot be loaded, the calls that begin any work
 // (FT_Init_FreeType, FcInitLoadConfigAndFonts, FcPatternCreate, FcObjectSetBuild) fail as the
 // libraries document failure; every other call needs an object one of them gave. A loaded
