@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -42,6 +44,29 @@ TEST(GlyphListTest, FirstListThatKnowsTheNameAnswers)
         EXPECT_EQ(platform::TextGlyphListUnicode(c.name), dingbat ? -1 : c.unicode);
     }
     EXPECT_EQ(platform::GlyphNameText("afii10018.sc", &platform::GlyphListUnicode), u"\u0411");
+}
+
+// Every name of every list against a walk of the lists in order: the look-up may sort and index,
+// but must answer as the walk does, duplicates included.
+TEST(GlyphListTest, EveryNameAnswersAsAWalkOfTheLists)
+{
+    const auto walk = [](std::initializer_list<std::span<const platform::GlyphListEntry>> lists, const char* name) {
+        for (const auto list : lists)
+            for (const auto& entry : list)
+                if (entry.name && entry.code != 0 && std::strcmp(entry.name, name) == 0)
+                    return static_cast<int>(entry.code);
+        return -1;
+    };
+    const auto dingbats = platform::DingbatGlyphList(), published = platform::PublishedGlyphList(),
+               math = platform::MathVariantGlyphList(), further = platform::FurtherGlyphNames();
+    for (const auto list : {dingbats, published, math, further})
+        for (const auto& entry : list) {
+            if (!entry.name)
+                continue;
+            SCOPED_TRACE(entry.name);
+            ASSERT_EQ(platform::GlyphListUnicode(entry.name), walk({dingbats, published, math, further}, entry.name));
+            ASSERT_EQ(platform::TextGlyphListUnicode(entry.name), walk({published, math, further}, entry.name));
+        }
 }
 
 TEST(GlyphListTest, ListsAreGroupedAndClosed)

@@ -1,8 +1,9 @@
 #include "platform/text/GlyphList.h"
 
+#include <algorithm>
+#include <cstring>
 #include <initializer_list>
-#include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace platform {
 
@@ -17,40 +18,71 @@ std::span<const GlyphListEntry> FurtherGlyphNames() { return kFurtherNamesEntrie
 
 namespace {
 
-using Answers = std::unordered_map<std::string_view, uint16_t>;
-
-// Text decoding asks glyph after glyph: one hashed look-up, not a walk of four lists.
-Answers FirstAnswers(std::initializer_list<std::span<const GlyphListEntry>> lists)
-{
-    Answers answers;
-    for (const std::span<const GlyphListEntry> list : lists)
+// One list's named entries by name, the first of equal names first. The published list is written
+// in name order already: building the index is a walk, not hashing four thousand names at the
+// start of every run.
+class SortedList {
+public:
+    explicit SortedList(std::span<const GlyphListEntry> list)
+    {
         for (const GlyphListEntry& entry : list)
             if (entry.name && entry.code != 0) // ".notdef" is no character
-                answers.emplace(entry.name, entry.code);
-    return answers;
-}
+                entries_.push_back(&entry);
+        const auto before = [](const GlyphListEntry* a, const GlyphListEntry* b) { return std::strcmp(a->name, b->name) < 0; };
+        if (!std::is_sorted(entries_.begin(), entries_.end(), before))
+            std::stable_sort(entries_.begin(), entries_.end(), before);
+    }
 
-int Find(const Answers& answers, const char* name)
+    int Find(const char* name) const
+    {
+        const auto found = std::lower_bound(entries_.begin(), entries_.end(), name,
+                                            [](const GlyphListEntry* entry, const char* n) { return std::strcmp(entry->name, n) < 0; });
+        return found != entries_.end() && std::strcmp((*found)->name, name) == 0 ? (*found)->code : -1;
+    }
+
+private:
+    std::vector<const GlyphListEntry*> entries_;
+};
+
+int FirstAnswer(std::initializer_list<const SortedList*> lists, const char* name)
 {
     if (!name)
         return -1;
-    const auto found = answers.find(std::string_view(name));
-    return found == answers.end() ? -1 : found->second;
+    for (const SortedList* list : lists)
+        if (const int code = list->Find(name); code >= 0)
+            return code;
+    return -1;
+}
+
+const SortedList& Published()
+{
+    static const SortedList list(PublishedGlyphList());
+    return list;
+}
+
+const SortedList& MathVariants()
+{
+    static const SortedList list(MathVariantGlyphList());
+    return list;
+}
+
+const SortedList& Further()
+{
+    static const SortedList list(FurtherGlyphNames());
+    return list;
 }
 
 } // namespace
 
 int GlyphListUnicode(const char* name)
 {
-    static const Answers kAnswers =
-        FirstAnswers({DingbatGlyphList(), PublishedGlyphList(), MathVariantGlyphList(), FurtherGlyphNames()});
-    return Find(kAnswers, name);
+    static const SortedList dingbats(DingbatGlyphList());
+    return FirstAnswer({&dingbats, &Published(), &MathVariants(), &Further()}, name);
 }
 
 int TextGlyphListUnicode(const char* name)
 {
-    static const Answers kAnswers = FirstAnswers({PublishedGlyphList(), MathVariantGlyphList(), FurtherGlyphNames()});
-    return Find(kAnswers, name);
+    return FirstAnswer({&Published(), &MathVariants(), &Further()}, name);
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "engine/layout/configuration/KeywordConfig.h"
 
+#include "platform/dynlib/DynamicLibrary.h"
 #include "platform/text/TextCodec.h"
 
 #include <libxml/parser.h>
@@ -7,13 +8,63 @@
 
 #include <charconv>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 namespace {
 
+// The parser is loaded when a keyword file is first read: most runs (text extraction) never read
+// one, and loading it with the program brings four more libraries into every start-up.
+struct XmlParser {
+    decltype(&xmlInitParser) initParser = nullptr;
+    decltype(&xmlReadFile) readFile = nullptr;
+    decltype(&xmlDocGetRootElement) rootElement = nullptr;
+    decltype(&xmlNodeListGetString) nodeListGetString = nullptr;
+    decltype(&xmlFreeDoc) freeDoc = nullptr;
+    xmlFreeFunc* free = nullptr;  // a variable of the library, set by whoever hooks its allocator
+};
+
+// Null when the library or one of its exports is missing.
+const XmlParser* LoadedXmlParser()
+{
+    static const XmlParser* const parser = []() -> const XmlParser* {
+        // Never closed, and kept outside the heap: its global state outlives any one reading.
+        alignas(platform::DynamicLibrary) static unsigned char storage[sizeof(platform::DynamicLibrary)];
+        const auto* library = new (storage) platform::DynamicLibrary(platform::DynamicLibrary::System("libxml2.so.2"));
+        if (!library->IsLoaded())
+            return nullptr;
+        static XmlParser entries;
+        const auto find = [&](auto& entry, const char* name) {
+            entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(library->Symbol(name));
+            return entry != nullptr;
+        };
+        if (!find(entries.initParser, "xmlInitParser") || !find(entries.readFile, "xmlReadFile") ||
+            !find(entries.rootElement, "xmlDocGetRootElement") ||
+            !find(entries.nodeListGetString, "xmlNodeListGetString") || !find(entries.freeDoc, "xmlFreeDoc") ||
+            !find(entries.free, "xmlFree"))
+            return nullptr;
+        return &entries;
+    }();
+    return parser;
+}
+
+// Names and keywords are compared as the parser's own case-blind comparison does: ASCII letters
+// only, other bytes as they are.
+bool EqualsNoCase(const xmlChar* a, const char* b)
+{
+    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; };
+    const auto* right = reinterpret_cast<const unsigned char*>(b);
+    for (;; ++a, ++right) {
+        if (lower(*a) != lower(*right))
+            return false;
+        if (!*a)
+            return true;
+    }
+}
+
 bool NameIs(const xmlNode* node, const char* name)
 {
-    return node && node->type == XML_ELEMENT_NODE &&
-           xmlStrcasecmp(node->name, reinterpret_cast<const xmlChar*>(name)) == 0;
+    return node && node->type == XML_ELEMENT_NODE && EqualsNoCase(node->name, name);
 }
 
 // The attribute's value in UTF-8; false when the element has no such attribute (names are
@@ -21,11 +72,13 @@ bool NameIs(const xmlNode* node, const char* name)
 bool GetAttribute(const xmlNode* node, const char* name, std::string& value)
 {
     for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
-        if (xmlStrcasecmp(attribute->name, reinterpret_cast<const xmlChar*>(name)) != 0)
+        if (!EqualsNoCase(attribute->name, name))
             continue;
-        xmlChar* text = xmlNodeListGetString(node->doc, attribute->children, 1);
+        const XmlParser& xml = *LoadedXmlParser();
+        xmlChar* text = xml.nodeListGetString(node->doc, attribute->children, 1);
         value = text ? reinterpret_cast<const char*>(text) : "";
-        xmlFree(text);
+        if (text)
+            (*xml.free)(text);
         return true;
     }
     return false;
@@ -39,7 +92,7 @@ std::u16string GetTextAttribute(const xmlNode* node, const char* name)
 
 bool EqualsNoCase(const std::string& a, const char* b)
 {
-    return xmlStrcasecmp(reinterpret_cast<const xmlChar*>(a.c_str()), reinterpret_cast<const xmlChar*>(b)) == 0;
+    return EqualsNoCase(reinterpret_cast<const xmlChar*>(a.c_str()), b);
 }
 
 // 1 "true", 0 "false" (any case); -1 for anything else, a missing or an empty attribute.
@@ -213,17 +266,20 @@ bool KeywordConfig::Load(const char* path)
         return true;
     if (!path || !*path)
         return false;
+    const XmlParser* xml = LoadedXmlParser();
+    if (!xml)
+        return false;
     // libxml2's global state is shared with every other user in the process, so it is never
     // torn down here.
-    xmlInitParser();
-    xmlDoc* document = xmlReadFile(path, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xml->initParser();
+    xmlDoc* document = xml->readFile(path, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (!document)
         return false;
     Content content;
-    const xmlNode* root = xmlDocGetRootElement(document);
+    const xmlNode* root = xml->rootElement(document);
     if (NameIs(root, "Root"))
         ReadRoot(root, content);
-    xmlFreeDoc(document);
+    xml->freeDoc(document);
     content_ = std::move(content);
     // The keyword leaves were read against the staging store.
     for (auto& mapping : content_.mappings)

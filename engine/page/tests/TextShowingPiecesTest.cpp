@@ -37,22 +37,23 @@ TEST(TextSpaceMapping, BoxesMatchTheThreeCornerRuleStepByStep)
         const char* name;
         OrelMatrix tm, ctm;
         OrelRect box;
+        bool axesApart;  // x and y extents map one without the other
     };
     const Case cases[] = {
-        {"plain", {1, 0, 0, 1, 72, 700}, {1, 0, 0, 1, 0, 0}, {0, 0.7, 0.5, -0.2}},
-        {"flipped", {1, 0, 0, -1, 10, 20}, {2, 0, 0, -2, 0, 792}, {0.25, 0.7, 0.75, 0}},
-        {"negative zero offsets", {1, 0, 0, 1, -0.0, -0.0}, {-1, 0, 0, -1, -0.0, 0}, {-0.0, 0, 0, -0.0}},
-        {"zero scale", {0, 0, 0, 0, 0, 0}, {1, 0, 0, 1, 5, 5}, {-0.0, 1, 2, -3}},
-        {"negative zero skew", {1, -0.0, -0.0, 1, 3, 4}, {1, 0, 0, 1, 0, 0}, {0, 1, 1, 0}},
-        {"turned", {0, 1, -1, 0, 100, 100}, {1, 0, 0, 1, 0, 0}, {0, 0.7, 0.5, -0.2}},
-        {"infinite corner", {1, 0, 0, 1, 0, 0}, {1, 0, 0, 1, 0, 0}, {0, inf, 1, 0}},
-        {"not a number", {1, 0, 0, 1, 0, 0}, {1, 0, 0, 1, 0, 0}, {nan, 1, 1, 0}},
-        {"overflow", {1e308, 0, 0, 1e308, 0, 0}, {1e10, 0, 0, 1e10, 1, 1}, {1, 1, 2, -1}},
+        {"plain", {1, 0, 0, 1, 72, 700}, {1, 0, 0, 1, 0, 0}, {0, 0.7, 0.5, -0.2}, true},
+        {"flipped", {1, 0, 0, -1, 10, 20}, {2, 0, 0, -2, 0, 792}, {0.25, 0.7, 0.75, 0}, true},
+        {"negative zero offsets", {1, 0, 0, 1, -0.0, -0.0}, {-1, 0, 0, -1, -0.0, 0}, {-0.0, 0, 0, -0.0}, false},
+        {"zero scale", {0, 0, 0, 0, 0, 0}, {1, 0, 0, 1, 5, 5}, {-0.0, 1, 2, -3}, true},
+        {"negative zero skew", {1, -0.0, -0.0, 1, 3, 4}, {1, 0, 0, 1, 0, 0}, {0, 1, 1, 0}, true},
+        {"turned", {0, 1, -1, 0, 100, 100}, {1, 0, 0, 1, 0, 0}, {0, 0.7, 0.5, -0.2}, false},
+        {"infinite corner", {1, 0, 0, 1, 0, 0}, {1, 0, 0, 1, 0, 0}, {0, inf, 1, 0}, false},
+        {"not a number", {1, 0, 0, 1, 0, 0}, {1, 0, 0, 1, 0, 0}, {nan, 1, 1, 0}, false},
+        {"overflow", {1e308, 0, 0, 1e308, 0, 0}, {1e10, 0, 0, 1e10, 1, 1}, {1, 1, 2, -1}, false},
     };
-    const OrelMatrix rotation(0, -1, 1, 0, 0, 612);
+    const OrelMatrix quarterTurn(0, -1, 1, 0, 0, 612), halfTurn(-1, 0, 0, -1, 612, 792);
     for (const Case& c : cases) {
-        for (const OrelMatrix* turn : {static_cast<const OrelMatrix*>(nullptr), &rotation}) {
-            SCOPED_TRACE(std::string(c.name) + (turn ? ", turned page" : ""));
+        for (const OrelMatrix* turn : {static_cast<const OrelMatrix*>(nullptr), &quarterTurn, &halfTurn}) {
+            SCOPED_TRACE(std::string(c.name) + (turn == &quarterTurn ? ", quarter turn" : turn ? ", half turn" : ""));
             const double size = 12;
             const TextSpaceMapping mapping(size, c.tm, c.ctm, nullptr, turn);
             OrelRect expected = MapBoxThreeCorners(c.box, OrelMatrix(size, 0, 0, size, 0, 0));
@@ -65,6 +66,14 @@ TEST(TextSpaceMapping, BoxesMatchTheThreeCornerRuleStepByStep)
             const double have[4] = {got.left, got.top, got.right, got.bottom};
             for (int i = 0; i < 4; ++i)
                 EXPECT_EQ(std::bit_cast<uint64_t>(have[i]), std::bit_cast<uint64_t>(want[i])) << i << ": " << have[i];
+            double left = c.box.left, right = c.box.right, top = c.box.top, bottom = c.box.bottom;
+            const bool apart = mapping.MapXExtent(left, right) && mapping.MapYExtent(top, bottom);
+            ASSERT_EQ(apart, c.axesApart && turn != &quarterTurn);
+            if (!apart)
+                continue;
+            const double axes[4] = {left, top, right, bottom};
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(std::bit_cast<uint64_t>(axes[i]), std::bit_cast<uint64_t>(want[i])) << i << ": " << axes[i];
         }
     }
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -112,6 +113,10 @@ public:
         runSize_ = run.effectiveSize;
         eastAsianFont_ = info_.subtype == "Type0" || info_.hasToUnicode;
         euroName_ = HasEuroFontName(info_);
+        glyphY_ = {glyphTop_, glyphBottom_};
+        fontY_ = {fontTop_, fontBottom_};
+        separable_ = mapping_.MapYExtent(glyphY_.first, glyphY_.second) &&
+                     mapping_.MapYExtent(fontY_.first, fontY_.second);
     }
 
     void Place()
@@ -143,7 +148,8 @@ private:
         const bool lacked = r.lacked;
         // Just enough room that the glyphs keep their order wherever the line is cut.
         const double advance = lacked ? x * kLackedAdvance : x;
-        const OrelRect glyph = mapping_.MapBox(OrelRect(pen_, glyphTop_, pen_ + x, glyphBottom_));
+        const GlyphBoxes boxes = MapGlyph(pen_, pen_ + x);
+        const OrelRect& glyph = boxes.glyph;
         if (!MostlyOnPage(context_.Page()->pageRect, glyph))
             u = 0x0020;
         const int row = GlyphCharsetRow(u, info_, euroName_);
@@ -201,7 +207,7 @@ private:
             pending_.charsetRow = row;
             pending_.overprintMark = overprint.mark;
             pending_.glyphClass = a;
-            pending_.AddBoxes(glyph, mapping_.MapBox(OrelRect(pen_, fontTop_, pen_ + x, fontBottom_)));
+            pending_.AddBoxes(glyph, boxes.font);
             if (overprint.hasBox)
                 pending_.AddOverprintBox(overprint.box);
             runEnd_ = pen_ + advance;
@@ -220,15 +226,30 @@ private:
     void EmitSpace(double to)
     {
         PendingRun space;
-        const OrelRect glyph = mapping_.MapBox(OrelRect(runEnd_, glyphTop_, to, glyphBottom_));
+        const GlyphBoxes boxes = MapGlyph(runEnd_, to);
         space.text.push_back(u' ');
-        space.letterBoxes.push_back(glyph);
+        space.letterBoxes.push_back(boxes.glyph);
         space.corners.push_back(Corners(mapping_, runEnd_, glyphTop_, to, glyphBottom_));
-        space.AddBoxes(glyph, mapping_.MapBox(OrelRect(runEnd_, fontTop_, to, fontBottom_)));
+        space.AddBoxes(boxes.glyph, boxes.font);
         space.glyphClass = kGlyphClassSpace;
         space.charsetRow = GlyphCharsetRow(u' ', info_);
         space.size = runSize_;
         EmitPhrase(space, run_, context_);
+    }
+
+    struct GlyphBoxes {
+        OrelRect glyph;
+        OrelRect font;
+    };
+
+    // The glyph's box and its font box on the page, for text-space x from `left` to `right`.
+    GlyphBoxes MapGlyph(double left, double right) const
+    {
+        double l = left, r = right;
+        if (separable_ && mapping_.MapXExtent(l, r))
+            return {OrelRect(l, glyphY_.first, r, glyphY_.second), OrelRect(l, fontY_.first, r, fontY_.second)};
+        return {mapping_.MapBox(OrelRect(left, glyphTop_, right, glyphBottom_)),
+                mapping_.MapBox(OrelRect(left, fontTop_, right, fontBottom_))};
     }
 
     void Flush()
@@ -249,6 +270,9 @@ private:
     double lackedNext_ = -1;
     double scale_ = 0.001;
     double glyphTop_ = 0, glyphBottom_ = 0, fontTop_ = 0, fontBottom_ = 0;
+    // The page's y extents (top, bottom) of the glyph and font boxes, when x maps apart from y.
+    std::pair<double, double> glyphY_, fontY_;
+    bool separable_ = false;
     double pen_ = 0, runStart_ = 0, runEnd_ = 0;
     double avg_ = 0, space_ = 0, threshold_ = 0, tc_ = 0, ws_ = 0;
     double runSize_ = 0;

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -210,18 +212,15 @@ int StandardCodeOfGlyph(int code, int encoding)
     // Every shown byte asks this, so each table's answers are worked out once.
     static const std::array<std::array<int16_t, 256>, 3> answers = [] {
         std::array<std::array<int16_t, 256>, 3> result{};
+        std::unordered_map<std::string_view, int16_t> standard;
+        for (int i = 0; i < 256; ++i)
+            standard.emplace(kStandardEncodingNames[i], static_cast<int16_t>(i)); // the first code of a name
         const char* const* tables[3] = {kMacRomanEncodingNames, kWinAnsiEncodingNames, kStandardEncodingNames};
-        for (int t = 0; t < 3; ++t) {
+        for (int t = 0; t < 3; ++t)
             for (int c = 0; c < 256; ++c) {
-                result[t][c] = 256;
-                for (int i = 0; i < 256; ++i) {
-                    if (std::strcmp(kStandardEncodingNames[i], tables[t][c]) == 0) {
-                        result[t][c] = static_cast<int16_t>(i);
-                        break;
-                    }
-                }
+                const auto found = standard.find(tables[t][c]);
+                result[t][c] = found == standard.end() ? 256 : found->second;
             }
-        }
         return result;
     }();
     return answers[encoding == 0 ? 0 : encoding == 2 ? 1 : 2][code];

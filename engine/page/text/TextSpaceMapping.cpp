@@ -78,6 +78,48 @@ TextSpaceMapping::TextSpaceMapping(double fontSize, const OrelMatrix& tm, const 
     for (int i = 0; i < stepCount_; ++i)
         plain_[i] = IsPlainStep(steps_[i]);
     plainRotation_ = rotation_ && IsPlainStep(*rotation_);
+    separable_ = std::all_of(plain_, plain_ + stepCount_, [](bool plain) { return plain; }) &&
+                 (!rotation_ || plainRotation_);
+}
+
+// One axis of MapStep's short form, the same expressions: it is taken while every corner is
+// finite, where the three-corner rule gives the same bits.
+bool TextSpaceMapping::MapXExtent(double& left, double& right) const
+{
+    if (!separable_)
+        return false;
+    const auto step = [&](const OrelMatrix& m) {
+        if (!std::isfinite(left + right))
+            return false;
+        const double x0 = m.a * left + m.e;
+        const double x2 = m.a * right + m.e;
+        left = Least(x0, x0, x2);
+        right = Greatest(x0, x0, x2);
+        return true;
+    };
+    for (int i = 0; i < stepCount_; ++i)
+        if (!step(steps_[i]))
+            return false;
+    return (!rotation_ || step(*rotation_)) && std::isfinite(left + right);
+}
+
+bool TextSpaceMapping::MapYExtent(double& top, double& bottom) const
+{
+    if (!separable_)
+        return false;
+    const auto step = [&](const OrelMatrix& m) {
+        if (!std::isfinite(top + bottom))
+            return false;
+        const double y0 = m.d * top + m.f;
+        const double y1 = m.d * bottom + m.f;
+        top = Greatest(y0, y1, y1);
+        bottom = Least(y0, y1, y1);
+        return true;
+    };
+    for (int i = 0; i < stepCount_; ++i)
+        if (!step(steps_[i]))
+            return false;
+    return (!rotation_ || step(*rotation_)) && std::isfinite(top + bottom);
 }
 
 OrelRect TextSpaceMapping::MapBox(const OrelRect& box) const

@@ -20,6 +20,12 @@ public:
                      const OrelMatrix* rotation);
 
     OrelRect MapBox(const OrelRect& box) const;
+    // When no step turns or skews, a box's x extent maps apart from its y extent, so a run's
+    // glyphs, which share their y extent, map it once. Each gives MapBox's sides bit for bit,
+    // or false (leaving its arguments unspecified) when the mapping turns or skews or a value
+    // stops being finite on the way: then MapBox answers.
+    bool MapXExtent(double& left, double& right) const;
+    bool MapYExtent(double& top, double& bottom) const;
     OrelPoint MapPoint(double x, double y) const;
     // MapPoint of (left, top), (right, top), (left, bottom) and (right, bottom), bit for bit.
     void MapCorners(double left, double top, double right, double bottom, OrelPoint (&out)[4]) const
@@ -40,4 +46,5 @@ private:
     std::optional<OrelMatrix> rotation_;
     bool plainRotation_ = false;
     OrelMatrix product_;  // all steps and the rotation
+    bool separable_ = false;  // every step and the rotation plain
 };
