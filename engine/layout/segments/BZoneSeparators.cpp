@@ -420,28 +420,36 @@ public:
                 cells_[Key(c, r)].push_back(index);
     }
 
-    // The tiles from `from` on that may overlap `rect`, in list order.
-    void Near(const CEDOCRect& rect, int from, std::vector<int>& out) const
+    // The first tile from `from` on, in list order, that `accepts` takes; -1 for none. Each
+    // cell's list is in list order, so its first accepted tile is its earliest: the answer is
+    // the earliest of those, and a list is left once it passes the best found so far.
+    template <class Accepts>
+    int First(const CEDOCRect& rect, int from, Accepts accepts) const
     {
-        out.clear();
         int64_t c0, c1, r0, r1;
         if (!Cells(rect, c0, c1, r0, r1) || (c1 - c0 + 1) * (r1 - r0 + 1) > 4 * kMaxCells) {
             for (int i = from; i < Count(); ++i)
-                out.push_back(i);
-            return;
+                if (accepts(*At(i)))
+                    return i;
+            return -1;
         }
-        auto take = [&](const std::vector<int>& indexes) {
-            out.insert(out.end(), std::lower_bound(indexes.begin(), indexes.end(), from), indexes.end());
+        int best = Count();
+        auto look = [&](const std::vector<int>& indexes) {
+            for (auto it = std::lower_bound(indexes.begin(), indexes.end(), from); it != indexes.end() && *it < best;
+                 ++it)
+                if (accepts(*At(*it))) {
+                    best = *it;
+                    return;
+                }
         };
-        take(everywhere_);
+        look(everywhere_);
         for (int64_t c = c0; c <= c1; ++c)
             for (int64_t r = r0; r <= r1; ++r) {
                 const auto found = cells_.find(Key(c, r));
                 if (found != cells_.end())
-                    take(found->second);
+                    look(found->second);
             }
-        std::sort(out.begin(), out.end());
-        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return best < Count() ? best : -1;
     }
 
 private:
@@ -480,27 +488,25 @@ void PlaceIndexed(const BZoneDetect& zones, TileIndex& index, CEDOCObList& tiles
         int from; // -1: placed as it is
     };
     std::vector<Work> work{{separator, from}};
-    std::vector<int> near;
     while (!work.empty()) {
         Work item = work.back();
         work.pop_back();
         bool placed = false;
-        if (item.from >= 0) {
-            index.Near(*item.rect, item.from, near);
-            for (int i : near) {
-                CEDOCObList pieces(10);
-                if (!zones.CutOutside(item.rect, *index.At(i), pieces))
-                    continue;
-                // Pieces go on from the tile after this one, when there was one.
-                const int next = i + 1 < index.Count() ? i + 1 : -1;
-                std::vector<Work> cut;
-                for (ListPosition q = pieces.GetHeadPosition(); q;)
-                    cut.push_back({AsRect(pieces.GetNextValue(q)), next});
-                for (auto it = cut.rbegin(); it != cut.rend(); ++it)
-                    work.push_back(*it);
-                placed = true;
-                break;
-            }
+        // The first tile the separator overlaps cuts it (CutOutside cuts exactly those).
+        const int i = item.from < 0 ? -1 : index.First(*item.rect, item.from, [&](const CEDOCConstruct& tile) {
+            return item.rect->OverlapsMoreThan(tile, 0) != 0;
+        });
+        if (i >= 0) {
+            CEDOCObList pieces(10);
+            zones.CutOutside(item.rect, *index.At(i), pieces);
+            // Pieces go on from the tile after this one, when there was one.
+            const int next = i + 1 < index.Count() ? i + 1 : -1;
+            std::vector<Work> cut;
+            for (ListPosition q = pieces.GetHeadPosition(); q;)
+                cut.push_back({AsRect(pieces.GetNextValue(q)), next});
+            for (auto it = cut.rbegin(); it != cut.rend(); ++it)
+                work.push_back(*it);
+            placed = true;
         }
         if (!placed) {
             item.rect->id = tiles.GetCount();

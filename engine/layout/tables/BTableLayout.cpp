@@ -51,6 +51,8 @@ void SplitRecursivelyFromOneColumn(BTable& table, BColumn* column, CEDOCObList& 
     context.spacingHint = spacingHint;
     context.kindHint = table.kindHint;
     context.mode = mode;
+    SplitRowLines lines(static_cast<size_t>(column->cells.GetCount()));
+    context.lines = &lines;
     table.SplitColumnRecursively(column, table.columns.Find(column), records, sorted, context);
 }
 
@@ -385,19 +387,25 @@ BColumn* BColumn::SplitOffLeft(float x, SplitRecords& records, const ColumnLayou
         CEDOCObList objects;
         objects.AddTailList(old->objects);
         old->objects.RemoveAll();
-        bool merged = false;
+        bool merged = false, wentRight = false, reordered = false;
         for (ListPosition o = objects.GetHeadPosition(); o;) {
             CEDOCObject* object = objects.GetNextValue(o);
             const CEDOCConstruct* box = AsConstruct(object);
             if (box->right <= x + 0.1f) {
                 cell->objects.AddTail(object);
+                reordered |= wentRight;
             } else if (box->left >= x - 0.1f) {
                 old->objects.AddTail(object);
+                wentRight = true;
             } else {
                 cell->objects.AddTail(object);
+                reordered |= wentRight;
                 merged = true;
             }
         }
+        // The row read left to right changes only when an object went left of one before it.
+        if (reordered && context.lines && static_cast<size_t>(r) < context.lines->size())
+            (*context.lines)[static_cast<size_t>(r)].valid = false;
         const SplitRowRecord& rec = records[static_cast<size_t>(r)];
         if (merged || (rec.HasBothSides() && !rec.splitsHere)) {
             cell->mergedRight = old;

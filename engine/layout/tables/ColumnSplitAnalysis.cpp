@@ -113,8 +113,9 @@ float LetterWidth(const std::vector<CEDOCConstruct*>& line, const CEDOCConstruct
 }
 
 // The width of the first object of the next row's cell in the column of the cell's leftmost
-// partner; 0 when there is none.
-float NextRowFirstWidth(const BCell* cell)
+// partner; 0 when there is none. `here` is the cell's place in `owner`'s cells, which spares
+// the search when the cell is its own leftmost partner.
+float NextRowFirstWidth(const BCell* cell, const BColumn* owner, ListPosition here)
 {
     const BCell* leftmost = cell;
     while (leftmost->mergedLeft)
@@ -122,7 +123,7 @@ float NextRowFirstWidth(const BCell* cell)
     const BColumn* column = leftmost->GetColumn();
     if (!column)
         return 0;
-    ListPosition p = column->cells.Find(leftmost);
+    ListPosition p = leftmost == cell && column == owner ? here : column->cells.Find(leftmost);
     if (!p)
         return 0;
     column->cells.GetNext(p);
@@ -133,16 +134,51 @@ float NextRowFirstWidth(const BCell* cell)
     return first ? first->right - first->left : 0.0f;
 }
 
+// Whether the cell's words are evenly spaced, as far as the narrow-gap test asks: measured
+// only for the rows that reach that test, once.
+bool SpacesEvenly(const SplitRowFacts& row, const BColumn* owner, const ColumnLayoutContext& context)
+{
+    if (row.evenSpacing >= 0)
+        return row.evenSpacing != 0;
+    const BCell* cell = row.cell;
+    CEDOCObList own;
+    cell->CollectObjects(own, false, false, true);
+    const int filled = cell->GetRow() ? cell->GetRow()->CountFilledCells(false, 0) : 0;
+    const bool wordy = filled < 2 && !HasMostlyNonWordPhrases(own);
+    float sum, mean, minRatio, maxRatio;
+    int count;
+    MeasureGaps(own, sum, mean, minRatio, maxRatio, count, true, true, context.spacingHint, wordy ? 3.0f : 2.0f);
+    const float gapSum = sum;
+    if (!wordy)
+        MeasureGaps(own, sum, mean, minRatio, maxRatio, count, false, true, context.spacingHint,
+                    filled < 2 ? 3.0f : 2.0f);
+    const bool even =
+        maxRatio - mean <= 0.25f && (NextRowFirstWidth(cell, owner, row.place) > gapSum || gapSum == 0);
+    row.evenSpacing = even ? 1 : 0;
+    return even;
+}
+
+void MeasureLine(SplitRowLine& line, const BRow* row)
+{
+    line.row = row;
+    line.valid = true;
+    line.objects = LineObjects(row);
+    line.letterSpaced = IsLetterSpaced(line.objects);
+    line.allNumeric = IsAllNumeric(line.objects);
+    line.letterWidths.clear();
+}
+
 float RowLetterWidth(const SplitRowFacts& row, const CEDOCConstruct* leftObject)
 {
     const CEDOCPhrase* reference = AsPhrase(leftObject);
     const CEDOCFont* font = reference ? reference->font : nullptr;
     const float size = reference ? reference->size : 0.0f;
-    for (const SplitRowFacts::LetterWidthEntry& entry : row.letterWidths)
+    const SplitRowLine& line = row.Line();
+    for (const SplitRowLine::LetterWidthEntry& entry : line.letterWidths)
         if (entry.phrase == (reference != nullptr) && entry.font == font && entry.size == size)
             return entry.width;
-    const float width = LetterWidth(row.line, leftObject);
-    row.letterWidths.push_back({reference != nullptr, font, size, width});
+    const float width = LetterWidth(line.objects, leftObject);
+    line.letterWidths.push_back({reference != nullptr, font, size, width});
     return width;
 }
 
@@ -232,9 +268,8 @@ const SplitRowFacts::Sides& RowSides(const SplitRowFacts& row, int leftIndex, in
     SplitRowRecord& rec = sides.own;
     rec = SplitRowRecord();
     rec.objectCount = row.objectCount;
-    rec.letterSpaced = row.letterSpaced;
-    rec.allNumeric = row.allNumeric;
-    rec.evenSpacing = row.evenSpacing;
+    rec.letterSpaced = row.Line().letterSpaced;
+    rec.allNumeric = row.Line().allNumeric;
 
     const std::vector<CEDOCConstruct*>& objects = row.objects;
     if (leftIndex >= 0) {
@@ -385,27 +420,26 @@ SplitColumnFacts BColumn::GatherSplitFacts(const ColumnLayoutContext& context) c
     SplitColumnFacts facts;
     facts.reserve(static_cast<size_t>(cells.GetCount()));
     CEDOCObList own;
+    SplitRowLines* lines = context.lines;
+    if (lines && lines->size() != static_cast<size_t>(cells.GetCount()))
+        lines = nullptr;
     for (ListPosition p = cells.GetHeadPosition(); p;) {
         SplitRowFacts& row = facts.emplace_back();
+        const ListPosition here = p;
         const auto* cell = static_cast<const BCell*>(cells.GetNextValue(p));
         row.cell = cell;
         cell->CollectObjects(own, false, false, true);
         row.objectCount = cell->CountParts(true, true, true);
-        row.line = LineObjects(cell->GetRow());
-        row.letterSpaced = IsLetterSpaced(row.line);
-        row.allNumeric = IsAllNumeric(row.line);
+        if (lines) {
+            SplitRowLine& line = (*lines)[facts.size() - 1];
+            if (!line.valid || line.row != cell->GetRow())
+                MeasureLine(line, cell->GetRow());
+            row.sharedLine = &line;
+        } else {
+            MeasureLine(row.ownLine, cell->GetRow());
+        }
 
-        // Word gaps of the cell.
-        const int filled = cell->GetRow() ? cell->GetRow()->CountFilledCells(false, 0) : 0;
-        const bool wordy = filled < 2 && !HasMostlyNonWordPhrases(own);
-        float sum, mean, minRatio, maxRatio;
-        int count;
-        MeasureGaps(own, sum, mean, minRatio, maxRatio, count, true, true, context.spacingHint, wordy ? 3.0f : 2.0f);
-        const float gapSum = sum;
-        if (!wordy)
-            MeasureGaps(own, sum, mean, minRatio, maxRatio, count, false, true, context.spacingHint,
-                        filled < 2 ? 3.0f : 2.0f);
-        row.evenSpacing = maxRatio - mean <= 0.25f && (NextRowFirstWidth(cell) > gapSum || gapSum == 0);
+        row.place = here;
 
         row.objects = ToVector(own);
         const size_t n = row.objects.size();
@@ -586,7 +620,7 @@ bool BColumn::AnalyzeSplitRows(SplitRecords& records, float x, const ColumnLayou
         if (verdict == 0) {
             const bool narrow =
                 (!rec.baselinesDiffer && (gap < 1.1f * lw || (rec.letterSpaced && gap < 3 * lw) ||
-                                          (gap < 3 * cw && rec.evenSpacing && rec.objectCount >= 5))) ||
+                                          (gap < 3 * cw && rec.objectCount >= 5 && SpacesEvenly((*facts)[static_cast<size_t>(r)], this, context)))) ||
                 (gap < 3 * cw && splitCount == 1 && context.mode == 0);
             if (!narrow) {
                 verdict = 1;

@@ -2,10 +2,13 @@
 // What the column layout learns about one row when it tries to split a column at some x:
 // the objects on either side, the gap between them and the evidence whether the row really
 // has a column gap there. One record per row, in row order.
+#include "engine/page/model/CEDOCObList.h"
+
 #include <cstdint>
 #include <vector>
 
 class BCell;
+class BRow;
 class CEDOCConstruct;
 class CEDOCFont;
 class CEDOCObList;
@@ -18,7 +21,6 @@ struct SplitRowRecord {
     bool allAmounts = false;
     bool groupedNumbers = false;
     bool letterSpaced = false;
-    bool evenSpacing = false;
     int objectCount = 0;
     bool splitsHere = false;
     float letterWidth = 0;
@@ -36,12 +38,37 @@ struct SplitRowRecord {
 
 using SplitRecords = std::vector<SplitRowRecord>;
 
+// What the split analysis knows of a whole row, whatever column it looks at: the row's
+// objects left to right and what they say. Columns split off one another keep the row's
+// objects in the same order, so one record serves every column of a layout run until a
+// split reorders the row.
+struct SplitRowLine {
+    const BRow* row = nullptr;
+    bool valid = false;
+    std::vector<CEDOCConstruct*> objects;
+    bool letterSpaced = false;
+    bool allNumeric = false;
+    // Letter widths already measured, by the reference phrase's font and size.
+    struct LetterWidthEntry {
+        bool phrase;
+        const CEDOCFont* font;
+        float size;
+        float width;
+    };
+    mutable std::vector<LetterWidthEntry> letterWidths;
+};
+
+using SplitRowLines = std::vector<SplitRowLine>;
+
 // What the split analysis knows of one row before it looks at any x. A column's search for
 // its best split tries every candidate x against the same rows, so this is gathered once.
 struct SplitRowFacts {
     const BCell* cell = nullptr;
     std::vector<CEDOCConstruct*> objects;  // the cell's own objects, in order
-    std::vector<CEDOCConstruct*> line;     // the whole row's objects
+    // The whole row: shared with the layout run's other columns, or owned here.
+    const SplitRowLine* sharedLine = nullptr;
+    SplitRowLine ownLine;
+    const SplitRowLine& Line() const { return sharedLine ? *sharedLine : ownLine; }
     // Smallest left edge from each object on and largest right edge up to it: the sides of
     // x found by bisection. Unusable (`ordered` false) when an edge is not a number.
     std::vector<float> leftFromHere;
@@ -52,17 +79,9 @@ struct SplitRowFacts {
     float nonAmountLeft = 0;           // leftmost phrase that is no amount
     bool hasNonAmount = false;
     int objectCount = 0;
-    bool letterSpaced = false;
-    bool allNumeric = false;
-    bool evenSpacing = false;
-    // Letter widths already measured, by the reference phrase's font and size.
-    struct LetterWidthEntry {
-        bool phrase;
-        const CEDOCFont* font;
-        float size;
-        float width;
-    };
-    mutable std::vector<LetterWidthEntry> letterWidths;
+    // The cell's words evenly spaced: 1 yes, 0 no, -1 not measured yet.
+    mutable int8_t evenSpacing = -1;
+    ListPosition place = nullptr;  // the cell's place in its column
     // What the row alone says at the sides last found: neighbouring candidates mostly find
     // the same sides, so the record is made again only when they change.
     struct Sides {
@@ -91,6 +110,9 @@ struct ColumnLayoutContext {
     int kindHint = 0;
     bool currency = false;
     int mode = 0;
+    // Row records shared by the columns of one layout run, by row; none: each column
+    // gathers its own.
+    SplitRowLines* lines = nullptr;
 };
 
 // Whether a's left object and b's right object stand on the two sides of x, crossing over.

@@ -235,6 +235,48 @@ TEST(ColumnSplitTest, BestSplitAndEdgeMatches)
     EXPECT_EQ(one.column->CountEdgeMatches(0, records, 3, 9), 9);
 }
 
+struct Verdicts {
+    int accepted = 0, rejected = 0, pending = 0;
+};
+
+// Sweeps x over the column both ways, for several best counts so far, and expects every
+// verdict made with `facts` to be the one a fresh analysis gives.
+void ExpectFactsDecideAsFresh(const BColumn& column, int rows, const ColumnLayoutContext& context,
+                              const SplitColumnFacts& facts, Verdicts& seen)
+{
+    ColumnLayoutContext freshContext = context;
+    freshContext.lines = nullptr;
+    std::vector<float> xs;
+    for (float x = column.GetLeft(); x <= column.GetRight(); x += 1.5f)
+        xs.push_back(x);
+    const std::vector<float> ascending = xs;
+    xs.insert(xs.end(), ascending.rbegin(), ascending.rend());
+    for (float x : xs) {
+        for (int best : {0, 1, 3, rows}) {
+            SCOPED_TRACE(testing::Message() << "x " << x << ", best " << best);
+            SplitRecords records(static_cast<size_t>(rows) + 1), fresh(static_cast<size_t>(rows) + 1);
+            int s1 = 0, u1 = 0, s2 = 0, u2 = 0;
+            float w1 = 0, w2 = 0;
+            bool abandoned1 = false, pending1 = false, abandoned2 = false, pending2 = false;
+            const bool a1 = column.EvaluateSplit(x, records, context, best, s1, u1, w1, abandoned1, pending1, &facts);
+            const bool a2 = column.EvaluateSplit(x, fresh, freshContext, best, s2, u2, w2, abandoned2, pending2);
+            EXPECT_EQ(a1, a2);
+            EXPECT_EQ(abandoned1, abandoned2);
+            EXPECT_EQ(pending1, pending2);
+            if (a1 && a2) {
+                ++seen.accepted;
+                EXPECT_EQ(s1, s2);
+                EXPECT_EQ(u1, u2);
+                EXPECT_EQ(w1, w2);
+            } else if (pending2) {
+                ++seen.pending;
+            } else if (!abandoned2) {
+                ++seen.rejected;
+            }
+        }
+    }
+}
+
 TEST(ColumnSplitTest, GatheredFactsDecideAsAFreshAnalysis)
 {
     // One set of facts serves every x, in both directions, and the quick look at the sides of
@@ -255,51 +297,70 @@ TEST(ColumnSplitTest, GatheredFactsDecideAsAFreshAnalysis)
          {{50, 'L'}, {150, 'R'}},
          {"abc|", "|defg", "Abcdefghijklmnopqrstuvwxyzabcdefghijklmnop|", "ab|", "|xyz"}},
         {"words on either side only", {{50, 'L'}, {150, 'R'}}, {"abc|", "|defg", "ab|", "|xyz"}},
+        {"evenly spaced words in narrow columns",
+         {{50, 'L'}, {62, 'L'}, {74, 'L'}, {86, 'L'}, {98, 'L'}, {110, 'L'}},
+         {"a|b|c|d|e|f", "ab|c|d|ef|g|h", "a|bc|d|e|fg|h", "x|y|z|x|y|z"}},
     };
-    int accepted = 0, rejected = 0, pending = 0;
+    Verdicts seen;
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         ModelFactory factory;
         ColumnarText text(factory, c.anchors);
         text.Rows(c.rows);
         OneColumn one(text.Lines());
         const ColumnLayoutContext context = one.Context();
         const SplitColumnFacts facts = one.column->GatherSplitFacts(context);
-        const int rows = one.table.GetRowCount();
-        std::vector<float> xs;
-        for (float x = one.column->GetLeft(); x <= one.column->GetRight(); x += 1.5f)
-            xs.push_back(x);
-        const std::vector<float> ascending = xs;
-        xs.insert(xs.end(), ascending.rbegin(), ascending.rend());
-        for (float x : xs) {
-            for (int best : {0, 1, 3, rows}) {
-                SCOPED_TRACE(testing::Message() << c.name << ", x " << x << ", best " << best);
-                SplitRecords records(static_cast<size_t>(rows) + 1), fresh(static_cast<size_t>(rows) + 1);
-                int s1 = 0, u1 = 0, s2 = 0, u2 = 0;
-                float w1 = 0, w2 = 0;
-                bool abandoned1 = false, pending1 = false, abandoned2 = false, pending2 = false;
-                const bool a1 =
-                    one.column->EvaluateSplit(x, records, context, best, s1, u1, w1, abandoned1, pending1, &facts);
-                const bool a2 = one.column->EvaluateSplit(x, fresh, context, best, s2, u2, w2, abandoned2, pending2);
-                EXPECT_EQ(a1, a2);
-                EXPECT_EQ(abandoned1, abandoned2);
-                EXPECT_EQ(pending1, pending2);
-                if (a1 && a2) {
-                    ++accepted;
-                    EXPECT_EQ(s1, s2);
-                    EXPECT_EQ(u1, u2);
-                    EXPECT_EQ(w1, w2);
-                } else if (pending2) {
-                    ++pending;
-                } else if (!abandoned2) {
-                    ++rejected;
-                }
-            }
-        }
+        ExpectFactsDecideAsFresh(*one.column, one.table.GetRowCount(), context, facts, seen);
     }
     // The sweeps meet every kind of verdict.
-    EXPECT_GT(accepted, 0);
-    EXPECT_GT(rejected, 0);
-    EXPECT_GT(pending, 0);
+    EXPECT_GT(seen.accepted, 0);
+    EXPECT_GT(seen.rejected, 0);
+    EXPECT_GT(seen.pending, 0);
+}
+
+TEST(ColumnSplitTest, RowRecordsSharedAcrossSplitsDecideAsFreshOnes)
+{
+    // The columns of one layout run share what each row says as a whole; after a split the
+    // two columns must decide as if each had read its rows afresh, also where the split put
+    // a row's objects in another order.
+    for (const bool reorder : {false, true}) {
+        SCOPED_TRACE(reorder ? "a row put in another order" : "rows kept in order");
+        ModelFactory factory;
+        ColumnarText text(factory, {{50, 'L'}, {120, 'R'}, {200, 'R'}});
+        text.Rows({"Alpha one|10|1,200", "Beta|300|4,000", "Gamma two|5|60", "Delta|1,000|7"});
+        OneColumn one(text.Lines());
+        if (reorder) {
+            // A dot at the cut, after the content right of it: it goes left.
+            auto* cell = static_cast<BCell*>(one.column->cells.GetAt(one.column->cells.FindIndex(1)));
+            cell->objects.AddTail(factory.Phrase(u".", 139.5f, 682, 1));
+        }
+        const int rows = one.table.GetRowCount();
+        SplitRowLines lines(static_cast<size_t>(rows));
+        ColumnLayoutContext context = one.Context();
+        context.lines = &lines;
+        const SplitColumnFacts facts = one.column->GatherSplitFacts(context);
+        SplitRecords records(static_cast<size_t>(rows) + 1);
+        BColumn* added = one.column->SplitOffLeft(140, records, context, &facts);
+        one.table.columns.AddHead(added);
+        one.table.RebuildRowCells();
+        EXPECT_EQ(lines[1].valid, !reorder);
+        Verdicts seen;
+        for (const BColumn* column : {static_cast<const BColumn*>(added), static_cast<const BColumn*>(one.column)}) {
+            const SplitColumnFacts shared = column->GatherSplitFacts(context);
+            ColumnLayoutContext freshContext = context;
+            freshContext.lines = nullptr;
+            const SplitColumnFacts fresh = column->GatherSplitFacts(freshContext);
+            for (int r = 0; r < rows; ++r) {
+                const SplitRowLine& a = shared[static_cast<size_t>(r)].Line();
+                const SplitRowLine& b = fresh[static_cast<size_t>(r)].Line();
+                EXPECT_EQ(a.objects, b.objects) << "row " << r;
+                EXPECT_EQ(a.letterSpaced, b.letterSpaced);
+                EXPECT_EQ(a.allNumeric, b.allNumeric);
+            }
+            ExpectFactsDecideAsFresh(*column, rows, context, shared, seen);
+        }
+        EXPECT_GT(seen.accepted, 0);
+    }
 }
 
 TEST(TableLayoutTest, AlignmentScores)
