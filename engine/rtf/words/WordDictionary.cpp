@@ -67,18 +67,20 @@ int WordDictionary::Load(std::FILE* file, size_t maxBytes)
             if (!line.empty() && line.back() == '\r')
                 line.remove_suffix(1);
             const size_t tab = line.find('\t');
-            Entry entry{static_cast<uint32_t>(text_.size()), 0, kNoValue};
+            const size_t entry = text_.size();
+            text_ += '\0';
             for (char c : line.substr(0, tab))
                 if (c != ' ')
                     text_ += c;
-            entry.length = static_cast<uint32_t>(text_.size() - entry.word);
-            text_ += '\0';
+            // A piece of a line is at most kChunk bytes: its length fits below the value bit.
+            auto head = static_cast<uint8_t>(text_.size() - entry - 1);
             if (tab != std::string_view::npos && tab + 1 < line.size()) {
-                entry.value = static_cast<uint32_t>(text_.size());
+                head |= kHasValue;
                 text_ += line.substr(tab + 1);
                 text_ += '\0';
             }
-            entries_.push_back(entry);
+            text_[entry] = static_cast<char>(head);
+            entries_.push_back(static_cast<uint32_t>(entry));
         }
     } catch (const std::bad_alloc&) {
         Clear();
@@ -112,11 +114,12 @@ int WordDictionary::Lookup(std::string_view word, const char** value) const
     size_t base = 0;
     size_t n = entries_.size();
     while (n > 0) {
-        const Entry& middle = entries_[base + n / 2];
-        const int order = word.compare(WordAt(middle));
+        const uint32_t middle = entries_[base + n / 2];
+        const std::string_view entry = WordAt(middle);
+        const int order = word.compare(entry);
         if (order == 0) {
-            if (value && middle.value != kNoValue)
-                *value = text_.data() + middle.value;
+            if (value && (static_cast<uint8_t>(text_[middle]) & kHasValue))
+                *value = entry.data() + entry.size();
             return 1;
         }
         if (order > 0)
