@@ -302,6 +302,36 @@ void SampleRows::Convert(int64_t firstRow, int64_t rowCount, uint8_t* pixel) con
                     channel[c][s] = rgb[c];
             }
         }
+        // When the three colour inks read their samples alike (always unless a decode array
+        // tells them apart), a large picture looks each channel up by its sample and the black
+        // in one table of what the sum gives.
+        constexpr int64_t kPixelsForInkTable = 1 << 17;
+        if (cmyk && rowCount * outWidth >= kPixelsForInkTable && std::equal(ink[0], ink[0] + 256, ink[1]) &&
+            std::equal(ink[0], ink[0] + 256, ink[2])) {
+            std::vector<uint8_t> byInkAndBlack(256 * 256);
+            for (int black = 0; black < 256; ++black)
+                for (int s = 0; s < 256; ++s)
+                    byInkAndBlack[static_cast<size_t>(black) * 256 + s] =
+                        static_cast<uint8_t>(255 * (1 - std::min(1.0, ink[0][s] + ink[3][black])) + 0.5);
+            for (int64_t row = firstRow; row < endRow; ++row) {
+                const int64_t rowStart = row * rowBytes;
+                const uint8_t* whole = rowStart + outWidth * 4 <= size ? data_ + rowStart : nullptr;
+                for (int64_t p = 0; p < outWidth; ++p, pixel += 3) {
+                    uint8_t at[4];
+                    if (whole) {
+                        std::copy_n(whole + p * 4, 4, at);
+                    } else {
+                        for (int i = 0; i < 4; ++i)
+                            at[i] = static_cast<uint8_t>(sampleAt(rowStart, p * 4 + i));
+                    }
+                    const uint8_t* sums = &byInkAndBlack[static_cast<size_t>(at[3]) * 256];
+                    pixel[0] = sums[at[0]];
+                    pixel[1] = sums[at[1]];
+                    pixel[2] = sums[at[2]];
+                }
+            }
+            return;
+        }
         for (int64_t row = firstRow; row < endRow; ++row) {
             const int64_t rowStart = row * rowBytes;
             const uint8_t* whole = rowStart + outWidth * n <= size ? data_ + rowStart : nullptr;

@@ -153,6 +153,48 @@ TEST(ImageXObject, ComponentsConvertedApart)
     }
 }
 
+// A large CMYK picture whose colour inks read alike looks its channels up by sample and black:
+// every pair of the two gives the bytes a pixel converted alone gives.
+TEST(ImageXObject, LargeCmykPicturesGiveThePixelsOfEachAlone)
+{
+    constexpr int kWidth = 256, kHeight = 512;
+    std::string data;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            data += {char(x), char(255 - x), char((x * 7) & 255), char(y / 2)};
+    const struct {
+        const char* name;
+        const char* decode;
+        double ranges[4][2];
+    } cases[] = {
+        {"plain", "", {{0, 1}, {0, 1}, {0, 1}, {0, 1}}},
+        {"inverted", "/Decode [1 0 1 0 1 0 1 0]", {{1, 0}, {1, 0}, {1, 0}, {1, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageDoc doc = ImagePage("/Width 256 /Height 512 /BitsPerComponent 8 /ColorSpace /DeviceCMYK " +
+                                    std::string(c.decode),
+                                data);
+        auto context = NewContext();
+        RunPage(doc.Page(), *context);
+        auto images = Images(*context);
+        ASSERT_EQ(images.size(), 1u);
+        const Bytes pixels = Pixels(*images[0]);
+        ASSERT_EQ(pixels.size(), size_t(3 * kWidth * kHeight));
+        auto ink = [&](int i, int sample) {
+            const double v = c.ranges[i][0] + sample / 255.0 * (c.ranges[i][1] - c.ranges[i][0]);
+            return std::clamp(v, 0.0, 1.0);
+        };
+        int wrong = 0;
+        for (size_t p = 0; p < size_t(kWidth) * kHeight; ++p)
+            for (int i = 0; i < 3; ++i) {
+                const double sum = ink(i, uint8_t(data[4 * p + i])) + ink(3, uint8_t(data[4 * p + 3]));
+                wrong += pixels[3 * p + i] != uint8_t(255 * (1 - std::min(1.0, sum)) + 0.5);
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST(ImageXObject, OneColourPicturesBecomeFilledRectangles)
 {
     const auto gradient = GreyJpeg(512, [](int) { return -1; });
