@@ -37,6 +37,23 @@ std::pair<std::string, std::string> GreyJpeg(int height, int (*value)(int row))
             jpeg_test::EncodeJpeg(samples, width, height, 1)};
 }
 
+// The image's rows made as words, in two bands, unpacked to R, G, B bytes; each word must be
+// opaque. Empty when the image cannot make them (its pixels are made already).
+Bytes WordPixels(const CEDOCImage& image)
+{
+    std::vector<uint32_t> words(size_t(image.width) * image.height, 0);
+    const int split = image.height / 2;
+    if (!image.MakeWordRows(0, split, words.data()) ||
+        !image.MakeWordRows(split, image.height - split, words.data() + size_t(split) * image.width))
+        return {};
+    Bytes bytes;
+    for (const uint32_t word : words) {
+        EXPECT_EQ(word >> 24, 0xFFu);
+        bytes.insert(bytes.end(), {uint8_t(word >> 16), uint8_t(word >> 8), uint8_t(word)});
+    }
+    return bytes;
+}
+
 TEST(ImageXObject, SamplesBecomeRGBPixels)
 {
     struct Case {
@@ -116,6 +133,7 @@ TEST(ImageXObject, SamplesBecomeRGBPixels)
         EXPECT_EQ(image.bitsPerComponent, 8);
         EXPECT_EQ(image.colorModel, 1);
         EXPECT_EQ(image.maskBackground, c.maskBackground);
+        EXPECT_EQ(WordPixels(image), c.pixels);
         EXPECT_EQ(Pixels(image), c.pixels);
     }
 }
@@ -149,6 +167,7 @@ TEST(ImageXObject, ComponentsConvertedApart)
         RunPage(doc.Page(), *context);
         auto images = Images(*context);
         ASSERT_EQ(images.size(), 1u);
+        EXPECT_EQ(WordPixels(*images[0]), c.pixels);
         EXPECT_EQ(Pixels(*images[0]), c.pixels);
     }
 }
@@ -179,7 +198,9 @@ TEST(ImageXObject, LargeCmykPicturesGiveThePixelsOfEachAlone)
         RunPage(doc.Page(), *context);
         auto images = Images(*context);
         ASSERT_EQ(images.size(), 1u);
+        const Bytes words = WordPixels(*images[0]);
         const Bytes pixels = Pixels(*images[0]);
+        EXPECT_TRUE(words == pixels);
         ASSERT_EQ(pixels.size(), size_t(3 * kWidth * kHeight));
         auto ink = [&](int i, int sample) {
             const double v = c.ranges[i][0] + sample / 255.0 * (c.ranges[i][1] - c.ranges[i][0]);
