@@ -99,8 +99,13 @@ gp::Bitmap ImageRows(const CEDOCImage& image, int firstRow, int rows, std::vecto
     } catch (...) {
     }
     pixels.resize(size_t(w) * rows);
+    // Every pixel made here is opaque.
+    auto opaque = [](gp::Bitmap band) {
+        band.MarkOpaque();
+        return band;
+    };
     if (ConvertedRows(image, firstRow, rows, pixels))
-        return gp::Bitmap(w, rows, std::move(pixels));
+        return opaque(gp::Bitmap(w, rows, std::move(pixels)));
     std::fill(pixels.begin(), pixels.end(), 0xFFFFFFFFu);
     int size = 0;
     const uint8_t* data = image.bitsPerComponent == 8 ? image.GetData(&size) : nullptr;
@@ -129,7 +134,7 @@ gp::Bitmap ImageRows(const CEDOCImage& image, int firstRow, int rows, std::vecto
             }
         }
     }
-    return gp::Bitmap(w, rows, std::move(pixels));
+    return opaque(gp::Bitmap(w, rows, std::move(pixels)));
 }
 
 std::string EightBit(const CEDOCString& text)
