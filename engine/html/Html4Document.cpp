@@ -9,6 +9,7 @@
 #include "engine/page/model/CEDOCDocument.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/InstalledFontTable.h"
+#include "engine/page/model/ObjectPool.h"
 #include "engine/reader/CosInterface.h"
 #include "engine/rtf/loader/ConversionSettings.h"
 #include "engine/rtf/loader/PdfConverter.h"
@@ -166,6 +167,8 @@ int WriteHTML4Document(CosDocRef document, HTML4ConversionSettings& settings, Ht
         }
         settings.currentPage = loading.currentPage = p;
         settings.pictureCounter = 0;
+        // The last page's objects are gone: what their pools hold goes back to the heap.
+        ReleaseIdleObjectPools();
         const std::unique_ptr<CEDOCDocument> loaded =
             converter.LoadPage(document, p, loading, dataFolder, &messages, rasterFolder, &installed);
         messages.clear();

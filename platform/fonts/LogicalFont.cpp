@@ -126,9 +126,8 @@ public:
                 if (c < byCode.size()) byCode[c] = {it->second, glyph};
                 sum += it->second;
             }
-            FT_Vector kern{0, 0};
-            if (kerned && previous && glyph && FT_Get_Kerning(face_, previous, glyph, FT_KERNING_UNSCALED, &kern) == 0)
-                sum += kern.x;
+            if (kerned && previous && glyph)
+                sum += Kerning(previous, glyph);
             previous = glyph;
         }
         sum = std::max<long long>(sum, 0);
@@ -218,6 +217,22 @@ public:
     }
 
 private:
+    // The face's unscaled kerning of a pair of glyphs. Text fitting asks for the same pairs
+    // again and again, and the face finds each in its table at some cost: the answers are kept,
+    // up to kMostKeptPairs of them.
+    long Kerning(FT_UInt left, FT_UInt right)
+    {
+        constexpr size_t kMostKeptPairs = size_t{1} << 14;
+        const uint64_t key = uint64_t{left} << 32 | right;
+        if (const auto kept = kerning_.find(key); kept != kerning_.end())
+            return kept->second;
+        FT_Vector kern{0, 0};
+        const long x = FT_Get_Kerning(face_, left, right, FT_KERNING_UNSCALED, &kern) == 0 ? kern.x : 0;
+        if (kerning_.size() < kMostKeptPairs)
+            kerning_.emplace(key, x);
+        return x;
+    }
+
     // Coverage and metrics are read once at opening; the face itself, with its mapped file and
     // its library, is opened again only when a glyph has to be measured.
     bool Ready()
@@ -267,6 +282,7 @@ private:
     std::array<FT_UInt, 256> byteGlyphs_{};
     int sizeX_ = -1;
     int sizeY_ = -1;
+    std::unordered_map<uint64_t, long> kerning_;
     std::mutex mutex_;
 };
 

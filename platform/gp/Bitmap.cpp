@@ -41,7 +41,8 @@ Bitmap::~Bitmap() { DropSurface(); }
 
 Bitmap::Bitmap(Bitmap&& other) noexcept
     : width_(std::exchange(other.width_, 0)), height_(std::exchange(other.height_, 0)),
-      pixels_(std::move(other.pixels_)), surface_(std::exchange(other.surface_, nullptr)), status_(other.status_)
+      pixels_(std::move(other.pixels_)), surface_(std::exchange(other.surface_, nullptr)),
+      opaque_(std::exchange(other.opaque_, false)), status_(other.status_)
 {
     other.pixels_.clear();
 }
@@ -55,6 +56,7 @@ Bitmap& Bitmap::operator=(Bitmap&& other) noexcept
         pixels_ = std::move(other.pixels_);
         other.pixels_.clear();
         surface_ = std::exchange(other.surface_, nullptr);
+        opaque_ = std::exchange(other.opaque_, false);
         status_ = other.status_;
     }
     return *this;
@@ -70,6 +72,7 @@ void Bitmap::DropSurface() const
 std::span<uint32_t> Bitmap::MutablePixels()
 {
     DropSurface();
+    opaque_ = false;
     return pixels_;
 }
 
@@ -77,6 +80,7 @@ std::vector<uint32_t> Bitmap::TakePixels()
 {
     DropSurface();
     width_ = height_ = 0;
+    opaque_ = false;
     return std::exchange(pixels_, {});
 }
 
@@ -92,6 +96,7 @@ void Bitmap::SetPixel(int x, int y, uint32_t argb)
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return;
     DropSurface();
+    opaque_ = false;
     pixels_[static_cast<size_t>(y) * width_ + x] = argb;
 }
 
@@ -118,7 +123,7 @@ cairo_surface_t* Bitmap::CairoSurface() const
         return surface_;
     // Opaque pixels and transparent black ones read the same premultiplied: cairo then draws
     // from the bitmap's own rows (a picture's pixels usually are), without a copy of them.
-    if (std::all_of(pixels_.begin(), pixels_.end(), [](uint32_t p) { return p >> 24 == 0xFF || p == 0; })) {
+    if (opaque_ || std::all_of(pixels_.begin(), pixels_.end(), [](uint32_t p) { return p >> 24 == 0xFF || p == 0; })) {
         auto* rows = reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pixels_.data()));
         cairo_surface_t* s = cairo_image_surface_create_for_data(rows, CAIRO_FORMAT_ARGB32, width_, height_, Stride());
         if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {

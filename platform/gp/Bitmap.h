@@ -38,6 +38,10 @@ public:
     uint32_t GetPixel(int x, int y) const;
     void SetPixel(int x, int y, uint32_t argb);
 
+    // The caller vouches that every pixel is opaque, so that the cairo surface is made without
+    // looking at them all; changing a pixel through SetPixel or MutablePixels drops the word.
+    void MarkOpaque() { opaque_ = true; }
+
     // Image space runs y upward while rows are stored from the top.
     void FlipTopToBottom();
     // Every pixel of the colour (0xRRGGBB, alpha aside) becomes transparent, so that drawing the
@@ -60,6 +64,7 @@ private:
     int height_ = 0;
     std::vector<uint32_t> pixels_;
     mutable cairo_surface_t* surface_ = nullptr;
+    bool opaque_ = false;  // every pixel opaque or transparent black (KeyOut keeps that)
     Status status_ = Status::Ok;
 };
 

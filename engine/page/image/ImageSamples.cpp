@@ -7,7 +7,9 @@
 #include "engine/page/image/OrelImageAttributes.h"
 #include "engine/page/image/OrelInlineImage.h"
 
+#include <bit>
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <cstdint>
 #include <algorithm>
@@ -230,7 +232,60 @@ void SampleRows::Prepare()
     }
 }
 
-void SampleRows::Convert(int64_t firstRow, int64_t rowCount, uint8_t* pixel) const
+namespace {
+
+// Where converted pixels go: R, G, B bytes, or opaque 0xAARRGGBB words.
+struct ByteSink {
+    uint8_t* at;
+    void Put(uint8_t r, uint8_t g, uint8_t b) const
+    {
+        at[0] = r;
+        at[1] = g;
+        at[2] = b;
+    }
+    void Next() { at += 3; }
+    // A row of `width` pixels whose first `have` bytes are R, G, B samples; the rest is white.
+    void PutRow(const uint8_t* samples, int64_t have, int64_t width)
+    {
+        if (have > 0)
+            std::copy_n(samples, have, at);
+        std::fill(at + std::max<int64_t>(have, 0), at + width * 3, uint8_t{0xFF});
+        at += width * 3;
+    }
+};
+
+struct WordSink {
+    uint32_t* at;
+    void Put(uint8_t r, uint8_t g, uint8_t b) const { *at = 0xFF000000u | uint32_t{r} << 16 | uint32_t{g} << 8 | b; }
+    void Next() { ++at; }
+    void PutRow(const uint8_t* samples, int64_t have, int64_t width)
+    {
+        uint8_t rgb[3] = {0xFF, 0xFF, 0xFF};
+        int64_t p = 0;
+        // A pixel with a byte after it reads its three as one word.
+        for (; p < width && 3 * p + 4 <= have; ++p, ++at) {
+            uint32_t word;
+            std::memcpy(&word, samples + 3 * p, sizeof word);
+            if constexpr (std::endian::native == std::endian::little)
+                word = __builtin_bswap32(word);
+            *at = 0xFF000000u | word >> 8;
+        }
+        for (; p < width; ++p, ++at) {
+            if (3 * p + 3 <= have) {
+                Put(samples[3 * p], samples[3 * p + 1], samples[3 * p + 2]);
+                continue;
+            }
+            for (int c = 0; c < 3; ++c)
+                rgb[c] = 3 * p + c < have ? samples[3 * p + c] : 0xFF;
+            Put(rgb[0], rgb[1], rgb[2]);
+        }
+    }
+};
+
+} // namespace
+
+template <typename Out>
+void SampleRows::ConvertTo(int64_t firstRow, int64_t rowCount, Out pixel) const
 {
     if (outBytes_ == 0 || rowCount <= 0)
         return;
@@ -262,11 +317,9 @@ void SampleRows::Convert(int64_t firstRow, int64_t rowCount, uint8_t* pixel) con
         }
         for (int64_t row = firstRow; row < endRow; ++row) {
             const int64_t rowStart = row * rowBytes;
-            for (int64_t p = 0; p < outWidth; ++p, pixel += 3) {
+            for (int64_t p = 0; p < outWidth; ++p, pixel.Next()) {
                 const uint8_t* rgb = &table[sampleAt(rowStart, p) * 3];
-                pixel[0] = rgb[0];
-                pixel[1] = rgb[1];
-                pixel[2] = rgb[2];
+                pixel.Put(rgb[0], rgb[1], rgb[2]);
             }
         }
         return;
@@ -274,12 +327,10 @@ void SampleRows::Convert(int64_t firstRow, int64_t rowCount, uint8_t* pixel) con
     if (bits == 8 && n == 3 && !eight.imageMask && !eight.hasDecode && !eight.indexed && !eight.labRanges &&
         eight.colorSpace->GetMode() == OrelColorSpace::kDeviceRGB) {
         // Device RGB samples are their own pixels.
-        for (int64_t row = firstRow; row < endRow; ++row, pixel += outWidth * 3) {
+        for (int64_t row = firstRow; row < endRow; ++row) {
             const int64_t rowStart = row * rowBytes;
             const int64_t have = std::clamp<int64_t>(size - rowStart, 0, outWidth * 3);
-            if (have > 0)
-                std::copy_n(data_ + rowStart, have, pixel);
-            std::fill(pixel + have, pixel + outWidth * 3, uint8_t{0xFF});
+            pixel.PutRow(have > 0 ? data_ + rowStart : nullptr, have, outWidth);
         }
         return;
     }
@@ -302,10 +353,38 @@ void SampleRows::Convert(int64_t firstRow, int64_t rowCount, uint8_t* pixel) con
                     channel[c][s] = rgb[c];
             }
         }
+        // When the three colour inks read their samples alike (always unless a decode array
+        // tells them apart), a large picture looks each channel up by its sample and the black
+        // in one table of what the sum gives.
+        constexpr int64_t kPixelsForInkTable = 1 << 17;
+        if (cmyk && rowCount * outWidth >= kPixelsForInkTable && std::equal(ink[0], ink[0] + 256, ink[1]) &&
+            std::equal(ink[0], ink[0] + 256, ink[2])) {
+            std::vector<uint8_t> byInkAndBlack(256 * 256);
+            for (int black = 0; black < 256; ++black)
+                for (int s = 0; s < 256; ++s)
+                    byInkAndBlack[static_cast<size_t>(black) * 256 + s] =
+                        static_cast<uint8_t>(255 * (1 - std::min(1.0, ink[0][s] + ink[3][black])) + 0.5);
+            for (int64_t row = firstRow; row < endRow; ++row) {
+                const int64_t rowStart = row * rowBytes;
+                const uint8_t* whole = rowStart + outWidth * 4 <= size ? data_ + rowStart : nullptr;
+                for (int64_t p = 0; p < outWidth; ++p, pixel.Next()) {
+                    uint8_t at[4];
+                    if (whole) {
+                        std::copy_n(whole + p * 4, 4, at);
+                    } else {
+                        for (int i = 0; i < 4; ++i)
+                            at[i] = static_cast<uint8_t>(sampleAt(rowStart, p * 4 + i));
+                    }
+                    const uint8_t* sums = &byInkAndBlack[static_cast<size_t>(at[3]) * 256];
+                    pixel.Put(sums[at[0]], sums[at[1]], sums[at[2]]);
+                }
+            }
+            return;
+        }
         for (int64_t row = firstRow; row < endRow; ++row) {
             const int64_t rowStart = row * rowBytes;
             const uint8_t* whole = rowStart + outWidth * n <= size ? data_ + rowStart : nullptr;
-            for (int64_t p = 0; p < outWidth; ++p, pixel += 3) {
+            for (int64_t p = 0; p < outWidth; ++p, pixel.Next()) {
                 uint8_t at[4];
                 if (whole) {
                     std::copy_n(whole + p * n, n, at);
@@ -313,16 +392,18 @@ void SampleRows::Convert(int64_t firstRow, int64_t rowCount, uint8_t* pixel) con
                     for (int i = 0; i < n; ++i)
                         at[i] = static_cast<uint8_t>(sampleAt(rowStart, p * n + i));
                 }
+                uint8_t rgb[3];
                 if (cmyk) {
                     // As CmykSampleToRGB and ChannelByte: the inks are clamped already, so each
                     // channel lies in 0..1 and needs no clamping again.
                     const double k = ink[3][at[3]];
                     for (int c = 0; c < 3; ++c)
-                        pixel[c] = static_cast<uint8_t>(255 * (1 - std::min(1.0, ink[c][at[c]] + k)) + 0.5);
+                        rgb[c] = static_cast<uint8_t>(255 * (1 - std::min(1.0, ink[c][at[c]] + k)) + 0.5);
                 } else {
                     for (int c = 0; c < 3; ++c)
-                        pixel[c] = channel[c][at[c]];
+                        rgb[c] = channel[c][at[c]];
                 }
+                pixel.Put(rgb[0], rgb[1], rgb[2]);
             }
         }
         return;
@@ -337,7 +418,7 @@ void SampleRows::Convert(int64_t firstRow, int64_t rowCount, uint8_t* pixel) con
             const int64_t rowStart = row * rowBytes;
             // A row the data holds whole is read in place; a short one through sampleAt.
             const uint8_t* whole = rowStart + outWidth * n <= size ? data_ + rowStart : nullptr;
-            for (int64_t p = 0; p < outWidth; ++p, pixel += 3) {
+            for (int64_t p = 0; p < outWidth; ++p, pixel.Next()) {
                 uint32_t samplesKey = 0;
                 if (whole) {
                     const uint8_t* at = whole + p * n;
@@ -356,21 +437,31 @@ void SampleRows::Convert(int64_t firstRow, int64_t rowCount, uint8_t* pixel) con
                     PixelToRGB(eight, n, value, kept);
                     keys[slot] = key;
                 }
-                pixel[0] = kept[0];
-                pixel[1] = kept[1];
-                pixel[2] = kept[2];
+                pixel.Put(kept[0], kept[1], kept[2]);
             }
         }
         return;
     }
     for (int64_t row = firstRow; row < endRow; ++row) {
         const int64_t rowStart = row * rowBytes;
-        for (int64_t p = 0; p < outWidth; ++p, pixel += 3) {
+        for (int64_t p = 0; p < outWidth; ++p, pixel.Next()) {
             for (int i = 0; i < n; ++i)
                 value[i] = sampleAt(rowStart, p * n + i) / maxSample;
-            PixelToRGB(eight, n, value, pixel);
+            uint8_t rgb[3];
+            PixelToRGB(eight, n, value, rgb);
+            pixel.Put(rgb[0], rgb[1], rgb[2]);
         }
     }
+}
+
+void SampleRows::Convert(int64_t firstRow, int64_t rowCount, uint8_t* out) const
+{
+    ConvertTo(firstRow, rowCount, ByteSink{out});
+}
+
+void SampleRows::ConvertWords(int64_t firstRow, int64_t rowCount, uint32_t* out) const
+{
+    ConvertTo(firstRow, rowCount, WordSink{out});
 }
 
 RGBPixels SampleRows::Pixels() const

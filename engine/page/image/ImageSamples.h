@@ -72,11 +72,15 @@ public:
     int Height() const { return image_.height; }
     // Rows [firstRow, firstRow + rowCount) as R, G, B bytes into `out`.
     void Convert(int64_t firstRow, int64_t rowCount, uint8_t* out) const;
+    // The same rows as opaque 0xAARRGGBB words, a pixel each.
+    void ConvertWords(int64_t firstRow, int64_t rowCount, uint32_t* out) const;
     RGBPixels Pixels() const;
     // IsOneColour over the bytes Pixels gives, converting only until a second value shows.
     bool IsOneColour(uint8_t* value) const;
 
 private:
+    template <typename Out>
+    void ConvertTo(int64_t firstRow, int64_t rowCount, Out out) const;
     void Prepare();
     // The samples as a buffer of the rows' own, copied first when borrowed.
     uint8_t* OwnedBytes();

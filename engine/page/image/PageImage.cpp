@@ -122,6 +122,15 @@ public:
         return true;
     }
 
+    bool MakeWordRows(int firstRow, int rowCount, int width, uint32_t* out) const override
+    {
+        const SampleRows& rows = Rows();
+        if (firstRow < 0 || rowCount < 0 || int64_t(firstRow) + rowCount > rows.Height() || width != rows.Width())
+            return false;
+        rows.ConvertWords(firstRow, rowCount, out);
+        return true;
+    }
+
     bool IsOneColour(uint8_t* value) const override
     {
         if (!tested_)

@@ -114,6 +114,14 @@ bool CEDOCImage::MakeRows(int firstRow, int rowCount, uint8_t* out) const
     return source->MakeRows(firstRow, rowCount, int64_t(width) * Components(), out);
 }
 
+bool CEDOCImage::MakeWordRows(int firstRow, int rowCount, uint32_t* out) const
+{
+    const auto source = PendingPixels();
+    if (!source || bitsPerComponent != 8 || colorModel != 1 || width < 0)
+        return false;
+    return source->MakeWordRows(firstRow, rowCount, width, out);
+}
+
 const uint8_t* CEDOCImage::GetData(int* size) const
 {
     if (lazy_) {

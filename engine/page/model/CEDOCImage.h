@@ -27,6 +27,13 @@ public:
         (void)firstRow, (void)rowCount, (void)rowBytes, (void)out;
         return false;
     }
+    // The same rows as opaque 0xAARRGGBB words, `width` a row, for an RGB source; false
+    // (nothing written) when the source cannot make them so. May throw.
+    virtual bool MakeWordRows(int firstRow, int rowCount, int width, uint32_t* out) const
+    {
+        (void)firstRow, (void)rowCount, (void)width, (void)out;
+        return false;
+    }
     // Whether every byte MakePixels gives is the same (fewer than 3 bytes count as one colour
     // of value 0), and that byte.
     virtual bool IsOneColour(uint8_t* value) const = 0;
@@ -57,6 +64,8 @@ public:
     // the image from holding them all; false when the pixels are at hand or the source cannot.
     // Throws what the source throws.
     bool MakeRows(int firstRow, int rowCount, uint8_t* out) const;
+    // The same rows of an RGB image as opaque 0xAARRGGBB words.
+    bool MakeWordRows(int firstRow, int rowCount, uint32_t* out) const;
     // The source whose pixels are not made yet; null when the pixels are at hand.
     std::shared_ptr<const CEDOCPixelSource> PendingPixels() const;
 

@@ -1,8 +1,9 @@
 #pragma once
 // ObjectPool: free lists of fixed-size blocks for the model objects a page makes by the
 // thousand (letters, phrases), so that building and clearing a page costs no heap call per
-// object. Blocks are carved from chunks that live as long as the process; a freed block goes
-// back on top of its free stack, so the next page reuses the memory the last one left warm.
+// object. Blocks are carved from chunks that live until ReleaseIdleObjectPools finds every block
+// of their pool free; a freed block goes back on top of its free stack, so the next page reuses
+// the memory the last one left warm.
 // The pools are shared by every thread behind one spin lock per size, held for a few
 // instructions only, and taken only once the process has more than one thread. Under
 // AddressSanitizer each block is an ordinary heap allocation, so that a use after free is still
@@ -25,8 +26,39 @@
 #define TIDE_POOLED_OBJECTS 1
 #endif
 
+// Every pool made so far, so that idle ones can give their chunks back.
+class ObjectPoolBase {
+public:
+    ObjectPoolBase(const ObjectPoolBase&) = delete;
+    ObjectPoolBase& operator=(const ObjectPoolBase&) = delete;
+
+protected:
+    ObjectPoolBase()
+    {
+        next_ = first_.load(std::memory_order_relaxed);
+        while (!first_.compare_exchange_weak(next_, this, std::memory_order_release, std::memory_order_relaxed)) {
+        }
+    }
+    ~ObjectPoolBase() = default;
+    virtual void ReleaseIfIdle() noexcept = 0;
+
+private:
+    friend void ReleaseIdleObjectPools() noexcept;
+    inline static std::atomic<ObjectPoolBase*> first_{nullptr};
+    ObjectPoolBase* next_ = nullptr;
+};
+
+// Frees the chunks of each pool none of whose blocks is in use. Called between pages: a page
+// larger than the next would otherwise keep its chunks for the rest of the document, out of
+// reach of every other allocation.
+inline void ReleaseIdleObjectPools() noexcept
+{
+    for (ObjectPoolBase* pool = ObjectPoolBase::first_.load(std::memory_order_acquire); pool; pool = pool->next_)
+        pool->ReleaseIfIdle();
+}
+
 template <std::size_t Size>
-class ObjectPool {
+class ObjectPool final : public ObjectPoolBase {
 public:
     static void* Allocate()
     {
@@ -63,6 +95,25 @@ public:
     }
 
 private:
+    ObjectPool() = default;
+
+    void ReleaseIfIdle() noexcept override
+    {
+        Hold hold(busy_);
+        const std::size_t handedOut = carved_ - static_cast<std::size_t>(chunkEnd_ - carve_) / kBlock;
+        if (chunks_ == nullptr || freeCount_ != handedOut)
+            return;
+        for (std::size_t i = 0; i < chunkCount_; ++i)
+            ::operator delete(chunks_[i]);
+        ::operator delete(chunks_);
+        chunks_ = nullptr;
+        chunkCount_ = chunkRoom_ = 0;
+        ::operator delete(free_);
+        free_ = nullptr;
+        freeCount_ = freeRoom_ = carved_ = 0;
+        carve_ = chunkEnd_ = nullptr;
+    }
+
     // The spin lock's hold for one scope. While the process has a single thread the lock is
     // not taken: its atomic exchange costs more than the rest of a block's allocation, and the
     // C library clears the flag before a second thread can start.
@@ -109,7 +160,18 @@ private:
             free_ = stack;
             freeRoom_ = room;
         }
+        // The chunks' addresses are kept apart from them: writing into a chunk before its
+        // blocks are asked for would touch its memory early.
+        if (chunkCount_ == chunkRoom_) {
+            const std::size_t room = chunkRoom_ == 0 ? 16 : 2 * chunkRoom_;
+            auto** chunks = static_cast<unsigned char**>(::operator new(room * sizeof(unsigned char*)));
+            std::copy(chunks_, chunks_ + chunkCount_, chunks);
+            ::operator delete(chunks_);
+            chunks_ = chunks;
+            chunkRoom_ = room;
+        }
         carve_ = static_cast<unsigned char*>(::operator new(kBlock * kBlocksPerChunk));
+        chunks_[chunkCount_++] = carve_;
         chunkEnd_ = carve_ + kBlock * kBlocksPerChunk;
         carved_ += kBlocksPerChunk;
     }
@@ -121,4 +183,7 @@ private:
     std::size_t carved_ = 0; // blocks of every chunk so far
     unsigned char* carve_ = nullptr;    // the next block never handed out
     unsigned char* chunkEnd_ = nullptr;
+    unsigned char** chunks_ = nullptr;
+    std::size_t chunkCount_ = 0;
+    std::size_t chunkRoom_ = 0;
 };

@@ -37,6 +37,23 @@ std::pair<std::string, std::string> GreyJpeg(int height, int (*value)(int row))
             jpeg_test::EncodeJpeg(samples, width, height, 1)};
 }
 
+// The image's rows made as words, in two bands, unpacked to R, G, B bytes; each word must be
+// opaque. Empty when the image cannot make them (its pixels are made already).
+Bytes WordPixels(const CEDOCImage& image)
+{
+    std::vector<uint32_t> words(size_t(image.width) * image.height, 0);
+    const int split = image.height / 2;
+    if (!image.MakeWordRows(0, split, words.data()) ||
+        !image.MakeWordRows(split, image.height - split, words.data() + size_t(split) * image.width))
+        return {};
+    Bytes bytes;
+    for (const uint32_t word : words) {
+        EXPECT_EQ(word >> 24, 0xFFu);
+        bytes.insert(bytes.end(), {uint8_t(word >> 16), uint8_t(word >> 8), uint8_t(word)});
+    }
+    return bytes;
+}
+
 TEST(ImageXObject, SamplesBecomeRGBPixels)
 {
     struct Case {
@@ -116,6 +133,7 @@ TEST(ImageXObject, SamplesBecomeRGBPixels)
         EXPECT_EQ(image.bitsPerComponent, 8);
         EXPECT_EQ(image.colorModel, 1);
         EXPECT_EQ(image.maskBackground, c.maskBackground);
+        EXPECT_EQ(WordPixels(image), c.pixels);
         EXPECT_EQ(Pixels(image), c.pixels);
     }
 }
@@ -149,7 +167,52 @@ TEST(ImageXObject, ComponentsConvertedApart)
         RunPage(doc.Page(), *context);
         auto images = Images(*context);
         ASSERT_EQ(images.size(), 1u);
+        EXPECT_EQ(WordPixels(*images[0]), c.pixels);
         EXPECT_EQ(Pixels(*images[0]), c.pixels);
+    }
+}
+
+// A large CMYK picture whose colour inks read alike looks its channels up by sample and black:
+// every pair of the two gives the bytes a pixel converted alone gives.
+TEST(ImageXObject, LargeCmykPicturesGiveThePixelsOfEachAlone)
+{
+    constexpr int kWidth = 256, kHeight = 512;
+    std::string data;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            data += {char(x), char(255 - x), char((x * 7) & 255), char(y / 2)};
+    const struct {
+        const char* name;
+        const char* decode;
+        double ranges[4][2];
+    } cases[] = {
+        {"plain", "", {{0, 1}, {0, 1}, {0, 1}, {0, 1}}},
+        {"inverted", "/Decode [1 0 1 0 1 0 1 0]", {{1, 0}, {1, 0}, {1, 0}, {1, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageDoc doc = ImagePage("/Width 256 /Height 512 /BitsPerComponent 8 /ColorSpace /DeviceCMYK " +
+                                    std::string(c.decode),
+                                data);
+        auto context = NewContext();
+        RunPage(doc.Page(), *context);
+        auto images = Images(*context);
+        ASSERT_EQ(images.size(), 1u);
+        const Bytes words = WordPixels(*images[0]);
+        const Bytes pixels = Pixels(*images[0]);
+        EXPECT_TRUE(words == pixels);
+        ASSERT_EQ(pixels.size(), size_t(3 * kWidth * kHeight));
+        auto ink = [&](int i, int sample) {
+            const double v = c.ranges[i][0] + sample / 255.0 * (c.ranges[i][1] - c.ranges[i][0]);
+            return std::clamp(v, 0.0, 1.0);
+        };
+        int wrong = 0;
+        for (size_t p = 0; p < size_t(kWidth) * kHeight; ++p)
+            for (int i = 0; i < 3; ++i) {
+                const double sum = ink(i, uint8_t(data[4 * p + i])) + ink(3, uint8_t(data[4 * p + 3]));
+                wrong += pixels[3 * p + i] != uint8_t(255 * (1 - std::min(1.0, sum)) + 0.5);
+            }
+        EXPECT_EQ(wrong, 0);
     }
 }
 

@@ -37,6 +37,38 @@ TEST(ObjectPoolTest, FreedBlocksAreHandedOutAgainAndNeverTwiceAtOnce)
         Pool::Release(block);
 }
 
+TEST(ObjectPoolTest, OnlyAnIdlePoolGivesItsChunksBack)
+{
+    using Pool = ObjectPool<48>;
+    std::vector<void*> live;
+    for (int i = 0; i < 600; ++i)
+        live.push_back(Pool::Allocate());
+    void* kept = live.front();
+    for (size_t i = 1; i < live.size(); ++i)
+        Pool::Release(live[i]);
+    // A block in use keeps every chunk: the freed blocks are handed out again.
+    ReleaseIdleObjectPools();
+    void* again = Pool::Allocate();
+#if TIDE_POOLED_OBJECTS
+    EXPECT_EQ(again, live.back());
+#endif
+    Pool::Release(again);
+    Pool::Release(kept);
+    // Idle now: its chunks go, and later blocks come from new ones that hold values.
+    ReleaseIdleObjectPools();
+    ReleaseIdleObjectPools();
+    std::vector<std::uint64_t*> fresh;
+    for (int i = 0; i < 300; ++i) {
+        fresh.push_back(static_cast<std::uint64_t*>(Pool::Allocate()));
+        *fresh.back() = static_cast<std::uint64_t>(i);
+    }
+    EXPECT_EQ(std::set<std::uint64_t*>(fresh.begin(), fresh.end()).size(), fresh.size());
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(*fresh[static_cast<size_t>(i)], static_cast<std::uint64_t>(i));
+    for (std::uint64_t* block : fresh)
+        Pool::Release(block);
+}
+
 TEST(ObjectPoolTest, ThreadsSharingAPoolNeverGetTheSameBlock)
 {
     // The lock is skipped while the process has one thread; once workers run it must hold.

@@ -89,25 +89,49 @@ void UndoPng(std::vector<char>& data, const PredictorParams& params)
     for (int64_t row = 0; row < rows; ++row)
         if (bytes[row * (r + 1)] > 4)
             throw CosStream::UnknownPredictor(bytes[row * (r + 1)] + 10);
+    // Each row type has its own loop: one switch per byte cost more than the sums. A row's
+    // result lies before its filtered bytes, so reading and writing forward stays in place.
     for (int64_t row = 0; row < rows; ++row) {
-        const uint8_t* in = bytes + row * (r + 1);
+        const uint8_t* in = bytes + row * (r + 1) + 1;
         uint8_t* cur = bytes + row * r;
         const uint8_t* prev = row > 0 ? cur - r : nullptr;
-        const int type = in[0];
-        ++in;
-        for (int64_t i = 0; i < r; ++i) {
-            int left = i >= b ? cur[i - b] : 0;
-            int above = prev ? prev[i] : 0;
-            int upperLeft = prev && i >= b ? prev[i - b] : 0;
-            int value = in[i];
-            switch (type) {
-            case 0: break;
-            case 1: value += left; break;
-            case 2: value += above; break;
-            case 3: value += (left + above) / 2; break;
-            default: value += PaethPredictor(left, above, upperLeft); break;
+        const int type = in[-1];
+        const int64_t first = std::min(b, r);  // bytes with no left neighbour
+        switch (type) {
+        case 0:
+            std::copy(in, in + r, cur);
+            break;
+        case 1:
+            std::copy(in, in + first, cur);
+            for (int64_t i = first; i < r; ++i)
+                cur[i] = static_cast<uint8_t>(in[i] + cur[i - b]);
+            break;
+        case 2:
+            if (!prev)
+                std::copy(in, in + r, cur);
+            else
+                for (int64_t i = 0; i < r; ++i)
+                    cur[i] = static_cast<uint8_t>(in[i] + prev[i]);
+            break;
+        case 3:
+            for (int64_t i = 0; i < first; ++i)
+                cur[i] = static_cast<uint8_t>(in[i] + (prev ? prev[i] : 0) / 2);
+            for (int64_t i = first; i < r; ++i)
+                cur[i] = static_cast<uint8_t>(in[i] + (cur[i - b] + (prev ? prev[i] : 0)) / 2);
+            break;
+        default:
+            if (!prev) {
+                // Above and upper left read as zero: the left neighbour is always chosen.
+                std::copy(in, in + first, cur);
+                for (int64_t i = first; i < r; ++i)
+                    cur[i] = static_cast<uint8_t>(in[i] + cur[i - b]);
+                break;
             }
-            cur[i] = static_cast<uint8_t>(value);
+            for (int64_t i = 0; i < first; ++i)
+                cur[i] = static_cast<uint8_t>(in[i] + PaethPredictor(0, prev[i], 0));
+            for (int64_t i = first; i < r; ++i)
+                cur[i] = static_cast<uint8_t>(in[i] + PaethPredictor(cur[i - b], prev[i], prev[i - b]));
+            break;
         }
     }
     // The bytes of a last partial row read as zeros.

@@ -147,6 +147,39 @@ TEST(FlatePredictorTest, Paeth)
     }
 }
 
+// Every row type on the first row and below, with one and three bytes a pixel: the rows come
+// out as the byte-by-byte definition gives them.
+TEST(FlatePredictorTest, PngRowTypesMatchTheirDefinition)
+{
+    for (int test = 0; test < 10; ++test) {
+        const int colors = test < 5 ? 1 : 3, firstType = test % 5;
+        SCOPED_TRACE(testing::Message() << colors << " " << firstType);
+        constexpr int kColumns = 7, kRows = 12;
+        const int rowBytes = kColumns * colors;
+        std::string filtered;
+        unsigned seed = 7;
+        for (int row = 0; row < kRows; ++row) {
+            filtered += static_cast<char>((row + firstType) % 5);
+            for (int i = 0; i < rowBytes; ++i) {
+                seed = seed * 1103515245u + 12345u;
+                filtered += static_cast<char>(seed >> 16);
+            }
+        }
+        std::vector<uint8_t> expected(static_cast<size_t>(kRows * rowBytes));
+        for (int row = 0; row < kRows; ++row) {
+            const auto* in = reinterpret_cast<const uint8_t*>(filtered.data()) + row * (rowBytes + 1);
+            auto at = [&](int r, int i) { return r < 0 || i < 0 ? 0 : expected[static_cast<size_t>(r * rowBytes + i)]; };
+            for (int i = 0; i < rowBytes; ++i) {
+                const int left = at(row, i - colors), above = at(row - 1, i), upperLeft = at(row - 1, i - colors);
+                const int predicted[] = {0, left, above, (left + above) / 2, PaethPredictor(left, above, upperLeft)};
+                expected[static_cast<size_t>(row * rowBytes + i)] = static_cast<uint8_t>(in[1 + i] + predicted[in[0]]);
+            }
+        }
+        const std::string parms = "/Predictor 15 /Columns 7 /Colors " + std::to_string(colors);
+        EXPECT_EQ(Decoded(Flate(parms), PdfBuilder::Deflate(filtered)), std::string(expected.begin(), expected.end()));
+    }
+}
+
 TEST(FlatePredictorTest, Samples)
 {
     const std::string row = Bytes({0xA5, 0x3C, 0x12, 0x34});

@@ -64,14 +64,17 @@ int64_t LargestImagePixels(const CEDOCPath& object, int depth = 0)
     return largest;
 }
 
-// Rows an image not yet holding its pixels makes for the band alone, written as R, G, B into
-// the band's own words and widened in place from the end; false when the source cannot.
+// Rows an image not yet holding its pixels makes for the band alone, as words, or else written
+// as R, G, B into the band's own words and widened in place from the end; false when the
+// source can do neither.
 bool ConvertedRows(const CEDOCImage& image, int firstRow, int rows, std::vector<uint32_t>& pixels)
 {
     if (image.colorModel != 1 || pixels.empty())
         return false;
     auto* bytes = reinterpret_cast<uint8_t*>(pixels.data());
     try {
+        if (image.MakeWordRows(firstRow, rows, pixels.data()))
+            return true;
         if (!image.MakeRows(firstRow, rows, bytes))
             return false;
     } catch (...) {
@@ -96,8 +99,13 @@ gp::Bitmap ImageRows(const CEDOCImage& image, int firstRow, int rows, std::vecto
     } catch (...) {
     }
     pixels.resize(size_t(w) * rows);
+    // Every pixel made here is opaque.
+    auto opaque = [](gp::Bitmap band) {
+        band.MarkOpaque();
+        return band;
+    };
     if (ConvertedRows(image, firstRow, rows, pixels))
-        return gp::Bitmap(w, rows, std::move(pixels));
+        return opaque(gp::Bitmap(w, rows, std::move(pixels)));
     std::fill(pixels.begin(), pixels.end(), 0xFFFFFFFFu);
     int size = 0;
     const uint8_t* data = image.bitsPerComponent == 8 ? image.GetData(&size) : nullptr;
@@ -126,7 +134,7 @@ gp::Bitmap ImageRows(const CEDOCImage& image, int firstRow, int rows, std::vecto
             }
         }
     }
-    return gp::Bitmap(w, rows, std::move(pixels));
+    return opaque(gp::Bitmap(w, rows, std::move(pixels)));
 }
 
 std::string EightBit(const CEDOCString& text)

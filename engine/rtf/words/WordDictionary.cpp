@@ -77,12 +77,12 @@ int WordDictionary::Load(std::FILE* file, size_t maxBytes)
             Clear();
             return 0;
         }
-        // An entry keeps at most the bytes it was read from plus a NUL, which takes the place of
-        // its line feed unless a full piece or the end of the text cut it.
-        text_.resize(whole.size() + whole.size() / kChunk + 2);
         size_t pieces = 0;
         for (size_t at = 0; at < whole.size(); ++pieces)
             NextChunk(whole, at);
+        // An entry keeps at most the bytes it was read from and its length byte: a value's NUL
+        // takes the place of the tab before it.
+        text_.resize(whole.size() + pieces);
         entries_.reserve(pieces);
         size_t used = 0;
         size_t at = 0;
@@ -98,20 +98,21 @@ int WordDictionary::Load(std::FILE* file, size_t maxBytes)
             if (!line.empty() && line.back() == '\r')
                 line.remove_suffix(1);
             const size_t tab = line.find('\t');
-            Entry entry{static_cast<uint32_t>(used), 0, kNoValue};
+            const size_t entry = used++;
             for (char c : line.substr(0, tab))
                 if (c != ' ')
                     text_[used++] = c;
-            entry.length = static_cast<uint32_t>(used - entry.word);
-            text_[used++] = '\0';
+            // A piece of a line is at most kChunk bytes: its length fits below the value bit.
+            auto head = static_cast<uint8_t>(used - entry - 1);
             if (tab != std::string_view::npos && tab + 1 < line.size()) {
+                head |= kHasValue;
                 const std::string_view value = line.substr(tab + 1);
-                entry.value = static_cast<uint32_t>(used);
                 std::copy(value.begin(), value.end(), text_.begin() + static_cast<std::ptrdiff_t>(used));
                 used += value.size();
                 text_[used++] = '\0';
             }
-            entries_.push_back(entry);
+            text_[entry] = static_cast<char>(head);
+            entries_.push_back(static_cast<uint32_t>(entry));
         }
         text_.resize(used);
     } catch (const std::bad_alloc&) {
@@ -147,11 +148,12 @@ int WordDictionary::Lookup(std::string_view word, const char** value) const
     size_t base = 0;
     size_t n = entries_.size();
     while (n > 0) {
-        const Entry& middle = entries_[base + n / 2];
-        const int order = word.compare(WordAt(middle));
+        const uint32_t middle = entries_[base + n / 2];
+        const std::string_view entry = WordAt(middle);
+        const int order = word.compare(entry);
         if (order == 0) {
-            if (value && middle.value != kNoValue)
-                *value = text_.data() + middle.value;
+            if (value && (static_cast<uint8_t>(text_[middle]) & kHasValue))
+                *value = entry.data() + entry.size();
             return 1;
         }
         if (order > 0)

@@ -37,15 +37,16 @@ public:
     int Count() const { return static_cast<int>(entries_.size()); }
 
 private:
-    static constexpr uint32_t kNoValue = UINT32_MAX;
-    struct Entry {
-        uint32_t word;   // offset of the NUL-terminated word in text_
-        uint32_t length;
-        uint32_t value;  // offset of the NUL-terminated value, or kNoValue
-    };
-    std::string_view WordAt(const Entry& entry) const { return {text_.data() + entry.word, entry.length}; }
+    // Each entry lies in text_ as a byte with the word's length (its top bit set when a value
+    // follows), the word without a terminator, then the value ending in NUL: the list is kept
+    // for a whole conversion, so it is kept small.
+    static constexpr uint8_t kHasValue = 0x80;
+    std::string_view WordAt(uint32_t entry) const
+    {
+        return {text_.data() + entry + 1, static_cast<size_t>(static_cast<uint8_t>(text_[entry]) & ~kHasValue)};
+    }
 
-    std::vector<Entry> entries_;
+    std::vector<uint32_t> entries_;  // where each entry starts in text_
     std::string text_;
 };
 

@@ -386,6 +386,17 @@ TEST(GpGraphics, DrawImage)
     const Bitmap moved = std::move(opaque);
     h.DrawImage(moved, RectF{0, 0, 2, 2});
     EXPECT_EQ(small.GetPixel(1, 1), 0x00FF00u);
+
+    // A bitmap vouched opaque draws as it is; a translucent pixel set later blends again (half
+    // red over green: a quarter of red, read as premultiplied it would be half).
+    Bitmap vouched(1, 1, {0xFF0000FF});
+    vouched.MarkOpaque();
+    h.DrawImage(vouched, RectF{0, 0, 2, 2});
+    EXPECT_EQ(small.GetPixel(0, 0), 0x0000FFu);
+    h.DrawImage(moved, RectF{0, 0, 2, 2});
+    vouched.SetPixel(0, 0, 0x80800000);
+    h.DrawImage(vouched, RectF{0, 0, 2, 2});
+    EXPECT_NEAR(int(small.GetPixel(0, 0) >> 16 & 0xFF), 0x40, 1);
 }
 
 // A shrunk picture shows the mean of the area each device pixel covers, also far past a
