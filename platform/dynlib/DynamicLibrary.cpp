@@ -3,6 +3,11 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <stdexcept>
 #include <system_error>
 
 namespace platform {
@@ -75,6 +80,74 @@ DynamicLibrary DynamicLibrary::System(const std::string& fileName)
     Load(lib.handle_, lib.error_, fileName);
     lib.missing_ = !lib.handle_;
     return lib;
+}
+
+namespace {
+
+// A handful of system libraries are ever kept, so a short table in static storage does; it is
+// read without the lock once a slot is published.
+struct ResidentSlot {
+    char name[64];
+    alignas(DynamicLibrary) unsigned char storage[sizeof(DynamicLibrary)];
+    const DynamicLibrary* library;
+};
+
+constexpr int kResidentSlots = 16;
+constinit ResidentSlot residentSlots[kResidentSlots]{};
+constinit std::atomic<int> residentCount{0};
+constinit std::mutex residentMutex;
+
+const DynamicLibrary* Published(const char* fileName, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (std::strcmp(residentSlots[i].name, fileName) == 0)
+            return residentSlots[i].library;
+    }
+    return nullptr;
+}
+
+const DynamicLibrary* Answer(const DynamicLibrary* library, std::string* error)
+{
+    if (library->IsLoaded())
+        return library;
+    if (error)
+        *error = library->Error();
+    return nullptr;
+}
+
+} // namespace
+
+const DynamicLibrary* DynamicLibrary::Resident(const char* fileName, std::string* error)
+{
+    if (const auto* found = Published(fileName, residentCount.load(std::memory_order_acquire)))
+        return Answer(found, error);
+    std::lock_guard lock(residentMutex);
+    const int count = residentCount.load(std::memory_order_relaxed);
+    if (const auto* found = Published(fileName, count))
+        return Answer(found, error);
+    const std::size_t length = std::strlen(fileName);
+    if (count == kResidentSlots || length >= sizeof(residentSlots[0].name)) {
+        if (error)
+            *error = std::string(fileName) + ": no room to keep the library";
+        return nullptr;
+    }
+    ResidentSlot& slot = residentSlots[count];
+    std::memcpy(slot.name, fileName, length + 1);
+    slot.library = new (slot.storage) DynamicLibrary(System(fileName));
+    residentCount.store(count + 1, std::memory_order_release);
+    return Answer(slot.library, error);
+}
+
+void* RequiredExport(const char* fileName, const char* name)
+{
+    std::string error;
+    const DynamicLibrary* library = DynamicLibrary::Resident(fileName, &error);
+    if (!library)
+        throw std::runtime_error(std::string("cannot load ") + fileName + ": " + error);
+    void* const symbol = library->Symbol(name);
+    if (!symbol)
+        throw std::runtime_error(std::string("no ") + name + " in " + fileName);
+    return symbol;
 }
 
 DynamicLibrary DynamicLibrary::BesideExecutable(const std::string& name)

@@ -16,30 +16,14 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <cstdarg>
-#include <new>
 #include <stdexcept>
 #include <string>
 
 namespace {
 
-// Never closed, and kept outside the heap: fonts and patterns may still be released while the
-// process exits, and a library that loaded us may unload us first. Null when it cannot be loaded.
-template <const char* kFileName>
-const platform::DynamicLibrary* Opened()
-{
-    alignas(platform::DynamicLibrary) static unsigned char storage[sizeof(platform::DynamicLibrary)];
-    static const platform::DynamicLibrary* const library = [] {
-        const auto* opened = new (storage) platform::DynamicLibrary(platform::DynamicLibrary::System(kFileName));
-        return opened->IsLoaded() ? opened : nullptr;
-    }();
-    return library;
-}
-
-constexpr char kFreeTypeFile[] = "libfreetype.so.6";
-constexpr char kFontconfigFile[] = "libfontconfig.so.1";
-
-const platform::DynamicLibrary* FreeType() { return Opened<kFreeTypeFile>(); }
-const platform::DynamicLibrary* Fontconfig() { return Opened<kFontconfigFile>(); }
+// Null when the library cannot be loaded.
+const platform::DynamicLibrary* FreeType() { return platform::DynamicLibrary::Resident("libfreetype.so.6"); }
+const platform::DynamicLibrary* Fontconfig() { return platform::DynamicLibrary::Resident("libfontconfig.so.1"); }
 
 template <class Function>
 Function Entry(const platform::DynamicLibrary* library, const char* name)

@@ -7,31 +7,12 @@
 
 #include <cairo.h>
 
-#include <new>
-#include <stdexcept>
-#include <string>
-
 namespace {
-
-const platform::DynamicLibrary& CairoLibrary()
-{
-    // Never closed, and kept outside the heap: drawing objects may still be released while the
-    // process exits, and a library that loaded us may unload us first.
-    alignas(platform::DynamicLibrary) static unsigned char storage[sizeof(platform::DynamicLibrary)];
-    static const auto* const library =
-        new (storage) platform::DynamicLibrary(platform::DynamicLibrary::System("libcairo.so.2"));
-    if (!library->IsLoaded())
-        throw std::runtime_error("cannot load libcairo.so.2: " + library->Error());
-    return *library;
-}
 
 template <class Function>
 Function Entry(const char* name)
 {
-    void* const symbol = CairoLibrary().Symbol(name);
-    if (!symbol)
-        throw std::runtime_error(std::string("no ") + name + " in libcairo.so.2");
-    return reinterpret_cast<Function>(symbol);
+    return platform::RequiredExport<Function>("libcairo.so.2", name);
 }
 
 }  // namespace

@@ -7,31 +7,12 @@
 
 #include <pixman.h>
 
-#include <new>
-#include <stdexcept>
-#include <string>
-
 namespace {
-
-const platform::DynamicLibrary& PixmanLibrary()
-{
-    // Never closed, and kept outside the heap: regions may still be released while the process
-    // exits, and a library that loaded us may unload us first.
-    alignas(platform::DynamicLibrary) static unsigned char storage[sizeof(platform::DynamicLibrary)];
-    static const auto* const library =
-        new (storage) platform::DynamicLibrary(platform::DynamicLibrary::System("libpixman-1.so.0"));
-    if (!library->IsLoaded())
-        throw std::runtime_error("cannot load libpixman-1.so.0: " + library->Error());
-    return *library;
-}
 
 template <class Function>
 Function Entry(const char* name)
 {
-    void* const symbol = PixmanLibrary().Symbol(name);
-    if (!symbol)
-        throw std::runtime_error(std::string("no ") + name + " in libpixman-1.so.0");
-    return reinterpret_cast<Function>(symbol);
+    return platform::RequiredExport<Function>("libpixman-1.so.0", name);
 }
 
 } // namespace

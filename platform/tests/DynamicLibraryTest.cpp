@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "testsupport/Scratch.h"
 
@@ -85,4 +88,32 @@ TEST(DynamicLibraryTest, OpensASystemLibraryByItsFileNameOnly)
         EXPECT_FALSE(lib.Error().empty());
         EXPECT_TRUE(lib.FileWasMissing());
     }
+}
+
+TEST(DynamicLibraryTest, KeepsOneResidentCopyOfASystemLibraryPerProcess)
+{
+    std::vector<const DynamicLibrary*> seen(8);
+    std::vector<std::thread> threads;
+    for (auto& slot : seen)
+        threads.emplace_back([&slot] { slot = DynamicLibrary::Resident("libm.so.6"); });
+    for (auto& thread : threads)
+        thread.join();
+    ASSERT_NE(seen[0], nullptr);
+    for (const DynamicLibrary* library : seen)
+        EXPECT_EQ(library, seen[0]);
+    const std::string again = "libm.so.6";
+    EXPECT_EQ(DynamicLibrary::Resident(again.c_str()), seen[0]);
+    EXPECT_NE(seen[0]->Symbol("cos"), nullptr);
+    EXPECT_EQ(platform::RequiredExport<double (*)(double)>("libm.so.6", "cos")(0.0), 1.0);
+
+    // A missing library answers null with the loader's text, on every call, and a throwing
+    // lookup names the file.
+    for (int call = 0; call < 2; ++call) {
+        std::string error;
+        EXPECT_EQ(DynamicLibrary::Resident("libtide-no-such-library.so.9", &error), nullptr);
+        EXPECT_NE(error.find("libtide-no-such-library.so.9"), std::string::npos) << error;
+    }
+    EXPECT_THROW(platform::RequiredExport("libtide-no-such-library.so.9", "f"), std::runtime_error);
+    EXPECT_THROW(platform::RequiredExport("libm.so.6", "no_such_export"), std::runtime_error);
+    EXPECT_EQ(DynamicLibrary::Resident("lib/libm.so.6"), nullptr);
 }

@@ -8,7 +8,6 @@
 
 #include <charconv>
 #include <cstring>
-#include <new>
 #include <type_traits>
 
 namespace {
@@ -28,10 +27,9 @@ struct XmlParser {
 const XmlParser* LoadedXmlParser()
 {
     static const XmlParser* const parser = []() -> const XmlParser* {
-        // Never closed, and kept outside the heap: its global state outlives any one reading.
-        alignas(platform::DynamicLibrary) static unsigned char storage[sizeof(platform::DynamicLibrary)];
-        const auto* library = new (storage) platform::DynamicLibrary(platform::DynamicLibrary::System("libxml2.so.2"));
-        if (!library->IsLoaded())
+        // Kept for the process's life: its global state outlives any one reading.
+        const auto* library = platform::DynamicLibrary::Resident("libxml2.so.2");
+        if (!library)
             return nullptr;
         static XmlParser entries;
         const auto find = [&](auto& entry, const char* name) {
