@@ -144,7 +144,7 @@ void* RequiredExport(const char* fileName, const char* name)
     const DynamicLibrary* library = DynamicLibrary::Resident(fileName, &error);
     if (!library)
         throw std::runtime_error(std::string("cannot load ") + fileName + ": " + error);
-    void* const symbol = library->Symbol(name);
+    void* const symbol = library->Export(name);
     if (!symbol)
         throw std::runtime_error(std::string("no ") + name + " in " + fileName);
     return symbol;
@@ -160,6 +160,11 @@ DynamicLibrary DynamicLibrary::BesideExecutable(const std::string& name)
         return lib;
     }
     return Open(dir / name);
+}
+
+void* DynamicLibrary::Export(const char* name) const
+{
+    return handle_ ? dlsym(handle_, name) : nullptr;
 }
 
 void* DynamicLibrary::Symbol(const char* name) const

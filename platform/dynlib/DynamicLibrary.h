@@ -39,6 +39,8 @@ public:
     bool IsLoaded() const { return handle_ != nullptr; }
     // The export `name`, or nullptr (with `Error` set) when it is missing or nothing is loaded.
     void* Symbol(const char* name) const;
+    // As `Symbol`, but records nothing: a resident library is asked by several threads at once.
+    void* Export(const char* name) const;
     // The loader's text for the last failed open or lookup.
     const std::string& Error() const { return error_; }
     // True when the last open failed because no file stood at the path.

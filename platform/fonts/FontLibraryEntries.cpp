@@ -28,7 +28,7 @@ const platform::DynamicLibrary* Fontconfig() { return platform::DynamicLibrary::
 template <class Function>
 Function Entry(const platform::DynamicLibrary* library, const char* name)
 {
-    void* const symbol = library ? library->Symbol(name) : nullptr;
+    void* const symbol = library ? library->Export(name) : nullptr;
     if (!symbol)
         throw std::runtime_error(std::string("no ") + name + (library ? "" : ": its library cannot be loaded"));
     return reinterpret_cast<Function>(symbol);

@@ -103,7 +103,10 @@ TEST(DynamicLibraryTest, KeepsOneResidentCopyOfASystemLibraryPerProcess)
         EXPECT_EQ(library, seen[0]);
     const std::string again = "libm.so.6";
     EXPECT_EQ(DynamicLibrary::Resident(again.c_str()), seen[0]);
-    EXPECT_NE(seen[0]->Symbol("cos"), nullptr);
+    EXPECT_NE(seen[0]->Export("cos"), nullptr);
+    // Shared between threads, so a failed look-up leaves the library as it was.
+    EXPECT_EQ(seen[0]->Export("no_such_export"), nullptr);
+    EXPECT_TRUE(seen[0]->Error().empty());
     EXPECT_EQ(platform::RequiredExport<double (*)(double)>("libm.so.6", "cos")(0.0), 1.0);
 
     // A missing library answers null with the loader's text, on every call, and a throwing

@@ -33,7 +33,7 @@ const XmlParser* LoadedXmlParser()
             return nullptr;
         static XmlParser entries;
         const auto find = [&](auto& entry, const char* name) {
-            entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(library->Symbol(name));
+            entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(library->Export(name));
             return entry != nullptr;
         };
         if (!find(entries.initParser, "xmlInitParser") || !find(entries.readFile, "xmlReadFile") ||
