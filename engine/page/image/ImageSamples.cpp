@@ -338,6 +338,20 @@ void SampleRows::ConvertTo(int64_t firstRow, int64_t rowCount, Out pixel) const
         (eight.cmykSamples || ComponentsApart(*eight.colorSpace))) {
         // Each component's samples convert on their own: 256 values each, looked up per pixel.
         const bool cmyk = eight.cmykSamples;
+        // A pixel's n samples, in place when its row is whole in the data.
+        const auto samplesOf = [&](const uint8_t* whole, int64_t rowStart, int64_t p, uint8_t* at) {
+            if (whole) {
+                std::copy_n(whole + p * n, n, at);
+                return;
+            }
+            for (int i = 0; i < n; ++i)
+                at[i] = static_cast<uint8_t>(sampleAt(rowStart, p * n + i));
+        };
+        // As CmykSampleToRGB and ChannelByte: the inks are clamped already, so each channel lies
+        // in 0..1 and needs no clamping again.
+        const auto inkByte = [](double ink, double black) {
+            return static_cast<uint8_t>(255 * (1 - std::min(1.0, ink + black)) + 0.5);
+        };
         double ink[4][256];
         uint8_t channel[3][256];
         for (int s = 0; s < 256; ++s) {
@@ -362,19 +376,13 @@ void SampleRows::ConvertTo(int64_t firstRow, int64_t rowCount, Out pixel) const
             std::vector<uint8_t> byInkAndBlack(256 * 256);
             for (int black = 0; black < 256; ++black)
                 for (int s = 0; s < 256; ++s)
-                    byInkAndBlack[static_cast<size_t>(black) * 256 + s] =
-                        static_cast<uint8_t>(255 * (1 - std::min(1.0, ink[0][s] + ink[3][black])) + 0.5);
+                    byInkAndBlack[static_cast<size_t>(black) * 256 + s] = inkByte(ink[0][s], ink[3][black]);
             for (int64_t row = firstRow; row < endRow; ++row) {
                 const int64_t rowStart = row * rowBytes;
                 const uint8_t* whole = rowStart + outWidth * 4 <= size ? data_ + rowStart : nullptr;
                 for (int64_t p = 0; p < outWidth; ++p, pixel.Next()) {
                     uint8_t at[4];
-                    if (whole) {
-                        std::copy_n(whole + p * 4, 4, at);
-                    } else {
-                        for (int i = 0; i < 4; ++i)
-                            at[i] = static_cast<uint8_t>(sampleAt(rowStart, p * 4 + i));
-                    }
+                    samplesOf(whole, rowStart, p, at);
                     const uint8_t* sums = &byInkAndBlack[static_cast<size_t>(at[3]) * 256];
                     pixel.Put(sums[at[0]], sums[at[1]], sums[at[2]]);
                 }
@@ -386,19 +394,11 @@ void SampleRows::ConvertTo(int64_t firstRow, int64_t rowCount, Out pixel) const
             const uint8_t* whole = rowStart + outWidth * n <= size ? data_ + rowStart : nullptr;
             for (int64_t p = 0; p < outWidth; ++p, pixel.Next()) {
                 uint8_t at[4];
-                if (whole) {
-                    std::copy_n(whole + p * n, n, at);
-                } else {
-                    for (int i = 0; i < n; ++i)
-                        at[i] = static_cast<uint8_t>(sampleAt(rowStart, p * n + i));
-                }
+                samplesOf(whole, rowStart, p, at);
                 uint8_t rgb[3];
                 if (cmyk) {
-                    // As CmykSampleToRGB and ChannelByte: the inks are clamped already, so each
-                    // channel lies in 0..1 and needs no clamping again.
-                    const double k = ink[3][at[3]];
                     for (int c = 0; c < 3; ++c)
-                        rgb[c] = static_cast<uint8_t>(255 * (1 - std::min(1.0, ink[c][at[c]] + k)) + 0.5);
+                        rgb[c] = inkByte(ink[c][at[c]], ink[3][at[3]]);
                 } else {
                     for (int c = 0; c < 3; ++c)
                         rgb[c] = channel[c][at[c]];
