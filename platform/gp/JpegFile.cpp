@@ -36,7 +36,7 @@ struct Frame {
 // of libjpeg leaks nothing once jpeg_destroy_compress runs; this function holds no C++ object
 // that the jump could skip (`fill` lives in the caller's frame).
 bool Encode(const Frame& frame, const std::function<void(int, uint8_t*)>& fill, int quality, unsigned char** out,
-            unsigned long* size, std::vector<uint8_t>& row)
+            unsigned long* size, uint8_t* row)
 {
     jpeg_compress_struct info{};
     ErrorManager errors{};
@@ -57,8 +57,8 @@ bool Encode(const Frame& frame, const std::function<void(int, uint8_t*)>& fill, 
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        fill(static_cast<int>(info.next_scanline), row.data());
-        JSAMPROW rows[1] = {row.data()};
+        fill(static_cast<int>(info.next_scanline), row);
+        JSAMPROW rows[1] = {row};
         jpeg_write_scanlines(&info, rows, 1);
     }
     jpeg_finish_compress(&info);
@@ -69,10 +69,11 @@ bool Encode(const Frame& frame, const std::function<void(int, uint8_t*)>& fill, 
 std::vector<uint8_t> EncodeFrame(const Frame& frame, const std::function<void(int, uint8_t*)>& fill, int quality,
                                  size_t rowBytes)
 {
-    std::vector<uint8_t> row(rowBytes);
+    // Words, so that a row may be filled as words as well as bytes.
+    std::vector<uint32_t> row((rowBytes + 3) / 4);
     unsigned char* out = nullptr;
     unsigned long size = 0;
-    const bool ok = Encode(frame, fill, quality, &out, &size, row);
+    const bool ok = Encode(frame, fill, quality, &out, &size, reinterpret_cast<uint8_t*>(row.data()));
     std::vector<uint8_t> bytes;
     if (ok && out) bytes.assign(out, out + size);
     std::free(out);
