@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 
 namespace {
 
@@ -760,14 +761,27 @@ std::optional<std::vector<uint8_t>> GdiRenderer::EncodeWholeImage(const CEDOCPat
     rows = std::clamp<int64_t>(rows, 1, std::max<int64_t>(1, kBandPixels / w));
     std::vector<uint32_t> band;
     int bandStart = 0, bandRows = 0;
-    return gp::EncodeWordImage(w, h, [&](int y, uint32_t* out) {
-        if (y < bandStart || y >= bandStart + bandRows) {
-            bandStart = int(y / rows * rows);
-            bandRows = int(std::min<int64_t>(rows, h - bandStart));
-            band = ImageRows(image, bandStart, bandRows, std::move(band)).TakePixels();
+    // What making a band throws (allocation failure) is thrown once the encoder is done: it must
+    // not pass through the encoding library.
+    std::exception_ptr failure;
+    std::vector<uint8_t> bytes = gp::EncodeWordImage(w, h, [&](int y, uint32_t* out) {
+        try {
+            if (!failure && (y < bandStart || y >= bandStart + bandRows)) {
+                bandStart = int(y / rows * rows);
+                bandRows = int(std::min<int64_t>(rows, h - bandStart));
+                band = ImageRows(image, bandStart, bandRows, std::move(band)).TakePixels();
+            }
+        } catch (...) {
+            failure = std::current_exception();
         }
-        std::copy_n(band.data() + size_t(y - bandStart) * w, w, out);
+        if (failure)
+            std::fill_n(out, w, 0xFFFFFFFFu);
+        else
+            std::copy_n(band.data() + size_t(y - bandStart) * w, w, out);
     }, quality, kind);
+    if (failure)
+        std::rethrow_exception(failure);
+    return bytes;
 }
 
 bool GdiRenderer::DrawImage(const Context& c, const CEDOCImage& image, const CEDOCRect& objectRect)
