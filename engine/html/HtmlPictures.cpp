@@ -200,15 +200,19 @@ std::vector<unsigned char> RenderObjectPicture(const CEDOCObject& object, int qu
     }
     if (int64_t(width) * height > most)
         return {};
+    const gp::PictureKind kind = settings.pngPictures == 1 ? gp::PictureKind::Png : gp::PictureKind::Jpeg;
+    GdiRenderer renderer;
+    // A photograph shown at its own size needs no drawing, nor a picture of its own to draw on.
+    if (auto whole = renderer.EncodeWholeImage(*path, area, scale, scale, width, height, quality, kind))
+        return std::move(*whole);
     gp::RasterTarget raster(width, height);
     if (!raster.IsValid())
         return {};
     const uint32_t colour = path->color == kNoColor ? 0xFFFFFF : path->color & 0xFFFFFF;
     // The object's colour is 0x00BBGGRR; the raster takes 0x00RRGGBB.
     raster.Clear((colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF));
-    GdiRenderer renderer;
     renderer.DrawObjectList(*path, raster, area, scale, scale, false);
-    return gp::EncodeBitmapImage(raster, quality, settings.pngPictures == 1 ? gp::PictureKind::Png : gp::PictureKind::Jpeg);
+    return gp::EncodeBitmapImage(raster, quality, kind);
 }
 
 std::u16string CURLEncode::Encode(std::u16string_view text)

@@ -205,8 +205,12 @@ std::vector<char> CosStream::DecodeStart(int64_t bytes)
     CosObjOwner filter = dict_->Get("Filter", true);
     auto* name = CosAs<CosName>(filter);
     const FilterEntry* entry = name ? FindFilter(name->GetName()) : nullptr;
-    if (entry == FindFilter("DCTDecode") && entry)
+    if (entry == FindFilter("DCTDecode") && entry) {
+        // A progressive JPEG's start costs about its whole decode: it is left to that one.
+        if (cos_filters::IsProgressiveDCT({data.data(), data.size()}))
+            return {};
         return cos_filters::DecodeDCT({data.data(), data.size()}, cos_filters::DefaultDecodeLimit(), bytes);
+    }
     if (entry != FindFilter("FlateDecode") || !entry)
         return {};
     CosObjOwner parmsValue = dict_->Get("DecodeParms", true);

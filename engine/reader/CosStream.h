@@ -45,8 +45,8 @@ public:
     // At least the first `bytes` bytes of the decoded data, decoded apart from the stream (which
     // stays as it was), for a look at the start of a large picture: whole rows of a lone JPEG
     // or Flate filter (its predictor undone). Fewer when the data ends first; empty when the
-    // stream is decoded already, encrypted, or has another filter chain. Throws what decoding
-    // throws.
+    // stream is decoded already, encrypted, a progressive JPEG, or has another filter chain.
+    // Throws what decoding throws.
     std::vector<char> DecodeStart(int64_t bytes);
 
     std::vector<char>& Data()

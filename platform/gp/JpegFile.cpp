@@ -2,10 +2,12 @@
 
 #include "platform/gp/RasterRows.h"
 
+#include <bit>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 #include <jpeglib.h>
 
@@ -25,11 +27,16 @@ struct ErrorManager {
 
 void Silent(j_common_ptr) {}
 
+struct Frame {
+    int width, height, components;
+    J_COLOR_SPACE space;
+};
+
 // Everything the encoder allocates lives in the compressor and the buffers below, so a jump out
 // of libjpeg leaks nothing once jpeg_destroy_compress runs; this function holds no C++ object
-// that the jump could skip.
-bool Encode(const platform::PictureRows& picture, int components, int quality, unsigned char** out,
-            unsigned long* size, std::vector<uint8_t>& row)
+// that the jump could skip (`fill` lives in the caller's frame).
+bool Encode(const Frame& frame, const std::function<void(int, uint8_t*)>& fill, int quality, unsigned char** out,
+            unsigned long* size, uint8_t* row)
 {
     jpeg_compress_struct info{};
     ErrorManager errors{};
@@ -42,21 +49,35 @@ bool Encode(const platform::PictureRows& picture, int components, int quality, u
     }
     jpeg_create_compress(&info);
     jpeg_mem_dest(&info, out, size);
-    info.image_width = static_cast<JDIMENSION>(picture.width);
-    info.image_height = static_cast<JDIMENSION>(picture.height);
-    info.input_components = components;
-    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    info.image_width = static_cast<JDIMENSION>(frame.width);
+    info.image_height = static_cast<JDIMENSION>(frame.height);
+    info.input_components = frame.components;
+    info.in_color_space = frame.space;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        picture.Row(static_cast<int>(info.next_scanline), row.data());
-        JSAMPROW rows[1] = {row.data()};
+        fill(static_cast<int>(info.next_scanline), row);
+        JSAMPROW rows[1] = {row};
         jpeg_write_scanlines(&info, rows, 1);
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
     return true;
+}
+
+std::vector<uint8_t> EncodeFrame(const Frame& frame, const std::function<void(int, uint8_t*)>& fill, int quality,
+                                 size_t rowBytes)
+{
+    // Words, so that a row may be filled as words as well as bytes.
+    std::vector<uint32_t> row((rowBytes + 3) / 4);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    const bool ok = Encode(frame, fill, quality, &out, &size, reinterpret_cast<uint8_t*>(row.data()));
+    std::vector<uint8_t> bytes;
+    if (ok && out) bytes.assign(out, out + size);
+    std::free(out);
+    return bytes;
 }
 
 bool WriteBytes(const std::vector<uint8_t>& bytes, const std::string& fileName)
@@ -79,15 +100,21 @@ std::vector<uint8_t> EncodeJpeg(const platform::PictureRows& picture, int qualit
 {
     if (picture.Empty() || (picture.kind != platform::PixelKind::kRgb && picture.kind != platform::PixelKind::kGrey))
         return {};
-    const int components = picture.kind == platform::PixelKind::kRgb ? 3 : 1;
-    std::vector<uint8_t> row(picture.RowBytes());
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    const bool ok = Encode(picture, components, quality, &out, &size, row);
-    std::vector<uint8_t> bytes;
-    if (ok && out) bytes.assign(out, out + size);
-    std::free(out);
-    return bytes;
+    const bool rgb = picture.kind == platform::PixelKind::kRgb;
+    return EncodeFrame({picture.width, picture.height, rgb ? 3 : 1, rgb ? JCS_RGB : JCS_GRAYSCALE},
+                       [&](int y, uint8_t* out) { picture.Row(y, out); }, quality, picture.RowBytes());
+}
+
+std::vector<uint8_t> EncodeJpegWords(int width, int height, int quality, const WordRowSource& row)
+{
+    if (width < 1 || height < 1)
+        return {};
+    // The encoder reads the words' bytes in memory order, the unused byte last or first; it
+    // converts them to luminance and chroma as it does R, G, B bytes.
+    const J_COLOR_SPACE space = std::endian::native == std::endian::little ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    return EncodeFrame({width, height, 4, space},
+                       [&](int y, uint8_t* out) { row(y, reinterpret_cast<uint32_t*>(out)); }, quality,
+                       size_t(width) * 4);
 }
 
 std::vector<uint8_t> EncodeJpeg(const RasterTarget& raster, int quality)

@@ -5,6 +5,7 @@
 #include "platform/picture/PictureRows.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,5 +19,9 @@ std::vector<uint8_t> EncodeJpeg(const RasterTarget& raster, int quality);
 // A picture of RGB or grey rows (one component); other kinds answer false or empty bytes.
 bool WriteJpeg(const platform::PictureRows& picture, const std::string& fileName, int quality);
 std::vector<uint8_t> EncodeJpeg(const platform::PictureRows& picture, int quality);
+// Rows of 0x00RRGGBB words in native order, `width` a row, as a raster target holds them:
+// `row` fills row y. The same bytes as the picture of their R, G, B rows.
+using WordRowSource = std::function<void(int y, uint32_t* out)>;
+std::vector<uint8_t> EncodeJpegWords(int width, int height, int quality, const WordRowSource& row);
 
 } // namespace gp

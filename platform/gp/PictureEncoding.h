@@ -5,6 +5,7 @@
 #include "platform/gp/Targets.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace gp {
@@ -15,6 +16,10 @@ enum class PictureKind : uint8_t { Jpeg = 1, Png = 3 };
 // and blue whose green lies in 245..254 becomes white: the near-white tints a scaled page
 // drawing leaves show as a faint pink cast on paper.
 std::vector<uint8_t> EncodeBitmapImage(const RasterTarget& raster, int quality, PictureKind kind);
+// The same for a picture whose rows of opaque 0x??RRGGBB words (the high byte ignored) come
+// from `rows`, asked for in any order: `rows` fills row y.
+using PictureWordRows = std::function<void(int y, uint32_t* out)>;
+std::vector<uint8_t> EncodeWordImage(int width, int height, const PictureWordRows& rows, int quality, PictureKind kind);
 std::vector<uint8_t> EncodeBitmapAsDib(const RasterTarget& raster);
 std::vector<uint8_t> EncodeBitmapAsBmp(const RasterTarget& raster);
 

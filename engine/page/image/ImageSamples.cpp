@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <algorithm>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -315,8 +316,22 @@ void SampleRows::ConvertTo(int64_t firstRow, int64_t rowCount, Out pixel) const
             value[0] = s / maxSample;
             PixelToRGB(eight, 1, value, &table[s * 3]);
         }
+        uint32_t words[256] = {};
+        if (bits == 8)
+            for (unsigned s = 0; s < 256; ++s)
+                words[s] = 0xFF000000u | uint32_t{table[s * 3]} << 16 | uint32_t{table[s * 3 + 1]} << 8 | table[s * 3 + 2];
         for (int64_t row = firstRow; row < endRow; ++row) {
             const int64_t rowStart = row * rowBytes;
+            if constexpr (std::is_same_v<Out, WordSink>) {
+                // A row of 8-bit samples the data holds whole is looked up in place.
+                if (bits == 8 && rowStart + outWidth <= size) {
+                    const uint8_t* samples = data_ + rowStart;
+                    for (int64_t p = 0; p < outWidth; ++p)
+                        pixel.at[p] = words[samples[p]];
+                    pixel.at += outWidth;
+                    continue;
+                }
+            }
             for (int64_t p = 0; p < outWidth; ++p, pixel.Next()) {
                 const uint8_t* rgb = &table[sampleAt(rowStart, p) * 3];
                 pixel.Put(rgb[0], rgb[1], rgb[2]);
@@ -380,6 +395,13 @@ void SampleRows::ConvertTo(int64_t firstRow, int64_t rowCount, Out pixel) const
             for (int64_t row = firstRow; row < endRow; ++row) {
                 const int64_t rowStart = row * rowBytes;
                 const uint8_t* whole = rowStart + outWidth * 4 <= size ? data_ + rowStart : nullptr;
+                if (whole) {
+                    for (const uint8_t* at = whole; at < whole + outWidth * 4; at += 4, pixel.Next()) {
+                        const uint8_t* sums = &byInkAndBlack[static_cast<size_t>(at[3]) * 256];
+                        pixel.Put(sums[at[0]], sums[at[1]], sums[at[2]]);
+                    }
+                    continue;
+                }
                 for (int64_t p = 0; p < outWidth; ++p, pixel.Next()) {
                     uint8_t at[4];
                     samplesOf(whole, rowStart, p, at);

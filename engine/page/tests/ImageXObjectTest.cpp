@@ -25,7 +25,7 @@ using namespace image_test;
 
 // A 512-sample-wide grey JPEG image of `height` rows, each of value(row), or of a gradient
 // where that is -1: its dictionary entries and data.
-std::pair<std::string, std::string> GreyJpeg(int height, int (*value)(int row))
+std::pair<std::string, std::string> GreyJpeg(int height, int (*value)(int row), bool progressive = false)
 {
     const int width = 512;
     std::vector<unsigned char> samples;
@@ -34,7 +34,7 @@ std::pair<std::string, std::string> GreyJpeg(int height, int (*value)(int row))
             samples.push_back(static_cast<unsigned char>(value(y) >= 0 ? value(y) : (x / 2 + y) % 200 + 20));
     return {"/Width 512 /Height " + std::to_string(height) +
                 " /BitsPerComponent 8 /ColorSpace /DeviceGray /Filter /DCTDecode",
-            jpeg_test::EncodeJpeg(samples, width, height, 1)};
+            jpeg_test::EncodeJpeg(samples, width, height, 1, progressive)};
 }
 
 // The image's rows made as words, in two bands, unpacked to R, G, B bytes; each word must be
@@ -74,6 +74,8 @@ TEST(ImageXObject, SamplesBecomeRGBPixels)
          Raw({1, 2, 3, 4, 5, 6, 7, 8}), "", 2, 2, RGB({0x010203, 0x040506, 0x0708FF, 0xFFFFFF}), 0x80000000u},
         {"gray", "/Width 3 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray", Raw({0, 128, 255}), "", 3, 1,
          RGB({0x000000, 0x808080, 0xFFFFFF}), 0x80000000u},
+        {"gray data cut short", "/Width 3 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray", Raw({0, 128, 255, 64}),
+         "", 3, 2, RGB({0x000000, 0x808080, 0xFFFFFF, 0x404040, 0xFFFFFF, 0xFFFFFF}), 0x80000000u},
         // 10 pixels of 1 bit make 2 bytes a row: the picture is 16 pixels wide, and the padding
         // bits repeat the last set bit rightwards.
         {"1-bit width 10 is padded to 16", "/Width 10 /Height 1 /BitsPerComponent 1 /ColorSpace /DeviceGray",
@@ -222,6 +224,8 @@ TEST(ImageXObject, OneColourPicturesBecomeFilledRectangles)
     const auto band = GreyJpeg(2048, [](int row) { return row < 600 ? 128 : -1; });
     const auto foot = GreyJpeg(1024, [](int row) { return row < 1016 ? 128 : 0; });
     const auto flat = GreyJpeg(1024, [](int) { return 128; });
+    const auto progressiveGradient = GreyJpeg(512, [](int) { return -1; }, true);
+    const auto progressiveFlat = GreyJpeg(1024, [](int) { return 128; }, true);
     const std::string flate = "/Width 200 /Height 400 /BitsPerComponent 8 /ColorSpace /DeviceGray /Filter /FlateDecode";
     struct Case {
         const char* name;
@@ -248,6 +252,9 @@ TEST(ImageXObject, OneColourPicturesBecomeFilledRectangles)
         {"JPEG under a band of one colour", band.first, band.second, false, 0},
         {"JPEG with a second colour at the foot", foot.first, foot.second, false, 0},
         {"JPEG of one grey", flat.first, flat.second, true, 0x808080},
+        // A progressive JPEG is judged whole at once.
+        {"progressive JPEG gradient", progressiveGradient.first, progressiveGradient.second, false, 0},
+        {"progressive JPEG of one grey", progressiveFlat.first, progressiveFlat.second, true, 0x808080},
         {"Flate under a band of one colour", flate,
          testsupport::PdfBuilder::Deflate(std::string(60000, '\x40') + std::string(20000, '\x90')), false, 0},
         {"Flate of one colour", flate, testsupport::PdfBuilder::Deflate(std::string(80000, '\x40')), true,

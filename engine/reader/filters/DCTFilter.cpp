@@ -88,4 +88,28 @@ std::vector<char> DecodeDCT(std::span<const char> data, int64_t limit, int64_t e
     }
 }
 
+bool IsProgressiveDCT(std::span<const char> data)
+{
+    const auto byte = [&](size_t i) { return static_cast<uint8_t>(data[i]); };
+    if (data.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8)
+        return false;
+    for (size_t at = 2; at + 4 <= data.size();) {
+        if (byte(at) != 0xFF)
+            return false;
+        const uint8_t marker = byte(at + 1);
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        // Start of frame: C0 to CF but DHT (C4), JPG (C8) and DAC (CC); progressive ones are
+        // C2, C6, CA and CE.
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            return (marker & 0x3) == 0x2;
+        if (marker == 0xDA || marker == 0xD9)
+            return false;
+        at += 2 + (size_t{byte(at + 2)} << 8 | byte(at + 3));
+    }
+    return false;
+}
+
 } // namespace cos_filters

@@ -14,4 +14,8 @@ namespace cos_filters {
 
 std::vector<char> DecodeDCT(std::span<const char> data, int64_t limit = DefaultDecodeLimit(), int64_t enough = -1);
 
+// Whether the frame header before the first scan is progressive: such an image's first rows
+// need all of its scans, nearly the whole decode. False when no frame header is found.
+bool IsProgressiveDCT(std::span<const char> data);
+
 } // namespace cos_filters

@@ -96,4 +96,34 @@ TEST(DCTFilterTest, ImagePastTheLimitThrowsBeforeDecoding)
     EXPECT_THROW(DecodeDct(data, 32 * 32 * 3 - 1), std::runtime_error);
 }
 
+// The frame header decides, wherever the tables before it put it; anything else is no
+// progressive JPEG.
+TEST(DCTFilterTest, ProgressiveFramesAreFoundBeforeTheFirstScan)
+{
+    const std::string baseline = EncodeJpeg(Gradient(16, 16, 3), 16, 16, 3);
+    const std::string progressive = EncodeJpeg(Gradient(16, 16, 3), 16, 16, 3, true);
+    // A progressive frame marker late in the scan data of a baseline picture does not count.
+    const std::string trailing = baseline.substr(0, baseline.size() - 2) + "\xFF\xC2\xFF\xD9";
+    struct Case {
+        const char* name;
+        std::string data;
+        bool progressive;
+    };
+    const Case cases[] = {
+        {"baseline RGB", baseline, false},
+        {"baseline grey", EncodeJpeg(Gradient(16, 16, 1), 16, 16, 1), false},
+        {"progressive RGB", progressive, true},
+        {"progressive grey", EncodeJpeg(Gradient(16, 16, 1), 16, 16, 1, true), true},
+        {"progressive CMYK", EncodeJpeg(Gradient(8, 8, 4), 8, 8, 4, true), true},
+        {"marker in baseline scan data", trailing, false},
+        {"cut before the frame header", progressive.substr(0, 24), false},
+        {"empty", "", false},
+        {"not a JPEG", "hello, world", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cos_filters::IsProgressiveDCT({c.data.data(), c.data.size()}), c.progressive);
+    }
+}
+
 } // namespace

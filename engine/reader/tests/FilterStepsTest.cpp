@@ -175,6 +175,10 @@ TEST(FilterStepsTest, StartOfAnImageIsDecodedApartFromTheStream)
         CosObjOwner other = MakeStream(entries, samples);
         EXPECT_TRUE(CosAs<CosStream>(other)->DecodeStart(8).empty());
     }
+    // A progressive JPEG's first rows take nearly its whole decode.
+    CosObjOwner progressive =
+        MakeStream("/Filter /DCTDecode", jpeg_test::EncodeJpeg(jpegSamples, width, height, 1, true));
+    EXPECT_TRUE(CosAs<CosStream>(progressive)->DecodeStart(8).empty());
     CosObjOwner broken = MakeStream("/Filter /DCT", "not a JPEG");
     EXPECT_THROW(CosAs<CosStream>(broken)->DecodeStart(8), std::runtime_error);
 }

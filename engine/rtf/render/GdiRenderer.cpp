@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 
 namespace {
 
@@ -689,6 +690,98 @@ void GdiRenderer::BlitImage(DeviceContext& dc, const CEDOCImage& image, const CE
         storage = band.TakePixels();
     }
     dc.SetWorldTransform(gp::Matrix());
+}
+
+std::optional<std::vector<uint8_t>> GdiRenderer::EncodeWholeImage(const CEDOCPath& object, const CEDOCRect& area,
+                                                                   float sx, float sy, int width, int height,
+                                                                   int quality, gp::PictureKind kind)
+{
+    // The one object Draw would draw.
+    const CEDOCPath* drawn = &object;
+    if (object.segmentStyle & kGroup) {
+        int members = 0;
+        ForEachMember(object, [&](const CEDOCPath& m) { drawn = &m, ++members; });
+        if (members != 1)
+            return std::nullopt;
+    }
+    constexpr int kOther = CEDOCPath::kStroke | CEDOCPath::kClipNonZero | CEDOCPath::kClipEvenOdd | kFillFlags | kTextFlag;
+    if ((drawn->segmentStyle & kGroup) || (drawn->paintFlags & kOther) || !(drawn->paintFlags & kImageFlag) ||
+        !drawn->linkedImage)
+        return std::nullopt;
+    const CEDOCImage& image = *drawn->linkedImage;
+    const int w = image.width, h = image.height;
+    if (w != width || h != height || image.maskImage || image.maskFlag)
+        return std::nullopt;
+    Context c;
+    c.area = area;
+    c.sx = sx;
+    c.sy = sy;
+    c.width = std::max(1, Nearest(area.Width() * sx));
+    c.height = std::max(1, Nearest(area.Height() * sy));
+    if (c.width != width || c.height != height)
+        return std::nullopt;
+    // Each clip a rectangle around the whole picture (as AddSegments draws it), clipping nothing.
+    bool clipsNothing = true;
+    if (image.clipPath)
+        ForEachMember(*image.clipPath, [&](const CEDOCPath& clip) {
+            const CEDOCPath* segment = nullptr;
+            int segments = 0;
+            ForEachSegment(clip, [&](const CEDOCPath& s) { segment = &s, ++segments; });
+            if (segments != 1 || !(segment->segmentStyle & CEDOCPath::kRectangleSegment) ||
+                (segment->segmentStyle & (CEDOCPath::kLine | CEDOCPath::kCurve))) {
+                clipsNothing = false;
+                return;
+            }
+            const int l = X(c, std::min(segment->left, segment->right)), r = X(c, std::max(segment->left, segment->right));
+            const int t = Y(c, std::max(segment->top, segment->bottom)), b = Y(c, std::min(segment->top, segment->bottom));
+            clipsNothing = clipsNothing && l <= 0 && t <= 0 && r + 1 >= width && b + 1 >= height;
+        });
+    if (!clipsNothing)
+        return std::nullopt;
+    // BlitImage's placement, which must come out as the identity.
+    CEDOCRect rect = *drawn;
+    rect.Normalize();
+    const double* t = image.matrix;
+    const double m11 = sx * t[0] / w, m12 = -(sy * t[1] / w), m21 = -(sx * t[2] / h), m22 = sy * t[3] / h;
+    const double xs[] = {t[4], t[4] + h * m21, t[4] + w * m11, t[4] + w * m11 + h * m21};
+    const double ys[] = {t[5], t[5] + h * m22, t[5] + w * m12, t[5] + w * m12 + h * m22};
+    const double minX = std::min(0.0, *std::min_element(xs, xs + 4));
+    const double minY = std::min(0.0, *std::min_element(ys, ys + 4));
+    const double dx = Trunc((rect.left - area.left) * sx) - minX;
+    const double dy = Trunc((area.top - std::max(rect.top, rect.bottom)) * sy) - minY;
+    if (float(m11) != 1 || float(m12) != 0 || float(m21) != 0 || float(m22) != 1 || float(dx) != 0 || float(dy) != 0)
+        return std::nullopt;
+    // The rows in BlitImage's bands.
+    const int bw = Trunc(*std::max_element(xs, xs + 4) - *std::min_element(xs, xs + 4));
+    const int skew = Trunc(std::fabs(ys[2] - ys[0]));
+    const int bh = Trunc(*std::max_element(ys, ys + 4) - *std::min_element(ys, ys + 4)) - skew;
+    int64_t rows = h;
+    if (double(bh) / h > 0)
+        rows = Trunc(double(kBandPixels / (int64_t(bw) + 1)) / (double(bh) / h)) - skew;
+    rows = std::clamp<int64_t>(rows, 1, std::max<int64_t>(1, kBandPixels / w));
+    std::vector<uint32_t> band;
+    int bandStart = 0, bandRows = 0;
+    // What making a band throws (allocation failure) is thrown once the encoder is done: it must
+    // not pass through the encoding library.
+    std::exception_ptr failure;
+    std::vector<uint8_t> bytes = gp::EncodeWordImage(w, h, [&](int y, uint32_t* out) {
+        try {
+            if (!failure && (y < bandStart || y >= bandStart + bandRows)) {
+                bandStart = int(y / rows * rows);
+                bandRows = int(std::min<int64_t>(rows, h - bandStart));
+                band = ImageRows(image, bandStart, bandRows, std::move(band)).TakePixels();
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure)
+            std::fill_n(out, w, 0xFFFFFFFFu);
+        else
+            std::copy_n(band.data() + size_t(y - bandStart) * w, w, out);
+    }, quality, kind);
+    if (failure)
+        std::rethrow_exception(failure);
+    return bytes;
 }
 
 bool GdiRenderer::DrawImage(const Context& c, const CEDOCImage& image, const CEDOCRect& objectRect)

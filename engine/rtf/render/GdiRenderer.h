@@ -7,6 +7,7 @@
 // allocation failure.
 #include "engine/page/model/CEDOCRect.h"
 #include "engine/rtf/render/DeviceContext.h"
+#include "platform/gp/PictureEncoding.h"
 
 #include <cstdint>
 #include <deque>
@@ -14,6 +15,7 @@
 #include <map>
 #include <string>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -48,6 +50,13 @@ public:
     // sx, sy pixels per point. With `imagesOnly` only images are drawn, as white shapes.
     void DrawObjectList(const CEDOCPath& object, gp::RasterTarget& target, const CEDOCRect& area, float sx, float sy,
                         bool imagesOnly);
+
+    // A picture of `width` x `height` pixels showing `area` at sx, sy that is one opaque image
+    // laid pixel for pixel over all of it, and nothing else, encoded from the image's rows as
+    // the drawn picture would be: drawing would only copy them. Nothing for any other picture.
+    std::optional<std::vector<uint8_t>> EncodeWholeImage(const CEDOCPath& object, const CEDOCRect& area, float sx,
+                                                         float sy, int width, int height, int quality,
+                                                         gp::PictureKind kind);
 
 private:
     struct Context {

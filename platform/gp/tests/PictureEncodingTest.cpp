@@ -149,6 +149,39 @@ TEST(GpPictureEncoding, JpegIsBaselineJfifNearTheBitmap)
     }
 }
 
+// The raster's words go to the encoder as they are: the same bytes as its R, G, B rows with the
+// near-white pixels snapped, at both subsamplings, wherever in a row the snapped pixels fall.
+TEST(GpPictureEncoding, JpegOfTheRasterIsTheJpegOfItsRows)
+{
+    const auto pixel = [](int x, int y) {
+        return (x + y) % 3 == 0 ? 0xFFF0FF + uint32_t(x % 4) * 0x500 : GradientPixel(x, y);
+    };
+    const auto snapped = [](uint32_t p) {
+        return (p & 0xFF00FF) == 0xFF00FF && (p >> 8 & 0xFF) >= 245 ? p | 0xFF00 : p;
+    };
+    for (const Size& s : kSizes) {
+        RasterTarget raster(s.width, s.height);
+        ASSERT_TRUE(raster.IsValid());
+        platform::PictureBuffer rows(s.width, s.height, platform::PixelKind::kRgb);
+        for (int y = 0; y < s.height; ++y) {
+            auto* words = reinterpret_cast<uint32_t*>(raster.MutableData() + ptrdiff_t(y) * raster.Stride());
+            for (int x = 0; x < s.width; ++x) {
+                words[x] = pixel(x, y);
+                const uint32_t p = snapped(pixel(x, y));
+                uint8_t* rgb = rows.MutableRow(y) + 3 * x;
+                rgb[0] = uint8_t(p >> 16), rgb[1] = uint8_t(p >> 8), rgb[2] = uint8_t(p);
+            }
+        }
+        raster.MarkDirty();
+        for (int quality : {75, 90}) {
+            SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height) + " q" + std::to_string(quality));
+            const std::vector<uint8_t> jpeg = EncodeBitmapImage(raster, quality, PictureKind::Jpeg);
+            ASSERT_FALSE(jpeg.empty());
+            EXPECT_TRUE(jpeg == EncodeJpeg(rows, quality));
+        }
+    }
+}
+
 // The 24-bit DIB and the BMP file around it, byte by byte: bottom row first, blue-green-red,
 // each row padded to 4 bytes with zeros.
 TEST(GpPictureEncoding, DibAndBmpRows)
@@ -201,15 +234,17 @@ TEST(GpPictureEncoding, NearWhiteSnapsToWhite)
         RasterTarget raster(3, 1);
         raster.Clear(c.in);
         int w = 0, h = 0;
-        const std::vector<uint32_t> pixels = DecodePng(EncodeBitmapImage(raster, 75, PictureKind::Png), w, h);
-        ASSERT_EQ(pixels.size(), 3u);
-        EXPECT_EQ(pixels[0], c.png);
         const std::vector<uint32_t> jpeg = DecodeJpeg(EncodeBitmapImage(raster, 100, PictureKind::Jpeg), w, h);
         ASSERT_EQ(jpeg.size(), 3u);
         EXPECT_NEAR(int(jpeg[0] >> 8 & 0xFF), int(c.png >> 8 & 0xFF), 2);
         const std::vector<uint8_t> dib = EncodeBitmapAsDib(raster);
         ASSERT_GE(dib.size(), 43u);
         EXPECT_EQ(dib[41], c.in >> 8 & 0xFF);
+        // A dark middle pixel: each pixel's bytes stay its own, the last one's too.
+        const uint32_t dark = 0x123456;
+        std::memcpy(raster.MutableData() + 4, &dark, sizeof dark);
+        const std::vector<uint32_t> pixels = DecodePng(EncodeBitmapImage(raster, 75, PictureKind::Png), w, h);
+        EXPECT_EQ(pixels, (std::vector<uint32_t>{c.png, dark, c.png}));
     }
 }
 

@@ -279,6 +279,86 @@ TEST(GdiRenderer, Images)
     }
 }
 
+// A picture that is one image laid pixel for pixel over all of it is encoded from the image's
+// rows: the same bytes as the drawn picture. Any other picture is left to drawing.
+TEST(GdiRenderer, WholeImagesEncodeAsDrawn)
+{
+    constexpr int kWidth = 21, kHeight = 10;
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            rgb.insert(rgb.end(), {uint8_t(12 * x), uint8_t(25 * y), uint8_t(x == y ? 255 : 60)});
+    const auto image = [&] { return ImageObject(0, 10, 21, 0, kWidth, kHeight, rgb); };
+    const auto clipped = [&](float l, float t, float r, float b) {
+        CEDOCPath* o = image();
+        o->linkedImage->clipPath = new CEDOCPath;
+        Add(*o->linkedImage->clipPath, Painted(Box(l, t, r, b), CEDOCPath::kClipNonZero, 0));
+        return o;
+    };
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<CEDOCPath>()> make;
+        bool whole;
+    };
+    const auto grouped = [](CEDOCPath* member) {
+        auto group = Group(0, 10, 21, 0);
+        Add(*group, member);
+        return group;
+    };
+    const Case cases[] = {
+        {"one image in a group", [&] { return grouped(image()); }, true},
+        {"a bare image", [&] { return std::unique_ptr<CEDOCPath>(image()); }, true},
+        {"grey", [&] { return grouped(ImageObject(0, 10, 21, 0, kWidth, kHeight, std::vector<uint8_t>(210, 0x70), 0)); },
+         true},
+        {"short data", [&] { return grouped(ImageObject(0, 10, 21, 0, kWidth, kHeight, {1, 2, 3, 4, 5, 6})); }, true},
+        {"a clip around the picture", [&] { return grouped(clipped(-5, 15, 26, -5)); }, true},
+        {"a clip inside the picture", [&] { return grouped(clipped(2, 8, 18, 2)); }, false},
+        {"a smaller image", [&] { return grouped(ImageObject(0, 10, 21, 0, 7, 5, std::vector<uint8_t>(105, 9))); }, false},
+        {"an image moved right", [&] { return grouped(ImageObject(1, 10, 22, 0, kWidth, kHeight, rgb)); }, false},
+        {"an image upside down",
+         [&] {
+             CEDOCPath* o = image();
+             o->linkedImage->matrix[3] = -10;
+             return grouped(o);
+         },
+         false},
+        {"a masked image",
+         [&] {
+             CEDOCPath* o = image();
+             auto* mask = new CEDOCImage;
+             mask->width = 1, mask->height = 1, mask->bitsPerComponent = 8, mask->colorModel = 0;
+             mask->TakeData({255});
+             o->linkedImage->maskImage = mask;
+             return grouped(o);
+         },
+         false},
+        {"an image under a line",
+         [&] {
+             auto group = grouped(image());
+             Add(*group, Painted(Line(0, 5, 21, 5), CEDOCPath::kStroke, kBlack));
+             return group;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const gp::PictureKind kind : {gp::PictureKind::Jpeg, gp::PictureKind::Png}) {
+            const std::unique_ptr<CEDOCPath> object = c.make();
+            CEDOCRect area = *object;
+            area.Normalize();
+            GdiRenderer renderer;
+            const auto whole = renderer.EncodeWholeImage(*object, area, 1, 1, kWidth, kHeight, 75, kind);
+            ASSERT_EQ(whole.has_value(), c.whole);
+            if (!whole)
+                continue;
+            gp::RasterTarget raster(kWidth, kHeight);
+            raster.Clear(kWhite);
+            renderer.DrawObjectList(*object, raster, area, 1, 1, false);
+            EXPECT_TRUE(*whole == gp::EncodeBitmapImage(raster, 75, kind));
+        }
+    }
+}
+
 // A text object: letters drawn on their baseline, text too small to read as a grey block, and
 // the bounds a turned phrase needs.
 TEST(GdiRenderer, Text)
