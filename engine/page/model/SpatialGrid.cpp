@@ -12,8 +12,10 @@ CSpatialMapZone::CSpatialMapZone(int row, int column, const CEDOCRect& rect)
 
 void CSpatialMapZone::AddPhrase(CEDOCPhrase* phrase)
 {
-    if (!phrases.Find(phrase))
-        phrases.AddTail(phrase);
+    if (phrases.Find(phrase))
+        return;
+    phrases.AddTail(phrase);
+    placed.push_back({*phrase, phrase});
 }
 
 SpatialGrid::SpatialGrid(const CEDOCRect& area, int rows, int columns)
@@ -37,6 +39,17 @@ CSpatialMapZone* SpatialGrid::Cell(int row, int column) const
     if (row < 0 || row >= rows || column < 0 || column >= columns)
         return nullptr;
     return cells_[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)].get();
+}
+
+void SpatialGrid::Place(CEDOCPhrase* phrase)
+{
+    ForEachCell(*phrase, [phrase](CSpatialMapZone* cell) {
+        cell->phrases.AddTail(phrase);
+        // A cell that holds one phrase usually holds several: skip the smallest growths.
+        if (cell->placed.empty())
+            cell->placed.reserve(16);
+        cell->placed.push_back({*phrase, phrase});
+    });
 }
 
 void SpatialGrid::GetCells(const CEDOCRect& r, CEDOCObList& out) const

@@ -16,10 +16,20 @@ class CSpatialMapZone : public CDocRegion {
 public:
     CSpatialMapZone(int row, int column, const CEDOCRect& rect);
 
-    // Appends the phrase unless the same pointer is already there.
+    // Appends the phrase, whose box must not change afterwards, unless it is already there.
     void AddPhrase(CEDOCPhrase* phrase);
 
+    // A phrase with its box as it was placed, in one flat array, so that a search by box reads
+    // no phrase it cannot meet.
+    struct PlacedPhrase {
+        CEDOCRect box;
+        CEDOCPhrase* phrase;
+    };
+
     CEDOCObList phrases{10};
+    // Every phrase added here. One later removed from `phrases` (hidden,
+    // state != 0) stays: readers check the state.
+    std::vector<PlacedPhrase> placed;
     int row;
     int column;
 };
@@ -44,6 +54,9 @@ public:
                 visit(cells_[static_cast<size_t>(i) * static_cast<size_t>(columns) + static_cast<size_t>(j)].get());
     }
     CSpatialMapZone* Cell(int row, int column) const;
+    // Adds the phrase, whose box must not change afterwards, to every cell its box touches,
+    // without looking for it there first.
+    void Place(CEDOCPhrase* phrase);
 
     int rows;
     int columns;

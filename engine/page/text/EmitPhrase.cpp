@@ -328,10 +328,9 @@ void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext
 
     CEDOCPhrase* added = phrase.release();
     page.phrases.AddTail(added);
-    // A phrase just made is in no cell yet (none is deleted while the page runs), so the
-    // cells take it without looking for it first.
+    // A phrase just made is in no cell yet (none is deleted while the page runs).
     if (context.grid)
-        context.grid->ForEachCell(*added, [added](CSpatialMapZone* cell) { cell->phrases.AddTail(added); });
+        context.grid->Place(added);
     if (IsLoneAccent(run))
         NoteLooseAccent(added, context);
 }

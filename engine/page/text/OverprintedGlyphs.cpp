@@ -62,10 +62,11 @@ OverprintResult FindOverprintedGlyphs(char16_t unit, const OrelRect& glyphBox, u
     int cells = 0;
     context.grid->ForEachCell(g, [&](CSpatialMapZone* cell) {
         ++cells;
-        for (ListPosition pos = cell->phrases.GetHeadPosition(); pos;) {
-            auto* phrase = static_cast<CEDOCPhrase*>(cell->phrases.GetNext(pos));
-            if (phrase && phrase->state == 0 && BoxesOverlap(*phrase, g))
-                phrases.push_back(phrase);
+        // A phrase taken out of the cell's list is hidden (state != 0), so the placed boxes
+        // give the same phrases.
+        for (const CSpatialMapZone::PlacedPhrase& placed : cell->placed) {
+            if (BoxesOverlap(placed.box, g) && placed.phrase->state == 0)
+                phrases.push_back(placed.phrase);
         }
     });
     if (cells > 1) {
