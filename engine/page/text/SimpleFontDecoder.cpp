@@ -47,8 +47,8 @@ public:
             info_.glyphNameTextKnown[c] = true;
         }
         const std::u16string& units = info_.glyphNameTexts[c];
-        if (units.empty()) {
-            Append(unknown, width);
+        if (units.size() <= 1) {
+            Append(units.empty() ? unknown : units[0], width);
             return;
         }
         int rest = width;
@@ -232,6 +232,12 @@ void DecodeSimpleFontText(const uint8_t* bytes, std::size_t count, std::u16strin
 {
     Decoder decoder(text, info, metrics, font, twoByteCodes, useToUnicode);
     const std::size_t start = text.size();
+    // Most codes give one unit. Only a fresh string is sized: one that grows a code at a time
+    // keeps its doubling.
+    if (text.empty())
+        text.reserve(count);
+    if (metrics.empty())
+        metrics.reserve(count);
     if (info.nonsymbolic != 0 || std::strcmp(info.name, "ZapfDingbats") == 0) {
         for (std::size_t i = 0; i < count; ++i)
             decoder.Nonsymbolic(bytes[i]);
