@@ -19,6 +19,12 @@ namespace {
 
 constexpr char16_t kNoUnicode = 0xFFFF;
 
+// Asked for every shown byte: most names fail on their first letter.
+bool IsNotdef(const char* glyph)
+{
+    return glyph[0] == '.' && std::strcmp(glyph, ".notdef") == 0;
+}
+
 class Decoder {
 public:
     Decoder(std::u16string& text, const FontTextInfo& info, std::vector<GlyphMetrics>& metrics,
@@ -113,7 +119,7 @@ public:
         if (AppendToUnicode(c, info_.widths[c]))
             return;
         const char* glyph = info_.glyphNames[c];
-        if (std::strcmp(glyph, ".notdef") == 0)
+        if (IsNotdef(glyph))
             Append((c == 9 || c == 10 || c == 13) ? c : kNoUnicode, NonsymbolicWidth(c));
         else
             AppendGlyph(c, u'?', NonsymbolicWidth(c));
@@ -127,7 +133,7 @@ public:
             if (AppendToUnicode(c, width))
                 return;
             const char* glyph = info_.glyphNames[c];
-            if (std::strcmp(glyph, ".notdef") == 0) {
+            if (IsNotdef(glyph)) {
                 Append(kNoUnicode, width);
                 return;
             }
@@ -145,7 +151,7 @@ public:
             return;
         }
         const char* glyph = kWinAnsiEncodingNames[c];
-        if (std::strcmp(glyph, ".notdef") == 0) {
+        if (IsNotdef(glyph)) {
             Append(kNoUnicode, width);
             return;
         }
