@@ -34,12 +34,14 @@ public:
     {
     }
 
-    void Append(char16_t unit, int width)
+    void Append(char16_t unit, int width) { Append(unit, width, lacked_); }
+
+    void Append(char16_t unit, int width, bool lacked)
     {
         text_.push_back(unit);
         GlyphMetrics record;
         record.width = width;
-        record.lacked = lacked_;
+        record.lacked = lacked;
         metrics_.push_back(record);
     }
 
@@ -245,8 +247,23 @@ void DecodeSimpleFontText(const uint8_t* bytes, std::size_t count, std::u16strin
     if (metrics.empty())
         metrics.reserve(count);
     if (info.nonsymbolic != 0 || std::strcmp(info.name, "ZapfDingbats") == 0) {
-        for (std::size_t i = 0; i < count; ++i)
-            decoder.Nonsymbolic(bytes[i]);
+        // Without the ToUnicode map a code reads the same each time it is shown.
+        const bool encodingOnly = !info.hasToUnicode || !useToUnicode;
+        for (std::size_t i = 0; i < count; ++i) {
+            const uint8_t c = bytes[i];
+            if (encodingOnly && info.encodedUnitKnown[c]) {
+                decoder.Append(info.encodedUnits[c], info.encodedWidths[c], info.lackedGlyphs[c]);
+                continue;
+            }
+            const std::size_t before = text.size();
+            const std::size_t recordsBefore = metrics.size();
+            decoder.Nonsymbolic(c);
+            if (encodingOnly && text.size() == before + 1 && metrics.size() == recordsBefore + 1) {
+                info.encodedUnits[c] = text.back();
+                info.encodedWidths[c] = metrics.back().width;
+                info.encodedUnitKnown[c] = true;
+            }
+        }
         decoder.ReplaceLineBreaks(start);
     } else if (std::strstr(info.name, "EuroSans") || std::strstr(info.name, "EuroSerif") ||
                std::strstr(info.name, "EuroMono")) {
