@@ -60,7 +60,7 @@ OverprintResult FindOverprintedGlyphs(char16_t unit, const OrelRect& glyphBox, u
     std::vector<CEDOCPhrase*>& phrases = context.overprintCandidates;
     phrases.clear();
     int cells = 0;
-    context.grid->ForEachCell(g, [&](CSpatialMapZone* cell) {
+    context.grid->ForEachUsedCell(g, [&](CSpatialMapZone* cell) {
         ++cells;
         // A phrase taken out of the cell's list is hidden (state != 0), so the placed boxes
         // give the same phrases.
