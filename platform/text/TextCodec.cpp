@@ -1,6 +1,8 @@
 #include "platform/text/TextCodec.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -51,8 +53,15 @@ std::string Utf16ToUtf8(std::u16string_view text)
 {
     std::string out;
     out.reserve(text.size());
+    // Most text is ASCII: its leading ASCII units are copied as they are, in one step.
+    size_t i = 0;
+    while (i < text.size() && text[i] < 0x80)
+        ++i;
+    out.resize(i);
+    std::transform(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(i), out.begin(),
+                   [](char16_t unit) { return static_cast<char>(unit); });
     bool invalid = false;
-    for (size_t i = 0; i < text.size();)
+    while (i < text.size())
         AppendUtf8(out, NextCodePoint(text, i, invalid));
     return out;
 }

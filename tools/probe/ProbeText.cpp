@@ -57,22 +57,25 @@ int RunText(const ProbeArgs& args)
             result = kProbeFailure;
             continue;
         }
+        // A page's text is written at once.
+        std::string text;
         for (ListPosition p = document.pages.GetHeadPosition(); p;) {
             auto* page = static_cast<CEDOCPage*>(document.pages.GetNext(p));
             const CEDOCPhrase* previous = nullptr;
             for (ListPosition q = page->phrases.GetHeadPosition(); q;) {
                 auto* phrase = static_cast<CEDOCPhrase*>(page->phrases.GetNext(q));
-                std::string line = previous && !ContinuesEastAsianLine(previous, *phrase) ? "\n" : "";
+                if (previous && !ContinuesEastAsianLine(previous, *phrase))
+                    text += '\n';
                 std::u16string shown = ShownText(*phrase);
                 // Form feeds part the pages: one that a glyph code gives is left out.
                 std::erase(shown, u'\f');
-                line += platform::Utf16ToUtf8(shown);
-                std::fwrite(line.data(), 1, line.size(), stdout);
+                text += platform::Utf16ToUtf8(shown);
                 previous = phrase;
             }
             if (previous)
-                std::fputs("\n", stdout);
+                text += '\n';
         }
+        std::fwrite(text.data(), 1, text.size(), stdout);
     }
     return result;
 }

@@ -17,6 +17,7 @@
 #include "engine/page/model/SpatialGrid.h"
 #include "engine/page/paint/PaintState.h"
 #include "engine/page/text/GlyphNameTable.h"
+#include "engine/page/text/RunDirection.h"
 #include "platform/region/Region.h"
 
 #include <memory>
@@ -124,6 +125,10 @@ public:
     const FontTextInfo* nameTraitsInfo = nullptr;
     int nameTraits = 0;
     int fontKind = 0;
+    // Its memo of the last run direction worked out, by the bits of the matrix's a, b, c, d.
+    bool directionKnown = false;
+    double directionKey[4] = {};
+    RunDirection direction;
 
 private:
     std::unique_ptr<CEDOCPage> page_;

@@ -103,17 +103,6 @@ ListPosition CEDOCObList::AddHead(CEDOCObject* element)
     return node;
 }
 
-ListPosition CEDOCObList::AddTail(CEDOCObject* element)
-{
-    Node* node = NewNode(tail_, nullptr, element);
-    if (tail_)
-        tail_->next = node;
-    else
-        head_ = node;
-    tail_ = node;
-    return node;
-}
-
 ListPosition CEDOCObList::AddHeadList(const CEDOCObList& other)
 {
     // Walk a snapshot count so that adding a list to itself terminates.

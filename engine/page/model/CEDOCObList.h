@@ -66,7 +66,17 @@ public:
     ListPosition Find(const CEDOCObject* element, ListPosition start = nullptr) const;
 
     ListPosition AddHead(CEDOCObject* element);
-    ListPosition AddTail(CEDOCObject* element);
+    // Every letter and phrase made is appended: kept where callers can inline it.
+    ListPosition AddTail(CEDOCObject* element)
+    {
+        Node* node = NewNode(tail_, nullptr, element);
+        if (tail_)
+            tail_->next = node;
+        else
+            head_ = node;
+        tail_ = node;
+        return node;
+    }
     ListPosition AddHeadList(const CEDOCObList& other);
     ListPosition AddTailList(const CEDOCObList& other);
     ListPosition InsertBefore(ListPosition position, CEDOCObject* element);

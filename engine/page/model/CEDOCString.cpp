@@ -91,18 +91,19 @@ CEDOCString::CEDOCString(const char16_t* text)
 
 CEDOCString::CEDOCString(const CEDOCString& other)
 {
-    Assign(other.buffer_.get(), other.length_);
+    Assign(other.buffer_, other.length_);
 }
 
 void CEDOCString::Assign(const char16_t* text, int length)
 {
-    if (!buffer_ || capacity_ < length + 1) {
-        auto fresh = std::make_unique<char16_t[]>(static_cast<size_t>(length) + 1);
+    if (capacity_ < length + 1) {
+        auto fresh = std::make_unique_for_overwrite<char16_t[]>(static_cast<size_t>(length) + 1);
         std::memcpy(fresh.get(), text, sizeof(char16_t) * static_cast<size_t>(length));
-        buffer_ = std::move(fresh);
+        heap_ = std::move(fresh);
+        buffer_ = heap_.get();
         capacity_ = length + 1;
     } else {
-        std::memmove(buffer_.get(), text, sizeof(char16_t) * static_cast<size_t>(length));
+        std::memmove(buffer_, text, sizeof(char16_t) * static_cast<size_t>(length));
     }
     length_ = length;
     buffer_[length] = 0;
@@ -112,7 +113,7 @@ void CEDOCString::Assign(const char16_t* text, int length)
 CEDOCString& CEDOCString::operator=(const CEDOCString& other)
 {
     if (this != &other)
-        Assign(other.buffer_.get(), other.length_);
+        Assign(other.buffer_, other.length_);
     return *this;
 }
 
@@ -156,13 +157,13 @@ void CEDOCString::SetAt(int index, char16_t unit)
 int CEDOCString::Compare(const char16_t* text) const
 {
     const char16_t* t = text ? text : u"";
-    return Ordinal(buffer_.get(), length_, t, TextLength(t));
+    return Ordinal(buffer_, length_, t, TextLength(t));
 }
 
 int CEDOCString::Compare(const char* text) const
 {
     std::u16string w = Widened(text);
-    return Ordinal(buffer_.get(), length_, w.c_str(), static_cast<int>(w.size()));
+    return Ordinal(buffer_, length_, w.c_str(), static_cast<int>(w.size()));
 }
 
 int CEDOCString::CompareNoCase(const char* text) const
@@ -200,7 +201,7 @@ void CEDOCString::TrimLeft()
     while (n < length_ && buffer_[n] == u' ')
         ++n;
     if (n > 0) {
-        std::memmove(buffer_.get(), buffer_.get() + n, sizeof(char16_t) * static_cast<size_t>(length_ - n + 1));
+        std::memmove(buffer_, buffer_ + n, sizeof(char16_t) * static_cast<size_t>(length_ - n + 1));
         length_ -= n;
     }
     DiscardCaches();
@@ -216,14 +217,14 @@ void CEDOCString::TrimRight()
 
 int CEDOCString::Find(char c) const
 {
-    const char16_t* p = FindChar(buffer_.get(), Widen(c));
-    return p ? static_cast<int>(p - buffer_.get()) : -1;
+    const char16_t* p = FindChar(buffer_, Widen(c));
+    return p ? static_cast<int>(p - buffer_) : -1;
 }
 
 int CEDOCString::Find(const char16_t* text) const
 {
-    const char16_t* p = FindText(buffer_.get(), text ? text : u"");
-    return p ? static_cast<int>(p - buffer_.get()) : -1;
+    const char16_t* p = FindText(buffer_, text ? text : u"");
+    return p ? static_cast<int>(p - buffer_) : -1;
 }
 
 int CEDOCString::Find(const char* text) const
@@ -241,7 +242,7 @@ CEDOCString CEDOCString::Mid(int start, int count) const
         count = 0;
     if (count > length_ - start)
         count = length_ - start;
-    return CEDOCString(buffer_.get() + start, count);
+    return CEDOCString(buffer_ + start, count);
 }
 
 CEDOCString CEDOCString::Mid(int start) const
@@ -252,13 +253,13 @@ CEDOCString CEDOCString::Mid(int start) const
 CEDOCString CEDOCString::Left(int n) const
 {
     n = n < 0 ? 0 : (n > length_ ? length_ : n);
-    return CEDOCString(buffer_.get(), n);
+    return CEDOCString(buffer_, n);
 }
 
 CEDOCString CEDOCString::Right(int n) const
 {
     n = n < 0 ? 0 : (n > length_ ? length_ : n);
-    return CEDOCString(buffer_.get() + (length_ - n), n);
+    return CEDOCString(buffer_ + (length_ - n), n);
 }
 
 void CEDOCString::ShortenBy(int n)
@@ -278,8 +279,9 @@ void CEDOCString::EnsureCapacity(int length)
     while (capacity < length + 1)
         capacity *= 2;
     auto fresh = std::make_unique<char16_t[]>(static_cast<size_t>(capacity));
-    std::memcpy(fresh.get(), buffer_.get(), sizeof(char16_t) * static_cast<size_t>(length_ + 1));
-    buffer_ = std::move(fresh);
+    std::memcpy(fresh.get(), buffer_, sizeof(char16_t) * static_cast<size_t>(length_ + 1));
+    heap_ = std::move(fresh);
+    buffer_ = heap_.get();
     capacity_ = capacity;
 }
 
@@ -290,7 +292,7 @@ void CEDOCString::Append(const char16_t* text, int length)
     // Copy first: the text may be this string's own buffer, which EnsureCapacity replaces.
     std::u16string copy(text, static_cast<size_t>(length));
     EnsureCapacity(length_ + length);
-    std::memcpy(buffer_.get() + length_, copy.data(), sizeof(char16_t) * copy.size());
+    std::memcpy(buffer_ + length_, copy.data(), sizeof(char16_t) * copy.size());
     length_ += length;
     buffer_[length_] = 0;
     DiscardCaches();
@@ -298,7 +300,7 @@ void CEDOCString::Append(const char16_t* text, int length)
 
 CEDOCString& CEDOCString::operator+=(const CEDOCString& other)
 {
-    Append(other.buffer_.get(), other.length_);
+    Append(other.buffer_, other.length_);
     return *this;
 }
 

@@ -23,8 +23,8 @@ public:
     CEDOCString& operator=(const char* text);
     CEDOCString& operator=(const char16_t* text);
 
-    const char16_t* GetBuffer() const { return buffer_.get(); }
-    const char16_t* GetData() const { return buffer_.get(); }
+    const char16_t* GetBuffer() const { return buffer_; }
+    const char16_t* GetData() const { return buffer_; }
     int GetLength() const { return length_; }
     int IsEmpty() const { return length_ == 0 ? 1 : 0; }
     void Empty();
@@ -84,9 +84,13 @@ private:
     void EnsureCapacity(int length);
     void Append(const char16_t* text, int length);
 
-    std::unique_ptr<char16_t[]> buffer_;
+    // Short text (most phrases are a word) stays in the string itself; longer text is on the heap.
+    static constexpr int kLocalUnits = 8;
+    char16_t local_[kLocalUnits] = {};
+    std::unique_ptr<char16_t[]> heap_;
+    char16_t* buffer_ = local_;
     int length_ = 0;
-    int capacity_ = 0;
+    int capacity_ = kLocalUnits;
     mutable std::optional<std::string> hex_;
     mutable std::optional<std::string> narrow_;
 };

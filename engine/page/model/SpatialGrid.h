@@ -1,7 +1,7 @@
 #pragma once
 // SpatialGrid: a rows x columns index of the phrases of the page being extracted, so that
 // later passes find the phrases near a rectangle without scanning the page. Owns its cells
-// (CSpatialMapZone); the cells never own phrases. A grid over an area of zero width or
+// (CSpatialMapZone), made when first asked for; the cells never own phrases. A grid over an area of zero width or
 // height, or with no rows or columns, still answers GetCells without dividing by zero.
 // Throws only on allocation failure.
 #include "engine/page/model/CEDOCPath.h"
@@ -16,10 +16,20 @@ class CSpatialMapZone : public CDocRegion {
 public:
     CSpatialMapZone(int row, int column, const CEDOCRect& rect);
 
-    // Appends the phrase unless the same pointer is already there.
+    // Appends the phrase, whose box must not change afterwards, unless it is already there.
     void AddPhrase(CEDOCPhrase* phrase);
 
+    // A phrase with its box as it was placed, in one flat array, so that a search by box reads
+    // no phrase it cannot meet.
+    struct PlacedPhrase {
+        CEDOCRect box;
+        CEDOCPhrase* phrase;
+    };
+
     CEDOCObList phrases{10};
+    // Every phrase added here. One later removed from `phrases` (hidden,
+    // state != 0) stays: readers check the state.
+    std::vector<PlacedPhrase> placed;
     int row;
     int column;
 };
@@ -41,9 +51,24 @@ public:
             return;
         for (int i = r0; i <= r1; ++i)
             for (int j = c0; j <= c1; ++j)
-                visit(cells_[static_cast<size_t>(i) * static_cast<size_t>(columns) + static_cast<size_t>(j)].get());
+                visit(CellAt(i, j));
+    }
+    // The same cells that already hold or held a phrase: a cell never made holds none.
+    template <class Visit>
+    void ForEachUsedCell(const CEDOCRect& r, Visit&& visit) const
+    {
+        int r0, r1, c0, c1;
+        if (!CellRange(r, r0, r1, c0, c1))
+            return;
+        for (int i = r0; i <= r1; ++i)
+            for (int j = c0; j <= c1; ++j)
+                if (CSpatialMapZone* cell = cells_[Index(i, j)].get())
+                    visit(cell);
     }
     CSpatialMapZone* Cell(int row, int column) const;
+    // Adds the phrase, whose box must not change afterwards, to every cell its box touches,
+    // without looking for it there first.
+    void Place(CEDOCPhrase* phrase);
 
     int rows;
     int columns;
@@ -52,6 +77,20 @@ public:
     float cellWidth;
 
 private:
+    size_t Index(int row, int column) const
+    {
+        return static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column);
+    }
+    // The cell, made when first asked for: most of a page holds no text.
+    CSpatialMapZone* CellAt(int row, int column) const
+    {
+        std::unique_ptr<CSpatialMapZone>& cell = cells_[Index(row, column)];
+        if (!cell)
+            cell = MakeCell(row, column);
+        return cell.get();
+    }
+    std::unique_ptr<CSpatialMapZone> MakeCell(int row, int column) const;
+
     // trunc(offset / size) for one grid axis. A zero-sized axis puts everything into index 0;
     // the quotient is bounded before conversion so that far-off boxes cannot overflow an int.
     static int AxisIndex(float offset, float size, int count)
@@ -90,5 +129,5 @@ private:
         return r0 <= r1 && c0 <= c1;
     }
 
-    std::vector<std::unique_ptr<CSpatialMapZone>> cells_;
+    mutable std::vector<std::unique_ptr<CSpatialMapZone>> cells_;
 };

@@ -166,6 +166,33 @@ TEST(CEDOCString, AppendingAndInserting)
     EXPECT_EQ(big.GetBuffer()[1000], 0);
 }
 
+// Short text is kept inside the string and longer text apart: copies and assignments between
+// lengths on either side stay deep, terminated and independent.
+TEST(CEDOCString, CopiesAcrossTheShortAndLongForms)
+{
+    const std::u16string texts[] = {u"", u"1234567", u"12345678", u"123456789", std::u16string(40, u'w')};
+    for (const std::u16string& from : texts) {
+        for (const std::u16string& to : texts) {
+            SCOPED_TRACE(std::to_string(from.size()) + " onto " + std::to_string(to.size()));
+            CEDOCString source(from.c_str());
+            CEDOCString copy(source);
+            CEDOCString target(to.c_str());
+            target = source;
+            EXPECT_EQ(U(copy), from);
+            EXPECT_EQ(U(target), from);
+            EXPECT_EQ(target.GetBuffer()[target.GetLength()], 0);
+            if (!from.empty()) {
+                copy.SetAt(0, u'#');
+                target.SetAt(0, u'#');
+                EXPECT_EQ(U(source), from) << "copies share no units";
+            }
+            target = to.c_str();
+            target = target.GetBuffer() + (to.empty() ? 0 : 1);
+            EXPECT_EQ(U(target), to.empty() ? to : to.substr(1)) << "assigned from its own units";
+        }
+    }
+}
+
 TEST(CEDOCString, CachedFormsFollowChanges)
 {
     CEDOCString s("A");

@@ -1,5 +1,7 @@
 // Path painting: what each painted path becomes on the page (kinds, flags, parts, rectangles),
 // the options that change it, turned pages, the path limit, and the text a fill covers.
+#include "engine/page/model/CEDOCFont.h"
+#include "engine/page/model/CEDOCLetter.h"
 #include "engine/page/model/CEDOCPhrase.h"
 #include "engine/page/paint/PathGeometry.h"
 #include "engine/page/tests/PathPaintingFixture.h"
@@ -7,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -304,6 +308,41 @@ TEST_F(CoverTest, FillOverMoreThanHalfHidesThePhrase)
                 page.context.grid->Cell(i, j)->phrases.RemoveAll();
         page.context.workingPath.CEDOCRect::operator=(CEDOCRect(0, 792, 612, 0));
         page.context.clipRegion = platform::Region::FromRect(0, 792, 612, 0);
+    }
+}
+
+// A glyph shown again over an equal one hides it and marks the new one bold, unless a fill has
+// already hidden the earlier phrase (it then leaves the grid's cell lists).
+TEST(OverprintedText, OnlyPhrasesStillShownAreOverprinted)
+{
+    struct Case {
+        const char* name;
+        const char* between;
+        int firstPhraseState;
+        std::vector<int> firstLetterStates;
+        bool secondBold;
+    };
+    const Case cases[] = {
+        {"nothing between", "", 0, {1, 1}, true},
+        {"a white fill over the first", "q 1 1 1 rg 0 600 612 192 re f Q", 1, {0, 0}, false},
+        {"a fill elsewhere", "q 1 1 1 rg 0 0 612 100 re f Q", 0, {1, 1}, true},
+    };
+    const std::string show = "BT /F1 12 Tf 1 0 0 1 72 700 Tm (Hi) Tj ET ";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaintedPage page;
+        page.Run(show + c.between + " " + show, "/Font << /F1 10 0 R >>",
+                 {{10, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"}});
+        CEDOCObList& phrases = page.context.Page()->phrases;
+        ASSERT_EQ(phrases.GetCount(), 2);
+        const auto* first = static_cast<const CEDOCPhrase*>(phrases.GetHead());
+        const auto* second = static_cast<const CEDOCPhrase*>(phrases.GetTail());
+        EXPECT_EQ(first->state, c.firstPhraseState);
+        std::vector<int> states;
+        for (ListPosition pos = first->letters.GetHeadPosition(); pos;)
+            states.push_back(static_cast<const CEDOCLetter*>(first->letters.GetNext(pos))->state);
+        EXPECT_EQ(states, c.firstLetterStates);
+        EXPECT_EQ((second->font->flags & CEDOCFont::kBold) != 0, c.secondBold);
     }
 }
 

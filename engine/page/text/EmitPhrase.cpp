@@ -176,6 +176,19 @@ OrelMatrix DirectionMatrix(const TextRun& textRun, const ExtractionContext& cont
     return m;
 }
 
+// The phrases of a run share its direction: it is worked out again only when the matrix changes
+// (compared bit for bit, so that a zero's sign is never lost).
+RunDirection DirectionOf(const OrelMatrix& m, ExtractionContext& context)
+{
+    const double key[4] = {m.a, m.b, m.c, m.d};
+    if (!context.directionKnown || std::memcmp(key, context.directionKey, sizeof key) != 0) {
+        context.direction = DirectionOfRun(m);
+        std::memcpy(context.directionKey, key, sizeof key);
+        context.directionKnown = true;
+    }
+    return context.direction;
+}
+
 CEDOCFont* MakeFont(const TextRun& textRun, const PendingRun& run, const CEDOCRect& glyphBox, const RunDirection& dir,
                     bool smallCapsLower, ExtractionContext& context)
 {
@@ -286,7 +299,7 @@ void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext
         return;
 
     NoteSummary(*textRun.info, context);
-    const RunDirection dir = DirectionOfRun(DirectionMatrix(textRun, context));
+    const RunDirection dir = DirectionOf(DirectionMatrix(textRun, context), context);
     const FontTextInfo& info = *textRun.info;
     const bool smallCapsLower = info.smallCaps && IsLowercase(run.text.front());
     CEDOCFont* font = MakeFont(textRun, run, box, dir, smallCapsLower, context);
@@ -328,10 +341,9 @@ void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext
 
     CEDOCPhrase* added = phrase.release();
     page.phrases.AddTail(added);
-    // A phrase just made is in no cell yet (none is deleted while the page runs), so the
-    // cells take it without looking for it first.
+    // A phrase just made is in no cell yet (none is deleted while the page runs).
     if (context.grid)
-        context.grid->ForEachCell(*added, [added](CSpatialMapZone* cell) { cell->phrases.AddTail(added); });
+        context.grid->Place(added);
     if (IsLoneAccent(run))
         NoteLooseAccent(added, context);
 }

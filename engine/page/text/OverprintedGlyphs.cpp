@@ -53,25 +53,29 @@ OverprintResult FindOverprintedGlyphs(char16_t unit, const OrelRect& glyphBox, u
     if (unit == 0x0020 || unit == 0 || !context.grid || context.overprintWorkLeft <= 0)
         return result;
     const CEDOCRect g = OverprintRect(glyphBox);
-    CEDOCRect gOnPage;
-    gOnPage.SetIntersection(g, context.Page()->pageRect);
     // A phrase lies in every cell it touches; look at it once. The order they are looked at
     // in changes nothing: each letter is tested once and the answers are joined.
     std::vector<CEDOCPhrase*>& phrases = context.overprintCandidates;
     phrases.clear();
     int cells = 0;
-    context.grid->ForEachCell(g, [&](CSpatialMapZone* cell) {
+    context.grid->ForEachUsedCell(g, [&](CSpatialMapZone* cell) {
         ++cells;
-        for (ListPosition pos = cell->phrases.GetHeadPosition(); pos;) {
-            auto* phrase = static_cast<CEDOCPhrase*>(cell->phrases.GetNext(pos));
-            if (phrase && phrase->state == 0 && BoxesOverlap(*phrase, g))
-                phrases.push_back(phrase);
+        // A phrase taken out of the cell's list is hidden (state != 0), so the placed boxes
+        // give the same phrases.
+        for (const CSpatialMapZone::PlacedPhrase& placed : cell->placed) {
+            if (BoxesOverlap(placed.box, g) && placed.phrase->state == 0)
+                phrases.push_back(placed.phrase);
         }
     });
+    // Most glyphs meet no earlier phrase.
+    if (phrases.empty())
+        return result;
     if (cells > 1) {
         std::sort(phrases.begin(), phrases.end());
         phrases.erase(std::unique(phrases.begin(), phrases.end()), phrases.end());
     }
+    CEDOCRect gOnPage;
+    gOnPage.SetIntersection(g, context.Page()->pageRect);
     for (CEDOCPhrase* phrase : phrases) {
         for (ListPosition lp = phrase->letters.GetHeadPosition(); lp;) {
             auto* letter = static_cast<CEDOCLetter*>(phrase->letters.GetNext(lp));

@@ -9,7 +9,10 @@
 #include "engine/page/text/TextSpaceMapping.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -117,6 +120,8 @@ public:
         fontY_ = {fontTop_, fontBottom_};
         separable_ = mapping_.MapYExtent(glyphY_.first, glyphY_.second) &&
                      mapping_.MapYExtent(fontY_.first, fontY_.second);
+        std::fill(std::begin(rows_), std::end(rows_), kUnknown);
+        std::fill(std::begin(classes_), std::end(classes_), kUnknown);
     }
 
     void Place()
@@ -152,11 +157,11 @@ private:
         const OrelRect& glyph = boxes.glyph;
         if (!MostlyOnPage(context_.Page()->pageRect, glyph))
             u = 0x0020;
-        const int row = GlyphCharsetRow(u, info_, euroName_);
+        const int row = RowOf(u);
         const OverprintResult overprint = FindOverprintedGlyphs(u, glyph, run_.textColor, context_);
 
         const int b = previousClass_;
-        int a = GlyphClassOf(u, eastAsianFont_, true);
+        int a = ClassOf(u);
         // Negative spacing that swallows a space, or a gap that already went back past it.
         const bool swallowed = x * 0.35 > ws_ + tc_ + x || x * 0.5 > x + gap;
         bool dropped = lacked && lackedNext_ == pen_ && pending_.HasLetters() && !pending_.text.empty() &&
@@ -222,6 +227,28 @@ private:
         previousClass_ = a;
     }
 
+    // A unit's charset row and class hold for the whole run: those of the first units are
+    // worked out once each.
+    int RowOf(char16_t u)
+    {
+        if (u >= kKnownUnits)
+            return GlyphCharsetRow(u, info_, euroName_);
+        int8_t& row = rows_[u];
+        if (row == kUnknown)
+            row = static_cast<int8_t>(GlyphCharsetRow(u, info_, euroName_));
+        return row;
+    }
+
+    int ClassOf(char16_t u)
+    {
+        if (u >= kKnownUnits)
+            return GlyphClassOf(u, eastAsianFont_, true);
+        int8_t& glyphClass = classes_[u];
+        if (glyphClass == kUnknown)
+            glyphClass = static_cast<int8_t>(GlyphClassOf(u, eastAsianFont_, true));
+        return glyphClass;
+    }
+
     // A space run over [runEnd_, to] for a gap that a font without spaces leaves.
     void EmitSpace(double to)
     {
@@ -278,6 +305,10 @@ private:
     double runSize_ = 0;
     bool eastAsianFont_ = false;
     bool euroName_ = false;
+    static constexpr char16_t kKnownUnits = 256;
+    static constexpr int8_t kUnknown = INT8_MAX;  // no row or class is as large
+    int8_t rows_[kKnownUnits];
+    int8_t classes_[kKnownUnits];
     int previousClass_ = kGlyphClassText;
     bool previousLower_ = false;
     PendingRun pending_;

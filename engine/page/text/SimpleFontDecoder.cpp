@@ -19,6 +19,12 @@ namespace {
 
 constexpr char16_t kNoUnicode = 0xFFFF;
 
+// Asked for every shown byte: most names fail on their first letter.
+bool IsNotdef(const char* glyph)
+{
+    return glyph[0] == '.' && std::strcmp(glyph, ".notdef") == 0;
+}
+
 class Decoder {
 public:
     Decoder(std::u16string& text, const FontTextInfo& info, std::vector<GlyphMetrics>& metrics,
@@ -28,12 +34,14 @@ public:
     {
     }
 
-    void Append(char16_t unit, int width)
+    void Append(char16_t unit, int width) { Append(unit, width, lacked_); }
+
+    void Append(char16_t unit, int width, bool lacked)
     {
         text_.push_back(unit);
         GlyphMetrics record;
         record.width = width;
-        record.lacked = lacked_;
+        record.lacked = lacked;
         metrics_.push_back(record);
     }
 
@@ -47,8 +55,8 @@ public:
             info_.glyphNameTextKnown[c] = true;
         }
         const std::u16string& units = info_.glyphNameTexts[c];
-        if (units.empty()) {
-            Append(unknown, width);
+        if (units.size() <= 1) {
+            Append(units.empty() ? unknown : units[0], width);
             return;
         }
         int rest = width;
@@ -113,7 +121,7 @@ public:
         if (AppendToUnicode(c, info_.widths[c]))
             return;
         const char* glyph = info_.glyphNames[c];
-        if (std::strcmp(glyph, ".notdef") == 0)
+        if (IsNotdef(glyph))
             Append((c == 9 || c == 10 || c == 13) ? c : kNoUnicode, NonsymbolicWidth(c));
         else
             AppendGlyph(c, u'?', NonsymbolicWidth(c));
@@ -127,7 +135,7 @@ public:
             if (AppendToUnicode(c, width))
                 return;
             const char* glyph = info_.glyphNames[c];
-            if (std::strcmp(glyph, ".notdef") == 0) {
+            if (IsNotdef(glyph)) {
                 Append(kNoUnicode, width);
                 return;
             }
@@ -145,7 +153,7 @@ public:
             return;
         }
         const char* glyph = kWinAnsiEncodingNames[c];
-        if (std::strcmp(glyph, ".notdef") == 0) {
+        if (IsNotdef(glyph)) {
             Append(kNoUnicode, width);
             return;
         }
@@ -232,9 +240,30 @@ void DecodeSimpleFontText(const uint8_t* bytes, std::size_t count, std::u16strin
 {
     Decoder decoder(text, info, metrics, font, twoByteCodes, useToUnicode);
     const std::size_t start = text.size();
+    // Most codes give one unit. Only a fresh string is sized: one that grows a code at a time
+    // keeps its doubling.
+    if (text.empty())
+        text.reserve(count);
+    if (metrics.empty())
+        metrics.reserve(count);
     if (info.nonsymbolic != 0 || std::strcmp(info.name, "ZapfDingbats") == 0) {
-        for (std::size_t i = 0; i < count; ++i)
-            decoder.Nonsymbolic(bytes[i]);
+        // Without the ToUnicode map a code reads the same each time it is shown.
+        const bool encodingOnly = !info.hasToUnicode || !useToUnicode;
+        for (std::size_t i = 0; i < count; ++i) {
+            const uint8_t c = bytes[i];
+            if (encodingOnly && info.encodedUnitKnown[c]) {
+                decoder.Append(info.encodedUnits[c], info.encodedWidths[c], info.lackedGlyphs[c]);
+                continue;
+            }
+            const std::size_t before = text.size();
+            const std::size_t recordsBefore = metrics.size();
+            decoder.Nonsymbolic(c);
+            if (encodingOnly && text.size() == before + 1 && metrics.size() == recordsBefore + 1) {
+                info.encodedUnits[c] = text.back();
+                info.encodedWidths[c] = metrics.back().width;
+                info.encodedUnitKnown[c] = true;
+            }
+        }
         decoder.ReplaceLineBreaks(start);
     } else if (std::strstr(info.name, "EuroSans") || std::strstr(info.name, "EuroSerif") ||
                std::strstr(info.name, "EuroMono")) {

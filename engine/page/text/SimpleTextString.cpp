@@ -89,8 +89,7 @@ DecodedString DecodeSimpleTextString(const std::string& bytes, bool fromHex, con
     // Units that no byte served keep a zero width.
     out.metrics.resize(out.text.size());
     if (out.text.size() == bytes.size()) {
-        for (unsigned char byte : bytes)
-            out.codes.push_back(byte);
+        out.codes.assign(data, data + bytes.size());
     } else {
         out.codes.assign(out.text.begin(), out.text.end());
     }

@@ -1,0 +1,34 @@
+#include "platform/text/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// ASCII at the start, in the middle and after a lone surrogate, beside every length of
+// sequence: the bytes are those the general rule gives unit by unit.
+TEST(TextCodecTest, Utf16ToUtf8)
+{
+    struct Case {
+        const char* name;
+        std::u16string text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"empty", u"", ""},
+        {"ASCII only", u"Hello, 1", "Hello, 1"},
+        {"ASCII then two bytes", u"ab\u00E9c", "ab\xC3\xA9" "c"},
+        {"three bytes first", u"\u20ACx", "\xE2\x82\xAC" "x"},
+        {"surrogate pair after ASCII", u"A\U0001F600B", "A\xF0\x9F\x98\x80" "B"},
+        {"lone high surrogate at the end", std::u16string(u"ok") + char16_t(0xD83D), "ok\xEF\xBF\xBD"},
+        {"lone low surrogate then ASCII", std::u16string(1, char16_t(0xDE00)) + u"z", "\xEF\xBF\xBD" "z"},
+        {"the last ASCII unit and the first beyond", u"\u007F\u0080", "\x7F\xC2\x80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(platform::Utf16ToUtf8(c.text), c.expected);
+    }
+}
+
+} // namespace
