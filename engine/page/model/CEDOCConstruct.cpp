@@ -1,5 +1,20 @@
 #include "engine/page/model/CEDOCConstruct.h"
 
+#include "engine/page/model/ObjectPool.h"
+
+void* CEDOCNode::Neighbours::operator new(std::size_t size)
+{
+    return size == sizeof(Neighbours) ? ObjectPool<sizeof(Neighbours)>::Allocate() : ::operator new(size);
+}
+
+void CEDOCNode::Neighbours::operator delete(void* memory, std::size_t size) noexcept
+{
+    if (size == sizeof(Neighbours))
+        ObjectPool<sizeof(Neighbours)>::Release(memory);
+    else
+        ::operator delete(memory);
+}
+
 CEDOCNode::CEDOCNode(const CEDOCNode& other) : CEDOCObject(other), id(other.id)
 {
     CopyNeighbours(other);

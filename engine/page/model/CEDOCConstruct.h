@@ -7,6 +7,7 @@
 #include "engine/page/model/CEDOCObList.h"
 #include "engine/page/model/CEDOCRect.h"
 
+#include <cstddef>
 #include <memory>
 #include <ostream>
 
@@ -41,8 +42,11 @@ public:
 private:
     // Most objects of a page (letters, path parts) never get a neighbour: the six lists are
     // made with the first one, so that the others carry one pointer instead.
+    // Layout passes give tens of thousands of objects their lists: they come from a pool.
     struct Neighbours {
         CEDOCObList lists[kNeighbourLists];
+        static void* operator new(std::size_t size);
+        static void operator delete(void* memory, std::size_t size) noexcept;
     };
     static const CEDOCObList& NoNeighbours();
     Neighbours& Lists();
