@@ -82,6 +82,19 @@ void CEDOCNode::ClearNeighbours(int index)
         neighbours_->lists[index].RemoveAll();
 }
 
+void* CEDOCConstruct::operator new(std::size_t size)
+{
+    return size == sizeof(CEDOCConstruct) ? ObjectPool<sizeof(CEDOCConstruct)>::Allocate() : ::operator new(size);
+}
+
+void CEDOCConstruct::operator delete(void* memory, std::size_t size) noexcept
+{
+    if (size == sizeof(CEDOCConstruct))
+        ObjectPool<sizeof(CEDOCConstruct)>::Release(memory);
+    else
+        ::operator delete(memory);
+}
+
 CEDOCConstruct& CEDOCConstruct::operator=(const CEDOCConstruct& other)
 {
     if (this == &other)

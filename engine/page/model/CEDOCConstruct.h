@@ -66,6 +66,12 @@ public:
     virtual int GetType() const { return 0; }
     virtual void Dump(std::ostream& out) const;
 
+    // Plain constructs (white space, separators, the analysis's scratch boxes) are made by the
+    // ten thousand on a page: they come from a pool. A derived class of another size takes the
+    // ordinary heap unless it has a pool of its own.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size) noexcept;
+
     // 0 normal, 1 hidden, 2 invisible text, 10 covered by a link, 11 holds further links;
     // page extraction keeps link state here, so layout passes tag through `mark` instead.
     int state = 0;
