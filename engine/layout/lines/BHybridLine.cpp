@@ -142,6 +142,7 @@ void DominantOrder::Measure(float& top, float& bottom) const
 void BHybridLine::ComputeDominantExtent()
 {
     DominantOrder order;
+    order.Reserve(static_cast<size_t>(objects.GetCount()));
     for (ListPosition p = objects.GetHeadPosition(); p;)
         order.Append(objects.GetNextValue(p));
     order.Measure(top, bottom);
@@ -160,6 +161,7 @@ void BHybridLine::SortAndMeasure()
         return SortableHeight(AsConstruct(a)) < SortableHeight(AsConstruct(b));
     });
     DominantOrder order;
+    order.Reserve(byHeight.size());
     for (const CEDOCObject* object : byHeight)
         order.Append(object);
     order.Measure(top, bottom);

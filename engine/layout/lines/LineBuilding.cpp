@@ -660,9 +660,12 @@ bool LinesInterlock(const BHybridLine& upper, const BHybridLine& lower)
     bool anyPartner = false;
     bool hasPrevious = false;
     float previousRight = 0;
-    // Kept over the pairs: most lines are tested many times, with a few objects each.
-    std::vector<const CEDOCObject*> partners;
-    std::vector<const CEDOCObject*> clashes;
+    // Kept over the pairs, and over the calls of a thread: most lines are tested many times,
+    // with a few objects each.
+    thread_local std::vector<const CEDOCObject*> partnerStore;
+    thread_local std::vector<const CEDOCObject*> clashStore;
+    std::vector<const CEDOCObject*>& partners = partnerStore;
+    std::vector<const CEDOCObject*>& clashes = clashStore;
     for (ListPosition p = upper.objects.GetHeadPosition(); p && !failed;) {
         const CEDOCObject* a = upper.objects.GetNextValue(p);
         const CEDOCConstruct* ac = AsConstruct(a);
