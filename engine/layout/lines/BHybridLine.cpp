@@ -153,13 +153,26 @@ void BHybridLine::SortAndMeasure()
     // The dominant extent ranks by weight, then height: it is given the objects low to high,
     // and the line keeps its own order. A stable sort keeps equal heights in line order, so
     // every run measures the same.
-    std::vector<CEDOCObject*> byHeight;
-    byHeight.reserve(static_cast<size_t>(objects.GetCount()));
+    thread_local std::vector<CEDOCObject*> store; // kept over the lines of a thread
+    std::vector<CEDOCObject*>& byHeight = store;
+    byHeight.clear();
     for (ListPosition p = objects.GetHeadPosition(); p;)
         byHeight.push_back(objects.GetNextValue(p));
-    std::stable_sort(byHeight.begin(), byHeight.end(), [](const CEDOCObject* a, const CEDOCObject* b) {
+    const auto lower = [](const CEDOCObject* a, const CEDOCObject* b) {
         return SortableHeight(AsConstruct(a)) < SortableHeight(AsConstruct(b));
-    });
+    };
+    // A line's few objects are sorted in place, stably, without the buffer a stable sort takes.
+    if (byHeight.size() <= 32) {
+        for (size_t i = 1; i < byHeight.size(); ++i) {
+            CEDOCObject* item = byHeight[i];
+            size_t j = i;
+            for (; j > 0 && lower(item, byHeight[j - 1]); --j)
+                byHeight[j] = byHeight[j - 1];
+            byHeight[j] = item;
+        }
+    } else {
+        std::stable_sort(byHeight.begin(), byHeight.end(), lower);
+    }
     DominantOrder order;
     order.Reserve(byHeight.size());
     for (const CEDOCObject* object : byHeight)

@@ -269,7 +269,10 @@ void SortKeyed(const CEDOCObList& source, KeyedObjects& items, Key key, bool str
 template <class Key>
 void InsertSorted(const CEDOCObList& source, CEDOCObList& output, Key key, bool strict)
 {
-    KeyedObjects items;
+    // Kept over the calls of a thread: layout passes sort small lists by the ten thousand.
+    thread_local KeyedObjects store;
+    KeyedObjects& items = store;
+    items.clear();
     SortKeyed(source, items, key, strict);
     output.RemoveAll();
     for (const auto& item : items)
@@ -298,7 +301,9 @@ bool SortBySide(const CEDOCObList& source, CEDOCObList& output, int side)
 
 void SortListBySide(CEDOCObList& list, int side, bool reversed)
 {
-    KeyedObjects items;
+    thread_local KeyedObjects store;
+    KeyedObjects& items = store;
+    items.clear();
     SortKeyed(list, items, [side](const CEDOCConstruct* o) { return GetRectSide(*o, side); }, true);
     if (reversed)
         std::reverse(items.begin(), items.end());

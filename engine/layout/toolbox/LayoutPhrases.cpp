@@ -30,7 +30,9 @@ CEDOCPhrase* FindDominantPhrase(const CEDOCObList& objects)
         CEDOCPhrase* first;
         int count;
     };
-    std::vector<Total> totals;
+    thread_local std::vector<Total> store; // kept over the calls: lines ask it by the thousand
+    std::vector<Total>& totals = store;
+    totals.clear();
     for (ListPosition p = objects.GetHeadPosition(); p;) {
         CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
         if (!phrase || !SameFontAndSize(*phrase, *phrase))
