@@ -354,8 +354,8 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
     std::vector<Frame> stack;
     // `insideDone`: whether the segment lies inside a finished one, asked before it was made.
     auto enter = [&](BRectSegment* s, bool insideDone) {
-        CEDOCConstruct* pivot = s->PickPivot();
-        if (!pivot || insideDone) {
+        CEDOCConstruct* pivot = insideDone ? nullptr : s->PickPivot();
+        if (!pivot) {
             Recycle(s);
             return false;
         }
