@@ -89,7 +89,13 @@ void MeasureGaps(const CEDOCObList& objects, float& sum, float& meanRatio, float
     minRatio = 1000;
     maxRatio = 0;
     count = 0;
-    const std::vector<CEDOCObject*> list = ToVector(objects);
+    // Both lists are kept over the calls of a thread: every line is measured, some many times.
+    thread_local std::vector<CEDOCObject*> listStore;
+    thread_local std::vector<float> valueStore;
+    std::vector<CEDOCObject*>& list = listStore;
+    list.clear();
+    for (ListPosition p = objects.GetHeadPosition(); p;)
+        list.push_back(objects.GetNextValue(p));
     if (list.empty())
         return;
     float totalWidth = 0;
@@ -117,7 +123,8 @@ void MeasureGaps(const CEDOCObList& objects, float& sum, float& meanRatio, float
     bool hasWidest = false, hasSecond = false;
     Widest widest{};
     float second = 0;
-    std::vector<float> values;
+    std::vector<float>& values = valueStore;
+    values.clear();
     for (size_t i = 1; i < list.size(); ++i) {
         const CEDOCObject* o = list[i];
         const CEDOCConstruct* oc = AsConstruct(o);
