@@ -153,9 +153,8 @@ void BHybridLine::SortAndMeasure()
     // The dominant extent ranks by weight, then height: it is given the objects low to high,
     // and the line keeps its own order. A stable sort keeps equal heights in line order, so
     // every run measures the same.
-    thread_local std::vector<CEDOCObject*> store; // kept over the lines of a thread
-    std::vector<CEDOCObject*>& byHeight = store;
-    byHeight.clear();
+    std::vector<CEDOCObject*> byHeight;
+    byHeight.reserve(static_cast<size_t>(objects.GetCount()));
     for (ListPosition p = objects.GetHeadPosition(); p;)
         byHeight.push_back(objects.GetNextValue(p));
     const auto lower = [](const CEDOCObject* a, const CEDOCObject* b) {

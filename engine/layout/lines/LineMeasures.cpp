@@ -89,13 +89,7 @@ void MeasureGaps(const CEDOCObList& objects, float& sum, float& meanRatio, float
     minRatio = 1000;
     maxRatio = 0;
     count = 0;
-    // Both lists are kept over the calls of a thread: every line is measured, some many times.
-    thread_local std::vector<CEDOCObject*> listStore;
-    thread_local std::vector<float> valueStore;
-    std::vector<CEDOCObject*>& list = listStore;
-    list.clear();
-    for (ListPosition p = objects.GetHeadPosition(); p;)
-        list.push_back(objects.GetNextValue(p));
+    const std::vector<CEDOCObject*> list = ToVector(objects);
     if (list.empty())
         return;
     float totalWidth = 0;
@@ -123,8 +117,7 @@ void MeasureGaps(const CEDOCObList& objects, float& sum, float& meanRatio, float
     bool hasWidest = false, hasSecond = false;
     Widest widest{};
     float second = 0;
-    std::vector<float>& values = valueStore;
-    values.clear();
+    std::vector<float> values;
     for (size_t i = 1; i < list.size(); ++i) {
         const CEDOCObject* o = list[i];
         const CEDOCConstruct* oc = AsConstruct(o);

@@ -269,10 +269,7 @@ void SortKeyed(const CEDOCObList& source, KeyedObjects& items, Key key, bool str
 template <class Key>
 void InsertSorted(const CEDOCObList& source, CEDOCObList& output, Key key, bool strict)
 {
-    // Kept over the calls of a thread: layout passes sort small lists by the ten thousand.
-    thread_local KeyedObjects store;
-    KeyedObjects& items = store;
-    items.clear();
+    KeyedObjects items;
     SortKeyed(source, items, key, strict);
     output.RemoveAll();
     for (const auto& item : items)
@@ -301,9 +298,7 @@ bool SortBySide(const CEDOCObList& source, CEDOCObList& output, int side)
 
 void SortListBySide(CEDOCObList& list, int side, bool reversed)
 {
-    thread_local KeyedObjects store;
-    KeyedObjects& items = store;
-    items.clear();
+    KeyedObjects items;
     SortKeyed(list, items, [side](const CEDOCConstruct* o) { return GetRectSide(*o, side); }, true);
     if (reversed)
         std::reverse(items.begin(), items.end());
