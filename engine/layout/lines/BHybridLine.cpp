@@ -142,6 +142,7 @@ void DominantOrder::Measure(float& top, float& bottom) const
 void BHybridLine::ComputeDominantExtent()
 {
     DominantOrder order;
+    order.Reserve(static_cast<size_t>(objects.GetCount()));
     for (ListPosition p = objects.GetHeadPosition(); p;)
         order.Append(objects.GetNextValue(p));
     order.Measure(top, bottom);
@@ -156,10 +157,23 @@ void BHybridLine::SortAndMeasure()
     byHeight.reserve(static_cast<size_t>(objects.GetCount()));
     for (ListPosition p = objects.GetHeadPosition(); p;)
         byHeight.push_back(objects.GetNextValue(p));
-    std::stable_sort(byHeight.begin(), byHeight.end(), [](const CEDOCObject* a, const CEDOCObject* b) {
+    const auto lower = [](const CEDOCObject* a, const CEDOCObject* b) {
         return SortableHeight(AsConstruct(a)) < SortableHeight(AsConstruct(b));
-    });
+    };
+    // A line's few objects are sorted in place, stably, without the buffer a stable sort takes.
+    if (byHeight.size() <= 32) {
+        for (size_t i = 1; i < byHeight.size(); ++i) {
+            CEDOCObject* item = byHeight[i];
+            size_t j = i;
+            for (; j > 0 && lower(item, byHeight[j - 1]); --j)
+                byHeight[j] = byHeight[j - 1];
+            byHeight[j] = item;
+        }
+    } else {
+        std::stable_sort(byHeight.begin(), byHeight.end(), lower);
+    }
     DominantOrder order;
+    order.Reserve(byHeight.size());
     for (const CEDOCObject* object : byHeight)
         order.Append(object);
     order.Measure(top, bottom);

@@ -8,6 +8,7 @@
 #include "engine/layout/lines/BLineBase.h"
 #include "engine/page/model/CEDOCObListT.h"
 
+#include <cstddef>
 #include <vector>
 
 class CEDOCConstruct;
@@ -78,6 +79,7 @@ inline BHybridLine* LineAt(const CEDOCObList& lines, ListPosition position)
 class DominantOrder {
 public:
     void Reset();
+    void Reserve(std::size_t count) { order_.reserve(count); }
     void Append(const CEDOCObject* object);
     // Top and bottom over the first objects that carry two thirds of the weight; unchanged
     // when there are no objects.

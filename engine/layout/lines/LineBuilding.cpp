@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <memory_resource>
 #include <vector>
 
 int CompareByHeight(const CEDOCObject* a, const CEDOCObject* b)
@@ -660,9 +662,12 @@ bool LinesInterlock(const BHybridLine& upper, const BHybridLine& lower)
     bool anyPartner = false;
     bool hasPrevious = false;
     float previousRight = 0;
-    // Kept over the pairs: most lines are tested many times, with a few objects each.
-    std::vector<const CEDOCObject*> partners;
-    std::vector<const CEDOCObject*> clashes;
+    // Kept over the pairs, and on the stack while they are short: most lines are tested many
+    // times, with a few objects each.
+    std::byte room[64 * sizeof(const CEDOCObject*)];
+    std::pmr::monotonic_buffer_resource arena(room, sizeof(room));
+    std::pmr::vector<const CEDOCObject*> partners(&arena);
+    std::pmr::vector<const CEDOCObject*> clashes(&arena);
     for (ListPosition p = upper.objects.GetHeadPosition(); p && !failed;) {
         const CEDOCObject* a = upper.objects.GetNextValue(p);
         const CEDOCConstruct* ac = AsConstruct(a);

@@ -352,9 +352,10 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
         int lastSide;
     };
     std::vector<Frame> stack;
-    auto enter = [&](BRectSegment* s) {
-        CEDOCConstruct* pivot = s->PickPivot();
-        if (!pivot || IsInsideDone(*s)) {
+    // `insideDone`: whether the segment lies inside a finished one, asked before it was made.
+    auto enter = [&](BRectSegment* s, bool insideDone) {
+        CEDOCConstruct* pivot = insideDone ? nullptr : s->PickPivot();
+        if (!pivot) {
             Recycle(s);
             return false;
         }
@@ -374,7 +375,7 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
     };
     if (!segment)
         return false;
-    const bool entered = enter(segment);
+    const bool entered = enter(segment, IsInsideDone(*segment));
     while (!stack.empty()) {
         Frame& frame = stack.back();
         if (frame.nextSide > frame.lastSide) {
@@ -395,14 +396,15 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
         CEDOCRect rect = *frame.segment;
         SetRectSide(rect, side, GetOppositeRectSide(*frame.pivot, side));
         const bool hasArea = (rect.top - rect.bottom) * (rect.right - rect.left) > 0;
-        if (!hasArea && !frame.pivot->HasNeighbours(SideToNeighbourList(side))) {
-            frame.segment->LinkFacingObstacle(rect, side, *frame.pivot);
+        const bool pivotLinked = frame.pivot->HasNeighbours(SideToNeighbourList(side));
+        if (!hasArea) {
+            if (!pivotLinked)
+                frame.segment->LinkFacingObstacle(rect, side, *frame.pivot);
             continue;
         }
-        if (frame.pivot->HasNeighbours(SideToNeighbourList(side))) {
-            if (!hasArea)
-                continue;
-            if (IsInsideDone(rect)) {
+        const bool insideDone = IsInsideDone(rect);
+        if (insideDone) {
+            if (pivotLinked) {
                 bool obstructed = false;
                 for (const CEDOCConstruct* o : frame.segment->obstacles)
                     if (Meets(rect, *o)) {
@@ -411,6 +413,10 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
                     }
                 if (obstructed)
                     continue;
+            } else if (frame.segment->ChildMeetsObstacle(rect, side)) {
+                // Entered, the child would be dropped at once: only the link it makes counts.
+                frame.segment->LinkFacingObstacle(rect, side, *frame.pivot);
+                continue;
             }
         }
         // A child without obstacles is only offered, and refused when a side of it stays
@@ -425,7 +431,7 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
             continue;
         }
         if (child->GetObstacleCount() > 0) {
-            enter(child); // may reallocate the stack: `frame` is not used after this
+            enter(child, insideDone); // may reallocate the stack: `frame` is not used after this
             continue;
         }
         if (out && WouldOffer(*child, side, strips))

@@ -6,6 +6,8 @@
 #include "engine/page/model/CEDOCPhrase.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <memory_resource>
 #include <vector>
 
 namespace {
@@ -30,7 +32,10 @@ CEDOCPhrase* FindDominantPhrase(const CEDOCObList& objects)
         CEDOCPhrase* first;
         int count;
     };
-    std::vector<Total> totals;
+    // Lines ask it by the thousand, with a font or two each: the totals start on the stack.
+    std::byte room[16 * sizeof(Total)];
+    std::pmr::monotonic_buffer_resource arena(room, sizeof(room));
+    std::pmr::vector<Total> totals(&arena);
     for (ListPosition p = objects.GetHeadPosition(); p;) {
         CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
         if (!phrase || !SameFontAndSize(*phrase, *phrase))

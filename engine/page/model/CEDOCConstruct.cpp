@@ -1,5 +1,20 @@
 #include "engine/page/model/CEDOCConstruct.h"
 
+#include "engine/page/model/ObjectPool.h"
+
+void* CEDOCNode::Neighbours::operator new(std::size_t size)
+{
+    return size == sizeof(Neighbours) ? ObjectPool<sizeof(Neighbours)>::Allocate() : ::operator new(size);
+}
+
+void CEDOCNode::Neighbours::operator delete(void* memory, std::size_t size) noexcept
+{
+    if (size == sizeof(Neighbours))
+        ObjectPool<sizeof(Neighbours)>::Release(memory);
+    else
+        ::operator delete(memory);
+}
+
 CEDOCNode::CEDOCNode(const CEDOCNode& other) : CEDOCObject(other), id(other.id)
 {
     CopyNeighbours(other);
@@ -65,6 +80,19 @@ void CEDOCNode::ClearNeighbours(int index)
 {
     if (neighbours_ && index >= 0 && index < kNeighbourLists)
         neighbours_->lists[index].RemoveAll();
+}
+
+void* CEDOCConstruct::operator new(std::size_t size)
+{
+    return size == sizeof(CEDOCConstruct) ? ObjectPool<sizeof(CEDOCConstruct)>::Allocate() : ::operator new(size);
+}
+
+void CEDOCConstruct::operator delete(void* memory, std::size_t size) noexcept
+{
+    if (size == sizeof(CEDOCConstruct))
+        ObjectPool<sizeof(CEDOCConstruct)>::Release(memory);
+    else
+        ::operator delete(memory);
 }
 
 CEDOCConstruct& CEDOCConstruct::operator=(const CEDOCConstruct& other)

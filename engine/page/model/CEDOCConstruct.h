@@ -7,6 +7,7 @@
 #include "engine/page/model/CEDOCObList.h"
 #include "engine/page/model/CEDOCRect.h"
 
+#include <cstddef>
 #include <memory>
 #include <ostream>
 
@@ -41,8 +42,11 @@ public:
 private:
     // Most objects of a page (letters, path parts) never get a neighbour: the six lists are
     // made with the first one, so that the others carry one pointer instead.
+    // Layout passes give tens of thousands of objects their lists: they come from a pool.
     struct Neighbours {
         CEDOCObList lists[kNeighbourLists];
+        static void* operator new(std::size_t size);
+        static void operator delete(void* memory, std::size_t size) noexcept;
     };
     static const CEDOCObList& NoNeighbours();
     Neighbours& Lists();
@@ -61,6 +65,12 @@ public:
 
     virtual int GetType() const { return 0; }
     virtual void Dump(std::ostream& out) const;
+
+    // Plain constructs (white space, separators, the analysis's scratch boxes) are made by the
+    // ten thousand on a page: they come from a pool. A derived class of another size takes the
+    // ordinary heap unless it has a pool of its own.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size) noexcept;
 
     // 0 normal, 1 hidden, 2 invisible text, 10 covered by a link, 11 holds further links;
     // page extraction keeps link state here, so layout passes tag through `mark` instead.

@@ -1,3 +1,4 @@
+#include "engine/page/model/CEDOCConstruct.h"
 #include "engine/page/model/CEDOCLetter.h"
 #include "engine/page/model/CEDOCPhrase.h"
 #include "engine/page/model/ObjectPool.h"
@@ -15,6 +16,11 @@ namespace {
 
 // A layout class that adds fields to a letter: it must not be carved from the letters' pool.
 struct WideLetter : CEDOCLetter {
+    double extra[8] = {};
+};
+
+// Likewise for the plain constructs' pool.
+struct WideConstruct : CEDOCConstruct {
     double extra[8] = {};
 };
 
@@ -112,6 +118,36 @@ TEST(ObjectPoolTest, PooledModelObjectsKeepTheirValuesAndDeleteThroughTheBase)
     // The wide letter goes back to the ordinary heap through the base's destructor.
     CEDOCObject* base = phrase.release();
     delete base;
+}
+
+TEST(ObjectPoolTest, PooledConstructsAndTheirNeighbourListsDeleteThroughTheBase)
+{
+    // Plain and wider constructs linked to each other, deleted in turn through the base, then
+    // made again from the freed blocks: none takes another's memory or a wrong pool's.
+    for (int round = 0; round < 2; ++round) {
+        std::vector<CEDOCObject*> made;
+        for (int i = 0; i < 300; ++i) {
+            CEDOCConstruct* c = i % 3 == 0 ? new WideConstruct : new CEDOCConstruct(CEDOCRect(0, 10, 5, 0), i);
+            c->id = i;
+            if (!made.empty()) {
+                auto* previous = static_cast<CEDOCConstruct*>(made.back());
+                c->AddNeighbour(4, previous);
+                previous->AddNeighbour(1, c);
+            }
+            made.push_back(c);
+        }
+        for (size_t i = 0; i < made.size(); ++i) {
+            const auto* c = static_cast<const CEDOCConstruct*>(made[i]);
+            ASSERT_EQ(c->id, static_cast<int>(i));
+            ASSERT_EQ(c->HasNeighbours(4), i > 0);
+            ASSERT_EQ(c->HasNeighbours(1), i + 1 < made.size());
+            if (i > 0) {
+                ASSERT_EQ(c->NeighbourList(4)->GetHead(), made[i - 1]);
+            }
+        }
+        for (CEDOCObject* object : made)
+            delete object;
+    }
 }
 
 } // namespace

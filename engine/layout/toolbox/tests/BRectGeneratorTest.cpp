@@ -153,6 +153,57 @@ TEST(BRectGenerator, LinksNeighboursOncePerDirection)
     }
 }
 
+// Each obstacle's neighbours above, right, below and left, as "0: a b|1: ...|3: ...|4: ..." of
+// obstacle numbers.
+std::string NeighbourText(Obstacles& obstacles, size_t count)
+{
+    std::ostringstream text;
+    for (size_t i = 0; i < count; ++i) {
+        text << "#" << i;
+        for (int list : {0, 1, 3, 4}) {
+            text << " " << list << ":";
+            const CEDOCObList* neighbours = obstacles[i].NeighbourList(list);
+            for (ListPosition p = neighbours->GetHeadPosition(); p;) {
+                const CEDOCObject* o = neighbours->GetNextValue(p);
+                for (size_t j = 0; j < count; ++j)
+                    if (&obstacles[j] == o)
+                        text << j;
+            }
+        }
+        text << ";";
+    }
+    return text.str();
+}
+
+TEST(BRectGenerator, LinksOverlappingObstaclesReachedInsideFinishedParts)
+{
+    // The overlapping pairs are reached again through parts of the free space that lie inside
+    // parts searched already; the link made there still counts.
+    struct Case {
+        std::vector<Box> obstacles;
+        Box region;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{{65, 35, 65, 25}, {10, 70, 25, 55}, {15, 75, 25, 65}, {5, 25, 20, 15}},
+         {0, 90, 90, 0},
+         "#0 0: 1: 3: 4:;#1 0:2 1:2 3: 4:;#2 0: 1: 3:1 4:1;#3 0: 1: 3: 4:;"},
+        {{{20, 10, 25, 0}, {10, 10, 25, 0}, {5, 15, 25, 5}, {10, 20, 15, 10}},
+         {5, 35, 35, 0},
+         "#0 0:2 1: 3: 4:1;#1 0:3 1:0 3: 4:2;#2 0: 1:1 3:0 4:;#3 0: 1: 3:1 4:;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        Obstacles obstacles(c.obstacles);
+        CEDOCObList out(10);
+        const CEDOCRect region(c.region.l, c.region.t, c.region.r, c.region.b);
+        BRectGenerator generator;
+        ASSERT_TRUE(generator.GenerateWhiteRects(&obstacles.list, &out, &region));
+        Take(out);
+        EXPECT_EQ(NeighbourText(obstacles, c.obstacles.size()), c.expected);
+    }
+}
+
 TEST(BRectGenerator, DensePageNeedsNoDeepStack)
 {
     // A dense table of small numbers: 5,000 obstacles, searched without recursion.
