@@ -30,7 +30,9 @@ std::vector<std::string> OpenableCorpusFiles()
 
 std::string CorpusPdf(const std::string& name)
 {
-    return std::string(TIDE_CORPUS_DIR "/pdf/") + name;
+    std::string path = std::string(TIDE_CORPUS_DIR "/pdf/") + name;
+    std::error_code ec;
+    return fs::is_regular_file(path, ec) ? path : std::string();
 }
 
 std::string CorpusCaseName(const testing::TestParamInfo<std::string>& info)

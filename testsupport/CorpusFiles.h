@@ -12,7 +12,8 @@ namespace testsupport {
 // file are left out. An empty corpus gives one empty name, so that a suite shows up as skipped.
 std::vector<std::string> OpenableCorpusFiles();
 
-// Path of a file of the generated corpus.
+// Path of a file of the generated corpus; empty when the corpus does not hold it, so that a
+// test can skip.
 std::string CorpusPdf(const std::string& name);
 
 // A test name for a parameter that is a path: its index and file stem.
