@@ -161,6 +161,8 @@ public:
     {
         line_ = line;
         members_.assign(1, line->objects.GetHead());
+        span_ = Span{};
+        Widen(line->objects.GetHead());
         order_.Reset();
         order_.Append(line->objects.GetHead());
     }
@@ -168,6 +170,7 @@ public:
     void Added(BHybridLine& line, CEDOCObject* object)
     {
         members_.push_back(object);
+        Widen(object);
         order_.Append(object);
         order_.Measure(line.top, line.bottom);
     }
@@ -180,6 +183,8 @@ public:
         if (entry.line != line_ || entry.generation != generation_) {
             entry = Entry{line_, generation_, 0, false};
         }
+        if (!entry.collides && entry.checked < members_.size() && OutsideSpan(object))
+            entry.checked = members_.size();
         for (; !entry.collides && entry.checked < members_.size(); ++entry.checked)
             entry.collides = ObjectsCollide(object, members_[entry.checked]);
         return entry.collides;
@@ -189,6 +194,29 @@ public:
     void NextRound() { ++generation_; }
 
 private:
+    // The members' horizontal reach. A collision needs a point of horizontal overlap with a
+    // member, which the overlap with the whole reach bounds from above; a coordinate that is
+    // no finite number leaves every pair to the full test.
+    struct Span {
+        float left = 0, right = 0;
+        bool empty = true, finite = true;
+    };
+    void Widen(const CEDOCObject* member)
+    {
+        const CEDOCConstruct* r = AsConstruct(member);
+        if (!std::isfinite(r->left) || !std::isfinite(r->right))
+            span_.finite = false;
+        span_.left = span_.empty ? r->left : std::min(span_.left, r->left);
+        span_.right = span_.empty ? r->right : std::max(span_.right, r->right);
+        span_.empty = false;
+    }
+    bool OutsideSpan(const CEDOCObject* object) const
+    {
+        const CEDOCConstruct* o = AsConstruct(object);
+        return span_.finite && !span_.empty && std::isfinite(o->left) && std::isfinite(o->right) &&
+               std::min(o->right, span_.right) - std::max(o->left, span_.left) < 1.0f;
+    }
+
     struct Entry {
         const BHybridLine* line = nullptr;
         int generation = -1;
@@ -198,6 +226,7 @@ private:
     const BHybridLine* line_ = nullptr;
     int generation_ = 0;
     std::vector<const CEDOCObject*> members_;
+    Span span_;
     DominantOrder order_;
     std::vector<Entry> entries_;
 };
