@@ -31,15 +31,28 @@ CEDOCPhrase* FindDominantPhrase(const CEDOCObList& objects)
         int count;
     };
     std::vector<Total> totals;
+    // A phrase's total depends only on its font object and size, and totals are only ever
+    // added at the end: the total found for a pair stays the first that matches it.
+    struct Known {
+        const CEDOCFont* font;
+        float size;
+        size_t total;
+    };
+    std::vector<Known> known;
     for (ListPosition p = objects.GetHeadPosition(); p;) {
         CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
         if (!phrase || !SameFontAndSize(*phrase, *phrase))
             continue;
-        auto it = std::find_if(totals.begin(), totals.end(),
-                               [&](const Total& t) { return SameFontAndSize(*t.first, *phrase); });
-        if (it == totals.end())
-            it = totals.insert(totals.end(), {phrase, 0});
-        it->count += phrase->text.GetLength();
+        auto seen = std::find_if(known.begin(), known.end(),
+                                 [&](const Known& k) { return k.font == phrase->font && k.size == phrase->size; });
+        if (seen == known.end()) {
+            auto it = std::find_if(totals.begin(), totals.end(),
+                                   [&](const Total& t) { return SameFontAndSize(*t.first, *phrase); });
+            if (it == totals.end())
+                it = totals.insert(totals.end(), {phrase, 0});
+            seen = known.insert(known.end(), {phrase->font, phrase->size, static_cast<size_t>(it - totals.begin())});
+        }
+        totals[seen->total].count += phrase->text.GetLength();
     }
     CEDOCPhrase* best = nullptr;
     int bestCount = 0;
