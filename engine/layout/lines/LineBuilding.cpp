@@ -161,8 +161,7 @@ public:
     {
         line_ = line;
         members_.assign(1, line->objects.GetHead());
-        span_ = Span{};
-        Widen(line->objects.GetHead());
+        Widen(line->objects.GetHead(), true);
         order_.Reset();
         order_.Append(line->objects.GetHead());
     }
@@ -170,7 +169,7 @@ public:
     void Added(BHybridLine& line, CEDOCObject* object)
     {
         members_.push_back(object);
-        Widen(object);
+        Widen(object, false);
         order_.Append(object);
         order_.Measure(line.top, line.bottom);
     }
@@ -195,26 +194,25 @@ public:
 
 private:
     // The members' horizontal reach. A collision needs a point of horizontal overlap with a
-    // member, which the overlap with the whole reach bounds from above; a coordinate that is
-    // no finite number leaves every pair to the full test.
+    // member, which the overlap with the whole reach bounds from above; a member's coordinate
+    // that is no number leaves every pair to the full test, as does one of the object's.
     struct Span {
         float left = 0, right = 0;
-        bool empty = true, finite = true;
+        bool usable = false;
     };
-    void Widen(const CEDOCObject* member)
+    void Widen(const CEDOCObject* member, bool first)
     {
         const CEDOCConstruct* r = AsConstruct(member);
-        if (!std::isfinite(r->left) || !std::isfinite(r->right))
-            span_.finite = false;
-        span_.left = span_.empty ? r->left : std::min(span_.left, r->left);
-        span_.right = span_.empty ? r->right : std::max(span_.right, r->right);
-        span_.empty = false;
+        if (first)
+            span_ = Span{r->left, r->right, true};
+        span_.usable = span_.usable && !std::isnan(r->left) && !std::isnan(r->right);
+        span_.left = std::min(span_.left, r->left);
+        span_.right = std::max(span_.right, r->right);
     }
     bool OutsideSpan(const CEDOCObject* object) const
     {
         const CEDOCConstruct* o = AsConstruct(object);
-        return span_.finite && !span_.empty && std::isfinite(o->left) && std::isfinite(o->right) &&
-               std::min(o->right, span_.right) - std::max(o->left, span_.left) < 1.0f;
+        return span_.usable && std::min(o->right, span_.right) - std::max(o->left, span_.left) < 1.0f;
     }
 
     struct Entry {

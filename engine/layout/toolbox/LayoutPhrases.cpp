@@ -39,20 +39,23 @@ CEDOCPhrase* FindDominantPhrase(const CEDOCObList& objects)
         size_t total;
     };
     std::vector<Known> known;
+    size_t last = 0; // the pair of the phrase before
     for (ListPosition p = objects.GetHeadPosition(); p;) {
         CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
         if (!phrase || !SameFontAndSize(*phrase, *phrase))
             continue;
-        auto seen = std::find_if(known.begin(), known.end(),
-                                 [&](const Known& k) { return k.font == phrase->font && k.size == phrase->size; });
-        if (seen == known.end()) {
-            auto it = std::find_if(totals.begin(), totals.end(),
-                                   [&](const Total& t) { return SameFontAndSize(*t.first, *phrase); });
-            if (it == totals.end())
-                it = totals.insert(totals.end(), {phrase, 0});
-            seen = known.insert(known.end(), {phrase->font, phrase->size, static_cast<size_t>(it - totals.begin())});
+        auto same = [&](const Known& k) { return k.font == phrase->font && k.size == phrase->size; };
+        if (last == known.size() || !same(known[last])) {
+            last = static_cast<size_t>(std::find_if(known.begin(), known.end(), same) - known.begin());
+            if (last == known.size()) {
+                auto it = std::find_if(totals.begin(), totals.end(),
+                                       [&](const Total& t) { return SameFontAndSize(*t.first, *phrase); });
+                if (it == totals.end())
+                    it = totals.insert(totals.end(), {phrase, 0});
+                known.push_back({phrase->font, phrase->size, static_cast<size_t>(it - totals.begin())});
+            }
         }
-        totals[seen->total].count += phrase->text.GetLength();
+        totals[known[last].total].count += phrase->text.GetLength();
     }
     CEDOCPhrase* best = nullptr;
     int bestCount = 0;
