@@ -6,6 +6,7 @@
 #include "engine/page/model/CEDOCPhrase.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
@@ -344,7 +345,7 @@ bool BZoneDetect::SplitGapAtCrossings(CEDOCConstruct* gap, const CEDOCObList& se
                         upper->AddNeighbour(list, object);
                 }
             }
-            for (int list : crossing == 1 ? std::vector<int>{0, 3} : std::vector<int>{1, 4})
+            for (int list : crossing == 1 ? std::array<int, 2>{0, 3} : std::array<int, 2>{1, 4})
                 piece->ClearNeighbours(list);
             bool kept = false;
             for (CEDOCConstruct* part : {piece, upper}) {
