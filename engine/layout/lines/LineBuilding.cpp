@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 int CompareByHeight(const CEDOCObject* a, const CEDOCObject* b)
@@ -680,8 +681,35 @@ bool ScriptEitherSide(const CEDOCObject* script, const CEDOCObject* other, float
 
 } // namespace
 
+namespace {
+
+// Whether every phrase of the upper line has its baseline at or above the top of every phrase
+// of the lower line; false when an edge is no number.
+bool PhrasesAllAbove(const BHybridLine& upper, const BHybridLine& lower)
+{
+    float lowest = std::numeric_limits<float>::infinity();
+    for (ListPosition p = upper.objects.GetHeadPosition(); p;)
+        if (const CEDOCPhrase* phrase = AsPhrase(upper.objects.GetNextValue(p))) {
+            if (std::isnan(phrase->bottom))
+                return false;
+            lowest = std::min(lowest, phrase->bottom);
+        }
+    for (ListPosition p = lower.objects.GetHeadPosition(); p;)
+        if (const CEDOCPhrase* phrase = AsPhrase(lower.objects.GetNextValue(p)))
+            if (!(phrase->top <= lowest))
+                return false;
+    return true;
+}
+
+} // namespace
+
 bool LinesInterlock(const BHybridLine& upper, const BHybridLine& lower)
 {
+    // A script stands within the height of the phrase it follows: with the upper line's
+    // phrases all above the lower line's, neither line has one beside the other, and the lower
+    // line's first object, near nothing before it, settles the answer.
+    if (!lower.objects.IsEmpty() && PhrasesAllAbove(upper, lower))
+        return false;
     // First pass: scripts of the upper line standing beside phrases of the lower one.
     bool failed = false;
     bool anyPartner = false;
