@@ -238,11 +238,10 @@ void JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
     };
     std::vector<Item> pending;
     {
-        CEDOCObList sorted(10);
-        SortBySide(phrases, sorted, 2);
-        pending.reserve(static_cast<size_t>(sorted.GetCount()));
-        for (ListPosition p = sorted.GetHeadPosition(); p;)
-            pending.push_back({sorted.GetNextValue(p), pending.size()});
+        const std::vector<CEDOCObject*> sorted = SortedBySide(phrases, 2);
+        pending.reserve(sorted.size());
+        for (CEDOCObject* object : sorted)
+            pending.push_back({object, pending.size()});
     }
     CollisionMemo memo;
     memo.Reserve(pending.size());
