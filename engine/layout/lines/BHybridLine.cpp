@@ -101,23 +101,56 @@ void DominantOrder::Reset()
     total_ = 0;
 }
 
-void DominantOrder::Append(const CEDOCObject* object)
+DominantOrder::Entry DominantOrder::EntryOf(const CEDOCObject* object)
 {
     const CEDOCPhrase* phrase = AsPhrase(object);
     const CEDOCConstruct* c = AsConstruct(object);
-    const Entry entry{c, phrase ? phrase->text.GetLength() : 1, SortableHeight(c), IsType3Phrase(object)};
+    return Entry{c, phrase ? phrase->text.GetLength() : 1, SortableHeight(c), IsType3Phrase(object)};
+}
+
+bool DominantOrder::RanksBefore(const Entry& a, const Entry& b)
+{
+    if (a.type3 != b.type3)
+        return !a.type3;
+    if (a.weight != b.weight)
+        return a.weight > b.weight;
+    return a.height < b.height;
+}
+
+void DominantOrder::Append(const CEDOCObject* object)
+{
+    const Entry entry = EntryOf(object);
     total_ += entry.weight;
-    // Plain objects before Type 3 phrases, each group by weight descending, then height
-    // ascending; the new object goes before the first one of equal or lower rank, so of two
-    // equal ones the later in the line comes first.
-    auto ranksBefore = [](const Entry& placed, const Entry& added) {
-        if (placed.type3 != added.type3)
-            return !placed.type3;
-        if (placed.weight != added.weight)
-            return placed.weight > added.weight;
-        return placed.height < added.height;
-    };
-    order_.insert(std::lower_bound(order_.begin(), order_.end(), entry, ranksBefore), entry);
+    // The new object goes before the first one of equal or lower rank, so of two equal ones
+    // the later in the line comes first.
+    order_.insert(std::lower_bound(order_.begin(), order_.end(), entry, RanksBefore), entry);
+}
+
+void DominantOrder::Assign(const CEDOCObList& objects)
+{
+    order_.clear();
+    total_ = 0;
+    for (ListPosition p = objects.GetHeadPosition(); p;) {
+        order_.push_back(EntryOf(objects.GetNextValue(p)));
+        total_ += order_.back().weight;
+    }
+    // Appended by height, equal ranks would end in reverse list order: equal ranks have equal
+    // heights, which kept their list order.
+    std::vector<size_t> place(order_.size());
+    for (size_t i = 0; i < place.size(); ++i)
+        place[i] = i;
+    std::sort(place.begin(), place.end(), [&](size_t a, size_t b) {
+        if (RanksBefore(order_[a], order_[b]))
+            return true;
+        if (RanksBefore(order_[b], order_[a]))
+            return false;
+        return a > b;
+    });
+    std::vector<Entry> sorted;
+    sorted.reserve(order_.size());
+    for (size_t i : place)
+        sorted.push_back(order_[i]);
+    order_.swap(sorted);
 }
 
 void DominantOrder::Measure(float& top, float& bottom) const
@@ -150,32 +183,9 @@ void BHybridLine::ComputeDominantExtent()
 
 void BHybridLine::SortAndMeasure()
 {
-    // The dominant extent ranks by weight, then height: it is given the objects low to high,
-    // and the line keeps its own order. A stable sort keeps equal heights in line order, so
-    // every run measures the same.
-    std::vector<CEDOCObject*> byHeight;
-    byHeight.reserve(static_cast<size_t>(objects.GetCount()));
-    for (ListPosition p = objects.GetHeadPosition(); p;)
-        byHeight.push_back(objects.GetNextValue(p));
-    const auto lower = [](const CEDOCObject* a, const CEDOCObject* b) {
-        return SortableHeight(AsConstruct(a)) < SortableHeight(AsConstruct(b));
-    };
-    // A line's few objects are sorted in place, stably, without the buffer a stable sort takes.
-    if (byHeight.size() <= 32) {
-        for (size_t i = 1; i < byHeight.size(); ++i) {
-            CEDOCObject* item = byHeight[i];
-            size_t j = i;
-            for (; j > 0 && lower(item, byHeight[j - 1]); --j)
-                byHeight[j] = byHeight[j - 1];
-            byHeight[j] = item;
-        }
-    } else {
-        std::stable_sort(byHeight.begin(), byHeight.end(), lower);
-    }
+    // The dominant extent ranks by weight, then height; the line keeps its own order.
     DominantOrder order;
-    order.Reserve(byHeight.size());
-    for (const CEDOCObject* object : byHeight)
-        order.Append(object);
+    order.Assign(objects);
     order.Measure(top, bottom);
 }
 

@@ -81,6 +81,9 @@ public:
     void Reset();
     void Reserve(std::size_t count) { order_.reserve(count); }
     void Append(const CEDOCObject* object);
+    // The order appending `objects` by height, low to high and equal heights in list order,
+    // would give, made by one sort.
+    void Assign(const CEDOCObList& objects);
     // Top and bottom over the first objects that carry two thirds of the weight; unchanged
     // when there are no objects.
     void Measure(float& top, float& bottom) const;
@@ -92,6 +95,10 @@ private:
         float height;
         bool type3;
     };
+    static Entry EntryOf(const CEDOCObject* object);
+    // Plain objects before Type 3 phrases, each group by weight descending, then height
+    // ascending.
+    static bool RanksBefore(const Entry& a, const Entry& b);
     std::vector<Entry> order_;
     int total_ = 0;
 };

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <memory_resource>
 #include <vector>
 
@@ -163,6 +164,7 @@ public:
     {
         line_ = line;
         members_.assign(1, line->objects.GetHead());
+        Widen(line->objects.GetHead(), true);
         order_.Reset();
         order_.Append(line->objects.GetHead());
     }
@@ -170,6 +172,7 @@ public:
     void Added(BHybridLine& line, CEDOCObject* object)
     {
         members_.push_back(object);
+        Widen(object, false);
         order_.Append(object);
         order_.Measure(line.top, line.bottom);
     }
@@ -182,6 +185,8 @@ public:
         if (entry.line != line_ || entry.generation != generation_) {
             entry = Entry{line_, generation_, 0, false};
         }
+        if (!entry.collides && entry.checked < members_.size() && OutsideSpan(object))
+            entry.checked = members_.size();
         for (; !entry.collides && entry.checked < members_.size(); ++entry.checked)
             entry.collides = ObjectsCollide(object, members_[entry.checked]);
         return entry.collides;
@@ -191,6 +196,28 @@ public:
     void NextRound() { ++generation_; }
 
 private:
+    // The members' horizontal reach. A collision needs a point of horizontal overlap with a
+    // member, which the overlap with the whole reach bounds from above; a member's coordinate
+    // that is no number leaves every pair to the full test, as does one of the object's.
+    struct Span {
+        float left = 0, right = 0;
+        bool usable = false;
+    };
+    void Widen(const CEDOCObject* member, bool first)
+    {
+        const CEDOCConstruct* r = AsConstruct(member);
+        if (first)
+            span_ = Span{r->left, r->right, true};
+        span_.usable = span_.usable && !std::isnan(r->left) && !std::isnan(r->right);
+        span_.left = std::min(span_.left, r->left);
+        span_.right = std::max(span_.right, r->right);
+    }
+    bool OutsideSpan(const CEDOCObject* object) const
+    {
+        const CEDOCConstruct* o = AsConstruct(object);
+        return span_.usable && std::min(o->right, span_.right) - std::max(o->left, span_.left) < 1.0f;
+    }
+
     struct Entry {
         const BHybridLine* line = nullptr;
         int generation = -1;
@@ -200,6 +227,7 @@ private:
     const BHybridLine* line_ = nullptr;
     int generation_ = 0;
     std::vector<const CEDOCObject*> members_;
+    Span span_;
     DominantOrder order_;
     std::vector<Entry> entries_;
 };
@@ -212,11 +240,10 @@ void JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
     };
     std::vector<Item> pending;
     {
-        CEDOCObList sorted(10);
-        SortBySide(phrases, sorted, 2);
-        pending.reserve(static_cast<size_t>(sorted.GetCount()));
-        for (ListPosition p = sorted.GetHeadPosition(); p;)
-            pending.push_back({sorted.GetNextValue(p), pending.size()});
+        const std::vector<CEDOCObject*> sorted = SortedBySide(phrases, 2);
+        pending.reserve(sorted.size());
+        for (CEDOCObject* object : sorted)
+            pending.push_back({object, pending.size()});
     }
     CollisionMemo memo;
     memo.Reserve(pending.size());
@@ -655,8 +682,35 @@ bool ScriptEitherSide(const CEDOCObject* script, const CEDOCObject* other, float
 
 } // namespace
 
+namespace {
+
+// Whether every phrase of the upper line has its baseline at or above the top of every phrase
+// of the lower line; false when an edge is no number.
+bool PhrasesAllAbove(const BHybridLine& upper, const BHybridLine& lower)
+{
+    float lowest = std::numeric_limits<float>::infinity();
+    for (ListPosition p = upper.objects.GetHeadPosition(); p;)
+        if (const CEDOCPhrase* phrase = AsPhrase(upper.objects.GetNextValue(p))) {
+            if (std::isnan(phrase->bottom))
+                return false;
+            lowest = std::min(lowest, phrase->bottom);
+        }
+    for (ListPosition p = lower.objects.GetHeadPosition(); p;)
+        if (const CEDOCPhrase* phrase = AsPhrase(lower.objects.GetNextValue(p)))
+            if (!(phrase->top <= lowest))
+                return false;
+    return true;
+}
+
+} // namespace
+
 bool LinesInterlock(const BHybridLine& upper, const BHybridLine& lower)
 {
+    // A script stands within the height of the phrase it follows: with the upper line's
+    // phrases all above the lower line's, neither line has one beside the other, and the lower
+    // line's first object, near nothing before it, settles the answer.
+    if (!lower.objects.IsEmpty() && PhrasesAllAbove(upper, lower))
+        return false;
     // First pass: scripts of the upper line standing beside phrases of the lower one.
     bool failed = false;
     bool anyPartner = false;

@@ -6,6 +6,7 @@
 #include "engine/page/model/CEDOCPhrase.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
@@ -344,7 +345,7 @@ bool BZoneDetect::SplitGapAtCrossings(CEDOCConstruct* gap, const CEDOCObList& se
                         upper->AddNeighbour(list, object);
                 }
             }
-            for (int list : crossing == 1 ? std::vector<int>{0, 3} : std::vector<int>{1, 4})
+            for (int list : crossing == 1 ? std::array<int, 2>{0, 3} : std::array<int, 2>{1, 4})
                 piece->ClearNeighbours(list);
             bool kept = false;
             for (CEDOCConstruct* part : {piece, upper}) {
@@ -368,29 +369,42 @@ bool BZoneDetect::CutOutside(CEDOCConstruct* r, const CEDOCConstruct& x, CEDOCOb
 {
     if (!r->OverlapsMoreThan(x, 0))
         return false;
+    // Each piece is r as it stands when cut, with one side moved; r itself goes.
+    CEDOCRect cuts[4];
+    int count = 0;
     if (x.left > r->left && x.left < r->right) {
-        CEDOCConstruct* piece = CopyOf(*r);
-        piece->right = x.left;
-        pieces.AddTail(piece);
+        cuts[count] = *r;
+        cuts[count++].right = x.left;
         r->left = x.left;
     }
     if (x.right > r->left && x.right < r->right) {
-        CEDOCConstruct* piece = CopyOf(*r);
-        piece->left = x.right;
-        pieces.AddTail(piece);
+        cuts[count] = *r;
+        cuts[count++].left = x.right;
         r->right = x.right;
     }
     if (x.bottom > r->bottom && x.bottom < r->top) {
-        CEDOCConstruct* piece = CopyOf(*r);
-        piece->top = x.bottom;
-        pieces.AddTail(piece);
+        cuts[count] = *r;
+        cuts[count++].top = x.bottom;
         r->bottom = x.bottom;
     }
     if (x.top > r->bottom && x.top < r->top) {
-        CEDOCConstruct* piece = CopyOf(*r);
-        piece->bottom = x.top;
-        pieces.AddTail(piece);
+        cuts[count] = *r;
+        cuts[count++].bottom = x.top;
         r->top = x.top;
+    }
+    for (int i = 0; i < count; ++i) {
+        CEDOCConstruct* piece;
+        if (i + 1 < count) {
+            piece = CopyOf(*r);
+        } else {
+            // The last piece takes r's neighbour lists instead of a copy of them.
+            CEDOCNode held;
+            held.TakeNeighbours(*r);
+            piece = CopyOf(*r);
+            piece->TakeNeighbours(held);
+        }
+        piece->CEDOCRect::operator=(cuts[i]);
+        pieces.AddTail(piece);
     }
     delete r;
     return true;

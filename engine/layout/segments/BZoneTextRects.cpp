@@ -229,7 +229,57 @@ bool BZoneDetect::MergeTouchingSegments(CEDOCObList& segments, int, CEDOCPage& p
     return true;
 }
 
-bool BZoneDetect::IsTextBox(const BTextSegment& s, const CEDOCObList& textRects, const CEDOCObList& graphicRegions) const
+namespace {
+
+// The phrases of a page's text rectangles by baseline, with the rectangle each belongs to, so
+// that a rectangle's line neighbours are looked up once rather than rectangle by rectangle.
+// A baseline that is no finite number is on no line and is left out.
+class BaselineIndex {
+public:
+    explicit BaselineIndex(const CEDOCObList& textRects)
+    {
+        for (ListPosition q = textRects.GetHeadPosition(); q;) {
+            const BTextSegment* owner = AsText(textRects.GetNextValue(q));
+            CEDOCObList phrases(10);
+            PhrasesOf(*owner, phrases);
+            for (ListPosition j = phrases.GetHeadPosition(); j;) {
+                const auto* d = static_cast<const CEDOCPhrase*>(phrases.GetNextValue(j));
+                if (d->GetType() == CEDOCPhrase::kType && std::isfinite(d->bottom))
+                    entries_.push_back({d->bottom, d, owner});
+            }
+        }
+        std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.bottom < b.bottom; });
+    }
+
+    // A rectangle taken out of the list no longer counts as a neighbour.
+    void Remove(const BTextSegment* owner) { removed_.push_back(owner); }
+
+    // Whether a phrase of another rectangle still in the list is within `reach` of `bottom`
+    // and `test` holds for it.
+    template <typename Test>
+    bool Any(float bottom, float reach, const BTextSegment* self, Test test) const
+    {
+        auto it = std::lower_bound(entries_.begin(), entries_.end(), bottom - reach,
+                                   [](const Entry& a, float v) { return a.bottom < v; });
+        for (; it != entries_.end() && it->bottom <= bottom + reach; ++it)
+            if (it->owner != self && test(it->phrase) &&
+                std::find(removed_.begin(), removed_.end(), it->owner) == removed_.end())
+                return true;
+        return false;
+    }
+
+private:
+    struct Entry {
+        float bottom;
+        const CEDOCPhrase* phrase;
+        const BTextSegment* owner;
+    };
+    std::vector<Entry> entries_;
+    std::vector<const BTextSegment*> removed_;
+};
+
+bool IsTextBoxAmong(const BTextSegment& s, const CEDOCObList& textRects, const BaselineIndex& baselines,
+                    const CEDOCObList& graphicRegions)
 {
     if (OverlapsAny(s, graphicRegions))
         return false;
@@ -244,45 +294,30 @@ bool BZoneDetect::IsTextBox(const BTextSegment& s, const CEDOCObList& textRects,
         return false;
     const bool manyLines = s.lines.GetCount() > 2;
     const float share = manyLines ? 0.025f : 0.1f;
+    // Any phrase of ours on a line with one of another rectangle's, close beside it: only
+    // phrases with nearly the same baseline can be on one line.
+    for (ListPosition i = phrases.GetHeadPosition(); i;) {
+        const auto* g = static_cast<const CEDOCPhrase*>(phrases.GetNextValue(i));
+        const float height = g->Height();
+        if (!std::isfinite(g->bottom) || !(height > 0))
+            continue;
+        const float em = g->size * (g->font ? g->font->avgCharWidth : 0);
+        auto besideOnLine = [&](const CEDOCPhrase* d) {
+            const bool sameLine = std::fabs(g->bottom - d->bottom) < share * std::min(g->Height(), d->Height()) &&
+                                  std::fabs(g->size - d->size) <= 1.0f;
+            const float gap = std::max(g->left, d->left) - std::min(g->right, d->right);
+            return sameLine && gap < em * (manyLines ? 1.5f : 2.5f);
+        };
+        if (baselines.Any(g->bottom, 2 * share * height + 1.0f, &s, besideOnLine))
+            return false;
+    }
     bool found = false;
-    std::vector<std::pair<float, const CEDOCPhrase*>> byBaseline;
     for (ListPosition q = textRects.GetHeadPosition(); q;) {
         const BTextSegment* p = AsText(textRects.GetNextValue(q));
-        if (p == &s)
+        if (p == &s || !s.OverlapsMoreThan(*p, 0))
             continue;
         CEDOCObList others(10), otherFields(10);
         PhrasesOf(*p, others, &otherFields);
-        // Any phrase of ours on a line with one of theirs, close beside it: only phrases with
-        // nearly the same baseline can be on one line, so theirs are looked up by baseline.
-        // A baseline that is no finite number is on no line.
-        byBaseline.clear();
-        for (ListPosition j = others.GetHeadPosition(); j;) {
-            const auto* d = static_cast<const CEDOCPhrase*>(others.GetNextValue(j));
-            if (d->GetType() == CEDOCPhrase::kType && std::isfinite(d->bottom))
-                byBaseline.emplace_back(d->bottom, d);
-        }
-        std::sort(byBaseline.begin(), byBaseline.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (ListPosition i = phrases.GetHeadPosition(); i;) {
-            const auto* g = static_cast<const CEDOCPhrase*>(phrases.GetNextValue(i));
-            const float height = g->Height();
-            if (!std::isfinite(g->bottom) || !(height > 0))
-                continue;
-            const float reach = 2 * share * height + 1.0f;
-            auto it = std::lower_bound(byBaseline.begin(), byBaseline.end(), g->bottom - reach,
-                                       [](const auto& a, float v) { return a.first < v; });
-            for (; it != byBaseline.end() && it->first <= g->bottom + reach; ++it) {
-                const CEDOCPhrase* d = it->second;
-                const bool sameLine = std::fabs(g->bottom - d->bottom) < share * std::min(g->Height(), d->Height()) &&
-                                      std::fabs(g->size - d->size) <= 1.0f;
-                const float gap = std::max(g->left, d->left) - std::min(g->right, d->right);
-                const float em = g->size * (g->font ? g->font->avgCharWidth : 0);
-                if (sameLine && gap < em * (manyLines ? 1.5f : 2.5f))
-                    return false;
-            }
-        }
-        if (!s.OverlapsMoreThan(*p, 0))
-            continue;
         if (!otherFields.IsEmpty() || p->Touches(s, false, 0, false))
             return false;
         if (p->GetMinFontSize() < p->GetMaxFontSize()) {
@@ -301,15 +336,24 @@ bool BZoneDetect::IsTextBox(const BTextSegment& s, const CEDOCObList& textRects,
     return found;
 }
 
+} // namespace
+
+bool BZoneDetect::IsTextBox(const BTextSegment& s, const CEDOCObList& textRects, const CEDOCObList& graphicRegions) const
+{
+    return IsTextBoxAmong(s, textRects, BaselineIndex(textRects), graphicRegions);
+}
+
 bool BZoneDetect::CollectTextBoxes(CEDOCObList& textRects, const CEDOCObList& graphicRegions,
                                    CEDOCObList& textBoxes) const
 {
+    BaselineIndex baselines(textRects);
     for (ListPosition p = textRects.GetHeadPosition(); p;) {
         ListPosition at = p;
         BTextSegment* s = AsText(textRects.GetNextValue(p));
-        if (IsTextBox(*s, textRects, graphicRegions)) {
+        if (IsTextBoxAmong(*s, textRects, baselines, graphicRegions)) {
             textRects.RemoveAt(at);
             textBoxes.AddTail(s);
+            baselines.Remove(s);
         }
     }
     for (ListPosition b = textBoxes.GetHeadPosition(); b;) {

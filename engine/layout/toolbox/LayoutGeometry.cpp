@@ -296,6 +296,17 @@ bool SortBySide(const CEDOCObList& source, CEDOCObList& output, int side)
     return true;
 }
 
+std::vector<CEDOCObject*> SortedBySide(const CEDOCObList& source, int side)
+{
+    KeyedObjects items;
+    SortKeyed(source, items, [side](const CEDOCConstruct* o) { return GetRectSide(*o, side); }, true);
+    std::vector<CEDOCObject*> out;
+    out.reserve(items.size());
+    for (const auto& item : items)
+        out.push_back(item.second);
+    return out;
+}
+
 void SortListBySide(CEDOCObList& list, int side, bool reversed)
 {
     KeyedObjects items;

@@ -8,6 +8,8 @@
 #include "engine/page/model/CEDOCObList.h"
 #include "engine/page/model/CEDOCRect.h"
 
+#include <vector>
+
 float GetRectSide(const CEDOCRect& rect, int side);
 float GetOppositeRectSide(const CEDOCRect& rect, int side);
 bool SetRectSide(CEDOCRect& rect, int side, float value);
@@ -61,6 +63,8 @@ bool SortByWidth(const CEDOCObList& source, CEDOCObList& output);
 bool SortByHeight(const CEDOCObList& source, CEDOCObList& output);
 // Ascending by one side; equal values keep the source order.
 bool SortBySide(const CEDOCObList& source, CEDOCObList& output, int side);
+// The same order as a vector, for a pass that reads it by index.
+std::vector<CEDOCObject*> SortedBySide(const CEDOCObList& source, int side);
 // The same order written back into the list's own nodes, then reversed when asked.
 void SortListBySide(CEDOCObList& list, int side, bool reversed = false);
 CEDOCConstruct* RemoveMaxBySide(CEDOCObList& list, int side);

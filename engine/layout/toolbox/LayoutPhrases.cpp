@@ -6,8 +6,6 @@
 #include "engine/page/model/CEDOCPhrase.h"
 
 #include <algorithm>
-#include <cstddef>
-#include <memory_resource>
 #include <vector>
 
 namespace {
@@ -32,19 +30,32 @@ CEDOCPhrase* FindDominantPhrase(const CEDOCObList& objects)
         CEDOCPhrase* first;
         int count;
     };
-    // Lines ask it by the thousand, with a font or two each: the totals start on the stack.
-    std::byte room[16 * sizeof(Total)];
-    std::pmr::monotonic_buffer_resource arena(room, sizeof(room));
-    std::pmr::vector<Total> totals(&arena);
+    std::vector<Total> totals;
+    // A phrase's total depends only on its font object and size, and totals are only ever
+    // added at the end: the total found for a pair stays the first that matches it.
+    struct Known {
+        const CEDOCFont* font;
+        float size;
+        size_t total;
+    };
+    std::vector<Known> known;
+    size_t last = 0; // the pair of the phrase before
     for (ListPosition p = objects.GetHeadPosition(); p;) {
         CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
         if (!phrase || !SameFontAndSize(*phrase, *phrase))
             continue;
-        auto it = std::find_if(totals.begin(), totals.end(),
-                               [&](const Total& t) { return SameFontAndSize(*t.first, *phrase); });
-        if (it == totals.end())
-            it = totals.insert(totals.end(), {phrase, 0});
-        it->count += phrase->text.GetLength();
+        auto same = [&](const Known& k) { return k.font == phrase->font && k.size == phrase->size; };
+        if (last == known.size() || !same(known[last])) {
+            last = static_cast<size_t>(std::find_if(known.begin(), known.end(), same) - known.begin());
+            if (last == known.size()) {
+                auto it = std::find_if(totals.begin(), totals.end(),
+                                       [&](const Total& t) { return SameFontAndSize(*t.first, *phrase); });
+                if (it == totals.end())
+                    it = totals.insert(totals.end(), {phrase, 0});
+                known.push_back({phrase->font, phrase->size, static_cast<size_t>(it - totals.begin())});
+            }
+        }
+        totals[known[last].total].count += phrase->text.GetLength();
     }
     CEDOCPhrase* best = nullptr;
     int bestCount = 0;

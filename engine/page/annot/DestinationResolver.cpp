@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -37,20 +38,37 @@ CosObjRef ResolveName(CosDocRef doc, CosObjRef name)
     return NamedValue(CosDictValue(CosDictValue(root, "Dests"), key));
 }
 
+// The document's named destinations by name, each name at its first place, made on the
+// first string destination: a document of many links would otherwise read every name per link.
+struct NamedDestIndex {
+    bool built = false;
+    std::unordered_map<std::string, int> first;
+};
+
+const char kNamedDestTag = 0;
+
 CosObjRef ResolveString(CosDocRef doc, CosObjRef string)
 {
     const std::string wanted = ZeroTerminated(string);
-    const int count = CosDocGetNamedDestCount(doc);
-    for (int i = 0; i < count; ++i) {
-        CosObjRef name;
-        CosDocGetNamedDestName(name, doc, i);
-        if (ZeroTerminated(name) != wanted)
-            continue;
-        CosObjRef value;
-        CosDocGetNamedDestValue(value, doc, i);
-        return NamedValue(value);
+    CosDocContext* context = doc.Context();
+    if (!context)
+        return CosObjRef();
+    auto& index = context->LayerCache<NamedDestIndex>(&kNamedDestTag);
+    if (!index.built) {
+        const int count = CosDocGetNamedDestCount(doc);
+        for (int i = 0; i < count; ++i) {
+            CosObjRef name;
+            CosDocGetNamedDestName(name, doc, i);
+            index.first.emplace(ZeroTerminated(name), i);
+        }
+        index.built = true;
     }
-    return CosObjRef();
+    const auto found = index.first.find(wanted);
+    if (found == index.first.end())
+        return CosObjRef();
+    CosObjRef value;
+    CosDocGetNamedDestValue(value, doc, found->second);
+    return NamedValue(value);
 }
 
 } // namespace

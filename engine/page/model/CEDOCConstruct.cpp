@@ -57,6 +57,12 @@ void CEDOCNode::CopyNeighbours(const CEDOCNode& other)
             Lists().lists[i].AddTailList(other.neighbours_->lists[i]);
 }
 
+void CEDOCNode::TakeNeighbours(CEDOCNode& from)
+{
+    if (&from != this)
+        neighbours_ = std::move(from.neighbours_);
+}
+
 void CEDOCNode::AddNeighbour(int index, CEDOCObject* object)
 {
     if (index >= 0 && index < kNeighbourLists)

@@ -36,6 +36,8 @@ public:
         return neighbours_ ? &neighbours_->lists[index] : &NoNeighbours();
     }
     void ClearNeighbours(int index);
+    // Moves `from`'s six lists here, replacing these; `from` is left with none.
+    void TakeNeighbours(CEDOCNode& from);
 
     int id = -1;
 

@@ -168,7 +168,8 @@ TEST(AnnotTest, DestinationsResolveToPageIndexes)
                  {11, "[3 /Fit]"},
                  {12, "[30 0 R /Fit]"},
                  {20, "<< /Chapter [5 0 R /Fit] /Wrapped << /D [4 0 R /Fit] >> /Bad 7 >>"},
-                 {21, "<< /Names [(arr) [5 0 R /FitH 10] (dict) << /D [3 0 R /Fit] >> (num) 3] >>"},
+                 {21, "<< /Names [(arr) [5 0 R /FitH 10] (dict) << /D [3 0 R /Fit] >> (num) 3 (twice) [4 0 R /Fit] "
+                      "(twice) [5 0 R /Fit]] >>"},
                  {30, "<< /X /Chapter >>"},
                  {31, "<< /X /Wrapped >>"},
                  {32, "<< /X /Bad >>"},
@@ -178,7 +179,8 @@ TEST(AnnotTest, DestinationsResolveToPageIndexes)
                  {36, "<< /X (num) >>"},
                  {37, "<< /X (none) >>"},
                  {38, "<< /X 12 >>"},
-                 {39, "<< /X [] >>"}});
+                 {39, "<< /X [] >>"},
+                 {40, "<< /X (twice) >>"}});
     struct Case {
         std::string what;
         CosObjRef destination;
@@ -204,6 +206,7 @@ TEST(AnnotTest, DestinationsResolveToPageIndexes)
         {"unknown string", x(37), -1, false},
         {"integer", x(38), -1, false},
         {"empty array", x(39), 0, false},
+        {"string named twice: the first", x(40), 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

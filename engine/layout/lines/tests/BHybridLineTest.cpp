@@ -67,6 +67,25 @@ TEST(BHybridLine, DominantExtentFollowsMostOfTheText)
     EXPECT_EQ(PrintLine(line), "[body text here][B][more body][TALLER TEXT]");
 }
 
+TEST(BHybridLine, DominantExtentTakesTheLaterOfEqualObjects)
+{
+    // Weights 10, 3 and 3 (total 16, target 11): the long phrase and one of the two equal
+    // short ones count, the later one in the line.
+    struct Case {
+        float firstBottom, secondBottom, bottom;
+    };
+    for (const Case& c : {Case{100, 95, 95}, Case{95, 100, 100}}) {
+        SCOPED_TRACE(c.firstBottom);
+        ModelFactory f;
+        BHybridLine line(f.Phrase(u"abcdefghij", 0, 100));
+        line.AddObject(f.Phrase(u"abc", 60, c.firstBottom));
+        line.AddObject(f.Phrase(u"abc", 80, c.secondBottom));
+        line.SortAndMeasure();
+        EXPECT_FLOAT_EQ(line.top, 110);
+        EXPECT_FLOAT_EQ(line.bottom, c.bottom);
+    }
+}
+
 TEST(BHybridLine, DominantExtentCountsTheFirstObjectTwice)
 {
     ModelFactory f;

@@ -354,6 +354,8 @@ TEST(LinesInterlock, ScriptsAndClashes)
         {"a raised script far to the right", 120, 106, 6, false},
         {"a word of a line above, overlapping", 55, 106, 10, false},
         {"a raised script before the word", 44, 106, 6, true},
+        {"a raised script with its baseline just under the word's top", 70, 109.5f, 6, true},
+        {"a small word standing on the word's top", 70, 110, 6, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -362,6 +364,10 @@ TEST(LinesInterlock, ScriptsAndClashes)
         BHybridLine lower(f.Phrase(u"base", 50, 100));
         EXPECT_EQ(LinesInterlock(upper, lower), c.expected);
     }
+    ModelFactory f;
+    const BHybridLine above(f.Phrase(u"word", 50, 120));
+    const BHybridLine empty;
+    EXPECT_TRUE(LinesInterlock(above, empty));
 }
 
 TEST(IsScriptOf, SidesAndFlags)

@@ -68,6 +68,63 @@ TEST(BZoneDetect, TilesAndLinksSeparators)
     DeleteAll(tiles);
 }
 
+TEST(BZoneDetect, CutOutsideLeavesPiecesThatKeepTheNeighbours)
+{
+    struct Case {
+        const char* name;
+        CEDOCRect obstacle;
+        std::vector<CEDOCRect> pieces; // empty: no overlap, nothing cut
+    };
+    // The separator spans (0, 100) to (100, 0).
+    const Case cases[] = {
+        {"inside: four pieces, the sides first",
+         CEDOCRect(40, 60, 60, 40),
+         {{0, 100, 40, 0}, {60, 100, 100, 0}, {40, 40, 60, 0}, {40, 100, 60, 60}}},
+        {"over the left half: one piece", CEDOCRect(-10, 110, 50, -10), {{50, 100, 100, 0}}},
+        {"over the bottom left corner: two pieces", CEDOCRect(-10, 30, 50, -10), {{50, 100, 100, 0}, {0, 100, 50, 30}}},
+        {"beside it: nothing", CEDOCRect(110, 100, 120, 0), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BZoneDetect zones;
+        CEDOCConstruct above(CEDOCRect(0, 120, 100, 100), 1), other(CEDOCRect(0, 0, 1, 1), 2);
+        auto* separator = new CEDOCConstruct(CEDOCRect(0, 100, 100, 0), 7);
+        separator->AddNeighbour(0, &above);
+        separator->AddNeighbour(5, &other);
+        separator->mark = 3;
+        const CEDOCConstruct obstacle(c.obstacle, 0);
+        CEDOCObList pieces(10);
+        const bool cut = zones.CutOutside(separator, obstacle, pieces);
+        ASSERT_EQ(cut, !c.pieces.empty());
+        if (!cut) {
+            EXPECT_TRUE(pieces.IsEmpty());
+            delete separator;
+            continue;
+        }
+        ASSERT_EQ(pieces.GetCount(), static_cast<int>(c.pieces.size()));
+        size_t k = 0;
+        for (ListPosition p = pieces.GetHeadPosition(); p; ++k) {
+            const auto* piece = static_cast<const CEDOCConstruct*>(pieces.GetNextValue(p));
+            const CEDOCRect& want = c.pieces[k];
+            EXPECT_TRUE(piece->left == want.left && piece->top == want.top && piece->right == want.right &&
+                        piece->bottom == want.bottom)
+                << "piece " << k;
+            EXPECT_EQ(piece->id, 7);
+            EXPECT_EQ(piece->mark, 3);
+            for (int list = 0; list < CEDOCNode::kNeighbourLists; ++list) {
+                CEDOCObList neighbours(10);
+                piece->GetNeighbours(list, neighbours);
+                const CEDOCObject* expected = list == 0 ? &above : list == 5 ? &other : nullptr;
+                ASSERT_EQ(neighbours.GetCount(), expected ? 1 : 0) << "piece " << k << " list " << list;
+                if (expected) {
+                    EXPECT_EQ(neighbours.GetHead(), expected);
+                }
+            }
+        }
+        DeleteAll(pieces);
+    }
+}
+
 // The separator placed as the tiling defines it: the first tile in list order from `from`
 // on that it overlaps cuts it, and each piece goes on from the tile after that one.
 void PlaceByScan(const BZoneDetect& zones, std::vector<CEDOCConstruct*>& tiles, int from, CEDOCConstruct* separator)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -68,6 +69,29 @@ TEST(InnerOverlapAxis, HorizontalVerticalNone)
     EXPECT_EQ(GetInnerOverlapAxis(a, CEDOCRect(5, 8, 15, 2)), 1);
     EXPECT_EQ(GetInnerOverlapAxis(a, CEDOCRect(2, 15, 8, 5)), 2);
     EXPECT_EQ(GetInnerOverlapAxis(a, CEDOCRect(20, 8, 30, 2)), -1);
+}
+
+TEST(ObjectLists, SortedBySideAsAVectorMatchesTheList)
+{
+    // Few objects (sorted by insertion) and many (a stable sort), with ties and an edge that is
+    // no number, on every side.
+    for (int count : {5, 40}) {
+        ModelFactory f;
+        CEDOCObList objects(10);
+        for (int i = 0; i < count; ++i) {
+            const float x = static_cast<float>((i * 7) % 5), y = static_cast<float>((i * 11) % 6);
+            objects.AddTail(f.Image(CEDOCRect(x, y + 3, x + 2, i == 2 ? std::nanf("") : y)));
+        }
+        for (int side = 0; side < 4; ++side) {
+            SCOPED_TRACE(testing::Message() << count << " objects, side " << side);
+            CEDOCObList list(10);
+            SortBySide(objects, list, side);
+            std::vector<CEDOCObject*> expected;
+            for (ListPosition p = list.GetHeadPosition(); p;)
+                expected.push_back(list.GetNextValue(p));
+            EXPECT_EQ(SortedBySide(objects, side), expected);
+        }
+    }
 }
 
 TEST(ObjectLists, OrderingsKeepOrReverseTies)

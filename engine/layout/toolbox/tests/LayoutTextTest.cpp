@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using layout_test::ModelFactory;
@@ -109,6 +111,34 @@ TEST(Phrases, DominantPhraseAndFontEquality)
     objects.AddTail(first);
     objects.AddTail(f.Phrase(u"two", 0, 0, 10, bodyCopy)); // equal font, other object
     EXPECT_EQ(FindDominantPhrase(objects), first);
+    // Totals are kept per font and size, whatever order the phrases come in.
+    struct Run {
+        const char16_t* text;
+        float size;
+        CEDOCFont* font;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Run> runs;
+        size_t winner;
+    };
+    const Case cases[] = {
+        {"one font in two sizes, the larger longer", {{u"aa", 10, body}, {u"bbbbb", 12, body}, {u"cc", 10, body}}, 1},
+        {"sizes alternating, the first size longer",
+         {{u"aaa", 10, body}, {u"b", 12, body}, {u"ccc", 10, bodyCopy}, {u"d", 12, body}}, 0},
+        {"equal fonts between others add up",
+         {{u"xxxx", 14, heading}, {u"aaa", 10, body}, {u"yy", 14, heading}, {u"bbbb", 10, bodyCopy}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CEDOCObList list(10);
+        std::vector<CEDOCPhrase*> made;
+        for (const Run& run : c.runs) {
+            made.push_back(f.Phrase(run.text, 0, 0, run.size, run.font));
+            list.AddTail(made.back());
+        }
+        EXPECT_EQ(FindDominantPhrase(list), made[c.winner]);
+    }
     CEDOCObList none(10);
     none.AddTail(f.Image(CEDOCRect(0, 1, 1, 0)));
     none.AddTail(f.Phrase(u"", 0, 0));
