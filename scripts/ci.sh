@@ -57,10 +57,11 @@ step install
 jobs=$(nproc)
 # Plain build: the tests labelled plain (analysers over models made in memory, source checks) and
 # peer (agreement with other programs), the tools and benchmarks. No debug information: nothing
-# in CI reads it.
+# in CI reads it. -O1: a library batch compiles in a quarter less time than at -O2, and this step
+# holds back every other; its tests run beside the sanitizer build, which outlasts them.
 # The two configure side by side.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
-  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DTIDE_TEST_SHARDS=4 -DTIDE_SPLIT_TESTS=ON >"$logs/configure-plain" 2>&1 &
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG" \
+  -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" -DTIDE_TEST_SHARDS=4 -DTIDE_SPLIT_TESTS=ON >"$logs/configure-plain" 2>&1 &
 configure_plain=$!
 # Sanitizer build: every other test, above all those that feed outside input to parsers, decoders
 # and writers, and the fuzz replays. Line tables only (reports still name file and line), and -Og:

@@ -166,7 +166,7 @@ int32_t CXrefContext::ReadStreamData(std::string& destination, int32_t length)
             break;
         }
         if (b == '\r') {
-            uint8_t after;
+            uint8_t after = 0;
             p += cursor.At(p + 1, &after) && after == '\n' ? 2 : 1;
             break;
         }
