@@ -158,6 +158,7 @@ bool RepeatsText(const CEDOCPhrase& part, const CEDOCPhrase& whole)
 // The runs of a page sorted by their bottom edge, for the duplicate-run pass, in bands of
 // heights within a factor of two: a run meets a box only if its bottom lies within its band's
 // tallest height below the box's bottom, so a query reads a narrow stretch of each band. Runs
+// of one bottom (a line of text) are sorted by their left edge and searched by it too. Runs
 // turned inside out meet nothing; those not finite are returned for every query.
 class RunsByBottom {
 public:
@@ -175,12 +176,23 @@ public:
             const int exponent = height > 0 ? std::ilogb(height) : std::numeric_limits<int>::min();
             auto band = std::find_if(bands_.begin(), bands_.end(), [&](const Band& b) { return b.exponent == exponent; });
             if (band == bands_.end())
-                band = bands_.insert(bands_.end(), Band{exponent, 0, {}});
+                band = bands_.insert(bands_.end(), Band{exponent, 0, {}, {}});
             band->tallest = std::max(band->tallest, height);
             band->boxes.push_back({r.bottom, r.left, r.right, r.top, static_cast<int>(k)});
         }
-        for (Band& band : bands_)
-            std::sort(band.boxes.begin(), band.boxes.end(), [](const Box& x, const Box& y) { return x.bottom < y.bottom; });
+        for (Band& band : bands_) {
+            std::sort(band.boxes.begin(), band.boxes.end(), [](const Box& x, const Box& y) {
+                return x.bottom < y.bottom || (x.bottom == y.bottom && x.left < y.left);
+            });
+            for (size_t k = 0; k < band.boxes.size(); ++k) {
+                const Box& box = band.boxes[k];
+                if (band.lines.empty() || band.lines.back().bottom != box.bottom)
+                    band.lines.push_back({box.bottom, 0, k, k});
+                Line& line = band.lines.back();
+                line.end = k + 1;
+                line.widest = std::max(line.widest, box.right - box.left);
+            }
+        }
     }
 
     // The keys above `after` of the runs that may share area with `box`, sorted.
@@ -189,14 +201,23 @@ public:
         keys.clear();
         const bool finite = Finite(box);
         for (const Band& band : bands_) {
-            auto it = band.boxes.begin();
-            if (finite)
-                it = std::lower_bound(band.boxes.begin(), band.boxes.end(), box.bottom - band.tallest,
-                                      [](const Box& b, float value) { return b.bottom < value; });
-            for (; it != band.boxes.end() && (!finite || it->bottom <= box.top); ++it)
-                if (it->key > after &&
-                    (!finite || (it->top >= box.bottom && it->left <= box.right && it->right >= box.left)))
-                    keys.push_back(it->key);
+            if (!finite) {
+                for (const Box& b : band.boxes)
+                    if (b.key > after)
+                        keys.push_back(b.key);
+                continue;
+            }
+            auto line = std::lower_bound(band.lines.begin(), band.lines.end(), box.bottom - band.tallest,
+                                         [](const Line& l, float value) { return l.bottom < value; });
+            for (; line != band.lines.end() && line->bottom <= box.top; ++line) {
+                const auto first = band.boxes.begin() + static_cast<std::ptrdiff_t>(line->begin);
+                const auto last = band.boxes.begin() + static_cast<std::ptrdiff_t>(line->end);
+                auto it = std::lower_bound(first, last, box.left - line->widest,
+                                           [](const Box& b, float value) { return b.left < value; });
+                for (; it != last && it->left <= box.right; ++it)
+                    if (it->key > after && it->top >= box.bottom && it->right >= box.left)
+                        keys.push_back(it->key);
+            }
         }
         for (int key : everywhere_)
             if (key > after)
@@ -209,10 +230,17 @@ private:
         float bottom, left, right, top;
         int key;
     };
+    // The boxes of one band that share a bottom edge: boxes[begin] up to boxes[end].
+    struct Line {
+        float bottom;
+        float widest;
+        size_t begin, end;
+    };
     struct Band {
         int exponent;
         float tallest;
         std::vector<Box> boxes;
+        std::vector<Line> lines;
     };
     static bool Finite(const CEDOCRect& r)
     {

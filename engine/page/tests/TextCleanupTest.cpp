@@ -257,6 +257,10 @@ TEST(TextCleanup, DuplicateRunsAreKeptOnce)
          {{"Bold", {10, 120, 40, -100}, &fonts.simple}, {"x", {100, 20, 110, 10}, &fonts.simple},
           {"Bold", {10, 20, 40, 10}, &fonts.simple}},
          {"Bold", "x"}, {10, 120, 40, -100}},
+        {"a later line on the same baseline starts far left and holds the run",
+         {{"text", {170, 20, 200, 10}, &fonts.simple}, {"x", {300, 20, 310, 10}, &fonts.simple},
+          {"a long line of text", {10, 20, 200, 10}, &fonts.simple}},
+         {"a long line of text", "x"}, {10, 20, 200, 10}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
