@@ -155,7 +155,7 @@ bool RepeatsText(const CEDOCPhrase& part, const CEDOCPhrase& whole)
     return false;
 }
 
-// The runs of a page sorted by their bottom edge, for the duplicate-run pass, in bands of
+// The runs of a page sorted by their bottom edge, highest first, for the duplicate-run pass, in bands of
 // heights within a factor of two: a run meets a box only if its bottom lies within its band's
 // tallest height below the box's bottom, so a query reads a narrow stretch of each band. Runs
 // of one bottom (a line of text) are sorted by their left edge and searched by it too. Runs
@@ -181,9 +181,12 @@ public:
             band->boxes.push_back({r.bottom, r.left, r.right, r.top, static_cast<int>(k)});
         }
         for (Band& band : bands_) {
-            std::sort(band.boxes.begin(), band.boxes.end(), [](const Box& x, const Box& y) {
-                return x.bottom < y.bottom || (x.bottom == y.bottom && x.left < y.left);
-            });
+            // Top down and left to right, as runs mostly come: then there is nothing to sort.
+            const auto before = [](const Box& x, const Box& y) {
+                return x.bottom > y.bottom || (x.bottom == y.bottom && x.left < y.left);
+            };
+            if (!std::is_sorted(band.boxes.begin(), band.boxes.end(), before))
+                std::sort(band.boxes.begin(), band.boxes.end(), before);
             for (size_t k = 0; k < band.boxes.size(); ++k) {
                 const Box& box = band.boxes[k];
                 if (band.lines.empty() || band.lines.back().bottom != box.bottom)
@@ -207,9 +210,10 @@ public:
                         keys.push_back(b.key);
                 continue;
             }
-            auto line = std::lower_bound(band.lines.begin(), band.lines.end(), box.bottom - band.tallest,
-                                         [](const Line& l, float value) { return l.bottom < value; });
-            for (; line != band.lines.end() && line->bottom <= box.top; ++line) {
+            const float lowest = box.bottom - band.tallest;
+            auto line = std::lower_bound(band.lines.begin(), band.lines.end(), box.top,
+                                         [](const Line& l, float value) { return l.bottom > value; });
+            for (; line != band.lines.end() && line->bottom >= lowest; ++line) {
                 const auto first = band.boxes.begin() + static_cast<std::ptrdiff_t>(line->begin);
                 const auto last = band.boxes.begin() + static_cast<std::ptrdiff_t>(line->end);
                 auto it = std::lower_bound(first, last, box.left - line->widest,
