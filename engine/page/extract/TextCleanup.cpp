@@ -1,7 +1,6 @@
 #include "engine/page/extract/TextCleanup.h"
 
 #include "engine/page/extract/ExtractionContext.h"
-#include "engine/page/extract/RectBuckets.h"
 #include "engine/page/geometry/NumberCuts.h"
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCFormField.h"
@@ -13,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,106 @@ bool RepeatsText(const CEDOCPhrase& part, const CEDOCPhrase& whole)
     return false;
 }
 
+// The runs of a page sorted by their bottom edge, highest first, for the duplicate-run pass, in bands of
+// heights within a factor of two: a run meets a box only if its bottom lies within its band's
+// tallest height below the box's bottom, so a query reads a narrow stretch of each band. Runs
+// of one bottom (a line of text) are sorted by their left edge and searched by it too. Runs
+// turned inside out meet nothing; those not finite are returned for every query.
+class RunsByBottom {
+public:
+    explicit RunsByBottom(const std::vector<CEDOCRect>& rects)
+    {
+        for (size_t k = 0; k < rects.size(); ++k) {
+            const CEDOCRect& r = rects[k];
+            if (!Finite(r)) {
+                everywhere_.push_back(static_cast<int>(k));
+                continue;
+            }
+            if (r.left > r.right || r.bottom > r.top)
+                continue;
+            const float height = r.top - r.bottom;
+            const int exponent = height > 0 ? std::ilogb(height) : std::numeric_limits<int>::min();
+            auto band = std::find_if(bands_.begin(), bands_.end(), [&](const Band& b) { return b.exponent == exponent; });
+            if (band == bands_.end())
+                band = bands_.insert(bands_.end(), Band{exponent, 0, {}, {}});
+            band->tallest = std::max(band->tallest, height);
+            band->boxes.push_back({r.bottom, r.left, r.right, r.top, static_cast<int>(k)});
+        }
+        for (Band& band : bands_) {
+            // Top down and left to right, as runs mostly come: then there is nothing to sort.
+            const auto before = [](const Box& x, const Box& y) {
+                return x.bottom > y.bottom || (x.bottom == y.bottom && x.left < y.left);
+            };
+            if (!std::is_sorted(band.boxes.begin(), band.boxes.end(), before))
+                std::sort(band.boxes.begin(), band.boxes.end(), before);
+            for (size_t k = 0; k < band.boxes.size(); ++k) {
+                const Box& box = band.boxes[k];
+                if (band.lines.empty() || band.lines.back().bottom != box.bottom)
+                    band.lines.push_back({box.bottom, 0, k, k});
+                Line& line = band.lines.back();
+                line.end = k + 1;
+                line.widest = std::max(line.widest, box.right - box.left);
+            }
+        }
+    }
+
+    // The keys above `after` of the runs that may share area with `box`, sorted.
+    void Query(const CEDOCRect& box, std::vector<int>& keys, int after) const
+    {
+        keys.clear();
+        const bool finite = Finite(box);
+        for (const Band& band : bands_) {
+            if (!finite) {
+                for (const Box& b : band.boxes)
+                    if (b.key > after)
+                        keys.push_back(b.key);
+                continue;
+            }
+            const float lowest = box.bottom - band.tallest;
+            auto line = std::lower_bound(band.lines.begin(), band.lines.end(), box.top,
+                                         [](const Line& l, float value) { return l.bottom > value; });
+            for (; line != band.lines.end() && line->bottom >= lowest; ++line) {
+                const auto first = band.boxes.begin() + static_cast<std::ptrdiff_t>(line->begin);
+                const auto last = band.boxes.begin() + static_cast<std::ptrdiff_t>(line->end);
+                auto it = std::lower_bound(first, last, box.left - line->widest,
+                                           [](const Box& b, float value) { return b.left < value; });
+                for (; it != last && it->left <= box.right; ++it)
+                    if (it->key > after && it->top >= box.bottom && it->right >= box.left)
+                        keys.push_back(it->key);
+            }
+        }
+        for (int key : everywhere_)
+            if (key > after)
+                keys.push_back(key);
+        std::sort(keys.begin(), keys.end());
+    }
+
+private:
+    struct Box {
+        float bottom, left, right, top;
+        int key;
+    };
+    // The boxes of one band that share a bottom edge: boxes[begin] up to boxes[end].
+    struct Line {
+        float bottom;
+        float widest;
+        size_t begin, end;
+    };
+    struct Band {
+        int exponent;
+        float tallest;
+        std::vector<Box> boxes;
+        std::vector<Line> lines;
+    };
+    static bool Finite(const CEDOCRect& r)
+    {
+        return std::isfinite(r.left) && std::isfinite(r.top) && std::isfinite(r.right) && std::isfinite(r.bottom);
+    }
+
+    std::vector<Band> bands_;
+    std::vector<int> everywhere_;
+};
+
 } // namespace
 
 bool IsInvisibleText(const CEDOCPhrase& phrase)
@@ -263,8 +364,8 @@ void MarkSharedFieldNames(CEDOCPage& page)
 
 void RemoveDuplicateRuns(CEDOCPage& page)
 {
-    // Runs that share less than a point of area never pair up, so each phrase is compared only
-    // with the later ones the buckets give for its box, in list order, as a full scan would.
+    // Runs that share no area never pair up, so each phrase is compared only with the later
+    // ones whose box can meet its own, in list order, as a full scan would.
     struct Entry {
         CEDOCPhrase* phrase;
         ListPosition position;
@@ -279,10 +380,7 @@ void RemoveDuplicateRuns(CEDOCPage& page)
         entries.push_back({phrase, at, true});
         rects.push_back(*phrase);
     }
-    const CEDOCRect area = page.pageRect.IsEmpty() ? RectBuckets::Bounds(rects) : page.pageRect;
-    RectBuckets buckets(area, RectBuckets::Typical(rects), rects.size());
-    for (size_t i = 0; i < entries.size(); ++i)
-        buckets.Insert(static_cast<int>(i), rects[i]);
+    const RunsByBottom index(rects);
     std::vector<int> keys;
     for (size_t i = 0; i < entries.size(); ++i) {
         if (!entries[i].alive)
@@ -291,7 +389,7 @@ void RemoveDuplicateRuns(CEDOCPage& page)
         bool again = true;
         while (again) {
             again = false;
-            buckets.Query(*phrase, keys, static_cast<int>(i));
+            index.Query(*phrase, keys, static_cast<int>(i));
             for (int key : keys) {
                 Entry& later = entries[static_cast<size_t>(key)];
                 if (!later.alive)

@@ -249,6 +249,18 @@ TEST(TextCleanup, DuplicateRunsAreKeptOnce)
          {{"Bold", {10, 20, 40, 10}, &fonts.simple}, {"x", {100, 20, 110, 10}, &fonts.simple},
           {"Bold", {11, 20, 41, 10}, &fonts.simple}, {"Bold", {12, 20, 42, 10}, &fonts.simple}},
          {"Bold", "x"}, {10, 20, 42, 10}},
+        {"a far taller copy reaching well below",
+         {{"Bold", {10, 20, 40, 10}, &fonts.simple}, {"x", {100, 20, 110, 10}, &fonts.simple},
+          {"Bold", {10, 120, 40, -100}, &fonts.simple}},
+         {"Bold", "x"}, {10, 120, 40, -100}},
+        {"a far smaller copy after a tall run",
+         {{"Bold", {10, 120, 40, -100}, &fonts.simple}, {"x", {100, 20, 110, 10}, &fonts.simple},
+          {"Bold", {10, 20, 40, 10}, &fonts.simple}},
+         {"Bold", "x"}, {10, 120, 40, -100}},
+        {"a later line on the same baseline starts far left and holds the run",
+         {{"text", {170, 20, 200, 10}, &fonts.simple}, {"x", {300, 20, 310, 10}, &fonts.simple},
+          {"a long line of text", {10, 20, 200, 10}, &fonts.simple}},
+         {"a long line of text", "x"}, {10, 20, 200, 10}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
