@@ -88,12 +88,15 @@ void CEDOCNode::ClearNeighbours(int index)
         neighbours_->lists[index].RemoveAll();
 }
 
-void* CEDOCConstruct::operator new(std::size_t size)
+// Both kept out of line: where one is inlined into a derived class's new expression, g++ pairs
+// the plain ::operator new or delete it sees with the other and warns of a mismatch that is not
+// there.
+[[gnu::noinline]] void* CEDOCConstruct::operator new(std::size_t size)
 {
     return size == sizeof(CEDOCConstruct) ? ObjectPool<sizeof(CEDOCConstruct)>::Allocate() : ::operator new(size);
 }
 
-void CEDOCConstruct::operator delete(void* memory, std::size_t size) noexcept
+[[gnu::noinline]] void CEDOCConstruct::operator delete(void* memory, std::size_t size) noexcept
 {
     if (size == sizeof(CEDOCConstruct))
         ObjectPool<sizeof(CEDOCConstruct)>::Release(memory);
