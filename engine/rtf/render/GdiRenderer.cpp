@@ -147,6 +147,36 @@ std::string EightBit(const CEDOCString& text)
     return out;
 }
 
+// Where BlitImage puts an image's pixels (its matrix scaled to the raster, moved so that the
+// whole image lands inside) and how many rows each of its bands holds.
+struct ImagePlacement {
+    double m11, m12, m21, m22, dx, dy;
+    int rows;
+};
+
+ImagePlacement PlaceImage(const CEDOCImage& image, const CEDOCRect& rect, const CEDOCRect& area, float sx, float sy)
+{
+    const int w = image.width, h = image.height;
+    const double* t = image.matrix;
+    ImagePlacement p;
+    p.m11 = sx * t[0] / w, p.m12 = -(sy * t[1] / w), p.m21 = -(sx * t[2] / h), p.m22 = sy * t[3] / h;
+    const double xs[] = {t[4], t[4] + h * p.m21, t[4] + w * p.m11, t[4] + w * p.m11 + h * p.m21};
+    const double ys[] = {t[5], t[5] + h * p.m22, t[5] + w * p.m12, t[5] + w * p.m12 + h * p.m22};
+    const double minX = std::min(0.0, *std::min_element(xs, xs + 4));
+    const double minY = std::min(0.0, *std::min_element(ys, ys + 4));
+    p.dx = Trunc((rect.left - area.left) * sx) - minX;
+    p.dy = Trunc((area.top - std::max(rect.top, rect.bottom)) * sy) - minY;
+    const int bw = Trunc(*std::max_element(xs, xs + 4) - *std::min_element(xs, xs + 4));
+    const int skew = Trunc(std::fabs(ys[2] - ys[0]));
+    const int bh = Trunc(*std::max_element(ys, ys + 4) - *std::min_element(ys, ys + 4)) - skew;
+    int rows = h;
+    if (double(bh) / h > 0)
+        rows = Trunc(double(kBandPixels / (int64_t(bw) + 1)) / (double(bh) / h)) - skew;
+    // Each band's pixels are made for it alone; a band is held to a few million of them.
+    p.rows = int(std::clamp<int64_t>(rows, 1, std::max<int64_t>(1, kBandPixels / w)));
+    return p;
+}
+
 } // namespace
 
 std::vector<uint8_t> CmykToRgb(const uint8_t* data, size_t pixels)
@@ -656,24 +686,10 @@ void GdiRenderer::BlitImage(DeviceContext& dc, const CEDOCImage& image, const CE
     const int w = image.width, h = image.height;
     if (w <= 0 || h <= 0)
         return;
-    const double* t = image.matrix;
-    const double m11 = sx * t[0] / w, m12 = -(sy * t[1] / w), m21 = -(sx * t[2] / h), m22 = sy * t[3] / h;
-    const double xs[] = {t[4], t[4] + h * m21, t[4] + w * m11, t[4] + w * m11 + h * m21};
-    const double ys[] = {t[5], t[5] + h * m22, t[5] + w * m12, t[5] + w * m12 + h * m22};
-    const double minX = std::min(0.0, *std::min_element(xs, xs + 4));
-    const double minY = std::min(0.0, *std::min_element(ys, ys + 4));
-    const double dx = Trunc((rect.left - area.left) * sx) - minX;
-    const double dy = Trunc((area.top - std::max(rect.top, rect.bottom)) * sy) - minY;
-    const int bw = Trunc(*std::max_element(xs, xs + 4) - *std::min_element(xs, xs + 4));
-    const int skew = Trunc(std::fabs(ys[2] - ys[0]));
-    const int bh = Trunc(*std::max_element(ys, ys + 4) - *std::min_element(ys, ys + 4)) - skew;
-    int rows = h;
-    if (double(bh) / h > 0)
-        rows = Trunc(double(kBandPixels / (int64_t(bw) + 1)) / (double(bh) / h)) - skew;
-    // Each band's pixels are made for it alone; a band is held to a few million of them.
-    rows = std::clamp<int64_t>(rows, 1, std::max<int64_t>(1, kBandPixels / w));
+    const ImagePlacement p = PlaceImage(image, rect, area, sx, sy);
+    const int rows = p.rows;
     const uint32_t key = RasterRgb(image.maskBackground);
-    const gp::Matrix world{float(m11), float(m12), float(m21), float(m22), float(dx), float(dy)};
+    const gp::Matrix world{float(p.m11), float(p.m12), float(p.m21), float(p.m22), float(p.dx), float(p.dy)};
     // Each band is made in the last one's memory: fresh memory costs more to touch than to fill.
     std::vector<uint32_t> storage;
     for (int y = 0; y < h; y += rows) {
@@ -741,24 +757,12 @@ std::optional<std::vector<uint8_t>> GdiRenderer::EncodeWholeImage(const CEDOCPat
     // BlitImage's placement, which must come out as the identity.
     CEDOCRect rect = *drawn;
     rect.Normalize();
-    const double* t = image.matrix;
-    const double m11 = sx * t[0] / w, m12 = -(sy * t[1] / w), m21 = -(sx * t[2] / h), m22 = sy * t[3] / h;
-    const double xs[] = {t[4], t[4] + h * m21, t[4] + w * m11, t[4] + w * m11 + h * m21};
-    const double ys[] = {t[5], t[5] + h * m22, t[5] + w * m12, t[5] + w * m12 + h * m22};
-    const double minX = std::min(0.0, *std::min_element(xs, xs + 4));
-    const double minY = std::min(0.0, *std::min_element(ys, ys + 4));
-    const double dx = Trunc((rect.left - area.left) * sx) - minX;
-    const double dy = Trunc((area.top - std::max(rect.top, rect.bottom)) * sy) - minY;
-    if (float(m11) != 1 || float(m12) != 0 || float(m21) != 0 || float(m22) != 1 || float(dx) != 0 || float(dy) != 0)
+    const ImagePlacement p = PlaceImage(image, rect, area, sx, sy);
+    if (float(p.m11) != 1 || float(p.m12) != 0 || float(p.m21) != 0 || float(p.m22) != 1 || float(p.dx) != 0 ||
+        float(p.dy) != 0)
         return std::nullopt;
     // The rows in BlitImage's bands.
-    const int bw = Trunc(*std::max_element(xs, xs + 4) - *std::min_element(xs, xs + 4));
-    const int skew = Trunc(std::fabs(ys[2] - ys[0]));
-    const int bh = Trunc(*std::max_element(ys, ys + 4) - *std::min_element(ys, ys + 4)) - skew;
-    int64_t rows = h;
-    if (double(bh) / h > 0)
-        rows = Trunc(double(kBandPixels / (int64_t(bw) + 1)) / (double(bh) / h)) - skew;
-    rows = std::clamp<int64_t>(rows, 1, std::max<int64_t>(1, kBandPixels / w));
+    const int64_t rows = p.rows;
     std::vector<uint32_t> band;
     int bandStart = 0, bandRows = 0;
     // What making a band throws (allocation failure) is thrown once the encoder is done: it must
