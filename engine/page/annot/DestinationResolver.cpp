@@ -3,9 +3,11 @@
 #include "engine/reader/CosInterface.h"
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -71,6 +73,54 @@ CosObjRef ResolveString(CosDocRef doc, CosObjRef string)
     return NamedValue(value);
 }
 
+// The document's pages by place in the file, each place with its pages in page order, made on
+// the first page destination: a document of many links would otherwise scan the pages per link.
+struct PageIndex {
+    bool built = false;
+    std::map<CosObjPlace, std::vector<int>> byPlace;
+};
+
+const char kPageIndexTag = 0;
+
+int FindPage(CosDocRef doc, CosObjRef first)
+{
+    const int count = CosDocGetPageCount(doc);
+    CosObjPlace place;
+    CosDocContext* context = doc.Context();
+    if (!context || !CosGetObjPlace(first, place)) {
+        for (int i = 0; i < count; ++i) {
+            CosObjRef page;
+            CosDocGetPage(page, doc, i);
+            if (CosObjEqual(page, first))
+                return i;
+        }
+        return -1;
+    }
+    auto& index = context->LayerCache<PageIndex>(&kPageIndexTag);
+    if (!index.built) {
+        for (int i = 0; i < count; ++i) {
+            CosObjRef page;
+            CosDocGetPage(page, doc, i);
+            CosObjPlace pagePlace;
+            if (CosGetObjPlace(page, pagePlace))
+                index.byPlace[pagePlace].push_back(i);
+        }
+        index.built = true;
+    }
+    // A page without a place cannot equal an object with one; those with the place are
+    // compared in full, in page order.
+    const auto found = index.byPlace.find(place);
+    if (found == index.byPlace.end())
+        return -1;
+    for (const int i : found->second) {
+        CosObjRef page;
+        CosDocGetPage(page, doc, i);
+        if (CosObjEqual(page, first))
+            return i;
+    }
+    return -1;
+}
+
 } // namespace
 
 DestinationResolver::DestinationResolver(CosDocRef doc, CosObjRef destination) : doc_(doc)
@@ -101,12 +151,5 @@ int DestinationResolver::GetPageIndex() const
     CosArrayGet(first, destination_, 0);
     if (!firstIsPage_)
         return CosGetInt(first);
-    const int count = CosDocGetPageCount(doc_);
-    for (int i = 0; i < count; ++i) {
-        CosObjRef page;
-        CosDocGetPage(page, doc_, i);
-        if (CosObjEqual(page, first))
-            return i;
-    }
-    return -1;
+    return FindPage(doc_, first);
 }

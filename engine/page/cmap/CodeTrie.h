@@ -31,6 +31,8 @@ public:
     std::u16string MapToUnicode(std::string_view bytes) const;
 
     bool IsEmpty() const { return nodes_.empty(); }
+    // Entries and string units held.
+    std::size_t Size() const { return cells_; }
     // Whether the ranges added so far have visited kMaxCodesPerCMap codes; later ones add nothing.
     bool IsExhausted() const;
 

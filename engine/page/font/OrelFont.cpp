@@ -108,6 +108,50 @@ void OrelFont::StandInMetrics()
 
 OrelFont::~OrelFont() = default;
 
+OrelFont::OrelFont(CopyTag, const OrelFont& other)
+    : resourceName(other.resourceName), subtype(other.subtype), baseFont(other.baseFont),
+      encodingName(other.encodingName), metrics(other.metrics), cidInfoMap(other.cidInfoMap),
+      cidStringMap(other.cidStringMap), encodingTrie(other.encodingTrie), toUnicodeTrie(other.toUnicodeTrie),
+      defaultWidth(other.defaultWidth), registry(other.registry), ordering(other.ordering),
+      supplement(other.supplement), toUnicodeFailed(other.toUnicodeFailed), descriptorKept_(other.descriptorKept_)
+{
+    CosMakeNull(fontDescriptor);
+}
+
+std::unique_ptr<OrelFont> OrelFont::Unbound() const
+{
+    if (toUnicodeFailed)
+        return nullptr;
+    std::unique_ptr<OrelFont> descendantCopy;
+    if (descendant && !(descendantCopy = descendant->Unbound()))
+        return nullptr;
+    std::unique_ptr<OrelFont> copy(new OrelFont(CopyTag{}, *this));
+    copy->descriptorKept_ = HasFontDescriptor();
+    copy->descendant = std::move(descendantCopy);
+    return copy;
+}
+
+std::unique_ptr<OrelFont> OrelFont::Bound(const char* name, CosObjRef dict) const
+{
+    std::unique_ptr<OrelFont> font(new OrelFont(CopyTag{}, *this));
+    font->resourceName = name ? name : "";
+    font->fontDict = dict;
+    if (descriptorKept_)
+        font->fontDescriptor = CosDictValue(dict, "FontDescriptor");
+    if (descendant) {
+        CosObjRef first;
+        CosArrayGet(first, CosDictValue(dict, "DescendantFonts"), 0);
+        font->descendant = descendant->Bound(font->resourceName.c_str(), first);
+    }
+    return font;
+}
+
+std::size_t OrelFont::DataSize() const
+{
+    return cidInfoMap.size() + cidStringMap.size() + encodingTrie.Size() + toUnicodeTrie.Size() +
+           (descendant ? descendant->DataSize() : 0);
+}
+
 void OrelFont::ReadOwnWidths()
 {
     CosObjRef w = CosDictValue(fontDict, "W");

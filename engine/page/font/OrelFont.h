@@ -47,6 +47,16 @@ public:
 
     OrelFont(const char* resourceName, CosObjRef fontDict);
     ~OrelFont();
+
+    // The font without its handles, to be kept beside its document (a handle would keep the
+    // document alive); null for a font that should be built again instead (its ToUnicode failed).
+    std::unique_ptr<OrelFont> Unbound() const;
+    // An unbound font again as the font of `fontDict`, the dictionary at the place it was built
+    // from: the handles are looked up as the constructor looks them up. Lets through what
+    // reading the dictionary throws.
+    std::unique_ptr<OrelFont> Bound(const char* resourceName, CosObjRef fontDict) const;
+    // Map entries, trie cells and string units the font holds, its descendant's included.
+    std::size_t DataSize() const;
     OrelFont(const OrelFont&) = delete;
     OrelFont& operator=(const OrelFont&) = delete;
 
@@ -101,6 +111,12 @@ public:
     bool toUnicodeFailed = false;
 
 private:
+    struct CopyTag {};
+    // The data of `other` without handles.
+    OrelFont(CopyTag, const OrelFont& other);
+    // Whether the constructor kept a descriptor: Bound looks it up again.
+    bool descriptorKept_ = false;
+
     // depth: how many Type 0 fonts lead to this one.
     OrelFont(const char* resourceName, CosObjRef fontDict, int depth);
     // The font that answers Unicode questions: the descendant chain while the maps are empty.

@@ -17,6 +17,32 @@ bool IsNull(CosObjRef object)
     return CosGetType(object) == kCosTypeNone;
 }
 
+// The fonts kept for the document, by place, CMap folder and the limits their reading obeyed.
+// Bounded in number and in the map entries they hold, as every page reads them again otherwise.
+using KeptFontKey = std::tuple<CosObjPlace, std::string, int, int, int, int>;
+struct KeptFonts {
+    std::map<KeptFontKey, std::unique_ptr<const OrelFont>> fonts;
+    std::size_t dataSize = 0;
+};
+constexpr std::size_t kMostKeptFonts = 512;
+constexpr std::size_t kMostKeptFontData = std::size_t{1} << 21;
+const char kKeptFontsTag = 0;
+
+KeptFonts* KeptFontsOf(CosObjRef fontDict)
+{
+    CosDocRef doc;
+    CosObjGetDoc(doc, fontDict);
+    CosDocContext* context = doc.Context();
+    return context ? &context->LayerCache<KeptFonts>(&kKeptFontsTag) : nullptr;
+}
+
+KeptFontKey KeptKeyOf(const CosObjPlace& place, const std::string& folder)
+{
+    const PageLimits& limits = PageLimitsInForce();
+    return {place, folder, limits.maxCodesPerCMapRange, limits.maxCodesPerCMap, limits.maxCodeTrieCells,
+            limits.maxCIDVisits};
+}
+
 } // namespace
 
 OrelResources::OrelResources()
@@ -115,16 +141,38 @@ OrelFont* OrelResources::BuildFont(const std::string& name, CosObjRef fontDict)
     }
     ++cache_->fontsBuilt;
     std::shared_ptr<OrelFont> font;
-    // A font that cannot be built, for whatever reason, is left out; the page goes on and says
-    // why when its text asks for it.
-    try {
-        auto built = std::make_shared<OrelFont>(name.c_str(), fontDict);
-        LoadUCS2CMapFile(*built, name_);
-        font = std::move(built);
-    } catch (...) {
-        fontFailures_[name] = CurrentPageFailure().message;
-        if (placed)
-            cache_->fontFailures.emplace(key, fontFailures_[name]);
+    KeptFonts* kept = placed ? KeptFontsOf(fontDict) : nullptr;
+    const KeptFontKey keptKey = kept ? KeptKeyOf(std::get<0>(key), name_) : KeptFontKey();
+    if (kept) {
+        if (auto found = kept->fonts.find(keptKey); found != kept->fonts.end()) {
+            // A dictionary that no longer reads as it did is built afresh below.
+            SpoilsOnlyItself([&] { font = found->second->Bound(name.c_str(), fontDict); });
+            if (font)
+                ++cache_->fontsFromDocument;
+        }
+    }
+    if (!font) {
+        // A font that cannot be built, for whatever reason, is left out; the page goes on and
+        // says why when its text asks for it.
+        try {
+            auto built = std::make_shared<OrelFont>(name.c_str(), fontDict);
+            LoadUCS2CMapFile(*built, name_);
+            font = std::move(built);
+        } catch (...) {
+            fontFailures_[name] = CurrentPageFailure().message;
+            if (placed)
+                cache_->fontFailures.emplace(key, fontFailures_[name]);
+        }
+        if (font && kept && kept->fonts.size() < kMostKeptFonts)
+            SpoilsOnlyItself([&] {
+                const std::size_t size = font->DataSize();
+                if (size > kMostKeptFontData - kept->dataSize)
+                    return;
+                if (auto copy = font->Unbound()) {
+                    kept->fonts.emplace(keptKey, std::move(copy));
+                    kept->dataSize += size;
+                }
+            });
     }
     if (placed)
         cache_->fonts.emplace(std::move(key), font);

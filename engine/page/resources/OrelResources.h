@@ -10,7 +10,9 @@
 // for all of them, not when the resources load, so a form whose resources list a hundred
 // others builds none of them unless it paints them. What an object of the file builds is kept
 // for the page in the ResourceCache that every resources object of the page shares: a font by
-// the dictionary's place in the file, its resource name and the CMap folder; a shading or
+// the dictionary's place in the file, its resource name and the CMap folder (and, as the font
+// reads the same on every page, a copy for the document by place and folder, within bounds of
+// count and size, for the pages after to copy instead of reading it again); a shading or
 // pattern by place and name; an XObject as VisitedXObjectSet tells.
 //
 // Recursion through form XObjects is guarded by the XObject dictionaries on the load path
@@ -45,8 +47,10 @@ struct ResourceCache {
     std::map<FontKey, std::shared_ptr<OrelFont>> fonts;
     // Why a font that failed to build was left out, by the same key.
     std::map<FontKey, std::string> fontFailures;
-    // Fonts built (or tried) so far; tests count builds with it.
+    // Fonts built (or tried) so far, and of those the ones copied from the document's kept
+    // fonts; tests count builds with them.
     int fontsBuilt = 0;
+    int fontsFromDocument = 0;
     // Shadings and patterns by place and resource name; null for an object that is none.
     using NamedKey = std::pair<CosObjPlace, std::string>;
     std::map<NamedKey, std::shared_ptr<OrelShading>> shadings;

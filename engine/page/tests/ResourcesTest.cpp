@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace {
@@ -530,6 +531,81 @@ TEST(ResourceCache, NamesThatFailOrAreUndefinedLeaveNoFontAndAreTriedOnce)
         page.RunContents(nullptr);
         // F1 for the page; FBad once for all the forms that name it.
         EXPECT_EQ(visited.cache->fontsBuilt, c.fontsBuilt);
+    }
+}
+
+// Two pages listing one composite font (with descriptor, widths and ToUnicode) under other
+// names; `toUnicodeFilter` goes into the ToUnicode stream's dictionary.
+PdfBuilder SharedFontDoc(const std::string& toUnicodeFilter)
+{
+    PdfBuilder builder;
+    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    builder.Object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+    builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources << /Font << /F1 20 0 R >> >> >>");
+    builder.Object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources << /Font << /G7 20 0 R >> >> >>");
+    builder.Object(20, "<< /Type /Font /Subtype /Type0 /BaseFont /Shared /Encoding /Identity-H "
+                       "/DescendantFonts [21 0 R] /ToUnicode 23 0 R >>");
+    builder.Object(21, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Shared /FontDescriptor 22 0 R "
+                       "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /W [1 [500 600]] >>");
+    builder.Object(22, "<< /Type /FontDescriptor /FontName /Shared /Flags 32 /FontBBox [0 -200 1000 800] "
+                       "/ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 >>");
+    builder.Stream(23, toUnicodeFilter, "1 begincodespacerange <0000> <FFFF> endcodespacerange "
+                                        "2 beginbfchar <0001> <0041> <0002> <00660069> endbfchar");
+    return builder;
+}
+
+// What the text and the handles of a font read as.
+std::string FontReading(const OrelFont& font)
+{
+    const uint8_t codes[] = {0, 1, 0, 2, 0, 3};
+    uint8_t unicode[32] = {};
+    const uint32_t length = font.MapCodesToUnicode(codes, sizeof codes, unicode, sizeof unicode, true);
+    std::string reading = font.resourceName + " " + font.baseFont + " " + std::string(unicode, unicode + length);
+    reading += font.toUnicodeFailed ? " failed" : "";
+    for (const OrelFont* part = &font; part; part = part->descendant.get())
+        reading += " " + std::to_string(CosGetObjNum(part->fontDict)) + "/" +
+                   std::to_string(CosGetObjNum(part->fontDescriptor)) + "/" + part->resourceName;
+    if (font.descendant)
+        reading += " widths " + std::to_string(font.descendant->cidInfoMap[1].width) + "," +
+                   std::to_string(font.descendant->cidInfoMap[2].width);
+    return reading;
+}
+
+TEST(ResourceCache, PagesAfterTheFirstCopyTheDocumentsFont)
+{
+    PageLimits lowered = PageLimitsInForce();
+    lowered.maxCodesPerCMap = 1000;
+    struct Case {
+        const char* name;
+        const char* toUnicodeFilter;
+        const PageLimits* secondPageLimits;
+        int fromDocument;
+    };
+    const Case cases[] = {
+        {"the same font again", "", nullptr, 1},
+        {"a ToUnicode that does not decode is read again", "/Filter /NoSuchFilter", nullptr, 0},
+        {"other limits read it again", "", &lowered, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDoc doc(SharedFontDoc(c.toUnicodeFilter));
+        VisitedXObjectSet firstVisited;
+        OrelPage first(doc.Page(0), nullptr, &firstVisited);
+        ASSERT_NE(first.FindFont("F1"), nullptr);
+        std::string expected = FontReading(*first.FindFont("F1"));
+        expected.replace(0, 2, "G7");
+        for (std::size_t at; (at = expected.find("/F1")) != std::string::npos;)
+            expected.replace(at, 3, "/G7");
+
+        std::optional<ScopedPageLimits> limits;
+        if (c.secondPageLimits)
+            limits.emplace(*c.secondPageLimits);
+        VisitedXObjectSet secondVisited;
+        OrelPage second(doc.Page(1), nullptr, &secondVisited);
+        ASSERT_NE(second.FindFont("G7"), nullptr);
+        EXPECT_EQ(secondVisited.cache->fontsBuilt, 1);
+        EXPECT_EQ(secondVisited.cache->fontsFromDocument, c.fromDocument);
+        EXPECT_EQ(FontReading(*second.FindFont("G7")), expected);
     }
 }
 
