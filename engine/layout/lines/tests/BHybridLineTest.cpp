@@ -97,7 +97,7 @@ TEST(BHybridLine, DominantExtentAfterTheFactMatchesTheOneKeptWhileGrowing)
         BHybridLine line(f.Phrase(u"abcd", 0, 100));
         for (int i = 1; i < count; ++i)
             line.AddObject(f.Phrase(i % 3 ? u"ab" : u"abc", 10.0f * static_cast<float>(i),
-                                    90.0f + static_cast<float>((i * 7) % 11), i % 2 ? 10.0f : 12.0f));
+                                    90.0f + 0.25f * static_cast<float>(i), i % 5 ? 10.0f : 12.0f));
         line.ComputeDominantExtent();
         const float top = line.top, bottom = line.bottom;
         line.top = line.bottom = 0;
