@@ -135,22 +135,19 @@ void DominantOrder::Assign(const CEDOCObList& objects)
         total_ += order_.back().weight;
     }
     // Appended by height, equal ranks would end in reverse list order: equal ranks have equal
-    // heights, which kept their list order.
-    std::vector<size_t> place(order_.size());
-    for (size_t i = 0; i < place.size(); ++i)
-        place[i] = i;
-    std::sort(place.begin(), place.end(), [&](size_t a, size_t b) {
-        if (RanksBefore(order_[a], order_[b]))
-            return true;
-        if (RanksBefore(order_[b], order_[a]))
-            return false;
-        return a > b;
-    });
-    std::vector<Entry> sorted;
-    sorted.reserve(order_.size());
-    for (size_t i : place)
-        sorted.push_back(order_[i]);
-    order_.swap(sorted);
+    // heights, which kept their list order. A stable sort of the reversed list gives that order.
+    std::reverse(order_.begin(), order_.end());
+    if (order_.size() > 32) {
+        std::stable_sort(order_.begin(), order_.end(), RanksBefore);
+        return;
+    }
+    for (size_t i = 1; i < order_.size(); ++i) {
+        const Entry entry = order_[i];
+        size_t j = i;
+        for (; j > 0 && RanksBefore(entry, order_[j - 1]); --j)
+            order_[j] = order_[j - 1];
+        order_[j] = entry;
+    }
 }
 
 void DominantOrder::Measure(float& top, float& bottom) const

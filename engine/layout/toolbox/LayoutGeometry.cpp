@@ -307,8 +307,30 @@ std::vector<CEDOCObject*> SortedBySide(const CEDOCObList& source, int side)
     return out;
 }
 
+namespace {
+
+// Whether a stable sort by `side` would leave `list` as it is.
+bool InOrderBySide(const CEDOCObList& list, int side)
+{
+    float previous = -std::numeric_limits<float>::infinity();
+    for (ListPosition p = list.GetHeadPosition(); p;) {
+        float value = GetRectSide(*AsConstruct(list.GetNextValue(p)), side);
+        if (std::isnan(value))
+            value = std::numeric_limits<float>::infinity();
+        if (value < previous)
+            return false;
+        previous = value;
+    }
+    return true;
+}
+
+} // namespace
+
 void SortListBySide(CEDOCObList& list, int side, bool reversed)
 {
+    // Lines are sorted again after small changes that mostly leave them in order.
+    if (!reversed && InOrderBySide(list, side))
+        return;
     KeyedObjects items;
     SortKeyed(list, items, [side](const CEDOCConstruct* o) { return GetRectSide(*o, side); }, true);
     if (reversed)

@@ -86,6 +86,27 @@ TEST(BHybridLine, DominantExtentTakesTheLaterOfEqualObjects)
     }
 }
 
+TEST(BHybridLine, DominantExtentAfterTheFactMatchesTheOneKeptWhileGrowing)
+{
+    // Short lines are ranked by insertion, long ones by a sort; both must put the later of
+    // equal objects first, as appending them one at a time does. Equal objects differ in
+    // their bottoms, so taking the wrong one of them moves the extent.
+    for (int count : {7, 20, 40, 80}) {
+        SCOPED_TRACE(count);
+        ModelFactory f;
+        BHybridLine line(f.Phrase(u"abcd", 0, 100));
+        for (int i = 1; i < count; ++i)
+            line.AddObject(f.Phrase(i % 3 ? u"ab" : u"abc", 10.0f * static_cast<float>(i),
+                                    90.0f + 0.25f * static_cast<float>(i), i % 5 ? 10.0f : 12.0f));
+        line.ComputeDominantExtent();
+        const float top = line.top, bottom = line.bottom;
+        line.top = line.bottom = 0;
+        line.SortAndMeasure();
+        EXPECT_FLOAT_EQ(line.top, top);
+        EXPECT_FLOAT_EQ(line.bottom, bottom);
+    }
+}
+
 TEST(BHybridLine, DominantExtentCountsTheFirstObjectTwice)
 {
     ModelFactory f;

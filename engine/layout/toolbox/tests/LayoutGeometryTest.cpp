@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -90,6 +91,21 @@ TEST(ObjectLists, SortedBySideAsAVectorMatchesTheList)
             for (ListPosition p = list.GetHeadPosition(); p;)
                 expected.push_back(list.GetNextValue(p));
             EXPECT_EQ(SortedBySide(objects, side), expected);
+            // In place, twice: the second time the list is in order already.
+            for (bool reversed : {false, true}) {
+                CEDOCObList inPlace(10);
+                inPlace.AddTailList(objects);
+                std::vector<CEDOCObject*> want = expected;
+                if (reversed)
+                    std::reverse(want.begin(), want.end());
+                for (int round = 0; round < (reversed ? 1 : 2); ++round) {
+                    SortListBySide(inPlace, side, reversed);
+                    std::vector<CEDOCObject*> got;
+                    for (ListPosition p = inPlace.GetHeadPosition(); p;)
+                        got.push_back(inPlace.GetNextValue(p));
+                    EXPECT_EQ(got, want) << (reversed ? "reversed" : "round ") << round;
+                }
+            }
         }
     }
 }
