@@ -32,9 +32,6 @@ CEDOCNode& CEDOCNode::operator=(const CEDOCNode& other)
     return *this;
 }
 
-// The six lists empty themselves as they are destroyed.
-CEDOCNode::~CEDOCNode() = default;
-
 const CEDOCObList& CEDOCNode::NoNeighbours()
 {
     static const CEDOCObList empty;

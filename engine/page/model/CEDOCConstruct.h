@@ -19,7 +19,8 @@ public:
     explicit CEDOCNode(int id) : id(id) {}
     CEDOCNode(const CEDOCNode& other);
     CEDOCNode& operator=(const CEDOCNode& other);
-    ~CEDOCNode() override;
+    // Inline: letters and phrases are freed by the thousand, and most have no lists to free.
+    ~CEDOCNode() override = default;
 
     void AddNeighbour(int index, CEDOCObject* object);
     void AddNeighbours(int index, const CEDOCObList& list);

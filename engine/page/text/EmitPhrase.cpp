@@ -13,6 +13,7 @@
 #include "engine/page/text/RunDirection.h"
 #include "engine/page/text/TextRun.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -330,10 +331,9 @@ void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext
         letterBox.Normalize();
         auto* letter = new CEDOCLetter(1.0f, static_cast<float>(dir.angle), colors.text, colors.background, text[i],
                                        font, static_cast<float>(run.size), letterBox, context.letterCounter++);
-        for (int k = 0; k < 8; ++k)
-            letter->textState[k] = textRun.source[k];
-        for (int k = 0; k < 4; ++k)
-            letter->corners[k] = run.corners[i][static_cast<std::size_t>(k)];
+        static_assert(sizeof letter->textState == sizeof textRun.source);
+        std::memcpy(letter->textState, textRun.source, sizeof letter->textState);
+        std::copy(run.corners[i].begin(), run.corners[i].end(), letter->corners);
         letter->baselineStart = letter->corners[2];
         letter->baselineEnd = letter->corners[3];
         phrase->letters.AddTail(letter);
