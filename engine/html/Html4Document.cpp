@@ -187,6 +187,11 @@ int WriteHTML4Document(CosDocRef document, HTML4ConversionSettings& settings, Ht
         WritePageDivs(model, settings, settings.dynamicTables ? &scriptTables : nullptr, sheet, body);
         if (settings.pictureWriteFailed)
             result = CPI_ERR_OUTPUT;
+        if (text.spillBody) {
+            if (!text.spillBody(body))
+                result = CPI_ERR_OUTPUT;
+            body.clear();
+        }
     }
 
     if (!settings.PlainMode()) {
