@@ -187,10 +187,12 @@ int WriteHTML4Document(CosDocRef document, HTML4ConversionSettings& settings, Ht
         WritePageDivs(model, settings, settings.dynamicTables ? &scriptTables : nullptr, sheet, body);
         if (settings.pictureWriteFailed)
             result = CPI_ERR_OUTPUT;
-        if (text.spillBody) {
-            if (!text.spillBody(body))
-                result = CPI_ERR_OUTPUT;
-            body.clear();
+        for (const auto& [spill, part] : {std::pair(&text.spillHead, &sink), std::pair(&text.spillBody, &body)}) {
+            if (*spill) {
+                if (!(*spill)(*part))
+                    result = CPI_ERR_OUTPUT;
+                part->clear();
+            }
         }
     }
 

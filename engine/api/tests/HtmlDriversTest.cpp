@@ -153,10 +153,10 @@ TEST_F(HtmlDriversTest, MemoryRoadsGiveTheFileDriversDocumentAndPictures)
     }
 }
 
-// The file driver keeps the pages' body in a scratch file of TMPDIR until the head is complete,
-// and in memory when no scratch file can be made: either way the same document, pages in order,
+// The file driver keeps the pages' rules and body in scratch files of TMPDIR until the head is
+// complete, and in memory when none can be made: either way the same document, pages in order,
 // and no scratch file left.
-TEST_F(HtmlDriversTest, BodyWaitsInAScratchFileOrInMemory)
+TEST_F(HtmlDriversTest, PagesWaitInScratchFilesOrInMemory)
 {
     HtmlMemoryResult* inMemory = nullptr;
     ASSERT_EQ(CPIConvertHTML4Mem2(HtmlTestWide(pdf_).c_str(), nullptr, nullptr, -1, -1, nullptr, &options_, &info_,
