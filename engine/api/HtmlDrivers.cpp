@@ -147,11 +147,23 @@ int ConvertToHTML4File(const char16_t* pdfPath, const char16_t* outputPath, cons
     if (!pictures.Make(platform::Utf16ToUtf8(settings.pictureFolder)))
         return CPI_ERR_OUTPUT;
     html::Html4DocumentText text;
+    // The pages' rules and body wait in scratch files for the head's end, which comes only after
+    // the last page; without them they wait in memory.
+    platform::ScratchFile headFile;
+    platform::ScratchFile bodyFile;
+    const std::string temp = platform::SystemTempFolder();
+    if (headFile.Create(temp, "tmh") && bodyFile.Create(temp, "tmh")) {
+        text.spillHead = [&headFile](std::string_view part) { return headFile.Write(part); };
+        text.spillBody = [&bodyFile](std::string_view part) { return bodyFile.Write(part); };
+    }
     int result = html::WriteHTML4Document(document, settings, text, monitor, monitorData, first, last, &options, info);
     if (!KeepsDocument(result))
         return result;
     platform::SavedFileWriter file;
-    if (!file.Open(platform::Utf16ToUtf8(output), platform::LineEnds::kCrLf) || !file.Write(text.head) ||
+    const auto write = [&file](std::string_view block) { return file.Write(block); };
+    const bool spilled = static_cast<bool>(text.spillBody);
+    if (!file.Open(platform::Utf16ToUtf8(output), platform::LineEnds::kCrLf) ||
+        (spilled && !headFile.ReadAll(write)) || !file.Write(text.head) || (spilled && !bodyFile.ReadAll(write)) ||
         !file.Write(text.body) || !file.Write(text.tail) || !file.Commit())
         return CPI_ERR_OUTPUT;
     pictures.Keep();

@@ -187,6 +187,13 @@ int WriteHTML4Document(CosDocRef document, HTML4ConversionSettings& settings, Ht
         WritePageDivs(model, settings, settings.dynamicTables ? &scriptTables : nullptr, sheet, body);
         if (settings.pictureWriteFailed)
             result = CPI_ERR_OUTPUT;
+        for (const auto& [spill, part] : {std::pair(&text.spillHead, &sink), std::pair(&text.spillBody, &body)}) {
+            if (*spill) {
+                if (!(*spill)(*part))
+                    result = CPI_ERR_OUTPUT;
+                part->clear();
+            }
+        }
     }
 
     if (!settings.PlainMode()) {

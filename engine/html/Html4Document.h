@@ -9,6 +9,9 @@
 #include "engine/reader/CosHandles.h"
 #include "tideconvlib.h"
 
+#include <functional>
+#include <string_view>
+
 namespace html {
 
 // Bits of the HTML 4 option flags the writer reads.
@@ -23,11 +26,16 @@ enum Html4Option : uint32_t {
 
 // The document in reading order as three pieces: the head (ending with the BODY tag), the
 // pages' body and the closing tags. The body, by far the largest, is built once and written
-// or handed out from where it stands, never copied behind the head.
+// or handed out from where it stands, never copied behind the head. With the spills set, the
+// head's start and each page's rules go to `spillHead` and each page's body to `spillBody` once
+// the page is done, so that a long document does not hold them while its largest page is
+// analysed: the document is then the spilled head, `head`, the spilled body, `body` and `tail`.
 struct Html4DocumentText {
     TextSink head;
     TextSink body;
     TextSink tail;
+    std::function<bool(std::string_view)> spillHead;
+    std::function<bool(std::string_view)> spillBody;
 
     size_t Size() const { return head.size() + body.size() + tail.size(); }
 };
@@ -37,7 +45,7 @@ struct Html4DocumentText {
 // that could not be decoded; 2 (extraction not permitted) or 15 (bad range) with nothing
 // written; 35 when the options' keyword file cannot be read; a stop of the monitor (4, 17) or
 // 11 for a page that did not load, after which the document is still closed in the sink; 5
-// when a picture could not be written.
+// when a picture could not be written or a spill failed.
 int WriteHTML4Document(CosDocRef document, HTML4ConversionSettings& settings, Html4DocumentText& text,
                        const CPIMONITOR* monitor, void* monitorData, int first, int last,
                        const CPIHTML4OPTIONS* options, const CPIPRODUCTINFO& info);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -150,6 +151,48 @@ TEST_F(HtmlDriversTest, MemoryRoadsGiveTheFileDriversDocumentAndPictures)
         }
         fs::remove_all(folder_ / "my café_images");
     }
+}
+
+// The file driver keeps the pages' rules and body in scratch files of TMPDIR until the head is
+// complete, and in memory when none can be made: either way the same document, pages in order,
+// and no scratch file left.
+TEST_F(HtmlDriversTest, PagesWaitInScratchFilesOrInMemory)
+{
+    HtmlMemoryResult* inMemory = nullptr;
+    ASSERT_EQ(CPIConvertHTML4Mem2(HtmlTestWide(pdf_).c_str(), nullptr, nullptr, -1, -1, nullptr, &options_, &info_,
+                                  &inMemory),
+              CPI_OK);
+    const std::string expected = inMemory->html;
+    EXPECT_EQ(CPIReleaseHtmlStruct(inMemory), CPI_OK);
+    const size_t first = expected.find("First page");
+    const size_t second = expected.find("Second page");
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_LT(first, second);
+    ASSERT_LT(second, expected.find("Third page"));
+
+    const char* old = std::getenv("TMPDIR");
+    const std::string oldTemp = old ? old : "";
+    const fs::path scratch = folder_ / "scratch";
+    fs::create_directory(scratch);
+    const struct {
+        const char* what;
+        fs::path temp;
+    } cases[] = {{"scratch folder", scratch}, {"missing scratch folder", folder_ / "missing"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::setenv("TMPDIR", c.temp.c_str(), 1);
+        const fs::path output = folder_ / "out.html";
+        const int result = CPIConvertHTML4(HtmlTestWide(pdf_).c_str(), HtmlTestWide(output.string()).c_str(), nullptr,
+                                           nullptr, -1, -1, nullptr, &options_, &info_);
+        EXPECT_EQ(result, CPI_OK);
+        EXPECT_EQ(tide_test::ReadWholeFile(output), expected);
+        EXPECT_TRUE(fs::is_empty(scratch));
+        fs::remove(output);
+    }
+    if (old)
+        ::setenv("TMPDIR", oldTemp.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
 }
 
 TEST_F(HtmlDriversTest, FailuresLeaveNoDocumentAndNoPictureFolder)
