@@ -19,7 +19,7 @@ uint32_t Snapped(uint32_t p)
 
 class SnappedRows : public platform::PictureRows {
 public:
-    SnappedRows(int width, int height, const PictureWordRows& rows)
+    SnappedRows(int width, int height, const WordRowSource& rows)
         : PictureRows(width, height, platform::PixelKind::kRgb), rows_(rows), words_(size_t(width))
     {
     }
@@ -38,7 +38,7 @@ public:
     }
 
 private:
-    const PictureWordRows& rows_;
+    const WordRowSource& rows_;
     mutable std::vector<uint32_t> words_;
 };
 
@@ -60,7 +60,7 @@ void SnapRow(uint32_t* words, int width)
 
 } // namespace
 
-std::vector<uint8_t> EncodeWordImage(int width, int height, const PictureWordRows& rows, int quality, PictureKind kind)
+std::vector<uint8_t> EncodeWordImage(int width, int height, const WordRowSource& rows, int quality, PictureKind kind)
 {
     if (width < 1 || height < 1) return {};
     if (kind == PictureKind::Png)

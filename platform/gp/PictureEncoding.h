@@ -2,10 +2,10 @@
 // A rendered picture as the bytes a document embeds: JPEG or PNG (near-white pixels snapped to
 // white first), or the 24-bit bottom-up device-independent bitmap and the BMP file around it.
 // Every call keeps its state to itself; all answer empty bytes on failure and never throw.
+#include "platform/gp/JpegFile.h"
 #include "platform/gp/Targets.h"
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 namespace gp {
@@ -18,8 +18,7 @@ enum class PictureKind : uint8_t { Jpeg = 1, Png = 3 };
 std::vector<uint8_t> EncodeBitmapImage(const RasterTarget& raster, int quality, PictureKind kind);
 // The same for a picture whose rows of opaque 0x??RRGGBB words (the high byte ignored) come
 // from `rows`, asked for in any order: `rows` fills row y.
-using PictureWordRows = std::function<void(int y, uint32_t* out)>;
-std::vector<uint8_t> EncodeWordImage(int width, int height, const PictureWordRows& rows, int quality, PictureKind kind);
+std::vector<uint8_t> EncodeWordImage(int width, int height, const WordRowSource& rows, int quality, PictureKind kind);
 std::vector<uint8_t> EncodeBitmapAsDib(const RasterTarget& raster);
 std::vector<uint8_t> EncodeBitmapAsBmp(const RasterTarget& raster);
 
