@@ -69,6 +69,13 @@ STRICT = {
 NO_TEXT_SCORE = {"scan-ccitt-g4", "form-acroform"}
 # List markers stay text here and are not in the truth: held to pdftohtml's figures instead.
 MARKERS_KEPT = {"lists", "layout-lists-deep"}
+# Margin line numbers are page text every HTML keeps, but not in the truth: left out of all three
+# programs' text before scoring (LibreOffice's text of the RTF leaves them out with its frames).
+LINE_NUMBERS = {"layout-line-numbers"}
+
+
+def without_line_numbers(text):
+    return "\n".join(l for l in text.split("\n") if not re.fullmatch(r"\s*\d{1,4}\s*", l))
 GEOMETRY = {"text-multipage", "two-column", "table-ruled", "layout-statement", "layout-toc"}
 TOLERANCE = 2.0
 # The RTF's cell_exact (tools/rtf-measure.py: 1.0 on every truth table) less 0.02.
@@ -598,7 +605,10 @@ def main():
                 scores = {}
                 for tool in TOOLS:
                     if doms.get(tool):
-                        scores[tool] = textscore.score(truth_text, dom_text(textscore, doms[tool][0], work, name + "-" + tool))[2:]
+                        text = dom_text(textscore, doms[tool][0], work, name + "-" + tool)
+                        if name in LINE_NUMBERS:
+                            text = without_line_numbers(text)
+                        scores[tool] = textscore.score(truth_text, text)[2:]
                 line(name, "text-f1", {t: s[0] for t, s in scores.items()})
                 line(name, "text-order", {t: s[1] for t, s in scores.items()})
                 if "ours" in doms:

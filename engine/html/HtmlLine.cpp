@@ -13,6 +13,7 @@
 #include "engine/page/model/CEDOCMarkedContent.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPhrase.h"
+#include "engine/page/text/SymbolCodesText.h"
 #include "engine/rtf/text/PageText.h"
 #include "engine/rtf/words/Dehyphenation.h"
 
@@ -270,6 +271,22 @@ void JoinPhrases(Owned<CPXPhraseBase>& phrases)
 
 } // namespace
 
+namespace {
+
+// The font copy belongs to the page's font list; without a page the face stays.
+void UseTextFace(CEDOCPhrase& phrase, CEDOCPage* page, const std::string& face)
+{
+    if (!page)
+        return;
+    auto* font = new CEDOCFont(*phrase.font);
+    font->faceName = face.c_str();
+    font->flags &= ~CEDOCFont::kSymbolic;
+    page->fonts.AddTail(font);
+    phrase.font = font;
+}
+
+} // namespace
+
 bool ReplaceWingdingsBullets(CEDOCPhrase& phrase, CEDOCPage* page, const std::string& face)
 {
     if (!phrase.font || std::string(phrase.font->faceName.GetNarrow()) != "Wingdings")
@@ -280,15 +297,20 @@ bool ReplaceWingdingsBullets(CEDOCPhrase& phrase, CEDOCPage* page, const std::st
             phrase.text.SetAt(i, u'\u2022');
             changed = true;
         }
-    // The font copy belongs to the page's font list; without a page the face stays.
-    if (changed && page) {
-        auto* font = new CEDOCFont(*phrase.font);
-        font->faceName = face.c_str();
-        font->flags &= ~CEDOCFont::kSymbolic;
-        page->fonts.AddTail(font);
-        phrase.font = font;
-    }
+    if (changed)
+        UseTextFace(phrase, page, face);
     return changed;
+}
+
+bool ReplaceSymbolCodes(CEDOCPhrase& phrase, CEDOCPage* page, const std::string& face)
+{
+    // A browser reads a Symbol font's codes as Latin letters: the page shows what they stand for.
+    if (!ShowsSymbolCodes(phrase))
+        return false;
+    const std::u16string shown = ShownText(phrase);
+    phrase.text = CEDOCString(shown.data(), static_cast<int>(shown.size()));
+    UseTextFace(phrase, page, face);
+    return true;
 }
 
 void SettleMarkerDecorations(CEDOCPhrase* marker, const Owned<CPXPhraseBase>& line, CEDOCPage* page)
@@ -327,9 +349,10 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
     }
     for (ListPosition p = sources.GetHeadPosition(); p;)
         if (CEDOCPhrase* phrase = AsPhrase(sources.GetNextValue(p)))
-            ReplaceWingdingsBullets(*phrase, context.page, face);
+            ReplaceWingdingsBullets(*phrase, context.page, face) || ReplaceSymbolCodes(*phrase, context.page, face);
     if (request.marker)
-        ReplaceWingdingsBullets(*request.marker, context.page, face);
+        ReplaceWingdingsBullets(*request.marker, context.page, face) ||
+            ReplaceSymbolCodes(*request.marker, context.page, face);
 
     // The walk: empty phrases dropped, sub-line boxes grown, blanks put into gaps and breaks.
     std::vector<CEDOCObject*> objects;

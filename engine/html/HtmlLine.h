@@ -65,6 +65,8 @@ CHTMLFontProps FontPropsOfPhrase(const CPXPhrase* phrase, int margin);
 // U+2022 for each 'l' of a Wingdings phrase; the phrase takes a copy of its font in `face`
 // (added to the page's fonts). False when nothing changed.
 bool ReplaceWingdingsBullets(CEDOCPhrase& phrase, CEDOCPage* page, const std::string& face);
+// A Symbol-font phrase's codes become the characters they show, in a copy of its font in `face`.
+bool ReplaceSymbolCodes(CEDOCPhrase& phrase, CEDOCPage* page, const std::string& face);
 // After fitting: a list marker underlined or struck through where some text of its line is not
 // takes a copy of its font without those lines (the copy joins the page's font list).
 void SettleMarkerDecorations(CEDOCPhrase* marker, const Owned<CPXPhraseBase>& line, CEDOCPage* page);

@@ -127,6 +127,28 @@ TEST(HtmlLine, WingdingsBulletsTakeThePageFace)
     EXPECT_EQ(marker->font->flags & CEDOCFont::kSymbolic, 0);
 }
 
+TEST(HtmlLine, SymbolCodesBecomeTheCharactersTheyShow)
+{
+    ModelFactory factory;
+    CEDOCFont* symbol = factory.Font(0.5f, 0, 0, CEDOCFont::kType1, CEDOCFont::kSymbolic, "Symbol");
+    symbol->charsetRow = 2;
+    CEDOCFont* wingdings = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, CEDOCFont::kSymbolic, "Wingdings");
+    wingdings->charsetRow = 2;
+    CEDOCPhrase* greek = factory.Phrase(u"abgd \u00A3", 100, 500, 12, symbol);
+    CEDOCPhrase* signs = factory.Phrase(u"nn", 300, 500, 12, wingdings);
+    CEDOCPage page;
+    HtmlStyleSheet sheet;
+    sheet.defaultFace = "Liberation Serif";
+    Build(page, sheet, {greek, signs});
+    const CEDOCString& text = greek->text;
+    EXPECT_EQ(std::u16string(text.GetBuffer(), static_cast<size_t>(text.GetLength())), u"\u03B1\u03B2\u03B3\u03B4 \u2264");
+    EXPECT_EQ(std::string(greek->font->faceName.GetNarrow()), "Liberation Serif");
+    EXPECT_EQ(greek->font->flags & CEDOCFont::kSymbolic, 0);
+    // Wingdings has no such table: its codes stay as they are.
+    EXPECT_EQ(signs->font, wingdings);
+    EXPECT_EQ(std::u16string(signs->text.GetBuffer(), static_cast<size_t>(signs->text.GetLength())), u"nn");
+}
+
 TEST(HtmlLine, FormFieldsTakeTheirWrittenSizes)
 {
     struct Case {
