@@ -115,12 +115,13 @@ namespace {
 // within the loop, which runs over every obstacle of every parent four times.
 template <int kSide>
 void FilterChildObstacles(const BRectSegment::Borrowed& from, bool narrowed, const CEDOCRect& self, float edge,
-                          BRectSegment::Borrowed& obstacles, BRectSegment::Borrowed& border, CEDOCConstruct& pivot)
+                          BRectSegment::Borrowed& obstacles, BRectSegment::Borrowed& border, CEDOCConstruct& pivot,
+                          bool link)
 {
     constexpr bool across = kSide == 0 || kSide == 1;
     constexpr int pivotList = kSide == 0 ? 1 : kSide == 1 ? 4 : kSide == 2 ? 3 : 0;
     constexpr int facingList = kSide == 0 ? 4 : kSide == 1 ? 1 : kSide == 2 ? 0 : 3;
-    bool needNeighbour = !HasNeighbour(pivot, pivotList);
+    bool needNeighbour = link && !HasNeighbour(pivot, pivotList);
     obstacles.reserve(from.size());
     for (CEDOCConstruct* o : from) {
         if (narrowed ? !BeyondSide(*o, kSide, edge) : !Meets(self, *o)) {
@@ -139,7 +140,7 @@ void FilterChildObstacles(const BRectSegment::Borrowed& from, bool narrowed, con
 
 } // namespace
 
-bool BRectSegment::InitChild(BRectSegment& parent, float x, int side, CEDOCConstruct& pivot)
+bool BRectSegment::InitChild(BRectSegment& parent, float x, int side, CEDOCConstruct& pivot, bool link)
 {
     if (side < 0 || side > 3)
         return false;
@@ -157,16 +158,16 @@ bool BRectSegment::InitChild(BRectSegment& parent, float x, int side, CEDOCConst
     const bool narrowed = parent.filtered_;
     switch (side) {
     case 0:
-        FilterChildObstacles<0>(parent.obstacles, narrowed, *this, edge, obstacles, *border, pivot);
+        FilterChildObstacles<0>(parent.obstacles, narrowed, *this, edge, obstacles, *border, pivot, link);
         break;
     case 1:
-        FilterChildObstacles<1>(parent.obstacles, narrowed, *this, edge, obstacles, *border, pivot);
+        FilterChildObstacles<1>(parent.obstacles, narrowed, *this, edge, obstacles, *border, pivot, link);
         break;
     case 2:
-        FilterChildObstacles<2>(parent.obstacles, narrowed, *this, edge, obstacles, *border, pivot);
+        FilterChildObstacles<2>(parent.obstacles, narrowed, *this, edge, obstacles, *border, pivot, link);
         break;
     default:
-        FilterChildObstacles<3>(parent.obstacles, narrowed, *this, edge, obstacles, *border, pivot);
+        FilterChildObstacles<3>(parent.obstacles, narrowed, *this, edge, obstacles, *border, pivot, link);
         break;
     }
     // The borders across the split keep what still faces the narrowed child.
@@ -240,6 +241,33 @@ bool BRectSegment::ChildOpenAcross(const CEDOCRect& child, int side, const CEDOC
             return true;
     }
     return false;
+}
+
+bool BRectSegment::CannotOffer(const CEDOCRect& region) const
+{
+    // Splits keep a positive width and height only inside a segment that has them.
+    if (!(right > left && top > bottom))
+        return false;
+    const bool open[4] = {border_[0]->empty() && region.left < left, border_[1]->empty() && region.right > right,
+                          border_[2]->empty() && region.top > top, border_[3]->empty() && region.bottom < bottom};
+    if (!open[0] && !open[1] && !open[2] && !open[3])
+        return false;
+    // The widest part a search could offer: an open side moves only to an obstacle's far edge.
+    float l = open[0] ? right : left;
+    float r = open[1] ? left : right;
+    float t = open[2] ? bottom : top;
+    float b = open[3] ? top : bottom;
+    for (const CEDOCConstruct* o : obstacles) {
+        if (open[0] && o->right < l)
+            l = o->right;
+        if (open[1] && o->left > r)
+            r = o->left;
+        if (open[2] && o->bottom > t)
+            t = o->bottom;
+        if (open[3] && o->top < b)
+            b = o->top;
+    }
+    return !(l < r && t > b);
 }
 
 void BRectSegment::AddObstacles(const CEDOCObList& list)
@@ -398,13 +426,16 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
         const bool hasArea = (rect.top - rect.bottom) * (rect.right - rect.left) > 0;
         const bool pivotLinked = frame.pivot->HasNeighbours(SideToNeighbourList(side));
         if (!hasArea) {
-            if (!pivotLinked)
+            if (links_ && !pivotLinked)
                 frame.segment->LinkFacingObstacle(rect, side, *frame.pivot);
             continue;
         }
         const bool insideDone = IsInsideDone(rect);
         if (insideDone) {
-            if (pivotLinked) {
+            if (!links_) {
+                if (frame.segment->ChildMeetsObstacle(rect, side))
+                    continue;
+            } else if (pivotLinked) {
                 bool obstructed = false;
                 for (const CEDOCConstruct* o : frame.segment->obstacles)
                     if (Meets(rect, *o)) {
@@ -425,12 +456,18 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
             !frame.segment->ChildMeetsObstacle(rect, side))
             continue;
         BRectSegment* child = Acquire();
-        if (!child->InitChild(*frame.segment, GetOppositeRectSide(*frame.pivot, side), side, *frame.pivot) ||
+        if (!child->InitChild(*frame.segment, GetOppositeRectSide(*frame.pivot, side), side, *frame.pivot, links_) ||
             !((child->top - child->bottom) * (child->right - child->left) > 0)) {
             Recycle(child);
             continue;
         }
         if (child->GetObstacleCount() > 0) {
+            if (!links_ && !insideDone && child->CannotOffer(region_)) {
+                // Searched, it would change nothing but the finished list, which it joins now.
+                done_.push_back(*child);
+                Recycle(child);
+                continue;
+            }
             enter(child, insideDone); // may reallocate the stack: `frame` is not used after this
             continue;
         }

@@ -27,7 +27,8 @@ public:
     void Dump(std::ostream&) const override {}
 
     CEDOCConstruct* PickPivot() const;
-    bool InitChild(BRectSegment& parent, float x, int side, CEDOCConstruct& pivot);
+    // `link` false leaves the neighbour lists alone.
+    bool InitChild(BRectSegment& parent, float x, int side, CEDOCConstruct& pivot, bool link = true);
     // What InitChild does to the neighbour lists for the child `child` on side `side` of
     // the pivot when the pivot has no neighbour there yet, without building the child.
     void LinkFacingObstacle(const CEDOCRect& child, int side, CEDOCConstruct& pivot) const;
@@ -36,6 +37,10 @@ public:
     // goes on beyond it, so that IsBounded would refuse it.
     bool ChildMeetsObstacle(const CEDOCRect& child, int side) const;
     bool ChildOpenAcross(const CEDOCRect& child, int side, const CEDOCRect& region) const;
+    // Whether no part of this segment can ever be offered: a side without obstacles on its
+    // border that stops short of `region` closes only where a later split moves it to an
+    // obstacle's far edge, and the sides so moved may leave no room between them.
+    bool CannotOffer(const CEDOCRect& region) const;
 
     using Borrowed = std::vector<CEDOCConstruct*>;
 
@@ -61,6 +66,9 @@ public:
     BRectGenerator& operator=(const BRectGenerator&) = delete;
     virtual ~BRectGenerator();
 
+    // Off when the caller drops the neighbour links the search makes: the search then makes
+    // none, and skips the parts whose only effect would be links.
+    void SetNeighbourLinks(bool on) { links_ = on; }
     bool GenerateWhiteRects(const CEDOCObList* obstacles, CEDOCObList* out, const CEDOCRect* region);
     // Flag 0: full-height strips (gaps left and right of obstacles); 1: full-width strips.
     bool GenerateStrips(const CEDOCObList* obstacles, CEDOCObList* out, const CEDOCRect* region, int flag);
@@ -90,4 +98,5 @@ private:
     CEDOCRect region_;
     mutable std::multimap<float, ListPosition> byArea_;
     const CEDOCObList* indexed_ = nullptr;
+    bool links_ = true;
 };
