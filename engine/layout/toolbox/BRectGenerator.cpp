@@ -266,6 +266,8 @@ bool BRectSegment::CannotOffer(const CEDOCRect& region) const
             t = o->bottom;
         if (open[3] && o->top < b)
             b = o->top;
+        if (l < r && t > b)
+            return false;
     }
     return !(l < r && t > b);
 }
