@@ -243,33 +243,35 @@ bool BRectSegment::ChildOpenAcross(const CEDOCRect& child, int side, const CEDOC
     return false;
 }
 
-bool BRectSegment::CannotOffer(const CEDOCRect& region) const
+bool BRectSegment::OfferReach(const CEDOCRect& region, CEDOCRect& reach) const
 {
+    reach = *this;
     // Splits keep a positive width and height only inside a segment that has them.
     if (!(right > left && top > bottom))
-        return false;
+        return true;
     const bool open[4] = {border_[0]->empty() && region.left < left, border_[1]->empty() && region.right > right,
                           border_[2]->empty() && region.top > top, border_[3]->empty() && region.bottom < bottom};
     if (!open[0] && !open[1] && !open[2] && !open[3])
-        return false;
-    // The widest part a search could offer: an open side moves only to an obstacle's far edge.
-    float l = open[0] ? right : left;
-    float r = open[1] ? left : right;
-    float t = open[2] ? bottom : top;
-    float b = open[3] ? top : bottom;
+        return true;
+    if (open[0])
+        reach.left = right;
+    if (open[1])
+        reach.right = left;
+    if (open[2])
+        reach.top = bottom;
+    if (open[3])
+        reach.bottom = top;
     for (const CEDOCConstruct* o : obstacles) {
-        if (open[0] && o->right < l)
-            l = o->right;
-        if (open[1] && o->left > r)
-            r = o->left;
-        if (open[2] && o->bottom > t)
-            t = o->bottom;
-        if (open[3] && o->top < b)
-            b = o->top;
-        if (l < r && t > b)
-            return false;
+        if (open[0] && o->right < reach.left)
+            reach.left = o->right;
+        if (open[1] && o->left > reach.right)
+            reach.right = o->left;
+        if (open[2] && o->bottom > reach.top)
+            reach.top = o->bottom;
+        if (open[3] && o->top < reach.bottom)
+            reach.bottom = o->top;
     }
-    return !(l < r && t > b);
+    return reach.left < reach.right && reach.top > reach.bottom;
 }
 
 void BRectSegment::AddObstacles(const CEDOCObList& list)
@@ -316,11 +318,24 @@ void BRectGenerator::TrimDone(int length)
         done_.resize(static_cast<std::size_t>(length));
 }
 
+namespace {
+
+bool WellFormed(const CEDOCRect& r)
+{
+    return std::isfinite(r.left) && std::isfinite(r.right) && std::isfinite(r.top) && std::isfinite(r.bottom) &&
+           r.left <= r.right && r.bottom <= r.top;
+}
+
+} // namespace
+
 bool BRectGenerator::GenerateWhiteRects(const CEDOCObList* obstacles, CEDOCObList* out, const CEDOCRect* region)
 {
     if (!obstacles || !out || !region)
         return false;
     region_ = *region;
+    wellFormed_ = WellFormed(region_);
+    for (ListPosition p = obstacles->GetHeadPosition(); p && wellFormed_;)
+        wellFormed_ = WellFormed(*AsConstruct(obstacles->GetNextValue(p)));
     IndexByArea(*out);
     if (BRectSegment* root = CreateRootSegment(*obstacles, region_))
         Split(root, out);
@@ -340,6 +355,7 @@ bool BRectGenerator::GenerateStrips(const CEDOCObList* obstacles, CEDOCObList* o
     if (!obstacles || !out || !region)
         return false;
     region_ = *region;
+    wellFormed_ = false;
     IndexByArea(*out);
     if (BRectSegment* root = CreateRootSegment(*obstacles, region_))
         SplitStrips(root, out, flag & 0xff);
@@ -433,7 +449,11 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
             continue;
         }
         const bool insideDone = IsInsideDone(rect);
+        // Without links, a part inside a finished one only repeats what that one offered.
+        const bool repeats = !links_ && wellFormed_ && !strips && out;
         if (insideDone) {
+            if (repeats)
+                continue;
             if (!links_) {
                 if (frame.segment->ChildMeetsObstacle(rect, side))
                     continue;
@@ -464,7 +484,9 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
             continue;
         }
         if (child->GetObstacleCount() > 0) {
-            if (!links_ && !insideDone && child->CannotOffer(region_)) {
+            CEDOCRect reach;
+            if (!links_ && !insideDone &&
+                (!child->OfferReach(region_, reach) || (repeats && IsInsideDone(reach)))) {
                 // Searched, it would change nothing but the finished list, which it joins now.
                 done_.push_back(*child);
                 Recycle(child);

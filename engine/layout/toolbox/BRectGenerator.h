@@ -37,10 +37,10 @@ public:
     // goes on beyond it, so that IsBounded would refuse it.
     bool ChildMeetsObstacle(const CEDOCRect& child, int side) const;
     bool ChildOpenAcross(const CEDOCRect& child, int side, const CEDOCRect& region) const;
-    // Whether no part of this segment can ever be offered: a side without obstacles on its
+    // Where the parts this segment's search could offer lie: a side without obstacles on its
     // border that stops short of `region` closes only where a later split moves it to an
-    // obstacle's far edge, and the sides so moved may leave no room between them.
-    bool CannotOffer(const CEDOCRect& region) const;
+    // obstacle's far edge. False when the sides so moved leave no room between them.
+    bool OfferReach(const CEDOCRect& region, CEDOCRect& reach) const;
 
     using Borrowed = std::vector<CEDOCConstruct*>;
 
@@ -98,5 +98,9 @@ private:
     CEDOCRect region_;
     mutable std::multimap<float, ListPosition> byArea_;
     const CEDOCObList* indexed_ = nullptr;
+    // Finite, upright obstacles and region: then every part offered is bounded by the obstacles
+    // that touch it, whichever way the search reaches it, and a finished segment has offered
+    // every such part inside it, so that a later part inside one offers nothing new.
+    bool wellFormed_ = false;
     bool links_ = true;
 };

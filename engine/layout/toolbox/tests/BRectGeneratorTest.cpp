@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -296,10 +297,27 @@ std::vector<Box> ProsePage(int lines, unsigned seed)
     return words;
 }
 
+// Boxes of varied sizes strewn over a page, some overlapping.
+std::vector<Box> ScatteredBoxes(int count, unsigned seed)
+{
+    std::vector<Box> boxes;
+    auto next = [&seed](unsigned range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<float>((seed >> 16) % range);
+    };
+    for (int i = 0; i < count; ++i) {
+        const float left = next(500);
+        const float bottom = next(700);
+        boxes.push_back({left, bottom + 2 + next(60), left + 2 + next(90), bottom});
+    }
+    return boxes;
+}
+
 TEST(BRectGenerator, SearchWithoutLinksOffersTheSameRects)
 {
-    // Without links the search skips parts that could only link: what it offers, in what
-    // order and with which border obstacles, must not change, and no list is linked.
+    // Without links the search skips parts that could only link or only offer again what a
+    // finished part offered: what it offers, in what order and with which border obstacles,
+    // must not change, and no list is linked.
     std::vector<Box> grid;
     for (int row = 0; row < 12; ++row)
         for (int col = 0; col < 9; ++col)
@@ -321,6 +339,12 @@ TEST(BRectGenerator, SearchWithoutLinksOffersTheSameRects)
          {0, 100, 100, 0}},
         {"obstacles beyond the region", {{-10, 50, 30, 40}, {20, 120, 30, 80}, {70, 20, 120, 10}}, {0, 100, 100, 0}},
         {"an upside-down region", {{10, 30, 20, 60}, {40, 20, 50, 80}}, {0, 0, 100, 100}},
+        {"scattered boxes", ScatteredBoxes(120, 11), {0, 800, 600, 0}},
+        {"scattered boxes in a region they overrun", ScatteredBoxes(60, 5), {100, 500, 400, 200}},
+        {"an obstacle with an undefined side",
+         {{10, 90, 30, 70}, {40, 85, std::numeric_limits<float>::quiet_NaN(), 60}, {20, 50, 50, 30}, {60, 45, 85, 20}},
+         {0, 100, 100, 0}},
+        {"an upside-down obstacle", {{10, 90, 30, 70}, {40, 60, 60, 85}, {20, 50, 50, 30}}, {0, 100, 100, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
