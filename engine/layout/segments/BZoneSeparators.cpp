@@ -317,7 +317,7 @@ bool BZoneDetect::SplitGapAtCrossings(CEDOCConstruct* gap, const CEDOCObList& se
             const int longA = crossing == 1 ? 1 : 0;
             const int longB = crossing == 1 ? 4 : 3;
             // A part is kept when it still has neighbours on both long sides: when neither
-            // would be, the piece stays as it is, and nothing is copied or cut.
+            // would be, the piece stays as it is, uncut.
             bool lowA = false, lowB = false, highA = false, highB = false;
             for (int list : {longA, longB}) {
                 const CEDOCObList* neighbours = piece->NeighbourList(list);
@@ -333,7 +333,6 @@ bool BZoneDetect::SplitGapAtCrossings(CEDOCConstruct* gap, const CEDOCObList& se
                 result.AddTail(piece);
                 continue;
             }
-            CEDOCConstruct* before = CopyOf(*piece);
             auto* upper = new CEDOCConstruct();
             upper->CEDOCRect::operator=(*piece);
             if (crossing == 1) {
@@ -345,7 +344,7 @@ bool BZoneDetect::SplitGapAtCrossings(CEDOCConstruct* gap, const CEDOCObList& se
             }
             for (int list : {longA, longB}) {
                 CEDOCObList neighbours(10);
-                before->GetNeighbours(list, neighbours);
+                piece->GetNeighbours(list, neighbours);
                 piece->ClearNeighbours(list);
                 for (ListPosition p = neighbours.GetHeadPosition(); p;) {
                     CEDOCObject* object = neighbours.GetNextValue(p);
@@ -360,19 +359,13 @@ bool BZoneDetect::SplitGapAtCrossings(CEDOCConstruct* gap, const CEDOCObList& se
             }
             for (int list : crossing == 1 ? std::array<int, 2>{0, 3} : std::array<int, 2>{1, 4})
                 piece->ClearNeighbours(list);
-            bool kept = false;
+            // One part at least is kept, as worked out above.
             for (CEDOCConstruct* part : {piece, upper}) {
-                if (HasAny(*part, longA) && HasAny(*part, longB)) {
+                if (HasAny(*part, longA) && HasAny(*part, longB))
                     result.AddTail(part);
-                    kept = true;
-                } else {
+                else
                     delete part;
-                }
             }
-            if (kept)
-                delete before;
-            else
-                result.AddTail(before);
         }
     }
     return true;
