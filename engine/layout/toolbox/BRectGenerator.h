@@ -2,8 +2,8 @@
 // The empty space of a page region: every maximal white rectangle around a list of obstacles
 // (each side touching an obstacle or the region's edge), or only the white strips that cross
 // the whole region. The search splits the free space around a pivot obstacle near its middle
-// until a part holds no obstacle; as a side effect it links touching obstacles through their
-// neighbour lists (0 above, 1 right, 3 below, 4 left). Results are new type-0 constructs the
+// until a part holds no obstacle; as a side effect, unless told not to, it links touching
+// obstacles through their neighbour lists (0 above, 1 right, 3 below, 4 left). Results are new type-0 constructs the
 // caller owns, smallest area first. The search keeps its own work stack, so its depth is not
 // bounded by the thread's stack. Throws only on allocation failure.
 #include "engine/page/model/CEDOCConstruct.h"
