@@ -181,6 +181,9 @@ void AnalyseZones(BWSZones& zones, CEDOCPage& page, PageWork& work, BSubpage& ro
     obstacles.AddTailList(work.text);
     obstacles.AddTailList(work.structSegments);
     BRectGenerator generator;
+    // Links the search makes are cleared from the text below and die with the separators: only
+    // structures keep them.
+    generator.SetNeighbourLinks(!work.structSegments.IsEmpty());
     generator.GenerateWhiteRects(&obstacles, &white, &work.contentBox);
     for (ListPosition p = work.text.GetHeadPosition(); p;) {
         auto* object = AsConstruct(work.text.GetNextValue(p));

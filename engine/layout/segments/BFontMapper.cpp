@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -509,6 +510,12 @@ void BFontMapper::MergeTextRects(CEDOCObList& textRects, CEDOCPage& page)
         std::vector<const CEDOCPhrase*> byLeft;
         bool spanKnown = true;
         float left = 0, right = 0;
+        // Their lowest bottom and highest top when every one is finite, and the largest line
+        // gap limit of their fonts: no pair of phrases two such segments stacked further
+        // apart than that can join them.
+        bool heightKnown = true;
+        float bottom = 0, top = 0;
+        float limit = -std::numeric_limits<float>::infinity();
     };
     std::unordered_map<const BTextSegment*, Phrases> phrasesOf;
     auto phrases = [&](BTextSegment& segment) -> const Phrases& {
@@ -523,6 +530,16 @@ void BFontMapper::MergeTextRects(CEDOCObList& textRects, CEDOCPage& page)
                         found.spanKnown = false;
                     found.left = found.list.empty() ? phrase->left : std::min(found.left, phrase->left);
                     found.right = found.list.empty() ? phrase->right : std::max(found.right, phrase->right);
+                    if (!std::isfinite(phrase->bottom) || !std::isfinite(phrase->top))
+                        found.heightKnown = false;
+                    found.bottom = found.list.empty() ? phrase->bottom : std::min(found.bottom, phrase->bottom);
+                    found.top = found.list.empty() ? phrase->top : std::max(found.top, phrase->top);
+                    if (const BFontArea* area = Area(phrase->mark)) {
+                        const float limit =
+                            area->lineGap >= 1.5f * area->fontSize ? 1.5f * area->fontSize : area->lineGap;
+                        if (limit > found.limit)
+                            found.limit = limit;
+                    }
                     found.list.push_back(phrase);
                 }
             if (found.spanKnown) {
@@ -568,7 +585,10 @@ void BFontMapper::MergeTextRects(CEDOCObList& textRects, CEDOCPage& page)
             const Phrases& pFound = phrases(*p);
             const Phrases& sFound = phrases(*s);
             const bool apart = pFound.spanKnown && sFound.spanKnown && !pFound.list.empty() && !sFound.list.empty() &&
-                               !(pFound.right > sFound.left && pFound.left < sFound.right);
+                               (!(pFound.right > sFound.left && pFound.left < sFound.right) ||
+                                (pFound.heightKnown && sFound.heightKnown &&
+                                 !(std::max(pFound.bottom, sFound.bottom) - std::min(pFound.top, sFound.top) <
+                                   pFound.limit)));
             const std::vector<const CEDOCPhrase*>& pPhrases = pFound.list;
             const std::vector<const CEDOCPhrase*>& sPhrases = sFound.list;
             for (auto i = pPhrases.begin(); i != pPhrases.end() && !merge && !apart; ++i) {

@@ -314,25 +314,37 @@ bool BZoneDetect::SplitGapAtCrossings(CEDOCConstruct* gap, const CEDOCObList& se
                 continue;
             }
             direction = crossing;
-            CEDOCConstruct* before = CopyOf(*piece);
+            const int longA = crossing == 1 ? 1 : 0;
+            const int longB = crossing == 1 ? 4 : 3;
+            // A part is kept when it still has neighbours on both long sides: when neither
+            // would be, the piece stays as it is, uncut.
+            bool lowA = false, lowB = false, highA = false, highB = false;
+            for (int list : {longA, longB}) {
+                const CEDOCObList* neighbours = piece->NeighbourList(list);
+                for (ListPosition p = neighbours->GetHeadPosition(); p;) {
+                    const CEDOCConstruct* o = AsRect(neighbours->GetNextValue(p));
+                    const bool staysLow = crossing == 1 ? o->bottom < separator->top : o->left < separator->right;
+                    const bool goesHigh = crossing == 1 ? o->top > separator->bottom : o->right > separator->left;
+                    (list == longA ? lowA : lowB) |= staysLow;
+                    (list == longA ? highA : highB) |= goesHigh;
+                }
+            }
+            if (!(lowA && lowB) && !(highA && highB)) {
+                result.AddTail(piece);
+                continue;
+            }
             auto* upper = new CEDOCConstruct();
             upper->CEDOCRect::operator=(*piece);
-            int longA = 0;
-            int longB = 0;
             if (crossing == 1) {
                 upper->bottom = separator->bottom;
                 piece->top = separator->top;
-                longA = 1;
-                longB = 4;
             } else {
                 upper->left = separator->left;
                 piece->right = separator->right;
-                longA = 0;
-                longB = 3;
             }
             for (int list : {longA, longB}) {
                 CEDOCObList neighbours(10);
-                before->GetNeighbours(list, neighbours);
+                piece->GetNeighbours(list, neighbours);
                 piece->ClearNeighbours(list);
                 for (ListPosition p = neighbours.GetHeadPosition(); p;) {
                     CEDOCObject* object = neighbours.GetNextValue(p);
@@ -347,19 +359,13 @@ bool BZoneDetect::SplitGapAtCrossings(CEDOCConstruct* gap, const CEDOCObList& se
             }
             for (int list : crossing == 1 ? std::array<int, 2>{0, 3} : std::array<int, 2>{1, 4})
                 piece->ClearNeighbours(list);
-            bool kept = false;
+            // One part at least is kept, as worked out above.
             for (CEDOCConstruct* part : {piece, upper}) {
-                if (HasAny(*part, longA) && HasAny(*part, longB)) {
+                if (HasAny(*part, longA) && HasAny(*part, longB))
                     result.AddTail(part);
-                    kept = true;
-                } else {
+                else
                     delete part;
-                }
             }
-            if (kept)
-                delete before;
-            else
-                result.AddTail(before);
         }
     }
     return true;

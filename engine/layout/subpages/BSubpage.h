@@ -8,6 +8,9 @@
 #include "engine/page/model/CEDOCConstruct.h"
 #include "engine/page/model/CEDOCObList.h"
 
+#include <unordered_map>
+#include <utility>
+
 class CEDOCPage;
 
 class BSubpage : public CEDOCConstruct {
@@ -63,10 +66,14 @@ public:
     bool AcceptHeaderCut(const CEDOCRect& strip, const CEDOCObList& textSegs, const CEDOCObList& structSegs,
                          const CEDOCObList& verticalRulings, const CEDOCPage& page, bool& isHeader,
                          const CEDOCObList& horizontalRulings) const;
+    // The dominant phrase size of each segment the row cut tests of one node have read (none
+    // without a dominant phrase): the segments do not change while that node's cuts are weighed.
+    using DominantSizeMemo = std::unordered_map<const CEDOCObject*, std::pair<bool, float>>;
     // Score: 2 strong, 1 normal, 0 weak, -1 crossed by a ruling or an obstacle.
     bool EvaluateRowCut(const CEDOCRect& strip, const CEDOCObList& textSegs, const CEDOCObList& structSegs,
                         const CEDOCObList& verticalRulings, float areaHeight, const CEDOCObList& horizontalRulings,
-                        int& score, const CEDOCObList& obstacles, const CEDOCRect* widest) const;
+                        int& score, const CEDOCObList& obstacles, const CEDOCRect* widest,
+                        DominantSizeMemo* sizes = nullptr) const;
     // May narrow the strip to the real gap between the segments on its two sides.
     bool AcceptColumnCut(CEDOCRect& strip, const CEDOCObList& textSegs, const CEDOCObList& structSegs,
                          const CEDOCObList& horizontalRulings, float areaHeight, bool relaxed,

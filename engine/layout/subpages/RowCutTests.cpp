@@ -124,19 +124,34 @@ void GapsWithin(const CEDOCObList& segments, const CEDOCRect& region, float lo, 
     }
 }
 
+std::pair<bool, float> DominantSize(const CEDOCObject* segment)
+{
+    CEDOCObList phrases(10);
+    Seg(segment)->CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
+    const CEDOCPhrase* dom = FindDominantPhrase(phrases);
+    return {dom != nullptr, dom ? dom->size : 0.0f};
+}
+
 // Dominant phrase sizes of the segments: smallest and largest (0 without one).
-void DominantSizes(const CEDOCObList& segments, float& lo, float& hi)
+void DominantSizes(const CEDOCObList& segments, float& lo, float& hi, BSubpage::DominantSizeMemo* memo)
 {
     lo = hi = 0;
     bool any = false;
     for (ListPosition p = segments.GetHeadPosition(); p;) {
-        CEDOCObList phrases(10);
-        Seg(segments.GetNextValue(p))->CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
-        const CEDOCPhrase* dom = FindDominantPhrase(phrases);
-        if (!dom)
+        const CEDOCObject* segment = segments.GetNextValue(p);
+        std::pair<bool, float> dom;
+        if (memo) {
+            const auto [at, added] = memo->try_emplace(segment);
+            if (added)
+                at->second = DominantSize(segment);
+            dom = at->second;
+        } else {
+            dom = DominantSize(segment);
+        }
+        if (!dom.first)
             continue;
-        lo = any ? std::min(lo, dom->size) : dom->size;
-        hi = any ? std::max(hi, dom->size) : dom->size;
+        lo = any ? std::min(lo, dom.second) : dom.second;
+        hi = any ? std::max(hi, dom.second) : dom.second;
         any = true;
     }
 }
@@ -363,7 +378,8 @@ bool BSubpage::AcceptHeaderCut(const CEDOCRect& t, const CEDOCObList& textSegs, 
 
 bool BSubpage::EvaluateRowCut(const CEDOCRect& s, const CEDOCObList& textSegs, const CEDOCObList& structSegs,
                               const CEDOCObList& verticalRulings, float, const CEDOCObList& horizontalRulings,
-                              int& score, const CEDOCObList& obstacles, const CEDOCRect* v) const
+                              int& score, const CEDOCObList& obstacles, const CEDOCRect* v,
+                              DominantSizeMemo* sizes) const
 {
     const CEDOCRect& n = *this;
     const float gap = SpanY(s);
@@ -504,8 +520,8 @@ bool BSubpage::EvaluateRowCut(const CEDOCRect& s, const CEDOCObList& textSegs, c
             closeRow.AddTail(o);
     }
     float aMin, aMax, bMin, bMax;
-    DominantSizes(closeAbove, aMin, aMax);
-    DominantSizes(closeRow, bMin, bMax);
+    DominantSizes(closeAbove, aMin, aMax, sizes);
+    DominantSizes(closeRow, bMin, bMax, sizes);
     float nearAboveL = n.right, nearAboveR = n.left, nearBelowL = n.right, nearBelowR = n.left;
     Extent(closeAbove, nearAboveL, nearAboveR);
     Extent(closeRow, nearBelowL, nearBelowR);

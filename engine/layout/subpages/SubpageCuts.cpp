@@ -185,12 +185,13 @@ void BSubpage::Subdivide(const CEDOCObList& textSegs, const CEDOCObList& structS
 
     const bool scored = !horizontal.IsEmpty();
     int best = -1;
+    DominantSizeMemo sizes;
     for (ListPosition p = horizontal.GetHeadPosition(); p;) {
         ListPosition at = p;
         CEDOCObject* h = horizontal.GetNextValue(p);
         int score = 1;
         const bool pass = EvaluateRowCut(*Strip(h), textSegs, structSegs, verticalRulings, areaHeight,
-                                         horizontalRulings, score, obstacles, widest);
+                                         horizontalRulings, score, obstacles, widest, &sizes);
         if (!pass || score < best) {
             horizontal.RemoveAt(at);
             delete h;

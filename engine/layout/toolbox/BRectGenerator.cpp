@@ -115,12 +115,13 @@ namespace {
 // within the loop, which runs over every obstacle of every parent four times.
 template <int kSide>
 void FilterChildObstacles(const BRectSegment::Borrowed& from, bool narrowed, const CEDOCRect& self, float edge,
-                          BRectSegment::Borrowed& obstacles, BRectSegment::Borrowed& border, CEDOCConstruct& pivot)
+                          BRectSegment::Borrowed& obstacles, BRectSegment::Borrowed& border, CEDOCConstruct& pivot,
+                          bool link)
 {
     constexpr bool across = kSide == 0 || kSide == 1;
     constexpr int pivotList = kSide == 0 ? 1 : kSide == 1 ? 4 : kSide == 2 ? 3 : 0;
     constexpr int facingList = kSide == 0 ? 4 : kSide == 1 ? 1 : kSide == 2 ? 0 : 3;
-    bool needNeighbour = !HasNeighbour(pivot, pivotList);
+    bool needNeighbour = link && !HasNeighbour(pivot, pivotList);
     obstacles.reserve(from.size());
     for (CEDOCConstruct* o : from) {
         if (narrowed ? !BeyondSide(*o, kSide, edge) : !Meets(self, *o)) {
@@ -139,7 +140,7 @@ void FilterChildObstacles(const BRectSegment::Borrowed& from, bool narrowed, con
 
 } // namespace
 
-bool BRectSegment::InitChild(BRectSegment& parent, float x, int side, CEDOCConstruct& pivot)
+bool BRectSegment::InitChild(BRectSegment& parent, float x, int side, CEDOCConstruct& pivot, bool link)
 {
     if (side < 0 || side > 3)
         return false;
@@ -157,16 +158,16 @@ bool BRectSegment::InitChild(BRectSegment& parent, float x, int side, CEDOCConst
     const bool narrowed = parent.filtered_;
     switch (side) {
     case 0:
-        FilterChildObstacles<0>(parent.obstacles, narrowed, *this, edge, obstacles, *border, pivot);
+        FilterChildObstacles<0>(parent.obstacles, narrowed, *this, edge, obstacles, *border, pivot, link);
         break;
     case 1:
-        FilterChildObstacles<1>(parent.obstacles, narrowed, *this, edge, obstacles, *border, pivot);
+        FilterChildObstacles<1>(parent.obstacles, narrowed, *this, edge, obstacles, *border, pivot, link);
         break;
     case 2:
-        FilterChildObstacles<2>(parent.obstacles, narrowed, *this, edge, obstacles, *border, pivot);
+        FilterChildObstacles<2>(parent.obstacles, narrowed, *this, edge, obstacles, *border, pivot, link);
         break;
     default:
-        FilterChildObstacles<3>(parent.obstacles, narrowed, *this, edge, obstacles, *border, pivot);
+        FilterChildObstacles<3>(parent.obstacles, narrowed, *this, edge, obstacles, *border, pivot, link);
         break;
     }
     // The borders across the split keep what still faces the narrowed child.
@@ -242,6 +243,37 @@ bool BRectSegment::ChildOpenAcross(const CEDOCRect& child, int side, const CEDOC
     return false;
 }
 
+bool BRectSegment::OfferReach(const CEDOCRect& region, CEDOCRect& reach) const
+{
+    reach = *this;
+    // Splits keep a positive width and height only inside a segment that has them.
+    if (!(right > left && top > bottom))
+        return true;
+    const bool open[4] = {border_[0]->empty() && region.left < left, border_[1]->empty() && region.right > right,
+                          border_[2]->empty() && region.top > top, border_[3]->empty() && region.bottom < bottom};
+    if (!open[0] && !open[1] && !open[2] && !open[3])
+        return true;
+    if (open[0])
+        reach.left = right;
+    if (open[1])
+        reach.right = left;
+    if (open[2])
+        reach.top = bottom;
+    if (open[3])
+        reach.bottom = top;
+    for (const CEDOCConstruct* o : obstacles) {
+        if (open[0] && o->right < reach.left)
+            reach.left = o->right;
+        if (open[1] && o->left > reach.right)
+            reach.right = o->left;
+        if (open[2] && o->bottom > reach.top)
+            reach.top = o->bottom;
+        if (open[3] && o->top < reach.bottom)
+            reach.bottom = o->top;
+    }
+    return reach.left < reach.right && reach.top > reach.bottom;
+}
+
 void BRectSegment::AddObstacles(const CEDOCObList& list)
 {
     obstacles.reserve(obstacles.size() + static_cast<std::size_t>(list.GetCount()));
@@ -286,11 +318,24 @@ void BRectGenerator::TrimDone(int length)
         done_.resize(static_cast<std::size_t>(length));
 }
 
+namespace {
+
+bool WellFormed(const CEDOCRect& r)
+{
+    return std::isfinite(r.left) && std::isfinite(r.right) && std::isfinite(r.top) && std::isfinite(r.bottom) &&
+           r.left <= r.right && r.bottom <= r.top;
+}
+
+} // namespace
+
 bool BRectGenerator::GenerateWhiteRects(const CEDOCObList* obstacles, CEDOCObList* out, const CEDOCRect* region)
 {
     if (!obstacles || !out || !region)
         return false;
     region_ = *region;
+    wellFormed_ = WellFormed(region_);
+    for (ListPosition p = obstacles->GetHeadPosition(); p && wellFormed_;)
+        wellFormed_ = WellFormed(*AsConstruct(obstacles->GetNextValue(p)));
     IndexByArea(*out);
     if (BRectSegment* root = CreateRootSegment(*obstacles, region_))
         Split(root, out);
@@ -310,6 +355,7 @@ bool BRectGenerator::GenerateStrips(const CEDOCObList* obstacles, CEDOCObList* o
     if (!obstacles || !out || !region)
         return false;
     region_ = *region;
+    wellFormed_ = false;
     IndexByArea(*out);
     if (BRectSegment* root = CreateRootSegment(*obstacles, region_))
         SplitStrips(root, out, flag & 0xff);
@@ -398,13 +444,20 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
         const bool hasArea = (rect.top - rect.bottom) * (rect.right - rect.left) > 0;
         const bool pivotLinked = frame.pivot->HasNeighbours(SideToNeighbourList(side));
         if (!hasArea) {
-            if (!pivotLinked)
+            if (links_ && !pivotLinked)
                 frame.segment->LinkFacingObstacle(rect, side, *frame.pivot);
             continue;
         }
         const bool insideDone = IsInsideDone(rect);
+        // Without links, a part inside a finished one only repeats what that one offered.
+        const bool repeats = !links_ && wellFormed_ && !strips && out;
         if (insideDone) {
-            if (pivotLinked) {
+            if (repeats)
+                continue;
+            if (!links_) {
+                if (frame.segment->ChildMeetsObstacle(rect, side))
+                    continue;
+            } else if (pivotLinked) {
                 bool obstructed = false;
                 for (const CEDOCConstruct* o : frame.segment->obstacles)
                     if (Meets(rect, *o)) {
@@ -425,12 +478,20 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
             !frame.segment->ChildMeetsObstacle(rect, side))
             continue;
         BRectSegment* child = Acquire();
-        if (!child->InitChild(*frame.segment, GetOppositeRectSide(*frame.pivot, side), side, *frame.pivot) ||
+        if (!child->InitChild(*frame.segment, GetOppositeRectSide(*frame.pivot, side), side, *frame.pivot, links_) ||
             !((child->top - child->bottom) * (child->right - child->left) > 0)) {
             Recycle(child);
             continue;
         }
         if (child->GetObstacleCount() > 0) {
+            CEDOCRect reach;
+            if (!links_ && !insideDone &&
+                (!child->OfferReach(region_, reach) || (repeats && IsInsideDone(reach)))) {
+                // Searched, it would change nothing but the finished list, which it joins now.
+                done_.push_back(*child);
+                Recycle(child);
+                continue;
+            }
             enter(child, insideDone); // may reallocate the stack: `frame` is not used after this
             continue;
         }

@@ -2,8 +2,8 @@
 // The empty space of a page region: every maximal white rectangle around a list of obstacles
 // (each side touching an obstacle or the region's edge), or only the white strips that cross
 // the whole region. The search splits the free space around a pivot obstacle near its middle
-// until a part holds no obstacle; as a side effect it links touching obstacles through their
-// neighbour lists (0 above, 1 right, 3 below, 4 left). Results are new type-0 constructs the
+// until a part holds no obstacle; as a side effect, unless told not to, it links touching
+// obstacles through their neighbour lists (0 above, 1 right, 3 below, 4 left). Results are new type-0 constructs the
 // caller owns, smallest area first. The search keeps its own work stack, so its depth is not
 // bounded by the thread's stack. Throws only on allocation failure.
 #include "engine/page/model/CEDOCConstruct.h"
@@ -27,7 +27,8 @@ public:
     void Dump(std::ostream&) const override {}
 
     CEDOCConstruct* PickPivot() const;
-    bool InitChild(BRectSegment& parent, float x, int side, CEDOCConstruct& pivot);
+    // `link` false leaves the neighbour lists alone.
+    bool InitChild(BRectSegment& parent, float x, int side, CEDOCConstruct& pivot, bool link = true);
     // What InitChild does to the neighbour lists for the child `child` on side `side` of
     // the pivot when the pivot has no neighbour there yet, without building the child.
     void LinkFacingObstacle(const CEDOCRect& child, int side, CEDOCConstruct& pivot) const;
@@ -36,6 +37,10 @@ public:
     // goes on beyond it, so that IsBounded would refuse it.
     bool ChildMeetsObstacle(const CEDOCRect& child, int side) const;
     bool ChildOpenAcross(const CEDOCRect& child, int side, const CEDOCRect& region) const;
+    // Where the parts this segment's search could offer lie: a side without obstacles on its
+    // border that stops short of `region` closes only where a later split moves it to an
+    // obstacle's far edge. False when the sides so moved leave no room between them.
+    bool OfferReach(const CEDOCRect& region, CEDOCRect& reach) const;
 
     using Borrowed = std::vector<CEDOCConstruct*>;
 
@@ -61,6 +66,9 @@ public:
     BRectGenerator& operator=(const BRectGenerator&) = delete;
     virtual ~BRectGenerator();
 
+    // Off when the caller drops the neighbour links the search makes: the search then makes
+    // none, and skips the parts whose only effect would be links.
+    void SetNeighbourLinks(bool on) { links_ = on; }
     bool GenerateWhiteRects(const CEDOCObList* obstacles, CEDOCObList* out, const CEDOCRect* region);
     // Flag 0: full-height strips (gaps left and right of obstacles); 1: full-width strips.
     bool GenerateStrips(const CEDOCObList* obstacles, CEDOCObList* out, const CEDOCRect* region, int flag);
@@ -90,4 +98,9 @@ private:
     CEDOCRect region_;
     mutable std::multimap<float, ListPosition> byArea_;
     const CEDOCObList* indexed_ = nullptr;
+    // Finite, upright obstacles and region: then every part offered is bounded by the obstacles
+    // that touch it, whichever way the search reaches it, and a finished segment has offered
+    // every such part inside it, so that a later part inside one offers nothing new.
+    bool wellFormed_ = false;
+    bool links_ = true;
 };

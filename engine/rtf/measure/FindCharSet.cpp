@@ -11,6 +11,7 @@
 #include "platform/text/CodePages.h"
 #include "platform/text/TextCodec.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -65,6 +66,8 @@ bool IsBlank(char32_t c)
 // is weighed over them.
 std::map<char32_t, long> CharactersOf(const CEDOCObList& phrases, const CEDOCFont& font)
 {
+    // Most characters of a page are counted in a table by code; the map is made at the end.
+    std::array<long, 256> low{};
     std::map<char32_t, long> seen;
     for (ListPosition p = phrases.GetHeadPosition(); p;) {
         const CEDOCObject* object = phrases.GetNextValue(p);
@@ -74,10 +77,18 @@ std::map<char32_t, long> CharactersOf(const CEDOCObList& phrases, const CEDOCFon
         bool invalid = false;
         for (size_t i = 0; i < text.size();) {
             const char32_t c = platform::NextCodePoint(text, i, invalid);
-            if (!IsBlank(c))
+            if (IsBlank(c))
+                continue;
+            if (c < low.size())
+                ++low[c];
+            else
                 ++seen[c];
         }
     }
+    auto at = seen.begin();
+    for (char32_t c = 0; c < low.size(); ++c)
+        if (low[c] > 0)
+            seen.emplace_hint(at, c, low[c]);
     return seen;
 }
 

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -283,8 +284,15 @@ void PageTextWriter::Finish()
 // a break goes, another hyphen after a letter stays without a space, else a space.
 void PageTextWriter::JoinLine(std::string& text, const std::string& line) const
 {
-    if (!text.empty() && options_.dehyphenation.callback &&
-        ShouldDehyphenate(platform::Utf8ToUtf16(text), platform::Utf8ToUtf16(line), options_.dehyphenation)) {
+    // Only the text's last word and the line's first decide, and a space byte decodes as a
+    // space on its own: those words are converted, not the whole paragraph at every line.
+    const auto dehyphenate = [&]() {
+        const size_t blank = text.rfind(' ');
+        const std::string_view end = blank == std::string::npos ? text : std::string_view(text).substr(blank + 1);
+        const std::string_view start = std::string_view(line).substr(0, line.find(' '));
+        return ShouldDehyphenate(platform::Utf8ToUtf16(end), platform::Utf8ToUtf16(start), options_.dehyphenation);
+    };
+    if (!text.empty() && options_.dehyphenation.callback && dehyphenate()) {
         text.pop_back();
     } else if (!text.empty() && !EndsInWordHyphen(text)) {
         text += ' ';

@@ -1,7 +1,10 @@
 #include "engine/layout/segments/BFontMapper.h"
 
+#include "engine/layout/segments/BTextSegment.h"
+#include "engine/layout/segments/PageAnalysisRecord.h"
 #include "engine/layout/tests/kit/ModelFactory.h"
 #include "engine/page/model/CEDOCFont.h"
+#include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPhrase.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +104,70 @@ TEST(BFontMapper, GapTests)
     }
     EXPECT_FALSE(mapper.IsWithinLineGap(nullptr));
     EXPECT_FALSE(mapper.IsWithinWordGap(nullptr));
+}
+
+TEST(BFontMapper, MergesStackedTextRectsWithinTheLineGap)
+{
+    // Two lines of one font, each its own text rect; the font's line gap is 5 points. A tiny
+    // phrase of another font beside the upper line brings a much smaller line gap of its own.
+    struct Case {
+        const char* name;
+        float gap; // between the upper line's bottom and the lower line's top
+        bool lowerFirst;
+        bool tiny;
+        int rects;
+    };
+    const Case cases[] = {
+        {"2 points apart: joined", 2, false, false, 1},
+        {"2 points apart, the lower rect first: joined", 2, true, false, 1},
+        {"just under the line gap: joined", 4.9f, false, false, 1},
+        {"at the line gap: apart", 5, false, false, 2},
+        {"far apart, the lower rect first: apart", 60, true, false, 2},
+        {"a smaller line gap of another font beside does not part them", 2, false, true, 1},
+        {"nor in the lower rect", 2, true, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory factory;
+        CEDOCFont* font = factory.Font(0.5f);
+        CEDOCFont* small = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Small");
+        const float lowerBottom = 100 - c.gap - 10;
+        CEDOCPhrase* a = factory.Phrase(u"alpha", 10, 100, 10, font);
+        CEDOCPhrase* b = factory.Phrase(u"beta", a->right + 3, 100, 10, font);
+        CEDOCPhrase* d = factory.Phrase(u"gamma", 10, lowerBottom, 10, font);
+        CEDOCPhrase* e = factory.Phrase(u"delta", d->right + 3, lowerBottom, 10, font);
+        CEDOCPhrase* tiny = factory.Phrase(u"x", 200, c.lowerFirst ? lowerBottom + 4 : 104, 2, small);
+        LinkSideBySide(*a, *b);
+        LinkSideBySide(*d, *e);
+        a->AddNeighbour(3, d);
+        d->AddNeighbour(0, a);
+        b->AddNeighbour(3, e);
+        e->AddNeighbour(0, b);
+        CEDOCObList phrases(10);
+        for (CEDOCPhrase* p : {a, b, d, e})
+            phrases.AddTail(p);
+        if (c.tiny)
+            phrases.AddTail(tiny);
+        BFontMapper mapper(phrases);
+        PageAnalysisRecord record;
+        auto* upper = new BTextSegment(record, 10, 210, 110, 100);
+        auto* lower = new BTextSegment(record, 10, 210, lowerBottom + 10, lowerBottom);
+        upper->AddPhrase(a);
+        upper->AddPhrase(b);
+        lower->AddPhrase(d);
+        lower->AddPhrase(e);
+        if (c.tiny)
+            (c.lowerFirst ? lower : upper)->AddPhrase(tiny);
+        CEDOCObList rects(10);
+        rects.AddTail(c.lowerFirst ? lower : upper);
+        rects.AddTail(c.lowerFirst ? upper : lower);
+        CEDOCPage page;
+        page.pageRect = CEDOCRect(0, 200, 300, 0);
+        mapper.MergeTextRects(rects, page);
+        EXPECT_EQ(rects.GetCount(), c.rects);
+        while (!rects.IsEmpty())
+            delete rects.RemoveHead();
+    }
 }
 
 } // namespace

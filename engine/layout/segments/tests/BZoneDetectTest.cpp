@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -180,20 +181,31 @@ TEST(BZoneDetect, TilesFoundThroughTheGridAsByAScan)
 
 TEST(BZoneDetect, SplitsAGapAtACrossing)
 {
+    // A tall gap between a left and a right neighbour, crossed by a wide separator from 50 to
+    // 60: a part is kept only while it has a neighbour on both sides.
     BZoneDetect zones;
-    CEDOCConstruct left(CEDOCRect(0, 100, 40, 0), 0);
-    CEDOCConstruct right(CEDOCRect(50, 100, 100, 0), 0);
     struct Case {
         const char* name;
         CEDOCRect across;
-        int pieces;
+        CEDOCRect left, right;
+        const char* pieces; // [left top right bottom, left and right neighbours]
     };
+    const CEDOCRect tallLeft(0, 100, 40, 0), tallRight(50, 100, 100, 0);
+    const CEDOCRect highLeft(0, 100, 40, 70), highRight(50, 100, 100, 70);
+    const CEDOCRect lowRight(50, 40, 100, 0);
     const Case cases[] = {
-        {"crossed in the middle: two overlapping pieces", {0, 60, 100, 50}, 2},
-        {"not crossed", {0, 120, 100, 110}, 1},
+        {"crossed in the middle: two overlapping pieces", {0, 60, 100, 50}, tallLeft, tallRight,
+         "[40 60 50 0 L1 R1][40 100 50 50 L1 R1]"},
+        {"not crossed", {0, 120, 100, 110}, tallLeft, tallRight, "[40 100 50 0 L1 R1]"},
+        {"neighbours only above the crossing: the upper part", {0, 60, 100, 50}, highLeft, highRight,
+         "[40 100 50 50 L1 R1]"},
+        {"one neighbour above, one below: the gap stays whole", {0, 60, 100, 50}, highLeft, lowRight,
+         "[40 100 50 0 L1 R1]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        CEDOCConstruct left(c.left, 0);
+        CEDOCConstruct right(c.right, 0);
         auto* gap = new CEDOCConstruct(CEDOCRect(40, 100, 50, 0), 0);
         gap->AddNeighbour(4, &left);
         gap->AddNeighbour(1, &right);
@@ -201,7 +213,13 @@ TEST(BZoneDetect, SplitsAGapAtACrossing)
         CEDOCObList separators(10), result(10);
         separators.AddTail(&across);
         zones.SplitGapAtCrossings(gap, separators, result, 1);
-        EXPECT_EQ(result.GetCount(), c.pieces);
+        std::ostringstream pieces;
+        for (ListPosition p = result.GetHeadPosition(); p;) {
+            const auto* piece = static_cast<const CEDOCConstruct*>(result.GetNextValue(p));
+            pieces << "[" << piece->left << " " << piece->top << " " << piece->right << " " << piece->bottom << " L"
+                   << piece->NeighbourList(4)->GetCount() << " R" << piece->NeighbourList(1)->GetCount() << "]";
+        }
+        EXPECT_EQ(pieces.str(), c.pieces);
         DeleteAll(result);
     }
 }

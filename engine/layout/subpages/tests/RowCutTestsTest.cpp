@@ -168,11 +168,15 @@ TEST(RowCutTests, EvaluateRowCut)
         if (c.fullRule)
             horizontal.AddTail(node.factory.Rule(node.root.left, middle, node.root.right, middle));
         const CEDOCObList none(10);
-        int score = 99;
-        EXPECT_EQ(node.root.EvaluateRowCut(RowGap(node, c.gapFrom, c.gapTo), node.segments, node.structures, rulings,
-                                           0, horizontal, score, none, nullptr),
-                  c.pass);
-        EXPECT_EQ(score, c.score);
+        // Alone, then filling the segments' sizes in, then reading them back: the same verdict.
+        BSubpage::DominantSizeMemo sizes;
+        for (BSubpage::DominantSizeMemo* memo : {static_cast<BSubpage::DominantSizeMemo*>(nullptr), &sizes, &sizes}) {
+            int score = 99;
+            EXPECT_EQ(node.root.EvaluateRowCut(RowGap(node, c.gapFrom, c.gapTo), node.segments, node.structures,
+                                               rulings, 0, horizontal, score, none, nullptr, memo),
+                      c.pass);
+            EXPECT_EQ(score, c.score);
+        }
     }
 }
 

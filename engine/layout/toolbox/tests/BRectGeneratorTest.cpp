@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -246,6 +247,125 @@ TEST(BRectGenerator, ResultsCarryTheirBorderObstacles)
     EXPECT_EQ(left.GetHead(), &obstacles[0]);
     EXPECT_EQ(right.GetHead(), &obstacles[1]);
     Take(out);
+}
+
+} // namespace
+
+namespace {
+
+// Each result with the obstacles on its borders (as obstacle numbers), in output order.
+std::string TakeWithBorders(CEDOCObList& out, Obstacles& obstacles, size_t count)
+{
+    std::ostringstream text;
+    while (out.GetCount() > 0) {
+        auto* r = static_cast<CEDOCConstruct*>(out.RemoveHead());
+        text << "[" << r->left << " " << r->top << " " << r->right << " " << r->bottom;
+        for (int list : {4, 1, 0, 3}) {
+            text << " " << list << ":";
+            const CEDOCObList* border = r->NeighbourList(list);
+            for (ListPosition p = border->GetHeadPosition(); p;) {
+                const CEDOCObject* o = border->GetNextValue(p);
+                for (size_t j = 0; j < count; ++j)
+                    if (&obstacles[j] == o)
+                        text << j << ",";
+            }
+        }
+        text << "]";
+        delete r;
+    }
+    return text.str();
+}
+
+// Lines of words of varied widths, some lines indented or short, as on a page of prose.
+std::vector<Box> ProsePage(int lines, unsigned seed)
+{
+    std::vector<Box> words;
+    for (int line = 0; line < lines; ++line) {
+        const float top = 790 - line * 14.0f;
+        seed = seed * 1103515245u + 12345u;
+        float x = 72 + (line % 7 == 0 ? 18 : 0);
+        const float end = line % 9 == 8 ? 300 : 520;
+        while (true) {
+            seed = seed * 1103515245u + 12345u;
+            const float width = 12 + static_cast<float>((seed >> 16) % 40);
+            if (x + width > end)
+                break;
+            words.push_back({x, top, x + width, top - 9});
+            x += width + 3 + static_cast<float>((seed >> 8) % 3);
+        }
+    }
+    return words;
+}
+
+// Boxes of varied sizes strewn over a page, some overlapping.
+std::vector<Box> ScatteredBoxes(int count, unsigned seed)
+{
+    std::vector<Box> boxes;
+    auto next = [&seed](unsigned range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<float>((seed >> 16) % range);
+    };
+    for (int i = 0; i < count; ++i) {
+        const float left = next(500);
+        const float bottom = next(700);
+        boxes.push_back({left, bottom + 2 + next(60), left + 2 + next(90), bottom});
+    }
+    return boxes;
+}
+
+TEST(BRectGenerator, SearchWithoutLinksOffersTheSameRects)
+{
+    // Without links the search skips parts that could only link or only offer again what a
+    // finished part offered: what it offers, in what order and with which border obstacles,
+    // must not change, and no list is linked.
+    std::vector<Box> grid;
+    for (int row = 0; row < 12; ++row)
+        for (int col = 0; col < 9; ++col)
+            grid.push_back({10 + col * 11.0f, 95 - row * 7.5f, 18 + col * 11.0f - (row % 3), 90 - row * 7.5f});
+    struct Case {
+        const char* name;
+        std::vector<Box> obstacles;
+        Box region;
+    };
+    const Case cases[] = {
+        {"staggered blocks",
+         {{10, 90, 30, 70}, {40, 85, 60, 60}, {70, 95, 90, 75}, {20, 50, 50, 30}, {60, 45, 85, 20}, {35, 15, 45, 5}},
+         {0, 100, 100, 0}},
+        {"a page of prose", ProsePage(50, 7), {60, 800, 540, 60}},
+        {"a short page of prose in a tight region", ProsePage(12, 3), {72, 790, 520, 620}},
+        {"a ragged grid of numbers", grid, {0, 100, 110, 0}},
+        {"overlapping and touching obstacles",
+         {{10, 90, 40, 60}, {30, 70, 60, 40}, {60, 70, 80, 40}, {10, 30, 80, 25}, {45, 95, 50, 0}},
+         {0, 100, 100, 0}},
+        {"obstacles beyond the region", {{-10, 50, 30, 40}, {20, 120, 30, 80}, {70, 20, 120, 10}}, {0, 100, 100, 0}},
+        {"an upside-down region", {{10, 30, 20, 60}, {40, 20, 50, 80}}, {0, 0, 100, 100}},
+        {"scattered boxes", ScatteredBoxes(120, 11), {0, 800, 600, 0}},
+        {"scattered boxes in a region they overrun", ScatteredBoxes(60, 5), {100, 500, 400, 200}},
+        {"an obstacle with an undefined side",
+         {{10, 90, 30, 70}, {40, 85, std::numeric_limits<float>::quiet_NaN(), 60}, {20, 50, 50, 30}, {60, 45, 85, 20}},
+         {0, 100, 100, 0}},
+        {"an upside-down obstacle", {{10, 90, 30, 70}, {40, 60, 60, 85}, {20, 50, 50, 30}}, {0, 100, 100, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CEDOCRect region(c.region.l, c.region.t, c.region.r, c.region.b);
+        std::string results[2];
+        for (bool links : {true, false}) {
+            Obstacles obstacles(c.obstacles);
+            CEDOCObList out(10);
+            BRectGenerator generator;
+            generator.SetNeighbourLinks(links);
+            ASSERT_TRUE(generator.GenerateWhiteRects(&obstacles.list, &out, &region));
+            results[links ? 0 : 1] = TakeWithBorders(out, obstacles, c.obstacles.size());
+            if (!links) {
+                for (size_t i = 0; i < c.obstacles.size(); ++i)
+                    for (int list : {0, 1, 3, 4})
+                        EXPECT_FALSE(obstacles[i].HasNeighbours(list));
+            }
+        }
+        EXPECT_FALSE(results[0].empty() && !c.obstacles.empty() && c.region.t > c.region.b);
+        EXPECT_EQ(results[1], results[0]);
+    }
 }
 
 } // namespace

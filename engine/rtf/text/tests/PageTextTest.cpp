@@ -62,3 +62,46 @@ TEST(PageText, TableCellsReadWhole)
 }
 
 } // namespace
+
+namespace {
+
+// A hyphen ending a cell's line goes when the word list knows the joined word; only the
+// words on either side of it are read, whatever comes before them.
+TEST(PageText, CellLineHyphensFollowTheWordList)
+{
+    const DehyphenationLookup words{[](const void*, std::string_view word) { return word == "weather" ? 1 : 0; }};
+    struct Case {
+        const char* name;
+        std::string first, second;
+        DehyphenationLookup lookup;
+        std::string cell;
+    } cases[] = {
+        {"a known word joins", "Copper wea-", "ther cargo", words, "Copper weather cargo"},
+        {"an unknown word keeps its hyphen", "Copper wea-", "thers cargo", words, "Copper wea-thers cargo"},
+        {"without a word list every hyphen stays", "Copper wea-", "ther cargo", {}, "Copper wea-ther cargo"},
+        {"accented words before it", "Caf\xC3\xA9 \xC3\xA9t\xC3\xA9 wea-", "ther", words,
+         "Caf\xC3\xA9 \xC3\xA9t\xC3\xA9 weather"},
+        {"the line is the word", "Wea-", "ther", words, "Weather"},
+        {"an accented word is no known word", "Copper w\xC3\xA9" "a-", "ther", words, "Copper w\xC3\xA9" "a-ther"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory f;
+        TableBuilder b(f, ColumnEdges(3), {20, 12});
+        b.Texts({{"Lantern", c.first, "94.3"}, {"", c.second, ""}});
+        PageAnalysisRecord record;
+        BStructSegment segment(record, 1);
+        segment.structure = &b.Table();
+        segment.finalised = 1;
+        std::string text;
+        PageTextOptions options;
+        options.dehyphenation = c.lookup;
+        PageTextWriter writer(text, options);
+        writer.BeginPage(false);
+        writer.WriteSegment(segment);
+        segment.structure = nullptr;
+        EXPECT_EQ(text, "Lantern\t" + c.cell + "\t94.3\n");
+    }
+}
+
+} // namespace
