@@ -129,6 +129,7 @@ void DominantOrder::Append(const CEDOCObject* object)
 void DominantOrder::Assign(const CEDOCObList& objects)
 {
     order_.clear();
+    order_.reserve(static_cast<size_t>(objects.GetCount()));
     total_ = 0;
     for (ListPosition p = objects.GetHeadPosition(); p;) {
         order_.push_back(EntryOf(objects.GetNextValue(p)));

@@ -42,6 +42,9 @@ bool IsQuarterTurned(const CEDOCObject* object)
 // A phrase's angle brought into (-180, 180].
 float ReducedAngle(float angle)
 {
+    // Nearly every phrase is level: the remainder is not worth computing for it.
+    if (angle == 0)
+        return angle;
     if (!std::isfinite(angle))
         return 0;
     angle = std::fmod(angle, 360.0f);
@@ -195,6 +198,14 @@ public:
     // Lines are made and deleted over rounds; a new round never trusts an older memo.
     void NextRound() { ++generation_; }
 
+    // Whether no object of the horizontal reach [left, right] can collide with a member: true
+    // only when the reach lies wholly on one side of the members' reach, where every object in
+    // it would pass OutsideSpan. Rounding is monotone, so the bound over the reach bounds each.
+    bool ReachOutside(float left, float right) const
+    {
+        return span_.usable && (right - span_.left < 1.0f || span_.right - left < 1.0f);
+    }
+
 private:
     // The members' horizontal reach. A collision needs a point of horizontal overlap with a
     // member, which the overlap with the whole reach bounds from above; a member's coordinate
@@ -232,26 +243,125 @@ private:
     std::vector<Entry> entries_;
 };
 
-void JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText)
-{
+// The waiting objects a joined object is tested against: those at the back of the work list
+// (the highest ones) down to the first whose top lies below a limit. The limit mostly falls
+// from one object to the next, so the window only grows at its low end and loses objects at
+// its back as they are taken; its horizontal reach is kept by two monotone queues, which lets
+// a window that lies wholly beside the line be passed without testing its objects one by one.
+class WaitingWindow {
+public:
     struct Item {
         CEDOCObject* object;
         size_t index;
+        float top, left, right;
     };
+
+    void Reset()
+    {
+        front_ = 0;
+        end_ = 0;
+        limit_ = std::numeric_limits<float>::quiet_NaN();
+        highest_.clear();
+        lowest_.clear();
+        highestHead_ = lowestHead_ = 0;
+        unordered_ = 0;
+    }
+    // The object at the back of `work` is about to be taken.
+    void Taking(const std::vector<Item>& work)
+    {
+        const size_t back = work.size() - 1;
+        if (end_ > back) {
+            end_ = back;
+            if (front_ > back)
+                front_ = back;
+            else
+                Leave(work[back], back);
+        }
+    }
+    // Brings the window to the waiting objects the test of an object with top `top` reads;
+    // false when it is empty.
+    bool Update(const std::vector<Item>& work, float top)
+    {
+        const float limit = top - 0.1f;
+        if (end_ != work.size() || !(limit <= limit_)) {
+            // A rising limit (or one that is no number) may shrink the window: built anew.
+            front_ = end_ = work.size();
+            highest_.clear();
+            lowest_.clear();
+            highestHead_ = lowestHead_ = 0;
+            unordered_ = 0;
+        }
+        limit_ = limit;
+        while (front_ > 0 && !(work[front_ - 1].top < limit)) {
+            --front_;
+            Enter(work[front_], front_);
+        }
+        return front_ < end_;
+    }
+    // Whether no object of the window can collide with the line's members.
+    bool AllBeside(const CollisionMemo& memo) const
+    {
+        return unordered_ == 0 && memo.ReachOutside(work_left(), work_right());
+    }
+    size_t Front() const { return front_; }
+
+private:
+    float work_left() const { return lowest_[lowestHead_].second; }
+    float work_right() const { return highest_[highestHead_].second; }
+    void Enter(const Item& item, size_t at)
+    {
+        if (std::isnan(item.left) || std::isnan(item.right)) {
+            ++unordered_;
+            return;
+        }
+        // An object entering leaves after every one already in: those it outdoes never count.
+        while (highest_.size() > highestHead_ && highest_.back().second <= item.right)
+            highest_.pop_back();
+        highest_.emplace_back(at, item.right);
+        while (lowest_.size() > lowestHead_ && lowest_.back().second >= item.left)
+            lowest_.pop_back();
+        lowest_.emplace_back(at, item.left);
+    }
+    void Leave(const Item& item, size_t at)
+    {
+        if (std::isnan(item.left) || std::isnan(item.right)) {
+            --unordered_;
+            return;
+        }
+        if (highest_.size() > highestHead_ && highest_[highestHead_].first == at)
+            ++highestHead_;
+        if (lowest_.size() > lowestHead_ && lowest_[lowestHead_].first == at)
+            ++lowestHead_;
+    }
+
+    size_t front_ = 0, end_ = 0;
+    float limit_ = 0;
+    std::vector<std::pair<size_t, float>> highest_, lowest_;
+    size_t highestHead_ = 0, lowestHead_ = 0;
+    int unordered_ = 0; // objects of the window with an edge that is no number
+};
+
+void JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText)
+{
+    using Item = WaitingWindow::Item;
     std::vector<Item> pending;
     {
         const std::vector<CEDOCObject*> sorted = SortedBySide(phrases, 2);
         pending.reserve(sorted.size());
-        for (CEDOCObject* object : sorted)
-            pending.push_back({object, pending.size()});
+        for (CEDOCObject* object : sorted) {
+            const CEDOCConstruct* c = AsConstruct(object);
+            pending.push_back({object, pending.size(), c->top, c->left, c->right});
+        }
     }
     CollisionMemo memo;
     memo.Reserve(pending.size());
+    WaitingWindow window;
     std::vector<Item> work;
     while (!pending.empty()) {
         work.swap(pending);
         pending.clear();
         memo.NextRound();
+        window.Reset();
         BHybridLine* current = nullptr;
         auto startLine = [&](CEDOCObject* object) {
             current = new BHybridLine(object);
@@ -260,6 +370,7 @@ void JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
         };
         // Taken from the back; objects of another angle wait for the next round in their order.
         while (!work.empty()) {
+            window.Taking(work);
             const Item item = work.back();
             work.pop_back();
             CEDOCObject* object = item.object;
@@ -275,11 +386,11 @@ void JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
             bool opens = current->bottom > 0.35f * s->bottom + 0.65f * s->top;
             if (!opens)
                 opens = memo.Collides(item.index, object);
-            for (size_t k = work.size(); k > 0 && !opens;) {
-                const Item& waiting = work[--k];
-                if (AsConstruct(waiting.object)->top < s->top - 0.1f)
-                    break;
-                opens = memo.Collides(waiting.index, waiting.object);
+            if (!opens && window.Update(work, item.top) && !window.AllBeside(memo)) {
+                for (size_t k = work.size(); k > window.Front() && !opens;) {
+                    const Item& waiting = work[--k];
+                    opens = memo.Collides(waiting.index, waiting.object);
+                }
             }
             if (opens) {
                 startLine(object);
@@ -431,6 +542,12 @@ bool JoinPhrasesIntoLines(const CEDOCObList& phrases, BHybridLineList& lines, bo
     // Phrases set at a steep slant are joined apart from the rest, one slant at a time, in the
     // frame where they run level: their boxes overlap along the diagonal and would otherwise
     // each open a line of their own.
+    // Most pages have no slanted phrase: then the list is joined as it is, without a copy.
+    bool anySlanted = false;
+    for (ListPosition p = phrases.GetHeadPosition(); p && !anySlanted;)
+        anySlanted = SteepSlant(phrases.GetNextValue(p)) != 0;
+    if (!anySlanted)
+        return JoinLevelPhrases(phrases, lines, rotatedText);
     std::vector<std::pair<float, CEDOCObList*>> slanted;
     CEDOCObList level(10);
     for (ListPosition p = phrases.GetHeadPosition(); p;) {
@@ -459,9 +576,7 @@ bool JoinPhrasesIntoLines(const CEDOCObList& phrases, BHybridLineList& lines, bo
             object->CEDOCRect::operator=(rect);
         delete group;
     }
-    if (!slanted.empty())
-        return JoinLevelPhrases(level, lines, rotatedText);
-    return JoinLevelPhrases(phrases, lines, rotatedText);
+    return JoinLevelPhrases(level, lines, rotatedText);
 }
 
 static bool JoinLevelPhrases(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText)

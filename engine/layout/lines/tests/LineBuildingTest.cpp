@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -85,6 +86,43 @@ TEST(JoinPhrasesIntoLines, OverlappingPhrasesOfLittleVerticalOverlapCollide)
         BHybridLineList lines(true);
         JoinPhrasesIntoLines(phrases, lines, false, false);
         EXPECT_EQ(lines.GetCount(), c.lines);
+    }
+}
+
+TEST(JoinPhrasesIntoLines, APhraseWaitingAtTheSameHeightThatClashesOpensTheNextLine)
+{
+    // A row of phrases 3 below a line's phrase: each would join the line, unless one of the row
+    // clashes with it (a horizontal overlap of more than half a character), and then the whole
+    // row starts the next line. The row is taken from its last phrase on, so the others wait.
+    // Lines list their phrases in the order they joined.
+    struct Case {
+        float word;                    // left edge of the line's phrase, 20 wide
+        std::vector<float> row;        // left edges of the row's phrases, 20 wide each
+        const char* lines;
+    };
+    const float nan = std::nanf("");
+    const Case cases[] = {
+        {0, {16, 60}, "[word]\n[b][a]"},          // the first of the row clashes
+        {0, {40, 60}, "[word][b][a]"},             // the row beside the line, on its right
+        {100, {10, 130}, "[word][b][a]"},          // a waiting phrase beside it, on its left
+        {100, {84, 130}, "[word]\n[b][a]"},        // ... and over its left end
+        {100, {10, 40, 84, 130}, "[word]\n[d][c][b][a]"}, // a clash deep in the row
+        {0, {nan, 60}, "[word]\n[b][a]"},          // an edge that is no number clashes
+        {0, {-20, 20, 60}, "[word][c][b][a]"},     // touching on either side
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        ModelFactory f;
+        CEDOCObList phrases(10);
+        phrases.AddTail(f.PhraseIn(u"word", CEDOCRect(c.word, 110, c.word + 20, 100)));
+        std::u16string name = u"a";
+        for (float left : c.row) {
+            phrases.AddTail(f.PhraseIn(name, CEDOCRect(left, 107, std::isnan(left) ? 20 : left + 20, 97)));
+            ++name[0];
+        }
+        BHybridLineList lines(true);
+        JoinPhrasesIntoLines(phrases, lines, false, false);
+        EXPECT_EQ(PrintLines(lines), c.lines);
     }
 }
 
