@@ -163,21 +163,42 @@ void SwapDiagonal(CEDOCConstruct& object)
 // again. Without this a long line of many phrases costs the cube of their number.
 class CollisionMemo {
 public:
-    void StartLine(const BHybridLine* line)
+    void StartLine(BHybridLine* line)
     {
+        FinishLine();
         line_ = line;
         members_.assign(1, line->objects.GetHead());
         Widen(line->objects.GetHead(), true);
         order_.Reset();
         order_.Append(line->objects.GetHead());
+        measured_ = true;
     }
-    // `object` was appended to the line: the line's extent is measured again.
-    void Added(BHybridLine& line, CEDOCObject* object)
+    // `object` was appended to the line, whose extent is measured when it is read or the
+    // line is done (what ComputeDominantExtent gives, kept as the line grows).
+    void Added(CEDOCObject* object)
     {
         members_.push_back(object);
         Widen(object, false);
         order_.Append(object);
-        order_.Measure(line.top, line.bottom);
+        measured_ = false;
+    }
+    // Whether the line's bottom lies above `level`; most objects are settled without
+    // measuring the line, by the bounds of its bottom.
+    bool BottomAbove(float level)
+    {
+        if (!measured_) {
+            const int settled = order_.BottomAbove(level);
+            if (settled >= 0)
+                return settled != 0;
+            FinishLine();
+        }
+        return line_->bottom > level;
+    }
+    void FinishLine()
+    {
+        if (line_ && !measured_)
+            order_.Measure(line_->top, line_->bottom);
+        measured_ = true;
     }
 
     // Objects are known by their place in the join's sorted list, `index`.
@@ -235,7 +256,8 @@ private:
         size_t checked = 0;
         bool collides = false;
     };
-    const BHybridLine* line_ = nullptr;
+    BHybridLine* line_ = nullptr;
+    bool measured_ = true;
     int generation_ = 0;
     std::vector<const CEDOCObject*> members_;
     Span span_;
@@ -383,7 +405,7 @@ void JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
                 pending.push_back(item);
                 continue;
             }
-            bool opens = current->bottom > 0.35f * s->bottom + 0.65f * s->top;
+            bool opens = memo.BottomAbove(0.35f * s->bottom + 0.65f * s->top);
             if (!opens)
                 opens = memo.Collides(item.index, object);
             if (!opens && window.Update(work, item.top) && !window.AllBeside(memo)) {
@@ -396,9 +418,10 @@ void JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
                 startLine(object);
             } else {
                 current->AddObject(object);
-                memo.Added(*current, object); // what ComputeDominantExtent gives, kept as the line grows
+                memo.Added(object);
             }
         }
+        memo.FinishLine();
         std::reverse(pending.begin(), pending.end());
     }
 }

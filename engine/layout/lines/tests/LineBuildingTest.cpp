@@ -126,6 +126,28 @@ TEST(JoinPhrasesIntoLines, APhraseWaitingAtTheSameHeightThatClashesOpensTheNextL
     }
 }
 
+TEST(JoinPhrasesIntoLines, ALineSpansTheHeightOfMostOfItsText)
+{
+    // The line starts at the highest phrase, a short one; the longer one that joins it sets
+    // its extent, whether a line follows it or not.
+    for (bool below : {false, true}) {
+        SCOPED_TRACE(below);
+        ModelFactory f;
+        CEDOCObList phrases(10);
+        phrases.AddTail(f.PhraseIn(u"a", CEDOCRect(0, 112, 5, 100)));
+        phrases.AddTail(f.PhraseIn(u"abcdefgh", CEDOCRect(20, 111, 60, 101)));
+        if (below)
+            phrases.AddTail(f.PhraseIn(u"below", CEDOCRect(0, 80, 25, 70)));
+        BHybridLineList built(true);
+        JoinPhrasesIntoLines(phrases, built, false, false);
+        ASSERT_EQ(built.GetCount(), below ? 2 : 1);
+        const BHybridLine& line = LineAt(built, 0);
+        EXPECT_EQ(PrintLine(line), "[a][abcdefgh]");
+        EXPECT_FLOAT_EQ(line.top, 111);
+        EXPECT_FLOAT_EQ(line.bottom, 101);
+    }
+}
+
 TEST(JoinPhrasesIntoLines, SkewedLinesKeepTheirWords)
 {
     // Three lines of wide words set at a skew: over the line's length one end rises or falls
