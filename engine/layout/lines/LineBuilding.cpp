@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 #include <limits>
 #include <memory_resource>
 #include <vector>
@@ -685,15 +686,44 @@ int BLineBase::ExtractLeaders(char16_t unit)
     return moved;
 }
 
+namespace {
+
+constexpr char16_t kLeaderUnits[] = {u'.', u'-', u'\xFFFD'};
+
+// Which of the leader units (bits in the order of kLeaderUnits) some phrase of `objects` is
+// made of alone: a line without one has no run of it to give up, and is not walked for it.
+unsigned RepeatedLeaderUnits(const CEDOCObList& objects)
+{
+    constexpr unsigned kAll = (1u << std::size(kLeaderUnits)) - 1;
+    unsigned found = 0;
+    for (ListPosition p = objects.GetHeadPosition(); p && found != kAll;) {
+        const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
+        if (!phrase)
+            continue;
+        if (phrase->text.GetLength() == 0) {
+            found = kAll; // an empty text is a run of any unit
+            break;
+        }
+        const char16_t first = phrase->text.GetAt(0);
+        for (size_t unit = 0; unit < std::size(kLeaderUnits); ++unit)
+            if (first == kLeaderUnits[unit] && IsRepeatedChar(*phrase, first))
+                found |= 1u << unit;
+    }
+    return found;
+}
+
+} // namespace
+
 void ExtractLeadersFromLines(BHybridLineList& lines, int& leaderCount)
 {
     for (ListPosition p = lines.GetHeadPosition(); p;) {
         BHybridLine* line = static_cast<BHybridLine*>(lines.GetNextValue(p));
-        int moved = line->ExtractLeaders(u'.');
-        if (moved == 0)
-            moved = line->ExtractLeaders(u'-');
-        if (moved == 0)
-            moved = line->ExtractLeaders(u'\xFFFD');
+        // Nothing moves unless a leader run is found, so the units are looked for once.
+        const unsigned units = RepeatedLeaderUnits(line->objects);
+        int moved = 0;
+        for (size_t unit = 0; unit < std::size(kLeaderUnits) && moved == 0; ++unit)
+            if (units & (1u << unit))
+                moved = line->ExtractLeaders(kLeaderUnits[unit]);
         leaderCount += moved;
         if (line->objects.IsEmpty()) {
             line->objects.AddTailList(line->leaders);

@@ -282,6 +282,44 @@ TEST(ExtractLeaders, Runs)
     }
 }
 
+TEST(ExtractLeadersFromLines, TheFirstUnitWithARunIsTaken)
+{
+    // Dots are looked for first, then dashes, then replacement characters; a line gives up
+    // the runs of one unit at most.
+    struct Case {
+        std::vector<std::u16string> texts; // after "Entry", 2 apart, ending in "7"
+        int moved;
+        const char* leaders;
+    };
+    const Case cases[] = {
+        {{u"------"}, 6, "[------]"},
+        {{u"..........", u"------"}, 10, "[..........]"},
+        {{u"------", u"......"}, 6, "[......]"},
+        {{u"\xFFFD\xFFFD\xFFFD\xFFFD\xFFFD\xFFFD"}, 6, "[\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD]"},
+        {{u"--"}, 2, "[--]"},
+        {{u"-.-.-.-"}, 0, ""},
+        {{u"", u"------"}, 6, "[][------]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.leaders);
+        ModelFactory f;
+        auto* line = new BHybridLine(f.Phrase(u"Entry", 10, 100));
+        float x = AsConstruct(line->objects.GetHead())->right + 2;
+        for (const std::u16string& text : c.texts) {
+            CEDOCPhrase* phrase = f.Phrase(text, x, 100);
+            line->AddObject(phrase);
+            x = phrase->right + 2;
+        }
+        line->AddObject(f.Phrase(u"7", x, 100));
+        BHybridLineList lines(true);
+        lines.AddTail(line);
+        int count = 0;
+        ExtractLeadersFromLines(lines, count);
+        EXPECT_EQ(count, c.moved);
+        EXPECT_EQ(PrintLeaders(*line), c.leaders);
+    }
+}
+
 TEST(BuildHybridLines, LeadersKeptOnlyWhenThereAreEnough)
 {
     struct Case {
