@@ -826,13 +826,15 @@ bool ShouldMergeLines(const BHybridLine& newLine, const BHybridLine& earlier, co
                 return true;
         }
     }
-    const bool interlocked = LinesInterlock(upper, lower);
+    // Lines that do not interlock never merge, whatever the next line does: it is not asked.
+    if (!LinesInterlock(upper, lower))
+        return false;
     if (next) {
         const bool nextInterlocks = downward ? LinesInterlock(newLine, *next) : LinesInterlock(*next, newLine);
         if (nextInterlocks && VerticalOverlap(newLine, *next) > VerticalOverlap(newLine, earlier))
             return false;
     }
-    return interlocked;
+    return true;
 }
 
 namespace {
