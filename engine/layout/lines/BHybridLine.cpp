@@ -99,6 +99,15 @@ void DominantOrder::Reset()
 {
     order_.clear();
     total_ = 0;
+    unordered_ = false;
+}
+
+void DominantOrder::Count(const Entry& entry)
+{
+    const float bottom = entry.object->bottom;
+    total_ += entry.weight;
+    unordered_ = unordered_ || std::isnan(bottom);
+    lowest_ = order_.empty() ? bottom : std::min(lowest_, bottom);
 }
 
 DominantOrder::Entry DominantOrder::EntryOf(const CEDOCObject* object)
@@ -120,7 +129,7 @@ bool DominantOrder::RanksBefore(const Entry& a, const Entry& b)
 void DominantOrder::Append(const CEDOCObject* object)
 {
     const Entry entry = EntryOf(object);
-    total_ += entry.weight;
+    Count(entry);
     // The new object goes before the first one of equal or lower rank, so of two equal ones
     // the later in the line comes first.
     order_.insert(std::lower_bound(order_.begin(), order_.end(), entry, RanksBefore), entry);
@@ -128,11 +137,12 @@ void DominantOrder::Append(const CEDOCObject* object)
 
 void DominantOrder::Assign(const CEDOCObList& objects)
 {
-    order_.clear();
-    total_ = 0;
+    Reset();
+    order_.reserve(static_cast<size_t>(objects.GetCount()));
     for (ListPosition p = objects.GetHeadPosition(); p;) {
-        order_.push_back(EntryOf(objects.GetNextValue(p)));
-        total_ += order_.back().weight;
+        const Entry entry = EntryOf(objects.GetNextValue(p));
+        Count(entry);
+        order_.push_back(entry);
     }
     // Appended by height, equal ranks would end in reverse list order: equal ranks have equal
     // heights, which kept their list order. A stable sort of the reversed list gives that order.
@@ -167,6 +177,15 @@ void DominantOrder::Measure(float& top, float& bottom) const
         top = std::max(top, it->object->top);
         bottom = std::min(bottom, it->object->bottom);
     }
+}
+
+int DominantOrder::BottomAbove(float level) const
+{
+    if (order_.empty() || unordered_ || std::isnan(level))
+        return -1;
+    if (!(order_.front().object->bottom > level))
+        return 0;
+    return lowest_ > level ? 1 : -1;
 }
 
 void BHybridLine::ComputeDominantExtent()

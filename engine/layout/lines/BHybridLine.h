@@ -87,6 +87,10 @@ public:
     // Top and bottom over the first objects that carry two thirds of the weight; unchanged
     // when there are no objects.
     void Measure(float& top, float& bottom) const;
+    // Whether the bottom Measure gives lies above `level`, when that is settled without
+    // measuring: 1 or 0, or -1 when it is not. The measured bottom lies between the lowest
+    // bottom of all and the bottom of the first object taken.
+    int BottomAbove(float level) const;
 
 private:
     struct Entry {
@@ -99,8 +103,11 @@ private:
     // Plain objects before Type 3 phrases, each group by weight descending, then height
     // ascending.
     static bool RanksBefore(const Entry& a, const Entry& b);
+    void Count(const Entry& entry);
     std::vector<Entry> order_;
     int total_ = 0;
+    float lowest_ = 0;        // the lowest bottom of the objects
+    bool unordered_ = false;  // an object's bottom is no number
 };
 
 // Whether `object` clashes with `member`, one object of a line (see BHybridLine::CollidesWith).

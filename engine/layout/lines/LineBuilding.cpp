@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 #include <limits>
 #include <memory_resource>
 #include <vector>
@@ -42,6 +43,9 @@ bool IsQuarterTurned(const CEDOCObject* object)
 // A phrase's angle brought into (-180, 180].
 float ReducedAngle(float angle)
 {
+    // Nearly every phrase is level: the remainder is not worth computing for it.
+    if (angle == 0)
+        return angle;
     if (!std::isfinite(angle))
         return 0;
     angle = std::fmod(angle, 360.0f);
@@ -160,21 +164,42 @@ void SwapDiagonal(CEDOCConstruct& object)
 // again. Without this a long line of many phrases costs the cube of their number.
 class CollisionMemo {
 public:
-    void StartLine(const BHybridLine* line)
+    void StartLine(BHybridLine* line)
     {
+        FinishLine();
         line_ = line;
         members_.assign(1, line->objects.GetHead());
         Widen(line->objects.GetHead(), true);
         order_.Reset();
         order_.Append(line->objects.GetHead());
+        measured_ = true;
     }
-    // `object` was appended to the line: the line's extent is measured again.
-    void Added(BHybridLine& line, CEDOCObject* object)
+    // `object` was appended to the line, whose extent is measured when it is read or the
+    // line is done (what ComputeDominantExtent gives, kept as the line grows).
+    void Added(CEDOCObject* object)
     {
         members_.push_back(object);
         Widen(object, false);
         order_.Append(object);
-        order_.Measure(line.top, line.bottom);
+        measured_ = false;
+    }
+    // Whether the line's bottom lies above `level`; most objects are settled without
+    // measuring the line, by the bounds of its bottom.
+    bool BottomAbove(float level)
+    {
+        if (!measured_) {
+            const int settled = order_.BottomAbove(level);
+            if (settled >= 0)
+                return settled != 0;
+            FinishLine();
+        }
+        return line_->bottom > level;
+    }
+    void FinishLine()
+    {
+        if (line_ && !measured_)
+            order_.Measure(line_->top, line_->bottom);
+        measured_ = true;
     }
 
     // Objects are known by their place in the join's sorted list, `index`.
@@ -194,6 +219,14 @@ public:
 
     // Lines are made and deleted over rounds; a new round never trusts an older memo.
     void NextRound() { ++generation_; }
+
+    // Whether no object of the horizontal reach [left, right] can collide with a member: true
+    // only when the reach lies wholly on one side of the members' reach, where every object in
+    // it would pass OutsideSpan. Rounding is monotone, so the bound over the reach bounds each.
+    bool ReachOutside(float left, float right) const
+    {
+        return span_.usable && (right - span_.left < 1.0f || span_.right - left < 1.0f);
+    }
 
 private:
     // The members' horizontal reach. A collision needs a point of horizontal overlap with a
@@ -224,7 +257,8 @@ private:
         size_t checked = 0;
         bool collides = false;
     };
-    const BHybridLine* line_ = nullptr;
+    BHybridLine* line_ = nullptr;
+    bool measured_ = true;
     int generation_ = 0;
     std::vector<const CEDOCObject*> members_;
     Span span_;
@@ -232,26 +266,125 @@ private:
     std::vector<Entry> entries_;
 };
 
-void JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText)
-{
+// The waiting objects a joined object is tested against: those at the back of the work list
+// (the highest ones) down to the first whose top lies below a limit. The limit mostly falls
+// from one object to the next, so the window only grows at its low end and loses objects at
+// its back as they are taken; its horizontal reach is kept by two monotone queues, which lets
+// a window that lies wholly beside the line be passed without testing its objects one by one.
+class WaitingWindow {
+public:
     struct Item {
         CEDOCObject* object;
         size_t index;
+        float top, left, right;
     };
+
+    void Reset()
+    {
+        front_ = 0;
+        end_ = 0;
+        limit_ = std::numeric_limits<float>::quiet_NaN();
+        highest_.clear();
+        lowest_.clear();
+        highestHead_ = lowestHead_ = 0;
+        unordered_ = 0;
+    }
+    // The object at the back of `work` is about to be taken.
+    void Taking(const std::vector<Item>& work)
+    {
+        const size_t back = work.size() - 1;
+        if (end_ > back) {
+            end_ = back;
+            if (front_ > back)
+                front_ = back;
+            else
+                Leave(work[back], back);
+        }
+    }
+    // Brings the window to the waiting objects the test of an object with top `top` reads;
+    // false when it is empty.
+    bool Update(const std::vector<Item>& work, float top)
+    {
+        const float limit = top - 0.1f;
+        if (end_ != work.size() || !(limit <= limit_)) {
+            // A rising limit (or one that is no number) may shrink the window: built anew.
+            front_ = end_ = work.size();
+            highest_.clear();
+            lowest_.clear();
+            highestHead_ = lowestHead_ = 0;
+            unordered_ = 0;
+        }
+        limit_ = limit;
+        while (front_ > 0 && !(work[front_ - 1].top < limit)) {
+            --front_;
+            Enter(work[front_], front_);
+        }
+        return front_ < end_;
+    }
+    // Whether no object of the window can collide with the line's members.
+    bool AllBeside(const CollisionMemo& memo) const
+    {
+        return unordered_ == 0 && memo.ReachOutside(work_left(), work_right());
+    }
+    size_t Front() const { return front_; }
+
+private:
+    float work_left() const { return lowest_[lowestHead_].second; }
+    float work_right() const { return highest_[highestHead_].second; }
+    void Enter(const Item& item, size_t at)
+    {
+        if (std::isnan(item.left) || std::isnan(item.right)) {
+            ++unordered_;
+            return;
+        }
+        // An object entering leaves after every one already in: those it outdoes never count.
+        while (highest_.size() > highestHead_ && highest_.back().second <= item.right)
+            highest_.pop_back();
+        highest_.emplace_back(at, item.right);
+        while (lowest_.size() > lowestHead_ && lowest_.back().second >= item.left)
+            lowest_.pop_back();
+        lowest_.emplace_back(at, item.left);
+    }
+    void Leave(const Item& item, size_t at)
+    {
+        if (std::isnan(item.left) || std::isnan(item.right)) {
+            --unordered_;
+            return;
+        }
+        if (highest_.size() > highestHead_ && highest_[highestHead_].first == at)
+            ++highestHead_;
+        if (lowest_.size() > lowestHead_ && lowest_[lowestHead_].first == at)
+            ++lowestHead_;
+    }
+
+    size_t front_ = 0, end_ = 0;
+    float limit_ = 0;
+    std::vector<std::pair<size_t, float>> highest_, lowest_;
+    size_t highestHead_ = 0, lowestHead_ = 0;
+    int unordered_ = 0; // objects of the window with an edge that is no number
+};
+
+void JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText)
+{
+    using Item = WaitingWindow::Item;
     std::vector<Item> pending;
     {
         const std::vector<CEDOCObject*> sorted = SortedBySide(phrases, 2);
         pending.reserve(sorted.size());
-        for (CEDOCObject* object : sorted)
-            pending.push_back({object, pending.size()});
+        for (CEDOCObject* object : sorted) {
+            const CEDOCConstruct* c = AsConstruct(object);
+            pending.push_back({object, pending.size(), c->top, c->left, c->right});
+        }
     }
     CollisionMemo memo;
     memo.Reserve(pending.size());
+    WaitingWindow window;
     std::vector<Item> work;
     while (!pending.empty()) {
         work.swap(pending);
         pending.clear();
         memo.NextRound();
+        window.Reset();
         BHybridLine* current = nullptr;
         auto startLine = [&](CEDOCObject* object) {
             current = new BHybridLine(object);
@@ -260,6 +393,7 @@ void JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
         };
         // Taken from the back; objects of another angle wait for the next round in their order.
         while (!work.empty()) {
+            window.Taking(work);
             const Item item = work.back();
             work.pop_back();
             CEDOCObject* object = item.object;
@@ -272,22 +406,23 @@ void JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
                 pending.push_back(item);
                 continue;
             }
-            bool opens = current->bottom > 0.35f * s->bottom + 0.65f * s->top;
+            bool opens = memo.BottomAbove(0.35f * s->bottom + 0.65f * s->top);
             if (!opens)
                 opens = memo.Collides(item.index, object);
-            for (size_t k = work.size(); k > 0 && !opens;) {
-                const Item& waiting = work[--k];
-                if (AsConstruct(waiting.object)->top < s->top - 0.1f)
-                    break;
-                opens = memo.Collides(waiting.index, waiting.object);
+            if (!opens && window.Update(work, item.top) && !window.AllBeside(memo)) {
+                for (size_t k = work.size(); k > window.Front() && !opens;) {
+                    const Item& waiting = work[--k];
+                    opens = memo.Collides(waiting.index, waiting.object);
+                }
             }
             if (opens) {
                 startLine(object);
             } else {
                 current->AddObject(object);
-                memo.Added(*current, object); // what ComputeDominantExtent gives, kept as the line grows
+                memo.Added(object);
             }
         }
+        memo.FinishLine();
         std::reverse(pending.begin(), pending.end());
     }
 }
@@ -431,6 +566,12 @@ bool JoinPhrasesIntoLines(const CEDOCObList& phrases, BHybridLineList& lines, bo
     // Phrases set at a steep slant are joined apart from the rest, one slant at a time, in the
     // frame where they run level: their boxes overlap along the diagonal and would otherwise
     // each open a line of their own.
+    // Most pages have no slanted phrase: then the list is joined as it is, without a copy.
+    bool anySlanted = false;
+    for (ListPosition p = phrases.GetHeadPosition(); p && !anySlanted;)
+        anySlanted = SteepSlant(phrases.GetNextValue(p)) != 0;
+    if (!anySlanted)
+        return JoinLevelPhrases(phrases, lines, rotatedText);
     std::vector<std::pair<float, CEDOCObList*>> slanted;
     CEDOCObList level(10);
     for (ListPosition p = phrases.GetHeadPosition(); p;) {
@@ -459,9 +600,7 @@ bool JoinPhrasesIntoLines(const CEDOCObList& phrases, BHybridLineList& lines, bo
             object->CEDOCRect::operator=(rect);
         delete group;
     }
-    if (!slanted.empty())
-        return JoinLevelPhrases(level, lines, rotatedText);
-    return JoinLevelPhrases(phrases, lines, rotatedText);
+    return JoinLevelPhrases(level, lines, rotatedText);
 }
 
 static bool JoinLevelPhrases(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText)
@@ -547,15 +686,44 @@ int BLineBase::ExtractLeaders(char16_t unit)
     return moved;
 }
 
+namespace {
+
+constexpr char16_t kLeaderUnits[] = {u'.', u'-', u'\xFFFD'};
+
+// Which of the leader units (bits in the order of kLeaderUnits) some phrase of `objects` is
+// made of alone: a line without one has no run of it to give up, and is not walked for it.
+unsigned RepeatedLeaderUnits(const CEDOCObList& objects)
+{
+    constexpr unsigned kAll = (1u << std::size(kLeaderUnits)) - 1;
+    unsigned found = 0;
+    for (ListPosition p = objects.GetHeadPosition(); p && found != kAll;) {
+        const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
+        if (!phrase)
+            continue;
+        if (phrase->text.GetLength() == 0) {
+            found = kAll; // an empty text is a run of any unit
+            break;
+        }
+        const char16_t first = phrase->text.GetAt(0);
+        for (size_t unit = 0; unit < std::size(kLeaderUnits); ++unit)
+            if (first == kLeaderUnits[unit] && IsRepeatedChar(*phrase, first))
+                found |= 1u << unit;
+    }
+    return found;
+}
+
+} // namespace
+
 void ExtractLeadersFromLines(BHybridLineList& lines, int& leaderCount)
 {
     for (ListPosition p = lines.GetHeadPosition(); p;) {
         BHybridLine* line = static_cast<BHybridLine*>(lines.GetNextValue(p));
-        int moved = line->ExtractLeaders(u'.');
-        if (moved == 0)
-            moved = line->ExtractLeaders(u'-');
-        if (moved == 0)
-            moved = line->ExtractLeaders(u'\xFFFD');
+        // Nothing moves unless a leader run is found, so the units are looked for once.
+        const unsigned units = RepeatedLeaderUnits(line->objects);
+        int moved = 0;
+        for (size_t unit = 0; unit < std::size(kLeaderUnits) && moved == 0; ++unit)
+            if (units & (1u << unit))
+                moved = line->ExtractLeaders(kLeaderUnits[unit]);
         leaderCount += moved;
         if (line->objects.IsEmpty()) {
             line->objects.AddTailList(line->leaders);
@@ -658,13 +826,15 @@ bool ShouldMergeLines(const BHybridLine& newLine, const BHybridLine& earlier, co
                 return true;
         }
     }
-    const bool interlocked = LinesInterlock(upper, lower);
+    // Lines that do not interlock never merge, whatever the next line does: it is not asked.
+    if (!LinesInterlock(upper, lower))
+        return false;
     if (next) {
         const bool nextInterlocks = downward ? LinesInterlock(newLine, *next) : LinesInterlock(*next, newLine);
         if (nextInterlocks && VerticalOverlap(newLine, *next) > VerticalOverlap(newLine, earlier))
             return false;
     }
-    return interlocked;
+    return true;
 }
 
 namespace {

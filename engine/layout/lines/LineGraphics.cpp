@@ -33,7 +33,40 @@ bool IsGraphic(const CEDOCObject* object)
 }
 
 // Offers every object of `list` once; what is placed leaves the list.
-bool OfferAll(CEDOCObList* list, bool images, BHybridLineList& lines, const CEDOCRect& limit, CEDOCRect& reach)
+// The reach of the lines (each widened by its dominant character width), made when a graphic
+// first needs it: most lists hold nothing within the limit, and then it is never read.
+class LinesReach {
+public:
+    explicit LinesReach(const BHybridLineList& lines) : lines_(lines) {}
+    CEDOCRect& Get()
+    {
+        if (made_)
+            return reach_;
+        made_ = true;
+        bool any = false;
+        for (ListPosition p = lines_.GetHeadPosition(); p;) {
+            const BHybridLine* line = static_cast<const BHybridLine*>(lines_.GetNextValue(p));
+            if (line->objects.IsEmpty())
+                continue;
+            const float w = DominantCharWidth(*line);
+            const CEDOCRect span(line->GetFirstObjectLeft() - w, line->top, line->GetLastObjectRight() + w,
+                                 line->bottom);
+            if (!any)
+                reach_ = span;
+            else
+                reach_.UnionWith(span);
+            any = true;
+        }
+        return reach_;
+    }
+
+private:
+    const BHybridLineList& lines_;
+    CEDOCRect reach_;
+    bool made_ = false;
+};
+
+bool OfferAll(CEDOCObList* list, bool images, BHybridLineList& lines, const CEDOCRect& limit, LinesReach& lineReach)
 {
     bool placed = false;
     if (!list)
@@ -43,6 +76,10 @@ bool OfferAll(CEDOCObList* list, bool images, BHybridLineList& lines, const CEDO
         CEDOCConstruct* object = AsConstruct(list->GetNextValue(p));
         if (images && object->mark == kDrawingClusterMark)
             continue;
+        // Outside the limit nothing is placed, whatever the lines' reach.
+        if (!limit.Contains(*object))
+            continue;
+        CEDOCRect& reach = lineReach.Get();
         if (!images && IsStraightPath(object) && static_cast<CEDOCPath*>(object)->IsHorizontalLine() &&
             object->right - object->left > 0.75f * (reach.right - reach.left))
             continue;
@@ -65,20 +102,7 @@ bool InsertGraphicsIntoLines(BHybridLineList& lines, CEDOCObList* paths, CEDOCOb
 {
     if ((!paths && !images) || lines.IsEmpty())
         return false;
-    CEDOCRect reach;
-    bool any = false;
-    for (ListPosition p = lines.GetHeadPosition(); p;) {
-        const BHybridLine* line = static_cast<const BHybridLine*>(lines.GetNextValue(p));
-        if (line->objects.IsEmpty())
-            continue;
-        const float w = DominantCharWidth(*line);
-        const CEDOCRect span(line->GetFirstObjectLeft() - w, line->top, line->GetLastObjectRight() + w, line->bottom);
-        if (!any)
-            reach = span;
-        else
-            reach.UnionWith(span);
-        any = true;
-    }
+    LinesReach reach(lines);
     while (true) {
         const bool placedImages = OfferAll(images, true, lines, limit, reach);
         const bool placedPaths = OfferAll(paths, false, lines, limit, reach);

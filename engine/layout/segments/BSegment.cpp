@@ -134,10 +134,9 @@ bool HasNoPlainWords(const CEDOCObList& phrases)
 
 void BSegment::TakeObjectsBack(CEDOCObList& texts, CEDOCPage& page)
 {
-    CEDOCObList phrases(10), paths(10), images(10), fields(10);
-    TakeObjectsByType(phrases, paths, images, fields);
-    texts.AddTailList(phrases);
+    // Every kind is appended in the order taken: phrases go straight to the texts and
+    // graphics to the page; only the fields wait, to follow the phrases.
+    CEDOCObList fields(10);
+    TakeObjectsByType(texts, page.paths, page.images, fields);
     texts.AddTailList(fields);
-    page.paths.AddTailList(paths);
-    page.images.AddTailList(images);
 }

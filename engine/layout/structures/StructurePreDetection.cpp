@@ -706,14 +706,8 @@ void DetectSubpageLists(BSubpage& node, CEDOCPage& page, int mode, PageAnalysisR
     for (const CEDOCObList* owners : {&node.textSegments, &node.assignedObjects})
         for (ListPosition p = owners->GetHeadPosition(); p;) {
             auto* segment = dynamic_cast<BTextSegment*>(owners->GetNextValue(p));
-            if (!segment)
-                continue;
-            CEDOCObList phrases, paths, images, fields;
-            segment->TakeObjectsByType(phrases, paths, images, fields);
-            objects.AddTailList(phrases);
-            objects.AddTailList(fields);
-            page.paths.AddTailList(paths);
-            page.images.AddTailList(images);
+            if (segment)
+                segment->TakeObjectsBack(objects, page);
         }
     if (objects.IsEmpty())
         return;

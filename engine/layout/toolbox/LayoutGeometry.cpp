@@ -324,6 +324,34 @@ bool InOrderBySide(const CEDOCObList& list, int side)
     return true;
 }
 
+// Whether every key is below the one before it (a key that is no number counts as the
+// highest, as in the sort).
+bool FallingBySide(const CEDOCObList& list, int side)
+{
+    float previous = std::numeric_limits<float>::infinity();
+    bool first = true;
+    for (ListPosition p = list.GetHeadPosition(); p;) {
+        float value = GetRectSide(*AsConstruct(list.GetNextValue(p)), side);
+        if (std::isnan(value))
+            value = std::numeric_limits<float>::infinity();
+        if (!first && !(value < previous))
+            return false;
+        first = false;
+        previous = value;
+    }
+    return true;
+}
+
+void ReverseList(CEDOCObList& list)
+{
+    ListPosition head = list.GetHeadPosition(), tail = list.GetTailPosition();
+    for (int i = list.GetCount() / 2; i > 0; --i) {
+        std::swap(list.GetAt(head), list.GetAt(tail));
+        list.GetNext(head);
+        list.GetPrev(tail);
+    }
+}
+
 } // namespace
 
 void SortListBySide(CEDOCObList& list, int side, bool reversed)
@@ -331,6 +359,13 @@ void SortListBySide(CEDOCObList& list, int side, bool reversed)
     // Lines are sorted again after small changes that mostly leave them in order.
     if (!reversed && InOrderBySide(list, side))
         return;
+    // A line joined from its right end comes in falling order: without ties, turned round it
+    // is sorted (and sorted then reversed, it stays as it is).
+    if (FallingBySide(list, side)) {
+        if (!reversed)
+            ReverseList(list);
+        return;
+    }
     KeyedObjects items;
     SortKeyed(list, items, [side](const CEDOCConstruct* o) { return GetRectSide(*o, side); }, true);
     if (reversed)

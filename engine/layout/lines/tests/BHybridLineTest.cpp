@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using layout_test::ModelFactory;
@@ -121,6 +123,41 @@ TEST(BHybridLine, DominantExtentCountsTheFirstObjectTwice)
     line.ComputeDominantExtent();
     EXPECT_FLOAT_EQ(line.top, 110);
     EXPECT_FLOAT_EQ(line.bottom, 100);
+}
+
+TEST(DominantOrder, BottomAboveALevelSettledByItsBounds)
+{
+    // The measured bottom lies between the lowest bottom and that of the first object taken
+    // (the one of most text): a level at or above the latter is never below the bottom, one
+    // under the lowest always is; between them, or with a bottom that is no number, only
+    // measuring tells.
+    struct Case {
+        float bottoms[3]; // of "abcdef" (taken first), "ab" and "a"
+        float level;
+        int settled;
+    };
+    const float nan = std::nanf("");
+    const Case cases[] = {
+        {{100, 100, 100}, 100, 0},  {{100, 100, 100}, 99.9f, 1}, {{100, 90, 95}, 100, 0},
+        {{100, 90, 95}, 89, 1},     {{100, 90, 95}, 92, -1},     {{90, 100, 95}, 95, 0},
+        {{100, nan, 95}, 50, -1},   {{100, 100, 100}, nan, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bottoms[0] << " " << c.bottoms[1] << " " << c.bottoms[2] << " level "
+                                        << c.level);
+        ModelFactory f;
+        DominantOrder order;
+        const char16_t* texts[] = {u"abcdef", u"ab", u"a"};
+        for (int i = 0; i < 3; ++i)
+            order.Append(f.PhraseIn(texts[i], CEDOCRect(10.0f * static_cast<float>(i), c.bottoms[i] + 10,
+                                                          10.0f * static_cast<float>(i) + 8, c.bottoms[i])));
+        EXPECT_EQ(order.BottomAbove(c.level), c.settled);
+        float top = 0, bottom = 0;
+        order.Measure(top, bottom);
+        if (c.settled >= 0) {
+            EXPECT_EQ(bottom > c.level, c.settled == 1);
+        }
+    }
 }
 
 TEST(BHybridLine, SortObjectsByReadingDirection)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -85,6 +86,65 @@ TEST(JoinPhrasesIntoLines, OverlappingPhrasesOfLittleVerticalOverlapCollide)
         BHybridLineList lines(true);
         JoinPhrasesIntoLines(phrases, lines, false, false);
         EXPECT_EQ(lines.GetCount(), c.lines);
+    }
+}
+
+TEST(JoinPhrasesIntoLines, APhraseWaitingAtTheSameHeightThatClashesOpensTheNextLine)
+{
+    // A row of phrases 3 below a line's phrase: each would join the line, unless one of the row
+    // clashes with it (a horizontal overlap of more than half a character), and then the whole
+    // row starts the next line. The row is taken from its last phrase on, so the others wait.
+    // Lines list their phrases in the order they joined.
+    struct Case {
+        float word;                    // left edge of the line's phrase, 20 wide
+        std::vector<float> row;        // left edges of the row's phrases, 20 wide each
+        const char* lines;
+    };
+    const float nan = std::nanf("");
+    const Case cases[] = {
+        {0, {16, 60}, "[word]\n[b][a]"},          // the first of the row clashes
+        {0, {40, 60}, "[word][b][a]"},             // the row beside the line, on its right
+        {100, {10, 130}, "[word][b][a]"},          // a waiting phrase beside it, on its left
+        {100, {84, 130}, "[word]\n[b][a]"},        // ... and over its left end
+        {100, {10, 40, 84, 130}, "[word]\n[d][c][b][a]"}, // a clash deep in the row
+        {0, {nan, 60}, "[word]\n[b][a]"},          // an edge that is no number clashes
+        {0, {-20, 20, 60}, "[word][c][b][a]"},     // touching on either side
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        ModelFactory f;
+        CEDOCObList phrases(10);
+        phrases.AddTail(f.PhraseIn(u"word", CEDOCRect(c.word, 110, c.word + 20, 100)));
+        std::u16string name = u"a";
+        for (float left : c.row) {
+            phrases.AddTail(f.PhraseIn(name, CEDOCRect(left, 107, std::isnan(left) ? 20 : left + 20, 97)));
+            ++name[0];
+        }
+        BHybridLineList lines(true);
+        JoinPhrasesIntoLines(phrases, lines, false, false);
+        EXPECT_EQ(PrintLines(lines), c.lines);
+    }
+}
+
+TEST(JoinPhrasesIntoLines, ALineSpansTheHeightOfMostOfItsText)
+{
+    // The line starts at the highest phrase, a short one; the longer one that joins it sets
+    // its extent, whether a line follows it or not.
+    for (bool below : {false, true}) {
+        SCOPED_TRACE(below);
+        ModelFactory f;
+        CEDOCObList phrases(10);
+        phrases.AddTail(f.PhraseIn(u"a", CEDOCRect(0, 112, 5, 100)));
+        phrases.AddTail(f.PhraseIn(u"abcdefgh", CEDOCRect(20, 111, 60, 101)));
+        if (below)
+            phrases.AddTail(f.PhraseIn(u"below", CEDOCRect(0, 80, 25, 70)));
+        BHybridLineList built(true);
+        JoinPhrasesIntoLines(phrases, built, false, false);
+        ASSERT_EQ(built.GetCount(), below ? 2 : 1);
+        const BHybridLine& line = LineAt(built, 0);
+        EXPECT_EQ(PrintLine(line), "[a][abcdefgh]");
+        EXPECT_FLOAT_EQ(line.top, 111);
+        EXPECT_FLOAT_EQ(line.bottom, 101);
     }
 }
 
@@ -219,6 +279,44 @@ TEST(ExtractLeaders, Runs)
         line.AddObject(f.Phrase(u"7", dots->right + 2, 100));
         EXPECT_EQ(line.ExtractLeaders(u'.'), c.moved);
         EXPECT_EQ(line.leaders.GetCount(), c.moved > 0 ? 1 : 0);
+    }
+}
+
+TEST(ExtractLeadersFromLines, TheFirstUnitWithARunIsTaken)
+{
+    // Dots are looked for first, then dashes, then replacement characters; a line gives up
+    // the runs of one unit at most.
+    struct Case {
+        std::vector<std::u16string> texts; // after "Entry", 2 apart, ending in "7"
+        int moved;
+        const char* leaders;
+    };
+    const Case cases[] = {
+        {{u"------"}, 6, "[------]"},
+        {{u"..........", u"------"}, 10, "[..........]"},
+        {{u"------", u"......"}, 6, "[......]"},
+        {{u"\xFFFD\xFFFD\xFFFD\xFFFD\xFFFD\xFFFD"}, 6, "[\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD]"},
+        {{u"--"}, 2, "[--]"},
+        {{u"-.-.-.-"}, 0, ""},
+        {{u"", u"------"}, 6, "[][------]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.leaders);
+        ModelFactory f;
+        auto* line = new BHybridLine(f.Phrase(u"Entry", 10, 100));
+        float x = AsConstruct(line->objects.GetHead())->right + 2;
+        for (const std::u16string& text : c.texts) {
+            CEDOCPhrase* phrase = f.Phrase(text, x, 100);
+            line->AddObject(phrase);
+            x = phrase->right + 2;
+        }
+        line->AddObject(f.Phrase(u"7", x, 100));
+        BHybridLineList lines(true);
+        lines.AddTail(line);
+        int count = 0;
+        ExtractLeadersFromLines(lines, count);
+        EXPECT_EQ(count, c.moved);
+        EXPECT_EQ(PrintLeaders(*line), c.leaders);
     }
 }
 

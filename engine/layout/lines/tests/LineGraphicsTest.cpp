@@ -66,6 +66,28 @@ TEST(InsertGraphicsIntoLines, WhatStaysOut)
     }
 }
 
+TEST(InsertGraphicsIntoLines, GraphicsOutsideTheLimitChangeNothingForTheOthers)
+{
+    // Pictures and rules off the page come first in their lists: the icon between words still
+    // joins its line, and the rule across the block, measured against the lines' reach, still
+    // stays out.
+    for (int outside : {0, 1, 3}) {
+        SCOPED_TRACE(outside);
+        Block b;
+        for (int i = 0; i < outside; ++i) {
+            const float x = 700 + 20 * static_cast<float>(i);
+            b.images.AddTail(b.f.Image(CEDOCRect(x, 790, x + 10, 781)));
+            b.paths.AddTail(b.f.Rule(x, 779, x + 10, 779));
+        }
+        b.images.AddTail(b.f.Image(CEDOCRect(64, 790, 74, 781)));
+        b.paths.AddTail(b.f.Rule(0, 779, 108, 779));
+        EXPECT_TRUE(InsertGraphicsIntoLines(b.lines, &b.paths, &b.images, kPage));
+        EXPECT_EQ(PrintLines(b.lines), "[alpha][beta][#image][gamma]\n[delta][epsilon][zeta]");
+        EXPECT_EQ(b.images.GetCount(), outside);
+        EXPECT_EQ(b.paths.GetCount(), outside + 1);
+    }
+}
+
 TEST(InsertGraphicsIntoLines, NothingToPlace)
 {
     Block b;

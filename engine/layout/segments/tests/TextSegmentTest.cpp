@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace layout_test;
 
 namespace {
@@ -140,6 +142,49 @@ TEST(TextSegment, SplitAtEdgeMovesObjectsOnce)
     segments.AddTail(upper.get());
     segments.AddTail(segment.get());
     EXPECT_EQ(CheckSegments(segments, &page), "");
+}
+
+TEST(TextSegment, TakeObjectsBackAppendsEachKindInOrder)
+{
+    // Phrases in line order, then fields, after what the list held; graphics after the page's.
+    ModelFactory f;
+    PageAnalysisRecord record;
+    CEDOCPage page;
+    BTextSegment segment(record);
+    CEDOCObject* field = f.FormField(1, CEDOCRect(0, 110, 10, 100));
+    CEDOCObject* path = f.Rule(0, 95, 50, 95);
+    CEDOCObject* image = f.Image(CEDOCRect(60, 110, 70, 100));
+    CEDOCObject* one = f.Phrase(u"one", 20, 100);
+    CEDOCObject* two = f.Phrase(u"two", 0, 80);
+    CEDOCObject* three = f.Phrase(u"three", 30, 80);
+    auto* first = new BHybridLine(field);
+    for (CEDOCObject* object : {one, path, image})
+        first->AddObject(object);
+    auto* second = new BHybridLine(two);
+    second->AddObject(three);
+    segment.lines.AddTail(first);
+    segment.lines.AddTail(second);
+    CEDOCObject* held = f.Phrase(u"held", 0, 200);
+    CEDOCObject* pagePath = f.Rule(0, 300, 50, 300);
+    CEDOCObject* pageImage = f.Image(CEDOCRect(0, 320, 10, 310));
+    CEDOCObList texts(10);
+    texts.AddTail(held);
+    page.paths.AddTail(pagePath);
+    page.images.AddTail(pageImage);
+    segment.TakeObjectsBack(texts, page);
+    const auto listed = [](const CEDOCObList& list) {
+        std::vector<CEDOCObject*> out;
+        for (ListPosition p = list.GetHeadPosition(); p;)
+            out.push_back(list.GetNextValue(p));
+        return out;
+    };
+    EXPECT_EQ(listed(texts), (std::vector<CEDOCObject*>{held, one, two, three, field}));
+    EXPECT_EQ(listed(page.paths), (std::vector<CEDOCObject*>{pagePath, path}));
+    EXPECT_EQ(listed(page.images), (std::vector<CEDOCObject*>{pageImage, image}));
+    EXPECT_TRUE(segment.lines.IsEmpty());
+    // The factory deletes the objects, not the page.
+    page.paths.RemoveAll();
+    page.images.RemoveAll();
 }
 
 TEST(TextSegment, MergeFromTakesEverythingOnce)

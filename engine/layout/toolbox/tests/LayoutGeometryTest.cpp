@@ -110,6 +110,37 @@ TEST(ObjectLists, SortedBySideAsAVectorMatchesTheList)
     }
 }
 
+TEST(ObjectLists, InPlaceSortOfFallingLists)
+{
+    // Lists that fall all the way are turned round; a tie or a second edge that is no number
+    // leaves them to the sort. Either way the order is the one sorting into a new list gives.
+    const float nan = std::nanf("");
+    const std::vector<std::vector<float>> lefts = {
+        {5, 4, 3, 2, 1}, {5, 4, 4, 2, 1}, {nan, 4, 3}, {nan, nan, 3}, {4, nan, 3}, {7}, {},
+    };
+    for (const auto& keys : lefts) {
+        for (bool reversed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << keys.size() << " objects" << (reversed ? ", reversed" : ""));
+            ModelFactory f;
+            CEDOCObList objects(10);
+            for (float left : keys)
+                objects.AddTail(f.Image(CEDOCRect(left, 10, std::isnan(left) ? 1 : left + 1, 0)));
+            CEDOCObList sorted(10);
+            SortBySide(objects, sorted, 0);
+            std::vector<CEDOCObject*> want;
+            for (ListPosition p = sorted.GetHeadPosition(); p;)
+                want.push_back(sorted.GetNextValue(p));
+            if (reversed)
+                std::reverse(want.begin(), want.end());
+            SortListBySide(objects, 0, reversed);
+            std::vector<CEDOCObject*> got;
+            for (ListPosition p = objects.GetHeadPosition(); p;)
+                got.push_back(objects.GetNextValue(p));
+            EXPECT_EQ(got, want);
+        }
+    }
+}
+
 TEST(ObjectLists, OrderingsKeepOrReverseTies)
 {
     ModelFactory f;
