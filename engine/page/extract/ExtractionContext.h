@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+class CEDOCFont;
+
 // Option flags of a page extraction.
 enum ExtractionOption {
     kOptionPaintPaths = 0x0001,
@@ -125,6 +127,9 @@ public:
     const FontTextInfo* nameTraitsInfo = nullptr;
     int nameTraits = 0;
     int fontKind = 0;
+    // Its memo of the page font the last phrase took and the summary it was taken for (not owned).
+    const FontTextInfo* lastFontInfo = nullptr;
+    CEDOCFont* lastFont = nullptr;
     // Its memo of the last run direction worked out, by the bits of the matrix's a, b, c, d.
     bool directionKnown = false;
     double directionKey[4] = {};

@@ -207,8 +207,7 @@ private:
 
         if (!dropped) {
             pending_.text.push_back(u);
-            pending_.letterBoxes.push_back(glyph);
-            pending_.corners.push_back(Corners(mapping_, pen_, glyphTop_, pen_ + x, glyphBottom_));
+            pending_.glyphs.push_back({glyph, Corners(mapping_, pen_, glyphTop_, pen_ + x, glyphBottom_)});
             pending_.charsetRow = row;
             pending_.overprintMark = overprint.mark;
             pending_.glyphClass = a;
@@ -255,8 +254,7 @@ private:
         PendingRun space;
         const GlyphBoxes boxes = MapGlyph(runEnd_, to);
         space.text.push_back(u' ');
-        space.letterBoxes.push_back(boxes.glyph);
-        space.corners.push_back(Corners(mapping_, runEnd_, glyphTop_, to, glyphBottom_));
+        space.glyphs.push_back({boxes.glyph, Corners(mapping_, runEnd_, glyphTop_, to, glyphBottom_)});
         space.AddBoxes(boxes.glyph, boxes.font);
         space.glyphClass = kGlyphClassSpace;
         space.charsetRow = GlyphCharsetRow(u' ', info_);
@@ -352,8 +350,7 @@ void PlaceVerticalRun(TextRun& run, ExtractionContext& context)
             const OrelRect box = mapping.MapBox(OrelRect(left, top, right, bottom));
             PendingRun glyph;
             glyph.text.push_back(u);
-            glyph.letterBoxes.push_back(box);
-            glyph.corners.push_back(Corners(mapping, left, top, right, bottom));
+            glyph.glyphs.push_back({box, Corners(mapping, left, top, right, bottom)});
             glyph.AddBoxes(box, box);
             glyph.glyphClass = GlyphClassOf(u, true, false);
             glyph.charsetRow = GlyphCharsetRow(u, info);

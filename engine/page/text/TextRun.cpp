@@ -36,8 +36,7 @@ void PendingRun::AddOverprintBox(const OrelRect& box)
 void PendingRun::Clear()
 {
     text.clear();
-    letterBoxes.clear();
-    corners.clear();
+    glyphs.clear();
     hasBoxes = false;
     hasOverprintBox = false;
     glyphBox = OrelRect();

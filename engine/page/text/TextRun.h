@@ -39,10 +39,15 @@ struct TextRun {
     uint32_t source[8] = {};
 };
 
+// A glyph of a pending run: its box on the page, and its corners as a letter keeps them.
+struct PendingGlyph {
+    OrelRect box;
+    std::array<CEDOCPoint, 4> corners;
+};
+
 struct PendingRun {
     std::u16string text;
-    std::vector<OrelRect> letterBoxes;
-    std::vector<std::array<CEDOCPoint, 4>> corners;
+    std::vector<PendingGlyph> glyphs;  // one per unit of `text`
     OrelRect glyphBox;  // B: the union of the glyph boxes
     OrelRect fontBox;   // F: the union of the font boxes
     bool hasBoxes = false;
