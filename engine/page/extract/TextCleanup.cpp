@@ -374,6 +374,8 @@ void RemoveDuplicateRuns(CEDOCPage& page)
     CEDOCObList& phrases = page.phrases;
     std::vector<Entry> entries;
     std::vector<CEDOCRect> rects;
+    entries.reserve(static_cast<size_t>(phrases.GetCount()));
+    rects.reserve(static_cast<size_t>(phrases.GetCount()));
     for (ListPosition p = phrases.GetHeadPosition(); p;) {
         ListPosition at = p;
         auto* phrase = static_cast<CEDOCPhrase*>(phrases.GetNextValue(p));
