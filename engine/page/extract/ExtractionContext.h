@@ -17,6 +17,7 @@
 #include "engine/page/model/SpatialGrid.h"
 #include "engine/page/paint/PaintState.h"
 #include "engine/page/text/GlyphNameTable.h"
+#include "engine/page/text/PhraseColors.h"
 #include "engine/page/text/RunDirection.h"
 #include "platform/region/Region.h"
 
@@ -127,6 +128,9 @@ public:
     const FontTextInfo* nameTraitsInfo = nullptr;
     int nameTraits = 0;
     int fontKind = 0;
+    // Its memo of the last colours worked out for a phrase, by their arguments (the options
+    // never change).
+    PhraseColorsMemo phraseColors;
     // Its memo of the page font the last phrase took and the summary it was taken for (not owned).
     const FontTextInfo* lastFontInfo = nullptr;
     CEDOCFont* lastFont = nullptr;

@@ -73,6 +73,12 @@ public:
     // Empties `out`, then appends each phrase that Place put in a cell `r` touches and whose box
     // shares area with `r` (both boxes with their sides in order), once, in no set order.
     void FindOverlapping(const CEDOCRect& r, std::vector<CEDOCPhrase*>& out) const;
+    // False when FindOverlapping would surely give nothing: asked for every glyph shown, so
+    // kept where callers can inline it.
+    bool MayOverlapPlaced(const CEDOCRect& r) const
+    {
+        return !(band_.summarized && r.top == band_.top && r.bottom == band_.bottom && !(r.left < band_.maxRight));
+    }
 
     int rows;
     int columns;

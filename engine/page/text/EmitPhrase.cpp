@@ -121,7 +121,8 @@ int FontFlags(const FontTextInfo& info, int nameTraits, int fontKind, const std:
     }
     if (info.hasToUnicode || info.isSymbol || info.isZapfDingbats || (nameTraits & kNameEuro))
         flags |= CEDOCFont::kNonSymbolic;
-    if (ContainsCJK(text.c_str()) && ContainsCJKCompatibilityForm(text.c_str()))
+    // A compatibility form is a CJK unit itself.
+    if (ContainsCJKCompatibilityForm(text.c_str()))
         flags |= CEDOCFont::kVertical;
     if ((nameTraits & kNameBold) || (charsetRow == 14 && (nameTraits & kNameEastAsianBold)))
         flags |= CEDOCFont::kBold;
@@ -307,8 +308,18 @@ void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext
 
     uint32_t areaColor = 0;
     const bool areaFound = FindBackground(context, box, areaColor);
-    const PhraseColors colors = ResolvePhraseColors(textRun.textColor, areaFound, areaColor,
-                                                    (context.options & kOptionKeepSameColorText) != 0);
+    // Runs of a page mostly share their colours: the last answer is kept.
+    PhraseColorsMemo& memo = context.phraseColors;
+    if (!memo.known || memo.textColor != textRun.textColor || memo.areaFound != areaFound ||
+        memo.areaColor != areaColor) {
+        memo.colors = ResolvePhraseColors(textRun.textColor, areaFound, areaColor,
+                                          (context.options & kOptionKeepSameColorText) != 0);
+        memo.known = true;
+        memo.textColor = textRun.textColor;
+        memo.areaFound = areaFound;
+        memo.areaColor = areaColor;
+    }
+    const PhraseColors colors = memo.colors;
     if (colors.dropped || ComposeAccentOverPage(run, context))
         return;
 

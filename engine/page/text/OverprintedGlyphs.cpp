@@ -48,6 +48,8 @@ OverprintResult FindOverprintedGlyphs(char16_t unit, const OrelRect& glyphBox, u
     if (unit == 0x0020 || unit == 0 || !context.grid || context.overprintWorkLeft <= 0)
         return result;
     const CEDOCRect g = OverprintRect(glyphBox);
+    if (!context.grid->MayOverlapPlaced(g))
+        return result;
     std::vector<CEDOCPhrase*>& phrases = context.overprintCandidates;
     context.grid->FindOverlapping(g, phrases);
     // Most glyphs meet no earlier phrase.
