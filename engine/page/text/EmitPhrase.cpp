@@ -350,6 +350,7 @@ void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext
     if (textRun.text.renderMode == 3)
         phrase->state = 2;
 
+    phrase->letters.ExpectElements(static_cast<int>(std::min(text.size(), run.glyphs.size())));
     for (std::size_t i = 0; i < text.size() && i < run.glyphs.size(); ++i) {
         const PendingGlyph& glyph = run.glyphs[i];
         CEDOCRect letterBox = ModelRect(glyph.box);
