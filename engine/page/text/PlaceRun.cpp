@@ -37,11 +37,17 @@ CEDOCPoint ModelPoint(const OrelPoint& p)
     return q;
 }
 
-std::array<CEDOCPoint, 4> Corners(const TextSpaceMapping& mapping, double left, double top, double right, double bottom)
+// Appends a glyph of box `box` whose text-space box is (left, top, right, bottom). It is
+// written in place: a record built aside and copied in is read back before its stores land.
+void AddGlyph(PendingRun& run, const OrelRect& box, const TextSpaceMapping& mapping, double left, double top,
+              double right, double bottom)
 {
     OrelPoint p[4];
     mapping.MapCorners(left, top, right, bottom, p);
-    return {ModelPoint(p[0]), ModelPoint(p[1]), ModelPoint(p[2]), ModelPoint(p[3])};
+    PendingGlyph& glyph = run.glyphs.emplace_back();
+    glyph.box = box;
+    for (int k = 0; k < 4; ++k)
+        glyph.corners[k] = ModelPoint(p[k]);
 }
 
 bool IsType3(const FontTextInfo& info)
@@ -207,7 +213,7 @@ private:
 
         if (!dropped) {
             pending_.text.push_back(u);
-            pending_.glyphs.push_back({glyph, Corners(mapping_, pen_, glyphTop_, pen_ + x, glyphBottom_)});
+            AddGlyph(pending_, glyph, mapping_, pen_, glyphTop_, pen_ + x, glyphBottom_);
             pending_.charsetRow = row;
             pending_.overprintMark = overprint.mark;
             pending_.glyphClass = a;
@@ -254,7 +260,7 @@ private:
         PendingRun space;
         const GlyphBoxes boxes = MapGlyph(runEnd_, to);
         space.text.push_back(u' ');
-        space.glyphs.push_back({boxes.glyph, Corners(mapping_, runEnd_, glyphTop_, to, glyphBottom_)});
+        AddGlyph(space, boxes.glyph, mapping_, runEnd_, glyphTop_, to, glyphBottom_);
         space.AddBoxes(boxes.glyph, boxes.font);
         space.glyphClass = kGlyphClassSpace;
         space.charsetRow = GlyphCharsetRow(u' ', info_);
@@ -350,7 +356,7 @@ void PlaceVerticalRun(TextRun& run, ExtractionContext& context)
             const OrelRect box = mapping.MapBox(OrelRect(left, top, right, bottom));
             PendingRun glyph;
             glyph.text.push_back(u);
-            glyph.glyphs.push_back({box, Corners(mapping, left, top, right, bottom)});
+            AddGlyph(glyph, box, mapping, left, top, right, bottom);
             glyph.AddBoxes(box, box);
             glyph.glyphClass = GlyphClassOf(u, true, false);
             glyph.charsetRow = GlyphCharsetRow(u, info);
