@@ -189,8 +189,12 @@ public:
             const float height = r.top - r.bottom;
             const int exponent = height > 0 ? std::ilogb(height) : std::numeric_limits<int>::min();
             auto band = std::find_if(bands_.begin(), bands_.end(), [&](const Band& b) { return b.exponent == exponent; });
-            if (band == bands_.end())
+            if (band == bands_.end()) {
                 band = bands_.insert(bands_.end(), Band{exponent, 0, {}, {}});
+                // Most pages' runs share one band: the first is sized for all that are left.
+                if (bands_.size() == 1)
+                    band->boxes.reserve(rects.size() - k);
+            }
             band->tallest = std::max(band->tallest, height);
             band->boxes.push_back({r.bottom, r.left, r.right, r.top, static_cast<int>(k)});
         }
