@@ -121,13 +121,18 @@ public:
             threshold_ += tc_;
         runSize_ = run.effectiveSize;
         eastAsianFont_ = info_.subtype == "Type0" || info_.hasToUnicode;
-        euroName_ = HasEuroFontName(info_);
+        // Runs mostly follow runs of the same font: what its units are is kept from one to the next.
+        if (context.glyphKindsInfo != &info_) {
+            context.glyphKindsInfo = &info_;
+            context.glyphKindsEuroName = HasEuroFontName(info_);
+            std::fill(std::begin(context.glyphRows), std::end(context.glyphRows), kUnknown);
+            std::fill(std::begin(context.glyphClasses), std::end(context.glyphClasses), kUnknown);
+        }
+        euroName_ = context.glyphKindsEuroName;
         glyphY_ = {glyphTop_, glyphBottom_};
         fontY_ = {fontTop_, fontBottom_};
         separable_ = mapping_.MapYExtent(glyphY_.first, glyphY_.second) &&
                      mapping_.MapYExtent(fontY_.first, fontY_.second);
-        std::fill(std::begin(rows_), std::end(rows_), kUnknown);
-        std::fill(std::begin(classes_), std::end(classes_), kUnknown);
     }
 
     void Place()
@@ -232,13 +237,13 @@ private:
         previousClass_ = a;
     }
 
-    // A unit's charset row and class hold for the whole run: those of the first units are
-    // worked out once each.
+    // A unit's charset row and class hold for its font: those of the first units are worked
+    // out once each.
     int RowOf(char16_t u)
     {
         if (u >= kKnownUnits)
             return GlyphCharsetRow(u, info_, euroName_);
-        int8_t& row = rows_[u];
+        int8_t& row = context_.glyphRows[u];
         if (row == kUnknown)
             row = static_cast<int8_t>(GlyphCharsetRow(u, info_, euroName_));
         return row;
@@ -248,7 +253,7 @@ private:
     {
         if (u >= kKnownUnits)
             return GlyphClassOf(u, eastAsianFont_, true);
-        int8_t& glyphClass = classes_[u];
+        int8_t& glyphClass = context_.glyphClasses[u];
         if (glyphClass == kUnknown)
             glyphClass = static_cast<int8_t>(GlyphClassOf(u, eastAsianFont_, true));
         return glyphClass;
@@ -309,10 +314,8 @@ private:
     double runSize_ = 0;
     bool eastAsianFont_ = false;
     bool euroName_ = false;
-    static constexpr char16_t kKnownUnits = 256;
-    static constexpr int8_t kUnknown = INT8_MAX;  // no row or class is as large
-    int8_t rows_[kKnownUnits];
-    int8_t classes_[kKnownUnits];
+    static constexpr char16_t kKnownUnits = ExtractionContext::kGlyphKindUnits;
+    static constexpr int8_t kUnknown = ExtractionContext::kGlyphKindUnknown;
     int previousClass_ = kGlyphClassText;
     bool previousLower_ = false;
     PendingRun pending_;
