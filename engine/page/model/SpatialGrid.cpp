@@ -26,6 +26,7 @@ SpatialGrid::SpatialGrid(const CEDOCRect& area, int rows, int columns)
     cellHeight = this->rows ? area.Height() / static_cast<float>(this->rows) : 0;
     cellWidth = this->columns ? area.Width() / static_cast<float>(this->columns) : 0;
     cells_.resize(static_cast<size_t>(this->rows) * static_cast<size_t>(this->columns));
+    rowBoxes_.resize(static_cast<size_t>(this->rows));
 }
 
 std::unique_ptr<CSpatialMapZone> SpatialGrid::MakeCell(int row, int column) const
@@ -46,7 +47,8 @@ CSpatialMapZone* SpatialGrid::Cell(int row, int column) const
 
 void SpatialGrid::Place(CEDOCPhrase* phrase)
 {
-    ForEachCell(*phrase, [phrase](CSpatialMapZone* cell) {
+    ForEachCell(*phrase, [this, phrase](CSpatialMapZone* cell) {
+        ++rowBoxes_[static_cast<size_t>(cell->row)];
         cell->phrases.AddTail(phrase);
         // A cell that holds one phrase usually holds several: skip the smallest growths.
         if (cell->placed.empty())
@@ -87,8 +89,13 @@ void SpatialGrid::FindOverlapping(const CEDOCRect& r, std::vector<CEDOCPhrase*>&
     }
     if (band.r0 > band.r1)
         return;
-    if (!band.summarized && ++band.queries >= 2)
-        SummarizeBand();
+    if (!band.summarized && ++band.queries >= 2) {
+        std::size_t boxes = 0;
+        for (int i = band.r0; i <= band.r1; ++i)
+            boxes += rowBoxes_[static_cast<size_t>(i)];
+        if (band.queries * kBoxesPerQuestion >= boxes)
+            SummarizeBand();
+    }
     // A box that shares area with `r` reaches right of its left side.
     if (band.summarized && !(r.left < band.maxRight))
         return;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -140,16 +141,18 @@ private:
     }
 
     mutable std::vector<std::unique_ptr<CSpatialMapZone>> cells_;
+    std::vector<std::size_t> rowBoxes_;  // per row: the boxes Place put in its cells
 
     // The glyphs of a run share their y extent, and they mostly go on to the right of all that
     // was placed beside them: FindOverlapping keeps how far right the placed boxes that meet the
-    // last band it was asked about reach, once the band is asked about again, and Place widens
-    // it.
+    // last band it was asked about reach, and Place widens it. Finding that reads every box of
+    // the band's rows, so it is done only once enough questions about the band share the cost.
+    static constexpr std::size_t kBoxesPerQuestion = 32;
     struct Band {
         bool known = false;
         float top = 0, bottom = 0;
         int r0 = 0, r1 = 0;  // its rows: none when r0 > r1
-        int queries = 0;
+        std::size_t queries = 0;
         bool summarized = false;
         float maxRight = 0;
     };
