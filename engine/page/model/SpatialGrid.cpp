@@ -7,7 +7,7 @@
 #include <limits>
 
 CSpatialMapZone::CSpatialMapZone(int row, int column, const CEDOCRect& rect)
-    : CDocRegion(CEDOCPath(), kNoColor), row(row), column(column)
+    : CDocRegion(kNoColor), row(row), column(column)
 {
     CEDOCRect::operator=(rect);
 }

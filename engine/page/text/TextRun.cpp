@@ -22,13 +22,6 @@ void Join(OrelRect& target, bool& has, const OrelRect& box)
 
 }  // namespace
 
-void PendingRun::AddBoxes(const OrelRect& glyph, const OrelRect& font)
-{
-    bool hasFont = hasBoxes;
-    Join(glyphBox, hasBoxes, glyph);
-    Join(fontBox, hasFont, font);
-}
-
 void PendingRun::AddOverprintBox(const OrelRect& box)
 {
     Join(overprintBox, hasOverprintBox, box);
