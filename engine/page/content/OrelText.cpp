@@ -96,6 +96,12 @@ void OrelText::ReadLiteral(StringIterator& it, std::string& out)
     it.Advance();
     int depth = 1;
     for (;;) {
+        // Bytes that neither escape nor bracket go over in one piece.
+        const char* plain = it.cur;
+        while (plain < it.end && *plain != '\\' && *plain != '(' && *plain != ')')
+            ++plain;
+        out.append(it.cur, plain);
+        it.cur = plain;
         unsigned char c = it.Peek();
         if (c == '(') {
             ++depth;

@@ -127,6 +127,14 @@ void Tokenizer::ReadRawLiteral(std::string& out)
     StringIterator& it = *it_;
     int depth = 0;
     do {
+        // Inside the string, bytes that neither escape nor bracket go over in one piece.
+        if (depth >= 1) {
+            const char* plain = it.cur;
+            while (plain < it.end && *plain != '\\' && *plain != '(' && *plain != ')')
+                ++plain;
+            out.append(it.cur, plain);
+            it.cur = plain;
+        }
         const unsigned char c = it.Peek();
         out.push_back(static_cast<char>(c));
         if (c == '\\') {

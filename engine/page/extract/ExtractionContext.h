@@ -17,12 +17,17 @@
 #include "engine/page/model/SpatialGrid.h"
 #include "engine/page/paint/PaintState.h"
 #include "engine/page/text/GlyphNameTable.h"
+#include "engine/page/text/PhraseColors.h"
 #include "engine/page/text/RunDirection.h"
 #include "platform/region/Region.h"
 
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+class CEDOCFont;
 
 // Option flags of a page extraction.
 enum ExtractionOption {
@@ -125,6 +130,21 @@ public:
     const FontTextInfo* nameTraitsInfo = nullptr;
     int nameTraits = 0;
     int fontKind = 0;
+    // Its memo of the charset rows and glyph classes of units below 256 in the font summary
+    // whose text it last placed, and of whether that font's name is a Euro font's; the rows
+    // and classes read kGlyphKindUnknown until worked out.
+    static constexpr int kGlyphKindUnits = 256;
+    static constexpr int8_t kGlyphKindUnknown = INT8_MAX;  // no row or class is as large
+    const FontTextInfo* glyphKindsInfo = nullptr;
+    bool glyphKindsEuroName = false;
+    int8_t glyphRows[kGlyphKindUnits] = {};
+    int8_t glyphClasses[kGlyphKindUnits] = {};
+    // Its memo of the last colours worked out for a phrase, by their arguments (the options
+    // never change).
+    PhraseColorsMemo phraseColors;
+    // Its memo of the page font the last phrase took and the summary it was taken for (not owned).
+    const FontTextInfo* lastFontInfo = nullptr;
+    CEDOCFont* lastFont = nullptr;
     // Its memo of the last run direction worked out, by the bits of the matrix's a, b, c, d.
     bool directionKnown = false;
     double directionKey[4] = {};

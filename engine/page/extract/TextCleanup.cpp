@@ -155,6 +155,20 @@ bool RepeatsText(const CEDOCPhrase& part, const CEDOCPhrase& whole)
     return false;
 }
 
+// std::lower_bound over [from, last), for a range whose elements before `from` all go before
+// `value`: the search widens from `from`, so an answer near it costs a few comparisons.
+template <class It, class T, class Comp>
+It LowerBoundFrom(It from, It last, const T& value, Comp comp)
+{
+    It low = from;
+    std::ptrdiff_t step = 1;
+    while (last - low >= step && comp(*(low + (step - 1)), value)) {
+        low += step;
+        step *= 2;
+    }
+    return std::lower_bound(low, low + std::min(step - 1, last - low), value, comp);
+}
+
 // The runs of a page sorted by their bottom edge, highest first, for the duplicate-run pass, in bands of
 // heights within a factor of two: a run meets a box only if its bottom lies within its band's
 // tallest height below the box's bottom, so a query reads a narrow stretch of each band. Runs
@@ -175,8 +189,12 @@ public:
             const float height = r.top - r.bottom;
             const int exponent = height > 0 ? std::ilogb(height) : std::numeric_limits<int>::min();
             auto band = std::find_if(bands_.begin(), bands_.end(), [&](const Band& b) { return b.exponent == exponent; });
-            if (band == bands_.end())
+            if (band == bands_.end()) {
                 band = bands_.insert(bands_.end(), Band{exponent, 0, {}, {}});
+                // Most pages' runs share one band: the first is sized for all that are left.
+                if (bands_.size() == 1)
+                    band->boxes.reserve(rects.size() - k);
+            }
             band->tallest = std::max(band->tallest, height);
             band->boxes.push_back({r.bottom, r.left, r.right, r.top, static_cast<int>(k)});
         }
@@ -198,12 +216,14 @@ public:
         }
     }
 
-    // The keys above `after` of the runs that may share area with `box`, sorted.
-    void Query(const CEDOCRect& box, std::vector<int>& keys, int after) const
+    // The keys above `after` of the runs that may share area with `box`, sorted. Runs that only
+    // touch it (the next word of a line) share none and are left out. Runs mostly come in
+    // reading order, so each search starts where the one before it ended when it can.
+    void Query(const CEDOCRect& box, std::vector<int>& keys, int after)
     {
         keys.clear();
         const bool finite = Finite(box);
-        for (const Band& band : bands_) {
+        for (Band& band : bands_) {
             if (!finite) {
                 for (const Box& b : band.boxes)
                     if (b.key > after)
@@ -211,15 +231,29 @@ public:
                 continue;
             }
             const float lowest = box.bottom - band.tallest;
-            auto line = std::lower_bound(band.lines.begin(), band.lines.end(), box.top,
-                                         [](const Line& l, float value) { return l.bottom > value; });
+            // A lower top leaves at least as many lines above it.
+            const auto lineFrom = band.hintKnown && box.top <= band.hintTop
+                                      ? band.lines.begin() + static_cast<std::ptrdiff_t>(band.hint)
+                                      : band.lines.begin();
+            auto line = LowerBoundFrom(lineFrom, band.lines.end(), box.top,
+                                       [](const Line& l, float value) { return l.bottom > value; });
+            band.hint = static_cast<size_t>(line - band.lines.begin());
+            band.hintTop = box.top;
+            band.hintKnown = true;
             for (; line != band.lines.end() && line->bottom >= lowest; ++line) {
                 const auto first = band.boxes.begin() + static_cast<std::ptrdiff_t>(line->begin);
                 const auto last = band.boxes.begin() + static_cast<std::ptrdiff_t>(line->end);
-                auto it = std::lower_bound(first, last, box.left - line->widest,
-                                           [](const Box& b, float value) { return b.left < value; });
+                // A greater left leaves at least as many boxes before it.
+                const float left = box.left - line->widest;
+                const auto from =
+                    line->hintKnown && left >= line->hintLeft ? first + static_cast<std::ptrdiff_t>(line->hint) : first;
+                auto it = LowerBoundFrom(from, last, left, [](const Box& b, float value) { return b.left < value; });
+                line->hint = static_cast<size_t>(it - first);
+                line->hintLeft = left;
+                line->hintKnown = true;
                 for (; it != last && it->left <= box.right; ++it)
-                    if (it->key > after && it->top >= box.bottom && it->right >= box.left)
+                    if (it->key > after && it->top > box.bottom && it->right > box.left && it->left < box.right &&
+                        it->bottom < box.top)
                         keys.push_back(it->key);
             }
         }
@@ -234,17 +268,25 @@ private:
         float bottom, left, right, top;
         int key;
     };
-    // The boxes of one band that share a bottom edge: boxes[begin] up to boxes[end].
+    // The boxes of one band that share a bottom edge: boxes[begin] up to boxes[end]. The last
+    // search of the line was for `hintLeft` and ended at boxes[begin + hint].
     struct Line {
         float bottom;
         float widest;
         size_t begin, end;
+        bool hintKnown = false;
+        float hintLeft = 0;
+        size_t hint = 0;
     };
+    // The last search of the band's lines was for `hintTop` and ended at lines[hint].
     struct Band {
         int exponent;
         float tallest;
         std::vector<Box> boxes;
         std::vector<Line> lines;
+        bool hintKnown = false;
+        float hintTop = 0;
+        size_t hint = 0;
     };
     static bool Finite(const CEDOCRect& r)
     {
@@ -374,13 +416,15 @@ void RemoveDuplicateRuns(CEDOCPage& page)
     CEDOCObList& phrases = page.phrases;
     std::vector<Entry> entries;
     std::vector<CEDOCRect> rects;
+    entries.reserve(static_cast<size_t>(phrases.GetCount()));
+    rects.reserve(static_cast<size_t>(phrases.GetCount()));
     for (ListPosition p = phrases.GetHeadPosition(); p;) {
         ListPosition at = p;
         auto* phrase = static_cast<CEDOCPhrase*>(phrases.GetNextValue(p));
         entries.push_back({phrase, at, true});
         rects.push_back(*phrase);
     }
-    const RunsByBottom index(rects);
+    RunsByBottom index(rects);
     std::vector<int> keys;
     for (size_t i = 0; i < entries.size(); ++i) {
         if (!entries[i].alive)

@@ -84,6 +84,17 @@ CEDOCObList::Node* CEDOCObList::NewBlock()
     return &block->Nodes()[0];
 }
 
+void CEDOCObList::ExpectElements(int count)
+{
+    if (blocks_ || nodesPerBlock_ != kPooledNodes || count <= kFirstPiece)
+        return;
+    auto* block = static_cast<Block*>(AllocatePiece(kPooledNodes));
+    block->next = nullptr;
+    block->capacity = kPooledNodes;
+    blocks_ = block;
+    carved_ = 0;
+}
+
 void CEDOCObList::FreeNode(Node* node)
 {
     node->next = freeNodes_;

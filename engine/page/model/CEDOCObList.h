@@ -77,6 +77,9 @@ public:
         tail_ = node;
         return node;
     }
+    // Says that `count` elements are about to be added: when that is more than the first piece
+    // of a block holds, an empty list takes its first block whole, in one allocation.
+    void ExpectElements(int count);
     ListPosition AddHeadList(const CEDOCObList& other);
     ListPosition AddTailList(const CEDOCObList& other);
     ListPosition InsertBefore(ListPosition position, CEDOCObject* element);

@@ -66,6 +66,8 @@ private:
 class CDocRegion : public CEDOCPath {
 public:
     CDocRegion(const CEDOCPath& path, uint32_t color);
+    // A region of an empty path, as made from CEDOCPath() without building one to copy.
+    explicit CDocRegion(uint32_t color) : regionColor(color) {}
     CDocRegion(const CDocRegion& other) = default;
 
     uint32_t regionColor;

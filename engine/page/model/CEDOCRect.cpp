@@ -3,13 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-void CEDOCRect::Normalize()
-{
-    float l = std::min(left, right), r = std::max(left, right);
-    float t = std::max(top, bottom), b = std::min(top, bottom);
-    Set(l, t, r, b);
-}
-
 void CEDOCRect::Offset(float dx, float dy)
 {
     left += dx;

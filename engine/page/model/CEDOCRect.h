@@ -21,7 +21,13 @@ public:
     void SetFrom(const CEDOCRect& other) { *this = other; }
     void CopyFrom(const CEDOCRect& other) { *this = other; }
     void SetEmpty() { Set(0, 0, 0, 0); }
-    void Normalize();
+    // Every letter made is normalised: kept where callers can inline it.
+    void Normalize()
+    {
+        const float l = std::min(left, right), r = std::max(left, right);
+        const float t = std::max(top, bottom), b = std::min(top, bottom);
+        Set(l, t, r, b);
+    }
     void Offset(float dx, float dy);
 
     float Width() const { return std::fabs(right - left); }

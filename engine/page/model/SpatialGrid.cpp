@@ -2,10 +2,12 @@
 
 #include "engine/page/model/CEDOCPhrase.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 CSpatialMapZone::CSpatialMapZone(int row, int column, const CEDOCRect& rect)
-    : CDocRegion(CEDOCPath(), kNoColor), row(row), column(column)
+    : CDocRegion(kNoColor), row(row), column(column)
 {
     CEDOCRect::operator=(rect);
 }
@@ -24,6 +26,7 @@ SpatialGrid::SpatialGrid(const CEDOCRect& area, int rows, int columns)
     cellHeight = this->rows ? area.Height() / static_cast<float>(this->rows) : 0;
     cellWidth = this->columns ? area.Width() / static_cast<float>(this->columns) : 0;
     cells_.resize(static_cast<size_t>(this->rows) * static_cast<size_t>(this->columns));
+    rowBoxes_.resize(static_cast<size_t>(this->rows));
 }
 
 std::unique_ptr<CSpatialMapZone> SpatialGrid::MakeCell(int row, int column) const
@@ -44,13 +47,82 @@ CSpatialMapZone* SpatialGrid::Cell(int row, int column) const
 
 void SpatialGrid::Place(CEDOCPhrase* phrase)
 {
-    ForEachCell(*phrase, [phrase](CSpatialMapZone* cell) {
+    ForEachCell(*phrase, [this, phrase](CSpatialMapZone* cell) {
+        ++rowBoxes_[static_cast<size_t>(cell->row)];
         cell->phrases.AddTail(phrase);
         // A cell that holds one phrase usually holds several: skip the smallest growths.
         if (cell->placed.empty())
             cell->placed.reserve(16);
         cell->placed.push_back({*phrase, phrase});
     });
+    if (band_.summarized && MeetsBand(*phrase))
+        band_.maxRight = std::max(band_.maxRight, phrase->right);
+}
+
+void SpatialGrid::SummarizeBand() const
+{
+    Band& band = band_;
+    band.summarized = true;
+    band.maxRight = -std::numeric_limits<float>::infinity();
+    for (int i = band.r0; i <= band.r1; ++i)
+        for (int j = 0; j < columns; ++j)
+            if (const CSpatialMapZone* cell = cells_[Index(i, j)].get())
+                for (const CSpatialMapZone::PlacedPhrase& entry : cell->placed)
+                    if (MeetsBand(entry.box))
+                        band.maxRight = std::max(band.maxRight, entry.box.right);
+}
+
+void SpatialGrid::FindOverlapping(const CEDOCRect& r, std::vector<CEDOCPhrase*>& out) const
+{
+    out.clear();
+    if (rows <= 0 || columns <= 0)
+        return;
+    Band& band = band_;
+    if (!band.known || !(r.top == band.top) || !(r.bottom == band.bottom)) {
+        band.known = true;
+        band.top = r.top;
+        band.bottom = r.bottom;
+        band.r0 = std::max(AxisIndex(r.bottom - area.bottom, cellHeight, rows), 0);
+        band.r1 = std::min(AxisIndex(r.top - area.bottom, cellHeight, rows), rows - 1);
+        band.queries = 0;
+        band.summarized = false;
+    }
+    if (band.r0 > band.r1)
+        return;
+    if (!band.summarized && ++band.queries >= 2) {
+        std::size_t boxes = 0;
+        for (int i = band.r0; i <= band.r1; ++i)
+            boxes += rowBoxes_[static_cast<size_t>(i)];
+        if (band.queries * kBoxesPerQuestion >= boxes)
+            SummarizeBand();
+    }
+    // A box that shares area with `r` reaches right of its left side.
+    if (band.summarized && !(r.left < band.maxRight))
+        return;
+    const int c0 = std::max(AxisIndex(r.left - area.left, cellWidth, columns), 0);
+    const int c1 = std::min(AxisIndex(r.right - area.left, cellWidth, columns), columns - 1);
+    if (c0 > c1)
+        return;
+    int cells = 0;
+    for (int i = band.r0; i <= band.r1; ++i) {
+        for (int j = c0; j <= c1; ++j) {
+            const CSpatialMapZone* cell = cells_[Index(i, j)].get();
+            if (!cell)
+                continue;
+            ++cells;
+            for (const CSpatialMapZone::PlacedPhrase& entry : cell->placed) {
+                const CEDOCRect& b = entry.box;
+                if (std::min(b.right, r.right) > std::max(b.left, r.left) &&
+                    std::min(b.top, r.top) > std::max(b.bottom, r.bottom))
+                    out.push_back(entry.phrase);
+            }
+        }
+    }
+    // A phrase lies in every cell it touches.
+    if (cells > 1 && out.size() > 1) {
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+    }
 }
 
 void SpatialGrid::GetCells(const CEDOCRect& r, CEDOCObList& out) const

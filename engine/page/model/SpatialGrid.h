@@ -6,7 +6,9 @@
 // Throws only on allocation failure.
 #include "engine/page/model/CEDOCPath.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -69,6 +71,15 @@ public:
     // Adds the phrase, whose box must not change afterwards, to every cell its box touches,
     // without looking for it there first.
     void Place(CEDOCPhrase* phrase);
+    // Empties `out`, then appends each phrase that Place put in a cell `r` touches and whose box
+    // shares area with `r` (both boxes with their sides in order), once, in no set order.
+    void FindOverlapping(const CEDOCRect& r, std::vector<CEDOCPhrase*>& out) const;
+    // False when FindOverlapping would surely give nothing: asked for every glyph shown, so
+    // kept where callers can inline it.
+    bool MayOverlapPlaced(const CEDOCRect& r) const
+    {
+        return !(band_.summarized && r.top == band_.top && r.bottom == band_.bottom && !(r.left < band_.maxRight));
+    }
 
     int rows;
     int columns;
@@ -130,4 +141,25 @@ private:
     }
 
     mutable std::vector<std::unique_ptr<CSpatialMapZone>> cells_;
+    std::vector<std::size_t> rowBoxes_;  // per row: the boxes Place put in its cells
+
+    // The glyphs of a run share their y extent, and they mostly go on to the right of all that
+    // was placed beside them: FindOverlapping keeps how far right the placed boxes that meet the
+    // last band it was asked about reach, and Place widens it. Finding that reads every box of
+    // the band's rows, so it is done only once enough questions about the band share the cost.
+    static constexpr std::size_t kBoxesPerQuestion = 32;
+    struct Band {
+        bool known = false;
+        float top = 0, bottom = 0;
+        int r0 = 0, r1 = 0;  // its rows: none when r0 > r1
+        std::size_t queries = 0;
+        bool summarized = false;
+        float maxRight = 0;
+    };
+    bool MeetsBand(const CEDOCRect& box) const
+    {
+        return std::min(box.top, band_.top) > std::max(box.bottom, band_.bottom);
+    }
+    void SummarizeBand() const;
+    mutable Band band_;
 };

@@ -386,11 +386,14 @@ CosObjRef GetInheritedAttribute(CosObjRef dict, const std::string& key)
     for (int depth = 0; depth <= PageLimitsInForce().maxParentDepth; ++depth) {
         if (CosGetType(node) != kCosTypeDict)
             break;
-        if (CosDictHasKey(node, key))
-            return CosDictValue(node, key.c_str());
-        if (!CosDictHasKey(node, "Parent"))
+        // Each look-up reads the entry's value: it is read once.
+        CosObjRef value = CosDictValue(node, key);
+        if (value.Object())
+            return value;
+        CosObjRef parent = CosDictValue(node, "Parent");
+        if (!parent.Object())
             break;
-        node = CosDictValue(node, "Parent");
+        node = parent;
     }
     CosObjRef none;
     CosMakeNull(none);

@@ -62,11 +62,17 @@ TEST(CEDOCObList, BlocksOfTenAreCountedWholeAndKeepEveryPosition)
     struct Case {
         int elements;
         int blocks;
+        int expected;  // told to ExpectElements first (0: not told)
     };
-    const Case cases[] = {{1, 1}, {2, 1}, {3, 1}, {10, 1}, {11, 2}, {20, 2}, {21, 3}};
+    const Case cases[] = {{1, 1, 0},  {2, 1, 0},  {3, 1, 0},  {10, 1, 0}, {11, 2, 0}, {20, 2, 0},
+                          {21, 3, 0}, {2, 1, 2},  {3, 1, 3},  {10, 1, 10}, {11, 2, 11}, {21, 3, 21},
+                          {3, 1, 30}, {12, 2, 4}};
     CEDOCObject objects[21];
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
         CEDOCObList list(10);
+        if (c.expected)
+            list.ExpectElements(c.expected);
         std::vector<ListPosition> positions;
         for (int i = 0; i < c.elements; ++i)
             positions.push_back(list.AddTail(&objects[i]));

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include <utility>
 #include <vector>
 
@@ -87,6 +90,68 @@ TEST(SpatialGrid, ZonesHoldEachPhraseOnce)
     zone->AddPhrase(&b);
     zone->AddPhrase(&a);
     EXPECT_EQ(zone->phrases.GetCount(), 2);
+}
+
+// FindOverlapping against a plain scan of every phrase placed so far, while runs of glyphs go
+// along lines, back over earlier text, across cells and off the area, and phrases are placed
+// between the questions (widening what a band already asked about holds).
+TEST(SpatialGrid, FindOverlappingMatchesAScanOfEveryPhrase)
+{
+    SpatialGrid grid(CEDOCRect(0, 200, 200, 0), 4, 4);
+    const SpatialGrid sameCells(CEDOCRect(0, 200, 200, 0), 4, 4);
+    std::vector<std::unique_ptr<CEDOCPhrase>> placed;
+    auto place = [&](const CEDOCRect& box) {
+        auto phrase = std::make_unique<CEDOCPhrase>();
+        phrase->Set(box.left, box.top, box.right, box.bottom);
+        grid.Place(phrase.get());
+        placed.push_back(std::move(phrase));
+    };
+    auto check = [&](const CEDOCRect& g) {
+        std::vector<CEDOCPhrase*> expected;
+        // A box that touches no cell meets nothing.
+        const bool inCells = !Cells(sameCells, g).empty();
+        for (const auto& p : placed)
+            if (inCells && std::min(p->right, g.right) > std::max(p->left, g.left) && std::min(p->top, g.top) > std::max(p->bottom, g.bottom))
+                expected.push_back(p.get());
+        std::vector<CEDOCPhrase*> found;
+        grid.FindOverlapping(g, found);
+        std::sort(expected.begin(), expected.end());
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, expected) << "glyph [" << g.left << ' ' << g.top << ' ' << g.right << ' ' << g.bottom << "]";
+    };
+    struct Run {
+        const char* name;
+        float x, top, bottom, advance;
+        int glyphs;
+        int placeEvery;  // place the glyphs so far as one phrase after this many (0: never)
+    };
+    const Run runs[] = {
+        {"a line across four cells", 5, 110, 100, 6, 30, 4},
+        {"the same line again, over it", 5, 110, 100, 6, 30, 0},
+        {"shifted a little, leftward", 150, 111, 101, -7, 20, 3},
+        {"a line below", 5, 60, 50, 9, 20, 5},
+        {"the band of the first line, further right", 185, 110, 100, 6, 5, 1},
+        {"back to its start", 0, 110, 100, 3, 10, 0},
+        {"reaching off the area", 190, 30, 20, 8, 6, 2},
+        {"wholly off the area", 250, 30, 20, 8, 4, 1},
+        {"over two rows", 20, 60, 40, 10, 10, 0},
+        {"no height", 20, 55, 55, 10, 5, 2},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        float start = run.x;
+        for (int k = 0; k < run.glyphs; ++k) {
+            const float x = run.x + run.advance * static_cast<float>(k);
+            const CEDOCRect g(std::min(x, x + std::abs(run.advance) * 0.8f), run.top,
+                              std::max(x, x + std::abs(run.advance) * 0.8f), run.bottom);
+            check(g);
+            if (run.placeEvery && (k + 1) % run.placeEvery == 0) {
+                const float end = x + run.advance * 0.8f;
+                place(CEDOCRect(std::min(start, end), run.top, std::max(start, end), run.bottom));
+                start = x + run.advance;
+            }
+        }
+    }
 }
 
 } // namespace

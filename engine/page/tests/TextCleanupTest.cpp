@@ -261,6 +261,14 @@ TEST(TextCleanup, DuplicateRunsAreKeptOnce)
          {{"text", {170, 20, 200, 10}, &fonts.simple}, {"x", {300, 20, 310, 10}, &fonts.simple},
           {"a long line of text", {10, 20, 200, 10}, &fonts.simple}},
          {"a long line of text", "x"}, {10, 20, 200, 10}},
+        {"a run on a line above the run before it, then its copy",
+         {{"low", {10, 20, 40, 10}, &fonts.simple}, {"Bold", {10, 120, 40, 110}, &fonts.simple},
+          {"Bold", {11, 120, 41, 110}, &fonts.simple}},
+         {"low", "Bold"}, {10, 20, 40, 10}},
+        {"a run left of the run before it on its line, then its copy",
+         {{"right", {100, 20, 130, 10}, &fonts.simple}, {"Bold", {10, 20, 40, 10}, &fonts.simple},
+          {"Bold", {11, 20, 41, 10}, &fonts.simple}},
+         {"right", "Bold"}, {100, 20, 130, 10}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

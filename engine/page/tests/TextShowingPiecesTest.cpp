@@ -1,8 +1,8 @@
 // Pieces of text showing that stand alone: the effective font size through the matrices
 // (turned and Type 3 fonts included), the glyph classes with their row order, and the charset
 // row of a glyph by font kind, the text colour by render mode, the
-// direction of a run, the colours of a phrase over filled areas, and glyph boxes taken to the
-// page step by step.
+// direction of a run, the colours of a phrase over filled areas, glyph boxes taken to the
+// page step by step, and whether a glyph lies mostly on the page.
 #include "engine/page/cmap/CMapCache.h"
 #include "engine/page/content/TextState.h"
 #include "engine/page/font/FontTextInfo.h"
@@ -13,6 +13,7 @@
 #include "engine/page/text/PhraseColors.h"
 #include "engine/page/text/RunDirection.h"
 #include "engine/page/text/RunTextColor.h"
+#include "engine/page/text/TextRun.h"
 #include "engine/page/text/TextSpaceMapping.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,34 @@ TEST(TextSpaceMapping, BoxesMatchTheThreeCornerRuleStepByStep)
             for (int i = 0; i < 4; ++i)
                 EXPECT_EQ(std::bit_cast<uint64_t>(axes[i]), std::bit_cast<uint64_t>(want[i])) << i << ": " << axes[i];
         }
+    }
+}
+
+TEST(MostlyOnPage, ByTheShareOfTheBoxOnThePage)
+{
+    const CEDOCRect page(0, 792, 612, 0);
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        OrelRect box;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"inside", {10, 20, 15, 10}, true},
+        {"touching every edge", {0, 792, 612, 0}, true},
+        {"on the left edge, mostly in", {-1, 20, 5, 10}, true},
+        {"half out: not more than half", {-5, 20, 5, 10}, false},
+        {"mostly above", {10, 800, 15, 790}, false},
+        {"wholly outside", {700, 20, 710, 10}, false},
+        {"sides reversed: nothing shares the page", {15, 10, 10, 20}, false},
+        {"no width, centre inside", {10, 20, 10, 10}, true},
+        {"no height, centre outside", {-20, 10, -10, 10}, false},
+        {"beyond single precision", {-1e300, 1e300, 1e300, -1e300}, false},
+        {"endless", {-inf, inf, inf, -inf}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MostlyOnPage(page, c.box), c.expected);
     }
 }
 

@@ -76,6 +76,8 @@ TEST(TokenizerTest, Tokens)
         {"(a(b)c) Tj", {"str:(a(b)c)@0", "op:Tj@8"}, Ending::End},
         {"(a\\)b) '", {"str:(a\\)b)@0", "op:'@7"}, Ending::End},
         {"(open", {}, Ending::EndOfString},
+        {"(two words (and more) end\\\\) Tj", {"str:(two words (and more) end\\\\)@0", "op:Tj@29"}, Ending::End},
+        {"(open (nested) words", {}, Ending::EndOfString},
         {"<41 42 5> Tj", {"str:<41 42 5>@0", "op:Tj@10"}, Ending::End},
         {"<41", {}, Ending::EndOfString},
         {"[[1 2] 3]", {"str:[[1 2]@0", "num:3@7"}, Ending::Invalid},
@@ -303,6 +305,8 @@ TEST(OrelTextTest, Operands)
         {"(a\\\nb\\\r\nc)", false, TextOutcome::Ok, {"ab\nc"}, {0}, 0},
         {"(\\101", false, TextOutcome::EndOfString, {}, {}, 0},
         {"(a(b)", false, TextOutcome::EndOfString, {}, {}, 0},
+        {"(two words (and more) end\\\\)", false, TextOutcome::Ok, {"two words (and more) end\\"}, {0}, 0},
+        {"(open (nested) words", false, TextOutcome::EndOfString, {}, {}, 0},
         {"<41 42 5>", false, TextOutcome::Ok, {"AB\x50"}, {0}, 1},
         {"<41\xff>", false, TextOutcome::Invalid, {}, {}, 0},
         // Numbers after the last string come as an empty string of their own: they still move.

@@ -108,7 +108,7 @@ char16_t ComposeAccent(char16_t base, char16_t mark)
 
 bool IsLoneAccent(const PendingRun& run)
 {
-    return run.text.size() == 1 && run.letterBoxes.size() == 1 && MarkOf(run.text[0]) != kNone;
+    return run.text.size() == 1 && run.glyphs.size() == 1 && MarkOf(run.text[0]) != kNone;
 }
 
 bool ComposeAccentOverPage(const PendingRun& run, ExtractionContext& context)
@@ -116,7 +116,7 @@ bool ComposeAccentOverPage(const PendingRun& run, ExtractionContext& context)
     if (!IsLoneAccent(run) || !context.grid)
         return false;
     const char16_t mark = run.text[0];
-    const CEDOCRect accent = ToModel(run.letterBoxes[0]);
+    const CEDOCRect accent = ToModel(run.glyphs[0].box);
     CEDOCLetter* found = nullptr;
     CEDOCPhrase* foundPhrase = nullptr;
     int foundIndex = 0;
@@ -151,10 +151,10 @@ void ComposeLettersUnderAccents(const PendingRun& run, std::u16string& text, Ext
 {
     if (context.looseAccents.empty())
         return;
-    for (std::size_t i = 0; i < text.size() && i < run.letterBoxes.size(); ++i) {
+    for (std::size_t i = 0; i < text.size() && i < run.glyphs.size(); ++i) {
         if (MarkOf(text[i]) != kNone)
             continue;
-        const CEDOCRect letter = ToModel(run.letterBoxes[i]);
+        const CEDOCRect letter = ToModel(run.glyphs[i].box);
         for (CEDOCPhrase* accent : context.looseAccents) {
             if (accent->state != 0 || accent->text.GetLength() != 1)
                 continue;

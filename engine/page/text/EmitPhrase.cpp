@@ -121,7 +121,8 @@ int FontFlags(const FontTextInfo& info, int nameTraits, int fontKind, const std:
     }
     if (info.hasToUnicode || info.isSymbol || info.isZapfDingbats || (nameTraits & kNameEuro))
         flags |= CEDOCFont::kNonSymbolic;
-    if (ContainsCJK(text.c_str()) && ContainsCJKCompatibilityForm(text.c_str()))
+    // A compatibility form is a CJK unit itself.
+    if (ContainsCJKCompatibilityForm(text.c_str()))
         flags |= CEDOCFont::kVertical;
     if ((nameTraits & kNameBold) || (charsetRow == 14 && (nameTraits & kNameEastAsianBold)))
         flags |= CEDOCFont::kBold;
@@ -190,6 +191,13 @@ RunDirection DirectionOf(const OrelMatrix& m, ExtractionContext& context)
     return context.direction;
 }
 
+CEDOCFont* Remember(ExtractionContext& context, const FontTextInfo& info, CEDOCFont* font)
+{
+    context.lastFontInfo = &info;
+    context.lastFont = font;
+    return font;
+}
+
 CEDOCFont* MakeFont(const TextRun& textRun, const PendingRun& run, const CEDOCRect& glyphBox, const RunDirection& dir,
                     bool smallCapsLower, ExtractionContext& context)
 {
@@ -225,15 +233,21 @@ CEDOCFont* MakeFont(const TextRun& textRun, const PendingRun& run, const CEDOCRe
         font.extentAbove *= 0.85f;
         font.extentBelow *= 0.85f;
     }
+    const auto sameFields = [&font](const CEDOCFont* existing) {
+        return existing->kind == font.kind && existing->flags == font.flags &&
+               existing->avgCharWidth == font.avgCharWidth && existing->maxCharWidth == font.maxCharWidth &&
+               existing->descent == font.descent && existing->italicAngle == font.italicAngle &&
+               existing->charsetRow == font.charsetRow && existing->extentAbove == font.extentAbove &&
+               existing->extentBelow == font.extentBelow;
+    };
+    // Fonts are only ever appended, so the first font of the fields and name stays the first.
+    if (context.lastFontInfo == &info && sameFields(context.lastFont))
+        return context.lastFont;
     CEDOCPage& page = *context.Page();
     for (ListPosition pos = page.fonts.GetHeadPosition(); pos;) {
         auto* existing = static_cast<CEDOCFont*>(page.fonts.GetNext(pos));
-        if (existing && existing->kind == font.kind && existing->flags == font.flags &&
-            existing->avgCharWidth == font.avgCharWidth && existing->maxCharWidth == font.maxCharWidth &&
-            existing->descent == font.descent && existing->italicAngle == font.italicAngle &&
-            existing->charsetRow == font.charsetRow && existing->extentAbove == font.extentAbove &&
-            existing->extentBelow == font.extentBelow && SameName(existing->faceName, info.name))
-            return existing;
+        if (existing && sameFields(existing) && SameName(existing->faceName, info.name))
+            return Remember(context, info, existing);
     }
     auto added = std::make_unique<CEDOCFont>();
     added->kind = font.kind;
@@ -249,7 +263,7 @@ CEDOCFont* MakeFont(const TextRun& textRun, const PendingRun& run, const CEDOCRe
     added->faceName = info.name;
     page.fonts.AddTail(added.get());
     ++context.fontCounter;
-    return added.release();
+    return Remember(context, info, added.release());
 }
 
 void MoveSmallCapsEdge(CEDOCRect& box, double angle, bool vertical)
@@ -294,8 +308,18 @@ void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext
 
     uint32_t areaColor = 0;
     const bool areaFound = FindBackground(context, box, areaColor);
-    const PhraseColors colors = ResolvePhraseColors(textRun.textColor, areaFound, areaColor,
-                                                    (context.options & kOptionKeepSameColorText) != 0);
+    // Runs of a page mostly share their colours: the last answer is kept.
+    PhraseColorsMemo& memo = context.phraseColors;
+    if (!memo.known || memo.textColor != textRun.textColor || memo.areaFound != areaFound ||
+        memo.areaColor != areaColor) {
+        memo.colors = ResolvePhraseColors(textRun.textColor, areaFound, areaColor,
+                                          (context.options & kOptionKeepSameColorText) != 0);
+        memo.known = true;
+        memo.textColor = textRun.textColor;
+        memo.areaFound = areaFound;
+        memo.areaColor = areaColor;
+    }
+    const PhraseColors colors = memo.colors;
     if (colors.dropped || ComposeAccentOverPage(run, context))
         return;
 
@@ -326,14 +350,17 @@ void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext
     if (textRun.text.renderMode == 3)
         phrase->state = 2;
 
-    for (std::size_t i = 0; i < text.size() && i < run.letterBoxes.size(); ++i) {
-        CEDOCRect letterBox = ModelRect(run.letterBoxes[i]);
+    phrase->letters.ExpectElements(static_cast<int>(std::min(text.size(), run.glyphs.size())));
+    for (std::size_t i = 0; i < text.size() && i < run.glyphs.size(); ++i) {
+        const PendingGlyph& glyph = run.glyphs[i];
+        CEDOCRect letterBox = ModelRect(glyph.box);
         letterBox.Normalize();
         auto* letter = new CEDOCLetter(1.0f, static_cast<float>(dir.angle), colors.text, colors.background, text[i],
                                        font, static_cast<float>(run.size), letterBox, context.letterCounter++);
         static_assert(sizeof letter->textState == sizeof textRun.source);
         std::memcpy(letter->textState, textRun.source, sizeof letter->textState);
-        std::copy(run.corners[i].begin(), run.corners[i].end(), letter->corners);
+        for (int k = 0; k < 4; ++k)
+            letter->corners[k] = glyph.corners[k];
         letter->baselineStart = letter->corners[2];
         letter->baselineEnd = letter->corners[3];
         phrase->letters.AddTail(letter);

@@ -16,11 +16,6 @@ CEDOCRect OverprintRect(const OrelRect& r)
                      static_cast<float>(r.bottom));
 }
 
-bool BoxesOverlap(const CEDOCRect& a, const CEDOCRect& b)
-{
-    return std::min(a.right, b.right) > std::max(a.left, b.left) && std::min(a.top, b.top) > std::max(a.bottom, b.bottom);
-}
-
 // The letter box as kept (single precision) against the new glyph's box as computed.
 bool SameBox(const CEDOCRect& letter, const OrelRect& glyph)
 {
@@ -53,30 +48,21 @@ OverprintResult FindOverprintedGlyphs(char16_t unit, const OrelRect& glyphBox, u
     if (unit == 0x0020 || unit == 0 || !context.grid || context.overprintWorkLeft <= 0)
         return result;
     const CEDOCRect g = OverprintRect(glyphBox);
-    // A phrase lies in every cell it touches; look at it once. The order they are looked at
-    // in changes nothing: each letter is tested once and the answers are joined.
+    if (!context.grid->MayOverlapPlaced(g))
+        return result;
     std::vector<CEDOCPhrase*>& phrases = context.overprintCandidates;
-    phrases.clear();
-    int cells = 0;
-    context.grid->ForEachUsedCell(g, [&](CSpatialMapZone* cell) {
-        ++cells;
-        // A phrase taken out of the cell's list is hidden (state != 0), so the placed boxes
-        // give the same phrases.
-        for (const CSpatialMapZone::PlacedPhrase& placed : cell->placed) {
-            if (BoxesOverlap(placed.box, g) && placed.phrase->state == 0)
-                phrases.push_back(placed.phrase);
-        }
-    });
+    context.grid->FindOverlapping(g, phrases);
     // Most glyphs meet no earlier phrase.
     if (phrases.empty())
         return result;
-    if (cells > 1) {
-        std::sort(phrases.begin(), phrases.end());
-        phrases.erase(std::unique(phrases.begin(), phrases.end()), phrases.end());
-    }
     CEDOCRect gOnPage;
     gOnPage.SetIntersection(g, context.Page()->pageRect);
+    // The order the phrases are looked at in changes nothing: each letter is tested once and
+    // the answers are joined.
     for (CEDOCPhrase* phrase : phrases) {
+        // A phrase taken out of the grid's lists is hidden, yet its placed box stays.
+        if (phrase->state != 0)
+            continue;
         for (ListPosition lp = phrase->letters.GetHeadPosition(); lp;) {
             auto* letter = static_cast<CEDOCLetter*>(phrase->letters.GetNext(lp));
             --context.overprintWorkLeft;

@@ -11,6 +11,15 @@ struct PhraseColors {
     bool dropped = false;
 };
 
+// The last answer of ResolvePhraseColors and what it was asked.
+struct PhraseColorsMemo {
+    bool known = false;
+    uint32_t textColor = 0;
+    bool areaFound = false;
+    uint32_t areaColor = 0;
+    PhraseColors colors;
+};
+
 // `areaFound`: a filled area covers more than half of the run, with fill colour `areaColor`.
 // `keepSameColor`: keep text of its background's colour, on black or white instead.
 PhraseColors ResolvePhraseColors(uint32_t textColor, bool areaFound, uint32_t areaColor, bool keepSameColor);

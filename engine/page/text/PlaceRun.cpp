@@ -37,11 +37,17 @@ CEDOCPoint ModelPoint(const OrelPoint& p)
     return q;
 }
 
-std::array<CEDOCPoint, 4> Corners(const TextSpaceMapping& mapping, double left, double top, double right, double bottom)
+// Appends a glyph of box `box` whose text-space box is (left, top, right, bottom). It is
+// written in place: a record built aside and copied in is read back before its stores land.
+void AddGlyph(PendingRun& run, const OrelRect& box, const TextSpaceMapping& mapping, double left, double top,
+              double right, double bottom)
 {
     OrelPoint p[4];
     mapping.MapCorners(left, top, right, bottom, p);
-    return {ModelPoint(p[0]), ModelPoint(p[1]), ModelPoint(p[2]), ModelPoint(p[3])};
+    PendingGlyph& glyph = run.glyphs.emplace_back();
+    glyph.box = box;
+    for (int k = 0; k < 4; ++k)
+        glyph.corners[k] = ModelPoint(p[k]);
 }
 
 bool IsType3(const FontTextInfo& info)
@@ -115,13 +121,18 @@ public:
             threshold_ += tc_;
         runSize_ = run.effectiveSize;
         eastAsianFont_ = info_.subtype == "Type0" || info_.hasToUnicode;
-        euroName_ = HasEuroFontName(info_);
+        // Runs mostly follow runs of the same font: what its units are is kept from one to the next.
+        if (context.glyphKindsInfo != &info_) {
+            context.glyphKindsInfo = &info_;
+            context.glyphKindsEuroName = HasEuroFontName(info_);
+            std::fill(std::begin(context.glyphRows), std::end(context.glyphRows), kUnknown);
+            std::fill(std::begin(context.glyphClasses), std::end(context.glyphClasses), kUnknown);
+        }
+        euroName_ = context.glyphKindsEuroName;
         glyphY_ = {glyphTop_, glyphBottom_};
         fontY_ = {fontTop_, fontBottom_};
         separable_ = mapping_.MapYExtent(glyphY_.first, glyphY_.second) &&
                      mapping_.MapYExtent(fontY_.first, fontY_.second);
-        std::fill(std::begin(rows_), std::end(rows_), kUnknown);
-        std::fill(std::begin(classes_), std::end(classes_), kUnknown);
     }
 
     void Place()
@@ -207,8 +218,7 @@ private:
 
         if (!dropped) {
             pending_.text.push_back(u);
-            pending_.letterBoxes.push_back(glyph);
-            pending_.corners.push_back(Corners(mapping_, pen_, glyphTop_, pen_ + x, glyphBottom_));
+            AddGlyph(pending_, glyph, mapping_, pen_, glyphTop_, pen_ + x, glyphBottom_);
             pending_.charsetRow = row;
             pending_.overprintMark = overprint.mark;
             pending_.glyphClass = a;
@@ -227,13 +237,13 @@ private:
         previousClass_ = a;
     }
 
-    // A unit's charset row and class hold for the whole run: those of the first units are
-    // worked out once each.
+    // A unit's charset row and class hold for its font: those of the first units are worked
+    // out once each.
     int RowOf(char16_t u)
     {
         if (u >= kKnownUnits)
             return GlyphCharsetRow(u, info_, euroName_);
-        int8_t& row = rows_[u];
+        int8_t& row = context_.glyphRows[u];
         if (row == kUnknown)
             row = static_cast<int8_t>(GlyphCharsetRow(u, info_, euroName_));
         return row;
@@ -243,7 +253,7 @@ private:
     {
         if (u >= kKnownUnits)
             return GlyphClassOf(u, eastAsianFont_, true);
-        int8_t& glyphClass = classes_[u];
+        int8_t& glyphClass = context_.glyphClasses[u];
         if (glyphClass == kUnknown)
             glyphClass = static_cast<int8_t>(GlyphClassOf(u, eastAsianFont_, true));
         return glyphClass;
@@ -255,8 +265,7 @@ private:
         PendingRun space;
         const GlyphBoxes boxes = MapGlyph(runEnd_, to);
         space.text.push_back(u' ');
-        space.letterBoxes.push_back(boxes.glyph);
-        space.corners.push_back(Corners(mapping_, runEnd_, glyphTop_, to, glyphBottom_));
+        AddGlyph(space, boxes.glyph, mapping_, runEnd_, glyphTop_, to, glyphBottom_);
         space.AddBoxes(boxes.glyph, boxes.font);
         space.glyphClass = kGlyphClassSpace;
         space.charsetRow = GlyphCharsetRow(u' ', info_);
@@ -305,10 +314,8 @@ private:
     double runSize_ = 0;
     bool eastAsianFont_ = false;
     bool euroName_ = false;
-    static constexpr char16_t kKnownUnits = 256;
-    static constexpr int8_t kUnknown = INT8_MAX;  // no row or class is as large
-    int8_t rows_[kKnownUnits];
-    int8_t classes_[kKnownUnits];
+    static constexpr char16_t kKnownUnits = ExtractionContext::kGlyphKindUnits;
+    static constexpr int8_t kUnknown = ExtractionContext::kGlyphKindUnknown;
     int previousClass_ = kGlyphClassText;
     bool previousLower_ = false;
     PendingRun pending_;
@@ -352,8 +359,7 @@ void PlaceVerticalRun(TextRun& run, ExtractionContext& context)
             const OrelRect box = mapping.MapBox(OrelRect(left, top, right, bottom));
             PendingRun glyph;
             glyph.text.push_back(u);
-            glyph.letterBoxes.push_back(box);
-            glyph.corners.push_back(Corners(mapping, left, top, right, bottom));
+            AddGlyph(glyph, box, mapping, left, top, right, bottom);
             glyph.AddBoxes(box, box);
             glyph.glyphClass = GlyphClassOf(u, true, false);
             glyph.charsetRow = GlyphCharsetRow(u, info);

@@ -39,10 +39,11 @@ public:
     void Append(char16_t unit, int width, bool lacked)
     {
         text_.push_back(unit);
-        GlyphMetrics record;
+        // Filled in place: a record built aside and copied in is read back before its stores
+        // have landed.
+        GlyphMetrics& record = metrics_.emplace_back();
         record.width = width;
         record.lacked = lacked;
-        metrics_.push_back(record);
     }
 
     // The text of a glyph name, its width shared over its units; `unknown` when nothing

@@ -3,6 +3,7 @@
 #include "engine/page/model/CEDOCRect.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -21,13 +22,6 @@ void Join(OrelRect& target, bool& has, const OrelRect& box)
 
 }  // namespace
 
-void PendingRun::AddBoxes(const OrelRect& glyph, const OrelRect& font)
-{
-    bool hasFont = hasBoxes;
-    Join(glyphBox, hasBoxes, glyph);
-    Join(fontBox, hasFont, font);
-}
-
 void PendingRun::AddOverprintBox(const OrelRect& box)
 {
     Join(overprintBox, hasOverprintBox, box);
@@ -36,8 +30,7 @@ void PendingRun::AddOverprintBox(const OrelRect& box)
 void PendingRun::Clear()
 {
     text.clear();
-    letterBoxes.clear();
-    corners.clear();
+    glyphs.clear();
     hasBoxes = false;
     hasOverprintBox = false;
     glyphBox = OrelRect();
@@ -51,8 +44,15 @@ bool MostlyOnPage(const CEDOCRect& pageRect, const OrelRect& box)
 {
     const CEDOCRect b(static_cast<float>(box.left), static_cast<float>(box.top), static_cast<float>(box.right),
                       static_cast<float>(box.bottom));
-    if (b.Area() > 0)
+    const float area = b.Area();
+    if (area > 0) {
+        // Nearly every glyph lies inside the page: the part on it is then the whole box, and the
+        // division that measures the part is not needed.
+        if (area < std::numeric_limits<float>::infinity() && b.left <= b.right && b.bottom <= b.top &&
+            b.left >= pageRect.left && b.right <= pageRect.right && b.bottom >= pageRect.bottom && b.top <= pageRect.top)
+            return true;
         return pageRect.OverlapsMoreThan(b, 0.5f) != 0;
+    }
     const double x = (box.left + box.right) / 2;
     const double y = (box.top + box.bottom) / 2;
     return x >= std::min(pageRect.left, pageRect.right) && x <= std::max(pageRect.left, pageRect.right) &&

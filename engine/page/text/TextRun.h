@@ -11,6 +11,7 @@
 #include "engine/page/model/CEDOCLetter.h"
 #include "engine/page/text/SimpleTextString.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -39,10 +40,15 @@ struct TextRun {
     uint32_t source[8] = {};
 };
 
+// A glyph of a pending run: its box on the page, and its corners as a letter keeps them.
+struct PendingGlyph {
+    OrelRect box;
+    std::array<CEDOCPoint, 4> corners;
+};
+
 struct PendingRun {
     std::u16string text;
-    std::vector<OrelRect> letterBoxes;
-    std::vector<std::array<CEDOCPoint, 4>> corners;
+    std::vector<PendingGlyph> glyphs;  // one per unit of `text`
     OrelRect glyphBox;  // B: the union of the glyph boxes
     OrelRect fontBox;   // F: the union of the font boxes
     bool hasBoxes = false;
@@ -54,8 +60,25 @@ struct PendingRun {
     double size = 0;
 
     bool HasLetters() const { return !text.empty(); }
-    // Adds a glyph's box and font box to B and F.
-    void AddBoxes(const OrelRect& glyph, const OrelRect& font);
+    // Adds a glyph's box and font box to B and F. Every glyph shown adds its boxes: kept where
+    // callers can inline it.
+    void AddBoxes(const OrelRect& glyph, const OrelRect& font)
+    {
+        if (!hasBoxes) {
+            glyphBox = glyph;
+            fontBox = font;
+            hasBoxes = true;
+            return;
+        }
+        glyphBox.left = std::min(glyphBox.left, glyph.left);
+        glyphBox.top = std::max(glyphBox.top, glyph.top);
+        glyphBox.right = std::max(glyphBox.right, glyph.right);
+        glyphBox.bottom = std::min(glyphBox.bottom, glyph.bottom);
+        fontBox.left = std::min(fontBox.left, font.left);
+        fontBox.top = std::max(fontBox.top, font.top);
+        fontBox.right = std::max(fontBox.right, font.right);
+        fontBox.bottom = std::min(fontBox.bottom, font.bottom);
+    }
     void AddOverprintBox(const OrelRect& box);
     // Forgets the glyphs, keeping the size.
     void Clear();

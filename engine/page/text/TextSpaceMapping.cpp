@@ -84,42 +84,52 @@ TextSpaceMapping::TextSpaceMapping(double fontSize, const OrelMatrix& tm, const 
 
 // One axis of MapStep's short form, the same expressions: it is taken while every corner is
 // finite, where the three-corner rule gives the same bits.
+// The values go from step to step in locals: written through the references, which might
+// alias the steps, they would be stored and read back at every step.
 bool TextSpaceMapping::MapXExtent(double& left, double& right) const
 {
     if (!separable_)
         return false;
-    const auto step = [&](const OrelMatrix& m) {
-        if (!std::isfinite(left + right))
+    double l = left, r = right;
+    const auto step = [&l, &r](const OrelMatrix& m) {
+        if (!std::isfinite(l + r))
             return false;
-        const double x0 = m.a * left + m.e;
-        const double x2 = m.a * right + m.e;
-        left = Least(x0, x0, x2);
-        right = Greatest(x0, x0, x2);
+        const double x0 = m.a * l + m.e;
+        const double x2 = m.a * r + m.e;
+        l = Least(x0, x0, x2);
+        r = Greatest(x0, x0, x2);
         return true;
     };
-    for (int i = 0; i < stepCount_; ++i)
-        if (!step(steps_[i]))
-            return false;
-    return (!rotation_ || step(*rotation_)) && std::isfinite(left + right);
+    bool mapped = true;
+    for (int i = 0; i < stepCount_ && mapped; ++i)
+        mapped = step(steps_[i]);
+    mapped = mapped && (!rotation_ || step(*rotation_)) && std::isfinite(l + r);
+    left = l;
+    right = r;
+    return mapped;
 }
 
 bool TextSpaceMapping::MapYExtent(double& top, double& bottom) const
 {
     if (!separable_)
         return false;
-    const auto step = [&](const OrelMatrix& m) {
-        if (!std::isfinite(top + bottom))
+    double t = top, b = bottom;
+    const auto step = [&t, &b](const OrelMatrix& m) {
+        if (!std::isfinite(t + b))
             return false;
-        const double y0 = m.d * top + m.f;
-        const double y1 = m.d * bottom + m.f;
-        top = Greatest(y0, y1, y1);
-        bottom = Least(y0, y1, y1);
+        const double y0 = m.d * t + m.f;
+        const double y1 = m.d * b + m.f;
+        t = Greatest(y0, y1, y1);
+        b = Least(y0, y1, y1);
         return true;
     };
-    for (int i = 0; i < stepCount_; ++i)
-        if (!step(steps_[i]))
-            return false;
-    return (!rotation_ || step(*rotation_)) && std::isfinite(top + bottom);
+    bool mapped = true;
+    for (int i = 0; i < stepCount_ && mapped; ++i)
+        mapped = step(steps_[i]);
+    mapped = mapped && (!rotation_ || step(*rotation_)) && std::isfinite(t + b);
+    top = t;
+    bottom = b;
+    return mapped;
 }
 
 OrelRect TextSpaceMapping::MapBox(const OrelRect& box) const
