@@ -5,26 +5,13 @@
 #include <algorithm>
 #include <limits>
 
-namespace {
-
-void Join(OrelRect& target, bool& has, const OrelRect& box)
-{
-    if (!has) {
-        target = box;
-        has = true;
-        return;
-    }
-    target.left = std::min(target.left, box.left);
-    target.top = std::max(target.top, box.top);
-    target.right = std::max(target.right, box.right);
-    target.bottom = std::min(target.bottom, box.bottom);
-}
-
-}  // namespace
-
 void PendingRun::AddOverprintBox(const OrelRect& box)
 {
-    Join(overprintBox, hasOverprintBox, box);
+    if (hasOverprintBox)
+        Extend(overprintBox, box);
+    else
+        overprintBox = box;
+    hasOverprintBox = true;
 }
 
 void PendingRun::Clear()

@@ -70,14 +70,16 @@ struct PendingRun {
             hasBoxes = true;
             return;
         }
-        glyphBox.left = std::min(glyphBox.left, glyph.left);
-        glyphBox.top = std::max(glyphBox.top, glyph.top);
-        glyphBox.right = std::max(glyphBox.right, glyph.right);
-        glyphBox.bottom = std::min(glyphBox.bottom, glyph.bottom);
-        fontBox.left = std::min(fontBox.left, font.left);
-        fontBox.top = std::max(fontBox.top, font.top);
-        fontBox.right = std::max(fontBox.right, font.right);
-        fontBox.bottom = std::min(fontBox.bottom, font.bottom);
+        Extend(glyphBox, glyph);
+        Extend(fontBox, font);
+    }
+    // Grows target to take in box, both taken as they stand.
+    static void Extend(OrelRect& target, const OrelRect& box)
+    {
+        target.left = std::min(target.left, box.left);
+        target.top = std::max(target.top, box.top);
+        target.right = std::max(target.right, box.right);
+        target.bottom = std::min(target.bottom, box.bottom);
     }
     void AddOverprintBox(const OrelRect& box);
     // Forgets the glyphs, keeping the size.
