@@ -340,23 +340,29 @@ struct SideSummary {
 
 SideSummary Summarise(const BFontMapper& mapper, const CEDOCConstruct& gap, int list)
 {
-    const CEDOCObList& objects = NeighboursOf(gap, list);
     SideSummary side;
+    const CEDOCObList* neighbours = gap.NeighbourList(list);
+    if (!neighbours)
+        return side;
+    const CEDOCObList& objects = *neighbours;
     // Counts by area: a few neighbours are counted in a short list of their own areas, as
     // a gap is summarised on each side and a page may have many areas.
     const int areaCount = mapper.GetAreaCount();
     const bool few = objects.GetCount() <= 16;
-    std::array<std::pair<int, int>, 16> counted{};
+    // Only the first countedSize entries are read.
+    std::array<int, 16> countedMarks;
+    std::array<int, 16> countedCounts;
     int countedSize = 0;
     std::vector<int> counts(few ? 0 : static_cast<size_t>(areaCount), 0);
     auto countOf = [&](int mark) -> int& {
         if (!few)
             return counts[static_cast<size_t>(mark)];
         for (int i = 0; i < countedSize; ++i)
-            if (counted[static_cast<size_t>(i)].first == mark)
-                return counted[static_cast<size_t>(i)].second;
-        counted[static_cast<size_t>(countedSize)] = {mark, 0};
-        return counted[static_cast<size_t>(countedSize++)].second;
+            if (countedMarks[static_cast<size_t>(i)] == mark)
+                return countedCounts[static_cast<size_t>(i)];
+        countedMarks[static_cast<size_t>(countedSize)] = mark;
+        countedCounts[static_cast<size_t>(countedSize)] = 0;
+        return countedCounts[static_cast<size_t>(countedSize++)];
     };
     int best = 0;
     for (ListPosition p = objects.GetHeadPosition(); p;) {

@@ -293,8 +293,17 @@ bool BZoneDetect::SplitGapAtCrossings(CEDOCConstruct* gap, const CEDOCObList& se
                                       int direction) const
 {
     result.AddTail(gap);
+    // Every piece lies inside the gap as it came: a separator that could cross no box inside
+    // it, along either axis, crosses no piece.
+    const CEDOCRect bounds = *gap;
+    auto mayCross = [&](const CEDOCRect& b) {
+        return (b.left < bounds.right && b.right > bounds.left && b.bottom > bounds.bottom && b.top < bounds.top) ||
+               (b.bottom < bounds.top && b.top > bounds.bottom && b.left > bounds.left && b.right < bounds.right);
+    };
     for (ListPosition s = separators.GetTailPosition(); s;) {
         const CEDOCConstruct* separator = AsRect(separators.GetPrev(s));
+        if (!mayCross(*separator))
+            continue;
         // A separator that crosses no piece would turn the list once round, leaving it as it
         // was: most separators cross nothing, so that turn is skipped.
         auto crosses = [&](const CEDOCConstruct& piece) {

@@ -181,12 +181,12 @@ TEST(BZoneDetect, TilesFoundThroughTheGridAsByAScan)
 
 TEST(BZoneDetect, SplitsAGapAtACrossing)
 {
-    // A tall gap between a left and a right neighbour, crossed by a wide separator from 50 to
-    // 60: a part is kept only while it has a neighbour on both sides.
+    // A tall gap between a left and a right neighbour, crossed by wide separators (the last
+    // one first): a part is kept only while it has a neighbour on both sides.
     BZoneDetect zones;
     struct Case {
         const char* name;
-        CEDOCRect across;
+        std::vector<CEDOCRect> across;
         CEDOCRect left, right;
         const char* pieces; // [left top right bottom, left and right neighbours]
     };
@@ -194,12 +194,16 @@ TEST(BZoneDetect, SplitsAGapAtACrossing)
     const CEDOCRect highLeft(0, 100, 40, 70), highRight(50, 100, 100, 70);
     const CEDOCRect lowRight(50, 40, 100, 0);
     const Case cases[] = {
-        {"crossed in the middle: two overlapping pieces", {0, 60, 100, 50}, tallLeft, tallRight,
+        {"crossed in the middle: two overlapping pieces", {{0, 60, 100, 50}}, tallLeft, tallRight,
          "[40 60 50 0 L1 R1][40 100 50 50 L1 R1]"},
-        {"not crossed", {0, 120, 100, 110}, tallLeft, tallRight, "[40 100 50 0 L1 R1]"},
-        {"neighbours only above the crossing: the upper part", {0, 60, 100, 50}, highLeft, highRight,
+        {"not crossed", {{0, 120, 100, 110}}, tallLeft, tallRight, "[40 100 50 0 L1 R1]"},
+        {"reaching the gap's top: not crossed", {{0, 100, 100, 90}}, tallLeft, tallRight, "[40 100 50 0 L1 R1]"},
+        {"the second separator crosses only the piece the first left above it",
+         {{0, 60, 100, 50}, {0, 30, 100, 20}}, tallLeft, tallRight,
+         "[40 30 50 0 L1 R1][40 60 50 20 L1 R1][40 100 50 50 L1 R1]"},
+        {"neighbours only above the crossing: the upper part", {{0, 60, 100, 50}}, highLeft, highRight,
          "[40 100 50 50 L1 R1]"},
-        {"one neighbour above, one below: the gap stays whole", {0, 60, 100, 50}, highLeft, lowRight,
+        {"one neighbour above, one below: the gap stays whole", {{0, 60, 100, 50}}, highLeft, lowRight,
          "[40 100 50 0 L1 R1]"},
     };
     for (const Case& c : cases) {
@@ -209,9 +213,12 @@ TEST(BZoneDetect, SplitsAGapAtACrossing)
         auto* gap = new CEDOCConstruct(CEDOCRect(40, 100, 50, 0), 0);
         gap->AddNeighbour(4, &left);
         gap->AddNeighbour(1, &right);
-        CEDOCConstruct across(c.across, 0);
+        std::vector<CEDOCConstruct> across;
+        for (const CEDOCRect& r : c.across)
+            across.emplace_back(r, 0);
         CEDOCObList separators(10), result(10);
-        separators.AddTail(&across);
+        for (CEDOCConstruct& separator : across)
+            separators.AddTail(&separator);
         zones.SplitGapAtCrossings(gap, separators, result, 1);
         std::ostringstream pieces;
         for (ListPosition p = result.GetHeadPosition(); p;) {
