@@ -432,6 +432,31 @@ namespace {
 // number, or spanning many cells, are tried by every search.
 class TileIndex {
 public:
+    // Cells inside the box of `rects` are kept in a table instead of a hash map, when the box
+    // is small enough: every tile placed later lies inside a separator or tile named here.
+    void CoverBox(const std::vector<const CEDOCRect*>& rects)
+    {
+        bool any = false;
+        int64_t c0 = 0, c1 = 0, r0 = 0, r1 = 0;
+        for (const CEDOCRect* rect : rects) {
+            int64_t a0, a1, b0, b1;
+            if (!Cells(*rect, a0, a1, b0, b1))
+                continue;
+            c0 = any ? std::min(c0, a0) : a0;
+            c1 = any ? std::max(c1, a1) : a1;
+            r0 = any ? std::min(r0, b0) : b0;
+            r1 = any ? std::max(r1, b1) : b1;
+            any = true;
+        }
+        if (!any || (c1 - c0 + 1) * (r1 - r0 + 1) > kMaxTableCells)
+            return;
+        tableC0_ = c0;
+        tableR0_ = r0;
+        tableColumns_ = c1 - c0 + 1;
+        tableRows_ = r1 - r0 + 1;
+        table_.assign(static_cast<size_t>(tableColumns_ * tableRows_), {});
+    }
+
     int Count() const { return static_cast<int>(tiles_.size()); }
     const CEDOCConstruct* At(int index) const { return tiles_[static_cast<size_t>(index)]; }
 
@@ -445,8 +470,12 @@ public:
             return;
         }
         for (int64_t c = c0; c <= c1; ++c)
-            for (int64_t r = r0; r <= r1; ++r)
-                cells_[Key(c, r)].push_back(index);
+            for (int64_t r = r0; r <= r1; ++r) {
+                if (std::vector<int>* cell = TableCell(c, r))
+                    cell->push_back(index);
+                else
+                    cells_[Key(c, r)].push_back(index);
+            }
     }
 
     // The first tile from `from` on, in list order, that `accepts` takes; -1 for none. Each
@@ -474,6 +503,10 @@ public:
         look(everywhere_);
         for (int64_t c = c0; c <= c1; ++c)
             for (int64_t r = r0; r <= r1; ++r) {
+                if (const std::vector<int>* cell = TableCell(c, r)) {
+                    look(*cell);
+                    continue;
+                }
                 const auto found = cells_.find(Key(c, r));
                 if (found != cells_.end())
                     look(found->second);
@@ -486,7 +519,22 @@ private:
     static constexpr float kCell = 32.0f;
     static constexpr float kReach = 1.0e6f;
 
+    static constexpr int64_t kMaxTableCells = 1 << 16;
+
     static int64_t Key(int64_t c, int64_t r) { return c * 1000003 + r; }
+
+    // The table's list for cell (c, r); null outside the table, whose cells are in the map.
+    std::vector<int>* TableCell(int64_t c, int64_t r)
+    {
+        const int64_t x = c - tableC0_, y = r - tableR0_;
+        if (x < 0 || x >= tableColumns_ || y < 0 || y >= tableRows_)
+            return nullptr;
+        return &table_[static_cast<size_t>(y * tableColumns_ + x)];
+    }
+    const std::vector<int>* TableCell(int64_t c, int64_t r) const
+    {
+        return const_cast<TileIndex*>(this)->TableCell(c, r);
+    }
 
     static bool Cells(const CEDOCRect& r, int64_t& c0, int64_t& c1, int64_t& r0, int64_t& r1)
     {
@@ -504,6 +552,8 @@ private:
 
     std::vector<const CEDOCConstruct*> tiles_;
     std::unordered_map<int64_t, std::vector<int>> cells_;
+    std::vector<std::vector<int>> table_;
+    int64_t tableC0_ = 0, tableR0_ = 0, tableColumns_ = 0, tableRows_ = 0;
     std::vector<int> everywhere_;
 };
 
@@ -550,6 +600,11 @@ void PlaceIndexed(const BZoneDetect& zones, TileIndex& index, CEDOCObList& tiles
 bool BZoneDetect::TileSeparators(CEDOCObList& separators, CEDOCObList& tiles) const
 {
     TileIndex index;
+    std::vector<const CEDOCRect*> all;
+    for (const CEDOCObList* list : {&tiles, &separators})
+        for (ListPosition p = list->GetHeadPosition(); p;)
+            all.push_back(AsRect(list->GetNextValue(p)));
+    index.CoverBox(all);
     for (ListPosition p = tiles.GetHeadPosition(); p;)
         index.Add(AsRect(tiles.GetNextValue(p)));
     while (!separators.IsEmpty())

@@ -144,39 +144,51 @@ void PlaceByScan(const BZoneDetect& zones, std::vector<CEDOCConstruct*>& tiles, 
 
 TEST(BZoneDetect, TilesFoundThroughTheGridAsByAScan)
 {
-    // Thin rules across a page, short and long, some over many grid cells, one too long for
-    // the grid, and last (taken first from the tail, placed last) one over the whole page
-    // that all the others cut: the tiles come out as a scan of every tile in order makes them.
-    BZoneDetect zones;
-    std::vector<CEDOCRect> rects = {{-100, 20000, 20000, -100}, {-50, -48, 20000, -50}};
-    for (int i = 0; i < 60; ++i) {
-        const float x = static_cast<float>((i * 37) % 600), y = static_cast<float>((i * 53) % 780);
-        if (i % 2 == 0)
-            rects.emplace_back(x, y + 2, x + static_cast<float>(20 + (i * 29) % 400), y);
-        else
-            rects.emplace_back(x, y + static_cast<float>(15 + (i * 31) % 500), x + 3, y);
+    // Thin rules across a page, short and long, some over many grid cells, and last (taken
+    // first from the tail, placed last) one over the whole page that all the others cut: the
+    // tiles come out as a scan of every tile in order makes them. Over a page the grid's cells
+    // are a table; with rules reaching far off, some too long for the grid, they are hashed.
+    struct Case {
+        const char* name;
+        std::vector<CEDOCRect> first;
+    };
+    const Case cases[] = {
+        {"far reaching rules", {{-100, 20000, 20000, -100}, {-50, -48, 20000, -50}}},
+        {"one page", {{-10, 800, 620, -10}, {-5, -4, 615, -5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BZoneDetect zones;
+        std::vector<CEDOCRect> rects = c.first;
+        for (int i = 0; i < 60; ++i) {
+            const float x = static_cast<float>((i * 37) % 600), y = static_cast<float>((i * 53) % 780);
+            if (i % 2 == 0)
+                rects.emplace_back(x, y + 2, x + static_cast<float>(20 + (i * 29) % 400), y);
+            else
+                rects.emplace_back(x, y + static_cast<float>(15 + (i * 31) % 500), x + 3, y);
+        }
+        CEDOCObList separators(10);
+        std::vector<CEDOCConstruct*> expected;
+        for (const CEDOCRect& r : rects)
+            separators.AddTail(new CEDOCConstruct(r, 0));
+        for (auto it = rects.rbegin(); it != rects.rend(); ++it)
+            PlaceByScan(zones, expected, expected.empty() ? -1 : 0, new CEDOCConstruct(*it, 0));
+        CEDOCObList tiles(10);
+        ASSERT_TRUE(zones.TileSeparators(separators, tiles));
+        ASSERT_EQ(tiles.GetCount(), static_cast<int>(expected.size()));
+        EXPECT_GT(tiles.GetCount(), static_cast<int>(rects.size()));
+        size_t k = 0;
+        for (ListPosition p = tiles.GetHeadPosition(); p; ++k) {
+            const auto* tile = static_cast<const CEDOCConstruct*>(tiles.GetNextValue(p));
+            const CEDOCConstruct* want = expected[k];
+            EXPECT_TRUE(tile->left == want->left && tile->top == want->top && tile->right == want->right &&
+                        tile->bottom == want->bottom)
+                << "tile " << k;
+        }
+        DeleteAll(tiles);
+        for (CEDOCConstruct* tile : expected)
+            delete tile;
     }
-    CEDOCObList separators(10);
-    std::vector<CEDOCConstruct*> expected;
-    for (const CEDOCRect& r : rects)
-        separators.AddTail(new CEDOCConstruct(r, 0));
-    for (auto it = rects.rbegin(); it != rects.rend(); ++it)
-        PlaceByScan(zones, expected, expected.empty() ? -1 : 0, new CEDOCConstruct(*it, 0));
-    CEDOCObList tiles(10);
-    ASSERT_TRUE(zones.TileSeparators(separators, tiles));
-    ASSERT_EQ(tiles.GetCount(), static_cast<int>(expected.size()));
-    EXPECT_GT(tiles.GetCount(), static_cast<int>(rects.size()));
-    size_t k = 0;
-    for (ListPosition p = tiles.GetHeadPosition(); p; ++k) {
-        const auto* tile = static_cast<const CEDOCConstruct*>(tiles.GetNextValue(p));
-        const CEDOCConstruct* want = expected[k];
-        EXPECT_TRUE(tile->left == want->left && tile->top == want->top && tile->right == want->right &&
-                    tile->bottom == want->bottom)
-            << "tile " << k;
-    }
-    DeleteAll(tiles);
-    for (CEDOCConstruct* tile : expected)
-        delete tile;
 }
 
 TEST(BZoneDetect, SplitsAGapAtACrossing)
