@@ -156,9 +156,13 @@ public:
         int endingLeft = 0;
         int startingRight = 0;
         float largestSize = 0;
-        for (auto e = Near(byRight_, gap.left); e != byRight_.end() && e->value <= Upper(gap.left); ++e)
+        // Only whether enough lines end at the left counts, and without them nothing else does.
+        for (auto e = Near(byRight_, gap.left);
+             e != byRight_.end() && e->value <= Upper(gap.left) && endingLeft < kMinLines; ++e)
             if (inBand(e->phrase) && endsLeft(e->phrase))
                 ++endingLeft;
+        if (endingLeft < kMinLines)
+            return false;
         for (auto e = Near(byLeft_, gap.right); e != byLeft_.end() && e->value <= Upper(gap.right); ++e) {
             const CEDOCPhrase* phrase = e->phrase;
             if (inBand(phrase) && !endsLeft(phrase) && std::fabs(phrase->left - gap.right) <= kEdgeTolerance) {
@@ -454,7 +458,7 @@ public:
         tableR0_ = r0;
         tableColumns_ = c1 - c0 + 1;
         tableRows_ = r1 - r0 + 1;
-        table_.assign(static_cast<size_t>(tableColumns_ * tableRows_), {});
+        table_.assign(static_cast<size_t>(tableColumns_ * tableRows_), Chain{});
     }
 
     int Count() const { return static_cast<int>(tiles_.size()); }
@@ -471,10 +475,14 @@ public:
         }
         for (int64_t c = c0; c <= c1; ++c)
             for (int64_t r = r0; r <= r1; ++r) {
-                if (std::vector<int>* cell = TableCell(c, r))
-                    cell->push_back(index);
-                else
+                if (Chain* cell = TableCell(c, r)) {
+                    const int link = static_cast<int>(links_.size());
+                    links_.push_back({index, -1});
+                    (cell->tail < 0 ? cell->head : links_[static_cast<size_t>(cell->tail)].next) = link;
+                    cell->tail = link;
+                } else {
                     cells_[Key(c, r)].push_back(index);
+                }
             }
     }
 
@@ -503,8 +511,17 @@ public:
         look(everywhere_);
         for (int64_t c = c0; c <= c1; ++c)
             for (int64_t r = r0; r <= r1; ++r) {
-                if (const std::vector<int>* cell = TableCell(c, r)) {
-                    look(*cell);
+                if (const Chain* cell = TableCell(c, r)) {
+                    for (int link = cell->head; link >= 0;) {
+                        const Link& at = links_[static_cast<size_t>(link)];
+                        if (at.index >= best)
+                            break;
+                        if (at.index >= from && accepts(*At(at.index))) {
+                            best = at.index;
+                            break;
+                        }
+                        link = at.next;
+                    }
                     continue;
                 }
                 const auto found = cells_.find(Key(c, r));
@@ -523,15 +540,25 @@ private:
 
     static int64_t Key(int64_t c, int64_t r) { return c * 1000003 + r; }
 
-    // The table's list for cell (c, r); null outside the table, whose cells are in the map.
-    std::vector<int>* TableCell(int64_t c, int64_t r)
+    // A table cell's tiles in list order, as a chain through links_: one array for every cell.
+    struct Link {
+        int index;
+        int next;
+    };
+    struct Chain {
+        int head = -1;
+        int tail = -1;
+    };
+
+    // The table's chain for cell (c, r); null outside the table, whose cells are in the map.
+    Chain* TableCell(int64_t c, int64_t r)
     {
         const int64_t x = c - tableC0_, y = r - tableR0_;
         if (x < 0 || x >= tableColumns_ || y < 0 || y >= tableRows_)
             return nullptr;
         return &table_[static_cast<size_t>(y * tableColumns_ + x)];
     }
-    const std::vector<int>* TableCell(int64_t c, int64_t r) const
+    const Chain* TableCell(int64_t c, int64_t r) const
     {
         return const_cast<TileIndex*>(this)->TableCell(c, r);
     }
@@ -552,7 +579,8 @@ private:
 
     std::vector<const CEDOCConstruct*> tiles_;
     std::unordered_map<int64_t, std::vector<int>> cells_;
-    std::vector<std::vector<int>> table_;
+    std::vector<Chain> table_;
+    std::vector<Link> links_;
     int64_t tableC0_ = 0, tableR0_ = 0, tableColumns_ = 0, tableRows_ = 0;
     std::vector<int> everywhere_;
 };
