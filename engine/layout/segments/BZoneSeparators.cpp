@@ -55,7 +55,7 @@ public:
         if (!cells_.empty())
             Place(static_cast<int>(gaps_.size()) - 1);
         else if (gaps_.size() == kIndexFrom) {
-            cells_.resize(kSide * kSide);
+            cells_.assign(kSide * kSide, -1);
             for (int order = 0; order < static_cast<int>(gaps_.size()); ++order)
                 Place(order);
         }
@@ -72,11 +72,13 @@ public:
         found_.assign(everywhere_.begin(), everywhere_.end());
         for (int r = r0; r <= r1; ++r)
             for (int c = c0; c <= c1; ++c)
-                for (int order : cells_[static_cast<size_t>(r * kSide + c)]) {
-                    const CEDOCConstruct* gap = gaps_[static_cast<size_t>(order)];
+                for (int link = cells_[static_cast<size_t>(r * kSide + c)]; link >= 0;) {
+                    const Link& at = links_[static_cast<size_t>(link)];
+                    const CEDOCConstruct* gap = gaps_[static_cast<size_t>(at.order)];
                     if (gap->left <= box.right && gap->right >= box.left && gap->bottom <= box.top &&
                         gap->top >= box.bottom)
-                        found_.push_back(order);
+                        found_.push_back(at.order);
+                    link = at.next;
                 }
         std::sort(found_.begin(), found_.end());
         found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
@@ -100,8 +102,11 @@ private:
             return;
         }
         for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c)
-                cells_[static_cast<size_t>(r * kSide + c)].push_back(order);
+            for (int c = c0; c <= c1; ++c) {
+                int& head = cells_[static_cast<size_t>(r * kSide + c)];
+                links_.push_back({order, head});
+                head = static_cast<int>(links_.size()) - 1;
+            }
     }
 
     int Cell(float value, float low, float extent) const
@@ -124,7 +129,13 @@ private:
 
     CEDOCRect region_;
     std::vector<CEDOCConstruct*> gaps_;
-    std::vector<std::vector<int>> cells_;
+    // Each cell's gaps as a chain through links_, newest first (Near sorts what it finds).
+    struct Link {
+        int order;
+        int next;
+    };
+    std::vector<int> cells_;
+    std::vector<Link> links_;
     std::vector<int> everywhere_;
     std::vector<int> found_;
 };

@@ -243,6 +243,44 @@ TEST(BZoneDetect, SplitsAGapAtACrossing)
     }
 }
 
+TEST(BZoneDetect, AMixedGapIsSplitByTheAcceptedGapsItMeets)
+{
+    // With no text every gap is kept. A square gap between a left and a right neighbour is
+    // split by a wide gap kept before it, whether the gaps kept so far are few and read whole
+    // or many and found through a grid.
+    for (int fillers : {0, 200}) {
+        SCOPED_TRACE(fillers);
+        const CEDOCRect region(0, 1000, 1000, 0);
+        CEDOCConstruct left(CEDOCRect(300, 600, 400, 400), 0);
+        CEDOCConstruct right(CEDOCRect(600, 600, 700, 400), 0);
+        CEDOCObList white(10);
+        auto* square = new CEDOCConstruct(CEDOCRect(400, 600, 600, 400), 0);
+        square->AddNeighbour(4, &left);
+        square->AddNeighbour(1, &right);
+        white.AddTail(square);
+        white.AddTail(new CEDOCConstruct(CEDOCRect(100, 510, 900, 490), 0));
+        // Small tall gaps far above, each kept on its own; the last ones are taken first.
+        for (int i = 0; i < fillers; ++i) {
+            const float x = 20 + 4.5f * static_cast<float>(i);
+            white.AddTail(new CEDOCConstruct(CEDOCRect(x, 860, x + 2, 850), 0));
+        }
+        const CEDOCObList noPhrases(10), regions(10);
+        BFontMapper mapper(noPhrases);
+        CEDOCPage page;
+        BZoneDetect zones;
+        zones.FilterGaps(white, regions, region, mapper, page);
+        std::ostringstream pieces;
+        for (ListPosition p = white.GetHeadPosition(); p;) {
+            const auto* gap = static_cast<const CEDOCConstruct*>(white.GetNextValue(p));
+            if (gap->left == 400)
+                pieces << "[" << gap->left << " " << gap->top << " " << gap->right << " " << gap->bottom << "]";
+        }
+        EXPECT_EQ(pieces.str(), "[400 600 600 490][400 510 600 400]");
+        EXPECT_EQ(white.GetCount(), fillers + 3);
+        DeleteAll(white);
+    }
+}
+
 TEST(BZoneDetect, OverlappingBlackRectsMakeOneTextRect)
 {
     BZoneDetect zones;
