@@ -695,8 +695,11 @@ bool BZoneDetect::LinkSeparators(CEDOCObList& tiles) const
 
 bool BZoneDetect::LinkTouchingPair(CEDOCConstruct& a, CEDOCConstruct& b) const
 {
+    // Most pairs met share no edge line: those are passed over without the side tests.
+    const bool shared[4] = {b.right == a.left, b.left == a.right, b.bottom == a.top, b.top == a.bottom};
     for (int side = 0; side < 4; ++side)
-        LinkIfTouching(a, b, side);
+        if (shared[side])
+            LinkIfTouching(a, b, side);
     return true;
 }
 
