@@ -682,9 +682,16 @@ bool BZoneDetect::LinkSeparators(CEDOCObList& tiles) const
         for (int list = 0; list <= 4; ++list)
             s->ClearNeighbours(list);
         earlier.clear();
+        // Long tiles are offered to every tile; plain tiles that touch have boxes that meet.
+        const bool plain = RectIndex::IsPlain(*s);
         index.ForEachNear(*s, [&](int j) {
-            if (static_cast<size_t>(j) < i)
-                earlier.push_back(j);
+            if (static_cast<size_t>(j) >= i)
+                return;
+            const CEDOCConstruct& t = *all[static_cast<size_t>(j)];
+            if (plain && RectIndex::IsPlain(t) &&
+                !(t.left <= s->right && t.right >= s->left && t.bottom <= s->top && t.top >= s->bottom))
+                return;
+            earlier.push_back(j);
         });
         std::sort(earlier.begin(), earlier.end());
         for (int j : earlier)

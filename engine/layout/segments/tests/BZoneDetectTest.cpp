@@ -69,6 +69,39 @@ TEST(BZoneDetect, TilesAndLinksSeparators)
     DeleteAll(tiles);
 }
 
+TEST(BZoneDetect, LinksTilesThatShareAnEdge)
+{
+    // The second tile against the first, at (0 10 10 0): its neighbour lists left, right,
+    // above and below as counts.
+    struct Case {
+        const char* name;
+        CEDOCRect second;
+        const char* lists;
+    };
+    const Case cases[] = {
+        {"on the right", {10, 10, 20, 0}, "L1 R0 A0 B0"},
+        {"on the left, lower", {-10, 5, 0, -5}, "L0 R1 A0 B0"},
+        {"above", {0, 20, 10, 10}, "L0 R0 A0 B1"},
+        {"below, shifted", {5, 0, 15, -10}, "L0 R0 A1 B0"},
+        {"corner to corner", {10, 20, 20, 10}, "L0 R0 A0 B0"},
+        {"apart", {11, 10, 20, 0}, "L0 R0 A0 B0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BZoneDetect zones;
+        CEDOCObList tiles(10);
+        tiles.AddTail(new CEDOCConstruct(CEDOCRect(0, 10, 10, 0), 0));
+        auto* second = new CEDOCConstruct(c.second, 0);
+        tiles.AddTail(second);
+        zones.LinkSeparators(tiles);
+        std::ostringstream lists;
+        lists << "L" << second->NeighbourList(4)->GetCount() << " R" << second->NeighbourList(1)->GetCount() << " A"
+              << second->NeighbourList(0)->GetCount() << " B" << second->NeighbourList(3)->GetCount();
+        EXPECT_EQ(lists.str(), c.lists);
+        DeleteAll(tiles);
+    }
+}
+
 TEST(BZoneDetect, CutOutsideLeavesPiecesThatKeepTheNeighbours)
 {
     struct Case {
