@@ -33,13 +33,18 @@ int BoldBit(const CEDOCPhrase& phrase)
     return phrase.font ? (phrase.font->flags & 1) : 0;
 }
 
+[[gnu::noinline]] const CEDOCObList& NoNeighbours()
+{
+    static const CEDOCObList none(10);
+    return none;
+}
+
 // A node's neighbour list, read in place: the mapper's passes read these lists by the million
 // and change none while they read.
 const CEDOCObList& NeighboursOf(const CEDOCNode& node, int list)
 {
-    static const CEDOCObList none(10);
     const CEDOCObList* neighbours = node.NeighbourList(list);
-    return neighbours ? *neighbours : none;
+    return neighbours ? *neighbours : NoNeighbours();
 }
 
 CEDOCObject* FirstNeighbour(const CEDOCNode& node, int list)
@@ -74,8 +79,10 @@ BFontArea::~BFontArea()
 bool BFontArea::Matches(const CEDOCObject* object) const
 {
     const CEDOCPhrase* phrase = AsPhrase(const_cast<CEDOCObject*>(object));
-    return phrase && phrase->size == fontSize && phrase->font && SameFace(phrase->font->faceName, faceName) &&
-           BoldBit(*phrase) == bold;
+    // The seed's own font has the area's face and bold flag.
+    return phrase && phrase->size == fontSize && phrase->font &&
+           (phrase->font == seedFont ||
+            (SameFace(phrase->font->faceName, faceName) && BoldBit(*phrase) == bold));
 }
 
 bool BFontArea::QueueEarlierNeighbour(CEDOCPhrase& phrase, CEDOCObList& queue) const
@@ -147,6 +154,7 @@ bool BFontArea::Build(CEDOCPhrase& seed)
     fontSize = seed.size;
     largestGlyphWidth = GlyphWidth(seed);
     faceName = seed.font ? seed.font->faceName : CEDOCString();
+    seedFont = seed.font;
     CEDOCObList queue(10);
     if (!QueueEarlierNeighbour(seed, queue)) {
         AddPhrase(seed);
@@ -190,7 +198,8 @@ bool BFontArea::ComputeGapThresholds(float* pageWordGaps, int& pageWordCount, fl
             const float gap = r->left - f->right;
             if (gap < 30 * largestGlyphWidth) {
                 CEDOCPhrase* rp = AsPhrase(r);
-                const bool punctuation = rp && (IsPunctuationText(*f) || IsPunctuationText(*rp));
+                // Punctuation matters only to gaps of no width.
+                const bool punctuation = gap <= 0 && rp && (IsPunctuationText(*f) || IsPunctuationText(*rp));
                 if (rp && rp->mark == number && !(gap <= 0 && punctuation))
                     words.push_back(std::max(gap, 0.0f));
                 if (gap < 30 * GlyphWidth(*f) && (!rp || gap < 30 * GlyphWidth(*rp)) && !(gap <= 0 && punctuation))
@@ -340,23 +349,29 @@ struct SideSummary {
 
 SideSummary Summarise(const BFontMapper& mapper, const CEDOCConstruct& gap, int list)
 {
-    const CEDOCObList& objects = NeighboursOf(gap, list);
     SideSummary side;
+    const CEDOCObList* neighbours = gap.NeighbourList(list);
+    if (!neighbours)
+        return side;
+    const CEDOCObList& objects = *neighbours;
     // Counts by area: a few neighbours are counted in a short list of their own areas, as
     // a gap is summarised on each side and a page may have many areas.
     const int areaCount = mapper.GetAreaCount();
     const bool few = objects.GetCount() <= 16;
-    std::array<std::pair<int, int>, 16> counted{};
+    // Only the first countedSize entries are read.
+    std::array<int, 16> countedMarks;
+    std::array<int, 16> countedCounts;
     int countedSize = 0;
     std::vector<int> counts(few ? 0 : static_cast<size_t>(areaCount), 0);
     auto countOf = [&](int mark) -> int& {
         if (!few)
             return counts[static_cast<size_t>(mark)];
         for (int i = 0; i < countedSize; ++i)
-            if (counted[static_cast<size_t>(i)].first == mark)
-                return counted[static_cast<size_t>(i)].second;
-        counted[static_cast<size_t>(countedSize)] = {mark, 0};
-        return counted[static_cast<size_t>(countedSize++)].second;
+            if (countedMarks[static_cast<size_t>(i)] == mark)
+                return countedCounts[static_cast<size_t>(i)];
+        countedMarks[static_cast<size_t>(countedSize)] = mark;
+        countedCounts[static_cast<size_t>(countedSize)] = 0;
+        return countedCounts[static_cast<size_t>(countedSize++)];
     };
     int best = 0;
     for (ListPosition p = objects.GetHeadPosition(); p;) {
@@ -373,8 +388,9 @@ SideSummary Summarise(const BFontMapper& mapper, const CEDOCConstruct& gap, int 
             side.dominant = phrase->mark;
         }
     }
-    // The first of equals: the area that reached the top count first in list order.
-    if (side.any) {
+    // The first of equals: the area that reached the top count first in list order. With one
+    // area there is no other.
+    if (side.any && !(few && countedSize == 1)) {
         for (ListPosition p = objects.GetHeadPosition(); p;) {
             const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
             if (phrase && phrase->mark >= 0 && phrase->mark < areaCount && countOf(phrase->mark) == best) {

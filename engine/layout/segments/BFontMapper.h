@@ -11,6 +11,7 @@
 
 #include <vector>
 
+class CEDOCFont;
 class CEDOCPage;
 class CEDOCPhrase;
 
@@ -36,6 +37,7 @@ public:
     int bold = 0;
     float fontSize = 0;
     CEDOCString faceName;
+    const CEDOCFont* seedFont = nullptr; // the seed phrase's font, which matches without a look at its name
     int number = 0;
     float lineGap = -1;
     float wordGap = 0;

@@ -55,7 +55,7 @@ public:
         if (!cells_.empty())
             Place(static_cast<int>(gaps_.size()) - 1);
         else if (gaps_.size() == kIndexFrom) {
-            cells_.resize(kSide * kSide);
+            cells_.assign(kSide * kSide, -1);
             for (int order = 0; order < static_cast<int>(gaps_.size()); ++order)
                 Place(order);
         }
@@ -72,11 +72,13 @@ public:
         found_.assign(everywhere_.begin(), everywhere_.end());
         for (int r = r0; r <= r1; ++r)
             for (int c = c0; c <= c1; ++c)
-                for (int order : cells_[static_cast<size_t>(r * kSide + c)]) {
-                    const CEDOCConstruct* gap = gaps_[static_cast<size_t>(order)];
+                for (int link = cells_[static_cast<size_t>(r * kSide + c)]; link >= 0;) {
+                    const Link& at = links_[static_cast<size_t>(link)];
+                    const CEDOCConstruct* gap = gaps_[static_cast<size_t>(at.order)];
                     if (gap->left <= box.right && gap->right >= box.left && gap->bottom <= box.top &&
                         gap->top >= box.bottom)
-                        found_.push_back(order);
+                        found_.push_back(at.order);
+                    link = at.next;
                 }
         std::sort(found_.begin(), found_.end());
         found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
@@ -100,8 +102,11 @@ private:
             return;
         }
         for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c)
-                cells_[static_cast<size_t>(r * kSide + c)].push_back(order);
+            for (int c = c0; c <= c1; ++c) {
+                int& head = cells_[static_cast<size_t>(r * kSide + c)];
+                links_.push_back({order, head});
+                head = static_cast<int>(links_.size()) - 1;
+            }
     }
 
     int Cell(float value, float low, float extent) const
@@ -124,7 +129,13 @@ private:
 
     CEDOCRect region_;
     std::vector<CEDOCConstruct*> gaps_;
-    std::vector<std::vector<int>> cells_;
+    // Each cell's gaps as a chain through links_, newest first (Near sorts what it finds).
+    struct Link {
+        int order;
+        int next;
+    };
+    std::vector<int> cells_;
+    std::vector<Link> links_;
     std::vector<int> everywhere_;
     std::vector<int> found_;
 };
@@ -156,9 +167,13 @@ public:
         int endingLeft = 0;
         int startingRight = 0;
         float largestSize = 0;
-        for (auto e = Near(byRight_, gap.left); e != byRight_.end() && e->value <= Upper(gap.left); ++e)
+        // Only whether enough lines end at the left counts, and without them nothing else does.
+        for (auto e = Near(byRight_, gap.left);
+             e != byRight_.end() && e->value <= Upper(gap.left) && endingLeft < kMinLines; ++e)
             if (inBand(e->phrase) && endsLeft(e->phrase))
                 ++endingLeft;
+        if (endingLeft < kMinLines)
+            return false;
         for (auto e = Near(byLeft_, gap.right); e != byLeft_.end() && e->value <= Upper(gap.right); ++e) {
             const CEDOCPhrase* phrase = e->phrase;
             if (inBand(phrase) && !endsLeft(phrase) && std::fabs(phrase->left - gap.right) <= kEdgeTolerance) {
@@ -293,8 +308,17 @@ bool BZoneDetect::SplitGapAtCrossings(CEDOCConstruct* gap, const CEDOCObList& se
                                       int direction) const
 {
     result.AddTail(gap);
+    // Every piece lies inside the gap as it came: a separator that could cross no box inside
+    // it, along either axis, crosses no piece.
+    const CEDOCRect bounds = *gap;
+    auto mayCross = [&](const CEDOCRect& b) {
+        return (b.left < bounds.right && b.right > bounds.left && b.bottom > bounds.bottom && b.top < bounds.top) ||
+               (b.bottom < bounds.top && b.top > bounds.bottom && b.left > bounds.left && b.right < bounds.right);
+    };
     for (ListPosition s = separators.GetTailPosition(); s;) {
         const CEDOCConstruct* separator = AsRect(separators.GetPrev(s));
+        if (!mayCross(*separator))
+            continue;
         // A separator that crosses no piece would turn the list once round, leaving it as it
         // was: most separators cross nothing, so that turn is skipped.
         auto crosses = [&](const CEDOCConstruct& piece) {
@@ -423,6 +447,31 @@ namespace {
 // number, or spanning many cells, are tried by every search.
 class TileIndex {
 public:
+    // Cells inside the box of `rects` are kept in a table instead of a hash map, when the box
+    // is small enough: every tile placed later lies inside a separator or tile named here.
+    void CoverBox(const std::vector<const CEDOCRect*>& rects)
+    {
+        bool any = false;
+        int64_t c0 = 0, c1 = 0, r0 = 0, r1 = 0;
+        for (const CEDOCRect* rect : rects) {
+            int64_t a0, a1, b0, b1;
+            if (!Cells(*rect, a0, a1, b0, b1))
+                continue;
+            c0 = any ? std::min(c0, a0) : a0;
+            c1 = any ? std::max(c1, a1) : a1;
+            r0 = any ? std::min(r0, b0) : b0;
+            r1 = any ? std::max(r1, b1) : b1;
+            any = true;
+        }
+        if (!any || (c1 - c0 + 1) * (r1 - r0 + 1) > kMaxTableCells)
+            return;
+        tableC0_ = c0;
+        tableR0_ = r0;
+        tableColumns_ = c1 - c0 + 1;
+        tableRows_ = r1 - r0 + 1;
+        table_.assign(static_cast<size_t>(tableColumns_ * tableRows_), Chain{});
+    }
+
     int Count() const { return static_cast<int>(tiles_.size()); }
     const CEDOCConstruct* At(int index) const { return tiles_[static_cast<size_t>(index)]; }
 
@@ -436,8 +485,16 @@ public:
             return;
         }
         for (int64_t c = c0; c <= c1; ++c)
-            for (int64_t r = r0; r <= r1; ++r)
-                cells_[Key(c, r)].push_back(index);
+            for (int64_t r = r0; r <= r1; ++r) {
+                if (Chain* cell = TableCell(c, r)) {
+                    const int link = static_cast<int>(links_.size());
+                    links_.push_back({index, -1});
+                    (cell->tail < 0 ? cell->head : links_[static_cast<size_t>(cell->tail)].next) = link;
+                    cell->tail = link;
+                } else {
+                    cells_[Key(c, r)].push_back(index);
+                }
+            }
     }
 
     // The first tile from `from` on, in list order, that `accepts` takes; -1 for none. Each
@@ -465,6 +522,19 @@ public:
         look(everywhere_);
         for (int64_t c = c0; c <= c1; ++c)
             for (int64_t r = r0; r <= r1; ++r) {
+                if (const Chain* cell = TableCell(c, r)) {
+                    for (int link = cell->head; link >= 0;) {
+                        const Link& at = links_[static_cast<size_t>(link)];
+                        if (at.index >= best)
+                            break;
+                        if (at.index >= from && accepts(*At(at.index))) {
+                            best = at.index;
+                            break;
+                        }
+                        link = at.next;
+                    }
+                    continue;
+                }
                 const auto found = cells_.find(Key(c, r));
                 if (found != cells_.end())
                     look(found->second);
@@ -477,7 +547,32 @@ private:
     static constexpr float kCell = 32.0f;
     static constexpr float kReach = 1.0e6f;
 
+    static constexpr int64_t kMaxTableCells = 1 << 16;
+
     static int64_t Key(int64_t c, int64_t r) { return c * 1000003 + r; }
+
+    // A table cell's tiles in list order, as a chain through links_: one array for every cell.
+    struct Link {
+        int index;
+        int next;
+    };
+    struct Chain {
+        int head = -1;
+        int tail = -1;
+    };
+
+    // The table's chain for cell (c, r); null outside the table, whose cells are in the map.
+    Chain* TableCell(int64_t c, int64_t r)
+    {
+        const int64_t x = c - tableC0_, y = r - tableR0_;
+        if (x < 0 || x >= tableColumns_ || y < 0 || y >= tableRows_)
+            return nullptr;
+        return &table_[static_cast<size_t>(y * tableColumns_ + x)];
+    }
+    const Chain* TableCell(int64_t c, int64_t r) const
+    {
+        return const_cast<TileIndex*>(this)->TableCell(c, r);
+    }
 
     static bool Cells(const CEDOCRect& r, int64_t& c0, int64_t& c1, int64_t& r0, int64_t& r1)
     {
@@ -495,6 +590,9 @@ private:
 
     std::vector<const CEDOCConstruct*> tiles_;
     std::unordered_map<int64_t, std::vector<int>> cells_;
+    std::vector<Chain> table_;
+    std::vector<Link> links_;
+    int64_t tableC0_ = 0, tableR0_ = 0, tableColumns_ = 0, tableRows_ = 0;
     std::vector<int> everywhere_;
 };
 
@@ -541,6 +639,11 @@ void PlaceIndexed(const BZoneDetect& zones, TileIndex& index, CEDOCObList& tiles
 bool BZoneDetect::TileSeparators(CEDOCObList& separators, CEDOCObList& tiles) const
 {
     TileIndex index;
+    std::vector<const CEDOCRect*> all;
+    for (const CEDOCObList* list : {&tiles, &separators})
+        for (ListPosition p = list->GetHeadPosition(); p;)
+            all.push_back(AsRect(list->GetNextValue(p)));
+    index.CoverBox(all);
     for (ListPosition p = tiles.GetHeadPosition(); p;)
         index.Add(AsRect(tiles.GetNextValue(p)));
     while (!separators.IsEmpty())
@@ -579,9 +682,16 @@ bool BZoneDetect::LinkSeparators(CEDOCObList& tiles) const
         for (int list = 0; list <= 4; ++list)
             s->ClearNeighbours(list);
         earlier.clear();
+        // Long tiles are offered to every tile; plain tiles that touch have boxes that meet.
+        const bool plain = RectIndex::IsPlain(*s);
         index.ForEachNear(*s, [&](int j) {
-            if (static_cast<size_t>(j) < i)
-                earlier.push_back(j);
+            if (static_cast<size_t>(j) >= i)
+                return;
+            const CEDOCConstruct& t = *all[static_cast<size_t>(j)];
+            if (plain && RectIndex::IsPlain(t) &&
+                !(t.left <= s->right && t.right >= s->left && t.bottom <= s->top && t.top >= s->bottom))
+                return;
+            earlier.push_back(j);
         });
         std::sort(earlier.begin(), earlier.end());
         for (int j : earlier)
@@ -592,8 +702,11 @@ bool BZoneDetect::LinkSeparators(CEDOCObList& tiles) const
 
 bool BZoneDetect::LinkTouchingPair(CEDOCConstruct& a, CEDOCConstruct& b) const
 {
+    // Most pairs met share no edge line: those are passed over without the side tests.
+    const bool shared[4] = {b.right == a.left, b.left == a.right, b.bottom == a.top, b.top == a.bottom};
     for (int side = 0; side < 4; ++side)
-        LinkIfTouching(a, b, side);
+        if (shared[side])
+            LinkIfTouching(a, b, side);
     return true;
 }
 

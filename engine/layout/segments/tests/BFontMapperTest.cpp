@@ -25,22 +25,25 @@ TEST(BFontMapper, AreasJoinNeighboursOfOneFont)
         const char* name;
         float gap;
         float secondSize;
-        bool secondBold;
+        enum { kSame, kBold, kOtherFontSameFace, kOtherFace } secondFont;
         int areas;
     };
     const Case cases[] = {
-        {"one face and size, 5 points apart", 5, 10, false, 1},
-        {"15 points apart: beyond 30 glyph widths", 15, 10, false, 2},
-        {"bold beside regular", 5, 10, true, 2},
-        {"10 beside 10.5 points", 5, 10.5f, false, 2},
+        {"one face and size, 5 points apart", 5, 10, Case::kSame, 1},
+        {"15 points apart: beyond 30 glyph widths", 15, 10, Case::kSame, 2},
+        {"bold beside regular", 5, 10, Case::kBold, 2},
+        {"10 beside 10.5 points", 5, 10.5f, Case::kSame, 2},
+        {"another font of the same face", 5, 10, Case::kOtherFontSameFace, 1},
+        {"another face", 5, 10, Case::kOtherFace, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ModelFactory factory;
         CEDOCFont* regular = factory.Font(0.5f);
-        CEDOCFont* bold = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, CEDOCFont::kBold);
+        CEDOCFont* const fonts[] = {regular, factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, CEDOCFont::kBold),
+                                    factory.Font(), factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Other")};
         CEDOCPhrase* first = factory.Phrase(u"alpha", 10, 100, 10, regular);
-        CEDOCPhrase* second = factory.Phrase(u"beta", first->right + c.gap, 100, c.secondSize, c.secondBold ? bold : regular);
+        CEDOCPhrase* second = factory.Phrase(u"beta", first->right + c.gap, 100, c.secondSize, fonts[c.secondFont]);
         LinkSideBySide(*first, *second);
         CEDOCObList phrases(10);
         phrases.AddTail(first);

@@ -69,6 +69,39 @@ TEST(BZoneDetect, TilesAndLinksSeparators)
     DeleteAll(tiles);
 }
 
+TEST(BZoneDetect, LinksTilesThatShareAnEdge)
+{
+    // The second tile against the first, at (0 10 10 0): its neighbour lists left, right,
+    // above and below as counts.
+    struct Case {
+        const char* name;
+        CEDOCRect second;
+        const char* lists;
+    };
+    const Case cases[] = {
+        {"on the right", {10, 10, 20, 0}, "L1 R0 A0 B0"},
+        {"on the left, lower", {-10, 5, 0, -5}, "L0 R1 A0 B0"},
+        {"above", {0, 20, 10, 10}, "L0 R0 A0 B1"},
+        {"below, shifted", {5, 0, 15, -10}, "L0 R0 A1 B0"},
+        {"corner to corner", {10, 20, 20, 10}, "L0 R0 A0 B0"},
+        {"apart", {11, 10, 20, 0}, "L0 R0 A0 B0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BZoneDetect zones;
+        CEDOCObList tiles(10);
+        tiles.AddTail(new CEDOCConstruct(CEDOCRect(0, 10, 10, 0), 0));
+        auto* second = new CEDOCConstruct(c.second, 0);
+        tiles.AddTail(second);
+        zones.LinkSeparators(tiles);
+        std::ostringstream lists;
+        lists << "L" << second->NeighbourList(4)->GetCount() << " R" << second->NeighbourList(1)->GetCount() << " A"
+              << second->NeighbourList(0)->GetCount() << " B" << second->NeighbourList(3)->GetCount();
+        EXPECT_EQ(lists.str(), c.lists);
+        DeleteAll(tiles);
+    }
+}
+
 TEST(BZoneDetect, CutOutsideLeavesPiecesThatKeepTheNeighbours)
 {
     struct Case {
@@ -144,49 +177,61 @@ void PlaceByScan(const BZoneDetect& zones, std::vector<CEDOCConstruct*>& tiles, 
 
 TEST(BZoneDetect, TilesFoundThroughTheGridAsByAScan)
 {
-    // Thin rules across a page, short and long, some over many grid cells, one too long for
-    // the grid, and last (taken first from the tail, placed last) one over the whole page
-    // that all the others cut: the tiles come out as a scan of every tile in order makes them.
-    BZoneDetect zones;
-    std::vector<CEDOCRect> rects = {{-100, 20000, 20000, -100}, {-50, -48, 20000, -50}};
-    for (int i = 0; i < 60; ++i) {
-        const float x = static_cast<float>((i * 37) % 600), y = static_cast<float>((i * 53) % 780);
-        if (i % 2 == 0)
-            rects.emplace_back(x, y + 2, x + static_cast<float>(20 + (i * 29) % 400), y);
-        else
-            rects.emplace_back(x, y + static_cast<float>(15 + (i * 31) % 500), x + 3, y);
+    // Thin rules across a page, short and long, some over many grid cells, and last (taken
+    // first from the tail, placed last) one over the whole page that all the others cut: the
+    // tiles come out as a scan of every tile in order makes them. Over a page the grid's cells
+    // are a table; with rules reaching far off, some too long for the grid, they are hashed.
+    struct Case {
+        const char* name;
+        std::vector<CEDOCRect> first;
+    };
+    const Case cases[] = {
+        {"far reaching rules", {{-100, 20000, 20000, -100}, {-50, -48, 20000, -50}}},
+        {"one page", {{-10, 800, 620, -10}, {-5, -4, 615, -5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BZoneDetect zones;
+        std::vector<CEDOCRect> rects = c.first;
+        for (int i = 0; i < 60; ++i) {
+            const float x = static_cast<float>((i * 37) % 600), y = static_cast<float>((i * 53) % 780);
+            if (i % 2 == 0)
+                rects.emplace_back(x, y + 2, x + static_cast<float>(20 + (i * 29) % 400), y);
+            else
+                rects.emplace_back(x, y + static_cast<float>(15 + (i * 31) % 500), x + 3, y);
+        }
+        CEDOCObList separators(10);
+        std::vector<CEDOCConstruct*> expected;
+        for (const CEDOCRect& r : rects)
+            separators.AddTail(new CEDOCConstruct(r, 0));
+        for (auto it = rects.rbegin(); it != rects.rend(); ++it)
+            PlaceByScan(zones, expected, expected.empty() ? -1 : 0, new CEDOCConstruct(*it, 0));
+        CEDOCObList tiles(10);
+        ASSERT_TRUE(zones.TileSeparators(separators, tiles));
+        ASSERT_EQ(tiles.GetCount(), static_cast<int>(expected.size()));
+        EXPECT_GT(tiles.GetCount(), static_cast<int>(rects.size()));
+        size_t k = 0;
+        for (ListPosition p = tiles.GetHeadPosition(); p; ++k) {
+            const auto* tile = static_cast<const CEDOCConstruct*>(tiles.GetNextValue(p));
+            const CEDOCConstruct* want = expected[k];
+            EXPECT_TRUE(tile->left == want->left && tile->top == want->top && tile->right == want->right &&
+                        tile->bottom == want->bottom)
+                << "tile " << k;
+        }
+        DeleteAll(tiles);
+        for (CEDOCConstruct* tile : expected)
+            delete tile;
     }
-    CEDOCObList separators(10);
-    std::vector<CEDOCConstruct*> expected;
-    for (const CEDOCRect& r : rects)
-        separators.AddTail(new CEDOCConstruct(r, 0));
-    for (auto it = rects.rbegin(); it != rects.rend(); ++it)
-        PlaceByScan(zones, expected, expected.empty() ? -1 : 0, new CEDOCConstruct(*it, 0));
-    CEDOCObList tiles(10);
-    ASSERT_TRUE(zones.TileSeparators(separators, tiles));
-    ASSERT_EQ(tiles.GetCount(), static_cast<int>(expected.size()));
-    EXPECT_GT(tiles.GetCount(), static_cast<int>(rects.size()));
-    size_t k = 0;
-    for (ListPosition p = tiles.GetHeadPosition(); p; ++k) {
-        const auto* tile = static_cast<const CEDOCConstruct*>(tiles.GetNextValue(p));
-        const CEDOCConstruct* want = expected[k];
-        EXPECT_TRUE(tile->left == want->left && tile->top == want->top && tile->right == want->right &&
-                    tile->bottom == want->bottom)
-            << "tile " << k;
-    }
-    DeleteAll(tiles);
-    for (CEDOCConstruct* tile : expected)
-        delete tile;
 }
 
 TEST(BZoneDetect, SplitsAGapAtACrossing)
 {
-    // A tall gap between a left and a right neighbour, crossed by a wide separator from 50 to
-    // 60: a part is kept only while it has a neighbour on both sides.
+    // A tall gap between a left and a right neighbour, crossed by wide separators (the last
+    // one first): a part is kept only while it has a neighbour on both sides.
     BZoneDetect zones;
     struct Case {
         const char* name;
-        CEDOCRect across;
+        std::vector<CEDOCRect> across;
         CEDOCRect left, right;
         const char* pieces; // [left top right bottom, left and right neighbours]
     };
@@ -194,12 +239,16 @@ TEST(BZoneDetect, SplitsAGapAtACrossing)
     const CEDOCRect highLeft(0, 100, 40, 70), highRight(50, 100, 100, 70);
     const CEDOCRect lowRight(50, 40, 100, 0);
     const Case cases[] = {
-        {"crossed in the middle: two overlapping pieces", {0, 60, 100, 50}, tallLeft, tallRight,
+        {"crossed in the middle: two overlapping pieces", {{0, 60, 100, 50}}, tallLeft, tallRight,
          "[40 60 50 0 L1 R1][40 100 50 50 L1 R1]"},
-        {"not crossed", {0, 120, 100, 110}, tallLeft, tallRight, "[40 100 50 0 L1 R1]"},
-        {"neighbours only above the crossing: the upper part", {0, 60, 100, 50}, highLeft, highRight,
+        {"not crossed", {{0, 120, 100, 110}}, tallLeft, tallRight, "[40 100 50 0 L1 R1]"},
+        {"reaching the gap's top: not crossed", {{0, 100, 100, 90}}, tallLeft, tallRight, "[40 100 50 0 L1 R1]"},
+        {"the second separator crosses only the piece the first left above it",
+         {{0, 60, 100, 50}, {0, 30, 100, 20}}, tallLeft, tallRight,
+         "[40 30 50 0 L1 R1][40 60 50 20 L1 R1][40 100 50 50 L1 R1]"},
+        {"neighbours only above the crossing: the upper part", {{0, 60, 100, 50}}, highLeft, highRight,
          "[40 100 50 50 L1 R1]"},
-        {"one neighbour above, one below: the gap stays whole", {0, 60, 100, 50}, highLeft, lowRight,
+        {"one neighbour above, one below: the gap stays whole", {{0, 60, 100, 50}}, highLeft, lowRight,
          "[40 100 50 0 L1 R1]"},
     };
     for (const Case& c : cases) {
@@ -209,9 +258,12 @@ TEST(BZoneDetect, SplitsAGapAtACrossing)
         auto* gap = new CEDOCConstruct(CEDOCRect(40, 100, 50, 0), 0);
         gap->AddNeighbour(4, &left);
         gap->AddNeighbour(1, &right);
-        CEDOCConstruct across(c.across, 0);
+        std::vector<CEDOCConstruct> across;
+        for (const CEDOCRect& r : c.across)
+            across.emplace_back(r, 0);
         CEDOCObList separators(10), result(10);
-        separators.AddTail(&across);
+        for (CEDOCConstruct& separator : across)
+            separators.AddTail(&separator);
         zones.SplitGapAtCrossings(gap, separators, result, 1);
         std::ostringstream pieces;
         for (ListPosition p = result.GetHeadPosition(); p;) {
@@ -221,6 +273,44 @@ TEST(BZoneDetect, SplitsAGapAtACrossing)
         }
         EXPECT_EQ(pieces.str(), c.pieces);
         DeleteAll(result);
+    }
+}
+
+TEST(BZoneDetect, AMixedGapIsSplitByTheAcceptedGapsItMeets)
+{
+    // With no text every gap is kept. A square gap between a left and a right neighbour is
+    // split by a wide gap kept before it, whether the gaps kept so far are few and read whole
+    // or many and found through a grid.
+    for (int fillers : {0, 200}) {
+        SCOPED_TRACE(fillers);
+        const CEDOCRect region(0, 1000, 1000, 0);
+        CEDOCConstruct left(CEDOCRect(300, 600, 400, 400), 0);
+        CEDOCConstruct right(CEDOCRect(600, 600, 700, 400), 0);
+        CEDOCObList white(10);
+        auto* square = new CEDOCConstruct(CEDOCRect(400, 600, 600, 400), 0);
+        square->AddNeighbour(4, &left);
+        square->AddNeighbour(1, &right);
+        white.AddTail(square);
+        white.AddTail(new CEDOCConstruct(CEDOCRect(100, 510, 900, 490), 0));
+        // Small tall gaps far above, each kept on its own; the last ones are taken first.
+        for (int i = 0; i < fillers; ++i) {
+            const float x = 20 + 4.5f * static_cast<float>(i);
+            white.AddTail(new CEDOCConstruct(CEDOCRect(x, 860, x + 2, 850), 0));
+        }
+        const CEDOCObList noPhrases(10), regions(10);
+        BFontMapper mapper(noPhrases);
+        CEDOCPage page;
+        BZoneDetect zones;
+        zones.FilterGaps(white, regions, region, mapper, page);
+        std::ostringstream pieces;
+        for (ListPosition p = white.GetHeadPosition(); p;) {
+            const auto* gap = static_cast<const CEDOCConstruct*>(white.GetNextValue(p));
+            if (gap->left == 400)
+                pieces << "[" << gap->left << " " << gap->top << " " << gap->right << " " << gap->bottom << "]";
+        }
+        EXPECT_EQ(pieces.str(), "[400 600 600 490][400 510 600 400]");
+        EXPECT_EQ(white.GetCount(), fillers + 3);
+        DeleteAll(white);
     }
 }
 
