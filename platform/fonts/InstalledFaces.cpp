@@ -366,7 +366,10 @@ bool ReadStyle(FT_Library library, const FileEntry& entry, StyleWithCharsets& ou
     // Opening a Type 1 font decrypts and parses all of it; its clear-text header holds what is
     // asked here.
     Type1Header header;
-    if (ParseType1Header(std::string(reinterpret_cast<const char*>(first.data), std::min<size_t>(first.length, kType1HeaderBytes)), header)) {
+    // Most files are no Type 1 font: only one that starts like one is copied and searched.
+    const bool type1Start = first.length >= 2 && ((first.data[0] == 0x80 && first.data[1] == 1) ||
+                                                  (first.data[0] == '%' && first.data[1] == '!'));
+    if (type1Start && ParseType1Header(std::string(reinterpret_cast<const char*>(first.data), std::min<size_t>(first.length, kType1HeaderBytes)), header)) {
         ::close(file->fd);
         out.style.file = entry.file;
         out.style.index = entry.index;

@@ -6,15 +6,28 @@
 #include "engine/rtf/measure/FindCharSet.h"
 #include "engine/rtf/measure/MeasureContext.h"
 
+#include <unordered_map>
+#include <unordered_set>
+
 void ChooseFontCharsets(CEDOCPage& page, const InstalledFontTable* installed, const ConversionSettings& settings)
 {
-    // A font whose text is split appends a copy to the list, which the walk then reaches too.
+    // One walk of the phrases counts every font's characters. A split moves phrases of the
+    // font being chosen onto a copy appended to the list, which the walk then reaches too:
+    // the copy, and a font reached a second time, are counted afresh.
+    std::unordered_map<const CEDOCFont*, CharacterCounts> counts = CharactersByFont(page.phrases);
+    std::unordered_set<const CEDOCFont*> fresh;
+    for (ListPosition p = page.fonts.GetHeadPosition(); p;)
+        fresh.insert(dynamic_cast<const CEDOCFont*>(page.fonts.GetNextValue(p)));
+    const CharacterCounts none;
     for (ListPosition p = page.fonts.GetHeadPosition(); p;) {
         auto* font = dynamic_cast<CEDOCFont*>(page.fonts.GetNextValue(p));
         if (!font)
             continue;
         AdjustPhrase::MeasureContext context;
         context.Open(&page.fonts, &settings);
-        FindCharSet(context, *font, page.phrases, installed, &settings, page.fonts);
+        const bool unchanged = fresh.erase(font) > 0;
+        const auto it = counts.find(font);
+        FindCharSet(context, *font, page.phrases, installed, &settings, page.fonts,
+                    !unchanged ? nullptr : it != counts.end() ? &it->second : &none);
     }
 }

@@ -62,21 +62,19 @@ bool IsBlank(char32_t c)
     return c == U' ';
 }
 
-// The non-blank characters of the font's phrases with how often each occurs: every candidate
-// is weighed over them.
-std::map<char32_t, long> CharactersOf(const CEDOCObList& phrases, const CEDOCFont& font)
-{
-    // Most characters of a page are counted in a table by code; the map is made at the end.
+// Most characters of a page are counted in a table by code; the map is made at the end.
+struct Tally {
     std::array<long, 256> low{};
-    std::map<char32_t, long> seen;
-    for (ListPosition p = phrases.GetHeadPosition(); p;) {
-        const CEDOCObject* object = phrases.GetNextValue(p);
-        if (!IsPhrase(object) || static_cast<const CEDOCPhrase*>(object)->font != &font)
-            continue;
-        const std::u16string_view text = TextOf(*static_cast<const CEDOCPhrase*>(object));
+    CharacterCounts seen;
+
+    void Add(const CEDOCPhrase& phrase)
+    {
+        const std::u16string_view text = TextOf(phrase);
         bool invalid = false;
         for (size_t i = 0; i < text.size();) {
-            const char32_t c = platform::NextCodePoint(text, i, invalid);
+            // A unit outside the surrogates is its own character.
+            const char16_t unit = text[i];
+            const char32_t c = unit < 0xD800 || unit > 0xDFFF ? (++i, unit) : platform::NextCodePoint(text, i, invalid);
             if (IsBlank(c))
                 continue;
             if (c < low.size())
@@ -85,11 +83,26 @@ std::map<char32_t, long> CharactersOf(const CEDOCObList& phrases, const CEDOCFon
                 ++seen[c];
         }
     }
-    auto at = seen.begin();
-    for (char32_t c = 0; c < low.size(); ++c)
-        if (low[c] > 0)
-            seen.emplace_hint(at, c, low[c]);
-    return seen;
+    CharacterCounts Finish()
+    {
+        auto at = seen.begin();
+        for (char32_t c = 0; c < low.size(); ++c)
+            if (low[c] > 0)
+                seen.emplace_hint(at, c, low[c]);
+        return std::move(seen);
+    }
+};
+
+// Every candidate is weighed over these.
+CharacterCounts CharactersOf(const CEDOCObList& phrases, const CEDOCFont& font)
+{
+    Tally tally;
+    for (ListPosition p = phrases.GetHeadPosition(); p;) {
+        const CEDOCObject* object = phrases.GetNextValue(p);
+        if (IsPhrase(object) && static_cast<const CEDOCPhrase*>(object)->font == &font)
+            tally.Add(*static_cast<const CEDOCPhrase*>(object));
+    }
+    return tally.Finish();
 }
 
 bool ConvertsToOneByteUncached(int codePage, char32_t c)
@@ -127,7 +140,7 @@ bool ConvertsToOneByte(int codePage, char32_t c)
     return converts;
 }
 
-Counts Weigh(const platform::LogicalFont* face, int codePage, const std::map<char32_t, long>& characters)
+Counts Weigh(const platform::LogicalFont* face, int codePage, const CharacterCounts& characters)
 {
     Counts counts;
     for (const auto& [c, n] : characters) {
@@ -230,6 +243,29 @@ void SplitPhrases(CEDOCObList& phrases, CEDOCFont& font, CEDOCObList& documentFo
 
 } // namespace
 
+std::unordered_map<const CEDOCFont*, CharacterCounts> CharactersByFont(const CEDOCObList& phrases)
+{
+    std::unordered_map<const CEDOCFont*, Tally> tallies;
+    // Phrases in a row mostly share their font.
+    const CEDOCFont* lastFont = nullptr;
+    Tally* last = nullptr;
+    for (ListPosition p = phrases.GetHeadPosition(); p;) {
+        const CEDOCObject* object = phrases.GetNextValue(p);
+        if (!IsPhrase(object))
+            continue;
+        const auto& phrase = *static_cast<const CEDOCPhrase*>(object);
+        if (!last || phrase.font != lastFont) {
+            lastFont = phrase.font;
+            last = &tallies[lastFont];
+        }
+        last->Add(phrase);
+    }
+    std::unordered_map<const CEDOCFont*, CharacterCounts> counts;
+    for (auto& [font, tally] : tallies)
+        counts.emplace(font, tally.Finish());
+    return counts;
+}
+
 std::string CharSetFaceName(const CEDOCFont& font, const InstalledFontTable* installed)
 {
     const std::string normalized = FontFaceName(font);
@@ -245,7 +281,7 @@ std::string CharSetFaceName(const CEDOCFont& font, const InstalledFontTable* ins
 
 void FindCharSet(AdjustPhrase::MeasureContext& /*context*/, CEDOCFont& font, CEDOCObList& phrases,
                  const InstalledFontTable* installed, const ConversionSettings* /*settings*/,
-                 CEDOCObList& documentFonts)
+                 CEDOCObList& documentFonts, const CharacterCounts* counted)
 {
     const std::string face = CharSetFaceName(font, installed);
 
@@ -255,7 +291,10 @@ void FindCharSet(AdjustPhrase::MeasureContext& /*context*/, CEDOCFont& font, CED
     request.outPrecision = 4;
     request.SetFaceName(face);
 
-    const std::map<char32_t, long> characters = CharactersOf(phrases, font);
+    CharacterCounts ownCount;
+    if (!counted)
+        ownCount = CharactersOf(phrases, font);
+    const CharacterCounts& characters = counted ? *counted : ownCount;
     const int own = font.charsetRow;
     const std::vector<int> rows = CandidateRows(own, installed ? installed->FindCharsets(request.faceName) : nullptr);
 

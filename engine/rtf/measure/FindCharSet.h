@@ -7,7 +7,9 @@
 // Throws only on allocation failure.
 #include "engine/page/model/CEDOCObList.h"
 
+#include <map>
 #include <string>
+#include <unordered_map>
 
 class CEDOCFont;
 class InstalledFontTable;
@@ -21,8 +23,15 @@ class MeasureContext;
 // that name; Courier faces as "Courier New", ZapfDingbats as "Wingdings".
 std::string CharSetFaceName(const CEDOCFont& font, const InstalledFontTable* installed);
 
+// The non-blank characters of a font's phrases with how often each occurs.
+using CharacterCounts = std::map<char32_t, long>;
+
+// The counts of every font that has phrases in `phrases`, in one walk of the list.
+std::unordered_map<const CEDOCFont*, CharacterCounts> CharactersByFont(const CEDOCObList& phrases);
+
 // `phrases` are the page's phrases (new pieces are inserted before the rest of the phrase
-// they came from); `installed` may be null.
+// they came from); `installed` may be null. `characters`, when given, are the font's counts
+// over `phrases` as they are now; else they are counted here.
 void FindCharSet(AdjustPhrase::MeasureContext& context, CEDOCFont& font, CEDOCObList& phrases,
                  const InstalledFontTable* installed, const ConversionSettings* settings,
-                 CEDOCObList& documentFonts);
+                 CEDOCObList& documentFonts, const CharacterCounts* characters = nullptr);

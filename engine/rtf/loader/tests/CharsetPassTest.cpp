@@ -1,0 +1,145 @@
+// The charset choice over a whole page: the same choices and splits as choosing font by font,
+// each font's characters counted over the page as it stands when the font is reached.
+#include "engine/page/extract/ExtractPage.h"
+#include "engine/page/model/CEDOCDocument.h"
+#include "engine/page/model/CEDOCFont.h"
+#include "engine/page/model/CEDOCPage.h"
+#include "engine/page/model/CEDOCPhrase.h"
+#include "engine/page/tests/FontTestDoc.h"
+#include "engine/rtf/loader/CharsetPass.h"
+#include "engine/rtf/loader/ConversionSettings.h"
+#include "engine/rtf/measure/FindCharSet.h"
+#include "engine/rtf/measure/MeasureContext.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using font_test::TestDoc;
+
+constexpr int kLoaderOptions = 0xC01 | 0x100 | 0x200 | 0x2 | 0x4;
+
+// Hex codes of `text` in a font whose /Differences give characters outside ASCII codes from
+// 128 on.
+std::string Shown(const std::u16string& text, std::map<char16_t, int>& codes, std::string& differences)
+{
+    std::string shown;
+    char hex[8];
+    for (char16_t u : text) {
+        int code = u;
+        if (u >= 0x80) {
+            auto [it, added] = codes.emplace(u, 128 + static_cast<int>(codes.size()));
+            if (added) {
+                std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(u));
+                differences += std::string(" /uni") + hex;
+            }
+            code = it->second;
+        }
+        std::snprintf(hex, sizeof hex, "%02X", code);
+        shown += hex;
+    }
+    return shown;
+}
+
+// One line of text per font, each font an Arial with its own /Differences.
+TestDoc Page(const std::vector<std::u16string>& lines)
+{
+    testsupport::PdfBuilder builder;
+    std::string fonts, contents;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::map<char16_t, int> codes;
+        std::string differences = "128";
+        const std::string shown = Shown(lines[i], codes, differences);
+        const int object = 10 + static_cast<int>(i);
+        fonts += "/F" + std::to_string(i) + " " + std::to_string(object) + " 0 R ";
+        contents += "BT /F" + std::to_string(i) + " 12 Tf 72 " + std::to_string(700 - 20 * i) + " Td <" + shown + "> Tj ET\n";
+        builder.Object(object, "<< /Type /Font /Subtype /Type1 /BaseFont /Arial /Encoding << /Type /Encoding "
+                               "/BaseEncoding /WinAnsiEncoding /Differences [" + differences + "] >> >>");
+    }
+    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                      "/Resources << /Font << " + fonts + ">> >> >>");
+    builder.Stream(4, "", contents);
+    return TestDoc(builder);
+}
+
+struct Loaded {
+    CEDOCDocument document;
+    CEDOCPage* page = nullptr;
+};
+
+std::unique_ptr<Loaded> Load(const TestDoc& doc)
+{
+    auto loaded = std::make_unique<Loaded>();
+    if (ExtractPage(doc.Page(0), doc.Object(1), &loaded->document, kLoaderOptions, "", 50000, nullptr, nullptr) != 0 ||
+        loaded->document.pages.GetCount() != 1)
+        return nullptr;
+    loaded->page = static_cast<CEDOCPage*>(loaded->document.pages.GetHead());
+    return loaded;
+}
+
+// What the page ends with: each font's row in list order, and each phrase's text with the
+// place of its font in the list.
+std::vector<std::string> Outcome(const CEDOCPage& page)
+{
+    std::vector<std::string> out;
+    std::map<const CEDOCObject*, int> place;
+    for (ListPosition p = page.fonts.GetHeadPosition(); p;) {
+        const auto* font = static_cast<const CEDOCFont*>(page.fonts.GetNextValue(p));
+        place.emplace(font, static_cast<int>(place.size()));
+        out.push_back("font row " + std::to_string(font->charsetRow));
+    }
+    for (ListPosition p = page.phrases.GetHeadPosition(); p;) {
+        const auto* phrase = static_cast<const CEDOCPhrase*>(page.phrases.GetNextValue(p));
+        std::string text;
+        for (int i = 0; i < phrase->text.GetLength(); ++i)
+            text += std::to_string(static_cast<int>(phrase->text.GetBuffer()[i])) + ",";
+        out.push_back(text + " in font " + std::to_string(place.count(phrase->font) ? place[phrase->font] : -1));
+    }
+    return out;
+}
+
+TEST(ChooseFontCharsets, ChoosesAsFontByFontDoes)
+{
+    // With no installed table the CJK pieces of a Latin line are split onto a copy of its font,
+    // which the pass then reaches with only those pieces.
+    struct Case {
+        const char* name;
+        std::vector<std::u16string> lines;
+        size_t fonts;
+    };
+    const Case cases[] = {
+        {"split first, Russian after", {u"Hello world\u4E2D\u6587 \u4E2Dend", u"\u041F\u0440\u0438\u0432\u0435\u0442"}, 3},
+        {"Russian first, split after", {u"\u041F\u0440\u0438\u0432\u0435\u0442", u"abc\u4E2D\u6587 def \u6587"}, 3},
+        {"Greek and Czech", {u"\u039A\u03B1\u03BB\u03B7", u"P\u0159\u00EDli\u0161 \u017Elu\u0165ou\u010Dk\u00FD"}, 2},
+    };
+    ConversionSettings settings;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TestDoc doc = Page(c.lines);
+        auto byPass = Load(doc);
+        auto byFont = Load(doc);
+        ASSERT_NE(byPass, nullptr);
+        ASSERT_NE(byFont, nullptr);
+        ASSERT_EQ(byPass->page->fonts.GetCount(), static_cast<int>(c.lines.size()));
+
+        ChooseFontCharsets(*byPass->page, nullptr, settings);
+        for (ListPosition p = byFont->page->fonts.GetHeadPosition(); p;) {
+            auto* font = static_cast<CEDOCFont*>(byFont->page->fonts.GetNext(p));
+            AdjustPhrase::MeasureContext context;
+            context.Open(&byFont->page->fonts, &settings);
+            FindCharSet(context, *font, byFont->page->phrases, nullptr, &settings, byFont->page->fonts);
+        }
+        EXPECT_EQ(byPass->page->fonts.GetCount(), static_cast<int>(c.fonts));
+        EXPECT_EQ(Outcome(*byPass->page), Outcome(*byFont->page));
+    }
+}
+
+} // namespace
