@@ -49,20 +49,27 @@ char32_t NextCodePoint(std::u16string_view text, size_t& i, bool& invalid)
     return c;
 }
 
-std::string Utf16ToUtf8(std::u16string_view text)
+void AppendUtf16AsUtf8(std::string& out, std::u16string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
     // Most text is ASCII: its leading ASCII units are copied as they are, in one step.
     size_t i = 0;
     while (i < text.size() && text[i] < 0x80)
         ++i;
-    out.resize(i);
-    std::transform(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(i), out.begin(),
+    const size_t start = out.size();
+    out.resize(start + i);
+    std::transform(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(i),
+                   out.begin() + static_cast<std::ptrdiff_t>(start),
                    [](char16_t unit) { return static_cast<char>(unit); });
     bool invalid = false;
     while (i < text.size())
         AppendUtf8(out, NextCodePoint(text, i, invalid));
+}
+
+std::string Utf16ToUtf8(std::u16string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    AppendUtf16AsUtf8(out, text);
     return out;
 }
 

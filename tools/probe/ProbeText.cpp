@@ -69,7 +69,7 @@ int RunText(const ProbeArgs& args)
                 std::u16string shown = ShownText(*phrase);
                 // Form feeds part the pages: one that a glyph code gives is left out.
                 std::erase(shown, u'\f');
-                text += platform::Utf16ToUtf8(shown);
+                platform::AppendUtf16AsUtf8(text, shown);
                 previous = phrase;
             }
             if (previous)
