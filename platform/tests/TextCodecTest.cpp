@@ -28,6 +28,10 @@ TEST(TextCodecTest, Utf16ToUtf8)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(platform::Utf16ToUtf8(c.text), c.expected);
+        // Appended after other bytes, the same bytes follow them unchanged.
+        std::string appended = "\xC3\xA9z";
+        platform::AppendUtf16AsUtf8(appended, c.text);
+        EXPECT_EQ(appended, "\xC3\xA9z" + c.expected);
     }
 }
 

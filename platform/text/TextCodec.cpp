@@ -1,6 +1,5 @@
 #include "platform/text/TextCodec.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -49,20 +48,27 @@ char32_t NextCodePoint(std::u16string_view text, size_t& i, bool& invalid)
     return c;
 }
 
+void AppendUtf16AsUtf8(std::string& out, std::u16string_view text)
+{
+    // Most text is ASCII: its leading ASCII units are copied as they are, a buffer at a time.
+    size_t i = 0;
+    while (i < text.size() && text[i] < 0x80) {
+        char chunk[64];
+        size_t n = 0;
+        while (n < sizeof chunk && i < text.size() && text[i] < 0x80)
+            chunk[n++] = static_cast<char>(text[i++]);
+        out.append(chunk, n);
+    }
+    bool invalid = false;
+    while (i < text.size())
+        AppendUtf8(out, NextCodePoint(text, i, invalid));
+}
+
 std::string Utf16ToUtf8(std::u16string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    // Most text is ASCII: its leading ASCII units are copied as they are, in one step.
-    size_t i = 0;
-    while (i < text.size() && text[i] < 0x80)
-        ++i;
-    out.resize(i);
-    std::transform(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(i), out.begin(),
-                   [](char16_t unit) { return static_cast<char>(unit); });
-    bool invalid = false;
-    while (i < text.size())
-        AppendUtf8(out, NextCodePoint(text, i, invalid));
+    AppendUtf16AsUtf8(out, text);
     return out;
 }
 

@@ -15,6 +15,8 @@ char32_t NextCodePoint(std::u16string_view text, size_t& i, bool& invalid);
 
 // Invalid sequences become U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
+// Utf16ToUtf8's bytes appended to `out`, without a string of their own.
+void AppendUtf16AsUtf8(std::string& out, std::u16string_view text);
 std::u16string Utf8ToUtf16(std::string_view text);
 
 // Characters outside code page 1252 become its default character "?".

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -66,10 +67,15 @@ int RunText(const ProbeArgs& args)
                 auto* phrase = static_cast<CEDOCPhrase*>(page->phrases.GetNext(q));
                 if (previous && !ContinuesEastAsianLine(previous, *phrase))
                     text += '\n';
-                std::u16string shown = ShownText(*phrase);
                 // Form feeds part the pages: one that a glyph code gives is left out.
-                std::erase(shown, u'\f');
-                text += platform::Utf16ToUtf8(shown);
+                const std::u16string_view own(phrase->text.GetBuffer(), static_cast<size_t>(phrase->text.GetLength()));
+                if (!ShowsSymbolCodes(*phrase) && own.find(u'\f') == std::u16string_view::npos) {
+                    platform::AppendUtf16AsUtf8(text, own);
+                } else {
+                    std::u16string shown = ShownText(*phrase);
+                    std::erase(shown, u'\f');
+                    platform::AppendUtf16AsUtf8(text, shown);
+                }
                 previous = phrase;
             }
             if (previous)

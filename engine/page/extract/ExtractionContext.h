@@ -145,6 +145,11 @@ public:
     // Its memo of the page font the last phrase took and the summary it was taken for (not owned).
     const FontTextInfo* lastFontInfo = nullptr;
     CEDOCFont* lastFont = nullptr;
+    // Its memo of the last extents above and below a phrase's glyph box, by the bits of the
+    // distances they were truncated from.
+    bool extentKnown[2] = {};
+    uint32_t extentFrom[2] = {};
+    float extentTo[2] = {};
     // Its memo of the last run direction worked out, by the bits of the matrix's a, b, c, d.
     bool directionKnown = false;
     double directionKey[4] = {};

@@ -20,8 +20,14 @@ public:
     static constexpr int kType = 7;
 
     CEDOCLetter() = default;
+    // Inline: a page makes its letters by the thousand, and their makers mostly overwrite the
+    // corners and text state at once.
     CEDOCLetter(float scale, float angle, uint32_t textColor, uint32_t backgroundColor, int charCode, CEDOCFont* font,
-                float size, const CEDOCRect& rect, int id);
+                float size, const CEDOCRect& rect, int id)
+        : CEDOCConstruct(rect, id), angle(angle), textColor(textColor), charCode(charCode), font(font), size(size),
+          backgroundColor(backgroundColor), scale(scale)
+    {
+    }
     CEDOCLetter(const CEDOCLetter& other) = default;
     CEDOCLetter& operator=(const CEDOCLetter& other) = default;
 

@@ -86,7 +86,17 @@ CEDOCString::CEDOCString(const char16_t* text, int count)
 
 CEDOCString::CEDOCString(const char16_t* text)
 {
-    Assign(text ? text : u"", text ? TextLength(text) : 0);
+    if (!text)
+        return;
+    // Most text is short: it is measured and copied into the string in one pass.
+    int n = 0;
+    for (; n < kLocalUnits - 1 && text[n]; ++n)
+        local_[n] = text[n];
+    if (!text[n]) {
+        length_ = n;
+        return;
+    }
+    Assign(text, n + TextLength(text + n));
 }
 
 CEDOCString::CEDOCString(const CEDOCString& other)

@@ -23,6 +23,16 @@ TEST(CEDOCString, Constructors)
     EXPECT_EQ(U(CEDOCString(u"abcdef", 3)), u"abc");
     EXPECT_EQ(U(CEDOCString(u"ab", 10)), u"ab") << "count clamped to the text";
     EXPECT_EQ(U(CEDOCString(u"ab", -1)), u"");
+    EXPECT_TRUE(CEDOCString(static_cast<const char16_t*>(nullptr)).IsEmpty());
+    // Text of every length about the room the string holds in itself, stopped by its NUL.
+    const std::u16string letters = u"abcdefghijkl";
+    for (size_t n = 0; n <= letters.size(); ++n) {
+        SCOPED_TRACE(n);
+        const std::u16string text = letters.substr(0, n) + u'\0' + u"tail";
+        const CEDOCString made(text.c_str());
+        EXPECT_EQ(U(made), letters.substr(0, n));
+        EXPECT_EQ(made.GetBuffer()[n], u'\0');
+    }
     CEDOCString a(u"deep");
     CEDOCString b(a);
     a.SetAt(0, u'k');

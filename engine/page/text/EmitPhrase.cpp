@@ -14,8 +14,10 @@
 #include "engine/page/text/TextRun.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -198,6 +200,19 @@ CEDOCFont* Remember(ExtractionContext& context, const FontTextInfo& info, CEDOCF
     return font;
 }
 
+// TruncateExtent through the context's memo: a line's phrases mostly share their extents, and
+// the division it takes is slow.
+float MemoTruncateExtent(float value, int which, ExtractionContext& context)
+{
+    const uint32_t bits = std::bit_cast<uint32_t>(value);
+    if (!context.extentKnown[which] || bits != context.extentFrom[which]) {
+        context.extentKnown[which] = true;
+        context.extentFrom[which] = bits;
+        context.extentTo[which] = TruncateExtent(value);
+    }
+    return context.extentTo[which];
+}
+
 CEDOCFont* MakeFont(const TextRun& textRun, const PendingRun& run, const CEDOCRect& glyphBox, const RunDirection& dir,
                     bool smallCapsLower, ExtractionContext& context)
 {
@@ -226,8 +241,8 @@ CEDOCFont* MakeFont(const TextRun& textRun, const PendingRun& run, const CEDOCRe
     CEDOCRect fb = ModelRect(run.fontBox);
     b.Rotate(static_cast<float>(-dir.angle));
     fb.Rotate(static_cast<float>(-dir.angle));
-    font.extentAbove = TruncateExtent(fb.top - b.top);
-    font.extentBelow = TruncateExtent(b.bottom - fb.bottom);
+    font.extentAbove = MemoTruncateExtent(fb.top - b.top, 0, context);
+    font.extentBelow = MemoTruncateExtent(b.bottom - fb.bottom, 1, context);
     // Scaled before the look-up, so a font the page shares is never changed afterwards.
     if (smallCapsLower) {
         font.extentAbove *= 0.85f;

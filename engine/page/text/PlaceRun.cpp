@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -79,7 +80,7 @@ double LineBoxOffset(const TextRun& run)
 class HorizontalPlacer {
 public:
     HorizontalPlacer(TextRun& run, ExtractionContext& context)
-        : run_(run), context_(context), info_(*run.info),
+        : run_(run), context_(context), info_(*run.info), pageRect_(context.Page()->pageRect),
           mapping_(run.text.fontSize, run.text.tm, run.graphics.ctm, context.appearanceMatrix,
                    context.rotationMatrix.get())
     {
@@ -133,6 +134,11 @@ public:
         fontY_ = {fontTop_, fontBottom_};
         separable_ = mapping_.MapYExtent(glyphY_.first, glyphY_.second) &&
                      mapping_.MapYExtent(fontY_.first, fontY_.second);
+        if (separable_) {
+            const float top = static_cast<float>(glyphY_.first), bottom = static_cast<float>(glyphY_.second);
+            heightY_ = std::fabs(bottom - top);
+            insideY_ = bottom <= top && bottom >= pageRect_.bottom && top <= pageRect_.top;
+        }
     }
 
     void Place()
@@ -166,7 +172,7 @@ private:
         const double advance = lacked ? x * kLackedAdvance : x;
         const GlyphBoxes boxes = MapGlyph(pen_, pen_ + x);
         const OrelRect& glyph = boxes.glyph;
-        if (!MostlyOnPage(context_.Page()->pageRect, glyph))
+        if (!OnPage(glyph))
             u = 0x0020;
         const int row = RowOf(u);
         const OverprintResult overprint = FindOverprintedGlyphs(u, glyph, run_.textColor, context_);
@@ -288,6 +294,20 @@ private:
                 mapping_.MapBox(OrelRect(left, fontTop_, right, fontBottom_))};
     }
 
+    // MostlyOnPage, whose common answer, a box inside the page, is worked out here from the
+    // run's shared y extent: only the x extent is new for each glyph.
+    bool OnPage(const OrelRect& glyph) const
+    {
+        if (insideY_ && glyph.top == glyphY_.first && glyph.bottom == glyphY_.second) {
+            const float left = static_cast<float>(glyph.left), right = static_cast<float>(glyph.right);
+            const float area = std::fabs(std::fabs(right - left) * heightY_);
+            if (area > 0 && area < std::numeric_limits<float>::infinity() && left <= right &&
+                left >= pageRect_.left && right <= pageRect_.right)
+                return true;
+        }
+        return MostlyOnPage(pageRect_, glyph);
+    }
+
     void Flush()
     {
         if (pending_.HasLetters()) {
@@ -300,6 +320,7 @@ private:
     TextRun& run_;
     ExtractionContext& context_;
     const FontTextInfo& info_;
+    const CEDOCRect& pageRect_;
     TextSpaceMapping mapping_;
     double tfs_ = 0;
     // Where the unit after a lacked glyph goes; -1 after any other.
@@ -309,6 +330,9 @@ private:
     // The page's y extents (top, bottom) of the glyph and font boxes, when x maps apart from y.
     std::pair<double, double> glyphY_, fontY_;
     bool separable_ = false;
+    // The glyph box's y extent in single precision lies inside the page; its height there.
+    bool insideY_ = false;
+    float heightY_ = 0;
     double pen_ = 0, runStart_ = 0, runEnd_ = 0;
     double avg_ = 0, space_ = 0, threshold_ = 0, tc_ = 0, ws_ = 0;
     double runSize_ = 0;

@@ -253,7 +253,22 @@ void DecodeSimpleFontText(const uint8_t* bytes, std::size_t count, std::u16strin
         for (std::size_t i = 0; i < count; ++i) {
             const uint8_t c = bytes[i];
             if (encodingOnly && info.encodedUnitKnown[c]) {
-                decoder.Append(info.encodedUnits[c], info.encodedWidths[c], info.lackedGlyphs[c]);
+                // A stretch of codes read before is written in one go, without a call a code.
+                std::size_t end = i + 1;
+                while (end < count && info.encodedUnitKnown[bytes[end]])
+                    ++end;
+                const std::size_t units = text.size(), records = metrics.size();
+                text.resize(units + (end - i));
+                metrics.resize(records + (end - i));
+                char16_t* unit = text.data() + units;
+                GlyphMetrics* record = metrics.data() + records;
+                for (; i < end; ++i, ++unit, ++record) {
+                    const uint8_t known = bytes[i];
+                    *unit = info.encodedUnits[known];
+                    record->width = info.encodedWidths[known];
+                    record->lacked = info.lackedGlyphs[known];
+                }
+                --i;
                 continue;
             }
             const std::size_t before = text.size();
