@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,64 +24,14 @@ using font_test::TestDoc;
 
 constexpr int kLoaderOptions = 0xC01 | 0x100 | 0x200 | 0x2 | 0x4;
 
-// Hex codes of `text` in a font whose /Differences give characters outside ASCII codes from
-// 128 on.
-std::string Shown(const std::u16string& text, std::map<char16_t, int>& codes, std::string& differences)
-{
-    std::string shown;
-    char hex[8];
-    for (char16_t u : text) {
-        int code = u;
-        if (u >= 0x80) {
-            auto [it, added] = codes.emplace(u, 128 + static_cast<int>(codes.size()));
-            if (added) {
-                std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(u));
-                differences += std::string(" /uni") + hex;
-            }
-            code = it->second;
-        }
-        std::snprintf(hex, sizeof hex, "%02X", code);
-        shown += hex;
-    }
-    return shown;
-}
-
-// One line of text per font, each font an Arial with its own /Differences.
 TestDoc Page(const std::vector<std::u16string>& lines)
 {
-    testsupport::PdfBuilder builder;
-    std::string fonts, contents;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        std::map<char16_t, int> codes;
-        std::string differences = "128";
-        const std::string shown = Shown(lines[i], codes, differences);
-        const int object = 10 + static_cast<int>(i);
-        fonts += "/F" + std::to_string(i) + " " + std::to_string(object) + " 0 R ";
-        contents += "BT /F" + std::to_string(i) + " 12 Tf 72 " + std::to_string(700 - 20 * i) + " Td <" + shown + "> Tj ET\n";
-        builder.Object(object, "<< /Type /Font /Subtype /Type1 /BaseFont /Arial /Encoding << /Type /Encoding "
-                               "/BaseEncoding /WinAnsiEncoding /Differences [" + differences + "] >> >>");
-    }
-    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
-                      "/Resources << /Font << " + fonts + ">> >> >>");
-    builder.Stream(4, "", contents);
-    return TestDoc(builder);
+    return font_test::TextLinesPage("Arial", lines);
 }
 
-struct Loaded {
-    CEDOCDocument document;
-    CEDOCPage* page = nullptr;
-};
-
-std::unique_ptr<Loaded> Load(const TestDoc& doc)
+std::unique_ptr<font_test::ExtractedPage> Load(const TestDoc& doc)
 {
-    auto loaded = std::make_unique<Loaded>();
-    if (ExtractPage(doc.Page(0), doc.Object(1), &loaded->document, kLoaderOptions, "", 50000, nullptr, nullptr) != 0 ||
-        loaded->document.pages.GetCount() != 1)
-        return nullptr;
-    loaded->page = static_cast<CEDOCPage*>(loaded->document.pages.GetHead());
-    return loaded;
+    return font_test::ExtractFirstPage(doc, kLoaderOptions);
 }
 
 // What the page ends with: each font's row in list order, and each phrase's text with the

@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,52 +24,14 @@ using testsupport::PdfBuilder;
 // The word the page loader extracts with by default.
 constexpr int kLoaderOptions = 0xC01 | 0x100 | 0x200 | 0x2 | 0x4;
 
-// One page showing `text` in the non-embedded simple font `baseFont`: characters outside
-// ASCII get codes from 128 on through /uniXXXX glyph names.
 TestDoc TextPage(const std::string& baseFont, const std::u16string& text)
 {
-    std::map<char16_t, int> codes;
-    std::string differences = "128";
-    std::string shown;
-    char hex[8];
-    for (char16_t u : text) {
-        int code = u;
-        if (u >= 0x80) {
-            auto [it, added] = codes.emplace(u, 128 + static_cast<int>(codes.size()));
-            if (added) {
-                std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(u));
-                differences += std::string(" /uni") + hex;
-            }
-            code = it->second;
-        }
-        std::snprintf(hex, sizeof hex, "%02X", code);
-        shown += hex;
-    }
-    PdfBuilder builder;
-    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
-                      "/Resources << /Font << /F1 5 0 R >> >> >>");
-    builder.Stream(4, "", "BT /F1 12 Tf 72 700 Td <" + shown + "> Tj ET");
-    builder.Object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /" + baseFont +
-                          " /Encoding << /Type /Encoding /BaseEncoding /WinAnsiEncoding /Differences [" +
-                          differences + "] >> >>");
-    return TestDoc(builder);
+    return font_test::TextLinesPage(baseFont, {text});
 }
 
-struct LoadedPage {
-    CEDOCDocument document;
-    CEDOCPage* page = nullptr;
-};
-
-std::unique_ptr<LoadedPage> Load(const TestDoc& doc)
+std::unique_ptr<font_test::ExtractedPage> Load(const TestDoc& doc)
 {
-    auto loaded = std::make_unique<LoadedPage>();
-    if (ExtractPage(doc.Page(0), doc.Object(1), &loaded->document, kLoaderOptions, "", 50000, nullptr, nullptr) != 0 ||
-        loaded->document.pages.GetCount() != 1)
-        return nullptr;
-    loaded->page = static_cast<CEDOCPage*>(loaded->document.pages.GetHead());
-    return loaded;
+    return font_test::ExtractFirstPage(doc, kLoaderOptions);
 }
 
 // Runs the choice for every font of the page, fonts added on the way included.
