@@ -149,11 +149,6 @@ void CEDOCString::Empty()
     DiscardCaches();
 }
 
-char16_t CEDOCString::GetAt(int index) const
-{
-    return index < 0 || index >= length_ ? 0 : buffer_[index];
-}
-
 void CEDOCString::SetAt(int index, char16_t unit)
 {
     if (index < 0 || index >= length_)

@@ -29,7 +29,8 @@ public:
     int IsEmpty() const { return length_ == 0 ? 1 : 0; }
     void Empty();
 
-    char16_t GetAt(int index) const;
+    // Read unit by unit by every text test of the analysis: kept where callers can inline it.
+    char16_t GetAt(int index) const { return index < 0 || index >= length_ ? 0 : buffer_[index]; }
     char16_t operator[](int index) const { return GetAt(index); }
     void SetAt(int index, char16_t unit);
     void SetAt(int index, char c) { SetAt(index, Widen(c)); }
