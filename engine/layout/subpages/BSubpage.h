@@ -66,8 +66,8 @@ public:
     bool AcceptHeaderCut(const CEDOCRect& strip, const CEDOCObList& textSegs, const CEDOCObList& structSegs,
                          const CEDOCObList& verticalRulings, const CEDOCPage& page, bool& isHeader,
                          const CEDOCObList& horizontalRulings) const;
-    // The dominant phrase size of each segment the row cut tests of one node have read (none
-    // without a dominant phrase): the segments do not change while that node's cuts are weighed.
+    // The dominant phrase size of each segment the row cut tests have read (none without a
+    // dominant phrase): the segments do not change while a node and its children are cut.
     using DominantSizeMemo = std::unordered_map<const CEDOCObject*, std::pair<bool, float>>;
     // Score: 2 strong, 1 normal, 0 weak, -1 crossed by a ruling or an obstacle.
     bool EvaluateRowCut(const CEDOCRect& strip, const CEDOCObList& textSegs, const CEDOCObList& structSegs,
@@ -89,4 +89,7 @@ public:
 
 private:
     bool SplitLeafAtGutter(CEDOCPage& page);
+
+    // Set only while Subdivide runs: the memo of the outermost call, lent to its children.
+    DominantSizeMemo* sizeMemo = nullptr;
 };

@@ -525,14 +525,6 @@ bool BSubpage::EvaluateRowCut(const CEDOCRect& s, const CEDOCObList& textSegs, c
     float nearAboveL = n.right, nearAboveR = n.left, nearBelowL = n.right, nearBelowR = n.left;
     Extent(closeAbove, nearAboveL, nearAboveR);
     Extent(closeRow, nearBelowL, nearBelowR);
-    CEDOCObList abovePhrases(10), belowPhrases(10);
-    CollectPhrases(above, abovePhrases);
-    CollectPhrases(row, belowPhrases);
-    bool anyAboveBold, anyAboveItalic, anyBelowBold, anyBelowItalic;
-    const bool allAboveBold = AllStyled(abovePhrases, CEDOCFont::kBold, anyAboveBold);
-    const bool allAboveItalic = AllStyled(abovePhrases, CEDOCFont::kItalic, anyAboveItalic);
-    const bool allBelowBold = AllStyled(belowPhrases, CEDOCFont::kBold, anyBelowBold);
-    const bool allBelowItalic = AllStyled(belowPhrases, CEDOCFont::kItalic, anyBelowItalic);
     float topLo = 0, topHi = 0;
     if (!row.IsEmpty()) {
         topLo = topHi = Seg(row.GetHead())->top;
@@ -663,6 +655,15 @@ bool BSubpage::EvaluateRowCut(const CEDOCRect& s, const CEDOCObList& textSegs, c
     }
     if (nA == 0 && nB >= 4 && !wide)
         return true;
+    // Read only here: most cuts are decided before the styles matter.
+    CEDOCObList abovePhrases(10), belowPhrases(10);
+    CollectPhrases(above, abovePhrases);
+    CollectPhrases(row, belowPhrases);
+    bool anyAboveBold, anyAboveItalic, anyBelowBold, anyBelowItalic;
+    const bool allAboveBold = AllStyled(abovePhrases, CEDOCFont::kBold, anyAboveBold);
+    const bool allAboveItalic = AllStyled(abovePhrases, CEDOCFont::kItalic, anyAboveItalic);
+    const bool allBelowBold = AllStyled(belowPhrases, CEDOCFont::kBold, anyBelowBold);
+    const bool allBelowItalic = AllStyled(belowPhrases, CEDOCFont::kItalic, anyBelowItalic);
     const bool compatible = (!allAboveItalic || anyBelowItalic) && (!allBelowItalic || anyAboveItalic) &&
                             (!allAboveBold || anyBelowBold) && (!allBelowBold || anyAboveBold);
     if (((!sameTop || nB < 1 || (aboveLabels && belowLabels)) && bu < 1) || compatible) {

@@ -53,6 +53,19 @@ void BSubpage::Subdivide(const CEDOCObList& textSegs, const CEDOCObList& structS
                          float areaHeight, bool headerAllowed, bool footerAllowed, CEDOCRect areaRect, bool topLevel,
                          bool columnChild)
 {
+    DominantSizeMemo ownSizes;
+    struct Lend {
+        DominantSizeMemo*& slot;
+        bool owner;
+        ~Lend()
+        {
+            if (owner)
+                slot = nullptr;
+        }
+    } lend{sizeMemo, sizeMemo == nullptr};
+    if (lend.owner)
+        sizeMemo = &ownSizes;
+
     Set(0, 0, 0, 0);
     CEDOCObList objects(10), segments(10);
     Join(textSegs, structSegs, segments);
@@ -185,13 +198,12 @@ void BSubpage::Subdivide(const CEDOCObList& textSegs, const CEDOCObList& structS
 
     const bool scored = !horizontal.IsEmpty();
     int best = -1;
-    DominantSizeMemo sizes;
     for (ListPosition p = horizontal.GetHeadPosition(); p;) {
         ListPosition at = p;
         CEDOCObject* h = horizontal.GetNextValue(p);
         int score = 1;
         const bool pass = EvaluateRowCut(*Strip(h), textSegs, structSegs, verticalRulings, areaHeight,
-                                         horizontalRulings, score, obstacles, widest, &sizes);
+                                         horizontalRulings, score, obstacles, widest, sizeMemo);
         if (!pass || score < best) {
             horizontal.RemoveAt(at);
             delete h;
@@ -262,7 +274,9 @@ bool BSubpage::MakeColumns(CEDOCObList& strips, const CEDOCObList& textSegs, con
         childArea.left = areaLeft;
         childArea.right = areaRight;
         children.AddTail(child);
+        child->sizeMemo = sizeMemo;
         child->Subdivide(childText, childStruct, page, areaHeight, false, false, childArea, false, true);
+        child->sizeMemo = nullptr;
         areaLeft = child->right;
     };
     for (ListPosition p = sorted.GetHeadPosition(); p;) {
@@ -319,8 +333,10 @@ void BSubpage::MakeRows(CEDOCObList& strips, const CEDOCObList& textSegs, const 
         childArea.top = areaTop;
         childArea.bottom = areaBottom;
         children.AddTail(child);
+        child->sizeMemo = sizeMemo;
         child->Subdivide(childText, childStruct, page, areaHeight, headerAllowed, footerAllowed, childArea, topLevel,
                          false);
+        child->sizeMemo = nullptr;
         areaTop = child->bottom;
     };
     for (ListPosition p = sorted.GetTailPosition(); p;) {
