@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <unordered_map>
 #include <vector>
@@ -299,14 +300,121 @@ bool BFontMapper::IsCrossLink(CEDOCPhrase& upper, CEDOCPhrase& lower) const
     return HasCloserLinkAside(upper, lower, d, 1) || HasCloserLinkAside(upper, lower, d, 4);
 }
 
+namespace {
+
+// The smallest gap below any phrase met walking from `upper` along a side list, as the walk
+// in HasCloserLinkAside would meet them: a walk need not be taken when this is no closer.
+// Cuts only remove links below, so a bound taken before a cut stays a lower bound after it;
+// bounds are kept per phrase so that each line is walked once, not once per phrase.
+class GapBoundsAside {
+public:
+    GapBoundsAside(int sideList, int phraseCount) : side_(sideList)
+    {
+        size_t size = 64;
+        int shift = 58;
+        while (size < 2 * static_cast<size_t>(phraseCount)) {
+            size *= 2;
+            --shift;
+        }
+        slots_.resize(size);
+        mask_ = size - 1;
+        shift_ = shift;
+    }
+
+    float From(const CEDOCPhrase& upper)
+    {
+        const CEDOCPhrase* first = AsPhrase(FirstNeighbour(upper, side_));
+        if (!first || first->mark != upper.mark)
+            return kNone;
+        return Along(first);
+    }
+
+private:
+    static constexpr float kNone = std::numeric_limits<float>::infinity();
+
+    struct Slot {
+        const CEDOCPhrase* phrase = nullptr;
+        float bound = 0;
+    };
+
+    // Null once the table is half full: callers then take the full walk.
+    Slot* Find(const CEDOCPhrase* phrase, bool& added)
+    {
+        size_t i = static_cast<size_t>((reinterpret_cast<std::uintptr_t>(phrase) * 0x9E3779B97F4A7C15ull) >> shift_);
+        for (;; i = (i + 1) & mask_) {
+            Slot& slot = slots_[i];
+            if (slot.phrase == phrase) {
+                added = false;
+                return &slot;
+            }
+            if (!slot.phrase) {
+                if (2 * (used_ + 1) > slots_.size())
+                    return nullptr;
+                ++used_;
+                slot.phrase = phrase;
+                // Stays so while the walk that added it is under way: a loop reads it as no bound.
+                slot.bound = -kNone;
+                added = true;
+                return &slot;
+            }
+        }
+    }
+
+    float Along(const CEDOCPhrase* phrase)
+    {
+        path_.clear();
+        float bound = kNone;
+        for (;;) {
+            bool added = false;
+            Slot* slot = Find(phrase, added);
+            if (!slot || !added) {
+                bound = slot ? slot->bound : -kNone;
+                break;
+            }
+            path_.push_back(slot);
+            const CEDOCPhrase* next = AsPhrase(FirstNeighbour(*phrase, side_));
+            if (!next || next->mark != phrase->mark)
+                break;
+            phrase = next;
+        }
+        for (size_t i = path_.size(); i-- > 0;) {
+            const CEDOCPhrase* p = path_[i]->phrase;
+            if (const CEDOCPhrase* below = AsPhrase(FirstNeighbour(*p, 3))) {
+                const float gap = p->bottom - below->top;
+                if (gap < bound)
+                    bound = gap;
+            }
+            path_[i]->bound = bound;
+        }
+        return bound;
+    }
+
+    int side_;
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+    int shift_ = 58;
+    size_t used_ = 0;
+    std::vector<Slot*> path_;
+};
+
+} // namespace
+
 void BFontMapper::CutCrossLinks(const CEDOCObList& phrases)
 {
+    GapBoundsAside right(1, phrases.GetCount());
+    GapBoundsAside left(4, phrases.GetCount());
     for (ListPosition p = phrases.GetHeadPosition(); p;) {
         CEDOCPhrase* q = AsPhrase(phrases.GetNextValue(p));
         if (!q)
             continue;
         CEDOCPhrase* g = AsPhrase(FirstNeighbour(*q, 3));
-        if (g && IsCrossLink(*q, *g)) {
+        if (!g)
+            continue;
+        const float d = q->bottom - g->top;
+        if (d < 0)
+            continue;
+        if ((right.From(*q) < d && HasCloserLinkAside(*q, *g, d, 1)) ||
+            (left.From(*q) < d && HasCloserLinkAside(*q, *g, d, 4))) {
             q->ClearNeighbours(3);
             g->ClearNeighbours(0);
         }

@@ -58,6 +58,51 @@ TEST(BFontMapper, AreasJoinNeighboursOfOneFont)
     }
 }
 
+// A link down that reaches farther than a link beside it on the same line crosses another
+// line's text and is cut; the line's side links may even close in a loop.
+TEST(BFontMapper, CutsLinksDownThatReachFartherThanTheirNeighbours)
+{
+    struct Case {
+        const char* name;
+        float middleBottom; // of the middle phrase below
+        bool loop;
+        bool middleCut;
+    };
+    const Case cases[] = {
+        {"lines evenly apart", 88, false, false},
+        {"the middle link reaches farther", 76, false, true},
+        {"evenly apart, side links in a loop", 88, true, false},
+        {"the middle link reaches farther, side links in a loop", 76, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory factory;
+        CEDOCFont* font = factory.Font(0.5f);
+        CEDOCPhrase* upper[3];
+        CEDOCPhrase* lower[3];
+        CEDOCObList phrases(10);
+        for (int i = 0; i < 3; ++i) {
+            const float left = 10 + 25 * static_cast<float>(i);
+            upper[i] = factory.Phrase(u"word", left, 100, 10, font);
+            lower[i] = factory.Phrase(u"word", left, i == 1 ? c.middleBottom : 88, 10, font);
+            upper[i]->AddNeighbour(3, lower[i]);
+            lower[i]->AddNeighbour(0, upper[i]);
+            if (i > 0)
+                LinkSideBySide(*upper[i - 1], *upper[i]);
+            phrases.AddTail(upper[i]);
+            phrases.AddTail(lower[i]);
+        }
+        if (c.loop)
+            LinkSideBySide(*upper[2], *upper[0]);
+        BFontMapper mapper(phrases);
+        for (int i = 0; i < 3; ++i) {
+            const bool cut = i == 1 && c.middleCut;
+            EXPECT_EQ(upper[i]->HasNeighbours(3), !cut) << i;
+            EXPECT_EQ(lower[i]->HasNeighbours(0), !cut) << i;
+        }
+    }
+}
+
 TEST(BFontMapper, GapTests)
 {
     ModelFactory factory;
