@@ -82,8 +82,7 @@ void SpatialGrid::FindOverlapping(const CEDOCRect& r, std::vector<CEDOCPhrase*>&
         band.known = true;
         band.top = r.top;
         band.bottom = r.bottom;
-        band.r0 = std::max(AxisIndex(r.bottom - area.bottom, cellHeight, rows), 0);
-        band.r1 = std::min(AxisIndex(r.top - area.bottom, cellHeight, rows), rows - 1);
+        RowRange(r, band.r0, band.r1);
         band.queries = 0;
         band.summarized = false;
     }
@@ -99,8 +98,8 @@ void SpatialGrid::FindOverlapping(const CEDOCRect& r, std::vector<CEDOCPhrase*>&
     // A box that shares area with `r` reaches right of its left side.
     if (band.summarized && !(r.left < band.maxRight))
         return;
-    const int c0 = std::max(AxisIndex(r.left - area.left, cellWidth, columns), 0);
-    const int c1 = std::min(AxisIndex(r.right - area.left, cellWidth, columns), columns - 1);
+    int c0, c1;
+    ColumnRange(r, c0, c1);
     if (c0 > c1)
         return;
     int cells = 0;

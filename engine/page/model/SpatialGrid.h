@@ -120,23 +120,23 @@ private:
 
     // The rows and columns of the cells the rectangle touches; false when there are none.
     // Every glyph shown asks, so it is kept here where callers can inline it.
+    // The rows a rectangle's bottom and top fall in, and the columns of its sides, within the grid.
+    void RowRange(const CEDOCRect& r, int& r0, int& r1) const
+    {
+        r0 = std::max(AxisIndex(r.bottom - area.bottom, cellHeight, rows), 0);
+        r1 = std::min(AxisIndex(r.top - area.bottom, cellHeight, rows), rows - 1);
+    }
+    void ColumnRange(const CEDOCRect& r, int& c0, int& c1) const
+    {
+        c0 = std::max(AxisIndex(r.left - area.left, cellWidth, columns), 0);
+        c1 = std::min(AxisIndex(r.right - area.left, cellWidth, columns), columns - 1);
+    }
     bool CellRange(const CEDOCRect& r, int& r0, int& r1, int& c0, int& c1) const
     {
         if (rows <= 0 || columns <= 0)
             return false;
-        const float x0 = area.left, y0 = area.bottom;
-        c0 = AxisIndex(r.left - x0, cellWidth, columns);
-        c1 = AxisIndex(r.right - x0, cellWidth, columns);
-        r0 = AxisIndex(r.bottom - y0, cellHeight, rows);
-        r1 = AxisIndex(r.top - y0, cellHeight, rows);
-        if (c0 < 0)
-            c0 = 0;
-        if (c1 > columns - 1)
-            c1 = columns - 1;
-        if (r0 < 0)
-            r0 = 0;
-        if (r1 > rows - 1)
-            r1 = rows - 1;
+        RowRange(r, r0, r1);
+        ColumnRange(r, c0, c1);
         return r0 <= r1 && c0 <= c1;
     }
 
