@@ -41,6 +41,46 @@ CEDOCConstruct* CopyOf(const CEDOCConstruct& r)
     return new CEDOCConstruct(r);
 }
 
+// A short list of numbers per grid cell, each chained through one array in the order added:
+// a grid of many cells costs no allocation per cell.
+class CellChains {
+public:
+    bool Empty() const { return chains_.empty(); }
+    void Reset(size_t cells)
+    {
+        chains_.assign(cells, Chain{});
+        links_.clear();
+    }
+    void Append(size_t cell, int value)
+    {
+        Chain& chain = chains_[cell];
+        const int link = static_cast<int>(links_.size());
+        links_.push_back({value, -1});
+        (chain.tail < 0 ? chain.head : links_[static_cast<size_t>(chain.tail)].next) = link;
+        chain.tail = link;
+    }
+    // Hands `visit` the cell's numbers in the order added, until it returns false.
+    template <class Visit>
+    void ForEach(size_t cell, Visit&& visit) const
+    {
+        for (int link = chains_[cell].head; link >= 0; link = links_[static_cast<size_t>(link)].next)
+            if (!visit(links_[static_cast<size_t>(link)].value))
+                return;
+    }
+
+private:
+    struct Link {
+        int value;
+        int next;
+    };
+    struct Chain {
+        int head = -1;
+        int tail = -1;
+    };
+    std::vector<Chain> chains_;
+    std::vector<Link> links_;
+};
+
 // The gaps accepted so far, by grid cell over the region. A mixed gap is cut only by accepted
 // gaps that cross one of its pieces, and its pieces lie inside it: those gaps meet its box, so
 // it reads the few near it instead of every accepted gap, in the order they were accepted.
@@ -52,10 +92,10 @@ public:
     void Add(CEDOCConstruct* gap)
     {
         gaps_.push_back(gap);
-        if (!cells_.empty())
+        if (!cells_.Empty())
             Place(static_cast<int>(gaps_.size()) - 1);
         else if (gaps_.size() == kIndexFrom) {
-            cells_.assign(kSide * kSide, -1);
+            cells_.Reset(kSide * kSide);
             for (int order = 0; order < static_cast<int>(gaps_.size()); ++order)
                 Place(order);
         }
@@ -67,19 +107,18 @@ public:
     bool Near(const CEDOCRect& box, CEDOCObList& out)
     {
         int c0, c1, r0, r1;
-        if (cells_.empty() || !RectIndex::IsPlain(box) || !Cells(box, c0, c1, r0, r1))
+        if (cells_.Empty() || !RectIndex::IsPlain(box) || !Cells(box, c0, c1, r0, r1))
             return false;
         found_.assign(everywhere_.begin(), everywhere_.end());
         for (int r = r0; r <= r1; ++r)
             for (int c = c0; c <= c1; ++c)
-                for (int link = cells_[static_cast<size_t>(r * kSide + c)]; link >= 0;) {
-                    const Link& at = links_[static_cast<size_t>(link)];
-                    const CEDOCConstruct* gap = gaps_[static_cast<size_t>(at.order)];
+                cells_.ForEach(static_cast<size_t>(r * kSide + c), [&](int order) {
+                    const CEDOCConstruct* gap = gaps_[static_cast<size_t>(order)];
                     if (gap->left <= box.right && gap->right >= box.left && gap->bottom <= box.top &&
                         gap->top >= box.bottom)
-                        found_.push_back(at.order);
-                    link = at.next;
-                }
+                        found_.push_back(order);
+                    return true;
+                });
         std::sort(found_.begin(), found_.end());
         found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
         for (int order : found_)
@@ -102,11 +141,8 @@ private:
             return;
         }
         for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c) {
-                int& head = cells_[static_cast<size_t>(r * kSide + c)];
-                links_.push_back({order, head});
-                head = static_cast<int>(links_.size()) - 1;
-            }
+            for (int c = c0; c <= c1; ++c)
+                cells_.Append(static_cast<size_t>(r * kSide + c), order);
     }
 
     int Cell(float value, float low, float extent) const
@@ -129,13 +165,7 @@ private:
 
     CEDOCRect region_;
     std::vector<CEDOCConstruct*> gaps_;
-    // Each cell's gaps as a chain through links_, newest first (Near sorts what it finds).
-    struct Link {
-        int order;
-        int next;
-    };
-    std::vector<int> cells_;
-    std::vector<Link> links_;
+    CellChains cells_;
     std::vector<int> everywhere_;
     std::vector<int> found_;
 };
@@ -469,7 +499,7 @@ public:
         tableR0_ = r0;
         tableColumns_ = c1 - c0 + 1;
         tableRows_ = r1 - r0 + 1;
-        table_.assign(static_cast<size_t>(tableColumns_ * tableRows_), Chain{});
+        table_.Reset(static_cast<size_t>(tableColumns_ * tableRows_));
     }
 
     int Count() const { return static_cast<int>(tiles_.size()); }
@@ -486,14 +516,10 @@ public:
         }
         for (int64_t c = c0; c <= c1; ++c)
             for (int64_t r = r0; r <= r1; ++r) {
-                if (Chain* cell = TableCell(c, r)) {
-                    const int link = static_cast<int>(links_.size());
-                    links_.push_back({index, -1});
-                    (cell->tail < 0 ? cell->head : links_[static_cast<size_t>(cell->tail)].next) = link;
-                    cell->tail = link;
-                } else {
+                if (const int64_t cell = TableCell(c, r); cell >= 0)
+                    table_.Append(static_cast<size_t>(cell), index);
+                else
                     cells_[Key(c, r)].push_back(index);
-                }
             }
     }
 
@@ -522,17 +548,16 @@ public:
         look(everywhere_);
         for (int64_t c = c0; c <= c1; ++c)
             for (int64_t r = r0; r <= r1; ++r) {
-                if (const Chain* cell = TableCell(c, r)) {
-                    for (int link = cell->head; link >= 0;) {
-                        const Link& at = links_[static_cast<size_t>(link)];
-                        if (at.index >= best)
-                            break;
-                        if (at.index >= from && accepts(*At(at.index))) {
-                            best = at.index;
-                            break;
+                if (const int64_t cell = TableCell(c, r); cell >= 0) {
+                    table_.ForEach(static_cast<size_t>(cell), [&](int index) {
+                        if (index >= best)
+                            return false;
+                        if (index >= from && accepts(*At(index))) {
+                            best = index;
+                            return false;
                         }
-                        link = at.next;
-                    }
+                        return true;
+                    });
                     continue;
                 }
                 const auto found = cells_.find(Key(c, r));
@@ -551,27 +576,14 @@ private:
 
     static int64_t Key(int64_t c, int64_t r) { return c * 1000003 + r; }
 
-    // A table cell's tiles in list order, as a chain through links_: one array for every cell.
-    struct Link {
-        int index;
-        int next;
-    };
-    struct Chain {
-        int head = -1;
-        int tail = -1;
-    };
-
-    // The table's chain for cell (c, r); null outside the table, whose cells are in the map.
-    Chain* TableCell(int64_t c, int64_t r)
+    // The table's cell for (c, r), whose tiles are in list order; -1 outside the table, whose
+    // cells are in the map.
+    int64_t TableCell(int64_t c, int64_t r) const
     {
         const int64_t x = c - tableC0_, y = r - tableR0_;
         if (x < 0 || x >= tableColumns_ || y < 0 || y >= tableRows_)
-            return nullptr;
-        return &table_[static_cast<size_t>(y * tableColumns_ + x)];
-    }
-    const Chain* TableCell(int64_t c, int64_t r) const
-    {
-        return const_cast<TileIndex*>(this)->TableCell(c, r);
+            return -1;
+        return y * tableColumns_ + x;
     }
 
     static bool Cells(const CEDOCRect& r, int64_t& c0, int64_t& c1, int64_t& r0, int64_t& r1)
@@ -590,8 +602,7 @@ private:
 
     std::vector<const CEDOCConstruct*> tiles_;
     std::unordered_map<int64_t, std::vector<int>> cells_;
-    std::vector<Chain> table_;
-    std::vector<Link> links_;
+    CellChains table_;
     int64_t tableC0_ = 0, tableR0_ = 0, tableColumns_ = 0, tableRows_ = 0;
     std::vector<int> everywhere_;
 };
