@@ -8,8 +8,8 @@
 #include "engine/page/model/CEDOCConstruct.h"
 #include "engine/page/model/CEDOCObList.h"
 
+#include <cstdint>
 #include <unordered_map>
-#include <utility>
 
 class CEDOCPage;
 
@@ -66,14 +66,19 @@ public:
     bool AcceptHeaderCut(const CEDOCRect& strip, const CEDOCObList& textSegs, const CEDOCObList& structSegs,
                          const CEDOCObList& verticalRulings, const CEDOCPage& page, bool& isHeader,
                          const CEDOCObList& horizontalRulings) const;
-    // The dominant phrase size of each segment the row cut tests have read (none without a
-    // dominant phrase): the segments do not change while a node and its children are cut.
-    using DominantSizeMemo = std::unordered_map<const CEDOCObject*, std::pair<bool, float>>;
+    // What the row cut tests have read of each segment: the segments do not change while a
+    // node and its children are cut.
+    struct SegmentNote {
+        int8_t dominant = -1;  // has a dominant phrase: 1 yes, 0 no, -1 not read yet
+        float dominantSize = 0;
+        int8_t field = -1;  // holds a form field of kind 2: 1 yes, 0 no, -1 not read yet
+    };
+    using SegmentMemo = std::unordered_map<const CEDOCObject*, SegmentNote>;
     // Score: 2 strong, 1 normal, 0 weak, -1 crossed by a ruling or an obstacle.
     bool EvaluateRowCut(const CEDOCRect& strip, const CEDOCObList& textSegs, const CEDOCObList& structSegs,
                         const CEDOCObList& verticalRulings, float areaHeight, const CEDOCObList& horizontalRulings,
                         int& score, const CEDOCObList& obstacles, const CEDOCRect* widest,
-                        DominantSizeMemo* sizes = nullptr) const;
+                        SegmentMemo* memo = nullptr) const;
     // May narrow the strip to the real gap between the segments on its two sides.
     bool AcceptColumnCut(CEDOCRect& strip, const CEDOCObList& textSegs, const CEDOCObList& structSegs,
                          const CEDOCObList& horizontalRulings, float areaHeight, bool relaxed,
@@ -91,5 +96,5 @@ private:
     bool SplitLeafAtGutter(CEDOCPage& page);
 
     // Set only while Subdivide runs: the memo of the outermost call, lent to its children.
-    DominantSizeMemo* sizeMemo = nullptr;
+    SegmentMemo* segmentMemo = nullptr;
 };

@@ -133,7 +133,7 @@ std::pair<bool, float> DominantSize(const CEDOCObject* segment)
 }
 
 // Dominant phrase sizes of the segments: smallest and largest (0 without one).
-void DominantSizes(const CEDOCObList& segments, float& lo, float& hi, BSubpage::DominantSizeMemo* memo)
+void DominantSizes(const CEDOCObList& segments, float& lo, float& hi, BSubpage::SegmentMemo* memo)
 {
     lo = hi = 0;
     bool any = false;
@@ -141,10 +141,13 @@ void DominantSizes(const CEDOCObList& segments, float& lo, float& hi, BSubpage::
         const CEDOCObject* segment = segments.GetNextValue(p);
         std::pair<bool, float> dom;
         if (memo) {
-            const auto [at, added] = memo->try_emplace(segment);
-            if (added)
-                at->second = DominantSize(segment);
-            dom = at->second;
+            BSubpage::SegmentNote& note = (*memo)[segment];
+            if (note.dominant < 0) {
+                const std::pair<bool, float> read = DominantSize(segment);
+                note.dominant = read.first ? 1 : 0;
+                note.dominantSize = read.second;
+            }
+            dom = {note.dominant == 1, note.dominantSize};
         } else {
             dom = DominantSize(segment);
         }
@@ -154,6 +157,34 @@ void DominantSizes(const CEDOCObList& segments, float& lo, float& hi, BSubpage::
         hi = any ? std::max(hi, dom.second) : dom.second;
         any = true;
     }
+}
+
+bool HoldsField(const CEDOCObject* segment)
+{
+    CEDOCObList objects(10);
+    Seg(segment)->CollectObjectsByType(&objects, nullptr, nullptr, &objects);
+    for (ListPosition p = objects.GetHeadPosition(); p;)
+        if (IsFormFieldOfKind2(objects.GetNextValue(p)))
+            return true;
+    return false;
+}
+
+// False when no segment of either list holds a form field of kind 2, so that the rows cannot
+// be fields over their captions; true when they may be (always, without a memo).
+bool MayHoldFields(const CEDOCObList& one, const CEDOCObList& other, BSubpage::SegmentMemo* memo)
+{
+    if (!memo)
+        return true;
+    for (const CEDOCObList* list : {&one, &other})
+        for (ListPosition p = list->GetHeadPosition(); p;) {
+            const CEDOCObject* segment = list->GetNextValue(p);
+            BSubpage::SegmentNote& note = (*memo)[segment];
+            if (note.field < 0)
+                note.field = HoldsField(segment) ? 1 : 0;
+            if (note.field == 1)
+                return true;
+        }
+    return false;
 }
 
 void Extent(const CEDOCObList& segments, float& lo, float& hi)
@@ -379,7 +410,7 @@ bool BSubpage::AcceptHeaderCut(const CEDOCRect& t, const CEDOCObList& textSegs, 
 bool BSubpage::EvaluateRowCut(const CEDOCRect& s, const CEDOCObList& textSegs, const CEDOCObList& structSegs,
                               const CEDOCObList& verticalRulings, float, const CEDOCObList& horizontalRulings,
                               int& score, const CEDOCObList& obstacles, const CEDOCRect* v,
-                              DominantSizeMemo* sizes) const
+                              SegmentMemo* memo) const
 {
     const CEDOCRect& n = *this;
     const float gap = SpanY(s);
@@ -505,7 +536,7 @@ bool BSubpage::EvaluateRowCut(const CEDOCRect& s, const CEDOCObList& textSegs, c
                 return true;
         }
     }
-    if (blocked || AreFieldCaptionRows(above, row))
+    if (blocked || (MayHoldFields(above, row, memo) && AreFieldCaptionRows(above, row)))
         return false;
 
     CEDOCObList closeAbove(10), closeRow(10);
@@ -520,8 +551,8 @@ bool BSubpage::EvaluateRowCut(const CEDOCRect& s, const CEDOCObList& textSegs, c
             closeRow.AddTail(o);
     }
     float aMin, aMax, bMin, bMax;
-    DominantSizes(closeAbove, aMin, aMax, sizes);
-    DominantSizes(closeRow, bMin, bMax, sizes);
+    DominantSizes(closeAbove, aMin, aMax, memo);
+    DominantSizes(closeRow, bMin, bMax, memo);
     float nearAboveL = n.right, nearAboveR = n.left, nearBelowL = n.right, nearBelowR = n.left;
     Extent(closeAbove, nearAboveL, nearAboveR);
     Extent(closeRow, nearBelowL, nearBelowR);

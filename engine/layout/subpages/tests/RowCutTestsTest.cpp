@@ -168,9 +168,9 @@ TEST(RowCutTests, EvaluateRowCut)
         if (c.fullRule)
             horizontal.AddTail(node.factory.Rule(node.root.left, middle, node.root.right, middle));
         const CEDOCObList none(10);
-        // Alone, then filling the segments' sizes in, then reading them back: the same verdict.
-        BSubpage::DominantSizeMemo sizes;
-        for (BSubpage::DominantSizeMemo* memo : {static_cast<BSubpage::DominantSizeMemo*>(nullptr), &sizes, &sizes}) {
+        // Alone, then filling the segments' notes in, then reading them back: the same verdict.
+        BSubpage::SegmentMemo notes;
+        for (BSubpage::SegmentMemo* memo : {static_cast<BSubpage::SegmentMemo*>(nullptr), &notes, &notes}) {
             int score = 99;
             EXPECT_EQ(node.root.EvaluateRowCut(RowGap(node, c.gapFrom, c.gapTo), node.segments, node.structures,
                                                rulings, 0, horizontal, score, none, nullptr, memo),
@@ -265,9 +265,14 @@ TEST(RowCutTests, FieldsOverTheirCaptions)
         s->BuildLines(page, page.pageRect);
         s->ComputeStatistics();
     }
-    int score = 0;
     const CEDOCObList none(10);
-    EXPECT_FALSE(node.EvaluateRowCut(CEDOCRect(0, 88, 240, 84), segments, none, none, 0, none, score, none, nullptr));
+    // Alone, then noting which segments hold fields, then reading the notes back.
+    BSubpage::SegmentMemo notes;
+    for (BSubpage::SegmentMemo* memo : {static_cast<BSubpage::SegmentMemo*>(nullptr), &notes, &notes}) {
+        int score = 0;
+        EXPECT_FALSE(node.EvaluateRowCut(CEDOCRect(0, 88, 240, 84), segments, none, none, 0, none, score, none,
+                                         nullptr, memo));
+    }
     while (!segments.IsEmpty())
         delete segments.RemoveHead();
 }
