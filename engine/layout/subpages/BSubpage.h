@@ -72,7 +72,10 @@ public:
         int8_t dominant = -1;  // has a dominant phrase: 1 yes, 0 no, -1 not read yet
         float dominantSize = 0;
         int8_t field = -1;  // holds a form field of kind 2: 1 yes, 0 no, -1 not read yet
+        int8_t lineNumbers = -1;  // a structure with a line number column: 1 yes, 0 no, -1 not read yet
+        int8_t styles = -1;  // kAllBold.. bits of its phrases, -1 not read yet
     };
+    enum : int8_t { kAllBold = 1, kAnyBold = 2, kAllItalic = 4, kAnyItalic = 8 };
     using SegmentMemo = std::unordered_map<const CEDOCObject*, SegmentNote>;
     // Score: 2 strong, 1 normal, 0 weak, -1 crossed by a ruling or an obstacle.
     bool EvaluateRowCut(const CEDOCRect& strip, const CEDOCObList& textSegs, const CEDOCObList& structSegs,
