@@ -750,7 +750,6 @@ int CompareColumnLines(const CEDOCObList& leftColumn, const CEDOCObList& rightCo
 {
     CEDOCObList leftObjects(10), rightObjects(10);
     CollectTexts(leftColumn, leftObjects);
-    CollectTexts(rightColumn, rightObjects);
     bool textLike = false;
     for (const CEDOCObList* column : {&leftColumn, &rightColumn})
         for (ListPosition p = column->GetHeadPosition(); p;) {
@@ -763,9 +762,11 @@ int CompareColumnLines(const CEDOCObList& leftColumn, const CEDOCObList& rightCo
         return 0;
     BHybridLineList l(true), r(true);
     BuildLines(leftObjects, l, true);
-    BuildLines(rightObjects, r, true);
-    if (IsMarkerColumn(l))
+    // Without two left lines no count of right lines makes a pairing: they are not built.
+    if (IsMarkerColumn(l) || l.GetCount() <= 1)
         return 0;
+    CollectTexts(rightColumn, rightObjects);
+    BuildLines(rightObjects, r, true);
     int numR = 0, textR = 0, numL = 0, otherL = 0;
     for (ListPosition p = r.GetHeadPosition(); p;) {
         const BHybridLine* line = LineOf(r.GetNextValue(p));

@@ -350,14 +350,25 @@ TEST(ColumnCutTest, CompareColumnLines)
     struct Case {
         const char* name;
         std::vector<std::string> rows;
+        bool leaders;
         int expected;
     };
     const Case cases[] = {
         {"labels and numbers on the same lines",
          {"Harbour dues        12.50", "Mooring fees        30.00", "Pilot service       45.00",
           "Crane hire          80.00", "Storage shed        22.00", "Water supply         5.00"},
-         0},
-        {"too few lines to say", {"Harbour dues        12.50", "Mooring fees        30.00"}, 0},
+         false, 0},
+        {"too few lines to say", {"Harbour dues        12.50", "Mooring fees        30.00"}, false, 0},
+        {"entries ending in page numbers beside text, with leaders",
+         {"Harbour dues 12     the river runs down", "Mooring fees 30     to the sea and the",
+          "Pilot service 45    boats wait in the", "Crane hire 80       harbour for the tide",
+          "Storage shed 22     to lift them off", "Water supply 5      the mud at dawn"},
+         true, 1},
+        {"one left line beside many right lines",
+         {"Harbour dues 12     the river runs down", "                    to the sea and the",
+          "                    boats wait in the", "                    harbour for the tide",
+          "                    to lift them off", "                    the mud at dawn"},
+         true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -367,7 +378,7 @@ TEST(ColumnCutTest, CompareColumnLines)
             auto* s = static_cast<BSegment*>(cut.segments.GetNextValue(p));
             (s->left < cut.ColumnLeft(18) ? leftColumn : rightColumn).AddTail(s);
         }
-        EXPECT_EQ(CompareColumnLines(leftColumn, rightColumn, false), c.expected);
+        EXPECT_EQ(CompareColumnLines(leftColumn, rightColumn, c.leaders), c.expected);
     }
 }
 
