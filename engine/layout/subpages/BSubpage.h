@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 class CEDOCPage;
+struct ColumnCutMemo;
 
 class BSubpage : public CEDOCConstruct {
 public:
@@ -85,7 +86,8 @@ public:
     // May narrow the strip to the real gap between the segments on its two sides.
     bool AcceptColumnCut(CEDOCRect& strip, const CEDOCObList& textSegs, const CEDOCObList& structSegs,
                          const CEDOCObList& horizontalRulings, float areaHeight, bool relaxed,
-                         const CEDOCObList& obstacles, const CEDOCPage& page, const CEDOCRect& areaRect) const;
+                         const CEDOCObList& obstacles, const CEDOCPage& page, const CEDOCRect& areaRect,
+                         ColumnCutMemo* memo = nullptr) const;
 
     BSubpage* parent = nullptr;
     CEDOCObList children{10};
@@ -98,6 +100,7 @@ public:
 private:
     bool SplitLeafAtGutter(CEDOCPage& page);
 
-    // Set only while Subdivide runs: the memo of the outermost call, lent to its children.
+    // Set only while Subdivide runs: the memos of the outermost call, lent to its children.
     SegmentMemo* segmentMemo = nullptr;
+    ColumnCutMemo* columnMemo = nullptr;
 };

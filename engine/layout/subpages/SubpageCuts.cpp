@@ -3,6 +3,7 @@
 // turn. Children are made left to right and top to bottom, which is the reading order.
 #include "engine/layout/subpages/BSubpage.h"
 #include "engine/layout/subpages/CutSupport.h"
+#include "engine/layout/subpages/CutTests.h"
 
 #include "engine/layout/segments/BStructSegment.h"
 #include "engine/layout/segments/BTextSegment.h"
@@ -38,6 +39,18 @@ CEDOCObject* TakeByTop(CEDOCObList& strips, bool highest)
     return taken;
 }
 
+// A memo of the outermost Subdivide, taken back when it returns.
+template <typename Memo>
+struct Lend {
+    Memo*& slot;
+    bool owner;
+    ~Lend()
+    {
+        if (owner)
+            slot = nullptr;
+    }
+};
+
 void SegmentsIn(const CEDOCRect& rect, const CEDOCObList& segments, CEDOCObList& out)
 {
     for (ListPosition p = segments.GetHeadPosition(); p;) {
@@ -54,17 +67,13 @@ void BSubpage::Subdivide(const CEDOCObList& textSegs, const CEDOCObList& structS
                          bool columnChild)
 {
     SegmentMemo ownMemo;
-    struct Lend {
-        SegmentMemo*& slot;
-        bool owner;
-        ~Lend()
-        {
-            if (owner)
-                slot = nullptr;
-        }
-    } lend{segmentMemo, segmentMemo == nullptr};
-    if (lend.owner)
+    ColumnCutMemo ownColumns;
+    Lend<SegmentMemo> lendNotes{segmentMemo, segmentMemo == nullptr};
+    if (lendNotes.owner)
         segmentMemo = &ownMemo;
+    Lend<ColumnCutMemo> lendColumns{columnMemo, columnMemo == nullptr};
+    if (lendColumns.owner)
+        columnMemo = &ownColumns;
 
     Set(0, 0, 0, 0);
     CEDOCObList segmentObjects(10), segments(10);
@@ -171,7 +180,7 @@ void BSubpage::Subdivide(const CEDOCObList& textSegs, const CEDOCObList& structS
         ListPosition at = p;
         CEDOCObject* s = vertical.GetNextValue(p);
         if (!AcceptColumnCut(*Strip(s), textSegs, structSegs, horizontalRulings, areaHeight, topLevel || columnChild,
-                             obstacles, page, areaRect)) {
+                             obstacles, page, areaRect, columnMemo)) {
             vertical.RemoveAt(at);
             delete s;
         }
@@ -286,8 +295,10 @@ bool BSubpage::MakeColumns(CEDOCObList& strips, const CEDOCObList& textSegs, con
         childArea.right = areaRight;
         children.AddTail(child);
         child->segmentMemo = segmentMemo;
+        child->columnMemo = columnMemo;
         child->Subdivide(childText, childStruct, page, areaHeight, false, false, childArea, false, true);
         child->segmentMemo = nullptr;
+        child->columnMemo = nullptr;
         areaLeft = child->right;
     };
     for (ListPosition p = sorted.GetHeadPosition(); p;) {
@@ -345,9 +356,11 @@ void BSubpage::MakeRows(CEDOCObList& strips, const CEDOCObList& textSegs, const 
         childArea.bottom = areaBottom;
         children.AddTail(child);
         child->segmentMemo = segmentMemo;
+        child->columnMemo = columnMemo;
         child->Subdivide(childText, childStruct, page, areaHeight, headerAllowed, footerAllowed, childArea, topLevel,
                          false);
         child->segmentMemo = nullptr;
+        child->columnMemo = nullptr;
         areaTop = child->bottom;
     };
     for (ListPosition p = sorted.GetTailPosition(); p;) {
