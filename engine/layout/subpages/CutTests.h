@@ -2,8 +2,8 @@
 // The measures behind the row and column cut tests of a subpage: form fields over their
 // captions, text blocks aligned on both edges, a table read across a gap, a column of form
 // fields, how the lines of two columns sit level with each other, and the token classes the
-// tests ask about. Stateless; the lists are only read. Nothing here throws except on
-// allocation failure.
+// tests ask about. Stateless but for a memo the caller may lend; the lists are only read.
+// Nothing here throws except on allocation failure.
 #include "engine/layout/lines/BHybridLine.h"
 #include "engine/page/model/CEDOCObList.h"
 
