@@ -8,10 +8,11 @@
 #include "engine/page/model/CEDOCConstruct.h"
 #include "engine/page/model/CEDOCObList.h"
 
+#include <cstdint>
 #include <unordered_map>
-#include <utility>
 
 class CEDOCPage;
+struct ColumnCutMemo;
 
 class BSubpage : public CEDOCConstruct {
 public:
@@ -66,18 +67,27 @@ public:
     bool AcceptHeaderCut(const CEDOCRect& strip, const CEDOCObList& textSegs, const CEDOCObList& structSegs,
                          const CEDOCObList& verticalRulings, const CEDOCPage& page, bool& isHeader,
                          const CEDOCObList& horizontalRulings) const;
-    // The dominant phrase size of each segment the row cut tests have read (none without a
-    // dominant phrase): the segments do not change while a node and its children are cut.
-    using DominantSizeMemo = std::unordered_map<const CEDOCObject*, std::pair<bool, float>>;
+    // What the row cut tests have read of each segment: the segments do not change while a
+    // node and its children are cut.
+    struct SegmentNote {
+        int8_t dominant = -1;  // has a dominant phrase: 1 yes, 0 no, -1 not read yet
+        float dominantSize = 0;
+        int8_t field = -1;  // holds a form field of kind 2: 1 yes, 0 no, -1 not read yet
+        int8_t lineNumbers = -1;  // a structure with a line number column: 1 yes, 0 no, -1 not read yet
+        int8_t styles = -1;  // kAllBold.. bits of its phrases, -1 not read yet
+    };
+    enum : int8_t { kAllBold = 1, kAnyBold = 2, kAllItalic = 4, kAnyItalic = 8 };
+    using SegmentMemo = std::unordered_map<const CEDOCObject*, SegmentNote>;
     // Score: 2 strong, 1 normal, 0 weak, -1 crossed by a ruling or an obstacle.
     bool EvaluateRowCut(const CEDOCRect& strip, const CEDOCObList& textSegs, const CEDOCObList& structSegs,
                         const CEDOCObList& verticalRulings, float areaHeight, const CEDOCObList& horizontalRulings,
                         int& score, const CEDOCObList& obstacles, const CEDOCRect* widest,
-                        DominantSizeMemo* sizes = nullptr) const;
+                        SegmentMemo* memo = nullptr) const;
     // May narrow the strip to the real gap between the segments on its two sides.
     bool AcceptColumnCut(CEDOCRect& strip, const CEDOCObList& textSegs, const CEDOCObList& structSegs,
                          const CEDOCObList& horizontalRulings, float areaHeight, bool relaxed,
-                         const CEDOCObList& obstacles, const CEDOCPage& page, const CEDOCRect& areaRect) const;
+                         const CEDOCObList& obstacles, const CEDOCPage& page, const CEDOCRect& areaRect,
+                         ColumnCutMemo* memo = nullptr) const;
 
     BSubpage* parent = nullptr;
     CEDOCObList children{10};
@@ -90,6 +100,7 @@ public:
 private:
     bool SplitLeafAtGutter(CEDOCPage& page);
 
-    // Set only while Subdivide runs: the memo of the outermost call, lent to its children.
-    DominantSizeMemo* sizeMemo = nullptr;
+    // Set only while Subdivide runs: the memos of the outermost call, lent to its children.
+    SegmentMemo* segmentMemo = nullptr;
+    ColumnCutMemo* columnMemo = nullptr;
 };

@@ -28,12 +28,43 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <vector>
 
 using namespace cut_support;
 
 namespace {
+
+ColumnCutMemo::Key KeyOf(const CEDOCObList& segments)
+{
+    ColumnCutMemo::Key key;
+    key.reserve(static_cast<size_t>(segments.GetCount()));
+    for (ListPosition p = segments.GetHeadPosition(); p;)
+        key.push_back(segments.GetNextValue(p));
+    return key;
+}
+
+// A column's lines as the comparison builds them (leaders taken out): in `own`, or kept in
+// the memo for the next comparison of the same column.
+const BHybridLineList& ColumnLines(const CEDOCObList& column, BHybridLineList& own, ColumnCutMemo* memo)
+{
+    ColumnCutMemo::Key key;
+    if (memo) {
+        key = KeyOf(column);
+        if (const auto at = memo->lines.find(key); at != memo->lines.end())
+            return *at->second;
+    }
+    CEDOCObList objects(10);
+    CollectTexts(column, objects);
+    if (!memo) {
+        BuildLines(objects, own, true);
+        return own;
+    }
+    auto lines = std::make_unique<BHybridLineList>(true);
+    BuildLines(objects, *lines, true);
+    return *memo->lines.emplace(std::move(key), std::move(lines)).first->second;
+}
 
 bool IsMarkerSegment(const CEDOCObject* segment)
 {
@@ -327,7 +358,8 @@ bool AnyEndsInDotLeader(const CEDOCObList& objects)
 
 bool BSubpage::AcceptColumnCut(CEDOCRect& h, const CEDOCObList& textSegs, const CEDOCObList& structSegs,
                                const CEDOCObList& horizontalRulings, float areaHeight, bool relaxed,
-                               const CEDOCObList& obstacles, const CEDOCPage& page, const CEDOCRect& area) const
+                               const CEDOCObList& obstacles, const CEDOCPage& page, const CEDOCRect& area,
+                               ColumnCutMemo* memo) const
 {
     const CEDOCRect& n = *this;
     if (!relaxed && SpanY(h) < 0.1f * areaHeight)
@@ -385,7 +417,7 @@ bool BSubpage::AcceptColumnCut(CEDOCRect& h, const CEDOCObList& textSegs, const 
             rightBottom = std::min(rightBottom, s->bottom);
         }
     }
-    const CEDOCPhrase* dom = FindDominantPhraseOfSegments(all);
+    const CEDOCPhrase* dom = FindDominantPhraseOfSegments(all, memo);
     const float domWidth = CharWidthOfPhrase(dom);
 
     float bandTopR = n.top, bandBottomR = n.bottom;
@@ -504,7 +536,7 @@ bool BSubpage::AcceptColumnCut(CEDOCRect& h, const CEDOCObList& textSegs, const 
             if (areasL.paragraph + areasR.paragraph <= 0 && SpanY(h) <= 0.5f * areaHeight)
                 compare = IsFormFieldColumn(rightColumn, SpanX(h));
             if (compare) {
-                const int r = CompareColumnLines(leftColumn, rightColumn, leaders > 0);
+                const int r = CompareColumnLines(leftColumn, rightColumn, leaders > 0, memo);
                 if (r > 0)
                     ratio = 0.5f;
                 if (r == 2)
@@ -746,11 +778,11 @@ bool IsFormFieldColumn(const CEDOCObList& segments, float width)
     return reference && matches > 1 && width > lastGap;
 }
 
-int CompareColumnLines(const CEDOCObList& leftColumn, const CEDOCObList& rightColumn, bool hasLeaders)
+int CompareColumnLines(const CEDOCObList& leftColumn, const CEDOCObList& rightColumn, bool hasLeaders,
+                       ColumnCutMemo* memo)
 {
-    CEDOCObList leftObjects(10), rightObjects(10);
+    CEDOCObList leftObjects(10);
     CollectTexts(leftColumn, leftObjects);
-    CollectTexts(rightColumn, rightObjects);
     bool textLike = false;
     for (const CEDOCObList* column : {&leftColumn, &rightColumn})
         for (ListPosition p = column->GetHeadPosition(); p;) {
@@ -761,11 +793,12 @@ int CompareColumnLines(const CEDOCObList& leftColumn, const CEDOCObList& rightCo
         }
     if (IsBulletOnlyPhraseList(leftObjects))
         return 0;
-    BHybridLineList l(true), r(true);
-    BuildLines(leftObjects, l, true);
-    BuildLines(rightObjects, r, true);
-    if (IsMarkerColumn(l))
+    BHybridLineList ownLeft(true), ownRight(true);
+    const BHybridLineList& l = ColumnLines(leftColumn, ownLeft, memo);
+    // Without two left lines no count of right lines makes a pairing: they are not built.
+    if (IsMarkerColumn(l) || l.GetCount() <= 1)
         return 0;
+    const BHybridLineList& r = ColumnLines(rightColumn, ownRight, memo);
     int numR = 0, textR = 0, numL = 0, otherL = 0;
     for (ListPosition p = r.GetHeadPosition(); p;) {
         const BHybridLine* line = LineOf(r.GetNextValue(p));
@@ -967,11 +1000,20 @@ bool IsBulletOnlyPhraseList(const CEDOCObList& objects)
     return true;
 }
 
-CEDOCPhrase* FindDominantPhraseOfSegments(const CEDOCObList& segments)
+CEDOCPhrase* FindDominantPhraseOfSegments(const CEDOCObList& segments, ColumnCutMemo* memo)
 {
+    ColumnCutMemo::Key key;
+    if (memo) {
+        key = KeyOf(segments);
+        if (const auto at = memo->dominants.find(key); at != memo->dominants.end())
+            return at->second;
+    }
     CEDOCObList phrases(10);
     CollectPhrases(segments, phrases);
-    return FindDominantPhrase(phrases);
+    CEDOCPhrase* dominant = FindDominantPhrase(phrases);
+    if (memo)
+        memo->dominants.emplace(std::move(key), dominant);
+    return dominant;
 }
 
 bool IsNumericToken(const CEDOCString& text)

@@ -80,12 +80,62 @@ bool HasKind(const CEDOCObList& segments, int kind)
     return false;
 }
 
-bool HasLineNumberColumn(const CEDOCObList& segments)
+bool HasLineNumberColumn(const CEDOCObject* segment)
 {
-    for (ListPosition p = segments.GetHeadPosition(); p;)
-        if (const BStructSegment* s = AsStruct(segments.GetNextValue(p)); s && s->lineNumberColumn)
+    const BStructSegment* s = AsStruct(segment);
+    return s && s->lineNumberColumn;
+}
+
+bool HasLineNumberColumn(const CEDOCObList& segments, BSubpage::SegmentMemo* memo)
+{
+    for (ListPosition p = segments.GetHeadPosition(); p;) {
+        const CEDOCObject* segment = segments.GetNextValue(p);
+        if (!memo) {
+            if (HasLineNumberColumn(segment))
+                return true;
+            continue;
+        }
+        BSubpage::SegmentNote& note = (*memo)[segment];
+        if (note.lineNumbers < 0)
+            note.lineNumbers = HasLineNumberColumn(segment) ? 1 : 0;
+        if (note.lineNumbers == 1)
             return true;
+    }
     return false;
+}
+
+// Whether every phrase is bold (italic) and whether one is, as kAllBold.. bits.
+int8_t StylesOf(const CEDOCObList& phrases)
+{
+    bool anyBold, anyItalic;
+    const bool allBold = AllStyled(phrases, CEDOCFont::kBold, anyBold);
+    const bool allItalic = AllStyled(phrases, CEDOCFont::kItalic, anyItalic);
+    return static_cast<int8_t>((allBold ? BSubpage::kAllBold : 0) | (anyBold ? BSubpage::kAnyBold : 0) |
+                               (allItalic ? BSubpage::kAllItalic : 0) | (anyItalic ? BSubpage::kAnyItalic : 0));
+}
+
+int8_t StylesOf(const CEDOCObList& segments, BSubpage::SegmentMemo* memo)
+{
+    if (!memo) {
+        CEDOCObList phrases(10);
+        CollectPhrases(segments, phrases);
+        return StylesOf(phrases);
+    }
+    // All of the list when all of each segment, any when any of one.
+    int all = BSubpage::kAllBold | BSubpage::kAllItalic, any = 0;
+    for (ListPosition p = segments.GetHeadPosition(); p;) {
+        const CEDOCObject* segment = segments.GetNextValue(p);
+        BSubpage::SegmentNote& note = (*memo)[segment];
+        if (note.styles < 0) {
+            CEDOCObList phrases(10);
+            Seg(segment)->CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
+            note.styles = StylesOf(phrases);
+        }
+        all &= note.styles;
+        any |= note.styles;
+    }
+    return static_cast<int8_t>((all & (BSubpage::kAllBold | BSubpage::kAllItalic)) |
+                               (any & (BSubpage::kAnyBold | BSubpage::kAnyItalic)));
 }
 
 // The box of an obstacle, a straight line widened by half its stroke across it.
@@ -133,7 +183,7 @@ std::pair<bool, float> DominantSize(const CEDOCObject* segment)
 }
 
 // Dominant phrase sizes of the segments: smallest and largest (0 without one).
-void DominantSizes(const CEDOCObList& segments, float& lo, float& hi, BSubpage::DominantSizeMemo* memo)
+void DominantSizes(const CEDOCObList& segments, float& lo, float& hi, BSubpage::SegmentMemo* memo)
 {
     lo = hi = 0;
     bool any = false;
@@ -141,10 +191,13 @@ void DominantSizes(const CEDOCObList& segments, float& lo, float& hi, BSubpage::
         const CEDOCObject* segment = segments.GetNextValue(p);
         std::pair<bool, float> dom;
         if (memo) {
-            const auto [at, added] = memo->try_emplace(segment);
-            if (added)
-                at->second = DominantSize(segment);
-            dom = at->second;
+            BSubpage::SegmentNote& note = (*memo)[segment];
+            if (note.dominant < 0) {
+                const std::pair<bool, float> read = DominantSize(segment);
+                note.dominant = read.first ? 1 : 0;
+                note.dominantSize = read.second;
+            }
+            dom = {note.dominant == 1, note.dominantSize};
         } else {
             dom = DominantSize(segment);
         }
@@ -154,6 +207,34 @@ void DominantSizes(const CEDOCObList& segments, float& lo, float& hi, BSubpage::
         hi = any ? std::max(hi, dom.second) : dom.second;
         any = true;
     }
+}
+
+bool HoldsField(const CEDOCObject* segment)
+{
+    CEDOCObList objects(10);
+    Seg(segment)->CollectObjectsByType(&objects, nullptr, nullptr, &objects);
+    for (ListPosition p = objects.GetHeadPosition(); p;)
+        if (IsFormFieldOfKind2(objects.GetNextValue(p)))
+            return true;
+    return false;
+}
+
+// False when no segment of either list holds a form field of kind 2, so that the rows cannot
+// be fields over their captions; true when they may be (always, without a memo).
+bool MayHoldFields(const CEDOCObList& one, const CEDOCObList& other, BSubpage::SegmentMemo* memo)
+{
+    if (!memo)
+        return true;
+    for (const CEDOCObList* list : {&one, &other})
+        for (ListPosition p = list->GetHeadPosition(); p;) {
+            const CEDOCObject* segment = list->GetNextValue(p);
+            BSubpage::SegmentNote& note = (*memo)[segment];
+            if (note.field < 0)
+                note.field = HoldsField(segment) ? 1 : 0;
+            if (note.field == 1)
+                return true;
+        }
+    return false;
 }
 
 void Extent(const CEDOCObList& segments, float& lo, float& hi)
@@ -379,7 +460,7 @@ bool BSubpage::AcceptHeaderCut(const CEDOCRect& t, const CEDOCObList& textSegs, 
 bool BSubpage::EvaluateRowCut(const CEDOCRect& s, const CEDOCObList& textSegs, const CEDOCObList& structSegs,
                               const CEDOCObList& verticalRulings, float, const CEDOCObList& horizontalRulings,
                               int& score, const CEDOCObList& obstacles, const CEDOCRect* v,
-                              DominantSizeMemo* sizes) const
+                              SegmentMemo* memo) const
 {
     const CEDOCRect& n = *this;
     const float gap = SpanY(s);
@@ -505,7 +586,7 @@ bool BSubpage::EvaluateRowCut(const CEDOCRect& s, const CEDOCObList& textSegs, c
                 return true;
         }
     }
-    if (blocked || AreFieldCaptionRows(above, row))
+    if (blocked || (MayHoldFields(above, row, memo) && AreFieldCaptionRows(above, row)))
         return false;
 
     CEDOCObList closeAbove(10), closeRow(10);
@@ -520,8 +601,8 @@ bool BSubpage::EvaluateRowCut(const CEDOCRect& s, const CEDOCObList& textSegs, c
             closeRow.AddTail(o);
     }
     float aMin, aMax, bMin, bMax;
-    DominantSizes(closeAbove, aMin, aMax, sizes);
-    DominantSizes(closeRow, bMin, bMax, sizes);
+    DominantSizes(closeAbove, aMin, aMax, memo);
+    DominantSizes(closeRow, bMin, bMax, memo);
     float nearAboveL = n.right, nearAboveR = n.left, nearBelowL = n.right, nearBelowR = n.left;
     Extent(closeAbove, nearAboveL, nearAboveR);
     Extent(closeRow, nearBelowL, nearBelowR);
@@ -535,7 +616,7 @@ bool BSubpage::EvaluateRowCut(const CEDOCRect& s, const CEDOCObList& textSegs, c
         }
     }
     const bool sameTop = topHi - topLo <= 1.5f;
-    if (HasLineNumberColumn(above) || HasLineNumberColumn(below))
+    if (HasLineNumberColumn(above, memo) || HasLineNumberColumn(below, memo))
         return true;
 
     auto spansAll = [&](const CEDOCObList& one) {
@@ -656,14 +737,11 @@ bool BSubpage::EvaluateRowCut(const CEDOCRect& s, const CEDOCObList& textSegs, c
     if (nA == 0 && nB >= 4 && !wide)
         return true;
     // Read only here: most cuts are decided before the styles matter.
-    CEDOCObList abovePhrases(10), belowPhrases(10);
-    CollectPhrases(above, abovePhrases);
-    CollectPhrases(row, belowPhrases);
-    bool anyAboveBold, anyAboveItalic, anyBelowBold, anyBelowItalic;
-    const bool allAboveBold = AllStyled(abovePhrases, CEDOCFont::kBold, anyAboveBold);
-    const bool allAboveItalic = AllStyled(abovePhrases, CEDOCFont::kItalic, anyAboveItalic);
-    const bool allBelowBold = AllStyled(belowPhrases, CEDOCFont::kBold, anyBelowBold);
-    const bool allBelowItalic = AllStyled(belowPhrases, CEDOCFont::kItalic, anyBelowItalic);
+    const int8_t aboveStyles = StylesOf(above, memo), belowStyles = StylesOf(row, memo);
+    const bool allAboveBold = aboveStyles & kAllBold, anyAboveBold = aboveStyles & kAnyBold;
+    const bool allAboveItalic = aboveStyles & kAllItalic, anyAboveItalic = aboveStyles & kAnyItalic;
+    const bool allBelowBold = belowStyles & kAllBold, anyBelowBold = belowStyles & kAnyBold;
+    const bool allBelowItalic = belowStyles & kAllItalic, anyBelowItalic = belowStyles & kAnyItalic;
     const bool compatible = (!allAboveItalic || anyBelowItalic) && (!allBelowItalic || anyAboveItalic) &&
                             (!allAboveBold || anyBelowBold) && (!allBelowBold || anyAboveBold);
     if (((!sameTop || nB < 1 || (aboveLabels && belowLabels)) && bu < 1) || compatible) {

@@ -3,6 +3,7 @@
 // turn. Children are made left to right and top to bottom, which is the reading order.
 #include "engine/layout/subpages/BSubpage.h"
 #include "engine/layout/subpages/CutSupport.h"
+#include "engine/layout/subpages/CutTests.h"
 
 #include "engine/layout/segments/BStructSegment.h"
 #include "engine/layout/segments/BTextSegment.h"
@@ -38,6 +39,18 @@ CEDOCObject* TakeByTop(CEDOCObList& strips, bool highest)
     return taken;
 }
 
+// A memo of the outermost Subdivide, taken back when it returns.
+template <typename Memo>
+struct Lend {
+    Memo*& slot;
+    bool owner;
+    ~Lend()
+    {
+        if (owner)
+            slot = nullptr;
+    }
+};
+
 void SegmentsIn(const CEDOCRect& rect, const CEDOCObList& segments, CEDOCObList& out)
 {
     for (ListPosition p = segments.GetHeadPosition(); p;) {
@@ -53,21 +66,17 @@ void BSubpage::Subdivide(const CEDOCObList& textSegs, const CEDOCObList& structS
                          float areaHeight, bool headerAllowed, bool footerAllowed, CEDOCRect areaRect, bool topLevel,
                          bool columnChild)
 {
-    DominantSizeMemo ownSizes;
-    struct Lend {
-        DominantSizeMemo*& slot;
-        bool owner;
-        ~Lend()
-        {
-            if (owner)
-                slot = nullptr;
-        }
-    } lend{sizeMemo, sizeMemo == nullptr};
-    if (lend.owner)
-        sizeMemo = &ownSizes;
+    SegmentMemo ownMemo;
+    ColumnCutMemo ownColumns;
+    Lend<SegmentMemo> lendNotes{segmentMemo, segmentMemo == nullptr};
+    if (lendNotes.owner)
+        segmentMemo = &ownMemo;
+    Lend<ColumnCutMemo> lendColumns{columnMemo, columnMemo == nullptr};
+    if (lendColumns.owner)
+        columnMemo = &ownColumns;
 
     Set(0, 0, 0, 0);
-    CEDOCObList objects(10), segments(10);
+    CEDOCObList segmentObjects(10), segments(10);
     Join(textSegs, structSegs, segments);
     for (ListPosition p = segments.GetHeadPosition(); p;) {
         const BSegment* s = Seg(segments.GetNextValue(p));
@@ -75,8 +84,17 @@ void BSubpage::Subdivide(const CEDOCObList& textSegs, const CEDOCObList& structS
             CopyFrom(*s);
         else
             ExtendRect(*this, s->left, s->right, s->top, s->bottom);
-        s->CollectObjectsByType(&objects, nullptr, nullptr, &objects);
     }
+    // Only a page line across the node asks what lies on its two sides.
+    bool collected = false;
+    auto objectsOfSegments = [&]() -> const CEDOCObList& {
+        if (!collected)
+            for (ListPosition p = segments.GetHeadPosition(); p;)
+                Seg(segments.GetNextValue(p))->CollectObjectsByType(&segmentObjects, nullptr, nullptr,
+                                                                    &segmentObjects);
+        collected = true;
+        return segmentObjects;
+    };
 
     CEDOCObList obstacles(10), horizontalRulings(10), verticalRulings(10);
     obstacles.AddTailList(page.images);
@@ -93,6 +111,7 @@ void BSubpage::Subdivide(const CEDOCObList& textSegs, const CEDOCObList& structS
         if (path->IsHorizontalLine()) {
             if (top > e.y1 && e.y2 > bottom) {
                 bool above = false, below = false;
+                const CEDOCObList& objects = objectsOfSegments();
                 for (ListPosition q = objects.GetHeadPosition(); q && !(above && below);) {
                     const CEDOCConstruct* f = AsConstruct(objects.GetNextValue(q));
                     if (!(e.x1 < f->right && e.x2 > f->left))
@@ -108,6 +127,7 @@ void BSubpage::Subdivide(const CEDOCObList& textSegs, const CEDOCObList& structS
         } else if (path->IsVerticalLine()) {
             if (left < e.x1 && e.x2 < right) {
                 bool rightOf = false, leftOf = false;
+                const CEDOCObList& objects = objectsOfSegments();
                 for (ListPosition q = objects.GetHeadPosition(); q && !(rightOf && leftOf);) {
                     const CEDOCConstruct* f = AsConstruct(objects.GetNextValue(q));
                     if (!(e.y2 < f->top && e.y1 > f->bottom))
@@ -160,7 +180,7 @@ void BSubpage::Subdivide(const CEDOCObList& textSegs, const CEDOCObList& structS
         ListPosition at = p;
         CEDOCObject* s = vertical.GetNextValue(p);
         if (!AcceptColumnCut(*Strip(s), textSegs, structSegs, horizontalRulings, areaHeight, topLevel || columnChild,
-                             obstacles, page, areaRect)) {
+                             obstacles, page, areaRect, columnMemo)) {
             vertical.RemoveAt(at);
             delete s;
         }
@@ -203,7 +223,7 @@ void BSubpage::Subdivide(const CEDOCObList& textSegs, const CEDOCObList& structS
         CEDOCObject* h = horizontal.GetNextValue(p);
         int score = 1;
         const bool pass = EvaluateRowCut(*Strip(h), textSegs, structSegs, verticalRulings, areaHeight,
-                                         horizontalRulings, score, obstacles, widest, sizeMemo);
+                                         horizontalRulings, score, obstacles, widest, segmentMemo);
         if (!pass || score < best) {
             horizontal.RemoveAt(at);
             delete h;
@@ -274,9 +294,11 @@ bool BSubpage::MakeColumns(CEDOCObList& strips, const CEDOCObList& textSegs, con
         childArea.left = areaLeft;
         childArea.right = areaRight;
         children.AddTail(child);
-        child->sizeMemo = sizeMemo;
+        child->segmentMemo = segmentMemo;
+        child->columnMemo = columnMemo;
         child->Subdivide(childText, childStruct, page, areaHeight, false, false, childArea, false, true);
-        child->sizeMemo = nullptr;
+        child->segmentMemo = nullptr;
+        child->columnMemo = nullptr;
         areaLeft = child->right;
     };
     for (ListPosition p = sorted.GetHeadPosition(); p;) {
@@ -333,10 +355,12 @@ void BSubpage::MakeRows(CEDOCObList& strips, const CEDOCObList& textSegs, const 
         childArea.top = areaTop;
         childArea.bottom = areaBottom;
         children.AddTail(child);
-        child->sizeMemo = sizeMemo;
+        child->segmentMemo = segmentMemo;
+        child->columnMemo = columnMemo;
         child->Subdivide(childText, childStruct, page, areaHeight, headerAllowed, footerAllowed, childArea, topLevel,
                          false);
-        child->sizeMemo = nullptr;
+        child->segmentMemo = nullptr;
+        child->columnMemo = nullptr;
         areaTop = child->bottom;
     };
     for (ListPosition p = sorted.GetTailPosition(); p;) {

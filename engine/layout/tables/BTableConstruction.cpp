@@ -118,9 +118,15 @@ void BTable::MeasureCharWidth(const CEDOCObList& objects)
     }
     if (widths.empty())
         return;
-    // Equal values cannot be told apart, so any ascending sort gives the same series.
-    std::sort(widths.begin(), widths.end());
-    charWidth = widths[widths.size() * 9 / 10];
+    const size_t at = widths.size() * 9 / 10;
+    // Equal values cannot be told apart, so any ascending order gives the same value at `at`;
+    // only a zero (of either sign) or a value that is no number needs the full sort to pick it.
+    const bool plain = std::all_of(widths.begin(), widths.end(), [](float w) { return w < 0 || w > 0; });
+    if (plain)
+        std::nth_element(widths.begin(), widths.begin() + static_cast<std::ptrdiff_t>(at), widths.end());
+    else
+        std::sort(widths.begin(), widths.end());
+    charWidth = widths[at];
 }
 
 void BTable::AssignPendingObjects()

@@ -223,19 +223,34 @@ bool StartsWith(const CEDOCObject* object, char16_t a, char16_t b)
 
 // The two sides of x (before = x - 0.1, after = x + 0.1): the last object starting before
 // it and the first ending after it, by index, -1 for none.
+// The length of the prefix of `values` on which `holds` is true (it holds on a prefix only),
+// walked to from the length found last.
+template <class Holds>
+int PrefixLength(const std::vector<float>& values, int& last, Holds holds)
+{
+    const int n = static_cast<int>(values.size());
+    int length = std::min(std::max(last, 0), n);
+    if (length < n && holds(values[static_cast<size_t>(length)])) {
+        do
+            ++length;
+        while (length < n && holds(values[static_cast<size_t>(length)]));
+    } else {
+        while (length > 0 && !holds(values[static_cast<size_t>(length - 1)]))
+            --length;
+    }
+    last = length;
+    return length;
+}
+
 void FindSides(const SplitRowFacts& row, float before, float after, int& leftIndex, int& rightIndex)
 {
     leftIndex = rightIndex = -1;
     if (row.ordered) {
-        const auto& lefts = row.leftFromHere;
-        const auto& rights = row.rightUpToHere;
-        leftIndex =
-            static_cast<int>(std::partition_point(lefts.begin(), lefts.end(), [&](float v) { return v < before; }) -
-                             lefts.begin()) -
-            1;
-        const auto found = std::partition_point(rights.begin(), rights.end(), [&](float v) { return !(v > after); });
-        if (found != rights.end())
-            rightIndex = static_cast<int>(found - rights.begin());
+        // Both series only grow, so each test holds on a prefix.
+        leftIndex = PrefixLength(row.leftFromHere, row.leftsBefore, [&](float v) { return v < before; }) - 1;
+        const int upTo = PrefixLength(row.rightUpToHere, row.rightsUpTo, [&](float v) { return !(v > after); });
+        if (upTo < static_cast<int>(row.rightUpToHere.size()))
+            rightIndex = upTo;
         return;
     }
     const std::vector<CEDOCConstruct*>& objects = row.objects;

@@ -74,6 +74,11 @@ struct SplitRowFacts {
     std::vector<float> leftFromHere;
     std::vector<float> rightUpToHere;
     bool ordered = true;
+    // How many of leftFromHere lie left of the last x asked about, and how many of
+    // rightUpToHere do not reach beyond it: a column's candidates come left to right, so the
+    // next x's sides are mostly found a step or none from there.
+    mutable int leftsBefore = 0;
+    mutable int rightsUpTo = 0;
     std::vector<uint8_t> leadersFrom;  // every object from this one on is a dot leader
     std::vector<uint8_t> amounts;      // the object is a phrase of an amount
     float nonAmountLeft = 0;           // leftmost phrase that is no amount

@@ -12,6 +12,7 @@
 namespace {
 
 using cut_test::GridCut;
+using cut_test::Restyle;
 using cut_test::SegmentWith;
 
 struct Node : GridCut {
@@ -350,14 +351,25 @@ TEST(ColumnCutTest, CompareColumnLines)
     struct Case {
         const char* name;
         std::vector<std::string> rows;
+        bool leaders;
         int expected;
     };
     const Case cases[] = {
         {"labels and numbers on the same lines",
          {"Harbour dues        12.50", "Mooring fees        30.00", "Pilot service       45.00",
           "Crane hire          80.00", "Storage shed        22.00", "Water supply         5.00"},
-         0},
-        {"too few lines to say", {"Harbour dues        12.50", "Mooring fees        30.00"}, 0},
+         false, 0},
+        {"too few lines to say", {"Harbour dues        12.50", "Mooring fees        30.00"}, false, 0},
+        {"entries ending in page numbers beside text, with leaders",
+         {"Harbour dues 12     the river runs down", "Mooring fees 30     to the sea and the",
+          "Pilot service 45    boats wait in the", "Crane hire 80       harbour for the tide",
+          "Storage shed 22     to lift them off", "Water supply 5      the mud at dawn"},
+         true, 1},
+        {"one left line beside many right lines",
+         {"Harbour dues 12     the river runs down", "                    to the sea and the",
+          "                    boats wait in the", "                    harbour for the tide",
+          "                    to lift them off", "                    the mud at dawn"},
+         true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -367,7 +379,37 @@ TEST(ColumnCutTest, CompareColumnLines)
             auto* s = static_cast<BSegment*>(cut.segments.GetNextValue(p));
             (s->left < cut.ColumnLeft(18) ? leftColumn : rightColumn).AddTail(s);
         }
-        EXPECT_EQ(CompareColumnLines(leftColumn, rightColumn, false), c.expected);
+        // Alone, then keeping the columns' lines, then comparing the kept lines.
+        ColumnCutMemo memo;
+        for (ColumnCutMemo* m : {static_cast<ColumnCutMemo*>(nullptr), &memo, &memo})
+            EXPECT_EQ(CompareColumnLines(leftColumn, rightColumn, c.leaders, m), c.expected);
+    }
+}
+
+// The dominant phrase of each list of segments, asked in turn with one memo: a list that
+// starts like another has its own answer.
+TEST(ColumnCutTest, DominantPhraseOfSegments)
+{
+    GridCut cut({"Harbour Ledger", "", "the river runs down to the sea and the boats wait",
+                 "in the harbour for the morning tide to lift them off"});
+    BSegment* heading = SegmentWith(cut.segments, u"Harbour");
+    Restyle(heading, nullptr, 18);
+    CEDOCObList headingOnly(10), all(10);
+    headingOnly.AddTail(heading);
+    all.AddTail(heading);
+    for (ListPosition p = cut.segments.GetHeadPosition(); p;)
+        if (CEDOCObject* s = cut.segments.GetNextValue(p); s != heading)
+            all.AddTail(s);
+    ASSERT_GT(all.GetCount(), 1);
+    const CEDOCPhrase* alone = FindDominantPhraseOfSegments(headingOnly);
+    const CEDOCPhrase* together = FindDominantPhraseOfSegments(all);
+    ASSERT_TRUE(alone && together);
+    EXPECT_FLOAT_EQ(alone->size, 18);
+    EXPECT_NE(together->size, 18);
+    ColumnCutMemo memo;
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(FindDominantPhraseOfSegments(headingOnly, &memo), alone);
+        EXPECT_EQ(FindDominantPhraseOfSegments(all, &memo), together);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "engine/layout/segments/BStructSegment.h"
 #include "engine/layout/subpages/CutTests.h"
 #include "engine/layout/subpages/tests/CutFixture.h"
 
@@ -168,9 +169,9 @@ TEST(RowCutTests, EvaluateRowCut)
         if (c.fullRule)
             horizontal.AddTail(node.factory.Rule(node.root.left, middle, node.root.right, middle));
         const CEDOCObList none(10);
-        // Alone, then filling the segments' sizes in, then reading them back: the same verdict.
-        BSubpage::DominantSizeMemo sizes;
-        for (BSubpage::DominantSizeMemo* memo : {static_cast<BSubpage::DominantSizeMemo*>(nullptr), &sizes, &sizes}) {
+        // Alone, then filling the segments' notes in, then reading them back: the same verdict.
+        BSubpage::SegmentMemo notes;
+        for (BSubpage::SegmentMemo* memo : {static_cast<BSubpage::SegmentMemo*>(nullptr), &notes, &notes}) {
             int score = 99;
             EXPECT_EQ(node.root.EvaluateRowCut(RowGap(node, c.gapFrom, c.gapTo), node.segments, node.structures,
                                                rulings, 0, horizontal, score, none, nullptr, memo),
@@ -181,7 +182,8 @@ TEST(RowCutTests, EvaluateRowCut)
 }
 
 // The styles weighed across a strip are those of the first row under it: an italic row over a
-// roman block is no continuation of roman columns above, whatever follows it.
+// roman block is no continuation of roman columns above, whatever follows it, but continues
+// italic ones.
 TEST(RowCutTests, StylesBelowComeFromTheFirstRow)
 {
     const std::vector<std::string> rows = {
@@ -198,25 +200,70 @@ TEST(RowCutTests, StylesBelowComeFromTheFirstRow)
     struct Case {
         const char* name;
         bool italicRow;
+        bool italicColumns;
         bool pass;
     };
     const Case cases[] = {
-        {"a roman row continues the roman columns", false, false},
-        {"an italic row starts something new", true, true},
+        {"a roman row continues the roman columns", false, false, false},
+        {"an italic row starts something new", true, false, true},
+        {"an italic row continues italic columns", true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CutNode node(rows);
-        if (c.italicRow) {
-            CEDOCFont* italic = node.factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, CEDOCFont::kItalic);
+        CEDOCFont* italic = node.factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, CEDOCFont::kItalic);
+        if (c.italicRow)
             for (const char16_t* word : {u"Tides", u"Nets"})
                 Restyle(SegmentWith(node.segments, word), italic, 0);
+        if (c.italicColumns)
+            for (const char16_t* word : {u"river", u"comes"})
+                Restyle(SegmentWith(node.segments, word), italic, 0);
+        const CEDOCObList none(10);
+        // Alone, then noting the segments' styles, then reading the notes back.
+        BSubpage::SegmentMemo notes;
+        for (BSubpage::SegmentMemo* memo : {static_cast<BSubpage::SegmentMemo*>(nullptr), &notes, &notes}) {
+            int score = 99;
+            EXPECT_EQ(node.root.EvaluateRowCut(RowGap(node, 3, 5), node.segments, node.structures, none, 0, none,
+                                               score, none, nullptr, memo),
+                      c.pass);
+        }
+    }
+}
+
+// A gap beside a column of line numbers is a row cut whatever else the rows say.
+TEST(RowCutTests, LineNumberColumnAcrossTheGap)
+{
+    const std::vector<std::string> rows = {
+        "12      the river runs down to the sea     and the tide comes in over the",
+        "13      and the boats wait in the harbour  sand where the boats lie in a",
+        "14      for the morning tide to lift them  long row waiting for the ships",
+        "",
+        "",
+        "15      Tides rise and fall in the bay     Nets are mended on the quay",
+        "16      and the boats wait in the harbour  sand where the boats lie in a",
+        "17      for the morning tide to lift them  long row waiting for the ships",
+    };
+    for (const bool lineNumbers : {false, true}) {
+        SCOPED_TRACE(lineNumbers ? "line numbers" : "plain structures");
+        CutNode node(rows);
+        // The numbers over and under the gap as structure segments.
+        for (const char16_t* first : {u"12", u"15"}) {
+            BSegment* text = SegmentWith(node.segments, first);
+            auto* numbers = new BStructSegment(node.record, 1);
+            numbers->Set(text->left, text->top, text->right, text->bottom);
+            numbers->lineNumberColumn = lineNumbers ? 1 : 0;
+            node.segments.RemoveAt(node.segments.Find(text));
+            delete text;
+            node.structures.AddTail(numbers);
         }
         const CEDOCObList none(10);
-        int score = 99;
-        EXPECT_EQ(node.root.EvaluateRowCut(RowGap(node, 3, 5), node.segments, node.structures, none, 0, none, score,
-                                           none, nullptr),
-                  c.pass);
+        BSubpage::SegmentMemo notes;
+        for (BSubpage::SegmentMemo* memo : {static_cast<BSubpage::SegmentMemo*>(nullptr), &notes, &notes}) {
+            int score = 99;
+            EXPECT_EQ(node.root.EvaluateRowCut(RowGap(node, 3, 5), node.segments, node.structures, none, 0, none,
+                                               score, none, nullptr, memo),
+                      lineNumbers);
+        }
     }
 }
 
@@ -265,9 +312,14 @@ TEST(RowCutTests, FieldsOverTheirCaptions)
         s->BuildLines(page, page.pageRect);
         s->ComputeStatistics();
     }
-    int score = 0;
     const CEDOCObList none(10);
-    EXPECT_FALSE(node.EvaluateRowCut(CEDOCRect(0, 88, 240, 84), segments, none, none, 0, none, score, none, nullptr));
+    // Alone, then noting which segments hold fields, then reading the notes back.
+    BSubpage::SegmentMemo notes;
+    for (BSubpage::SegmentMemo* memo : {static_cast<BSubpage::SegmentMemo*>(nullptr), &notes, &notes}) {
+        int score = 0;
+        EXPECT_FALSE(node.EvaluateRowCut(CEDOCRect(0, 88, 240, 84), segments, none, none, 0, none, score, none,
+                                         nullptr, memo));
+    }
     while (!segments.IsEmpty())
         delete segments.RemoveHead();
 }

@@ -113,6 +113,8 @@ TEST(TableConstruction, CharWidthIsTheNinetiethPercentileByCodeUnit)
         {"one phrase", {{u"abcdefghij", 50}}, 5},
         {"images only", {{u"", 40}}, 3.5f},
         {"one wide letter", {{u"abcdefghi", 9}, {u"W", 20}}, 20},
+        {"phrases in no order of width", {{u"k", 7}, {u"mn", 8}, {u"abcdefghij", 10}}, 4},
+        {"a phrase without width", {{u"ab", 0}, {u"abcdefgh", 8}}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
