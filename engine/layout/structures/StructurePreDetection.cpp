@@ -18,7 +18,6 @@
 #include "engine/layout/toolbox/LayoutGeometry.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/layout/toolbox/LayoutPhrases.h"
-#include "engine/layout/toolbox/RectIndex.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPath.h"
 #include "engine/page/model/CEDOCPhrase.h"
@@ -653,44 +652,65 @@ void BuildListSegments(CEDOCObList& candidates, CEDOCObList& text, CEDOCRect& ar
 
 namespace {
 
-// Moves each object to the first segment one of whose backdrops it overlaps; none is deleted.
-// Each object goes to the first text segment (in list order) whose backdrop it overlaps. The
-// backdrops stay as they are meanwhile, so one index of them serves every object.
+bool IsFinite(const CEDOCRect& r)
+{
+    return std::isfinite(r.left) && std::isfinite(r.right) && std::isfinite(r.top) && std::isfinite(r.bottom);
+}
+
+// Each object goes to the first text segment (in list order) whose backdrop it overlaps; none
+// is deleted. A segment's backdrops lie inside their common box, so an object that misses the
+// box misses them all, and most segments are passed over after one test. A box made with
+// coordinates that are not finite proves nothing, and an object with such coordinates is
+// tried against every backdrop.
 void ReturnByBackdrops(CEDOCObList& objects, const CEDOCObList& segments)
 {
-    std::vector<BTextSegment*> owners;
+    struct Owner {
+        BTextSegment* segment;
+        CEDOCRect box;
+        bool boxed;
+        size_t begin, end;
+    };
+    std::vector<Owner> owners;
     std::vector<CEDOCRect> backdrops;
-    std::vector<int> ownerOf;
     for (ListPosition q = segments.GetHeadPosition(); q;) {
         auto* segment = dynamic_cast<BTextSegment*>(segments.GetNextValue(q));
         if (!segment)
             continue;
+        Owner owner{segment, CEDOCRect(), true, backdrops.size(), backdrops.size()};
         for (ListPosition b = segment->backdrops.GetHeadPosition(); b;) {
-            backdrops.push_back(*AsConstruct(segment->backdrops.GetNextValue(b)));
-            ownerOf.push_back(static_cast<int>(owners.size()));
+            const CEDOCRect& backdrop = *AsConstruct(segment->backdrops.GetNextValue(b));
+            owner.boxed = owner.boxed && IsFinite(backdrop);
+            if (backdrops.size() == owner.begin)
+                owner.box = backdrop;
+            else
+                owner.box.UnionWith(backdrop);
+            backdrops.push_back(backdrop);
         }
-        owners.push_back(segment);
+        owner.end = backdrops.size();
+        if (owner.end > owner.begin)
+            owners.push_back(owner);
     }
-    if (backdrops.empty())
+    if (owners.empty())
         return;
-    RectIndex index(backdrops);
     for (ListPosition p = objects.GetHeadPosition(); p;) {
         ListPosition at = p;
         CEDOCObject* object = objects.GetNextValue(p);
-        CEDOCRect grown = *AsConstruct(object);
-        grown.top += 0.0f;
-        grown.bottom -= 0.0f;
-        int first = -1;
-        index.ForEachNear(grown, [&](int i) {
-            const int owner = ownerOf[static_cast<size_t>(i)];
-            if ((first < 0 || owner < first) && backdrops[static_cast<size_t>(i)].OverlapsMoreThan(grown, 0))
-                first = owner;
-        });
-        if (first < 0)
+        const CEDOCRect& rect = *AsConstruct(object);
+        const bool finite = IsFinite(rect);
+        BTextSegment* first = nullptr;
+        for (const Owner& owner : owners) {
+            if (finite && owner.boxed && !owner.box.OverlapsMoreThan(rect, 0))
+                continue;
+            for (size_t i = owner.begin; i < owner.end && !first; ++i)
+                if (backdrops[i].OverlapsMoreThan(rect, 0))
+                    first = owner.segment;
+            if (first)
+                break;
+        }
+        if (!first)
             continue;
-        BTextSegment* segment = owners[static_cast<size_t>(first)];
-        segment->UnionWith(*AsConstruct(object));
-        segment->AddPhrase(object);
+        first->UnionWith(rect);
+        first->AddPhrase(object);
         objects.RemoveAt(at);
     }
 }

@@ -384,3 +384,56 @@ TEST(StructurePreDetection, LargeMarkerOpensACandidateOnlyWhenItIsABullet)
             delete lines.RemoveHead();
     }
 }
+
+// After the list search each word of a node goes back to the first text segment one of whose
+// backdrops it overlaps, even where an earlier segment's backdrops surround it without touching it.
+TEST(StructurePreDetection, SubpageWordsReturnToTheFirstSegmentWhoseBackdropTheyMeet)
+{
+    struct Case {
+        const char* word;
+        CEDOCRect box;
+        int owner; // 0 first segment, 1 second, -1 none
+    };
+    // The first segment's backdrops are two corners of the node; the second's a band across
+    // the gap between them that also covers part of the lower corner.
+    const Case cases[] = {
+        {"corner", CEDOCRect(100, 690, 140, 680), 0},
+        {"between", CEDOCRect(320, 590, 360, 580), 1},
+        {"shared", CEDOCRect(420, 540, 460, 530), 0},
+        {"touching", CEDOCRect(300, 690, 340, 680), 1},
+        {"outside", CEDOCRect(100, 300, 140, 290), -1},
+    };
+    Page p;
+    BSubpage root;
+    root.CEDOCRect::CopyFrom(p.box);
+    auto* first = new BTextSegment(p.record, 72, 540, 700, 500);
+    first->backdrops.AddTail(new CEDOCConstruct(CEDOCRect(72, 700, 300, 650), 0));
+    first->backdrops.AddTail(new CEDOCConstruct(CEDOCRect(400, 550, 540, 500), 0));
+    auto* second = new BTextSegment(p.record, 250, 540, 700, 520);
+    second->backdrops.AddTail(new CEDOCConstruct(CEDOCRect(250, 700, 540, 520), 0));
+    std::vector<const CEDOCObject*> words;
+    for (const Case& c : cases) {
+        std::u16string text(c.word, c.word + std::char_traits<char>::length(c.word));
+        CEDOCPhrase* word = p.factory.PhraseIn(text, c.box, 10);
+        words.push_back(word);
+        (c.owner == 1 ? second : first)->AddPhrase(word);
+    }
+    root.textSegments.AddTail(first);
+    root.textSegments.AddTail(second);
+    DetectSubpageLists(root, p.page, 1, p.record);
+    EXPECT_TRUE(root.structSegments.IsEmpty());
+    std::vector<CEDOCObList> held(2);
+    ASSERT_EQ(root.textSegments.GetCount(), 2);
+    int s = 0;
+    for (ListPosition q = root.textSegments.GetHeadPosition(); q; ++s)
+        static_cast<const BTextSegment*>(root.textSegments.GetNextValue(q))->CollectObjects(held[static_cast<size_t>(s)]);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].word);
+        int owner = -1;
+        for (int k = 0; k < 2; ++k)
+            if (held[static_cast<size_t>(k)].Find(const_cast<CEDOCObject*>(words[i])))
+                owner = k;
+        EXPECT_EQ(owner, cases[i].owner);
+    }
+    root.ReleaseSegments();
+}
