@@ -669,6 +669,7 @@ void ReturnByBackdrops(CEDOCObList& objects, const CEDOCObList& segments)
         CEDOCRect box;
         bool boxed;
         size_t begin, end;
+        size_t last; // where the latest hit was: the next word of a line most often meets it too
     };
     std::vector<Owner> owners;
     std::vector<CEDOCRect> backdrops;
@@ -676,7 +677,7 @@ void ReturnByBackdrops(CEDOCObList& objects, const CEDOCObList& segments)
         auto* segment = dynamic_cast<BTextSegment*>(segments.GetNextValue(q));
         if (!segment)
             continue;
-        Owner owner{segment, CEDOCRect(), true, backdrops.size(), backdrops.size()};
+        Owner owner{segment, CEDOCRect(), true, backdrops.size(), backdrops.size(), backdrops.size()};
         for (ListPosition b = segment->backdrops.GetHeadPosition(); b;) {
             const CEDOCRect& backdrop = *AsConstruct(segment->backdrops.GetNextValue(b));
             owner.boxed = owner.boxed && IsFinite(backdrop);
@@ -698,12 +699,19 @@ void ReturnByBackdrops(CEDOCObList& objects, const CEDOCObList& segments)
         const CEDOCRect& rect = *AsConstruct(object);
         const bool finite = IsFinite(rect);
         BTextSegment* first = nullptr;
-        for (const Owner& owner : owners) {
+        for (Owner& owner : owners) {
             if (finite && owner.boxed && !owner.box.OverlapsMoreThan(rect, 0))
                 continue;
-            for (size_t i = owner.begin; i < owner.end && !first; ++i)
-                if (backdrops[i].OverlapsMoreThan(rect, 0))
+            // Whether any backdrop meets the word does not depend on the order they are tried in.
+            size_t i = owner.last;
+            do {
+                if (backdrops[i].OverlapsMoreThan(rect, 0)) {
                     first = owner.segment;
+                    owner.last = i;
+                    break;
+                }
+                i = i + 1 == owner.end ? owner.begin : i + 1;
+            } while (i != owner.last);
             if (first)
                 break;
         }
