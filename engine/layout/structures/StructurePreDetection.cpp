@@ -582,8 +582,7 @@ void FindWideListCandidates(const CEDOCObList& lines, CEDOCObList& candidates, c
 {
     for (ListPosition p = lines.GetHeadPosition(); p;) {
         const BHybridLine* line = LineOf(lines.GetNextValue(p));
-        CEDOCObList objects;
-        line->ListObjects(objects);
+        const CEDOCObList& objects = line->objects;
         const CEDOCPhrase* marker = objects.IsEmpty() ? nullptr : AsPhrase(objects.GetHead());
         if (!marker || objects.GetCount() < 2 || !(area.right - marker->right > marker->left - area.left))
             continue;
