@@ -658,20 +658,24 @@ bool IsFinite(const CEDOCRect& r)
 
 // Each object goes to the first text segment (in list order) whose backdrop it overlaps; none
 // is deleted. A segment's backdrops lie inside their common box, so an object that misses the
-// box misses them all, and most segments are passed over after one test. A box made with
-// coordinates that are not finite proves nothing, and an object with such coordinates is
-// tried against every backdrop.
+// box misses them all, and most segments are passed over after one test. Within a segment
+// whether some backdrop meets the object does not depend on the order they are tried in: the
+// one its previous object met first, then, walking down from the highest bottom under the
+// object's top, only while some backdrop lower in that order still reaches above its bottom.
+// Coordinates that are not finite prove nothing: such an object, or a segment with such a
+// backdrop, tries every backdrop.
 void ReturnByBackdrops(CEDOCObList& objects, const CEDOCObList& segments)
 {
     struct Owner {
         BTextSegment* segment;
         CEDOCRect box;
         bool boxed;
-        size_t begin, end;
-        size_t last; // where the latest hit was: the next word of a line most often meets it too
+        size_t begin, end; // the segment's backdrops, by rising bottom when boxed
+        size_t last;
     };
     std::vector<Owner> owners;
     std::vector<CEDOCRect> backdrops;
+    std::vector<float> bottoms, reach; // each backdrop's bottom; the highest top up to it
     for (ListPosition q = segments.GetHeadPosition(); q;) {
         auto* segment = dynamic_cast<BTextSegment*>(segments.GetNextValue(q));
         if (!segment)
@@ -687,33 +691,57 @@ void ReturnByBackdrops(CEDOCObList& objects, const CEDOCObList& segments)
             backdrops.push_back(backdrop);
         }
         owner.end = backdrops.size();
-        if (owner.end > owner.begin)
-            owners.push_back(owner);
+        if (owner.end == owner.begin)
+            continue;
+        const auto from = backdrops.begin() + static_cast<long>(owner.begin);
+        if (owner.boxed)
+            std::sort(from, backdrops.end(),
+                      [](const CEDOCRect& a, const CEDOCRect& b) { return a.bottom < b.bottom; });
+        float highest = from->top;
+        for (auto it = from; it != backdrops.end(); ++it) {
+            highest = std::max(highest, it->top);
+            bottoms.push_back(it->bottom);
+            reach.push_back(highest);
+        }
+        owners.push_back(owner);
     }
     if (owners.empty())
         return;
+    auto meets = [&](Owner& owner, const CEDOCRect& rect, bool finite) {
+        if (backdrops[owner.last].OverlapsMoreThan(rect, 0))
+            return true;
+        size_t i = owner.end;
+        if (finite && owner.boxed) {
+            // Only a backdrop with its bottom under the object's top and its top over the
+            // object's bottom can share area with it.
+            i = static_cast<size_t>(std::lower_bound(bottoms.begin() + static_cast<long>(owner.begin),
+                                                     bottoms.begin() + static_cast<long>(owner.end), rect.top) -
+                                    bottoms.begin());
+            while (i > owner.begin && reach[i - 1] > rect.bottom)
+                if (backdrops[--i].OverlapsMoreThan(rect, 0)) {
+                    owner.last = i;
+                    return true;
+                }
+            return false;
+        }
+        for (i = owner.begin; i < owner.end; ++i)
+            if (backdrops[i].OverlapsMoreThan(rect, 0)) {
+                owner.last = i;
+                return true;
+            }
+        return false;
+    };
     for (ListPosition p = objects.GetHeadPosition(); p;) {
         ListPosition at = p;
         CEDOCObject* object = objects.GetNextValue(p);
         const CEDOCRect& rect = *AsConstruct(object);
         const bool finite = IsFinite(rect);
         BTextSegment* first = nullptr;
-        for (Owner& owner : owners) {
-            if (finite && owner.boxed && !owner.box.OverlapsMoreThan(rect, 0))
-                continue;
-            // Whether any backdrop meets the word does not depend on the order they are tried in.
-            size_t i = owner.last;
-            do {
-                if (backdrops[i].OverlapsMoreThan(rect, 0)) {
-                    first = owner.segment;
-                    owner.last = i;
-                    break;
-                }
-                i = i + 1 == owner.end ? owner.begin : i + 1;
-            } while (i != owner.last);
-            if (first)
+        for (Owner& owner : owners)
+            if ((!finite || !owner.boxed || owner.box.OverlapsMoreThan(rect, 0)) && meets(owner, rect, finite)) {
+                first = owner.segment;
                 break;
-        }
+            }
         if (!first)
             continue;
         first->UnionWith(rect);

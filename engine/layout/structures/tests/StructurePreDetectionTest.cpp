@@ -394,11 +394,13 @@ TEST(StructurePreDetection, SubpageWordsReturnToTheFirstSegmentWhoseBackdropThey
         CEDOCRect box;
         int owner; // 0 first segment, 1 second, -1 none
     };
-    // The first segment's backdrops are two corners of the node; the second's a band across
-    // the gap between them that also covers part of the lower corner.
+    // The first segment's backdrops are two corners of the node and a tall narrow strip; the
+    // second's a band across the gap between the corners that also covers part of the lower one
+    // and the top of the strip.
     const Case cases[] = {
         {"corner", CEDOCRect(100, 690, 140, 680), 0},
-        {"between", CEDOCRect(320, 590, 360, 580), 1},
+        {"between", CEDOCRect(350, 590, 390, 580), 1},
+        {"strip", CEDOCRect(322, 600, 338, 590), 0},
         {"shared", CEDOCRect(420, 540, 460, 530), 0},
         {"touching", CEDOCRect(300, 690, 340, 680), 1},
         {"outside", CEDOCRect(100, 300, 140, 290), -1},
@@ -409,6 +411,7 @@ TEST(StructurePreDetection, SubpageWordsReturnToTheFirstSegmentWhoseBackdropThey
     auto* first = new BTextSegment(p.record, 72, 540, 700, 500);
     first->backdrops.AddTail(new CEDOCConstruct(CEDOCRect(72, 700, 300, 650), 0));
     first->backdrops.AddTail(new CEDOCConstruct(CEDOCRect(400, 550, 540, 500), 0));
+    first->backdrops.AddTail(new CEDOCConstruct(CEDOCRect(320, 640, 340, 300), 0));
     auto* second = new BTextSegment(p.record, 250, 540, 700, 520);
     second->backdrops.AddTail(new CEDOCConstruct(CEDOCRect(250, 700, 540, 520), 0));
     std::vector<const CEDOCObject*> words;
@@ -425,8 +428,10 @@ TEST(StructurePreDetection, SubpageWordsReturnToTheFirstSegmentWhoseBackdropThey
     std::vector<CEDOCObList> held(2);
     ASSERT_EQ(root.textSegments.GetCount(), 2);
     int s = 0;
-    for (ListPosition q = root.textSegments.GetHeadPosition(); q; ++s)
-        static_cast<const BTextSegment*>(root.textSegments.GetNextValue(q))->CollectObjects(held[static_cast<size_t>(s)]);
+    for (ListPosition q = root.textSegments.GetHeadPosition(); q; ++s) {
+        const auto* segment = static_cast<const BTextSegment*>(root.textSegments.GetNextValue(q));
+        segment->CollectObjects(held[static_cast<size_t>(s)]);
+    }
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].word);
         int owner = -1;
