@@ -405,9 +405,6 @@ void DetectPageStructures(CEDOCObList& text, const CEDOCObList& drawings, CEDOCR
 void FindRuledRegions(const CEDOCObList& drawings, CEDOCObList& regions, const CEDOCRect& contentBox,
                       const CEDOCObList& text, PageAnalysisRecord& record)
 {
-    const CEDOCPhrase* dominant = FindDominantPhrase(text);
-    if (!dominant)
-        return;
     std::vector<RuleGroup> horizontal, vertical;
     std::vector<const CEDOCPath*> boxes;
     for (ListPosition p = drawings.GetHeadPosition(); p;) {
@@ -437,6 +434,13 @@ void FindRuledRegions(const CEDOCObList& drawings, CEDOCObList& regions, const C
         if (path->kind == CEDOCPath::kRectangle || path->kind == CEDOCPath::kFilledBox)
             boxes.push_back(path);
     }
+    // Only a box or a stack of two rules makes a region: a page without one needs no dominant phrase.
+    if (regions.IsEmpty() && boxes.empty() &&
+        std::none_of(horizontal.begin(), horizontal.end(), [](const RuleGroup& g) { return g.size() >= 2; }))
+        return;
+    const CEDOCPhrase* dominant = FindDominantPhrase(text);
+    if (!dominant)
+        return;
     for (const CEDOCPath* box : boxes) {
         if (!(box->paintFlags == CEDOCPath::kStroke || box->Width() > 3 * box->Height()))
             continue;
