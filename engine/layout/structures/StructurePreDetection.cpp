@@ -36,7 +36,7 @@ void ClampAgainst(const CEDOCRect& self, CEDOCRect& rect, const CEDOCObList& lis
 {
     for (ListPosition p = list.GetHeadPosition(); p;) {
         const CEDOCConstruct* other = AsConstruct(list.GetNextValue(p));
-        if (self.Contains(*other) || !rect.OverlapsMoreThan(*other, 0))
+        if (!rect.OverlapsMoreThan(*other, 0) || self.Contains(*other))
             continue;
         const float a = self.left - other->right;
         const float b = other->left - self.right;
@@ -476,12 +476,12 @@ void RuledRegionsToTables(CEDOCObList& regions, CEDOCObList& text, CEDOCRect& co
         ListPosition at = p;
         CEDOCObject* object = text.GetNextValue(p);
         const CEDOCConstruct* o = AsConstruct(object);
-        const float h = AsPhrase(object) ? CharWidthOf(object) / 2 : 1.0f;
         for (ListPosition q = regions.GetHeadPosition(); q;) {
             ListPosition regionAt = q;
             BTextSegment* region = TextOf(regions.GetNextValue(q));
             if (!region->Touches(*o, true, 0, false))
                 continue;
+            const float h = AsPhrase(object) ? CharWidthOf(object) / 2 : 1.0f;
             if (region->top >= o->top - 1 && region->bottom <= o->bottom + 1 && region->right >= o->right - h &&
                 region->left <= o->left + h) {
                 region->AddPhrase(object);
