@@ -644,7 +644,9 @@ void BuildListSegments(CEDOCObList& candidates, CEDOCObList& text, CEDOCRect& ar
         ClampAgainst(*segment, clip, structSegments);
         segment->BuildLinesFromObjects(false, false, false, page, clip);
         segment->BuildList(page.scanned, false, ListColumnRight(page, area));
-        if (segment->GetKind() != kSegmentList) {
+        // A rejected list leaves no structure, and a segment without one is no list: its kind,
+        // which weighs the graphics and sparseness, is asked only of a kept list.
+        if (!segment->GetStructure() || segment->GetKind() != kSegmentList) {
             GiveBack(segment, text, page);
             continue;
         }
