@@ -82,6 +82,35 @@ bool PhraseReads(const CEDOCPhrase& phrase, const std::string& text)
     return true;
 }
 
+// Each object goes to the first candidate whose rectangle (grown by what it took before) it
+// overlaps; candidates left empty are deleted. The test is made here in line, for it is asked
+// of every object of the page against every candidate.
+void FillCandidates(CEDOCObList& objects, CEDOCObList& candidates)
+{
+    for (ListPosition p = objects.GetHeadPosition(); p;) {
+        ListPosition at = p;
+        CEDOCObject* object = objects.GetNextValue(p);
+        const CEDOCConstruct& o = *AsConstruct(object);
+        for (ListPosition q = candidates.GetHeadPosition(); q;) {
+            BTextSegment* candidate = TextOf(candidates.GetNextValue(q));
+            if (!candidate->OverlapsMoreThan(o, 0))
+                continue;
+            candidate->UnionWith(o);
+            candidate->AddPhrase(object);
+            objects.RemoveAt(at);
+            break;
+        }
+    }
+    for (ListPosition q = candidates.GetHeadPosition(); q;) {
+        ListPosition at = q;
+        BTextSegment* candidate = TextOf(candidates.GetNextValue(q));
+        if (candidate->GetObjectCount() == 0) {
+            candidates.RemoveAt(at);
+            delete candidate;
+        }
+    }
+}
+
 bool IsStraightRule(const CEDOCPath& path)
 {
     return path.x1 >= 0 && path.y1 >= 0 && path.x2 >= 0 && path.y2 >= 0 && path.curveControl[0] == 0 &&
@@ -633,7 +662,9 @@ void FindWideListCandidates(const CEDOCObList& lines, CEDOCObList& candidates, c
 void BuildListSegments(CEDOCObList& candidates, CEDOCObList& text, CEDOCRect& area, CEDOCObList& structSegments,
                        CEDOCPage& page, int mode)
 {
-    AssignObjectsToTextRects(text, candidates, 1);
+    if (candidates.IsEmpty())
+        return;
+    FillCandidates(text, candidates);
     while (!candidates.IsEmpty()) {
         BTextSegment* candidate = TextOf(candidates.RemoveHead());
         candidate->RecomputeBounds();
