@@ -442,3 +442,47 @@ TEST(StructurePreDetection, SubpageWordsReturnToTheFirstSegmentWhoseBackdropThey
     }
     root.ReleaseSegments();
 }
+
+// Each word goes to the first list candidate it overlaps; a candidate left without words is
+// dropped, and a word outside every candidate stays in the text.
+TEST(StructurePreDetection, ListCandidatesTakeTheWordsTheyOverlapInTheirOrder)
+{
+    struct Case {
+        const char* name;
+        bool emptyFirst; // a candidate far from the list comes before the one over it
+        bool twice;      // a second candidate over the same list follows
+    };
+    const Case cases[] = {
+        {"one candidate over the list", false, false},
+        {"an empty candidate before it", true, false},
+        {"a second candidate over the same list", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Page p;
+        TextBlockBuilder block(p.factory);
+        Items(p, block, 500);
+        const int listWords = p.text.GetCount();
+        CEDOCRect over = *static_cast<const CEDOCConstruct*>(p.text.GetHead());
+        for (ListPosition q = p.text.GetHeadPosition(); q;)
+            over.UnionWith(*static_cast<const CEDOCConstruct*>(p.text.GetNextValue(q)));
+        CEDOCPhrase* stray = p.factory.Phrase(u"stray", 300, 150, 10);
+        p.text.AddTail(stray);
+        CEDOCObList candidates;
+        if (c.emptyFirst)
+            candidates.AddTail(new BTextSegment(p.record, 400, 500, 120, 100));
+        for (int k = 0; k < (c.twice ? 2 : 1); ++k)
+            candidates.AddTail(
+                new BTextSegment(p.record, over.left - 1, over.right + 1, over.top + 1, over.bottom - 1));
+        BuildListSegments(candidates, p.text, p.box, p.structs, p.page, 1);
+        EXPECT_TRUE(candidates.IsEmpty());
+        ASSERT_EQ(p.structs.GetCount(), 1);
+        const auto* list = static_cast<const BStructSegment*>(p.structs.GetHead());
+        EXPECT_EQ(list->GetKind(), kSegmentList);
+        CEDOCObList phrases;
+        list->CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
+        EXPECT_EQ(phrases.GetCount(), listWords);
+        ASSERT_EQ(p.text.GetCount(), 1);
+        EXPECT_EQ(p.text.GetHead(), stray);
+    }
+}
