@@ -693,6 +693,13 @@ bool IsFinite(const CEDOCRect& r)
     return std::isfinite(r.left) && std::isfinite(r.right) && std::isfinite(r.top) && std::isfinite(r.bottom);
 }
 
+// False when the two (finite) rectangles cannot share area, which OverlapsMoreThan(b, 0) needs;
+// four comparisons settle most pairs before its areas are worked out.
+bool MayShareArea(const CEDOCRect& a, const CEDOCRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.bottom < b.top && b.bottom < a.top;
+}
+
 // Each object goes to the first text segment (in list order) whose backdrop it overlaps; none
 // is deleted. A segment's backdrops lie inside their common box, so an object that misses the
 // box misses them all, and most segments are passed over after one test. Within a segment
@@ -755,7 +762,7 @@ void ReturnByBackdrops(CEDOCObList& objects, const CEDOCObList& segments)
                                                      bottoms.begin() + static_cast<long>(owner.end), rect.top) -
                                     bottoms.begin());
             while (i > owner.begin && reach[i - 1] > rect.bottom)
-                if (backdrops[--i].OverlapsMoreThan(rect, 0)) {
+                if (MayShareArea(backdrops[--i], rect) && backdrops[i].OverlapsMoreThan(rect, 0)) {
                     owner.last = i;
                     return true;
                 }
@@ -775,7 +782,7 @@ void ReturnByBackdrops(CEDOCObList& objects, const CEDOCObList& segments)
         const bool finite = IsFinite(rect);
         BTextSegment* first = nullptr;
         for (Owner& owner : owners)
-            if ((!finite || !owner.boxed || owner.box.OverlapsMoreThan(rect, 0)) && meets(owner, rect, finite)) {
+            if ((!finite || !owner.boxed || MayShareArea(owner.box, rect)) && meets(owner, rect, finite)) {
                 first = owner.segment;
                 break;
             }
