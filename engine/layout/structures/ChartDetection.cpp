@@ -182,6 +182,13 @@ void BChartDetect::FindBarCharts(CEDOCObList& textSegments, CEDOCObList& structS
             bars.push_back(path);
         }
     }
+    auto tooFew = [&bars]() {
+        return bars.size() < 2 ||
+               std::none_of(bars.begin(), bars.end(), [](const CEDOCPath* b) { return b->Height() > 5; });
+    };
+    // Dropping bars cannot make enough of them: most pages stop here, before their words are gathered.
+    if (tooFew())
+        return;
     // A box holding several words is a table cell or a text frame, not a bar.
     CEDOCObList objects;
     for (ListPosition p = textSegments.GetHeadPosition(); p;)
@@ -193,7 +200,7 @@ void BChartDetect::FindBarCharts(CEDOCObList& textSegments, CEDOCObList& structS
                 ++inside;
         return inside >= 3;
     });
-    if (bars.size() < 2 || std::none_of(bars.begin(), bars.end(), [](const CEDOCPath* b) { return b->Height() > 5; }))
+    if (tooFew())
         return;
 
     auto within = [](float value, float edge) { return value > edge - 1 && value < edge + 0.1f; };

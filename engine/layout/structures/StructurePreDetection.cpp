@@ -18,7 +18,6 @@
 #include "engine/layout/toolbox/LayoutGeometry.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/layout/toolbox/LayoutPhrases.h"
-#include "engine/layout/toolbox/RectIndex.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPath.h"
 #include "engine/page/model/CEDOCPhrase.h"
@@ -37,7 +36,7 @@ void ClampAgainst(const CEDOCRect& self, CEDOCRect& rect, const CEDOCObList& lis
 {
     for (ListPosition p = list.GetHeadPosition(); p;) {
         const CEDOCConstruct* other = AsConstruct(list.GetNextValue(p));
-        if (self.Contains(*other) || !rect.OverlapsMoreThan(*other, 0))
+        if (!rect.OverlapsMoreThan(*other, 0) || self.Contains(*other))
             continue;
         const float a = self.left - other->right;
         const float b = other->left - self.right;
@@ -81,6 +80,35 @@ bool PhraseReads(const CEDOCPhrase& phrase, const std::string& text)
         if (phrase.text.GetAt(i) != static_cast<char16_t>(text[static_cast<size_t>(i)]))
             return false;
     return true;
+}
+
+// Each object goes to the first candidate whose rectangle (grown by what it took before) it
+// overlaps; candidates left empty are deleted. The test is made here in line, for it is asked
+// of every object of the page against every candidate.
+void FillCandidates(CEDOCObList& objects, CEDOCObList& candidates)
+{
+    for (ListPosition p = objects.GetHeadPosition(); p;) {
+        ListPosition at = p;
+        CEDOCObject* object = objects.GetNextValue(p);
+        const CEDOCConstruct& o = *AsConstruct(object);
+        for (ListPosition q = candidates.GetHeadPosition(); q;) {
+            BTextSegment* candidate = TextOf(candidates.GetNextValue(q));
+            if (!candidate->OverlapsMoreThan(o, 0))
+                continue;
+            candidate->UnionWith(o);
+            candidate->AddPhrase(object);
+            objects.RemoveAt(at);
+            break;
+        }
+    }
+    for (ListPosition q = candidates.GetHeadPosition(); q;) {
+        ListPosition at = q;
+        BTextSegment* candidate = TextOf(candidates.GetNextValue(q));
+        if (candidate->GetObjectCount() == 0) {
+            candidates.RemoveAt(at);
+            delete candidate;
+        }
+    }
 }
 
 bool IsStraightRule(const CEDOCPath& path)
@@ -406,9 +434,6 @@ void DetectPageStructures(CEDOCObList& text, const CEDOCObList& drawings, CEDOCR
 void FindRuledRegions(const CEDOCObList& drawings, CEDOCObList& regions, const CEDOCRect& contentBox,
                       const CEDOCObList& text, PageAnalysisRecord& record)
 {
-    const CEDOCPhrase* dominant = FindDominantPhrase(text);
-    if (!dominant)
-        return;
     std::vector<RuleGroup> horizontal, vertical;
     std::vector<const CEDOCPath*> boxes;
     for (ListPosition p = drawings.GetHeadPosition(); p;) {
@@ -438,6 +463,13 @@ void FindRuledRegions(const CEDOCObList& drawings, CEDOCObList& regions, const C
         if (path->kind == CEDOCPath::kRectangle || path->kind == CEDOCPath::kFilledBox)
             boxes.push_back(path);
     }
+    // Only a box or a stack of two rules makes a region: a page without one needs no dominant phrase.
+    if (regions.IsEmpty() && boxes.empty() &&
+        std::none_of(horizontal.begin(), horizontal.end(), [](const RuleGroup& g) { return g.size() >= 2; }))
+        return;
+    const CEDOCPhrase* dominant = FindDominantPhrase(text);
+    if (!dominant)
+        return;
     for (const CEDOCPath* box : boxes) {
         if (!(box->paintFlags == CEDOCPath::kStroke || box->Width() > 3 * box->Height()))
             continue;
@@ -473,12 +505,12 @@ void RuledRegionsToTables(CEDOCObList& regions, CEDOCObList& text, CEDOCRect& co
         ListPosition at = p;
         CEDOCObject* object = text.GetNextValue(p);
         const CEDOCConstruct* o = AsConstruct(object);
-        const float h = AsPhrase(object) ? CharWidthOf(object) / 2 : 1.0f;
         for (ListPosition q = regions.GetHeadPosition(); q;) {
             ListPosition regionAt = q;
             BTextSegment* region = TextOf(regions.GetNextValue(q));
             if (!region->Touches(*o, true, 0, false))
                 continue;
+            const float h = AsPhrase(object) ? CharWidthOf(object) / 2 : 1.0f;
             if (region->top >= o->top - 1 && region->bottom <= o->bottom + 1 && region->right >= o->right - h &&
                 region->left <= o->left + h) {
                 region->AddPhrase(object);
@@ -583,8 +615,7 @@ void FindWideListCandidates(const CEDOCObList& lines, CEDOCObList& candidates, c
 {
     for (ListPosition p = lines.GetHeadPosition(); p;) {
         const BHybridLine* line = LineOf(lines.GetNextValue(p));
-        CEDOCObList objects;
-        line->ListObjects(objects);
+        const CEDOCObList& objects = line->objects;
         const CEDOCPhrase* marker = objects.IsEmpty() ? nullptr : AsPhrase(objects.GetHead());
         if (!marker || objects.GetCount() < 2 || !(area.right - marker->right > marker->left - area.left))
             continue;
@@ -631,7 +662,9 @@ void FindWideListCandidates(const CEDOCObList& lines, CEDOCObList& candidates, c
 void BuildListSegments(CEDOCObList& candidates, CEDOCObList& text, CEDOCRect& area, CEDOCObList& structSegments,
                        CEDOCPage& page, int mode)
 {
-    AssignObjectsToTextRects(text, candidates, 1);
+    if (candidates.IsEmpty())
+        return;
+    FillCandidates(text, candidates);
     while (!candidates.IsEmpty()) {
         BTextSegment* candidate = TextOf(candidates.RemoveHead());
         candidate->RecomputeBounds();
@@ -642,7 +675,9 @@ void BuildListSegments(CEDOCObList& candidates, CEDOCObList& text, CEDOCRect& ar
         ClampAgainst(*segment, clip, structSegments);
         segment->BuildLinesFromObjects(false, false, false, page, clip);
         segment->BuildList(page.scanned, false, ListColumnRight(page, area));
-        if (segment->GetKind() != kSegmentList) {
+        // A rejected list leaves no structure, and a segment without one is no list: its kind,
+        // which weighs the graphics and sparseness, is asked only of a kept list.
+        if (!segment->GetStructure() || segment->GetKind() != kSegmentList) {
             GiveBack(segment, text, page);
             continue;
         }
@@ -653,44 +688,108 @@ void BuildListSegments(CEDOCObList& candidates, CEDOCObList& text, CEDOCRect& ar
 
 namespace {
 
-// Moves each object to the first segment one of whose backdrops it overlaps; none is deleted.
-// Each object goes to the first text segment (in list order) whose backdrop it overlaps. The
-// backdrops stay as they are meanwhile, so one index of them serves every object.
+bool IsFinite(const CEDOCRect& r)
+{
+    return std::isfinite(r.left) && std::isfinite(r.right) && std::isfinite(r.top) && std::isfinite(r.bottom);
+}
+
+// False when the two (finite) rectangles cannot share area, which OverlapsMoreThan(b, 0) needs;
+// four comparisons settle most pairs before its areas are worked out.
+bool MayShareArea(const CEDOCRect& a, const CEDOCRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.bottom < b.top && b.bottom < a.top;
+}
+
+// Each object goes to the first text segment (in list order) whose backdrop it overlaps; none
+// is deleted. A segment's backdrops lie inside their common box, so an object that misses the
+// box misses them all, and most segments are passed over after one test. Within a segment
+// whether some backdrop meets the object does not depend on the order they are tried in: the
+// one its previous object met first, then, walking down from the highest bottom under the
+// object's top, only while some backdrop lower in that order still reaches above its bottom.
+// Coordinates that are not finite prove nothing: such an object, or a segment with such a
+// backdrop, tries every backdrop.
 void ReturnByBackdrops(CEDOCObList& objects, const CEDOCObList& segments)
 {
-    std::vector<BTextSegment*> owners;
+    struct Owner {
+        BTextSegment* segment;
+        CEDOCRect box;
+        bool boxed;
+        size_t begin, end; // the segment's backdrops, by rising bottom when boxed
+        size_t last;
+    };
+    std::vector<Owner> owners;
     std::vector<CEDOCRect> backdrops;
-    std::vector<int> ownerOf;
+    std::vector<float> bottoms, reach; // each backdrop's bottom; the highest top up to it
     for (ListPosition q = segments.GetHeadPosition(); q;) {
         auto* segment = dynamic_cast<BTextSegment*>(segments.GetNextValue(q));
         if (!segment)
             continue;
+        Owner owner{segment, CEDOCRect(), true, backdrops.size(), backdrops.size(), backdrops.size()};
         for (ListPosition b = segment->backdrops.GetHeadPosition(); b;) {
-            backdrops.push_back(*AsConstruct(segment->backdrops.GetNextValue(b)));
-            ownerOf.push_back(static_cast<int>(owners.size()));
+            const CEDOCRect& backdrop = *AsConstruct(segment->backdrops.GetNextValue(b));
+            owner.boxed = owner.boxed && IsFinite(backdrop);
+            if (backdrops.size() == owner.begin)
+                owner.box = backdrop;
+            else
+                owner.box.UnionWith(backdrop);
+            backdrops.push_back(backdrop);
         }
-        owners.push_back(segment);
+        owner.end = backdrops.size();
+        if (owner.end == owner.begin)
+            continue;
+        const auto from = backdrops.begin() + static_cast<long>(owner.begin);
+        if (owner.boxed)
+            std::sort(from, backdrops.end(),
+                      [](const CEDOCRect& a, const CEDOCRect& b) { return a.bottom < b.bottom; });
+        float highest = from->top;
+        for (auto it = from; it != backdrops.end(); ++it) {
+            highest = std::max(highest, it->top);
+            bottoms.push_back(it->bottom);
+            reach.push_back(highest);
+        }
+        owners.push_back(owner);
     }
-    if (backdrops.empty())
+    if (owners.empty())
         return;
-    RectIndex index(backdrops);
+    auto meets = [&](Owner& owner, const CEDOCRect& rect, bool finite) {
+        if (backdrops[owner.last].OverlapsMoreThan(rect, 0))
+            return true;
+        size_t i = owner.end;
+        if (finite && owner.boxed) {
+            // Only a backdrop with its bottom under the object's top and its top over the
+            // object's bottom can share area with it.
+            i = static_cast<size_t>(std::lower_bound(bottoms.begin() + static_cast<long>(owner.begin),
+                                                     bottoms.begin() + static_cast<long>(owner.end), rect.top) -
+                                    bottoms.begin());
+            while (i > owner.begin && reach[i - 1] > rect.bottom)
+                if (MayShareArea(backdrops[--i], rect) && backdrops[i].OverlapsMoreThan(rect, 0)) {
+                    owner.last = i;
+                    return true;
+                }
+            return false;
+        }
+        for (i = owner.begin; i < owner.end; ++i)
+            if (backdrops[i].OverlapsMoreThan(rect, 0)) {
+                owner.last = i;
+                return true;
+            }
+        return false;
+    };
     for (ListPosition p = objects.GetHeadPosition(); p;) {
         ListPosition at = p;
         CEDOCObject* object = objects.GetNextValue(p);
-        CEDOCRect grown = *AsConstruct(object);
-        grown.top += 0.0f;
-        grown.bottom -= 0.0f;
-        int first = -1;
-        index.ForEachNear(grown, [&](int i) {
-            const int owner = ownerOf[static_cast<size_t>(i)];
-            if ((first < 0 || owner < first) && backdrops[static_cast<size_t>(i)].OverlapsMoreThan(grown, 0))
-                first = owner;
-        });
-        if (first < 0)
+        const CEDOCRect& rect = *AsConstruct(object);
+        const bool finite = IsFinite(rect);
+        BTextSegment* first = nullptr;
+        for (Owner& owner : owners)
+            if ((!finite || !owner.boxed || MayShareArea(owner.box, rect)) && meets(owner, rect, finite)) {
+                first = owner.segment;
+                break;
+            }
+        if (!first)
             continue;
-        BTextSegment* segment = owners[static_cast<size_t>(first)];
-        segment->UnionWith(*AsConstruct(object));
-        segment->AddPhrase(object);
+        first->UnionWith(rect);
+        first->AddPhrase(object);
         objects.RemoveAt(at);
     }
 }

@@ -384,3 +384,105 @@ TEST(StructurePreDetection, LargeMarkerOpensACandidateOnlyWhenItIsABullet)
             delete lines.RemoveHead();
     }
 }
+
+// After the list search each word of a node goes back to the first text segment one of whose
+// backdrops it overlaps, even where an earlier segment's backdrops surround it without touching it.
+TEST(StructurePreDetection, SubpageWordsReturnToTheFirstSegmentWhoseBackdropTheyMeet)
+{
+    struct Case {
+        const char* word;
+        CEDOCRect box;
+        int owner; // 0 first segment, 1 second, -1 none
+    };
+    // The first segment's backdrops are two corners of the node and a tall narrow strip; the
+    // second's a band across the gap between the corners that also covers part of the lower one
+    // and the top of the strip.
+    const Case cases[] = {
+        {"corner", CEDOCRect(100, 690, 140, 680), 0},
+        {"between", CEDOCRect(350, 590, 390, 580), 1},
+        {"strip", CEDOCRect(322, 600, 338, 590), 0},
+        {"shared", CEDOCRect(420, 540, 460, 530), 0},
+        {"touching", CEDOCRect(300, 690, 340, 680), 1},
+        {"outside", CEDOCRect(100, 300, 140, 290), -1},
+    };
+    Page p;
+    BSubpage root;
+    root.CEDOCRect::CopyFrom(p.box);
+    auto* first = new BTextSegment(p.record, 72, 540, 700, 500);
+    first->backdrops.AddTail(new CEDOCConstruct(CEDOCRect(72, 700, 300, 650), 0));
+    first->backdrops.AddTail(new CEDOCConstruct(CEDOCRect(400, 550, 540, 500), 0));
+    first->backdrops.AddTail(new CEDOCConstruct(CEDOCRect(320, 640, 340, 300), 0));
+    auto* second = new BTextSegment(p.record, 250, 540, 700, 520);
+    second->backdrops.AddTail(new CEDOCConstruct(CEDOCRect(250, 700, 540, 520), 0));
+    std::vector<const CEDOCObject*> words;
+    for (const Case& c : cases) {
+        std::u16string text(c.word, c.word + std::char_traits<char>::length(c.word));
+        CEDOCPhrase* word = p.factory.PhraseIn(text, c.box, 10);
+        words.push_back(word);
+        (c.owner == 1 ? second : first)->AddPhrase(word);
+    }
+    root.textSegments.AddTail(first);
+    root.textSegments.AddTail(second);
+    DetectSubpageLists(root, p.page, 1, p.record);
+    EXPECT_TRUE(root.structSegments.IsEmpty());
+    std::vector<CEDOCObList> held(2);
+    ASSERT_EQ(root.textSegments.GetCount(), 2);
+    int s = 0;
+    for (ListPosition q = root.textSegments.GetHeadPosition(); q; ++s) {
+        const auto* segment = static_cast<const BTextSegment*>(root.textSegments.GetNextValue(q));
+        segment->CollectObjects(held[static_cast<size_t>(s)]);
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].word);
+        int owner = -1;
+        for (int k = 0; k < 2; ++k)
+            if (held[static_cast<size_t>(k)].Find(const_cast<CEDOCObject*>(words[i])))
+                owner = k;
+        EXPECT_EQ(owner, cases[i].owner);
+    }
+    root.ReleaseSegments();
+}
+
+// Each word goes to the first list candidate it overlaps; a candidate left without words is
+// dropped, and a word outside every candidate stays in the text.
+TEST(StructurePreDetection, ListCandidatesTakeTheWordsTheyOverlapInTheirOrder)
+{
+    struct Case {
+        const char* name;
+        bool emptyFirst; // a candidate far from the list comes before the one over it
+        bool twice;      // a second candidate over the same list follows
+    };
+    const Case cases[] = {
+        {"one candidate over the list", false, false},
+        {"an empty candidate before it", true, false},
+        {"a second candidate over the same list", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Page p;
+        TextBlockBuilder block(p.factory);
+        Items(p, block, 500);
+        const int listWords = p.text.GetCount();
+        CEDOCRect over = *static_cast<const CEDOCConstruct*>(p.text.GetHead());
+        for (ListPosition q = p.text.GetHeadPosition(); q;)
+            over.UnionWith(*static_cast<const CEDOCConstruct*>(p.text.GetNextValue(q)));
+        CEDOCPhrase* stray = p.factory.Phrase(u"stray", 300, 150, 10);
+        p.text.AddTail(stray);
+        CEDOCObList candidates;
+        if (c.emptyFirst)
+            candidates.AddTail(new BTextSegment(p.record, 400, 500, 120, 100));
+        for (int k = 0; k < (c.twice ? 2 : 1); ++k)
+            candidates.AddTail(
+                new BTextSegment(p.record, over.left - 1, over.right + 1, over.top + 1, over.bottom - 1));
+        BuildListSegments(candidates, p.text, p.box, p.structs, p.page, 1);
+        EXPECT_TRUE(candidates.IsEmpty());
+        ASSERT_EQ(p.structs.GetCount(), 1);
+        const auto* list = static_cast<const BStructSegment*>(p.structs.GetHead());
+        EXPECT_EQ(list->GetKind(), kSegmentList);
+        CEDOCObList phrases;
+        list->CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
+        EXPECT_EQ(phrases.GetCount(), listWords);
+        ASSERT_EQ(p.text.GetCount(), 1);
+        EXPECT_EQ(p.text.GetHead(), stray);
+    }
+}
