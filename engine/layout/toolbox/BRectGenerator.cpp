@@ -4,6 +4,8 @@
 #include "engine/layout/toolbox/LayoutObjects.h"
 
 #include <cmath>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -107,35 +109,90 @@ inline bool SpansMeet(const CEDOCRect& a, const CEDOCRect& b, bool vertical)
     return vertical ? a.top > b.bottom && a.bottom < b.top : a.right > b.left && a.left < b.right;
 }
 
+// Least and greatest of each side over a list, kept in registers while a loop walks it; an
+// undefined side is passed over, as by every comparison that reads the pair.
+struct Extremes {
+    float lo[4] = {INFINITY, INFINITY, INFINITY, INFINITY};
+    float hi[4] = {-INFINITY, -INFINITY, -INFINITY, -INFINITY};
+
+    void Take(const CEDOCRect& o)
+    {
+        // One load of the four sides, so that the compiler keeps the pairs in vector registers.
+        static_assert(sizeof(CEDOCRect) == 4 * sizeof(float));
+        float v[4];
+        std::memcpy(v, &o, sizeof v);
+        for (int i = 0; i < 4; ++i) {
+            lo[i] = v[i] < lo[i] ? v[i] : lo[i];
+            hi[i] = v[i] > hi[i] ? v[i] : hi[i];
+        }
+    }
+    void Store(CEDOCRect& lowest, CEDOCRect& highest) const
+    {
+        lowest.Set(lo[0], lo[1], lo[2], lo[3]);
+        highest.Set(hi[0], hi[1], hi[2], hi[3]);
+    }
+};
+
 } // namespace
 
 namespace {
 
-// The filter of a child's obstacles, made once per side: the side's tests are then fixed
-// within the loop, which runs over every obstacle of every parent four times.
-template <int kSide>
-void FilterChildObstacles(const BRectSegment::Borrowed& from, bool narrowed, const CEDOCRect& self, float edge,
-                          BRectSegment::Borrowed& obstacles, BRectSegment::Borrowed& border, CEDOCConstruct& pivot,
-                          bool link)
+// The filter of a child's obstacles, made once per side and kind of parent: the tests are
+// then fixed within the loop, which runs over every obstacle of every parent four times.
+// Writes the obstacles kept and those on the moved side's border, returning where each ends.
+template <int kSide, bool kNarrowed>
+std::pair<CEDOCConstruct**, CEDOCConstruct**> FilterChildObstacles(const BRectSegment::Borrowed& from,
+                                                                   const CEDOCRect& self, float edge,
+                                                                   CEDOCConstruct** kept, CEDOCConstruct** border,
+                                                                   Extremes& extremes)
 {
     constexpr bool across = kSide == 0 || kSide == 1;
-    constexpr int pivotList = kSide == 0 ? 1 : kSide == 1 ? 4 : kSide == 2 ? 3 : 0;
-    constexpr int facingList = kSide == 0 ? 4 : kSide == 1 ? 1 : kSide == 2 ? 0 : 3;
-    bool needNeighbour = link && !HasNeighbour(pivot, pivotList);
-    obstacles.reserve(from.size());
+    Extremes e = extremes;
     for (CEDOCConstruct* o : from) {
-        if (narrowed ? !BeyondSide(*o, kSide, edge) : !Meets(self, *o)) {
+        if (kNarrowed ? !BeyondSide(*o, kSide, edge) : !Meets(self, *o)) {
             if (OppositeSideOf(*o, kSide) == edge && SpansMeet(*o, self, across))
-                border.push_back(o);
+                *border++ = o;
             continue;
         }
-        obstacles.push_back(o);
-        if (needNeighbour && FacesPivot(pivot, *o, kSide) && !HasNeighbour(*o, facingList)) {
+        *kept++ = o;
+        e.Take(*o);
+    }
+    extremes = e;
+    return {kept, border};
+}
+
+// The first obstacle kept that faces the pivot on side `side` and has no neighbour facing it
+// becomes the pivot's neighbour there.
+template <int kSide>
+void LinkFirstFacing(const BRectSegment::Borrowed& kept, CEDOCConstruct& pivot)
+{
+    constexpr int pivotList = kSide == 0 ? 1 : kSide == 1 ? 4 : kSide == 2 ? 3 : 0;
+    constexpr int facingList = kSide == 0 ? 4 : kSide == 1 ? 1 : kSide == 2 ? 0 : 3;
+    if (HasNeighbour(pivot, pivotList))
+        return;
+    for (CEDOCConstruct* o : kept) {
+        if (FacesPivot(pivot, *o, kSide) && !HasNeighbour(*o, facingList)) {
             o->AddNeighbour(facingList, &pivot);
             pivot.AddNeighbour(pivotList, o);
-            needNeighbour = false;
+            return;
         }
     }
+}
+
+template <int kSide>
+void FilterChild(const BRectSegment::Borrowed& from, bool narrowed, const CEDOCRect& self, float edge,
+                 BRectSegment::Borrowed& obstacles, BRectSegment::Borrowed& border, CEDOCConstruct& pivot, bool link,
+                 Extremes& extremes)
+{
+    CEDOCConstruct** kept = obstacles.Fill(from.size());
+    CEDOCConstruct** bordering = border.Fill(from.size());
+    const auto [keptEnd, borderEnd] =
+        narrowed ? FilterChildObstacles<kSide, true>(from, self, edge, kept, bordering, extremes)
+                 : FilterChildObstacles<kSide, false>(from, self, edge, kept, bordering, extremes);
+    obstacles.SetEnd(keptEnd);
+    border.SetEnd(borderEnd);
+    if (link)
+        LinkFirstFacing<kSide>(obstacles, pivot);
 }
 
 } // namespace
@@ -146,42 +203,44 @@ bool BRectSegment::InitChild(BRectSegment& parent, float x, int side, CEDOCConst
         return false;
     CEDOCRect::operator=(parent);
     SetRectSide(*this, side, x);
-    obstacles.clear();
     const bool across = side == 0 || side == 1; // spans across the split are vertical
     Borrowed* border = &own_[side];
-    border->clear();
     border_[side] = border;
     const float edge = SideOf(*this, side);
     const CEDOCRect& self = *this;
     // The parent's obstacles all meet the parent when it was made the same way, and the child
     // differs from it on one side only: that side alone decides.
     const bool narrowed = parent.filtered_;
+    Extremes extremes;
     switch (side) {
     case 0:
-        FilterChildObstacles<0>(parent.obstacles, narrowed, *this, edge, obstacles, *border, pivot, link);
+        FilterChild<0>(parent.obstacles, narrowed, self, edge, obstacles, *border, pivot, link, extremes);
         break;
     case 1:
-        FilterChildObstacles<1>(parent.obstacles, narrowed, *this, edge, obstacles, *border, pivot, link);
+        FilterChild<1>(parent.obstacles, narrowed, self, edge, obstacles, *border, pivot, link, extremes);
         break;
     case 2:
-        FilterChildObstacles<2>(parent.obstacles, narrowed, *this, edge, obstacles, *border, pivot, link);
+        FilterChild<2>(parent.obstacles, narrowed, self, edge, obstacles, *border, pivot, link, extremes);
         break;
     default:
-        FilterChildObstacles<3>(parent.obstacles, narrowed, *this, edge, obstacles, *border, pivot, link);
+        FilterChild<3>(parent.obstacles, narrowed, self, edge, obstacles, *border, pivot, link, extremes);
         break;
     }
     // The borders across the split keep what still faces the narrowed child.
     const int crossSides[2] = {across ? 2 : 1, across ? 3 : 0};
     for (int cross : crossSides) {
         Borrowed* to = &own_[cross];
-        to->clear();
         border_[cross] = to;
-        for (CEDOCConstruct* o : *parent.border_[cross]) {
+        const Borrowed& from = *parent.border_[cross];
+        CEDOCConstruct** end = to->Fill(from.size());
+        for (CEDOCConstruct* o : from) {
             if (SpansMeet(*o, self, !across))
-                to->push_back(o);
+                *end++ = o;
         }
+        to->SetEnd(end);
     }
     border_[OppositeSide(side)] = parent.border_[OppositeSide(side)];
+    extremes.Store(lowest_, highest_);
     filtered_ = true;
     return true;
 }
@@ -204,9 +263,20 @@ void BRectSegment::LinkFacingObstacle(const CEDOCRect& child, int side, CEDOCCon
 
 bool BRectSegment::ChildMeetsObstacle(const CEDOCRect& child, int side) const
 {
-    const float edge = SideOf(child, side);
+    if (filtered_) {
+        switch (side) {
+        case 0:
+            return highest_.right > child.left;
+        case 1:
+            return lowest_.left < child.right;
+        case 2:
+            return lowest_.bottom < child.top;
+        default:
+            return highest_.top > child.bottom;
+        }
+    }
     for (const CEDOCConstruct* o : obstacles)
-        if (filtered_ ? BeyondSide(*o, side, edge) : Meets(child, *o))
+        if (Meets(child, *o))
             return true;
     return false;
 }
@@ -254,31 +324,30 @@ bool BRectSegment::OfferReach(const CEDOCRect& region, CEDOCRect& reach) const
     if (!open[0] && !open[1] && !open[2] && !open[3])
         return true;
     if (open[0])
-        reach.left = right;
+        reach.left = lowest_.right < right ? lowest_.right : right;
     if (open[1])
-        reach.right = left;
+        reach.right = highest_.left > left ? highest_.left : left;
     if (open[2])
-        reach.top = bottom;
+        reach.top = highest_.bottom > bottom ? highest_.bottom : bottom;
     if (open[3])
-        reach.bottom = top;
-    for (const CEDOCConstruct* o : obstacles) {
-        if (open[0] && o->right < reach.left)
-            reach.left = o->right;
-        if (open[1] && o->left > reach.right)
-            reach.right = o->left;
-        if (open[2] && o->bottom > reach.top)
-            reach.top = o->bottom;
-        if (open[3] && o->top < reach.bottom)
-            reach.bottom = o->top;
-    }
+        reach.bottom = lowest_.top < top ? lowest_.top : top;
     return reach.left < reach.right && reach.top > reach.bottom;
 }
 
 void BRectSegment::AddObstacles(const CEDOCObList& list)
 {
-    obstacles.reserve(obstacles.size() + static_cast<std::size_t>(list.GetCount()));
+    std::vector<CEDOCConstruct*> all(obstacles.begin(), obstacles.end());
+    all.reserve(all.size() + static_cast<std::size_t>(list.GetCount()));
     for (ListPosition p = list.GetHeadPosition(); p;)
-        obstacles.push_back(AsConstruct(list.GetNextValue(p)));
+        all.push_back(AsConstruct(list.GetNextValue(p)));
+    CEDOCConstruct** end = obstacles.Fill(all.size());
+    Extremes extremes;
+    for (CEDOCConstruct* o : all) {
+        *end++ = o;
+        extremes.Take(*o);
+    }
+    obstacles.SetEnd(end);
+    extremes.Store(lowest_, highest_);
 }
 
 BRectGenerator::~BRectGenerator()
@@ -458,13 +527,7 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
                 if (frame.segment->ChildMeetsObstacle(rect, side))
                     continue;
             } else if (pivotLinked) {
-                bool obstructed = false;
-                for (const CEDOCConstruct* o : frame.segment->obstacles)
-                    if (Meets(rect, *o)) {
-                        obstructed = true;
-                        break;
-                    }
-                if (obstructed)
+                if (frame.segment->ChildMeetsObstacle(rect, side))
                     continue;
             } else if (frame.segment->ChildMeetsObstacle(rect, side)) {
                 // Entered, the child would be dropped at once: only the link it makes counts.

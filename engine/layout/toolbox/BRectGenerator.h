@@ -10,8 +10,43 @@
 #include "engine/page/model/CEDOCObList.h"
 #include "engine/page/model/CEDOCRect.h"
 
+#include <cstddef>
 #include <map>
+#include <memory>
 #include <vector>
+
+// Pointers borrowed from a list, in its order. Filling one from another of at most `n`
+// elements takes room for `n` first and then writes without a test per element: the search
+// fills millions of them. Room kept between uses is reused.
+class BorrowedList {
+public:
+    BorrowedList() = default;
+    BorrowedList(const BorrowedList&) = delete;
+    BorrowedList& operator=(const BorrowedList&) = delete;
+
+    CEDOCConstruct* const* begin() const { return data_.get(); }
+    CEDOCConstruct* const* end() const { return data_.get() + size_; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    void clear() { size_ = 0; }
+    // Empties the list and returns room for `count` elements; SetEnd then says where the
+    // writes stopped.
+    CEDOCConstruct** Fill(std::size_t count)
+    {
+        size_ = 0;
+        if (count > capacity_) {
+            data_ = std::make_unique_for_overwrite<CEDOCConstruct*[]>(count);
+            capacity_ = count;
+        }
+        return data_.get();
+    }
+    void SetEnd(CEDOCConstruct** end) { size_ = static_cast<std::size_t>(end - data_.get()); }
+
+private:
+    std::unique_ptr<CEDOCConstruct*[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
 
 // One part of the free space under examination, with the obstacles on its four borders
 // (side codes 0 left, 1 right, 2 top, 3 bottom) and those inside it. Lists borrow. A child
@@ -42,19 +77,22 @@ public:
     // obstacle's far edge. False when the sides so moved leave no room between them.
     bool OfferReach(const CEDOCRect& region, CEDOCRect& reach) const;
 
-    using Borrowed = std::vector<CEDOCConstruct*>;
+    using Borrowed = BorrowedList;
 
     bool HasBorder(int side) const { return side >= 0 && side < 4 && !border_[side]->empty(); }
     const Borrowed& Border(int side) const { return *border_[side]; }
     void AddObstacles(const CEDOCObList& list);
     int GetObstacleCount() const { return static_cast<int>(obstacles.size()); }
 
-    // Every child filters its parent's obstacles: vectors keep that to one allocation each,
-    // and reused segments keep their capacity.
+    // Every child filters its parent's obstacles; reused segments keep their room.
     Borrowed obstacles;
 
 private:
     Borrowed own_[4];
+    // Per side, the least and the greatest of that side over the obstacles: whether a child
+    // meets one, and how far an open side reaches, need no walk over them.
+    CEDOCRect lowest_;
+    CEDOCRect highest_;
     bool filtered_ = false; // every obstacle meets the rect (a child's, not the root's)
     const Borrowed* border_[4] = {&own_[0], &own_[1], &own_[2], &own_[3]};
 };
