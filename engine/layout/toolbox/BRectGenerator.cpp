@@ -3,6 +3,7 @@
 #include "engine/layout/toolbox/LayoutGeometry.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -261,20 +262,8 @@ void BRectSegment::LinkFacingObstacle(const CEDOCRect& child, int side, CEDOCCon
     }
 }
 
-bool BRectSegment::ChildMeetsObstacle(const CEDOCRect& child, int side) const
+bool BRectSegment::MeetsObstacle(const CEDOCRect& child) const
 {
-    if (filtered_) {
-        switch (side) {
-        case 0:
-            return highest_.right > child.left;
-        case 1:
-            return lowest_.left < child.right;
-        case 2:
-            return lowest_.bottom < child.top;
-        default:
-            return highest_.top > child.bottom;
-        }
-    }
     for (const CEDOCConstruct* o : obstacles)
         if (Meets(child, *o))
             return true;
@@ -406,10 +395,14 @@ bool BRectGenerator::GenerateWhiteRects(const CEDOCObList* obstacles, CEDOCObLis
     for (ListPosition p = obstacles->GetHeadPosition(); p && wellFormed_;)
         wellFormed_ = WellFormed(*AsConstruct(obstacles->GetNextValue(p)));
     IndexByArea(*out);
-    if (BRectSegment* root = CreateRootSegment(*obstacles, region_))
-        Split(root, out);
-    indexed_ = nullptr;
-    byArea_.clear();
+    try {
+        if (BRectSegment* root = CreateRootSegment(*obstacles, region_))
+            Split(root, out);
+        PlaceWaiting(*out);
+    } catch (...) {
+        DropWaiting();
+        throw;
+    }
     if (obstacles->GetCount() == 0 && region->Width() * region->Height() > 0) {
         auto* whole = new CEDOCConstruct();
         whole->CEDOCRect::operator=(*region);
@@ -426,10 +419,14 @@ bool BRectGenerator::GenerateStrips(const CEDOCObList* obstacles, CEDOCObList* o
     region_ = *region;
     wellFormed_ = false;
     IndexByArea(*out);
-    if (BRectSegment* root = CreateRootSegment(*obstacles, region_))
-        SplitStrips(root, out, flag & 0xff);
-    indexed_ = nullptr;
-    byArea_.clear();
+    try {
+        if (BRectSegment* root = CreateRootSegment(*obstacles, region_))
+            SplitStrips(root, out, flag & 0xff);
+        PlaceWaiting(*out);
+    } catch (...) {
+        DropWaiting();
+        throw;
+    }
     ClearDone();
     return true;
 }
@@ -537,8 +534,8 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
         }
         // A child without obstacles is only offered, and refused when a side of it stays
         // open: most children of a page are such, and building one changes nothing.
-        if ((!out || !WouldOffer(rect, side, strips) || frame.segment->ChildOpenAcross(rect, side, region_)) &&
-            !frame.segment->ChildMeetsObstacle(rect, side))
+        if (!frame.segment->ChildMeetsObstacle(rect, side) &&
+            (!out || !WouldOffer(rect, side, strips) || frame.segment->ChildOpenAcross(rect, side, region_)))
             continue;
         BRectSegment* child = Acquire();
         if (!child->InitChild(*frame.segment, GetOppositeRectSide(*frame.pivot, side), side, *frame.pivot, links_) ||
@@ -584,20 +581,92 @@ bool BRectGenerator::WouldOffer(const CEDOCRect& child, int side, bool strips) c
 
 void BRectGenerator::IndexByArea(CEDOCObList& out)
 {
-    indexed_ = nullptr;
-    byArea_.clear();
+    DropWaiting();
     float previous = 0;
+    std::uint32_t order = 0;
     for (ListPosition p = out.GetHeadPosition(); p;) {
-        const ListPosition at = p;
-        const float area = RectArea(*AsConstruct(out.GetNextValue(p)));
-        if (std::isnan(area) || (at != out.GetHeadPosition() && area < previous)) {
-            byArea_.clear();
+        const bool first = p == out.GetHeadPosition();
+        auto* rect = AsConstruct(out.GetNextValue(p));
+        const float area = RectArea(*rect);
+        if (std::isnan(area) || (!first && area < previous)) {
+            waiting_.clear();
             return;
         }
         previous = area;
-        byArea_.emplace_hint(byArea_.end(), area, at);
+        waiting_.push_back({area, order++, false, rect});
     }
     indexed_ = &out;
+}
+
+void BRectGenerator::DropWaiting()
+{
+    for (const Waiting& w : waiting_)
+        if (w.found)
+            delete w.rect;
+    waiting_.clear();
+    indexed_ = nullptr;
+}
+
+namespace {
+
+bool SameRect(const CEDOCRect& a, const CEDOCRect& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+} // namespace
+
+void BRectGenerator::PlaceWaiting(CEDOCObList& out)
+{
+    if (indexed_ != &out) {
+        DropWaiting();
+        return;
+    }
+    using W = Waiting;
+    std::sort(waiting_.begin(), waiting_.end(),
+              [](const W& a, const W& b) { return a.area < b.area || (!(b.area < a.area) && a.order < b.order); });
+    // Within a run of equal area, a found rect equal to one before it is dropped: equal rects
+    // have equal areas.
+    std::vector<W*> run;
+    for (std::size_t i = 0; i < waiting_.size();) {
+        std::size_t j = i + 1;
+        while (j < waiting_.size() && !(waiting_[i].area < waiting_[j].area))
+            ++j;
+        if (j - i > 1) {
+            run.clear();
+            for (std::size_t k = i; k < j; ++k)
+                run.push_back(&waiting_[k]);
+            std::sort(run.begin(), run.end(), [](const W* a, const W* b) {
+                const CEDOCRect& r = *a->rect;
+                const CEDOCRect& q = *b->rect;
+                if (r.left != q.left)
+                    return r.left < q.left;
+                if (r.top != q.top)
+                    return r.top < q.top;
+                if (r.right != q.right)
+                    return r.right < q.right;
+                if (r.bottom != q.bottom)
+                    return r.bottom < q.bottom;
+                return a->order < b->order;
+            });
+            for (std::size_t k = run.size() - 1; k > 0; --k) {
+                if (run[k]->found && SameRect(*run[k]->rect, *run[k - 1]->rect)) {
+                    delete run[k]->rect;
+                    run[k]->rect = nullptr;
+                }
+            }
+        }
+        i = j;
+    }
+    out.RemoveAll();
+    for (W& w : waiting_) {
+        if (w.rect) {
+            out.AddTail(w.rect);
+            w.found = false;
+        }
+    }
+    waiting_.clear();
+    indexed_ = nullptr;
 }
 
 bool BRectGenerator::IsBounded(const BRectSegment& segment) const
@@ -646,18 +715,10 @@ bool BRectGenerator::InsertByArea(const BRectSegment& segment, CEDOCObList& out)
         return true;
     const float area = RectArea(segment);
     if (indexed_ == &out) {
-        // The list is in area order: an equal rect has an equal area, and the new one goes
-        // after every rect not larger.
-        const auto [first, last] = byArea_.equal_range(area);
-        for (auto it = first; it != last; ++it) {
-            const CEDOCConstruct* element = AsConstruct(out.GetAtValue(it->second));
-            if (element->left == segment.left && element->top == segment.top && element->right == segment.right &&
-                element->bottom == segment.bottom)
-                return true;
-        }
-        const ListPosition at =
-            last != byArea_.end() ? out.InsertBefore(last->second, MakeResult(segment)) : out.AddTail(MakeResult(segment));
-        byArea_.emplace_hint(last, area, at);
+        // Room first, so that the rect made is never lost to a failed push.
+        if (waiting_.size() == waiting_.capacity())
+            waiting_.reserve(2 * waiting_.size() + 64);
+        waiting_.push_back({area, static_cast<std::uint32_t>(waiting_.size()), true, MakeResult(segment)});
         return true;
     }
     for (ListPosition p = out.GetHeadPosition(); p;) {

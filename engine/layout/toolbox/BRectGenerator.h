@@ -11,7 +11,7 @@
 #include "engine/page/model/CEDOCRect.h"
 
 #include <cstddef>
-#include <map>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -70,7 +70,21 @@ public:
     // About the child `child` on side `side` before it is built: whether it would hold an
     // obstacle, and whether a border it inherits would be empty on a side where `region`
     // goes on beyond it, so that IsBounded would refuse it.
-    bool ChildMeetsObstacle(const CEDOCRect& child, int side) const;
+    bool ChildMeetsObstacle(const CEDOCRect& child, int side) const
+    {
+        if (!filtered_)
+            return MeetsObstacle(child);
+        switch (side) {
+        case 0:
+            return highest_.right > child.left;
+        case 1:
+            return lowest_.left < child.right;
+        case 2:
+            return lowest_.bottom < child.top;
+        default:
+            return highest_.top > child.bottom;
+        }
+    }
     bool ChildOpenAcross(const CEDOCRect& child, int side, const CEDOCRect& region) const;
     // Where the parts this segment's search could offer lie: a side without obstacles on its
     // border that stops short of `region` closes only where a later split moves it to an
@@ -88,6 +102,8 @@ public:
     Borrowed obstacles;
 
 private:
+    bool MeetsObstacle(const CEDOCRect& rect) const;
+
     Borrowed own_[4];
     // Per side, the least and the greatest of that side over the obstacles: whether a child
     // meets one, and how far an open side reaches, need no walk over them.
@@ -125,8 +141,12 @@ private:
     bool WouldOffer(const CEDOCRect& child, int side, bool strips) const;
     void ClearDone();
     void TrimDone(int length);
-    // Indexes `out` by area while a search fills it, when it is in area order already.
+    // When `out` is in area order already, the search's rects wait beside it and are placed at
+    // the end, as if each had gone after every rect not larger when it was found, unless an
+    // equal rect was there before it.
     void IndexByArea(CEDOCObList& out);
+    void PlaceWaiting(CEDOCObList& out);
+    void DropWaiting();
     // Segments are reused: the search makes and drops millions of them on a dense page.
     BRectSegment* Acquire();
     void Recycle(BRectSegment* segment);
@@ -134,7 +154,13 @@ private:
     std::vector<CEDOCRect> done_;
     std::vector<BRectSegment*> spare_;
     CEDOCRect region_;
-    mutable std::multimap<float, ListPosition> byArea_;
+    struct Waiting {
+        float area;
+        std::uint32_t order; // the rects `out` held first come first
+        bool found;          // made by the search, not held by `out` before
+        CEDOCConstruct* rect;
+    };
+    mutable std::vector<Waiting> waiting_;
     const CEDOCObList* indexed_ = nullptr;
     // Finite, upright obstacles and region: then every part offered is bounded by the obstacles
     // that touch it, whichever way the search reaches it, and a finished segment has offered
