@@ -579,31 +579,49 @@ bool BRectGenerator::WouldOffer(const CEDOCRect& child, int side, bool strips) c
     }
 }
 
+namespace {
+
+// An area's key, in the order of the areas: equal areas (zeros of either sign included) get
+// equal keys. Areas are never undefined here.
+std::uint64_t AreaKey(float area, std::size_t order)
+{
+    std::uint32_t bits;
+    const float plain = area + 0.0f;
+    std::memcpy(&bits, &plain, sizeof bits);
+    bits = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+    return (static_cast<std::uint64_t>(bits) << 32) | static_cast<std::uint32_t>(order);
+}
+
+} // namespace
+
 void BRectGenerator::IndexByArea(CEDOCObList& out)
 {
     DropWaiting();
     float previous = 0;
-    std::uint32_t order = 0;
     for (ListPosition p = out.GetHeadPosition(); p;) {
         const bool first = p == out.GetHeadPosition();
         auto* rect = AsConstruct(out.GetNextValue(p));
         const float area = RectArea(*rect);
         if (std::isnan(area) || (!first && area < previous)) {
             waiting_.clear();
+            waitingKeys_.clear();
             return;
         }
         previous = area;
-        waiting_.push_back({area, order++, false, rect});
+        waitingKeys_.push_back(AreaKey(area, waiting_.size()));
+        waiting_.push_back(rect);
     }
+    held_ = waiting_.size();
     indexed_ = &out;
 }
 
 void BRectGenerator::DropWaiting()
 {
-    for (const Waiting& w : waiting_)
-        if (w.found)
-            delete w.rect;
+    for (std::size_t i = held_; i < waiting_.size(); ++i)
+        delete waiting_[i];
     waiting_.clear();
+    waitingKeys_.clear();
+    held_ = 0;
     indexed_ = nullptr;
 }
 
@@ -622,23 +640,21 @@ void BRectGenerator::PlaceWaiting(CEDOCObList& out)
         DropWaiting();
         return;
     }
-    using W = Waiting;
-    std::sort(waiting_.begin(), waiting_.end(),
-              [](const W& a, const W& b) { return a.area < b.area || (!(b.area < a.area) && a.order < b.order); });
+    std::vector<std::uint64_t>& keys = waitingKeys_;
+    std::sort(keys.begin(), keys.end());
+    const auto rectOf = [&](std::uint64_t key) -> CEDOCConstruct*& { return waiting_[key & 0xffffffffu]; };
     // Within a run of equal area, a found rect equal to one before it is dropped: equal rects
     // have equal areas.
-    std::vector<W*> run;
-    for (std::size_t i = 0; i < waiting_.size();) {
+    std::vector<std::uint64_t> run;
+    for (std::size_t i = 0; i < keys.size();) {
         std::size_t j = i + 1;
-        while (j < waiting_.size() && !(waiting_[i].area < waiting_[j].area))
+        while (j < keys.size() && (keys[j] >> 32) == (keys[i] >> 32))
             ++j;
         if (j - i > 1) {
-            run.clear();
-            for (std::size_t k = i; k < j; ++k)
-                run.push_back(&waiting_[k]);
-            std::sort(run.begin(), run.end(), [](const W* a, const W* b) {
-                const CEDOCRect& r = *a->rect;
-                const CEDOCRect& q = *b->rect;
+            run.assign(keys.begin() + static_cast<std::ptrdiff_t>(i), keys.begin() + static_cast<std::ptrdiff_t>(j));
+            std::sort(run.begin(), run.end(), [&](std::uint64_t a, std::uint64_t b) {
+                const CEDOCRect& r = *rectOf(a);
+                const CEDOCRect& q = *rectOf(b);
                 if (r.left != q.left)
                     return r.left < q.left;
                 if (r.top != q.top)
@@ -647,25 +663,28 @@ void BRectGenerator::PlaceWaiting(CEDOCObList& out)
                     return r.right < q.right;
                 if (r.bottom != q.bottom)
                     return r.bottom < q.bottom;
-                return a->order < b->order;
+                return a < b;
             });
             for (std::size_t k = run.size() - 1; k > 0; --k) {
-                if (run[k]->found && SameRect(*run[k]->rect, *run[k - 1]->rect)) {
-                    delete run[k]->rect;
-                    run[k]->rect = nullptr;
+                CEDOCConstruct*& rect = rectOf(run[k]);
+                if ((run[k] & 0xffffffffu) >= held_ && SameRect(*rect, *rectOf(run[k - 1]))) {
+                    delete rect;
+                    rect = nullptr;
                 }
             }
         }
         i = j;
     }
     out.RemoveAll();
-    for (W& w : waiting_) {
-        if (w.rect) {
-            out.AddTail(w.rect);
-            w.found = false;
-        }
+    for (std::uint64_t key : keys) {
+        CEDOCConstruct*& rect = rectOf(key);
+        if (rect)
+            out.AddTail(rect);
+        rect = nullptr;
     }
     waiting_.clear();
+    keys.clear();
+    held_ = 0;
     indexed_ = nullptr;
 }
 
@@ -716,9 +735,12 @@ bool BRectGenerator::InsertByArea(const BRectSegment& segment, CEDOCObList& out)
     const float area = RectArea(segment);
     if (indexed_ == &out) {
         // Room first, so that the rect made is never lost to a failed push.
-        if (waiting_.size() == waiting_.capacity())
+        if (waiting_.size() == waiting_.capacity()) {
             waiting_.reserve(2 * waiting_.size() + 64);
-        waiting_.push_back({area, static_cast<std::uint32_t>(waiting_.size()), true, MakeResult(segment)});
+            waitingKeys_.reserve(waiting_.capacity());
+        }
+        waitingKeys_.push_back(AreaKey(area, waiting_.size()));
+        waiting_.push_back(MakeResult(segment));
         return true;
     }
     for (ListPosition p = out.GetHeadPosition(); p;) {

@@ -154,13 +154,11 @@ private:
     std::vector<CEDOCRect> done_;
     std::vector<BRectSegment*> spare_;
     CEDOCRect region_;
-    struct Waiting {
-        float area;
-        std::uint32_t order; // the rects `out` held first come first
-        bool found;          // made by the search, not held by `out` before
-        CEDOCConstruct* rect;
-    };
-    mutable std::vector<Waiting> waiting_;
+    // Each rect's area and place in time in one sortable key; the rects `out` held come first
+    // in time, and `held_` of them.
+    mutable std::vector<std::uint64_t> waitingKeys_;
+    mutable std::vector<CEDOCConstruct*> waiting_;
+    std::size_t held_ = 0;
     const CEDOCObList* indexed_ = nullptr;
     // Finite, upright obstacles and region: then every part offered is bounded by the obstacles
     // that touch it, whichever way the search reaches it, and a finished segment has offered
