@@ -49,11 +49,22 @@ CEDOCConstruct* BRectSegment::PickPivot() const
     const float cr = 0.45f * left + 0.55f * right;
     const float ct = 0.55f * top + 0.45f * bottom;
     const float cb = 0.45f * top + 0.55f * bottom;
-    for (CEDOCConstruct* o : obstacles) {
-        const float w = std::min(o->right, cr) - std::max(o->left, cl);
-        const float h = std::min(o->top, ct) - std::max(o->bottom, cb);
-        if (w > 0 && h > 0 && w * h > 0.0f * RectArea(*o))
-            return o;
+    const auto overlapsMiddle = [&](const CEDOCConstruct& o) {
+        const float w = std::min(o.right, cr) - std::max(o.left, cl);
+        const float h = std::min(o.top, ct) - std::max(o.bottom, cb);
+        return w > 0 && h > 0 && w * h > 0.0f * RectArea(o);
+    };
+    if (!std::isnan(cl) && !std::isnan(cr) && !std::isnan(ct) && !std::isnan(cb)) {
+        // With a defined middle, a positive overlap is one where each side of the obstacle lies
+        // beyond the middle's opposite side and its own: most obstacles fail the first test.
+        for (CEDOCConstruct* o : obstacles)
+            if (o->top > cb && o->bottom < ct && o->right > cl && o->left < cr && o->top > o->bottom &&
+                o->right > o->left && overlapsMiddle(*o))
+                return o;
+    } else {
+        for (CEDOCConstruct* o : obstacles)
+            if (overlapsMiddle(*o))
+                return o;
     }
     CEDOCConstruct* best = nullptr;
     float bestDistance = 0;
