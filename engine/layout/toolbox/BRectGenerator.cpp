@@ -525,29 +525,22 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
                 frame.segment->LinkFacingObstacle(rect, side, *frame.pivot);
             continue;
         }
-        const bool insideDone = IsInsideDone(rect);
         // Without links, a part inside a finished one only repeats what that one offered.
         const bool repeats = !links_ && wellFormed_ && !strips && out;
-        if (insideDone) {
-            if (repeats)
-                continue;
-            if (!links_) {
-                if (frame.segment->ChildMeetsObstacle(rect, side))
-                    continue;
-            } else if (pivotLinked) {
-                if (frame.segment->ChildMeetsObstacle(rect, side))
-                    continue;
-            } else if (frame.segment->ChildMeetsObstacle(rect, side)) {
-                // Entered, the child would be dropped at once: only the link it makes counts.
-                frame.segment->LinkFacingObstacle(rect, side, *frame.pivot);
+        if (frame.segment->ChildMeetsObstacle(rect, side)) {
+            // Inside a finished segment, the child would be dropped as soon as entered: only
+            // the link it makes counts.
+            if (IsInsideDone(rect)) {
+                if (links_ && !pivotLinked)
+                    frame.segment->LinkFacingObstacle(rect, side, *frame.pivot);
                 continue;
             }
-        }
-        // A child without obstacles is only offered, and refused when a side of it stays
-        // open: most children of a page are such, and building one changes nothing.
-        if (!frame.segment->ChildMeetsObstacle(rect, side) &&
-            (!out || !WouldOffer(rect, side, strips) || frame.segment->ChildOpenAcross(rect, side, region_)))
+        } else if (!out || !WouldOffer(rect, side, strips) || frame.segment->ChildOpenAcross(rect, side, region_) ||
+                   (repeats && IsInsideDone(rect))) {
+            // A child without obstacles links nothing and is only offered: it is refused when a
+            // side of it stays open, and most children of a page are such.
             continue;
+        }
         BRectSegment* child = Acquire();
         if (!child->InitChild(*frame.segment, GetOppositeRectSide(*frame.pivot, side), side, *frame.pivot, links_) ||
             !((child->top - child->bottom) * (child->right - child->left) > 0)) {
@@ -556,14 +549,13 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
         }
         if (child->GetObstacleCount() > 0) {
             CEDOCRect reach;
-            if (!links_ && !insideDone &&
-                (!child->OfferReach(region_, reach) || (repeats && IsInsideDone(reach)))) {
+            if (!links_ && (!child->OfferReach(region_, reach) || (repeats && IsInsideDone(reach)))) {
                 // Searched, it would change nothing but the finished list, which it joins now.
                 done_.push_back(*child);
                 Recycle(child);
                 continue;
             }
-            enter(child, insideDone); // may reallocate the stack: `frame` is not used after this
+            enter(child, false); // may reallocate the stack: `frame` is not used after this
             continue;
         }
         if (out && WouldOffer(*child, side, strips))
