@@ -244,6 +244,10 @@ bool BRectSegment::InitChild(BRectSegment& parent, float x, int side, CEDOCConst
         Borrowed* to = &own_[cross];
         border_[cross] = to;
         const Borrowed& from = *parent.border_[cross];
+        if (from.empty()) {
+            to->clear();
+            continue;
+        }
         CEDOCConstruct** end = to->Fill(from.size());
         for (CEDOCConstruct* o : from) {
             if (SpansMeet(*o, self, !across))
@@ -498,6 +502,9 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
     };
     if (!segment)
         return false;
+    // Without links, a part inside a finished one only repeats what that one offered.
+    const bool links = links_;
+    const bool repeats = !links && wellFormed_ && !strips && out;
     const bool entered = enter(segment, IsInsideDone(*segment));
     while (!stack.empty()) {
         Frame& frame = stack.back();
@@ -521,17 +528,15 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
         const bool hasArea = (rect.top - rect.bottom) * (rect.right - rect.left) > 0;
         const bool pivotLinked = frame.pivot->HasNeighbours(SideToNeighbourList(side));
         if (!hasArea) {
-            if (links_ && !pivotLinked)
+            if (links && !pivotLinked)
                 frame.segment->LinkFacingObstacle(rect, side, *frame.pivot);
             continue;
         }
-        // Without links, a part inside a finished one only repeats what that one offered.
-        const bool repeats = !links_ && wellFormed_ && !strips && out;
         if (frame.segment->ChildMeetsObstacle(rect, side)) {
             // Inside a finished segment, the child would be dropped as soon as entered: only
             // the link it makes counts.
             if (IsInsideDone(rect)) {
-                if (links_ && !pivotLinked)
+                if (links && !pivotLinked)
                     frame.segment->LinkFacingObstacle(rect, side, *frame.pivot);
                 continue;
             }
@@ -542,14 +547,14 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
             continue;
         }
         BRectSegment* child = Acquire();
-        if (!child->InitChild(*frame.segment, GetOppositeRectSide(*frame.pivot, side), side, *frame.pivot, links_) ||
+        if (!child->InitChild(*frame.segment, GetOppositeRectSide(*frame.pivot, side), side, *frame.pivot, links) ||
             !((child->top - child->bottom) * (child->right - child->left) > 0)) {
             Recycle(child);
             continue;
         }
         if (child->GetObstacleCount() > 0) {
             CEDOCRect reach;
-            if (!links_ && (!child->OfferReach(region_, reach) || (repeats && IsInsideDone(reach)))) {
+            if (!links && (!child->OfferReach(region_, reach) || (repeats && IsInsideDone(reach)))) {
                 // Searched, it would change nothing but the finished list, which it joins now.
                 done_.push_back(*child);
                 Recycle(child);

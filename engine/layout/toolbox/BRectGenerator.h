@@ -25,26 +25,26 @@ public:
     BorrowedList& operator=(const BorrowedList&) = delete;
 
     CEDOCConstruct* const* begin() const { return data_.get(); }
-    CEDOCConstruct* const* end() const { return data_.get() + size_; }
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    void clear() { size_ = 0; }
+    CEDOCConstruct* const* end() const { return end_; }
+    std::size_t size() const { return static_cast<std::size_t>(end_ - data_.get()); }
+    bool empty() const { return end_ == data_.get(); }
+    void clear() { end_ = data_.get(); }
     // Empties the list and returns room for `count` elements; SetEnd then says where the
     // writes stopped.
     CEDOCConstruct** Fill(std::size_t count)
     {
-        size_ = 0;
         if (count > capacity_) {
             data_ = std::make_unique_for_overwrite<CEDOCConstruct*[]>(count);
             capacity_ = count;
         }
-        return data_.get();
+        end_ = data_.get();
+        return end_;
     }
-    void SetEnd(CEDOCConstruct** end) { size_ = static_cast<std::size_t>(end - data_.get()); }
+    void SetEnd(CEDOCConstruct** end) { end_ = end; }
 
 private:
     std::unique_ptr<CEDOCConstruct*[]> data_;
-    std::size_t size_ = 0;
+    CEDOCConstruct** end_ = nullptr;
     std::size_t capacity_ = 0;
 };
 
