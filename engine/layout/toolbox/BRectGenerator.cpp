@@ -507,65 +507,72 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
     const bool repeats = !links && wellFormed_ && !strips && out;
     const bool entered = enter(segment, IsInsideDone(*segment));
     while (!stack.empty()) {
-        Frame& frame = stack.back();
-        if (frame.nextSide > frame.lastSide) {
-            TrimDone(frame.doneLength);
-            // A finished segment is only ever tested for containing later ones: its rectangle
-            // is all that stays, and the segment goes back to the pool for a later child.
-            done_.push_back(*frame.segment);
-            BRectSegment* finished = frame.segment;
-            stack.pop_back();
-            Recycle(finished);
-            continue;
-        }
-        const int side = frame.nextSide++;
-        // A child that links no obstacle to the pivot has no effect beyond itself; when it has
-        // no area, or has obstacles and lies inside a finished segment, it is dropped at once,
-        // and is not worth building. A child without area that may still link one is not
-        // built either: only the link is made.
-        CEDOCRect rect = *frame.segment;
-        SetRectSide(rect, side, GetOppositeRectSide(*frame.pivot, side));
-        const bool hasArea = (rect.top - rect.bottom) * (rect.right - rect.left) > 0;
-        const bool pivotLinked = frame.pivot->HasNeighbours(SideToNeighbourList(side));
-        if (!hasArea) {
-            if (links && !pivotLinked)
-                frame.segment->LinkFacingObstacle(rect, side, *frame.pivot);
-            continue;
-        }
-        if (frame.segment->ChildMeetsObstacle(rect, side)) {
-            // Inside a finished segment, the child would be dropped as soon as entered: only
-            // the link it makes counts.
-            if (IsInsideDone(rect)) {
+        // The sides of the segment on top are tried in a row until a child is to be entered.
+        Frame& top = stack.back();
+        BRectSegment& part = *top.segment;
+        CEDOCConstruct& pivot = *top.pivot;
+        BRectSegment* entering = nullptr;
+        int side = top.nextSide;
+        for (; side <= top.lastSide && !entering; ++side) {
+            // A child that links no obstacle to the pivot has no effect beyond itself; when it
+            // has no area, or has obstacles and lies inside a finished segment, it is dropped at
+            // once, and is not worth building. A child without area that may still link one is
+            // not built either: only the link is made.
+            CEDOCRect rect = part;
+            SetRectSide(rect, side, GetOppositeRectSide(pivot, side));
+            const bool hasArea = (rect.top - rect.bottom) * (rect.right - rect.left) > 0;
+            const bool pivotLinked = pivot.HasNeighbours(SideToNeighbourList(side));
+            if (!hasArea) {
                 if (links && !pivotLinked)
-                    frame.segment->LinkFacingObstacle(rect, side, *frame.pivot);
+                    part.LinkFacingObstacle(rect, side, pivot);
                 continue;
             }
-        } else if (!out || !WouldOffer(rect, side, strips) || frame.segment->ChildOpenAcross(rect, side, region_) ||
-                   (repeats && IsInsideDone(rect))) {
-            // A child without obstacles links nothing and is only offered: it is refused when a
-            // side of it stays open, and most children of a page are such.
-            continue;
-        }
-        BRectSegment* child = Acquire();
-        if (!child->InitChild(*frame.segment, GetOppositeRectSide(*frame.pivot, side), side, *frame.pivot, links) ||
-            !((child->top - child->bottom) * (child->right - child->left) > 0)) {
-            Recycle(child);
-            continue;
-        }
-        if (child->GetObstacleCount() > 0) {
-            CEDOCRect reach;
-            if (!links && (!child->OfferReach(region_, reach) || (repeats && IsInsideDone(reach)))) {
-                // Searched, it would change nothing but the finished list, which it joins now.
-                done_.push_back(*child);
+            if (part.ChildMeetsObstacle(rect, side)) {
+                // Inside a finished segment, the child would be dropped as soon as entered: only
+                // the link it makes counts.
+                if (IsInsideDone(rect)) {
+                    if (links && !pivotLinked)
+                        part.LinkFacingObstacle(rect, side, pivot);
+                    continue;
+                }
+            } else if (!out || !WouldOffer(rect, side, strips) || part.ChildOpenAcross(rect, side, region_) ||
+                       (repeats && IsInsideDone(rect))) {
+                // A child without obstacles links nothing and is only offered: it is refused when
+                // a side of it stays open, and most children of a page are such.
+                continue;
+            }
+            BRectSegment* child = Acquire();
+            if (!child->InitChild(part, GetOppositeRectSide(pivot, side), side, pivot, links) ||
+                !((child->top - child->bottom) * (child->right - child->left) > 0)) {
                 Recycle(child);
                 continue;
             }
-            enter(child, false); // may reallocate the stack: `frame` is not used after this
+            if (child->GetObstacleCount() > 0) {
+                CEDOCRect reach;
+                if (!links && (!child->OfferReach(region_, reach) || (repeats && IsInsideDone(reach)))) {
+                    // Searched, it would change nothing but the finished list, which it joins now.
+                    done_.push_back(*child);
+                    Recycle(child);
+                    continue;
+                }
+                entering = child;
+                continue;
+            }
+            if (out && WouldOffer(*child, side, strips))
+                InsertByArea(*child, *out);
+            Recycle(child);
+        }
+        top.nextSide = side;
+        if (entering) {
+            enter(entering, false); // may reallocate the stack: `top` is not used after this
             continue;
         }
-        if (out && WouldOffer(*child, side, strips))
-            InsertByArea(*child, *out);
-        Recycle(child);
+        TrimDone(top.doneLength);
+        // A finished segment is only ever tested for containing later ones: its rectangle is
+        // all that stays, and the segment goes back to the pool for a later child.
+        done_.push_back(part);
+        stack.pop_back();
+        Recycle(&part);
     }
     return entered;
 }
