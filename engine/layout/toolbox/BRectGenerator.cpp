@@ -340,13 +340,16 @@ bool BRectSegment::OfferReach(const CEDOCRect& region, CEDOCRect& reach) const
 
 void BRectSegment::AddObstacles(const CEDOCObList& list)
 {
-    std::vector<CEDOCConstruct*> all(obstacles.begin(), obstacles.end());
-    all.reserve(all.size() + static_cast<std::size_t>(list.GetCount()));
-    for (ListPosition p = list.GetHeadPosition(); p;)
-        all.push_back(AsConstruct(list.GetNextValue(p)));
-    CEDOCConstruct** end = obstacles.Fill(all.size());
+    // The obstacles held so far are kept in front; a new segment holds none.
+    std::vector<CEDOCConstruct*> held(obstacles.begin(), obstacles.end());
+    CEDOCConstruct** end = obstacles.Fill(held.size() + static_cast<std::size_t>(list.GetCount()));
     Extremes extremes;
-    for (CEDOCConstruct* o : all) {
+    for (CEDOCConstruct* o : held) {
+        *end++ = o;
+        extremes.Take(*o);
+    }
+    for (ListPosition p = list.GetHeadPosition(); p;) {
+        CEDOCConstruct* o = AsConstruct(list.GetNextValue(p));
         *end++ = o;
         extremes.Take(*o);
     }
