@@ -263,6 +263,9 @@ bool BRectSegment::InitChild(BRectSegment& parent, float x, int side, CEDOCConst
 
 void BRectSegment::LinkFacingObstacle(const CEDOCRect& child, int side, CEDOCConstruct& pivot) const
 {
+    // Only an obstacle the child would hold can be linked.
+    if (filtered_ && !ChildMeetsObstacle(child, side))
+        return;
     const int pivotList = SideToNeighbourList(side);
     const int facingList = SideToOppositeNeighbourList(side);
     const float edge = SideOf(child, side);
