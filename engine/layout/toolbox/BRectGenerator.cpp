@@ -422,6 +422,7 @@ bool BRectGenerator::GenerateWhiteRects(const CEDOCObList* obstacles, CEDOCObLis
         PlaceWaiting(*out);
     } catch (...) {
         DropWaiting();
+        ClearDone();
         throw;
     }
     if (obstacles->GetCount() == 0 && region->Width() * region->Height() > 0) {
@@ -446,6 +447,7 @@ bool BRectGenerator::GenerateStrips(const CEDOCObList* obstacles, CEDOCObList* o
         PlaceWaiting(*out);
     } catch (...) {
         DropWaiting();
+        ClearDone();
         throw;
     }
     ClearDone();
