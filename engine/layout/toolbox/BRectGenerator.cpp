@@ -34,7 +34,7 @@ bool FacesPivot(const CEDOCConstruct& pivot, const CEDOCConstruct& o, int side)
     }
 }
 
-int OppositeSide(int side)
+constexpr int OppositeSide(int side)
 {
     return side ^ 1;
 }
@@ -302,22 +302,35 @@ bool BRectSegment::ChildOpenAcross(const CEDOCRect& child, int side, const CEDOC
             return region.bottom < child.bottom;
         }
     };
-    if (border_[OppositeSide(side)]->empty() && open(OppositeSide(side)))
-        return true;
-    const bool across = side == 0 || side == 1;
-    for (int cross : {across ? 2 : 1, across ? 3 : 0}) {
-        if (!open(cross))
-            continue;
-        bool bordered = false;
-        for (const CEDOCConstruct* o : *border_[cross])
-            if (SpansMeet(*o, child, !across)) {
-                bordered = true;
-                break;
-            }
-        if (!bordered)
+    // Made once per side, so that the sides asked about are fixed.
+    const auto openAcross = [&]<int kSide>() {
+        constexpr bool across = kSide == 0 || kSide == 1;
+        if (border_[OppositeSide(kSide)]->empty() && open(OppositeSide(kSide)))
             return true;
+        for (int cross : {across ? 2 : 1, across ? 3 : 0}) {
+            if (!open(cross))
+                continue;
+            bool bordered = false;
+            for (const CEDOCConstruct* o : *border_[cross])
+                if (SpansMeet(*o, child, !across)) {
+                    bordered = true;
+                    break;
+                }
+            if (!bordered)
+                return true;
+        }
+        return false;
+    };
+    switch (side) {
+    case 0:
+        return openAcross.template operator()<0>();
+    case 1:
+        return openAcross.template operator()<1>();
+    case 2:
+        return openAcross.template operator()<2>();
+    default:
+        return openAcross.template operator()<3>();
     }
-    return false;
 }
 
 bool BRectSegment::OfferReach(const CEDOCRect& region, CEDOCRect& reach) const
