@@ -3,7 +3,10 @@
 #include "engine/layout/toolbox/LayoutGeometry.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -31,7 +34,7 @@ bool FacesPivot(const CEDOCConstruct& pivot, const CEDOCConstruct& o, int side)
     }
 }
 
-int OppositeSide(int side)
+constexpr int OppositeSide(int side)
 {
     return side ^ 1;
 }
@@ -46,11 +49,22 @@ CEDOCConstruct* BRectSegment::PickPivot() const
     const float cr = 0.45f * left + 0.55f * right;
     const float ct = 0.55f * top + 0.45f * bottom;
     const float cb = 0.45f * top + 0.55f * bottom;
-    for (CEDOCConstruct* o : obstacles) {
-        const float w = std::min(o->right, cr) - std::max(o->left, cl);
-        const float h = std::min(o->top, ct) - std::max(o->bottom, cb);
-        if (w > 0 && h > 0 && w * h > 0.0f * RectArea(*o))
-            return o;
+    const auto overlapsMiddle = [&](const CEDOCConstruct& o) {
+        const float w = std::min(o.right, cr) - std::max(o.left, cl);
+        const float h = std::min(o.top, ct) - std::max(o.bottom, cb);
+        return w > 0 && h > 0 && w * h > 0.0f * RectArea(o);
+    };
+    if (!std::isnan(cl) && !std::isnan(cr) && !std::isnan(ct) && !std::isnan(cb)) {
+        // With a defined middle, a positive overlap is one where each side of the obstacle lies
+        // beyond the middle's opposite side and its own: most obstacles fail the first test.
+        for (CEDOCConstruct* o : obstacles)
+            if (o->top > cb && o->bottom < ct && o->right > cl && o->left < cr && o->top > o->bottom &&
+                o->right > o->left && overlapsMiddle(*o))
+                return o;
+    } else {
+        for (CEDOCConstruct* o : obstacles)
+            if (overlapsMiddle(*o))
+                return o;
     }
     CEDOCConstruct* best = nullptr;
     float bestDistance = 0;
@@ -107,35 +121,90 @@ inline bool SpansMeet(const CEDOCRect& a, const CEDOCRect& b, bool vertical)
     return vertical ? a.top > b.bottom && a.bottom < b.top : a.right > b.left && a.left < b.right;
 }
 
+// Least and greatest of each side over a list, kept in registers while a loop walks it; an
+// undefined side is passed over, as by every comparison that reads the pair.
+struct Extremes {
+    float lo[4] = {INFINITY, INFINITY, INFINITY, INFINITY};
+    float hi[4] = {-INFINITY, -INFINITY, -INFINITY, -INFINITY};
+
+    void Take(const CEDOCRect& o)
+    {
+        // One load of the four sides, so that the compiler keeps the pairs in vector registers.
+        static_assert(sizeof(CEDOCRect) == 4 * sizeof(float));
+        float v[4];
+        std::memcpy(v, &o, sizeof v);
+        for (int i = 0; i < 4; ++i) {
+            lo[i] = v[i] < lo[i] ? v[i] : lo[i];
+            hi[i] = v[i] > hi[i] ? v[i] : hi[i];
+        }
+    }
+    void Store(CEDOCRect& lowest, CEDOCRect& highest) const
+    {
+        lowest.Set(lo[0], lo[1], lo[2], lo[3]);
+        highest.Set(hi[0], hi[1], hi[2], hi[3]);
+    }
+};
+
 } // namespace
 
 namespace {
 
-// The filter of a child's obstacles, made once per side: the side's tests are then fixed
-// within the loop, which runs over every obstacle of every parent four times.
-template <int kSide>
-void FilterChildObstacles(const BRectSegment::Borrowed& from, bool narrowed, const CEDOCRect& self, float edge,
-                          BRectSegment::Borrowed& obstacles, BRectSegment::Borrowed& border, CEDOCConstruct& pivot,
-                          bool link)
+// The filter of a child's obstacles, made once per side and kind of parent: the tests are
+// then fixed within the loop, which runs over every obstacle of every parent four times.
+// Writes the obstacles kept and those on the moved side's border, returning where each ends.
+template <int kSide, bool kNarrowed>
+std::pair<CEDOCConstruct**, CEDOCConstruct**> FilterChildObstacles(const BRectSegment::Borrowed& from,
+                                                                   const CEDOCRect& self, float edge,
+                                                                   CEDOCConstruct** kept, CEDOCConstruct** border,
+                                                                   Extremes& extremes)
 {
     constexpr bool across = kSide == 0 || kSide == 1;
-    constexpr int pivotList = kSide == 0 ? 1 : kSide == 1 ? 4 : kSide == 2 ? 3 : 0;
-    constexpr int facingList = kSide == 0 ? 4 : kSide == 1 ? 1 : kSide == 2 ? 0 : 3;
-    bool needNeighbour = link && !HasNeighbour(pivot, pivotList);
-    obstacles.reserve(from.size());
+    Extremes e = extremes;
     for (CEDOCConstruct* o : from) {
-        if (narrowed ? !BeyondSide(*o, kSide, edge) : !Meets(self, *o)) {
+        if (kNarrowed ? !BeyondSide(*o, kSide, edge) : !Meets(self, *o)) {
             if (OppositeSideOf(*o, kSide) == edge && SpansMeet(*o, self, across))
-                border.push_back(o);
+                *border++ = o;
             continue;
         }
-        obstacles.push_back(o);
-        if (needNeighbour && FacesPivot(pivot, *o, kSide) && !HasNeighbour(*o, facingList)) {
+        *kept++ = o;
+        e.Take(*o);
+    }
+    extremes = e;
+    return {kept, border};
+}
+
+// The first obstacle kept that faces the pivot on side `side` and has no neighbour facing it
+// becomes the pivot's neighbour there.
+template <int kSide>
+void LinkFirstFacing(const BRectSegment::Borrowed& kept, CEDOCConstruct& pivot)
+{
+    constexpr int pivotList = kSide == 0 ? 1 : kSide == 1 ? 4 : kSide == 2 ? 3 : 0;
+    constexpr int facingList = kSide == 0 ? 4 : kSide == 1 ? 1 : kSide == 2 ? 0 : 3;
+    if (HasNeighbour(pivot, pivotList))
+        return;
+    for (CEDOCConstruct* o : kept) {
+        if (FacesPivot(pivot, *o, kSide) && !HasNeighbour(*o, facingList)) {
             o->AddNeighbour(facingList, &pivot);
             pivot.AddNeighbour(pivotList, o);
-            needNeighbour = false;
+            return;
         }
     }
+}
+
+template <int kSide>
+void FilterChild(const BRectSegment::Borrowed& from, bool narrowed, const CEDOCRect& self, float edge,
+                 BRectSegment::Borrowed& obstacles, BRectSegment::Borrowed& border, CEDOCConstruct& pivot, bool link,
+                 Extremes& extremes)
+{
+    CEDOCConstruct** kept = obstacles.Fill(from.size());
+    CEDOCConstruct** bordering = border.Fill(from.size());
+    const auto [keptEnd, borderEnd] =
+        narrowed ? FilterChildObstacles<kSide, true>(from, self, edge, kept, bordering, extremes)
+                 : FilterChildObstacles<kSide, false>(from, self, edge, kept, bordering, extremes);
+    obstacles.SetEnd(keptEnd);
+    border.SetEnd(borderEnd);
+    if (link)
+        LinkFirstFacing<kSide>(obstacles, pivot);
 }
 
 } // namespace
@@ -146,48 +215,57 @@ bool BRectSegment::InitChild(BRectSegment& parent, float x, int side, CEDOCConst
         return false;
     CEDOCRect::operator=(parent);
     SetRectSide(*this, side, x);
-    obstacles.clear();
     const bool across = side == 0 || side == 1; // spans across the split are vertical
     Borrowed* border = &own_[side];
-    border->clear();
     border_[side] = border;
     const float edge = SideOf(*this, side);
     const CEDOCRect& self = *this;
     // The parent's obstacles all meet the parent when it was made the same way, and the child
     // differs from it on one side only: that side alone decides.
     const bool narrowed = parent.filtered_;
+    Extremes extremes;
     switch (side) {
     case 0:
-        FilterChildObstacles<0>(parent.obstacles, narrowed, *this, edge, obstacles, *border, pivot, link);
+        FilterChild<0>(parent.obstacles, narrowed, self, edge, obstacles, *border, pivot, link, extremes);
         break;
     case 1:
-        FilterChildObstacles<1>(parent.obstacles, narrowed, *this, edge, obstacles, *border, pivot, link);
+        FilterChild<1>(parent.obstacles, narrowed, self, edge, obstacles, *border, pivot, link, extremes);
         break;
     case 2:
-        FilterChildObstacles<2>(parent.obstacles, narrowed, *this, edge, obstacles, *border, pivot, link);
+        FilterChild<2>(parent.obstacles, narrowed, self, edge, obstacles, *border, pivot, link, extremes);
         break;
     default:
-        FilterChildObstacles<3>(parent.obstacles, narrowed, *this, edge, obstacles, *border, pivot, link);
+        FilterChild<3>(parent.obstacles, narrowed, self, edge, obstacles, *border, pivot, link, extremes);
         break;
     }
     // The borders across the split keep what still faces the narrowed child.
     const int crossSides[2] = {across ? 2 : 1, across ? 3 : 0};
     for (int cross : crossSides) {
         Borrowed* to = &own_[cross];
-        to->clear();
         border_[cross] = to;
-        for (CEDOCConstruct* o : *parent.border_[cross]) {
-            if (SpansMeet(*o, self, !across))
-                to->push_back(o);
+        const Borrowed& from = *parent.border_[cross];
+        if (from.empty()) {
+            to->clear();
+            continue;
         }
+        CEDOCConstruct** end = to->Fill(from.size());
+        for (CEDOCConstruct* o : from) {
+            if (SpansMeet(*o, self, !across))
+                *end++ = o;
+        }
+        to->SetEnd(end);
     }
     border_[OppositeSide(side)] = parent.border_[OppositeSide(side)];
+    extremes.Store(lowest_, highest_);
     filtered_ = true;
     return true;
 }
 
 void BRectSegment::LinkFacingObstacle(const CEDOCRect& child, int side, CEDOCConstruct& pivot) const
 {
+    // Only an obstacle the child would hold can be linked.
+    if (filtered_ && !ChildMeetsObstacle(child, side))
+        return;
     const int pivotList = SideToNeighbourList(side);
     const int facingList = SideToOppositeNeighbourList(side);
     const float edge = SideOf(child, side);
@@ -202,11 +280,10 @@ void BRectSegment::LinkFacingObstacle(const CEDOCRect& child, int side, CEDOCCon
     }
 }
 
-bool BRectSegment::ChildMeetsObstacle(const CEDOCRect& child, int side) const
+bool BRectSegment::MeetsObstacle(const CEDOCRect& child) const
 {
-    const float edge = SideOf(child, side);
     for (const CEDOCConstruct* o : obstacles)
-        if (filtered_ ? BeyondSide(*o, side, edge) : Meets(child, *o))
+        if (Meets(child, *o))
             return true;
     return false;
 }
@@ -225,22 +302,35 @@ bool BRectSegment::ChildOpenAcross(const CEDOCRect& child, int side, const CEDOC
             return region.bottom < child.bottom;
         }
     };
-    if (border_[OppositeSide(side)]->empty() && open(OppositeSide(side)))
-        return true;
-    const bool across = side == 0 || side == 1;
-    for (int cross : {across ? 2 : 1, across ? 3 : 0}) {
-        if (!open(cross))
-            continue;
-        bool bordered = false;
-        for (const CEDOCConstruct* o : *border_[cross])
-            if (SpansMeet(*o, child, !across)) {
-                bordered = true;
-                break;
-            }
-        if (!bordered)
+    // Made once per side, so that the sides asked about are fixed.
+    const auto openAcross = [&]<int kSide>() {
+        constexpr bool across = kSide == 0 || kSide == 1;
+        if (border_[OppositeSide(kSide)]->empty() && open(OppositeSide(kSide)))
             return true;
+        for (int cross : {across ? 2 : 1, across ? 3 : 0}) {
+            if (!open(cross))
+                continue;
+            bool bordered = false;
+            for (const CEDOCConstruct* o : *border_[cross])
+                if (SpansMeet(*o, child, !across)) {
+                    bordered = true;
+                    break;
+                }
+            if (!bordered)
+                return true;
+        }
+        return false;
+    };
+    switch (side) {
+    case 0:
+        return openAcross.template operator()<0>();
+    case 1:
+        return openAcross.template operator()<1>();
+    case 2:
+        return openAcross.template operator()<2>();
+    default:
+        return openAcross.template operator()<3>();
     }
-    return false;
 }
 
 bool BRectSegment::OfferReach(const CEDOCRect& region, CEDOCRect& reach) const
@@ -254,31 +344,33 @@ bool BRectSegment::OfferReach(const CEDOCRect& region, CEDOCRect& reach) const
     if (!open[0] && !open[1] && !open[2] && !open[3])
         return true;
     if (open[0])
-        reach.left = right;
+        reach.left = lowest_.right < right ? lowest_.right : right;
     if (open[1])
-        reach.right = left;
+        reach.right = highest_.left > left ? highest_.left : left;
     if (open[2])
-        reach.top = bottom;
+        reach.top = highest_.bottom > bottom ? highest_.bottom : bottom;
     if (open[3])
-        reach.bottom = top;
-    for (const CEDOCConstruct* o : obstacles) {
-        if (open[0] && o->right < reach.left)
-            reach.left = o->right;
-        if (open[1] && o->left > reach.right)
-            reach.right = o->left;
-        if (open[2] && o->bottom > reach.top)
-            reach.top = o->bottom;
-        if (open[3] && o->top < reach.bottom)
-            reach.bottom = o->top;
-    }
+        reach.bottom = lowest_.top < top ? lowest_.top : top;
     return reach.left < reach.right && reach.top > reach.bottom;
 }
 
 void BRectSegment::AddObstacles(const CEDOCObList& list)
 {
-    obstacles.reserve(obstacles.size() + static_cast<std::size_t>(list.GetCount()));
-    for (ListPosition p = list.GetHeadPosition(); p;)
-        obstacles.push_back(AsConstruct(list.GetNextValue(p)));
+    // The obstacles held so far are kept in front; a new segment holds none.
+    std::vector<CEDOCConstruct*> held(obstacles.begin(), obstacles.end());
+    CEDOCConstruct** end = obstacles.Fill(held.size() + static_cast<std::size_t>(list.GetCount()));
+    Extremes extremes;
+    for (CEDOCConstruct* o : held) {
+        *end++ = o;
+        extremes.Take(*o);
+    }
+    for (ListPosition p = list.GetHeadPosition(); p;) {
+        CEDOCConstruct* o = AsConstruct(list.GetNextValue(p));
+        *end++ = o;
+        extremes.Take(*o);
+    }
+    obstacles.SetEnd(end);
+    extremes.Store(lowest_, highest_);
 }
 
 BRectGenerator::~BRectGenerator()
@@ -337,10 +429,15 @@ bool BRectGenerator::GenerateWhiteRects(const CEDOCObList* obstacles, CEDOCObLis
     for (ListPosition p = obstacles->GetHeadPosition(); p && wellFormed_;)
         wellFormed_ = WellFormed(*AsConstruct(obstacles->GetNextValue(p)));
     IndexByArea(*out);
-    if (BRectSegment* root = CreateRootSegment(*obstacles, region_))
-        Split(root, out);
-    indexed_ = nullptr;
-    byArea_.clear();
+    try {
+        if (BRectSegment* root = CreateRootSegment(*obstacles, region_))
+            Split(root, out);
+        PlaceWaiting(*out);
+    } catch (...) {
+        DropWaiting();
+        ClearDone();
+        throw;
+    }
     if (obstacles->GetCount() == 0 && region->Width() * region->Height() > 0) {
         auto* whole = new CEDOCConstruct();
         whole->CEDOCRect::operator=(*region);
@@ -357,10 +454,15 @@ bool BRectGenerator::GenerateStrips(const CEDOCObList* obstacles, CEDOCObList* o
     region_ = *region;
     wellFormed_ = false;
     IndexByArea(*out);
-    if (BRectSegment* root = CreateRootSegment(*obstacles, region_))
-        SplitStrips(root, out, flag & 0xff);
-    indexed_ = nullptr;
-    byArea_.clear();
+    try {
+        if (BRectSegment* root = CreateRootSegment(*obstacles, region_))
+            SplitStrips(root, out, flag & 0xff);
+        PlaceWaiting(*out);
+    } catch (...) {
+        DropWaiting();
+        ClearDone();
+        throw;
+    }
     ClearDone();
     return true;
 }
@@ -421,83 +523,77 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
     };
     if (!segment)
         return false;
+    // Without links, a part inside a finished one only repeats what that one offered.
+    const bool links = links_;
+    const bool repeats = !links && wellFormed_ && !strips && out;
     const bool entered = enter(segment, IsInsideDone(*segment));
     while (!stack.empty()) {
-        Frame& frame = stack.back();
-        if (frame.nextSide > frame.lastSide) {
-            TrimDone(frame.doneLength);
-            // A finished segment is only ever tested for containing later ones: its rectangle
-            // is all that stays, and the segment goes back to the pool for a later child.
-            done_.push_back(*frame.segment);
-            BRectSegment* finished = frame.segment;
-            stack.pop_back();
-            Recycle(finished);
-            continue;
-        }
-        const int side = frame.nextSide++;
-        // A child that links no obstacle to the pivot has no effect beyond itself; when it has
-        // no area, or has obstacles and lies inside a finished segment, it is dropped at once,
-        // and is not worth building. A child without area that may still link one is not
-        // built either: only the link is made.
-        CEDOCRect rect = *frame.segment;
-        SetRectSide(rect, side, GetOppositeRectSide(*frame.pivot, side));
-        const bool hasArea = (rect.top - rect.bottom) * (rect.right - rect.left) > 0;
-        const bool pivotLinked = frame.pivot->HasNeighbours(SideToNeighbourList(side));
-        if (!hasArea) {
-            if (links_ && !pivotLinked)
-                frame.segment->LinkFacingObstacle(rect, side, *frame.pivot);
-            continue;
-        }
-        const bool insideDone = IsInsideDone(rect);
-        // Without links, a part inside a finished one only repeats what that one offered.
-        const bool repeats = !links_ && wellFormed_ && !strips && out;
-        if (insideDone) {
-            if (repeats)
-                continue;
-            if (!links_) {
-                if (frame.segment->ChildMeetsObstacle(rect, side))
-                    continue;
-            } else if (pivotLinked) {
-                bool obstructed = false;
-                for (const CEDOCConstruct* o : frame.segment->obstacles)
-                    if (Meets(rect, *o)) {
-                        obstructed = true;
-                        break;
-                    }
-                if (obstructed)
-                    continue;
-            } else if (frame.segment->ChildMeetsObstacle(rect, side)) {
-                // Entered, the child would be dropped at once: only the link it makes counts.
-                frame.segment->LinkFacingObstacle(rect, side, *frame.pivot);
+        // The sides of the segment on top are tried in a row until a child is to be entered.
+        Frame& top = stack.back();
+        BRectSegment& part = *top.segment;
+        CEDOCConstruct& pivot = *top.pivot;
+        BRectSegment* entering = nullptr;
+        int side = top.nextSide;
+        for (; side <= top.lastSide && !entering; ++side) {
+            // A child that links no obstacle to the pivot has no effect beyond itself; when it
+            // has no area, or has obstacles and lies inside a finished segment, it is dropped at
+            // once, and is not worth building. A child without area that may still link one is
+            // not built either: only the link is made.
+            CEDOCRect rect = part;
+            SetRectSide(rect, side, GetOppositeRectSide(pivot, side));
+            const bool hasArea = (rect.top - rect.bottom) * (rect.right - rect.left) > 0;
+            const bool pivotLinked = pivot.HasNeighbours(SideToNeighbourList(side));
+            if (!hasArea) {
+                if (links && !pivotLinked)
+                    part.LinkFacingObstacle(rect, side, pivot);
                 continue;
             }
-        }
-        // A child without obstacles is only offered, and refused when a side of it stays
-        // open: most children of a page are such, and building one changes nothing.
-        if ((!out || !WouldOffer(rect, side, strips) || frame.segment->ChildOpenAcross(rect, side, region_)) &&
-            !frame.segment->ChildMeetsObstacle(rect, side))
-            continue;
-        BRectSegment* child = Acquire();
-        if (!child->InitChild(*frame.segment, GetOppositeRectSide(*frame.pivot, side), side, *frame.pivot, links_) ||
-            !((child->top - child->bottom) * (child->right - child->left) > 0)) {
-            Recycle(child);
-            continue;
-        }
-        if (child->GetObstacleCount() > 0) {
-            CEDOCRect reach;
-            if (!links_ && !insideDone &&
-                (!child->OfferReach(region_, reach) || (repeats && IsInsideDone(reach)))) {
-                // Searched, it would change nothing but the finished list, which it joins now.
-                done_.push_back(*child);
+            if (part.ChildMeetsObstacle(rect, side)) {
+                // Inside a finished segment, the child would be dropped as soon as entered: only
+                // the link it makes counts.
+                if (IsInsideDone(rect)) {
+                    if (links && !pivotLinked)
+                        part.LinkFacingObstacle(rect, side, pivot);
+                    continue;
+                }
+            } else if (!out || !WouldOffer(rect, side, strips) || part.ChildOpenAcross(rect, side, region_) ||
+                       (repeats && IsInsideDone(rect))) {
+                // A child without obstacles links nothing and is only offered: it is refused when
+                // a side of it stays open, and most children of a page are such.
+                continue;
+            }
+            BRectSegment* child = Acquire();
+            if (!child->InitChild(part, GetOppositeRectSide(pivot, side), side, pivot, links) ||
+                !((child->top - child->bottom) * (child->right - child->left) > 0)) {
                 Recycle(child);
                 continue;
             }
-            enter(child, insideDone); // may reallocate the stack: `frame` is not used after this
+            if (child->GetObstacleCount() > 0) {
+                CEDOCRect reach;
+                if (!links && (!child->OfferReach(region_, reach) || (repeats && IsInsideDone(reach)))) {
+                    // Searched, it would change nothing but the finished list, which it joins now.
+                    done_.push_back(*child);
+                    Recycle(child);
+                    continue;
+                }
+                entering = child;
+                continue;
+            }
+            if (out && WouldOffer(*child, side, strips))
+                InsertByArea(*child, *out);
+            Recycle(child);
+        }
+        top.nextSide = side;
+        if (entering) {
+            enter(entering, false); // may reallocate the stack: `top` is not used after this
             continue;
         }
-        if (out && WouldOffer(*child, side, strips))
-            InsertByArea(*child, *out);
-        Recycle(child);
+        TrimDone(top.doneLength);
+        // A finished segment is only ever tested for containing later ones: its rectangle is
+        // all that stays, and the segment goes back to the pool for a later child.
+        done_.push_back(part);
+        stack.pop_back();
+        Recycle(&part);
     }
     return entered;
 }
@@ -519,22 +615,113 @@ bool BRectGenerator::WouldOffer(const CEDOCRect& child, int side, bool strips) c
     }
 }
 
+namespace {
+
+// An area's key, in the order of the areas: equal areas (zeros of either sign included) get
+// equal keys. Areas are never undefined here.
+std::uint64_t AreaKey(float area, std::size_t order)
+{
+    std::uint32_t bits;
+    const float plain = area + 0.0f;
+    std::memcpy(&bits, &plain, sizeof bits);
+    bits = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+    return (static_cast<std::uint64_t>(bits) << 32) | static_cast<std::uint32_t>(order);
+}
+
+} // namespace
+
 void BRectGenerator::IndexByArea(CEDOCObList& out)
 {
-    indexed_ = nullptr;
-    byArea_.clear();
+    DropWaiting();
     float previous = 0;
     for (ListPosition p = out.GetHeadPosition(); p;) {
-        const ListPosition at = p;
-        const float area = RectArea(*AsConstruct(out.GetNextValue(p)));
-        if (std::isnan(area) || (at != out.GetHeadPosition() && area < previous)) {
-            byArea_.clear();
+        const bool first = p == out.GetHeadPosition();
+        auto* rect = AsConstruct(out.GetNextValue(p));
+        const float area = RectArea(*rect);
+        if (std::isnan(area) || (!first && area < previous)) {
+            waiting_.clear();
+            waitingKeys_.clear();
             return;
         }
         previous = area;
-        byArea_.emplace_hint(byArea_.end(), area, at);
+        waitingKeys_.push_back(AreaKey(area, waiting_.size()));
+        waiting_.push_back(rect);
     }
+    held_ = waiting_.size();
     indexed_ = &out;
+}
+
+void BRectGenerator::DropWaiting()
+{
+    for (std::size_t i = held_; i < waiting_.size(); ++i)
+        delete waiting_[i];
+    waiting_.clear();
+    waitingKeys_.clear();
+    held_ = 0;
+    indexed_ = nullptr;
+}
+
+namespace {
+
+bool SameRect(const CEDOCRect& a, const CEDOCRect& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+} // namespace
+
+void BRectGenerator::PlaceWaiting(CEDOCObList& out)
+{
+    if (indexed_ != &out) {
+        DropWaiting();
+        return;
+    }
+    std::vector<std::uint64_t>& keys = waitingKeys_;
+    std::sort(keys.begin(), keys.end());
+    const auto rectOf = [&](std::uint64_t key) -> CEDOCConstruct*& { return waiting_[key & 0xffffffffu]; };
+    // Within a run of equal area, a found rect equal to one before it is dropped: equal rects
+    // have equal areas.
+    std::vector<std::uint64_t> run;
+    for (std::size_t i = 0; i < keys.size();) {
+        std::size_t j = i + 1;
+        while (j < keys.size() && (keys[j] >> 32) == (keys[i] >> 32))
+            ++j;
+        if (j - i > 1) {
+            run.assign(keys.begin() + static_cast<std::ptrdiff_t>(i), keys.begin() + static_cast<std::ptrdiff_t>(j));
+            std::sort(run.begin(), run.end(), [&](std::uint64_t a, std::uint64_t b) {
+                const CEDOCRect& r = *rectOf(a);
+                const CEDOCRect& q = *rectOf(b);
+                if (r.left != q.left)
+                    return r.left < q.left;
+                if (r.top != q.top)
+                    return r.top < q.top;
+                if (r.right != q.right)
+                    return r.right < q.right;
+                if (r.bottom != q.bottom)
+                    return r.bottom < q.bottom;
+                return a < b;
+            });
+            for (std::size_t k = run.size() - 1; k > 0; --k) {
+                CEDOCConstruct*& rect = rectOf(run[k]);
+                if ((run[k] & 0xffffffffu) >= held_ && SameRect(*rect, *rectOf(run[k - 1]))) {
+                    delete rect;
+                    rect = nullptr;
+                }
+            }
+        }
+        i = j;
+    }
+    out.RemoveAll();
+    for (std::uint64_t key : keys) {
+        CEDOCConstruct*& rect = rectOf(key);
+        if (rect)
+            out.AddTail(rect);
+        rect = nullptr;
+    }
+    waiting_.clear();
+    keys.clear();
+    held_ = 0;
+    indexed_ = nullptr;
 }
 
 bool BRectGenerator::IsBounded(const BRectSegment& segment) const
@@ -583,18 +770,13 @@ bool BRectGenerator::InsertByArea(const BRectSegment& segment, CEDOCObList& out)
         return true;
     const float area = RectArea(segment);
     if (indexed_ == &out) {
-        // The list is in area order: an equal rect has an equal area, and the new one goes
-        // after every rect not larger.
-        const auto [first, last] = byArea_.equal_range(area);
-        for (auto it = first; it != last; ++it) {
-            const CEDOCConstruct* element = AsConstruct(out.GetAtValue(it->second));
-            if (element->left == segment.left && element->top == segment.top && element->right == segment.right &&
-                element->bottom == segment.bottom)
-                return true;
+        // Room first, so that the rect made is never lost to a failed push.
+        if (waiting_.size() == waiting_.capacity()) {
+            waiting_.reserve(2 * waiting_.size() + 64);
+            waitingKeys_.reserve(waiting_.capacity());
         }
-        const ListPosition at =
-            last != byArea_.end() ? out.InsertBefore(last->second, MakeResult(segment)) : out.AddTail(MakeResult(segment));
-        byArea_.emplace_hint(last, area, at);
+        waitingKeys_.push_back(AreaKey(area, waiting_.size()));
+        waiting_.push_back(MakeResult(segment));
         return true;
     }
     for (ListPosition p = out.GetHeadPosition(); p;) {

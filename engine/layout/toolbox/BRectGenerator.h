@@ -10,8 +10,43 @@
 #include "engine/page/model/CEDOCObList.h"
 #include "engine/page/model/CEDOCRect.h"
 
-#include <map>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <vector>
+
+// Pointers borrowed from a list, in its order. Filling one from another of at most `n`
+// elements takes room for `n` first and then writes without a test per element: the search
+// fills millions of them. Room kept between uses is reused.
+class BorrowedList {
+public:
+    BorrowedList() = default;
+    BorrowedList(const BorrowedList&) = delete;
+    BorrowedList& operator=(const BorrowedList&) = delete;
+
+    CEDOCConstruct* const* begin() const { return data_.get(); }
+    CEDOCConstruct* const* end() const { return end_; }
+    std::size_t size() const { return static_cast<std::size_t>(end_ - data_.get()); }
+    bool empty() const { return end_ == data_.get(); }
+    void clear() { end_ = data_.get(); }
+    // Empties the list and returns room for `count` elements; SetEnd then says where the
+    // writes stopped.
+    CEDOCConstruct** Fill(std::size_t count)
+    {
+        if (count > capacity_) {
+            data_ = std::make_unique_for_overwrite<CEDOCConstruct*[]>(count);
+            capacity_ = count;
+        }
+        end_ = data_.get();
+        return end_;
+    }
+    void SetEnd(CEDOCConstruct** end) { end_ = end; }
+
+private:
+    std::unique_ptr<CEDOCConstruct*[]> data_;
+    CEDOCConstruct** end_ = nullptr;
+    std::size_t capacity_ = 0;
+};
 
 // One part of the free space under examination, with the obstacles on its four borders
 // (side codes 0 left, 1 right, 2 top, 3 bottom) and those inside it. Lists borrow. A child
@@ -35,26 +70,45 @@ public:
     // About the child `child` on side `side` before it is built: whether it would hold an
     // obstacle, and whether a border it inherits would be empty on a side where `region`
     // goes on beyond it, so that IsBounded would refuse it.
-    bool ChildMeetsObstacle(const CEDOCRect& child, int side) const;
+    bool ChildMeetsObstacle(const CEDOCRect& child, int side) const
+    {
+        if (!filtered_)
+            return MeetsObstacle(child);
+        switch (side) {
+        case 0:
+            return highest_.right > child.left;
+        case 1:
+            return lowest_.left < child.right;
+        case 2:
+            return lowest_.bottom < child.top;
+        default:
+            return highest_.top > child.bottom;
+        }
+    }
     bool ChildOpenAcross(const CEDOCRect& child, int side, const CEDOCRect& region) const;
     // Where the parts this segment's search could offer lie: a side without obstacles on its
     // border that stops short of `region` closes only where a later split moves it to an
     // obstacle's far edge. False when the sides so moved leave no room between them.
     bool OfferReach(const CEDOCRect& region, CEDOCRect& reach) const;
 
-    using Borrowed = std::vector<CEDOCConstruct*>;
+    using Borrowed = BorrowedList;
 
     bool HasBorder(int side) const { return side >= 0 && side < 4 && !border_[side]->empty(); }
     const Borrowed& Border(int side) const { return *border_[side]; }
     void AddObstacles(const CEDOCObList& list);
     int GetObstacleCount() const { return static_cast<int>(obstacles.size()); }
 
-    // Every child filters its parent's obstacles: vectors keep that to one allocation each,
-    // and reused segments keep their capacity.
+    // Every child filters its parent's obstacles; reused segments keep their room.
     Borrowed obstacles;
 
 private:
+    bool MeetsObstacle(const CEDOCRect& rect) const;
+
     Borrowed own_[4];
+    // Per side, the least and the greatest of that side over the obstacles: whether a child
+    // meets one, and how far an open side reaches, need no walk over them.
+    CEDOCRect lowest_;
+    CEDOCRect highest_;
     bool filtered_ = false; // every obstacle meets the rect (a child's, not the root's)
     const Borrowed* border_[4] = {&own_[0], &own_[1], &own_[2], &own_[3]};
 };
@@ -87,8 +141,12 @@ private:
     bool WouldOffer(const CEDOCRect& child, int side, bool strips) const;
     void ClearDone();
     void TrimDone(int length);
-    // Indexes `out` by area while a search fills it, when it is in area order already.
+    // When `out` is in area order already, the search's rects wait beside it and are placed at
+    // the end, as if each had gone after every rect not larger when it was found, unless an
+    // equal rect was there before it.
     void IndexByArea(CEDOCObList& out);
+    void PlaceWaiting(CEDOCObList& out);
+    void DropWaiting();
     // Segments are reused: the search makes and drops millions of them on a dense page.
     BRectSegment* Acquire();
     void Recycle(BRectSegment* segment);
@@ -96,7 +154,11 @@ private:
     std::vector<CEDOCRect> done_;
     std::vector<BRectSegment*> spare_;
     CEDOCRect region_;
-    mutable std::multimap<float, ListPosition> byArea_;
+    // Each rect's area and place in time in one sortable key; the rects `out` held come first
+    // in time, and `held_` of them.
+    mutable std::vector<std::uint64_t> waitingKeys_;
+    mutable std::vector<CEDOCConstruct*> waiting_;
+    std::size_t held_ = 0;
     const CEDOCObList* indexed_ = nullptr;
     // Finite, upright obstacles and region: then every part offered is bounded by the obstacles
     // that touch it, whichever way the search reaches it, and a finished segment has offered

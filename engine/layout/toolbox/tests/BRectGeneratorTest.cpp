@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iomanip>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -365,6 +368,90 @@ TEST(BRectGenerator, SearchWithoutLinksOffersTheSameRects)
         }
         EXPECT_FALSE(results[0].empty() && !c.obstacles.empty() && c.region.t > c.region.b);
         EXPECT_EQ(results[1], results[0]);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// FNV-1a of a text: the long answers of the pages below are compared through it.
+std::string Fingerprint(const std::string& text)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    std::ostringstream hex;
+    hex << std::hex << std::setw(16) << std::setfill('0') << hash;
+    return hex.str();
+}
+
+TEST(BRectGenerator, AnswersOfLargerPagesStayAsRecorded)
+{
+    // What the search answers for pages of many obstacles, in full: every rect with its border
+    // obstacles in output order, and every neighbour link, with links on and off and for both
+    // strip searches. Recorded from the plain search; a faster one must answer the same, ties
+    // and order included. `prefill` puts rects in the output first, in area order (1) or not
+    // (2): the search places its rects among them.
+    std::vector<Box> grid;
+    for (int row = 0; row < 12; ++row)
+        for (int col = 0; col < 9; ++col)
+            grid.push_back({10 + col * 11.0f, 95 - row * 7.5f, 18 + col * 11.0f - (row % 3), 90 - row * 7.5f});
+    std::vector<Box> columns = ProsePage(40, 21);
+    for (Box& b : ProsePage(40, 22)) {
+        b.l = 300 + (b.l - 72) / 2;
+        b.r = 300 + (b.r - 72) / 2;
+        columns.push_back(b);
+    }
+    for (Box& b : columns)
+        if (b.l < 300)
+            b.r = 72 + (b.r - 72) / 2;
+    std::vector<Box> odd = ScatteredBoxes(50, 3);
+    odd.push_back({40, 85, std::numeric_limits<float>::quiet_NaN(), 60});
+    odd.push_back({300, 200, 350, 260});
+    odd.push_back({std::numeric_limits<float>::quiet_NaN(), 500, 420, 480});
+    struct Case {
+        const char* name;
+        std::vector<Box> obstacles;
+        Box region;
+        int prefill;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a page of prose", ProsePage(50, 7), {60, 800, 540, 60}, 0, "8ca990f5db0fd146"},
+        {"two columns of prose", columns, {60, 800, 540, 200}, 0, "c9181ca8cc3b9c4d"},
+        {"a ragged grid of numbers", grid, {0, 100, 110, 0}, 0, "7bcd23afd3110026"},
+        {"scattered boxes", ScatteredBoxes(150, 11), {0, 800, 600, 0}, 0, "fc4bb2d129f66729"},
+        {"scattered boxes in a region they overrun", ScatteredBoxes(80, 5), {100, 500, 400, 200}, 0, "fde9f46d64db688e"},
+        {"scattered boxes, one upside down and two with an undefined side", odd, {0, 800, 600, 0}, 0, "095798db4e58a524"},
+        {"scattered boxes after rects in area order", ScatteredBoxes(60, 9), {0, 800, 600, 0}, 1, "fb87d68fa492dfa9"},
+        {"scattered boxes after rects out of order", ScatteredBoxes(60, 9), {0, 800, 600, 0}, 2, "b4a561e43a585fcf"},
+    };
+    const Box prefilled[] = {{0, 10, 10, 0}, {100, 300, 120, 290}, {5, 800, 25, 700}, {0, 800, 600, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CEDOCRect region(c.region.l, c.region.t, c.region.r, c.region.b);
+        std::ostringstream text;
+        text.precision(9);
+        for (int run = 0; run < 4; ++run) {
+            Obstacles obstacles(c.obstacles);
+            CEDOCObList out(10);
+            for (size_t i = 0; i < std::size(prefilled) && c.prefill; ++i) {
+                const Box& b = prefilled[c.prefill == 1 ? i : (i + 1) % std::size(prefilled)];
+                out.AddTail(new CEDOCConstruct(CEDOCRect(b.l, b.t, b.r, b.b), 0));
+            }
+            BRectGenerator generator;
+            generator.SetNeighbourLinks(run != 1);
+            if (run < 2)
+                ASSERT_TRUE(generator.GenerateWhiteRects(&obstacles.list, &out, &region));
+            else
+                ASSERT_TRUE(generator.GenerateStrips(&obstacles.list, &out, &region, run - 2));
+            text << run << ":" << out.GetCount() << TakeWithBorders(out, obstacles, c.obstacles.size())
+                 << NeighbourText(obstacles, c.obstacles.size()) << "\n";
+        }
+        EXPECT_EQ(Fingerprint(text.str()), c.expected);
     }
 }
 
