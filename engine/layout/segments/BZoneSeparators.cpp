@@ -260,6 +260,146 @@ private:
     std::vector<Edge> byLeft_;
 };
 
+// Whether `separator` could cross a piece of a gap whose box was `bounds`: every piece lies
+// inside the gap as it came, so one that crosses no box inside it, along either axis, crosses
+// no piece.
+bool MayCross(const CEDOCRect& b, const CEDOCRect& bounds)
+{
+    return (b.left < bounds.right && b.right > bounds.left && b.bottom > bounds.bottom && b.top < bounds.top) ||
+           (b.bottom < bounds.top && b.top > bounds.bottom && b.left > bounds.left && b.right < bounds.right);
+}
+
+// Cuts the pieces in `result` that `separator` crosses along `direction` (-1: either, fixed
+// by the first crossing).
+void CutPiecesAt(const CEDOCConstruct* separator, CEDOCObList& result, int& direction)
+{
+    // A separator that crosses no piece would turn the list once round, leaving it as it
+    // was: most separators cross nothing, so that turn is skipped.
+    auto crosses = [&](const CEDOCConstruct& piece) {
+        const int crossing = GetInnerOverlapAxis(piece, *separator);
+        return !(crossing < 0 || ((direction == 1 || direction == 2) && crossing != direction));
+    };
+    bool any = false;
+    for (ListPosition p = result.GetHeadPosition(); p && !any;)
+        any = crosses(*AsRect(result.GetNextValue(p)));
+    if (!any)
+        return;
+    for (int n = result.GetCount(); n > 0; --n) {
+        CEDOCConstruct* piece = AsRect(result.RemoveHead());
+        const int crossing = GetInnerOverlapAxis(*piece, *separator);
+        if (crossing < 0 || ((direction == 1 || direction == 2) && crossing != direction)) {
+            result.AddTail(piece);
+            continue;
+        }
+        direction = crossing;
+        const int longA = crossing == 1 ? 1 : 0;
+        const int longB = crossing == 1 ? 4 : 3;
+        auto staysLow = [&](const CEDOCConstruct* o) {
+            return crossing == 1 ? o->bottom < separator->top : o->left < separator->right;
+        };
+        auto goesHigh = [&](const CEDOCConstruct* o) {
+            return crossing == 1 ? o->top > separator->bottom : o->right > separator->left;
+        };
+        // A part is kept when it still has neighbours on both long sides: when neither
+        // would be, the piece stays as it is, uncut.
+        bool lowA = false, lowB = false, highA = false, highB = false;
+        for (int list : {longA, longB}) {
+            const CEDOCObList* neighbours = piece->NeighbourList(list);
+            for (ListPosition p = neighbours->GetHeadPosition(); p;) {
+                const CEDOCConstruct* o = AsRect(neighbours->GetNextValue(p));
+                (list == longA ? lowA : lowB) |= staysLow(o);
+                (list == longA ? highA : highB) |= goesHigh(o);
+            }
+        }
+        if (!(lowA && lowB) && !(highA && highB)) {
+            result.AddTail(piece);
+            continue;
+        }
+        auto* upper = new CEDOCConstruct();
+        upper->CEDOCRect::operator=(*piece);
+        if (crossing == 1) {
+            upper->bottom = separator->bottom;
+            piece->top = separator->top;
+        } else {
+            upper->left = separator->left;
+            piece->right = separator->right;
+        }
+        for (int list : {longA, longB}) {
+            // The piece keeps, in order, the neighbours that stay low; its list is rebuilt only
+            // when one leaves it.
+            const CEDOCObList* neighbours = piece->NeighbourList(list);
+            bool allStay = true;
+            for (ListPosition p = neighbours->GetHeadPosition(); p;) {
+                CEDOCObject* object = neighbours->GetNextValue(p);
+                if (goesHigh(AsRect(object)))
+                    upper->AddNeighbour(list, object);
+                allStay = allStay && staysLow(AsRect(object));
+            }
+            if (allStay)
+                continue;
+            CEDOCObList staying(10);
+            for (ListPosition p = neighbours->GetHeadPosition(); p;) {
+                CEDOCObject* object = neighbours->GetNextValue(p);
+                if (staysLow(AsRect(object)))
+                    staying.AddTail(object);
+            }
+            piece->ClearNeighbours(list);
+            piece->AddNeighbours(list, staying);
+        }
+        for (int list : crossing == 1 ? std::array<int, 2>{0, 3} : std::array<int, 2>{1, 4})
+            piece->ClearNeighbours(list);
+        // One part at least is kept, as worked out above.
+        for (CEDOCConstruct* part : {piece, upper}) {
+            if (HasAny(*part, longA) && HasAny(*part, longB))
+                result.AddTail(part);
+            else
+                delete part;
+        }
+    }
+}
+
+// The long gaps kept so far, by bucket of a grid along one axis, each bucket in the order kept
+// with a copy of each gap's box: a gap is cut by those of its middle's bucket, oldest first,
+// and most of them are passed over on their box alone. The buckets are chained through one
+// array, so that a gap kept in many buckets costs no allocation per bucket.
+class KeptBuckets {
+public:
+    void Add(const CEDOCConstruct* gap, int first, int last)
+    {
+        for (int k = first; k <= last; ++k) {
+            Chain& chain = chains_[static_cast<size_t>(k)];
+            const int link = static_cast<int>(links_.size());
+            links_.push_back({*gap, gap, -1});
+            (chain.tail < 0 ? chain.head : links_[static_cast<size_t>(chain.tail)].next) = link;
+            chain.tail = link;
+        }
+    }
+    void Split(CEDOCConstruct* gap, int bucket, CEDOCObList& result, int direction) const
+    {
+        result.AddTail(gap);
+        const CEDOCRect bounds = *gap;
+        for (int link = chains_[static_cast<size_t>(bucket)].head; link >= 0;) {
+            const Kept& kept = links_[static_cast<size_t>(link)];
+            if (MayCross(kept.box, bounds))
+                CutPiecesAt(kept.gap, result, direction);
+            link = kept.next;
+        }
+    }
+
+private:
+    struct Kept {
+        CEDOCRect box;
+        const CEDOCConstruct* gap;
+        int next;
+    };
+    struct Chain {
+        int head = -1;
+        int tail = -1;
+    };
+    std::array<Chain, 101> chains_;
+    std::vector<Kept> links_;
+};
+
 } // namespace
 
 bool BZoneDetect::FilterGaps(CEDOCObList& whiteRects, const CEDOCObList& graphicRegions, const CEDOCRect& region,
@@ -272,8 +412,7 @@ bool BZoneDetect::FilterGaps(CEDOCObList& whiteRects, const CEDOCObList& graphic
     const float height = region.top - region.bottom;
     // A region without extent divides nothing: no grid, every gap is tested against all.
     const bool grids = width > 0 && height > 0;
-    std::vector<CEDOCObList> xGrid(101);
-    std::vector<CEDOCObList> yGrid(101);
+    KeptBuckets xGrid, yGrid;
     const bool pageFlag = page.scanned != 0;
     GutterTest gutters(mapper);
     AcceptedGaps accepted(region);
@@ -290,9 +429,9 @@ bool BZoneDetect::FilterGaps(CEDOCObList& whiteRects, const CEDOCObList& graphic
         if (pageFlag && kind == 1 && gh == height) {
             pieces.AddTail(gap);
         } else if (kind == 1 && grids) {
-            SplitGapAtCrossings(gap, xGrid[Bucket((gap->left + gap->right) / 2, region.left, width)], pieces, 1);
+            xGrid.Split(gap, Bucket((gap->left + gap->right) / 2, region.left, width), pieces, 1);
         } else if (kind == 2 && grids) {
-            SplitGapAtCrossings(gap, yGrid[Bucket((gap->bottom + gap->top) / 2, region.bottom, height)], pieces, 2);
+            yGrid.Split(gap, Bucket((gap->bottom + gap->top) / 2, region.bottom, height), pieces, 2);
         } else {
             CEDOCObList near(10);
             SplitGapAtCrossings(gap, accepted.Near(*gap, near) ? near : whiteRects, pieces, -1);
@@ -323,11 +462,8 @@ bool BZoneDetect::FilterGaps(CEDOCObList& whiteRects, const CEDOCObList& graphic
             whiteRects.AddHead(piece);
             accepted.Add(piece);
             if (grids && (piece->right == region.right || piece->left == region.left || ph >= 0.5f * height)) {
-                for (int k = Bucket(piece->left, region.left, width); k <= Bucket(piece->right, region.left, width); ++k)
-                    xGrid[static_cast<size_t>(k)].AddHead(piece);
-                for (int k = Bucket(piece->bottom, region.bottom, height);
-                     k <= Bucket(piece->top, region.bottom, height); ++k)
-                    yGrid[static_cast<size_t>(k)].AddHead(piece);
+                xGrid.Add(piece, Bucket(piece->left, region.left, width), Bucket(piece->right, region.left, width));
+                yGrid.Add(piece, Bucket(piece->bottom, region.bottom, height), Bucket(piece->top, region.bottom, height));
             }
         }
     }
@@ -338,89 +474,11 @@ bool BZoneDetect::SplitGapAtCrossings(CEDOCConstruct* gap, const CEDOCObList& se
                                       int direction) const
 {
     result.AddTail(gap);
-    // Every piece lies inside the gap as it came: a separator that could cross no box inside
-    // it, along either axis, crosses no piece.
     const CEDOCRect bounds = *gap;
-    auto mayCross = [&](const CEDOCRect& b) {
-        return (b.left < bounds.right && b.right > bounds.left && b.bottom > bounds.bottom && b.top < bounds.top) ||
-               (b.bottom < bounds.top && b.top > bounds.bottom && b.left > bounds.left && b.right < bounds.right);
-    };
     for (ListPosition s = separators.GetTailPosition(); s;) {
         const CEDOCConstruct* separator = AsRect(separators.GetPrev(s));
-        if (!mayCross(*separator))
-            continue;
-        // A separator that crosses no piece would turn the list once round, leaving it as it
-        // was: most separators cross nothing, so that turn is skipped.
-        auto crosses = [&](const CEDOCConstruct& piece) {
-            const int crossing = GetInnerOverlapAxis(piece, *separator);
-            return !(crossing < 0 || ((direction == 1 || direction == 2) && crossing != direction));
-        };
-        bool any = false;
-        for (ListPosition p = result.GetHeadPosition(); p && !any;)
-            any = crosses(*AsRect(result.GetNextValue(p)));
-        if (!any)
-            continue;
-        for (int n = result.GetCount(); n > 0; --n) {
-            CEDOCConstruct* piece = AsRect(result.RemoveHead());
-            const int crossing = GetInnerOverlapAxis(*piece, *separator);
-            if (crossing < 0 || ((direction == 1 || direction == 2) && crossing != direction)) {
-                result.AddTail(piece);
-                continue;
-            }
-            direction = crossing;
-            const int longA = crossing == 1 ? 1 : 0;
-            const int longB = crossing == 1 ? 4 : 3;
-            // A part is kept when it still has neighbours on both long sides: when neither
-            // would be, the piece stays as it is, uncut.
-            bool lowA = false, lowB = false, highA = false, highB = false;
-            for (int list : {longA, longB}) {
-                const CEDOCObList* neighbours = piece->NeighbourList(list);
-                for (ListPosition p = neighbours->GetHeadPosition(); p;) {
-                    const CEDOCConstruct* o = AsRect(neighbours->GetNextValue(p));
-                    const bool staysLow = crossing == 1 ? o->bottom < separator->top : o->left < separator->right;
-                    const bool goesHigh = crossing == 1 ? o->top > separator->bottom : o->right > separator->left;
-                    (list == longA ? lowA : lowB) |= staysLow;
-                    (list == longA ? highA : highB) |= goesHigh;
-                }
-            }
-            if (!(lowA && lowB) && !(highA && highB)) {
-                result.AddTail(piece);
-                continue;
-            }
-            auto* upper = new CEDOCConstruct();
-            upper->CEDOCRect::operator=(*piece);
-            if (crossing == 1) {
-                upper->bottom = separator->bottom;
-                piece->top = separator->top;
-            } else {
-                upper->left = separator->left;
-                piece->right = separator->right;
-            }
-            for (int list : {longA, longB}) {
-                CEDOCObList neighbours(10);
-                piece->GetNeighbours(list, neighbours);
-                piece->ClearNeighbours(list);
-                for (ListPosition p = neighbours.GetHeadPosition(); p;) {
-                    CEDOCObject* object = neighbours.GetNextValue(p);
-                    const CEDOCConstruct* o = AsRect(object);
-                    const bool staysLow = crossing == 1 ? o->bottom < separator->top : o->left < separator->right;
-                    const bool goesHigh = crossing == 1 ? o->top > separator->bottom : o->right > separator->left;
-                    if (staysLow)
-                        piece->AddNeighbour(list, object);
-                    if (goesHigh)
-                        upper->AddNeighbour(list, object);
-                }
-            }
-            for (int list : crossing == 1 ? std::array<int, 2>{0, 3} : std::array<int, 2>{1, 4})
-                piece->ClearNeighbours(list);
-            // One part at least is kept, as worked out above.
-            for (CEDOCConstruct* part : {piece, upper}) {
-                if (HasAny(*part, longA) && HasAny(*part, longB))
-                    result.AddTail(part);
-                else
-                    delete part;
-            }
-        }
+        if (MayCross(*separator, bounds))
+            CutPiecesAt(separator, result, direction);
     }
     return true;
 }
