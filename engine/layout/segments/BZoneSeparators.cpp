@@ -358,32 +358,55 @@ void CutPiecesAt(const CEDOCConstruct* separator, CEDOCObList& result, int& dire
     }
 }
 
-// The long gaps kept so far, by bucket of a grid along one axis, each bucket in the order kept
-// with a copy of each gap's box: a gap is cut by those of its middle's bucket, oldest first,
-// and most of them are passed over on their box alone. The buckets are chained through one
-// array, so that a gap kept in many buckets costs no allocation per bucket.
+// The long gaps kept so far, by bucket of a grid along one axis and, within a bucket, by where
+// they start along the other axis, each with a copy of its box; the chains share one array, so
+// that a gap kept in many buckets costs no allocation per bucket.
+// A gap is cut only by the gaps that lie inside its extent across its cut (only those cross
+// one of its pieces that way), and these start inside that extent: it reads those chains of
+// its middle's bucket, then cuts with what it found, oldest first.
 class KeptBuckets {
 public:
-    void Add(const CEDOCConstruct* gap, int first, int last)
+    static constexpr int kStarts = 32;
+    // The chain of gaps with no plain extent, read by every search.
+    static constexpr int kEverywhere = kStarts;
+
+    // The start chain of a bucket of the other axis.
+    static int Start(int bucket) { return bucket * kStarts / 101; }
+
+    void Add(const CEDOCConstruct* gap, int first, int last, int start)
     {
+        if (heads_.empty())
+            heads_.assign(101 * (kStarts + 1), -1);
         for (int k = first; k <= last; ++k) {
-            Chain& chain = chains_[static_cast<size_t>(k)];
-            const int link = static_cast<int>(links_.size());
-            links_.push_back({*gap, gap, -1});
-            (chain.tail < 0 ? chain.head : links_[static_cast<size_t>(chain.tail)].next) = link;
-            chain.tail = link;
+            int& head = heads_[static_cast<size_t>(k * (kStarts + 1) + start)];
+            links_.push_back({*gap, gap, head});
+            head = static_cast<int>(links_.size()) - 1;
         }
     }
-    void Split(CEDOCConstruct* gap, int bucket, CEDOCObList& result, int direction) const
+    // Cuts `gap` (into `result`) by the kept gaps of `bucket` that start from chain `low`
+    // to `high` or lie everywhere.
+    void Split(CEDOCConstruct* gap, int bucket, int low, int high, CEDOCObList& result, int direction)
     {
         result.AddTail(gap);
+        if (heads_.empty())
+            return;
         const CEDOCRect bounds = *gap;
-        for (int link = chains_[static_cast<size_t>(bucket)].head; link >= 0;) {
-            const Kept& kept = links_[static_cast<size_t>(link)];
-            if (MayCross(kept.box, bounds))
-                CutPiecesAt(kept.gap, result, direction);
-            link = kept.next;
-        }
+        found_.clear();
+        auto read = [&](int start) {
+            for (int link = heads_[static_cast<size_t>(bucket * (kStarts + 1) + start)]; link >= 0;) {
+                const Kept& kept = links_[static_cast<size_t>(link)];
+                if (MayCross(kept.box, bounds))
+                    found_.push_back(link);
+                link = kept.next;
+            }
+        };
+        for (int start = low; start <= high; ++start)
+            read(start);
+        read(kEverywhere);
+        // Each chain runs newest first; the links were made in the order the gaps were kept.
+        std::sort(found_.begin(), found_.end());
+        for (int link : found_)
+            CutPiecesAt(links_[static_cast<size_t>(link)].gap, result, direction);
     }
 
 private:
@@ -392,12 +415,9 @@ private:
         const CEDOCConstruct* gap;
         int next;
     };
-    struct Chain {
-        int head = -1;
-        int tail = -1;
-    };
-    std::array<Chain, 101> chains_;
+    std::vector<int> heads_;
     std::vector<Kept> links_;
+    std::vector<int> found_;
 };
 
 } // namespace
@@ -429,9 +449,13 @@ bool BZoneDetect::FilterGaps(CEDOCObList& whiteRects, const CEDOCObList& graphic
         if (pageFlag && kind == 1 && gh == height) {
             pieces.AddTail(gap);
         } else if (kind == 1 && grids) {
-            xGrid.Split(gap, Bucket((gap->left + gap->right) / 2, region.left, width), pieces, 1);
+            xGrid.Split(gap, Bucket((gap->left + gap->right) / 2, region.left, width),
+                        KeptBuckets::Start(Bucket(gap->bottom, region.bottom, height)),
+                        KeptBuckets::Start(Bucket(gap->top, region.bottom, height)), pieces, 1);
         } else if (kind == 2 && grids) {
-            yGrid.Split(gap, Bucket((gap->bottom + gap->top) / 2, region.bottom, height), pieces, 2);
+            yGrid.Split(gap, Bucket((gap->bottom + gap->top) / 2, region.bottom, height),
+                        KeptBuckets::Start(Bucket(gap->left, region.left, width)),
+                        KeptBuckets::Start(Bucket(gap->right, region.left, width)), pieces, 2);
         } else {
             CEDOCObList near(10);
             SplitGapAtCrossings(gap, accepted.Near(*gap, near) ? near : whiteRects, pieces, -1);
@@ -462,8 +486,15 @@ bool BZoneDetect::FilterGaps(CEDOCObList& whiteRects, const CEDOCObList& graphic
             whiteRects.AddHead(piece);
             accepted.Add(piece);
             if (grids && (piece->right == region.right || piece->left == region.left || ph >= 0.5f * height)) {
-                xGrid.Add(piece, Bucket(piece->left, region.left, width), Bucket(piece->right, region.left, width));
-                yGrid.Add(piece, Bucket(piece->bottom, region.bottom, height), Bucket(piece->top, region.bottom, height));
+                // A piece with no plain extent (turned round, or not a number) is read by every
+                // search: where it starts says nothing of where it lies.
+                const bool plain = piece->left <= piece->right && piece->bottom <= piece->top;
+                xGrid.Add(piece, Bucket(piece->left, region.left, width), Bucket(piece->right, region.left, width),
+                          plain ? KeptBuckets::Start(Bucket(piece->bottom, region.bottom, height))
+                                : KeptBuckets::kEverywhere);
+                yGrid.Add(piece, Bucket(piece->bottom, region.bottom, height), Bucket(piece->top, region.bottom, height),
+                          plain ? KeptBuckets::Start(Bucket(piece->left, region.left, width))
+                                : KeptBuckets::kEverywhere);
             }
         }
     }
@@ -483,33 +514,64 @@ bool BZoneDetect::SplitGapAtCrossings(CEDOCConstruct* gap, const CEDOCObList& se
     return true;
 }
 
+namespace {
+
+// The boxes of the pieces of r outside x, which overlaps it, into `cuts`; r's box is left as
+// the part inside x. Each piece is r as it stands when cut, with one side moved.
+int CutBoxes(CEDOCRect& r, const CEDOCRect& x, CEDOCRect (&cuts)[4])
+{
+    int count = 0;
+    if (x.left > r.left && x.left < r.right) {
+        cuts[count] = r;
+        cuts[count++].right = x.left;
+        r.left = x.left;
+    }
+    if (x.right > r.left && x.right < r.right) {
+        cuts[count] = r;
+        cuts[count++].left = x.right;
+        r.right = x.right;
+    }
+    if (x.bottom > r.bottom && x.bottom < r.top) {
+        cuts[count] = r;
+        cuts[count++].top = x.bottom;
+        r.bottom = x.bottom;
+    }
+    if (x.top > r.bottom && x.top < r.top) {
+        cuts[count] = r;
+        cuts[count++].bottom = x.top;
+        r.top = x.top;
+    }
+    return count;
+}
+
+// As CutOutside for an r known to overlap x, with the pieces into `pieces` and r itself, its
+// box moved, as the last of them: it would be copied and deleted otherwise. r is deleted when
+// nothing is left of it.
+int CutOverlapping(CEDOCConstruct* r, const CEDOCConstruct& x, CEDOCConstruct* (&pieces)[4])
+{
+    CEDOCRect cuts[4];
+    const int count = CutBoxes(*r, x, cuts);
+    if (count == 0) {
+        delete r;
+        return 0;
+    }
+    for (int i = 0; i + 1 < count; ++i) {
+        pieces[i] = CopyOf(*r);
+        pieces[i]->CEDOCRect::operator=(cuts[i]);
+    }
+    r->CEDOCRect::operator=(cuts[count - 1]);
+    pieces[count - 1] = r;
+    return count;
+}
+
+} // namespace
+
 bool BZoneDetect::CutOutside(CEDOCConstruct* r, const CEDOCConstruct& x, CEDOCObList& pieces) const
 {
     if (!r->OverlapsMoreThan(x, 0))
         return false;
-    // Each piece is r as it stands when cut, with one side moved; r itself goes.
     CEDOCRect cuts[4];
-    int count = 0;
-    if (x.left > r->left && x.left < r->right) {
-        cuts[count] = *r;
-        cuts[count++].right = x.left;
-        r->left = x.left;
-    }
-    if (x.right > r->left && x.right < r->right) {
-        cuts[count] = *r;
-        cuts[count++].left = x.right;
-        r->right = x.right;
-    }
-    if (x.bottom > r->bottom && x.bottom < r->top) {
-        cuts[count] = *r;
-        cuts[count++].top = x.bottom;
-        r->bottom = x.bottom;
-    }
-    if (x.top > r->bottom && x.top < r->top) {
-        cuts[count] = *r;
-        cuts[count++].bottom = x.top;
-        r->top = x.top;
-    }
+    const int count = CutBoxes(*r, x, cuts);
     for (int i = 0; i < count; ++i) {
         CEDOCConstruct* piece;
         if (i + 1 < count) {
@@ -668,7 +730,7 @@ private:
 // Places one separator from the tile numbered `from` on (-1: past the last tile), with the
 // tiles it could cut found in the index: only overlapping tiles cut, and the rest are passed
 // over unchanged. A work list keeps this iterative however many tiles a separator crosses.
-void PlaceIndexed(const BZoneDetect& zones, TileIndex& index, CEDOCObList& tiles, int from, CEDOCConstruct* separator)
+void PlaceIndexed(TileIndex& index, CEDOCObList& tiles, int from, CEDOCConstruct* separator)
 {
     struct Work {
         CEDOCConstruct* rect;
@@ -678,28 +740,25 @@ void PlaceIndexed(const BZoneDetect& zones, TileIndex& index, CEDOCObList& tiles
     while (!work.empty()) {
         Work item = work.back();
         work.pop_back();
-        bool placed = false;
-        // The first tile the separator overlaps cuts it (CutOutside cuts exactly those).
-        const int i = item.from < 0 ? -1 : index.First(*item.rect, item.from, [&](const CEDOCConstruct& tile) {
-            return item.rect->OverlapsMoreThan(tile, 0) != 0;
+        // The first tile the separator overlaps cuts it (CutOutside cuts exactly those). Boxes
+        // that do not overlap inside both extents share no area, whatever their coordinates.
+        const CEDOCConstruct& r = *item.rect;
+        const int i = item.from < 0 ? -1 : index.First(r, item.from, [&](const CEDOCConstruct& tile) {
+            return tile.left < r.right && tile.right > r.left && tile.bottom < r.top && tile.top > r.bottom &&
+                   r.OverlapsMoreThan(tile, 0) != 0;
         });
-        if (i >= 0) {
-            CEDOCObList pieces(10);
-            zones.CutOutside(item.rect, *index.At(i), pieces);
-            // Pieces go on from the tile after this one, when there was one.
-            const int next = i + 1 < index.Count() ? i + 1 : -1;
-            std::vector<Work> cut;
-            for (ListPosition q = pieces.GetHeadPosition(); q;)
-                cut.push_back({AsRect(pieces.GetNextValue(q)), next});
-            for (auto it = cut.rbegin(); it != cut.rend(); ++it)
-                work.push_back(*it);
-            placed = true;
-        }
-        if (!placed) {
+        if (i < 0) {
             item.rect->id = tiles.GetCount();
             tiles.AddTail(item.rect);
             index.Add(item.rect);
+            continue;
         }
+        CEDOCConstruct* pieces[4];
+        const int count = CutOverlapping(item.rect, *index.At(i), pieces);
+        // Pieces go on from the tile after this one, when there was one, the first piece first.
+        const int next = i + 1 < index.Count() ? i + 1 : -1;
+        for (int k = count - 1; k >= 0; --k)
+            work.push_back({pieces[k], next});
     }
 }
 
@@ -716,7 +775,7 @@ bool BZoneDetect::TileSeparators(CEDOCObList& separators, CEDOCObList& tiles) co
     for (ListPosition p = tiles.GetHeadPosition(); p;)
         index.Add(AsRect(tiles.GetNextValue(p)));
     while (!separators.IsEmpty())
-        PlaceIndexed(*this, index, tiles, index.Count() > 0 ? 0 : -1, AsRect(separators.RemoveTail()));
+        PlaceIndexed(index, tiles, index.Count() > 0 ? 0 : -1, AsRect(separators.RemoveTail()));
     return true;
 }
 
@@ -729,7 +788,7 @@ bool BZoneDetect::PlaceSeparator(CEDOCObList& tiles, ListPosition start, CEDOCCo
             from = index.Count();
         index.Add(AsRect(tiles.GetNextValue(p)));
     }
-    PlaceIndexed(*this, index, tiles, from, separator);
+    PlaceIndexed(index, tiles, from, separator);
     return true;
 }
 

@@ -336,6 +336,7 @@ TEST(BZoneDetect, ALongGapIsCutByTheKeptGapsThatReachTheRegionsEdge)
         {"passing above it", tall, true, {{0, 960, 900, 940}}, 0, "[400 900 420 100]"},
         {"reaching halfway across it", tall, true, {{0, 510, 410, 490}}, 0, "[400 900 420 490][400 510 420 100]"},
         {"ending short of it", tall, true, {{0, 510, 395, 490}}, 0, "[400 900 420 100]"},
+        {"turned round, from above it to inside it", tall, true, {{0, 500, 900, 950}}, 0, "[400 500 420 100]"},
         {"crossed among many that pass above it", tall, true, {{0, 510, 900, 490}}, 150,
          "[400 900 420 490][400 510 420 100]"},
         {"a wide gap crossed by a tall one from the top", wide, false, {{500, 1000, 520, 400}}, 0,
