@@ -358,12 +358,11 @@ void CutPiecesAt(const CEDOCConstruct* separator, CEDOCObList& result, int& dire
     }
 }
 
-// The long gaps kept so far, by bucket of a grid along one axis and, within a bucket, by where
-// they start along the other axis, each with a copy of its box; the chains share one array, so
-// that a gap kept in many buckets costs no allocation per bucket.
-// A gap is cut only by the gaps that lie inside its extent across its cut (only those cross
-// one of its pieces that way), and these start inside that extent: it reads those chains of
-// its middle's bucket, then cuts with what it found, oldest first.
+// The long gaps kept so far, each with a copy of its box and the buckets it covers of a grid
+// along one axis, chained by where it starts along the other axis. A gap is cut by those that
+// cover its middle's bucket, but only by those that lie inside its extent across the cut (only
+// those cross one of its pieces that way), and these start inside that extent: it reads those
+// chains, then cuts with what it found, oldest first.
 class KeptBuckets {
 public:
     static constexpr int kStarts = 32;
@@ -375,27 +374,23 @@ public:
 
     void Add(const CEDOCConstruct* gap, int first, int last, int start)
     {
-        if (heads_.empty())
-            heads_.assign(101 * (kStarts + 1), -1);
-        for (int k = first; k <= last; ++k) {
-            int& head = heads_[static_cast<size_t>(k * (kStarts + 1) + start)];
-            links_.push_back({*gap, gap, head});
-            head = static_cast<int>(links_.size()) - 1;
-        }
+        int& head = heads_[static_cast<size_t>(start)];
+        links_.push_back({*gap, gap, first, last, head});
+        head = static_cast<int>(links_.size()) - 1;
     }
-    // Cuts `gap` (into `result`) by the kept gaps of `bucket` that start from chain `low`
-    // to `high` or lie everywhere.
+    // Cuts `gap` (into `result`) by the kept gaps that cover `bucket` and start from chain
+    // `low` to `high` or lie everywhere.
     void Split(CEDOCConstruct* gap, int bucket, int low, int high, CEDOCObList& result, int direction)
     {
         result.AddTail(gap);
-        if (heads_.empty())
+        if (links_.empty())
             return;
         const CEDOCRect bounds = *gap;
         found_.clear();
         auto read = [&](int start) {
-            for (int link = heads_[static_cast<size_t>(bucket * (kStarts + 1) + start)]; link >= 0;) {
+            for (int link = heads_[static_cast<size_t>(start)]; link >= 0;) {
                 const Kept& kept = links_[static_cast<size_t>(link)];
-                if (MayCross(kept.box, bounds))
+                if (kept.first <= bucket && bucket <= kept.last && MayCross(kept.box, bounds))
                     found_.push_back(link);
                 link = kept.next;
             }
@@ -413,9 +408,15 @@ private:
     struct Kept {
         CEDOCRect box;
         const CEDOCConstruct* gap;
+        int first;
+        int last;
         int next;
     };
-    std::vector<int> heads_;
+    std::array<int, kStarts + 1> heads_ = [] {
+        std::array<int, kStarts + 1> none;
+        none.fill(-1);
+        return none;
+    }();
     std::vector<Kept> links_;
     std::vector<int> found_;
 };
