@@ -580,12 +580,18 @@ TEST(BZoneDetect, CaptionOverABlockIsATextBox)
         const char* name;
         bool framed;
         bool mixedSizes;
+        // A phrase of the block on the caption's baseline ending here, of this size (0: none).
+        float lineRight;
+        float lineSize;
         bool expected;
     };
     const Case cases[] = {
-        {"caption over a block of two sizes", false, true, true},
-        {"the same caption in a drawn frame", true, true, false},
-        {"a block of one size", false, false, false},
+        {"caption over a block of two sizes", false, true, 0, 0, true},
+        {"the same caption in a drawn frame", true, true, 0, 0, false},
+        {"a block of one size", false, false, 0, 0, false},
+        {"a phrase of the block close before it on its line", false, true, 115, 8, false},
+        {"a phrase of the block far before it on its line", false, true, 40, 8.5f, true},
+        {"a phrase of another size close before it on its line", false, true, 115, 12, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -596,6 +602,8 @@ TEST(BZoneDetect, CaptionOverABlockIsATextBox)
         block->backdrops.AddTail(new CEDOCConstruct(CEDOCRect(0, 50, 200, 0), 0));
         block->AddPhrase(factory.PhraseIn(u"Heading", CEDOCRect(0, 92, 60, 80), 12));
         block->AddPhrase(factory.PhraseIn(u"body", CEDOCRect(0, 40, 60, 30), c.mixedSizes ? 10 : 12));
+        if (c.lineRight > 0)
+            block->AddPhrase(factory.PhraseIn(u"aside", CEDOCRect(c.lineRight - 20, 83, c.lineRight, 75), c.lineSize));
         block->ComputeStatistics();
         auto* caption = new BTextSegment(record, 120, 190, 90, 70);
         caption->backdrops.AddTail(new CEDOCConstruct(*caption, 0));
