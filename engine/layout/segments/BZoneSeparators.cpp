@@ -269,26 +269,29 @@ bool MayCross(const CEDOCRect& b, const CEDOCRect& bounds)
            (b.bottom < bounds.top && b.top > bounds.bottom && b.left > bounds.left && b.right < bounds.right);
 }
 
-// Cuts the pieces in `result` that `separator` crosses along `direction` (-1: either, fixed
-// by the first crossing).
-void CutPiecesAt(const CEDOCConstruct* separator, CEDOCObList& result, int& direction)
+// The pieces of a gap being cut, in order; `next` is where a pass puts them.
+struct GapPieces {
+    std::vector<CEDOCConstruct*> pieces;
+    std::vector<CEDOCConstruct*> next;
+};
+
+// Cuts the pieces that `separator` crosses along `direction` (-1: either, fixed by the first
+// crossing); each piece is replaced in place by the parts kept of it.
+void CutPiecesAt(const CEDOCConstruct* separator, GapPieces& gap, int& direction)
 {
-    // A separator that crosses no piece would turn the list once round, leaving it as it
-    // was: most separators cross nothing, so that turn is skipped.
+    // Most separators cross no piece: those leave the pieces as they are without a pass.
     auto crosses = [&](const CEDOCConstruct& piece) {
         const int crossing = GetInnerOverlapAxis(piece, *separator);
         return !(crossing < 0 || ((direction == 1 || direction == 2) && crossing != direction));
     };
-    bool any = false;
-    for (ListPosition p = result.GetHeadPosition(); p && !any;)
-        any = crosses(*AsRect(result.GetNextValue(p)));
-    if (!any)
+    if (std::none_of(gap.pieces.begin(), gap.pieces.end(), [&](const CEDOCConstruct* piece) { return crosses(*piece); }))
         return;
-    for (int n = result.GetCount(); n > 0; --n) {
-        CEDOCConstruct* piece = AsRect(result.RemoveHead());
+    std::vector<CEDOCConstruct*>& result = gap.next;
+    result.clear();
+    for (CEDOCConstruct* piece : gap.pieces) {
         const int crossing = GetInnerOverlapAxis(*piece, *separator);
         if (crossing < 0 || ((direction == 1 || direction == 2) && crossing != direction)) {
-            result.AddTail(piece);
+            result.push_back(piece);
             continue;
         }
         direction = crossing;
@@ -312,7 +315,7 @@ void CutPiecesAt(const CEDOCConstruct* separator, CEDOCObList& result, int& dire
             }
         }
         if (!(lowA && lowB) && !(highA && highB)) {
-            result.AddTail(piece);
+            result.push_back(piece);
             continue;
         }
         auto* upper = new CEDOCConstruct();
@@ -351,11 +354,12 @@ void CutPiecesAt(const CEDOCConstruct* separator, CEDOCObList& result, int& dire
         // One part at least is kept, as worked out above.
         for (CEDOCConstruct* part : {piece, upper}) {
             if (HasAny(*part, longA) && HasAny(*part, longB))
-                result.AddTail(part);
+                result.push_back(part);
             else
                 delete part;
         }
     }
+    gap.pieces.swap(gap.next);
 }
 
 // The long gaps kept so far, each with a copy of its box and the buckets it covers of a grid
@@ -382,9 +386,10 @@ public:
     // `low` to `high` or lie everywhere.
     void Split(CEDOCConstruct* gap, int bucket, int low, int high, CEDOCObList& result, int direction)
     {
-        result.AddTail(gap);
-        if (links_.empty())
+        if (links_.empty()) {
+            result.AddTail(gap);
             return;
+        }
         const CEDOCRect bounds = *gap;
         found_.clear();
         auto read = [&](int start) {
@@ -400,8 +405,11 @@ public:
         read(kEverywhere);
         // Each chain runs newest first; the links were made in the order the gaps were kept.
         std::sort(found_.begin(), found_.end());
+        cut_.pieces.assign(1, gap);
         for (int link : found_)
-            CutPiecesAt(links_[static_cast<size_t>(link)].gap, result, direction);
+            CutPiecesAt(links_[static_cast<size_t>(link)].gap, cut_, direction);
+        for (CEDOCConstruct* piece : cut_.pieces)
+            result.AddTail(piece);
     }
 
 private:
@@ -419,6 +427,7 @@ private:
     }();
     std::vector<Kept> links_;
     std::vector<int> found_;
+    GapPieces cut_;
 };
 
 } // namespace
@@ -505,13 +514,19 @@ bool BZoneDetect::FilterGaps(CEDOCObList& whiteRects, const CEDOCObList& graphic
 bool BZoneDetect::SplitGapAtCrossings(CEDOCConstruct* gap, const CEDOCObList& separators, CEDOCObList& result,
                                       int direction) const
 {
-    result.AddTail(gap);
+    // The pieces already in `result` are cut as well.
+    GapPieces cut;
+    while (!result.IsEmpty())
+        cut.pieces.push_back(AsRect(result.RemoveHead()));
+    cut.pieces.push_back(gap);
     const CEDOCRect bounds = *gap;
     for (ListPosition s = separators.GetTailPosition(); s;) {
         const CEDOCConstruct* separator = AsRect(separators.GetPrev(s));
         if (MayCross(*separator, bounds))
-            CutPiecesAt(separator, result, direction);
+            CutPiecesAt(separator, cut, direction);
     }
+    for (CEDOCConstruct* piece : cut.pieces)
+        result.AddTail(piece);
     return true;
 }
 
@@ -799,10 +814,12 @@ bool BZoneDetect::LinkSeparators(CEDOCObList& tiles) const
     // boxes meet can touch, and an index finds those.
     std::vector<CEDOCConstruct*> all;
     std::vector<CEDOCRect> boxes;
+    std::vector<char> plain;
     for (ListPosition p = tiles.GetHeadPosition(); p;) {
         CEDOCConstruct* tile = AsRect(tiles.GetNextValue(p));
         all.push_back(tile);
         boxes.push_back(*tile);
+        plain.push_back(RectIndex::IsPlain(*tile) ? 1 : 0);
     }
     RectIndex index(std::move(boxes));
     std::vector<int> earlier;
@@ -812,12 +829,12 @@ bool BZoneDetect::LinkSeparators(CEDOCObList& tiles) const
             s->ClearNeighbours(list);
         earlier.clear();
         // Long tiles are offered to every tile; plain tiles that touch have boxes that meet.
-        const bool plain = RectIndex::IsPlain(*s);
+        // A tile's box is not changed by the links, so whether it is plain is known once.
         index.ForEachNear(*s, [&](int j) {
             if (static_cast<size_t>(j) >= i)
                 return;
             const CEDOCConstruct& t = *all[static_cast<size_t>(j)];
-            if (plain && RectIndex::IsPlain(t) &&
+            if (plain[i] && plain[static_cast<size_t>(j)] &&
                 !(t.left <= s->right && t.right >= s->left && t.bottom <= s->top && t.top >= s->bottom))
                 return;
             earlier.push_back(j);
