@@ -384,10 +384,10 @@ public:
     }
     // Cuts `gap` (into `result`) by the kept gaps that cover `bucket` and start from chain
     // `low` to `high` or lie everywhere.
-    void Split(CEDOCConstruct* gap, int bucket, int low, int high, CEDOCObList& result, int direction)
+    void Split(CEDOCConstruct* gap, int bucket, int low, int high, std::vector<CEDOCConstruct*>& result, int direction)
     {
         if (links_.empty()) {
-            result.AddTail(gap);
+            result.push_back(gap);
             return;
         }
         const CEDOCRect bounds = *gap;
@@ -408,8 +408,7 @@ public:
         cut_.pieces.assign(1, gap);
         for (int link : found_)
             CutPiecesAt(links_[static_cast<size_t>(link)].gap, cut_, direction);
-        for (CEDOCConstruct* piece : cut_.pieces)
-            result.AddTail(piece);
+        result.insert(result.end(), cut_.pieces.begin(), cut_.pieces.end());
     }
 
 private:
@@ -435,8 +434,11 @@ private:
 bool BZoneDetect::FilterGaps(CEDOCObList& whiteRects, const CEDOCObList& graphicRegions, const CEDOCRect& region,
                              const BFontMapper& mapper, const CEDOCPage& page) const
 {
-    CEDOCObList work(10);
-    work.AddTailList(whiteRects);
+    // Gaps are taken from the end of the list; accepted pieces go to the front of it.
+    std::vector<CEDOCConstruct*> work;
+    work.reserve(static_cast<size_t>(whiteRects.GetCount()));
+    for (ListPosition p = whiteRects.GetHeadPosition(); p;)
+        work.push_back(AsRect(whiteRects.GetNextValue(p)));
     whiteRects.RemoveAll();
     const float width = region.right - region.left;
     const float height = region.top - region.bottom;
@@ -446,8 +448,10 @@ bool BZoneDetect::FilterGaps(CEDOCObList& whiteRects, const CEDOCObList& graphic
     const bool pageFlag = page.scanned != 0;
     GutterTest gutters(mapper);
     AcceptedGaps accepted(region);
-    while (!work.IsEmpty()) {
-        CEDOCConstruct* gap = AsRect(work.RemoveTail());
+    std::vector<CEDOCConstruct*> pieces;
+    while (!work.empty()) {
+        CEDOCConstruct* gap = work.back();
+        work.pop_back();
         const float gh = gap->top - gap->bottom;
         const float gw = gap->right - gap->left;
         int kind = 3; // mixed
@@ -455,9 +459,9 @@ bool BZoneDetect::FilterGaps(CEDOCObList& whiteRects, const CEDOCObList& graphic
             kind = 1;
         else if (gap->right == region.right || gap->left == region.left || gw > 2 * gh)
             kind = 2;
-        CEDOCObList pieces(10);
+        pieces.clear();
         if (pageFlag && kind == 1 && gh == height) {
-            pieces.AddTail(gap);
+            pieces.push_back(gap);
         } else if (kind == 1 && grids) {
             xGrid.Split(gap, Bucket((gap->left + gap->right) / 2, region.left, width),
                         KeptBuckets::Start(Bucket(gap->bottom, region.bottom, height)),
@@ -467,11 +471,12 @@ bool BZoneDetect::FilterGaps(CEDOCObList& whiteRects, const CEDOCObList& graphic
                         KeptBuckets::Start(Bucket(gap->left, region.left, width)),
                         KeptBuckets::Start(Bucket(gap->right, region.left, width)), pieces, 2);
         } else {
-            CEDOCObList near(10);
-            SplitGapAtCrossings(gap, accepted.Near(*gap, near) ? near : whiteRects, pieces, -1);
+            CEDOCObList near(10), split(10);
+            SplitGapAtCrossings(gap, accepted.Near(*gap, near) ? near : whiteRects, split, -1);
+            for (ListPosition p = split.GetHeadPosition(); p;)
+                pieces.push_back(AsRect(split.GetNextValue(p)));
         }
-        while (!pieces.IsEmpty()) {
-            CEDOCConstruct* piece = AsRect(pieces.RemoveHead());
+        for (CEDOCConstruct* piece : pieces) {
             bool accept = false;
             bool inRegion = false;
             for (ListPosition p = graphicRegions.GetHeadPosition(); p && !inRegion;) {
