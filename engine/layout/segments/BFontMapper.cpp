@@ -459,52 +459,60 @@ SideSummary Summarise(const BFontMapper& mapper, const CEDOCConstruct& gap, int 
 {
     SideSummary side;
     const CEDOCObList* neighbours = gap.NeighbourList(list);
-    if (!neighbours)
+    if (!neighbours || neighbours->IsEmpty())
         return side;
     const CEDOCObList& objects = *neighbours;
-    // Counts by area: a few neighbours are counted in a short list of their own areas, as
-    // a gap is summarised on each side and a page may have many areas.
     const int areaCount = mapper.GetAreaCount();
-    const bool few = objects.GetCount() <= 16;
-    // Only the first countedSize entries are read.
-    std::array<int, 16> countedMarks;
-    std::array<int, 16> countedCounts;
-    int countedSize = 0;
-    std::vector<int> counts(few ? 0 : static_cast<size_t>(areaCount), 0);
-    auto countOf = [&](int mark) -> int& {
-        if (!few)
-            return counts[static_cast<size_t>(mark)];
-        for (int i = 0; i < countedSize; ++i)
-            if (countedMarks[static_cast<size_t>(i)] == mark)
-                return countedCounts[static_cast<size_t>(i)];
-        countedMarks[static_cast<size_t>(countedSize)] = mark;
-        countedCounts[static_cast<size_t>(countedSize)] = 0;
-        return countedCounts[static_cast<size_t>(countedSize++)];
+    auto take = [&](const CEDOCPhrase& phrase) {
+        side.minSize = side.any ? std::min(side.minSize, phrase.size) : phrase.size;
+        side.maxSize = side.any ? std::max(side.maxSize, phrase.size) : phrase.size;
+        side.any = true;
+        side.rotated = side.rotated || phrase.angle != 0;
     };
+    // The dominant area is the one most neighbours belong to; of equals, the first met in list
+    // order. A few neighbours are counted in a short list of their areas, in the order first
+    // met, as a gap is summarised on each side and a page may have many areas.
+    if (objects.GetCount() <= 16) {
+        std::array<int, 16> marks;
+        std::array<int, 16> counts;
+        int size = 0;
+        for (ListPosition p = objects.GetHeadPosition(); p;) {
+            const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
+            if (!phrase || phrase->mark < 0 || phrase->mark >= areaCount)
+                continue;
+            take(*phrase);
+            int i = 0;
+            while (i < size && marks[static_cast<size_t>(i)] != phrase->mark)
+                ++i;
+            if (i == size) {
+                marks[static_cast<size_t>(size)] = phrase->mark;
+                counts[static_cast<size_t>(size++)] = 0;
+            }
+            ++counts[static_cast<size_t>(i)];
+        }
+        int best = 0;
+        for (int i = 0; i < size; ++i)
+            if (counts[static_cast<size_t>(i)] > best) {
+                best = counts[static_cast<size_t>(i)];
+                side.dominant = marks[static_cast<size_t>(i)];
+            }
+        return side;
+    }
+    std::vector<int> counts(static_cast<size_t>(areaCount), 0);
     int best = 0;
     for (ListPosition p = objects.GetHeadPosition(); p;) {
         const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
         if (!phrase || phrase->mark < 0 || phrase->mark >= areaCount)
             continue;
-        side.minSize = side.any ? std::min(side.minSize, phrase->size) : phrase->size;
-        side.maxSize = side.any ? std::max(side.maxSize, phrase->size) : phrase->size;
-        side.any = true;
-        side.rotated = side.rotated || phrase->angle != 0;
-        const int count = ++countOf(phrase->mark);
-        if (count > best) {
-            best = count;
-            side.dominant = phrase->mark;
-        }
+        take(*phrase);
+        best = std::max(best, ++counts[static_cast<size_t>(phrase->mark)]);
     }
-    // The first of equals: the area that reached the top count first in list order. With one
-    // area there is no other.
-    if (side.any && !(few && countedSize == 1)) {
-        for (ListPosition p = objects.GetHeadPosition(); p;) {
-            const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
-            if (phrase && phrase->mark >= 0 && phrase->mark < areaCount && countOf(phrase->mark) == best) {
-                side.dominant = phrase->mark;
-                break;
-            }
+    for (ListPosition p = objects.GetHeadPosition(); p && best > 0;) {
+        const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
+        if (phrase && phrase->mark >= 0 && phrase->mark < areaCount &&
+            counts[static_cast<size_t>(phrase->mark)] == best) {
+            side.dominant = phrase->mark;
+            break;
         }
     }
     return side;

@@ -295,9 +295,24 @@ void BTextSegment::CollectObjects(CEDOCObList& list) const
 
 float BTextSegment::GetTextAngle() const
 {
-    CEDOCObList objects;
-    CollectObjects(objects);
-    return CommonAngle(objects);
+    // The common angle of the lines' phrases (0 when they differ), read in place.
+    bool any = false;
+    float common = 0;
+    for (ListPosition p = lines.GetHeadPosition(); p;) {
+        const CEDOCObList& objects = LineOf(lines.GetNextValue(p))->objects;
+        for (ListPosition q = objects.GetHeadPosition(); q;) {
+            const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(q));
+            if (!phrase)
+                continue;
+            if (!any) {
+                common = phrase->angle;
+                any = true;
+            } else if (phrase->angle != common) {
+                return 0;
+            }
+        }
+    }
+    return common;
 }
 
 bool BTextSegment::Touches(const CEDOCRect& rect, bool overlapMode, float grow, bool objectMode) const

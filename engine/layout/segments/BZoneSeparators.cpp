@@ -260,25 +260,198 @@ private:
     std::vector<Edge> byLeft_;
 };
 
+// Whether `separator` could cross a piece of a gap whose box was `bounds`: every piece lies
+// inside the gap as it came, so one that crosses no box inside it, along either axis, crosses
+// no piece.
+bool MayCross(const CEDOCRect& b, const CEDOCRect& bounds)
+{
+    return (b.left < bounds.right && b.right > bounds.left && b.bottom > bounds.bottom && b.top < bounds.top) ||
+           (b.bottom < bounds.top && b.top > bounds.bottom && b.left > bounds.left && b.right < bounds.right);
+}
+
+// The pieces of a gap being cut, in order; `next` is where a pass puts them.
+struct GapPieces {
+    std::vector<CEDOCConstruct*> pieces;
+    std::vector<CEDOCConstruct*> next;
+};
+
+// Cuts the pieces that `separator` crosses along `direction` (-1: either, fixed by the first
+// crossing); each piece is replaced in place by the parts kept of it.
+void CutPiecesAt(const CEDOCConstruct* separator, GapPieces& gap, int& direction)
+{
+    // Most separators cross no piece: those leave the pieces as they are without a pass.
+    auto crosses = [&](const CEDOCConstruct& piece) {
+        const int crossing = GetInnerOverlapAxis(piece, *separator);
+        return !(crossing < 0 || ((direction == 1 || direction == 2) && crossing != direction));
+    };
+    if (std::none_of(gap.pieces.begin(), gap.pieces.end(), [&](const CEDOCConstruct* piece) { return crosses(*piece); }))
+        return;
+    std::vector<CEDOCConstruct*>& result = gap.next;
+    result.clear();
+    for (CEDOCConstruct* piece : gap.pieces) {
+        const int crossing = GetInnerOverlapAxis(*piece, *separator);
+        if (crossing < 0 || ((direction == 1 || direction == 2) && crossing != direction)) {
+            result.push_back(piece);
+            continue;
+        }
+        direction = crossing;
+        const int longA = crossing == 1 ? 1 : 0;
+        const int longB = crossing == 1 ? 4 : 3;
+        auto staysLow = [&](const CEDOCConstruct* o) {
+            return crossing == 1 ? o->bottom < separator->top : o->left < separator->right;
+        };
+        auto goesHigh = [&](const CEDOCConstruct* o) {
+            return crossing == 1 ? o->top > separator->bottom : o->right > separator->left;
+        };
+        // A part is kept when it still has neighbours on both long sides: when neither
+        // would be, the piece stays as it is, uncut.
+        bool lowA = false, lowB = false, highA = false, highB = false;
+        for (int list : {longA, longB}) {
+            const CEDOCObList* neighbours = piece->NeighbourList(list);
+            for (ListPosition p = neighbours->GetHeadPosition(); p;) {
+                const CEDOCConstruct* o = AsRect(neighbours->GetNextValue(p));
+                (list == longA ? lowA : lowB) |= staysLow(o);
+                (list == longA ? highA : highB) |= goesHigh(o);
+            }
+        }
+        if (!(lowA && lowB) && !(highA && highB)) {
+            result.push_back(piece);
+            continue;
+        }
+        auto* upper = new CEDOCConstruct();
+        upper->CEDOCRect::operator=(*piece);
+        if (crossing == 1) {
+            upper->bottom = separator->bottom;
+            piece->top = separator->top;
+        } else {
+            upper->left = separator->left;
+            piece->right = separator->right;
+        }
+        for (int list : {longA, longB}) {
+            // The piece keeps, in order, the neighbours that stay low; its list is rebuilt only
+            // when one leaves it.
+            const CEDOCObList* neighbours = piece->NeighbourList(list);
+            bool allStay = true;
+            for (ListPosition p = neighbours->GetHeadPosition(); p;) {
+                CEDOCObject* object = neighbours->GetNextValue(p);
+                if (goesHigh(AsRect(object)))
+                    upper->AddNeighbour(list, object);
+                allStay = allStay && staysLow(AsRect(object));
+            }
+            if (allStay)
+                continue;
+            CEDOCObList staying(10);
+            for (ListPosition p = neighbours->GetHeadPosition(); p;) {
+                CEDOCObject* object = neighbours->GetNextValue(p);
+                if (staysLow(AsRect(object)))
+                    staying.AddTail(object);
+            }
+            piece->ClearNeighbours(list);
+            piece->AddNeighbours(list, staying);
+        }
+        for (int list : crossing == 1 ? std::array<int, 2>{0, 3} : std::array<int, 2>{1, 4})
+            piece->ClearNeighbours(list);
+        // One part at least is kept, as worked out above.
+        for (CEDOCConstruct* part : {piece, upper}) {
+            if (HasAny(*part, longA) && HasAny(*part, longB))
+                result.push_back(part);
+            else
+                delete part;
+        }
+    }
+    gap.pieces.swap(gap.next);
+}
+
+// The long gaps kept so far, each with a copy of its box and the buckets it covers of a grid
+// along one axis, chained by where it starts along the other axis. A gap is cut by those that
+// cover its middle's bucket, but only by those that lie inside its extent across the cut (only
+// those cross one of its pieces that way), and these start inside that extent: it reads those
+// chains, then cuts with what it found, oldest first.
+class KeptBuckets {
+public:
+    static constexpr int kStarts = 32;
+    // The chain of gaps with no plain extent, read by every search.
+    static constexpr int kEverywhere = kStarts;
+
+    // The start chain of a bucket of the other axis.
+    static int Start(int bucket) { return bucket * kStarts / 101; }
+
+    void Add(const CEDOCConstruct* gap, int first, int last, int start)
+    {
+        int& head = heads_[static_cast<size_t>(start)];
+        links_.push_back({*gap, gap, first, last, head});
+        head = static_cast<int>(links_.size()) - 1;
+    }
+    // Cuts `gap` (into `result`) by the kept gaps that cover `bucket` and start from chain
+    // `low` to `high` or lie everywhere.
+    void Split(CEDOCConstruct* gap, int bucket, int low, int high, std::vector<CEDOCConstruct*>& result, int direction)
+    {
+        if (links_.empty()) {
+            result.push_back(gap);
+            return;
+        }
+        const CEDOCRect bounds = *gap;
+        found_.clear();
+        auto read = [&](int start) {
+            for (int link = heads_[static_cast<size_t>(start)]; link >= 0;) {
+                const Kept& kept = links_[static_cast<size_t>(link)];
+                if (kept.first <= bucket && bucket <= kept.last && MayCross(kept.box, bounds))
+                    found_.push_back(link);
+                link = kept.next;
+            }
+        };
+        for (int start = low; start <= high; ++start)
+            read(start);
+        read(kEverywhere);
+        // Each chain runs newest first; the links were made in the order the gaps were kept.
+        std::sort(found_.begin(), found_.end());
+        cut_.pieces.assign(1, gap);
+        for (int link : found_)
+            CutPiecesAt(links_[static_cast<size_t>(link)].gap, cut_, direction);
+        result.insert(result.end(), cut_.pieces.begin(), cut_.pieces.end());
+    }
+
+private:
+    struct Kept {
+        CEDOCRect box;
+        const CEDOCConstruct* gap;
+        int first;
+        int last;
+        int next;
+    };
+    std::array<int, kStarts + 1> heads_ = [] {
+        std::array<int, kStarts + 1> none;
+        none.fill(-1);
+        return none;
+    }();
+    std::vector<Kept> links_;
+    std::vector<int> found_;
+    GapPieces cut_;
+};
+
 } // namespace
 
 bool BZoneDetect::FilterGaps(CEDOCObList& whiteRects, const CEDOCObList& graphicRegions, const CEDOCRect& region,
                              const BFontMapper& mapper, const CEDOCPage& page) const
 {
-    CEDOCObList work(10);
-    work.AddTailList(whiteRects);
+    // Gaps are taken from the end of the list; accepted pieces go to the front of it.
+    std::vector<CEDOCConstruct*> work;
+    work.reserve(static_cast<size_t>(whiteRects.GetCount()));
+    for (ListPosition p = whiteRects.GetHeadPosition(); p;)
+        work.push_back(AsRect(whiteRects.GetNextValue(p)));
     whiteRects.RemoveAll();
     const float width = region.right - region.left;
     const float height = region.top - region.bottom;
     // A region without extent divides nothing: no grid, every gap is tested against all.
     const bool grids = width > 0 && height > 0;
-    std::vector<CEDOCObList> xGrid(101);
-    std::vector<CEDOCObList> yGrid(101);
+    KeptBuckets xGrid, yGrid;
     const bool pageFlag = page.scanned != 0;
     GutterTest gutters(mapper);
     AcceptedGaps accepted(region);
-    while (!work.IsEmpty()) {
-        CEDOCConstruct* gap = AsRect(work.RemoveTail());
+    std::vector<CEDOCConstruct*> pieces;
+    while (!work.empty()) {
+        CEDOCConstruct* gap = work.back();
+        work.pop_back();
         const float gh = gap->top - gap->bottom;
         const float gw = gap->right - gap->left;
         int kind = 3; // mixed
@@ -286,19 +459,24 @@ bool BZoneDetect::FilterGaps(CEDOCObList& whiteRects, const CEDOCObList& graphic
             kind = 1;
         else if (gap->right == region.right || gap->left == region.left || gw > 2 * gh)
             kind = 2;
-        CEDOCObList pieces(10);
+        pieces.clear();
         if (pageFlag && kind == 1 && gh == height) {
-            pieces.AddTail(gap);
+            pieces.push_back(gap);
         } else if (kind == 1 && grids) {
-            SplitGapAtCrossings(gap, xGrid[Bucket((gap->left + gap->right) / 2, region.left, width)], pieces, 1);
+            xGrid.Split(gap, Bucket((gap->left + gap->right) / 2, region.left, width),
+                        KeptBuckets::Start(Bucket(gap->bottom, region.bottom, height)),
+                        KeptBuckets::Start(Bucket(gap->top, region.bottom, height)), pieces, 1);
         } else if (kind == 2 && grids) {
-            SplitGapAtCrossings(gap, yGrid[Bucket((gap->bottom + gap->top) / 2, region.bottom, height)], pieces, 2);
+            yGrid.Split(gap, Bucket((gap->bottom + gap->top) / 2, region.bottom, height),
+                        KeptBuckets::Start(Bucket(gap->left, region.left, width)),
+                        KeptBuckets::Start(Bucket(gap->right, region.left, width)), pieces, 2);
         } else {
-            CEDOCObList near(10);
-            SplitGapAtCrossings(gap, accepted.Near(*gap, near) ? near : whiteRects, pieces, -1);
+            CEDOCObList near(10), split(10);
+            SplitGapAtCrossings(gap, accepted.Near(*gap, near) ? near : whiteRects, split, -1);
+            for (ListPosition p = split.GetHeadPosition(); p;)
+                pieces.push_back(AsRect(split.GetNextValue(p)));
         }
-        while (!pieces.IsEmpty()) {
-            CEDOCConstruct* piece = AsRect(pieces.RemoveHead());
+        for (CEDOCConstruct* piece : pieces) {
             bool accept = false;
             bool inRegion = false;
             for (ListPosition p = graphicRegions.GetHeadPosition(); p && !inRegion;) {
@@ -323,11 +501,15 @@ bool BZoneDetect::FilterGaps(CEDOCObList& whiteRects, const CEDOCObList& graphic
             whiteRects.AddHead(piece);
             accepted.Add(piece);
             if (grids && (piece->right == region.right || piece->left == region.left || ph >= 0.5f * height)) {
-                for (int k = Bucket(piece->left, region.left, width); k <= Bucket(piece->right, region.left, width); ++k)
-                    xGrid[static_cast<size_t>(k)].AddHead(piece);
-                for (int k = Bucket(piece->bottom, region.bottom, height);
-                     k <= Bucket(piece->top, region.bottom, height); ++k)
-                    yGrid[static_cast<size_t>(k)].AddHead(piece);
+                // A piece with no plain extent (turned round, or not a number) is read by every
+                // search: where it starts says nothing of where it lies.
+                const bool plain = piece->left <= piece->right && piece->bottom <= piece->top;
+                xGrid.Add(piece, Bucket(piece->left, region.left, width), Bucket(piece->right, region.left, width),
+                          plain ? KeptBuckets::Start(Bucket(piece->bottom, region.bottom, height))
+                                : KeptBuckets::kEverywhere);
+                yGrid.Add(piece, Bucket(piece->bottom, region.bottom, height), Bucket(piece->top, region.bottom, height),
+                          plain ? KeptBuckets::Start(Bucket(piece->left, region.left, width))
+                                : KeptBuckets::kEverywhere);
             }
         }
     }
@@ -337,121 +519,80 @@ bool BZoneDetect::FilterGaps(CEDOCObList& whiteRects, const CEDOCObList& graphic
 bool BZoneDetect::SplitGapAtCrossings(CEDOCConstruct* gap, const CEDOCObList& separators, CEDOCObList& result,
                                       int direction) const
 {
-    result.AddTail(gap);
-    // Every piece lies inside the gap as it came: a separator that could cross no box inside
-    // it, along either axis, crosses no piece.
+    // The pieces already in `result` are cut as well.
+    GapPieces cut;
+    while (!result.IsEmpty())
+        cut.pieces.push_back(AsRect(result.RemoveHead()));
+    cut.pieces.push_back(gap);
     const CEDOCRect bounds = *gap;
-    auto mayCross = [&](const CEDOCRect& b) {
-        return (b.left < bounds.right && b.right > bounds.left && b.bottom > bounds.bottom && b.top < bounds.top) ||
-               (b.bottom < bounds.top && b.top > bounds.bottom && b.left > bounds.left && b.right < bounds.right);
-    };
     for (ListPosition s = separators.GetTailPosition(); s;) {
         const CEDOCConstruct* separator = AsRect(separators.GetPrev(s));
-        if (!mayCross(*separator))
-            continue;
-        // A separator that crosses no piece would turn the list once round, leaving it as it
-        // was: most separators cross nothing, so that turn is skipped.
-        auto crosses = [&](const CEDOCConstruct& piece) {
-            const int crossing = GetInnerOverlapAxis(piece, *separator);
-            return !(crossing < 0 || ((direction == 1 || direction == 2) && crossing != direction));
-        };
-        bool any = false;
-        for (ListPosition p = result.GetHeadPosition(); p && !any;)
-            any = crosses(*AsRect(result.GetNextValue(p)));
-        if (!any)
-            continue;
-        for (int n = result.GetCount(); n > 0; --n) {
-            CEDOCConstruct* piece = AsRect(result.RemoveHead());
-            const int crossing = GetInnerOverlapAxis(*piece, *separator);
-            if (crossing < 0 || ((direction == 1 || direction == 2) && crossing != direction)) {
-                result.AddTail(piece);
-                continue;
-            }
-            direction = crossing;
-            const int longA = crossing == 1 ? 1 : 0;
-            const int longB = crossing == 1 ? 4 : 3;
-            // A part is kept when it still has neighbours on both long sides: when neither
-            // would be, the piece stays as it is, uncut.
-            bool lowA = false, lowB = false, highA = false, highB = false;
-            for (int list : {longA, longB}) {
-                const CEDOCObList* neighbours = piece->NeighbourList(list);
-                for (ListPosition p = neighbours->GetHeadPosition(); p;) {
-                    const CEDOCConstruct* o = AsRect(neighbours->GetNextValue(p));
-                    const bool staysLow = crossing == 1 ? o->bottom < separator->top : o->left < separator->right;
-                    const bool goesHigh = crossing == 1 ? o->top > separator->bottom : o->right > separator->left;
-                    (list == longA ? lowA : lowB) |= staysLow;
-                    (list == longA ? highA : highB) |= goesHigh;
-                }
-            }
-            if (!(lowA && lowB) && !(highA && highB)) {
-                result.AddTail(piece);
-                continue;
-            }
-            auto* upper = new CEDOCConstruct();
-            upper->CEDOCRect::operator=(*piece);
-            if (crossing == 1) {
-                upper->bottom = separator->bottom;
-                piece->top = separator->top;
-            } else {
-                upper->left = separator->left;
-                piece->right = separator->right;
-            }
-            for (int list : {longA, longB}) {
-                CEDOCObList neighbours(10);
-                piece->GetNeighbours(list, neighbours);
-                piece->ClearNeighbours(list);
-                for (ListPosition p = neighbours.GetHeadPosition(); p;) {
-                    CEDOCObject* object = neighbours.GetNextValue(p);
-                    const CEDOCConstruct* o = AsRect(object);
-                    const bool staysLow = crossing == 1 ? o->bottom < separator->top : o->left < separator->right;
-                    const bool goesHigh = crossing == 1 ? o->top > separator->bottom : o->right > separator->left;
-                    if (staysLow)
-                        piece->AddNeighbour(list, object);
-                    if (goesHigh)
-                        upper->AddNeighbour(list, object);
-                }
-            }
-            for (int list : crossing == 1 ? std::array<int, 2>{0, 3} : std::array<int, 2>{1, 4})
-                piece->ClearNeighbours(list);
-            // One part at least is kept, as worked out above.
-            for (CEDOCConstruct* part : {piece, upper}) {
-                if (HasAny(*part, longA) && HasAny(*part, longB))
-                    result.AddTail(part);
-                else
-                    delete part;
-            }
-        }
+        if (MayCross(*separator, bounds))
+            CutPiecesAt(separator, cut, direction);
     }
+    for (CEDOCConstruct* piece : cut.pieces)
+        result.AddTail(piece);
     return true;
 }
+
+namespace {
+
+// The boxes of the pieces of r outside x, which overlaps it, into `cuts`; r's box is left as
+// the part inside x. Each piece is r as it stands when cut, with one side moved.
+int CutBoxes(CEDOCRect& r, const CEDOCRect& x, CEDOCRect (&cuts)[4])
+{
+    int count = 0;
+    if (x.left > r.left && x.left < r.right) {
+        cuts[count] = r;
+        cuts[count++].right = x.left;
+        r.left = x.left;
+    }
+    if (x.right > r.left && x.right < r.right) {
+        cuts[count] = r;
+        cuts[count++].left = x.right;
+        r.right = x.right;
+    }
+    if (x.bottom > r.bottom && x.bottom < r.top) {
+        cuts[count] = r;
+        cuts[count++].top = x.bottom;
+        r.bottom = x.bottom;
+    }
+    if (x.top > r.bottom && x.top < r.top) {
+        cuts[count] = r;
+        cuts[count++].bottom = x.top;
+        r.top = x.top;
+    }
+    return count;
+}
+
+// As CutOutside for an r known to overlap x, with the pieces into `pieces` and r itself, its
+// box moved, as the last of them: it would be copied and deleted otherwise. r is deleted when
+// nothing is left of it.
+int CutOverlapping(CEDOCConstruct* r, const CEDOCConstruct& x, CEDOCConstruct* (&pieces)[4])
+{
+    CEDOCRect cuts[4];
+    const int count = CutBoxes(*r, x, cuts);
+    if (count == 0) {
+        delete r;
+        return 0;
+    }
+    for (int i = 0; i + 1 < count; ++i) {
+        pieces[i] = CopyOf(*r);
+        pieces[i]->CEDOCRect::operator=(cuts[i]);
+    }
+    r->CEDOCRect::operator=(cuts[count - 1]);
+    pieces[count - 1] = r;
+    return count;
+}
+
+} // namespace
 
 bool BZoneDetect::CutOutside(CEDOCConstruct* r, const CEDOCConstruct& x, CEDOCObList& pieces) const
 {
     if (!r->OverlapsMoreThan(x, 0))
         return false;
-    // Each piece is r as it stands when cut, with one side moved; r itself goes.
     CEDOCRect cuts[4];
-    int count = 0;
-    if (x.left > r->left && x.left < r->right) {
-        cuts[count] = *r;
-        cuts[count++].right = x.left;
-        r->left = x.left;
-    }
-    if (x.right > r->left && x.right < r->right) {
-        cuts[count] = *r;
-        cuts[count++].left = x.right;
-        r->right = x.right;
-    }
-    if (x.bottom > r->bottom && x.bottom < r->top) {
-        cuts[count] = *r;
-        cuts[count++].top = x.bottom;
-        r->bottom = x.bottom;
-    }
-    if (x.top > r->bottom && x.top < r->top) {
-        cuts[count] = *r;
-        cuts[count++].bottom = x.top;
-        r->top = x.top;
-    }
+    const int count = CutBoxes(*r, x, cuts);
     for (int i = 0; i < count; ++i) {
         CEDOCConstruct* piece;
         if (i + 1 < count) {
@@ -610,7 +751,7 @@ private:
 // Places one separator from the tile numbered `from` on (-1: past the last tile), with the
 // tiles it could cut found in the index: only overlapping tiles cut, and the rest are passed
 // over unchanged. A work list keeps this iterative however many tiles a separator crosses.
-void PlaceIndexed(const BZoneDetect& zones, TileIndex& index, CEDOCObList& tiles, int from, CEDOCConstruct* separator)
+void PlaceIndexed(TileIndex& index, CEDOCObList& tiles, int from, CEDOCConstruct* separator)
 {
     struct Work {
         CEDOCConstruct* rect;
@@ -620,28 +761,25 @@ void PlaceIndexed(const BZoneDetect& zones, TileIndex& index, CEDOCObList& tiles
     while (!work.empty()) {
         Work item = work.back();
         work.pop_back();
-        bool placed = false;
-        // The first tile the separator overlaps cuts it (CutOutside cuts exactly those).
-        const int i = item.from < 0 ? -1 : index.First(*item.rect, item.from, [&](const CEDOCConstruct& tile) {
-            return item.rect->OverlapsMoreThan(tile, 0) != 0;
+        // The first tile the separator overlaps cuts it (CutOutside cuts exactly those). Boxes
+        // that do not overlap inside both extents share no area, whatever their coordinates.
+        const CEDOCConstruct& r = *item.rect;
+        const int i = item.from < 0 ? -1 : index.First(r, item.from, [&](const CEDOCConstruct& tile) {
+            return tile.left < r.right && tile.right > r.left && tile.bottom < r.top && tile.top > r.bottom &&
+                   r.OverlapsMoreThan(tile, 0) != 0;
         });
-        if (i >= 0) {
-            CEDOCObList pieces(10);
-            zones.CutOutside(item.rect, *index.At(i), pieces);
-            // Pieces go on from the tile after this one, when there was one.
-            const int next = i + 1 < index.Count() ? i + 1 : -1;
-            std::vector<Work> cut;
-            for (ListPosition q = pieces.GetHeadPosition(); q;)
-                cut.push_back({AsRect(pieces.GetNextValue(q)), next});
-            for (auto it = cut.rbegin(); it != cut.rend(); ++it)
-                work.push_back(*it);
-            placed = true;
-        }
-        if (!placed) {
+        if (i < 0) {
             item.rect->id = tiles.GetCount();
             tiles.AddTail(item.rect);
             index.Add(item.rect);
+            continue;
         }
+        CEDOCConstruct* pieces[4];
+        const int count = CutOverlapping(item.rect, *index.At(i), pieces);
+        // Pieces go on from the tile after this one, when there was one, the first piece first.
+        const int next = i + 1 < index.Count() ? i + 1 : -1;
+        for (int k = count - 1; k >= 0; --k)
+            work.push_back({pieces[k], next});
     }
 }
 
@@ -658,7 +796,7 @@ bool BZoneDetect::TileSeparators(CEDOCObList& separators, CEDOCObList& tiles) co
     for (ListPosition p = tiles.GetHeadPosition(); p;)
         index.Add(AsRect(tiles.GetNextValue(p)));
     while (!separators.IsEmpty())
-        PlaceIndexed(*this, index, tiles, index.Count() > 0 ? 0 : -1, AsRect(separators.RemoveTail()));
+        PlaceIndexed(index, tiles, index.Count() > 0 ? 0 : -1, AsRect(separators.RemoveTail()));
     return true;
 }
 
@@ -671,7 +809,7 @@ bool BZoneDetect::PlaceSeparator(CEDOCObList& tiles, ListPosition start, CEDOCCo
             from = index.Count();
         index.Add(AsRect(tiles.GetNextValue(p)));
     }
-    PlaceIndexed(*this, index, tiles, from, separator);
+    PlaceIndexed(index, tiles, from, separator);
     return true;
 }
 
@@ -681,10 +819,12 @@ bool BZoneDetect::LinkSeparators(CEDOCObList& tiles) const
     // boxes meet can touch, and an index finds those.
     std::vector<CEDOCConstruct*> all;
     std::vector<CEDOCRect> boxes;
+    std::vector<char> plain;
     for (ListPosition p = tiles.GetHeadPosition(); p;) {
         CEDOCConstruct* tile = AsRect(tiles.GetNextValue(p));
         all.push_back(tile);
         boxes.push_back(*tile);
+        plain.push_back(RectIndex::IsPlain(*tile) ? 1 : 0);
     }
     RectIndex index(std::move(boxes));
     std::vector<int> earlier;
@@ -694,12 +834,12 @@ bool BZoneDetect::LinkSeparators(CEDOCObList& tiles) const
             s->ClearNeighbours(list);
         earlier.clear();
         // Long tiles are offered to every tile; plain tiles that touch have boxes that meet.
-        const bool plain = RectIndex::IsPlain(*s);
+        // A tile's box is not changed by the links, so whether it is plain is known once.
         index.ForEachNear(*s, [&](int j) {
             if (static_cast<size_t>(j) >= i)
                 return;
             const CEDOCConstruct& t = *all[static_cast<size_t>(j)];
-            if (plain && RectIndex::IsPlain(t) &&
+            if (plain[i] && plain[static_cast<size_t>(j)] &&
                 !(t.left <= s->right && t.right >= s->left && t.bottom <= s->top && t.top >= s->bottom))
                 return;
             earlier.push_back(j);

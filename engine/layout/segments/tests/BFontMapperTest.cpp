@@ -154,6 +154,53 @@ TEST(BFontMapper, GapTests)
     EXPECT_FALSE(mapper.IsWithinWordGap(nullptr));
 }
 
+TEST(BFontMapper, AGapsWordGapIsThatOfTheAreaMostOfItsNeighboursBelongTo)
+{
+    // Two areas: words 3 points apart in 10-point type, 8 points apart in 12-point type. A gap
+    // 5 points wide with neighbours on its left only is a word gap for the wide-spaced area
+    // alone; of areas with as many neighbours, the first met in the list decides, with a few
+    // neighbours or many.
+    ModelFactory factory;
+    CEDOCFont* font = factory.Font(0.5f);
+    CEDOCPhrase* a1 = factory.Phrase(u"alpha", 10, 100, 10, font);
+    CEDOCPhrase* a2 = factory.Phrase(u"beta", a1->right + 3, 100, 10, font);
+    CEDOCPhrase* b1 = factory.Phrase(u"gamma", 10, 50, 12, font);
+    CEDOCPhrase* b2 = factory.Phrase(u"delta", b1->right + 8, 50, 12, font);
+    LinkSideBySide(*a1, *a2);
+    LinkSideBySide(*b1, *b2);
+    CEDOCObList phrases(10);
+    for (CEDOCPhrase* p : {a1, a2, b1, b2})
+        phrases.AddTail(p);
+    BFontMapper mapper(phrases);
+    ASSERT_EQ(mapper.GetAreaCount(), 2);
+    ASSERT_NE(a1->mark, b1->mark);
+
+    struct Case {
+        const char* name;
+        std::vector<std::pair<CEDOCPhrase*, int>> lefts; // phrase, times in a row
+        bool wordGap;
+    };
+    const Case cases[] = {
+        {"one narrow-spaced neighbour", {{a1, 1}}, false},
+        {"one wide-spaced neighbour", {{b1, 1}}, true},
+        {"one of each, narrow first", {{a1, 1}, {b1, 1}}, false},
+        {"one of each, wide first", {{b1, 1}, {a1, 1}}, true},
+        {"more wide-spaced ones, after a narrow one", {{a1, 1}, {b1, 1}, {b2, 1}}, true},
+        {"more narrow-spaced ones, after a wide one", {{b1, 1}, {a1, 1}, {a2, 1}}, false},
+        {"many of each, wide first", {{b1, 9}, {a1, 9}}, true},
+        {"many of each, narrow first", {{a1, 9}, {b2, 9}}, false},
+        {"many, more wide-spaced ones after the narrow ones", {{a1, 8}, {b1, 5}, {a2, 1}, {b2, 5}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEDOCConstruct gap(CEDOCRect(200, 110, 205, 100), 0);
+        for (const auto& [phrase, times] : c.lefts)
+            for (int i = 0; i < times; ++i)
+                gap.AddNeighbour(4, phrase);
+        EXPECT_EQ(mapper.IsWithinWordGap(&gap), c.wordGap);
+    }
+}
+
 TEST(BFontMapper, MergesStackedTextRectsWithinTheLineGap)
 {
     // Two lines of one font, each its own text rect; the font's line gap is 5 points. A tiny

@@ -314,6 +314,67 @@ TEST(BZoneDetect, AMixedGapIsSplitByTheAcceptedGapsItMeets)
     }
 }
 
+TEST(BZoneDetect, ALongGapIsCutByTheKeptGapsThatReachTheRegionsEdge)
+{
+    // With no text every gap is kept; gaps reaching the region's edge cut the long gaps taken
+    // after them, oldest first, and only where they cross. The gap under test, with neighbours
+    // on both long sides, is taken last; the others are taken from the end of the list.
+    struct Case {
+        const char* name;
+        CEDOCRect gap;
+        bool tall;
+        std::vector<CEDOCRect> kept;
+        int fillers; // wide gaps above the tall gap, reaching the left edge, crossing nothing
+        const char* pieces;
+    };
+    const CEDOCRect tall(400, 900, 420, 100);
+    const CEDOCRect wide(100, 520, 900, 480);
+    const Case cases[] = {
+        {"crossed once", tall, true, {{0, 510, 900, 490}}, 0, "[400 900 420 490][400 510 420 100]"},
+        {"crossed twice", tall, true, {{0, 310, 900, 290}, {0, 710, 900, 690}}, 0,
+         "[400 900 420 690][400 710 420 290][400 310 420 100]"},
+        {"passing above it", tall, true, {{0, 960, 900, 940}}, 0, "[400 900 420 100]"},
+        {"reaching halfway across it", tall, true, {{0, 510, 410, 490}}, 0, "[400 900 420 490][400 510 420 100]"},
+        {"ending short of it", tall, true, {{0, 510, 395, 490}}, 0, "[400 900 420 100]"},
+        {"turned round, from above it to inside it", tall, true, {{0, 500, 900, 950}}, 0, "[400 500 420 100]"},
+        {"crossed among many that pass above it", tall, true, {{0, 510, 900, 490}}, 150,
+         "[400 900 420 490][400 510 420 100]"},
+        {"a wide gap crossed by a tall one from the top", wide, false, {{500, 1000, 520, 400}}, 0,
+         "[500 520 900 480][100 520 520 480]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CEDOCRect region(0, 1000, 1000, 0);
+        // Neighbours on the two long sides, spanning the whole gap.
+        CEDOCConstruct sideA(c.tall ? CEDOCRect(300, 900, 400, 100) : CEDOCRect(100, 600, 900, 520), 0);
+        CEDOCConstruct sideB(c.tall ? CEDOCRect(420, 900, 520, 100) : CEDOCRect(100, 480, 900, 400), 0);
+        CEDOCObList white(10);
+        auto* gap = new CEDOCConstruct(c.gap, 0);
+        gap->AddNeighbour(c.tall ? 4 : 0, &sideA);
+        gap->AddNeighbour(c.tall ? 1 : 3, &sideB);
+        white.AddTail(gap);
+        for (int i = c.fillers - 1; i >= 0; --i) {
+            const float y = 905 + 0.5f * static_cast<float>(i);
+            white.AddTail(new CEDOCConstruct(CEDOCRect(0, y + 0.25f, 900, y), 0));
+        }
+        for (auto it = c.kept.rbegin(); it != c.kept.rend(); ++it)
+            white.AddTail(new CEDOCConstruct(*it, 0));
+        const CEDOCObList noPhrases(10), regions(10);
+        BFontMapper mapper(noPhrases);
+        CEDOCPage page;
+        BZoneDetect zones;
+        zones.FilterGaps(white, regions, region, mapper, page);
+        std::ostringstream pieces;
+        for (ListPosition p = white.GetHeadPosition(); p;) {
+            const auto* kept = static_cast<const CEDOCConstruct*>(white.GetNextValue(p));
+            if (kept->left == c.gap.left || kept->right == c.gap.right)
+                pieces << "[" << kept->left << " " << kept->top << " " << kept->right << " " << kept->bottom << "]";
+        }
+        EXPECT_EQ(pieces.str(), c.pieces);
+        DeleteAll(white);
+    }
+}
+
 TEST(BZoneDetect, OverlappingBlackRectsMakeOneTextRect)
 {
     BZoneDetect zones;
@@ -519,12 +580,18 @@ TEST(BZoneDetect, CaptionOverABlockIsATextBox)
         const char* name;
         bool framed;
         bool mixedSizes;
+        // A phrase of the block on the caption's baseline ending here, of this size (0: none).
+        float lineRight;
+        float lineSize;
         bool expected;
     };
     const Case cases[] = {
-        {"caption over a block of two sizes", false, true, true},
-        {"the same caption in a drawn frame", true, true, false},
-        {"a block of one size", false, false, false},
+        {"caption over a block of two sizes", false, true, 0, 0, true},
+        {"the same caption in a drawn frame", true, true, 0, 0, false},
+        {"a block of one size", false, false, 0, 0, false},
+        {"a phrase of the block close before it on its line", false, true, 115, 8, false},
+        {"a phrase of the block far before it on its line", false, true, 40, 8.5f, true},
+        {"a phrase of another size close before it on its line", false, true, 115, 12, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -535,6 +602,8 @@ TEST(BZoneDetect, CaptionOverABlockIsATextBox)
         block->backdrops.AddTail(new CEDOCConstruct(CEDOCRect(0, 50, 200, 0), 0));
         block->AddPhrase(factory.PhraseIn(u"Heading", CEDOCRect(0, 92, 60, 80), 12));
         block->AddPhrase(factory.PhraseIn(u"body", CEDOCRect(0, 40, 60, 30), c.mixedSizes ? 10 : 12));
+        if (c.lineRight > 0)
+            block->AddPhrase(factory.PhraseIn(u"aside", CEDOCRect(c.lineRight - 20, 83, c.lineRight, 75), c.lineSize));
         block->ComputeStatistics();
         auto* caption = new BTextSegment(record, 120, 190, 90, 70);
         caption->backdrops.AddTail(new CEDOCConstruct(*caption, 0));

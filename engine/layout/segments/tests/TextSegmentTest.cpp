@@ -110,6 +110,48 @@ TEST(TextSegment, StatisticsAndAlignment)
     EXPECT_EQ(mixed->angle, 0);
 }
 
+TEST(TextSegment, TextAngleIsTheAngleAllItsPhrasesShare)
+{
+    // Each line's words take the angles given, in order; a rule drawn in the first line goes
+    // before its words.
+    struct Case {
+        const char* name;
+        std::vector<std::vector<float>> lines;
+        bool ruleFirst;
+        float expected;
+    };
+    const Case cases[] = {
+        {"all level", {{0, 0}, {0}}, false, 0},
+        {"all turned, over two lines", {{90, 90}, {90}}, false, 90},
+        {"turned, after a rule", {{90, 90}}, true, 90},
+        {"one turned the other way on the second line", {{90, 90}, {90, 270}}, false, 0},
+        {"one level among turned ones", {{90, 0, 90}}, false, 0},
+        {"no lines", {}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory factory;
+        PageAnalysisRecord record;
+        TextBlockBuilder block(factory);
+        std::vector<BHybridLine*> made;
+        for (const std::vector<float>& angles : c.lines) {
+            std::u16string text;
+            for (size_t i = 0; i < angles.size(); ++i)
+                text += i ? u" word" : u"word";
+            made.push_back(block.Line(text, 72));
+        }
+        for (size_t l = 0; l < made.size(); ++l) {
+            size_t i = 0;
+            for (ListPosition p = made[l]->objects.GetHeadPosition(); p; ++i)
+                static_cast<CEDOCPhrase*>(made[l]->objects.GetNextValue(p))->angle = c.lines[l][i];
+        }
+        if (c.ruleFirst)
+            made[0]->objects.AddHead(factory.Rule(72, 700, 200, 700));
+        std::unique_ptr<BTextSegment> segment(SegmentOf(record, block));
+        EXPECT_EQ(segment->GetTextAngle(), c.expected);
+    }
+}
+
 TEST(TextSegment, SplitAtEdgeMovesObjectsOnce)
 {
     ModelFactory factory;
