@@ -1135,6 +1135,11 @@ void BWSZones::GroupInlineGraphics(CEDOCObList& lines)
 {
     for (ListPosition p = lines.GetHeadPosition(); p;) {
         auto* line = static_cast<BHybridLine*>(lines.GetNextValue(p));
+        bool anyGraphic = false;
+        for (ListPosition q = line->objects.GetHeadPosition(); q && !anyGraphic;)
+            anyGraphic = IsGraphic(line->objects.GetNextValue(q));
+        if (!anyGraphic)
+            continue;
         std::vector<CEDOCObject*> objects;
         while (!line->objects.IsEmpty())
             objects.push_back(line->objects.RemoveHead());

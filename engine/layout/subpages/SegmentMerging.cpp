@@ -43,7 +43,7 @@ bool OtherStructureOverlaps(const BSubpage& subpage, const CEDOCRect& rect, cons
 {
     for (ListPosition p = subpage.structSegments.GetHeadPosition(); p;) {
         const BSegment* s = Seg(subpage.structSegments.GetNextValue(p));
-        if (s != one && s != two && s->GetKind() != kSegmentTable && Overlaps(rect, *s))
+        if (s != one && s != two && Overlaps(rect, *s) && s->GetKind() != kSegmentTable)
             return true;
     }
     return false;
@@ -317,13 +317,14 @@ bool BWSZones::TryMergeStructSegments(BStructSegment* giver, BStructSegment* rec
     united.UnionWith(*receiver);
     bool merge = Overlaps(*giver, *receiver) || ProjectionsOverlap(*giver, *receiver, true, -1.0f);
     if (!merge) {
-        if (giver->GetKind() == kSegmentList || receiver->GetKind() == kSegmentList)
-            return false;
-        if (OtherStructureOverlaps(subpage, united, giver, receiver))
-            return false;
+        // Every test here refuses alone; the costly kinds go last.
         if (giver->graphicRegion != receiver->graphicRegion || giver->framedTable || receiver->framedTable)
             return false;
         if (!ProjectionsOverlap(*giver, *receiver, false, 0.5f))
+            return false;
+        if (giver->GetKind() == kSegmentList || receiver->GetKind() == kSegmentList)
+            return false;
+        if (OtherStructureOverlaps(subpage, united, giver, receiver))
             return false;
         const CEDOCRect band = GapBand(*giver, *receiver);
         const float height = GapHeight(*giver, *receiver);
@@ -367,10 +368,11 @@ bool BWSZones::TryAbsorbTextIntoStructure(BTextSegment* text, BStructSegment* st
         CEDOCRect united = *text;
         united.UnionWith(*structure);
         // A chart's bounds are its drawing's: text beyond them (its caption) is not one of its labels.
-        if (structure->GetKind() == kSegmentList || OtherStructureOverlaps(subpage, united, structure, nullptr) ||
-            structure->framedTable || structure->graphicRegion || !ProjectionsOverlap(*text, *structure, false, 0.5f))
+        if (structure->framedTable || structure->graphicRegion || !ProjectionsOverlap(*text, *structure, false, 0.5f))
             return false;
         if (SpanX(*text) > 0.75f * SpanX(*structure) || SpanY(*structure) < 1.5f * SpanY(*text))
+            return false;
+        if (structure->GetKind() == kSegmentList || OtherStructureOverlaps(subpage, united, structure, nullptr))
             return false;
         CEDOCRect far;
         if (structure->top < text->top)

@@ -289,7 +289,7 @@ BSegment* BWSZones::TryMergeTextSegments(BTextSegment* segment, BTextSegment* ot
     if (!SharesArea(*segment, *other)) {
         for (ListPosition p = node.structSegments.GetHeadPosition(); p;) {
             const BSegment* s = SegmentOf(node.structSegments.GetNextValue(p));
-            if (s->GetKind() != kSegmentTable && SharesArea(*s, u))
+            if (SharesArea(*s, u) && s->GetKind() != kSegmentTable)
                 return nullptr;
         }
         if (!ProjectionsOverlap(*segment, *other, true, 0.2f))
