@@ -415,6 +415,9 @@ bool BWSZones::TryAbsorbTextIntoStructure(BTextSegment* text, BStructSegment* st
 bool BWSZones::JoinTextSegments(BSubpage& subpage, bool deleteJoined, CEDOCPage& page) const
 {
     CEDOCObList& ordered = subpage.orderedSegments;
+    // A segment left unjoined keeps its dominant phrase for the test with the one after it.
+    const BSegment* known = nullptr;
+    const CEDOCPhrase* knownDominant = nullptr;
     ListPosition p = ordered.GetHeadPosition();
     while (p) {
         auto* a = Seg(ordered.GetAt(p));
@@ -428,8 +431,10 @@ bool BWSZones::JoinTextSegments(BSubpage& subpage, bool deleteJoined, CEDOCPage&
         bool join = ta && tb && a->GetKind() == kSegmentText && b->GetKind() == kSegmentText &&
                     !IsSeparatorBetween(page, *a, *b);
         if (join) {
-            const CEDOCPhrase* da = DominantOf(*a);
+            const CEDOCPhrase* da = a == known ? knownDominant : DominantOf(*a);
             const CEDOCPhrase* db = DominantOf(*b);
+            known = b;
+            knownDominant = db;
             const float gap = a->bottom - b->top;
             if ((da && db && da->angle != db->angle) || (da && SpanY(*da) <= gap) || (db && SpanY(*db) <= gap))
                 join = false;
@@ -445,6 +450,7 @@ bool BWSZones::JoinTextSegments(BSubpage& subpage, bool deleteJoined, CEDOCPage&
             p = next;
             continue;
         }
+        known = nullptr;
         ta->MergeFrom(*tb, page);
         ordered.RemoveAt(next);
         CEDOCRect rect = subpage;
