@@ -337,9 +337,9 @@ bool BWSZones::TryMergeStructSegments(BStructSegment* giver, BStructSegment* rec
                 const CEDOCObject* o = between.GetNextValue(p);
                 const BSegment* w = Seg(o);
                 const float width = SpanX(*w);
-                allPass = w->GetKind() == kSegmentText && band.left <= w->left + 0.1f * width &&
-                          band.right >= w->right - 0.1f * width && w->top <= band.top && w->bottom >= band.bottom &&
-                          width <= SpanX(band);
+                allPass = band.left <= w->left + 0.1f * width && band.right >= w->right - 0.1f * width &&
+                          w->top <= band.top && w->bottom >= band.bottom && width <= SpanX(band) &&
+                          w->GetKind() == kSegmentText;
                 const BTextSegment* t = AsText(o);
                 if (allPass && t && t->paragraphArea > 0)
                     allPass = width <= 0.85f * SpanX(band) && !(t->lineCount == 1 && t->GetObjectCount() >= 7);
@@ -402,8 +402,8 @@ bool BWSZones::TryAbsorbTextIntoStructure(BTextSegment* text, BStructSegment* st
         CollectOverlappingSegments(GapBand(*text, *structure), blockers, &between);
         for (ListPosition p = between.GetHeadPosition(); p;) {
             const BSegment* w = Seg(between.GetNextValue(p));
-            if (w->GetKind() != kSegmentText || !ProjectionsOverlap(*w, *structure, false, 0.5f) ||
-                SpanX(*w) > 0.85f * SpanX(*structure) || SpanY(*w) > 0.5f * SpanY(*structure))
+            if (!ProjectionsOverlap(*w, *structure, false, 0.5f) || SpanX(*w) > 0.85f * SpanX(*structure) ||
+                SpanY(*w) > 0.5f * SpanY(*structure) || w->GetKind() != kSegmentText)
                 return false;
         }
     }

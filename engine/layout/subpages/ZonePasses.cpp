@@ -415,7 +415,7 @@ bool BWSZones::ExtendTables(CEDOCObList& structSegments, CEDOCObList& textSegmen
                 if (s == t)
                     continue;
                 const auto* structured = dynamic_cast<const BStructSegment*>(s);
-                if (structured && structured->GetKind() == kSegmentGraphic && structured->graphicRegion) {
+                if (structured && structured->graphicRegion && structured->GetKind() == kSegmentGraphic) {
                     cancelled = true;
                     continue;
                 }
