@@ -413,9 +413,10 @@ void BWSZones::FinishLeafSegmentsInto(CEDOCObList& output, BSubpage& node, CEDOC
 
 void BWSZones::InheritAlignment(BTextSegment& segment, const CEDOCObList& finished, const CEDOCRect& content) const
 {
-    if (segment.GetTextAngle() != 0)
-        return;
     const int lines = segment.lines.GetCount();
+    // A longer paragraph not flagged as justified has nothing to give or take.
+    if ((lines > 2 && !(segment.alignFlags & 8)) || lines < 1 || segment.GetTextAngle() != 0)
+        return;
     auto oneLineText = [](const BSegment* s) {
         const auto* text = dynamic_cast<const BTextSegment*>(s);
         return text && (text->GetKind() == 1 || text->GetKind() == 7) && text->lines.GetCount() == 1;
@@ -1135,6 +1136,11 @@ void BWSZones::GroupInlineGraphics(CEDOCObList& lines)
 {
     for (ListPosition p = lines.GetHeadPosition(); p;) {
         auto* line = static_cast<BHybridLine*>(lines.GetNextValue(p));
+        bool anyGraphic = false;
+        for (ListPosition q = line->objects.GetHeadPosition(); q && !anyGraphic;)
+            anyGraphic = IsGraphic(line->objects.GetNextValue(q));
+        if (!anyGraphic)
+            continue;
         std::vector<CEDOCObject*> objects;
         while (!line->objects.IsEmpty())
             objects.push_back(line->objects.RemoveHead());

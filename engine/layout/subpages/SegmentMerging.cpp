@@ -43,7 +43,7 @@ bool OtherStructureOverlaps(const BSubpage& subpage, const CEDOCRect& rect, cons
 {
     for (ListPosition p = subpage.structSegments.GetHeadPosition(); p;) {
         const BSegment* s = Seg(subpage.structSegments.GetNextValue(p));
-        if (s != one && s != two && s->GetKind() != kSegmentTable && Overlaps(rect, *s))
+        if (s != one && s != two && Overlaps(rect, *s) && s->GetKind() != kSegmentTable)
             return true;
     }
     return false;
@@ -317,13 +317,14 @@ bool BWSZones::TryMergeStructSegments(BStructSegment* giver, BStructSegment* rec
     united.UnionWith(*receiver);
     bool merge = Overlaps(*giver, *receiver) || ProjectionsOverlap(*giver, *receiver, true, -1.0f);
     if (!merge) {
-        if (giver->GetKind() == kSegmentList || receiver->GetKind() == kSegmentList)
-            return false;
-        if (OtherStructureOverlaps(subpage, united, giver, receiver))
-            return false;
+        // Every test here refuses alone; the costly kinds go last.
         if (giver->graphicRegion != receiver->graphicRegion || giver->framedTable || receiver->framedTable)
             return false;
         if (!ProjectionsOverlap(*giver, *receiver, false, 0.5f))
+            return false;
+        if (giver->GetKind() == kSegmentList || receiver->GetKind() == kSegmentList)
+            return false;
+        if (OtherStructureOverlaps(subpage, united, giver, receiver))
             return false;
         const CEDOCRect band = GapBand(*giver, *receiver);
         const float height = GapHeight(*giver, *receiver);
@@ -336,9 +337,9 @@ bool BWSZones::TryMergeStructSegments(BStructSegment* giver, BStructSegment* rec
                 const CEDOCObject* o = between.GetNextValue(p);
                 const BSegment* w = Seg(o);
                 const float width = SpanX(*w);
-                allPass = w->GetKind() == kSegmentText && band.left <= w->left + 0.1f * width &&
-                          band.right >= w->right - 0.1f * width && w->top <= band.top && w->bottom >= band.bottom &&
-                          width <= SpanX(band);
+                allPass = band.left <= w->left + 0.1f * width && band.right >= w->right - 0.1f * width &&
+                          w->top <= band.top && w->bottom >= band.bottom && width <= SpanX(band) &&
+                          w->GetKind() == kSegmentText;
                 const BTextSegment* t = AsText(o);
                 if (allPass && t && t->paragraphArea > 0)
                     allPass = width <= 0.85f * SpanX(band) && !(t->lineCount == 1 && t->GetObjectCount() >= 7);
@@ -367,10 +368,11 @@ bool BWSZones::TryAbsorbTextIntoStructure(BTextSegment* text, BStructSegment* st
         CEDOCRect united = *text;
         united.UnionWith(*structure);
         // A chart's bounds are its drawing's: text beyond them (its caption) is not one of its labels.
-        if (structure->GetKind() == kSegmentList || OtherStructureOverlaps(subpage, united, structure, nullptr) ||
-            structure->framedTable || structure->graphicRegion || !ProjectionsOverlap(*text, *structure, false, 0.5f))
+        if (structure->framedTable || structure->graphicRegion || !ProjectionsOverlap(*text, *structure, false, 0.5f))
             return false;
         if (SpanX(*text) > 0.75f * SpanX(*structure) || SpanY(*structure) < 1.5f * SpanY(*text))
+            return false;
+        if (structure->GetKind() == kSegmentList || OtherStructureOverlaps(subpage, united, structure, nullptr))
             return false;
         CEDOCRect far;
         if (structure->top < text->top)
@@ -400,8 +402,8 @@ bool BWSZones::TryAbsorbTextIntoStructure(BTextSegment* text, BStructSegment* st
         CollectOverlappingSegments(GapBand(*text, *structure), blockers, &between);
         for (ListPosition p = between.GetHeadPosition(); p;) {
             const BSegment* w = Seg(between.GetNextValue(p));
-            if (w->GetKind() != kSegmentText || !ProjectionsOverlap(*w, *structure, false, 0.5f) ||
-                SpanX(*w) > 0.85f * SpanX(*structure) || SpanY(*w) > 0.5f * SpanY(*structure))
+            if (!ProjectionsOverlap(*w, *structure, false, 0.5f) || SpanX(*w) > 0.85f * SpanX(*structure) ||
+                SpanY(*w) > 0.5f * SpanY(*structure) || w->GetKind() != kSegmentText)
                 return false;
         }
     }
@@ -413,6 +415,9 @@ bool BWSZones::TryAbsorbTextIntoStructure(BTextSegment* text, BStructSegment* st
 bool BWSZones::JoinTextSegments(BSubpage& subpage, bool deleteJoined, CEDOCPage& page) const
 {
     CEDOCObList& ordered = subpage.orderedSegments;
+    // A segment left unjoined keeps its dominant phrase for the test with the one after it.
+    const BSegment* known = nullptr;
+    const CEDOCPhrase* knownDominant = nullptr;
     ListPosition p = ordered.GetHeadPosition();
     while (p) {
         auto* a = Seg(ordered.GetAt(p));
@@ -426,8 +431,10 @@ bool BWSZones::JoinTextSegments(BSubpage& subpage, bool deleteJoined, CEDOCPage&
         bool join = ta && tb && a->GetKind() == kSegmentText && b->GetKind() == kSegmentText &&
                     !IsSeparatorBetween(page, *a, *b);
         if (join) {
-            const CEDOCPhrase* da = DominantOf(*a);
+            const CEDOCPhrase* da = a == known ? knownDominant : DominantOf(*a);
             const CEDOCPhrase* db = DominantOf(*b);
+            known = b;
+            knownDominant = db;
             const float gap = a->bottom - b->top;
             if ((da && db && da->angle != db->angle) || (da && SpanY(*da) <= gap) || (db && SpanY(*db) <= gap))
                 join = false;
@@ -443,6 +450,7 @@ bool BWSZones::JoinTextSegments(BSubpage& subpage, bool deleteJoined, CEDOCPage&
             p = next;
             continue;
         }
+        known = nullptr;
         ta->MergeFrom(*tb, page);
         ordered.RemoveAt(next);
         CEDOCRect rect = subpage;

@@ -83,6 +83,10 @@ bool BWSZones::IsNotPlainParagraph(const BTextSegment& segment, const CEDOCObLis
 {
     if (HasAlignedFormFields(segment))
         return true;
+    if (rects)
+        for (ListPosition p = rects->GetHeadPosition(); p;)
+            if (At(*rects, p)->OverlapsMoreThan(segment, 0))
+                return true;
     const bool pageFlag = page.scanned != 0;
     const float width = RightmostLineEnd(segment.lines) - LeftmostLineStart(segment.lines);
     const int count = segment.lines.GetCount();
@@ -123,11 +127,10 @@ bool BWSZones::IsNotPlainParagraph(const BTextSegment& segment, const CEDOCObLis
             }
             previousField = field;
         }
+        // Any of these already decides the answer; the lines below cannot undo it.
+        if (bad > 1 || pairedFields || stops || turned)
+            return true;
     }
-    if (rects)
-        for (ListPosition p = rects->GetHeadPosition(); p;)
-            if (At(*rects, p)->OverlapsMoreThan(segment, 0))
-                return true;
     const bool plain = bad <= 1 && (lastBad < 0 || (lastBad != 0 && lastBad != count - 1)) && !pairedFields &&
                        !stops && !turned && (!fieldInLine || phrases >= fields);
     return !plain;

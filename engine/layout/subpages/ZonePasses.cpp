@@ -50,6 +50,14 @@ void Concat(CEDOCObList& out, std::initializer_list<const CEDOCObList*> lists)
         out.AddTailList(*list);
 }
 
+bool OnlyPhrases(const CEDOCObList& objects)
+{
+    for (ListPosition p = objects.GetHeadPosition(); p;)
+        if (!AsPhrase(objects.GetNextValue(p)))
+            return false;
+    return true;
+}
+
 BStructSegment* AsTable(CEDOCObject* object)
 {
     auto* segment = dynamic_cast<BStructSegment*>(SegmentOf(object));
@@ -114,6 +122,12 @@ void BWSZones::MergeSideBySideSegments(BSubpage& node, CEDOCPage& page) const
                 p->CollectObjectsByType(&texts, &paths, &images, &texts);
                 for (ListPosition q = companions.GetHeadPosition(); q;)
                     SegmentOf(companions.GetNextValue(q))->CollectObjectsByType(&texts, &paths, &images, &texts);
+                // Lines of phrases alone, with no graphic to place among them, never join.
+                if (!pageFlag && paths.IsEmpty() && images.IsEmpty() && page.paths.IsEmpty() &&
+                    page.images.IsEmpty() && OnlyPhrases(texts)) {
+                    setAside(p);
+                    continue;
+                }
                 CEDOCRect limit = node;
                 for (const CEDOCObList* list : {&node.textSegments, &work, &candidates, &node.structSegments})
                     ClampRectToNeighbours(u, limit, *list);
@@ -122,12 +136,15 @@ void BWSZones::MergeSideBySideSegments(BSubpage& node, CEDOCPage& page) const
                 paths.AddTailList(page.paths);
                 images.AddTailList(page.images);
                 InsertGraphicsIntoLines(lines, &paths, &images, limit);
-                bool graphic = pageFlag, even = true;
-                for (ListPosition q = lines.GetHeadPosition(); q;) {
+                bool graphic = pageFlag;
+                for (ListPosition q = lines.GetHeadPosition(); q && !graphic;) {
                     const auto* line = static_cast<const BHybridLine*>(lines.GetNextValue(q));
-                    for (ListPosition m = line->objects.GetHeadPosition(); m;)
-                        if (!AsPhrase(line->objects.GetNextValue(m)))
-                            graphic = true;
+                    for (ListPosition m = line->objects.GetHeadPosition(); m && !graphic;)
+                        graphic = !AsPhrase(line->objects.GetNextValue(m));
+                }
+                bool even = graphic;
+                for (ListPosition q = lines.GetHeadPosition(); q && even;) {
+                    const auto* line = static_cast<const BHybridLine*>(lines.GetNextValue(q));
                     float measure = 0;
                     if (q)
                         measure = LeadingRunWidth(static_cast<const BHybridLine*>(lines.GetAtValue(q))->objects);
@@ -289,7 +306,7 @@ BSegment* BWSZones::TryMergeTextSegments(BTextSegment* segment, BTextSegment* ot
     if (!SharesArea(*segment, *other)) {
         for (ListPosition p = node.structSegments.GetHeadPosition(); p;) {
             const BSegment* s = SegmentOf(node.structSegments.GetNextValue(p));
-            if (s->GetKind() != kSegmentTable && SharesArea(*s, u))
+            if (SharesArea(*s, u) && s->GetKind() != kSegmentTable)
                 return nullptr;
         }
         if (!ProjectionsOverlap(*segment, *other, true, 0.2f))
@@ -398,7 +415,7 @@ bool BWSZones::ExtendTables(CEDOCObList& structSegments, CEDOCObList& textSegmen
                 if (s == t)
                     continue;
                 const auto* structured = dynamic_cast<const BStructSegment*>(s);
-                if (structured && structured->GetKind() == kSegmentGraphic && structured->graphicRegion) {
+                if (structured && structured->graphicRegion && structured->GetKind() == kSegmentGraphic) {
                     cancelled = true;
                     continue;
                 }

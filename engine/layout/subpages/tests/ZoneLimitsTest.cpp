@@ -82,9 +82,12 @@ TEST(ZoneLimits, IsNotPlainParagraph)
         bool stops;
         bool overlappingRect;
         bool expected;
+        int alsoGapped = -1;
     };
     const Case cases[] = {
         {"four even lines", -1, false, false, false},
+        {"wide gaps in both middle lines", 1, false, false, true, 2},
+        {"wide gaps in both middle lines and four full stops after them", 1, true, false, true, 2},
         {"a wide gap in a full second line", 1, false, false, false},
         {"a wide gap in the first line", 0, false, false, true},
         {"a wide gap in the last line", 3, false, false, true},
@@ -98,7 +101,7 @@ TEST(ZoneLimits, IsNotPlainParagraph)
         CEDOCPage page;
         std::vector<BHybridLine*> lines;
         for (int i = 0; i < 4; ++i) {
-            std::vector<Word> words = i == c.gappedLine ? GappedLine() : FullLine();
+            std::vector<Word> words = i == c.gappedLine || i == c.alsoGapped ? GappedLine() : FullLine();
             if (c.stops && i == 2)
                 words[3].text = u"x....";
             lines.push_back(WordsLine(factory, words, 700 - 12.0f * i));

@@ -119,16 +119,19 @@ TEST(ZonePasses, SideBySideLabelsAndValues)
         const char* name;
         bool checkBoxes;
         bool merged;
+        bool scanned = false;
     };
     const Case cases[] = {
         {"with check boxes between them", true, true},
         {"plain text on a page without invisible text", false, false},
+        {"plain text on a scanned page", false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ModelFactory factory;
         PageAnalysisRecord record;
         CEDOCPage page;
+        page.scanned = c.scanned;
         TextBlockBuilder labels(factory), values(factory);
         for (const char16_t* label : {u"Name", u"City", u"Town"})
             labels.Line(label, 72);
