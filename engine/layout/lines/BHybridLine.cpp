@@ -199,8 +199,9 @@ void BHybridLine::ComputeDominantExtent()
 
 void BHybridLine::SortAndMeasure()
 {
-    // The dominant extent ranks by weight, then height; the line keeps its own order.
-    DominantOrder order;
+    // The dominant extent ranks by weight, then height; the line keeps its own order. The
+    // order's room is kept from line to line.
+    thread_local DominantOrder order;
     order.Assign(objects);
     order.Measure(top, bottom);
 }

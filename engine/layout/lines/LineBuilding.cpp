@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <memory_resource>
@@ -202,8 +204,15 @@ public:
         measured_ = true;
     }
 
-    // Objects are known by their place in the join's sorted list, `index`.
-    void Reserve(size_t count) { entries_.assign(count, Entry{}); }
+    // Objects are known by their place in the join's sorted list, `index`, below `count`.
+    // What is remembered of an earlier join is never trusted, as the rounds go on counting.
+    void Begin(size_t count)
+    {
+        line_ = nullptr;
+        measured_ = true;
+        if (entries_.size() < count)
+            entries_.resize(count);
+    }
     bool Collides(size_t index, const CEDOCObject* object)
     {
         Entry& entry = entries_[index];
@@ -253,13 +262,13 @@ private:
 
     struct Entry {
         const BHybridLine* line = nullptr;
-        int generation = -1;
+        std::uint64_t generation = 0;
         size_t checked = 0;
         bool collides = false;
     };
     BHybridLine* line_ = nullptr;
     bool measured_ = true;
-    int generation_ = 0;
+    std::uint64_t generation_ = 0;
     std::vector<const CEDOCObject*> members_;
     Span span_;
     DominantOrder order_;
@@ -364,22 +373,58 @@ private:
     int unordered_ = 0; // objects of the window with an edge that is no number
 };
 
+// A key that sorts as the float `value` does, a value that is no number as the highest and
+// the two zeros as one.
+std::uint32_t OrderedBits(float value)
+{
+    if (std::isnan(value))
+        value = std::numeric_limits<float>::infinity();
+    if (value == 0)
+        value = 0;
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+}
+
+// What one join needs besides its lines, kept from one join to the next: most pages are
+// joined many times over, a few objects at a time.
+struct JoinScratch {
+    std::vector<CEDOCObject*> objects;
+    std::vector<std::uint64_t> keys;
+    std::vector<WaitingWindow::Item> pending, work;
+    CollisionMemo memo;
+    WaitingWindow window;
+};
+
 void JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText)
 {
     using Item = WaitingWindow::Item;
-    std::vector<Item> pending;
-    {
-        const std::vector<CEDOCObject*> sorted = SortedBySide(phrases, 2);
-        pending.reserve(sorted.size());
-        for (CEDOCObject* object : sorted) {
-            const CEDOCConstruct* c = AsConstruct(object);
-            pending.push_back({object, pending.size(), c->top, c->left, c->right});
-        }
+    thread_local JoinScratch scratch;
+    std::vector<CEDOCObject*>& objects = scratch.objects;
+    std::vector<std::uint64_t>& keys = scratch.keys;
+    std::vector<Item>& pending = scratch.pending;
+    std::vector<Item>& work = scratch.work;
+    CollisionMemo& memo = scratch.memo;
+    WaitingWindow& window = scratch.window;
+    // By top, low to high, and equal tops in list order: the key holds the list place below
+    // the top, so that no two keys are equal.
+    objects.clear();
+    keys.clear();
+    for (ListPosition p = phrases.GetHeadPosition(); p;) {
+        CEDOCObject* object = phrases.GetNextValue(p);
+        keys.push_back(std::uint64_t{OrderedBits(AsConstruct(object)->top)} << 32 | objects.size());
+        objects.push_back(object);
     }
-    CollisionMemo memo;
-    memo.Reserve(pending.size());
-    WaitingWindow window;
-    std::vector<Item> work;
+    if (!std::is_sorted(keys.begin(), keys.end()))
+        std::sort(keys.begin(), keys.end());
+    pending.clear();
+    work.clear();
+    for (const std::uint64_t key : keys) {
+        CEDOCObject* object = objects[static_cast<std::uint32_t>(key)];
+        const CEDOCConstruct* c = AsConstruct(object);
+        pending.push_back({object, pending.size(), c->top, c->left, c->right});
+    }
+    memo.Begin(pending.size());
     while (!pending.empty()) {
         work.swap(pending);
         pending.clear();

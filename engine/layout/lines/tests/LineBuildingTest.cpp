@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,37 @@ TEST(JoinPhrasesIntoLines, APhraseWaitingAtTheSameHeightThatClashesOpensTheNextL
         for (float left : c.row) {
             phrases.AddTail(f.PhraseIn(name, CEDOCRect(left, 107, std::isnan(left) ? 20 : left + 20, 97)));
             ++name[0];
+        }
+        BHybridLineList lines(true);
+        JoinPhrasesIntoLines(phrases, lines, false, false);
+        EXPECT_EQ(PrintLines(lines), c.lines);
+    }
+}
+
+TEST(JoinPhrasesIntoLines, PhrasesAreTakenFromTheHighestTopAndEqualTopsFromTheListEnd)
+{
+    // Three phrases side by side, 10 high, their tops as given; a line lists its phrases in
+    // the order they joined. The two zeros are one top, and a top that is no number is the
+    // highest of all.
+    struct Case {
+        float tops[3];
+        const char* lines;
+    };
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {{0, 0, 0}, "[c][b][a]"},     {{0, -0.0f, 0}, "[c][b][a]"}, {{-0.0f, 0, -0.0f}, "[c][b][a]"},
+        {{0, 1, 0}, "[b][c][a]"},     {{-1, 0, -2}, "[b][a][c]"},   {{nan, 0, 0}, "[a][c][b]"},
+        {{0, nan, inf}, "[c][b][a]"}, {{inf, nan, 0}, "[b][a][c]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tops[0] << " " << c.tops[1] << " " << c.tops[2]);
+        ModelFactory f;
+        CEDOCObList phrases(10);
+        for (int i = 0; i < 3; ++i) {
+            const float left = 30.0f * static_cast<float>(i);
+            phrases.AddTail(f.PhraseIn(std::u16string(1, static_cast<char16_t>(u'a' + i)),
+                                       CEDOCRect(left, c.tops[i], left + 20, -10)));
         }
         BHybridLineList lines(true);
         JoinPhrasesIntoLines(phrases, lines, false, false);
