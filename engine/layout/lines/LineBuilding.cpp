@@ -608,6 +608,16 @@ bool JoinPhrasesIntoLines(const CEDOCObList& phrases, BHybridLineList& lines, bo
         JoinUpright(phrases, lines);
         return true;
     }
+    // Most lists hold level text alone: nothing to join apart, level or turn first.
+    bool allLevel = true;
+    for (ListPosition p = phrases.GetHeadPosition(); p && allLevel;) {
+        const CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(p));
+        allLevel = !phrase || phrase->angle == 0;
+    }
+    if (allLevel) {
+        JoinDownward(phrases, lines, rotatedText);
+        return true;
+    }
     // Phrases set at a steep slant are joined apart from the rest, one slant at a time, in the
     // frame where they run level: their boxes overlap along the diagonal and would otherwise
     // each open a line of their own.
@@ -676,6 +686,17 @@ static bool JoinLevelPhrases(const CEDOCObList& phrases, BHybridLineList& lines,
         object->CEDOCRect::operator=(rect);
     return true;
 }
+
+namespace {
+
+// Whether SortObjects sorts the line from its end (see there).
+bool SortsInReverse(const BHybridLine& line, bool rotatedText)
+{
+    const int degrees = static_cast<int>(line.angle);
+    return rotatedText && degrees % 180 == 90 && degrees % 360 == 90;
+}
+
+} // namespace
 
 void SortLinesObjects(BHybridLineList& lines, bool rotatedText)
 {
@@ -1091,9 +1112,18 @@ int BuildHybridLines(const CEDOCObList& phrases, BHybridLineList& lines, bool up
         if (leaderCount)
             *leaderCount += count;
     }
-    if (mergeUnderscores)
+    if (mergeUnderscores) {
         MergeUnderscoreLines(work);
-    SortLinesObjects(work, rotatedText);
+        SortLinesObjects(work, rotatedText);
+    } else {
+        // The lines are in order since the first sort, which a second one keeps, except where it
+        // runs in reverse: there objects of one place swap at each sort.
+        for (ListPosition p = work.GetHeadPosition(); p;) {
+            BHybridLine* line = static_cast<BHybridLine*>(work.GetNextValue(p));
+            if (SortsInReverse(*line, rotatedText))
+                line->SortObjects(rotatedText);
+        }
+    }
     MergeLines(work, lines, rotatedText, uprightMode, !uprightMode);
     for (ListPosition p = lines.GetHeadPosition(); p;) {
         BHybridLine* line = static_cast<BHybridLine*>(lines.GetNextValue(p));

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -349,6 +350,37 @@ TEST(ExtractLeadersFromLines, TheFirstUnitWithARunIsTaken)
         ExtractLeadersFromLines(lines, count);
         EXPECT_EQ(count, c.moved);
         EXPECT_EQ(PrintLeaders(*line), c.leaders);
+    }
+}
+
+TEST(BuildHybridLines, TurnedObjectsInOnePlaceKeepTheirOrder)
+{
+    // Two phrases in one place (text drawn twice) and one beyond, all turned: the line runs
+    // up the page at 90 degrees and down it at 270. The join takes the later of the two first;
+    // each sort of a line running up turns the two round, and the line is sorted twice.
+    struct Case {
+        float angle;
+        bool leaders;
+        const char* lines;
+    };
+    const Case cases[] = {
+        {90, false, "[c][b][a]"},  {270, false, "[b][a][c]"}, {0, false, "[b][a][c]"},
+        {90, true, "[c][b][a]"},   {270, true, "[b][a][c]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.angle << " " << c.leaders);
+        ModelFactory f;
+        CEDOCObList phrases(10);
+        const bool level = c.angle == 0;
+        for (const auto& [text, at] : {std::pair{u"a", 0.0f}, std::pair{u"b", 0.0f}, std::pair{u"c", 25.0f}}) {
+            CEDOCPhrase* phrase = level ? f.PhraseIn(text, CEDOCRect(at, 110, at + 20, 100))
+                                        : f.PhraseIn(text, CEDOCRect(100, at + 20, 110, at));
+            phrase->angle = c.angle;
+            phrases.AddTail(phrase);
+        }
+        BHybridLineList lines(true);
+        Build(phrases, lines, c.leaders);
+        EXPECT_EQ(PrintLines(lines), c.lines);
     }
 }
 
