@@ -114,7 +114,8 @@ DominantOrder::Entry DominantOrder::EntryOf(const CEDOCObject* object)
 {
     const CEDOCPhrase* phrase = AsPhrase(object);
     const CEDOCConstruct* c = AsConstruct(object);
-    return Entry{c, phrase ? phrase->text.GetLength() : 1, SortableHeight(c), IsType3Phrase(object)};
+    const bool type3 = phrase && phrase->font && phrase->font->kind == CEDOCFont::kType3;
+    return Entry{c, phrase ? phrase->text.GetLength() : 1, SortableHeight(c), type3};
 }
 
 bool DominantOrder::RanksBefore(const Entry& a, const Entry& b)
