@@ -6,6 +6,7 @@
 #include "engine/layout/toolbox/LayoutText.h"
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCPhrase.h"
+#include "engine/page/model/ObjectPool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,6 +48,21 @@ BHybridLine::~BHybridLine()
 {
     while (!ownedObjects.IsEmpty())
         delete ownedObjects.RemoveHead();
+}
+
+// Both kept out of line, as the page objects' are: inlined into a new expression, one would
+// be paired with the plain counterpart in a false warning.
+[[gnu::noinline]] void* BHybridLine::operator new(std::size_t size)
+{
+    return size == sizeof(BHybridLine) ? ObjectPool<sizeof(BHybridLine)>::Allocate() : ::operator new(size);
+}
+
+[[gnu::noinline]] void BHybridLine::operator delete(void* memory, std::size_t size) noexcept
+{
+    if (size == sizeof(BHybridLine))
+        ObjectPool<sizeof(BHybridLine)>::Release(memory);
+    else
+        ::operator delete(memory);
 }
 
 void BHybridLine::ListObjects(CEDOCObList& out) const

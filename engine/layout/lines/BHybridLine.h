@@ -22,6 +22,9 @@ public:
     BHybridLine(const BHybridLine& other);
     BHybridLine& operator=(const BHybridLine&) = delete;
     ~BHybridLine() override;
+    // Lines are made and deleted by the thousand on every page: their memory is pooled.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size) noexcept;
 
     void ListObjects(CEDOCObList& out) const override;
 
