@@ -78,7 +78,7 @@ inline BHybridLine* LineAt(const CEDOCObList& lines, ListPosition position)
 
 // The order in which a line's dominant extent takes its objects: those carrying the most text
 // first. Built by appending the objects in line order, so that a line growing at its end is
-// measured without sorting it again.
+// measured without sorting it again; kept from the last taken to the first.
 class DominantOrder {
 public:
     void Reset();
