@@ -229,9 +229,8 @@ void BHybridLine::ComputeDominantExtent()
 
 void BHybridLine::SortAndMeasure()
 {
-    // The dominant extent ranks by weight, then height; the line keeps its own order. The
-    // order's room is kept from line to line.
-    thread_local DominantOrder order;
+    // The dominant extent ranks by weight, then height; the line keeps its own order.
+    DominantOrder order;
     order.Assign(objects);
     order.Measure(top, bottom);
 }

@@ -13,7 +13,9 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <memory_resource>
+#include <mutex>
 #include <vector>
 
 int CompareByHeight(const CEDOCObject* a, const CEDOCObject* b)
@@ -396,10 +398,57 @@ struct JoinScratch {
     WaitingWindow window;
 };
 
+// The idle working rooms, one taken by each join under way. Not thread-local: the library
+// keeps no data of its own per thread.
+class JoinScratchStack {
+public:
+    std::unique_ptr<JoinScratch> Take()
+    {
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            if (!idle_.empty()) {
+                std::unique_ptr<JoinScratch> scratch = std::move(idle_.back());
+                idle_.pop_back();
+                return scratch;
+            }
+        }
+        return std::make_unique<JoinScratch>();
+    }
+    void Give(std::unique_ptr<JoinScratch> scratch)
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        idle_.push_back(std::move(scratch));
+    }
+
+private:
+    std::mutex lock_;
+    std::vector<std::unique_ptr<JoinScratch>> idle_;
+};
+
+JoinScratchStack& IdleJoinScratch()
+{
+    static JoinScratchStack stack;
+    return stack;
+}
+
+// Holds a working room for the time of one join.
+class JoinScratchHold {
+public:
+    JoinScratchHold() : scratch_(IdleJoinScratch().Take()) {}
+    JoinScratchHold(const JoinScratchHold&) = delete;
+    JoinScratchHold& operator=(const JoinScratchHold&) = delete;
+    ~JoinScratchHold() { IdleJoinScratch().Give(std::move(scratch_)); }
+    JoinScratch& operator*() { return *scratch_; }
+
+private:
+    std::unique_ptr<JoinScratch> scratch_;
+};
+
 void JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText)
 {
     using Item = WaitingWindow::Item;
-    thread_local JoinScratch scratch;
+    JoinScratchHold hold;
+    JoinScratch& scratch = *hold;
     std::vector<CEDOCObject*>& objects = scratch.objects;
     std::vector<std::uint64_t>& keys = scratch.keys;
     std::vector<Item>& pending = scratch.pending;
