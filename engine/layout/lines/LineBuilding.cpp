@@ -464,14 +464,32 @@ void JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
         keys.push_back(std::uint64_t{OrderedBits(AsConstruct(object)->top)} << 32 | objects.size());
         objects.push_back(object);
     }
-    if (!std::is_sorted(keys.begin(), keys.end()))
-        std::sort(keys.begin(), keys.end());
     pending.clear();
     work.clear();
-    for (const std::uint64_t key : keys) {
+    auto take = [&pending, &objects](std::uint64_t key) {
         CEDOCObject* object = objects[static_cast<std::uint32_t>(key)];
         const CEDOCConstruct* c = AsConstruct(object);
         pending.push_back({object, pending.size(), c->top, c->left, c->right});
+    };
+    // Most lists run down the page a row of equal tops at a time: in order, they are those
+    // rows from the last, each as it stands.
+    const auto falling = std::is_sorted_until(keys.begin(), keys.end(), [](std::uint64_t a, std::uint64_t b) {
+        return (a >> 32) > (b >> 32);
+    });
+    if (falling == keys.end()) {
+        for (size_t end = keys.size(); end > 0;) {
+            size_t start = end - 1;
+            while (start > 0 && keys[start - 1] >> 32 == keys[end - 1] >> 32)
+                --start;
+            for (size_t i = start; i < end; ++i)
+                take(keys[i]);
+            end = start;
+        }
+    } else {
+        if (!std::is_sorted(keys.begin(), keys.end()))
+            std::sort(keys.begin(), keys.end());
+        for (const std::uint64_t key : keys)
+            take(key);
     }
     memo.Begin(pending.size());
     while (!pending.empty()) {
