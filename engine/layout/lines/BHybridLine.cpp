@@ -6,6 +6,7 @@
 #include "engine/layout/toolbox/LayoutText.h"
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCPhrase.h"
+#include "engine/page/model/ObjectPool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,6 +48,21 @@ BHybridLine::~BHybridLine()
 {
     while (!ownedObjects.IsEmpty())
         delete ownedObjects.RemoveHead();
+}
+
+// Both kept out of line, as the page objects' are: inlined into a new expression, one would
+// be paired with the plain counterpart in a false warning.
+[[gnu::noinline]] void* BHybridLine::operator new(std::size_t size)
+{
+    return size == sizeof(BHybridLine) ? ObjectPool<sizeof(BHybridLine)>::Allocate() : ::operator new(size);
+}
+
+[[gnu::noinline]] void BHybridLine::operator delete(void* memory, std::size_t size) noexcept
+{
+    if (size == sizeof(BHybridLine))
+        ObjectPool<sizeof(BHybridLine)>::Release(memory);
+    else
+        ::operator delete(memory);
 }
 
 void BHybridLine::ListObjects(CEDOCObList& out) const
@@ -114,7 +130,8 @@ DominantOrder::Entry DominantOrder::EntryOf(const CEDOCObject* object)
 {
     const CEDOCPhrase* phrase = AsPhrase(object);
     const CEDOCConstruct* c = AsConstruct(object);
-    return Entry{c, phrase ? phrase->text.GetLength() : 1, SortableHeight(c), IsType3Phrase(object)};
+    const bool type3 = phrase && phrase->font && phrase->font->kind == CEDOCFont::kType3;
+    return Entry{c, phrase ? phrase->text.GetLength() : 1, SortableHeight(c), type3};
 }
 
 bool DominantOrder::RanksBefore(const Entry& a, const Entry& b)
@@ -130,9 +147,21 @@ void DominantOrder::Append(const CEDOCObject* object)
 {
     const Entry entry = EntryOf(object);
     Count(entry);
-    // The new object goes before the first one of equal or lower rank, so of two equal ones
-    // the later in the line comes first.
-    order_.insert(std::lower_bound(order_.begin(), order_.end(), entry, RanksBefore), entry);
+    // The new object goes after every one of higher rank and before the others, so of two
+    // equal ones the later in the line comes first. The order is kept from its end, where the
+    // new object mostly lands near; a long line is searched.
+    const size_t size = order_.size();
+    if (size > 32) {
+        const auto at = std::partition_point(order_.begin(), order_.end(),
+                                             [&entry](const Entry& e) { return !RanksBefore(e, entry); });
+        order_.insert(at, entry);
+        return;
+    }
+    order_.push_back(entry);
+    size_t at = size;
+    for (; at > 0 && RanksBefore(order_[at - 1], entry); --at)
+        order_[at] = order_[at - 1];
+    order_[at] = entry;
 }
 
 void DominantOrder::Assign(const CEDOCObList& objects)
@@ -145,16 +174,17 @@ void DominantOrder::Assign(const CEDOCObList& objects)
         order_.push_back(entry);
     }
     // Appended by height, equal ranks would end in reverse list order: equal ranks have equal
-    // heights, which kept their list order. A stable sort of the reversed list gives that order.
-    std::reverse(order_.begin(), order_.end());
+    // heights, which kept their list order. Kept from its end, the order is a stable sort of
+    // the list by rank, low to high.
+    auto after = [](const Entry& a, const Entry& b) { return RanksBefore(b, a); };
     if (order_.size() > 32) {
-        std::stable_sort(order_.begin(), order_.end(), RanksBefore);
+        std::stable_sort(order_.begin(), order_.end(), after);
         return;
     }
     for (size_t i = 1; i < order_.size(); ++i) {
         const Entry entry = order_[i];
         size_t j = i;
-        for (; j > 0 && RanksBefore(entry, order_[j - 1]); --j)
+        for (; j > 0 && after(entry, order_[j - 1]); --j)
             order_[j] = order_[j - 1];
         order_[j] = entry;
     }
@@ -165,13 +195,13 @@ void DominantOrder::Measure(float& top, float& bottom) const
     if (order_.empty())
         return;
     const int target = static_cast<int>(2.0f * static_cast<float>(total_) / 3.0f) + 1;
-    auto it = order_.begin();
+    auto it = order_.rbegin();
     top = it->object->top;
     bottom = it->object->bottom;
     // The count runs one object behind the extent: each step first adds the weight of the
     // object taken last (the first object's weight thus counts twice), then takes the next.
     int covered = it->weight;
-    while (covered < target && it + 1 != order_.end()) {
+    while (covered < target && it + 1 != order_.rend()) {
         covered += it->weight;
         ++it;
         top = std::max(top, it->object->top);
@@ -183,7 +213,7 @@ int DominantOrder::BottomAbove(float level) const
 {
     if (order_.empty() || unordered_ || std::isnan(level))
         return -1;
-    if (!(order_.front().object->bottom > level))
+    if (!(order_.back().object->bottom > level))
         return 0;
     return lowest_ > level ? 1 : -1;
 }

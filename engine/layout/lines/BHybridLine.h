@@ -22,6 +22,9 @@ public:
     BHybridLine(const BHybridLine& other);
     BHybridLine& operator=(const BHybridLine&) = delete;
     ~BHybridLine() override;
+    // Lines are made and deleted by the thousand on every page: their memory is pooled.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size) noexcept;
 
     void ListObjects(CEDOCObList& out) const override;
 
@@ -75,7 +78,7 @@ inline BHybridLine* LineAt(const CEDOCObList& lines, ListPosition position)
 
 // The order in which a line's dominant extent takes its objects: those carrying the most text
 // first. Built by appending the objects in line order, so that a line growing at its end is
-// measured without sorting it again.
+// measured without sorting it again; kept from the last taken to the first.
 class DominantOrder {
 public:
     void Reset();

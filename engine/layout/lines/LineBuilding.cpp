@@ -9,9 +9,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <memory_resource>
+#include <mutex>
 #include <vector>
 
 int CompareByHeight(const CEDOCObject* a, const CEDOCObject* b)
@@ -202,8 +206,15 @@ public:
         measured_ = true;
     }
 
-    // Objects are known by their place in the join's sorted list, `index`.
-    void Reserve(size_t count) { entries_.assign(count, Entry{}); }
+    // Objects are known by their place in the join's sorted list, `index`, below `count`.
+    // What is remembered of an earlier join is never trusted, as the rounds go on counting.
+    void Begin(size_t count)
+    {
+        line_ = nullptr;
+        measured_ = true;
+        if (entries_.size() < count)
+            entries_.resize(count);
+    }
     bool Collides(size_t index, const CEDOCObject* object)
     {
         Entry& entry = entries_[index];
@@ -253,13 +264,13 @@ private:
 
     struct Entry {
         const BHybridLine* line = nullptr;
-        int generation = -1;
+        std::uint64_t generation = 0;
         size_t checked = 0;
         bool collides = false;
     };
     BHybridLine* line_ = nullptr;
     bool measured_ = true;
-    int generation_ = 0;
+    std::uint64_t generation_ = 0;
     std::vector<const CEDOCObject*> members_;
     Span span_;
     DominantOrder order_;
@@ -364,22 +375,123 @@ private:
     int unordered_ = 0; // objects of the window with an edge that is no number
 };
 
+// A key that sorts as the float `value` does, a value that is no number as the highest and
+// the two zeros as one.
+std::uint32_t OrderedBits(float value)
+{
+    if (std::isnan(value))
+        value = std::numeric_limits<float>::infinity();
+    if (value == 0)
+        value = 0;
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+}
+
+// What one join needs besides its lines, kept from one join to the next: most pages are
+// joined many times over, a few objects at a time.
+struct JoinScratch {
+    std::vector<CEDOCObject*> objects;
+    std::vector<std::uint64_t> keys;
+    std::vector<WaitingWindow::Item> pending, work;
+    CollisionMemo memo;
+    WaitingWindow window;
+};
+
+// The idle working rooms, one taken by each join under way. Not thread-local: the library
+// keeps no data of its own per thread.
+class JoinScratchStack {
+public:
+    std::unique_ptr<JoinScratch> Take()
+    {
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            if (!idle_.empty()) {
+                std::unique_ptr<JoinScratch> scratch = std::move(idle_.back());
+                idle_.pop_back();
+                return scratch;
+            }
+        }
+        return std::make_unique<JoinScratch>();
+    }
+    void Give(std::unique_ptr<JoinScratch> scratch)
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        idle_.push_back(std::move(scratch));
+    }
+
+private:
+    std::mutex lock_;
+    std::vector<std::unique_ptr<JoinScratch>> idle_;
+};
+
+JoinScratchStack& IdleJoinScratch()
+{
+    static JoinScratchStack stack;
+    return stack;
+}
+
+// Holds a working room for the time of one join.
+class JoinScratchHold {
+public:
+    JoinScratchHold() : scratch_(IdleJoinScratch().Take()) {}
+    JoinScratchHold(const JoinScratchHold&) = delete;
+    JoinScratchHold& operator=(const JoinScratchHold&) = delete;
+    ~JoinScratchHold() { IdleJoinScratch().Give(std::move(scratch_)); }
+    JoinScratch& operator*() { return *scratch_; }
+
+private:
+    std::unique_ptr<JoinScratch> scratch_;
+};
+
 void JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText)
 {
     using Item = WaitingWindow::Item;
-    std::vector<Item> pending;
-    {
-        const std::vector<CEDOCObject*> sorted = SortedBySide(phrases, 2);
-        pending.reserve(sorted.size());
-        for (CEDOCObject* object : sorted) {
-            const CEDOCConstruct* c = AsConstruct(object);
-            pending.push_back({object, pending.size(), c->top, c->left, c->right});
-        }
+    JoinScratchHold hold;
+    JoinScratch& scratch = *hold;
+    std::vector<CEDOCObject*>& objects = scratch.objects;
+    std::vector<std::uint64_t>& keys = scratch.keys;
+    std::vector<Item>& pending = scratch.pending;
+    std::vector<Item>& work = scratch.work;
+    CollisionMemo& memo = scratch.memo;
+    WaitingWindow& window = scratch.window;
+    // By top, low to high, and equal tops in list order: the key holds the list place below
+    // the top, so that no two keys are equal.
+    objects.clear();
+    keys.clear();
+    for (ListPosition p = phrases.GetHeadPosition(); p;) {
+        CEDOCObject* object = phrases.GetNextValue(p);
+        keys.push_back(std::uint64_t{OrderedBits(AsConstruct(object)->top)} << 32 | objects.size());
+        objects.push_back(object);
     }
-    CollisionMemo memo;
-    memo.Reserve(pending.size());
-    WaitingWindow window;
-    std::vector<Item> work;
+    pending.clear();
+    work.clear();
+    auto take = [&pending, &objects](std::uint64_t key) {
+        CEDOCObject* object = objects[static_cast<std::uint32_t>(key)];
+        const CEDOCConstruct* c = AsConstruct(object);
+        pending.push_back({object, pending.size(), c->top, c->left, c->right});
+    };
+    // Most lists run down the page a row of equal tops at a time: in order, they are those
+    // rows from the last, each as it stands.
+    const auto falling = std::is_sorted_until(keys.begin(), keys.end(), [](std::uint64_t a, std::uint64_t b) {
+        return (a >> 32) > (b >> 32);
+    });
+    if (falling == keys.end()) {
+        for (size_t end = keys.size(); end > 0;) {
+            size_t start = end - 1;
+            while (start > 0 && keys[start - 1] >> 32 == keys[end - 1] >> 32)
+                --start;
+            for (size_t i = start; i < end; ++i)
+                take(keys[i]);
+            end = start;
+        }
+    } else {
+        if (!std::is_sorted(keys.begin(), keys.end()))
+            std::sort(keys.begin(), keys.end());
+        for (const std::uint64_t key : keys)
+            take(key);
+    }
+    memo.Begin(pending.size());
     while (!pending.empty()) {
         work.swap(pending);
         pending.clear();
@@ -563,6 +675,16 @@ bool JoinPhrasesIntoLines(const CEDOCObList& phrases, BHybridLineList& lines, bo
         JoinUpright(phrases, lines);
         return true;
     }
+    // Most lists hold level text alone: nothing to join apart, level or turn first.
+    bool allLevel = true;
+    for (ListPosition p = phrases.GetHeadPosition(); p && allLevel;) {
+        const CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(p));
+        allLevel = !phrase || phrase->angle == 0;
+    }
+    if (allLevel) {
+        JoinDownward(phrases, lines, rotatedText);
+        return true;
+    }
     // Phrases set at a steep slant are joined apart from the rest, one slant at a time, in the
     // frame where they run level: their boxes overlap along the diagonal and would otherwise
     // each open a line of their own.
@@ -631,6 +753,17 @@ static bool JoinLevelPhrases(const CEDOCObList& phrases, BHybridLineList& lines,
         object->CEDOCRect::operator=(rect);
     return true;
 }
+
+namespace {
+
+// Whether SortObjects sorts the line from its end (see there).
+bool SortsInReverse(const BHybridLine& line, bool rotatedText)
+{
+    const int degrees = static_cast<int>(line.angle);
+    return rotatedText && degrees % 180 == 90 && degrees % 360 == 90;
+}
+
+} // namespace
 
 void SortLinesObjects(BHybridLineList& lines, bool rotatedText)
 {
@@ -1046,9 +1179,18 @@ int BuildHybridLines(const CEDOCObList& phrases, BHybridLineList& lines, bool up
         if (leaderCount)
             *leaderCount += count;
     }
-    if (mergeUnderscores)
+    if (mergeUnderscores) {
         MergeUnderscoreLines(work);
-    SortLinesObjects(work, rotatedText);
+        SortLinesObjects(work, rotatedText);
+    } else {
+        // The lines are in order since the first sort, which a second one keeps, except where it
+        // runs in reverse: there objects of one place swap at each sort.
+        for (ListPosition p = work.GetHeadPosition(); p;) {
+            BHybridLine* line = static_cast<BHybridLine*>(work.GetNextValue(p));
+            if (SortsInReverse(*line, rotatedText))
+                line->SortObjects(rotatedText);
+        }
+    }
     MergeLines(work, lines, rotatedText, uprightMode, !uprightMode);
     for (ListPosition p = lines.GetHeadPosition(); p;) {
         BHybridLine* line = static_cast<BHybridLine*>(lines.GetNextValue(p));

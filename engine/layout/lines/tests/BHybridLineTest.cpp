@@ -1,11 +1,15 @@
 #include "engine/layout/lines/BHybridLine.h"
 #include "engine/layout/tests/kit/LinePrinter.h"
 #include "engine/layout/tests/kit/ModelFactory.h"
+#include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/page/model/CEDOCLetter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -156,6 +160,87 @@ TEST(DominantOrder, BottomAboveALevelSettledByItsBounds)
         order.Measure(top, bottom);
         if (c.settled >= 0) {
             EXPECT_EQ(bottom > c.level, c.settled == 1);
+        }
+    }
+}
+
+TEST(DominantOrder, MeasuredBetweenAppendsAsIfRankedAtEachAppend)
+{
+    // The rule the order keeps: each object goes before the first one of equal or lower rank
+    // at the time it is appended. Lines are measured at any point while they grow, short and
+    // long stretches apart, with ties of weight and height, Type 3 phrases and images.
+    struct Ranked {
+        const CEDOCConstruct* object;
+        int weight;
+        float height;
+        bool type3;
+    };
+    auto before = [](const Ranked& a, const Ranked& b) {
+        if (a.type3 != b.type3)
+            return !a.type3;
+        if (a.weight != b.weight)
+            return a.weight > b.weight;
+        return a.height < b.height;
+    };
+    auto measure = [](const std::vector<Ranked>& ranked, int total, float& top, float& bottom) {
+        const int target = static_cast<int>(2.0f * static_cast<float>(total) / 3.0f) + 1;
+        top = ranked[0].object->top;
+        bottom = ranked[0].object->bottom;
+        int covered = ranked[0].weight;
+        for (size_t i = 1; covered < target && i < ranked.size(); ++i) {
+            covered += ranked[i - 1].weight;
+            top = std::max(top, ranked[i].object->top);
+            bottom = std::min(bottom, ranked[i].object->bottom);
+        }
+    };
+    struct Case {
+        unsigned seed;
+        int count;
+        int measureEvery; // at most this many appends between two measures
+    };
+    const Case cases[] = {{1, 12, 1}, {2, 30, 5}, {3, 90, 3}, {4, 120, 60}, {5, 200, 200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        std::mt19937 random(c.seed);
+        auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        ModelFactory f;
+        f.DefaultFont(); // made first, so that the Type 3 font is not the default
+        CEDOCFont* type3 = f.Font(0.5f, 0, 0, CEDOCFont::kType3);
+        const char16_t* texts[] = {u"a", u"ab", u"abc", u"", u"abcdefghijklmnopqrstuvwxyz"};
+        DominantOrder order;
+        std::vector<Ranked> ranked;
+        int total = 0;
+        int untilMeasure = 1 + pick(c.measureEvery);
+        for (int i = 0; i < c.count; ++i) {
+            const float left = 10.0f * static_cast<float>(i);
+            const float bottom = 100.0f + static_cast<float>(pick(5));
+            const float height = pick(2) ? 10.0f : 12.0f;
+            const CEDOCRect box(left, bottom + height, left + 8, bottom);
+            CEDOCConstruct* object = nullptr;
+            const int kind = pick(8);
+            if (kind == 0)
+                object = f.Image(box);
+            else
+                object = f.PhraseIn(texts[pick(5)], box, height, kind == 1 ? type3 : nullptr);
+            const CEDOCPhrase* phrase = AsPhrase(object);
+            const Ranked entry{object, phrase ? phrase->text.GetLength() : 1, height, kind == 1};
+            ranked.insert(std::lower_bound(ranked.begin(), ranked.end(), entry, before), entry);
+            total += entry.weight;
+            order.Append(object);
+            const float level = bottom + static_cast<float>(pick(7)) - 3.0f;
+            const int settled = order.BottomAbove(level);
+            float wantTop = 0, wantBottom = 0;
+            measure(ranked, total, wantTop, wantBottom);
+            if (settled >= 0) {
+                EXPECT_EQ(wantBottom > level, settled == 1) << i;
+            }
+            if (--untilMeasure > 0 && i + 1 < c.count)
+                continue;
+            untilMeasure = 1 + pick(c.measureEvery);
+            float top = 0, bottom2 = 0;
+            order.Measure(top, bottom2);
+            EXPECT_EQ(top, wantTop) << i;
+            EXPECT_EQ(bottom2, wantBottom) << i;
         }
     }
 }

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -119,6 +121,37 @@ TEST(JoinPhrasesIntoLines, APhraseWaitingAtTheSameHeightThatClashesOpensTheNextL
         for (float left : c.row) {
             phrases.AddTail(f.PhraseIn(name, CEDOCRect(left, 107, std::isnan(left) ? 20 : left + 20, 97)));
             ++name[0];
+        }
+        BHybridLineList lines(true);
+        JoinPhrasesIntoLines(phrases, lines, false, false);
+        EXPECT_EQ(PrintLines(lines), c.lines);
+    }
+}
+
+TEST(JoinPhrasesIntoLines, PhrasesAreTakenFromTheHighestTopAndEqualTopsFromTheListEnd)
+{
+    // Three phrases side by side, 10 high, their tops as given; a line lists its phrases in
+    // the order they joined. The two zeros are one top, and a top that is no number is the
+    // highest of all.
+    struct Case {
+        float tops[3];
+        const char* lines;
+    };
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {{0, 0, 0}, "[c][b][a]"},     {{0, -0.0f, 0}, "[c][b][a]"}, {{-0.0f, 0, -0.0f}, "[c][b][a]"},
+        {{0, 1, 0}, "[b][c][a]"},     {{-1, 0, -2}, "[b][a][c]"},   {{nan, 0, 0}, "[a][c][b]"},
+        {{0, nan, inf}, "[c][b][a]"}, {{inf, nan, 0}, "[b][a][c]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tops[0] << " " << c.tops[1] << " " << c.tops[2]);
+        ModelFactory f;
+        CEDOCObList phrases(10);
+        for (int i = 0; i < 3; ++i) {
+            const float left = 30.0f * static_cast<float>(i);
+            phrases.AddTail(f.PhraseIn(std::u16string(1, static_cast<char16_t>(u'a' + i)),
+                                       CEDOCRect(left, c.tops[i], left + 20, -10)));
         }
         BHybridLineList lines(true);
         JoinPhrasesIntoLines(phrases, lines, false, false);
@@ -317,6 +350,37 @@ TEST(ExtractLeadersFromLines, TheFirstUnitWithARunIsTaken)
         ExtractLeadersFromLines(lines, count);
         EXPECT_EQ(count, c.moved);
         EXPECT_EQ(PrintLeaders(*line), c.leaders);
+    }
+}
+
+TEST(BuildHybridLines, TurnedObjectsInOnePlaceKeepTheirOrder)
+{
+    // Two phrases in one place (text drawn twice) and one beyond, all turned: the line runs
+    // up the page at 90 degrees and down it at 270. The join takes the later of the two first;
+    // each sort of a line running up turns the two round, and the line is sorted twice.
+    struct Case {
+        float angle;
+        bool leaders;
+        const char* lines;
+    };
+    const Case cases[] = {
+        {90, false, "[c][b][a]"},  {270, false, "[b][a][c]"}, {0, false, "[b][a][c]"},
+        {90, true, "[c][b][a]"},   {270, true, "[b][a][c]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.angle << " " << c.leaders);
+        ModelFactory f;
+        CEDOCObList phrases(10);
+        const bool level = c.angle == 0;
+        for (const auto& [text, at] : {std::pair{u"a", 0.0f}, std::pair{u"b", 0.0f}, std::pair{u"c", 25.0f}}) {
+            CEDOCPhrase* phrase = level ? f.PhraseIn(text, CEDOCRect(at, 110, at + 20, 100))
+                                        : f.PhraseIn(text, CEDOCRect(100, at + 20, 110, at));
+            phrase->angle = c.angle;
+            phrases.AddTail(phrase);
+        }
+        BHybridLineList lines(true);
+        Build(phrases, lines, c.leaders);
+        EXPECT_EQ(PrintLines(lines), c.lines);
     }
 }
 
