@@ -18,14 +18,6 @@
 
 namespace {
 
-std::vector<CEDOCConstruct*> ToVector(const CEDOCObList& list)
-{
-    std::vector<CEDOCConstruct*> out;
-    for (ListPosition p = list.GetHeadPosition(); p;)
-        out.push_back(AsConstruct(list.GetNextValue(p)));
-    return out;
-}
-
 bool IsFormField(const CEDOCObject* object)
 {
     return ObjectType(object) == kTypeFormField;
@@ -301,6 +293,8 @@ const SplitRowFacts::Sides& RowSides(const SplitRowFacts& row, int leftIndex, in
              i + 1 < objects.size() && objects[i + 1]->left - objects[i]->right <= cw; ++i)
             rec.rightGroupEnd = objects[i + 1]->right;
     }
+    sides.leftField = IsFormField(rec.leftObject);
+    sides.rightField = IsFormField(rec.rightObject);
     sides.leftKind2 = IsFormFieldOfKind2(rec.leftObject);
     sides.rightKind2 = IsFormFieldOfKind2(rec.rightObject);
     sides.leftLast = rec.leftObject ? LastCharOf(rec.leftObject) : 0;
@@ -323,7 +317,7 @@ const SplitRowFacts::Sides& RowSides(const SplitRowFacts& row, int leftIndex, in
         splits = true;
         if (lw < gap)
             sides.currencyGap = true;
-    } else if (IsFormField(rec.leftObject) || IsFormField(rec.rightObject) ||
+    } else if (sides.leftField || sides.rightField ||
                (context.kindHint == 1 && (rec.baselinesDiffer || DifferentRotation(rec.leftObject, rec.rightObject)))) {
         splits = true;
     } else {
@@ -434,7 +428,6 @@ SplitColumnFacts BColumn::GatherSplitFacts(const ColumnLayoutContext& context) c
 {
     SplitColumnFacts facts;
     facts.reserve(static_cast<size_t>(cells.GetCount()));
-    CEDOCObList own;
     SplitRowLines* lines = context.lines;
     if (lines && lines->size() != static_cast<size_t>(cells.GetCount()))
         lines = nullptr;
@@ -443,7 +436,7 @@ SplitColumnFacts BColumn::GatherSplitFacts(const ColumnLayoutContext& context) c
         const ListPosition here = p;
         const auto* cell = static_cast<const BCell*>(cells.GetNextValue(p));
         row.cell = cell;
-        cell->CollectObjects(own, false, false, true);
+        cell->AppendPartsTo(row.objects);
         row.objectCount = cell->CountParts(true, true, true);
         if (lines) {
             SplitRowLine& line = (*lines)[facts.size() - 1];
@@ -456,7 +449,6 @@ SplitColumnFacts BColumn::GatherSplitFacts(const ColumnLayoutContext& context) c
 
         row.place = here;
 
-        row.objects = ToVector(own);
         const size_t n = row.objects.size();
         row.leftFromHere.resize(n);
         row.rightUpToHere.resize(n);
@@ -496,7 +488,6 @@ bool BColumn::AnalyzeSplitRows(SplitRecords& records, float x, const ColumnLayou
     if (records.size() < facts->size() + 1)
         records.resize(facts->size() + 1);
     const float cw = context.charWidth;
-    std::vector<bool> currencyGap(facts->size(), false);
     const float before = x - 0.1f, after = x + 0.1f;
 
     // Rows that cannot end up splitting: one-sided rows, and two-sided rows that do not split
@@ -531,7 +522,6 @@ bool BColumn::AnalyzeSplitRows(SplitRecords& records, float x, const ColumnLayou
         const SplitRowFacts::Sides& sides = RowSides(row, leftIndex, rightIndex, context);
         rec = sides.own;
         rec.allAmounts = !(row.hasNonAmount && row.nonAmountLeft < before);
-        currencyGap[static_cast<size_t>(r)] = sides.currencyGap;
 
         // A row of text under a row of two check boxes does not split where the boxes did.
         if (r > 0) {
@@ -549,18 +539,18 @@ bool BColumn::AnalyzeSplitRows(SplitRecords& records, float x, const ColumnLayou
         }
 
         // Form fields lined up with those of the rows above.
-        if (IsFormField(rec.leftObject) && (!rec.rightObject || rec.rightObject->left >= rec.leftObject->left)) {
+        if (sides.leftField && (!rec.rightObject || rec.rightObject->left >= rec.leftObject->left)) {
             for (int o = r - 1; o >= 0 && o >= r - 5; --o) {
                 SplitRowRecord& other = records[static_cast<size_t>(o)];
-                if (IsFormField(other.leftObject) && (other.splitsHere || !other.rightObject) &&
+                if ((*facts)[static_cast<size_t>(o)].sides.leftField && (other.splitsHere || !other.rightObject) &&
                     std::fabs(other.leftObject->right - rec.leftObject->right) <= 1.0f)
                     other.forced = rec.forced = true;
             }
         }
-        if (IsFormField(rec.rightObject)) {
+        if (sides.rightField) {
             for (int o = r - 1; o >= 0 && o >= r - 5; --o) {
                 SplitRowRecord& other = records[static_cast<size_t>(o)];
-                if (IsFormField(other.rightObject) && (other.splitsHere || !other.leftObject) &&
+                if ((*facts)[static_cast<size_t>(o)].sides.rightField && (other.splitsHere || !other.leftObject) &&
                     std::fabs(other.rightObject->left - rec.rightObject->left) <= 1.0f)
                     other.forced = rec.forced = true;
             }
@@ -616,7 +606,7 @@ bool BColumn::AnalyzeSplitRows(SplitRecords& records, float x, const ColumnLayou
                    FirstCharOf(R) == u'$') {
             verdict = 1;
         } else if (context.currency && IsCurrencyPhrase(L)) {
-            verdict = currencyGap[static_cast<size_t>(r)] ? 1 : -1;
+            verdict = sides.currencyGap ? 1 : -1;
         }
         if (verdict == 0 && !rec.leftIsAmount && leftLast != u':' && !rec.rightIsAmount && !rec.forced &&
             (gap < lw || (gap < 1.5f * lw && singleCell)) && (singleCell || !aboveSplits || !belowSplits))

@@ -98,6 +98,8 @@ struct SplitRowFacts {
         int kindHint = 0;
         SplitRowRecord own;  // without allAmounts and what the neighbouring rows set
         bool currencyGap = false;
+        bool leftField = false;  // form fields on either side
+        bool rightField = false;
         bool leftKind2 = false;  // form fields of kind 2 on either side
         bool rightKind2 = false;
         char16_t leftLast = 0;  // last character of the left object
