@@ -18,6 +18,30 @@
 
 namespace {
 
+// A fresh record that keeps the storage of the old one's lists.
+void RenewKeepingStorage(SplitRowFacts& row)
+{
+    std::vector<CEDOCConstruct*> objects = std::move(row.objects);
+    std::vector<CEDOCConstruct*> lineObjects = std::move(row.ownLine.objects);
+    std::vector<float> lefts = std::move(row.leftFromHere);
+    std::vector<float> rights = std::move(row.rightUpToHere);
+    std::vector<uint8_t> leaders = std::move(row.leadersFrom);
+    std::vector<uint8_t> amounts = std::move(row.amounts);
+    row = SplitRowFacts();
+    for (auto* list : {&objects, &lineObjects})
+        list->clear();
+    for (auto* list : {&lefts, &rights})
+        list->clear();
+    for (auto* list : {&leaders, &amounts})
+        list->clear();
+    row.objects = std::move(objects);
+    row.ownLine.objects = std::move(lineObjects);
+    row.leftFromHere = std::move(lefts);
+    row.rightUpToHere = std::move(rights);
+    row.leadersFrom = std::move(leaders);
+    row.amounts = std::move(amounts);
+}
+
 bool IsFormField(const CEDOCObject* object)
 {
     return ObjectType(object) == kTypeFormField;
@@ -427,19 +451,33 @@ int BColumn::CountEdgeMatches(int index, const SplitRecords& records, int rowCou
 SplitColumnFacts BColumn::GatherSplitFacts(const ColumnLayoutContext& context) const
 {
     SplitColumnFacts facts;
-    facts.reserve(static_cast<size_t>(cells.GetCount()));
+    GatherSplitFacts(context, facts);
+    return facts;
+}
+
+void BColumn::GatherSplitFacts(const ColumnLayoutContext& context, SplitColumnFacts& facts) const
+{
+    const size_t count = static_cast<size_t>(cells.GetCount());
+    if (facts.size() > count)
+        facts.resize(count);
+    facts.reserve(count);
     SplitRowLines* lines = context.lines;
-    if (lines && lines->size() != static_cast<size_t>(cells.GetCount()))
+    if (lines && lines->size() != count)
         lines = nullptr;
-    for (ListPosition p = cells.GetHeadPosition(); p;) {
-        SplitRowFacts& row = facts.emplace_back();
+    size_t index = 0;
+    for (ListPosition p = cells.GetHeadPosition(); p; ++index) {
+        if (index < facts.size())
+            RenewKeepingStorage(facts[index]);
+        else
+            facts.emplace_back();
+        SplitRowFacts& row = facts[index];
         const ListPosition here = p;
         const auto* cell = static_cast<const BCell*>(cells.GetNextValue(p));
         row.cell = cell;
         cell->AppendPartsTo(row.objects);
         row.objectCount = cell->CountParts(true, true, true);
         if (lines) {
-            SplitRowLine& line = (*lines)[facts.size() - 1];
+            SplitRowLine& line = (*lines)[index];
             if (!line.valid || line.row != cell->GetRow())
                 MeasureLine(line, cell->GetRow());
             row.sharedLine = &line;
@@ -473,7 +511,6 @@ SplitColumnFacts BColumn::GatherSplitFacts(const ColumnLayoutContext& context) c
             row.leadersFrom[i] = row.leadersFrom[i + 1] && phrase && IsRepeatedChar(*phrase, u'.');
         }
     }
-    return facts;
 }
 
 bool BColumn::AnalyzeSplitRows(SplitRecords& records, float x, const ColumnLayoutContext& context,

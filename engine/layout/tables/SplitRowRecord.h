@@ -120,6 +120,8 @@ struct ColumnLayoutContext {
     // Row records shared by the columns of one layout run, by row; none: each column
     // gathers its own.
     SplitRowLines* lines = nullptr;
+    // Facts of the column last split, whose storage the next column's facts take over.
+    SplitColumnFacts* spareFacts = nullptr;
 };
 
 // Whether a's left object and b's right object stand on the two sides of x, crossing over.
