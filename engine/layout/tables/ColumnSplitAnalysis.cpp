@@ -182,6 +182,21 @@ void MeasureLine(SplitRowLine& line, const BRow* row)
     line.letterSpaced = IsLetterSpaced(line.objects);
     line.allNumeric = IsAllNumeric(line.objects);
     line.letterWidths.clear();
+    line.amounts.assign(line.objects.size(), -1);
+}
+
+constexpr size_t kNotInLine = static_cast<size_t>(-1);
+
+// Where the cell's parts stand in the row's objects, as one run; kNotInLine when they do not.
+size_t PlaceInLine(const SplitRowLine& line, const std::vector<CEDOCConstruct*>& parts)
+{
+    const std::vector<CEDOCConstruct*>& all = line.objects;
+    if (parts.empty() || parts.size() > all.size())
+        return kNotInLine;
+    const auto first = std::find(all.begin(), all.end(), parts.front());
+    if (static_cast<size_t>(all.end() - first) < parts.size() || !std::equal(parts.begin(), parts.end(), first))
+        return kNotInLine;
+    return static_cast<size_t>(first - all.begin());
 }
 
 float RowLetterWidth(const SplitRowFacts& row, const CEDOCConstruct* leftObject)
@@ -488,6 +503,9 @@ void BColumn::GatherSplitFacts(const ColumnLayoutContext& context, SplitColumnFa
         row.place = here;
 
         const size_t n = row.objects.size();
+        // The row's objects keep what they are asked once for every column the row is split into.
+        const SplitRowLine& line = row.Line();
+        const size_t place = PlaceInLine(line, row.objects);
         row.leftFromHere.resize(n);
         row.rightUpToHere.resize(n);
         row.leadersFrom.assign(n + 1, 1);
@@ -497,7 +515,14 @@ void BColumn::GatherSplitFacts(const ColumnLayoutContext& context, SplitColumnFa
             if (std::isnan(object->left) || std::isnan(object->right))
                 row.ordered = false;
             row.rightUpToHere[i] = i > 0 ? std::max(row.rightUpToHere[i - 1], object->right) : object->right;
-            row.amounts[i] = IsAmountPhrase(object);
+            if (place == kNotInLine) {
+                row.amounts[i] = IsAmountPhrase(object);
+            } else {
+                int8_t& known = line.amounts[place + i];
+                if (known < 0)
+                    known = IsAmountPhrase(object) ? 1 : 0;
+                row.amounts[i] = known != 0;
+            }
             if (AsPhrase(object) && !std::isnan(object->left) && !row.amounts[i] &&
                 (!row.hasNonAmount || object->left < row.nonAmountLeft)) {
                 row.nonAmountLeft = object->left;

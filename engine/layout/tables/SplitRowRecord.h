@@ -56,6 +56,8 @@ struct SplitRowLine {
         float width;
     };
     mutable std::vector<LetterWidthEntry> letterWidths;
+    // Whether each object is a phrase of an amount: 1 yes, 0 no, -1 not asked yet.
+    mutable std::vector<int8_t> amounts;
 };
 
 using SplitRowLines = std::vector<SplitRowLine>;
