@@ -379,9 +379,8 @@ const SplitRowFacts::Sides& RowSides(const SplitRowFacts& row, int leftIndex, in
     return sides;
 }
 
-} // namespace
-
-bool SplitRecordsCross(const SplitRowRecord& a, const SplitRowRecord& b, float x)
+// Asked for every pair of neighbouring rows at every x tried, so kept where it can be inlined.
+inline bool RecordsCross(const SplitRowRecord& a, const SplitRowRecord& b, float x)
 {
     if (!a.leftObject || !b.rightObject)
         return false;
@@ -391,6 +390,13 @@ bool SplitRecordsCross(const SplitRowRecord& a, const SplitRowRecord& b, float x
         return false;
     return a.leftObject->right <= x && b.rightObject->left >= x &&
            ProjectionsOverlap(*a.leftObject, *b.rightObject, true, 0.1f);
+}
+
+} // namespace
+
+bool SplitRecordsCross(const SplitRowRecord& a, const SplitRowRecord& b, float x)
+{
+    return RecordsCross(a, b, x);
 }
 
 SplitOutlook LookAtSplit(const SplitColumnFacts& facts, float x, int needSplits)
@@ -407,7 +413,7 @@ SplitOutlook LookAtSplit(const SplitColumnFacts& facts, float x, int needSplits)
         current.leftObject = leftIndex >= 0 ? row.objects[static_cast<size_t>(leftIndex)] : nullptr;
         current.rightObject = rightIndex >= 0 ? row.objects[static_cast<size_t>(rightIndex)] : nullptr;
         const bool crosses =
-            r > 0 && (SplitRecordsCross(previous, current, x) || SplitRecordsCross(current, previous, x));
+            r > 0 && (RecordsCross(previous, current, x) || RecordsCross(current, previous, x));
         // A two-sided row whose content overlaps at x splits only when it crosses a neighbour.
         if (previousOverlaps && !previousCrosses && !crosses)
             ++look.cannotSplit;
@@ -620,7 +626,7 @@ bool BColumn::AnalyzeSplitRows(SplitRecords& records, float x, const ColumnLayou
         if (r > 0) {
             const SplitRowRecord& prev = records[static_cast<size_t>(r - 1)];
             records[static_cast<size_t>(r - 1)].crossesNext =
-                SplitRecordsCross(prev, rec, x) || SplitRecordsCross(rec, prev, x);
+                RecordsCross(prev, rec, x) || RecordsCross(rec, prev, x);
         }
     }
 
