@@ -55,6 +55,8 @@ public:
     bool AnalyzeSplitRows(SplitRecords& records, float x, const ColumnLayoutContext& context,
                           const SplitColumnFacts* facts = nullptr, int needSplits = 0) const;
     SplitColumnFacts GatherSplitFacts(const ColumnLayoutContext& context) const;
+    // The same into `facts`, whose rows' storage is kept for the new ones.
+    void GatherSplitFacts(const ColumnLayoutContext& context, SplitColumnFacts& facts) const;
     // The larger of `best` and the number of rows whose split-side edges agree with row `index`.
     int CountEdgeMatches(int index, const SplitRecords& records, int rowCount, int best) const;
     // The most edge matches of any split row.

@@ -53,6 +53,8 @@ void SplitRecursivelyFromOneColumn(BTable& table, BColumn* column, CEDOCObList& 
     context.mode = mode;
     SplitRowLines lines(static_cast<size_t>(column->cells.GetCount()));
     context.lines = &lines;
+    SplitColumnFacts spareFacts;
+    context.spareFacts = &spareFacts;
     table.SplitColumnRecursively(column, table.columns.Find(column), records, sorted, context);
 }
 
@@ -172,7 +174,10 @@ void BTable::SplitColumnRecursively(BColumn* column, ListPosition position, Spli
     if (!here.currency)
         here.currency = column->HasStackedCurrencySigns();
     CEDOCObList leftList, rightList;
-    const SplitColumnFacts facts = column->GatherSplitFacts(here);
+    // The facts are read only before the split recurses, so the columns take turns at one store.
+    SplitColumnFacts ownFacts;
+    SplitColumnFacts& facts = here.spareFacts ? *here.spareFacts : ownFacts;
+    column->GatherSplitFacts(here, facts);
     const float x = column->FindBestSplit(records, candidates, leftList, rightList, here, &facts);
     if (x < 0)
         return;

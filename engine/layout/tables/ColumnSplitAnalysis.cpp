@@ -18,12 +18,28 @@
 
 namespace {
 
-std::vector<CEDOCConstruct*> ToVector(const CEDOCObList& list)
+// A fresh record that keeps the storage of the old one's lists.
+void RenewKeepingStorage(SplitRowFacts& row)
 {
-    std::vector<CEDOCConstruct*> out;
-    for (ListPosition p = list.GetHeadPosition(); p;)
-        out.push_back(AsConstruct(list.GetNextValue(p)));
-    return out;
+    std::vector<CEDOCConstruct*> objects = std::move(row.objects);
+    std::vector<CEDOCConstruct*> lineObjects = std::move(row.ownLine.objects);
+    std::vector<float> lefts = std::move(row.leftFromHere);
+    std::vector<float> rights = std::move(row.rightUpToHere);
+    std::vector<uint8_t> leaders = std::move(row.leadersFrom);
+    std::vector<uint8_t> amounts = std::move(row.amounts);
+    row = SplitRowFacts();
+    for (auto* list : {&objects, &lineObjects})
+        list->clear();
+    for (auto* list : {&lefts, &rights})
+        list->clear();
+    for (auto* list : {&leaders, &amounts})
+        list->clear();
+    row.objects = std::move(objects);
+    row.ownLine.objects = std::move(lineObjects);
+    row.leftFromHere = std::move(lefts);
+    row.rightUpToHere = std::move(rights);
+    row.leadersFrom = std::move(leaders);
+    row.amounts = std::move(amounts);
 }
 
 bool IsFormField(const CEDOCObject* object)
@@ -166,6 +182,21 @@ void MeasureLine(SplitRowLine& line, const BRow* row)
     line.letterSpaced = IsLetterSpaced(line.objects);
     line.allNumeric = IsAllNumeric(line.objects);
     line.letterWidths.clear();
+    line.amounts.assign(line.objects.size(), -1);
+}
+
+constexpr size_t kNotInLine = static_cast<size_t>(-1);
+
+// Where the cell's parts stand in the row's objects, as one run; kNotInLine when they do not.
+size_t PlaceInLine(const SplitRowLine& line, const std::vector<CEDOCConstruct*>& parts)
+{
+    const std::vector<CEDOCConstruct*>& all = line.objects;
+    if (parts.empty() || parts.size() > all.size())
+        return kNotInLine;
+    const auto first = std::find(all.begin(), all.end(), parts.front());
+    if (static_cast<size_t>(all.end() - first) < parts.size() || !std::equal(parts.begin(), parts.end(), first))
+        return kNotInLine;
+    return static_cast<size_t>(first - all.begin());
 }
 
 float RowLetterWidth(const SplitRowFacts& row, const CEDOCConstruct* leftObject)
@@ -226,7 +257,7 @@ bool StartsWith(const CEDOCObject* object, char16_t a, char16_t b)
 // The length of the prefix of `values` on which `holds` is true (it holds on a prefix only),
 // walked to from the length found last.
 template <class Holds>
-int PrefixLength(const std::vector<float>& values, int& last, Holds holds)
+inline int PrefixLength(const std::vector<float>& values, int& last, Holds holds)
 {
     const int n = static_cast<int>(values.size());
     int length = std::min(std::max(last, 0), n);
@@ -242,7 +273,8 @@ int PrefixLength(const std::vector<float>& values, int& last, Holds holds)
     return length;
 }
 
-void FindSides(const SplitRowFacts& row, float before, float after, int& leftIndex, int& rightIndex)
+// Asked for every row at every x tried, so kept where it can be inlined.
+inline void FindSides(const SplitRowFacts& row, float before, float after, int& leftIndex, int& rightIndex)
 {
     leftIndex = rightIndex = -1;
     if (row.ordered) {
@@ -301,6 +333,8 @@ const SplitRowFacts::Sides& RowSides(const SplitRowFacts& row, int leftIndex, in
              i + 1 < objects.size() && objects[i + 1]->left - objects[i]->right <= cw; ++i)
             rec.rightGroupEnd = objects[i + 1]->right;
     }
+    sides.leftField = IsFormField(rec.leftObject);
+    sides.rightField = IsFormField(rec.rightObject);
     sides.leftKind2 = IsFormFieldOfKind2(rec.leftObject);
     sides.rightKind2 = IsFormFieldOfKind2(rec.rightObject);
     sides.leftLast = rec.leftObject ? LastCharOf(rec.leftObject) : 0;
@@ -323,7 +357,7 @@ const SplitRowFacts::Sides& RowSides(const SplitRowFacts& row, int leftIndex, in
         splits = true;
         if (lw < gap)
             sides.currencyGap = true;
-    } else if (IsFormField(rec.leftObject) || IsFormField(rec.rightObject) ||
+    } else if (sides.leftField || sides.rightField ||
                (context.kindHint == 1 && (rec.baselinesDiffer || DifferentRotation(rec.leftObject, rec.rightObject)))) {
         splits = true;
     } else {
@@ -346,9 +380,8 @@ const SplitRowFacts::Sides& RowSides(const SplitRowFacts& row, int leftIndex, in
     return sides;
 }
 
-} // namespace
-
-bool SplitRecordsCross(const SplitRowRecord& a, const SplitRowRecord& b, float x)
+// Asked for every pair of neighbouring rows at every x tried, so kept where it can be inlined.
+inline bool RecordsCross(const SplitRowRecord& a, const SplitRowRecord& b, float x)
 {
     if (!a.leftObject || !b.rightObject)
         return false;
@@ -358,6 +391,13 @@ bool SplitRecordsCross(const SplitRowRecord& a, const SplitRowRecord& b, float x
         return false;
     return a.leftObject->right <= x && b.rightObject->left >= x &&
            ProjectionsOverlap(*a.leftObject, *b.rightObject, true, 0.1f);
+}
+
+} // namespace
+
+bool SplitRecordsCross(const SplitRowRecord& a, const SplitRowRecord& b, float x)
+{
+    return RecordsCross(a, b, x);
 }
 
 SplitOutlook LookAtSplit(const SplitColumnFacts& facts, float x, int needSplits)
@@ -374,7 +414,7 @@ SplitOutlook LookAtSplit(const SplitColumnFacts& facts, float x, int needSplits)
         current.leftObject = leftIndex >= 0 ? row.objects[static_cast<size_t>(leftIndex)] : nullptr;
         current.rightObject = rightIndex >= 0 ? row.objects[static_cast<size_t>(rightIndex)] : nullptr;
         const bool crosses =
-            r > 0 && (SplitRecordsCross(previous, current, x) || SplitRecordsCross(current, previous, x));
+            r > 0 && (RecordsCross(previous, current, x) || RecordsCross(current, previous, x));
         // A two-sided row whose content overlaps at x splits only when it crosses a neighbour.
         if (previousOverlaps && !previousCrosses && !crosses)
             ++look.cannotSplit;
@@ -433,20 +473,33 @@ int BColumn::CountEdgeMatches(int index, const SplitRecords& records, int rowCou
 SplitColumnFacts BColumn::GatherSplitFacts(const ColumnLayoutContext& context) const
 {
     SplitColumnFacts facts;
-    facts.reserve(static_cast<size_t>(cells.GetCount()));
-    CEDOCObList own;
+    GatherSplitFacts(context, facts);
+    return facts;
+}
+
+void BColumn::GatherSplitFacts(const ColumnLayoutContext& context, SplitColumnFacts& facts) const
+{
+    const size_t count = static_cast<size_t>(cells.GetCount());
+    if (facts.size() > count)
+        facts.resize(count);
+    facts.reserve(count);
     SplitRowLines* lines = context.lines;
-    if (lines && lines->size() != static_cast<size_t>(cells.GetCount()))
+    if (lines && lines->size() != count)
         lines = nullptr;
-    for (ListPosition p = cells.GetHeadPosition(); p;) {
-        SplitRowFacts& row = facts.emplace_back();
+    size_t index = 0;
+    for (ListPosition p = cells.GetHeadPosition(); p; ++index) {
+        if (index < facts.size())
+            RenewKeepingStorage(facts[index]);
+        else
+            facts.emplace_back();
+        SplitRowFacts& row = facts[index];
         const ListPosition here = p;
         const auto* cell = static_cast<const BCell*>(cells.GetNextValue(p));
         row.cell = cell;
-        cell->CollectObjects(own, false, false, true);
+        cell->AppendPartsTo(row.objects);
         row.objectCount = cell->CountParts(true, true, true);
         if (lines) {
-            SplitRowLine& line = (*lines)[facts.size() - 1];
+            SplitRowLine& line = (*lines)[index];
             if (!line.valid || line.row != cell->GetRow())
                 MeasureLine(line, cell->GetRow());
             row.sharedLine = &line;
@@ -456,8 +509,10 @@ SplitColumnFacts BColumn::GatherSplitFacts(const ColumnLayoutContext& context) c
 
         row.place = here;
 
-        row.objects = ToVector(own);
         const size_t n = row.objects.size();
+        // The row's objects keep what they are asked once for every column the row is split into.
+        const SplitRowLine& line = row.Line();
+        const size_t place = PlaceInLine(line, row.objects);
         row.leftFromHere.resize(n);
         row.rightUpToHere.resize(n);
         row.leadersFrom.assign(n + 1, 1);
@@ -467,7 +522,14 @@ SplitColumnFacts BColumn::GatherSplitFacts(const ColumnLayoutContext& context) c
             if (std::isnan(object->left) || std::isnan(object->right))
                 row.ordered = false;
             row.rightUpToHere[i] = i > 0 ? std::max(row.rightUpToHere[i - 1], object->right) : object->right;
-            row.amounts[i] = IsAmountPhrase(object);
+            if (place == kNotInLine) {
+                row.amounts[i] = IsAmountPhrase(object);
+            } else {
+                int8_t& known = line.amounts[place + i];
+                if (known < 0)
+                    known = IsAmountPhrase(object) ? 1 : 0;
+                row.amounts[i] = known != 0;
+            }
             if (AsPhrase(object) && !std::isnan(object->left) && !row.amounts[i] &&
                 (!row.hasNonAmount || object->left < row.nonAmountLeft)) {
                 row.nonAmountLeft = object->left;
@@ -481,7 +543,6 @@ SplitColumnFacts BColumn::GatherSplitFacts(const ColumnLayoutContext& context) c
             row.leadersFrom[i] = row.leadersFrom[i + 1] && phrase && IsRepeatedChar(*phrase, u'.');
         }
     }
-    return facts;
 }
 
 bool BColumn::AnalyzeSplitRows(SplitRecords& records, float x, const ColumnLayoutContext& context,
@@ -496,7 +557,6 @@ bool BColumn::AnalyzeSplitRows(SplitRecords& records, float x, const ColumnLayou
     if (records.size() < facts->size() + 1)
         records.resize(facts->size() + 1);
     const float cw = context.charWidth;
-    std::vector<bool> currencyGap(facts->size(), false);
     const float before = x - 0.1f, after = x + 0.1f;
 
     // Rows that cannot end up splitting: one-sided rows, and two-sided rows that do not split
@@ -531,7 +591,6 @@ bool BColumn::AnalyzeSplitRows(SplitRecords& records, float x, const ColumnLayou
         const SplitRowFacts::Sides& sides = RowSides(row, leftIndex, rightIndex, context);
         rec = sides.own;
         rec.allAmounts = !(row.hasNonAmount && row.nonAmountLeft < before);
-        currencyGap[static_cast<size_t>(r)] = sides.currencyGap;
 
         // A row of text under a row of two check boxes does not split where the boxes did.
         if (r > 0) {
@@ -549,18 +608,18 @@ bool BColumn::AnalyzeSplitRows(SplitRecords& records, float x, const ColumnLayou
         }
 
         // Form fields lined up with those of the rows above.
-        if (IsFormField(rec.leftObject) && (!rec.rightObject || rec.rightObject->left >= rec.leftObject->left)) {
+        if (sides.leftField && (!rec.rightObject || rec.rightObject->left >= rec.leftObject->left)) {
             for (int o = r - 1; o >= 0 && o >= r - 5; --o) {
                 SplitRowRecord& other = records[static_cast<size_t>(o)];
-                if (IsFormField(other.leftObject) && (other.splitsHere || !other.rightObject) &&
+                if ((*facts)[static_cast<size_t>(o)].sides.leftField && (other.splitsHere || !other.rightObject) &&
                     std::fabs(other.leftObject->right - rec.leftObject->right) <= 1.0f)
                     other.forced = rec.forced = true;
             }
         }
-        if (IsFormField(rec.rightObject)) {
+        if (sides.rightField) {
             for (int o = r - 1; o >= 0 && o >= r - 5; --o) {
                 SplitRowRecord& other = records[static_cast<size_t>(o)];
-                if (IsFormField(other.rightObject) && (other.splitsHere || !other.leftObject) &&
+                if ((*facts)[static_cast<size_t>(o)].sides.rightField && (other.splitsHere || !other.leftObject) &&
                     std::fabs(other.rightObject->left - rec.rightObject->left) <= 1.0f)
                     other.forced = rec.forced = true;
             }
@@ -568,7 +627,7 @@ bool BColumn::AnalyzeSplitRows(SplitRecords& records, float x, const ColumnLayou
         if (r > 0) {
             const SplitRowRecord& prev = records[static_cast<size_t>(r - 1)];
             records[static_cast<size_t>(r - 1)].crossesNext =
-                SplitRecordsCross(prev, rec, x) || SplitRecordsCross(rec, prev, x);
+                RecordsCross(prev, rec, x) || RecordsCross(rec, prev, x);
         }
     }
 
@@ -616,7 +675,7 @@ bool BColumn::AnalyzeSplitRows(SplitRecords& records, float x, const ColumnLayou
                    FirstCharOf(R) == u'$') {
             verdict = 1;
         } else if (context.currency && IsCurrencyPhrase(L)) {
-            verdict = currencyGap[static_cast<size_t>(r)] ? 1 : -1;
+            verdict = sides.currencyGap ? 1 : -1;
         }
         if (verdict == 0 && !rec.leftIsAmount && leftLast != u':' && !rec.rightIsAmount && !rec.forced &&
             (gap < lw || (gap < 1.5f * lw && singleCell)) && (singleCell || !aboveSplits || !belowSplits))

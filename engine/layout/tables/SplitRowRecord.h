@@ -56,6 +56,8 @@ struct SplitRowLine {
         float width;
     };
     mutable std::vector<LetterWidthEntry> letterWidths;
+    // Whether each object is a phrase of an amount: 1 yes, 0 no, -1 not asked yet.
+    mutable std::vector<int8_t> amounts;
 };
 
 using SplitRowLines = std::vector<SplitRowLine>;
@@ -98,6 +100,8 @@ struct SplitRowFacts {
         int kindHint = 0;
         SplitRowRecord own;  // without allAmounts and what the neighbouring rows set
         bool currencyGap = false;
+        bool leftField = false;  // form fields on either side
+        bool rightField = false;
         bool leftKind2 = false;  // form fields of kind 2 on either side
         bool rightKind2 = false;
         char16_t leftLast = 0;  // last character of the left object
@@ -118,6 +122,8 @@ struct ColumnLayoutContext {
     // Row records shared by the columns of one layout run, by row; none: each column
     // gathers its own.
     SplitRowLines* lines = nullptr;
+    // Facts of the column last split, whose storage the next column's facts take over.
+    SplitColumnFacts* spareFacts = nullptr;
 };
 
 // Whether a's left object and b's right object stand on the two sides of x, crossing over.

@@ -345,19 +345,39 @@ TEST(ColumnSplitTest, RowRecordsSharedAcrossSplitsDecideAsFreshOnes)
         one.table.RebuildRowCells();
         EXPECT_EQ(lines[1].valid, !reorder);
         Verdicts seen;
+        // A store that held the whole column's facts, and was read, takes each part's in turn.
+        SplitColumnFacts reused = facts;
         for (const BColumn* column : {static_cast<const BColumn*>(added), static_cast<const BColumn*>(one.column)}) {
             const SplitColumnFacts shared = column->GatherSplitFacts(context);
             ColumnLayoutContext freshContext = context;
             freshContext.lines = nullptr;
             const SplitColumnFacts fresh = column->GatherSplitFacts(freshContext);
+            column->GatherSplitFacts(context, reused);
+            ASSERT_EQ(reused.size(), fresh.size());
             for (int r = 0; r < rows; ++r) {
                 const SplitRowLine& a = shared[static_cast<size_t>(r)].Line();
                 const SplitRowLine& b = fresh[static_cast<size_t>(r)].Line();
                 EXPECT_EQ(a.objects, b.objects) << "row " << r;
                 EXPECT_EQ(a.letterSpaced, b.letterSpaced);
                 EXPECT_EQ(a.allNumeric, b.allNumeric);
+                for (const SplitColumnFacts* other : {&shared, static_cast<const SplitColumnFacts*>(&reused)}) {
+                    const SplitRowFacts& x = (*other)[static_cast<size_t>(r)];
+                    const SplitRowFacts& y = fresh[static_cast<size_t>(r)];
+                    EXPECT_EQ(x.cell, y.cell) << "row " << r;
+                    EXPECT_EQ(x.objects, y.objects) << "row " << r;
+                    EXPECT_EQ(x.amounts, y.amounts) << "row " << r;
+                    EXPECT_EQ(x.leadersFrom, y.leadersFrom) << "row " << r;
+                    EXPECT_EQ(x.leftFromHere, y.leftFromHere) << "row " << r;
+                    EXPECT_EQ(x.rightUpToHere, y.rightUpToHere) << "row " << r;
+                    EXPECT_EQ(x.hasNonAmount, y.hasNonAmount) << "row " << r;
+                    EXPECT_EQ(x.nonAmountLeft, y.nonAmountLeft) << "row " << r;
+                    EXPECT_EQ(x.objectCount, y.objectCount) << "row " << r;
+                    EXPECT_EQ(x.evenSpacing, -1) << "row " << r;
+                    EXPECT_EQ(x.sides.leftIndex, -2) << "row " << r;
+                }
             }
             ExpectFactsDecideAsFresh(*column, rows, context, shared, seen);
+            ExpectFactsDecideAsFresh(*column, rows, context, reused, seen);
         }
         EXPECT_GT(seen.accepted, 0);
     }
