@@ -80,11 +80,15 @@ struct FontTextInfo {
     // What each code's glyph name reads as, worked out when the code is first shown.
     mutable std::array<std::u16string, 256> glyphNameTexts;
     mutable std::bitset<256> glyphNameTextKnown;
-    // The one unit and width a code reads as through the encoding alone (no ToUnicode map asked),
-    // kept when it is first shown: a code that reads as several units or none is never kept.
-    mutable std::array<char16_t, 256> encodedUnits{};
-    mutable std::array<int32_t, 256> encodedWidths{};
-    mutable std::bitset<256> encodedUnitKnown;
+    // The one unit and width a code reads as, kept when it is first shown: a code that reads as
+    // several units or none is never kept. [0]: through the encoding alone (no ToUnicode map
+    // asked); [1]: the ToUnicode map first.
+    struct CodeReadings {
+        std::array<char16_t, 256> units{};
+        std::array<int32_t, 256> widths{};
+        std::bitset<256> known;
+    };
+    mutable CodeReadings codeReadings[2];
 
     int GetSpaceWidth() const;
     // The width of a CID: its entry, or the default for CIDs no array names.

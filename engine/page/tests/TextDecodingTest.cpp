@@ -138,44 +138,48 @@ TEST(TextDecoding, ToUnicodeUnitsShareTheWidth)
 }
 
 // One summary read with and without its ToUnicode map, in turns: what the encoding alone gave
-// a code never answers for the map, nor the map for the encoding.
+// a code never answers for the map, nor the map for the encoding. Both the nonsymbolic and the
+// symbolic rules keep what a code read as.
 TEST(TextDecoding, ACodeReadsTheSameEachTimeInEachWay)
 {
     const std::string cmap = "begincmap 1 begincodespacerange <00> <FF> endcodespacerange "
                              "2 beginbfchar <41> <00660069> <42> <2022> endbfchar endcmap";
-    testsupport::PdfBuilder builder = Objects({{11, kNonsymbolic}});
-    builder.Object(10, "<< /Subtype /TrueType /BaseFont /Arial /Encoding /WinAnsiEncoding /FirstChar 65 "
-                       "/LastChar 67 /Widths [600 500 400] /FontDescriptor 11 0 R /ToUnicode 12 0 R >>");
-    builder.Stream(12, "", cmap);
-    TestDoc doc(builder);
-    OrelFont font("F1", doc.Object(10));
-    CMapCache cmaps("");
-    FontTextInfoList list(GlyphNameToUnicode, TextGlyphNameToUnicode);
-    const FontTextInfo* info = list.Add(font, cmaps);
-    ASSERT_NE(info, nullptr);
-    struct Step {
-        bool useToUnicode;
-        std::u16string text;
-        std::vector<int> widths;
-    };
-    const Step steps[] = {
-        {false, u"ABCAB", {600, 500, 400, 600, 500}},
-        {true, u"fi\u2022Cfi\u2022", {300, 300, 500, 400, 300, 300, 500}},
-        {false, u"ABCAB", {600, 500, 400, 600, 500}},
-        {true, u"fi\u2022Cfi\u2022", {300, 300, 500, 400, 300, 300, 500}},
-    };
-    const std::string bytes = "ABCAB";
-    for (std::size_t i = 0; i < std::size(steps); ++i) {
-        SCOPED_TRACE("step " + std::to_string(i));
-        std::u16string text;
-        std::vector<GlyphMetrics> metrics;
-        DecodeSimpleFontText(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), text, *info, metrics, font,
-                             false, steps[i].useToUnicode);
-        std::vector<int> widths;
-        for (const GlyphMetrics& m : metrics)
-            widths.push_back(m.width);
-        EXPECT_EQ(text, steps[i].text);
-        EXPECT_EQ(widths, steps[i].widths);
+    for (const char* descriptor : {kNonsymbolic, kSymbolic}) {
+        SCOPED_TRACE(descriptor);
+        testsupport::PdfBuilder builder = Objects({{11, descriptor}});
+        builder.Object(10, "<< /Subtype /TrueType /BaseFont /Arial /Encoding /WinAnsiEncoding /FirstChar 65 "
+                           "/LastChar 67 /Widths [600 500 400] /FontDescriptor 11 0 R /ToUnicode 12 0 R >>");
+        builder.Stream(12, "", cmap);
+        TestDoc doc(builder);
+        OrelFont font("F1", doc.Object(10));
+        CMapCache cmaps("");
+        FontTextInfoList list(GlyphNameToUnicode, TextGlyphNameToUnicode);
+        const FontTextInfo* info = list.Add(font, cmaps);
+        ASSERT_NE(info, nullptr);
+        struct Step {
+            bool useToUnicode;
+            std::u16string text;
+            std::vector<int> widths;
+        };
+        const Step steps[] = {
+            {false, u"ABCAB", {600, 500, 400, 600, 500}},
+            {true, u"fi\u2022Cfi\u2022", {300, 300, 500, 400, 300, 300, 500}},
+            {false, u"ABCAB", {600, 500, 400, 600, 500}},
+            {true, u"fi\u2022Cfi\u2022", {300, 300, 500, 400, 300, 300, 500}},
+        };
+        const std::string bytes = "ABCAB";
+        for (std::size_t i = 0; i < std::size(steps); ++i) {
+            SCOPED_TRACE("step " + std::to_string(i));
+            std::u16string text;
+            std::vector<GlyphMetrics> metrics;
+            DecodeSimpleFontText(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), text, *info, metrics,
+                                 font, false, steps[i].useToUnicode);
+            std::vector<int> widths;
+            for (const GlyphMetrics& m : metrics)
+                widths.push_back(m.width);
+            EXPECT_EQ(text, steps[i].text);
+            EXPECT_EQ(widths, steps[i].widths);
+        }
     }
 }
 

@@ -247,46 +247,48 @@ void DecodeSimpleFontText(const uint8_t* bytes, std::size_t count, std::u16strin
         text.reserve(count);
     if (metrics.empty())
         metrics.reserve(count);
-    if (info.nonsymbolic != 0 || std::strcmp(info.name, "ZapfDingbats") == 0) {
-        // Without the ToUnicode map a code reads the same each time it is shown.
-        const bool encodingOnly = !info.hasToUnicode || !useToUnicode;
-        for (std::size_t i = 0; i < count; ++i) {
-            const uint8_t c = bytes[i];
-            if (encodingOnly && info.encodedUnitKnown[c]) {
-                // A stretch of codes read before is written in one go, without a call a code.
-                std::size_t end = i + 1;
-                while (end < count && info.encodedUnitKnown[bytes[end]])
-                    ++end;
-                const std::size_t units = text.size(), records = metrics.size();
-                text.resize(units + (end - i));
-                metrics.resize(records + (end - i));
-                char16_t* unit = text.data() + units;
-                GlyphMetrics* record = metrics.data() + records;
-                for (; i < end; ++i, ++unit, ++record) {
-                    const uint8_t known = bytes[i];
-                    *unit = info.encodedUnits[known];
-                    record->width = info.encodedWidths[known];
-                    record->lacked = info.lackedGlyphs[known];
-                }
-                --i;
-                continue;
-            }
-            const std::size_t before = text.size();
-            const std::size_t recordsBefore = metrics.size();
-            decoder.Nonsymbolic(c);
-            if (encodingOnly && text.size() == before + 1 && metrics.size() == recordsBefore + 1) {
-                info.encodedUnits[c] = text.back();
-                info.encodedWidths[c] = metrics.back().width;
-                info.encodedUnitKnown[c] = true;
-            }
-        }
-        decoder.ReplaceLineBreaks(start);
-    } else if (std::strstr(info.name, "EuroSans") || std::strstr(info.name, "EuroSerif") ||
-               std::strstr(info.name, "EuroMono")) {
+    const bool nonsymbolic = info.nonsymbolic != 0 || std::strcmp(info.name, "ZapfDingbats") == 0;
+    if (!nonsymbolic &&
+        (std::strstr(info.name, "EuroSans") || std::strstr(info.name, "EuroSerif") || std::strstr(info.name, "EuroMono"))) {
         for (std::size_t i = 0; i < count; ++i)
             decoder.Append(bytes[i] == 0x20 ? u' ' : u'\u20AC', info.widths[bytes[i]]);
-    } else {
-        for (std::size_t i = 0; i < count; ++i)
-            decoder.Symbolic(bytes[i]);
+        return;
     }
+    // A code reads the same each time its font shows it, the ToUnicode map asked or not.
+    FontTextInfo::CodeReadings& readings = info.codeReadings[info.hasToUnicode && useToUnicode ? 1 : 0];
+    for (std::size_t i = 0; i < count; ++i) {
+        const uint8_t c = bytes[i];
+        if (readings.known[c]) {
+            // A stretch of codes read before is written in one go, without a call a code.
+            std::size_t end = i + 1;
+            while (end < count && readings.known[bytes[end]])
+                ++end;
+            const std::size_t units = text.size(), records = metrics.size();
+            text.resize(units + (end - i));
+            metrics.resize(records + (end - i));
+            char16_t* unit = text.data() + units;
+            GlyphMetrics* record = metrics.data() + records;
+            for (; i < end; ++i, ++unit, ++record) {
+                const uint8_t known = bytes[i];
+                *unit = readings.units[known];
+                record->width = readings.widths[known];
+                record->lacked = info.lackedGlyphs[known];
+            }
+            --i;
+            continue;
+        }
+        const std::size_t before = text.size();
+        const std::size_t recordsBefore = metrics.size();
+        if (nonsymbolic)
+            decoder.Nonsymbolic(c);
+        else
+            decoder.Symbolic(c);
+        if (text.size() == before + 1 && metrics.size() == recordsBefore + 1) {
+            readings.units[c] = text.back();
+            readings.widths[c] = metrics.back().width;
+            readings.known[c] = true;
+        }
+    }
+    if (nonsymbolic)
+        decoder.ReplaceLineBreaks(start);
 }
