@@ -108,6 +108,8 @@ public:
     int spaceKeyCount = 0;
     int spaceKeys[kSpaceKeys] = {};
     FontTextInfoList fontSummaries{GlyphNameToUnicode, TextGlyphNameToUnicode};  // Differences names through the glyph-name table
+    // The summary text showing last used: a run mostly shows the font of the run before it.
+    FontTextInfo* lastSummary = nullptr;
     // The page's XObjects with the last image painted for each; filled by CollectXObjects,
     // its nodes owned.
     XObjectNodeList xobjectNodes;

@@ -25,9 +25,15 @@ const double kBlackRGB[3] = {0, 0, 0};
 // The page's summary of the font, built on first use.
 FontTextInfo* SummaryOf(OrelFont& font, ExtractionContext& context)
 {
-    if (FontTextInfo* info = context.fontSummaries.Find(font.fontDict))
-        return info;
-    return context.fontSummaries.Add(font, context);
+    // The list holds one summary a dictionary, so the last one found answers as a search would.
+    if (context.lastSummary && CosObjEqual(context.lastSummary->fontDict, font.fontDict))
+        return context.lastSummary;
+    FontTextInfo* info = context.fontSummaries.Find(font.fontDict);
+    if (!info)
+        info = context.fontSummaries.Add(font, context);
+    if (info)
+        context.lastSummary = info;
+    return info;
 }
 
 Type0Streams StreamsOf(const OrelFont& font)
