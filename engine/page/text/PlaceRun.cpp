@@ -268,7 +268,9 @@ private:
     // A space run over [runEnd_, to] for a gap that a font without spaces leaves.
     void EmitSpace(double to)
     {
-        PendingRun space;
+        // One record serves every space of the run, its glyph list kept from one to the next.
+        PendingRun& space = spaceRun_;
+        space.Clear();
         const GlyphBoxes boxes = MapGlyph(runEnd_, to);
         space.text.push_back(u' ');
         AddGlyph(space, boxes.glyph, mapping_, runEnd_, glyphTop_, to, glyphBottom_);
@@ -343,6 +345,7 @@ private:
     int previousClass_ = kGlyphClassText;
     bool previousLower_ = false;
     PendingRun pending_;
+    PendingRun spaceRun_;
 };
 
 }  // namespace
