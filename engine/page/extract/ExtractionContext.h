@@ -19,6 +19,7 @@
 #include "engine/page/text/GlyphNameTable.h"
 #include "engine/page/text/PhraseColors.h"
 #include "engine/page/text/RunDirection.h"
+#include "engine/page/text/SimpleTextString.h"
 #include "platform/region/Region.h"
 
 #include <climits>
@@ -110,6 +111,9 @@ public:
     FontTextInfoList fontSummaries{GlyphNameToUnicode, TextGlyphNameToUnicode};  // Differences names through the glyph-name table
     // The summary text showing last used: a run mostly shows the font of the run before it.
     FontTextInfo* lastSummary = nullptr;
+    // The string records and adjustments of the last run shown, kept for the next one.
+    std::vector<DecodedString> runStrings;
+    std::vector<double> runAdjustments;
     // The page's XObjects with the last image painted for each; filled by CollectXObjects,
     // its nodes owned.
     XObjectNodeList xobjectNodes;
