@@ -148,6 +148,8 @@ public:
     // Its memo of the last colours worked out for a phrase, by their arguments (the options
     // never change).
     PhraseColorsMemo phraseColors;
+    // The text a phrase is made from, kept with its buffer from one phrase to the next.
+    std::u16string phraseText;
     // Its memo of the page font the last phrase took and the summary it was taken for (not owned).
     const FontTextInfo* lastFontInfo = nullptr;
     CEDOCFont* lastFont = nullptr;
