@@ -89,6 +89,10 @@ struct FontTextInfo {
         std::bitset<256> known;
     };
     mutable CodeReadings codeReadings[2];
+    // What the ToUnicode map gives a single-byte code, asked when the code is first shown:
+    // its units, or the first unit 0 alone when the map lacks the code.
+    mutable std::array<std::u16string, 256> mappedUnits;
+    mutable std::bitset<256> mappedUnitsKnown;
 
     int GetSpaceWidth() const;
     // The width of a CID: its entry, or the default for CIDs no array names.

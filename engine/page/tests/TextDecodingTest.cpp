@@ -143,7 +143,7 @@ TEST(TextDecoding, ToUnicodeUnitsShareTheWidth)
 TEST(TextDecoding, ACodeReadsTheSameEachTimeInEachWay)
 {
     const std::string cmap = "begincmap 1 begincodespacerange <00> <FF> endcodespacerange "
-                             "2 beginbfchar <41> <00660069> <42> <2022> endbfchar endcmap";
+                             "3 beginbfchar <41> <00660069> <42> <2022> <44> <> endbfchar endcmap";
     for (const char* descriptor : {kNonsymbolic, kSymbolic}) {
         SCOPED_TRACE(descriptor);
         testsupport::PdfBuilder builder = Objects({{11, descriptor}});
@@ -161,13 +161,14 @@ TEST(TextDecoding, ACodeReadsTheSameEachTimeInEachWay)
             std::u16string text;
             std::vector<int> widths;
         };
+        // D maps to nothing, so through the map it leaves no unit and no record.
         const Step steps[] = {
-            {false, u"ABCAB", {600, 500, 400, 600, 500}},
+            {false, u"ABCDAB", {600, 500, 400, 0, 600, 500}},
             {true, u"fi\u2022Cfi\u2022", {300, 300, 500, 400, 300, 300, 500}},
-            {false, u"ABCAB", {600, 500, 400, 600, 500}},
+            {false, u"ABCDAB", {600, 500, 400, 0, 600, 500}},
             {true, u"fi\u2022Cfi\u2022", {300, 300, 500, 400, 300, 300, 500}},
         };
-        const std::string bytes = "ABCAB";
+        const std::string bytes = "ABCDAB";
         for (std::size_t i = 0; i < std::size(steps); ++i) {
             SCOPED_TRACE("step " + std::to_string(i));
             std::u16string text;

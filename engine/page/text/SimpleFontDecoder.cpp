@@ -77,33 +77,43 @@ public:
     {
         if (!info_.hasToUnicode || !useToUnicode_)
             return false;
-        const uint32_t n = font_.MapCodesToUnicode(&c, 1, nullptr, 0, twoByteCodes_);
-        if (n == 0)
+        const std::u16string& mapped = MappedUnits(c);
+        if (mapped.empty())
             return true;
-        if (n < 2)
-            return false;
-        std::vector<uint8_t> buffer(n + 2);
-        const uint32_t got = font_.MapCodesToUnicode(&c, 1, buffer.data(), static_cast<uint32_t>(buffer.size()),
-                                                     twoByteCodes_);
-        const uint32_t units = got / 2;
-        if (units == 0)
-            return false;
-        auto unitAt = [&](uint32_t i) {
-            uint16_t unit;
-            std::memcpy(&unit, &buffer[2 * i], 2);
-            if constexpr (std::endian::native == std::endian::little)
-                SwapBytes16(unit);
-            return unit;
-        };
-        if (units == 1 && unitAt(0) == 0) {
+        const auto units = static_cast<uint32_t>(mapped.size());
+        if (units == 1 && mapped[0] == 0) {
             // A code the map lacks: its glyph name speaks for it.
             AppendGlyph(c, c, width);
             return true;
         }
         const unsigned share = static_cast<unsigned>(width) / units;
         for (uint32_t i = 0; i < units; ++i)
-            Append(unitAt(i), static_cast<int>(share));
+            Append(mapped[i], static_cast<int>(share));
         return true;
+    }
+
+    // The map's units for c (a single byte: two-byte codes play no part), asked once a font.
+    const std::u16string& MappedUnits(uint8_t c)
+    {
+        std::u16string& mapped = info_.mappedUnits[c];
+        if (info_.mappedUnitsKnown[c])
+            return mapped;
+        const uint32_t n = font_.MapCodesToUnicode(&c, 1, nullptr, 0, twoByteCodes_);
+        mapped.clear();
+        if (n >= 2) {
+            std::vector<uint8_t> buffer(n + 2);
+            const uint32_t got = font_.MapCodesToUnicode(&c, 1, buffer.data(),
+                                                         static_cast<uint32_t>(buffer.size()), twoByteCodes_);
+            for (uint32_t i = 0; i < got / 2; ++i) {
+                uint16_t unit;
+                std::memcpy(&unit, &buffer[2 * i], 2);
+                if constexpr (std::endian::native == std::endian::little)
+                    SwapBytes16(unit);
+                mapped.push_back(unit);
+            }
+        }
+        info_.mappedUnitsKnown[c] = true;
+        return mapped;
     }
 
     int NonsymbolicWidth(uint8_t c) const
