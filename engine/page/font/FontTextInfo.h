@@ -93,6 +93,9 @@ struct FontTextInfo {
     // its units, or the first unit 0 alone when the map lacks the code.
     mutable std::array<std::u16string, 256> mappedUnits;
     mutable std::bitset<256> mappedUnitsKnown;
+    // Which rules the simple-font decoder reads the codes by, from the kind and the name; 0 until
+    // the first string asks.
+    mutable int8_t simpleDecodingRules = 0;
 
     int GetSpaceWidth() const;
     // The width of a CID: its entry, or the default for CIDs no array names.

@@ -257,9 +257,19 @@ void DecodeSimpleFontText(const uint8_t* bytes, std::size_t count, std::u16strin
         text.reserve(count);
     if (metrics.empty())
         metrics.reserve(count);
-    const bool nonsymbolic = info.nonsymbolic != 0 || std::strcmp(info.name, "ZapfDingbats") == 0;
-    if (!nonsymbolic &&
-        (std::strstr(info.name, "EuroSans") || std::strstr(info.name, "EuroSerif") || std::strstr(info.name, "EuroMono"))) {
+    enum : int8_t { kNonsymbolicRules = 1, kEuroRules, kSymbolicRules };
+    int8_t& rules = info.simpleDecodingRules;
+    if (rules == 0) {
+        if (info.nonsymbolic != 0 || std::strcmp(info.name, "ZapfDingbats") == 0)
+            rules = kNonsymbolicRules;
+        else if (std::strstr(info.name, "EuroSans") || std::strstr(info.name, "EuroSerif") ||
+                 std::strstr(info.name, "EuroMono"))
+            rules = kEuroRules;
+        else
+            rules = kSymbolicRules;
+    }
+    const bool nonsymbolic = rules == kNonsymbolicRules;
+    if (rules == kEuroRules) {
         for (std::size_t i = 0; i < count; ++i)
             decoder.Append(bytes[i] == 0x20 ? u' ' : u'\u20AC', info.widths[bytes[i]]);
         return;
