@@ -13,6 +13,7 @@
 #include <bitset>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CMapCache;
@@ -77,9 +78,26 @@ struct FontTextInfo {
     int verticalMinimum = 0;
     int verticalAverage = 0;
     int verticalMaximum = 0;
-    // What each code's glyph name reads as, worked out when the code is first shown.
-    mutable std::array<std::u16string, 256> glyphNameTexts;
-    mutable std::bitset<256> glyphNameTextKnown;
+    // The texts of a font's codes, each worked out when its code is first shown: lengths[c]
+    // units of pool from starts[c]. Plain arrays and one string, as summaries are copied for
+    // every page.
+    struct CodeTexts {
+        std::array<uint32_t, 256> starts{};
+        std::array<uint32_t, 256> lengths{};
+        std::u16string pool;
+        std::bitset<256> known;
+
+        std::u16string_view Of(uint8_t c) const { return std::u16string_view(pool).substr(starts[c], lengths[c]); }
+        void Set(uint8_t c, std::u16string_view text)
+        {
+            starts[c] = static_cast<uint32_t>(pool.size());
+            lengths[c] = static_cast<uint32_t>(text.size());
+            pool.append(text);
+            known[c] = true;
+        }
+    };
+    // What each code's glyph name reads as.
+    mutable CodeTexts glyphNameTexts;
     // The one unit and width a code reads as, kept when it is first shown: a code that reads as
     // several units or none is never kept. [0]: through the encoding alone (no ToUnicode map
     // asked); [1]: the ToUnicode map first.
@@ -89,10 +107,8 @@ struct FontTextInfo {
         std::bitset<256> known;
     };
     mutable CodeReadings codeReadings[2];
-    // What the ToUnicode map gives a single-byte code, asked when the code is first shown:
-    // its units, or the first unit 0 alone when the map lacks the code.
-    mutable std::array<std::u16string, 256> mappedUnits;
-    mutable std::bitset<256> mappedUnitsKnown;
+    // What the ToUnicode map gives a single-byte code (the one unit 0 when the map lacks it).
+    mutable CodeTexts mappedUnits;
     // Which rules the simple-font decoder reads the codes by, from the kind and the name; 0 until
     // the first string asks.
     mutable int8_t simpleDecodingRules = 0;

@@ -249,6 +249,20 @@ TEST(TextDecoding, DifferencesOverTheBaseEncoding)
     }
 }
 
+// A glyph name that reads as several units shares its code's width over them, each time the
+// code is shown, among codes of one unit.
+TEST(TextDecoding, GlyphNamesOfSeveralUnitsShareTheWidth)
+{
+    const std::string dict = "<< /Subtype /TrueType /BaseFont /Pi /Encoding << /Differences [65 /uni00660069 /uni00660066 "
+                             "/bullet] >> /FirstChar 65 /LastChar 67 /Widths [600 500 400] /FontDescriptor 11 0 R >>";
+    for (const char* descriptor : {kNonsymbolic, kSymbolic}) {
+        SCOPED_TRACE(descriptor);
+        Decoded d = Decode(dict, {{11, descriptor}}, "ABCAB");
+        EXPECT_EQ(d.text, u"fiff\u2022fiff");
+        EXPECT_EQ(d.widths, (std::vector<int>{300, 300, 250, 250, 400, 300, 300, 250, 250}));
+    }
+}
+
 TEST(TextDecoding, Type3WidthsInTheSymbolicBranch)
 {
     const std::string dict = "<< /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 1000 1000] "

@@ -50,12 +50,11 @@ public:
     // knows the name.
     void AppendGlyph(uint8_t c, char16_t unknown, int width)
     {
-        if (!info_.glyphNameTextKnown[c]) {
-            info_.glyphNameTexts[c] = platform::GlyphNameText(
-                info_.glyphNames[c], info_.isZapfDingbats ? &GlyphNameToUnicode : &TextGlyphNameToUnicode);
-            info_.glyphNameTextKnown[c] = true;
+        if (!info_.glyphNameTexts.known[c]) {
+            const auto lookUp = info_.isZapfDingbats ? &GlyphNameToUnicode : &TextGlyphNameToUnicode;
+            info_.glyphNameTexts.Set(c, platform::GlyphNameText(info_.glyphNames[c], lookUp));
         }
-        const std::u16string& units = info_.glyphNameTexts[c];
+        const std::u16string_view units = info_.glyphNameTexts.Of(c);
         if (units.size() <= 1) {
             Append(units.empty() ? unknown : units[0], width);
             return;
@@ -77,7 +76,7 @@ public:
     {
         if (!info_.hasToUnicode || !useToUnicode_)
             return false;
-        const std::u16string& mapped = MappedUnits(c);
+        const std::u16string_view mapped = MappedUnits(c);
         if (mapped.empty())
             return true;
         const auto units = static_cast<uint32_t>(mapped.size());
@@ -93,27 +92,26 @@ public:
     }
 
     // The map's units for c (a single byte: two-byte codes play no part), asked once a font.
-    const std::u16string& MappedUnits(uint8_t c)
+    std::u16string_view MappedUnits(uint8_t c)
     {
-        std::u16string& mapped = info_.mappedUnits[c];
-        if (info_.mappedUnitsKnown[c])
-            return mapped;
-        const uint32_t n = font_.MapCodesToUnicode(&c, 1, nullptr, 0, twoByteCodes_);
-        mapped.clear();
-        if (n >= 2) {
-            std::vector<uint8_t> buffer(n + 2);
-            const uint32_t got = font_.MapCodesToUnicode(&c, 1, buffer.data(),
-                                                         static_cast<uint32_t>(buffer.size()), twoByteCodes_);
-            for (uint32_t i = 0; i < got / 2; ++i) {
-                uint16_t unit;
-                std::memcpy(&unit, &buffer[2 * i], 2);
-                if constexpr (std::endian::native == std::endian::little)
-                    SwapBytes16(unit);
-                mapped.push_back(unit);
+        if (!info_.mappedUnits.known[c]) {
+            const uint32_t n = font_.MapCodesToUnicode(&c, 1, nullptr, 0, twoByteCodes_);
+            std::u16string units;
+            if (n >= 2) {
+                std::vector<uint8_t> buffer(n + 2);
+                const uint32_t got = font_.MapCodesToUnicode(&c, 1, buffer.data(),
+                                                             static_cast<uint32_t>(buffer.size()), twoByteCodes_);
+                for (uint32_t i = 0; i < got / 2; ++i) {
+                    uint16_t unit;
+                    std::memcpy(&unit, &buffer[2 * i], 2);
+                    if constexpr (std::endian::native == std::endian::little)
+                        SwapBytes16(unit);
+                    units.push_back(unit);
+                }
             }
+            info_.mappedUnits.Set(c, units);
         }
-        info_.mappedUnitsKnown[c] = true;
-        return mapped;
+        return info_.mappedUnits.Of(c);
     }
 
     int NonsymbolicWidth(uint8_t c) const
