@@ -136,15 +136,6 @@ public:
     const FontTextInfo* nameTraitsInfo = nullptr;
     int nameTraits = 0;
     int fontKind = 0;
-    // Its memo of the charset rows and glyph classes of units below 256 in the font summary
-    // whose text it last placed, and of whether that font's name is a Euro font's; the rows
-    // and classes read kGlyphKindUnknown until worked out.
-    static constexpr int kGlyphKindUnits = 256;
-    static constexpr int8_t kGlyphKindUnknown = INT8_MAX;  // no row or class is as large
-    const FontTextInfo* glyphKindsInfo = nullptr;
-    bool glyphKindsEuroName = false;
-    int8_t glyphRows[kGlyphKindUnits] = {};
-    int8_t glyphClasses[kGlyphKindUnits] = {};
     // Its memo of the last colours worked out for a phrase, by their arguments (the options
     // never change).
     PhraseColorsMemo phraseColors;

@@ -109,6 +109,19 @@ struct FontTextInfo {
     mutable CodeReadings codeReadings[2];
     // What the ToUnicode map gives a single-byte code (the one unit 0 when the map lacks it).
     mutable CodeTexts mappedUnits;
+    // The charset row and glyph class of each unit below 256 placed as horizontal text in this
+    // font (kUnitKindUnknown until worked out: no row or class is as large), and whether its
+    // name is a Euro font's (-1 until asked).
+    static constexpr int8_t kUnitKindUnknown = INT8_MAX;
+    static constexpr std::array<int8_t, 256> UnknownUnitKinds()
+    {
+        std::array<int8_t, 256> kinds{};
+        kinds.fill(kUnitKindUnknown);
+        return kinds;
+    }
+    mutable std::array<int8_t, 256> unitRows = UnknownUnitKinds();
+    mutable std::array<int8_t, 256> unitClasses = UnknownUnitKinds();
+    mutable int8_t euroFontName = -1;
     // Which rules the simple-font decoder reads the codes by, from the kind and the name; 0 until
     // the first string asks.
     mutable int8_t simpleDecodingRules = 0;
