@@ -19,6 +19,7 @@
 #include "engine/page/text/GlyphNameTable.h"
 #include "engine/page/text/PhraseColors.h"
 #include "engine/page/text/RunDirection.h"
+#include "engine/page/text/SimpleTextString.h"
 #include "platform/region/Region.h"
 
 #include <climits>
@@ -108,6 +109,11 @@ public:
     int spaceKeyCount = 0;
     int spaceKeys[kSpaceKeys] = {};
     FontTextInfoList fontSummaries{GlyphNameToUnicode, TextGlyphNameToUnicode};  // Differences names through the glyph-name table
+    // The summary text showing last used: a run mostly shows the font of the run before it.
+    FontTextInfo* lastSummary = nullptr;
+    // The string records and adjustments of the last run shown, kept for the next one.
+    std::vector<DecodedString> runStrings;
+    std::vector<double> runAdjustments;
     // The page's XObjects with the last image painted for each; filled by CollectXObjects,
     // its nodes owned.
     XObjectNodeList xobjectNodes;
@@ -130,18 +136,11 @@ public:
     const FontTextInfo* nameTraitsInfo = nullptr;
     int nameTraits = 0;
     int fontKind = 0;
-    // Its memo of the charset rows and glyph classes of units below 256 in the font summary
-    // whose text it last placed, and of whether that font's name is a Euro font's; the rows
-    // and classes read kGlyphKindUnknown until worked out.
-    static constexpr int kGlyphKindUnits = 256;
-    static constexpr int8_t kGlyphKindUnknown = INT8_MAX;  // no row or class is as large
-    const FontTextInfo* glyphKindsInfo = nullptr;
-    bool glyphKindsEuroName = false;
-    int8_t glyphRows[kGlyphKindUnits] = {};
-    int8_t glyphClasses[kGlyphKindUnits] = {};
     // Its memo of the last colours worked out for a phrase, by their arguments (the options
     // never change).
     PhraseColorsMemo phraseColors;
+    // The text a phrase is made from, kept with its buffer from one phrase to the next.
+    std::u16string phraseText;
     // Its memo of the page font the last phrase took and the summary it was taken for (not owned).
     const FontTextInfo* lastFontInfo = nullptr;
     CEDOCFont* lastFont = nullptr;

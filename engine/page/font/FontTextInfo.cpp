@@ -174,7 +174,7 @@ void BuiltinGlyphNames(FontTextInfo& info, const OrelFont& font)
     if (info.nonsymbolic || info.hasDifferences || info.isSymbol || info.isZapfDingbats ||
         (font.subtype != "Type1" && font.subtype != "MMType1"))
         return;
-    const std::optional<Type1GlyphNames> names = ReadType1BuiltinEncoding(font.fontDescriptor);
+    const std::optional<Type1GlyphNames> names = ReadType1BuiltinEncoding(font.FontDescriptor());
     if (!names)
         return;
     for (int code = 0; code < 256; ++code)

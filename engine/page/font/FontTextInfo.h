@@ -13,6 +13,7 @@
 #include <bitset>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CMapCache;
@@ -77,14 +78,53 @@ struct FontTextInfo {
     int verticalMinimum = 0;
     int verticalAverage = 0;
     int verticalMaximum = 0;
-    // What each code's glyph name reads as, worked out when the code is first shown.
-    mutable std::array<std::u16string, 256> glyphNameTexts;
-    mutable std::bitset<256> glyphNameTextKnown;
-    // The one unit and width a code reads as through the encoding alone (no ToUnicode map asked),
-    // kept when it is first shown: a code that reads as several units or none is never kept.
-    mutable std::array<char16_t, 256> encodedUnits{};
-    mutable std::array<int32_t, 256> encodedWidths{};
-    mutable std::bitset<256> encodedUnitKnown;
+    // The texts of a font's codes, each worked out when its code is first shown: lengths[c]
+    // units of pool from starts[c]. Plain arrays and one string, as summaries are copied for
+    // every page.
+    struct CodeTexts {
+        std::array<uint32_t, 256> starts{};
+        std::array<uint32_t, 256> lengths{};
+        std::u16string pool;
+        std::bitset<256> known;
+
+        std::u16string_view Of(uint8_t c) const { return std::u16string_view(pool).substr(starts[c], lengths[c]); }
+        void Set(uint8_t c, std::u16string_view text)
+        {
+            starts[c] = static_cast<uint32_t>(pool.size());
+            lengths[c] = static_cast<uint32_t>(text.size());
+            pool.append(text);
+            known[c] = true;
+        }
+    };
+    // What each code's glyph name reads as.
+    mutable CodeTexts glyphNameTexts;
+    // The one unit and width a code reads as, kept when it is first shown: a code that reads as
+    // several units or none is never kept. [0]: through the encoding alone (no ToUnicode map
+    // asked); [1]: the ToUnicode map first.
+    struct CodeReadings {
+        std::array<char16_t, 256> units{};
+        std::array<int32_t, 256> widths{};
+        std::bitset<256> known;
+    };
+    mutable CodeReadings codeReadings[2];
+    // What the ToUnicode map gives a single-byte code (the one unit 0 when the map lacks it).
+    mutable CodeTexts mappedUnits;
+    // The charset row and glyph class of each unit below 256 placed as horizontal text in this
+    // font (kUnitKindUnknown until worked out: no row or class is as large), and whether its
+    // name is a Euro font's (-1 until asked).
+    static constexpr int8_t kUnitKindUnknown = INT8_MAX;
+    static constexpr std::array<int8_t, 256> UnknownUnitKinds()
+    {
+        std::array<int8_t, 256> kinds{};
+        kinds.fill(kUnitKindUnknown);
+        return kinds;
+    }
+    mutable std::array<int8_t, 256> unitRows = UnknownUnitKinds();
+    mutable std::array<int8_t, 256> unitClasses = UnknownUnitKinds();
+    mutable int8_t euroFontName = -1;
+    // Which rules the simple-font decoder reads the codes by, from the kind and the name; 0 until
+    // the first string asks.
+    mutable int8_t simpleDecodingRules = 0;
 
     int GetSpaceWidth() const;
     // The width of a CID: its entry, or the default for CIDs no array names.

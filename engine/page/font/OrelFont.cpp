@@ -39,7 +39,7 @@ OrelFont::OrelFont(const char* name, CosObjRef dict) : OrelFont(name, dict, 0) {
 
 OrelFont::OrelFont(const char* name, CosObjRef dict, int depth) : fontDict(dict), resourceName(name ? name : "")
 {
-    CosMakeNull(fontDescriptor);
+    CosMakeNull(fontDescriptor_);
     if (CosGetType(dict) != kCosTypeDict)
         throw InvalidFont();
     subtype = NameOf(dict, "Subtype");
@@ -51,14 +51,14 @@ OrelFont::OrelFont(const char* name, CosObjRef dict, int depth) : fontDict(dict)
     bool descriptorRead = false;
     if (SpoilsOnlyItself([&] { descriptorRead = CosDictHasKey(dict, "FontDescriptor"); }) && descriptorRead) {
         if (!SpoilsOnlyItself([&] {
-                fontDescriptor = CosDictValue(dict, "FontDescriptor");
-                metrics.ReadFontDescriptor(fontDescriptor);
+                fontDescriptor_ = CosDictValue(dict, "FontDescriptor");
+                metrics.ReadFontDescriptor(fontDescriptor_);
             })) {
             if (!SpoilsOnlyItself([&] {
-                    if (CosGetType(fontDescriptor) != kCosTypeDict)
-                        CosMakeNull(fontDescriptor);
+                    if (CosGetType(fontDescriptor_) != kCosTypeDict)
+                        CosMakeNull(fontDescriptor_);
                 }))
-                CosMakeNull(fontDescriptor);
+                CosMakeNull(fontDescriptor_);
             StandInMetrics();
         }
     } else if (subtype == "Type3") {
@@ -115,7 +115,7 @@ OrelFont::OrelFont(CopyTag, const OrelFont& other)
       defaultWidth(other.defaultWidth), registry(other.registry), ordering(other.ordering),
       supplement(other.supplement), toUnicodeFailed(other.toUnicodeFailed), descriptorKept_(other.descriptorKept_)
 {
-    CosMakeNull(fontDescriptor);
+    CosMakeNull(fontDescriptor_);
 }
 
 std::unique_ptr<OrelFont> OrelFont::Unbound() const
@@ -136,8 +136,7 @@ std::unique_ptr<OrelFont> OrelFont::Bound(const char* name, CosObjRef dict) cons
     std::unique_ptr<OrelFont> font(new OrelFont(CopyTag{}, *this));
     font->resourceName = name ? name : "";
     font->fontDict = dict;
-    if (descriptorKept_)
-        font->fontDescriptor = CosDictValue(dict, "FontDescriptor");
+    font->descriptorPending_ = descriptorKept_;
     if (descendant) {
         CosObjRef first;
         CosArrayGet(first, CosDictValue(dict, "DescendantFonts"), 0);
@@ -201,9 +200,20 @@ void OrelFont::ReadToUnicodeStream()
     ReadToUnicode(data, length, cidRanges, defaultWidth, cidInfoMap, cidStringMap);
 }
 
+const CosObjRef& OrelFont::FontDescriptor() const
+{
+    if (descriptorPending_) {
+        descriptorPending_ = false;
+        // Read once already when the font was built; should it fail now, the font has none.
+        if (!SpoilsOnlyItself([&] { fontDescriptor_ = CosDictValue(fontDict, "FontDescriptor"); }))
+            CosMakeNull(fontDescriptor_);
+    }
+    return fontDescriptor_;
+}
+
 bool OrelFont::HasFontDescriptor() const
 {
-    return CosGetType(fontDescriptor) != kCosTypeNone;
+    return CosGetType(FontDescriptor()) != kCosTypeNone;
 }
 
 bool OrelFont::IsCIDFont() const
@@ -214,7 +224,7 @@ bool OrelFont::IsCIDFont() const
 bool OrelFont::IsNonSymbolic() const
 {
     if (HasFontDescriptor())
-        return (CosGetInt(CosDictValue(fontDescriptor, "Flags")) & OrelFontMetrics::kNonSymbolic) != 0;
+        return (CosGetInt(CosDictValue(FontDescriptor(), "Flags")) & OrelFontMetrics::kNonSymbolic) != 0;
     return IsStandardFontName(baseFont) && baseFont != "Symbol" && baseFont != "ZapfDingbats";
 }
 

@@ -103,7 +103,8 @@ public:
     CodeTrie encodingTrie;
     CodeTrie toUnicodeTrie;
     int defaultWidth = 0;
-    CosObjRef fontDescriptor;
+    // The descriptor; a font bound to a dictionary looks it up when first asked.
+    const CosObjRef& FontDescriptor() const;
     std::string registry;
     std::string ordering;
     int supplement = 0;
@@ -116,6 +117,9 @@ private:
     OrelFont(CopyTag, const OrelFont& other);
     // Whether the constructor kept a descriptor: Bound looks it up again.
     bool descriptorKept_ = false;
+    // Bound left the look-up to the first question: most pages never ask.
+    mutable bool descriptorPending_ = false;
+    mutable CosObjRef fontDescriptor_;
 
     // depth: how many Type 0 fonts lead to this one.
     OrelFont(const char* resourceName, CosObjRef fontDict, int depth);

@@ -59,7 +59,7 @@ void OrelFont::ReadDifferencesWidths(int widths[256], std::bitset<256>* lacked) 
         return;
     if (HasFontDescriptor())
         for (const char* key : {"FontFile", "FontFile2", "FontFile3"})
-            if (CosDictHasKey(fontDescriptor, key))
+            if (CosDictHasKey(FontDescriptor(), key))
                 return;
     CosObjRef differences = CosDictValue(CosDictValue(fontDict, "Encoding"), "Differences");
     if (CosGetType(differences) != kCosTypeArray)

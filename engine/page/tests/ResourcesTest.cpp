@@ -564,7 +564,7 @@ std::string FontReading(const OrelFont& font)
     reading += font.toUnicodeFailed ? " failed" : "";
     for (const OrelFont* part = &font; part; part = part->descendant.get())
         reading += " " + std::to_string(CosGetObjNum(part->fontDict)) + "/" +
-                   std::to_string(CosGetObjNum(part->fontDescriptor)) + "/" + part->resourceName;
+                   std::to_string(CosGetObjNum(part->FontDescriptor())) + "/" + part->resourceName;
     if (font.descendant)
         reading += " widths " + std::to_string(font.descendant->cidInfoMap[1].width) + "," +
                    std::to_string(font.descendant->cidInfoMap[2].width);

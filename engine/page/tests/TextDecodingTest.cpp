@@ -138,44 +138,49 @@ TEST(TextDecoding, ToUnicodeUnitsShareTheWidth)
 }
 
 // One summary read with and without its ToUnicode map, in turns: what the encoding alone gave
-// a code never answers for the map, nor the map for the encoding.
+// a code never answers for the map, nor the map for the encoding. Both the nonsymbolic and the
+// symbolic rules keep what a code read as.
 TEST(TextDecoding, ACodeReadsTheSameEachTimeInEachWay)
 {
     const std::string cmap = "begincmap 1 begincodespacerange <00> <FF> endcodespacerange "
-                             "2 beginbfchar <41> <00660069> <42> <2022> endbfchar endcmap";
-    testsupport::PdfBuilder builder = Objects({{11, kNonsymbolic}});
-    builder.Object(10, "<< /Subtype /TrueType /BaseFont /Arial /Encoding /WinAnsiEncoding /FirstChar 65 "
-                       "/LastChar 67 /Widths [600 500 400] /FontDescriptor 11 0 R /ToUnicode 12 0 R >>");
-    builder.Stream(12, "", cmap);
-    TestDoc doc(builder);
-    OrelFont font("F1", doc.Object(10));
-    CMapCache cmaps("");
-    FontTextInfoList list(GlyphNameToUnicode, TextGlyphNameToUnicode);
-    const FontTextInfo* info = list.Add(font, cmaps);
-    ASSERT_NE(info, nullptr);
-    struct Step {
-        bool useToUnicode;
-        std::u16string text;
-        std::vector<int> widths;
-    };
-    const Step steps[] = {
-        {false, u"ABCAB", {600, 500, 400, 600, 500}},
-        {true, u"fi\u2022Cfi\u2022", {300, 300, 500, 400, 300, 300, 500}},
-        {false, u"ABCAB", {600, 500, 400, 600, 500}},
-        {true, u"fi\u2022Cfi\u2022", {300, 300, 500, 400, 300, 300, 500}},
-    };
-    const std::string bytes = "ABCAB";
-    for (std::size_t i = 0; i < std::size(steps); ++i) {
-        SCOPED_TRACE("step " + std::to_string(i));
-        std::u16string text;
-        std::vector<GlyphMetrics> metrics;
-        DecodeSimpleFontText(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), text, *info, metrics, font,
-                             false, steps[i].useToUnicode);
-        std::vector<int> widths;
-        for (const GlyphMetrics& m : metrics)
-            widths.push_back(m.width);
-        EXPECT_EQ(text, steps[i].text);
-        EXPECT_EQ(widths, steps[i].widths);
+                             "3 beginbfchar <41> <00660069> <42> <2022> <44> <> endbfchar endcmap";
+    for (const char* descriptor : {kNonsymbolic, kSymbolic}) {
+        SCOPED_TRACE(descriptor);
+        testsupport::PdfBuilder builder = Objects({{11, descriptor}});
+        builder.Object(10, "<< /Subtype /TrueType /BaseFont /Arial /Encoding /WinAnsiEncoding /FirstChar 65 "
+                           "/LastChar 67 /Widths [600 500 400] /FontDescriptor 11 0 R /ToUnicode 12 0 R >>");
+        builder.Stream(12, "", cmap);
+        TestDoc doc(builder);
+        OrelFont font("F1", doc.Object(10));
+        CMapCache cmaps("");
+        FontTextInfoList list(GlyphNameToUnicode, TextGlyphNameToUnicode);
+        const FontTextInfo* info = list.Add(font, cmaps);
+        ASSERT_NE(info, nullptr);
+        struct Step {
+            bool useToUnicode;
+            std::u16string text;
+            std::vector<int> widths;
+        };
+        // D maps to nothing, so through the map it leaves no unit and no record.
+        const Step steps[] = {
+            {false, u"ABCDAB", {600, 500, 400, 0, 600, 500}},
+            {true, u"fi\u2022Cfi\u2022", {300, 300, 500, 400, 300, 300, 500}},
+            {false, u"ABCDAB", {600, 500, 400, 0, 600, 500}},
+            {true, u"fi\u2022Cfi\u2022", {300, 300, 500, 400, 300, 300, 500}},
+        };
+        const std::string bytes = "ABCDAB";
+        for (std::size_t i = 0; i < std::size(steps); ++i) {
+            SCOPED_TRACE("step " + std::to_string(i));
+            std::u16string text;
+            std::vector<GlyphMetrics> metrics;
+            DecodeSimpleFontText(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), text, *info, metrics,
+                                 font, false, steps[i].useToUnicode);
+            std::vector<int> widths;
+            for (const GlyphMetrics& m : metrics)
+                widths.push_back(m.width);
+            EXPECT_EQ(text, steps[i].text);
+            EXPECT_EQ(widths, steps[i].widths);
+        }
     }
 }
 
@@ -241,6 +246,20 @@ TEST(TextDecoding, DifferencesOverTheBaseEncoding)
         const std::string dict = std::string("<< /Subtype /Type1 /BaseFont /Times-Roman /Encoding << ") + c.base +
                                  " /Differences [65 /Aring] >> /FontDescriptor 11 0 R >>";
         EXPECT_EQ(Decode(dict, {{11, kNonsymbolic}}, c.bytes).text, c.text);
+    }
+}
+
+// A glyph name that reads as several units shares its code's width over them, each time the
+// code is shown, among codes of one unit.
+TEST(TextDecoding, GlyphNamesOfSeveralUnitsShareTheWidth)
+{
+    const std::string dict = "<< /Subtype /TrueType /BaseFont /Pi /Encoding << /Differences [65 /uni00660069 /uni00660066 "
+                             "/bullet] >> /FirstChar 65 /LastChar 67 /Widths [600 500 400] /FontDescriptor 11 0 R >>";
+    for (const char* descriptor : {kNonsymbolic, kSymbolic}) {
+        SCOPED_TRACE(descriptor);
+        Decoded d = Decode(dict, {{11, descriptor}}, "ABCAB");
+        EXPECT_EQ(d.text, u"fiff\u2022fiff");
+        EXPECT_EQ(d.widths, (std::vector<int>{300, 300, 250, 250, 400, 300, 300, 250, 250}));
     }
 }
 

@@ -242,6 +242,31 @@ TEST(TextShowing, RunsSplitByGapsAndClasses)
     }
 }
 
+// Runs one after another, with more strings or fewer than the run before and in other fonts:
+// each shows its own strings and no more.
+TEST(TextShowing, EachRunShowsOnlyItsOwnStrings)
+{
+    struct Case {
+        const char* name;
+        std::string content;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {"fewer strings after more", "[(Hello) -3000 (World) -3000 (Again)] TJ (X) Tj [(Y) -3000 (Z)] TJ",
+         {"Hello", " ", "World", " ", "Again", "X", "Y", " ", "Z"}},
+        {"an empty array between", "[(ab) -3000 (cd)] TJ [] TJ (e) Tj", {"ab", " ", "cd", "e"}},
+        {"a composite font between", "[(ab) -3000 (cd)] TJ /F2 12 Tf <4E00> Tj /F1 12 Tf (e) Tj",
+         {"ab", " ", "cd", "U+19968", "e"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextPage doc("BT /F1 12 Tf 1 0 0 1 72 700 Tm " + c.content + " ET");
+        ExtractionContext context(kOptions, "", 50000);
+        doc.Run(context);
+        EXPECT_EQ(Texts(context), c.texts);
+    }
+}
+
 TEST(TextShowing, IdeographsOfAType0FontAreOnePhraseEach)
 {
     TextPage doc("BT /F2 10 Tf 1 0 0 1 100 500 Tm <4E004E01> Tj (\\116\\000) Tj ET");

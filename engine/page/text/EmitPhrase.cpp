@@ -344,7 +344,8 @@ void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext
     const bool smallCapsLower = info.smallCaps && IsLowercase(run.text.front());
     CEDOCFont* font = MakeFont(textRun, run, box, dir, smallCapsLower, context);
 
-    std::u16string text = run.text;
+    std::u16string& text = context.phraseText;
+    text.assign(run.text);
     ComposeLettersUnderAccents(run, text, context);
     float size = static_cast<float>(run.size);
     if (info.allCaps)

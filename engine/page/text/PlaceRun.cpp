@@ -122,14 +122,9 @@ public:
             threshold_ += tc_;
         runSize_ = run.effectiveSize;
         eastAsianFont_ = info_.subtype == "Type0" || info_.hasToUnicode;
-        // Runs mostly follow runs of the same font: what its units are is kept from one to the next.
-        if (context.glyphKindsInfo != &info_) {
-            context.glyphKindsInfo = &info_;
-            context.glyphKindsEuroName = HasEuroFontName(info_);
-            std::fill(std::begin(context.glyphRows), std::end(context.glyphRows), kUnknown);
-            std::fill(std::begin(context.glyphClasses), std::end(context.glyphClasses), kUnknown);
-        }
-        euroName_ = context.glyphKindsEuroName;
+        if (info_.euroFontName < 0)
+            info_.euroFontName = HasEuroFontName(info_) ? 1 : 0;
+        euroName_ = info_.euroFontName == 1;
         glyphY_ = {glyphTop_, glyphBottom_};
         fontY_ = {fontTop_, fontBottom_};
         separable_ = mapping_.MapYExtent(glyphY_.first, glyphY_.second) &&
@@ -244,13 +239,13 @@ private:
     }
 
     // A unit's charset row and class hold for its font: those of the first units are worked
-    // out once each.
+    // out once a font summary.
     int RowOf(char16_t u)
     {
         if (u >= kKnownUnits)
             return GlyphCharsetRow(u, info_, euroName_);
-        int8_t& row = context_.glyphRows[u];
-        if (row == kUnknown)
+        int8_t& row = info_.unitRows[u];
+        if (row == FontTextInfo::kUnitKindUnknown)
             row = static_cast<int8_t>(GlyphCharsetRow(u, info_, euroName_));
         return row;
     }
@@ -259,8 +254,8 @@ private:
     {
         if (u >= kKnownUnits)
             return GlyphClassOf(u, eastAsianFont_, true);
-        int8_t& glyphClass = context_.glyphClasses[u];
-        if (glyphClass == kUnknown)
+        int8_t& glyphClass = info_.unitClasses[u];
+        if (glyphClass == FontTextInfo::kUnitKindUnknown)
             glyphClass = static_cast<int8_t>(GlyphClassOf(u, eastAsianFont_, true));
         return glyphClass;
     }
@@ -268,7 +263,9 @@ private:
     // A space run over [runEnd_, to] for a gap that a font without spaces leaves.
     void EmitSpace(double to)
     {
-        PendingRun space;
+        // One record serves every space of the run, its glyph list kept from one to the next.
+        PendingRun& space = spaceRun_;
+        space.Clear();
         const GlyphBoxes boxes = MapGlyph(runEnd_, to);
         space.text.push_back(u' ');
         AddGlyph(space, boxes.glyph, mapping_, runEnd_, glyphTop_, to, glyphBottom_);
@@ -338,11 +335,11 @@ private:
     double runSize_ = 0;
     bool eastAsianFont_ = false;
     bool euroName_ = false;
-    static constexpr char16_t kKnownUnits = ExtractionContext::kGlyphKindUnits;
-    static constexpr int8_t kUnknown = ExtractionContext::kGlyphKindUnknown;
+    static constexpr char16_t kKnownUnits = 256;
     int previousClass_ = kGlyphClassText;
     bool previousLower_ = false;
     PendingRun pending_;
+    PendingRun spaceRun_;
 };
 
 }  // namespace

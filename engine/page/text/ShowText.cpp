@@ -25,9 +25,15 @@ const double kBlackRGB[3] = {0, 0, 0};
 // The page's summary of the font, built on first use.
 FontTextInfo* SummaryOf(OrelFont& font, ExtractionContext& context)
 {
-    if (FontTextInfo* info = context.fontSummaries.Find(font.fontDict))
-        return info;
-    return context.fontSummaries.Add(font, context);
+    // The list holds one summary a dictionary, so the last one found answers as a search would.
+    if (context.lastSummary && CosObjEqual(context.lastSummary->fontDict, font.fontDict))
+        return context.lastSummary;
+    FontTextInfo* info = context.fontSummaries.Find(font.fontDict);
+    if (!info)
+        info = context.fontSummaries.Add(font, context);
+    if (info)
+        context.lastSummary = info;
+    return info;
 }
 
 Type0Streams StreamsOf(const OrelFont& font)
@@ -97,9 +103,18 @@ void ApplyActualTextTo(const OrelText& actualText, TextRun& run)
 DecodedString DecodeTextString(const std::string& bytes, bool fromHex, const FontTextInfo& info, const OrelFont& font,
                                const Type0Streams& streams, const CMapCache& cmaps)
 {
+    DecodedString out;
+    DecodeTextString(bytes, fromHex, info, font, streams, cmaps, out);
+    return out;
+}
+
+void DecodeTextString(const std::string& bytes, bool fromHex, const FontTextInfo& info, const OrelFont& font,
+                      const Type0Streams& streams, const CMapCache& cmaps, DecodedString& out)
+{
     if (info.subtype == "Type0")
-        return DecodeType0TextString(bytes, info, font, streams, cmaps.Store());
-    return DecodeSimpleTextString(bytes, fromHex, info, font);
+        out = DecodeType0TextString(bytes, info, font, streams, cmaps.Store());
+    else
+        DecodeSimpleTextString(bytes, fromHex, info, font, out);
 }
 
 bool PrepareTextRun(OrelText& request, ExtractionContext& context, TextRun& run)
@@ -125,9 +140,12 @@ bool PrepareTextRun(OrelText& request, ExtractionContext& context, TextRun& run)
     }
     run.effectiveSize = EffectiveFontSize(run.text, run.graphics.ctm, context.appearanceMatrix);
     const Type0Streams streams = StreamsOf(*run.font);
+    // Records the run holds already are refilled, keeping their buffers.
+    run.strings.resize(request.strings.size());
+    run.adjustments.clear();
     for (std::size_t i = 0; i < request.strings.size(); ++i) {
-        run.strings.push_back(DecodeTextString(request.strings[i], request.fromHex != 0, *run.info, *run.font,
-                                               streams, context.cmapCache));
+        DecodeTextString(request.strings[i], request.fromHex != 0, *run.info, *run.font, streams, context.cmapCache,
+                         run.strings[i]);
         run.adjustments.push_back(i < request.adjustments.size() ? request.adjustments[i] : 0);
     }
     run.spacesKnown = SpacesKnown(run.info->name, run.effectiveSize, run.strings, context);
@@ -164,6 +182,18 @@ void ShowText(OrelText& request, ExtractionContext& context, OrelText* actualTex
     }
 
     TextRun run;
+    // The page's runs pass their string records on from one to the next, buffers and all.
+    struct PassOn {
+        TextRun& run;
+        ExtractionContext& context;
+        ~PassOn()
+        {
+            context.runStrings.swap(run.strings);
+            context.runAdjustments.swap(run.adjustments);
+        }
+    } passOn{run, context};
+    run.strings.swap(context.runStrings);
+    run.adjustments.swap(context.runAdjustments);
     if (!PrepareTextRun(request, context, run))
         return;
     if (actualText)

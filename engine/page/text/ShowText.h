@@ -26,3 +26,6 @@ bool PrepareTextRun(OrelText& request, ExtractionContext& context, TextRun& run)
 // One shown string in the run's font: its text, one code and one metric record per text unit.
 DecodedString DecodeTextString(const std::string& bytes, bool fromHex, const FontTextInfo& info, const OrelFont& font,
                                const Type0Streams& streams, const CMapCache& cmaps);
+// The same into `out`, whose earlier contents go.
+void DecodeTextString(const std::string& bytes, bool fromHex, const FontTextInfo& info, const OrelFont& font,
+                      const Type0Streams& streams, const CMapCache& cmaps, DecodedString& out);

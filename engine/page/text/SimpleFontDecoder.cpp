@@ -50,12 +50,11 @@ public:
     // knows the name.
     void AppendGlyph(uint8_t c, char16_t unknown, int width)
     {
-        if (!info_.glyphNameTextKnown[c]) {
-            info_.glyphNameTexts[c] = platform::GlyphNameText(
-                info_.glyphNames[c], info_.isZapfDingbats ? &GlyphNameToUnicode : &TextGlyphNameToUnicode);
-            info_.glyphNameTextKnown[c] = true;
+        if (!info_.glyphNameTexts.known[c]) {
+            const auto lookUp = info_.isZapfDingbats ? &GlyphNameToUnicode : &TextGlyphNameToUnicode;
+            info_.glyphNameTexts.Set(c, platform::GlyphNameText(info_.glyphNames[c], lookUp));
         }
-        const std::u16string& units = info_.glyphNameTexts[c];
+        const std::u16string_view units = info_.glyphNameTexts.Of(c);
         if (units.size() <= 1) {
             Append(units.empty() ? unknown : units[0], width);
             return;
@@ -77,33 +76,42 @@ public:
     {
         if (!info_.hasToUnicode || !useToUnicode_)
             return false;
-        const uint32_t n = font_.MapCodesToUnicode(&c, 1, nullptr, 0, twoByteCodes_);
-        if (n == 0)
+        const std::u16string_view mapped = MappedUnits(c);
+        if (mapped.empty())
             return true;
-        if (n < 2)
-            return false;
-        std::vector<uint8_t> buffer(n + 2);
-        const uint32_t got = font_.MapCodesToUnicode(&c, 1, buffer.data(), static_cast<uint32_t>(buffer.size()),
-                                                     twoByteCodes_);
-        const uint32_t units = got / 2;
-        if (units == 0)
-            return false;
-        auto unitAt = [&](uint32_t i) {
-            uint16_t unit;
-            std::memcpy(&unit, &buffer[2 * i], 2);
-            if constexpr (std::endian::native == std::endian::little)
-                SwapBytes16(unit);
-            return unit;
-        };
-        if (units == 1 && unitAt(0) == 0) {
+        const auto units = static_cast<uint32_t>(mapped.size());
+        if (units == 1 && mapped[0] == 0) {
             // A code the map lacks: its glyph name speaks for it.
             AppendGlyph(c, c, width);
             return true;
         }
         const unsigned share = static_cast<unsigned>(width) / units;
         for (uint32_t i = 0; i < units; ++i)
-            Append(unitAt(i), static_cast<int>(share));
+            Append(mapped[i], static_cast<int>(share));
         return true;
+    }
+
+    // The map's units for c (a single byte: two-byte codes play no part), asked once a font.
+    std::u16string_view MappedUnits(uint8_t c)
+    {
+        if (!info_.mappedUnits.known[c]) {
+            const uint32_t n = font_.MapCodesToUnicode(&c, 1, nullptr, 0, twoByteCodes_);
+            std::u16string units;
+            if (n >= 2) {
+                std::vector<uint8_t> buffer(n + 2);
+                const uint32_t got = font_.MapCodesToUnicode(&c, 1, buffer.data(),
+                                                             static_cast<uint32_t>(buffer.size()), twoByteCodes_);
+                for (uint32_t i = 0; i < got / 2; ++i) {
+                    uint16_t unit;
+                    std::memcpy(&unit, &buffer[2 * i], 2);
+                    if constexpr (std::endian::native == std::endian::little)
+                        SwapBytes16(unit);
+                    units.push_back(unit);
+                }
+            }
+            info_.mappedUnits.Set(c, units);
+        }
+        return info_.mappedUnits.Of(c);
     }
 
     int NonsymbolicWidth(uint8_t c) const
@@ -247,46 +255,58 @@ void DecodeSimpleFontText(const uint8_t* bytes, std::size_t count, std::u16strin
         text.reserve(count);
     if (metrics.empty())
         metrics.reserve(count);
-    if (info.nonsymbolic != 0 || std::strcmp(info.name, "ZapfDingbats") == 0) {
-        // Without the ToUnicode map a code reads the same each time it is shown.
-        const bool encodingOnly = !info.hasToUnicode || !useToUnicode;
-        for (std::size_t i = 0; i < count; ++i) {
-            const uint8_t c = bytes[i];
-            if (encodingOnly && info.encodedUnitKnown[c]) {
-                // A stretch of codes read before is written in one go, without a call a code.
-                std::size_t end = i + 1;
-                while (end < count && info.encodedUnitKnown[bytes[end]])
-                    ++end;
-                const std::size_t units = text.size(), records = metrics.size();
-                text.resize(units + (end - i));
-                metrics.resize(records + (end - i));
-                char16_t* unit = text.data() + units;
-                GlyphMetrics* record = metrics.data() + records;
-                for (; i < end; ++i, ++unit, ++record) {
-                    const uint8_t known = bytes[i];
-                    *unit = info.encodedUnits[known];
-                    record->width = info.encodedWidths[known];
-                    record->lacked = info.lackedGlyphs[known];
-                }
-                --i;
-                continue;
-            }
-            const std::size_t before = text.size();
-            const std::size_t recordsBefore = metrics.size();
-            decoder.Nonsymbolic(c);
-            if (encodingOnly && text.size() == before + 1 && metrics.size() == recordsBefore + 1) {
-                info.encodedUnits[c] = text.back();
-                info.encodedWidths[c] = metrics.back().width;
-                info.encodedUnitKnown[c] = true;
-            }
-        }
-        decoder.ReplaceLineBreaks(start);
-    } else if (std::strstr(info.name, "EuroSans") || std::strstr(info.name, "EuroSerif") ||
-               std::strstr(info.name, "EuroMono")) {
+    enum : int8_t { kNonsymbolicRules = 1, kEuroRules, kSymbolicRules };
+    int8_t& rules = info.simpleDecodingRules;
+    if (rules == 0) {
+        if (info.nonsymbolic != 0 || std::strcmp(info.name, "ZapfDingbats") == 0)
+            rules = kNonsymbolicRules;
+        else if (std::strstr(info.name, "EuroSans") || std::strstr(info.name, "EuroSerif") ||
+                 std::strstr(info.name, "EuroMono"))
+            rules = kEuroRules;
+        else
+            rules = kSymbolicRules;
+    }
+    const bool nonsymbolic = rules == kNonsymbolicRules;
+    if (rules == kEuroRules) {
         for (std::size_t i = 0; i < count; ++i)
             decoder.Append(bytes[i] == 0x20 ? u' ' : u'\u20AC', info.widths[bytes[i]]);
-    } else {
-        for (std::size_t i = 0; i < count; ++i)
-            decoder.Symbolic(bytes[i]);
+        return;
     }
+    // A code reads the same each time its font shows it, the ToUnicode map asked or not.
+    FontTextInfo::CodeReadings& readings = info.codeReadings[info.hasToUnicode && useToUnicode ? 1 : 0];
+    for (std::size_t i = 0; i < count; ++i) {
+        const uint8_t c = bytes[i];
+        if (readings.known[c]) {
+            // A stretch of codes read before is written in one go, without a call a code.
+            std::size_t end = i + 1;
+            while (end < count && readings.known[bytes[end]])
+                ++end;
+            const std::size_t units = text.size(), records = metrics.size();
+            text.resize(units + (end - i));
+            metrics.resize(records + (end - i));
+            char16_t* unit = text.data() + units;
+            GlyphMetrics* record = metrics.data() + records;
+            for (; i < end; ++i, ++unit, ++record) {
+                const uint8_t known = bytes[i];
+                *unit = readings.units[known];
+                record->width = readings.widths[known];
+                record->lacked = info.lackedGlyphs[known];
+            }
+            --i;
+            continue;
+        }
+        const std::size_t before = text.size();
+        const std::size_t recordsBefore = metrics.size();
+        if (nonsymbolic)
+            decoder.Nonsymbolic(c);
+        else
+            decoder.Symbolic(c);
+        if (text.size() == before + 1 && metrics.size() == recordsBefore + 1) {
+            readings.units[c] = text.back();
+            readings.widths[c] = metrics.back().width;
+            readings.known[c] = true;
+        }
+    }
+    if (nonsymbolic)
+        decoder.ReplaceLineBreaks(start);
 }

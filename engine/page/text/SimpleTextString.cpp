@@ -69,6 +69,16 @@ DecodedString DecodeSimpleTextString(const std::string& bytes, bool fromHex, con
                                      const OrelFont& font)
 {
     DecodedString out;
+    DecodeSimpleTextString(bytes, fromHex, info, font, out);
+    return out;
+}
+
+void DecodeSimpleTextString(const std::string& bytes, bool fromHex, const FontTextInfo& info, const OrelFont& font,
+                            DecodedString& out)
+{
+    out.text.clear();
+    out.codes.clear();
+    out.metrics.clear();
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
     const auto count = static_cast<uint32_t>(bytes.size());
     if (info.hasToUnicode && !info.hasDifferences) {
@@ -93,5 +103,4 @@ DecodedString DecodeSimpleTextString(const std::string& bytes, bool fromHex, con
     } else {
         out.codes.assign(out.text.begin(), out.text.end());
     }
-    return out;
 }

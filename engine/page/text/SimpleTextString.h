@@ -22,3 +22,6 @@ struct DecodedString {
 // for TrueType fonts, and not when that gives only zero units).
 DecodedString DecodeSimpleTextString(const std::string& bytes, bool fromHex, const FontTextInfo& info,
                                      const OrelFont& font);
+// The same into `out`, whose earlier contents go but whose buffers are kept.
+void DecodeSimpleTextString(const std::string& bytes, bool fromHex, const FontTextInfo& info, const OrelFont& font,
+                            DecodedString& out);
