@@ -340,32 +340,33 @@ bool BTextSegment::Touches(const CEDOCRect& rect, bool overlapMode, float grow, 
 void BTextSegment::ComputeStatistics()
 {
     lineCount = lines.GetCount();
-    CEDOCObList phrases;
-    CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
     std::vector<std::pair<float, int>> angles;
     int best = 0;
     bool first = true;
-    for (ListPosition p = phrases.GetHeadPosition(); p;) {
-        const CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(p));
-        if (!phrase)
-            continue;
-        if (first) {
-            minFontSize = maxFontSize = phrase->size;
-            angle = phrase->angle;
-            best = 1;
-            angles.push_back({phrase->angle, 1});
-            first = false;
-            continue;
-        }
-        minFontSize = std::min(minFontSize, phrase->size);
-        maxFontSize = std::max(maxFontSize, phrase->size);
-        auto it = angles.begin();
-        while (it != angles.end() && it->first != phrase->angle)
-            ++it;
-        int count = it == angles.end() ? (angles.push_back({phrase->angle, 1}), 1) : ++it->second;
-        if (count > best) {
-            best = count;
-            angle = phrase->angle;
+    for (ListPosition l = lines.GetHeadPosition(); l;) {
+        const CEDOCObList& objects = LineOf(lines.GetNextValue(l))->objects;
+        for (ListPosition p = objects.GetHeadPosition(); p;) {
+            const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
+            if (!phrase)
+                continue;
+            if (first) {
+                minFontSize = maxFontSize = phrase->size;
+                angle = phrase->angle;
+                best = 1;
+                angles.push_back({phrase->angle, 1});
+                first = false;
+                continue;
+            }
+            minFontSize = std::min(minFontSize, phrase->size);
+            maxFontSize = std::max(maxFontSize, phrase->size);
+            auto it = angles.begin();
+            while (it != angles.end() && it->first != phrase->angle)
+                ++it;
+            int count = it == angles.end() ? (angles.push_back({phrase->angle, 1}), 1) : ++it->second;
+            if (count > best) {
+                best = count;
+                angle = phrase->angle;
+            }
         }
     }
 
