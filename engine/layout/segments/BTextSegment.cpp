@@ -463,23 +463,32 @@ int BTextSegment::ClassifyLineGroup(const CEDOCObList& lineList, int groupFlags,
             return 1;
     }
     bool allTitle = true;
+    for (ListPosition p = lineList.GetHeadPosition(); p && allTitle;)
+        allTitle = IsTitleCaseLine(LineOf(lineList.GetNextValue(p))->objects);
+    if (allTitle)
+        return 1;
+    const bool leftOrJustified = groupFlags & (kAlignLeft | kAlignJustified);
+    const bool flushRight = rightToLeftProse && (groupFlags & kAlignRight);
+    if (!leftOrJustified && !flushRight)
+        return 1;
+    // Enough objects for prose: a mostly CJK phrase counts its characters. The count only
+    // grows, so it stops at the bar.
+    const int enough = 3 * lineList.GetCount();
     int objects = 0;
-    for (ListPosition p = lineList.GetHeadPosition(); p;) {
+    for (ListPosition p = lineList.GetHeadPosition(); p && objects < enough;) {
         const BHybridLine* line = LineOf(lineList.GetNextValue(p));
-        allTitle = allTitle && IsTitleCaseLine(line->objects);
-        for (ListPosition q = line->objects.GetHeadPosition(); q;) {
-            const CEDOCObject* object = line->objects.GetNextValue(q);
-            const CEDOCPhrase* phrase = AsPhrase(object);
+        for (ListPosition q = line->objects.GetHeadPosition(); q && objects < enough;) {
+            const CEDOCPhrase* phrase = AsPhrase(line->objects.GetNextValue(q));
             objects += phrase && IsMostlyCjk(*phrase) ? phrase->text.GetLength() : 1;
         }
     }
-    if (allTitle)
+    if (objects < enough)
         return 1;
-    if ((groupFlags & (kAlignLeft | kAlignJustified)) && objects >= 3 * lineList.GetCount())
+    if (leftOrJustified)
         return 2;
     // Right-to-left text comes to the analysis mirrored, its paragraphs flush right: read
     // otherwise, two such columns on common baselines made one table.
-    if (rightToLeftProse && (groupFlags & kAlignRight) && objects >= 3 * lineList.GetCount()) {
+    {
         CEDOCObList phrases(10);
         for (ListPosition p = lineList.GetHeadPosition(); p;) {
             const BHybridLine* line = LineOf(lineList.GetNextValue(p));
