@@ -20,6 +20,18 @@
 
 namespace {
 
+// Backdrops are only ever read as boxes: a copy leaves the neighbour links, which cost a list
+// copy each, behind.
+CEDOCConstruct* CopyBackdrop(const CEDOCConstruct& backdrop)
+{
+    auto* copy = new CEDOCConstruct(backdrop, backdrop.id);
+    copy->state = backdrop.state;
+    copy->mark = backdrop.mark;
+    copy->role = backdrop.role;
+    copy->linkedObject = backdrop.linkedObject;
+    return copy;
+}
+
 } // namespace
 
 BTextSegment::BTextSegment(PageAnalysisRecord& record) : BSegment(record)
@@ -75,7 +87,7 @@ BTextSegment::BTextSegment(PageAnalysisRecord& record, CEDOCObList& lineList, co
         const CEDOCConstruct* backdrop = AsConstruct(source.backdrops.GetNextValue(p));
         if (!OverlapsMoreThan(*backdrop, 0))
             continue;
-        auto* copy = new CEDOCConstruct(*backdrop);
+        CEDOCConstruct* copy = CopyBackdrop(*backdrop);
         copy->IntersectWith(*this);
         backdrops.AddTail(copy);
     }
@@ -241,7 +253,7 @@ BTextSegment* BTextSegment::SplitAtEdge(int side, float value, CEDOCPage& page)
         if (!split->OverlapsMoreThan(*backdrop, 0))
             continue;
         if (OverlapsMoreThan(*backdrop, 0)) {
-            auto* copy = new CEDOCConstruct(*backdrop);
+            CEDOCConstruct* copy = CopyBackdrop(*backdrop);
             copy->IntersectWith(*split);
             split->backdrops.AddTail(copy);
             backdrop->IntersectWith(*this);
