@@ -292,7 +292,6 @@ int BStructSegment::GetKind() const
         return kSegmentGraphic;
     if (!structure)
         return !graphics.IsEmpty() || IsSparse() ? kSegmentGraphic : kSegmentNothing;
-    const float ratio = GetGraphicsRatio();
     if (status == 3)
         return kSegmentList;
     if (status != 0) {
@@ -303,6 +302,7 @@ int BStructSegment::GetKind() const
     const auto* table = dynamic_cast<const BTable*>(structure);
     if (table && table->fromRuledRegion)
         return kSegmentTable;
+    const float ratio = GetGraphicsRatio();
     const float score = table ? table->GetScore() : 0.0f;
     if (!finalised && ratio == 0 && score < 0.1f)
         return kSegmentNothing;
