@@ -124,6 +124,37 @@ const CEDOCObList* BStructSegment::ObjectLines() const
     return &static_cast<const BTable*>(structure)->rows;
 }
 
+template <class Visit>
+void BStructSegment::VisitObjects(unsigned types, Visit&& visit) const
+{
+    const bool phrases = types & (1u << kTypePhrase);
+    const CEDOCObList* source = ObjectLines();
+    const bool rows = source != &lines && dynamic_cast<const BTable*>(structure);
+    for (ListPosition p = source->GetHeadPosition(); p;) {
+        const BLineBase* line = LineBaseOf(source->GetNextValue(p));
+        if (rows) {
+            if (phrases) {
+                CEDOCObList objects;
+                line->ListObjects(objects);
+                for (ListPosition q = objects.GetHeadPosition(); q;)
+                    if (const CEDOCObject* object = objects.GetNextValue(q); AsPhrase(object))
+                        visit(object);
+            }
+        } else {
+            for (ListPosition q = line->objects.GetHeadPosition(); q;) {
+                const CEDOCObject* object = line->objects.GetNextValue(q);
+                const int type = ObjectType(object);
+                if ((type == kTypePhrase || type == kTypePath || type == kTypeImage || type == kTypeFormField) &&
+                    (types & (1u << type)))
+                    visit(object);
+            }
+        }
+        if (phrases)
+            for (ListPosition q = line->leaders.GetHeadPosition(); q;)
+                visit(line->leaders.GetNextValue(q));
+    }
+}
+
 void BStructSegment::CollectObjectsByType(CEDOCObList* phrases, CEDOCObList* paths, CEDOCObList* images,
                                           CEDOCObList* fields) const
 {
@@ -187,27 +218,21 @@ void BStructSegment::TakeObjectsByType(CEDOCObList& phrases, CEDOCObList& paths,
 
 float BStructSegment::GetMinFontSize() const
 {
-    CEDOCObList phrases;
-    CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
     float value = 0;
-    for (ListPosition p = phrases.GetHeadPosition(); p;) {
-        const CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(p));
-        if (!phrase)
-            continue;
-        if (value <= 0 || phrase->size < value)
+    VisitObjects(1u << kTypePhrase, [&](const CEDOCObject* object) {
+        if (const CEDOCPhrase* phrase = AsPhrase(object); phrase && (value <= 0 || phrase->size < value))
             value = phrase->size;
-    }
+    });
     return value;
 }
 
 float BStructSegment::GetMaxFontSize() const
 {
-    CEDOCObList phrases;
-    CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
     float value = 0;
-    for (ListPosition p = phrases.GetHeadPosition(); p;)
-        if (const CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(p)))
+    VisitObjects(1u << kTypePhrase, [&](const CEDOCObject* object) {
+        if (const CEDOCPhrase* phrase = AsPhrase(object))
             value = std::max(value, phrase->size);
+    });
     return value;
 }
 
@@ -220,9 +245,10 @@ bool BStructSegment::HasNoPlainWords() const
 
 int BStructSegment::GetObjectCount() const
 {
-    CEDOCObList all;
-    CollectObjectsByType(&all, &all, &all, &all);
-    return all.GetCount();
+    int count = 0;
+    VisitObjects((1u << kTypePhrase) | (1u << kTypePath) | (1u << kTypeImage) | (1u << kTypeFormField),
+                 [&](const CEDOCObject*) { ++count; });
+    return count;
 }
 
 float BStructSegment::GetObjectArea() const
@@ -239,11 +265,9 @@ float BStructSegment::GetObjectArea() const
 
 bool BStructSegment::IsSparse() const
 {
-    CEDOCObList texts;
-    CollectObjectsByType(&texts, nullptr, nullptr, &texts);
     float area = 0;
-    for (ListPosition p = texts.GetHeadPosition(); p;)
-        area += AsConstruct(texts.GetNextValue(p))->Area();
+    VisitObjects((1u << kTypePhrase) | (1u << kTypeFormField),
+                 [&](const CEDOCObject* object) { area += AsConstruct(object)->Area(); });
     const float own = Area();
     return own > 0 ? area / own < 0.1f : true;
 }
@@ -268,7 +292,6 @@ int BStructSegment::GetKind() const
         return kSegmentGraphic;
     if (!structure)
         return !graphics.IsEmpty() || IsSparse() ? kSegmentGraphic : kSegmentNothing;
-    const float ratio = GetGraphicsRatio();
     if (status == 3)
         return kSegmentList;
     if (status != 0) {
@@ -279,6 +302,7 @@ int BStructSegment::GetKind() const
     const auto* table = dynamic_cast<const BTable*>(structure);
     if (table && table->fromRuledRegion)
         return kSegmentTable;
+    const float ratio = GetGraphicsRatio();
     const float score = table ? table->GetScore() : 0.0f;
     if (!finalised && ratio == 0 && score < 0.1f)
         return kSegmentNothing;

@@ -73,6 +73,10 @@ private:
     void DeleteLines();
     // The lines that hold the objects: the segment's own, else the list's.
     const CEDOCObList* ObjectLines() const;
+    // Hands `visit` the objects CollectObjectsByType would list for the types in `types` (a
+    // mask of 1 << type code), in the same order, without building the list.
+    template <class Visit>
+    void VisitObjects(unsigned types, Visit&& visit) const;
 
     ListPosition cursorLine_ = nullptr;
     ListPosition cursorObject_ = nullptr;

@@ -20,6 +20,18 @@
 
 namespace {
 
+// Backdrops are only ever read as boxes: a copy leaves the neighbour links, which cost a list
+// copy each, behind.
+CEDOCConstruct* CopyBackdrop(const CEDOCConstruct& backdrop)
+{
+    auto* copy = new CEDOCConstruct(backdrop, backdrop.id);
+    copy->state = backdrop.state;
+    copy->mark = backdrop.mark;
+    copy->role = backdrop.role;
+    copy->linkedObject = backdrop.linkedObject;
+    return copy;
+}
+
 } // namespace
 
 BTextSegment::BTextSegment(PageAnalysisRecord& record) : BSegment(record)
@@ -75,7 +87,7 @@ BTextSegment::BTextSegment(PageAnalysisRecord& record, CEDOCObList& lineList, co
         const CEDOCConstruct* backdrop = AsConstruct(source.backdrops.GetNextValue(p));
         if (!OverlapsMoreThan(*backdrop, 0))
             continue;
-        auto* copy = new CEDOCConstruct(*backdrop);
+        CEDOCConstruct* copy = CopyBackdrop(*backdrop);
         copy->IntersectWith(*this);
         backdrops.AddTail(copy);
     }
@@ -241,7 +253,7 @@ BTextSegment* BTextSegment::SplitAtEdge(int side, float value, CEDOCPage& page)
         if (!split->OverlapsMoreThan(*backdrop, 0))
             continue;
         if (OverlapsMoreThan(*backdrop, 0)) {
-            auto* copy = new CEDOCConstruct(*backdrop);
+            CEDOCConstruct* copy = CopyBackdrop(*backdrop);
             copy->IntersectWith(*split);
             split->backdrops.AddTail(copy);
             backdrop->IntersectWith(*this);
@@ -340,32 +352,33 @@ bool BTextSegment::Touches(const CEDOCRect& rect, bool overlapMode, float grow, 
 void BTextSegment::ComputeStatistics()
 {
     lineCount = lines.GetCount();
-    CEDOCObList phrases;
-    CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
     std::vector<std::pair<float, int>> angles;
     int best = 0;
     bool first = true;
-    for (ListPosition p = phrases.GetHeadPosition(); p;) {
-        const CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(p));
-        if (!phrase)
-            continue;
-        if (first) {
-            minFontSize = maxFontSize = phrase->size;
-            angle = phrase->angle;
-            best = 1;
-            angles.push_back({phrase->angle, 1});
-            first = false;
-            continue;
-        }
-        minFontSize = std::min(minFontSize, phrase->size);
-        maxFontSize = std::max(maxFontSize, phrase->size);
-        auto it = angles.begin();
-        while (it != angles.end() && it->first != phrase->angle)
-            ++it;
-        int count = it == angles.end() ? (angles.push_back({phrase->angle, 1}), 1) : ++it->second;
-        if (count > best) {
-            best = count;
-            angle = phrase->angle;
+    for (ListPosition l = lines.GetHeadPosition(); l;) {
+        const CEDOCObList& objects = LineOf(lines.GetNextValue(l))->objects;
+        for (ListPosition p = objects.GetHeadPosition(); p;) {
+            const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
+            if (!phrase)
+                continue;
+            if (first) {
+                minFontSize = maxFontSize = phrase->size;
+                angle = phrase->angle;
+                best = 1;
+                angles.push_back({phrase->angle, 1});
+                first = false;
+                continue;
+            }
+            minFontSize = std::min(minFontSize, phrase->size);
+            maxFontSize = std::max(maxFontSize, phrase->size);
+            auto it = angles.begin();
+            while (it != angles.end() && it->first != phrase->angle)
+                ++it;
+            int count = it == angles.end() ? (angles.push_back({phrase->angle, 1}), 1) : ++it->second;
+            if (count > best) {
+                best = count;
+                angle = phrase->angle;
+            }
         }
     }
 
@@ -462,23 +475,32 @@ int BTextSegment::ClassifyLineGroup(const CEDOCObList& lineList, int groupFlags,
             return 1;
     }
     bool allTitle = true;
+    for (ListPosition p = lineList.GetHeadPosition(); p && allTitle;)
+        allTitle = IsTitleCaseLine(LineOf(lineList.GetNextValue(p))->objects);
+    if (allTitle)
+        return 1;
+    const bool leftOrJustified = groupFlags & (kAlignLeft | kAlignJustified);
+    const bool flushRight = rightToLeftProse && (groupFlags & kAlignRight);
+    if (!leftOrJustified && !flushRight)
+        return 1;
+    // Enough objects for prose: a mostly CJK phrase counts its characters. The count only
+    // grows, so it stops at the bar.
+    const int enough = 3 * lineList.GetCount();
     int objects = 0;
-    for (ListPosition p = lineList.GetHeadPosition(); p;) {
+    for (ListPosition p = lineList.GetHeadPosition(); p && objects < enough;) {
         const BHybridLine* line = LineOf(lineList.GetNextValue(p));
-        allTitle = allTitle && IsTitleCaseLine(line->objects);
-        for (ListPosition q = line->objects.GetHeadPosition(); q;) {
-            const CEDOCObject* object = line->objects.GetNextValue(q);
-            const CEDOCPhrase* phrase = AsPhrase(object);
+        for (ListPosition q = line->objects.GetHeadPosition(); q && objects < enough;) {
+            const CEDOCPhrase* phrase = AsPhrase(line->objects.GetNextValue(q));
             objects += phrase && IsMostlyCjk(*phrase) ? phrase->text.GetLength() : 1;
         }
     }
-    if (allTitle)
+    if (objects < enough)
         return 1;
-    if ((groupFlags & (kAlignLeft | kAlignJustified)) && objects >= 3 * lineList.GetCount())
+    if (leftOrJustified)
         return 2;
     // Right-to-left text comes to the analysis mirrored, its paragraphs flush right: read
     // otherwise, two such columns on common baselines made one table.
-    if (rightToLeftProse && (groupFlags & kAlignRight) && objects >= 3 * lineList.GetCount()) {
+    {
         CEDOCObList phrases(10);
         for (ListPosition p = lineList.GetHeadPosition(); p;) {
             const BHybridLine* line = LineOf(lineList.GetNextValue(p));

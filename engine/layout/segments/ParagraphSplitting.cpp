@@ -7,6 +7,7 @@
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPath.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -97,12 +98,13 @@ void SplitIntoParagraphs(BTextSegment* segment, CEDOCObList& paragraphs, int par
             flags &= ~kAlignJustified;
         float indent = 0;
         if (paragraph.GetCount() > 1) {
-            CEDOCObList rest;
+            // Against the leftmost start of the lines after the first.
             ListPosition p = paragraph.GetHeadPosition();
             paragraph.GetNextValue(p);
+            float restLeft = LineOf(paragraph.GetNextValue(p))->GetFirstObjectLeft();
             while (p)
-                rest.AddTail(paragraph.GetNextValue(p));
-            indent = LineOf(paragraph.GetHead())->GetFirstObjectLeft() - LeftmostLineStart(rest);
+                restLeft = std::min(restLeft, LineOf(paragraph.GetNextValue(p))->GetFirstObjectLeft());
+            indent = LineOf(paragraph.GetHead())->GetFirstObjectLeft() - restLeft;
         }
         const bool several = paragraph.GetCount() > 1;
         const CEDOCRect clip(segment->left, paragraphTop, segment->right, bottomEdge);

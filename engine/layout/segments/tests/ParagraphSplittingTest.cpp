@@ -128,3 +128,45 @@ TEST(ParagraphSplitting, ParagraphsKeepTheirLinesAngle)
         delete paragraphs.RemoveHead();
     }
 }
+
+// A paragraph takes the backdrops over its lines as boxes cut to its own, with their id and
+// tags but none of the source's neighbour links; a backdrop beside the lines stays behind.
+TEST(ParagraphSplitting, ParagraphsCopyTheBackdropsOverThem)
+{
+    ModelFactory factory;
+    PageAnalysisRecord record;
+    CEDOCPage page;
+    TextBlockBuilder block(factory);
+    block.Paragraph(3, 72, 300, 200);
+    auto* segment = new BTextSegment(record, 72, 300, 712, 600);
+    block.TakeLines(segment->lines);
+    CEDOCConstruct other(CEDOCRect(400, 700, 500, 650), 9);
+    auto* over = new CEDOCConstruct(CEDOCRect(60, 720, 320, 590), 7);
+    over->state = 2;
+    over->mark = 3;
+    over->role = 4;
+    over->linkedObject = &other;
+    over->AddNeighbour(1, &other);
+    auto* beside = new CEDOCConstruct(CEDOCRect(400, 720, 500, 590), 8);
+    segment->backdrops.AddTail(over);
+    segment->backdrops.AddTail(beside);
+    CEDOCRect lines;
+    ASSERT_TRUE(UnionLineBounds(segment->lines, lines));
+    CEDOCObList paragraphs, rules;
+    SplitIntoParagraphs(segment, paragraphs, 1, rules, page, 0, false, nullptr);
+    ASSERT_EQ(paragraphs.GetCount(), 1);
+    auto* paragraph = static_cast<BTextSegment*>(paragraphs.GetHead());
+    ASSERT_EQ(paragraph->backdrops.GetCount(), 1);
+    const auto* copy = static_cast<const CEDOCConstruct*>(paragraph->backdrops.GetHead());
+    CEDOCRect expected = CEDOCRect(60, 720, 320, 590);
+    expected.IntersectWith(lines);
+    EXPECT_TRUE(copy->IsEqual(expected));
+    EXPECT_EQ(copy->id, 7);
+    EXPECT_EQ(copy->state, 2);
+    EXPECT_EQ(copy->mark, 3);
+    EXPECT_EQ(copy->role, 4);
+    EXPECT_EQ(copy->linkedObject, &other);
+    for (int list = 0; list < CEDOCNode::kNeighbourLists; ++list)
+        EXPECT_FALSE(copy->HasNeighbours(list)) << list;
+    delete paragraphs.RemoveHead();
+}

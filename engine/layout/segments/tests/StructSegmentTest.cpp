@@ -311,3 +311,80 @@ TEST(StructSegment, ResolveStructureSplitsOffTheRest)
     while (!all.IsEmpty())
         delete all.RemoveHead();
 }
+
+// Counts, sizes and sparseness walk the objects in place; they must see exactly what the
+// collected lists hold: every type in the lines, the leaders with the phrases, and, once
+// final, the structure's lines.
+TEST(StructSegment, MeasuresAgreeWithTheCollectedObjects)
+{
+    struct Case {
+        const char* name;
+        bool list;      // numbered items made into a final list, else loose mixed lines
+        float width;    // the segment's width: a wide one is sparse
+    };
+    const Case cases[] = {
+        {"mixed lines", false, 300},
+        {"mixed lines in a wide box", false, 3000},
+        {"a final list", true, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory factory;
+        PageAnalysisRecord record;
+        CEDOCPage page;
+        CEDOCObList lines;
+        TextBlockBuilder block(factory);
+        if (c.list) {
+            block.Item(u"1.", 72, 90, u"Bring the signed form");
+            block.Item(u"2.", 72, 90, u"Bring two photographs");
+            block.TakeLines(lines);
+            for (ListPosition p = factory.Objects().GetHeadPosition(); p;)
+                factory.Release(factory.Objects().GetNextValue(p));
+        } else {
+            auto* one = new BHybridLine(factory.Phrase(u"Name", 72, 700, 9));
+            one->AddObject(factory.FormField(1, CEDOCRect(120, 712, 250, 698)));
+            one->AddObject(factory.Image(CEDOCRect(260, 712, 280, 700)));
+            auto* two = new BHybridLine(factory.Phrase(u"Total", 72, 680, 12));
+            two->AddObject(factory.Rule(120, 682, 250, 682));
+            two->AddObject(factory.Phrase(u"12.00", 260, 680, 11));
+            two->leaders.AddTail(factory.Phrase(u"....", 110, 680, 7));
+            lines.AddTail(one);
+            lines.AddTail(two);
+        }
+        std::unique_ptr<BStructSegment> segment(SegmentOf(record, lines));
+        if (c.list) {
+            segment->BuildList(0, false);
+            ASSERT_NE(segment->GetStructure(), nullptr);
+            auto* list = static_cast<BList*>(segment->GetStructure());
+            list->PruneLevels();
+            list->AssignLineMarkers();
+            segment->Finalise(page);
+            ASSERT_TRUE(segment->lines.IsEmpty());
+        }
+        segment->right = segment->left + c.width;
+
+        CEDOCObList all, phrases, texts;
+        segment->CollectObjectsByType(&all, &all, &all, &all);
+        segment->CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
+        segment->CollectObjectsByType(&texts, nullptr, nullptr, &texts);
+        ASSERT_GT(phrases.GetCount(), 0);
+        EXPECT_EQ(segment->GetObjectCount(), all.GetCount());
+        float smallest = 0, largest = 0, area = 0;
+        for (ListPosition p = phrases.GetHeadPosition(); p;) {
+            const float size = AsPhrase(phrases.GetNextValue(p))->size;
+            smallest = smallest <= 0 ? size : std::min(smallest, size);
+            largest = std::max(largest, size);
+        }
+        for (ListPosition p = texts.GetHeadPosition(); p;)
+            area += AsConstruct(texts.GetNextValue(p))->Area();
+        EXPECT_EQ(segment->GetMinFontSize(), smallest);
+        EXPECT_EQ(segment->GetMaxFontSize(), largest);
+        EXPECT_EQ(segment->IsSparse(), area / segment->Area() < 0.1f);
+        if (!c.list) {
+            EXPECT_EQ(all.GetCount(), 7);
+            EXPECT_EQ(phrases.GetCount(), 4);
+            EXPECT_EQ(segment->GetMinFontSize(), 7);
+            EXPECT_EQ(segment->IsSparse(), c.width > 1000);
+        }
+    }
+}

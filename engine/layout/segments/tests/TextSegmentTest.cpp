@@ -73,6 +73,11 @@ TEST(TextSegment, ClassifyLineGroup)
          kAlignRight, 2},
         {"flush-right right-to-left words, too few a line",
          {u"\u0645\u0637\u0631 \u0628\u062d\u0631", u"\u062c\u0633\u0631 \u0646\u0647\u0631"}, kAlignRight, 1},
+        // A mostly CJK phrase counts its characters: nine reach three a line, eight do not.
+        {"CJK prose of nine characters", {u"\u4e2d\u6587\u5b57", u"\u4e2d\u6587\u5b57", u"\u4e2d\u6587\u5b57"},
+         kAlignLeft, 2},
+        {"CJK prose of eight characters", {u"\u4e2d\u6587", u"\u4e2d\u6587\u5b57", u"\u4e2d\u6587\u5b57"},
+         kAlignLeft, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
