@@ -16,15 +16,22 @@ constexpr std::size_t PieceBytes(int nodes)
     return 16 + 24 * static_cast<std::size_t>(nodes);
 }
 
+// Kept out of line, so that the caller saves no registers around the one it takes.
+template <int Nodes>
+[[gnu::noinline]] void* AllocatePooledPiece()
+{
+    return ObjectPool<PieceBytes(Nodes)>::Allocate();
+}
+
 void* AllocatePiece(int nodes)
 {
     switch (nodes) {
     case kFirstPiece:
-        return ObjectPool<PieceBytes(kFirstPiece)>::Allocate();
+        return AllocatePooledPiece<kFirstPiece>();
     case kSecondPiece:
-        return ObjectPool<PieceBytes(kSecondPiece)>::Allocate();
+        return AllocatePooledPiece<kSecondPiece>();
     case kPooledNodes:
-        return ObjectPool<PieceBytes(kPooledNodes)>::Allocate();
+        return AllocatePooledPiece<kPooledNodes>();
     default:
         return ::operator new(PieceBytes(nodes));
     }
