@@ -16,7 +16,7 @@ constexpr std::size_t PieceBytes(int nodes)
     return 16 + 24 * static_cast<std::size_t>(nodes);
 }
 
-// Kept out of line, so that the caller saves no registers around the one it takes.
+// Kept out of line, so that callers save no registers around the one they take.
 template <int Nodes>
 [[gnu::noinline]] void* AllocatePooledPiece()
 {
@@ -37,17 +37,23 @@ void* AllocatePiece(int nodes)
     }
 }
 
+template <int Nodes>
+[[gnu::noinline]] void ReleasePooledPiece(void* memory)
+{
+    ObjectPool<PieceBytes(Nodes)>::Release(memory);
+}
+
 void ReleasePiece(void* memory, int nodes)
 {
     switch (nodes) {
     case kFirstPiece:
-        ObjectPool<PieceBytes(kFirstPiece)>::Release(memory);
+        ReleasePooledPiece<kFirstPiece>(memory);
         break;
     case kSecondPiece:
-        ObjectPool<PieceBytes(kSecondPiece)>::Release(memory);
+        ReleasePooledPiece<kSecondPiece>(memory);
         break;
     case kPooledNodes:
-        ObjectPool<PieceBytes(kPooledNodes)>::Release(memory);
+        ReleasePooledPiece<kPooledNodes>(memory);
         break;
     default:
         ::operator delete(memory);
