@@ -164,12 +164,20 @@ private:
     static constexpr std::size_t kBlock = (Size + kAlign - 1) / kAlign * kAlign;
     static constexpr std::size_t kBlocksPerChunk = 256;
 
-    // Never destroyed: objects may still be freed while the process exits.
+    // Never destroyed: objects may still be freed while the process exits. Once made, it is
+    // found by one load, without the guard of a local static and the call its first use needs.
     static ObjectPool& Instance()
     {
+        ObjectPool* pool = instance_.load(std::memory_order_acquire);
+        return pool ? *pool : MakeInstance();
+    }
+    [[gnu::noinline]] static ObjectPool& MakeInstance()
+    {
         static ObjectPool* pool = new ObjectPool;
+        instance_.store(pool, std::memory_order_release);
         return *pool;
     }
+    inline static std::atomic<ObjectPool*> instance_{nullptr};
 
     void AddChunk()
     {
