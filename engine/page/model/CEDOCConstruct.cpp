@@ -38,10 +38,9 @@ const CEDOCObList& CEDOCNode::NoNeighbours()
     return empty;
 }
 
-CEDOCNode::Neighbours& CEDOCNode::Lists()
+CEDOCNode::Neighbours& CEDOCNode::MakeLists()
 {
-    if (!neighbours_)
-        neighbours_ = std::make_unique<Neighbours>();
+    neighbours_ = std::make_unique<Neighbours>();
     return *neighbours_;
 }
 

@@ -64,7 +64,8 @@ private:
         static void operator delete(void* memory, std::size_t size) noexcept;
     };
     static const CEDOCObList& NoNeighbours();
-    Neighbours& Lists();
+    Neighbours& Lists() { return neighbours_ ? *neighbours_ : MakeLists(); }
+    Neighbours& MakeLists();
     void CopyNeighbours(const CEDOCNode& other);
 
     std::unique_ptr<Neighbours> neighbours_;
