@@ -26,8 +26,8 @@ CEDOCNode& CEDOCNode::operator=(const CEDOCNode& other)
         return *this;
     id = other.id;
     if (neighbours_)
-        for (CEDOCObList& list : neighbours_->lists)
-            list.RemoveAll();
+        for (int i = 0; i < kNeighbourLists; ++i)
+            neighbours_->Clear(i);
     CopyNeighbours(other);
     return *this;
 }
@@ -38,10 +38,9 @@ const CEDOCObList& CEDOCNode::NoNeighbours()
     return empty;
 }
 
-CEDOCNode::Neighbours& CEDOCNode::Lists()
+CEDOCNode::Neighbours& CEDOCNode::MakeLists()
 {
-    if (!neighbours_)
-        neighbours_ = std::make_unique<Neighbours>();
+    neighbours_ = std::make_unique<Neighbours>();
     return *neighbours_;
 }
 
@@ -82,7 +81,7 @@ void CEDOCNode::GetNeighbours(int index, CEDOCObList& out) const
 void CEDOCNode::ClearNeighbours(int index)
 {
     if (neighbours_ && index >= 0 && index < kNeighbourLists)
-        neighbours_->lists[index].RemoveAll();
+        neighbours_->Clear(index);
 }
 
 // Both kept out of line: where one is inlined into a derived class's new expression, g++ pairs

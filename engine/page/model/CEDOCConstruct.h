@@ -46,13 +46,26 @@ private:
     // Most objects of a page (letters, path parts) never get a neighbour: the six lists are
     // made with the first one, so that the others carry one pointer instead.
     // Layout passes give tens of thousands of objects their lists: they come from a pool.
+    // Each list is lent a node of its own, so that its first element takes no block.
     struct Neighbours {
+        Neighbours()
+        {
+            for (int i = 0; i < kNeighbourLists; ++i)
+                lists[i].LendNode(&firstNodes[i]);
+        }
+        void Clear(int index)
+        {
+            lists[index].RemoveAll();
+            lists[index].LendNode(&firstNodes[index]);
+        }
         CEDOCObList lists[kNeighbourLists];
+        CEDOCObList::Node firstNodes[kNeighbourLists];
         static void* operator new(std::size_t size);
         static void operator delete(void* memory, std::size_t size) noexcept;
     };
     static const CEDOCObList& NoNeighbours();
-    Neighbours& Lists();
+    Neighbours& Lists() { return neighbours_ ? *neighbours_ : MakeLists(); }
+    Neighbours& MakeLists();
     void CopyNeighbours(const CEDOCNode& other);
 
     std::unique_ptr<Neighbours> neighbours_;

@@ -16,31 +16,44 @@ constexpr std::size_t PieceBytes(int nodes)
     return 16 + 24 * static_cast<std::size_t>(nodes);
 }
 
+// Kept out of line, so that callers save no registers around the one they take.
+template <int Nodes>
+[[gnu::noinline]] void* AllocatePooledPiece()
+{
+    return ObjectPool<PieceBytes(Nodes)>::Allocate();
+}
+
 void* AllocatePiece(int nodes)
 {
     switch (nodes) {
     case kFirstPiece:
-        return ObjectPool<PieceBytes(kFirstPiece)>::Allocate();
+        return AllocatePooledPiece<kFirstPiece>();
     case kSecondPiece:
-        return ObjectPool<PieceBytes(kSecondPiece)>::Allocate();
+        return AllocatePooledPiece<kSecondPiece>();
     case kPooledNodes:
-        return ObjectPool<PieceBytes(kPooledNodes)>::Allocate();
+        return AllocatePooledPiece<kPooledNodes>();
     default:
         return ::operator new(PieceBytes(nodes));
     }
+}
+
+template <int Nodes>
+[[gnu::noinline]] void ReleasePooledPiece(void* memory)
+{
+    ObjectPool<PieceBytes(Nodes)>::Release(memory);
 }
 
 void ReleasePiece(void* memory, int nodes)
 {
     switch (nodes) {
     case kFirstPiece:
-        ObjectPool<PieceBytes(kFirstPiece)>::Release(memory);
+        ReleasePooledPiece<kFirstPiece>(memory);
         break;
     case kSecondPiece:
-        ObjectPool<PieceBytes(kSecondPiece)>::Release(memory);
+        ReleasePooledPiece<kSecondPiece>(memory);
         break;
     case kPooledNodes:
-        ObjectPool<PieceBytes(kPooledNodes)>::Release(memory);
+        ReleasePooledPiece<kPooledNodes>(memory);
         break;
     default:
         ::operator delete(memory);

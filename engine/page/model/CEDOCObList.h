@@ -80,6 +80,13 @@ public:
     // Says that `count` elements are about to be added: when that is more than the first piece
     // of a block holds, an empty list takes its first block whole, in one allocation.
     void ExpectElements(int count);
+    // Hands out `node`, kept alive by the list's owner, before any block: a list that most
+    // often holds one element then takes none. Only for an empty list; emptying drops it.
+    void LendNode(Node* node)
+    {
+        node->next = freeNodes_;
+        freeNodes_ = node;
+    }
     ListPosition AddHeadList(const CEDOCObList& other);
     ListPosition AddTailList(const CEDOCObList& other);
     ListPosition InsertBefore(ListPosition position, CEDOCObject* element);

@@ -64,18 +64,20 @@ public:
     {
 #if TIDE_POOLED_OBJECTS
         ObjectPool& pool = Instance();
-        Hold hold(pool.busy_);
-        // Freed blocks are kept on a stack of their addresses rather than chained through
-        // themselves: they lie scattered, and reading the link out of a cold one stalled.
-        if (pool.freeCount_ > 0)
-            return pool.free_[--pool.freeCount_];
-        // Fresh blocks are cut from the chunk in order only when asked for, so a chunk's memory
-        // is first touched by its first user.
-        if (pool.carve_ == pool.chunkEnd_)
-            pool.AddChunk();
-        void* block = pool.carve_;
-        pool.carve_ += kBlock;
-        return block;
+        // While the process has a single thread the lock is not taken, and the usual paths take
+        // no call, so that they save no registers.
+        if (__libc_single_threaded) {
+            // Freed blocks are kept on a stack of their addresses rather than chained through
+            // themselves: they lie scattered, and reading the link out of a cold one stalled.
+            if (pool.freeCount_ > 0)
+                return pool.free_[--pool.freeCount_];
+            if (pool.carve_ != pool.chunkEnd_) {
+                void* block = pool.carve_;
+                pool.carve_ += kBlock;
+                return block;
+            }
+        }
+        return pool.AllocateHeld();
 #else
         return ::operator new(Size);
 #endif
@@ -87,8 +89,10 @@ public:
             return;
 #if TIDE_POOLED_OBJECTS
         ObjectPool& pool = Instance();
-        Hold hold(pool.busy_);
-        pool.free_[pool.freeCount_++] = memory; // AddChunk made room for every block
+        if (__libc_single_threaded)
+            pool.free_[pool.freeCount_++] = memory; // AddChunk made room for every block
+        else
+            pool.ReleaseHeld(memory);
 #else
         ::operator delete(memory);
 #endif
@@ -96,6 +100,26 @@ public:
 
 private:
     ObjectPool() = default;
+
+    [[gnu::noinline]] void* AllocateHeld()
+    {
+        Hold hold(busy_);
+        if (freeCount_ > 0)
+            return free_[--freeCount_];
+        // Fresh blocks are cut from the chunk in order only when asked for, so a chunk's memory
+        // is first touched by its first user.
+        if (carve_ == chunkEnd_)
+            AddChunk();
+        void* block = carve_;
+        carve_ += kBlock;
+        return block;
+    }
+
+    [[gnu::noinline]] void ReleaseHeld(void* memory) noexcept
+    {
+        Hold hold(busy_);
+        free_[freeCount_++] = memory;
+    }
 
     void ReleaseIfIdle() noexcept override
     {
@@ -140,12 +164,20 @@ private:
     static constexpr std::size_t kBlock = (Size + kAlign - 1) / kAlign * kAlign;
     static constexpr std::size_t kBlocksPerChunk = 256;
 
-    // Never destroyed: objects may still be freed while the process exits.
+    // Never destroyed: objects may still be freed while the process exits. Once made, it is
+    // found by one load, without the guard of a local static and the call its first use needs.
     static ObjectPool& Instance()
     {
+        ObjectPool* pool = instance_.load(std::memory_order_acquire);
+        return pool ? *pool : MakeInstance();
+    }
+    [[gnu::noinline]] static ObjectPool& MakeInstance()
+    {
         static ObjectPool* pool = new ObjectPool;
+        instance_.store(pool, std::memory_order_release);
         return *pool;
     }
+    inline static std::atomic<ObjectPool*> instance_{nullptr};
 
     void AddChunk()
     {

@@ -197,6 +197,44 @@ TEST(CEDOCObList, AddingAndInsertingKeepsBothDirectionsConsistent)
     }
 }
 
+TEST(CEDOCObList, ALentNodeTakesTheFirstElementAndIsDroppedWhenEmptied)
+{
+    struct Case {
+        int elements;
+        bool atHead;
+        int blocks;
+    };
+    const Case cases[] = {{1, false, 0}, {1, true, 0}, {2, false, 1}, {3, true, 1}, {11, false, 1}, {12, true, 2}};
+    CEDOCObject objects[12];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.elements);
+        CEDOCObList::Node lent;
+        CEDOCObList list;
+        list.LendNode(&lent);
+        std::vector<CEDOCObject*> expected;
+        std::vector<ListPosition> positions;
+        for (int i = 0; i < c.elements; ++i) {
+            positions.push_back(c.atHead ? list.AddHead(&objects[i]) : list.AddTail(&objects[i]));
+            expected.insert(c.atHead ? expected.begin() : expected.end(), &objects[i]);
+        }
+        EXPECT_EQ(positions[0], &lent);
+        EXPECT_EQ(list.GetBlockCount(), c.blocks);
+        EXPECT_EQ(Contents(list), expected);
+        EXPECT_EQ(ContentsBackward(list), expected);
+        for (int i = 0; i < c.elements; ++i)
+            EXPECT_EQ(list.GetAt(positions[i]), &objects[i]);
+        // Removing every element but the lent one's keeps it in place.
+        for (int i = c.elements - 1; i > 0; --i)
+            list.RemoveAt(positions[i]);
+        EXPECT_EQ(list.GetHeadPosition(), &lent);
+        EXPECT_EQ(list.GetHead(), &objects[0]);
+        list.RemoveHead();
+        EXPECT_EQ(list.GetBlockCount(), 0);
+        EXPECT_NE(list.AddTail(&objects[0]), &lent) << "an emptied list no longer holds the lent node";
+        EXPECT_EQ(list.GetBlockCount(), 1);
+    }
+}
+
 TEST(CEDOCObList, AddingAListToItselfDoublesIt)
 {
     Elements e;

@@ -337,6 +337,39 @@ TEST(PageObjects, NodeCopyAndNeighbours)
     lonely.ClearNeighbours(2);
     CEDOCConstruct lonelyCopy(lonely);
     EXPECT_FALSE(lonelyCopy.HasNeighbours(2));
+
+    // Lists cleared and filled again, one element or several, read back in order every time;
+    // the lists moved to another node keep every element.
+    CEDOCConstruct objects[5];
+    CEDOCConstruct reused;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        for (int list = 0; list < CEDOCNode::kNeighbourLists; ++list) {
+            reused.ClearNeighbours(list);
+            for (int i = 0; i <= (list + round) % 5; ++i)
+                reused.AddNeighbour(list, &objects[i]);
+        }
+        if (round == 1)
+            reused = node;
+        for (int list = 0; list < CEDOCNode::kNeighbourLists; ++list) {
+            CEDOCObList expected;
+            if (round == 1)
+                node.GetNeighbours(list, expected);
+            else
+                for (int i = 0; i <= (list + round) % 5; ++i)
+                    expected.AddTail(&objects[i]);
+            reused.GetNeighbours(list, out);
+            ASSERT_EQ(out.GetCount(), expected.GetCount()) << list;
+            for (ListPosition a = out.GetHeadPosition(), b = expected.GetHeadPosition(); a;)
+                EXPECT_EQ(out.GetNext(a), expected.GetNext(b)) << list;
+        }
+    }
+    CEDOCConstruct taker;
+    taker.TakeNeighbours(reused);
+    EXPECT_FALSE(reused.HasNeighbours(4));
+    taker.GetNeighbours(4, out);
+    ASSERT_EQ(out.GetCount(), 2);
+    EXPECT_EQ(out.GetTail(), &objects[1]);
 }
 
 } // namespace
