@@ -110,12 +110,14 @@ rm -rf "$work/file" "$work/memory" "$work/from-memory"
 # Ctrl-C stops a long conversion after the page under way: exit 130 and a whole file of the
 # pages done (a form feed between pages). The signal is sent once the first
 # page has been reported, so that it cannot come before the handler is in place.
-rm -f "$work"/result.*
+# The earlier runs' messages go first: the loop below must not read them before the new
+# run's redirection empties the file.
+rm -f "$work"/result.* "$work/err"
 if [ -f "$pdf/text-long.pdf" ]; then
   "$tideconv" text "$pdf/text-long.pdf" "$work/result.txt" --progress 2>"$work/err" >/dev/null &
   running=$!
   tries=0
-  while ! grep -q 'page 1 of' "$work/err" 2>/dev/null && [ $tries -lt 600 ]; do sleep 0.05; tries=$((tries + 1)); done
+  while ! grep -q 'page 1 of 56' "$work/err" 2>/dev/null && [ $tries -lt 600 ]; do sleep 0.05; tries=$((tries + 1)); done
   kill -INT $running
   wait $running
   status=$?
