@@ -157,13 +157,12 @@ CEDOCRect ObstacleBox(const CEDOCObject* object)
 }
 
 // The gaps of `segments` across `region`, kept when within [lo, hi].
-void GapsWithin(const CEDOCObList& segments, const CEDOCRect& region, float lo, float hi, CEDOCObList& out)
+void GapsWithin(BRectGenerator& search, const CEDOCObList& segments, const CEDOCRect& region, float lo, float hi,
+                CEDOCObList& out)
 {
     CEDOCObList strips(10);
-    if (!segments.IsEmpty()) {
-        BRectGenerator generator;
-        generator.GenerateStrips(&segments, &strips, &region, 0);
-    }
+    if (!segments.IsEmpty())
+        search.GenerateStrips(&segments, &strips, &region, 0);
     while (!strips.IsEmpty()) {
         CEDOCObject* strip = strips.RemoveHead();
         const CEDOCConstruct* g = AsConstruct(strip);
@@ -657,10 +656,12 @@ bool BSubpage::EvaluateRowCut(const CEDOCRect& s, const CEDOCObList& textSegs, c
     }
 
     CEDOCObList gapsA(10), gapsB(10), gapsAB(10), both(10);
-    GapsWithin(above, n, nearBelowL, nearBelowR, gapsA);
-    GapsWithin(below, n, nearAboveL, nearAboveR, gapsB);
+    BRectGenerator ownSearch;
+    BRectGenerator& search = stripSearch ? *stripSearch : ownSearch;
+    GapsWithin(search, above, n, nearBelowL, nearBelowR, gapsA);
+    GapsWithin(search, below, n, nearAboveL, nearAboveR, gapsB);
     Join(above, below, both);
-    GapsWithin(both, n, nearAboveL, nearAboveR, gapsAB);
+    GapsWithin(search, both, n, nearAboveL, nearAboveR, gapsAB);
     float maxW = 0;
     bool wide = false;
     for (ListPosition p = gapsAB.GetHeadPosition(); p;) {
