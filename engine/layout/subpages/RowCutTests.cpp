@@ -258,7 +258,7 @@ bool BSubpage::AcceptFooterCut(const CEDOCRect& f, const CEDOCObList& textSegs, 
         if (Seg(structSegs.GetNextValue(p))->top <= f.bottom)
             return false;
 
-    CEDOCObList footer(10), objects(10), touching(10);
+    CEDOCObList footer(10), touching(10);
     for (ListPosition p = textSegs.GetHeadPosition(); p;) {
         BSegment* s = Seg(textSegs.GetNextValue(p));
         if (s->top <= f.bottom)
@@ -266,11 +266,15 @@ bool BSubpage::AcceptFooterCut(const CEDOCRect& f, const CEDOCObList& textSegs, 
         if (s->bottom == f.top)
             s->CollectObjectsByType(&touching, nullptr, nullptr, nullptr);
     }
-    CollectTexts(footer, objects);
-    BHybridLineList lines(true);
-    const int lineCount = BuildLines(objects, lines);
-    if (footer.GetCount() >= 4 && lineCount != 1)
-        return false;
+    // Only a footer of four segments or more must read as one line. Building lines this way
+    // leaves the objects as they are, so a smaller footer builds none.
+    if (footer.GetCount() >= 4) {
+        CEDOCObList objects(10);
+        CollectTexts(footer, objects);
+        BHybridLineList lines(true);
+        if (BuildLines(objects, lines) != 1)
+            return false;
+    }
 
     bool pageNumberSeen = false;
     for (ListPosition p = footer.GetHeadPosition(); p;) {
