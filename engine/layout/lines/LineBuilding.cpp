@@ -1239,9 +1239,6 @@ void BHybridLine::MarkScripts()
 {
     if (objects.IsEmpty())
         return;
-    for (ListPosition p = objects.GetHeadPosition(); p;)
-        if (ObjectAngle(objects.GetNextValue(p)) != 0)
-            return;
     auto baseline = [](const CEDOCObject* object) {
         const CEDOCPhrase* phrase = AsPhrase(object);
         float value = AsConstruct(object)->bottom;
@@ -1249,29 +1246,47 @@ void BHybridLine::MarkScripts()
             value -= phrase->font->extentBelow;
         return value;
     };
+    // The phrases and their baselines in line order, read in one walk: nothing here moves a
+    // box or changes a font, and a turned phrase stops the marking before anything is set.
+    struct Mark {
+        CEDOCPhrase* phrase;
+        float baseline;
+    };
+    constexpr int kLocal = 48;
+    Mark local[kLocal];
+    std::vector<Mark> more;
+    Mark* marks = local;
+    if (objects.GetCount() > kLocal) {
+        more.resize(static_cast<size_t>(objects.GetCount()));
+        marks = more.data();
+    }
+    int count = 0;
     float weighted = 0;
     int length = 0;
-    for (ListPosition p = objects.GetHeadPosition(); p;)
-        if (const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p))) {
-            weighted += baseline(phrase) * static_cast<float>(phrase->text.GetLength());
-            length += phrase->text.GetLength();
-        }
-    const float average = length > 0 ? weighted / static_cast<float>(length) : 0.0f;
-    float d = baseline(objects.GetHead()) - average;
-    ListPosition p = objects.GetHeadPosition();
-    objects.GetNext(p);
-    while (p)
-        if (const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p))) {
-            const float candidate = baseline(phrase) - average;
-            if (std::fabs(candidate) < std::fabs(d))
-                d = candidate;
-        }
-    const float base = average + d;
-    for (ListPosition q = objects.GetHeadPosition(); q;) {
-        CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(q));
+    for (ListPosition p = objects.GetHeadPosition(); p;) {
+        CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
         if (!phrase)
             continue;
+        if (phrase->angle != 0)
+            return;
         const float b = baseline(phrase);
+        marks[count++] = {phrase, b};
+        weighted += b * static_cast<float>(phrase->text.GetLength());
+        length += phrase->text.GetLength();
+    }
+    const float average = length > 0 ? weighted / static_cast<float>(length) : 0.0f;
+    // The first object counts whether it is a phrase or not; the other phrases follow it.
+    const bool headIsPhrase = count > 0 && marks[0].phrase == objects.GetHead();
+    float d = (headIsPhrase ? marks[0].baseline : baseline(objects.GetHead())) - average;
+    for (int i = headIsPhrase ? 1 : 0; i < count; ++i) {
+        const float candidate = marks[i].baseline - average;
+        if (std::fabs(candidate) < std::fabs(d))
+            d = candidate;
+    }
+    const float base = average + d;
+    for (int i = 0; i < count; ++i) {
+        CEDOCPhrase* phrase = marks[i].phrase;
+        const float b = marks[i].baseline;
         const float height = phrase->top - phrase->bottom;
         if (b > base + 0.2f * height)
             phrase->flags |= CEDOCPhrase::kRaisedScript;

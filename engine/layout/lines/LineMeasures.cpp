@@ -62,6 +62,7 @@ float GlyphWidth(const CEDOCObject* object)
 std::vector<CEDOCObject*> ToVector(const CEDOCObList& objects)
 {
     std::vector<CEDOCObject*> out;
+    out.reserve(static_cast<size_t>(objects.GetCount()));
     for (ListPosition p = objects.GetHeadPosition(); p;)
         out.push_back(objects.GetNextValue(p));
     return out;
@@ -118,6 +119,7 @@ void MeasureGaps(const CEDOCObList& objects, float& sum, float& meanRatio, float
     Widest widest{};
     float second = 0;
     std::vector<float> values;
+    values.reserve(list.size() - 1);
     for (size_t i = 1; i < list.size(); ++i) {
         const CEDOCObject* o = list[i];
         const CEDOCConstruct* oc = AsConstruct(o);

@@ -137,7 +137,7 @@ float ToleranceOf(const CEDOCPhrase* dominant)
 
 bool CanLineJoinParagraph(const CEDOCObList& paragraph, const BHybridLine& line, int& flags, float& hardLeft,
                           float& hardRight, float& softLeft, float& softRight, int paragraphType,
-                          float segmentLeft, float segmentRight)
+                          float segmentLeft, float segmentRight, JoinDominantMemo* memo)
 {
     if (paragraph.IsEmpty())
         return true;
@@ -185,7 +185,9 @@ bool CanLineJoinParagraph(const CEDOCObList& paragraph, const BHybridLine& line,
     const CEDOCPhrase* last = AsPhrase(g->objects.GetTail());
     const char16_t c = last && last->text.GetLength() > 0 ? last->text[last->text.GetLength() - 1] : 0;
     const CEDOCPhrase* u = FindDominantPhrase(line.objects);
-    const CEDOCPhrase* v = FindDominantPhrase(g->objects);
+    const CEDOCPhrase* v = memo && memo->line == g ? memo->dominant : FindDominantPhrase(g->objects);
+    if (memo)
+        *memo = {&line, u};
     if (!u || !v || std::fabs(u->size - v->size) > 2.0f)
         return false;
     if (AllPhrasesBold(line.objects) && !AllPhrasesBold(g->objects) && CanBeginSentence(f))

@@ -15,11 +15,19 @@ enum ParagraphAlign {
     kAlignAll = 15,
 };
 
+// The dominant phrase of the line a join test last weighed. A caller whose next test has that
+// line at the paragraph's end, its phrases' texts, fonts and sizes untouched since, lends it so
+// that the phrase is not looked for again.
+struct JoinDominantMemo {
+    const BHybridLine* line = nullptr;
+    const CEDOCPhrase* dominant = nullptr;
+};
+
 // `paragraph` holds the paragraph's lines so far; `flags` and the limits are written back
 // only when the line joins. `hardLeft`/`softLeft` are L1/L2, `hardRight`/`softRight` R1/R2.
 bool CanLineJoinParagraph(const CEDOCObList& paragraph, const BHybridLine& line, int& flags, float& hardLeft,
                           float& hardRight, float& softLeft, float& softRight, int paragraphType,
-                          float segmentLeft, float segmentRight);
+                          float segmentLeft, float segmentRight, JoinDominantMemo* memo = nullptr);
 
 bool IsSentenceEnd(char16_t unit);
 bool CanBeginSentence(char16_t unit);

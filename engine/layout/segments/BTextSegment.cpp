@@ -402,9 +402,12 @@ void BTextSegment::ComputeStatistics()
         }
         group.RemoveAll();
     };
+    // Each line ends the group in the test of the line after it.
+    JoinDominantMemo dominants;
     for (ListPosition p = lines.GetHeadPosition(); p;) {
         const BHybridLine* line = LineOf(lines.GetNextValue(p));
-        if (!group.IsEmpty() && !CanLineJoinParagraph(group, *line, bits, l1, r1, l2, r2, -1, left, right)) {
+        if (!group.IsEmpty() &&
+            !CanLineJoinParagraph(group, *line, bits, l1, r1, l2, r2, -1, left, right, &dominants)) {
             close();
             bits = kAlignAll;
             l1 = l2 = left;

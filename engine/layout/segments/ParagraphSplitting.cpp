@@ -91,6 +91,9 @@ void SplitIntoParagraphs(BTextSegment* segment, CEDOCObList& paragraphs, int par
     int flags = kAlignAll;
     float l1 = segment->left, r1 = segment->right, l2 = segment->left, r2 = segment->right;
     float gapSum = 0;
+    // Each line is the paragraph's last in the test of the line after it; scripts are marked
+    // in between, which leaves the texts, fonts and sizes alone.
+    JoinDominantMemo dominants;
     auto close = [&](float bottomEdge) {
         if (paragraph.IsEmpty())
             return;
@@ -141,7 +144,7 @@ void SplitIntoParagraphs(BTextSegment* segment, CEDOCObList& paragraphs, int par
                 if (!brk) {
                     const bool joins = o->angle != 0 || (g && g->angle != 0) ||
                                        CanLineJoinParagraph(paragraph, *o, flags, l1, r1, l2, r2, paragraphType,
-                                                            segment->left, segment->right);
+                                                            segment->left, segment->right, &dominants);
                     if (joins) {
                         if (markScripts)
                             o->MarkScripts();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <unordered_map>
 
+class BRectGenerator;
 class CEDOCPage;
 struct ColumnCutMemo;
 
@@ -100,7 +101,9 @@ public:
 private:
     bool SplitLeafAtGutter(CEDOCPage& page);
 
-    // Set only while Subdivide runs: the memos of the outermost call, lent to its children.
+    // Set only while Subdivide runs: the memos of the outermost call, lent to its children, and
+    // its strip search, whose parts are kept for the next search instead of being made anew.
     SegmentMemo* segmentMemo = nullptr;
     ColumnCutMemo* columnMemo = nullptr;
+    BRectGenerator* stripSearch = nullptr;
 };

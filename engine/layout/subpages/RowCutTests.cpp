@@ -157,13 +157,12 @@ CEDOCRect ObstacleBox(const CEDOCObject* object)
 }
 
 // The gaps of `segments` across `region`, kept when within [lo, hi].
-void GapsWithin(const CEDOCObList& segments, const CEDOCRect& region, float lo, float hi, CEDOCObList& out)
+void GapsWithin(BRectGenerator& search, const CEDOCObList& segments, const CEDOCRect& region, float lo, float hi,
+                CEDOCObList& out)
 {
     CEDOCObList strips(10);
-    if (!segments.IsEmpty()) {
-        BRectGenerator generator;
-        generator.GenerateStrips(&segments, &strips, &region, 0);
-    }
+    if (!segments.IsEmpty())
+        search.GenerateStrips(&segments, &strips, &region, 0);
     while (!strips.IsEmpty()) {
         CEDOCObject* strip = strips.RemoveHead();
         const CEDOCConstruct* g = AsConstruct(strip);
@@ -259,7 +258,7 @@ bool BSubpage::AcceptFooterCut(const CEDOCRect& f, const CEDOCObList& textSegs, 
         if (Seg(structSegs.GetNextValue(p))->top <= f.bottom)
             return false;
 
-    CEDOCObList footer(10), objects(10), touching(10);
+    CEDOCObList footer(10), touching(10);
     for (ListPosition p = textSegs.GetHeadPosition(); p;) {
         BSegment* s = Seg(textSegs.GetNextValue(p));
         if (s->top <= f.bottom)
@@ -267,11 +266,15 @@ bool BSubpage::AcceptFooterCut(const CEDOCRect& f, const CEDOCObList& textSegs, 
         if (s->bottom == f.top)
             s->CollectObjectsByType(&touching, nullptr, nullptr, nullptr);
     }
-    CollectTexts(footer, objects);
-    BHybridLineList lines(true);
-    const int lineCount = BuildLines(objects, lines);
-    if (footer.GetCount() >= 4 && lineCount != 1)
-        return false;
+    // Only a footer of four segments or more must read as one line. Building lines this way
+    // leaves the objects as they are, so a smaller footer builds none.
+    if (footer.GetCount() >= 4) {
+        CEDOCObList objects(10);
+        CollectTexts(footer, objects);
+        BHybridLineList lines(true);
+        if (BuildLines(objects, lines) != 1)
+            return false;
+    }
 
     bool pageNumberSeen = false;
     for (ListPosition p = footer.GetHeadPosition(); p;) {
@@ -657,10 +660,12 @@ bool BSubpage::EvaluateRowCut(const CEDOCRect& s, const CEDOCObList& textSegs, c
     }
 
     CEDOCObList gapsA(10), gapsB(10), gapsAB(10), both(10);
-    GapsWithin(above, n, nearBelowL, nearBelowR, gapsA);
-    GapsWithin(below, n, nearAboveL, nearAboveR, gapsB);
+    BRectGenerator ownSearch;
+    BRectGenerator& search = stripSearch ? *stripSearch : ownSearch;
+    GapsWithin(search, above, n, nearBelowL, nearBelowR, gapsA);
+    GapsWithin(search, below, n, nearAboveL, nearAboveR, gapsB);
     Join(above, below, both);
-    GapsWithin(both, n, nearAboveL, nearAboveR, gapsAB);
+    GapsWithin(search, both, n, nearAboveL, nearAboveR, gapsAB);
     float maxW = 0;
     bool wide = false;
     for (ListPosition p = gapsAB.GetHeadPosition(); p;) {

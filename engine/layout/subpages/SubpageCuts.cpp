@@ -74,6 +74,10 @@ void BSubpage::Subdivide(const CEDOCObList& textSegs, const CEDOCObList& structS
     Lend<ColumnCutMemo> lendColumns{columnMemo, columnMemo == nullptr};
     if (lendColumns.owner)
         columnMemo = &ownColumns;
+    BRectGenerator ownSearch;
+    Lend<BRectGenerator> lendSearch{stripSearch, stripSearch == nullptr};
+    if (lendSearch.owner)
+        stripSearch = &ownSearch;
 
     Set(0, 0, 0, 0);
     CEDOCObList segmentObjects(10), segments(10);
@@ -147,10 +151,8 @@ void BSubpage::Subdivide(const CEDOCObList& textSegs, const CEDOCObList& structS
 
     CEDOCObList vertical(10), horizontal(10);
     if (!segments.IsEmpty()) {
-        BRectGenerator generator;
-        generator.GenerateStrips(&segments, &vertical, this, 0);
-        BRectGenerator rows;
-        rows.GenerateStrips(&segments, &horizontal, this, 1);
+        stripSearch->GenerateStrips(&segments, &vertical, this, 0);
+        stripSearch->GenerateStrips(&segments, &horizontal, this, 1);
     }
     auto finish = [&]() {
         DeleteAll(vertical);
@@ -296,9 +298,11 @@ bool BSubpage::MakeColumns(CEDOCObList& strips, const CEDOCObList& textSegs, con
         children.AddTail(child);
         child->segmentMemo = segmentMemo;
         child->columnMemo = columnMemo;
+        child->stripSearch = stripSearch;
         child->Subdivide(childText, childStruct, page, areaHeight, false, false, childArea, false, true);
         child->segmentMemo = nullptr;
         child->columnMemo = nullptr;
+        child->stripSearch = nullptr;
         areaLeft = child->right;
     };
     for (ListPosition p = sorted.GetHeadPosition(); p;) {
@@ -357,10 +361,12 @@ void BSubpage::MakeRows(CEDOCObList& strips, const CEDOCObList& textSegs, const 
         children.AddTail(child);
         child->segmentMemo = segmentMemo;
         child->columnMemo = columnMemo;
+        child->stripSearch = stripSearch;
         child->Subdivide(childText, childStruct, page, areaHeight, headerAllowed, footerAllowed, childArea, topLevel,
                          false);
         child->segmentMemo = nullptr;
         child->columnMemo = nullptr;
+        child->stripSearch = nullptr;
         areaTop = child->bottom;
     };
     for (ListPosition p = sorted.GetTailPosition(); p;) {

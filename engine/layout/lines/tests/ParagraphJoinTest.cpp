@@ -20,23 +20,34 @@ JoinRun TryJoin(TextBlockBuilder& block, int flags, float left, float right)
     CEDOCObList lines;
     block.TakeLines(lines);
     auto* candidate = static_cast<BHybridLine*>(lines.RemoveTail());
-    float l1 = left, l2 = left, r1 = right, r2 = right;
-    CEDOCObList paragraph;
-    bool joined = true;
-    int bits = flags;
-    // Earlier lines join one by one, as paragraph splitting feeds them.
-    for (ListPosition p = lines.GetHeadPosition(); p;) {
-        auto* line = static_cast<BHybridLine*>(lines.GetNextValue(p));
-        if (!paragraph.IsEmpty())
-            joined = joined && CanLineJoinParagraph(paragraph, *line, bits, l1, r1, l2, r2, -1, left, right);
-        paragraph.AddTail(line);
+    // Paragraph splitting lends the tests the dominant phrase of the line tested last: the
+    // answers are the same with it as without.
+    JoinRun runs[2];
+    for (int lent = 0; lent < 2; ++lent) {
+        JoinDominantMemo memo;
+        JoinDominantMemo* dominants = lent ? &memo : nullptr;
+        float l1 = left, l2 = left, r1 = right, r2 = right;
+        CEDOCObList paragraph;
+        bool joined = true;
+        int bits = flags;
+        // Earlier lines join one by one, as paragraph splitting feeds them.
+        for (ListPosition p = lines.GetHeadPosition(); p;) {
+            auto* line = static_cast<BHybridLine*>(lines.GetNextValue(p));
+            if (!paragraph.IsEmpty())
+                joined = joined &&
+                         CanLineJoinParagraph(paragraph, *line, bits, l1, r1, l2, r2, -1, left, right, dominants);
+            paragraph.AddTail(line);
+        }
+        EXPECT_TRUE(joined) << "the paragraph itself should hold together";
+        runs[lent] = {CanLineJoinParagraph(paragraph, *candidate, bits, l1, r1, l2, r2, -1, left, right, dominants),
+                      bits};
     }
-    EXPECT_TRUE(joined) << "the paragraph itself should hold together";
-    JoinRun run{CanLineJoinParagraph(paragraph, *candidate, bits, l1, r1, l2, r2, -1, left, right), bits};
+    EXPECT_EQ(runs[1].joins, runs[0].joins);
+    EXPECT_EQ(runs[1].flags, runs[0].flags);
     lines.AddTail(candidate);
     while (!lines.IsEmpty())
         delete lines.RemoveHead();
-    return run;
+    return runs[0];
 }
 
 } // namespace
@@ -107,6 +118,39 @@ TEST(ParagraphJoin, Decisions)
             EXPECT_EQ(run.flags, c.flagsAfter);
         }
     }
+}
+
+TEST(ParagraphJoin, DominantMemoOnlyForTheParagraphsLastLine)
+{
+    // A memo names the line its phrase belongs to: one left by another line is passed over,
+    // while one for the paragraph's last line is taken as it stands.
+    ModelFactory factory;
+    TextBlockBuilder block(factory);
+    block.Paragraph(3, 72, 300, 300);
+    CEDOCObList lines;
+    block.TakeLines(lines);
+    auto* candidate = static_cast<BHybridLine*>(lines.RemoveTail());
+    const BHybridLine* first = LineAt(lines, lines.GetHeadPosition());
+    const BHybridLine* last = LineAt(lines, lines.GetTailPosition());
+    const CEDOCPhrase* large = factory.Phrase(u"Large", 72, 500, 30);
+    struct Case {
+        const char* name;
+        const BHybridLine* line;
+        bool joins;
+    };
+    for (const Case& c : {Case{"no line yet", nullptr, true}, Case{"an earlier line", first, true},
+                          Case{"the candidate itself", candidate, true},
+                          Case{"the last line, with a phrase far larger than the candidate's", last, false}}) {
+        SCOPED_TRACE(c.name);
+        JoinDominantMemo memo{c.line, large};
+        int bits = kAlignAll;
+        float l1 = 72, l2 = 72, r1 = 300, r2 = 300;
+        EXPECT_EQ(CanLineJoinParagraph(lines, *candidate, bits, l1, r1, l2, r2, -1, 72, 300, &memo), c.joins);
+        EXPECT_EQ(memo.line, candidate);
+    }
+    lines.AddTail(candidate);
+    while (!lines.IsEmpty())
+        delete lines.RemoveHead();
 }
 
 TEST(ParagraphJoin, CharacterTests)
