@@ -247,15 +247,22 @@ void CutToRule(CEDOCObList& line, ListPosition at, const Rule& rule, CEDOCObList
 void AlignType3PhraseHeights(CEDOCObList& phrases)
 {
     const CEDOCPhrase* normal = nullptr;
+    bool anyType3 = false;
     for (ListPosition p = phrases.GetHeadPosition(); p;) {
         CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(p));
         if (!phrase)
             continue;
-        if (!IsType3Phrase(phrase))
+        if (!phrase->font || phrase->font->kind != CEDOCFont::kType3) {
             normal = phrase;
-        else if (normal && ProjectionsOverlap(*phrase, *normal, true, 0.5f))
+            continue;
+        }
+        anyType3 = true;
+        if (normal && ProjectionsOverlap(*phrase, *normal, true, 0.5f))
             phrase->top = normal->top, phrase->bottom = normal->bottom;
     }
+    // The way back only moves Type 3 phrases.
+    if (!anyType3)
+        return;
     normal = nullptr;
     for (ListPosition p = phrases.GetTailPosition(); p;) {
         CEDOCPhrase* phrase = AsPhrase(phrases.GetPrev(p));
