@@ -41,6 +41,12 @@ char16_t SecondUnit(const CEDOCObList& input, ListPosition after, const CEDOCPhr
     return kSpace;
 }
 
+// Every currency symbol is '$' or above U+00A2: most text is passed over without the full test.
+bool IsCurrencyUnit(char16_t unit)
+{
+    return (unit == 0x24 || unit > 0xA2) && IsCurrencySymbol(unit);
+}
+
 bool StickTogether(char16_t pl, char16_t c1, char16_t mark)
 {
     return pl == mark ? c1 == mark : c1 != mark;
@@ -55,7 +61,7 @@ bool Joins(const CEDOCPhrase& p, const CEDOCPhrase& c, char16_t ps, char16_t pl,
         return false;
     if (pl == kReplacement ? ps == kReplacement : pl == kCloseParen)
         return false;
-    if (IsCurrencySymbol(pl) || IsCurrencySymbol(c1))
+    if (IsCurrencyUnit(pl) || IsCurrencyUnit(c1))
         return false;
     if (pl == kStar || c1 == kStar) {
         if (!StickTogether(pl, c1, kStar))
@@ -76,12 +82,6 @@ bool StronglyOverlaps(const CEDOCRect& a, const CEDOCRect& b)
 bool MayOverlap(const CEDOCRect& a, const CEDOCRect& b)
 {
     return !(a.right < b.left || b.right < a.left || a.bottom > b.top || b.bottom > a.top);
-}
-
-// Every currency symbol is '$' or above U+00A2: most text is passed over without the full test.
-bool IsCurrencyUnit(char16_t unit)
-{
-    return (unit == 0x24 || unit > 0xA2) && IsCurrencySymbol(unit);
 }
 
 } // namespace
