@@ -433,13 +433,15 @@ void BWSZones::CollectPageObjects(CEDOCPage& page, CEDOCObList& heldBack, CEDOCR
             ExtendRect(contentBox, object->left, object->right, object->top, object->bottom);
         }
         const bool sideways = IsSideways(line->angle);
-        if (sideways)
+        if (sideways) {
             SwapSideways(line->objects);
-        CEDOCObList joined(10);
-        JoinTouchingPhrases(line->objects, joined, nullptr, false);
-        if (sideways)
+            CEDOCObList joined(10);
+            JoinTouchingPhrases(line->objects, joined, nullptr, false);
             SwapSideways(joined);
-        MoveAll(joined, pieces);
+            MoveAll(joined, pieces);
+        } else {
+            JoinTouchingPhrases(line->objects, pieces, nullptr, false);
+        }
         MoveAll(line->objects, page.phrases);
         delete line;
     }

@@ -162,7 +162,7 @@ namespace {
 // The first bytes of a file that the Type 1 header is looked for in.
 constexpr size_t kType1HeaderBytes = 16384;
 
-bool ParseType1Header(std::string text, Type1Header& out)
+bool ParseType1Header(std::string_view text, Type1Header& out)
 {
     if (text.size() >= 6 && static_cast<uint8_t>(text[0]) == 0x80 && text[1] == 1) {
         const size_t length = static_cast<uint8_t>(text[2]) | static_cast<uint8_t>(text[3]) << 8 |
@@ -174,17 +174,17 @@ bool ParseType1Header(std::string text, Type1Header& out)
     const size_t eexec = text.find("eexec");
     if (eexec == std::string::npos)
         return false;
-    text.resize(eexec);
+    text = text.substr(0, eexec);
     // Multiple-master and synthetic fonts carry more than these entries say.
     if (text.find("/Blend") != std::string::npos || text.find("/BlendDesign") != std::string::npos)
         return false;
 
     auto value = [&](const char* key) -> std::string_view {
         const std::string name = std::string("/") + key;
-        for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+        for (size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
             const size_t end = at + name.size();
             if (end < text.size() && (text[end] == ' ' || text[end] == '\t' || text[end] == '\r' || text[end] == '\n'))
-                return std::string_view(text).substr(end);
+                return text.substr(end);
         }
         return {};
     };
@@ -309,7 +309,7 @@ bool ReadType1Header(const std::string& path, Type1Header& out)
     std::string text(kType1HeaderBytes, '\0');
     text.resize(std::fread(text.data(), 1, text.size(), file));
     std::fclose(file);
-    return ParseType1Header(std::move(text), out);
+    return ParseType1Header(text, out);
 }
 
 namespace {
@@ -369,7 +369,7 @@ bool ReadStyle(FT_Library library, const FileEntry& entry, StyleWithCharsets& ou
     // Most files are no Type 1 font: only one that starts like one is copied and searched.
     const bool type1Start = first.length >= 2 && ((first.data[0] == 0x80 && first.data[1] == 1) ||
                                                   (first.data[0] == '%' && first.data[1] == '!'));
-    if (type1Start && ParseType1Header(std::string(reinterpret_cast<const char*>(first.data), std::min<size_t>(first.length, kType1HeaderBytes)), header)) {
+    if (type1Start && ParseType1Header(std::string_view(reinterpret_cast<const char*>(first.data), std::min<size_t>(first.length, kType1HeaderBytes)), header)) {
         ::close(file->fd);
         out.style.file = entry.file;
         out.style.index = entry.index;

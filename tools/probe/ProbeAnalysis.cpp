@@ -11,22 +11,21 @@
 
 namespace {
 
-PageTextOptions PrinterOptions(bool listRows, const std::string& mode, const WordDictionary* words)
+PageTextOptions PrinterOptions(bool listRows, const std::string& mode, const WordDictionaryOnDemand& words)
 {
     PageTextOptions options;
     options.listRows = listRows;
     options.listGroupMode = mode == "html" ? 3 : 1;
     options.prepareTables = mode != "csv";
-    if (words)
-        options.dehyphenation = {DictionaryWordCallback, words};
+    // A list that cannot be loaded answers no to every word, as having no list does.
+    options.dehyphenation = words.Lookup();
     return options;
 }
 
 } // namespace
 
 ProbeTextPrinter::ProbeTextPrinter(bool listRows, const std::string& mode, const std::string& dataFolder)
-    : mode_(mode), words_(LoadWordDictionary(dataFolder)),
-      writer_(text_, PrinterOptions(listRows, mode, words_.get()))
+    : mode_(mode), words_(dataFolder), writer_(text_, PrinterOptions(listRows, mode, words_))
 {
 }
 

@@ -34,7 +34,7 @@ private:
     void Flush();
 
     std::string mode_;
-    std::unique_ptr<WordDictionary> words_;
+    WordDictionaryOnDemand words_;
     std::string text_;
     PageTextWriter writer_;
 };

@@ -41,6 +41,12 @@ char16_t SecondUnit(const CEDOCObList& input, ListPosition after, const CEDOCPhr
     return kSpace;
 }
 
+// Every currency symbol is '$' or above U+00A2: most text is passed over without the full test.
+bool IsCurrencyUnit(char16_t unit)
+{
+    return (unit == 0x24 || unit > 0xA2) && IsCurrencySymbol(unit);
+}
+
 bool StickTogether(char16_t pl, char16_t c1, char16_t mark)
 {
     return pl == mark ? c1 == mark : c1 != mark;
@@ -55,7 +61,7 @@ bool Joins(const CEDOCPhrase& p, const CEDOCPhrase& c, char16_t ps, char16_t pl,
         return false;
     if (pl == kReplacement ? ps == kReplacement : pl == kCloseParen)
         return false;
-    if (IsCurrencySymbol(pl) || IsCurrencySymbol(c1))
+    if (IsCurrencyUnit(pl) || IsCurrencyUnit(c1))
         return false;
     if (pl == kStar || c1 == kStar) {
         if (!StickTogether(pl, c1, kStar))
@@ -72,6 +78,12 @@ bool StronglyOverlaps(const CEDOCRect& a, const CEDOCRect& b)
     return a.OverlapsMoreThan(b, 0.75f) || b.OverlapsMoreThan(a, 0.75f);
 }
 
+// False only where the two rectangles have no common part, so that neither overlaps the other.
+bool MayOverlap(const CEDOCRect& a, const CEDOCRect& b)
+{
+    return !(a.right < b.left || b.right < a.left || a.bottom > b.top || b.bottom > a.top);
+}
+
 } // namespace
 
 void SplitPhrasesAtCurrency(CEDOCObList& phrases)
@@ -81,17 +93,24 @@ void SplitPhrasesAtCurrency(CEDOCObList& phrases)
         CEDOCPhrase* phrase = AsPhrase(phrases.GetNext(p));
         if (!phrase || phrase->angle != 0)
             continue;
-        for (int i = 1; i < phrase->text.GetLength();) {
-            if (IsCurrencySymbol(phrase->text.GetAt(i - 1)) || IsCurrencySymbol(phrase->text.GetAt(i))) {
-                // A phrase whose letters do not match its text cannot be cut there.
-                CEDOCPhrase* head = SplitPhraseAt(*phrase, i);
-                if (!head)
+        while (phrase->text.GetLength() > 1) {
+            // The first cut: before a currency symbol, or after one that starts the text.
+            const char16_t* text = phrase->text.GetBuffer();
+            const int length = phrase->text.GetLength();
+            int i = 1;
+            for (bool before = IsCurrencyUnit(text[0]); i < length; ++i) {
+                const bool here = IsCurrencyUnit(text[i]);
+                if (before || here)
                     break;
-                phrases.InsertBefore(at, head);
-                i = 1;
-                continue;
+                before = here;
             }
-            ++i;
+            if (i == length)
+                break;
+            // A phrase whose letters do not match its text cannot be cut there.
+            CEDOCPhrase* head = SplitPhraseAt(*phrase, i);
+            if (!head)
+                break;
+            phrases.InsertBefore(at, head);
         }
     }
 }
@@ -164,7 +183,7 @@ void UnderscoresToRules(CEDOCObList& phrases, const CEDOCObList& formFields, CED
         bool qualifies = false;
         for (ListPosition q = phrases.GetHeadPosition(); q && !qualifies;) {
             const CEDOCPhrase* other = AsPhrase(phrases.GetNextValue(q));
-            qualifies = other && !IsUnderscoreRun(*other) && StronglyOverlaps(*run, *other);
+            qualifies = other && MayOverlap(*run, *other) && !IsUnderscoreRun(*other) && StronglyOverlaps(*run, *other);
         }
         for (ListPosition q = formFields.GetHeadPosition(); q && !qualifies;) {
             const CEDOCObject* field = formFields.GetNextValue(q);

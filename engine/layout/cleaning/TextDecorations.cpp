@@ -9,6 +9,7 @@
 #include "engine/page/model/CEDOCPhrase.h"
 
 #include <cmath>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -43,6 +44,14 @@ void TurnLine(const CEDOCObList& line, float angle)
             for (ListPosition q = phrase->letters.GetHeadPosition(); q;)
                 AsConstruct(phrase->letters.GetNextValue(q))->Rotate(angle);
     }
+}
+
+// The object as a path, or null: a plain path, nearly every one, needs no search of its class.
+CEDOCPath* PathOrNull(CEDOCObject* object)
+{
+    if (object && typeid(*object) == typeid(CEDOCPath))
+        return static_cast<CEDOCPath*>(object);
+    return dynamic_cast<CEDOCPath*>(object);
 }
 
 bool MakeRule(CEDOCPath& path, Rule& rule)
@@ -247,15 +256,22 @@ void CutToRule(CEDOCObList& line, ListPosition at, const Rule& rule, CEDOCObList
 void AlignType3PhraseHeights(CEDOCObList& phrases)
 {
     const CEDOCPhrase* normal = nullptr;
+    bool anyType3 = false;
     for (ListPosition p = phrases.GetHeadPosition(); p;) {
         CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(p));
         if (!phrase)
             continue;
-        if (!IsType3Phrase(phrase))
+        if (!phrase->font || phrase->font->kind != CEDOCFont::kType3) {
             normal = phrase;
-        else if (normal && ProjectionsOverlap(*phrase, *normal, true, 0.5f))
+            continue;
+        }
+        anyType3 = true;
+        if (normal && ProjectionsOverlap(*phrase, *normal, true, 0.5f))
             phrase->top = normal->top, phrase->bottom = normal->bottom;
     }
+    // The way back only moves Type 3 phrases.
+    if (!anyType3)
+        return;
     normal = nullptr;
     for (ListPosition p = phrases.GetTailPosition(); p;) {
         CEDOCPhrase* phrase = AsPhrase(phrases.GetPrev(p));
@@ -280,7 +296,7 @@ void DetectTextDecorations(CEDOCObList& line, CEDOCObList& paths, CEDOCObList& f
             continue;
         for (ListPosition pathAt = paths.GetTailPosition(); pathAt;) {
             ListPosition at = pathAt;
-            auto* path = dynamic_cast<CEDOCPath*>(paths.GetPrev(pathAt));
+            auto* path = PathOrNull(paths.GetPrev(pathAt));
             if (!path || path->mark == 5)
                 continue;
             Rule rule{};
@@ -296,9 +312,13 @@ void DetectTextDecorations(CEDOCObList& line, CEDOCObList& paths, CEDOCObList& f
                                   (anchor->textColor == kNoColor || anchor->textColor == rule.colour ||
                                    rule.colour == kNoColor);
             const int kind = DecorationKind(*anchor, rule, tolerance);
-            bool starts = StartsAtAnchor(*anchor, rule);
-            if (!starts && callback && kind && callback(rule.colour, kind, user))
-                starts = rule.x1 < anchor->left && anchor->left < rule.x1 + 10 * c;
+            // Without a callback, where the rule starts matters only to a rule that can decorate.
+            bool starts = false;
+            if (callback || (thin && coloured && kind)) {
+                starts = StartsAtAnchor(*anchor, rule);
+                if (!starts && callback && kind && callback(rule.colour, kind, user))
+                    starts = rule.x1 < anchor->left && anchor->left < rule.x1 + 10 * c;
+            }
             if (thin && starts && coloured && kind) {
                 const std::vector<ListPosition> run = CollectRun(line, here, rule, c);
                 for (ListPosition member : run)

@@ -89,13 +89,21 @@ int RotatePageToDominantAngle(CEDOCPage& page, float factor)
         return 0;
     std::map<int, int> counts;
     int total = 0;
+    // Phrases in a row mostly share their angle.
+    int lastAngle = 0;
+    int* lastCount = nullptr;
     for (ListPosition p = page.phrases.GetHeadPosition(); p;) {
         CEDOCPhrase* phrase = AsPhrase(page.phrases.GetNextValue(p));
         if (!phrase || IsAllSpaces(phrase->text))
             continue;
         phrase->IntersectWith(page.pageRect);
-        const int angle = static_cast<int>(phrase->angle);
-        ++counts[angle == 180 ? 0 : angle];
+        int angle = static_cast<int>(phrase->angle);
+        angle = angle == 180 ? 0 : angle;
+        if (!lastCount || angle != lastAngle) {
+            lastAngle = angle;
+            lastCount = &counts[angle];
+        }
+        ++*lastCount;
         ++total;
     }
     int dominant = 0, most = 0;

@@ -14,6 +14,9 @@ namespace {
 // The angle brought into -45..45 by quarter turns.
 float ReducedAngle(float angle)
 {
+    // Nearly every phrase is level: the remainder is not worth computing for it.
+    if (angle == 0)
+        return angle;
     float reduced = std::fmod(angle, 90.0f);
     if (reduced > 45)
         reduced -= 90;

@@ -6,17 +6,20 @@ using font_names::kStyles;
 using font_names::U16;
 using font_names::WithoutSpaces;
 
-InstalledFontTable::InstalledFontTable()
-{
-    Build(*platform::SharedInstalledFaces());
-}
+InstalledFontTable::InstalledFontTable() = default;
 
 InstalledFontTable::InstalledFontTable(const std::vector<platform::InstalledFace>& faces)
 {
-    Build(faces);
+    std::call_once(built_, [&] { Build(faces); });
 }
 
-void InstalledFontTable::Build(const std::vector<platform::InstalledFace>& faces)
+const InstalledFontTable& InstalledFontTable::Built() const
+{
+    std::call_once(built_, [this] { Build(*platform::SharedInstalledFaces()); });
+    return *this;
+}
+
+void InstalledFontTable::Build(const std::vector<platform::InstalledFace>& faces) const
 {
     postScriptMap_.clear();
     charsetMap_.clear();
@@ -41,14 +44,16 @@ void InstalledFontTable::Build(const std::vector<platform::InstalledFace>& faces
 
 std::string InstalledFontTable::Lookup(const std::string& postScriptKey) const
 {
-    auto it = postScriptMap_.find(postScriptKey);
-    return it == postScriptMap_.end() ? std::string() : it->second;
+    const auto& map = PostScriptMap();
+    auto it = map.find(postScriptKey);
+    return it == map.end() ? std::string() : it->second;
 }
 
 const std::set<int>* InstalledFontTable::FindCharsets(const std::string& faceName) const
 {
-    auto it = charsetMap_.find(faceName);
-    return it == charsetMap_.end() ? nullptr : &it->second;
+    const auto& map = CharsetMap();
+    auto it = map.find(faceName);
+    return it == map.end() ? nullptr : &it->second;
 }
 
 std::string InstalledFontTable::ReadPostScriptName(std::span<const uint8_t> table)

@@ -263,4 +263,27 @@ TEST_F(InstalledFontsPinned, PdfNamesMapToTheAliasFaces)
     EXPECT_EQ(table.Lookup("TimesNewRoman"), "Times New Roman");
 }
 
+TEST_F(InstalledFontsPinned, TableReadAtItsFirstQuestionFromAnyThread)
+{
+    const InstalledFontTable table;
+    std::string keys[4];
+    std::set<int> symbol[4];
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            keys[t] = table.Lookup("LiberationSans-Bold");
+            if (const std::set<int>* charsets = table.FindCharsets("Symbol"))
+                symbol[t] = *charsets;
+        });
+    for (auto& thread : threads)
+        thread.join();
+    for (int t = 0; t < 4; ++t) {
+        EXPECT_EQ(keys[t], "Liberation Sans");
+        EXPECT_EQ(symbol[t], std::set<int>{2});
+    }
+    const InstalledFontTable given(*platform::SharedInstalledFaces());
+    EXPECT_EQ(table.PostScriptMap(), given.PostScriptMap());
+    EXPECT_EQ(table.CharsetMap(), given.CharsetMap());
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include <sys/stat.h>
@@ -17,18 +18,11 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-// The next piece of a line from `at` as a line reader with an 80-byte buffer sees it: up to 79
-// characters, the line feed included when it comes within them, cut at a NUL byte. Empty at
-// the end of the text.
-std::string_view NextChunk(std::string_view text, size_t& at)
+// The end of the line starting at `at`: past its line feed, or the end of the text.
+size_t LineEnd(std::string_view text, size_t at)
 {
-    std::string_view chunk = text.substr(at, kChunk);
-    if (size_t feed = chunk.find('\n'); feed != std::string_view::npos)
-        chunk = chunk.substr(0, feed + 1);
-    at += chunk.size();
-    if (size_t nul = chunk.find('\0'); nul != std::string_view::npos)
-        chunk = chunk.substr(0, nul);
-    return chunk;
+    const void* feed = std::memchr(text.data() + at, '\n', text.size() - at);
+    return feed ? static_cast<size_t>(static_cast<const char*>(feed) - text.data()) + 1 : text.size();
 }
 
 // The rest of the file, read in large blocks; false when it holds more than `limit` bytes.
@@ -78,42 +72,56 @@ int WordDictionary::Load(std::FILE* file, size_t maxBytes)
             return 0;
         }
         size_t pieces = 0;
-        for (size_t at = 0; at < whole.size(); ++pieces)
-            NextChunk(whole, at);
+        for (size_t at = 0; at < whole.size();) {
+            const size_t end = LineEnd(whole, at);
+            pieces += (end - at + kChunk - 1) / kChunk;
+            at = end;
+        }
         // An entry keeps at most the bytes it was read from and its length byte: a value's NUL
         // takes the place of the tab before it.
         text_.resize(whole.size() + pieces);
         entries_.reserve(pieces);
-        size_t used = 0;
-        size_t at = 0;
-        for (;;) {
-            const size_t from = at;
-            const std::string_view chunk = NextChunk(whole, at);
-            if (at == from)
-                break;
-            // A CR before the line feed belongs to the line end, as a text-mode read sees it.
-            std::string_view line(chunk);
-            if (!line.empty() && line.back() == '\n')
-                line.remove_suffix(1);
-            if (!line.empty() && line.back() == '\r')
-                line.remove_suffix(1);
-            const size_t tab = line.find('\t');
-            const size_t entry = used++;
-            for (char c : line.substr(0, tab))
-                if (c != ' ')
-                    text_[used++] = c;
-            // A piece of a line is at most kChunk bytes: its length fits below the value bit.
-            auto head = static_cast<uint8_t>(used - entry - 1);
-            if (tab != std::string_view::npos && tab + 1 < line.size()) {
-                head |= kHasValue;
-                const std::string_view value = line.substr(tab + 1);
-                std::copy(value.begin(), value.end(), text_.begin() + static_cast<std::ptrdiff_t>(used));
-                used += value.size();
-                text_[used++] = '\0';
+        // Each piece of a line is an entry. A line is read up to kChunk characters at a time, the
+        // line feed included when it comes within them, and a piece ends at a NUL byte.
+        char* const base = text_.data();
+        char* out = base;
+        const char* at = whole.data();
+        const char* const end = at + whole.size();
+        while (at < end) {
+            const char* const limit = at + std::min<size_t>(kChunk, static_cast<size_t>(end - at));
+            char* const head = out++;
+            char* value = nullptr;
+            const char* p = at;
+            for (; p < limit; ++p) {
+                const char c = *p;
+                if (static_cast<unsigned char>(c) > ' ') {
+                    *out++ = c;
+                } else if (c == '\n' || c == '\0') {
+                    break;
+                } else if (c == '\t' && !value) {
+                    value = out;
+                } else if (c != ' ' || value) {
+                    // The word loses its blanks, the value keeps them.
+                    *out++ = c;
+                }
             }
-            text_[entry] = static_cast<char>(head);
-            entries_.push_back(static_cast<uint32_t>(entry));
+            // A CR before the line end belongs to it, as a text-mode read sees it.
+            if (p > at && p[-1] == '\r')
+                --out;
+            if (p < limit && *p == '\0')
+                while (p < limit && *p != '\n')
+                    ++p;
+            at = p < limit ? p + 1 : limit;
+            // A piece is at most kChunk bytes: its length fits below the value bit.
+            auto length = static_cast<uint8_t>((value ? value : out) - head - 1);
+            if (value && out > value) {
+                length |= kHasValue;
+                *out++ = '\0';
+            }
+            *head = static_cast<char>(length);
+            entries_.push_back(static_cast<uint32_t>(head - base));
         }
+        const size_t used = static_cast<size_t>(out - base);
         text_.resize(used);
     } catch (const std::bad_alloc&) {
         Clear();
@@ -173,6 +181,13 @@ std::unique_ptr<WordDictionary> LoadWordDictionary(const std::string& dataFolder
     if (!dictionary->Load(path))
         return nullptr;
     return dictionary;
+}
+
+int WordDictionaryOnDemand::Knows(const void* data, std::string_view word)
+{
+    const auto& list = *static_cast<const WordDictionaryOnDemand*>(data);
+    std::call_once(list.read_, [&list] { list.words_ = LoadWordDictionary(list.dataFolder_); });
+    return DictionaryWordCallback(list.words_.get(), word);
 }
 
 std::string DictionaryStem(std::string_view word)

@@ -3,12 +3,16 @@
 // Loaded from an 8-bit text file, one entry a line: the word, optionally a TAB and a value.
 // Lookups bisect, so the file must be sorted by word in byte order; an unsorted file loads but
 // its lookups miss entries. Holds its own copies; read-only after loading. Never throws.
+#include "engine/rtf/words/Dehyphenation.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class WordDictionary {
@@ -56,6 +60,24 @@ inline constexpr const char* kWordDictionaryFile = "english.dic";
 // The data folder's word list, or null when it cannot be loaded (which only means that no
 // hyphen is removed).
 std::unique_ptr<WordDictionary> LoadWordDictionary(const std::string& dataFolder);
+
+// The data folder's word list, read at the first lookup: it is large, and many documents have
+// no line-end hyphen to ask about. A list that cannot be loaded knows no word. Lookups may
+// come from several threads.
+class WordDictionaryOnDemand {
+public:
+    explicit WordDictionaryOnDemand(std::string dataFolder) : dataFolder_(std::move(dataFolder)) {}
+
+    // Answers as DictionaryWordCallback does over the loaded list; valid while this lives.
+    DehyphenationLookup Lookup() const { return {&Knows, this}; }
+
+private:
+    static int Knows(const void* data, std::string_view word);
+
+    std::string dataFolder_;
+    mutable std::once_flag read_;
+    mutable std::unique_ptr<WordDictionary> words_;
+};
 
 // The form a word takes in the list: at most 255 characters, stemmed; a word with a character
 // other than an ASCII letter stays as it is, lower-cased up to that character.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 #include <unistd.h>
 
@@ -159,6 +160,37 @@ TEST_F(WordDictionaryTest, DataFolderListLooksUpStems)
         EXPECT_EQ(DictionaryWordCallback(dictionary.get(), "intern" + std::string(300, 'x')), 0);
     }
     EXPECT_EQ(DictionaryWordCallback(nullptr, "cooperate"), 0);
+}
+
+TEST_F(WordDictionaryTest, ListOnDemandIsReadOnceAtTheFirstLookup)
+{
+    const WordDictionaryOnDemand missing((folder_ / "nothing-here").string());
+    const DehyphenationLookup none = missing.Lookup();
+    EXPECT_EQ(none.callback(none.data, "cooperate"), 0);
+
+    const WordDictionaryOnDemand list(folder_.string());
+    // Written after the list was made: nothing is read before a word is asked for.
+    Write("cooper\nintern\n");
+    const DehyphenationLookup lookup = list.Lookup();
+    std::vector<int> answers(8 * 3, -1);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            answers[t * 3] = lookup.callback(lookup.data, "cooperation");
+            answers[t * 3 + 1] = lookup.callback(lookup.data, "international");
+            answers[t * 3 + 2] = lookup.callback(lookup.data, "zebra");
+        });
+    for (auto& thread : threads)
+        thread.join();
+    for (size_t t = 0; t < 8; ++t) {
+        EXPECT_NE(answers[t * 3], 0);
+        EXPECT_NE(answers[t * 3 + 1], 0);
+        EXPECT_EQ(answers[t * 3 + 2], 0);
+    }
+    // Read once: a later change of the file is not seen.
+    Write("zebra\n");
+    EXPECT_EQ(lookup.callback(lookup.data, "zebra"), 0);
+    EXPECT_NE(lookup.callback(lookup.data, "cooperate"), 0);
 }
 
 } // namespace
