@@ -357,7 +357,7 @@ TEST_F(RtfDriverTest, FailuresLeaveNeitherOutputNorScratchFile)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.pdf.find(u"enc-rc4-40") != std::u16string::npos && !fs::exists(fs::path(testsupport::CorpusPdf("enc-rc4-40.pdf"))))
+        if (c.pdf.empty()) // the corpus file is not there
             continue;
         platform::FailWritesAfterForTesting(c.failAfter);
         int result = 0;
