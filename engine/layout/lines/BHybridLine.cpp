@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -21,6 +23,16 @@ float SortableHeight(const CEDOCConstruct* object)
 {
     const float height = object->top - object->bottom;
     return std::isnan(height) ? std::numeric_limits<float>::infinity() : height;
+}
+
+// A key that sorts as the height does (never a NaN here), the two zeros as one.
+std::uint32_t OrderedHeight(float height)
+{
+    if (height == 0)
+        height = 0;
+    std::uint32_t bits;
+    std::memcpy(&bits, &height, sizeof bits);
+    return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
 }
 
 } // namespace
@@ -96,8 +108,13 @@ bool BHybridLine::CollidesWith(const CEDOCObject* object) const
 
 bool BHybridLine::AddObject(CEDOCObject* object)
 {
+    return AddObject(object, AsPhrase(object));
+}
+
+bool BHybridLine::AddObject(CEDOCObject* object, const CEDOCPhrase* phrase)
+{
     objects.AddTail(object);
-    if (AsPhrase(object) && ObjectAngle(object) != angle)
+    if (phrase && phrase->angle != angle)
         angle = 0;
     return true;
 }
@@ -121,31 +138,27 @@ void DominantOrder::Reset()
 void DominantOrder::Count(const Entry& entry)
 {
     const float bottom = entry.object->bottom;
-    total_ += entry.weight;
+    total_ += WeightOf(entry);
     unordered_ = unordered_ || std::isnan(bottom);
     lowest_ = order_.empty() ? bottom : std::min(lowest_, bottom);
 }
 
-DominantOrder::Entry DominantOrder::EntryOf(const CEDOCObject* object)
+DominantOrder::Entry DominantOrder::EntryOf(const CEDOCConstruct* object, const CEDOCPhrase* phrase)
 {
-    const CEDOCPhrase* phrase = AsPhrase(object);
-    const CEDOCConstruct* c = AsConstruct(object);
     const bool type3 = phrase && phrase->font && phrase->font->kind == CEDOCFont::kType3;
-    return Entry{c, phrase ? phrase->text.GetLength() : 1, SortableHeight(c), type3};
-}
-
-bool DominantOrder::RanksBefore(const Entry& a, const Entry& b)
-{
-    if (a.type3 != b.type3)
-        return !a.type3;
-    if (a.weight != b.weight)
-        return a.weight > b.weight;
-    return a.height < b.height;
+    const std::uint32_t weight = phrase ? static_cast<std::uint32_t>(phrase->text.GetLength()) : 1;
+    const std::uint64_t rank = (type3 ? 0 : std::uint64_t{1} << 63) | std::uint64_t{weight} << 32 |
+                               ~OrderedHeight(SortableHeight(object));
+    return Entry{object, rank};
 }
 
 void DominantOrder::Append(const CEDOCObject* object)
 {
-    const Entry entry = EntryOf(object);
+    Append(EntryOf(AsConstruct(object), AsPhrase(object)));
+}
+
+void DominantOrder::Append(const Entry& entry)
+{
     Count(entry);
     // The new object goes after every one of higher rank and before the others, so of two
     // equal ones the later in the line comes first. The order is kept from its end, where the
@@ -153,13 +166,13 @@ void DominantOrder::Append(const CEDOCObject* object)
     const size_t size = order_.size();
     if (size > 32) {
         const auto at = std::partition_point(order_.begin(), order_.end(),
-                                             [&entry](const Entry& e) { return !RanksBefore(e, entry); });
+                                             [&entry](const Entry& e) { return e.rank <= entry.rank; });
         order_.insert(at, entry);
         return;
     }
     order_.push_back(entry);
     size_t at = size;
-    for (; at > 0 && RanksBefore(order_[at - 1], entry); --at)
+    for (; at > 0 && order_[at - 1].rank > entry.rank; --at)
         order_[at] = order_[at - 1];
     order_[at] = entry;
 }
@@ -169,14 +182,15 @@ void DominantOrder::Assign(const CEDOCObList& objects)
     Reset();
     order_.reserve(static_cast<size_t>(objects.GetCount()));
     for (ListPosition p = objects.GetHeadPosition(); p;) {
-        const Entry entry = EntryOf(objects.GetNextValue(p));
+        const CEDOCObject* object = objects.GetNextValue(p);
+        const Entry entry = EntryOf(AsConstruct(object), AsPhrase(object));
         Count(entry);
         order_.push_back(entry);
     }
     // Appended by height, equal ranks would end in reverse list order: equal ranks have equal
     // heights, which kept their list order. Kept from its end, the order is a stable sort of
     // the list by rank, low to high.
-    auto after = [](const Entry& a, const Entry& b) { return RanksBefore(b, a); };
+    auto after = [](const Entry& a, const Entry& b) { return a.rank < b.rank; };
     if (order_.size() > 32) {
         std::stable_sort(order_.begin(), order_.end(), after);
         return;
@@ -200,9 +214,9 @@ void DominantOrder::Measure(float& top, float& bottom) const
     bottom = it->object->bottom;
     // The count runs one object behind the extent: each step first adds the weight of the
     // object taken last (the first object's weight thus counts twice), then takes the next.
-    int covered = it->weight;
+    int covered = WeightOf(*it);
     while (covered < target && it + 1 != order_.rend()) {
-        covered += it->weight;
+        covered += WeightOf(*it);
         ++it;
         top = std::max(top, it->object->top);
         bottom = std::min(bottom, it->object->bottom);

@@ -9,6 +9,7 @@
 #include "engine/page/model/CEDOCObListT.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 class CEDOCConstruct;
@@ -33,6 +34,8 @@ public:
     bool CollidesWith(const CEDOCObject* object) const;
     // Appends; a phrase of another angle sets the line's angle to 0. True.
     bool AddObject(CEDOCObject* object);
+    // The same, with the object as a phrase (null when it is none) already known.
+    bool AddObject(CEDOCObject* object, const CEDOCPhrase* phrase);
     void SortObjects(bool rotatedText);
     // Top and bottom from the objects that carry most of the text.
     void ComputeDominantExtent();
@@ -81,9 +84,18 @@ inline BHybridLine* LineAt(const CEDOCObList& lines, ListPosition position)
 // measured without sorting it again; kept from the last taken to the first.
 class DominantOrder {
 public:
+    // An object with its rank: higher ranks are taken first.
+    struct Entry {
+        const CEDOCConstruct* object;
+        std::uint64_t rank;
+    };
+    // `phrase` is the object as a phrase, or null when it is none.
+    static Entry EntryOf(const CEDOCConstruct* object, const CEDOCPhrase* phrase);
+
     void Reset();
     void Reserve(std::size_t count) { order_.reserve(count); }
     void Append(const CEDOCObject* object);
+    void Append(const Entry& entry);
     // The order appending `objects` by height, low to high and equal heights in list order,
     // would give, made by one sort.
     void Assign(const CEDOCObList& objects);
@@ -96,16 +108,10 @@ public:
     int BottomAbove(float level) const;
 
 private:
-    struct Entry {
-        const CEDOCConstruct* object;
-        int weight;
-        float height;
-        bool type3;
-    };
-    static Entry EntryOf(const CEDOCObject* object);
-    // Plain objects before Type 3 phrases, each group by weight descending, then height
-    // ascending.
-    static bool RanksBefore(const Entry& a, const Entry& b);
+    // The rank packs, from the top bit down: not a Type 3 phrase, the weight, and the height
+    // reversed, so that plain objects come before Type 3 phrases, each group by weight
+    // descending, then height ascending, and equal ranks are equal numbers.
+    static int WeightOf(const Entry& entry) { return static_cast<int>((entry.rank >> 32) & 0x7FFFFFFFu); }
     void Count(const Entry& entry);
     std::vector<Entry> order_;
     int total_ = 0;

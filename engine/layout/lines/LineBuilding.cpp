@@ -168,23 +168,25 @@ void SwapDiagonal(CEDOCConstruct& object)
 // again. Without this a long line of many phrases costs the cube of their number.
 class CollisionMemo {
 public:
-    void StartLine(BHybridLine* line)
+    // `first` is the line's object, `rank` its entry in the dominant order.
+    void StartLine(BHybridLine* line, const CEDOCConstruct* first, const DominantOrder::Entry& rank)
     {
         FinishLine();
         line_ = line;
-        members_.assign(1, line->objects.GetHead());
-        Widen(line->objects.GetHead(), true);
+        ++stamp_;
+        members_.assign(1, Member{first, first->left, first->right});
+        Widen(first, true);
         order_.Reset();
-        order_.Append(line->objects.GetHead());
+        order_.Append(rank);
         measured_ = true;
     }
     // `object` was appended to the line, whose extent is measured when it is read or the
     // line is done (what ComputeDominantExtent gives, kept as the line grows).
-    void Added(CEDOCObject* object)
+    void Added(const CEDOCConstruct* object, const DominantOrder::Entry& rank)
     {
-        members_.push_back(object);
+        members_.push_back(Member{object, object->left, object->right});
         Widen(object, false);
-        order_.Append(object);
+        order_.Append(rank);
         measured_ = false;
     }
     // Whether the line's bottom lies above `level`; most objects are settled without
@@ -207,7 +209,7 @@ public:
     }
 
     // Objects are known by their place in the join's sorted list, `index`, below `count`.
-    // What is remembered of an earlier join is never trusted, as the rounds go on counting.
+    // What is remembered of an earlier join is never trusted, as the stamps go on counting.
     void Begin(size_t count)
     {
         line_ = nullptr;
@@ -218,18 +220,24 @@ public:
     bool Collides(size_t index, const CEDOCObject* object)
     {
         Entry& entry = entries_[index];
-        if (entry.line != line_ || entry.generation != generation_) {
-            entry = Entry{line_, generation_, 0, false};
+        if (entry.stamp != stamp_)
+            entry = Entry{stamp_, 0, false};
+        const size_t count = members_.size();
+        size_t checked = entry.checked;
+        bool collides = entry.collides;
+        const CEDOCConstruct* o = AsConstruct(object);
+        if (!collides && checked < count && OutsideSpan(o))
+            checked = count;
+        // The first test of ObjectsCollide, made here: most pairs fail it.
+        for (; !collides && checked < count; ++checked) {
+            const Member& m = members_[checked];
+            const float overlap = std::min(o->right, m.right) - std::max(o->left, m.left);
+            collides = !(overlap < 1.0f) && ObjectsCollide(object, m.object);
         }
-        if (!entry.collides && entry.checked < members_.size() && OutsideSpan(object))
-            entry.checked = members_.size();
-        for (; !entry.collides && entry.checked < members_.size(); ++entry.checked)
-            entry.collides = ObjectsCollide(object, members_[entry.checked]);
-        return entry.collides;
+        entry.checked = checked;
+        entry.collides = collides;
+        return collides;
     }
-
-    // Lines are made and deleted over rounds; a new round never trusts an older memo.
-    void NextRound() { ++generation_; }
 
     // Whether no object of the horizontal reach [left, right] can collide with a member: true
     // only when the reach lies wholly on one side of the members' reach, where every object in
@@ -256,22 +264,26 @@ private:
         span_.left = std::min(span_.left, r->left);
         span_.right = std::max(span_.right, r->right);
     }
-    bool OutsideSpan(const CEDOCObject* object) const
+    bool OutsideSpan(const CEDOCConstruct* o) const
     {
-        const CEDOCConstruct* o = AsConstruct(object);
         return span_.usable && std::min(o->right, span_.right) - std::max(o->left, span_.left) < 1.0f;
     }
 
+    // What is known of one object against the line of `stamp`: every line started, in
+    // this join or an earlier one, has a stamp of its own.
     struct Entry {
-        const BHybridLine* line = nullptr;
-        std::uint64_t generation = 0;
+        std::uint64_t stamp = 0;
         size_t checked = 0;
         bool collides = false;
     };
+    struct Member {
+        const CEDOCConstruct* object;
+        float left, right;
+    };
     BHybridLine* line_ = nullptr;
     bool measured_ = true;
-    std::uint64_t generation_ = 0;
-    std::vector<const CEDOCObject*> members_;
+    std::uint64_t stamp_ = 0;
+    std::vector<Member> members_;
     Span span_;
     DominantOrder order_;
     std::vector<Entry> entries_;
@@ -495,13 +507,13 @@ void JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
     while (!pending.empty()) {
         work.swap(pending);
         pending.clear();
-        memo.NextRound();
         window.Reset();
         BHybridLine* current = nullptr;
-        auto startLine = [&](CEDOCObject* object) {
+        auto startLine = [&](CEDOCObject* object, const CEDOCPhrase* phrase) {
             current = new BHybridLine(object);
             lines.AddTail(current);
-            memo.StartLine(current);
+            const CEDOCConstruct* c = AsConstruct(object);
+            memo.StartLine(current, c, DominantOrder::EntryOf(c, phrase));
         };
         // Taken from the back; objects of another angle wait for the next round in their order.
         while (!work.empty()) {
@@ -510,11 +522,13 @@ void JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
             work.pop_back();
             CEDOCObject* object = item.object;
             const CEDOCConstruct* s = AsConstruct(object);
+            // Asked once: the type is a virtual call.
+            const CEDOCPhrase* phrase = AsPhrase(object);
             if (!current) {
-                startLine(object);
+                startLine(object, phrase);
                 continue;
             }
-            if (rotatedText && ObjectAngle(object) != current->angle) {
+            if (rotatedText && (phrase ? phrase->angle : 0.0f) != current->angle) {
                 pending.push_back(item);
                 continue;
             }
@@ -528,10 +542,10 @@ void JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
                 }
             }
             if (opens) {
-                startLine(object);
+                startLine(object, phrase);
             } else {
-                current->AddObject(object);
-                memo.Added(object);
+                current->AddObject(object, phrase);
+                memo.Added(s, DominantOrder::EntryOf(s, phrase));
             }
         }
         memo.FinishLine();
