@@ -135,7 +135,7 @@ void DominantOrder::Reset()
     unordered_ = false;
 }
 
-void DominantOrder::Count(const Entry& entry)
+inline void DominantOrder::Count(const Entry& entry)
 {
     const float bottom = entry.object->bottom;
     total_ += WeightOf(entry);
@@ -143,7 +143,7 @@ void DominantOrder::Count(const Entry& entry)
     lowest_ = order_.empty() ? bottom : std::min(lowest_, bottom);
 }
 
-DominantOrder::Entry DominantOrder::EntryOf(const CEDOCConstruct* object, const CEDOCPhrase* phrase)
+inline DominantOrder::Entry DominantOrder::EntryOf(const CEDOCConstruct* object, const CEDOCPhrase* phrase)
 {
     const bool type3 = phrase && phrase->font && phrase->font->kind == CEDOCFont::kType3;
     const std::uint32_t weight = phrase ? static_cast<std::uint32_t>(phrase->text.GetLength()) : 1;
@@ -154,11 +154,12 @@ DominantOrder::Entry DominantOrder::EntryOf(const CEDOCConstruct* object, const 
 
 void DominantOrder::Append(const CEDOCObject* object)
 {
-    Append(EntryOf(AsConstruct(object), AsPhrase(object)));
+    Append(AsConstruct(object), AsPhrase(object));
 }
 
-void DominantOrder::Append(const Entry& entry)
+void DominantOrder::Append(const CEDOCConstruct* object, const CEDOCPhrase* phrase)
 {
+    const Entry entry = EntryOf(object, phrase);
     Count(entry);
     // The new object goes after every one of higher rank and before the others, so of two
     // equal ones the later in the line comes first. The order is kept from its end, where the

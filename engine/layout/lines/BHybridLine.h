@@ -84,18 +84,11 @@ inline BHybridLine* LineAt(const CEDOCObList& lines, ListPosition position)
 // measured without sorting it again; kept from the last taken to the first.
 class DominantOrder {
 public:
-    // An object with its rank: higher ranks are taken first.
-    struct Entry {
-        const CEDOCConstruct* object;
-        std::uint64_t rank;
-    };
-    // `phrase` is the object as a phrase, or null when it is none.
-    static Entry EntryOf(const CEDOCConstruct* object, const CEDOCPhrase* phrase);
-
     void Reset();
     void Reserve(std::size_t count) { order_.reserve(count); }
     void Append(const CEDOCObject* object);
-    void Append(const Entry& entry);
+    // The same, with the object as a phrase (null when it is none) already known.
+    void Append(const CEDOCConstruct* object, const CEDOCPhrase* phrase);
     // The order appending `objects` by height, low to high and equal heights in list order,
     // would give, made by one sort.
     void Assign(const CEDOCObList& objects);
@@ -108,6 +101,12 @@ public:
     int BottomAbove(float level) const;
 
 private:
+    // An object with its rank: higher ranks are taken first.
+    struct Entry {
+        const CEDOCConstruct* object;
+        std::uint64_t rank;
+    };
+    static Entry EntryOf(const CEDOCConstruct* object, const CEDOCPhrase* phrase);
     // The rank packs, from the top bit down: not a Type 3 phrase, the weight, and the height
     // reversed, so that plain objects come before Type 3 phrases, each group by weight
     // descending, then height ascending, and equal ranks are equal numbers.

@@ -168,8 +168,8 @@ void SwapDiagonal(CEDOCConstruct& object)
 // again. Without this a long line of many phrases costs the cube of their number.
 class CollisionMemo {
 public:
-    // `first` is the line's object, `rank` its entry in the dominant order.
-    void StartLine(BHybridLine* line, const CEDOCConstruct* first, const DominantOrder::Entry& rank)
+    // `first` is the line's object, `phrase` the same as a phrase or null.
+    void StartLine(BHybridLine* line, const CEDOCConstruct* first, const CEDOCPhrase* phrase)
     {
         FinishLine();
         line_ = line;
@@ -177,16 +177,16 @@ public:
         members_.assign(1, Member{first, first->left, first->right});
         Widen(first, true);
         order_.Reset();
-        order_.Append(rank);
+        order_.Append(first, phrase);
         measured_ = true;
     }
     // `object` was appended to the line, whose extent is measured when it is read or the
     // line is done (what ComputeDominantExtent gives, kept as the line grows).
-    void Added(const CEDOCConstruct* object, const DominantOrder::Entry& rank)
+    void Added(const CEDOCConstruct* object, const CEDOCPhrase* phrase)
     {
         members_.push_back(Member{object, object->left, object->right});
         Widen(object, false);
-        order_.Append(rank);
+        order_.Append(object, phrase);
         measured_ = false;
     }
     // Whether the line's bottom lies above `level`; most objects are settled without
@@ -512,8 +512,7 @@ void JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
         auto startLine = [&](CEDOCObject* object, const CEDOCPhrase* phrase) {
             current = new BHybridLine(object);
             lines.AddTail(current);
-            const CEDOCConstruct* c = AsConstruct(object);
-            memo.StartLine(current, c, DominantOrder::EntryOf(c, phrase));
+            memo.StartLine(current, AsConstruct(object), phrase);
         };
         // Taken from the back; objects of another angle wait for the next round in their order.
         while (!work.empty()) {
@@ -545,7 +544,7 @@ void JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
                 startLine(object, phrase);
             } else {
                 current->AddObject(object, phrase);
-                memo.Added(s, DominantOrder::EntryOf(s, phrase));
+                memo.Added(s, phrase);
             }
         }
         memo.FinishLine();
