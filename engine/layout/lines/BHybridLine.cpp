@@ -10,32 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <limits>
 #include <vector>
-
-namespace {
-
-// A height that sorts: a box of a damaged file may hold NaN, which would break the ordering
-// the sorts rely on; it sorts as the highest.
-float SortableHeight(const CEDOCConstruct* object)
-{
-    const float height = object->top - object->bottom;
-    return std::isnan(height) ? std::numeric_limits<float>::infinity() : height;
-}
-
-// A key that sorts as the height does (never a NaN here), the two zeros as one.
-std::uint32_t OrderedHeight(float height)
-{
-    if (height == 0)
-        height = 0;
-    std::uint32_t bits;
-    std::memcpy(&bits, &height, sizeof bits);
-    return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
-}
-
-} // namespace
 
 BHybridLine::BHybridLine(CEDOCObject* first)
 {
@@ -135,47 +111,16 @@ void DominantOrder::Reset()
     unordered_ = false;
 }
 
-inline void DominantOrder::Count(const Entry& entry)
-{
-    const float bottom = entry.object->bottom;
-    total_ += WeightOf(entry);
-    unordered_ = unordered_ || std::isnan(bottom);
-    lowest_ = order_.empty() ? bottom : std::min(lowest_, bottom);
-}
-
-inline DominantOrder::Entry DominantOrder::EntryOf(const CEDOCConstruct* object, const CEDOCPhrase* phrase)
-{
-    const bool type3 = phrase && phrase->font && phrase->font->kind == CEDOCFont::kType3;
-    const std::uint32_t weight = phrase ? static_cast<std::uint32_t>(phrase->text.GetLength()) : 1;
-    const std::uint64_t rank = (type3 ? 0 : std::uint64_t{1} << 63) | std::uint64_t{weight} << 32 |
-                               ~OrderedHeight(SortableHeight(object));
-    return Entry{object, rank};
-}
-
 void DominantOrder::Append(const CEDOCObject* object)
 {
     Append(AsConstruct(object), AsPhrase(object));
 }
 
-void DominantOrder::Append(const CEDOCConstruct* object, const CEDOCPhrase* phrase)
+void DominantOrder::InsertSearched(const Entry& entry)
 {
-    const Entry entry = EntryOf(object, phrase);
-    Count(entry);
-    // The new object goes after every one of higher rank and before the others, so of two
-    // equal ones the later in the line comes first. The order is kept from its end, where the
-    // new object mostly lands near; a long line is searched.
-    const size_t size = order_.size();
-    if (size > 32) {
-        const auto at = std::partition_point(order_.begin(), order_.end(),
-                                             [&entry](const Entry& e) { return e.rank <= entry.rank; });
-        order_.insert(at, entry);
-        return;
-    }
-    order_.push_back(entry);
-    size_t at = size;
-    for (; at > 0 && order_[at - 1].rank > entry.rank; --at)
-        order_[at] = order_[at - 1];
-    order_[at] = entry;
+    const auto at = std::partition_point(order_.begin(), order_.end(),
+                                         [&entry](const Entry& e) { return e.rank <= entry.rank; });
+    order_.insert(at, entry);
 }
 
 void DominantOrder::Assign(const CEDOCObList& objects)
