@@ -298,7 +298,8 @@ class WaitingWindow {
 public:
     struct Item {
         CEDOCObject* object;
-        size_t index;
+        const CEDOCPhrase* phrase; // the object as a phrase, or null
+        std::uint32_t index;
         float top, left, right;
     };
 
@@ -403,7 +404,7 @@ std::uint32_t OrderedBits(float value)
 // What one join needs besides its lines, kept from one join to the next: most pages are
 // joined many times over, a few objects at a time.
 struct JoinScratch {
-    std::vector<CEDOCObject*> objects;
+    std::vector<std::pair<CEDOCObject*, const CEDOCPhrase*>> objects;
     std::vector<std::uint64_t> keys;
     std::vector<WaitingWindow::Item> pending, work;
     CollisionMemo memo;
@@ -456,12 +457,14 @@ private:
     std::unique_ptr<JoinScratch> scratch_;
 };
 
-void JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText)
+// With `levelOnly`, a list holding a phrase that is not level is left alone, and false
+// returned; otherwise true.
+bool JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText, bool levelOnly)
 {
     using Item = WaitingWindow::Item;
     JoinScratchHold hold;
     JoinScratch& scratch = *hold;
-    std::vector<CEDOCObject*>& objects = scratch.objects;
+    auto& objects = scratch.objects;
     std::vector<std::uint64_t>& keys = scratch.keys;
     std::vector<Item>& pending = scratch.pending;
     std::vector<Item>& work = scratch.work;
@@ -471,17 +474,21 @@ void JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
     // the top, so that no two keys are equal.
     objects.clear();
     keys.clear();
+    // The type is a virtual call: asked once, here.
     for (ListPosition p = phrases.GetHeadPosition(); p;) {
         CEDOCObject* object = phrases.GetNextValue(p);
+        const CEDOCPhrase* phrase = AsPhrase(object);
+        if (levelOnly && phrase && !(phrase->angle == 0))
+            return false;
         keys.push_back(std::uint64_t{OrderedBits(AsConstruct(object)->top)} << 32 | objects.size());
-        objects.push_back(object);
+        objects.emplace_back(object, phrase);
     }
     pending.clear();
     work.clear();
     auto take = [&pending, &objects](std::uint64_t key) {
-        CEDOCObject* object = objects[static_cast<std::uint32_t>(key)];
+        const auto [object, phrase] = objects[static_cast<std::uint32_t>(key)];
         const CEDOCConstruct* c = AsConstruct(object);
-        pending.push_back({object, pending.size(), c->top, c->left, c->right});
+        pending.push_back({object, phrase, static_cast<std::uint32_t>(pending.size()), c->top, c->left, c->right});
     };
     // Most lists run down the page a row of equal tops at a time: in order, they are those
     // rows from the last, each as it stands.
@@ -521,8 +528,7 @@ void JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
             work.pop_back();
             CEDOCObject* object = item.object;
             const CEDOCConstruct* s = AsConstruct(object);
-            // Asked once: the type is a virtual call.
-            const CEDOCPhrase* phrase = AsPhrase(object);
+            const CEDOCPhrase* phrase = item.phrase;
             if (!current) {
                 startLine(object, phrase);
                 continue;
@@ -550,6 +556,7 @@ void JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
         memo.FinishLine();
         std::reverse(pending.begin(), pending.end());
     }
+    return true;
 }
 
 struct Widened {
@@ -689,15 +696,8 @@ bool JoinPhrasesIntoLines(const CEDOCObList& phrases, BHybridLineList& lines, bo
         return true;
     }
     // Most lists hold level text alone: nothing to join apart, level or turn first.
-    bool allLevel = true;
-    for (ListPosition p = phrases.GetHeadPosition(); p && allLevel;) {
-        const CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(p));
-        allLevel = !phrase || phrase->angle == 0;
-    }
-    if (allLevel) {
-        JoinDownward(phrases, lines, rotatedText);
+    if (JoinDownward(phrases, lines, rotatedText, true))
         return true;
-    }
     // Phrases set at a steep slant are joined apart from the rest, one slant at a time, in the
     // frame where they run level: their boxes overlap along the diagonal and would otherwise
     // each open a line of their own.
@@ -730,7 +730,7 @@ bool JoinPhrasesIntoLines(const CEDOCObList& phrases, BHybridLineList& lines, bo
             kept.emplace_back(object, *object);
             LevelSlanted(*object, slant);
         }
-        JoinDownward(*group, lines, false);
+        JoinDownward(*group, lines, false, false);
         for (const auto& [object, rect] : kept)
             object->CEDOCRect::operator=(rect);
         delete group;
@@ -759,7 +759,7 @@ static bool JoinLevelPhrases(const CEDOCObList& phrases, BHybridLineList& lines,
                 swapped.push_back(AsConstruct(object));
             }
         }
-    JoinDownward(phrases, lines, rotatedText);
+    JoinDownward(phrases, lines, rotatedText, false);
     for (CEDOCConstruct* object : swapped)
         SwapDiagonal(*object);
     for (const auto& [object, rect] : saved)
