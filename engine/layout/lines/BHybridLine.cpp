@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -123,47 +124,63 @@ void DominantOrder::InsertSearched(const Entry& entry)
     order_.insert(at, entry);
 }
 
-void DominantOrder::Assign(const CEDOCObList& objects)
+void DominantOrder::MeasureList(const CEDOCObList& objects, float& top, float& bottom)
 {
-    Reset();
-    order_.reserve(static_cast<size_t>(objects.GetCount()));
+    const auto count = static_cast<size_t>(objects.GetCount());
+    if (count == 0)
+        return;
+    // Most lines are short: their order is made on the stack.
+    Entry room[32];
+    std::vector<Entry> more;
+    Entry* entries = room;
+    if (count > std::size(room)) {
+        more.resize(count);
+        entries = more.data();
+    }
+    int total = 0;
+    size_t size = 0;
     for (ListPosition p = objects.GetHeadPosition(); p;) {
         const CEDOCObject* object = objects.GetNextValue(p);
-        const Entry entry = EntryOf(AsConstruct(object), AsPhrase(object));
-        Count(entry);
-        order_.push_back(entry);
+        entries[size] = EntryOf(AsConstruct(object), AsPhrase(object));
+        total += WeightOf(entries[size]);
+        ++size;
     }
     // Appended by height, equal ranks would end in reverse list order: equal ranks have equal
     // heights, which kept their list order. Kept from its end, the order is a stable sort of
     // the list by rank, low to high.
     auto after = [](const Entry& a, const Entry& b) { return a.rank < b.rank; };
-    if (order_.size() > 32) {
-        std::stable_sort(order_.begin(), order_.end(), after);
-        return;
+    if (size > 32) {
+        std::stable_sort(entries, entries + size, after);
+    } else {
+        for (size_t i = 1; i < size; ++i) {
+            const Entry entry = entries[i];
+            size_t j = i;
+            for (; j > 0 && after(entry, entries[j - 1]); --j)
+                entries[j] = entries[j - 1];
+            entries[j] = entry;
+        }
     }
-    for (size_t i = 1; i < order_.size(); ++i) {
-        const Entry entry = order_[i];
-        size_t j = i;
-        for (; j > 0 && after(entry, order_[j - 1]); --j)
-            order_[j] = order_[j - 1];
-        order_[j] = entry;
-    }
+    MeasureRanked(entries, entries + size, total, top, bottom);
 }
 
 void DominantOrder::Measure(float& top, float& bottom) const
 {
-    if (order_.empty())
-        return;
-    const int target = static_cast<int>(2.0f * static_cast<float>(total_) / 3.0f) + 1;
-    auto it = order_.rbegin();
+    if (!order_.empty())
+        MeasureRanked(order_.data(), order_.data() + order_.size(), total_, top, bottom);
+}
+
+void DominantOrder::MeasureRanked(const Entry* first, const Entry* last, int total, float& top, float& bottom)
+{
+    const int target = static_cast<int>(2.0f * static_cast<float>(total) / 3.0f) + 1;
+    const Entry* it = last - 1;
     top = it->object->top;
     bottom = it->object->bottom;
     // The count runs one object behind the extent: each step first adds the weight of the
     // object taken last (the first object's weight thus counts twice), then takes the next.
     int covered = WeightOf(*it);
-    while (covered < target && it + 1 != order_.rend()) {
+    while (covered < target && it != first) {
         covered += WeightOf(*it);
-        ++it;
+        --it;
         top = std::max(top, it->object->top);
         bottom = std::min(bottom, it->object->bottom);
     }
@@ -190,9 +207,7 @@ void BHybridLine::ComputeDominantExtent()
 void BHybridLine::SortAndMeasure()
 {
     // The dominant extent ranks by weight, then height; the line keeps its own order.
-    DominantOrder order;
-    order.Assign(objects);
-    order.Measure(top, bottom);
+    DominantOrder::MeasureList(objects, top, bottom);
 }
 
 float BHybridLine::ComputeTop() const

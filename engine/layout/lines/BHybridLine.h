@@ -97,9 +97,9 @@ public:
     // The same, with the object as a phrase (null when it is none) already known. Inline:
     // the join appends every object it takes.
     [[gnu::always_inline]] inline void Append(const CEDOCConstruct* object, const CEDOCPhrase* phrase);
-    // The order appending `objects` by height, low to high and equal heights in list order,
-    // would give, made by one sort.
-    void Assign(const CEDOCObList& objects);
+    // What Measure gives for the order appending `objects` by height, low to high and equal
+    // heights in list order, would give, that order made by one sort.
+    static void MeasureList(const CEDOCObList& objects, float& top, float& bottom);
     // Top and bottom over the first objects that carry two thirds of the weight; unchanged
     // when there are no objects.
     void Measure(float& top, float& bottom) const;
@@ -120,6 +120,8 @@ private:
     // descending, then height ascending, and equal ranks are equal numbers.
     static int WeightOf(const Entry& entry) { return static_cast<int>((entry.rank >> 32) & 0x7FFFFFFFu); }
     inline void Count(const Entry& entry);
+    // Measure over the entries from `first` to `last`, ranked low to high, of weight `total`.
+    static void MeasureRanked(const Entry* first, const Entry* last, int total, float& top, float& bottom);
     // Appends where the place is searched for, in a long line.
     void InsertSearched(const Entry& entry);
     std::vector<Entry> order_;
