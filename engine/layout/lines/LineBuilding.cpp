@@ -985,15 +985,19 @@ bool ShouldMergeLines(const BHybridLine& newLine, const BHybridLine& earlier, co
 
 namespace {
 
-bool ScriptEitherSide(const CEDOCObject* script, const CEDOCObject* other, float ratio)
+// `s` is the script as a phrase, null when it is none.
+bool ScriptEitherSide(const CEDOCPhrase* s, const CEDOCConstruct* o, float ratio)
 {
-    const CEDOCPhrase* s = AsPhrase(script);
-    const CEDOCConstruct* o = AsConstruct(other);
     // Either side needs the script's baseline within the other's height: most pairs of two
     // lines fail that, and are refused here without the side tests.
     if (!s || !o || !(o->bottom + 0.1f * (o->top - o->bottom) < s->bottom && s->bottom < o->top))
         return false;
     return IsScriptOf(s, o, 0, ratio) || IsScriptOf(s, o, 1, ratio);
+}
+
+bool ScriptEitherSide(const CEDOCObject* script, const CEDOCObject* other, float ratio)
+{
+    return ScriptEitherSide(AsPhrase(script), AsConstruct(other), ratio);
 }
 
 } // namespace
@@ -1041,13 +1045,15 @@ bool LinesInterlock(const BHybridLine& upper, const BHybridLine& lower)
     for (ListPosition p = upper.objects.GetHeadPosition(); p && !failed;) {
         const CEDOCObject* a = upper.objects.GetNextValue(p);
         const CEDOCConstruct* ac = AsConstruct(a);
-        const bool near = hasPrevious && AsPhrase(a) && ac->left - previousRight < CharWidthOf(a);
+        // The types are virtual calls: each asked once per pair at most.
+        const CEDOCPhrase* ap = AsPhrase(a);
+        const bool near = hasPrevious && ap && ac->left - previousRight < CharWidth(*ap);
         partners.clear();
         clashes.clear();
         for (ListPosition q = lower.objects.GetHeadPosition(); q;) {
             const CEDOCObject* e = lower.objects.GetNextValue(q);
             const CEDOCConstruct* ec = AsConstruct(e);
-            if (AsPhrase(a) && AsPhrase(e) && ScriptEitherSide(a, e, 2.0f))
+            if (ap && AsPhrase(e) && ScriptEitherSide(ap, ec, 2.0f))
                 partners.push_back(e);
             else if (ProjectionsOverlap(*ec, *ac, false, -1.0f) &&
                      (ProjectionsOverlap(*ec, *ac, false, 0.15f) || !ProjectionsOverlap(*ec, *ac, true, 0.75f)))
@@ -1076,12 +1082,14 @@ bool LinesInterlock(const BHybridLine& upper, const BHybridLine& lower)
     for (ListPosition p = lower.objects.GetHeadPosition(); p;) {
         const CEDOCObject* a = lower.objects.GetNextValue(p);
         const CEDOCConstruct* ac = AsConstruct(a);
-        const bool near = hasPrevious && AsPhrase(a) && ac->left - previousRight < CharWidthOf(a);
+        const CEDOCPhrase* ap = AsPhrase(a);
+        const bool near = hasPrevious && ap && ac->left - previousRight < CharWidth(*ap);
         partners.clear();
         clashes.clear();
         for (ListPosition q = upper.objects.GetHeadPosition(); q;) {
             const CEDOCObject* e = upper.objects.GetNextValue(q);
-            if (AsPhrase(a) && AsPhrase(e) && ScriptEitherSide(e, a, 2.0f))
+            const CEDOCPhrase* ep = ap ? AsPhrase(e) : nullptr;
+            if (ep && ScriptEitherSide(ep, ac, 2.0f))
                 partners.push_back(e);
             else if (ProjectionsOverlap(*AsConstruct(e), *ac, false, -1.0f))
                 clashes.push_back(e);
