@@ -308,12 +308,10 @@ public:
         front_ = 0;
         end_ = 0;
         limit_ = std::numeric_limits<float>::quiet_NaN();
-        highest_.clear();
-        lowest_.clear();
-        highestHead_ = lowestHead_ = 0;
-        unordered_ = 0;
+        Clear();
     }
-    // The object at the back of `work` is about to be taken.
+    // The object at the back of `work` is about to be taken. Taken objects leave the queues
+    // only when these are next read.
     void Taking(const std::vector<Item>& work)
     {
         const size_t back = work.size() - 1;
@@ -321,8 +319,6 @@ public:
             end_ = back;
             if (front_ > back)
                 front_ = back;
-            else
-                Leave(work[back], back);
         }
     }
     // Brings the window to the waiting objects the test of an object with top `top` reads;
@@ -333,10 +329,7 @@ public:
         if (end_ != work.size() || !(limit <= limit_)) {
             // A rising limit (or one that is no number) may shrink the window: built anew.
             front_ = end_ = work.size();
-            highest_.clear();
-            lowest_.clear();
-            highestHead_ = lowestHead_ = 0;
-            unordered_ = 0;
+            Clear();
         }
         limit_ = limit;
         while (front_ > 0 && !(work[front_ - 1].top < limit)) {
@@ -345,20 +338,37 @@ public:
         }
         return front_ < end_;
     }
-    // Whether no object of the window can collide with the line's members.
-    bool AllBeside(const CollisionMemo& memo) const
+    // Whether no object of the window can collide with the line's members; the window is
+    // not empty.
+    bool AllBeside(const CollisionMemo& memo)
     {
-        return unordered_ == 0 && memo.ReachOutside(work_left(), work_right());
+        // Every queue holds its entries from the highest place down: those at or past the
+        // window's end were taken. The last object entered is in the window, so a queue it
+        // went into keeps an entry.
+        while (unorderedHead_ < unordered_.size() && unordered_[unorderedHead_] >= end_)
+            ++unorderedHead_;
+        if (unorderedHead_ < unordered_.size())
+            return false;
+        while (lowest_[lowestHead_].first >= end_)
+            ++lowestHead_;
+        while (highest_[highestHead_].first >= end_)
+            ++highestHead_;
+        return memo.ReachOutside(lowest_[lowestHead_].second, highest_[highestHead_].second);
     }
     size_t Front() const { return front_; }
 
 private:
-    float work_left() const { return lowest_[lowestHead_].second; }
-    float work_right() const { return highest_[highestHead_].second; }
+    void Clear()
+    {
+        highest_.clear();
+        lowest_.clear();
+        unordered_.clear();
+        highestHead_ = lowestHead_ = unorderedHead_ = 0;
+    }
     void Enter(const Item& item, size_t at)
     {
         if (std::isnan(item.left) || std::isnan(item.right)) {
-            ++unordered_;
+            unordered_.push_back(at);
             return;
         }
         // An object entering leaves after every one already in: those it outdoes never count.
@@ -369,23 +379,12 @@ private:
             lowest_.pop_back();
         lowest_.emplace_back(at, item.left);
     }
-    void Leave(const Item& item, size_t at)
-    {
-        if (std::isnan(item.left) || std::isnan(item.right)) {
-            --unordered_;
-            return;
-        }
-        if (highest_.size() > highestHead_ && highest_[highestHead_].first == at)
-            ++highestHead_;
-        if (lowest_.size() > lowestHead_ && lowest_[lowestHead_].first == at)
-            ++lowestHead_;
-    }
 
     size_t front_ = 0, end_ = 0;
     float limit_ = 0;
     std::vector<std::pair<size_t, float>> highest_, lowest_;
-    size_t highestHead_ = 0, lowestHead_ = 0;
-    int unordered_ = 0; // objects of the window with an edge that is no number
+    std::vector<size_t> unordered_; // the places of objects with an edge that is no number
+    size_t highestHead_ = 0, lowestHead_ = 0, unorderedHead_ = 0;
 };
 
 // A key that sorts as the float `value` does, a value that is no number as the highest and
