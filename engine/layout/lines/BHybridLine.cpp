@@ -10,20 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <vector>
-
-namespace {
-
-// A height that sorts: a box of a damaged file may hold NaN, which would break the ordering
-// the sorts rely on; it sorts as the highest.
-float SortableHeight(const CEDOCConstruct* object)
-{
-    const float height = object->top - object->bottom;
-    return std::isnan(height) ? std::numeric_limits<float>::infinity() : height;
-}
-
-} // namespace
 
 BHybridLine::BHybridLine(CEDOCObject* first)
 {
@@ -96,8 +85,13 @@ bool BHybridLine::CollidesWith(const CEDOCObject* object) const
 
 bool BHybridLine::AddObject(CEDOCObject* object)
 {
+    return AddObject(object, AsPhrase(object));
+}
+
+bool BHybridLine::AddObject(CEDOCObject* object, const CEDOCPhrase* phrase)
+{
     objects.AddTail(object);
-    if (AsPhrase(object) && ObjectAngle(object) != angle)
+    if (phrase && phrase->angle != angle)
         angle = 0;
     return true;
 }
@@ -118,92 +112,75 @@ void DominantOrder::Reset()
     unordered_ = false;
 }
 
-void DominantOrder::Count(const Entry& entry)
-{
-    const float bottom = entry.object->bottom;
-    total_ += entry.weight;
-    unordered_ = unordered_ || std::isnan(bottom);
-    lowest_ = order_.empty() ? bottom : std::min(lowest_, bottom);
-}
-
-DominantOrder::Entry DominantOrder::EntryOf(const CEDOCObject* object)
-{
-    const CEDOCPhrase* phrase = AsPhrase(object);
-    const CEDOCConstruct* c = AsConstruct(object);
-    const bool type3 = phrase && phrase->font && phrase->font->kind == CEDOCFont::kType3;
-    return Entry{c, phrase ? phrase->text.GetLength() : 1, SortableHeight(c), type3};
-}
-
-bool DominantOrder::RanksBefore(const Entry& a, const Entry& b)
-{
-    if (a.type3 != b.type3)
-        return !a.type3;
-    if (a.weight != b.weight)
-        return a.weight > b.weight;
-    return a.height < b.height;
-}
-
 void DominantOrder::Append(const CEDOCObject* object)
 {
-    const Entry entry = EntryOf(object);
-    Count(entry);
-    // The new object goes after every one of higher rank and before the others, so of two
-    // equal ones the later in the line comes first. The order is kept from its end, where the
-    // new object mostly lands near; a long line is searched.
-    const size_t size = order_.size();
-    if (size > 32) {
-        const auto at = std::partition_point(order_.begin(), order_.end(),
-                                             [&entry](const Entry& e) { return !RanksBefore(e, entry); });
-        order_.insert(at, entry);
-        return;
-    }
-    order_.push_back(entry);
-    size_t at = size;
-    for (; at > 0 && RanksBefore(order_[at - 1], entry); --at)
-        order_[at] = order_[at - 1];
-    order_[at] = entry;
+    Append(AsConstruct(object), AsPhrase(object));
 }
 
-void DominantOrder::Assign(const CEDOCObList& objects)
+void DominantOrder::InsertSearched(const Entry& entry)
 {
-    Reset();
-    order_.reserve(static_cast<size_t>(objects.GetCount()));
+    const auto at = std::partition_point(order_.begin(), order_.end(),
+                                         [&entry](const Entry& e) { return e.rank <= entry.rank; });
+    order_.insert(at, entry);
+}
+
+void DominantOrder::MeasureList(const CEDOCObList& objects, float& top, float& bottom)
+{
+    const auto count = static_cast<size_t>(objects.GetCount());
+    if (count == 0)
+        return;
+    // Most lines are short: their order is made on the stack.
+    Entry room[32];
+    std::vector<Entry> more;
+    Entry* entries = room;
+    if (count > std::size(room)) {
+        more.resize(count);
+        entries = more.data();
+    }
+    int total = 0;
+    size_t size = 0;
     for (ListPosition p = objects.GetHeadPosition(); p;) {
-        const Entry entry = EntryOf(objects.GetNextValue(p));
-        Count(entry);
-        order_.push_back(entry);
+        const CEDOCObject* object = objects.GetNextValue(p);
+        entries[size] = EntryOf(AsConstruct(object), AsPhrase(object));
+        total += WeightOf(entries[size]);
+        ++size;
     }
     // Appended by height, equal ranks would end in reverse list order: equal ranks have equal
     // heights, which kept their list order. Kept from its end, the order is a stable sort of
     // the list by rank, low to high.
-    auto after = [](const Entry& a, const Entry& b) { return RanksBefore(b, a); };
-    if (order_.size() > 32) {
-        std::stable_sort(order_.begin(), order_.end(), after);
-        return;
+    auto after = [](const Entry& a, const Entry& b) { return a.rank < b.rank; };
+    if (size > 32) {
+        std::stable_sort(entries, entries + size, after);
+    } else {
+        for (size_t i = 1; i < size; ++i) {
+            const Entry entry = entries[i];
+            size_t j = i;
+            for (; j > 0 && after(entry, entries[j - 1]); --j)
+                entries[j] = entries[j - 1];
+            entries[j] = entry;
+        }
     }
-    for (size_t i = 1; i < order_.size(); ++i) {
-        const Entry entry = order_[i];
-        size_t j = i;
-        for (; j > 0 && after(entry, order_[j - 1]); --j)
-            order_[j] = order_[j - 1];
-        order_[j] = entry;
-    }
+    MeasureRanked(entries, entries + size, total, top, bottom);
 }
 
 void DominantOrder::Measure(float& top, float& bottom) const
 {
-    if (order_.empty())
-        return;
-    const int target = static_cast<int>(2.0f * static_cast<float>(total_) / 3.0f) + 1;
-    auto it = order_.rbegin();
+    if (!order_.empty())
+        MeasureRanked(order_.data(), order_.data() + order_.size(), total_, top, bottom);
+}
+
+void DominantOrder::MeasureRanked(const Entry* first, const Entry* last, int total, float& top, float& bottom)
+{
+    const int target = static_cast<int>(2.0f * static_cast<float>(total) / 3.0f) + 1;
+    const Entry* it = last - 1;
     top = it->object->top;
     bottom = it->object->bottom;
     // The count runs one object behind the extent: each step first adds the weight of the
     // object taken last (the first object's weight thus counts twice), then takes the next.
-    int covered = it->weight;
-    while (covered < target && it + 1 != order_.rend()) {
-        covered += it->weight;
-        ++it;
+    int covered = WeightOf(*it);
+    while (covered < target && it != first) {
+        covered += WeightOf(*it);
+        --it;
         top = std::max(top, it->object->top);
         bottom = std::min(bottom, it->object->bottom);
     }
@@ -230,9 +207,7 @@ void BHybridLine::ComputeDominantExtent()
 void BHybridLine::SortAndMeasure()
 {
     // The dominant extent ranks by weight, then height; the line keeps its own order.
-    DominantOrder order;
-    order.Assign(objects);
-    order.Measure(top, bottom);
+    DominantOrder::MeasureList(objects, top, bottom);
 }
 
 float BHybridLine::ComputeTop() const

@@ -8,7 +8,15 @@
 #include "engine/layout/lines/BLineBase.h"
 #include "engine/page/model/CEDOCObListT.h"
 
+#include "engine/page/model/CEDOCFont.h"
+#include "engine/page/model/CEDOCPhrase.h"
+
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 class CEDOCConstruct;
@@ -33,6 +41,8 @@ public:
     bool CollidesWith(const CEDOCObject* object) const;
     // Appends; a phrase of another angle sets the line's angle to 0. True.
     bool AddObject(CEDOCObject* object);
+    // The same, with the object as a phrase (null when it is none) already known.
+    bool AddObject(CEDOCObject* object, const CEDOCPhrase* phrase);
     void SortObjects(bool rotatedText);
     // Top and bottom from the objects that carry most of the text.
     void ComputeDominantExtent();
@@ -84,9 +94,12 @@ public:
     void Reset();
     void Reserve(std::size_t count) { order_.reserve(count); }
     void Append(const CEDOCObject* object);
-    // The order appending `objects` by height, low to high and equal heights in list order,
-    // would give, made by one sort.
-    void Assign(const CEDOCObList& objects);
+    // The same, with the object as a phrase (null when it is none) already known. Inline:
+    // the join appends every object it takes.
+    [[gnu::always_inline]] inline void Append(const CEDOCConstruct* object, const CEDOCPhrase* phrase);
+    // What Measure gives for the order appending `objects` by height, low to high and equal
+    // heights in list order, would give, that order made by one sort.
+    static void MeasureList(const CEDOCObList& objects, float& top, float& bottom);
     // Top and bottom over the first objects that carry two thirds of the weight; unchanged
     // when there are no objects.
     void Measure(float& top, float& bottom) const;
@@ -96,22 +109,71 @@ public:
     int BottomAbove(float level) const;
 
 private:
+    // An object with its rank: higher ranks are taken first.
     struct Entry {
         const CEDOCConstruct* object;
-        int weight;
-        float height;
-        bool type3;
+        std::uint64_t rank;
     };
-    static Entry EntryOf(const CEDOCObject* object);
-    // Plain objects before Type 3 phrases, each group by weight descending, then height
-    // ascending.
-    static bool RanksBefore(const Entry& a, const Entry& b);
-    void Count(const Entry& entry);
+    static inline Entry EntryOf(const CEDOCConstruct* object, const CEDOCPhrase* phrase);
+    // The rank packs, from the top bit down: not a Type 3 phrase, the weight, and the height
+    // reversed, so that plain objects come before Type 3 phrases, each group by weight
+    // descending, then height ascending, and equal ranks are equal numbers.
+    static int WeightOf(const Entry& entry) { return static_cast<int>((entry.rank >> 32) & 0x7FFFFFFFu); }
+    inline void Count(const Entry& entry);
+    // Measure over the entries from `first` to `last`, ranked low to high, of weight `total`.
+    static void MeasureRanked(const Entry* first, const Entry* last, int total, float& top, float& bottom);
+    // Appends where the place is searched for, in a long line.
+    void InsertSearched(const Entry& entry);
     std::vector<Entry> order_;
     int total_ = 0;
     float lowest_ = 0;        // the lowest bottom of the objects
     bool unordered_ = false;  // an object's bottom is no number
 };
+
+inline DominantOrder::Entry DominantOrder::EntryOf(const CEDOCConstruct* object, const CEDOCPhrase* phrase)
+{
+    const bool type3 = phrase && phrase->font && phrase->font->kind == CEDOCFont::kType3;
+    const std::uint32_t weight = phrase ? static_cast<std::uint32_t>(phrase->text.GetLength()) : 1;
+    // A box of a damaged file may hold NaN, which would break the ordering: such a height
+    // ranks as the highest; the two zeros rank as one.
+    float height = object->top - object->bottom;
+    if (std::isnan(height))
+        height = std::numeric_limits<float>::infinity();
+    if (height == 0)
+        height = 0;
+    std::uint32_t bits;
+    std::memcpy(&bits, &height, sizeof bits);
+    const std::uint32_t heightKey = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+    const std::uint64_t rank = (type3 ? 0 : std::uint64_t{1} << 63) | std::uint64_t{weight} << 32 | ~heightKey;
+    return Entry{object, rank};
+}
+
+inline void DominantOrder::Count(const Entry& entry)
+{
+    const float bottom = entry.object->bottom;
+    total_ += WeightOf(entry);
+    unordered_ = unordered_ || std::isnan(bottom);
+    lowest_ = order_.empty() ? bottom : std::min(lowest_, bottom);
+}
+
+inline void DominantOrder::Append(const CEDOCConstruct* object, const CEDOCPhrase* phrase)
+{
+    const Entry entry = EntryOf(object, phrase);
+    Count(entry);
+    // The new object goes after every one of higher rank and before the others, so of two
+    // equal ones the later in the line comes first. The order is kept from its end, where the
+    // new object mostly lands near; a long line is searched.
+    const std::size_t size = order_.size();
+    if (size > 32) {
+        InsertSearched(entry);
+        return;
+    }
+    order_.push_back(entry);
+    std::size_t at = size;
+    for (; at > 0 && order_[at - 1].rank > entry.rank; --at)
+        order_[at] = order_[at - 1];
+    order_[at] = entry;
+}
 
 // Whether `object` clashes with `member`, one object of a line (see BHybridLine::CollidesWith).
 bool ObjectsCollide(const CEDOCObject* object, const CEDOCObject* member);

@@ -168,23 +168,25 @@ void SwapDiagonal(CEDOCConstruct& object)
 // again. Without this a long line of many phrases costs the cube of their number.
 class CollisionMemo {
 public:
-    void StartLine(BHybridLine* line)
+    // `first` is the line's object, `phrase` the same as a phrase or null.
+    void StartLine(BHybridLine* line, const CEDOCConstruct* first, const CEDOCPhrase* phrase)
     {
         FinishLine();
         line_ = line;
-        members_.assign(1, line->objects.GetHead());
-        Widen(line->objects.GetHead(), true);
+        ++stamp_;
+        members_.assign(1, Member{first, first->left, first->right});
+        Widen(first, true);
         order_.Reset();
-        order_.Append(line->objects.GetHead());
+        order_.Append(first, phrase);
         measured_ = true;
     }
     // `object` was appended to the line, whose extent is measured when it is read or the
     // line is done (what ComputeDominantExtent gives, kept as the line grows).
-    void Added(CEDOCObject* object)
+    void Added(const CEDOCConstruct* object, const CEDOCPhrase* phrase)
     {
-        members_.push_back(object);
+        members_.push_back(Member{object, object->left, object->right});
         Widen(object, false);
-        order_.Append(object);
+        order_.Append(object, phrase);
         measured_ = false;
     }
     // Whether the line's bottom lies above `level`; most objects are settled without
@@ -207,7 +209,7 @@ public:
     }
 
     // Objects are known by their place in the join's sorted list, `index`, below `count`.
-    // What is remembered of an earlier join is never trusted, as the rounds go on counting.
+    // What is remembered of an earlier join is never trusted, as the stamps go on counting.
     void Begin(size_t count)
     {
         line_ = nullptr;
@@ -218,18 +220,24 @@ public:
     bool Collides(size_t index, const CEDOCObject* object)
     {
         Entry& entry = entries_[index];
-        if (entry.line != line_ || entry.generation != generation_) {
-            entry = Entry{line_, generation_, 0, false};
+        if (entry.stamp != stamp_)
+            entry = Entry{stamp_, 0, false};
+        const size_t count = members_.size();
+        size_t checked = entry.checked;
+        bool collides = entry.collides;
+        const CEDOCConstruct* o = AsConstruct(object);
+        if (!collides && checked < count && OutsideSpan(o))
+            checked = count;
+        // The first test of ObjectsCollide, made here: most pairs fail it.
+        for (; !collides && checked < count; ++checked) {
+            const Member& m = members_[checked];
+            const float overlap = std::min(o->right, m.right) - std::max(o->left, m.left);
+            collides = !(overlap < 1.0f) && ObjectsCollide(object, m.object);
         }
-        if (!entry.collides && entry.checked < members_.size() && OutsideSpan(object))
-            entry.checked = members_.size();
-        for (; !entry.collides && entry.checked < members_.size(); ++entry.checked)
-            entry.collides = ObjectsCollide(object, members_[entry.checked]);
-        return entry.collides;
+        entry.checked = checked;
+        entry.collides = collides;
+        return collides;
     }
-
-    // Lines are made and deleted over rounds; a new round never trusts an older memo.
-    void NextRound() { ++generation_; }
 
     // Whether no object of the horizontal reach [left, right] can collide with a member: true
     // only when the reach lies wholly on one side of the members' reach, where every object in
@@ -256,22 +264,26 @@ private:
         span_.left = std::min(span_.left, r->left);
         span_.right = std::max(span_.right, r->right);
     }
-    bool OutsideSpan(const CEDOCObject* object) const
+    bool OutsideSpan(const CEDOCConstruct* o) const
     {
-        const CEDOCConstruct* o = AsConstruct(object);
         return span_.usable && std::min(o->right, span_.right) - std::max(o->left, span_.left) < 1.0f;
     }
 
+    // What is known of one object against the line of `stamp`: every line started, in
+    // this join or an earlier one, has a stamp of its own.
     struct Entry {
-        const BHybridLine* line = nullptr;
-        std::uint64_t generation = 0;
+        std::uint64_t stamp = 0;
         size_t checked = 0;
         bool collides = false;
     };
+    struct Member {
+        const CEDOCConstruct* object;
+        float left, right;
+    };
     BHybridLine* line_ = nullptr;
     bool measured_ = true;
-    std::uint64_t generation_ = 0;
-    std::vector<const CEDOCObject*> members_;
+    std::uint64_t stamp_ = 0;
+    std::vector<Member> members_;
     Span span_;
     DominantOrder order_;
     std::vector<Entry> entries_;
@@ -286,7 +298,8 @@ class WaitingWindow {
 public:
     struct Item {
         CEDOCObject* object;
-        size_t index;
+        const CEDOCPhrase* phrase; // the object as a phrase, or null
+        std::uint32_t index;
         float top, left, right;
     };
 
@@ -295,12 +308,10 @@ public:
         front_ = 0;
         end_ = 0;
         limit_ = std::numeric_limits<float>::quiet_NaN();
-        highest_.clear();
-        lowest_.clear();
-        highestHead_ = lowestHead_ = 0;
-        unordered_ = 0;
+        Clear();
     }
-    // The object at the back of `work` is about to be taken.
+    // The object at the back of `work` is about to be taken. Taken objects leave the queues
+    // only when these are next read.
     void Taking(const std::vector<Item>& work)
     {
         const size_t back = work.size() - 1;
@@ -308,8 +319,6 @@ public:
             end_ = back;
             if (front_ > back)
                 front_ = back;
-            else
-                Leave(work[back], back);
         }
     }
     // Brings the window to the waiting objects the test of an object with top `top` reads;
@@ -320,10 +329,7 @@ public:
         if (end_ != work.size() || !(limit <= limit_)) {
             // A rising limit (or one that is no number) may shrink the window: built anew.
             front_ = end_ = work.size();
-            highest_.clear();
-            lowest_.clear();
-            highestHead_ = lowestHead_ = 0;
-            unordered_ = 0;
+            Clear();
         }
         limit_ = limit;
         while (front_ > 0 && !(work[front_ - 1].top < limit)) {
@@ -332,20 +338,37 @@ public:
         }
         return front_ < end_;
     }
-    // Whether no object of the window can collide with the line's members.
-    bool AllBeside(const CollisionMemo& memo) const
+    // Whether no object of the window can collide with the line's members; the window is
+    // not empty.
+    bool AllBeside(const CollisionMemo& memo)
     {
-        return unordered_ == 0 && memo.ReachOutside(work_left(), work_right());
+        // Every queue holds its entries from the highest place down: those at or past the
+        // window's end were taken. The last object entered is in the window, so a queue it
+        // went into keeps an entry.
+        while (unorderedHead_ < unordered_.size() && unordered_[unorderedHead_] >= end_)
+            ++unorderedHead_;
+        if (unorderedHead_ < unordered_.size())
+            return false;
+        while (lowest_[lowestHead_].first >= end_)
+            ++lowestHead_;
+        while (highest_[highestHead_].first >= end_)
+            ++highestHead_;
+        return memo.ReachOutside(lowest_[lowestHead_].second, highest_[highestHead_].second);
     }
     size_t Front() const { return front_; }
 
 private:
-    float work_left() const { return lowest_[lowestHead_].second; }
-    float work_right() const { return highest_[highestHead_].second; }
+    void Clear()
+    {
+        highest_.clear();
+        lowest_.clear();
+        unordered_.clear();
+        highestHead_ = lowestHead_ = unorderedHead_ = 0;
+    }
     void Enter(const Item& item, size_t at)
     {
         if (std::isnan(item.left) || std::isnan(item.right)) {
-            ++unordered_;
+            unordered_.push_back(at);
             return;
         }
         // An object entering leaves after every one already in: those it outdoes never count.
@@ -356,23 +379,12 @@ private:
             lowest_.pop_back();
         lowest_.emplace_back(at, item.left);
     }
-    void Leave(const Item& item, size_t at)
-    {
-        if (std::isnan(item.left) || std::isnan(item.right)) {
-            --unordered_;
-            return;
-        }
-        if (highest_.size() > highestHead_ && highest_[highestHead_].first == at)
-            ++highestHead_;
-        if (lowest_.size() > lowestHead_ && lowest_[lowestHead_].first == at)
-            ++lowestHead_;
-    }
 
     size_t front_ = 0, end_ = 0;
     float limit_ = 0;
     std::vector<std::pair<size_t, float>> highest_, lowest_;
-    size_t highestHead_ = 0, lowestHead_ = 0;
-    int unordered_ = 0; // objects of the window with an edge that is no number
+    std::vector<size_t> unordered_; // the places of objects with an edge that is no number
+    size_t highestHead_ = 0, lowestHead_ = 0, unorderedHead_ = 0;
 };
 
 // A key that sorts as the float `value` does, a value that is no number as the highest and
@@ -391,7 +403,7 @@ std::uint32_t OrderedBits(float value)
 // What one join needs besides its lines, kept from one join to the next: most pages are
 // joined many times over, a few objects at a time.
 struct JoinScratch {
-    std::vector<CEDOCObject*> objects;
+    std::vector<std::pair<CEDOCObject*, const CEDOCPhrase*>> objects;
     std::vector<std::uint64_t> keys;
     std::vector<WaitingWindow::Item> pending, work;
     CollisionMemo memo;
@@ -444,12 +456,14 @@ private:
     std::unique_ptr<JoinScratch> scratch_;
 };
 
-void JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText)
+// With `levelOnly`, a list holding a phrase that is not level is left alone, and false
+// returned; otherwise true.
+bool JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText, bool levelOnly)
 {
     using Item = WaitingWindow::Item;
     JoinScratchHold hold;
     JoinScratch& scratch = *hold;
-    std::vector<CEDOCObject*>& objects = scratch.objects;
+    auto& objects = scratch.objects;
     std::vector<std::uint64_t>& keys = scratch.keys;
     std::vector<Item>& pending = scratch.pending;
     std::vector<Item>& work = scratch.work;
@@ -459,17 +473,21 @@ void JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
     // the top, so that no two keys are equal.
     objects.clear();
     keys.clear();
+    // The type is a virtual call: asked once, here.
     for (ListPosition p = phrases.GetHeadPosition(); p;) {
         CEDOCObject* object = phrases.GetNextValue(p);
+        const CEDOCPhrase* phrase = AsPhrase(object);
+        if (levelOnly && phrase && !(phrase->angle == 0))
+            return false;
         keys.push_back(std::uint64_t{OrderedBits(AsConstruct(object)->top)} << 32 | objects.size());
-        objects.push_back(object);
+        objects.emplace_back(object, phrase);
     }
     pending.clear();
     work.clear();
     auto take = [&pending, &objects](std::uint64_t key) {
-        CEDOCObject* object = objects[static_cast<std::uint32_t>(key)];
+        const auto [object, phrase] = objects[static_cast<std::uint32_t>(key)];
         const CEDOCConstruct* c = AsConstruct(object);
-        pending.push_back({object, pending.size(), c->top, c->left, c->right});
+        pending.push_back({object, phrase, static_cast<std::uint32_t>(pending.size()), c->top, c->left, c->right});
     };
     // Most lists run down the page a row of equal tops at a time: in order, they are those
     // rows from the last, each as it stands.
@@ -495,13 +513,12 @@ void JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
     while (!pending.empty()) {
         work.swap(pending);
         pending.clear();
-        memo.NextRound();
         window.Reset();
         BHybridLine* current = nullptr;
-        auto startLine = [&](CEDOCObject* object) {
+        auto startLine = [&](CEDOCObject* object, const CEDOCPhrase* phrase) {
             current = new BHybridLine(object);
             lines.AddTail(current);
-            memo.StartLine(current);
+            memo.StartLine(current, AsConstruct(object), phrase);
         };
         // Taken from the back; objects of another angle wait for the next round in their order.
         while (!work.empty()) {
@@ -510,11 +527,12 @@ void JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
             work.pop_back();
             CEDOCObject* object = item.object;
             const CEDOCConstruct* s = AsConstruct(object);
+            const CEDOCPhrase* phrase = item.phrase;
             if (!current) {
-                startLine(object);
+                startLine(object, phrase);
                 continue;
             }
-            if (rotatedText && ObjectAngle(object) != current->angle) {
+            if (rotatedText && (phrase ? phrase->angle : 0.0f) != current->angle) {
                 pending.push_back(item);
                 continue;
             }
@@ -528,15 +546,16 @@ void JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
                 }
             }
             if (opens) {
-                startLine(object);
+                startLine(object, phrase);
             } else {
-                current->AddObject(object);
-                memo.Added(object);
+                current->AddObject(object, phrase);
+                memo.Added(s, phrase);
             }
         }
         memo.FinishLine();
         std::reverse(pending.begin(), pending.end());
     }
+    return true;
 }
 
 struct Widened {
@@ -676,15 +695,8 @@ bool JoinPhrasesIntoLines(const CEDOCObList& phrases, BHybridLineList& lines, bo
         return true;
     }
     // Most lists hold level text alone: nothing to join apart, level or turn first.
-    bool allLevel = true;
-    for (ListPosition p = phrases.GetHeadPosition(); p && allLevel;) {
-        const CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(p));
-        allLevel = !phrase || phrase->angle == 0;
-    }
-    if (allLevel) {
-        JoinDownward(phrases, lines, rotatedText);
+    if (JoinDownward(phrases, lines, rotatedText, true))
         return true;
-    }
     // Phrases set at a steep slant are joined apart from the rest, one slant at a time, in the
     // frame where they run level: their boxes overlap along the diagonal and would otherwise
     // each open a line of their own.
@@ -717,7 +729,7 @@ bool JoinPhrasesIntoLines(const CEDOCObList& phrases, BHybridLineList& lines, bo
             kept.emplace_back(object, *object);
             LevelSlanted(*object, slant);
         }
-        JoinDownward(*group, lines, false);
+        JoinDownward(*group, lines, false, false);
         for (const auto& [object, rect] : kept)
             object->CEDOCRect::operator=(rect);
         delete group;
@@ -746,7 +758,7 @@ static bool JoinLevelPhrases(const CEDOCObList& phrases, BHybridLineList& lines,
                 swapped.push_back(AsConstruct(object));
             }
         }
-    JoinDownward(phrases, lines, rotatedText);
+    JoinDownward(phrases, lines, rotatedText, false);
     for (CEDOCConstruct* object : swapped)
         SwapDiagonal(*object);
     for (const auto& [object, rect] : saved)
@@ -972,15 +984,19 @@ bool ShouldMergeLines(const BHybridLine& newLine, const BHybridLine& earlier, co
 
 namespace {
 
-bool ScriptEitherSide(const CEDOCObject* script, const CEDOCObject* other, float ratio)
+// `s` is the script as a phrase, null when it is none.
+bool ScriptEitherSide(const CEDOCPhrase* s, const CEDOCConstruct* o, float ratio)
 {
-    const CEDOCPhrase* s = AsPhrase(script);
-    const CEDOCConstruct* o = AsConstruct(other);
     // Either side needs the script's baseline within the other's height: most pairs of two
     // lines fail that, and are refused here without the side tests.
     if (!s || !o || !(o->bottom + 0.1f * (o->top - o->bottom) < s->bottom && s->bottom < o->top))
         return false;
     return IsScriptOf(s, o, 0, ratio) || IsScriptOf(s, o, 1, ratio);
+}
+
+bool ScriptEitherSide(const CEDOCObject* script, const CEDOCObject* other, float ratio)
+{
+    return ScriptEitherSide(AsPhrase(script), AsConstruct(other), ratio);
 }
 
 } // namespace
@@ -1028,13 +1044,15 @@ bool LinesInterlock(const BHybridLine& upper, const BHybridLine& lower)
     for (ListPosition p = upper.objects.GetHeadPosition(); p && !failed;) {
         const CEDOCObject* a = upper.objects.GetNextValue(p);
         const CEDOCConstruct* ac = AsConstruct(a);
-        const bool near = hasPrevious && AsPhrase(a) && ac->left - previousRight < CharWidthOf(a);
+        // The types are virtual calls: each asked once per pair at most.
+        const CEDOCPhrase* ap = AsPhrase(a);
+        const bool near = hasPrevious && ap && ac->left - previousRight < CharWidth(*ap);
         partners.clear();
         clashes.clear();
         for (ListPosition q = lower.objects.GetHeadPosition(); q;) {
             const CEDOCObject* e = lower.objects.GetNextValue(q);
             const CEDOCConstruct* ec = AsConstruct(e);
-            if (AsPhrase(a) && AsPhrase(e) && ScriptEitherSide(a, e, 2.0f))
+            if (ap && AsPhrase(e) && ScriptEitherSide(ap, ec, 2.0f))
                 partners.push_back(e);
             else if (ProjectionsOverlap(*ec, *ac, false, -1.0f) &&
                      (ProjectionsOverlap(*ec, *ac, false, 0.15f) || !ProjectionsOverlap(*ec, *ac, true, 0.75f)))
@@ -1063,12 +1081,14 @@ bool LinesInterlock(const BHybridLine& upper, const BHybridLine& lower)
     for (ListPosition p = lower.objects.GetHeadPosition(); p;) {
         const CEDOCObject* a = lower.objects.GetNextValue(p);
         const CEDOCConstruct* ac = AsConstruct(a);
-        const bool near = hasPrevious && AsPhrase(a) && ac->left - previousRight < CharWidthOf(a);
+        const CEDOCPhrase* ap = AsPhrase(a);
+        const bool near = hasPrevious && ap && ac->left - previousRight < CharWidth(*ap);
         partners.clear();
         clashes.clear();
         for (ListPosition q = upper.objects.GetHeadPosition(); q;) {
             const CEDOCObject* e = upper.objects.GetNextValue(q);
-            if (AsPhrase(a) && AsPhrase(e) && ScriptEitherSide(e, a, 2.0f))
+            const CEDOCPhrase* ep = ap ? AsPhrase(e) : nullptr;
+            if (ep && ScriptEitherSide(ep, ac, 2.0f))
                 partners.push_back(e);
             else if (ProjectionsOverlap(*AsConstruct(e), *ac, false, -1.0f))
                 clashes.push_back(e);

@@ -6,6 +6,8 @@
 #include "engine/page/model/CEDOCPhrase.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <memory_resource>
 #include <vector>
 
 namespace {
@@ -30,7 +32,6 @@ CEDOCPhrase* FindDominantPhrase(const CEDOCObList& objects)
         CEDOCPhrase* first;
         int count;
     };
-    std::vector<Total> totals;
     // A phrase's total depends only on its font object and size, and totals are only ever
     // added at the end: the total found for a pair stays the first that matches it.
     struct Known {
@@ -38,7 +39,11 @@ CEDOCPhrase* FindDominantPhrase(const CEDOCObList& objects)
         float size;
         size_t total;
     };
-    std::vector<Known> known;
+    // Asked of every line, which mostly holds a few fonts: the lists stay on the stack then.
+    std::byte room[64 * sizeof(Known)];
+    std::pmr::monotonic_buffer_resource arena(room, sizeof(room));
+    std::pmr::vector<Total> totals(&arena);
+    std::pmr::vector<Known> known(&arena);
     size_t last = 0; // the pair of the phrase before
     for (ListPosition p = objects.GetHeadPosition(); p;) {
         CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
