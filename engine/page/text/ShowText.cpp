@@ -17,6 +17,8 @@
 
 #include <cmath>
 #include <numeric>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -140,8 +142,15 @@ bool PrepareTextRun(OrelText& request, ExtractionContext& context, TextRun& run)
     }
     run.effectiveSize = EffectiveFontSize(run.text, run.graphics.ctm, context.appearanceMatrix);
     const Type0Streams streams = StreamsOf(*run.font);
-    // Records the run holds already are refilled, keeping their buffers.
-    run.strings.resize(request.strings.size());
+    // Records the run holds already are refilled, keeping their buffers; those it does not
+    // need wait for a later run.
+    const std::size_t count = request.strings.size();
+    std::vector<DecodedString>& spare = context.spareRunStrings;
+    for (; run.strings.size() > count; run.strings.pop_back())
+        spare.push_back(std::move(run.strings.back()));
+    for (; run.strings.size() < count && !spare.empty(); spare.pop_back())
+        run.strings.push_back(std::move(spare.back()));
+    run.strings.resize(count);
     run.adjustments.clear();
     for (std::size_t i = 0; i < request.strings.size(); ++i) {
         DecodeTextString(request.strings[i], request.fromHex != 0, *run.info, *run.font, streams, context.cmapCache,
