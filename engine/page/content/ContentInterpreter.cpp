@@ -277,7 +277,12 @@ void ContentInterpreter::ShowTopOperand()
     if (!Has(1))
         return;
     const Token& top = Operand(0);
-    OrelText text(top.text, &textState_, &graphicsState_, false);
+    // Held here while it is shown: text shown meanwhile (by a handler) takes a record of its own.
+    std::unique_ptr<OrelText> held = std::move(shownText_);
+    if (!held)
+        held = std::make_unique<OrelText>();
+    OrelText& text = *held;
+    text.Reread(top.text, &textState_, &graphicsState_);
     text.ownerObjectNumber = ownerObjectNumber;
     text.stringPosition = stringPosition;
     text.operatorPosition = operatorPosition;
@@ -289,6 +294,7 @@ void ContentInterpreter::ShowTopOperand()
         actualTextFlag_ = 0;
     }
     handlers_->ShowText(text, Context(), actual.get());
+    shownText_ = std::move(held);
 }
 
 void ContentInterpreter::OpShowText()
