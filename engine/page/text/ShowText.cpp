@@ -119,7 +119,7 @@ void DecodeTextString(const std::string& bytes, bool fromHex, const FontTextInfo
         DecodeSimpleTextString(bytes, fromHex, info, font, out);
 }
 
-bool PrepareTextRun(OrelText& request, ExtractionContext& context, TextRun& run)
+bool PrepareTextRun(OrelText& request, ExtractionContext& context, TextRun& run, double effectiveSize)
 {
     run.source[0] = static_cast<uint32_t>(request.ownerObjectNumber);
     run.source[1] = static_cast<uint32_t>(request.stringPosition);
@@ -140,7 +140,7 @@ bool PrepareTextRun(OrelText& request, ExtractionContext& context, TextRun& run)
         context.status |= kStatusOperandsLeftOrFontUnusable;
         return false;
     }
-    run.effectiveSize = EffectiveFontSize(run.text, run.graphics.ctm, context.appearanceMatrix);
+    run.effectiveSize = effectiveSize;
     const Type0Streams streams = StreamsOf(*run.font);
     // Records the run holds already are refilled, keeping their buffers; those it does not
     // need wait for a later run.
@@ -203,7 +203,7 @@ void ShowText(OrelText& request, ExtractionContext& context, OrelText* actualTex
     } passOn{run, context};
     run.strings.swap(context.runStrings);
     run.adjustments.swap(context.runAdjustments);
-    if (!PrepareTextRun(request, context, run))
+    if (!PrepareTextRun(request, context, run, size))
         return;
     if (actualText)
         ApplyActualTextTo(*actualText, run);
