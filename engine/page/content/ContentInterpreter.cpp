@@ -9,12 +9,13 @@
 #include "engine/reader/CosObj.h"
 #include "engine/reader/CosScalars.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <locale>
 #include <sstream>
 #include <string_view>
-#include <unordered_map>
 
 namespace {
 
@@ -115,17 +116,58 @@ const ContentInterpreter::OperatorEntry ContentInterpreter::OperatorTable[] = {
     {nullptr, nullptr},
 };
 
+namespace {
+
+// An operator name of up to three bytes with its length in one number; 0 for a longer name.
+uint32_t OperatorKey(std::string_view name)
+{
+    if (name.size() > 3)
+        return 0;
+    uint32_t key = static_cast<uint32_t>(name.size());
+    for (std::size_t i = 0; i < name.size(); ++i)
+        key |= static_cast<uint32_t>(static_cast<unsigned char>(name[i])) << (8 * (i + 1));
+    return key;
+}
+
+constexpr std::size_t kOperatorSlots = 256;
+
+std::size_t OperatorSlot(uint32_t key)
+{
+    return static_cast<std::size_t>((key * 0x9E3779B1u) >> 24);
+}
+
+} // namespace
+
 int ContentInterpreter::FindOperator(const std::string& name)
 {
-    // Every operator of a content stream is looked up: by hash, not along the table.
-    static const std::unordered_map<std::string_view, int> indexes = [] {
-        std::unordered_map<std::string_view, int> map;
-        for (int i = 0; OperatorTable[i].name; ++i)
-            map.emplace(OperatorTable[i].name, i);
-        return map;
+    // Every operator of a content stream is looked up: by its name's key in an open-addressed
+    // table with room to spare, where the first entry of a name is the one kept.
+    struct Slot {
+        uint32_t key = 0;
+        int index = -1;  // none: an empty slot
+    };
+    static const std::array<Slot, kOperatorSlots> slots = [] {
+        std::array<Slot, kOperatorSlots> table{};
+        for (int i = 0; OperatorTable[i].name; ++i) {
+            const uint32_t key = OperatorKey(OperatorTable[i].name);
+            if (key == 0)
+                continue;
+            std::size_t at = OperatorSlot(key);
+            while (table[at].index >= 0 && table[at].key != key)
+                at = (at + 1) % kOperatorSlots;
+            if (table[at].index < 0)
+                table[at] = {key, i};
+        }
+        return table;
     }();
-    const auto found = indexes.find(name);
-    return found == indexes.end() ? -1 : found->second;
+    const uint32_t key = OperatorKey(name);
+    if (key == 0)
+        return -1;
+    for (std::size_t at = OperatorSlot(key); slots[at].index >= 0; at = (at + 1) % kOperatorSlots) {
+        if (slots[at].key == key)
+            return slots[at].index;
+    }
+    return -1;
 }
 
 ContentInterpreter::ContentInterpreter()
@@ -277,7 +319,12 @@ void ContentInterpreter::ShowTopOperand()
     if (!Has(1))
         return;
     const Token& top = Operand(0);
-    OrelText text(top.text, &textState_, &graphicsState_, false);
+    // Held here while it is shown: text shown meanwhile (by a handler) takes a record of its own.
+    std::unique_ptr<OrelText> held = std::move(shownText_);
+    if (!held)
+        held = std::make_unique<OrelText>();
+    OrelText& text = *held;
+    text.Reread(top.text, &textState_, &graphicsState_);
     text.ownerObjectNumber = ownerObjectNumber;
     text.stringPosition = stringPosition;
     text.operatorPosition = operatorPosition;
@@ -289,6 +336,7 @@ void ContentInterpreter::ShowTopOperand()
         actualTextFlag_ = 0;
     }
     handlers_->ShowText(text, Context(), actual.get());
+    shownText_ = std::move(held);
 }
 
 void ContentInterpreter::OpShowText()

@@ -26,6 +26,7 @@ class OrelFont;
 class OrelPattern;
 class OrelResources;
 class OrelShading;
+class OrelText;
 class OrelXObject;
 
 class ContentInterpreter {
@@ -201,6 +202,8 @@ private:
     int compatibilityDepth_ = 0;
     unsigned char actualTextFlag_ = 0;
     std::string actualText_;
+    // The record of the last operand shown, kept for its buffers.
+    std::unique_ptr<OrelText> shownText_;
 
     ContentHandlers* handlers_;
     ExtractionContext* context_ = nullptr;

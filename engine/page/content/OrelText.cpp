@@ -2,7 +2,7 @@
 
 #include "engine/page/content/ContentScanners.h"
 
-#include <numeric>
+#include <utility>
 
 namespace {
 
@@ -32,14 +32,46 @@ OrelText::OrelText(const std::string& source, TextState* textState_, GraphicsSta
         adjustments.push_back(0);
         return;
     }
+    Read(source);
+}
 
+void OrelText::Reread(const std::string& source, TextState* textState_, GraphicsState* graphicsState_)
+{
+    textState = textState_;
+    graphicsState = graphicsState_;
+    adjustments.clear();
+    fromHex = 0;
+    preDecoded = 0;
+    used_ = 0;
+    Read(source);
+    // The strings past this operand's wait, buffers and all, for a longer one.
+    for (; strings.size() > used_; strings.pop_back())
+        spare_.push_back(std::move(strings.back()));
+}
+
+std::string& OrelText::NextString()
+{
+    if (used_ == strings.size()) {
+        if (spare_.empty()) {
+            strings.emplace_back();
+        } else {
+            strings.push_back(std::move(spare_.back()));
+            spare_.pop_back();
+        }
+    }
+    std::string& next = strings[used_++];
+    next.clear();
+    return next;
+}
+
+void OrelText::Read(const std::string& source)
+{
     StringIterator it(source.data(), source.size());
     const unsigned char first = it.Peek();
-    std::string decoded;
     if (first == '(') {
-        ReadLiteral(it, decoded);
+        ReadLiteral(it, NextString());
     } else if (first == '<') {
-        ReadHex(it, decoded);
+        ReadHex(it, NextString());
         fromHex = 1;
     } else if (first == '[') {
         ReadArray(it);
@@ -47,39 +79,37 @@ OrelText::OrelText(const std::string& source, TextState* textState_, GraphicsSta
     } else {
         throw InvalidTextObject();
     }
-    strings.push_back(std::move(decoded));
     adjustments.push_back(0);
 }
 
 void OrelText::ReadArray(StringIterator& it)
 {
     // Numbers wait until the next string; those after the last string still move the text
-    // position, carried by an empty string.
-    std::vector<double> pending{0};
+    // position, carried by an empty string. Their sum so far, added in order as a sum over
+    // the list of them would be:
+    double pending = 0;
     it.Advance();
     for (;;) {
         const unsigned char c = it.Peek();
         if (c == '(' || c == '<') {
-            std::string decoded;
             if (c == '(') {
-                ReadLiteral(it, decoded);
+                ReadLiteral(it, NextString());
             } else {
-                ReadHex(it, decoded);
+                ReadHex(it, NextString());
                 fromHex = 1;
             }
-            strings.push_back(std::move(decoded));
-            adjustments.push_back(std::accumulate(pending.begin(), pending.end(), 0.0));
-            pending.clear();
+            adjustments.push_back(pending);
+            pending = 0;
             while (it.Peek() == ' ')
                 it.Advance();
             if (it.Peek() == ']')
                 return;
         } else if ((c >= '0' && c <= '9') || c == '-' || c == '.') {
-            pending.push_back(-it.ReadNumber() / 1000);
+            pending += -it.ReadNumber() / 1000;
         } else if (c == ']') {
-            const double rest = std::accumulate(pending.begin(), pending.end(), 0.0);
+            const double rest = pending;
             if (rest != 0) {
-                strings.emplace_back();
+                NextString();
                 adjustments.push_back(rest);
             }
             return;

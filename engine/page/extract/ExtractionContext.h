@@ -20,6 +20,7 @@
 #include "engine/page/text/PhraseColors.h"
 #include "engine/page/text/RunDirection.h"
 #include "engine/page/text/SimpleTextString.h"
+#include "engine/page/text/TextRun.h"
 #include "platform/region/Region.h"
 
 #include <climits>
@@ -114,6 +115,12 @@ public:
     // The string records and adjustments of the last run shown, kept for the next one.
     std::vector<DecodedString> runStrings;
     std::vector<double> runAdjustments;
+    // String records beyond the last run's count, kept for a later run with more strings.
+    std::vector<DecodedString> spareRunStrings;
+    // The glyph buffers of the last run placed, empty, kept for the next one.
+    std::u16string pendingText;
+    std::vector<PendingGlyph> pendingGlyphs;
+    std::vector<PendingGlyph> spaceGlyphs;
     // The page's XObjects with the last image painted for each; filled by CollectXObjects,
     // its nodes owned.
     XObjectNodeList xobjectNodes;

@@ -125,6 +125,10 @@ struct FontTextInfo {
     // Which rules the simple-font decoder reads the codes by, from the kind and the name; 0 until
     // the first string asks.
     mutable int8_t simpleDecodingRules = 0;
+    // What a phrase takes from the name's style words and from the kind; -1 until the first
+    // phrase of the font asks.
+    mutable int nameTraits = -1;
+    mutable int phraseFontKind = -1;
 
     int GetSpaceWidth() const;
     // The width of a CID: its entry, or the default for CIDs no array names.

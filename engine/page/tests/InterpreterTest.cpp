@@ -38,6 +38,16 @@ TEST(InterpreterTest, OperatorTableOrder)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ContentInterpreter::FindOperator(c.name), c.index);
     }
+    // Every name finds its own entry; names that only share bytes or a length with one find none.
+    for (int i = 0; i < count; ++i) {
+        const std::string name = ContentInterpreter::OperatorTable[i].name;
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ContentInterpreter::FindOperator(name), i);
+        EXPECT_EQ(ContentInterpreter::FindOperator(name + '\0'), -1);
+    }
+    using namespace std::string_literals;
+    for (const std::string& name : {""s, "\0"s, "\0q"s, "T"s, "Tjx"s, "BDCx"s, "EMCEMC"s, "\xff\xff\xff"s})
+        EXPECT_EQ(ContentInterpreter::FindOperator(name), -1);
 }
 
 // The state an operator sequence leaves, read back by a probe into the interpreter.

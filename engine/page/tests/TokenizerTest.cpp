@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -344,6 +346,51 @@ TEST(OrelTextTest, Operands)
             EXPECT_EQ(c.outcome, TextOutcome::Invalid);
             EXPECT_STREQ(e.What(), "Invalid text object");
         }
+    }
+}
+
+// One record reads operand after operand, keeping its buffers: each time it must hold just
+// what a record made for that operand holds, whatever came before (longer or shorter arrays,
+// hexadecimal strings, operands that failed half read).
+TEST(OrelTextTest, RereadMatchesANewRecord)
+{
+    const std::string sources[] = {
+        "[(first long string of the array) -120 (B) 50 <434445> (another long one, past any inline buffer) 7]",
+        "(x)",
+        "[(a) 100 (b)]",
+        "<41 42>",
+        "[(partly read) 5 (and",
+        "[-250]",
+        "[ ]",
+        "/Name",
+        "[(1) (2) (3) (4) (5) (6) (7) (8) (9) 10]",
+        "(one\051 more)",
+    };
+    OrelText reused("FEFF0041", nullptr, nullptr, true);
+    for (const std::string& source : sources) {
+        SCOPED_TRACE(source);
+        bool fresh = false;
+        OrelText expected;
+        try {
+            expected = OrelText(source, nullptr, nullptr, false);
+            fresh = true;
+        } catch (const OrelException&) {
+        }
+        bool reread = false;
+        try {
+            reused.Reread(source, nullptr, nullptr);
+            reread = true;
+        } catch (const OrelException&) {
+        }
+        ASSERT_EQ(reread, fresh);
+        if (!fresh)
+            continue;
+        EXPECT_EQ(reused.strings, expected.strings);
+        ASSERT_EQ(reused.adjustments.size(), expected.adjustments.size());
+        for (std::size_t i = 0; i < expected.adjustments.size(); ++i)
+            EXPECT_EQ(std::bit_cast<uint64_t>(reused.adjustments[i]), std::bit_cast<uint64_t>(expected.adjustments[i]));
+        EXPECT_EQ(reused.fromHex, expected.fromHex);
+        EXPECT_EQ(reused.preDecoded, 0);
     }
 }
 

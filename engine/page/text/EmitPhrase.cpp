@@ -94,12 +94,17 @@ int NameTraitsOf(const char* name)
     return traits;
 }
 
-// The name's traits and the font kind of the summary, worked out when it is first used.
+// The name's traits and the font kind of the summary, worked out when it is first used and
+// kept with the summary for when the page's text comes back to its font.
 void NoteSummary(const FontTextInfo& info, ExtractionContext& context)
 {
     if (context.nameTraitsInfo != &info) {
-        context.nameTraits = NameTraitsOf(info.name);
-        context.fontKind = FontKind(info.subtype);
+        if (info.nameTraits < 0) {
+            info.nameTraits = NameTraitsOf(info.name);
+            info.phraseFontKind = FontKind(info.subtype);
+        }
+        context.nameTraits = info.nameTraits;
+        context.fontKind = info.phraseFontKind;
         context.nameTraitsInfo = &info;
     }
 }

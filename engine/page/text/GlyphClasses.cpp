@@ -5,11 +5,6 @@
 
 #include <cstring>
 
-bool IsSpaceClassUnit(char16_t u)
-{
-    return u == 0x0020 || u == 0x00A0 || (u >= 0x2002 && u <= 0x200A) || u == 0x3000;
-}
-
 int GlyphClassOf(char16_t u, bool eastAsianFont, bool horizontal)
 {
     if (IsSpaceClassUnit(u))

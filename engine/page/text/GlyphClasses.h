@@ -17,7 +17,11 @@ enum GlyphClass {
 // `eastAsianFont`: a Type 0 font or one with ToUnicode, the only fonts whose glyphs can be East
 // Asian. U+FFFD is a dot only in horizontal runs.
 int GlyphClassOf(char16_t unit, bool eastAsianFont, bool horizontal);
-bool IsSpaceClassUnit(char16_t unit);
+// Asked for every unit a run shows: kept where callers can inline it.
+inline bool IsSpaceClassUnit(char16_t u)
+{
+    return u == 0x0020 || u == 0x00A0 || (u >= 0x2002 && u <= 0x200A) || u == 0x3000;
+}
 
 // Row of the page's charset table for `unit` shown in the font of `info`.
 int GlyphCharsetRow(char16_t unit, const FontTextInfo& info);

@@ -10,12 +10,6 @@
 
 namespace {
 
-CEDOCRect OverprintRect(const OrelRect& r)
-{
-    return CEDOCRect(static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
-                     static_cast<float>(r.bottom));
-}
-
 // The letter box as kept (single precision) against the new glyph's box as computed.
 bool SameBox(const CEDOCRect& letter, const OrelRect& glyph)
 {
@@ -39,17 +33,10 @@ void JoinBox(OverprintResult& result, const CEDOCRect& box)
 
 }  // namespace
 
-OverprintResult FindOverprintedGlyphs(char16_t unit, const OrelRect& glyphBox, uint32_t textColor,
-                                      ExtractionContext& context)
+OverprintResult FindOverprintedGlyphsMet(char16_t unit, const CEDOCRect& g, const OrelRect& glyphBox,
+                                         uint32_t textColor, ExtractionContext& context)
 {
     OverprintResult result;
-    // A page that stacks a great many runs in one place (forms drawn over and over) would make
-    // the search quadratic: past its allowance a page detects no more overprinting.
-    if (unit == 0x0020 || unit == 0 || !context.grid || context.overprintWorkLeft <= 0)
-        return result;
-    const CEDOCRect g = OverprintRect(glyphBox);
-    if (!context.grid->MayOverlapPlaced(g))
-        return result;
     std::vector<CEDOCPhrase*>& phrases = context.overprintCandidates;
     context.grid->FindOverlapping(g, phrases);
     // Most glyphs meet no earlier phrase.

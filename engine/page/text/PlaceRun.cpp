@@ -125,6 +125,10 @@ public:
         if (info_.euroFontName < 0)
             info_.euroFontName = HasEuroFontName(info_) ? 1 : 0;
         euroName_ = info_.euroFontName == 1;
+        // The page's last run passes on its glyph buffers, emptied.
+        pending_.text.swap(context.pendingText);
+        pending_.glyphs.swap(context.pendingGlyphs);
+        spaceRun_.glyphs.swap(context.spaceGlyphs);
         glyphY_ = {glyphTop_, glyphBottom_};
         fontY_ = {fontTop_, fontBottom_};
         separable_ = mapping_.MapYExtent(glyphY_.first, glyphY_.second) &&
@@ -135,6 +139,17 @@ public:
             insideY_ = bottom <= top && bottom >= pageRect_.bottom && top <= pageRect_.top;
         }
     }
+
+    ~HorizontalPlacer()
+    {
+        pending_.Clear();
+        spaceRun_.Clear();
+        pending_.text.swap(context_.pendingText);
+        pending_.glyphs.swap(context_.pendingGlyphs);
+        spaceRun_.glyphs.swap(context_.spaceGlyphs);
+    }
+    HorizontalPlacer(const HorizontalPlacer&) = delete;
+    HorizontalPlacer& operator=(const HorizontalPlacer&) = delete;
 
     void Place()
     {
@@ -271,7 +286,7 @@ private:
         AddGlyph(space, boxes.glyph, mapping_, runEnd_, glyphTop_, to, glyphBottom_);
         space.AddBoxes(boxes.glyph, boxes.font);
         space.glyphClass = kGlyphClassSpace;
-        space.charsetRow = GlyphCharsetRow(u' ', info_);
+        space.charsetRow = RowOf(u' ');
         space.size = runSize_;
         EmitPhrase(space, run_, context_);
     }

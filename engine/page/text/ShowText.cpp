@@ -17,6 +17,8 @@
 
 #include <cmath>
 #include <numeric>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -117,7 +119,7 @@ void DecodeTextString(const std::string& bytes, bool fromHex, const FontTextInfo
         DecodeSimpleTextString(bytes, fromHex, info, font, out);
 }
 
-bool PrepareTextRun(OrelText& request, ExtractionContext& context, TextRun& run)
+bool PrepareTextRun(OrelText& request, ExtractionContext& context, TextRun& run, double effectiveSize)
 {
     run.source[0] = static_cast<uint32_t>(request.ownerObjectNumber);
     run.source[1] = static_cast<uint32_t>(request.stringPosition);
@@ -138,10 +140,17 @@ bool PrepareTextRun(OrelText& request, ExtractionContext& context, TextRun& run)
         context.status |= kStatusOperandsLeftOrFontUnusable;
         return false;
     }
-    run.effectiveSize = EffectiveFontSize(run.text, run.graphics.ctm, context.appearanceMatrix);
+    run.effectiveSize = effectiveSize;
     const Type0Streams streams = StreamsOf(*run.font);
-    // Records the run holds already are refilled, keeping their buffers.
-    run.strings.resize(request.strings.size());
+    // Records the run holds already are refilled, keeping their buffers; those it does not
+    // need wait for a later run.
+    const std::size_t count = request.strings.size();
+    std::vector<DecodedString>& spare = context.spareRunStrings;
+    for (; run.strings.size() > count; run.strings.pop_back())
+        spare.push_back(std::move(run.strings.back()));
+    for (; run.strings.size() < count && !spare.empty(); spare.pop_back())
+        run.strings.push_back(std::move(spare.back()));
+    run.strings.resize(count);
     run.adjustments.clear();
     for (std::size_t i = 0; i < request.strings.size(); ++i) {
         DecodeTextString(request.strings[i], request.fromHex != 0, *run.info, *run.font, streams, context.cmapCache,
@@ -194,7 +203,7 @@ void ShowText(OrelText& request, ExtractionContext& context, OrelText* actualTex
     } passOn{run, context};
     run.strings.swap(context.runStrings);
     run.adjustments.swap(context.runAdjustments);
-    if (!PrepareTextRun(request, context, run))
+    if (!PrepareTextRun(request, context, run, size))
         return;
     if (actualText)
         ApplyActualTextTo(*actualText, run);

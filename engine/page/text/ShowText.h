@@ -19,9 +19,9 @@ struct TextRun;
 
 void ShowText(OrelText& request, ExtractionContext& context, OrelText* actualText);
 
-// Fills the run for the request; false (nothing to show) when the font is missing or has no
-// summary, which sets status bit 0x01.
-bool PrepareTextRun(OrelText& request, ExtractionContext& context, TextRun& run);
+// Fills the run for the request, whose effective font size the caller has worked out; false
+// (nothing to show) when the font is missing or has no summary, which sets status bit 0x01.
+bool PrepareTextRun(OrelText& request, ExtractionContext& context, TextRun& run, double effectiveSize);
 
 // One shown string in the run's font: its text, one code and one metric record per text unit.
 DecodedString DecodeTextString(const std::string& bytes, bool fromHex, const FontTextInfo& info, const OrelFont& font,

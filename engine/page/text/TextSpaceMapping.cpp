@@ -80,33 +80,14 @@ TextSpaceMapping::TextSpaceMapping(double fontSize, const OrelMatrix& tm, const 
     plainRotation_ = rotation_ && IsPlainStep(*rotation_);
     separable_ = std::all_of(plain_, plain_ + stepCount_, [](bool plain) { return plain; }) &&
                  (!rotation_ || plainRotation_);
-}
-
-// One axis of MapStep's short form, the same expressions: it is taken while every corner is
-// finite, where the three-corner rule gives the same bits.
-// The values go from step to step in locals: written through the references, which might
-// alias the steps, they would be stored and read back at every step.
-bool TextSpaceMapping::MapXExtent(double& left, double& right) const
-{
-    if (!separable_)
-        return false;
-    double l = left, r = right;
-    const auto step = [&l, &r](const OrelMatrix& m) {
-        if (!std::isfinite(l + r))
-            return false;
-        const double x0 = m.a * l + m.e;
-        const double x2 = m.a * r + m.e;
-        l = Least(x0, x0, x2);
-        r = Greatest(x0, x0, x2);
-        return true;
-    };
-    bool mapped = true;
-    for (int i = 0; i < stepCount_ && mapped; ++i)
-        mapped = step(steps_[i]);
-    mapped = mapped && (!rotation_ || step(*rotation_)) && std::isfinite(l + r);
-    left = l;
-    right = r;
-    return mapped;
+    for (int i = 0; i < stepCount_; ++i) {
+        xScale_[xStepCount_] = steps_[i].a;
+        xShift_[xStepCount_++] = steps_[i].e;
+    }
+    if (rotation_) {
+        xScale_[xStepCount_] = rotation_->a;
+        xShift_[xStepCount_++] = rotation_->e;
+    }
 }
 
 bool TextSpaceMapping::MapYExtent(double& top, double& bottom) const

@@ -8,6 +8,7 @@
 #include "engine/page/geometry/OrelPoint.h"
 #include "engine/page/geometry/OrelRect.h"
 
+#include <cmath>
 #include <optional>
 
 // The box of the images of (left, top), (left, bottom) and (right, bottom) under m, with
@@ -24,7 +25,26 @@ public:
     // glyphs, which share their y extent, map it once. Each gives MapBox's sides bit for bit,
     // or false (leaving its arguments unspecified) when the mapping turns or skews or a value
     // stops being finite on the way: then MapBox answers.
-    bool MapXExtent(double& left, double& right) const;
+    // Asked for every glyph: kept where callers can inline it.
+    bool MapXExtent(double& left, double& right) const
+    {
+        if (!separable_)
+            return false;
+        double l = left, r = right;
+        for (int i = 0; i < xStepCount_; ++i) {
+            if (!std::isfinite(l + r))
+                return false;
+            const double x0 = xScale_[i] * l + xShift_[i];
+            const double x2 = xScale_[i] * r + xShift_[i];
+            l = x2 < x0 ? x2 : x0;
+            r = x0 < x2 ? x2 : x0;
+        }
+        if (!std::isfinite(l + r))
+            return false;
+        left = l;
+        right = r;
+        return true;
+    }
     bool MapYExtent(double& top, double& bottom) const;
     OrelPoint MapPoint(double x, double y) const;
     // MapPoint of (left, top), (right, top), (left, bottom) and (right, bottom), bit for bit.
@@ -47,4 +67,8 @@ private:
     bool plainRotation_ = false;
     OrelMatrix product_;  // all steps and the rotation
     bool separable_ = false;  // every step and the rotation plain
+    // The a and e of each step, the rotation last, for MapXExtent.
+    double xScale_[5] = {};
+    double xShift_[5] = {};
+    int xStepCount_ = 0;
 };
