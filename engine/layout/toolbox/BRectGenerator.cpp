@@ -375,39 +375,23 @@ void BRectSegment::AddObstacles(const CEDOCObList& list)
 
 BRectGenerator::~BRectGenerator()
 {
-    ClearDone();
     for (BRectSegment* s : spare_)
         delete s;
 }
 
-BRectSegment* BRectGenerator::Acquire()
+BRectSegment* BRectGenerator::Make()
 {
-    if (spare_.empty())
-        return new BRectSegment();
-    BRectSegment* s = spare_.back();
-    spare_.pop_back();
-    return s;
-}
-
-void BRectGenerator::Recycle(BRectSegment* segment)
-{
-    try {
-        spare_.push_back(segment);
-    } catch (...) {
-        delete segment;
-        throw;
-    }
+    // Room in the pool for every segment made, so that returning one never fails.
+    if (spare_.capacity() < made_ + 1)
+        spare_.reserve(2 * made_ + 16);
+    auto* segment = new BRectSegment();
+    ++made_;
+    return segment;
 }
 
 void BRectGenerator::ClearDone()
 {
-    TrimDone(0);
-}
-
-void BRectGenerator::TrimDone(int length)
-{
-    if (static_cast<int>(done_.size()) > length)
-        done_.resize(static_cast<std::size_t>(length));
+    done_.clear();
 }
 
 namespace {
@@ -523,6 +507,10 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
     };
     if (!segment)
         return false;
+    // The segment given joins the pool when searched.
+    if (spare_.capacity() < made_ + 1)
+        spare_.reserve(2 * made_ + 16);
+    ++made_;
     // Without links, a part inside a finished one only repeats what that one offered.
     const bool links = links_;
     const bool repeats = !links && wellFormed_ && !strips && out;

@@ -140,7 +140,11 @@ private:
     // Whether a child without obstacles made on side `side` goes to the output.
     bool WouldOffer(const CEDOCRect& child, int side, bool strips) const;
     void ClearDone();
-    void TrimDone(int length);
+    void TrimDone(int length)
+    {
+        if (done_.size() > static_cast<std::size_t>(length))
+            done_.resize(static_cast<std::size_t>(length));
+    }
     // When `out` is in area order already, the search's rects wait beside it and are placed at
     // the end, as if each had gone after every rect not larger when it was found, unless an
     // equal rect was there before it.
@@ -148,11 +152,20 @@ private:
     void PlaceWaiting(CEDOCObList& out);
     void DropWaiting();
     // Segments are reused: the search makes and drops millions of them on a dense page.
-    BRectSegment* Acquire();
-    void Recycle(BRectSegment* segment);
+    BRectSegment* Acquire()
+    {
+        if (spare_.empty())
+            return Make();
+        BRectSegment* s = spare_.back();
+        spare_.pop_back();
+        return s;
+    }
+    void Recycle(BRectSegment* segment) noexcept { spare_.push_back(segment); }
+    BRectSegment* Make();
 
     std::vector<CEDOCRect> done_;
     std::vector<BRectSegment*> spare_;
+    std::size_t made_ = 0; // segments owned by the pool, in use or spare
     CEDOCRect region_;
     // Each rect's area and place in time in one sortable key; the rects `out` held come first
     // in time, and `held_` of them.
