@@ -124,19 +124,18 @@ inline bool SpansMeet(const CEDOCRect& a, const CEDOCRect& b, bool vertical)
 // Least and greatest of each side over a list, kept in registers while a loop walks it; an
 // undefined side is passed over, as by every comparison that reads the pair.
 struct Extremes {
-    float lo[4] = {INFINITY, INFINITY, INFINITY, INFINITY};
-    float hi[4] = {-INFINITY, -INFINITY, -INFINITY, -INFINITY};
+    // The four sides in one vector: a take is one load, one least and one greatest.
+    using Lanes = float __attribute__((vector_size(4 * sizeof(float))));
+    static_assert(sizeof(CEDOCRect) == sizeof(Lanes));
+    Lanes lo = {INFINITY, INFINITY, INFINITY, INFINITY};
+    Lanes hi = {-INFINITY, -INFINITY, -INFINITY, -INFINITY};
 
     void Take(const CEDOCRect& o)
     {
-        // One load of the four sides, so that the compiler keeps the pairs in vector registers.
-        static_assert(sizeof(CEDOCRect) == 4 * sizeof(float));
-        float v[4];
-        std::memcpy(v, &o, sizeof v);
-        for (int i = 0; i < 4; ++i) {
-            lo[i] = v[i] < lo[i] ? v[i] : lo[i];
-            hi[i] = v[i] > hi[i] ? v[i] : hi[i];
-        }
+        Lanes v;
+        std::memcpy(&v, &o, sizeof v);
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
     }
     void Store(CEDOCRect& lowest, CEDOCRect& highest) const
     {
