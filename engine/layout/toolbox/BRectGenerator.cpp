@@ -56,9 +56,10 @@ CEDOCConstruct* BRectSegment::PickPivot() const
     };
     if (!std::isnan(cl) && !std::isnan(cr) && !std::isnan(ct) && !std::isnan(cb)) {
         // With a defined middle, a positive overlap is one where each side of the obstacle lies
-        // beyond the middle's opposite side and its own: most obstacles fail the first test.
+        // beyond the middle's opposite side and its own: most obstacles fail the first test, the
+        // bottom one more often than the top one.
         for (CEDOCConstruct* o : obstacles)
-            if (o->top > cb && o->bottom < ct && o->right > cl && o->left < cr && o->top > o->bottom &&
+            if (o->bottom < ct && o->top > cb && o->right > cl && o->left < cr && o->top > o->bottom &&
                 o->right > o->left && overlapsMiddle(*o))
                 return o;
     } else {
@@ -507,8 +508,14 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
     if (!segment)
         return false;
     // The segment given joins the pool when searched.
-    if (spare_.capacity() < made_ + 1)
-        spare_.reserve(2 * made_ + 16);
+    if (spare_.capacity() < made_ + 1) {
+        try {
+            spare_.reserve(2 * made_ + 16);
+        } catch (...) {
+            delete segment;
+            throw;
+        }
+    }
     ++made_;
     // Without links, a part inside a finished one only repeats what that one offered.
     const bool links = links_;
