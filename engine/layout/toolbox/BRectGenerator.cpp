@@ -159,9 +159,21 @@ std::pair<CEDOCConstruct**, CEDOCConstruct**> FilterChildObstacles(const BRectSe
                                                                    Extremes& extremes)
 {
     constexpr bool across = kSide == 0 || kSide == 1;
+    constexpr bool upward = kSide == 0 || kSide == 3; // kept where the side read exceeds the edge
     Extremes e = extremes;
     for (CEDOCConstruct* o : from) {
-        if (kNarrowed ? !BeyondSide(*o, kSide, edge) : !Meets(self, *o)) {
+        if constexpr (kNarrowed) {
+            // One side decides all three cases; most obstacles fall short of the edge, which
+            // the first test alone tells.
+            const float v = OppositeSideOf(*o, kSide);
+            if (upward ? !(v >= edge) : !(v <= edge))
+                continue;
+            if (upward ? !(v > edge) : !(v < edge)) {
+                if (SpansMeet(*o, self, across))
+                    *border++ = o;
+                continue;
+            }
+        } else if (!Meets(self, *o)) {
             if (OppositeSideOf(*o, kSide) == edge && SpansMeet(*o, self, across))
                 *border++ = o;
             continue;
