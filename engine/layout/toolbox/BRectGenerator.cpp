@@ -4,8 +4,11 @@
 #include "engine/layout/toolbox/LayoutObjects.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <sys/single_threaded.h>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -385,10 +388,70 @@ void BRectSegment::AddObstacles(const CEDOCObList& list)
     extremes.Store(lowest_, highest_);
 }
 
+namespace {
+
+// Segments kept between generators: a page makes thousands of short searches, each with a
+// generator of its own. Only a few are kept, none with large lists, and for the whole process:
+// the library keeps no data per thread. Shared behind a spin lock, taken only once the process
+// has more than one thread.
+class SegmentCache {
+public:
+    static constexpr std::size_t kKept = 64;
+    static constexpr std::size_t kKeptRoom = 1024;
+
+    BRectSegment* Take() noexcept
+    {
+        Hold hold(busy_);
+        return count_ > 0 ? kept_[--count_] : nullptr;
+    }
+    // False when the segment is not kept: the caller deletes it.
+    bool Keep(BRectSegment* segment) noexcept
+    {
+        if (segment->Room() > kKeptRoom)
+            return false;
+        Hold hold(busy_);
+        if (count_ == kKept)
+            return false;
+        kept_[count_++] = segment;
+        return true;
+    }
+
+private:
+    class Hold {
+    public:
+        explicit Hold(std::atomic<bool>& busy) : busy_(__libc_single_threaded ? nullptr : &busy)
+        {
+            if (busy_)
+                while (busy_->exchange(true, std::memory_order_acquire))
+                    std::this_thread::yield();
+        }
+        ~Hold()
+        {
+            if (busy_)
+                busy_->store(false, std::memory_order_release);
+        }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        std::atomic<bool>* busy_;
+    };
+
+    BRectSegment* kept_[kKept] = {};
+    std::size_t count_ = 0;
+    std::atomic<bool> busy_{false};
+};
+
+// Never destroyed: the segments it keeps stay reachable until the process ends.
+constinit SegmentCache gSegmentCache;
+
+} // namespace
+
 BRectGenerator::~BRectGenerator()
 {
     for (BRectSegment* s : spare_)
-        delete s;
+        if (!gSegmentCache.Keep(s))
+            delete s;
 }
 
 BRectSegment* BRectGenerator::Make()
@@ -396,7 +459,9 @@ BRectSegment* BRectGenerator::Make()
     // Room in the pool for every segment made, so that returning one never fails.
     if (spare_.capacity() < made_ + 1)
         spare_.reserve(2 * made_ + 16);
-    auto* segment = new BRectSegment();
+    BRectSegment* segment = gSegmentCache.Take();
+    if (!segment)
+        segment = new BRectSegment();
     ++made_;
     return segment;
 }

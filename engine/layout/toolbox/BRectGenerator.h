@@ -10,6 +10,7 @@
 #include "engine/page/model/CEDOCObList.h"
 #include "engine/page/model/CEDOCRect.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -28,14 +29,18 @@ public:
     CEDOCConstruct* const* end() const { return end_; }
     std::size_t size() const { return static_cast<std::size_t>(end_ - data_.get()); }
     bool empty() const { return end_ == data_.get(); }
+    std::size_t capacity() const { return capacity_; }
     void clear() { end_ = data_.get(); }
     // Empties the list and returns room for `count` elements; SetEnd then says where the
     // writes stopped.
     CEDOCConstruct** Fill(std::size_t count)
     {
         if (count > capacity_) {
-            data_ = std::make_unique_for_overwrite<CEDOCConstruct*[]>(count);
-            capacity_ = count;
+            // Room grows at least twofold, so that a segment reused for larger lists soon stops
+            // asking for more.
+            const std::size_t room = std::max({count, 2 * capacity_, std::size_t{16}});
+            data_ = std::make_unique_for_overwrite<CEDOCConstruct*[]>(room);
+            capacity_ = room;
         }
         end_ = data_.get();
         return end_;
@@ -97,6 +102,12 @@ public:
     const Borrowed& Border(int side) const { return *border_[side]; }
     void AddObstacles(const CEDOCObList& list);
     int GetObstacleCount() const { return static_cast<int>(obstacles.size()); }
+    // Elements its own lists have room for.
+    std::size_t Room() const
+    {
+        return obstacles.capacity() + own_[0].capacity() + own_[1].capacity() + own_[2].capacity() +
+               own_[3].capacity();
+    }
 
     // Every child filters its parent's obstacles; reused segments keep their room.
     Borrowed obstacles;
