@@ -276,22 +276,49 @@ bool BRectSegment::InitChild(BRectSegment& parent, float x, int side, CEDOCConst
     return true;
 }
 
+namespace {
+
+// LinkFacingObstacle for one side, so that the tests within the loop are fixed.
+template <int kSide>
+void LinkFirstHeld(const BRectSegment::Borrowed& obstacles, bool narrowed, const CEDOCRect& child,
+                   CEDOCConstruct& pivot)
+{
+    constexpr int pivotList = kSide == 0 ? 1 : kSide == 1 ? 4 : kSide == 2 ? 3 : 0;
+    constexpr int facingList = kSide == 0 ? 4 : kSide == 1 ? 1 : kSide == 2 ? 0 : 3;
+    const float edge = SideOf(child, kSide);
+    for (CEDOCConstruct* o : obstacles) {
+        if (narrowed ? !BeyondSide(*o, kSide, edge) : !Meets(child, *o))
+            continue;
+        if (FacesPivot(pivot, *o, kSide) && !HasNeighbour(*o, facingList)) {
+            o->AddNeighbour(facingList, &pivot);
+            pivot.AddNeighbour(pivotList, o);
+            return;
+        }
+    }
+}
+
+} // namespace
+
 void BRectSegment::LinkFacingObstacle(const CEDOCRect& child, int side, CEDOCConstruct& pivot) const
 {
     // Only an obstacle the child would hold can be linked.
     if (filtered_ && !ChildMeetsObstacle(child, side))
         return;
-    const int pivotList = SideToNeighbourList(side);
-    const int facingList = SideToOppositeNeighbourList(side);
-    const float edge = SideOf(child, side);
-    for (CEDOCConstruct* o : obstacles) {
-        if (filtered_ ? !BeyondSide(*o, side, edge) : !Meets(child, *o))
-            continue;
-        if (FacesPivot(pivot, *o, side) && !HasNeighbour(*o, facingList)) {
-            o->AddNeighbour(facingList, &pivot);
-            pivot.AddNeighbour(pivotList, o);
-            return;
-        }
+    switch (side) {
+    case 0:
+        LinkFirstHeld<0>(obstacles, filtered_, child, pivot);
+        break;
+    case 1:
+        LinkFirstHeld<1>(obstacles, filtered_, child, pivot);
+        break;
+    case 2:
+        LinkFirstHeld<2>(obstacles, filtered_, child, pivot);
+        break;
+    case 3:
+        LinkFirstHeld<3>(obstacles, filtered_, child, pivot);
+        break;
+    default:
+        break;
     }
 }
 
