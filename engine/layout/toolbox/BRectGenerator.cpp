@@ -349,19 +349,15 @@ bool BRectSegment::ChildOpenAcross(const CEDOCRect& child, int side, const CEDOC
         constexpr bool across = kSide == 0 || kSide == 1;
         if (border_[OppositeSide(kSide)]->empty() && open(OppositeSide(kSide)))
             return true;
-        for (int cross : {across ? 2 : 1, across ? 3 : 0}) {
+        const auto openAt = [&](int cross) {
             if (!open(cross))
-                continue;
-            bool bordered = false;
+                return false;
             for (const CEDOCConstruct* o : *border_[cross])
-                if (SpansMeet(*o, child, !across)) {
-                    bordered = true;
-                    break;
-                }
-            if (!bordered)
-                return true;
-        }
-        return false;
+                if (SpansMeet(*o, child, !across))
+                    return false;
+            return true;
+        };
+        return openAt(across ? 2 : 1) || openAt(across ? 3 : 0);
     };
     switch (side) {
     case 0:
