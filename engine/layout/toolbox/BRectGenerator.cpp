@@ -224,44 +224,30 @@ void FilterChild(const BRectSegment::Borrowed& from, bool narrowed, const CEDOCR
 
 } // namespace
 
-bool BRectSegment::InitChild(BRectSegment& parent, float x, int side, CEDOCConstruct& pivot, bool link)
+// The child on one side, made once per side so that the sides it reads are fixed.
+template <int kSide>
+void BRectSegment::Init(BRectSegment& parent, float x, CEDOCConstruct& pivot, bool link)
 {
-    if (side < 0 || side > 3)
-        return false;
+    constexpr bool across = kSide == 0 || kSide == 1; // spans across the split are vertical
+    constexpr int opposite = OppositeSide(kSide);
     CEDOCRect::operator=(parent);
-    SetRectSide(*this, side, x);
-    const bool across = side == 0 || side == 1; // spans across the split are vertical
-    Borrowed* border = &own_[side];
-    border_[side] = border;
-    const float edge = SideOf(*this, side);
+    SetRectSide(*this, kSide, x);
+    Borrowed* border = &own_[kSide];
+    border_[kSide] = border;
+    const float edge = SideOf(*this, kSide);
     const CEDOCRect& self = *this;
     // The parent's obstacles all meet the parent when it was made the same way, and the child
     // differs from it on one side only: that side alone decides.
-    const bool narrowed = parent.filtered_;
     Extremes extremes;
-    switch (side) {
-    case 0:
-        FilterChild<0>(parent.obstacles, narrowed, self, edge, obstacles, *border, pivot, link, extremes);
-        break;
-    case 1:
-        FilterChild<1>(parent.obstacles, narrowed, self, edge, obstacles, *border, pivot, link, extremes);
-        break;
-    case 2:
-        FilterChild<2>(parent.obstacles, narrowed, self, edge, obstacles, *border, pivot, link, extremes);
-        break;
-    default:
-        FilterChild<3>(parent.obstacles, narrowed, self, edge, obstacles, *border, pivot, link, extremes);
-        break;
-    }
+    FilterChild<kSide>(parent.obstacles, parent.filtered_, self, edge, obstacles, *border, pivot, link, extremes);
     // The borders across the split keep what still faces the narrowed child.
-    const int crossSides[2] = {across ? 2 : 1, across ? 3 : 0};
-    for (int cross : crossSides) {
+    const auto keepFacing = [&](int cross) {
         Borrowed* to = &own_[cross];
         border_[cross] = to;
         const Borrowed& from = *parent.border_[cross];
         if (from.empty()) {
             to->clear();
-            continue;
+            return;
         }
         CEDOCConstruct** end = to->Fill(from.size());
         for (CEDOCConstruct* o : from) {
@@ -269,11 +255,32 @@ bool BRectSegment::InitChild(BRectSegment& parent, float x, int side, CEDOCConst
                 *end++ = o;
         }
         to->SetEnd(end);
-    }
-    border_[OppositeSide(side)] = parent.border_[OppositeSide(side)];
+    };
+    keepFacing(across ? 2 : 1);
+    keepFacing(across ? 3 : 0);
+    border_[opposite] = parent.border_[opposite];
     extremes.Store(lowest_, highest_);
     filtered_ = true;
-    return true;
+}
+
+bool BRectSegment::InitChild(BRectSegment& parent, float x, int side, CEDOCConstruct& pivot, bool link)
+{
+    switch (side) {
+    case 0:
+        Init<0>(parent, x, pivot, link);
+        return true;
+    case 1:
+        Init<1>(parent, x, pivot, link);
+        return true;
+    case 2:
+        Init<2>(parent, x, pivot, link);
+        return true;
+    case 3:
+        Init<3>(parent, x, pivot, link);
+        return true;
+    default:
+        return false;
+    }
 }
 
 namespace {

@@ -114,6 +114,8 @@ public:
 
 private:
     bool MeetsObstacle(const CEDOCRect& rect) const;
+    template <int kSide>
+    void Init(BRectSegment& parent, float x, CEDOCConstruct& pivot, bool link);
 
     Borrowed own_[4];
     // Per side, the least and the greatest of that side over the obstacles: whether a child
