@@ -840,9 +840,10 @@ bool BRectGenerator::IsBounded(const BRectSegment& segment) const
 
 bool BRectGenerator::IsInsideDone(const CEDOCRect& segment) const
 {
+    // Most finished parts fail one of the first two tests, and few the last one.
     for (const CEDOCRect& done : done_)
-        if (segment.left >= done.left && segment.right <= done.right && segment.bottom >= done.bottom &&
-            segment.top <= done.top)
+        if (segment.left >= done.left && segment.right <= done.right && segment.top <= done.top &&
+            segment.bottom >= done.bottom)
             return true;
     return false;
 }
