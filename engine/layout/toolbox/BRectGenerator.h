@@ -173,7 +173,9 @@ private:
         spare_.pop_back();
         return s;
     }
+    // Never grows the pool: Make and Split keep room in it for every segment they hand out.
     void Recycle(BRectSegment* segment) noexcept { spare_.push_back(segment); }
+    // A segment one of the generators before this one kept, or a new one.
     BRectSegment* Make();
 
     std::vector<CEDOCRect> done_;
