@@ -4,8 +4,11 @@
 #include "engine/layout/toolbox/LayoutObjects.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <sys/single_threaded.h>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -56,9 +59,10 @@ CEDOCConstruct* BRectSegment::PickPivot() const
     };
     if (!std::isnan(cl) && !std::isnan(cr) && !std::isnan(ct) && !std::isnan(cb)) {
         // With a defined middle, a positive overlap is one where each side of the obstacle lies
-        // beyond the middle's opposite side and its own: most obstacles fail the first test.
+        // beyond the middle's opposite side and its own: most obstacles fail the first test, the
+        // bottom one more often than the top one.
         for (CEDOCConstruct* o : obstacles)
-            if (o->top > cb && o->bottom < ct && o->right > cl && o->left < cr && o->top > o->bottom &&
+            if (o->bottom < ct && o->top > cb && o->right > cl && o->left < cr && o->top > o->bottom &&
                 o->right > o->left && overlapsMiddle(*o))
                 return o;
     } else {
@@ -124,19 +128,18 @@ inline bool SpansMeet(const CEDOCRect& a, const CEDOCRect& b, bool vertical)
 // Least and greatest of each side over a list, kept in registers while a loop walks it; an
 // undefined side is passed over, as by every comparison that reads the pair.
 struct Extremes {
-    float lo[4] = {INFINITY, INFINITY, INFINITY, INFINITY};
-    float hi[4] = {-INFINITY, -INFINITY, -INFINITY, -INFINITY};
+    // The four sides in one vector: a take is one load, one least and one greatest.
+    using Lanes = float __attribute__((vector_size(4 * sizeof(float))));
+    static_assert(sizeof(CEDOCRect) == sizeof(Lanes));
+    Lanes lo = {INFINITY, INFINITY, INFINITY, INFINITY};
+    Lanes hi = {-INFINITY, -INFINITY, -INFINITY, -INFINITY};
 
     void Take(const CEDOCRect& o)
     {
-        // One load of the four sides, so that the compiler keeps the pairs in vector registers.
-        static_assert(sizeof(CEDOCRect) == 4 * sizeof(float));
-        float v[4];
-        std::memcpy(v, &o, sizeof v);
-        for (int i = 0; i < 4; ++i) {
-            lo[i] = v[i] < lo[i] ? v[i] : lo[i];
-            hi[i] = v[i] > hi[i] ? v[i] : hi[i];
-        }
+        Lanes v;
+        std::memcpy(&v, &o, sizeof v);
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
     }
     void Store(CEDOCRect& lowest, CEDOCRect& highest) const
     {
@@ -159,9 +162,21 @@ std::pair<CEDOCConstruct**, CEDOCConstruct**> FilterChildObstacles(const BRectSe
                                                                    Extremes& extremes)
 {
     constexpr bool across = kSide == 0 || kSide == 1;
+    constexpr bool upward = kSide == 0 || kSide == 3; // kept where the side read exceeds the edge
     Extremes e = extremes;
     for (CEDOCConstruct* o : from) {
-        if (kNarrowed ? !BeyondSide(*o, kSide, edge) : !Meets(self, *o)) {
+        if constexpr (kNarrowed) {
+            // One side decides all three cases; most obstacles fall short of the edge, which
+            // the first test alone tells.
+            const float v = OppositeSideOf(*o, kSide);
+            if (upward ? !(v >= edge) : !(v <= edge))
+                continue;
+            if (upward ? !(v > edge) : !(v < edge)) {
+                if (SpansMeet(*o, self, across))
+                    *border++ = o;
+                continue;
+            }
+        } else if (!Meets(self, *o)) {
             if (OppositeSideOf(*o, kSide) == edge && SpansMeet(*o, self, across))
                 *border++ = o;
             continue;
@@ -209,44 +224,30 @@ void FilterChild(const BRectSegment::Borrowed& from, bool narrowed, const CEDOCR
 
 } // namespace
 
-bool BRectSegment::InitChild(BRectSegment& parent, float x, int side, CEDOCConstruct& pivot, bool link)
+// The child on one side, made once per side so that the sides it reads are fixed.
+template <int kSide>
+void BRectSegment::Init(BRectSegment& parent, float x, CEDOCConstruct& pivot, bool link)
 {
-    if (side < 0 || side > 3)
-        return false;
+    constexpr bool across = kSide == 0 || kSide == 1; // spans across the split are vertical
+    constexpr int opposite = OppositeSide(kSide);
     CEDOCRect::operator=(parent);
-    SetRectSide(*this, side, x);
-    const bool across = side == 0 || side == 1; // spans across the split are vertical
-    Borrowed* border = &own_[side];
-    border_[side] = border;
-    const float edge = SideOf(*this, side);
+    SetRectSide(*this, kSide, x);
+    Borrowed* border = &own_[kSide];
+    border_[kSide] = border;
+    const float edge = SideOf(*this, kSide);
     const CEDOCRect& self = *this;
     // The parent's obstacles all meet the parent when it was made the same way, and the child
     // differs from it on one side only: that side alone decides.
-    const bool narrowed = parent.filtered_;
     Extremes extremes;
-    switch (side) {
-    case 0:
-        FilterChild<0>(parent.obstacles, narrowed, self, edge, obstacles, *border, pivot, link, extremes);
-        break;
-    case 1:
-        FilterChild<1>(parent.obstacles, narrowed, self, edge, obstacles, *border, pivot, link, extremes);
-        break;
-    case 2:
-        FilterChild<2>(parent.obstacles, narrowed, self, edge, obstacles, *border, pivot, link, extremes);
-        break;
-    default:
-        FilterChild<3>(parent.obstacles, narrowed, self, edge, obstacles, *border, pivot, link, extremes);
-        break;
-    }
+    FilterChild<kSide>(parent.obstacles, parent.filtered_, self, edge, obstacles, *border, pivot, link, extremes);
     // The borders across the split keep what still faces the narrowed child.
-    const int crossSides[2] = {across ? 2 : 1, across ? 3 : 0};
-    for (int cross : crossSides) {
+    const auto keepFacing = [&](int cross) {
         Borrowed* to = &own_[cross];
         border_[cross] = to;
         const Borrowed& from = *parent.border_[cross];
         if (from.empty()) {
             to->clear();
-            continue;
+            return;
         }
         CEDOCConstruct** end = to->Fill(from.size());
         for (CEDOCConstruct* o : from) {
@@ -254,29 +255,77 @@ bool BRectSegment::InitChild(BRectSegment& parent, float x, int side, CEDOCConst
                 *end++ = o;
         }
         to->SetEnd(end);
-    }
-    border_[OppositeSide(side)] = parent.border_[OppositeSide(side)];
+    };
+    keepFacing(across ? 2 : 1);
+    keepFacing(across ? 3 : 0);
+    border_[opposite] = parent.border_[opposite];
     extremes.Store(lowest_, highest_);
     filtered_ = true;
-    return true;
 }
+
+bool BRectSegment::InitChild(BRectSegment& parent, float x, int side, CEDOCConstruct& pivot, bool link)
+{
+    switch (side) {
+    case 0:
+        Init<0>(parent, x, pivot, link);
+        return true;
+    case 1:
+        Init<1>(parent, x, pivot, link);
+        return true;
+    case 2:
+        Init<2>(parent, x, pivot, link);
+        return true;
+    case 3:
+        Init<3>(parent, x, pivot, link);
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+// LinkFacingObstacle for one side, so that the tests within the loop are fixed.
+template <int kSide>
+void LinkFirstHeld(const BRectSegment::Borrowed& obstacles, bool narrowed, const CEDOCRect& child,
+                   CEDOCConstruct& pivot)
+{
+    constexpr int pivotList = kSide == 0 ? 1 : kSide == 1 ? 4 : kSide == 2 ? 3 : 0;
+    constexpr int facingList = kSide == 0 ? 4 : kSide == 1 ? 1 : kSide == 2 ? 0 : 3;
+    const float edge = SideOf(child, kSide);
+    for (CEDOCConstruct* o : obstacles) {
+        if (narrowed ? !BeyondSide(*o, kSide, edge) : !Meets(child, *o))
+            continue;
+        if (FacesPivot(pivot, *o, kSide) && !HasNeighbour(*o, facingList)) {
+            o->AddNeighbour(facingList, &pivot);
+            pivot.AddNeighbour(pivotList, o);
+            return;
+        }
+    }
+}
+
+} // namespace
 
 void BRectSegment::LinkFacingObstacle(const CEDOCRect& child, int side, CEDOCConstruct& pivot) const
 {
     // Only an obstacle the child would hold can be linked.
     if (filtered_ && !ChildMeetsObstacle(child, side))
         return;
-    const int pivotList = SideToNeighbourList(side);
-    const int facingList = SideToOppositeNeighbourList(side);
-    const float edge = SideOf(child, side);
-    for (CEDOCConstruct* o : obstacles) {
-        if (filtered_ ? !BeyondSide(*o, side, edge) : !Meets(child, *o))
-            continue;
-        if (FacesPivot(pivot, *o, side) && !HasNeighbour(*o, facingList)) {
-            o->AddNeighbour(facingList, &pivot);
-            pivot.AddNeighbour(pivotList, o);
-            return;
-        }
+    switch (side) {
+    case 0:
+        LinkFirstHeld<0>(obstacles, filtered_, child, pivot);
+        break;
+    case 1:
+        LinkFirstHeld<1>(obstacles, filtered_, child, pivot);
+        break;
+    case 2:
+        LinkFirstHeld<2>(obstacles, filtered_, child, pivot);
+        break;
+    case 3:
+        LinkFirstHeld<3>(obstacles, filtered_, child, pivot);
+        break;
+    default:
+        break;
     }
 }
 
@@ -307,19 +356,15 @@ bool BRectSegment::ChildOpenAcross(const CEDOCRect& child, int side, const CEDOC
         constexpr bool across = kSide == 0 || kSide == 1;
         if (border_[OppositeSide(kSide)]->empty() && open(OppositeSide(kSide)))
             return true;
-        for (int cross : {across ? 2 : 1, across ? 3 : 0}) {
+        const auto openAt = [&](int cross) {
             if (!open(cross))
-                continue;
-            bool bordered = false;
+                return false;
             for (const CEDOCConstruct* o : *border_[cross])
-                if (SpansMeet(*o, child, !across)) {
-                    bordered = true;
-                    break;
-                }
-            if (!bordered)
-                return true;
-        }
-        return false;
+                if (SpansMeet(*o, child, !across))
+                    return false;
+            return true;
+        };
+        return openAt(across ? 2 : 1) || openAt(across ? 3 : 0);
     };
     switch (side) {
     case 0:
@@ -373,41 +418,87 @@ void BRectSegment::AddObstacles(const CEDOCObList& list)
     extremes.Store(lowest_, highest_);
 }
 
+namespace {
+
+// Segments kept between generators: a page makes thousands of short searches, each with a
+// generator of its own. Only a few are kept, none with large lists, and for the whole process:
+// the library keeps no data per thread. Shared behind a spin lock, taken only once the process
+// has more than one thread.
+class SegmentCache {
+public:
+    static constexpr std::size_t kKept = 64;
+    static constexpr std::size_t kKeptRoom = 1024;
+
+    BRectSegment* Take() noexcept
+    {
+        Hold hold(busy_);
+        return count_ > 0 ? kept_[--count_] : nullptr;
+    }
+    // False when the segment is not kept: the caller deletes it.
+    bool Keep(BRectSegment* segment) noexcept
+    {
+        if (segment->Room() > kKeptRoom)
+            return false;
+        Hold hold(busy_);
+        if (count_ == kKept)
+            return false;
+        kept_[count_++] = segment;
+        return true;
+    }
+
+private:
+    class Hold {
+    public:
+        explicit Hold(std::atomic<bool>& busy) : busy_(__libc_single_threaded ? nullptr : &busy)
+        {
+            if (busy_)
+                while (busy_->exchange(true, std::memory_order_acquire))
+                    std::this_thread::yield();
+        }
+        ~Hold()
+        {
+            if (busy_)
+                busy_->store(false, std::memory_order_release);
+        }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        std::atomic<bool>* busy_;
+    };
+
+    BRectSegment* kept_[kKept] = {};
+    std::size_t count_ = 0;
+    std::atomic<bool> busy_{false};
+};
+
+// Never destroyed: the segments it keeps stay reachable until the process ends.
+constinit SegmentCache gSegmentCache;
+
+} // namespace
+
 BRectGenerator::~BRectGenerator()
 {
-    ClearDone();
     for (BRectSegment* s : spare_)
-        delete s;
+        if (!gSegmentCache.Keep(s))
+            delete s;
 }
 
-BRectSegment* BRectGenerator::Acquire()
+BRectSegment* BRectGenerator::Make()
 {
-    if (spare_.empty())
-        return new BRectSegment();
-    BRectSegment* s = spare_.back();
-    spare_.pop_back();
-    return s;
-}
-
-void BRectGenerator::Recycle(BRectSegment* segment)
-{
-    try {
-        spare_.push_back(segment);
-    } catch (...) {
-        delete segment;
-        throw;
-    }
+    // Room in the pool for every segment made, so that returning one never fails.
+    if (spare_.capacity() < made_ + 1)
+        spare_.reserve(2 * made_ + 16);
+    BRectSegment* segment = gSegmentCache.Take();
+    if (!segment)
+        segment = new BRectSegment();
+    ++made_;
+    return segment;
 }
 
 void BRectGenerator::ClearDone()
 {
-    TrimDone(0);
-}
-
-void BRectGenerator::TrimDone(int length)
-{
-    if (static_cast<int>(done_.size()) > length)
-        done_.resize(static_cast<std::size_t>(length));
+    done_.clear();
 }
 
 namespace {
@@ -523,6 +614,16 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
     };
     if (!segment)
         return false;
+    // The segment given joins the pool when searched.
+    if (spare_.capacity() < made_ + 1) {
+        try {
+            spare_.reserve(2 * made_ + 16);
+        } catch (...) {
+            delete segment;
+            throw;
+        }
+    }
+    ++made_;
     // Without links, a part inside a finished one only repeats what that one offered.
     const bool links = links_;
     const bool repeats = !links && wellFormed_ && !strips && out;
@@ -739,9 +840,10 @@ bool BRectGenerator::IsBounded(const BRectSegment& segment) const
 
 bool BRectGenerator::IsInsideDone(const CEDOCRect& segment) const
 {
+    // Most finished parts fail one of the first two tests, and few the last one.
     for (const CEDOCRect& done : done_)
-        if (segment.left >= done.left && segment.right <= done.right && segment.bottom >= done.bottom &&
-            segment.top <= done.top)
+        if (segment.left >= done.left && segment.right <= done.right && segment.top <= done.top &&
+            segment.bottom >= done.bottom)
             return true;
     return false;
 }

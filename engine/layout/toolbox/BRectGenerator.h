@@ -10,6 +10,7 @@
 #include "engine/page/model/CEDOCObList.h"
 #include "engine/page/model/CEDOCRect.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -28,14 +29,18 @@ public:
     CEDOCConstruct* const* end() const { return end_; }
     std::size_t size() const { return static_cast<std::size_t>(end_ - data_.get()); }
     bool empty() const { return end_ == data_.get(); }
+    std::size_t capacity() const { return capacity_; }
     void clear() { end_ = data_.get(); }
     // Empties the list and returns room for `count` elements; SetEnd then says where the
     // writes stopped.
     CEDOCConstruct** Fill(std::size_t count)
     {
         if (count > capacity_) {
-            data_ = std::make_unique_for_overwrite<CEDOCConstruct*[]>(count);
-            capacity_ = count;
+            // Room grows at least twofold, so that a segment reused for larger lists soon stops
+            // asking for more.
+            const std::size_t room = std::max({count, 2 * capacity_, std::size_t{16}});
+            data_ = std::make_unique_for_overwrite<CEDOCConstruct*[]>(room);
+            capacity_ = room;
         }
         end_ = data_.get();
         return end_;
@@ -97,12 +102,20 @@ public:
     const Borrowed& Border(int side) const { return *border_[side]; }
     void AddObstacles(const CEDOCObList& list);
     int GetObstacleCount() const { return static_cast<int>(obstacles.size()); }
+    // Elements its own lists have room for.
+    std::size_t Room() const
+    {
+        return obstacles.capacity() + own_[0].capacity() + own_[1].capacity() + own_[2].capacity() +
+               own_[3].capacity();
+    }
 
     // Every child filters its parent's obstacles; reused segments keep their room.
     Borrowed obstacles;
 
 private:
     bool MeetsObstacle(const CEDOCRect& rect) const;
+    template <int kSide>
+    void Init(BRectSegment& parent, float x, CEDOCConstruct& pivot, bool link);
 
     Borrowed own_[4];
     // Per side, the least and the greatest of that side over the obstacles: whether a child
@@ -140,7 +153,11 @@ private:
     // Whether a child without obstacles made on side `side` goes to the output.
     bool WouldOffer(const CEDOCRect& child, int side, bool strips) const;
     void ClearDone();
-    void TrimDone(int length);
+    void TrimDone(int length)
+    {
+        if (done_.size() > static_cast<std::size_t>(length))
+            done_.resize(static_cast<std::size_t>(length));
+    }
     // When `out` is in area order already, the search's rects wait beside it and are placed at
     // the end, as if each had gone after every rect not larger when it was found, unless an
     // equal rect was there before it.
@@ -148,11 +165,22 @@ private:
     void PlaceWaiting(CEDOCObList& out);
     void DropWaiting();
     // Segments are reused: the search makes and drops millions of them on a dense page.
-    BRectSegment* Acquire();
-    void Recycle(BRectSegment* segment);
+    BRectSegment* Acquire()
+    {
+        if (spare_.empty())
+            return Make();
+        BRectSegment* s = spare_.back();
+        spare_.pop_back();
+        return s;
+    }
+    // Never grows the pool: Make and Split keep room in it for every segment they hand out.
+    void Recycle(BRectSegment* segment) noexcept { spare_.push_back(segment); }
+    // A segment one of the generators before this one kept, or a new one.
+    BRectSegment* Make();
 
     std::vector<CEDOCRect> done_;
     std::vector<BRectSegment*> spare_;
+    std::size_t made_ = 0; // segments owned by the pool, in use or spare
     CEDOCRect region_;
     // Each rect's area and place in time in one sortable key; the rects `out` held come first
     // in time, and `held_` of them.

@@ -455,4 +455,44 @@ TEST(BRectGenerator, AnswersOfLargerPagesStayAsRecorded)
     }
 }
 
+TEST(BRectGenerator, EarlierSearchesChangeNoAnswer)
+{
+    // Segments outlive their generator, kept for the next one: what a search leaves in them,
+    // here a dense page's, must not reach the next search.
+    std::vector<Box> dense;
+    for (int row = 0; row < 60; ++row)
+        for (int col = 0; col < 40; ++col)
+            dense.push_back({10 + col * 14.0f, 790 - row * 12.0f, 20 + col * 14.0f, 782 - row * 12.0f});
+    const std::vector<std::vector<Box>> pages = {ProsePage(30, 4), ScatteredBoxes(120, 8), {{40, 70, 60, 50}}};
+    const auto answers = [&] {
+        std::string text;
+        for (const std::vector<Box>& page : pages) {
+            for (int run = 0; run < 3; ++run) {
+                Obstacles obstacles(page);
+                CEDOCObList out(10);
+                const CEDOCRect region(0, 800, 600, 0);
+                BRectGenerator generator;
+                generator.SetNeighbourLinks(run != 1);
+                if (run < 2)
+                    generator.GenerateWhiteRects(&obstacles.list, &out, &region);
+                else
+                    generator.GenerateStrips(&obstacles.list, &out, &region, 0);
+                text += TakeWithBorders(out, obstacles, page.size()) + NeighbourText(obstacles, page.size()) + "\n";
+            }
+        }
+        return text;
+    };
+    const std::string first = answers();
+    {
+        Obstacles obstacles(dense);
+        CEDOCObList out(10);
+        const CEDOCRect region(0, 800, 600, 0);
+        BRectGenerator generator;
+        ASSERT_TRUE(generator.GenerateWhiteRects(&obstacles.list, &out, &region));
+        Take(out);
+    }
+    EXPECT_EQ(answers(), first);
+    EXPECT_EQ(answers(), first);
+}
+
 } // namespace
