@@ -172,8 +172,8 @@ It LowerBoundFrom(It from, It last, const T& value, Comp comp)
 // The runs of a page sorted by their bottom edge, highest first, for the duplicate-run pass, in bands of
 // heights within a factor of two: a run meets a box only if its bottom lies within its band's
 // tallest height below the box's bottom, so a query reads a narrow stretch of each band. Runs
-// of one bottom (a line of text) are sorted by their left edge and searched by it too. Runs
-// turned inside out meet nothing; those not finite are returned for every query.
+// of one bottom (a line of text) are sorted by their left edge and searched by how far right
+// they reach. Runs turned inside out meet nothing; those not finite are returned for every query.
 class RunsByBottom {
 public:
     explicit RunsByBottom(const std::vector<CEDOCRect>& rects)
