@@ -172,8 +172,8 @@ It LowerBoundFrom(It from, It last, const T& value, Comp comp)
 // The runs of a page sorted by their bottom edge, highest first, for the duplicate-run pass, in bands of
 // heights within a factor of two: a run meets a box only if its bottom lies within its band's
 // tallest height below the box's bottom, so a query reads a narrow stretch of each band. Runs
-// of one bottom (a line of text) are sorted by their left edge and searched by it too. Runs
-// turned inside out meet nothing; those not finite are returned for every query.
+// of one bottom (a line of text) are sorted by their left edge and searched by how far right
+// they reach. Runs turned inside out meet nothing; those not finite are returned for every query.
 class RunsByBottom {
 public:
     explicit RunsByBottom(const std::vector<CEDOCRect>& rects)
@@ -196,7 +196,7 @@ public:
                     band->boxes.reserve(rects.size() - k);
             }
             band->tallest = std::max(band->tallest, height);
-            band->boxes.push_back({r.bottom, r.left, r.right, r.top, static_cast<int>(k)});
+            band->boxes.push_back({r.bottom, r.left, r.right, r.top, static_cast<int>(k), 0});
         }
         for (Band& band : bands_) {
             // Top down and left to right, as runs mostly come: then there is nothing to sort.
@@ -205,13 +205,16 @@ public:
             };
             if (!std::is_sorted(band.boxes.begin(), band.boxes.end(), before))
                 std::sort(band.boxes.begin(), band.boxes.end(), before);
+            float reach = 0;
             for (size_t k = 0; k < band.boxes.size(); ++k) {
-                const Box& box = band.boxes[k];
-                if (band.lines.empty() || band.lines.back().bottom != box.bottom)
-                    band.lines.push_back({box.bottom, 0, k, k});
-                Line& line = band.lines.back();
-                line.end = k + 1;
-                line.widest = std::max(line.widest, box.right - box.left);
+                Box& box = band.boxes[k];
+                if (band.lines.empty() || band.lines.back().bottom != box.bottom) {
+                    band.lines.push_back({box.bottom, k, k});
+                    reach = box.right;
+                }
+                band.lines.back().end = k + 1;
+                reach = std::max(reach, box.right);
+                box.reach = reach;
             }
         }
     }
@@ -243,11 +246,12 @@ public:
             for (; line != band.lines.end() && line->bottom >= lowest; ++line) {
                 const auto first = band.boxes.begin() + static_cast<std::ptrdiff_t>(line->begin);
                 const auto last = band.boxes.begin() + static_cast<std::ptrdiff_t>(line->end);
-                // A greater left leaves at least as many boxes before it.
-                const float left = box.left - line->widest;
+                // The boxes before the first that reaches right of the box's left side end at
+                // or before it; a greater left leaves at least as many of them.
+                const float left = box.left;
                 const auto from =
                     line->hintKnown && left >= line->hintLeft ? first + static_cast<std::ptrdiff_t>(line->hint) : first;
-                auto it = LowerBoundFrom(from, last, left, [](const Box& b, float value) { return b.left < value; });
+                auto it = LowerBoundFrom(from, last, left, [](const Box& b, float value) { return b.reach <= value; });
                 line->hint = static_cast<size_t>(it - first);
                 line->hintLeft = left;
                 line->hintKnown = true;
@@ -267,12 +271,12 @@ private:
     struct Box {
         float bottom, left, right, top;
         int key;
+        float reach;  // the greatest right edge of the line's boxes up to this one
     };
     // The boxes of one band that share a bottom edge: boxes[begin] up to boxes[end]. The last
     // search of the line was for `hintLeft` and ended at boxes[begin + hint].
     struct Line {
         float bottom;
-        float widest;
         size_t begin, end;
         bool hintKnown = false;
         float hintLeft = 0;

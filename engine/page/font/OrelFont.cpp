@@ -197,7 +197,7 @@ void OrelFont::ReadToUnicodeStream()
     int length = 0;
     const char* data = CosGetStreamData(toUnicode, &length);
     const bool cidRanges = subtype == "Type0" && encodingName == "Identity-H";
-    ReadToUnicode(data, length, cidRanges, defaultWidth, cidInfoMap, cidStringMap);
+    ReadToUnicode(data, length, cidRanges, defaultWidth, cidInfoMap.Edit(), cidStringMap);
 }
 
 const CosObjRef& OrelFont::FontDescriptor() const
@@ -370,7 +370,7 @@ void LoadUCS2CMapFile(OrelFont& font, const std::string& folder)
     }
     if (!font.IsCIDFont())
         return;
-    LoadUCS2CMapFile(font.cidInfoMap, font.defaultWidth, font.registry, font.ordering, font.supplement, folder);
+    LoadUCS2CMapFile(font.cidInfoMap.Edit(), font.defaultWidth, font.registry, font.ordering, font.supplement, folder);
 }
 
 bool HasEncodingDifferences(CosObjRef fontDict)

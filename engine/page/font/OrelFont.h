@@ -98,7 +98,7 @@ public:
     std::string encodingName;
     std::unique_ptr<OrelFont> descendant;
     OrelFontMetrics metrics;
-    CIDInfoMap cidInfoMap;
+    SharedCIDInfoMap cidInfoMap;
     CIDStringMap cidStringMap;
     CodeTrie encodingTrie;
     CodeTrie toUnicodeTrie;

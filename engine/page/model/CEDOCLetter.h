@@ -5,6 +5,7 @@
 // Throws only on allocation failure.
 #include "engine/page/model/CEDOCConstruct.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -26,6 +27,17 @@ public:
                 float size, const CEDOCRect& rect, int id)
         : CEDOCConstruct(rect, id), angle(angle), textColor(textColor), charCode(charCode), font(font), size(size),
           backgroundColor(backgroundColor), scale(scale)
+    {
+    }
+    // A shown glyph's letter: its corners and text state are set as made, not cleared first.
+    CEDOCLetter(float scale, float angle, uint32_t textColor, uint32_t backgroundColor, int charCode, CEDOCFont* font,
+                float size, const CEDOCRect& rect, int id, const std::array<CEDOCPoint, 4>& glyphCorners,
+                const uint32_t (&source)[8])
+        : CEDOCConstruct(rect, id), angle(angle), textColor(textColor), charCode(charCode), font(font), size(size),
+          backgroundColor(backgroundColor), scale(scale),
+          corners{glyphCorners[0], glyphCorners[1], glyphCorners[2], glyphCorners[3]},
+          textState{source[0], source[1], source[2], source[3], source[4], source[5], source[6], source[7]},
+          baselineStart(glyphCorners[2]), baselineEnd(glyphCorners[3])
     {
     }
     CEDOCLetter(const CEDOCLetter& other) = default;

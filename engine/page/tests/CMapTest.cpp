@@ -307,6 +307,34 @@ TEST(CMapTest, UCS2FileFillsTheCIDMap)
     }
 }
 
+TEST(CMapTest, SharedCIDMapCopiesPartOnChange)
+{
+    SharedCIDInfoMap empty;
+    EXPECT_TRUE(empty.empty());
+    EXPECT_EQ(empty.find(1), empty.end());
+
+    SharedCIDInfoMap kept;
+    kept.try_emplace(1, {0x41, 500});
+    SharedCIDInfoMap bound = kept;
+    EXPECT_EQ(&bound.Get(), &kept.Get());
+    // Each way of changing a copy leaves the other as it was.
+    bound[2] = {0x42, 600};
+    bound.try_emplace(3, {0x43, 700});
+    LoadUCS2CMapFile(bound.Edit(), 1000, "Adobe", "Identity", 0, "");
+    bound[1].width = 1;
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept.find(1)->second.width, 500);
+    EXPECT_EQ(bound.size(), 3u);
+    EXPECT_EQ(bound.find(1)->second.width, 1);
+    EXPECT_EQ(bound.rbegin()->first, 3);
+
+    // A copy of an empty holder gets a map of its own when first changed.
+    SharedCIDInfoMap other = empty;
+    other[7] = {0x47, 1};
+    EXPECT_TRUE(empty.empty());
+    EXPECT_EQ(other.count(7), 1u);
+}
+
 TEST(CMapTest, UCS2FileOutcomes)
 {
     CMapFolder folder;

@@ -371,19 +371,16 @@ void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext
     if (textRun.text.renderMode == 3)
         phrase->state = 2;
 
-    phrase->letters.ExpectElements(static_cast<int>(std::min(text.size(), run.glyphs.size())));
-    for (std::size_t i = 0; i < text.size() && i < run.glyphs.size(); ++i) {
+    const std::size_t letters = std::min(text.size(), run.glyphs.size());
+    phrase->letters.ExpectElements(static_cast<int>(letters));
+    const float angle = static_cast<float>(dir.angle);
+    const float letterSize = static_cast<float>(run.size);
+    for (std::size_t i = 0; i < letters; ++i) {
         const PendingGlyph& glyph = run.glyphs[i];
         CEDOCRect letterBox = ModelRect(glyph.box);
         letterBox.Normalize();
-        auto* letter = new CEDOCLetter(1.0f, static_cast<float>(dir.angle), colors.text, colors.background, text[i],
-                                       font, static_cast<float>(run.size), letterBox, context.letterCounter++);
-        static_assert(sizeof letter->textState == sizeof textRun.source);
-        std::memcpy(letter->textState, textRun.source, sizeof letter->textState);
-        for (int k = 0; k < 4; ++k)
-            letter->corners[k] = glyph.corners[k];
-        letter->baselineStart = letter->corners[2];
-        letter->baselineEnd = letter->corners[3];
+        auto* letter = new CEDOCLetter(1.0f, angle, colors.text, colors.background, text[i], font, letterSize,
+                                       letterBox, context.letterCounter++, glyph.corners, textRun.source);
         phrase->letters.AddTail(letter);
     }
 
