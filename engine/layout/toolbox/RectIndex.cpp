@@ -7,6 +7,15 @@ namespace {
 // A rectangle covering more cells than this is visited by every query instead.
 constexpr long kMaxCellsPerRect = 64;
 
+// The cell at `position` (in cells from the grid's start), clamped to the grid's `count`
+// cells. Inside the grid truncation is the floor: the call to it is left for the rest.
+int ClampedCell(float position, int count)
+{
+    if (position >= 0 && position < static_cast<float>(count))
+        return static_cast<int>(position);
+    return static_cast<int>(std::clamp(std::floor(position), 0.0f, static_cast<float>(count - 1)));
+}
+
 } // namespace
 
 bool RectIndex::IsPlain(const CEDOCRect& r)
@@ -62,16 +71,14 @@ int RectIndex::Column(float x) const
 {
     if (!(cellWidth_ > 0))
         return 0;
-    const float q = std::floor((x - left_) / cellWidth_);
-    return static_cast<int>(std::clamp(q, 0.0f, static_cast<float>(columns_ - 1)));
+    return ClampedCell((x - left_) / cellWidth_, columns_);
 }
 
 int RectIndex::Row(float y) const
 {
     if (!(cellHeight_ > 0))
         return 0;
-    const float q = std::floor((y - bottom_) / cellHeight_);
-    return static_cast<int>(std::clamp(q, 0.0f, static_cast<float>(rows_ - 1)));
+    return ClampedCell((y - bottom_) / cellHeight_, rows_);
 }
 
 bool RectIndex::CellRange(const CEDOCRect& r, int& c0, int& c1, int& r0, int& r1) const
