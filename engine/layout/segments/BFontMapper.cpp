@@ -471,7 +471,16 @@ SideSummary Summarise(const BFontMapper& mapper, const CEDOCConstruct& gap, int 
     };
     // The dominant area is the one most neighbours belong to; of equals, the first met in list
     // order. A few neighbours are counted in a short list of their areas, in the order first
-    // met, as a gap is summarised on each side and a page may have many areas.
+    // met, as a gap is summarised on each side and a page may have many areas. Most sides
+    // have one neighbour, which is then all of the summary.
+    if (objects.GetCount() == 1) {
+        const CEDOCPhrase* phrase = AsPhrase(objects.GetHead());
+        if (phrase && phrase->mark >= 0 && phrase->mark < areaCount) {
+            take(*phrase);
+            side.dominant = phrase->mark;
+        }
+        return side;
+    }
     if (objects.GetCount() <= 16) {
         std::array<int, 16> marks;
         std::array<int, 16> counts;

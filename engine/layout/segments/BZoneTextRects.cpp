@@ -238,17 +238,26 @@ class BaselineIndex {
 public:
     explicit BaselineIndex(const CEDOCObList& textRects)
     {
-        for (ListPosition q = textRects.GetHeadPosition(); q;) {
+        int order = 0;
+        for (ListPosition q = textRects.GetHeadPosition(); q; ++order) {
             const BTextSegment* owner = AsText(textRects.GetNextValue(q));
             CEDOCObList phrases(10);
             PhrasesOf(*owner, phrases);
             for (ListPosition j = phrases.GetHeadPosition(); j;) {
                 const auto* d = static_cast<const CEDOCPhrase*>(phrases.GetNextValue(j));
                 if (d->GetType() == CEDOCPhrase::kType && std::isfinite(d->bottom))
-                    entries_.push_back({d->bottom, d, owner});
+                    entries_.push_back({d->bottom, order, d, owner, 0});
             }
         }
-        std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.bottom < b.bottom; });
+        // A rectangle's phrases on one baseline lie side by side, so that a search passes over
+        // its own line in one step.
+        std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+            return a.bottom < b.bottom || (a.bottom == b.bottom && a.order < b.order);
+        });
+        for (size_t i = entries_.size(); i-- > 0;)
+            entries_[i].runEnd = i + 1 < entries_.size() && entries_[i + 1].owner == entries_[i].owner
+                                     ? entries_[i + 1].runEnd
+                                     : i + 1;
     }
 
     // A rectangle taken out of the list no longer counts as a neighbour.
@@ -261,18 +270,27 @@ public:
     {
         auto it = std::lower_bound(entries_.begin(), entries_.end(), bottom - reach,
                                    [](const Entry& a, float v) { return a.bottom < v; });
-        for (; it != entries_.end() && it->bottom <= bottom + reach; ++it)
-            if (it->owner != self && test(it->phrase) &&
-                std::find(removed_.begin(), removed_.end(), it->owner) == removed_.end())
+        for (size_t i = static_cast<size_t>(it - entries_.begin());
+             i < entries_.size() && entries_[i].bottom <= bottom + reach;) {
+            const Entry& e = entries_[i];
+            if (e.owner == self) {
+                i = e.runEnd;
+                continue;
+            }
+            if (test(e.phrase) && std::find(removed_.begin(), removed_.end(), e.owner) == removed_.end())
                 return true;
+            ++i;
+        }
         return false;
     }
 
 private:
     struct Entry {
         float bottom;
+        int order; // of the owner in the list
         const CEDOCPhrase* phrase;
         const BTextSegment* owner;
+        size_t runEnd; // past the last entry of this owner's run from here
     };
     std::vector<Entry> entries_;
     std::vector<const BTextSegment*> removed_;

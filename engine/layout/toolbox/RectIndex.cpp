@@ -7,6 +7,15 @@ namespace {
 // A rectangle covering more cells than this is visited by every query instead.
 constexpr long kMaxCellsPerRect = 64;
 
+// The cell at `position` (in cells from the grid's start), clamped to the grid's `count`
+// cells. Inside the grid truncation is the floor: the call to it is left for the rest.
+int ClampedCell(float position, int count)
+{
+    if (position >= 0 && position < static_cast<float>(count))
+        return static_cast<int>(position);
+    return static_cast<int>(std::clamp(std::floor(position), 0.0f, static_cast<float>(count - 1)));
+}
+
 } // namespace
 
 bool RectIndex::IsPlain(const CEDOCRect& r)
@@ -41,8 +50,16 @@ RectIndex::RectIndex(std::vector<CEDOCRect> rects) : rects_(std::move(rects)), s
         columns_ = rows_ = side;
         cellWidth_ = (right - left_) / static_cast<float>(side);
         cellHeight_ = (top - bottom_) / static_cast<float>(side);
-        cells_.resize(static_cast<size_t>(side) * static_cast<size_t>(side));
     }
+    // The cells' lists lie end to end in one array, each in the order of the rectangles: the
+    // ranges are counted first, so that a page's many cells cost no allocation each.
+    struct Placed {
+        int index, c0, c1, r0, r1;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(rects_.size());
+    const size_t cells = static_cast<size_t>(columns_) * static_cast<size_t>(rows_);
+    cellStart_.assign(cells + 1, 0);
     for (size_t index = 0; index < rects_.size(); ++index) {
         const CEDOCRect& r = rects_[index];
         int c0, c1, r0, r1;
@@ -51,27 +68,35 @@ RectIndex::RectIndex(std::vector<CEDOCRect> rects) : rects_(std::move(rects)), s
             everywhere_.push_back(static_cast<int>(index));
             continue;
         }
+        placed.push_back({static_cast<int>(index), c0, c1, r0, r1});
         for (int row = r0; row <= r1; ++row)
             for (int column = c0; column <= c1; ++column)
-                cells_[static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column)].push_back(
-                    static_cast<int>(index));
+                ++cellStart_[static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column) + 1];
     }
+    for (size_t cell = 0; cell < cells; ++cell)
+        cellStart_[cell + 1] += cellStart_[cell];
+    cellItems_.resize(static_cast<size_t>(cellStart_[cells]));
+    std::vector<int> next(cellStart_.begin(), cellStart_.end() - 1);
+    for (const Placed& p : placed)
+        for (int row = p.r0; row <= p.r1; ++row)
+            for (int column = p.c0; column <= p.c1; ++column)
+                cellItems_[static_cast<size_t>(
+                    next[static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column)]++)] =
+                    p.index;
 }
 
 int RectIndex::Column(float x) const
 {
     if (!(cellWidth_ > 0))
         return 0;
-    const float q = std::floor((x - left_) / cellWidth_);
-    return static_cast<int>(std::clamp(q, 0.0f, static_cast<float>(columns_ - 1)));
+    return ClampedCell((x - left_) / cellWidth_, columns_);
 }
 
 int RectIndex::Row(float y) const
 {
     if (!(cellHeight_ > 0))
         return 0;
-    const float q = std::floor((y - bottom_) / cellHeight_);
-    return static_cast<int>(std::clamp(q, 0.0f, static_cast<float>(rows_ - 1)));
+    return ClampedCell((y - bottom_) / cellHeight_, rows_);
 }
 
 bool RectIndex::CellRange(const CEDOCRect& r, int& c0, int& c1, int& r0, int& r1) const

@@ -36,8 +36,10 @@ public:
         if (!CellRange(query, c0, c1, r0, r1))
             return;
         for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c)
-                for (int index : cells_[static_cast<size_t>(r) * static_cast<size_t>(columns_) + static_cast<size_t>(c)]) {
+            for (int c = c0; c <= c1; ++c) {
+                const size_t cell = static_cast<size_t>(r) * static_cast<size_t>(columns_) + static_cast<size_t>(c);
+                for (int k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
+                    const int index = cellItems_[static_cast<size_t>(k)];
                     if (seen_[static_cast<size_t>(index)] == stamp_)
                         continue;
                     seen_[static_cast<size_t>(index)] = stamp_;
@@ -46,6 +48,7 @@ public:
                         rect.top >= query.bottom)
                         visit(index);
                 }
+            }
     }
 
     // Finite, with left <= right and bottom <= top.
@@ -59,7 +62,9 @@ private:
     int Row(float y) const;
 
     std::vector<CEDOCRect> rects_;
-    std::vector<std::vector<int>> cells_;
+    // Cell i's rectangles are cellItems_[cellStart_[i]] up to cellStart_[i + 1].
+    std::vector<int> cellStart_;
+    std::vector<int> cellItems_;
     std::vector<int> everywhere_;
     std::vector<uint32_t> seen_;
     uint32_t stamp_ = 0;

@@ -583,15 +583,19 @@ TEST(BZoneDetect, CaptionOverABlockIsATextBox)
         // A phrase of the block on the caption's baseline ending here, of this size (0: none).
         float lineRight;
         float lineSize;
+        // A rectangle listed after the caption, with a phrase on its baseline from here (0: none).
+        float laterLeft;
         bool expected;
     };
     const Case cases[] = {
-        {"caption over a block of two sizes", false, true, 0, 0, true},
-        {"the same caption in a drawn frame", true, true, 0, 0, false},
-        {"a block of one size", false, false, 0, 0, false},
-        {"a phrase of the block close before it on its line", false, true, 115, 8, false},
-        {"a phrase of the block far before it on its line", false, true, 40, 8.5f, true},
-        {"a phrase of another size close before it on its line", false, true, 115, 12, true},
+        {"caption over a block of two sizes", false, true, 0, 0, 0, true},
+        {"the same caption in a drawn frame", true, true, 0, 0, 0, false},
+        {"a block of one size", false, false, 0, 0, 0, false},
+        {"a phrase of the block close before it on its line", false, true, 115, 8, 0, false},
+        {"a phrase of the block far before it on its line", false, true, 40, 8.5f, 0, true},
+        {"a phrase of another size close before it on its line", false, true, 115, 12, 0, true},
+        {"a phrase of a later rectangle close after it on its line", false, true, 0, 0, 195, false},
+        {"a phrase of a later rectangle far after it on its line", false, true, 0, 0, 260, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -612,6 +616,12 @@ TEST(BZoneDetect, CaptionOverABlockIsATextBox)
         CEDOCObList textRects(10), regions(10);
         textRects.AddTail(block);
         textRects.AddTail(caption);
+        if (c.laterLeft > 0) {
+            auto* later = new BTextSegment(record, c.laterLeft, c.laterLeft + 20, 83, 75);
+            later->backdrops.AddTail(new CEDOCConstruct(*later, 0));
+            later->AddPhrase(factory.PhraseIn(u"later", CEDOCRect(c.laterLeft, 83, c.laterLeft + 20, 75), 8));
+            textRects.AddTail(later);
+        }
         CEDOCConstruct frame(CEDOCRect(110, 95, 195, 65), 0);
         if (c.framed)
             regions.AddTail(&frame);

@@ -50,3 +50,29 @@ TEST(RectIndex, VisitsEveryRectangleThatMeetsTheQueryOnce)
             ASSERT_EQ(seen.count(i), 1u);
     }
 }
+
+// An index with no grid (nothing, or nothing with a plain extent) still answers each query.
+TEST(RectIndex, IndexWithoutGridVisitsWhatItHolds)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::vector<CEDOCRect> rects;
+        size_t visits;
+    };
+    const Case cases[] = {
+        {"no rectangles", {}, 0},
+        {"only rectangles without a plain extent", {{nan, 10, 20, 0}, {30, 10, 20, 0}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RectIndex index(c.rects);
+        for (const CEDOCRect& query : {CEDOCRect(0, 50, 50, 0), CEDOCRect(nan, 1, 2, 0)}) {
+            std::multiset<int> seen;
+            index.ForEachNear(query, [&](int i) { seen.insert(i); });
+            EXPECT_EQ(seen.size(), c.visits);
+            for (int i : seen)
+                EXPECT_EQ(seen.count(i), 1u);
+        }
+    }
+}
