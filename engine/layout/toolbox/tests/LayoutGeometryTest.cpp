@@ -112,31 +112,39 @@ TEST(ObjectLists, SortedBySideAsAVectorMatchesTheList)
 
 TEST(ObjectLists, InPlaceSortOfFallingLists)
 {
-    // Lists that fall all the way are turned round; a tie or a second edge that is no number
-    // leaves them to the sort. Either way the order is the one sorting into a new list gives.
+    // Falling lists, with and without runs of ties (edges that are no number tie as the
+    // highest; zeros of either sign tie), lists rising with ties and lists of neither kind,
+    // among them falling runs one after another that tie across runs: the order is the one
+    // sorting into a new list gives.
     const float nan = std::nanf("");
     const std::vector<std::vector<float>> lefts = {
         {5, 4, 3, 2, 1}, {5, 4, 4, 2, 1}, {nan, 4, 3}, {nan, nan, 3}, {4, nan, 3}, {7}, {},
+        {5, 5, 4, 4, 4, 1, 1}, {nan, nan, 3, 3}, {0.0f, -0.0f, 0.0f, -1}, {3, 3, 3}, {1, 2, 2, 3, 3},
+        {5, 4, 4, 6, 6, 1}, {2, 2, 1, 3, 3}, {5, 3, 1, 4, 3, 2, 3, 1}, {nan, 2, nan, 1, 2},
     };
+    // The other sides tie all along (top, bottom) or follow the left edge (right).
     for (const auto& keys : lefts) {
-        for (bool reversed : {false, true}) {
-            SCOPED_TRACE(testing::Message() << keys.size() << " objects" << (reversed ? ", reversed" : ""));
-            ModelFactory f;
-            CEDOCObList objects(10);
-            for (float left : keys)
-                objects.AddTail(f.Image(CEDOCRect(left, 10, std::isnan(left) ? 1 : left + 1, 0)));
-            CEDOCObList sorted(10);
-            SortBySide(objects, sorted, 0);
-            std::vector<CEDOCObject*> want;
-            for (ListPosition p = sorted.GetHeadPosition(); p;)
-                want.push_back(sorted.GetNextValue(p));
-            if (reversed)
-                std::reverse(want.begin(), want.end());
-            SortListBySide(objects, 0, reversed);
-            std::vector<CEDOCObject*> got;
-            for (ListPosition p = objects.GetHeadPosition(); p;)
-                got.push_back(objects.GetNextValue(p));
-            EXPECT_EQ(got, want);
+        for (int side = 0; side < 4; ++side) {
+            for (bool reversed : {false, true}) {
+                SCOPED_TRACE(testing::Message() << keys.size() << " objects, side " << side
+                                                << (reversed ? ", reversed" : ""));
+                ModelFactory f;
+                CEDOCObList objects(10);
+                for (float left : keys)
+                    objects.AddTail(f.Image(CEDOCRect(left, 10, std::isnan(left) ? 1 : left + 1, 0)));
+                CEDOCObList sorted(10);
+                SortBySide(objects, sorted, side);
+                std::vector<CEDOCObject*> want;
+                for (ListPosition p = sorted.GetHeadPosition(); p;)
+                    want.push_back(sorted.GetNextValue(p));
+                if (reversed)
+                    std::reverse(want.begin(), want.end());
+                SortListBySide(objects, side, reversed);
+                std::vector<CEDOCObject*> got;
+                for (ListPosition p = objects.GetHeadPosition(); p;)
+                    got.push_back(objects.GetNextValue(p));
+                EXPECT_EQ(got, want);
+            }
         }
     }
 }
