@@ -149,6 +149,61 @@ TEST(ObjectLists, InPlaceSortOfFallingLists)
     }
 }
 
+TEST(ObjectLists, LongListsOfAFewRunsSortStably)
+{
+    // Long lists made of a few runs, rising or falling, that tie within and across runs, and
+    // one of many runs; each sorted as a stable sort of the keys orders them.
+    const float nan = std::nanf("");
+    auto run = [](float from, float step, int count) {
+        std::vector<float> keys;
+        for (int i = 0; i < count; ++i)
+            keys.push_back(from + step * static_cast<float>(i / 2));
+        return keys;
+    };
+    auto join = [](std::vector<std::vector<float>> parts) {
+        std::vector<float> keys;
+        for (const auto& part : parts)
+            keys.insert(keys.end(), part.begin(), part.end());
+        return keys;
+    };
+    const std::vector<std::vector<float>> lists = {
+        join({run(0, 1, 30), run(5, 1, 12)}),
+        join({run(40, -1, 30), run(10, 2, 10)}),
+        join({{7}, run(30, -1, 34), {3, 3, 20}}),
+        join({run(0, 1, 12), run(0, 1, 12), run(0, 1, 12), run(6, 1, 10)}),
+        join({run(0, 1, 12), {nan}, run(2, 1, 12), {nan}, run(1, 1, 12)}),
+        join({run(0, 1, 8), run(0, 1, 8), run(0, 1, 8), run(0, 1, 8), run(0, 1, 8), run(0, 1, 8)}),
+    };
+    for (const auto& keys : lists) {
+        SCOPED_TRACE(testing::Message() << keys.size() << " objects, " << keys.front() << " first");
+        ModelFactory f;
+        CEDOCObList objects(10);
+        std::vector<std::pair<float, CEDOCObject*>> reference;
+        for (float left : keys) {
+            CEDOCObject* object = f.Image(CEDOCRect(left, 10, std::isnan(left) ? 1 : left + 1, 0));
+            objects.AddTail(object);
+            reference.emplace_back(std::isnan(left) ? INFINITY : left, object);
+        }
+        std::stable_sort(reference.begin(), reference.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<CEDOCObject*> want;
+        for (const auto& item : reference)
+            want.push_back(item.second);
+        EXPECT_EQ(SortedBySide(objects, 0), want);
+        for (bool reversed : {false, true}) {
+            CEDOCObList inPlace(10);
+            inPlace.AddTailList(objects);
+            SortListBySide(inPlace, 0, reversed);
+            std::vector<CEDOCObject*> got;
+            for (ListPosition p = inPlace.GetHeadPosition(); p;)
+                got.push_back(inPlace.GetNextValue(p));
+            if (reversed)
+                std::reverse(got.begin(), got.end());
+            EXPECT_EQ(got, want) << (reversed ? "reversed" : "in place");
+        }
+    }
+}
+
 TEST(ObjectLists, OrderingsKeepOrReverseTies)
 {
     ModelFactory f;
