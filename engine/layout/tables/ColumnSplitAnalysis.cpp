@@ -257,7 +257,7 @@ bool StartsWith(const CEDOCObject* object, char16_t a, char16_t b)
 // The length of the prefix of `values` on which `holds` is true (it holds on a prefix only),
 // walked to from the length found last.
 template <class Holds>
-inline int PrefixLength(const std::vector<float>& values, int& last, Holds holds)
+[[gnu::always_inline]] inline int PrefixLength(const std::vector<float>& values, int& last, Holds holds)
 {
     const int n = static_cast<int>(values.size());
     int length = std::min(std::max(last, 0), n);
@@ -273,8 +273,9 @@ inline int PrefixLength(const std::vector<float>& values, int& last, Holds holds
     return length;
 }
 
-// Asked for every row at every x tried, so kept where it can be inlined.
-inline void FindSides(const SplitRowFacts& row, float before, float after, int& leftIndex, int& rightIndex)
+// Asked for every row at every x tried, so always inlined.
+[[gnu::always_inline]] inline void FindSides(const SplitRowFacts& row, float before, float after, int& leftIndex,
+                                             int& rightIndex)
 {
     leftIndex = rightIndex = -1;
     if (row.ordered) {

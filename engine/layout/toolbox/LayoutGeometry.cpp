@@ -240,7 +240,7 @@ namespace {
 using KeyedObjects = std::vector<std::pair<float, CEDOCObject*>>;
 
 template <class Key>
-void SortKeyed(const CEDOCObList& source, KeyedObjects& items, Key key, bool strict)
+void GatherKeyed(const CEDOCObList& source, KeyedObjects& items, Key key, bool strict)
 {
     items.reserve(static_cast<size_t>(source.GetCount()));
     for (ListPosition p = source.GetHeadPosition(); p;) {
@@ -250,6 +250,11 @@ void SortKeyed(const CEDOCObList& source, KeyedObjects& items, Key key, bool str
     }
     if (!strict)
         std::reverse(items.begin(), items.end());
+}
+
+// Stable by key.
+void SortGathered(KeyedObjects& items)
+{
     auto less = [](const auto& a, const auto& b) { return a.first < b.first; };
     // Lines and cells are short and mostly in order already: a stable insertion sort then
     // costs no buffer and little work.
@@ -264,6 +269,13 @@ void SortKeyed(const CEDOCObList& source, KeyedObjects& items, Key key, bool str
     } else if (!std::is_sorted(items.begin(), items.end(), less)) {
         std::stable_sort(items.begin(), items.end(), less);
     }
+}
+
+template <class Key>
+void SortKeyed(const CEDOCObList& source, KeyedObjects& items, Key key, bool strict)
+{
+    GatherKeyed(source, items, key, strict);
+    SortGathered(items);
 }
 
 template <class Key>
@@ -309,70 +321,107 @@ std::vector<CEDOCObject*> SortedBySide(const CEDOCObList& source, int side)
 
 namespace {
 
-// Whether a stable sort by `side` would leave `list` as it is.
-bool InOrderBySide(const CEDOCObList& list, int side)
+// Swaps the values of the `count` positions from `head` to `tail` end for end.
+void ReverseRange(CEDOCObList& list, ListPosition head, ListPosition tail, int count)
 {
-    float previous = -std::numeric_limits<float>::infinity();
-    for (ListPosition p = list.GetHeadPosition(); p;) {
-        float value = GetRectSide(*AsConstruct(list.GetNextValue(p)), side);
-        if (std::isnan(value))
-            value = std::numeric_limits<float>::infinity();
-        if (value < previous)
-            return false;
-        previous = value;
-    }
-    return true;
-}
-
-// Whether every key is below the one before it (a key that is no number counts as the
-// highest, as in the sort).
-bool FallingBySide(const CEDOCObList& list, int side)
-{
-    float previous = std::numeric_limits<float>::infinity();
-    bool first = true;
-    for (ListPosition p = list.GetHeadPosition(); p;) {
-        float value = GetRectSide(*AsConstruct(list.GetNextValue(p)), side);
-        if (std::isnan(value))
-            value = std::numeric_limits<float>::infinity();
-        if (!first && !(value < previous))
-            return false;
-        first = false;
-        previous = value;
-    }
-    return true;
-}
-
-void ReverseList(CEDOCObList& list)
-{
-    ListPosition head = list.GetHeadPosition(), tail = list.GetTailPosition();
-    for (int i = list.GetCount() / 2; i > 0; --i) {
+    for (int i = count / 2; i > 0; --i) {
         std::swap(list.GetAt(head), list.GetAt(tail));
         list.GetNext(head);
         list.GetPrev(tail);
     }
 }
 
+// Turns round, in place, each run of neighbours with equal keys.
+template <class Key>
+void ReverseTies(CEDOCObList& list, Key key)
+{
+    for (ListPosition p = list.GetHeadPosition(); p;) {
+        const ListPosition first = p;
+        ListPosition last = p;
+        const float value = key(list.GetNextValue(p));
+        int count = 1;
+        while (p && key(list.GetAtValue(p)) == value) {
+            last = p;
+            list.GetNext(p);
+            ++count;
+        }
+        ReverseRange(list, first, last, count);
+    }
+}
+
+template <class Edge>
+void SortListByEdge(CEDOCObList& list, bool reversed, Edge edge)
+{
+    // A key that is no number counts as the highest, as in the sort.
+    auto key = [&edge](const CEDOCObject* object) {
+        const float value = edge(AsConstruct(object));
+        return std::isnan(value) ? std::numeric_limits<float>::infinity() : value;
+    };
+    // Lines are mostly in order already, or in falling order when joined from their right
+    // end: those need no sort.
+    ListPosition p = list.GetHeadPosition();
+    if (!p)
+        return;
+    bool rising = true, falling = true, ties = false;
+    float previous = key(list.GetNextValue(p));
+    while (p && (rising || falling)) {
+        const float value = key(list.GetNextValue(p));
+        if (value < previous)
+            rising = false;
+        else if (previous < value)
+            falling = false;
+        else
+            ties = true;
+        previous = value;
+    }
+    if (rising) {
+        if (reversed)
+            ReverseRange(list, list.GetHeadPosition(), list.GetTailPosition(), list.GetCount());
+        return;
+    }
+    if (falling) {
+        // Sorted, the runs of equal keys come in reverse order, each keeping its own.
+        if (!reversed)
+            ReverseRange(list, list.GetHeadPosition(), list.GetTailPosition(), list.GetCount());
+        if (ties)
+            ReverseTies(list, key);
+        return;
+    }
+    // Turned round, the runs that fall all the way (so hold no ties) leave equal keys in their
+    // order and the sort little to do: a line joined leftwards and then at its end is two runs.
+    KeyedObjects items;
+    GatherKeyed(list, items, edge, true);
+    for (size_t start = 0; start < items.size();) {
+        size_t end = start + 1;
+        while (end < items.size() && items[end].first < items[end - 1].first)
+            ++end;
+        std::reverse(items.begin() + static_cast<std::ptrdiff_t>(start), items.begin() + static_cast<std::ptrdiff_t>(end));
+        start = end;
+    }
+    SortGathered(items);
+    if (reversed)
+        std::reverse(items.begin(), items.end());
+    p = list.GetHeadPosition();
+    for (const auto& item : items)
+        list.GetNext(p) = item.second;
+}
+
 } // namespace
 
 void SortListBySide(CEDOCObList& list, int side, bool reversed)
 {
-    // Lines are sorted again after small changes that mostly leave them in order.
-    if (!reversed && InOrderBySide(list, side))
-        return;
-    // A line joined from its right end comes in falling order: without ties, turned round it
-    // is sorted (and sorted then reversed, it stays as it is).
-    if (FallingBySide(list, side)) {
-        if (!reversed)
-            ReverseList(list);
-        return;
+    switch (side) {
+    case 0:
+        return SortListByEdge(list, reversed, [](const CEDOCConstruct* o) { return o->left; });
+    case 1:
+        return SortListByEdge(list, reversed, [](const CEDOCConstruct* o) { return o->right; });
+    case 2:
+        return SortListByEdge(list, reversed, [](const CEDOCConstruct* o) { return o->top; });
+    case 3:
+        return SortListByEdge(list, reversed, [](const CEDOCConstruct* o) { return o->bottom; });
+    default:
+        return SortListByEdge(list, reversed, [side](const CEDOCConstruct* o) { return GetRectSide(*o, side); });
     }
-    KeyedObjects items;
-    SortKeyed(list, items, [side](const CEDOCConstruct* o) { return GetRectSide(*o, side); }, true);
-    if (reversed)
-        std::reverse(items.begin(), items.end());
-    ListPosition p = list.GetHeadPosition();
-    for (const auto& item : items)
-        list.GetNext(p) = item.second;
 }
 
 CEDOCConstruct* RemoveMaxBySide(CEDOCObList& list, int side)

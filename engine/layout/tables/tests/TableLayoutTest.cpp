@@ -300,6 +300,12 @@ TEST(ColumnSplitTest, GatheredFactsDecideAsAFreshAnalysis)
         {"evenly spaced words in narrow columns",
          {{50, 'L'}, {62, 'L'}, {74, 'L'}, {86, 'L'}, {98, 'L'}, {110, 'L'}},
          {"a|b|c|d|e|f", "ab|c|d|ef|g|h", "a|bc|d|e|fg|h", "x|y|z|x|y|z"}},
+        {"running text, word gaps only",
+         {{50, 'L'}},
+         {"the quick brown fox jumps", "over the lazy dog and", "Runs Off To The Hills", "then x y z"}},
+        {"words in both columns",
+         {{50, 'L'}, {160, 'L'}},
+         {"the quick|brown fox", "over the lazy|Dog And", "runs|off to the", "a b c|d e f"}},
     };
     Verdicts seen;
     for (const Case& c : cases) {

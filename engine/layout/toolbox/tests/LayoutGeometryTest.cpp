@@ -112,31 +112,94 @@ TEST(ObjectLists, SortedBySideAsAVectorMatchesTheList)
 
 TEST(ObjectLists, InPlaceSortOfFallingLists)
 {
-    // Lists that fall all the way are turned round; a tie or a second edge that is no number
-    // leaves them to the sort. Either way the order is the one sorting into a new list gives.
+    // Falling lists, with and without runs of ties (edges that are no number tie as the
+    // highest; zeros of either sign tie), lists rising with ties and lists of neither kind,
+    // among them falling runs one after another that tie across runs: the order is the one
+    // sorting into a new list gives.
     const float nan = std::nanf("");
     const std::vector<std::vector<float>> lefts = {
         {5, 4, 3, 2, 1}, {5, 4, 4, 2, 1}, {nan, 4, 3}, {nan, nan, 3}, {4, nan, 3}, {7}, {},
+        {5, 5, 4, 4, 4, 1, 1}, {nan, nan, 3, 3}, {0.0f, -0.0f, 0.0f, -1}, {3, 3, 3}, {1, 2, 2, 3, 3},
+        {5, 4, 4, 6, 6, 1}, {2, 2, 1, 3, 3}, {5, 3, 1, 4, 3, 2, 3, 1}, {nan, 2, nan, 1, 2},
     };
+    // The other sides tie all along (top, bottom) or follow the left edge (right).
     for (const auto& keys : lefts) {
+        for (int side = 0; side < 4; ++side) {
+            for (bool reversed : {false, true}) {
+                SCOPED_TRACE(testing::Message() << keys.size() << " objects, side " << side
+                                                << (reversed ? ", reversed" : ""));
+                ModelFactory f;
+                CEDOCObList objects(10);
+                for (float left : keys)
+                    objects.AddTail(f.Image(CEDOCRect(left, 10, std::isnan(left) ? 1 : left + 1, 0)));
+                CEDOCObList sorted(10);
+                SortBySide(objects, sorted, side);
+                std::vector<CEDOCObject*> want;
+                for (ListPosition p = sorted.GetHeadPosition(); p;)
+                    want.push_back(sorted.GetNextValue(p));
+                if (reversed)
+                    std::reverse(want.begin(), want.end());
+                SortListBySide(objects, side, reversed);
+                std::vector<CEDOCObject*> got;
+                for (ListPosition p = objects.GetHeadPosition(); p;)
+                    got.push_back(objects.GetNextValue(p));
+                EXPECT_EQ(got, want);
+            }
+        }
+    }
+}
+
+TEST(ObjectLists, LongListsOfAFewRunsSortStably)
+{
+    // Long lists made of a few runs, rising or falling, that tie within and across runs, and
+    // one of many runs; each sorted as a stable sort of the keys orders them.
+    const float nan = std::nanf("");
+    auto run = [](float from, float step, int count) {
+        std::vector<float> keys;
+        for (int i = 0; i < count; ++i)
+            keys.push_back(from + step * static_cast<float>(i / 2));
+        return keys;
+    };
+    auto join = [](std::vector<std::vector<float>> parts) {
+        std::vector<float> keys;
+        for (const auto& part : parts)
+            keys.insert(keys.end(), part.begin(), part.end());
+        return keys;
+    };
+    const std::vector<std::vector<float>> lists = {
+        join({run(0, 1, 30), run(5, 1, 12)}),
+        join({run(40, -1, 30), run(10, 2, 10)}),
+        join({{7}, run(30, -1, 34), {3, 3, 20}}),
+        join({run(0, 1, 12), run(0, 1, 12), run(0, 1, 12), run(6, 1, 10)}),
+        join({run(0, 1, 12), {nan}, run(2, 1, 12), {nan}, run(1, 1, 12)}),
+        join({run(0, 1, 8), run(0, 1, 8), run(0, 1, 8), run(0, 1, 8), run(0, 1, 8), run(0, 1, 8)}),
+    };
+    for (const auto& keys : lists) {
+        SCOPED_TRACE(testing::Message() << keys.size() << " objects, " << keys.front() << " first");
+        ModelFactory f;
+        CEDOCObList objects(10);
+        std::vector<std::pair<float, CEDOCObject*>> reference;
+        for (float left : keys) {
+            CEDOCObject* object = f.Image(CEDOCRect(left, 10, std::isnan(left) ? 1 : left + 1, 0));
+            objects.AddTail(object);
+            reference.emplace_back(std::isnan(left) ? INFINITY : left, object);
+        }
+        std::stable_sort(reference.begin(), reference.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<CEDOCObject*> want;
+        for (const auto& item : reference)
+            want.push_back(item.second);
+        EXPECT_EQ(SortedBySide(objects, 0), want);
         for (bool reversed : {false, true}) {
-            SCOPED_TRACE(testing::Message() << keys.size() << " objects" << (reversed ? ", reversed" : ""));
-            ModelFactory f;
-            CEDOCObList objects(10);
-            for (float left : keys)
-                objects.AddTail(f.Image(CEDOCRect(left, 10, std::isnan(left) ? 1 : left + 1, 0)));
-            CEDOCObList sorted(10);
-            SortBySide(objects, sorted, 0);
-            std::vector<CEDOCObject*> want;
-            for (ListPosition p = sorted.GetHeadPosition(); p;)
-                want.push_back(sorted.GetNextValue(p));
-            if (reversed)
-                std::reverse(want.begin(), want.end());
-            SortListBySide(objects, 0, reversed);
+            CEDOCObList inPlace(10);
+            inPlace.AddTailList(objects);
+            SortListBySide(inPlace, 0, reversed);
             std::vector<CEDOCObject*> got;
-            for (ListPosition p = objects.GetHeadPosition(); p;)
-                got.push_back(objects.GetNextValue(p));
-            EXPECT_EQ(got, want);
+            for (ListPosition p = inPlace.GetHeadPosition(); p;)
+                got.push_back(inPlace.GetNextValue(p));
+            if (reversed)
+                std::reverse(got.begin(), got.end());
+            EXPECT_EQ(got, want) << (reversed ? "reversed" : "in place");
         }
     }
 }
