@@ -17,7 +17,12 @@ CosObj* ObjectOf(const CosObjRef& handle) { return handle.Container()->object; }
 template <class T>
 T* As(const CosObjRef& handle)
 {
-    return dynamic_cast<T*>(ObjectOf(handle));
+    // Most objects asked for are of the class itself, and comparing type ids costs a fraction
+    // of the cast, which stays for the others.
+    CosObj* object = ObjectOf(handle);
+    if (object && typeid(*object) == typeid(T))
+        return static_cast<T*>(object);
+    return dynamic_cast<T*>(object);
 }
 
 void MakeHolder(CosObjRef& out, CosObj* borrowed, const CosDocRef& doc)
@@ -260,10 +265,10 @@ void CosDictGet(CosObjRef& out, CosObjRef dict, std::string key)
     }
     CosObjectContainer* container = dict.Container();
     container->FillChildren();
-    std::string name;
     for (size_t i = 0; i + 1 < container->children.size(); i += 2) {
-        CosGetName(name, container->children[i]);
-        if (name == key) {
+        // Compared in place, as CosGetName would give it: a key that is no name reads as empty.
+        const auto* name = As<CosName>(container->children[i]);
+        if (key == (name ? name->GetName() : "")) {
             out = container->ResolveChild(i + 1);
             return;
         }
