@@ -25,6 +25,16 @@ T* As(const CosObjRef& handle)
     return dynamic_cast<T*>(object);
 }
 
+// A dictionary that is no stream. One of the class itself is told by type id alone; the casts
+// stay for any other class.
+bool IsPlainDict(const CosObjRef& handle)
+{
+    CosObj* object = ObjectOf(handle);
+    if (object && typeid(*object) == typeid(CosDict))
+        return true;
+    return dynamic_cast<CosDict*>(object) && !dynamic_cast<CosStream*>(object);
+}
+
 void MakeHolder(CosObjRef& out, CosObj* borrowed, const CosDocRef& doc)
 {
     out = CosObjRef(new CosObjectHolder(borrowed, doc));
@@ -259,7 +269,7 @@ CosObjRef CosDictValue(CosObjRef dict, const std::string& key)
 
 void CosDictGet(CosObjRef& out, CosObjRef dict, std::string key)
 {
-    if (!As<CosDict>(dict) || dynamic_cast<CosStream*>(ObjectOf(dict))) {
+    if (!IsPlainDict(dict)) {
         CosMakeNull(out);
         return;
     }
@@ -279,7 +289,7 @@ void CosDictGet(CosObjRef& out, CosObjRef dict, std::string key)
 std::vector<std::string> CosDictGetKeys(CosObjRef dict)
 {
     std::vector<std::string> keys;
-    if (!As<CosDict>(dict) || dynamic_cast<CosStream*>(ObjectOf(dict)))
+    if (!IsPlainDict(dict))
         return keys;
     CosObjectContainer* container = dict.Container();
     container->FillChildren();
