@@ -265,7 +265,17 @@ void CosObjectContainer::FillChildren()
 const CosObjRef& CosObjectContainer::ResolveChild(std::size_t index)
 {
     CosObjectContainer* child = children[index].Container();
-    auto* reference = dynamic_cast<CosRef*>(child->object);
+    CosObj* object = child->object;
+    CosRef* reference = nullptr;
+    // An entry is asked for again and again once resolved: the classes an entry mostly is are
+    // told by type id, a fraction of the cast's cost, which stays for the others.
+    if (object) {
+        const std::type_info& type = typeid(*object);
+        if (type == typeid(CosRef))
+            reference = static_cast<CosRef*>(object);
+        else if (type != typeid(CosDict) && type != typeid(CosArray) && type != typeid(CosInteger))
+            reference = dynamic_cast<CosRef*>(object);
+    }
     if (reference && reference->GetDoc()) {
         CosObjOwner target = reference->GetDoc()->GetObject(reference->GetRefNumber());
         delete child->object;

@@ -17,7 +17,22 @@ CosObj* ObjectOf(const CosObjRef& handle) { return handle.Container()->object; }
 template <class T>
 T* As(const CosObjRef& handle)
 {
-    return dynamic_cast<T*>(ObjectOf(handle));
+    // Most objects asked for are of the class itself, and comparing type ids costs a fraction
+    // of the cast, which stays for the others.
+    CosObj* object = ObjectOf(handle);
+    if (object && typeid(*object) == typeid(T))
+        return static_cast<T*>(object);
+    return dynamic_cast<T*>(object);
+}
+
+// A dictionary that is no stream. One of the class itself is told by type id alone; the casts
+// stay for any other class.
+bool IsPlainDict(const CosObjRef& handle)
+{
+    CosObj* object = ObjectOf(handle);
+    if (object && typeid(*object) == typeid(CosDict))
+        return true;
+    return dynamic_cast<CosDict*>(object) && !dynamic_cast<CosStream*>(object);
 }
 
 void MakeHolder(CosObjRef& out, CosObj* borrowed, const CosDocRef& doc)
@@ -254,16 +269,16 @@ CosObjRef CosDictValue(CosObjRef dict, const std::string& key)
 
 void CosDictGet(CosObjRef& out, CosObjRef dict, std::string key)
 {
-    if (!As<CosDict>(dict) || dynamic_cast<CosStream*>(ObjectOf(dict))) {
+    if (!IsPlainDict(dict)) {
         CosMakeNull(out);
         return;
     }
     CosObjectContainer* container = dict.Container();
     container->FillChildren();
-    std::string name;
     for (size_t i = 0; i + 1 < container->children.size(); i += 2) {
-        CosGetName(name, container->children[i]);
-        if (name == key) {
+        // Compared in place, as CosGetName would give it: a key that is no name reads as empty.
+        const auto* name = As<CosName>(container->children[i]);
+        if (key == (name ? name->GetName() : "")) {
             out = container->ResolveChild(i + 1);
             return;
         }
@@ -274,7 +289,7 @@ void CosDictGet(CosObjRef& out, CosObjRef dict, std::string key)
 std::vector<std::string> CosDictGetKeys(CosObjRef dict)
 {
     std::vector<std::string> keys;
-    if (!As<CosDict>(dict) || dynamic_cast<CosStream*>(ObjectOf(dict)))
+    if (!IsPlainDict(dict))
         return keys;
     CosObjectContainer* container = dict.Container();
     container->FillChildren();

@@ -145,6 +145,8 @@ void DominantOrder::MeasureList(const CEDOCObList& objects, float& top, float& b
         total += WeightOf(entries[size]);
         ++size;
     }
+    if (size == 0)
+        return;
     // Appended by height, equal ranks would end in reverse list order: equal ranks have equal
     // heights, which kept their list order. Kept from its end, the order is a stable sort of
     // the list by rank, low to high.

@@ -23,7 +23,6 @@ public:
     public:
         BChart() = default;
         ~BChart() override = default;
-        int GetType() const override { return 0; }
         void Dump(std::ostream&) const override {}
 
         CEDOCPath* horizontalAxis = nullptr;

@@ -22,7 +22,6 @@ public:
     BSubpage& operator=(const BSubpage&) = delete;
     ~BSubpage() override;
 
-    int GetType() const override { return 0; }
     void Dump(std::ostream&) const override {}
 
     // 1: children follow each other top to bottom; 0: side by side (or no children).

@@ -9,16 +9,33 @@
 #include "engine/page/model/CEDOCPhrase.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace cut_support {
 
+// A segment is mostly one of the two classes itself, and neither derives from the other:
+// comparing type ids costs a fraction of the cast, which stays for any other class.
 const BTextSegment* AsText(const CEDOCObject* segment)
 {
+    if (segment) {
+        const std::type_info& type = typeid(*segment);
+        if (type == typeid(BTextSegment))
+            return static_cast<const BTextSegment*>(segment);
+        if (type == typeid(BStructSegment))
+            return nullptr;
+    }
     return dynamic_cast<const BTextSegment*>(segment);
 }
 
 const BStructSegment* AsStruct(const CEDOCObject* segment)
 {
+    if (segment) {
+        const std::type_info& type = typeid(*segment);
+        if (type == typeid(BStructSegment))
+            return static_cast<const BStructSegment*>(segment);
+        if (type == typeid(BTextSegment))
+            return nullptr;
+    }
     return dynamic_cast<const BStructSegment*>(segment);
 }
 

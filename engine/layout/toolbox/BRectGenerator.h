@@ -63,7 +63,6 @@ public:
     BRectSegment(const BRectSegment&) = delete;
     BRectSegment& operator=(const BRectSegment&) = delete;
     ~BRectSegment() override = default;
-    int GetType() const override { return 0; }
     void Dump(std::ostream&) const override {}
 
     CEDOCConstruct* PickPivot() const;

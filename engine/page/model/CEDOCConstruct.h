@@ -75,11 +75,14 @@ class CEDOCConstruct : public CEDOCNode, public CEDOCRect {
 public:
     CEDOCConstruct() = default;
     CEDOCConstruct(const CEDOCRect& rect, int id) : CEDOCNode(id), CEDOCRect(rect) {}
-    CEDOCConstruct(const CEDOCConstruct& other) = default;
+    // A copy is a plain construct (type 0) whatever it was copied from; assignment keeps the
+    // target's own type.
+    CEDOCConstruct(const CEDOCConstruct& other) : CEDOCConstruct(0, other) {}
     CEDOCConstruct& operator=(const CEDOCConstruct& other);
     ~CEDOCConstruct() override = default;
 
-    virtual int GetType() const { return 0; }
+    // A field, not a virtual call: the layout passes ask it of every object they walk.
+    int GetType() const { return type_; }
     virtual void Dump(std::ostream& out) const;
 
     // Plain constructs (white space, separators, the analysis's scratch boxes) are made by the
@@ -88,10 +91,24 @@ public:
     static void* operator new(std::size_t size);
     static void operator delete(void* memory, std::size_t size) noexcept;
 
+    CEDOCConstruct* linkedObject = nullptr;
     // 0 normal, 1 hidden, 2 invisible text, 10 covered by a link, 11 holds further links;
     // page extraction keeps link state here, so layout passes tag through `mark` instead.
     int state = 0;
     int mark = 0;
     int role = 0;
-    CEDOCConstruct* linkedObject = nullptr;
+
+protected:
+    // For the classes with a type code of their own: each of their constructors passes it.
+    explicit CEDOCConstruct(int type) : type_(type) {}
+    CEDOCConstruct(int type, const CEDOCRect& rect, int id) : CEDOCNode(id), CEDOCRect(rect), type_(type) {}
+    CEDOCConstruct(int type, const CEDOCConstruct& other)
+        : CEDOCNode(other), CEDOCRect(other), linkedObject(other.linkedObject), state(other.state), mark(other.mark),
+          role(other.role), type_(type)
+    {
+    }
+
+private:
+    // Set by the constructors only: assignment keeps each object's own.
+    int type_ = 0;
 };

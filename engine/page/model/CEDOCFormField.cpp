@@ -20,10 +20,10 @@ void DeleteEach(CEDOCObList& list)
 
 } // namespace
 
-CEDOCFormField::CEDOCFormField(int fieldKind) : fieldKind(fieldKind) {}
+CEDOCFormField::CEDOCFormField(int fieldKind) : CEDOCConstruct(kType), fieldKind(fieldKind) {}
 
 CEDOCFormField::CEDOCFormField(const CEDOCFormField& other)
-    : CEDOCConstruct(other), flags(other.flags), name(other.name), fieldKind(other.fieldKind),
+    : CEDOCConstruct(kType, other), flags(other.flags), name(other.name), fieldKind(other.fieldKind),
       fontSize(other.fontSize), fontName(other.fontName), textColor(other.textColor), value(other.value),
       tooltip(other.tooltip), defaultValue(other.defaultValue), text2(other.text2), formatKind(other.formatKind),
       quadding(other.quadding), maxLength(other.maxLength), rotation(other.rotation),

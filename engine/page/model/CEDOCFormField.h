@@ -62,7 +62,6 @@ public:
     CEDOCFormField& operator=(const CEDOCFormField& other) = delete;
     ~CEDOCFormField() override;
 
-    int GetType() const override { return kType; }
     void Dump(std::ostream& out) const override;
 
     int flags = 0;

@@ -1,7 +1,7 @@
 #include "engine/page/model/CEDOCHyperlink.h"
 
 CEDOCHyperlink::CEDOCHyperlink(int kind, const char16_t* target, int page, const CEDOCRect& rect, int id)
-    : CEDOCConstruct(rect, id), kind(kind), target(target), page(page)
+    : CEDOCConstruct(kType, rect, id), kind(kind), target(target), page(page)
 {
 }
 

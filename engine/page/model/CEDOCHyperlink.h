@@ -10,12 +10,14 @@ public:
     static constexpr int kType = 6;
     enum Kind { HL_NONE = 0, HL_FILE = 1, HL_URL = 2, HL_PDF = 3 };
 
-    CEDOCHyperlink() = default;
+    CEDOCHyperlink() : CEDOCConstruct(kType) {}
     CEDOCHyperlink(int kind, const char16_t* target, int page, const CEDOCRect& rect, int id);
-    CEDOCHyperlink(const CEDOCHyperlink& other) = default;
+    CEDOCHyperlink(const CEDOCHyperlink& other)
+        : CEDOCConstruct(kType, other), kind(other.kind), target(other.target), page(other.page)
+    {
+    }
     CEDOCHyperlink& operator=(const CEDOCHyperlink& other) = default;
 
-    int GetType() const override { return kType; }
     void Dump(std::ostream& out) const override;
 
     int kind = HL_NONE;

@@ -19,10 +19,10 @@ std::mutex& PendingLock()
 
 } // namespace
 
-CEDOCImage::CEDOCImage() : data_(1, 0) {}
+CEDOCImage::CEDOCImage() : CEDOCConstruct(kType), data_(1, 0) {}
 
 CEDOCImage::CEDOCImage(const CEDOCImage& other)
-    : CEDOCConstruct(other), name(other.name), width(other.width), height(other.height),
+    : CEDOCConstruct(kType, other), name(other.name), width(other.width), height(other.height),
       bitsPerComponent(other.bitsPerComponent), colorModel(other.colorModel), paletteFlag(other.paletteFlag),
       rowAlignment(other.rowAlignment), maskFlag(other.maskFlag), maskBackground(other.maskBackground),
       palette(other.palette), data_(other.data_), lazy_(other.lazy_)

@@ -48,7 +48,6 @@ public:
     CEDOCImage& operator=(const CEDOCImage& other) = delete;
     ~CEDOCImage() override;
 
-    int GetType() const override { return kType; }
     void Dump(std::ostream& out) const override;
 
     // Bytes of pixel data the geometry calls for; 0 when it cannot be represented.

@@ -5,9 +5,11 @@
 // Throws only on allocation failure.
 #include "engine/page/model/CEDOCConstruct.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 class CEDOCFont;
 
@@ -20,34 +22,40 @@ class CEDOCLetter : public CEDOCConstruct {
 public:
     static constexpr int kType = 7;
 
-    CEDOCLetter() = default;
+    CEDOCLetter() : CEDOCConstruct(kType) {}
     // Inline: a page makes its letters by the thousand, and their makers mostly overwrite the
     // corners and text state at once.
     CEDOCLetter(float scale, float angle, uint32_t textColor, uint32_t backgroundColor, int charCode, CEDOCFont* font,
                 float size, const CEDOCRect& rect, int id)
-        : CEDOCConstruct(rect, id), angle(angle), textColor(textColor), charCode(charCode), font(font), size(size),
-          backgroundColor(backgroundColor), scale(scale)
+        : CEDOCConstruct(kType, rect, id), angle(angle), textColor(textColor), charCode(charCode), font(font),
+          size(size), backgroundColor(backgroundColor), scale(scale)
     {
     }
     // A shown glyph's letter: its corners and text state are set as made, not cleared first.
     CEDOCLetter(float scale, float angle, uint32_t textColor, uint32_t backgroundColor, int charCode, CEDOCFont* font,
                 float size, const CEDOCRect& rect, int id, const std::array<CEDOCPoint, 4>& glyphCorners,
                 const uint32_t (&source)[8])
-        : CEDOCConstruct(rect, id), angle(angle), textColor(textColor), charCode(charCode), font(font), size(size),
-          backgroundColor(backgroundColor), scale(scale),
+        : CEDOCConstruct(kType, rect, id), angle(angle), textColor(textColor), charCode(charCode), font(font),
+          size(size), backgroundColor(backgroundColor), scale(scale),
           corners{glyphCorners[0], glyphCorners[1], glyphCorners[2], glyphCorners[3]},
           textState{source[0], source[1], source[2], source[3], source[4], source[5], source[6], source[7]},
           baselineStart(glyphCorners[2]), baselineEnd(glyphCorners[3])
     {
     }
-    CEDOCLetter(const CEDOCLetter& other) = default;
+    CEDOCLetter(const CEDOCLetter& other)
+        : CEDOCConstruct(kType, other), angle(other.angle), textColor(other.textColor), charCode(other.charCode),
+          font(other.font), size(other.size), backgroundColor(other.backgroundColor), scale(other.scale),
+          flag(other.flag), baselineStart(other.baselineStart), baselineEnd(other.baselineEnd)
+    {
+        std::copy(std::begin(other.corners), std::end(other.corners), corners);
+        std::copy(std::begin(other.textState), std::end(other.textState), textState);
+    }
     CEDOCLetter& operator=(const CEDOCLetter& other) = default;
 
     // Pages make these by the thousand: they come from a pool, not one heap call each.
     static void* operator new(std::size_t size);
     static void operator delete(void* memory, std::size_t size) noexcept;
 
-    int GetType() const override { return kType; }
     void Dump(std::ostream& out) const override;
 
     float angle = 0;

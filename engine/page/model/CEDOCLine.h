@@ -18,11 +18,14 @@ public:
         kJoinBevel = 128,
     };
 
-    CEDOCLine() = default;
-    CEDOCLine(const CEDOCLine& other) = default;
+    CEDOCLine() : CEDOCConstruct(kType) {}
+    CEDOCLine(const CEDOCLine& other)
+        : CEDOCConstruct(kType, other), x1(other.x1), y1(other.y1), x2(other.x2), y2(other.y2),
+          lineWidth(other.lineWidth), lineColor(other.lineColor), lineStyle(other.lineStyle)
+    {
+    }
     CEDOCLine& operator=(const CEDOCLine& other) = default;
 
-    int GetType() const override { return kType; }
     void Dump(std::ostream& out) const override;
 
     float x1 = -1.0f;

@@ -10,12 +10,16 @@ public:
     static constexpr int kType = 10;
 
     CEDOCMarkedContent(int mcid, int objectCounter, int phraseCounter)
-        : mcid(mcid), objectCounterAtStart(objectCounter), phraseCounterAtStart(phraseCounter)
+        : CEDOCConstruct(kType), mcid(mcid), objectCounterAtStart(objectCounter), phraseCounterAtStart(phraseCounter)
     {
     }
-    CEDOCMarkedContent(const CEDOCMarkedContent& other) = default;
+    CEDOCMarkedContent(const CEDOCMarkedContent& other)
+        : CEDOCConstruct(kType, other), mcid(other.mcid), text(other.text),
+          objectCounterAtStart(other.objectCounterAtStart), objectCounterAtEnd(other.objectCounterAtEnd),
+          phraseCounterAtStart(other.phraseCounterAtStart), phraseCounterAtEnd(other.phraseCounterAtEnd)
+    {
+    }
 
-    int GetType() const override { return kType; }
     void Dump(std::ostream& out) const override;
 
     int mcid;

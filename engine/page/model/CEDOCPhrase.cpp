@@ -5,17 +5,17 @@
 
 #include <cmath>
 
-CEDOCPhrase::CEDOCPhrase() = default;
+CEDOCPhrase::CEDOCPhrase() : CEDOCConstruct(kType) {}
 
 CEDOCPhrase::CEDOCPhrase(float scale, float angle, uint32_t textColor, uint32_t backgroundColor,
                          const char16_t* text, int kind, int flags, CEDOCFont* font, float size,
                          const CEDOCRect& rect, int id)
-    : CEDOCConstruct(rect, id), angle(angle), textColor(textColor), text(text), kind(kind), flags(flags),
+    : CEDOCConstruct(kType, rect, id), angle(angle), textColor(textColor), text(text), kind(kind), flags(flags),
       font(font), size(size), backgroundColor(backgroundColor), scale(scale)
 {
 }
 
-CEDOCPhrase::CEDOCPhrase(const CEDOCPhrase& other) : CEDOCConstruct(other)
+CEDOCPhrase::CEDOCPhrase(const CEDOCPhrase& other) : CEDOCConstruct(kType, other)
 {
     CopyFrom(other);
 }

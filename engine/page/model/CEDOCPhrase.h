@@ -38,7 +38,6 @@ public:
     static void* operator new(std::size_t size);
     static void operator delete(void* memory, std::size_t size) noexcept;
 
-    int GetType() const override { return kType; }
     void Dump(std::ostream& out) const override;
 
     float angle = 0;

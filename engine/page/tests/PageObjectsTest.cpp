@@ -5,6 +5,7 @@
 #include "engine/page/model/CEDOCMarkedContent.h"
 #include "engine/page/model/CEDOCPath.h"
 #include "engine/page/model/CEDOCPhrase.h"
+#include "engine/page/model/SpatialGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -22,30 +23,60 @@ CEDOCPhrase* PhraseWithLetters(const char16_t* text)
     return p;
 }
 
+template <class T>
+std::unique_ptr<CEDOCConstruct> CopyAs(const CEDOCConstruct& object)
+{
+    return std::make_unique<T>(static_cast<const T&>(object));
+}
+
 TEST(PageObjects, TypeCodes)
 {
     CEDOCPath path;
+    const CEDOCRect box(0, 12, 30, 0);
     struct Case {
         const char* name;
         std::unique_ptr<CEDOCConstruct> object;
         int type;
+        std::unique_ptr<CEDOCConstruct> (*copy)(const CEDOCConstruct&);
     };
     Case cases[] = {
-        {"construct", std::make_unique<CEDOCConstruct>(), 0},
-        {"phrase", std::make_unique<CEDOCPhrase>(), 3},
-        {"image", std::make_unique<CEDOCImage>(), 4},
-        {"line", std::make_unique<CEDOCLine>(), 5},
-        {"path", std::make_unique<CEDOCPath>(), 5},
-        {"region", std::make_unique<CDocRegion>(path, kNoColor), 5},
-        {"hyperlink", std::make_unique<CEDOCHyperlink>(), 6},
-        {"hyperlink2", std::make_unique<CEDOCHyperlink2>(), 6},
-        {"letter", std::make_unique<CEDOCLetter>(), 7},
-        {"form field", std::make_unique<CEDOCFormField>(1), 9},
-        {"marked content", std::make_unique<CEDOCMarkedContent>(3, 0, 0), 10},
+        {"construct", std::make_unique<CEDOCConstruct>(), 0, CopyAs<CEDOCConstruct>},
+        {"construct of a box", std::make_unique<CEDOCConstruct>(box, 1), 0, CopyAs<CEDOCConstruct>},
+        {"phrase", std::make_unique<CEDOCPhrase>(), 3, CopyAs<CEDOCPhrase>},
+        {"phrase of values",
+         std::make_unique<CEDOCPhrase>(1.0f, 0, 0, 0xFFFFFF, u"a", CEDOCPhrase::TYPE_TEXT, 0, nullptr, 12, box, 2), 3,
+         CopyAs<CEDOCPhrase>},
+        {"image", std::make_unique<CEDOCImage>(), 4, CopyAs<CEDOCImage>},
+        {"line", std::make_unique<CEDOCLine>(), 5, CopyAs<CEDOCLine>},
+        {"path", std::make_unique<CEDOCPath>(), 5, CopyAs<CEDOCPath>},
+        {"region", std::make_unique<CDocRegion>(path, kNoColor), 5, CopyAs<CDocRegion>},
+        {"region of a colour", std::make_unique<CDocRegion>(0x123456u), 5, CopyAs<CDocRegion>},
+        {"map zone", std::make_unique<CSpatialMapZone>(1, 2, box), 5, CopyAs<CDocRegion>},
+        {"hyperlink", std::make_unique<CEDOCHyperlink>(), 6, CopyAs<CEDOCHyperlink>},
+        {"hyperlink of values", std::make_unique<CEDOCHyperlink>(CEDOCHyperlink::HL_URL, u"x", -1, box, 3), 6,
+         CopyAs<CEDOCHyperlink>},
+        {"hyperlink2", std::make_unique<CEDOCHyperlink2>(), 6, CopyAs<CEDOCHyperlink2>},
+        {"letter", std::make_unique<CEDOCLetter>(), 7, CopyAs<CEDOCLetter>},
+        {"letter of values", std::make_unique<CEDOCLetter>(1.0f, 0, 0, 0xFFFFFF, 'a', nullptr, 12, box, 4), 7,
+         CopyAs<CEDOCLetter>},
+        {"form field", std::make_unique<CEDOCFormField>(1), 9, CopyAs<CEDOCFormField>},
+        {"marked content", std::make_unique<CEDOCMarkedContent>(3, 0, 0), 10, CopyAs<CEDOCMarkedContent>},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.object->GetType(), c.type);
+        EXPECT_EQ(c.copy(*c.object)->GetType(), c.type);
+        // A plain construct copied from any object is a plain construct, and assignment
+        // between constructs leaves each its own type.
+        CEDOCConstruct plain(*c.object);
+        EXPECT_EQ(plain.GetType(), 0);
+        plain.mark = 8;
+        *c.object = plain;
+        EXPECT_EQ(c.object->mark, 8);
+        EXPECT_EQ(c.object->GetType(), c.type);
+        CEDOCConstruct target;
+        target = *c.object;
+        EXPECT_EQ(target.GetType(), 0);
         // Deleting through the root runs the whole destructor chain.
         CEDOCObject* root = c.object.release();
         delete root;
@@ -236,6 +267,69 @@ TEST(PageObjects, ImageDataSizeAndCopy)
     EXPECT_EQ(image.SetData(nullptr, 10), 1);
     EXPECT_EQ(image.GetData(&size), nullptr);
     EXPECT_EQ(size, 0);
+}
+
+TEST(PageObjects, LetterLineAndMarkedContentCopiesKeepEveryField)
+{
+    CEDOCLetter letter(2.0f, 90, 0x112233, 0x445566, 'q', nullptr, 11, CEDOCRect(1, 9, 5, 2), 6);
+    letter.flag = 3;
+    for (int i = 0; i < 4; ++i)
+        letter.corners[i] = {static_cast<float>(i), static_cast<float>(10 + i)};
+    for (int i = 0; i < 8; ++i)
+        letter.textState[i] = 100u + static_cast<uint32_t>(i);
+    letter.baselineStart = {1, 2};
+    letter.baselineEnd = {5, 2};
+    letter.mark = 4;
+    const CEDOCLetter letterCopy(letter);
+    EXPECT_EQ(letterCopy.id, 6);
+    EXPECT_EQ(letterCopy.right, 5.0f);
+    EXPECT_EQ(letterCopy.mark, 4);
+    EXPECT_EQ(letterCopy.angle, 90.0f);
+    EXPECT_EQ(letterCopy.textColor, 0x112233u);
+    EXPECT_EQ(letterCopy.backgroundColor, 0x445566u);
+    EXPECT_EQ(letterCopy.charCode, 'q');
+    EXPECT_EQ(letterCopy.size, 11.0f);
+    EXPECT_EQ(letterCopy.scale, 2.0f);
+    EXPECT_EQ(letterCopy.flag, 3);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(letterCopy.corners[i].x, letter.corners[i].x);
+        EXPECT_EQ(letterCopy.corners[i].y, letter.corners[i].y);
+    }
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(letterCopy.textState[i], letter.textState[i]);
+    EXPECT_EQ(letterCopy.baselineStart.x, 1.0f);
+    EXPECT_EQ(letterCopy.baselineEnd.x, 5.0f);
+
+    CEDOCLine line;
+    line.Set(0, 4, 8, 3);
+    line.x1 = 1;
+    line.y1 = 2;
+    line.x2 = 3;
+    line.y2 = 4;
+    line.lineWidth = 0.5f;
+    line.lineColor = 0xABCDEF;
+    line.lineStyle = CEDOCLine::kDashed | CEDOCLine::kJoinRound;
+    const CEDOCLine lineCopy(line);
+    EXPECT_EQ(lineCopy.right, 8.0f);
+    EXPECT_EQ(lineCopy.x1, 1.0f);
+    EXPECT_EQ(lineCopy.y1, 2.0f);
+    EXPECT_EQ(lineCopy.x2, 3.0f);
+    EXPECT_EQ(lineCopy.y2, 4.0f);
+    EXPECT_EQ(lineCopy.lineWidth, 0.5f);
+    EXPECT_EQ(lineCopy.lineColor, 0xABCDEFu);
+    EXPECT_EQ(lineCopy.lineStyle, CEDOCLine::kDashed | CEDOCLine::kJoinRound);
+
+    CEDOCMarkedContent content(7, 20, 30);
+    content.text = "alt";
+    content.objectCounterAtEnd = 25;
+    content.phraseCounterAtEnd = 35;
+    const CEDOCMarkedContent contentCopy(content);
+    EXPECT_EQ(contentCopy.mcid, 7);
+    EXPECT_TRUE(contentCopy.text == "alt");
+    EXPECT_EQ(contentCopy.objectCounterAtStart, 20);
+    EXPECT_EQ(contentCopy.objectCounterAtEnd, 25);
+    EXPECT_EQ(contentCopy.phraseCounterAtStart, 30);
+    EXPECT_EQ(contentCopy.phraseCounterAtEnd, 35);
 }
 
 TEST(PageObjects, HyperlinkChildrenAreCopied)
