@@ -24,6 +24,17 @@ public:
 
     void AddNeighbour(int index, CEDOCObject* object);
     void AddNeighbours(int index, const CEDOCObList& list);
+    // Appends [first, last) in order, as AddNeighbour one by one would, for callers that add
+    // a whole border at a time.
+    template <class It>
+    void AddNeighbours(int index, It first, It last)
+    {
+        if (first == last || index < 0 || index >= kNeighbourLists)
+            return;
+        CEDOCObList& list = Lists().lists[index];
+        for (; first != last; ++first)
+            list.AddTail(*first);
+    }
     void GetNeighbours(int index, CEDOCObList& out) const;
     bool HasNeighbours(int index) const
     {
