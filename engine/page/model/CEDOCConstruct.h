@@ -22,7 +22,12 @@ public:
     // Inline: letters and phrases are freed by the thousand, and most have no lists to free.
     ~CEDOCNode() override = default;
 
-    void AddNeighbour(int index, CEDOCObject* object);
+    // Inline: the pairing passes link their neighbours one by one, by the hundred thousand.
+    void AddNeighbour(int index, CEDOCObject* object)
+    {
+        if (index >= 0 && index < kNeighbourLists)
+            Lists().lists[index].AddTail(object);
+    }
     void AddNeighbours(int index, const CEDOCObList& list);
     // Appends [first, last) in order, as AddNeighbour one by one would, for callers that add
     // a whole border at a time.
