@@ -65,9 +65,9 @@ private:
     // Each list is lent a node of its own, so that its first element takes no block.
     struct Neighbours {
         Neighbours()
+            : lists{CEDOCObList(&firstNodes[0]), CEDOCObList(&firstNodes[1]), CEDOCObList(&firstNodes[2]),
+                    CEDOCObList(&firstNodes[3]), CEDOCObList(&firstNodes[4]), CEDOCObList(&firstNodes[5])}
         {
-            for (int i = 0; i < kNeighbourLists; ++i)
-                lists[i].LendNode(&firstNodes[i]);
         }
         void Clear(int index)
         {

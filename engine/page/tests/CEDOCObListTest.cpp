@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -207,11 +208,18 @@ TEST(CEDOCObList, ALentNodeTakesTheFirstElementAndIsDroppedWhenEmptied)
     };
     const Case cases[] = {{1, false, 0}, {1, true, 0}, {2, false, 1}, {3, true, 1}, {11, false, 1}, {12, true, 2}};
     CEDOCObject objects[12];
-    for (const Case& c : cases) {
+    for (int run = 0; run < 2 * static_cast<int>(std::size(cases)); ++run) {
+        const Case& c = cases[run / 2];
+        const bool lentAtConstruction = run % 2 == 1;
         SCOPED_TRACE(c.elements);
+        SCOPED_TRACE(lentAtConstruction ? "lent at construction" : "lent after");
         CEDOCObList::Node lent;
-        CEDOCObList list;
-        list.LendNode(&lent);
+        lent.next = &lent; // a stale link the list must not follow
+        CEDOCObList made(&lent);
+        CEDOCObList after;
+        CEDOCObList& list = lentAtConstruction ? made : after;
+        if (!lentAtConstruction)
+            after.LendNode(&lent);
         std::vector<CEDOCObject*> expected;
         std::vector<ListPosition> positions;
         for (int i = 0; i < c.elements; ++i) {
