@@ -859,8 +859,7 @@ CEDOCConstruct* MakeResult(const BRectSegment& segment)
     const std::pair<int, const BRectSegment::Borrowed*> sides[] = {
         {4, &segment.Border(0)}, {1, &segment.Border(1)}, {0, &segment.Border(2)}, {3, &segment.Border(3)}};
     for (const auto& [index, list] : sides)
-        for (CEDOCConstruct* o : *list)
-            result->AddNeighbour(index, o);
+        result->AddNeighbours(index, list->begin(), list->end());
     return result;
 }
 

@@ -59,12 +59,6 @@ void CEDOCNode::TakeNeighbours(CEDOCNode& from)
         neighbours_ = std::move(from.neighbours_);
 }
 
-void CEDOCNode::AddNeighbour(int index, CEDOCObject* object)
-{
-    if (index >= 0 && index < kNeighbourLists)
-        Lists().lists[index].AddTail(object);
-}
-
 void CEDOCNode::AddNeighbours(int index, const CEDOCObList& list)
 {
     if (index >= 0 && index < kNeighbourLists && !list.IsEmpty())

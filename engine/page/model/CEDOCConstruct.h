@@ -22,8 +22,24 @@ public:
     // Inline: letters and phrases are freed by the thousand, and most have no lists to free.
     ~CEDOCNode() override = default;
 
-    void AddNeighbour(int index, CEDOCObject* object);
+    // Inline: the pairing passes link their neighbours one by one, by the hundred thousand.
+    void AddNeighbour(int index, CEDOCObject* object)
+    {
+        if (index >= 0 && index < kNeighbourLists)
+            Lists().lists[index].AddTail(object);
+    }
     void AddNeighbours(int index, const CEDOCObList& list);
+    // Appends [first, last) in order, as AddNeighbour one by one would, for callers that add
+    // a whole border at a time.
+    template <class It>
+    void AddNeighbours(int index, It first, It last)
+    {
+        if (first == last || index < 0 || index >= kNeighbourLists)
+            return;
+        CEDOCObList& list = Lists().lists[index];
+        for (; first != last; ++first)
+            list.AddTail(*first);
+    }
     void GetNeighbours(int index, CEDOCObList& out) const;
     bool HasNeighbours(int index) const
     {
@@ -49,9 +65,9 @@ private:
     // Each list is lent a node of its own, so that its first element takes no block.
     struct Neighbours {
         Neighbours()
+            : lists{CEDOCObList(&firstNodes[0]), CEDOCObList(&firstNodes[1]), CEDOCObList(&firstNodes[2]),
+                    CEDOCObList(&firstNodes[3]), CEDOCObList(&firstNodes[4]), CEDOCObList(&firstNodes[5])}
         {
-            for (int i = 0; i < kNeighbourLists; ++i)
-                lists[i].LendNode(&firstNodes[i]);
         }
         void Clear(int index)
         {

@@ -142,13 +142,52 @@ ListPosition CEDOCObList::AddHeadList(const CEDOCObList& other)
 
 ListPosition CEDOCObList::AddTailList(const CEDOCObList& other)
 {
-    int n = other.count_;
-    Node* node = other.head_;
-    for (int i = 0; i < n && node; ++i) {
-        Node* next = node->next;
-        AddTail(node->element);
-        node = next;
+    // Takes nodes as AddTail does, one by one, but keeps the list's state in locals, which the
+    // node writes would otherwise make the compiler read back each time. It is written back
+    // before a block is taken, so that a failed allocation leaves a whole list.
+    const int n = other.count_;
+    Node* from = other.head_;
+    Node* last = tail_;
+    Node* free = freeNodes_;
+    int carved = carved_;
+    int added = 0;
+    for (int i = 0; i < n && from; ++i) {
+        CEDOCObject* element = from->element;
+        from = from->next;
+        Node* node = free;
+        if (node) {
+            free = node->next;
+        } else if (blocks_ && carved < blocks_->capacity) {
+            node = &blocks_->Nodes()[carved++];
+        } else {
+            tail_ = last;
+            count_ += added;
+            added = 0;
+            freeNodes_ = free;
+            carved_ = carved;
+            // What is left to add is known: a list without blocks may take its first whole.
+            if (!blocks_)
+                ExpectElements(n - i);
+            if (blocks_ && carved_ < blocks_->capacity)
+                node = &blocks_->Nodes()[carved_++];
+            else
+                node = NewBlock();
+            carved = carved_;
+        }
+        node->prev = last;
+        node->next = nullptr;
+        node->element = element;
+        if (last)
+            last->next = node;
+        else
+            head_ = node;
+        last = node;
+        ++added;
     }
+    tail_ = last;
+    count_ += added;
+    freeNodes_ = free;
+    carved_ = carved;
     return n > 0 ? tail_ : nullptr;
 }
 

@@ -27,6 +27,8 @@ public:
     using ListPosition = Node*;
 
     explicit CEDOCObList(int nodesPerBlock = 10) : nodesPerBlock_(nodesPerBlock > 0 ? nodesPerBlock : 10) {}
+    // A list that starts lent `node`, as LendNode makes it, in one go.
+    explicit CEDOCObList(Node* lent) : freeNodes_(lent), nodesPerBlock_(10) { lent->next = nullptr; }
     CEDOCObList(const CEDOCObList&) = delete;
     CEDOCObList& operator=(const CEDOCObList&) = delete;
     ~CEDOCObList() override

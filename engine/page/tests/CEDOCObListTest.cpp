@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -206,11 +208,18 @@ TEST(CEDOCObList, ALentNodeTakesTheFirstElementAndIsDroppedWhenEmptied)
     };
     const Case cases[] = {{1, false, 0}, {1, true, 0}, {2, false, 1}, {3, true, 1}, {11, false, 1}, {12, true, 2}};
     CEDOCObject objects[12];
-    for (const Case& c : cases) {
+    for (int run = 0; run < 2 * static_cast<int>(std::size(cases)); ++run) {
+        const Case& c = cases[run / 2];
+        const bool lentAtConstruction = run % 2 == 1;
         SCOPED_TRACE(c.elements);
+        SCOPED_TRACE(lentAtConstruction ? "lent at construction" : "lent after");
         CEDOCObList::Node lent;
-        CEDOCObList list;
-        list.LendNode(&lent);
+        lent.next = &lent; // a stale link the list must not follow
+        CEDOCObList made(&lent);
+        CEDOCObList after;
+        CEDOCObList& list = lentAtConstruction ? made : after;
+        if (!lentAtConstruction)
+            after.LendNode(&lent);
         std::vector<CEDOCObject*> expected;
         std::vector<ListPosition> positions;
         for (int i = 0; i < c.elements; ++i) {
@@ -243,6 +252,61 @@ TEST(CEDOCObList, AddingAListToItselfDoublesIt)
     list.AddTail(&e.b);
     list.AddTailList(list);
     EXPECT_EQ(Contents(list), (std::vector<CEDOCObject*>{&e.a, &e.b, &e.a, &e.b}));
+}
+
+// Appending a list takes freed, lent and fresh nodes in turn and crosses block edges.
+TEST(CEDOCObList, AddingAListKeepsTheListWholeWhereverItsNodesComeFrom)
+{
+    struct Case {
+        const char* name;
+        int before;   // elements added first
+        int removed;  // of those, removed again from the head, leaving freed nodes
+        bool lent;    // the list is lent a node before anything is added
+        int appended; // elements of the other list; -1 appends the list to itself
+    };
+    const Case cases[] = {
+        {"empty onto empty", 0, 0, false, 0},     {"one onto empty", 0, 0, false, 1},
+        {"three onto empty", 0, 0, false, 3},     {"twenty-five onto empty", 0, 0, false, 25},
+        {"five onto nine", 9, 0, false, 5},       {"twelve onto freed nodes", 8, 5, false, 12},
+        {"four onto a lent node", 0, 0, true, 4}, {"eleven onto itself", 11, 0, false, -1},
+        {"itself after removals", 14, 6, false, -1},
+    };
+    CEDOCObject objects[64];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEDOCObList::Node lent;
+        CEDOCObList list;
+        if (c.lent)
+            list.LendNode(&lent);
+        std::vector<CEDOCObject*> expected;
+        for (int i = 0; i < c.before; ++i) {
+            list.AddTail(&objects[i]);
+            expected.push_back(&objects[i]);
+        }
+        for (int i = 0; i < c.removed; ++i)
+            list.RemoveHead();
+        expected.erase(expected.begin(), expected.begin() + c.removed);
+        CEDOCObList other;
+        for (int i = 0; i < c.appended; ++i)
+            other.AddTail(&objects[32 + i]);
+        const CEDOCObList& source = c.appended < 0 ? list : other;
+        const std::vector<CEDOCObject*> added = Contents(source);
+        ListPosition last = list.AddTailList(source);
+        expected.insert(expected.end(), added.begin(), added.end());
+        EXPECT_EQ(last, added.empty() ? nullptr : list.GetTailPosition());
+        EXPECT_EQ(Contents(list), expected);
+        EXPECT_EQ(ContentsBackward(list), expected);
+        EXPECT_EQ(list.GetCount(), static_cast<int>(expected.size()));
+        // Every node is the list's own once: one more element lands after the others.
+        std::vector<ListPosition> positions;
+        for (ListPosition p = list.GetHeadPosition(); p; list.GetNext(p))
+            positions.push_back(p);
+        std::sort(positions.begin(), positions.end());
+        EXPECT_EQ(std::adjacent_find(positions.begin(), positions.end()), positions.end());
+        list.AddTail(&objects[63]);
+        expected.push_back(&objects[63]);
+        EXPECT_EQ(ContentsBackward(list), expected);
+    }
 }
 
 TEST(CEDOCObList, PlainListNeverDeletesButOwningTypedListDoes)
