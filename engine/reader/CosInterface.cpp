@@ -260,10 +260,10 @@ void CosDictGet(CosObjRef& out, CosObjRef dict, std::string key)
     }
     CosObjectContainer* container = dict.Container();
     container->FillChildren();
-    std::string name;
     for (size_t i = 0; i + 1 < container->children.size(); i += 2) {
-        CosGetName(name, container->children[i]);
-        if (name == key) {
+        // Compared in place: copying each key name was most of the cost of a look-up.
+        const auto* name = As<CosName>(container->children[i]);
+        if (key == (name ? name->GetName() : "")) {
             out = container->ResolveChild(i + 1);
             return;
         }
