@@ -322,6 +322,18 @@ void CosArrayGet(CosObjRef& out, CosObjRef array, int index)
     out = container->ResolveChild(static_cast<size_t>(index));
 }
 
+int CosArrayGetUnreadRef(CosObjRef array, int index, CosDocRef doc)
+{
+    if (!As<CosArray>(array) || index < 0 || !doc.Context() || !doc.Context()->doc)
+        return 0;
+    CosObjectContainer* container = array.Container();
+    container->FillChildren();
+    if (index >= static_cast<int>(container->children.size()))
+        return 0;
+    const auto* reference = As<CosRef>(container->children[static_cast<size_t>(index)]);
+    return reference && reference->GetDoc() == doc.Context()->doc ? reference->GetRefNumber() : 0;
+}
+
 int CosArrayGetCount(CosObjRef array)
 {
     if (!As<CosArray>(array))

@@ -69,6 +69,9 @@ bool CosDictHasKey(CosObjRef dict, std::string key);
 std::vector<std::string> CosDictGetKeys(CosObjRef dict);
 void CosArrayGet(CosObjRef& out, CosObjRef array, int index);
 int CosArrayGetCount(CosObjRef array);
+// The number of the object that element `index` of `array` refers to in `doc`, while that
+// reference is still unread; 0 for any other element.
+int CosArrayGetUnreadRef(CosObjRef array, int index, CosDocRef doc);
 
 using CosEnumerateCallback = bool (*)(CosObjRef first, CosObjRef second, void* user1, void* user2);
 bool CosEnumerate(CosObjRef object, CosEnumerateCallback callback, void* user1, void* user2);

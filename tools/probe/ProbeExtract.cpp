@@ -17,7 +17,6 @@
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPath.h"
 #include "engine/page/model/CEDOCPhrase.h"
-#include "engine/page/resources/OrelPage.h"
 #include "engine/reader/CosException.h"
 #include "engine/reader/CosInterface.h"
 #include "platform/text/TextCodec.h"
@@ -407,8 +406,7 @@ int ExtractProbePage(CosDocRef doc, int index, const ProbeExtractSetup& setup, C
             std::fprintf(stderr, "page %d: %s\n", index + 1, note.c_str());
     if (withLinks && !document.pages.IsEmpty()) {
         auto* extracted = static_cast<CEDOCPage*>(document.pages.GetTail());
-        OrelPage orelPage(page, nullptr, nullptr);
-        ExtractPageLinks(doc, extracted->hyperlinks, orelPage, extracted->pageRect);
+        ExtractPageLinks(doc, extracted->hyperlinks, page, extracted->pageRect);
     }
     return status;
 }

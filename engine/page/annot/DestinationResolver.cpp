@@ -121,6 +121,14 @@ int FindPage(CosDocRef doc, CosObjRef first)
     return -1;
 }
 
+// The page each reference to a dictionary found, by object number: the links of a document
+// mostly point at a few pages, and reading a page object only to match it is most of a link's cost.
+struct PageRefIndex {
+    std::unordered_map<int, int> pageOf;
+};
+
+const char kPageRefTag = 0;
+
 } // namespace
 
 DestinationResolver::DestinationResolver(CosDocRef doc, CosObjRef destination) : doc_(doc)
@@ -138,6 +146,16 @@ DestinationResolver::DestinationResolver(CosDocRef doc, CosObjRef destination) :
     default:
         break;
     }
+    firstRef_ = CosArrayGetUnreadRef(destination_, 0, doc);
+    if (firstRef_ != 0) {
+        const auto& known = doc.Context()->LayerCache<PageRefIndex>(&kPageRefTag).pageOf;
+        const auto found = known.find(firstRef_);
+        if (found != known.end()) {
+            firstIsPage_ = true;
+            knownPage_ = found->second;
+            return;
+        }
+    }
     CosObjRef first;
     CosArrayGet(first, destination_, 0);
     firstIsPage_ = CosGetType(first) == kCosTypeDict;
@@ -147,9 +165,14 @@ int DestinationResolver::GetPageIndex() const
 {
     if (CosGetType(destination_) != kCosTypeArray)
         return -1;
+    if (knownPage_ != -2)
+        return knownPage_;
     CosObjRef first;
     CosArrayGet(first, destination_, 0);
     if (!firstIsPage_)
         return CosGetInt(first);
-    return FindPage(doc_, first);
+    const int page = FindPage(doc_, first);
+    if (firstRef_ != 0)
+        doc_.Context()->LayerCache<PageRefIndex>(&kPageRefTag).pageOf.emplace(firstRef_, page);
+    return page;
 }

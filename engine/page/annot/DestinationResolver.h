@@ -22,4 +22,8 @@ private:
     CosDocRef doc_;
     CosObjRef destination_;
     bool firstIsPage_ = false;
+    // The object number of the first element while it is an unread reference, else 0.
+    int firstRef_ = 0;
+    // The page that an earlier destination found for the same reference, else -2.
+    int knownPage_ = -2;
 };

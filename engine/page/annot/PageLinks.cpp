@@ -10,7 +10,7 @@
 #include "engine/page/model/CEDOCPath.h"
 #include "engine/page/model/CEDOCPhrase.h"
 #include "engine/page/model/CEDOCRect.h"
-#include "engine/page/resources/OrelPage.h"
+#include "engine/page/resources/OrelResources.h"
 #include "engine/reader/CosInterface.h"
 
 #include <algorithm>
@@ -172,12 +172,15 @@ void RotateBoxForPage(int rotation, double box[4], const CEDOCRect& pageRect)
     box[3] = std::max(y0, y1);
 }
 
-void ExtractPageLinks(CosDocRef doc, CEDOCObList& links, OrelPage& page, const CEDOCRect& pageRect)
+void ExtractPageLinks(CosDocRef doc, CEDOCObList& links, CosObjRef page, const CEDOCRect& pageRect)
 {
-    const int rotation = PageRotation(page.GetPageDict());
-    const int count = page.GetAnnotCount();
+    const int rotation = PageRotation(page);
+    const CosObjRef annots = CosDictValue(page, "Annots");
+    const int count = CosGetType(annots) == kCosTypeArray ? CosArrayGetCount(annots) : 0;
     for (int i = 0; i < count; ++i) {
-        const PdfAnnotation annotation(page.GetAnnot(i));
+        CosObjRef entry;
+        CosArrayGet(entry, annots, i);
+        const PdfAnnotation annotation(entry);
         if (!annotation.IsDictionary())
             break;
         LinkTarget target;

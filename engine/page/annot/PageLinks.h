@@ -8,11 +8,11 @@
 
 class CEDOCObList;
 class CEDOCRect;
-class OrelPage;
 
 // Appends to `links` (the page's list 6) one CEDOCHyperlink2 per usable link annotation of
-// `page`; `pageRect` is the extracted page's rectangle, which turned pages map into.
-void ExtractPageLinks(CosDocRef doc, CEDOCObList& links, OrelPage& page, const CEDOCRect& pageRect);
+// the page dictionary `page`; `pageRect` is the extracted page's rectangle, which turned pages
+// map into.
+void ExtractPageLinks(CosDocRef doc, CEDOCObList& links, CosObjRef page, const CEDOCRect& pageRect);
 
 // Maps box (x0, y0, x1, y1) of an unturned page into the page turned by `rotation` degrees
 // (0, 90, 180, 270 or -90; others leave it), then normalises it.

@@ -167,6 +167,7 @@ TEST(AnnotTest, DestinationsResolveToPageIndexes)
                 {{10, "[4 0 R /XYZ 0 792 0]"},
                  {11, "[3 /Fit]"},
                  {12, "[30 0 R /Fit]"},
+                 {13, "[41 0 R /Fit]"},
                  {20, "<< /Chapter [5 0 R /Fit] /Wrapped << /D [4 0 R /Fit] >> /Bad 7 >>"},
                  {21, "<< /Names [(arr) [5 0 R /FitH 10] (dict) << /D [3 0 R /Fit] >> (num) 3 (twice) [4 0 R /Fit] "
                       "(twice) [5 0 R /Fit]] >>"},
@@ -180,7 +181,8 @@ TEST(AnnotTest, DestinationsResolveToPageIndexes)
                  {37, "<< /X (none) >>"},
                  {38, "<< /X 12 >>"},
                  {39, "<< /X [] >>"},
-                 {40, "<< /X (twice) >>"}});
+                 {40, "<< /X (twice) >>"},
+                 {41, "2"}});
     struct Case {
         std::string what;
         CosObjRef destination;
@@ -192,27 +194,33 @@ TEST(AnnotTest, DestinationsResolveToPageIndexes)
         CosDictGet(value, doc.Object(object), "X");
         return value;
     };
-    const Case cases[] = {
-        {"page reference", doc.Object(10), 1, true},
-        {"page number of another file", doc.Object(11), 3, false},
-        {"dictionary that is not a page", doc.Object(12), -1, true},
-        {"name with array value", x(30), 2, true},
-        {"name with dictionary value", x(31), 1, true},
-        {"name with other value", x(32), -1, false},
-        {"unknown name", x(33), -1, false},
-        {"string with array value", x(34), 2, true},
-        {"string with dictionary value", x(35), 0, true},
-        {"string with other value", x(36), -1, false},
-        {"unknown string", x(37), -1, false},
-        {"integer", x(38), -1, false},
-        {"empty array", x(39), 0, false},
-        {"string named twice: the first", x(40), 1, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        DestinationResolver resolver(doc.Doc(), c.destination);
-        EXPECT_EQ(resolver.GetPageIndex(), c.page);
-        EXPECT_EQ(resolver.FirstIsPage(), c.firstIsPage);
+    // The second round reads every destination afresh and answers from what the first learned
+    // of the references in it.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const Case cases[] = {
+            {"page reference", doc.Object(10), 1, true},
+            {"page number of another file", doc.Object(11), 3, false},
+            {"dictionary that is not a page", doc.Object(12), -1, true},
+            {"reference to a number", doc.Object(13), 2, false},
+            {"name with array value", x(30), 2, true},
+            {"name with dictionary value", x(31), 1, true},
+            {"name with other value", x(32), -1, false},
+            {"unknown name", x(33), -1, false},
+            {"string with array value", x(34), 2, true},
+            {"string with dictionary value", x(35), 0, true},
+            {"string with other value", x(36), -1, false},
+            {"unknown string", x(37), -1, false},
+            {"integer", x(38), -1, false},
+            {"empty array", x(39), 0, false},
+            {"string named twice: the first", x(40), 1, true},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            DestinationResolver resolver(doc.Doc(), c.destination);
+            EXPECT_EQ(resolver.GetPageIndex(), c.page);
+            EXPECT_EQ(resolver.FirstIsPage(), c.firstIsPage);
+        }
     }
 }
 

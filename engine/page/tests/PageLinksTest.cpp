@@ -7,7 +7,6 @@
 #include "engine/page/model/CEDOCObList.h"
 #include "engine/page/model/CEDOCPath.h"
 #include "engine/page/model/CEDOCPhrase.h"
-#include "engine/page/resources/OrelPage.h"
 #include "engine/page/tests/AnnotTestDoc.h"
 #include "platform/text/TextCodec.h"
 #include "testsupport/CorpusFiles.h"
@@ -42,9 +41,8 @@ std::string Describe(const CEDOCHyperlink2& link)
 
 std::vector<std::string> Links(const TestDoc& doc, int pageIndex, const CEDOCRect& pageRect)
 {
-    OrelPage page(doc.Page(pageIndex), nullptr, nullptr);
     CEDOCObList links(10);
-    ExtractPageLinks(doc.Doc(), links, page, pageRect);
+    ExtractPageLinks(doc.Doc(), links, doc.Page(pageIndex), pageRect);
     std::vector<std::string> lines;
     while (!links.IsEmpty()) {
         std::unique_ptr<CEDOCHyperlink2> link(static_cast<CEDOCHyperlink2*>(links.RemoveHead()));
@@ -154,9 +152,8 @@ TEST(PageLinksTest, CorpusTextMultipage)
     for (int i = 0; i < CosDocGetPageCount(doc); ++i) {
         CosObjRef pageDict;
         CosDocGetPage(pageDict, doc, i);
-        OrelPage page(pageDict, nullptr, nullptr);
         CEDOCObList links(10);
-        ExtractPageLinks(doc, links, page, kLetter);
+        ExtractPageLinks(doc, links, pageDict, kLetter);
         while (!links.IsEmpty()) {
             std::unique_ptr<CEDOCHyperlink2> link(static_cast<CEDOCHyperlink2*>(links.RemoveHead()));
             all.push_back("p" + std::to_string(i) + " " + std::to_string(link->kind) + " " + Narrow(link->target) +

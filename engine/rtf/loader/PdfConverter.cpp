@@ -11,7 +11,6 @@
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPath.h"
 #include "engine/page/model/CEDOCPhrase.h"
-#include "engine/page/resources/OrelPage.h"
 #include "engine/reader/CosInterface.h"
 #include "engine/rtf/loader/CharsetPass.h"
 #include "engine/rtf/loader/ConversionSettings.h"
@@ -93,9 +92,8 @@ std::unique_ptr<CEDOCDocument> PdfConverter::LoadPage(CosDocRef doc, int pageInd
         if (auto* field = dynamic_cast<CEDOCFormField*>(page.formFields.GetNextValue(p)))
             NormalizeFieldFont(*field, installed);
     if (settings.flags & kConvPostProcess) {
-        OrelPage orelPage(pageObject, nullptr, nullptr);
         if (settings.flags & kConvLinks)
-            ExtractPageLinks(doc, page.hyperlinks, orelPage, page.pageRect);
+            ExtractPageLinks(doc, page.hyperlinks, pageObject, page.pageRect);
         UnderscoresToText(page.phrases);
         NormalizePhraseKinds(page.phrases);
         AnalyzeVectorGraphics(page);
