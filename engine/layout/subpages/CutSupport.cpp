@@ -13,30 +13,33 @@
 
 namespace cut_support {
 
+namespace {
+
 // A segment is mostly one of the two classes itself, and neither derives from the other:
 // comparing type ids costs a fraction of the cast, which stays for any other class.
-const BTextSegment* AsText(const CEDOCObject* segment)
+template <class Wanted, class Other>
+const Wanted* AsSegment(const CEDOCObject* segment)
 {
     if (segment) {
         const std::type_info& type = typeid(*segment);
-        if (type == typeid(BTextSegment))
-            return static_cast<const BTextSegment*>(segment);
-        if (type == typeid(BStructSegment))
+        if (type == typeid(Wanted))
+            return static_cast<const Wanted*>(segment);
+        if (type == typeid(Other))
             return nullptr;
     }
-    return dynamic_cast<const BTextSegment*>(segment);
+    return dynamic_cast<const Wanted*>(segment);
+}
+
+} // namespace
+
+const BTextSegment* AsText(const CEDOCObject* segment)
+{
+    return AsSegment<BTextSegment, BStructSegment>(segment);
 }
 
 const BStructSegment* AsStruct(const CEDOCObject* segment)
 {
-    if (segment) {
-        const std::type_info& type = typeid(*segment);
-        if (type == typeid(BStructSegment))
-            return static_cast<const BStructSegment*>(segment);
-        if (type == typeid(BTextSegment))
-            return nullptr;
-    }
-    return dynamic_cast<const BStructSegment*>(segment);
+    return AsSegment<BStructSegment, BTextSegment>(segment);
 }
 
 Ends EndsOf(const CEDOCPath& path)

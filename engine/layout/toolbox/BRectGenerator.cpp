@@ -2,13 +2,12 @@
 
 #include "engine/layout/toolbox/LayoutGeometry.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
+#include "engine/page/model/ObjectPool.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <sys/single_threaded.h>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -431,7 +430,7 @@ public:
 
     BRectSegment* Take() noexcept
     {
-        Hold hold(busy_);
+        PoolLockHold hold(busy_);
         return count_ > 0 ? kept_[--count_] : nullptr;
     }
     // False when the segment is not kept: the caller deletes it.
@@ -439,7 +438,7 @@ public:
     {
         if (segment->Room() > kKeptRoom)
             return false;
-        Hold hold(busy_);
+        PoolLockHold hold(busy_);
         if (count_ == kKept)
             return false;
         kept_[count_++] = segment;
@@ -447,26 +446,6 @@ public:
     }
 
 private:
-    class Hold {
-    public:
-        explicit Hold(std::atomic<bool>& busy) : busy_(__libc_single_threaded ? nullptr : &busy)
-        {
-            if (busy_)
-                while (busy_->exchange(true, std::memory_order_acquire))
-                    std::this_thread::yield();
-        }
-        ~Hold()
-        {
-            if (busy_)
-                busy_->store(false, std::memory_order_release);
-        }
-        Hold(const Hold&) = delete;
-        Hold& operator=(const Hold&) = delete;
-
-    private:
-        std::atomic<bool>* busy_;
-    };
-
     BRectSegment* kept_[kKept] = {};
     std::size_t count_ = 0;
     std::atomic<bool> busy_{false};

@@ -26,6 +26,29 @@
 #define TIDE_POOLED_OBJECTS 1
 #endif
 
+// The hold of a pool's spin lock for one scope. While the process has a single thread the lock is
+// not taken: its atomic exchange costs more than the rest of an allocation from the pool, and the
+// C library clears the flag before a second thread can start.
+class PoolLockHold {
+public:
+    explicit PoolLockHold(std::atomic<bool>& busy) : busy_(__libc_single_threaded ? nullptr : &busy)
+    {
+        if (busy_)
+            while (busy_->exchange(true, std::memory_order_acquire))
+                std::this_thread::yield();
+    }
+    ~PoolLockHold()
+    {
+        if (busy_)
+            busy_->store(false, std::memory_order_release);
+    }
+    PoolLockHold(const PoolLockHold&) = delete;
+    PoolLockHold& operator=(const PoolLockHold&) = delete;
+
+private:
+    std::atomic<bool>* busy_;
+};
+
 // Every pool made so far, so that idle ones can give their chunks back.
 class ObjectPoolBase {
 public:
@@ -103,7 +126,7 @@ private:
 
     [[gnu::noinline]] void* AllocateHeld()
     {
-        Hold hold(busy_);
+        PoolLockHold hold(busy_);
         if (freeCount_ > 0)
             return free_[--freeCount_];
         // Fresh blocks are cut from the chunk in order only when asked for, so a chunk's memory
@@ -117,13 +140,13 @@ private:
 
     [[gnu::noinline]] void ReleaseHeld(void* memory) noexcept
     {
-        Hold hold(busy_);
+        PoolLockHold hold(busy_);
         free_[freeCount_++] = memory;
     }
 
     void ReleaseIfIdle() noexcept override
     {
-        Hold hold(busy_);
+        PoolLockHold hold(busy_);
         const std::size_t handedOut = carved_ - static_cast<std::size_t>(chunkEnd_ - carve_) / kBlock;
         if (chunks_ == nullptr || freeCount_ != handedOut)
             return;
@@ -138,28 +161,6 @@ private:
         carve_ = chunkEnd_ = nullptr;
     }
 
-    // The spin lock's hold for one scope. While the process has a single thread the lock is
-    // not taken: its atomic exchange costs more than the rest of a block's allocation, and the
-    // C library clears the flag before a second thread can start.
-    class Hold {
-    public:
-        explicit Hold(std::atomic<bool>& busy) : busy_(__libc_single_threaded ? nullptr : &busy)
-        {
-            if (busy_)
-                while (busy_->exchange(true, std::memory_order_acquire))
-                    std::this_thread::yield();
-        }
-        ~Hold()
-        {
-            if (busy_)
-                busy_->store(false, std::memory_order_release);
-        }
-        Hold(const Hold&) = delete;
-        Hold& operator=(const Hold&) = delete;
-
-    private:
-        std::atomic<bool>* busy_;
-    };
     static constexpr std::size_t kAlign = alignof(std::max_align_t);
     static constexpr std::size_t kBlock = (Size + kAlign - 1) / kAlign * kAlign;
     static constexpr std::size_t kBlocksPerChunk = 256;
