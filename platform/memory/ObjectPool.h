@@ -1,6 +1,6 @@
 #pragma once
-// ObjectPool: free lists of fixed-size blocks for the model objects a page makes by the
-// thousand (letters, phrases), so that building and clearing a page costs no heap call per
+// ObjectPool: free lists of fixed-size blocks for the objects made by the thousand (letters,
+// phrases, COS objects), so that building and clearing a page costs no heap call per
 // object. Blocks are carved from chunks that live until ReleaseIdleObjectPools finds every block
 // of their pool free; a freed block goes back on top of its free stack, so the next page reuses
 // the memory the last one left warm.
