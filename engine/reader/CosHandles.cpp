@@ -193,13 +193,14 @@ CosDocContext::~CosDocContext() { Destroy(); }
 // Both kept out of line, so that g++ sees no plain ::operator new paired with the pooled delete.
 [[gnu::noinline]] void* CosDocContext::operator new(std::size_t size)
 {
-    return size == sizeof(CosDocContext) ? ObjectPool<sizeof(CosDocContext)>::Allocate() : ::operator new(size);
+    return size == sizeof(CosDocContext) ? ObjectPool<sizeof(CosDocContext), CosDocContext>::Allocate()
+                                         : ::operator new(size);
 }
 
 [[gnu::noinline]] void CosDocContext::operator delete(void* memory, std::size_t size) noexcept
 {
     if (size == sizeof(CosDocContext))
-        ObjectPool<sizeof(CosDocContext)>::Release(memory);
+        ObjectPool<sizeof(CosDocContext), CosDocContext>::Release(memory);
     else
         ::operator delete(memory);
 }
@@ -253,14 +254,15 @@ CosObjectContainer::~CosObjectContainer()
 
 [[gnu::noinline]] void* CosObjectContainer::operator new(std::size_t size)
 {
-    return size == sizeof(CosObjectContainer) ? ObjectPool<sizeof(CosObjectContainer)>::Allocate()
-                                              : ::operator new(size);
+    if (size == sizeof(CosObjectContainer))
+        return ObjectPool<sizeof(CosObjectContainer), CosObjectContainer>::Allocate();
+    return ::operator new(size);
 }
 
 [[gnu::noinline]] void CosObjectContainer::operator delete(void* memory, std::size_t size) noexcept
 {
     if (size == sizeof(CosObjectContainer))
-        ObjectPool<sizeof(CosObjectContainer)>::Release(memory);
+        ObjectPool<sizeof(CosObjectContainer), CosObjectContainer>::Release(memory);
     else
         ::operator delete(memory);
 }

@@ -48,18 +48,18 @@ constexpr std::size_t kNameBlock = 192;
 [[gnu::noinline]] void* CosObj::operator new(std::size_t size)
 {
     if (size <= kSmallBlock)
-        return ObjectPool<kSmallBlock>::Allocate();
+        return ObjectPool<kSmallBlock, CosObj>::Allocate();
     if (size <= kNameBlock)
-        return ObjectPool<kNameBlock>::Allocate();
+        return ObjectPool<kNameBlock, CosObj>::Allocate();
     return ::operator new(size);
 }
 
 [[gnu::noinline]] void CosObj::operator delete(void* memory, std::size_t size) noexcept
 {
     if (size <= kSmallBlock)
-        ObjectPool<kSmallBlock>::Release(memory);
+        ObjectPool<kSmallBlock, CosObj>::Release(memory);
     else if (size <= kNameBlock)
-        ObjectPool<kNameBlock>::Release(memory);
+        ObjectPool<kNameBlock, CosObj>::Release(memory);
     else
         ::operator delete(memory);
 }

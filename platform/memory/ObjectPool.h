@@ -80,7 +80,9 @@ inline void ReleaseIdleObjectPools() noexcept
         pool->ReleaseIfIdle();
 }
 
-template <std::size_t Size>
+// Pools are one per size; objects that outlive a page name a `Tag` of their own, so that a
+// pool a page fills can still go idle between pages.
+template <std::size_t Size, class Tag = void>
 class ObjectPool final : public ObjectPoolBase {
 public:
     static void* Allocate()

@@ -75,6 +75,29 @@ TEST(ObjectPoolTest, OnlyAnIdlePoolGivesItsChunksBack)
         Pool::Release(block);
 }
 
+TEST(ObjectPoolTest, ABlockKeptUnderAnotherTagLeavesThePoolOfItsSizeIdle)
+{
+    struct LongLived;
+    using Pool = ObjectPool<32>;
+    using Tagged = ObjectPool<32, LongLived>;
+    void* kept = Tagged::Allocate();
+    void* first = Pool::Allocate();
+    void* second = Pool::Allocate();
+    EXPECT_NE(kept, first);
+    EXPECT_NE(kept, second);
+    Pool::Release(first);
+    Pool::Release(second);
+    // Idle, though a block of its size is in use: the next block is carved from a new chunk
+    // rather than taken off the free stack.
+    ReleaseIdleObjectPools();
+    void* next = Pool::Allocate();
+#if TIDE_POOLED_OBJECTS
+    EXPECT_NE(next, second);
+#endif
+    Pool::Release(next);
+    Tagged::Release(kept);
+}
+
 TEST(ObjectPoolTest, ThreadsSharingAPoolNeverGetTheSameBlock)
 {
     // The lock is skipped while the process has one thread; once workers run it must hold.
