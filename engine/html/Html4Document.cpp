@@ -9,12 +9,12 @@
 #include "engine/page/model/CEDOCDocument.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/InstalledFontTable.h"
-#include "engine/page/model/ObjectPool.h"
 #include "engine/reader/CosInterface.h"
 #include "engine/rtf/loader/ConversionSettings.h"
 #include "engine/rtf/loader/PdfConverter.h"
 #include "engine/rtf/words/Dehyphenation.h"
 #include "engine/rtf/words/WordDictionary.h"
+#include "platform/memory/ObjectPool.h"
 #include "platform/text/TextCodec.h"
 
 #include <iterator>

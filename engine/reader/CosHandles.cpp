@@ -6,6 +6,7 @@
 #include "engine/reader/CosLimits.h"
 #include "engine/reader/CosScalars.h"
 #include "engine/reader/CosStream.h"
+#include "platform/memory/ObjectPool.h"
 
 #include <cstring>
 #include <set>
@@ -189,6 +190,21 @@ CosDocContext::CosDocContext(CosDoc* reader) : doc(reader)
 
 CosDocContext::~CosDocContext() { Destroy(); }
 
+// Both kept out of line, so that g++ sees no plain ::operator new paired with the pooled delete.
+[[gnu::noinline]] void* CosDocContext::operator new(std::size_t size)
+{
+    return size == sizeof(CosDocContext) ? ObjectPool<sizeof(CosDocContext), CosDocContext>::Allocate()
+                                         : ::operator new(size);
+}
+
+[[gnu::noinline]] void CosDocContext::operator delete(void* memory, std::size_t size) noexcept
+{
+    if (size == sizeof(CosDocContext))
+        ObjectPool<sizeof(CosDocContext), CosDocContext>::Release(memory);
+    else
+        ::operator delete(memory);
+}
+
 void CosDocContext::Destroy()
 {
     for (CosObj* page : pages)
@@ -234,6 +250,21 @@ CosObjectContainer::~CosObjectContainer()
     // Children go first: their objects were built from this document.
     children.clear();
     delete object;
+}
+
+[[gnu::noinline]] void* CosObjectContainer::operator new(std::size_t size)
+{
+    if (size == sizeof(CosObjectContainer))
+        return ObjectPool<sizeof(CosObjectContainer), CosObjectContainer>::Allocate();
+    return ::operator new(size);
+}
+
+[[gnu::noinline]] void CosObjectContainer::operator delete(void* memory, std::size_t size) noexcept
+{
+    if (size == sizeof(CosObjectContainer))
+        ObjectPool<sizeof(CosObjectContainer), CosObjectContainer>::Release(memory);
+    else
+        ::operator delete(memory);
 }
 
 void CosObjectContainer::FillChildren()

@@ -6,6 +6,7 @@
 // Counts are plain ints: a document and its handles belong to one thread at a time.
 #include "engine/reader/CosObj.h"
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <vector>
@@ -20,6 +21,9 @@ public:
     ~CosDocContext();
     CosDocContext(const CosDocContext&) = delete;
     CosDocContext& operator=(const CosDocContext&) = delete;
+    // Every empty handle makes one: pooled, as the heap call cost more than the rest of it.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size) noexcept;
 
     CosDoc* doc = nullptr;
     int refCount = 0;
@@ -63,6 +67,9 @@ class CosObjectContainer {
 public:
     CosObjectContainer(CosObj* object, const CosDocRef& doc);
     virtual ~CosObjectContainer();
+    // One per entry of every composite looked into: pooled.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size) noexcept;
 
     CosObj* object;
     std::vector<CosObjRef> children;

@@ -1,5 +1,7 @@
 #include "engine/reader/CosObj.h"
 
+#include "platform/memory/ObjectPool.h"
+
 #include <cstring>
 
 CosObjSource CosObjSource::Advanced(int distance, int newLength) const
@@ -33,6 +35,34 @@ CosObj::CosObj(const CosObjSource& source, bool keepText)
 }
 
 CosObj::~CosObj() = default;
+
+namespace {
+
+// Block sizes: every class but the name and the stream fits the first, those two the second.
+constexpr std::size_t kSmallBlock = 64;
+constexpr std::size_t kNameBlock = 192;
+
+} // namespace
+
+// Both kept out of line, so that g++ sees no plain ::operator new paired with the pooled delete.
+[[gnu::noinline]] void* CosObj::operator new(std::size_t size)
+{
+    if (size <= kSmallBlock)
+        return ObjectPool<kSmallBlock, CosObj>::Allocate();
+    if (size <= kNameBlock)
+        return ObjectPool<kNameBlock, CosObj>::Allocate();
+    return ::operator new(size);
+}
+
+[[gnu::noinline]] void CosObj::operator delete(void* memory, std::size_t size) noexcept
+{
+    if (size <= kSmallBlock)
+        ObjectPool<kSmallBlock, CosObj>::Release(memory);
+    else if (size <= kNameBlock)
+        ObjectPool<kNameBlock, CosObj>::Release(memory);
+    else
+        ::operator delete(memory);
+}
 
 CosObjSource CosObj::SourceAt(int distance, int length) const
 {

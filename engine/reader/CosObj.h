@@ -5,6 +5,7 @@
 // Lexer failures throw CosObj::InvalidCosObject.
 #include "engine/reader/CosException.h"
 
+#include <cstddef>
 #include <iosfwd>
 #include <memory>
 
@@ -44,6 +45,9 @@ public:
     CosObj(const CosObj&) = delete;
     CosObj& operator=(const CosObj&) = delete;
     virtual ~CosObj();
+    // Lookups build and drop objects by the thousand: the scalars and composites come from pools.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size) noexcept;
 
     // Writes the object in PDF syntax; keys, values and elements pass through `modifier` first.
     virtual void Write(std::ostream& out, CosModifier* modifier) const = 0;

@@ -6,7 +6,7 @@
 #include "engine/layout/toolbox/LayoutText.h"
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCPhrase.h"
-#include "engine/page/model/ObjectPool.h"
+#include "platform/memory/ObjectPool.h"
 
 #include <algorithm>
 #include <cmath>

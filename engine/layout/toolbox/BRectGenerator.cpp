@@ -2,7 +2,7 @@
 
 #include "engine/layout/toolbox/LayoutGeometry.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
-#include "engine/page/model/ObjectPool.h"
+#include "platform/memory/ObjectPool.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "engine/page/model/CEDOCConstruct.h"
 
-#include "engine/page/model/ObjectPool.h"
+#include "platform/memory/ObjectPool.h"
 
 void* CEDOCNode::Neighbours::operator new(std::size_t size)
 {

@@ -1,6 +1,6 @@
 #include "engine/page/model/CEDOCLetter.h"
 
-#include "engine/page/model/ObjectPool.h"
+#include "platform/memory/ObjectPool.h"
 
 void CEDOCLetter::Dump(std::ostream& out) const
 {

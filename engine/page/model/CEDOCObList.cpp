@@ -1,6 +1,6 @@
 #include "engine/page/model/CEDOCObList.h"
 
-#include "engine/page/model/ObjectPool.h"
+#include "platform/memory/ObjectPool.h"
 
 #include <cstddef>
 #include <new>

@@ -1,7 +1,7 @@
 #include "engine/page/model/CEDOCPhrase.h"
 
 #include "engine/page/model/CEDOCLetter.h"
-#include "engine/page/model/ObjectPool.h"
+#include "platform/memory/ObjectPool.h"
 
 #include <cmath>
 

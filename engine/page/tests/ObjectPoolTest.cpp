@@ -1,7 +1,7 @@
 #include "engine/page/model/CEDOCConstruct.h"
 #include "engine/page/model/CEDOCLetter.h"
 #include "engine/page/model/CEDOCPhrase.h"
-#include "engine/page/model/ObjectPool.h"
+#include "platform/memory/ObjectPool.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +73,29 @@ TEST(ObjectPoolTest, OnlyAnIdlePoolGivesItsChunksBack)
         EXPECT_EQ(*fresh[static_cast<size_t>(i)], static_cast<std::uint64_t>(i));
     for (std::uint64_t* block : fresh)
         Pool::Release(block);
+}
+
+TEST(ObjectPoolTest, ABlockKeptUnderAnotherTagLeavesThePoolOfItsSizeIdle)
+{
+    struct LongLived;
+    using Pool = ObjectPool<32>;
+    using Tagged = ObjectPool<32, LongLived>;
+    void* kept = Tagged::Allocate();
+    void* first = Pool::Allocate();
+    void* second = Pool::Allocate();
+    EXPECT_NE(kept, first);
+    EXPECT_NE(kept, second);
+    Pool::Release(first);
+    Pool::Release(second);
+    // Idle, though a block of its size is in use: the next block is carved from a new chunk
+    // rather than taken off the free stack.
+    ReleaseIdleObjectPools();
+    void* next = Pool::Allocate();
+#if TIDE_POOLED_OBJECTS
+    EXPECT_NE(next, second);
+#endif
+    Pool::Release(next);
+    Tagged::Release(kept);
 }
 
 TEST(ObjectPoolTest, ThreadsSharingAPoolNeverGetTheSameBlock)

@@ -1,6 +1,6 @@
 #pragma once
-// ObjectPool: free lists of fixed-size blocks for the model objects a page makes by the
-// thousand (letters, phrases), so that building and clearing a page costs no heap call per
+// ObjectPool: free lists of fixed-size blocks for the objects made by the thousand (letters,
+// phrases, COS objects), so that building and clearing a page costs no heap call per
 // object. Blocks are carved from chunks that live until ReleaseIdleObjectPools finds every block
 // of their pool free; a freed block goes back on top of its free stack, so the next page reuses
 // the memory the last one left warm.
@@ -80,7 +80,9 @@ inline void ReleaseIdleObjectPools() noexcept
         pool->ReleaseIfIdle();
 }
 
-template <std::size_t Size>
+// Pools are one per size; objects that outlive a page name a `Tag` of their own, so that a
+// pool a page fills can still go idle between pages.
+template <std::size_t Size, class Tag = void>
 class ObjectPool final : public ObjectPoolBase {
 public:
     static void* Allocate()
