@@ -39,7 +39,7 @@ CosArray::CosArray(const CosObjSource& source) : CosObj(source, true) {}
 bool CosArray::Enumerate(Callback callback, void* user, bool resolve) const
 {
     int count = WalkElements(text_.get(), length_, [&](int index, int at, int extent) {
-        return callback(index, MakeCosObj(SourceAt(at, extent), false, resolve), user);
+        return callback(index, MakeMeasuredCosObj(SourceAt(at, extent), resolve), user);
     });
     if (count < 0)
         return false;
@@ -62,7 +62,7 @@ CosObjOwner CosArray::Get(int index, bool resolve) const
     WalkElements(text_.get(), length_, [&](int i, int at, int extent) {
         if (i != index)
             return true;
-        found = MakeCosObj(SourceAt(at, extent), false, resolve);
+        found = MakeMeasuredCosObj(SourceAt(at, extent), resolve);
         return false;
     });
     return found;
@@ -72,7 +72,7 @@ void CosArray::Write(std::ostream& out, CosModifier* modifier) const
 {
     out << "[ ";
     WalkElements(text_.get(), length_, [&](int, int at, int extent) {
-        CosObjOwner element = MakeCosObj(SourceAt(at, extent), false, false);
+        CosObjOwner element = MakeMeasuredCosObj(SourceAt(at, extent), false);
         if (modifier)
             element = modifier->Modify(std::move(element));
         if (element)

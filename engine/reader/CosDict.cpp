@@ -71,8 +71,8 @@ CosDict::CosDict(const CosObjSource& source) : CosObj(source, true) {}
 bool CosDict::Enumerate(Callback callback, void* user, bool resolve) const
 {
     return WalkPairs(text_.get(), length_, [&](int keyAt, int keyLength, int valueAt, int valueLength) {
-        CosObjOwner key = MakeCosObj(SourceAt(keyAt, keyLength), false, resolve);
-        CosObjOwner value = MakeCosObj(SourceAt(valueAt, valueLength), false, resolve);
+        CosObjOwner key = MakeMeasuredCosObj(SourceAt(keyAt, keyLength), resolve);
+        CosObjOwner value = MakeMeasuredCosObj(SourceAt(valueAt, valueLength), resolve);
         return callback(std::move(key), std::move(value), user);
     });
 }
@@ -89,7 +89,7 @@ CosObjOwner CosDict::Get(const char* key, bool resolve) const
         CosName name(SourceAt(keyAt + skip, keyLength - skip));
         if (std::strcmp(name.GetName(), key) != 0)
             return true;
-        found = MakeCosObj(SourceAt(valueAt, valueLength), false, resolve);
+        found = MakeMeasuredCosObj(SourceAt(valueAt, valueLength), resolve);
         return false;
     });
     return found;
@@ -104,8 +104,8 @@ void CosDict::Write(std::ostream& out, CosModifier* modifier) const
 {
     out << "<<\n";
     WalkPairs(text_.get(), length_, [&](int keyAt, int keyLength, int valueAt, int valueLength) {
-        CosObjOwner key = MakeCosObj(SourceAt(keyAt, keyLength), false, false);
-        CosObjOwner value = MakeCosObj(SourceAt(valueAt, valueLength), false, false);
+        CosObjOwner key = MakeMeasuredCosObj(SourceAt(keyAt, keyLength), false);
+        CosObjOwner value = MakeMeasuredCosObj(SourceAt(valueAt, valueLength), false);
         if (modifier) {
             key = modifier->Modify(std::move(key));
             value = modifier->Modify(std::move(value));

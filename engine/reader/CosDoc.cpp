@@ -744,7 +744,7 @@ CosObjOwner CosDoc::ParseObject(const char* text, int length, int number, int st
     source.fromObjectStream = true;
     source.streamNumber = streamNumber;
     source.streamPosition = streamPosition;
-    return MakeCosObj(source, false, true);
+    return MakeMeasuredCosObj(source, true);
 }
 
 namespace {

@@ -20,21 +20,11 @@ bool FollowedByStreamKeyword(const char* text, int length, int at)
 
 } // namespace
 
-CosObjOwner MakeCosObj(const CosObjSource& given, bool indirect, bool resolve, int kind)
+namespace {
+
+// `extent` bytes of `source` hold the object, after `skip` bytes of filler.
+CosObjOwner Build(CosObjSource source, int extent, int skip, bool resolve, int kind)
 {
-    CosObjSource source = given;
-    if (kind < 0)
-        kind = indirect ? ClassifyIndirectObject(source.text, source.length) : ClassifyToken(source.text, source.length);
-    if (indirect) {
-        if (source.objectNumber == 0) {
-            source.objectNumber = ScanInteger(source.text, source.length);
-            source.generation = ScanSecondInteger(source.text, source.length);
-        }
-        int body = SkipToObjectBody(source.text, source.length);
-        source = source.Advanced(body, source.length - body);
-    }
-    int extent = std::min(ScanObjectExtent(source.text, source.length), source.length);
-    int skip = SkipWhitespaceAndComments(source.text, extent);
     int available = source.length - skip;
     source = source.Advanced(skip, extent - skip);
 
@@ -66,4 +56,34 @@ CosObjOwner MakeCosObj(const CosObjSource& given, bool indirect, bool resolve, i
     default:
         throw CosObj::InvalidCosObject();
     }
+}
+
+} // namespace
+
+CosObjOwner MakeCosObj(const CosObjSource& given, bool indirect, bool resolve, int kind)
+{
+    CosObjSource source = given;
+    if (kind < 0)
+        kind = indirect ? ClassifyIndirectObject(source.text, source.length) : ClassifyToken(source.text, source.length);
+    if (indirect) {
+        if (source.objectNumber == 0) {
+            source.objectNumber = ScanInteger(source.text, source.length);
+            source.generation = ScanSecondInteger(source.text, source.length);
+        }
+        int body = SkipToObjectBody(source.text, source.length);
+        source = source.Advanced(body, source.length - body);
+    }
+    int extent = std::min(ScanObjectExtent(source.text, source.length), source.length);
+    return Build(source, extent, SkipWhitespaceAndComments(source.text, extent), resolve, kind);
+}
+
+CosObjOwner MakeMeasuredCosObj(const CosObjSource& source, bool resolve)
+{
+    int kind = ClassifyToken(source.text, source.length);
+    // Scanning a measured extent again ends where it did, except where only filler precedes its
+    // end ("endobj" after a comment), which that scan rejects.
+    int skip = SkipWhitespaceAndComments(source.text, source.length);
+    if (skip >= source.length)
+        throw CosObj::InvalidCosObject();
+    return Build(source, source.length, skip, resolve, kind);
 }

@@ -4,3 +4,5 @@
 
 // `kind` -1 classifies the text. Throws CosObj::InvalidCosObject.
 CosObjOwner MakeCosObj(const CosObjSource& source, bool indirect, bool resolve, int kind = -1);
+// `source` spans exactly the extent ScanObjectExtent gave for it; spares measuring it again.
+CosObjOwner MakeMeasuredCosObj(const CosObjSource& source, bool resolve);

@@ -273,7 +273,9 @@ void CosObjectContainer::FillChildren()
         return;
     // References stay unresolved until their entry is asked for (ResolveChild): a lookup of one
     // key must not read every object the other entries refer to.
+    // Most arrays and dictionaries are small: one allocation then serves them whole.
     if (auto* array = dynamic_cast<CosArray*>(object)) {
+        children.reserve(16);
         array->Enumerate(
             [](int, CosObjOwner element, void* user) {
                 auto* self = static_cast<CosObjectContainer*>(user);
@@ -282,6 +284,7 @@ void CosObjectContainer::FillChildren()
             },
             this, false);
     } else if (auto* dict = dynamic_cast<CosDict*>(object)) {
+        children.reserve(16);
         dict->Enumerate(
             [](CosObjOwner key, CosObjOwner value, void* user) {
                 auto* self = static_cast<CosObjectContainer*>(user);

@@ -196,6 +196,7 @@ TEST(CosObjectsTest, DictionaryLookups)
         // "endobj" can start neither a key nor a value; the walk must not stand still there
         {"<< endobj /K 1 >>", "K", "", true},
         {"<< /K endobj /L 1 >>", "L", "", true},
+        {"<< /K % note\nendobj /L 1 >>", "K", "", true},
         // a stray object where a key belongs is passed over alone
         {"<< /A 1 12 /B 2 >>", "B", "2"},
         {"<< 12 /B [3] (x) /C 4 >>", "C", "4"},
