@@ -13,7 +13,7 @@
 
 struct ConversionSettings;
 class CEDOCPage;
-class WordDictionary;
+struct DehyphenationLookup;
 
 namespace tideconv {
 
@@ -52,7 +52,7 @@ int ConvertToText(const char16_t* pdfPath, const char16_t* outputPath, const CPI
 // (`words`: the word list deciding line-end hyphens, or null): 1, a stop of the caller (4, 17),
 // or the result that ended the pages.
 int WriteDocumentText(CosDocRef document, const PageRange& range, const CPIMONITOR* monitor, void* monitorData,
-                      const ConversionSettings& settings, const WordDictionary* words, bool markers,
+                      const ConversionSettings& settings, const DehyphenationLookup* words, bool markers,
                       const CPIPRODUCTINFO& info, std::string& text);
 
 // Loads pages first..last of `range` in turn, asking the monitor before each, and hands each
@@ -82,7 +82,7 @@ struct RtfDocumentParts {
     std::string end;
 };
 int WriteDocumentRtf(CosDocRef document, const PageRange& range, const CPIMONITOR* monitor, void* monitorData,
-                     const ConversionSettings& settings, const WordDictionary* words, bool outline,
+                     const ConversionSettings& settings, const DehyphenationLookup* words, bool outline,
                      const CPIPRODUCTINFO& info, const std::function<bool(std::string_view)>& body,
                      RtfDocumentParts& parts);
 

@@ -67,7 +67,7 @@ void SplitOutputPath(const std::string& path, ConversionSettings& settings)
 } // namespace
 
 int WriteDocumentRtf(CosDocRef document, const PageRange& range, const CPIMONITOR* monitor, void* monitorData,
-                     const ConversionSettings& baseSettings, const WordDictionary* words, bool outline,
+                     const ConversionSettings& baseSettings, const DehyphenationLookup* words, bool outline,
                      const CPIPRODUCTINFO& info, const std::function<bool(std::string_view)>& body,
                      RtfDocumentParts& parts)
 {
@@ -158,9 +158,9 @@ int ConvertToRTF(const char16_t* pdfPath, const char16_t* outputPath, const CPIM
     int result = ApplyConversionOptions(settings, options);
     if (result != CPI_OK)
         return result;
-    std::unique_ptr<WordDictionary> words;
-    if (options.flags & kRtfOptionWordDictionary)
-        words = LoadWordDictionary(Utf8Text(info.dataFolder, std::size(info.dataFolder)));
+    const WordDictionaryOnDemand words(Utf8Text(info.dataFolder, std::size(info.dataFolder)));
+    const DehyphenationLookup lookup = words.Lookup();
+    const DehyphenationLookup* wordLookup = (options.flags & kRtfOptionWordDictionary) ? &lookup : nullptr;
     settings.inputPath = Utf8Text(pdfPath);
     SplitOutputPath(Utf8Text(outputPath), settings);
     CosDocRef document;
@@ -175,7 +175,7 @@ int ConvertToRTF(const char16_t* pdfPath, const char16_t* outputPath, const CPIM
     if (!bodyFile.Create(settings.tempFolder, "tmq"))
         return CPI_ERR_OUTPUT;
     RtfDocumentParts parts;
-    result = WriteDocumentRtf(document, range, monitor, monitorData, settings, words.get(),
+    result = WriteDocumentRtf(document, range, monitor, monitorData, settings, wordLookup,
                               (options.flags & kRtfOptionOutlineBookmarks) != 0, info,
                               [&](std::string_view text) { return bodyFile.Write(text); }, parts);
     if (result != CPI_OK && result != CPI_OK_WITH_WARNING && result != CPI_OK_PAGE_CLIPPED &&

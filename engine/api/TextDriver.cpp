@@ -10,18 +10,17 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
-#include <memory>
 
 namespace tideconv {
 
 int WriteDocumentText(CosDocRef document, const PageRange& range, const CPIMONITOR* monitor, void* monitorData,
-                      const ConversionSettings& settings, const WordDictionary* words, bool markers,
+                      const ConversionSettings& settings, const DehyphenationLookup* words, bool markers,
                       const CPIPRODUCTINFO& info, std::string& text)
 {
     PageTextOptions options;
     options.markers = markers;
     if (words)
-        options.dehyphenation = {DictionaryWordCallback, words};
+        options.dehyphenation = *words;
     PageTextWriter writer(text, options);
     return ForEachLoadedPage(document, range, monitor, monitorData, settings, info, [&](int p, CEDOCPage& page) {
         if (p != range.first)
@@ -48,11 +47,11 @@ int ConvertToText(const char16_t* pdfPath, const char16_t* outputPath, const CPI
     if (result != CPI_OK)
         return result;
     // Without the list no hyphen is removed.
-    std::unique_ptr<WordDictionary> words;
-    if (options.flags & kRtfOptionWordDictionary)
-        words = LoadWordDictionary(Utf8Text(info.dataFolder, std::size(info.dataFolder)));
+    const WordDictionaryOnDemand words(Utf8Text(info.dataFolder, std::size(info.dataFolder)));
+    const DehyphenationLookup lookup = words.Lookup();
+    const DehyphenationLookup* wordLookup = (options.flags & kRtfOptionWordDictionary) ? &lookup : nullptr;
     std::string text;
-    result = WriteDocumentText(document, range, monitor, monitorData, settings, words.get(), true, info, text);
+    result = WriteDocumentText(document, range, monitor, monitorData, settings, wordLookup, true, info, text);
     if (result != CPI_OK && result != CPI_CANCELLED && result != CPI_STOPPED)
         return result;
     if (!platform::SaveFile(Utf8Text(outputPath), text, platform::LineEnds::kAsGiven))

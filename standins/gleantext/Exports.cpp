@@ -92,9 +92,10 @@ int Convert(const char* input, const char* output)
         status = tideconv::OpenForConversion(in.c_str(), nullptr, -1, -1, document, range);
         if (status != CPI_OK) return status;
         // Line-end hyphens go only where the data folder's word list knows the joined word.
-        const std::unique_ptr<WordDictionary> words = LoadWordDictionary(data);
+        const WordDictionaryOnDemand words(data);
+        const DehyphenationLookup lookup = words.Lookup();
         std::string text;
-        status = tideconv::WriteDocumentText(document, range, nullptr, nullptr, settings, words.get(), false, info, text);
+        status = tideconv::WriteDocumentText(document, range, nullptr, nullptr, settings, &lookup, false, info, text);
         if (status != CPI_OK) return status;
         return platform::SaveFile(output, text, platform::LineEnds::kAsGiven) ? CPI_OK : CPI_ERR_OUTPUT;
     });

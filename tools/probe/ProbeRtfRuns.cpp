@@ -36,7 +36,7 @@ namespace {
 
 struct RunsOutput {
     bool doc = false;
-    const WordDictionary* dictionary = nullptr;
+    const DehyphenationLookup* dictionary = nullptr;
     CEDOCObList fonts{10};
     CEDOCObList colours{10};
     std::string body;
@@ -125,11 +125,10 @@ int RunRtfRuns(const ProbeArgs& args)
     ReadProbeOptions(args, options);
     RunsOutput output;
     output.doc = args.Flag("--doc");
-    std::unique_ptr<WordDictionary> dictionary;
-    if (options & kRtfOptionWordDictionary) {
-        dictionary = LoadWordDictionary(conversion.dataFolder);
-        output.dictionary = dictionary.get();
-    }
+    const WordDictionaryOnDemand words(conversion.dataFolder);
+    const DehyphenationLookup lookup = words.Lookup();
+    if (options & kRtfOptionWordDictionary)
+        output.dictionary = &lookup;
     CosDocRef doc;
     const std::u16string path = platform::Utf8ToUtf16(args.positional[0]);
     std::string password = ProbePasswordList(args);

@@ -16,7 +16,7 @@
 
 class CEDOCObList;
 class CEDOCPage;
-class WordDictionary;
+struct DehyphenationLookup;
 struct ConversionSettings;
 struct PageContext;
 struct PageZones;
@@ -38,7 +38,7 @@ struct RtfPageInput {
     CEDOCObList* fonts = nullptr;                   // the document's tables, grown as runs need
     CEDOCObList* colours = nullptr;
     CEDOCObList* lists = nullptr;
-    const WordDictionary* dictionary = nullptr;
+    const DehyphenationLookup* dictionary = nullptr;
     PageZones* zones = nullptr;
     PageContext* context = nullptr;
     const CEDOCObList* headerBand = nullptr;        // running header segments, top first; may be null

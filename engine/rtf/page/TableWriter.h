@@ -17,7 +17,7 @@ class BTable;
 class CEDOCObList;
 class CEDOCPage;
 class CEDOCPhrase;
-class WordDictionary;
+struct DehyphenationLookup;
 struct ConversionSettings;
 
 namespace AdjustPhrase {
@@ -29,7 +29,7 @@ struct RtfTableInput {
     CEDOCPage* page = nullptr;                  // links and fonts of the page; may be null
     CEDOCObList* fonts = nullptr;               // the document's tables, grown as runs need
     CEDOCObList* colours = nullptr;
-    const WordDictionary* dictionary = nullptr;
+    const DehyphenationLookup* dictionary = nullptr;
     const CEDOCObList* obstacles = nullptr;     // positioned blocks; may be null
     AdjustPhrase::MeasureContext* context = nullptr;  // open over `fonts`
     // Blanks what a phrase's font cannot show; empty: through `context`.

@@ -14,13 +14,13 @@
 class BSegment;
 class CEDOCObList;
 class CEDOCPage;
-class WordDictionary;
+struct DehyphenationLookup;
 struct ConversionSettings;
 
 struct PageRunTables {
     CEDOCObList* fonts = nullptr;
     CEDOCObList* colours = nullptr;
-    const WordDictionary* dictionary = nullptr;
+    const DehyphenationLookup* dictionary = nullptr;
 };
 
 // `text` is the built group, `segmentBox` its segment's box; the context is open over the

@@ -13,7 +13,7 @@
 #include "engine/rtf/prologue/DocumentTables.h"
 #include "engine/rtf/runs/RunText.h"
 #include "engine/rtf/runs/TextRunBuilder.h"
-#include "engine/rtf/words/WordDictionary.h"
+#include "engine/rtf/words/Dehyphenation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -411,12 +411,7 @@ bool BuildParagraphText(ParagraphRequest& request, ParagraphText& result)
     }
 
     RunTables tables{request.fonts, request.colours, request.pageFonts};
-    DehyphenationLookup lookup;
-    if (request.dictionary) {
-        lookup.callback = &DictionaryWordCallback;
-        lookup.data = request.dictionary;
-    }
-    TextRunBuilder builder(settings.flags, tables, lookup);
+    TextRunBuilder builder(settings.flags, tables, request.dictionary ? *request.dictionary : DehyphenationLookup{});
     const bool singleSpace = request.joinAll && (request.segmentFlags & 9);
     const int paragraphDirection = request.rightToLeft ? kDirectionRightToLeft : kDirectionNone;
     std::vector<RunLine> joined;

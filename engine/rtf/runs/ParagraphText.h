@@ -14,7 +14,7 @@
 class BHybridLine;
 class CEDOCObList;
 class CEDOCPage;
-class WordDictionary;
+struct DehyphenationLookup;
 struct ConversionSettings;
 
 namespace AdjustPhrase {
@@ -40,7 +40,7 @@ struct ParagraphRequest {
     const CEDOCRect* verticalRoom = nullptr;
     int segmentFlags = 0;
     bool rightToLeft = false;
-    const WordDictionary* dictionary = nullptr;
+    const DehyphenationLookup* dictionary = nullptr;
     bool tableOfContents = false;
     bool keepSpacing = false;
     // Cells ask for a character scale: their lines are squeezed, not broken.
