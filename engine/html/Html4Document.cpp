@@ -47,31 +47,6 @@ struct AnalysedPage {
     }
 };
 
-// The data folder's word list, read at the first line-end hyphen that asks for it: it is large,
-// and many documents have no such hyphen. Without the list no hyphen goes.
-class LazyWordList {
-public:
-    explicit LazyWordList(std::string dataFolder) : dataFolder_(std::move(dataFolder)) {}
-
-    DehyphenationLookup Lookup() { return {&LazyWordList::Knows, this}; }
-
-private:
-    static int Knows(const void* data, std::string_view word)
-    {
-        // `data` is the non-const object Lookup() handed out.
-        auto& list = *const_cast<LazyWordList*>(static_cast<const LazyWordList*>(data));
-        if (!list.read_) {
-            list.read_ = true;
-            list.words_ = LoadWordDictionary(list.dataFolder_);
-        }
-        return list.words_ ? DictionaryWordCallback(list.words_.get(), word) : 0;
-    }
-
-    std::string dataFolder_;
-    bool read_ = false;
-    std::unique_ptr<WordDictionary> words_;
-};
-
 std::u16string FixedWide(const char16_t* text, size_t capacity)
 {
     size_t length = 0;
@@ -144,7 +119,7 @@ int WriteHTML4Document(CosDocRef document, HTML4ConversionSettings& settings, Ht
             return CPI_ERR_KEYWORD_FILE;
     }
     settings.keywords = loading.keywords.get();
-    LazyWordList words(dataFolder);
+    const WordDictionaryOnDemand words(dataFolder);
     struct LookupReset {
         HTML4ConversionSettings& settings;
         ~LookupReset() { settings.dehyphenation = {}; }
