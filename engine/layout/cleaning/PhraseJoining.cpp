@@ -41,12 +41,6 @@ char16_t SecondUnit(const CEDOCObList& input, ListPosition after, const CEDOCPhr
     return kSpace;
 }
 
-// Every currency symbol is '$' or above U+00A2: most text is passed over without the full test.
-bool IsCurrencyUnit(char16_t unit)
-{
-    return (unit == 0x24 || unit > 0xA2) && IsCurrencySymbol(unit);
-}
-
 bool StickTogether(char16_t pl, char16_t c1, char16_t mark)
 {
     return pl == mark ? c1 == mark : c1 != mark;
@@ -61,7 +55,7 @@ bool Joins(const CEDOCPhrase& p, const CEDOCPhrase& c, char16_t ps, char16_t pl,
         return false;
     if (pl == kReplacement ? ps == kReplacement : pl == kCloseParen)
         return false;
-    if (IsCurrencyUnit(pl) || IsCurrencyUnit(c1))
+    if (IsCurrencySymbol(pl) || IsCurrencySymbol(c1))
         return false;
     if (pl == kStar || c1 == kStar) {
         if (!StickTogether(pl, c1, kStar))
@@ -98,8 +92,8 @@ void SplitPhrasesAtCurrency(CEDOCObList& phrases)
             const char16_t* text = phrase->text.GetBuffer();
             const int length = phrase->text.GetLength();
             int i = 1;
-            for (bool before = IsCurrencyUnit(text[0]); i < length; ++i) {
-                const bool here = IsCurrencyUnit(text[i]);
+            for (bool before = IsCurrencySymbol(text[0]); i < length; ++i) {
+                const bool here = IsCurrencySymbol(text[i]);
                 if (before || here)
                     break;
                 before = here;

@@ -131,22 +131,6 @@ bool IsAmountText(const CEDOCString& text)
     return digits > 0;
 }
 
-bool IsCurrencySymbol(char16_t unit)
-{
-    switch (unit) {
-    case 0x24:
-    case 0xA3:
-    case 0xA5:
-    case 0x192:
-    case 0xE3F:
-    case 0x5143:
-    case 0x5713:
-        return true;
-    default:
-        return unit >= 0x20A0 && unit <= 0x20AC && unit != 0x20A5;
-    }
-}
-
 bool IsCurrencyPhrase(const CEDOCObject* object)
 {
     const CEDOCPhrase* phrase = AsPhrase(object);
