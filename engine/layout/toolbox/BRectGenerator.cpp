@@ -305,23 +305,29 @@ void LinkFirstHeld(const BRectSegment::Borrowed& obstacles, bool narrowed, const
 
 } // namespace
 
-void BRectSegment::LinkFacingObstacle(const CEDOCRect& child, int side, CEDOCConstruct& pivot) const
+template <int kSide>
+void BRectSegment::LinkFacing(const CEDOCRect& child, CEDOCConstruct& pivot) const
 {
     // Only an obstacle the child would hold can be linked.
-    if (filtered_ && !ChildMeetsObstacle(child, side))
+    if (filtered_ && !ChildMeetsObstacle(child, kSide))
         return;
+    LinkFirstHeld<kSide>(obstacles, filtered_, child, pivot);
+}
+
+void BRectSegment::LinkFacingObstacle(const CEDOCRect& child, int side, CEDOCConstruct& pivot) const
+{
     switch (side) {
     case 0:
-        LinkFirstHeld<0>(obstacles, filtered_, child, pivot);
+        LinkFacing<0>(child, pivot);
         break;
     case 1:
-        LinkFirstHeld<1>(obstacles, filtered_, child, pivot);
+        LinkFacing<1>(child, pivot);
         break;
     case 2:
-        LinkFirstHeld<2>(obstacles, filtered_, child, pivot);
+        LinkFacing<2>(child, pivot);
         break;
     case 3:
-        LinkFirstHeld<3>(obstacles, filtered_, child, pivot);
+        LinkFacing<3>(child, pivot);
         break;
     default:
         break;
@@ -336,8 +342,10 @@ bool BRectSegment::MeetsObstacle(const CEDOCRect& child) const
     return false;
 }
 
-bool BRectSegment::ChildOpenAcross(const CEDOCRect& child, int side, const CEDOCRect& region) const
+template <int kSide>
+bool BRectSegment::OpenAcross(const CEDOCRect& child, const CEDOCRect& region) const
 {
+    constexpr bool across = kSide == 0 || kSide == 1;
     const auto open = [&](int s) {
         switch (s) {
         case 0:
@@ -350,30 +358,30 @@ bool BRectSegment::ChildOpenAcross(const CEDOCRect& child, int side, const CEDOC
             return region.bottom < child.bottom;
         }
     };
-    // Made once per side, so that the sides asked about are fixed.
-    const auto openAcross = [&]<int kSide>() {
-        constexpr bool across = kSide == 0 || kSide == 1;
-        if (border_[OppositeSide(kSide)]->empty() && open(OppositeSide(kSide)))
-            return true;
-        const auto openAt = [&](int cross) {
-            if (!open(cross))
+    if (border_[OppositeSide(kSide)]->empty() && open(OppositeSide(kSide)))
+        return true;
+    const auto openAt = [&](int cross) {
+        if (!open(cross))
+            return false;
+        for (const CEDOCConstruct* o : *border_[cross])
+            if (SpansMeet(*o, child, !across))
                 return false;
-            for (const CEDOCConstruct* o : *border_[cross])
-                if (SpansMeet(*o, child, !across))
-                    return false;
-            return true;
-        };
-        return openAt(across ? 2 : 1) || openAt(across ? 3 : 0);
+        return true;
     };
+    return openAt(across ? 2 : 1) || openAt(across ? 3 : 0);
+}
+
+bool BRectSegment::ChildOpenAcross(const CEDOCRect& child, int side, const CEDOCRect& region) const
+{
     switch (side) {
     case 0:
-        return openAcross.template operator()<0>();
+        return OpenAcross<0>(child, region);
     case 1:
-        return openAcross.template operator()<1>();
+        return OpenAcross<1>(child, region);
     case 2:
-        return openAcross.template operator()<2>();
+        return OpenAcross<2>(child, region);
     default:
-        return openAcross.template operator()<3>();
+        return OpenAcross<3>(child, region);
     }
 }
 
@@ -557,6 +565,60 @@ BRectSegment* BRectGenerator::MakeChild(BRectSegment& parent, float x, int side,
     return child;
 }
 
+// In line in Split, which asks it for every side of every segment: the call costs more than
+// the tests of most sides.
+template <int kSide>
+[[gnu::always_inline]] inline BRectSegment* BRectGenerator::TrySide(BRectSegment& part, CEDOCConstruct& pivot,
+                                                                    CEDOCObList* out, bool strips, bool links,
+                                                                    bool repeats)
+{
+    // A child that links no obstacle to the pivot has no effect beyond itself; when it has no
+    // area, or has obstacles and lies inside a finished segment, it is dropped at once, and is
+    // not worth building. A child without area that may still link one is not built either:
+    // only the link is made.
+    constexpr int pivotList = kSide == 0 ? 1 : kSide == 1 ? 4 : kSide == 2 ? 3 : 0;
+    const float x = OppositeSideOf(pivot, kSide);
+    CEDOCRect rect = part;
+    SetRectSide(rect, kSide, x);
+    const bool hasArea = (rect.top - rect.bottom) * (rect.right - rect.left) > 0;
+    if (!hasArea) {
+        if (links && !pivot.HasNeighbours(pivotList))
+            part.LinkFacing<kSide>(rect, pivot);
+        return nullptr;
+    }
+    if (part.ChildMeetsObstacle(rect, kSide)) {
+        // Inside a finished segment, the child would be dropped as soon as entered: only the
+        // link it makes counts.
+        if (IsInsideDone(rect)) {
+            if (links && !pivot.HasNeighbours(pivotList))
+                part.LinkFacing<kSide>(rect, pivot);
+            return nullptr;
+        }
+    } else if (!out || !WouldOffer(rect, kSide, strips) || part.OpenAcross<kSide>(rect, region_) ||
+               (repeats && IsInsideDone(rect))) {
+        // A child without obstacles links nothing and is only offered: it is refused when a side
+        // of it stays open, and most children of a page are such.
+        return nullptr;
+    }
+    // The child's rect is `rect`, which has area.
+    BRectSegment* child = Acquire();
+    child->Init<kSide>(part, x, pivot, links);
+    if (child->GetObstacleCount() > 0) {
+        CEDOCRect reach;
+        if (!links && (!child->OfferReach(region_, reach) || (repeats && IsInsideDone(reach)))) {
+            // Searched, it would change nothing but the finished list, which it joins now.
+            done_.push_back(*child);
+            Recycle(child);
+            return nullptr;
+        }
+        return child;
+    }
+    if (out && WouldOffer(*child, kSide, strips))
+        InsertByArea(*child, *out);
+    Recycle(child);
+    return nullptr;
+}
+
 bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips, int flag)
 {
     // One frame per segment being searched: its pivot, the done-list length on entry and the
@@ -615,53 +677,20 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
         BRectSegment* entering = nullptr;
         int side = top.nextSide;
         for (; side <= top.lastSide && !entering; ++side) {
-            // A child that links no obstacle to the pivot has no effect beyond itself; when it
-            // has no area, or has obstacles and lies inside a finished segment, it is dropped at
-            // once, and is not worth building. A child without area that may still link one is
-            // not built either: only the link is made.
-            CEDOCRect rect = part;
-            SetRectSide(rect, side, GetOppositeRectSide(pivot, side));
-            const bool hasArea = (rect.top - rect.bottom) * (rect.right - rect.left) > 0;
-            const bool pivotLinked = pivot.HasNeighbours(SideToNeighbourList(side));
-            if (!hasArea) {
-                if (links && !pivotLinked)
-                    part.LinkFacingObstacle(rect, side, pivot);
-                continue;
+            switch (side) {
+            case 0:
+                entering = TrySide<0>(part, pivot, out, strips, links, repeats);
+                break;
+            case 1:
+                entering = TrySide<1>(part, pivot, out, strips, links, repeats);
+                break;
+            case 2:
+                entering = TrySide<2>(part, pivot, out, strips, links, repeats);
+                break;
+            default:
+                entering = TrySide<3>(part, pivot, out, strips, links, repeats);
+                break;
             }
-            if (part.ChildMeetsObstacle(rect, side)) {
-                // Inside a finished segment, the child would be dropped as soon as entered: only
-                // the link it makes counts.
-                if (IsInsideDone(rect)) {
-                    if (links && !pivotLinked)
-                        part.LinkFacingObstacle(rect, side, pivot);
-                    continue;
-                }
-            } else if (!out || !WouldOffer(rect, side, strips) || part.ChildOpenAcross(rect, side, region_) ||
-                       (repeats && IsInsideDone(rect))) {
-                // A child without obstacles links nothing and is only offered: it is refused when
-                // a side of it stays open, and most children of a page are such.
-                continue;
-            }
-            BRectSegment* child = Acquire();
-            if (!child->InitChild(part, GetOppositeRectSide(pivot, side), side, pivot, links) ||
-                !((child->top - child->bottom) * (child->right - child->left) > 0)) {
-                Recycle(child);
-                continue;
-            }
-            if (child->GetObstacleCount() > 0) {
-                CEDOCRect reach;
-                if (!links && (!child->OfferReach(region_, reach) || (repeats && IsInsideDone(reach)))) {
-                    // Searched, it would change nothing but the finished list, which it joins now.
-                    done_.push_back(*child);
-                    Recycle(child);
-                    continue;
-                }
-                entering = child;
-                continue;
-            }
-            if (out && WouldOffer(*child, side, strips))
-                InsertByArea(*child, *out);
-            Recycle(child);
         }
         top.nextSide = side;
         if (entering) {

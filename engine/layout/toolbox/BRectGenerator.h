@@ -90,6 +90,13 @@ public:
         }
     }
     bool ChildOpenAcross(const CEDOCRect& child, int side, const CEDOCRect& region) const;
+    // LinkFacingObstacle, ChildOpenAcross and InitChild for a side known when compiled.
+    template <int kSide>
+    void LinkFacing(const CEDOCRect& child, CEDOCConstruct& pivot) const;
+    template <int kSide>
+    bool OpenAcross(const CEDOCRect& child, const CEDOCRect& region) const;
+    template <int kSide>
+    void Init(BRectSegment& parent, float x, CEDOCConstruct& pivot, bool link);
     // Where the parts this segment's search could offer lie: a side without obstacles on its
     // border that stops short of `region` closes only where a later split moves it to an
     // obstacle's far edge. False when the sides so moved leave no room between them.
@@ -113,8 +120,6 @@ public:
 
 private:
     bool MeetsObstacle(const CEDOCRect& rect) const;
-    template <int kSide>
-    void Init(BRectSegment& parent, float x, CEDOCConstruct& pivot, bool link);
 
     Borrowed own_[4];
     // Per side, the least and the greatest of that side over the obstacles: whether a child
@@ -151,6 +156,10 @@ public:
 private:
     // Whether a child without obstacles made on side `side` goes to the output.
     bool WouldOffer(const CEDOCRect& child, int side, bool strips) const;
+    // One side of the segment `part` searched around `pivot`: the child to enter there, if any.
+    template <int kSide>
+    BRectSegment* TrySide(BRectSegment& part, CEDOCConstruct& pivot, CEDOCObList* out, bool strips, bool links,
+                          bool repeats);
     void ClearDone();
     void TrimDone(int length)
     {
