@@ -150,6 +150,7 @@ std::string ObjectsText(const CEDOCObList& objects, bool mirrored, const CEDOCOb
     // The parts are joined in UTF-16 and converted once: a space between them ends any
     // surrogate pair as it would end it in the part's own text.
     std::u16string units;
+    units.reserve(128);
     CEDOCObList phrases(10);
     auto flush = [&]() {
         const size_t before = units.size();
