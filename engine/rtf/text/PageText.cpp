@@ -303,6 +303,10 @@ void PageTextWriter::JoinLine(std::string& text, const std::string& line) const
     // Only the text's last word and the line's first decide, and a space byte decodes as a
     // space on its own: those words are converted, not the whole paragraph at every line.
     const auto dehyphenate = [&]() {
+        // An ASCII last byte is the text's last character, which a hyphen has to be.
+        const auto last = static_cast<unsigned char>(text.back());
+        if (last < 0x80 && !IsHyphenCharacter(last))
+            return 0;
         const size_t blank = text.rfind(' ');
         const std::string_view end = blank == std::string::npos ? text : std::string_view(text).substr(blank + 1);
         const std::string_view start = std::string_view(line).substr(0, line.find(' '));
