@@ -67,7 +67,8 @@ struct Tally {
     std::array<long, 256> low{};
     std::map<char32_t, long> high;
 
-    void Add(const CEDOCPhrase& phrase)
+    // Called for every phrase of every page.
+    [[gnu::always_inline]] void Add(const CEDOCPhrase& phrase)
     {
         const std::u16string_view text = TextOf(phrase);
         bool invalid = false;
