@@ -24,6 +24,10 @@ TEST(TextCodecTest, Utf16ToUtf8)
         {"lone high surrogate at the end", std::u16string(u"ok") + char16_t(0xD83D), "ok\xEF\xBF\xBD"},
         {"lone low surrogate then ASCII", std::u16string(1, char16_t(0xDE00)) + u"z", "\xEF\xBF\xBD" "z"},
         {"the last ASCII unit and the first beyond", u"\u007F\u0080", "\x7F\xC2\x80"},
+        {"ASCII between quotes", u"\u201Cab\u201D c\u2019d", "\xE2\x80\x9C" "ab\xE2\x80\x9D c\xE2\x80\x99" "d"},
+        {"lone high surrogate then ASCII", std::u16string(u"a") + char16_t(0xD83D) + u"b", "a\xEF\xBF\xBD" "b"},
+        {"ASCII longer than a buffer after a pair", u"\U0001F600" + std::u16string(70, u'x') + u"\u00E9",
+         "\xF0\x9F\x98\x80" + std::string(70, 'x') + "\xC3\xA9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

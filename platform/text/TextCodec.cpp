@@ -50,18 +50,20 @@ char32_t NextCodePoint(std::u16string_view text, size_t& i, bool& invalid)
 
 void AppendUtf16AsUtf8(std::string& out, std::u16string_view text)
 {
-    // Most text is ASCII: its leading ASCII units are copied as they are, a buffer at a time.
-    size_t i = 0;
-    while (i < text.size() && text[i] < 0x80) {
+    // Most text is ASCII, also between quotes and dashes: each run of ASCII units is copied as
+    // it is, a buffer at a time.
+    bool invalid = false;
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] >= 0x80) {
+            AppendUtf8(out, NextCodePoint(text, i, invalid));
+            continue;
+        }
         char chunk[64];
         size_t n = 0;
         while (n < sizeof chunk && i < text.size() && text[i] < 0x80)
             chunk[n++] = static_cast<char>(text[i++]);
         out.append(chunk, n);
     }
-    bool invalid = false;
-    while (i < text.size())
-        AppendUtf8(out, NextCodePoint(text, i, invalid));
 }
 
 std::string Utf16ToUtf8(std::u16string_view text)

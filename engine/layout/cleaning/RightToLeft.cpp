@@ -9,6 +9,7 @@
 #include "engine/page/model/CEDOCPath.h"
 #include "engine/page/model/CEDOCPhrase.h"
 
+#include <array>
 #include <utility>
 
 namespace {
@@ -69,14 +70,25 @@ bool IsArabicNumberChar(char16_t unit)
 
 bool IsRightToLeftDominant(const CEDOCObList& phrases)
 {
+    // Every character of the page is looked at: an ASCII one, never right-to-left, counts
+    // by a table.
+    static const std::array<bool, 0x80> kAsciiOther = [] {
+        std::array<bool, 0x80> other{};
+        for (char16_t u = 0; u < other.size(); ++u)
+            other[u] = RtlCharClass(u) != 1 && u != 0x20 && !IsPunctuationChar(u) && !(u >= 0x30 && u <= 0x39);
+        return other;
+    }();
     long arabic = 0, other = 0;
     for (ListPosition p = phrases.GetHeadPosition(); p;) {
         const CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(p));
         if (!phrase)
             continue;
+        const char16_t* text = phrase->text.GetBuffer();
         for (int i = 0; i < phrase->text.GetLength(); ++i) {
-            const char16_t u = phrase->text.GetAt(i);
-            if (RtlCharClass(u) == 1)
+            const char16_t u = text[i];
+            if (u < kAsciiOther.size())
+                other += kAsciiOther[u] ? 1 : 0;
+            else if (RtlCharClass(u) == 1)
                 ++arabic;
             else if (u != 0x20 && !IsPunctuationChar(u) && !(u >= 0x30 && u <= 0x39))
                 ++other;

@@ -620,9 +620,42 @@ CEDOCString BCell::GetPlainText(bool currency) const
     return PlainTextOf(objects, currency);
 }
 
-CEDOCString PlainTextOf(const CEDOCObList& objects, bool currency, bool symbolGlyphs)
+namespace {
+
+// The plain text built into a model string.
+struct PlainTextIntoModel {
+    CEDOCString& text;
+
+    bool Empty() const { return text.IsEmpty(); }
+    char16_t Last() const { return text.GetAt(text.GetLength() - 1); }
+    void Add(char16_t unit) { text += unit; }
+    void Add(const CEDOCString& more) { text += more; }
+    void Add(const char* ascii) { text += ascii; }
+    void AddShown(const std::u16string& shown) { text += CEDOCString(shown.c_str(), static_cast<int>(shown.size())); }
+};
+
+// The plain text appended to UTF-16 units from `start` on, unit for unit as the model string
+// would hold it.
+struct PlainTextIntoUnits {
+    std::u16string& text;
+    size_t start;
+
+    bool Empty() const { return text.size() == start; }
+    char16_t Last() const { return text.back(); }
+    void Add(char16_t unit) { text += unit; }
+    void Add(const CEDOCString& more) { text.append(more.GetBuffer(), static_cast<size_t>(more.GetLength())); }
+    void Add(const char* ascii)
+    {
+        for (; *ascii; ++ascii)
+            text += static_cast<char16_t>(static_cast<unsigned char>(*ascii));
+    }
+    // A model string made of the shown text ends at its first NUL.
+    void AddShown(const std::u16string& shown) { text.append(shown.c_str()); }
+};
+
+template <class Text>
+void BuildPlainText(Text text, const CEDOCObList& objects, bool currency, bool symbolGlyphs)
 {
-    CEDOCString text;
     const CEDOCObject* previous = nullptr;
     for (ListPosition p = objects.GetHeadPosition(); p;) {
         const CEDOCObject* object = objects.GetNextValue(p);
@@ -634,36 +667,46 @@ CEDOCString PlainTextOf(const CEDOCObList& objects, bool currency, bool symbolGl
             const CEDOCConstruct* b = AsConstruct(object);
             if (b->top <= a->bottom && b->left < a->right) {
                 // A cell of several lines: the next line starts left of where the last one ended.
-                text += u'\n';
+                text.Add(u'\n');
             } else if (b->left - a->right > 0.25f * reference) {
                 // An amount stays joined to the currency sign before it.
-                const bool keepJoined = currency && !text.IsEmpty() &&
-                                        IsCurrencySymbol(text.GetAt(text.GetLength() - 1)) && phrase &&
+                const bool keepJoined = currency && !text.Empty() && IsCurrencySymbol(text.Last()) && phrase &&
                                         IsNumericText(phrase->text);
                 if (!keepJoined)
-                    text += u' ';
+                    text.Add(u' ');
             }
         }
         switch (ObjectType(object)) {
         case kTypePhrase:
-            if (symbolGlyphs && ShowsSymbolCodes(*phrase)) {
-                const std::u16string shown = ShownText(*phrase);
-                text += CEDOCString(shown.c_str(), static_cast<int>(shown.size()));
-            } else {
-                text += phrase->text;
-            }
+            if (symbolGlyphs && ShowsSymbolCodes(*phrase))
+                text.AddShown(ShownText(*phrase));
+            else
+                text.Add(phrase->text);
             break;
         case kTypeImage:
         case kTypePath:
-            text += "[INLINE IMAGE]";
+            text.Add("[INLINE IMAGE]");
             break;
         case kTypeFormField:
-            text += "[FORM FIELD]";
+            text.Add("[FORM FIELD]");
             break;
         default:
             break;
         }
         previous = object;
     }
+}
+
+} // namespace
+
+CEDOCString PlainTextOf(const CEDOCObList& objects, bool currency, bool symbolGlyphs)
+{
+    CEDOCString text;
+    BuildPlainText(PlainTextIntoModel{text}, objects, currency, symbolGlyphs);
     return text;
+}
+
+void AppendPlainText(std::u16string& text, const CEDOCObList& objects, bool currency, bool symbolGlyphs)
+{
+    BuildPlainText(PlainTextIntoUnits{text, text.size()}, objects, currency, symbolGlyphs);
 }

@@ -140,3 +140,5 @@ void UnlinkBelow(BCell* cell);
 // The plain text of objects in order, spaced by gap as the CSV writer wants it; with
 // `symbolGlyphs`, Symbol-font codes become the glyphs' characters (outputs without fonts).
 CEDOCString PlainTextOf(const CEDOCObList& objects, bool currency, bool symbolGlyphs = false);
+// PlainTextOf's units appended to `text`, without a model string of their own.
+void AppendPlainText(std::u16string& text, const CEDOCObList& objects, bool currency, bool symbolGlyphs = false);

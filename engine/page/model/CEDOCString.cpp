@@ -276,28 +276,26 @@ void CEDOCString::ShortenBy(int n)
     DiscardCaches();
 }
 
-void CEDOCString::EnsureCapacity(int length)
-{
-    if (length + 1 <= capacity_)
-        return;
-    int capacity = capacity_ > 1 ? capacity_ : 1;
-    while (capacity < length + 1)
-        capacity *= 2;
-    auto fresh = std::make_unique<char16_t[]>(static_cast<size_t>(capacity));
-    std::memcpy(fresh.get(), buffer_, sizeof(char16_t) * static_cast<size_t>(length_ + 1));
-    heap_ = std::move(fresh);
-    buffer_ = heap_.get();
-    capacity_ = capacity;
-}
-
 void CEDOCString::Append(const char16_t* text, int length)
 {
     if (length <= 0)
         return;
-    // Copy first: the text may be this string's own buffer, which EnsureCapacity replaces.
-    std::u16string copy(text, static_cast<size_t>(length));
-    EnsureCapacity(length_ + length);
-    std::memcpy(buffer_ + length_, copy.data(), sizeof(char16_t) * copy.size());
+    const size_t units = static_cast<size_t>(length);
+    if (length_ + length + 1 <= capacity_) {
+        // The text may be this string's own buffer.
+        std::memmove(buffer_ + length_, text, sizeof(char16_t) * units);
+    } else {
+        int capacity = capacity_ > 1 ? capacity_ : 1;
+        while (capacity < length_ + length + 1)
+            capacity *= 2;
+        auto fresh = std::make_unique<char16_t[]>(static_cast<size_t>(capacity));
+        std::memcpy(fresh.get(), buffer_, sizeof(char16_t) * static_cast<size_t>(length_));
+        // Copied before the old buffer goes, which the text may be part of.
+        std::memcpy(fresh.get() + length_, text, sizeof(char16_t) * units);
+        heap_ = std::move(fresh);
+        buffer_ = heap_.get();
+        capacity_ = capacity;
+    }
     length_ += length;
     buffer_[length_] = 0;
     DiscardCaches();

@@ -82,7 +82,6 @@ public:
 private:
     static char16_t Widen(char c) { return static_cast<char16_t>(static_cast<unsigned char>(c)); }
     void Assign(const char16_t* text, int length);
-    void EnsureCapacity(int length);
     void Append(const char16_t* text, int length);
 
     // Short text (most phrases are a word) stays in the string itself; longer text is on the heap.

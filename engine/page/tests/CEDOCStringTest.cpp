@@ -157,6 +157,19 @@ TEST(CEDOCString, AppendingAndInserting)
     EXPECT_EQ(U(s), u"abcdefg");
     s += s;
     EXPECT_EQ(U(s), u"abcdefgabcdefg") << "appending a string to itself";
+    // Into the room the string has, and into a larger buffer that replaces the one read from.
+    for (int n : {1, 3, 4, 7, 8, 12, 15, 16, 31}) {
+        std::u16string units;
+        for (int i = 0; i < n; ++i)
+            units += static_cast<char16_t>(u'a' + i % 26);
+        CEDOCString grown;
+        for (char16_t unit : units)
+            grown += unit;
+        grown += grown;
+        EXPECT_EQ(U(grown), units + units) << n << " units appended to themselves";
+        grown += grown.GetBuffer() + n;
+        EXPECT_EQ(U(grown), units + units + units) << n << " units appended from the string's own buffer";
+    }
     EXPECT_EQ(U(CEDOCString("x") + "y" + u"z"), u"xyz");
 
     CEDOCString t("abef");

@@ -62,34 +62,42 @@ bool IsBlank(char32_t c)
     return c == U' ';
 }
 
-// Most characters of a page are counted in a table by code; the map is made at the end.
+// Most characters of a page are counted in a table by code; the list is made at the end.
 struct Tally {
     std::array<long, 256> low{};
-    CharacterCounts seen;
+    std::map<char32_t, long> high;
 
-    void Add(const CEDOCPhrase& phrase)
+    // Called for every phrase of every page.
+    [[gnu::always_inline]] void Add(const CEDOCPhrase& phrase)
     {
         const std::u16string_view text = TextOf(phrase);
         bool invalid = false;
         for (size_t i = 0; i < text.size();) {
-            // A unit outside the surrogates is its own character.
             const char16_t unit = text[i];
-            const char32_t c = unit < 0xD800 || unit > 0xDFFF ? (++i, unit) : platform::NextCodePoint(text, i, invalid);
-            if (IsBlank(c))
+            if (unit < low.size()) {
+                ++i;
+                if (!IsBlank(unit))
+                    ++low[unit];
                 continue;
-            if (c < low.size())
-                ++low[c];
-            else
-                ++seen[c];
+            }
+            // A unit outside the surrogates is its own character.
+            const char32_t c = unit < 0xD800 || unit > 0xDFFF ? (++i, unit) : platform::NextCodePoint(text, i, invalid);
+            if (!IsBlank(c))
+                ++high[c];
         }
     }
-    CharacterCounts Finish()
+    CharacterCounts Finish() const
     {
-        auto at = seen.begin();
+        size_t n = high.size();
+        for (long count : low)
+            n += count > 0 ? 1 : 0;
+        CharacterCounts counts;
+        counts.reserve(n);
         for (char32_t c = 0; c < low.size(); ++c)
             if (low[c] > 0)
-                seen.emplace_hint(at, c, low[c]);
-        return std::move(seen);
+                counts.emplace_back(c, low[c]);
+        counts.insert(counts.end(), high.begin(), high.end());
+        return counts;
     }
 };
 

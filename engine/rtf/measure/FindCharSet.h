@@ -7,9 +7,10 @@
 // Throws only on allocation failure.
 #include "engine/page/model/CEDOCObList.h"
 
-#include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 class CEDOCFont;
 class InstalledFontTable;
@@ -23,8 +24,8 @@ class MeasureContext;
 // that name; Courier faces as "Courier New", ZapfDingbats as "Wingdings".
 std::string CharSetFaceName(const CEDOCFont& font, const InstalledFontTable* installed);
 
-// The non-blank characters of a font's phrases with how often each occurs.
-using CharacterCounts = std::map<char32_t, long>;
+// The non-blank characters of a font's phrases with how often each occurs, by character.
+using CharacterCounts = std::vector<std::pair<char32_t, long>>;
 
 // The counts of every font that has phrases in `phrases`, in one walk of the list.
 std::unordered_map<const CEDOCFont*, CharacterCounts> CharactersByFont(const CEDOCObList& phrases);

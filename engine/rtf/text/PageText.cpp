@@ -108,12 +108,21 @@ private:
     std::vector<std::pair<CEDOCConstruct*, CEDOCRect>> items_;
 };
 
+void AppendPlainUnits(std::u16string& units, const CEDOCObList& objects, bool mirrored)
+{
+    if (!mirrored) {
+        AppendPlainText(units, objects, false, true);
+        return;
+    }
+    const RightToLeftOrder order(objects);
+    AppendPlainText(units, order.Objects(), false, true);
+}
+
 std::string PlainText(const CEDOCObList& objects, bool mirrored)
 {
-    if (!mirrored)
-        return Utf8(PlainTextOf(objects, false, true));
-    const RightToLeftOrder order(objects);
-    return Utf8(PlainTextOf(order.Objects(), false, true));
+    std::u16string units;
+    AppendPlainUnits(units, objects, mirrored);
+    return platform::Utf16ToUtf8(units);
 }
 
 std::string PhraseText(CEDOCObject& phrase, bool mirrored)
@@ -138,16 +147,20 @@ std::string MarkerText(const CEDOCPhrase& marker, bool mirrored)
 // and the lines are joined by a space.
 std::string ObjectsText(const CEDOCObList& objects, bool mirrored, const CEDOCObject* skip = nullptr)
 {
-    std::string text;
+    // The parts are joined in UTF-16 and converted once: a space between them ends any
+    // surrogate pair as it would end it in the part's own text.
+    std::u16string units;
+    units.reserve(128);
     CEDOCObList phrases(10);
     auto flush = [&]() {
-        const std::string part = PlainText(phrases, mirrored);
+        const size_t before = units.size();
+        if (!units.empty())
+            units += u' ';
+        const size_t start = units.size();
+        AppendPlainUnits(units, phrases, mirrored);
         phrases.RemoveAll();
-        if (part.empty())
-            return;
-        if (!text.empty())
-            text += ' ';
-        text += part;
+        if (units.size() == start)
+            units.resize(before);
     };
     for (ListPosition p = objects.GetHeadPosition(); p;) {
         CEDOCObject* object = objects.GetNextValue(p);
@@ -157,7 +170,7 @@ std::string ObjectsText(const CEDOCObList& objects, bool mirrored, const CEDOCOb
             phrases.AddTail(object);
     }
     flush();
-    return text;
+    return platform::Utf16ToUtf8(units);
 }
 
 // Turned or slanted text: two words are apart when the baseline of the one ends clearly
@@ -188,14 +201,17 @@ std::string TurnedText(const CEDOCObList& phrases)
 
 std::string LineText(const BLineBase& line, bool mirrored)
 {
-    CEDOCObList phrases(10);
-    bool turned = true;
-    for (ListPosition p = line.objects.GetHeadPosition(); p;)
-        if (CEDOCObject* object = line.objects.GetNextValue(p); const CEDOCPhrase* phrase = AsPhrase(object)) {
-            phrases.AddTail(object);
-            turned = turned && phrase->angle != 0;
+    bool turned = true, anyPhrase = false;
+    for (ListPosition p = line.objects.GetHeadPosition(); p && turned;)
+        if (const CEDOCPhrase* phrase = AsPhrase(line.objects.GetNextValue(p))) {
+            anyPhrase = true;
+            turned = phrase->angle != 0;
         }
-    if (turned && !phrases.IsEmpty()) {
+    if (turned && anyPhrase) {
+        CEDOCObList phrases(10);
+        for (ListPosition p = line.objects.GetHeadPosition(); p;)
+            if (CEDOCObject* object = line.objects.GetNextValue(p); AsPhrase(object))
+                phrases.AddTail(object);
         if (!mirrored)
             return TurnedText(phrases);
         const RightToLeftOrder order(phrases);
@@ -287,6 +303,10 @@ void PageTextWriter::JoinLine(std::string& text, const std::string& line) const
     // Only the text's last word and the line's first decide, and a space byte decodes as a
     // space on its own: those words are converted, not the whole paragraph at every line.
     const auto dehyphenate = [&]() {
+        // An ASCII last byte is the text's last character, which a hyphen has to be.
+        const auto last = static_cast<unsigned char>(text.back());
+        if (last < 0x80 && !IsHyphenCharacter(last))
+            return 0;
         const size_t blank = text.rfind(' ');
         const std::string_view end = blank == std::string::npos ? text : std::string_view(text).substr(blank + 1);
         const std::string_view start = std::string_view(line).substr(0, line.find(' '));

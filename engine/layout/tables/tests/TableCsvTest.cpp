@@ -107,6 +107,41 @@ TEST(TableCsv, PlainTextOfACell)
     EXPECT_TRUE(b.Cell(0, 0)->GetPlainText(true) == "$1,234 [FORM FIELD]");
 }
 
+// Appended after other units, the plain text is what PlainTextOf gives: whether an amount
+// joins its currency sign depends on the appended text alone.
+TEST(TableCsv, PlainTextAppendedAfterOtherUnits)
+{
+    struct Word {
+        std::u16string text;
+        float left;
+        float bottom;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Word> words;
+        bool currency;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {"an amount after its sign", {{u"$", 100, 700}, {u"1,234", 130, 700}}, true, u"$$1,234"},
+        {"an amount after an empty phrase", {{u"", 100, 700}, {u"1,234", 130, 700}}, true, u"$ 1,234"},
+        {"words apart", {{u"net", 100, 700}, {u"sales", 140, 700}}, false, u"$net sales"},
+        {"a second line", {{u"net", 100, 700}, {u"sales", 100, 680}}, false, u"$net\nsales"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory f;
+        CEDOCObList objects(10);
+        for (const Word& word : c.words)
+            objects.AddTail(f.Phrase(word.text, word.left, word.bottom));
+        const CEDOCString whole = PlainTextOf(objects, c.currency);
+        std::u16string units = u"$";
+        AppendPlainText(units, objects, c.currency);
+        EXPECT_EQ(units, u"$" + std::u16string(whole.GetBuffer(), static_cast<size_t>(whole.GetLength())));
+        EXPECT_EQ(units, c.expected);
+    }
+}
+
 TEST(TableCsv, WriteErrorsAreReported)
 {
     ModelFactory f;
