@@ -105,4 +105,12 @@ private:
     SegmentMemo* segmentMemo = nullptr;
     ColumnCutMemo* columnMemo = nullptr;
     BRectGenerator* stripSearch = nullptr;
+    // Set only while Subdivide weighs its row gaps: the node's segments by bottom and by top,
+    // sorted at the first gap that asks, for every gap splits them the same way.
+    struct SegmentOrder {
+        bool sorted = false;
+        CEDOCObList byBottom{10};
+        CEDOCObList byTop{10};
+    };
+    SegmentOrder* segmentOrder = nullptr;
 };

@@ -484,6 +484,9 @@ bool BSubpage::EvaluateRowCut(const CEDOCRect& s, const CEDOCObList& textSegs, c
     if (crossed)
         score = -1;
 
+    // With the node's orders at hand the sides are read off them: the sort is stable, so the
+    // side's part of the sorted node is the side sorted.
+    SegmentOrder* order = segmentOrder;
     CEDOCObList all(10), aboveIn(10), belowIn(10);
     Join(textSegs, structSegs, all);
     float aboveL = n.right, aboveR = n.left, belowL = n.right, belowR = n.left;
@@ -491,11 +494,13 @@ bool BSubpage::EvaluateRowCut(const CEDOCRect& s, const CEDOCObList& textSegs, c
         CEDOCObject* object = all.GetNextValue(p);
         const BSegment* seg = Seg(object);
         if (seg->bottom >= s.top) {
-            aboveIn.AddTail(object);
+            if (!order)
+                aboveIn.AddTail(object);
             aboveL = std::min(aboveL, seg->left);
             aboveR = std::max(aboveR, seg->right);
         } else if (seg->top <= s.bottom) {
-            belowIn.AddTail(object);
+            if (!order)
+                belowIn.AddTail(object);
             belowL = std::min(belowL, seg->left);
             belowR = std::max(belowR, seg->right);
         } else {
@@ -507,8 +512,27 @@ bool BSubpage::EvaluateRowCut(const CEDOCRect& s, const CEDOCObList& textSegs, c
         return false;
 
     CEDOCObList above(10), below(10);
-    SortBySide(aboveIn, above, 3);
-    SortBySide(belowIn, below, 2);
+    if (order) {
+        if (!order->sorted) {
+            SortBySide(all, order->byBottom, 3);
+            SortBySide(all, order->byTop, 2);
+            order->sorted = true;
+        }
+        for (ListPosition p = order->byBottom.GetHeadPosition(); p;) {
+            CEDOCObject* object = order->byBottom.GetNextValue(p);
+            if (Seg(object)->bottom >= s.top)
+                above.AddTail(object);
+        }
+        for (ListPosition p = order->byTop.GetHeadPosition(); p;) {
+            CEDOCObject* object = order->byTop.GetNextValue(p);
+            const BSegment* seg = Seg(object);
+            if (!(seg->bottom >= s.top) && seg->top <= s.bottom)
+                below.AddTail(object);
+        }
+    } else {
+        SortBySide(aboveIn, above, 3);
+        SortBySide(belowIn, below, 2);
+    }
 
     // Above: only the band next to the strip.
     int index = 0;
