@@ -75,6 +75,10 @@ public:
         int8_t field = -1;  // holds a form field of kind 2: 1 yes, 0 no, -1 not read yet
         int8_t lineNumbers = -1;  // a structure with a line number column: 1 yes, 0 no, -1 not read yet
         int8_t styles = -1;  // kAllBold.. bits of its phrases, -1 not read yet
+        // Its phrases and its form fields, collected once for all of the above.
+        bool collected = false;
+        CEDOCObList phrases{10};
+        CEDOCObList fields{10};
     };
     enum : int8_t { kAllBold = 1, kAnyBold = 2, kAllItalic = 4, kAnyItalic = 8 };
     using SegmentMemo = std::unordered_map<const CEDOCObject*, SegmentNote>;

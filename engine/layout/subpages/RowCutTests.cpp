@@ -80,6 +80,16 @@ bool HasKind(const CEDOCObList& segments, int kind)
     return false;
 }
 
+// The segment's phrases and form fields, collected at the first note that needs them.
+const BSubpage::SegmentNote& Collected(BSubpage::SegmentNote& note, const CEDOCObject* segment)
+{
+    if (!note.collected) {
+        Seg(segment)->CollectObjectsByType(&note.phrases, nullptr, nullptr, &note.fields);
+        note.collected = true;
+    }
+    return note;
+}
+
 bool HasLineNumberColumn(const CEDOCObject* segment)
 {
     const BStructSegment* s = AsStruct(segment);
@@ -126,11 +136,8 @@ int8_t StylesOf(const CEDOCObList& segments, BSubpage::SegmentMemo* memo)
     for (ListPosition p = segments.GetHeadPosition(); p;) {
         const CEDOCObject* segment = segments.GetNextValue(p);
         BSubpage::SegmentNote& note = (*memo)[segment];
-        if (note.styles < 0) {
-            CEDOCObList phrases(10);
-            Seg(segment)->CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
-            note.styles = StylesOf(phrases);
-        }
+        if (note.styles < 0)
+            note.styles = StylesOf(Collected(note, segment).phrases);
         all &= note.styles;
         any |= note.styles;
     }
@@ -173,12 +180,17 @@ void GapsWithin(BRectGenerator& search, const CEDOCObList& segments, const CEDOC
     }
 }
 
+std::pair<bool, float> DominantSize(const CEDOCObList& phrases)
+{
+    const CEDOCPhrase* dom = FindDominantPhrase(phrases);
+    return {dom != nullptr, dom ? dom->size : 0.0f};
+}
+
 std::pair<bool, float> DominantSize(const CEDOCObject* segment)
 {
     CEDOCObList phrases(10);
     Seg(segment)->CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
-    const CEDOCPhrase* dom = FindDominantPhrase(phrases);
-    return {dom != nullptr, dom ? dom->size : 0.0f};
+    return DominantSize(phrases);
 }
 
 // Dominant phrase sizes of the segments: smallest and largest (0 without one).
@@ -192,7 +204,7 @@ void DominantSizes(const CEDOCObList& segments, float& lo, float& hi, BSubpage::
         if (memo) {
             BSubpage::SegmentNote& note = (*memo)[segment];
             if (note.dominant < 0) {
-                const std::pair<bool, float> read = DominantSize(segment);
+                const std::pair<bool, float> read = DominantSize(Collected(note, segment).phrases);
                 note.dominant = read.first ? 1 : 0;
                 note.dominantSize = read.second;
             }
@@ -208,10 +220,8 @@ void DominantSizes(const CEDOCObList& segments, float& lo, float& hi, BSubpage::
     }
 }
 
-bool HoldsField(const CEDOCObject* segment)
+bool HoldsField(const CEDOCObList& objects)
 {
-    CEDOCObList objects(10);
-    Seg(segment)->CollectObjectsByType(&objects, nullptr, nullptr, &objects);
     for (ListPosition p = objects.GetHeadPosition(); p;)
         if (IsFormFieldOfKind2(objects.GetNextValue(p)))
             return true;
@@ -228,8 +238,10 @@ bool MayHoldFields(const CEDOCObList& one, const CEDOCObList& other, BSubpage::S
         for (ListPosition p = list->GetHeadPosition(); p;) {
             const CEDOCObject* segment = list->GetNextValue(p);
             BSubpage::SegmentNote& note = (*memo)[segment];
-            if (note.field < 0)
-                note.field = HoldsField(segment) ? 1 : 0;
+            if (note.field < 0) {
+                const BSubpage::SegmentNote& read = Collected(note, segment);
+                note.field = HoldsField(read.phrases) || HoldsField(read.fields) ? 1 : 0;
+            }
             if (note.field == 1)
                 return true;
         }
