@@ -75,6 +75,10 @@ public:
         int8_t field = -1;  // holds a form field of kind 2: 1 yes, 0 no, -1 not read yet
         int8_t lineNumbers = -1;  // a structure with a line number column: 1 yes, 0 no, -1 not read yet
         int8_t styles = -1;  // kAllBold.. bits of its phrases, -1 not read yet
+        // Its phrases and its form fields, collected once for all of the above.
+        bool collected = false;
+        CEDOCObList phrases{10};
+        CEDOCObList fields{10};
     };
     enum : int8_t { kAllBold = 1, kAnyBold = 2, kAllItalic = 4, kAnyItalic = 8 };
     using SegmentMemo = std::unordered_map<const CEDOCObject*, SegmentNote>;
@@ -105,4 +109,12 @@ private:
     SegmentMemo* segmentMemo = nullptr;
     ColumnCutMemo* columnMemo = nullptr;
     BRectGenerator* stripSearch = nullptr;
+    // Set only while Subdivide weighs its row gaps: the node's segments by bottom and by top,
+    // sorted at the first gap that asks, for every gap splits them the same way.
+    struct SegmentOrder {
+        bool sorted = false;
+        CEDOCObList byBottom{10};
+        CEDOCObList byTop{10};
+    };
+    SegmentOrder* segmentOrder = nullptr;
 };

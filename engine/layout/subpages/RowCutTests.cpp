@@ -80,6 +80,16 @@ bool HasKind(const CEDOCObList& segments, int kind)
     return false;
 }
 
+// The segment's phrases and form fields, collected at the first note that needs them.
+const BSubpage::SegmentNote& Collected(BSubpage::SegmentNote& note, const CEDOCObject* segment)
+{
+    if (!note.collected) {
+        Seg(segment)->CollectObjectsByType(&note.phrases, nullptr, nullptr, &note.fields);
+        note.collected = true;
+    }
+    return note;
+}
+
 bool HasLineNumberColumn(const CEDOCObject* segment)
 {
     const BStructSegment* s = AsStruct(segment);
@@ -126,11 +136,8 @@ int8_t StylesOf(const CEDOCObList& segments, BSubpage::SegmentMemo* memo)
     for (ListPosition p = segments.GetHeadPosition(); p;) {
         const CEDOCObject* segment = segments.GetNextValue(p);
         BSubpage::SegmentNote& note = (*memo)[segment];
-        if (note.styles < 0) {
-            CEDOCObList phrases(10);
-            Seg(segment)->CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
-            note.styles = StylesOf(phrases);
-        }
+        if (note.styles < 0)
+            note.styles = StylesOf(Collected(note, segment).phrases);
         all &= note.styles;
         any |= note.styles;
     }
@@ -173,12 +180,17 @@ void GapsWithin(BRectGenerator& search, const CEDOCObList& segments, const CEDOC
     }
 }
 
+std::pair<bool, float> DominantSize(const CEDOCObList& phrases)
+{
+    const CEDOCPhrase* dom = FindDominantPhrase(phrases);
+    return {dom != nullptr, dom ? dom->size : 0.0f};
+}
+
 std::pair<bool, float> DominantSize(const CEDOCObject* segment)
 {
     CEDOCObList phrases(10);
     Seg(segment)->CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
-    const CEDOCPhrase* dom = FindDominantPhrase(phrases);
-    return {dom != nullptr, dom ? dom->size : 0.0f};
+    return DominantSize(phrases);
 }
 
 // Dominant phrase sizes of the segments: smallest and largest (0 without one).
@@ -192,7 +204,7 @@ void DominantSizes(const CEDOCObList& segments, float& lo, float& hi, BSubpage::
         if (memo) {
             BSubpage::SegmentNote& note = (*memo)[segment];
             if (note.dominant < 0) {
-                const std::pair<bool, float> read = DominantSize(segment);
+                const std::pair<bool, float> read = DominantSize(Collected(note, segment).phrases);
                 note.dominant = read.first ? 1 : 0;
                 note.dominantSize = read.second;
             }
@@ -208,10 +220,8 @@ void DominantSizes(const CEDOCObList& segments, float& lo, float& hi, BSubpage::
     }
 }
 
-bool HoldsField(const CEDOCObject* segment)
+bool HoldsField(const CEDOCObList& objects)
 {
-    CEDOCObList objects(10);
-    Seg(segment)->CollectObjectsByType(&objects, nullptr, nullptr, &objects);
     for (ListPosition p = objects.GetHeadPosition(); p;)
         if (IsFormFieldOfKind2(objects.GetNextValue(p)))
             return true;
@@ -228,8 +238,10 @@ bool MayHoldFields(const CEDOCObList& one, const CEDOCObList& other, BSubpage::S
         for (ListPosition p = list->GetHeadPosition(); p;) {
             const CEDOCObject* segment = list->GetNextValue(p);
             BSubpage::SegmentNote& note = (*memo)[segment];
-            if (note.field < 0)
-                note.field = HoldsField(segment) ? 1 : 0;
+            if (note.field < 0) {
+                const BSubpage::SegmentNote& read = Collected(note, segment);
+                note.field = HoldsField(read.phrases) || HoldsField(read.fields) ? 1 : 0;
+            }
             if (note.field == 1)
                 return true;
         }
@@ -484,6 +496,9 @@ bool BSubpage::EvaluateRowCut(const CEDOCRect& s, const CEDOCObList& textSegs, c
     if (crossed)
         score = -1;
 
+    // With the node's orders at hand the sides are read off them: the sort is stable, so the
+    // side's part of the sorted node is the side sorted.
+    SegmentOrder* order = segmentOrder;
     CEDOCObList all(10), aboveIn(10), belowIn(10);
     Join(textSegs, structSegs, all);
     float aboveL = n.right, aboveR = n.left, belowL = n.right, belowR = n.left;
@@ -491,11 +506,13 @@ bool BSubpage::EvaluateRowCut(const CEDOCRect& s, const CEDOCObList& textSegs, c
         CEDOCObject* object = all.GetNextValue(p);
         const BSegment* seg = Seg(object);
         if (seg->bottom >= s.top) {
-            aboveIn.AddTail(object);
+            if (!order)
+                aboveIn.AddTail(object);
             aboveL = std::min(aboveL, seg->left);
             aboveR = std::max(aboveR, seg->right);
         } else if (seg->top <= s.bottom) {
-            belowIn.AddTail(object);
+            if (!order)
+                belowIn.AddTail(object);
             belowL = std::min(belowL, seg->left);
             belowR = std::max(belowR, seg->right);
         } else {
@@ -507,8 +524,27 @@ bool BSubpage::EvaluateRowCut(const CEDOCRect& s, const CEDOCObList& textSegs, c
         return false;
 
     CEDOCObList above(10), below(10);
-    SortBySide(aboveIn, above, 3);
-    SortBySide(belowIn, below, 2);
+    if (order) {
+        if (!order->sorted) {
+            SortBySide(all, order->byBottom, 3);
+            SortBySide(all, order->byTop, 2);
+            order->sorted = true;
+        }
+        for (ListPosition p = order->byBottom.GetHeadPosition(); p;) {
+            CEDOCObject* object = order->byBottom.GetNextValue(p);
+            if (Seg(object)->bottom >= s.top)
+                above.AddTail(object);
+        }
+        for (ListPosition p = order->byTop.GetHeadPosition(); p;) {
+            CEDOCObject* object = order->byTop.GetNextValue(p);
+            const BSegment* seg = Seg(object);
+            if (!(seg->bottom >= s.top) && seg->top <= s.bottom)
+                below.AddTail(object);
+        }
+    } else {
+        SortBySide(aboveIn, above, 3);
+        SortBySide(belowIn, below, 2);
+    }
 
     // Above: only the band next to the strip.
     int index = 0;

@@ -220,6 +220,8 @@ void BSubpage::Subdivide(const CEDOCObList& textSegs, const CEDOCObList& structS
 
     const bool scored = !horizontal.IsEmpty();
     int best = -1;
+    SegmentOrder order;
+    segmentOrder = &order;
     for (ListPosition p = horizontal.GetHeadPosition(); p;) {
         ListPosition at = p;
         CEDOCObject* h = horizontal.GetNextValue(p);
@@ -237,6 +239,7 @@ void BSubpage::Subdivide(const CEDOCObList& textSegs, const CEDOCObList& structS
                 delete horizontal.RemoveHead();
         }
     }
+    segmentOrder = nullptr;
     if (!scored || best < 1)
         r *= 1.5f;
     else if (best > 1)

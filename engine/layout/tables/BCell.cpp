@@ -10,6 +10,8 @@
 #include "engine/page/model/CEDOCPhrase.h"
 #include "engine/page/text/SymbolCodesText.h"
 
+#include <algorithm>
+
 namespace {
 
 BCell* Leftmost(const BCell* cell)
@@ -263,6 +265,12 @@ int BCell::CountParts(bool left, bool right, bool affixes) const
 
 void BCell::AppendPartsTo(std::vector<CEDOCConstruct*>& out) const
 {
+    // Grown once here rather than step by step below; a row's cells append one after another.
+    const size_t needed = out.size() + static_cast<size_t>(leadingAffixes.GetCount() +
+                                                           secondLeadingAffixes.GetCount() + objects.GetCount() +
+                                                           trailingAffixes.GetCount());
+    if (needed > out.capacity())
+        out.reserve(std::max(needed, 2 * out.capacity()));
     for (const CEDOCObList* list : {&leadingAffixes, &secondLeadingAffixes, &objects, &trailingAffixes})
         for (ListPosition p = list->GetHeadPosition(); p;)
             out.push_back(AsConstruct(list->GetNextValue(p)));
