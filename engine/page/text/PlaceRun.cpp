@@ -288,7 +288,7 @@ private:
         space.glyphClass = kGlyphClassSpace;
         space.charsetRow = RowOf(u' ');
         space.size = runSize_;
-        EmitPhrase(space, run_, context_);
+        EmitPhrase(space, run_, context_, &phraseMemo_);
     }
 
     struct GlyphBoxes {
@@ -324,7 +324,7 @@ private:
     {
         if (pending_.HasLetters()) {
             pending_.size = runSize_;
-            EmitPhrase(pending_, run_, context_);
+            EmitPhrase(pending_, run_, context_, &phraseMemo_);
         }
         pending_.Clear();
     }
@@ -355,6 +355,7 @@ private:
     bool previousLower_ = false;
     PendingRun pending_;
     PendingRun spaceRun_;
+    PhraseRunMemo phraseMemo_;
 };
 
 }  // namespace
@@ -374,6 +375,7 @@ void PlaceVerticalRun(TextRun& run, ExtractionContext& context)
     const double ws = ts.wordSpacing / ts.fontSize;
     double x = 0;
     double y = 0;
+    PhraseRunMemo phraseMemo;
     for (std::size_t i = 0; i < run.strings.size(); ++i) {
         const DecodedString& s = run.strings[i];
         const std::size_t count = std::min({s.text.size(), s.metrics.size(), kMaxPlacedUnits});
@@ -404,7 +406,7 @@ void PlaceVerticalRun(TextRun& run, ExtractionContext& context)
             if (overprint.hasBox)
                 glyph.AddOverprintBox(overprint.box);
             glyph.size = run.effectiveSize;
-            EmitPhrase(glyph, run, context);
+            EmitPhrase(glyph, run, context, &phraseMemo);
             x += vx;
             y = y + vy - h + tc;
             if (u == 0x0020)
