@@ -139,11 +139,11 @@ int BaseFontFlags(const FontTextInfo& info, int nameTraits, int fontKind, bool s
     return flags;
 }
 
-int FontFlags(int baseFlags, int nameTraits, const std::u16string& text, int charsetRow, int overprintMark)
+int FontFlags(int baseFlags, int nameTraits, const char16_t* text, int charsetRow, int overprintMark)
 {
     int flags = baseFlags;
     // A compatibility form is a CJK unit itself.
-    if (ContainsCJKCompatibilityForm(text.c_str()))
+    if (ContainsCJKCompatibilityForm(text))
         flags |= CEDOCFont::kVertical;
     if (charsetRow == 14 && (nameTraits & kNameEastAsianBold))
         flags |= CEDOCFont::kBold;
@@ -248,7 +248,8 @@ void FillRunMemo(const TextRun& textRun, ExtractionContext& context, PhraseRunMe
     memo.known = true;
 }
 
-CEDOCFont* MakeFont(const TextRun& textRun, const PendingRun& run, const CEDOCRect& glyphBox,
+// `text` is the run's text, ended by a zero unit.
+CEDOCFont* MakeFont(const TextRun& textRun, const PendingRun& run, const char16_t* text, const CEDOCRect& glyphBox,
                     const PhraseRunMemo& memo, bool smallCapsLower, ExtractionContext& context)
 {
     const FontTextInfo& info = *textRun.info;
@@ -260,7 +261,7 @@ CEDOCFont* MakeFont(const TextRun& textRun, const PendingRun& run, const CEDOCRe
         float avgCharWidth, maxCharWidth, descent, italicAngle, extentAbove, extentBelow;
     } font;
     font.kind = memo.fontKind;
-    font.flags = FontFlags(memo.baseFlags, memo.nameTraits, run.text, run.charsetRow, run.overprintMark);
+    font.flags = FontFlags(memo.baseFlags, memo.nameTraits, text, run.charsetRow, run.overprintMark);
     font.avgCharWidth = memo.avgCharWidth;
     font.maxCharWidth = memo.maxCharWidth;
     font.descent = memo.descent;
@@ -374,10 +375,10 @@ void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext
     const RunDirection& dir = shared.direction;
     const FontTextInfo& info = *textRun.info;
     const bool smallCapsLower = info.smallCaps && IsLowercase(run.text.front());
-    CEDOCFont* font = MakeFont(textRun, run, box, shared, smallCapsLower, context);
-
     std::u16string& text = context.phraseText;
-    text.assign(run.text);
+    text.assign(run.text.data(), run.text.size());
+    CEDOCFont* font = MakeFont(textRun, run, text.c_str(), box, shared, smallCapsLower, context);
+
     ComposeLettersUnderAccents(run, text, context);
     float size = static_cast<float>(run.size);
     if (info.allCaps)

@@ -47,7 +47,8 @@ struct PendingGlyph {
 };
 
 struct PendingRun {
-    std::u16string text;
+    // Not a string: a unit is appended for every glyph shown, and a vector's append inlines.
+    std::vector<char16_t> text;
     std::vector<PendingGlyph> glyphs;  // one per unit of `text`
     OrelRect glyphBox;  // B: the union of the glyph boxes
     OrelRect fontBox;   // F: the union of the font boxes
