@@ -337,7 +337,7 @@ void MoveSmallCapsEdge(CEDOCRect& box, double angle, bool vertical)
 
 }  // namespace
 
-void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext& context, PhraseRunMemo* runMemo)
+void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext& context, PhraseRunMemo& runMemo)
 {
     if (!run.hasBoxes || run.text.empty() || textRun.text.renderMode == 7)
         return;
@@ -365,21 +365,21 @@ void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext
         memo.areaColor = areaColor;
     }
     const PhraseColors colors = memo.colors;
-    if (colors.dropped || ComposeAccentOverPage(run, context))
+    const bool loneAccent = IsLoneAccent(run);
+    if (colors.dropped || (loneAccent && ComposeAccentOverPage(run, context)))
         return;
 
-    PhraseRunMemo own;
-    PhraseRunMemo& shared = runMemo ? *runMemo : own;
-    if (!shared.known)
-        FillRunMemo(textRun, context, shared);
-    const RunDirection& dir = shared.direction;
+    if (!runMemo.known)
+        FillRunMemo(textRun, context, runMemo);
+    const RunDirection& dir = runMemo.direction;
     const FontTextInfo& info = *textRun.info;
     const bool smallCapsLower = info.smallCaps && IsLowercase(run.text.front());
     std::u16string& text = context.phraseText;
     text.assign(run.text.data(), run.text.size());
-    CEDOCFont* font = MakeFont(textRun, run, text.c_str(), box, shared, smallCapsLower, context);
+    CEDOCFont* font = MakeFont(textRun, run, text.c_str(), box, runMemo, smallCapsLower, context);
 
-    ComposeLettersUnderAccents(run, text, context);
+    if (!context.looseAccents.empty())
+        ComposeLettersUnderAccents(run, text, context);
     float size = static_cast<float>(run.size);
     if (info.allCaps)
         MakeUpper(text);
@@ -417,6 +417,6 @@ void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext
     // A phrase just made is in no cell yet (none is deleted while the page runs).
     if (context.grid)
         context.grid->Place(added);
-    if (IsLoneAccent(run))
+    if (loneAccent)
         NoteLooseAccent(added, context);
 }

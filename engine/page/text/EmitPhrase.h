@@ -22,7 +22,6 @@ struct PhraseRunMemo {
     float avgCharWidth = 0, maxCharWidth = 0, descent = 0, italicAngle = 0;
 };
 
-// Boxes of the run are in page space already, turned on a turned page. `runMemo`, when given,
-// belongs to `textRun` and is kept from one of its phrases to the next.
-void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext& context,
-                PhraseRunMemo* runMemo = nullptr);
+// Boxes of the run are in page space already, turned on a turned page. `runMemo` belongs to
+// `textRun`: one made empty for it is kept from one of its phrases to the next.
+void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext& context, PhraseRunMemo& runMemo);

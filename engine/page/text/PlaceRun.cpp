@@ -288,7 +288,7 @@ private:
         space.glyphClass = kGlyphClassSpace;
         space.charsetRow = RowOf(u' ');
         space.size = runSize_;
-        EmitPhrase(space, run_, context_, &phraseMemo_);
+        EmitPhrase(space, run_, context_, phraseMemo_);
     }
 
     struct GlyphBoxes {
@@ -324,7 +324,7 @@ private:
     {
         if (pending_.HasLetters()) {
             pending_.size = runSize_;
-            EmitPhrase(pending_, run_, context_, &phraseMemo_);
+            EmitPhrase(pending_, run_, context_, phraseMemo_);
         }
         pending_.Clear();
     }
@@ -406,7 +406,7 @@ void PlaceVerticalRun(TextRun& run, ExtractionContext& context)
             if (overprint.hasBox)
                 glyph.AddOverprintBox(overprint.box);
             glyph.size = run.effectiveSize;
-            EmitPhrase(glyph, run, context, &phraseMemo);
+            EmitPhrase(glyph, run, context, phraseMemo);
             x += vx;
             y = y + vy - h + tc;
             if (u == 0x0020)
