@@ -30,14 +30,6 @@ bool IsLowerLetter(char16_t u)
     return (u >= u'a' && u <= u'z') || (u >= 0xE0 && u <= 0xF6) || (u >= 0xF8 && u <= 0xFE);
 }
 
-CEDOCPoint ModelPoint(const OrelPoint& p)
-{
-    CEDOCPoint q;
-    q.x = static_cast<float>(p.x);
-    q.y = static_cast<float>(p.y);
-    return q;
-}
-
 // Appends a glyph of box `box` whose text-space box is (left, top, right, bottom). It is
 // written in place: a record built aside and copied in is read back before its stores land.
 void AddGlyph(PendingRun& run, const OrelRect& box, const TextSpaceMapping& mapping, double left, double top,
@@ -45,10 +37,7 @@ void AddGlyph(PendingRun& run, const OrelRect& box, const TextSpaceMapping& mapp
 {
     OrelPoint p[4];
     mapping.MapCorners(left, top, right, bottom, p);
-    PendingGlyph& glyph = run.glyphs.emplace_back();
-    glyph.box = box;
-    for (int k = 0; k < 4; ++k)
-        glyph.corners[k] = ModelPoint(p[k]);
+    run.glyphs.emplace_back(box, p);
 }
 
 bool IsType3(const FontTextInfo& info)
