@@ -269,8 +269,12 @@ CEDOCFont* MakeFont(const TextRun& textRun, const PendingRun& run, const char16_
     font.charsetRow = run.charsetRow;
     CEDOCRect b = glyphBox;
     CEDOCRect fb = ModelRect(run.fontBox);
-    b.Rotate(static_cast<float>(-dir.angle));
-    fb.Rotate(static_cast<float>(-dir.angle));
+    // Nearly all text is upright, and a turn by zero leaves a box as it is.
+    const float turn = static_cast<float>(-dir.angle);
+    if (turn != 0) {
+        b.Rotate(turn);
+        fb.Rotate(turn);
+    }
     font.extentAbove = MemoTruncateExtent(fb.top - b.top, 0, context);
     font.extentBelow = MemoTruncateExtent(b.bottom - fb.bottom, 1, context);
     // Scaled before the look-up, so a font the page shares is never changed afterwards.
