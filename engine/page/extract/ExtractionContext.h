@@ -118,7 +118,7 @@ public:
     // String records beyond the last run's count, kept for a later run with more strings.
     std::vector<DecodedString> spareRunStrings;
     // The glyph buffers of the last run placed, empty, kept for the next one.
-    std::u16string pendingText;
+    std::vector<char16_t> pendingText;
     std::vector<PendingGlyph> pendingGlyphs;
     std::vector<PendingGlyph> spaceGlyphs;
     // The page's XObjects with the last image painted for each; filled by CollectXObjects,

@@ -3,6 +3,8 @@
 #include "engine/page/model/CEDOCPhrase.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -47,14 +49,29 @@ CSpatialMapZone* SpatialGrid::Cell(int row, int column) const
 
 void SpatialGrid::Place(CEDOCPhrase* phrase)
 {
-    ForEachCell(*phrase, [this, phrase](CSpatialMapZone* cell) {
-        ++rowBoxes_[static_cast<size_t>(cell->row)];
-        cell->phrases.AddTail(phrase);
-        // A cell that holds one phrase usually holds several: skip the smallest growths.
-        if (cell->placed.empty())
-            cell->placed.reserve(16);
-        cell->placed.push_back({*phrase, phrase});
-    });
+    if (rows > 0 && columns > 0) {
+        // The phrases of a line share their top and bottom, so their rows are worked out once.
+        const uint32_t top = std::bit_cast<uint32_t>(phrase->top), bottom = std::bit_cast<uint32_t>(phrase->bottom);
+        if (!placeRows_.known || top != placeRows_.top || bottom != placeRows_.bottom) {
+            RowRange(*phrase, placeRows_.r0, placeRows_.r1);
+            placeRows_.top = top;
+            placeRows_.bottom = bottom;
+            placeRows_.known = true;
+        }
+        int c0, c1;
+        ColumnRange(*phrase, c0, c1);
+        for (int i = placeRows_.r0; i <= placeRows_.r1; ++i) {
+            for (int j = c0; j <= c1; ++j) {
+                CSpatialMapZone* cell = CellAt(i, j);
+                ++rowBoxes_[static_cast<size_t>(i)];
+                cell->phrases.AddTail(phrase);
+                // A cell that holds one phrase usually holds several: skip the smallest growths.
+                if (cell->placed.empty())
+                    cell->placed.reserve(16);
+                cell->placed.push_back({*phrase, phrase});
+            }
+        }
+    }
     if (band_.summarized && MeetsBand(*phrase))
         band_.maxRight = std::max(band_.maxRight, phrase->right);
 }

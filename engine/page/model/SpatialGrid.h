@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -162,4 +163,10 @@ private:
     }
     void SummarizeBand() const;
     mutable Band band_;
+    // The rows of the last box Place put, by the bits of its top and bottom.
+    struct PlaceRows {
+        bool known = false;
+        uint32_t top = 0, bottom = 0;
+        int r0 = 0, r1 = -1;
+    } placeRows_;
 };

@@ -109,10 +109,10 @@ void NoteSummary(const FontTextInfo& info, ExtractionContext& context)
     }
 }
 
-int FontFlags(const FontTextInfo& info, int nameTraits, int fontKind, const std::u16string& text, int charsetRow,
-              bool slanted, int overprintMark)
+// The font's style flags that hold for every phrase of a run: all but those its text, its
+// charset row and its overprint mark add.
+int BaseFontFlags(const FontTextInfo& info, int nameTraits, int fontKind, bool slanted)
 {
-    const bool type0 = fontKind == CEDOCFont::kType0;
     int flags = 0;
     if (info.flags & 0x40)
         flags |= CEDOCFont::kItalic;
@@ -121,17 +121,14 @@ int FontFlags(const FontTextInfo& info, int nameTraits, int fontKind, const std:
     if ((info.flags & 0x02) || (nameTraits & kNameTimesRoman))
         flags |= CEDOCFont::kSerif;
     flags |= (info.flags & 0x04) ? CEDOCFont::kSymbolic : CEDOCFont::kNonSymbolic;
-    if (type0) {
+    if (fontKind == CEDOCFont::kType0) {
         flags |= CEDOCFont::kNonSymbolic;
-        if (info.vertical || ContainsCJKCompatibilityForm(text.c_str()))
+        if (info.vertical)
             flags |= CEDOCFont::kVertical;
     }
     if (info.hasToUnicode || info.isSymbol || info.isZapfDingbats || (nameTraits & kNameEuro))
         flags |= CEDOCFont::kNonSymbolic;
-    // A compatibility form is a CJK unit itself.
-    if (ContainsCJKCompatibilityForm(text.c_str()))
-        flags |= CEDOCFont::kVertical;
-    if ((nameTraits & kNameBold) || (charsetRow == 14 && (nameTraits & kNameEastAsianBold)))
+    if (nameTraits & kNameBold)
         flags |= CEDOCFont::kBold;
     if (nameTraits & kNameItalic)
         flags |= CEDOCFont::kItalic;
@@ -139,6 +136,17 @@ int FontFlags(const FontTextInfo& info, int nameTraits, int fontKind, const std:
         flags |= CEDOCFont::kBold;
     if (slanted)
         flags |= CEDOCFont::kItalic;
+    return flags;
+}
+
+int FontFlags(int baseFlags, int nameTraits, const char16_t* text, int charsetRow, int overprintMark)
+{
+    int flags = baseFlags;
+    // A compatibility form is a CJK unit itself.
+    if (ContainsCJKCompatibilityForm(text))
+        flags |= CEDOCFont::kVertical;
+    if (charsetRow == 14 && (nameTraits & kNameEastAsianBold))
+        flags |= CEDOCFont::kBold;
     if (overprintMark)
         flags |= CEDOCFont::kBold;
     return flags;
@@ -218,34 +226,55 @@ float MemoTruncateExtent(float value, int which, ExtractionContext& context)
     return context.extentTo[which];
 }
 
-CEDOCFont* MakeFont(const TextRun& textRun, const PendingRun& run, const CEDOCRect& glyphBox, const RunDirection& dir,
-                    bool smallCapsLower, ExtractionContext& context)
+// The run's direction and the fields of its font that no phrase changes.
+void FillRunMemo(const TextRun& textRun, ExtractionContext& context, PhraseRunMemo& memo)
 {
     const FontTextInfo& info = *textRun.info;
+    NoteSummary(info, context);
+    memo.direction = DirectionOf(DirectionMatrix(textRun, context), context);
+    memo.fontKind = context.fontKind;
+    memo.nameTraits = context.nameTraits;
+    memo.baseFlags = BaseFontFlags(info, context.nameTraits, context.fontKind, memo.direction.slanted);
     const bool type3 = context.fontKind == CEDOCFont::kType3;
     const double boxHeight = std::fabs(info.boxTop - info.boxBottom);
     const double f = type3 ? (boxHeight > 0 ? 1 / boxHeight : 0) : 0.001;
     double descent = std::fabs(f * info.descent);
     if (info.descent == 0 && info.boxBottom < 0)
         descent = std::fabs(f * info.boxBottom);
+    memo.avgCharWidth = static_cast<float>(f * info.averageWidth);
+    memo.maxCharWidth = static_cast<float>(f * info.maximumWidth);
+    memo.descent = static_cast<float>(descent);
+    memo.italicAngle = static_cast<float>(-info.italicAngle);
+    memo.known = true;
+}
+
+// `text` is the run's text, ended by a zero unit.
+CEDOCFont* MakeFont(const TextRun& textRun, const PendingRun& run, const char16_t* text, const CEDOCRect& glyphBox,
+                    const PhraseRunMemo& memo, bool smallCapsLower, ExtractionContext& context)
+{
+    const FontTextInfo& info = *textRun.info;
+    const RunDirection& dir = memo.direction;
     // The font is looked up by its fields before one is made: most phrases share a font. The
     // fields are gathered in a plain record, since a CEDOCFont costs a heap string to make.
     struct {
         int kind, flags, charsetRow;
         float avgCharWidth, maxCharWidth, descent, italicAngle, extentAbove, extentBelow;
     } font;
-    font.kind = context.fontKind;
-    font.flags = FontFlags(info, context.nameTraits, context.fontKind, run.text, run.charsetRow, dir.slanted,
-                           run.overprintMark);
-    font.avgCharWidth = static_cast<float>(f * info.averageWidth);
-    font.maxCharWidth = static_cast<float>(f * info.maximumWidth);
-    font.descent = static_cast<float>(descent);
-    font.italicAngle = static_cast<float>(-info.italicAngle);
+    font.kind = memo.fontKind;
+    font.flags = FontFlags(memo.baseFlags, memo.nameTraits, text, run.charsetRow, run.overprintMark);
+    font.avgCharWidth = memo.avgCharWidth;
+    font.maxCharWidth = memo.maxCharWidth;
+    font.descent = memo.descent;
+    font.italicAngle = memo.italicAngle;
     font.charsetRow = run.charsetRow;
     CEDOCRect b = glyphBox;
     CEDOCRect fb = ModelRect(run.fontBox);
-    b.Rotate(static_cast<float>(-dir.angle));
-    fb.Rotate(static_cast<float>(-dir.angle));
+    // Nearly all text is upright, and a turn by zero leaves a box as it is.
+    const float turn = static_cast<float>(-dir.angle);
+    if (turn != 0) {
+        b.Rotate(turn);
+        fb.Rotate(turn);
+    }
     font.extentAbove = MemoTruncateExtent(fb.top - b.top, 0, context);
     font.extentBelow = MemoTruncateExtent(b.bottom - fb.bottom, 1, context);
     // Scaled before the look-up, so a font the page shares is never changed afterwards.
@@ -312,7 +341,7 @@ void MoveSmallCapsEdge(CEDOCRect& box, double angle, bool vertical)
 
 }  // namespace
 
-void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext& context)
+void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext& context, PhraseRunMemo& runMemo)
 {
     if (!run.hasBoxes || run.text.empty() || textRun.text.renderMode == 7)
         return;
@@ -340,18 +369,21 @@ void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext
         memo.areaColor = areaColor;
     }
     const PhraseColors colors = memo.colors;
-    if (colors.dropped || ComposeAccentOverPage(run, context))
+    const bool loneAccent = IsLoneAccent(run);
+    if (colors.dropped || (loneAccent && ComposeAccentOverPage(run, context)))
         return;
 
-    NoteSummary(*textRun.info, context);
-    const RunDirection dir = DirectionOf(DirectionMatrix(textRun, context), context);
+    if (!runMemo.known)
+        FillRunMemo(textRun, context, runMemo);
+    const RunDirection& dir = runMemo.direction;
     const FontTextInfo& info = *textRun.info;
     const bool smallCapsLower = info.smallCaps && IsLowercase(run.text.front());
-    CEDOCFont* font = MakeFont(textRun, run, box, dir, smallCapsLower, context);
-
     std::u16string& text = context.phraseText;
-    text.assign(run.text);
-    ComposeLettersUnderAccents(run, text, context);
+    text.assign(run.text.data(), run.text.size());
+    CEDOCFont* font = MakeFont(textRun, run, text.c_str(), box, runMemo, smallCapsLower, context);
+
+    if (!context.looseAccents.empty())
+        ComposeLettersUnderAccents(run, text, context);
     float size = static_cast<float>(run.size);
     if (info.allCaps)
         MakeUpper(text);
@@ -389,6 +421,6 @@ void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext
     // A phrase just made is in no cell yet (none is deleted while the page runs).
     if (context.grid)
         context.grid->Place(added);
-    if (IsLoneAccent(run))
+    if (loneAccent)
         NoteLooseAccent(added, context);
 }

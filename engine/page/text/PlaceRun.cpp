@@ -30,14 +30,6 @@ bool IsLowerLetter(char16_t u)
     return (u >= u'a' && u <= u'z') || (u >= 0xE0 && u <= 0xF6) || (u >= 0xF8 && u <= 0xFE);
 }
 
-CEDOCPoint ModelPoint(const OrelPoint& p)
-{
-    CEDOCPoint q;
-    q.x = static_cast<float>(p.x);
-    q.y = static_cast<float>(p.y);
-    return q;
-}
-
 // Appends a glyph of box `box` whose text-space box is (left, top, right, bottom). It is
 // written in place: a record built aside and copied in is read back before its stores land.
 void AddGlyph(PendingRun& run, const OrelRect& box, const TextSpaceMapping& mapping, double left, double top,
@@ -45,10 +37,7 @@ void AddGlyph(PendingRun& run, const OrelRect& box, const TextSpaceMapping& mapp
 {
     OrelPoint p[4];
     mapping.MapCorners(left, top, right, bottom, p);
-    PendingGlyph& glyph = run.glyphs.emplace_back();
-    glyph.box = box;
-    for (int k = 0; k < 4; ++k)
-        glyph.corners[k] = ModelPoint(p[k]);
+    run.glyphs.emplace_back(box, p);
 }
 
 bool IsType3(const FontTextInfo& info)
@@ -288,7 +277,7 @@ private:
         space.glyphClass = kGlyphClassSpace;
         space.charsetRow = RowOf(u' ');
         space.size = runSize_;
-        EmitPhrase(space, run_, context_);
+        EmitPhrase(space, run_, context_, phraseMemo_);
     }
 
     struct GlyphBoxes {
@@ -324,7 +313,7 @@ private:
     {
         if (pending_.HasLetters()) {
             pending_.size = runSize_;
-            EmitPhrase(pending_, run_, context_);
+            EmitPhrase(pending_, run_, context_, phraseMemo_);
         }
         pending_.Clear();
     }
@@ -355,6 +344,7 @@ private:
     bool previousLower_ = false;
     PendingRun pending_;
     PendingRun spaceRun_;
+    PhraseRunMemo phraseMemo_;
 };
 
 }  // namespace
@@ -374,6 +364,7 @@ void PlaceVerticalRun(TextRun& run, ExtractionContext& context)
     const double ws = ts.wordSpacing / ts.fontSize;
     double x = 0;
     double y = 0;
+    PhraseRunMemo phraseMemo;
     for (std::size_t i = 0; i < run.strings.size(); ++i) {
         const DecodedString& s = run.strings[i];
         const std::size_t count = std::min({s.text.size(), s.metrics.size(), kMaxPlacedUnits});
@@ -404,7 +395,7 @@ void PlaceVerticalRun(TextRun& run, ExtractionContext& context)
             if (overprint.hasBox)
                 glyph.AddOverprintBox(overprint.box);
             glyph.size = run.effectiveSize;
-            EmitPhrase(glyph, run, context);
+            EmitPhrase(glyph, run, context, phraseMemo);
             x += vx;
             y = y + vy - h + tc;
             if (u == 0x0020)

@@ -28,8 +28,10 @@ bool SpacesKnown(const char* baseName, double effectiveSize, const std::vector<D
             return true;
     }
     bool found = false;
+    // A lambda, not the function itself, so that the test is inlined for every unit.
+    const auto spaceClass = [](char16_t u) { return IsSpaceClassUnit(u); };
     for (const DecodedString& s : strings)
-        found = found || std::any_of(s.text.begin(), s.text.end(), IsSpaceClassUnit);
+        found = found || std::any_of(s.text.begin(), s.text.end(), spaceClass);
     for (const DecodedString& s : strings)
         found = found || std::find(s.codes.begin(), s.codes.end(), 32) != s.codes.end();
     if (!found)

@@ -7,6 +7,7 @@
 // borrowed from the page's extraction.
 #include "engine/page/content/GraphicsState.h"
 #include "engine/page/content/TextState.h"
+#include "engine/page/geometry/OrelPoint.h"
 #include "engine/page/geometry/OrelRect.h"
 #include "engine/page/model/CEDOCLetter.h"
 #include "engine/page/text/SimpleTextString.h"
@@ -42,12 +43,22 @@ struct TextRun {
 
 // A glyph of a pending run: its box on the page, and its corners as a letter keeps them.
 struct PendingGlyph {
+    PendingGlyph() = default;
+    // Made in its place from the corners in double precision, without a cleared record first.
+    PendingGlyph(const OrelRect& glyphBox, const OrelPoint (&points)[4])
+        : box(glyphBox),
+          corners{Narrow(points[0]), Narrow(points[1]), Narrow(points[2]), Narrow(points[3])}
+    {
+    }
+    static CEDOCPoint Narrow(const OrelPoint& p) { return {static_cast<float>(p.x), static_cast<float>(p.y)}; }
+
     OrelRect box;
     std::array<CEDOCPoint, 4> corners;
 };
 
 struct PendingRun {
-    std::u16string text;
+    // Not a string: a unit is appended for every glyph shown, and a vector's append inlines.
+    std::vector<char16_t> text;
     std::vector<PendingGlyph> glyphs;  // one per unit of `text`
     OrelRect glyphBox;  // B: the union of the glyph boxes
     OrelRect fontBox;   // F: the union of the font boxes
