@@ -253,3 +253,9 @@ int CEDOCObList::GetBlockCount() const
     return (nodes + nodesPerBlock_ - 1) / nodesPerBlock_;
 }
 
+void DeleteElements(CEDOCObList& list)
+{
+    for (ListPosition p = list.GetHeadPosition(); p;)
+        delete list.GetNextValue(p);
+    list.RemoveAll();
+}

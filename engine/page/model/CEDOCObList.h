@@ -163,3 +163,7 @@ private:
 
 using ListPosition = CEDOCObList::ListPosition;
 
+// Deletes every element, head first as removing them one by one would, then empties the list
+// in one sweep. Only for lists that no element's destructor reads.
+void DeleteElements(CEDOCObList& list);
+
