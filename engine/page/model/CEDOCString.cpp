@@ -276,28 +276,29 @@ void CEDOCString::ShortenBy(int n)
     DiscardCaches();
 }
 
-void CEDOCString::EnsureCapacity(int length)
+std::unique_ptr<char16_t[]> CEDOCString::EnsureCapacity(int length)
 {
     if (length + 1 <= capacity_)
-        return;
+        return nullptr;
     int capacity = capacity_ > 1 ? capacity_ : 1;
     while (capacity < length + 1)
         capacity *= 2;
-    auto fresh = std::make_unique<char16_t[]>(static_cast<size_t>(capacity));
+    auto fresh = std::make_unique_for_overwrite<char16_t[]>(static_cast<size_t>(capacity));
     std::memcpy(fresh.get(), buffer_, sizeof(char16_t) * static_cast<size_t>(length_ + 1));
+    std::unique_ptr<char16_t[]> replaced = std::move(heap_);
     heap_ = std::move(fresh);
     buffer_ = heap_.get();
     capacity_ = capacity;
+    return replaced;
 }
 
 void CEDOCString::Append(const char16_t* text, int length)
 {
     if (length <= 0)
         return;
-    // Copy first: the text may be this string's own buffer, which EnsureCapacity replaces.
-    std::u16string copy(text, static_cast<size_t>(length));
-    EnsureCapacity(length_ + length);
-    std::memcpy(buffer_ + length_, copy.data(), sizeof(char16_t) * copy.size());
+    // The text may be this string's own buffer: the one replaced lives until it is copied.
+    const std::unique_ptr<char16_t[]> replaced = EnsureCapacity(length_ + length);
+    std::memmove(buffer_ + length_, text, sizeof(char16_t) * static_cast<size_t>(length));
     length_ += length;
     buffer_[length_] = 0;
     DiscardCaches();

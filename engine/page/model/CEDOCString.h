@@ -82,7 +82,8 @@ public:
 private:
     static char16_t Widen(char c) { return static_cast<char16_t>(static_cast<unsigned char>(c)); }
     void Assign(const char16_t* text, int length);
-    void EnsureCapacity(int length);
+    // Returns the heap buffer it replaced, if any, for a caller still reading from it.
+    std::unique_ptr<char16_t[]> EnsureCapacity(int length);
     void Append(const char16_t* text, int length);
 
     // Short text (most phrases are a word) stays in the string itself; longer text is on the heap.

@@ -157,6 +157,8 @@ TEST(CEDOCString, AppendingAndInserting)
     EXPECT_EQ(U(s), u"abcdefg");
     s += s;
     EXPECT_EQ(U(s), u"abcdefgabcdefg") << "appending a string to itself";
+    s += s;
+    EXPECT_EQ(U(s), u"abcdefgabcdefgabcdefgabcdefg") << "appending a string to itself from the heap room it outgrows";
     EXPECT_EQ(U(CEDOCString("x") + "y" + u"z"), u"xyz");
 
     CEDOCString t("abef");
