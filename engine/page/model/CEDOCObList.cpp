@@ -15,39 +15,28 @@ constexpr std::size_t PieceBytes(int nodes)
     return 16 + 24 * static_cast<std::size_t>(nodes);
 }
 
-// Kept out of line, so that callers save no registers around the one they take.
-template <int Nodes>
-[[gnu::noinline]] void* AllocatePooledPiece()
-{
-    return ObjectPool<PieceBytes(Nodes)>::Allocate();
-}
-
+// Only NewBlock and FreeBlocks take pieces, and they are out of line themselves: the pools'
+// usual paths are taken there without a further call.
 void* AllocatePiece(int nodes)
 {
     switch (nodes) {
     case kSecondPiece:
-        return AllocatePooledPiece<kSecondPiece>();
+        return ObjectPool<PieceBytes(kSecondPiece)>::Allocate();
     case kPooledNodes:
-        return AllocatePooledPiece<kPooledNodes>();
+        return ObjectPool<PieceBytes(kPooledNodes)>::Allocate();
     default:
         return ::operator new(PieceBytes(nodes));
     }
-}
-
-template <int Nodes>
-[[gnu::noinline]] void ReleasePooledPiece(void* memory)
-{
-    ObjectPool<PieceBytes(Nodes)>::Release(memory);
 }
 
 void ReleasePiece(void* memory, int nodes)
 {
     switch (nodes) {
     case kSecondPiece:
-        ReleasePooledPiece<kSecondPiece>(memory);
+        ObjectPool<PieceBytes(kSecondPiece)>::Release(memory);
         break;
     case kPooledNodes:
-        ReleasePooledPiece<kPooledNodes>(memory);
+        ObjectPool<PieceBytes(kPooledNodes)>::Release(memory);
         break;
     default:
         ::operator delete(memory);
