@@ -99,18 +99,12 @@ BTextSegment::BTextSegment(PageAnalysisRecord& record, CEDOCObList& lineList, co
 BTextSegment::~BTextSegment()
 {
     if (ownsObjects) {
-        while (!graphics.IsEmpty())
-            delete graphics.RemoveHead();
-        for (ListPosition p = lines.GetHeadPosition(); p;) {
-            BHybridLine* line = LineOf(lines.GetNextValue(p));
-            while (!line->objects.IsEmpty())
-                delete line->objects.RemoveHead();
-        }
+        DeleteElements(graphics);
+        for (ListPosition p = lines.GetHeadPosition(); p;)
+            DeleteElements(LineOf(lines.GetNextValue(p))->objects);
     }
-    while (!lines.IsEmpty())
-        delete lines.RemoveHead();
-    while (!backdrops.IsEmpty())
-        delete backdrops.RemoveHead();
+    DeleteElements(lines);
+    DeleteElements(backdrops);
 }
 
 bool BTextSegment::HasNoPlainWords() const

@@ -61,7 +61,11 @@ void Tokenizer::NextToken()
     }
 
     const unsigned char c = it.Peek();
-    token_ = Token();
+    // A fresh token, but the text keeps its room: a page's strings and arrays would otherwise
+    // grow it again from nothing, one after another.
+    token_.kind = kTokenOperator;
+    token_.text.clear();
+    token_.number = 0;
     token_.position = it.Position();
     if (c == '/') {
         ReadName();

@@ -2,6 +2,8 @@
 
 #include "platform/memory/ObjectPool.h"
 
+#include <typeinfo>
+
 void CEDOCLetter::Dump(std::ostream& out) const
 {
     out << "letter " << id << " U+" << std::hex << charCode << std::dec << " [" << left << ' ' << top << ' '
@@ -20,4 +22,18 @@ void CEDOCLetter::operator delete(void* memory, std::size_t size) noexcept
         ObjectPool<sizeof(CEDOCLetter)>::Release(memory);
     else
         ::operator delete(memory);
+}
+
+void CEDOCLetter::DeleteAll(const CEDOCObList& letters)
+{
+    for (ListPosition p = letters.GetHeadPosition(); p;) {
+        CEDOCObject* object = letters.GetNextValue(p);
+        if (object && typeid(*object) == typeid(CEDOCLetter)) {
+            auto* letter = static_cast<CEDOCLetter*>(object);
+            letter->CEDOCLetter::~CEDOCLetter();
+            ObjectPool<sizeof(CEDOCLetter)>::Release(letter);
+        } else {
+            delete object;
+        }
+    }
 }

@@ -55,6 +55,9 @@ public:
     // Pages make these by the thousand: they come from a pool, not one heap call each.
     static void* operator new(std::size_t size);
     static void operator delete(void* memory, std::size_t size) noexcept;
+    // Deletes every element of `letters`, head first, and leaves the list as it was. Freed by
+    // the thousand with their phrases: a letter of this class itself goes without a virtual call.
+    static void DeleteAll(const CEDOCObList& letters);
 
     void Dump(std::ostream& out) const override;
 

@@ -8,8 +8,7 @@ CEDOCObGroup::~CEDOCObGroup()
 void CEDOCObGroup::Clear()
 {
     count = 0;
-    while (!objects.IsEmpty())
-        delete objects.RemoveHead();
+    DeleteElements(objects);
     bounds.SetEmpty();
 }
 

@@ -3,16 +3,6 @@
 #include <cstdlib>
 #include <initializer_list>
 
-namespace {
-
-void DeleteAll(CEDOCObList& list)
-{
-    while (!list.IsEmpty())
-        delete list.RemoveHead();
-}
-
-} // namespace
-
 CEDOCPage::~CEDOCPage()
 {
     Clear();
@@ -30,7 +20,7 @@ void CEDOCPage::Clear()
     scale = 0;
     pageRect.SetEmpty();
     for (int number : {1, 3, 2, 4, 5, 6, 7, 8, 9})
-        DeleteAll(*List(number));
+        DeleteElements(*List(number));
     layoutObjects.RemoveAll();
     while (blockChain) {
         void* next = *static_cast<void**>(blockChain);

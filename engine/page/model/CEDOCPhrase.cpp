@@ -28,8 +28,7 @@ CEDOCPhrase::~CEDOCPhrase()
 void CEDOCPhrase::DeleteLetters()
 {
     // Head first, as removing them one by one would, with the nodes freed in one sweep.
-    for (ListPosition p = letters.GetHeadPosition(); p;)
-        delete letters.GetNextValue(p);
+    CEDOCLetter::DeleteAll(letters);
     letters.RemoveAll();
 }
 

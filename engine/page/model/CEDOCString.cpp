@@ -288,7 +288,7 @@ void CEDOCString::Append(const char16_t* text, int length)
         int capacity = capacity_ > 1 ? capacity_ : 1;
         while (capacity < length_ + length + 1)
             capacity *= 2;
-        auto fresh = std::make_unique<char16_t[]>(static_cast<size_t>(capacity));
+        auto fresh = std::make_unique_for_overwrite<char16_t[]>(static_cast<size_t>(capacity));
         std::memcpy(fresh.get(), buffer_, sizeof(char16_t) * static_cast<size_t>(length_));
         // Copied before the old buffer goes, which the text may be part of.
         std::memcpy(fresh.get() + length_, text, sizeof(char16_t) * units);

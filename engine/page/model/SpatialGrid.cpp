@@ -14,6 +14,19 @@ CSpatialMapZone::CSpatialMapZone(int row, int column, const CEDOCRect& rect)
     CEDOCRect::operator=(rect);
 }
 
+void* CSpatialMapZone::operator new(std::size_t size)
+{
+    return size == sizeof(CSpatialMapZone) ? ObjectPool<sizeof(CSpatialMapZone)>::Allocate() : ::operator new(size);
+}
+
+void CSpatialMapZone::operator delete(void* memory, std::size_t size) noexcept
+{
+    if (size == sizeof(CSpatialMapZone))
+        ObjectPool<sizeof(CSpatialMapZone)>::Release(memory);
+    else
+        ::operator delete(memory);
+}
+
 void CSpatialMapZone::AddPhrase(CEDOCPhrase* phrase)
 {
     if (phrases.Find(phrase))
@@ -67,7 +80,7 @@ void SpatialGrid::Place(CEDOCPhrase* phrase)
                 cell->phrases.AddTail(phrase);
                 // A cell that holds one phrase usually holds several: skip the smallest growths.
                 if (cell->placed.empty())
-                    cell->placed.reserve(16);
+                    cell->placed.reserve(CSpatialMapZone::kFirstRoom);
                 cell->placed.push_back({*phrase, phrase});
             }
         }

@@ -5,6 +5,7 @@
 // height, or with no rows or columns, still answers GetCells without dividing by zero.
 // Throws only on allocation failure.
 #include "engine/page/model/CEDOCPath.h"
+#include "platform/memory/ObjectPool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,17 +23,50 @@ public:
     // Appends the phrase, whose box must not change afterwards, unless it is already there.
     void AddPhrase(CEDOCPhrase* phrase);
 
+    // Every page makes a hundred or more cells and frees them with the page: they come from a pool.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size) noexcept;
+
     // A phrase with its box as it was placed, in one flat array, so that a search by box reads
     // no phrase it cannot meet.
     struct PlacedPhrase {
         CEDOCRect box;
         CEDOCPhrase* phrase;
     };
+    // The first room a cell takes comes from a pool too; larger room from the heap.
+    static constexpr std::size_t kFirstRoom = 16;
+    template <class T>
+    struct RoomAllocator {
+        using value_type = T;
+        RoomAllocator() = default;
+        template <class U>
+        RoomAllocator(const RoomAllocator<U>&) noexcept
+        {
+        }
+        T* allocate(std::size_t n)
+        {
+            if (n == kFirstRoom)
+                return static_cast<T*>(ObjectPool<kFirstRoom * sizeof(T)>::Allocate());
+            return std::allocator<T>().allocate(n);
+        }
+        void deallocate(T* p, std::size_t n) noexcept
+        {
+            if (n == kFirstRoom)
+                ObjectPool<kFirstRoom * sizeof(T)>::Release(p);
+            else
+                std::allocator<T>().deallocate(p, n);
+        }
+        template <class U>
+        bool operator==(const RoomAllocator<U>&) const noexcept
+        {
+            return true;
+        }
+    };
 
     CEDOCObList phrases{10};
     // Every phrase added here. One later removed from `phrases` (hidden,
     // state != 0) stays: readers check the state.
-    std::vector<PlacedPhrase> placed;
+    std::vector<PlacedPhrase, RoomAllocator<PlacedPhrase>> placed;
     int row;
     int column;
 };

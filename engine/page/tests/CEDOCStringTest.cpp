@@ -157,6 +157,8 @@ TEST(CEDOCString, AppendingAndInserting)
     EXPECT_EQ(U(s), u"abcdefg");
     s += s;
     EXPECT_EQ(U(s), u"abcdefgabcdefg") << "appending a string to itself";
+    s += s;
+    EXPECT_EQ(U(s), u"abcdefgabcdefgabcdefgabcdefg") << "appending a string to itself from the heap room it outgrows";
     // Into the room the string has, and into a larger buffer that replaces the one read from.
     for (int n : {1, 3, 4, 7, 8, 12, 15, 16, 31}) {
         std::u16string units;

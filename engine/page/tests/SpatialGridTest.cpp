@@ -92,6 +92,36 @@ TEST(SpatialGrid, ZonesHoldEachPhraseOnce)
     EXPECT_EQ(zone->phrases.GetCount(), 2);
 }
 
+// A cell's first room for placed phrases comes from a pool and larger room from the heap: a
+// cell filled past it, by Place or by AddPhrase, keeps every phrase in order.
+TEST(SpatialGrid, CellsKeepEveryPhraseAsTheyOutgrowTheirFirstRoom)
+{
+    for (const int count : {1, 15, 16, 17, 33, 70}) {
+        for (const bool placed : {true, false}) {
+            SCOPED_TRACE(count);
+            SCOPED_TRACE(placed ? "placed" : "added");
+            SpatialGrid grid(CEDOCRect(0, 100, 100, 0), 2, 2);
+            std::vector<std::unique_ptr<CEDOCPhrase>> phrases;
+            for (int i = 0; i < count; ++i) {
+                auto phrase = std::make_unique<CEDOCPhrase>();
+                phrase->Set(static_cast<float>(i) * 0.5f, 40, static_cast<float>(i) * 0.5f + 0.4f, 30);
+                if (placed)
+                    grid.Place(phrase.get());
+                else
+                    grid.Cell(0, 0)->AddPhrase(phrase.get());
+                phrases.push_back(std::move(phrase));
+            }
+            const CSpatialMapZone* cell = grid.Cell(0, 0);
+            ASSERT_EQ(cell->placed.size(), static_cast<size_t>(count));
+            for (int i = 0; i < count; ++i)
+                EXPECT_EQ(cell->placed[static_cast<size_t>(i)].phrase, phrases[static_cast<size_t>(i)].get());
+            std::vector<CEDOCPhrase*> found;
+            grid.FindOverlapping(CEDOCRect(0, 50, 50, 0), found);
+            EXPECT_EQ(found.size(), static_cast<size_t>(count));
+        }
+    }
+}
+
 // FindOverlapping against a plain scan of every phrase placed so far, while runs of glyphs go
 // along lines, back over earlier text, across cells and off the area, and phrases are placed
 // between the questions (widening what a band already asked about holds).
