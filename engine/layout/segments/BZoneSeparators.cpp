@@ -19,11 +19,6 @@ CEDOCConstruct* AsRect(CEDOCObject* object)
     return static_cast<CEDOCConstruct*>(object);
 }
 
-bool HasAny(const CEDOCNode& node, int list)
-{
-    return node.HasNeighbours(list);
-}
-
 // The bucket of `value` along a grid of 101 buckets over [low, low + extent]; clamped to the
 // grid, since gaps may reach beyond the region.
 int Bucket(float value, float low, float extent)
@@ -314,50 +309,61 @@ void CutPiecesAt(const CEDOCConstruct* separator, GapPieces& gap, int& direction
                 (list == longA ? highA : highB) |= goesHigh(o);
             }
         }
-        if (!(lowA && lowB) && !(highA && highB)) {
+        const bool keepLow = lowA && lowB;
+        const bool keepHigh = highA && highB;
+        if (!keepLow && !keepHigh) {
             result.push_back(piece);
             continue;
         }
-        auto* upper = new CEDOCConstruct();
-        upper->CEDOCRect::operator=(*piece);
-        if (crossing == 1) {
-            upper->bottom = separator->bottom;
-            piece->top = separator->top;
-        } else {
-            upper->left = separator->left;
-            piece->right = separator->right;
-        }
-        for (int list : {longA, longB}) {
-            // The piece keeps, in order, the neighbours that stay low; its list is rebuilt only
-            // when one leaves it.
-            const CEDOCObList* neighbours = piece->NeighbourList(list);
-            bool allStay = true;
-            for (ListPosition p = neighbours->GetHeadPosition(); p;) {
-                CEDOCObject* object = neighbours->GetNextValue(p);
-                if (goesHigh(AsRect(object)))
-                    upper->AddNeighbour(list, object);
-                allStay = allStay && staysLow(AsRect(object));
-            }
-            if (allStay)
-                continue;
-            CEDOCObList staying(10);
-            for (ListPosition p = neighbours->GetHeadPosition(); p;) {
-                CEDOCObject* object = neighbours->GetNextValue(p);
-                if (staysLow(AsRect(object)))
-                    staying.AddTail(object);
-            }
-            piece->ClearNeighbours(list);
-            piece->AddNeighbours(list, staying);
-        }
-        for (int list : crossing == 1 ? std::array<int, 2>{0, 3} : std::array<int, 2>{1, 4})
-            piece->ClearNeighbours(list);
-        // One part at least is kept, as worked out above.
-        for (CEDOCConstruct* part : {piece, upper}) {
-            if (HasAny(*part, longA) && HasAny(*part, longB))
-                result.push_back(part);
+        // A part that would not be kept is not made.
+        CEDOCConstruct* upper = nullptr;
+        if (keepHigh) {
+            upper = new CEDOCConstruct();
+            upper->CEDOCRect::operator=(*piece);
+            if (crossing == 1)
+                upper->bottom = separator->bottom;
             else
-                delete part;
+                upper->left = separator->left;
+            for (int list : {longA, longB}) {
+                const CEDOCObList* neighbours = piece->NeighbourList(list);
+                for (ListPosition p = neighbours->GetHeadPosition(); p;) {
+                    CEDOCObject* object = neighbours->GetNextValue(p);
+                    if (goesHigh(AsRect(object)))
+                        upper->AddNeighbour(list, object);
+                }
+            }
         }
+        if (keepLow) {
+            if (crossing == 1)
+                piece->top = separator->top;
+            else
+                piece->right = separator->right;
+            for (int list : {longA, longB}) {
+                // The piece keeps, in order, the neighbours that stay low; its list is rebuilt only
+                // when one leaves it.
+                const CEDOCObList* neighbours = piece->NeighbourList(list);
+                bool allStay = true;
+                for (ListPosition p = neighbours->GetHeadPosition(); p && allStay;)
+                    allStay = staysLow(AsRect(neighbours->GetNextValue(p)));
+                if (allStay)
+                    continue;
+                CEDOCObList staying(10);
+                for (ListPosition p = neighbours->GetHeadPosition(); p;) {
+                    CEDOCObject* object = neighbours->GetNextValue(p);
+                    if (staysLow(AsRect(object)))
+                        staying.AddTail(object);
+                }
+                piece->ClearNeighbours(list);
+                piece->AddNeighbours(list, staying);
+            }
+            for (int list : crossing == 1 ? std::array<int, 2>{0, 3} : std::array<int, 2>{1, 4})
+                piece->ClearNeighbours(list);
+            result.push_back(piece);
+        } else {
+            delete piece;
+        }
+        if (upper)
+            result.push_back(upper);
     }
     gap.pieces.swap(gap.next);
 }
