@@ -455,32 +455,20 @@ struct SideSummary {
     bool rotated = false;
 };
 
-SideSummary Summarise(const BFontMapper& mapper, const CEDOCConstruct& gap, int list)
+void Take(SideSummary& side, const CEDOCPhrase& phrase)
+{
+    side.minSize = side.any ? std::min(side.minSize, phrase.size) : phrase.size;
+    side.maxSize = side.any ? std::max(side.maxSize, phrase.size) : phrase.size;
+    side.any = true;
+    side.rotated = side.rotated || phrase.angle != 0;
+}
+
+// The dominant area is the one most neighbours belong to; of equals, the first met in list
+// order. A few neighbours are counted in a short list of their areas, in the order first met,
+// as a gap is summarised on each side and a page may have many areas.
+[[gnu::noinline]] SideSummary SummariseMany(const CEDOCObList& objects, int areaCount)
 {
     SideSummary side;
-    const CEDOCObList* neighbours = gap.NeighbourList(list);
-    if (!neighbours || neighbours->IsEmpty())
-        return side;
-    const CEDOCObList& objects = *neighbours;
-    const int areaCount = mapper.GetAreaCount();
-    auto take = [&](const CEDOCPhrase& phrase) {
-        side.minSize = side.any ? std::min(side.minSize, phrase.size) : phrase.size;
-        side.maxSize = side.any ? std::max(side.maxSize, phrase.size) : phrase.size;
-        side.any = true;
-        side.rotated = side.rotated || phrase.angle != 0;
-    };
-    // The dominant area is the one most neighbours belong to; of equals, the first met in list
-    // order. A few neighbours are counted in a short list of their areas, in the order first
-    // met, as a gap is summarised on each side and a page may have many areas. Most sides
-    // have one neighbour, which is then all of the summary.
-    if (objects.GetCount() == 1) {
-        const CEDOCPhrase* phrase = AsPhrase(objects.GetHead());
-        if (phrase && phrase->mark >= 0 && phrase->mark < areaCount) {
-            take(*phrase);
-            side.dominant = phrase->mark;
-        }
-        return side;
-    }
     if (objects.GetCount() <= 16) {
         std::array<int, 16> marks;
         std::array<int, 16> counts;
@@ -489,7 +477,7 @@ SideSummary Summarise(const BFontMapper& mapper, const CEDOCConstruct& gap, int 
             const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
             if (!phrase || phrase->mark < 0 || phrase->mark >= areaCount)
                 continue;
-            take(*phrase);
+            Take(side, *phrase);
             int i = 0;
             while (i < size && marks[static_cast<size_t>(i)] != phrase->mark)
                 ++i;
@@ -513,7 +501,7 @@ SideSummary Summarise(const BFontMapper& mapper, const CEDOCConstruct& gap, int 
         const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
         if (!phrase || phrase->mark < 0 || phrase->mark >= areaCount)
             continue;
-        take(*phrase);
+        Take(side, *phrase);
         best = std::max(best, ++counts[static_cast<size_t>(phrase->mark)]);
     }
     for (ListPosition p = objects.GetHeadPosition(); p && best > 0;) {
@@ -523,6 +511,25 @@ SideSummary Summarise(const BFontMapper& mapper, const CEDOCConstruct& gap, int 
             side.dominant = phrase->mark;
             break;
         }
+    }
+    return side;
+}
+
+// Most sides have one neighbour, which is then all of the summary: that case is settled here,
+// in line, as gaps are summarised by the hundred thousand.
+inline SideSummary Summarise(const BFontMapper& mapper, const CEDOCConstruct& gap, int list)
+{
+    SideSummary side;
+    const CEDOCObList* neighbours = gap.NeighbourList(list);
+    if (!neighbours || neighbours->IsEmpty())
+        return side;
+    const int areaCount = mapper.GetAreaCount();
+    if (neighbours->GetCount() != 1)
+        return SummariseMany(*neighbours, areaCount);
+    const CEDOCPhrase* phrase = AsPhrase(neighbours->GetHead());
+    if (phrase && phrase->mark >= 0 && phrase->mark < areaCount) {
+        Take(side, *phrase);
+        side.dominant = phrase->mark;
     }
     return side;
 }
