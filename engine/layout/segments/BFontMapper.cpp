@@ -77,13 +77,23 @@ BFontArea::~BFontArea()
         static_cast<CEDOCConstruct*>(phrases.GetNextValue(p))->mark = 0;
 }
 
-bool BFontArea::Matches(const CEDOCObject* object) const
+namespace {
+
+// In line: an area's growth asks it of every neighbour it meets.
+inline bool IsOfArea(const BFontArea& area, const CEDOCObject* object)
 {
     const CEDOCPhrase* phrase = AsPhrase(const_cast<CEDOCObject*>(object));
     // The seed's own font has the area's face and bold flag.
-    return phrase && phrase->size == fontSize && phrase->font &&
-           (phrase->font == seedFont ||
-            (SameFace(phrase->font->faceName, faceName) && BoldBit(*phrase) == bold));
+    return phrase && phrase->size == area.fontSize && phrase->font &&
+           (phrase->font == area.seedFont ||
+            (SameFace(phrase->font->faceName, area.faceName) && BoldBit(*phrase) == area.bold));
+}
+
+} // namespace
+
+bool BFontArea::Matches(const CEDOCObject* object) const
+{
+    return IsOfArea(*this, object);
 }
 
 bool BFontArea::QueueEarlierNeighbour(CEDOCPhrase& phrase, CEDOCObList& queue) const
@@ -91,7 +101,7 @@ bool BFontArea::QueueEarlierNeighbour(CEDOCPhrase& phrase, CEDOCObList& queue) c
     const CEDOCObList& above = NeighboursOf(phrase, 0);
     for (ListPosition p = above.GetHeadPosition(); p;) {
         CEDOCObject* object = above.GetNextValue(p);
-        if (Matches(object) && AsPhrase(object)->mark == -1) {
+        if (IsOfArea(*this, object) && AsPhrase(object)->mark == -1) {
             AsPhrase(object)->mark = -2;
             queue.AddHead(object);
             return true;
@@ -100,7 +110,7 @@ bool BFontArea::QueueEarlierNeighbour(CEDOCPhrase& phrase, CEDOCObList& queue) c
     const CEDOCObList& lefts = NeighboursOf(phrase, 4);
     for (ListPosition p = lefts.GetHeadPosition(); p;) {
         CEDOCObject* object = lefts.GetNextValue(p);
-        if (!Matches(object))
+        if (!IsOfArea(*this, object))
             continue;
         CEDOCPhrase* left = AsPhrase(object);
         const float gap = phrase.left - left->right;
@@ -118,7 +128,7 @@ void BFontArea::QueueBelow(CEDOCPhrase& phrase, CEDOCObList& queue) const
     const CEDOCObList& below = NeighboursOf(phrase, 3);
     for (ListPosition p = below.GetHeadPosition(); p;) {
         CEDOCObject* object = below.GetNextValue(p);
-        if (Matches(object) && AsPhrase(object)->mark < 0)
+        if (IsOfArea(*this, object) && AsPhrase(object)->mark < 0)
             queue.AddTail(object);
     }
 }
@@ -136,7 +146,7 @@ void BFontArea::GrowRight(CEDOCPhrase& phrase, CEDOCObList& queue)
     const CEDOCObList& rights = NeighboursOf(phrase, 1);
     for (ListPosition p = rights.GetHeadPosition(); p;) {
         CEDOCObject* object = rights.GetNextValue(p);
-        if (!Matches(object))
+        if (!IsOfArea(*this, object))
             continue;
         CEDOCPhrase* right = AsPhrase(object);
         const float gap = right->left - phrase.right;
