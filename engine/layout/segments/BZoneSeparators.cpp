@@ -218,6 +218,7 @@ private:
     // is within the tolerance of nothing and is left out.
     class EdgeBuckets {
     public:
+        void Reserve(size_t count) { edges_.reserve(count); }
         void Add(float edge, const CEDOCPhrase* phrase)
         {
             if (!std::isfinite(edge))
@@ -308,6 +309,11 @@ private:
         if (built_)
             return;
         built_ = true;
+        size_t count = 0;
+        for (ListPosition a = mapper_.areas.GetHeadPosition(); a;)
+            count += static_cast<size_t>(static_cast<const BFontArea*>(mapper_.areas.GetNextValue(a))->phrases.GetCount());
+        byRight_.Reserve(count);
+        byLeft_.Reserve(count);
         for (ListPosition a = mapper_.areas.GetHeadPosition(); a;) {
             const auto* area = static_cast<const BFontArea*>(mapper_.areas.GetNextValue(a));
             for (ListPosition p = area->phrases.GetHeadPosition(); p;) {
@@ -331,7 +337,7 @@ private:
 // Whether `separator` could cross a piece of a gap whose box was `bounds`: every piece lies
 // inside the gap as it came, so one that crosses no box inside it, along either axis, crosses
 // no piece.
-bool MayCross(const CEDOCRect& b, const CEDOCRect& bounds)
+inline bool MayCross(const CEDOCRect& b, const CEDOCRect& bounds)
 {
     return (b.left < bounds.right && b.right > bounds.left && b.bottom > bounds.bottom && b.top < bounds.top) ||
            (b.bottom < bounds.top && b.top > bounds.bottom && b.left > bounds.left && b.right < bounds.right);
