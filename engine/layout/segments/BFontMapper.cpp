@@ -96,7 +96,7 @@ bool BFontArea::Matches(const CEDOCObject* object) const
     return IsOfArea(*this, object);
 }
 
-bool BFontArea::QueueEarlierNeighbour(CEDOCPhrase& phrase, CEDOCObList& queue) const
+inline bool BFontArea::QueueEarlierNeighbour(CEDOCPhrase& phrase, CEDOCObList& queue) const
 {
     const CEDOCObList& above = NeighboursOf(phrase, 0);
     for (ListPosition p = above.GetHeadPosition(); p;) {
@@ -123,7 +123,7 @@ bool BFontArea::QueueEarlierNeighbour(CEDOCPhrase& phrase, CEDOCObList& queue) c
     return false;
 }
 
-void BFontArea::QueueBelow(CEDOCPhrase& phrase, CEDOCObList& queue) const
+inline void BFontArea::QueueBelow(CEDOCPhrase& phrase, CEDOCObList& queue) const
 {
     const CEDOCObList& below = NeighboursOf(phrase, 3);
     for (ListPosition p = below.GetHeadPosition(); p;) {
