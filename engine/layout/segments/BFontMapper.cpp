@@ -77,21 +77,31 @@ BFontArea::~BFontArea()
         static_cast<CEDOCConstruct*>(phrases.GetNextValue(p))->mark = 0;
 }
 
-bool BFontArea::Matches(const CEDOCObject* object) const
+namespace {
+
+// In line: an area's growth asks it of every neighbour it meets.
+inline bool IsOfArea(const BFontArea& area, const CEDOCObject* object)
 {
     const CEDOCPhrase* phrase = AsPhrase(const_cast<CEDOCObject*>(object));
     // The seed's own font has the area's face and bold flag.
-    return phrase && phrase->size == fontSize && phrase->font &&
-           (phrase->font == seedFont ||
-            (SameFace(phrase->font->faceName, faceName) && BoldBit(*phrase) == bold));
+    return phrase && phrase->size == area.fontSize && phrase->font &&
+           (phrase->font == area.seedFont ||
+            (SameFace(phrase->font->faceName, area.faceName) && BoldBit(*phrase) == area.bold));
 }
 
-bool BFontArea::QueueEarlierNeighbour(CEDOCPhrase& phrase, CEDOCObList& queue) const
+} // namespace
+
+bool BFontArea::Matches(const CEDOCObject* object) const
+{
+    return IsOfArea(*this, object);
+}
+
+inline bool BFontArea::QueueEarlierNeighbour(CEDOCPhrase& phrase, CEDOCObList& queue) const
 {
     const CEDOCObList& above = NeighboursOf(phrase, 0);
     for (ListPosition p = above.GetHeadPosition(); p;) {
         CEDOCObject* object = above.GetNextValue(p);
-        if (Matches(object) && AsPhrase(object)->mark == -1) {
+        if (IsOfArea(*this, object) && AsPhrase(object)->mark == -1) {
             AsPhrase(object)->mark = -2;
             queue.AddHead(object);
             return true;
@@ -100,7 +110,7 @@ bool BFontArea::QueueEarlierNeighbour(CEDOCPhrase& phrase, CEDOCObList& queue) c
     const CEDOCObList& lefts = NeighboursOf(phrase, 4);
     for (ListPosition p = lefts.GetHeadPosition(); p;) {
         CEDOCObject* object = lefts.GetNextValue(p);
-        if (!Matches(object))
+        if (!IsOfArea(*this, object))
             continue;
         CEDOCPhrase* left = AsPhrase(object);
         const float gap = phrase.left - left->right;
@@ -113,12 +123,12 @@ bool BFontArea::QueueEarlierNeighbour(CEDOCPhrase& phrase, CEDOCObList& queue) c
     return false;
 }
 
-void BFontArea::QueueBelow(CEDOCPhrase& phrase, CEDOCObList& queue) const
+inline void BFontArea::QueueBelow(CEDOCPhrase& phrase, CEDOCObList& queue) const
 {
     const CEDOCObList& below = NeighboursOf(phrase, 3);
     for (ListPosition p = below.GetHeadPosition(); p;) {
         CEDOCObject* object = below.GetNextValue(p);
-        if (Matches(object) && AsPhrase(object)->mark < 0)
+        if (IsOfArea(*this, object) && AsPhrase(object)->mark < 0)
             queue.AddTail(object);
     }
 }
@@ -136,7 +146,7 @@ void BFontArea::GrowRight(CEDOCPhrase& phrase, CEDOCObList& queue)
     const CEDOCObList& rights = NeighboursOf(phrase, 1);
     for (ListPosition p = rights.GetHeadPosition(); p;) {
         CEDOCObject* object = rights.GetNextValue(p);
-        if (!Matches(object))
+        if (!IsOfArea(*this, object))
             continue;
         CEDOCPhrase* right = AsPhrase(object);
         const float gap = right->left - phrase.right;
@@ -455,32 +465,20 @@ struct SideSummary {
     bool rotated = false;
 };
 
-SideSummary Summarise(const BFontMapper& mapper, const CEDOCConstruct& gap, int list)
+void Take(SideSummary& side, const CEDOCPhrase& phrase)
+{
+    side.minSize = side.any ? std::min(side.minSize, phrase.size) : phrase.size;
+    side.maxSize = side.any ? std::max(side.maxSize, phrase.size) : phrase.size;
+    side.any = true;
+    side.rotated = side.rotated || phrase.angle != 0;
+}
+
+// The dominant area is the one most neighbours belong to; of equals, the first met in list
+// order. A few neighbours are counted in a short list of their areas, in the order first met,
+// as a gap is summarised on each side and a page may have many areas.
+[[gnu::noinline]] SideSummary SummariseMany(const CEDOCObList& objects, int areaCount)
 {
     SideSummary side;
-    const CEDOCObList* neighbours = gap.NeighbourList(list);
-    if (!neighbours || neighbours->IsEmpty())
-        return side;
-    const CEDOCObList& objects = *neighbours;
-    const int areaCount = mapper.GetAreaCount();
-    auto take = [&](const CEDOCPhrase& phrase) {
-        side.minSize = side.any ? std::min(side.minSize, phrase.size) : phrase.size;
-        side.maxSize = side.any ? std::max(side.maxSize, phrase.size) : phrase.size;
-        side.any = true;
-        side.rotated = side.rotated || phrase.angle != 0;
-    };
-    // The dominant area is the one most neighbours belong to; of equals, the first met in list
-    // order. A few neighbours are counted in a short list of their areas, in the order first
-    // met, as a gap is summarised on each side and a page may have many areas. Most sides
-    // have one neighbour, which is then all of the summary.
-    if (objects.GetCount() == 1) {
-        const CEDOCPhrase* phrase = AsPhrase(objects.GetHead());
-        if (phrase && phrase->mark >= 0 && phrase->mark < areaCount) {
-            take(*phrase);
-            side.dominant = phrase->mark;
-        }
-        return side;
-    }
     if (objects.GetCount() <= 16) {
         std::array<int, 16> marks;
         std::array<int, 16> counts;
@@ -489,7 +487,7 @@ SideSummary Summarise(const BFontMapper& mapper, const CEDOCConstruct& gap, int 
             const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
             if (!phrase || phrase->mark < 0 || phrase->mark >= areaCount)
                 continue;
-            take(*phrase);
+            Take(side, *phrase);
             int i = 0;
             while (i < size && marks[static_cast<size_t>(i)] != phrase->mark)
                 ++i;
@@ -513,7 +511,7 @@ SideSummary Summarise(const BFontMapper& mapper, const CEDOCConstruct& gap, int 
         const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
         if (!phrase || phrase->mark < 0 || phrase->mark >= areaCount)
             continue;
-        take(*phrase);
+        Take(side, *phrase);
         best = std::max(best, ++counts[static_cast<size_t>(phrase->mark)]);
     }
     for (ListPosition p = objects.GetHeadPosition(); p && best > 0;) {
@@ -523,6 +521,25 @@ SideSummary Summarise(const BFontMapper& mapper, const CEDOCConstruct& gap, int 
             side.dominant = phrase->mark;
             break;
         }
+    }
+    return side;
+}
+
+// Most sides have one neighbour, which is then all of the summary: that case is settled here,
+// in line, as gaps are summarised by the hundred thousand.
+inline SideSummary Summarise(const BFontMapper& mapper, const CEDOCConstruct& gap, int list)
+{
+    SideSummary side;
+    const CEDOCObList* neighbours = gap.NeighbourList(list);
+    if (!neighbours || neighbours->IsEmpty())
+        return side;
+    const int areaCount = mapper.GetAreaCount();
+    if (neighbours->GetCount() != 1)
+        return SummariseMany(*neighbours, areaCount);
+    const CEDOCPhrase* phrase = AsPhrase(neighbours->GetHead());
+    if (phrase && phrase->mark >= 0 && phrase->mark < areaCount) {
+        Take(side, *phrase);
+        side.dominant = phrase->mark;
     }
     return side;
 }

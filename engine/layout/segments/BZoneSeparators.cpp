@@ -19,11 +19,6 @@ CEDOCConstruct* AsRect(CEDOCObject* object)
     return static_cast<CEDOCConstruct*>(object);
 }
 
-bool HasAny(const CEDOCNode& node, int list)
-{
-    return node.HasNeighbours(list);
-}
-
 // The bucket of `value` along a grid of 101 buckets over [low, low + extent]; clamped to the
 // grid, since gaps may reach beyond the region.
 int Bucket(float value, float low, float extent)
@@ -174,14 +169,14 @@ private:
 // right is a column gutter, even when justified text in narrow columns spreads its words wider
 // than the gutter. Word gaps do not line up like that over several lines.
 // The page's phrases are indexed once by their right and left edges, so that each gap reads
-// only the phrases near its edges instead of the whole page.
+// only the phrases near its edges instead of the whole page. Only counts, and the largest size,
+// are taken from them: the order they are read in does not matter.
 class GutterTest {
 public:
     explicit GutterTest(const BFontMapper& mapper) : mapper_(mapper) {}
 
     bool IsAlignedGutter(const CEDOCConstruct& gap)
     {
-        constexpr float kEdgeTolerance = 0.5f;
         constexpr int kMinLines = 3;
         const float width = gap.right - gap.left;
         if (!(gap.top - gap.bottom > 2 * width))
@@ -198,72 +193,151 @@ public:
         int startingRight = 0;
         float largestSize = 0;
         // Only whether enough lines end at the left counts, and without them nothing else does.
-        for (auto e = Near(byRight_, gap.left);
-             e != byRight_.end() && e->value <= Upper(gap.left) && endingLeft < kMinLines; ++e)
-            if (inBand(e->phrase) && endsLeft(e->phrase))
+        byRight_.ForEachNear(gap.left, [&](const CEDOCPhrase* phrase) {
+            if (inBand(phrase) && endsLeft(phrase))
                 ++endingLeft;
+            return endingLeft < kMinLines;
+        });
         if (endingLeft < kMinLines)
             return false;
-        for (auto e = Near(byLeft_, gap.right); e != byLeft_.end() && e->value <= Upper(gap.right); ++e) {
-            const CEDOCPhrase* phrase = e->phrase;
+        byLeft_.ForEachNear(gap.right, [&](const CEDOCPhrase* phrase) {
             if (inBand(phrase) && !endsLeft(phrase) && std::fabs(phrase->left - gap.right) <= kEdgeTolerance) {
                 ++startingRight;
                 largestSize = std::max(largestSize, phrase->size);
             }
-        }
+            return true;
+        });
         return endingLeft >= kMinLines && startingRight >= kMinLines && width >= 0.5f * largestSize;
     }
 
 private:
-    struct Edge {
-        double value;
-        const CEDOCPhrase* phrase;
+    static constexpr float kEdgeTolerance = 0.5f;
+
+    // Phrases by one edge, in buckets a power of two points wide: an edge within the tolerance
+    // of x, after float rounding, lies within a point of it. An edge that is no finite number
+    // is within the tolerance of nothing and is left out.
+    class EdgeBuckets {
+    public:
+        void Reserve(size_t count) { edges_.reserve(count); }
+        void Add(float edge, const CEDOCPhrase* phrase)
+        {
+            if (!std::isfinite(edge))
+                return;
+            if (std::fabs(edge) > kReach) {
+                far_.push_back(phrase);
+                return;
+            }
+            const int point = Point(edge);
+            low_ = edges_.empty() ? point : std::min(low_, point);
+            high_ = edges_.empty() ? point : std::max(high_, point);
+            edges_.push_back({point, phrase});
+        }
+
+        void Finish()
+        {
+            if (edges_.empty())
+                return;
+            // Buckets of a power of two points, wide enough that there are not many more of
+            // them than edges.
+            const int64_t limit = 4 * static_cast<int64_t>(edges_.size()) + 1024;
+            while ((static_cast<int64_t>(high_ >> shift_) - (low_ >> shift_) + 1) > limit)
+                ++shift_;
+            base_ = low_ >> shift_;
+            count_ = (high_ >> shift_) - base_ + 1;
+            start_.assign(static_cast<size_t>(count_) + 1, 0);
+            for (const Edge& e : edges_)
+                ++start_[static_cast<size_t>(Bucket(e.point)) + 1];
+            for (size_t i = 1; i < start_.size(); ++i)
+                start_[i] += start_[i - 1];
+            phrases_.resize(edges_.size());
+            std::vector<int> next(start_.begin(), start_.end() - 1);
+            for (const Edge& e : edges_)
+                phrases_[static_cast<size_t>(next[static_cast<size_t>(Bucket(e.point))]++)] = e.phrase;
+        }
+
+        // Hands `visit` every phrase whose edge may lie within the tolerance of `at`, until
+        // it returns false.
+        template <class Visit>
+        void ForEachNear(float at, Visit&& visit) const
+        {
+            if (!std::isfinite(at))
+                return;
+            for (const CEDOCPhrase* phrase : far_)
+                if (!visit(phrase))
+                    return;
+            size_t first = 0, last = phrases_.size();
+            if (std::fabs(at) < kReach - 2 && count_ > 0) {
+                const int lowBucket = Bucket(Point(static_cast<double>(at) - 1.0));
+                const int highBucket = Bucket(Point(static_cast<double>(at) + 1.0));
+                if (highBucket < 0 || lowBucket >= count_)
+                    return;
+                first = static_cast<size_t>(start_[static_cast<size_t>(std::max(lowBucket, 0))]);
+                last = static_cast<size_t>(start_[static_cast<size_t>(std::min(highBucket, count_ - 1)) + 1]);
+            }
+            for (size_t i = first; i < last; ++i)
+                if (!visit(phrases_[i]))
+                    return;
+        }
+
+    private:
+        // Edges further out are read by every search.
+        static constexpr float kReach = 1.0e6f;
+
+        struct Edge {
+            int point;
+            const CEDOCPhrase* phrase;
+        };
+
+        // Whole points from far below the reach: rising with `at`, which is all the buckets
+        // need of it.
+        static int Point(double at) { return static_cast<int>(at + 2097152.0); }
+
+        int Bucket(int point) const { return (point >> shift_) - base_; }
+
+        std::vector<Edge> edges_;
+        std::vector<const CEDOCPhrase*> far_;
+        std::vector<const CEDOCPhrase*> phrases_;
+        std::vector<int> start_;
+        int low_ = 0, high_ = 0;
+        int shift_ = 0;
+        int base_ = 0;
+        int count_ = 0;
     };
-
-    // Bounds wide enough to hold every edge within the tolerance after float rounding.
-    static double Lower(float at) { return static_cast<double>(at) - 1.0 - std::fabs(static_cast<double>(at)) * 1e-5; }
-    static double Upper(float at) { return static_cast<double>(at) + 1.0 + std::fabs(static_cast<double>(at)) * 1e-5; }
-
-    // The first edge that may lie within the tolerance of `at`; none for an undefined `at`.
-    static std::vector<Edge>::const_iterator Near(const std::vector<Edge>& edges, float at)
-    {
-        if (std::isnan(at))
-            return edges.end();
-        return std::lower_bound(edges.begin(), edges.end(), Lower(at), [](const Edge& e, double v) { return e.value < v; });
-    }
 
     void Build()
     {
         if (built_)
             return;
         built_ = true;
+        size_t count = 0;
+        for (ListPosition a = mapper_.areas.GetHeadPosition(); a;)
+            count += static_cast<size_t>(static_cast<const BFontArea*>(mapper_.areas.GetNextValue(a))->phrases.GetCount());
+        byRight_.Reserve(count);
+        byLeft_.Reserve(count);
         for (ListPosition a = mapper_.areas.GetHeadPosition(); a;) {
             const auto* area = static_cast<const BFontArea*>(mapper_.areas.GetNextValue(a));
             for (ListPosition p = area->phrases.GetHeadPosition(); p;) {
                 const auto* phrase = static_cast<const CEDOCPhrase*>(area->phrases.GetNextValue(p));
                 rotated_ = rotated_ || phrase->angle != 0;
-                if (!std::isnan(phrase->right))
-                    byRight_.push_back({phrase->right, phrase});
-                if (!std::isnan(phrase->left))
-                    byLeft_.push_back({phrase->left, phrase});
+                byRight_.Add(phrase->right, phrase);
+                byLeft_.Add(phrase->left, phrase);
             }
         }
-        auto order = [](const Edge& a, const Edge& b) { return a.value < b.value; };
-        std::sort(byRight_.begin(), byRight_.end(), order);
-        std::sort(byLeft_.begin(), byLeft_.end(), order);
+        byRight_.Finish();
+        byLeft_.Finish();
     }
 
     const BFontMapper& mapper_;
     bool built_ = false;
     bool rotated_ = false;
-    std::vector<Edge> byRight_;
-    std::vector<Edge> byLeft_;
+    EdgeBuckets byRight_;
+    EdgeBuckets byLeft_;
 };
 
 // Whether `separator` could cross a piece of a gap whose box was `bounds`: every piece lies
 // inside the gap as it came, so one that crosses no box inside it, along either axis, crosses
 // no piece.
-bool MayCross(const CEDOCRect& b, const CEDOCRect& bounds)
+inline bool MayCross(const CEDOCRect& b, const CEDOCRect& bounds)
 {
     return (b.left < bounds.right && b.right > bounds.left && b.bottom > bounds.bottom && b.top < bounds.top) ||
            (b.bottom < bounds.top && b.top > bounds.bottom && b.left > bounds.left && b.right < bounds.right);
@@ -314,50 +388,61 @@ void CutPiecesAt(const CEDOCConstruct* separator, GapPieces& gap, int& direction
                 (list == longA ? highA : highB) |= goesHigh(o);
             }
         }
-        if (!(lowA && lowB) && !(highA && highB)) {
+        const bool keepLow = lowA && lowB;
+        const bool keepHigh = highA && highB;
+        if (!keepLow && !keepHigh) {
             result.push_back(piece);
             continue;
         }
-        auto* upper = new CEDOCConstruct();
-        upper->CEDOCRect::operator=(*piece);
-        if (crossing == 1) {
-            upper->bottom = separator->bottom;
-            piece->top = separator->top;
-        } else {
-            upper->left = separator->left;
-            piece->right = separator->right;
-        }
-        for (int list : {longA, longB}) {
-            // The piece keeps, in order, the neighbours that stay low; its list is rebuilt only
-            // when one leaves it.
-            const CEDOCObList* neighbours = piece->NeighbourList(list);
-            bool allStay = true;
-            for (ListPosition p = neighbours->GetHeadPosition(); p;) {
-                CEDOCObject* object = neighbours->GetNextValue(p);
-                if (goesHigh(AsRect(object)))
-                    upper->AddNeighbour(list, object);
-                allStay = allStay && staysLow(AsRect(object));
-            }
-            if (allStay)
-                continue;
-            CEDOCObList staying(10);
-            for (ListPosition p = neighbours->GetHeadPosition(); p;) {
-                CEDOCObject* object = neighbours->GetNextValue(p);
-                if (staysLow(AsRect(object)))
-                    staying.AddTail(object);
-            }
-            piece->ClearNeighbours(list);
-            piece->AddNeighbours(list, staying);
-        }
-        for (int list : crossing == 1 ? std::array<int, 2>{0, 3} : std::array<int, 2>{1, 4})
-            piece->ClearNeighbours(list);
-        // One part at least is kept, as worked out above.
-        for (CEDOCConstruct* part : {piece, upper}) {
-            if (HasAny(*part, longA) && HasAny(*part, longB))
-                result.push_back(part);
+        // A part that would not be kept is not made.
+        CEDOCConstruct* upper = nullptr;
+        if (keepHigh) {
+            upper = new CEDOCConstruct();
+            upper->CEDOCRect::operator=(*piece);
+            if (crossing == 1)
+                upper->bottom = separator->bottom;
             else
-                delete part;
+                upper->left = separator->left;
+            for (int list : {longA, longB}) {
+                const CEDOCObList* neighbours = piece->NeighbourList(list);
+                for (ListPosition p = neighbours->GetHeadPosition(); p;) {
+                    CEDOCObject* object = neighbours->GetNextValue(p);
+                    if (goesHigh(AsRect(object)))
+                        upper->AddNeighbour(list, object);
+                }
+            }
         }
+        if (keepLow) {
+            if (crossing == 1)
+                piece->top = separator->top;
+            else
+                piece->right = separator->right;
+            for (int list : {longA, longB}) {
+                // The piece keeps, in order, the neighbours that stay low; its list is rebuilt only
+                // when one leaves it.
+                const CEDOCObList* neighbours = piece->NeighbourList(list);
+                bool allStay = true;
+                for (ListPosition p = neighbours->GetHeadPosition(); p && allStay;)
+                    allStay = staysLow(AsRect(neighbours->GetNextValue(p)));
+                if (allStay)
+                    continue;
+                CEDOCObList staying(10);
+                for (ListPosition p = neighbours->GetHeadPosition(); p;) {
+                    CEDOCObject* object = neighbours->GetNextValue(p);
+                    if (staysLow(AsRect(object)))
+                        staying.AddTail(object);
+                }
+                piece->ClearNeighbours(list);
+                piece->AddNeighbours(list, staying);
+            }
+            for (int list : crossing == 1 ? std::array<int, 2>{0, 3} : std::array<int, 2>{1, 4})
+                piece->ClearNeighbours(list);
+            result.push_back(piece);
+        } else {
+            delete piece;
+        }
+        if (upper)
+            result.push_back(upper);
     }
     gap.pieces.swap(gap.next);
 }

@@ -268,10 +268,17 @@ public:
     template <typename Test>
     bool Any(float bottom, float reach, const BTextSegment* self, Test test) const
     {
-        auto it = std::lower_bound(entries_.begin(), entries_.end(), bottom - reach,
-                                   [](const Entry& a, float v) { return a.bottom < v; });
-        for (size_t i = static_cast<size_t>(it - entries_.begin());
-             i < entries_.size() && entries_[i].bottom <= bottom + reach;) {
+        // A rectangle's phrases on one line ask from one place: the last search is kept.
+        const float from = bottom - reach;
+        if (!(searched_ && lastFrom_ == from)) {
+            lastStart_ = static_cast<size_t>(
+                std::lower_bound(entries_.begin(), entries_.end(), from,
+                                 [](const Entry& a, float v) { return a.bottom < v; }) -
+                entries_.begin());
+            lastFrom_ = from;
+            searched_ = true;
+        }
+        for (size_t i = lastStart_; i < entries_.size() && entries_[i].bottom <= bottom + reach;) {
             const Entry& e = entries_[i];
             if (e.owner == self) {
                 i = e.runEnd;
@@ -294,6 +301,9 @@ private:
     };
     std::vector<Entry> entries_;
     std::vector<const BTextSegment*> removed_;
+    mutable bool searched_ = false;
+    mutable float lastFrom_ = 0;
+    mutable size_t lastStart_ = 0;
 };
 
 bool IsTextBoxAmong(const BTextSegment& s, const CEDOCObList& textRects, const BaselineIndex& baselines,

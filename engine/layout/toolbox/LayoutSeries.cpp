@@ -8,10 +8,24 @@
 
 bool BubbleSortFloats(float* values, int count)
 {
-    // A stable sort gives the same order as the swaps below (equal values, such as 0 and -0,
-    // keep theirs) as long as every value compares; with a NaN only the swaps say where it goes.
+    // A stable sort gives the same order as the swaps below (equal values keep theirs) as long
+    // as every value compares; with a NaN only the swaps say where it goes. Of equal values
+    // only 0 and -0 can be told apart: a plain sort with the zeros put back in the order they
+    // came in is that stable sort.
     if (count > 1 && std::none_of(values, values + count, [](float v) { return std::isnan(v); })) {
-        std::stable_sort(values, values + count);
+        int positiveZeros = 0, negativeZeros = 0;
+        for (int i = 0; i < count; ++i)
+            if (values[i] == 0)
+                ++(std::signbit(values[i]) ? negativeZeros : positiveZeros);
+        std::vector<char> zeroSigns;
+        if (positiveZeros > 0 && negativeZeros > 0)
+            for (int i = 0; i < count; ++i)
+                if (values[i] == 0)
+                    zeroSigns.push_back(std::signbit(values[i]) ? 1 : 0);
+        std::sort(values, values + count);
+        float* zero = std::lower_bound(values, values + count, 0.0f);
+        for (char negative : zeroSigns)
+            *zero++ = negative ? -0.0f : 0.0f;
         return true;
     }
     for (int end = count - 1; end > 0; --end)

@@ -412,6 +412,8 @@ TEST(BZoneDetect, TextRectsOnGridPages)
         std::vector<std::string> boxes;
         // Lines of 10-point words on a 12-point pitch below the grid's top ("" a blank line).
         std::vector<std::string> prose;
+        // Moves the page this far right: a page far out is read as one near its origin.
+        float shift = 0;
     };
     const Case cases[] = {
         {"two columns",
@@ -447,6 +449,18 @@ TEST(BZoneDetect, TextRectsOnGridPages)
          {"river canal orchard fry canalboatyards season tim meadow cop inland parc", "harbour mark ledger sign harbourmasters weather cop clerk seas margin stead"},
          {},
          {}},
+        {"the same columns three million points to the right",
+         {"harbour   mark  river    canal",
+          "ledger    sign  orchard    fry",
+          "harbourmasters  canalboatyards",
+          "weather    cop  season     tim",
+          "clerk     seas  meadow     cop",
+          "margin   stead  inland    parc"},
+         {},
+         {"river canal orchard fry canalboatyards season tim meadow cop inland parc", "harbour mark ledger sign harbourmasters weather cop clerk seas margin stead"},
+         {},
+         {},
+         3.0e6f},
         {"a caption over a block of two sizes",
          {"alpha beta gamma delta epsilon", "eta theta iota kappa lambda mu", "nu xi", "omicron pi", "rho sigma",
           "tau upsilon phi chi psi omega"},
@@ -474,8 +488,14 @@ TEST(BZoneDetect, TextRectsOnGridPages)
                 at = end + 1;
             }
         }
+        for (ListPosition p = grid.phrases.GetHeadPosition(); p;) {
+            auto* phrase = static_cast<CEDOCConstruct*>(grid.phrases.GetNextValue(p));
+            phrase->left += c.shift;
+            phrase->right += c.shift;
+        }
         CEDOCPage page;
-        const CEDOCRect region(0, grid.pageTop + 12, 400, grid.pageTop - 12.0f * (static_cast<float>(c.rows.size()) + 1));
+        const CEDOCRect region(c.shift, grid.pageTop + 12, c.shift + 400,
+                               grid.pageTop - 12.0f * (static_cast<float>(c.rows.size()) + 1));
         page.pageRect = region;
         CEDOCObList white(10), sorted(10);
         BRectGenerator generator;

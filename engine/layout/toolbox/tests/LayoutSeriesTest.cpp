@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -74,6 +79,49 @@ TEST(BubbleSorts, PartnersMoveInStep)
     float values[] = {2.5f, -1, 0};
     BubbleSortFloats(values, 3);
     EXPECT_EQ(std::vector<float>(values, values + 3), (std::vector<float>{-1, 0, 2.5f}));
+}
+
+// The sort ends in the order adjacent swaps of larger values leave, bit for bit: equal values
+// keep their order, which shows in 0 and -0, and a NaN stays where the swaps leave it.
+TEST(BubbleSorts, FloatsEndAsTheSwapsLeaveThem)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<std::pair<const char*, std::vector<float>>> cases = {
+        {"one value", {-0.0f}},
+        {"zeros of both signs among others", {0.0f, -0.0f, 3, -0.0f, 0.0f, -1, 0.0f}},
+        {"negative zeros first", {-0.0f, -0.0f, 0.0f, 2, -0.0f}},
+        {"zeros of one sign", {-0.0f, 1, -0.0f, -2}},
+        {"ties and infinities", {2, -inf, 2, inf, -3, 2, -inf}},
+        {"a NaN among zeros", {0.0f, nan, -0.0f, 1, -1}},
+        {"already sorted", {-2, -0.0f, 0.0f, 1, 1, 5}},
+    };
+    // Many values with many ties, as a page's gaps have.
+    std::vector<float> many;
+    uint32_t state = 12345;
+    for (int i = 0; i < 500; ++i) {
+        state = state * 1103515245u + 12345u;
+        const int pick = static_cast<int>((state >> 16) % 9);
+        many.push_back(pick == 0 ? -0.0f : pick == 1 ? 0.0f : static_cast<float>(pick % 4) * 1.5f - 2);
+    }
+    cases.emplace_back("many values with ties", many);
+    auto bits = [](const std::vector<float>& values) {
+        std::vector<uint32_t> out(values.size());
+        if (!values.empty())
+            std::memcpy(out.data(), values.data(), values.size() * sizeof(float));
+        return out;
+    };
+    for (auto& [name, values] : cases) {
+        SCOPED_TRACE(name);
+        std::vector<float> expected = values;
+        for (size_t end = expected.size(); end-- > 1;)
+            for (size_t i = 0; i < end; ++i)
+                if (expected[i + 1] < expected[i])
+                    std::swap(expected[i], expected[i + 1]);
+        std::vector<float> sorted = values;
+        BubbleSortFloats(sorted.data(), static_cast<int>(sorted.size()));
+        EXPECT_EQ(bits(sorted), bits(expected));
+    }
 }
 
 } // namespace
