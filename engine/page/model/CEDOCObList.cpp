@@ -15,28 +15,39 @@ constexpr std::size_t PieceBytes(int nodes)
     return 16 + 24 * static_cast<std::size_t>(nodes);
 }
 
-// Only NewBlock and FreeBlocks take pieces, and they are out of line themselves: the pools'
-// usual paths are taken there without a further call.
+// Kept out of line, so that callers save no registers around the one they take.
+template <int Nodes>
+[[gnu::noinline]] void* AllocatePooledPiece()
+{
+    return ObjectPool<PieceBytes(Nodes)>::Allocate();
+}
+
 void* AllocatePiece(int nodes)
 {
     switch (nodes) {
     case kSecondPiece:
-        return ObjectPool<PieceBytes(kSecondPiece)>::Allocate();
+        return AllocatePooledPiece<kSecondPiece>();
     case kPooledNodes:
-        return ObjectPool<PieceBytes(kPooledNodes)>::Allocate();
+        return AllocatePooledPiece<kPooledNodes>();
     default:
         return ::operator new(PieceBytes(nodes));
     }
+}
+
+template <int Nodes>
+[[gnu::noinline]] void ReleasePooledPiece(void* memory)
+{
+    ObjectPool<PieceBytes(Nodes)>::Release(memory);
 }
 
 void ReleasePiece(void* memory, int nodes)
 {
     switch (nodes) {
     case kSecondPiece:
-        ObjectPool<PieceBytes(kSecondPiece)>::Release(memory);
+        ReleasePooledPiece<kSecondPiece>(memory);
         break;
     case kPooledNodes:
-        ObjectPool<PieceBytes(kPooledNodes)>::Release(memory);
+        ReleasePooledPiece<kPooledNodes>(memory);
         break;
     default:
         ::operator delete(memory);
