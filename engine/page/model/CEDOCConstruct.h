@@ -62,11 +62,20 @@ private:
     // Most objects of a page (letters, path parts) never get a neighbour: the six lists are
     // made with the first one, so that the others carry one pointer instead.
     // Layout passes give tens of thousands of objects their lists: they come from a pool.
+    // Each list is lent a node of its own, so that its first element takes no block.
     struct Neighbours {
-        // Not value-initialised: that would clear the lists' own nodes first.
-        Neighbours() {}
-        void Clear(int index) { lists[index].RemoveAll(); }
+        Neighbours()
+            : lists{CEDOCObList(&firstNodes[0]), CEDOCObList(&firstNodes[1]), CEDOCObList(&firstNodes[2]),
+                    CEDOCObList(&firstNodes[3]), CEDOCObList(&firstNodes[4]), CEDOCObList(&firstNodes[5])}
+        {
+        }
+        void Clear(int index)
+        {
+            lists[index].RemoveAll();
+            lists[index].LendNode(&firstNodes[index]);
+        }
         CEDOCObList lists[kNeighbourLists];
+        CEDOCObList::Node firstNodes[kNeighbourLists];
         static void* operator new(std::size_t size);
         static void operator delete(void* memory, std::size_t size) noexcept;
     };

@@ -8,35 +8,52 @@
 namespace {
 
 constexpr int kPooledNodes = 10;
-constexpr int kSecondPiece = 8;
+constexpr int kFirstPiece = 2;
+constexpr int kSecondPiece = kPooledNodes - kFirstPiece;
 
 constexpr std::size_t PieceBytes(int nodes)
 {
     return 16 + 24 * static_cast<std::size_t>(nodes);
 }
 
-// Only NewBlock and FreeBlocks take pieces, and they are out of line themselves: the pools'
-// usual paths are taken there without a further call.
+// Kept out of line, so that callers save no registers around the one they take.
+template <int Nodes>
+[[gnu::noinline]] void* AllocatePooledPiece()
+{
+    return ObjectPool<PieceBytes(Nodes)>::Allocate();
+}
+
 void* AllocatePiece(int nodes)
 {
     switch (nodes) {
+    case kFirstPiece:
+        return AllocatePooledPiece<kFirstPiece>();
     case kSecondPiece:
-        return ObjectPool<PieceBytes(kSecondPiece)>::Allocate();
+        return AllocatePooledPiece<kSecondPiece>();
     case kPooledNodes:
-        return ObjectPool<PieceBytes(kPooledNodes)>::Allocate();
+        return AllocatePooledPiece<kPooledNodes>();
     default:
         return ::operator new(PieceBytes(nodes));
     }
 }
 
+template <int Nodes>
+[[gnu::noinline]] void ReleasePooledPiece(void* memory)
+{
+    ObjectPool<PieceBytes(Nodes)>::Release(memory);
+}
+
 void ReleasePiece(void* memory, int nodes)
 {
     switch (nodes) {
+    case kFirstPiece:
+        ReleasePooledPiece<kFirstPiece>(memory);
+        break;
     case kSecondPiece:
-        ObjectPool<PieceBytes(kSecondPiece)>::Release(memory);
+        ReleasePooledPiece<kSecondPiece>(memory);
         break;
     case kPooledNodes:
-        ObjectPool<PieceBytes(kPooledNodes)>::Release(memory);
+        ReleasePooledPiece<kPooledNodes>(memory);
         break;
     default:
         ::operator delete(memory);
@@ -66,10 +83,11 @@ ListPosition CEDOCObList::Find(const CEDOCObject* element, ListPosition start) c
 CEDOCObList::Node* CEDOCObList::NewBlock()
 {
     static_assert(sizeof(Block) + sizeof(Node) * kPooledNodes == PieceBytes(kPooledNodes));
-    static_assert(offsetof(OwnPiece, nodes) == sizeof(Block) && kOwnNodes + kSecondPiece == kPooledNodes);
     // Blocks of the usual ten nodes, which every list of the system takes, come from pools.
     int nodes = nodesPerBlock_;
-    if (nodes == kPooledNodes && blocks_ == Own())
+    if (nodes == kPooledNodes && !blocks_)
+        nodes = kFirstPiece;
+    else if (nodes == kPooledNodes && !blocks_->next && blocks_->capacity == kFirstPiece)
         nodes = kSecondPiece;
     auto* block = static_cast<Block*>(AllocatePiece(nodes));
     block->next = blocks_;
@@ -77,6 +95,17 @@ CEDOCObList::Node* CEDOCObList::NewBlock()
     blocks_ = block;
     carved_ = 1;
     return &block->Nodes()[0];
+}
+
+void CEDOCObList::ExpectElements(int count)
+{
+    if (blocks_ || nodesPerBlock_ != kPooledNodes || count <= kFirstPiece)
+        return;
+    auto* block = static_cast<Block*>(AllocatePiece(kPooledNodes));
+    block->next = nullptr;
+    block->capacity = kPooledNodes;
+    blocks_ = block;
+    carved_ = 0;
 }
 
 void CEDOCObList::FreeNode(Node* node)
@@ -128,7 +157,7 @@ ListPosition CEDOCObList::AddTailList(const CEDOCObList& other)
         Node* node = free;
         if (node) {
             free = node->next;
-        } else if (carved < blocks_->capacity) {
+        } else if (blocks_ && carved < blocks_->capacity) {
             node = &blocks_->Nodes()[carved++];
         } else {
             tail_ = last;
@@ -136,7 +165,13 @@ ListPosition CEDOCObList::AddTailList(const CEDOCObList& other)
             added = 0;
             freeNodes_ = free;
             carved_ = carved;
-            node = NewBlock();
+            // What is left to add is known: a list without blocks may take its first whole.
+            if (!blocks_)
+                ExpectElements(n - i);
+            if (blocks_ && carved_ < blocks_->capacity)
+                node = &blocks_->Nodes()[carved_++];
+            else
+                node = NewBlock();
             carved = carved_;
         }
         node->prev = last;
@@ -223,7 +258,7 @@ void CEDOCObList::RemoveAt(ListPosition position)
 
 void CEDOCObList::FreeBlocks()
 {
-    while (blocks_ != Own()) {
+    while (blocks_) {
         Block* next = blocks_->next;
         ReleasePiece(blocks_, blocks_->capacity);
         blocks_ = next;
@@ -232,13 +267,10 @@ void CEDOCObList::FreeBlocks()
 
 int CEDOCObList::GetBlockCount() const
 {
-    // The pieces of a first block, the list's own nodes among them once handed out, count as
-    // the one block they make up.
+    // The pieces of a first block count as the one block they make up.
     int nodes = 0;
-    for (const Block* b = blocks_; b != Own(); b = b->next)
+    for (Block* b = blocks_; b; b = b->next)
         nodes += b->capacity;
-    if (blocks_ != Own() || carved_ > 0)
-        nodes += kOwnNodes;
     return (nodes + nodesPerBlock_ - 1) / nodesPerBlock_;
 }
 

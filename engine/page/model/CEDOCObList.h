@@ -33,7 +33,7 @@ public:
     CEDOCObList& operator=(const CEDOCObList&) = delete;
     ~CEDOCObList() override
     {
-        if (blocks_ != Own())
+        if (blocks_)
             FreeBlocks();
     }
 
@@ -79,11 +79,11 @@ public:
         tail_ = node;
         return node;
     }
-    // Says that `count` elements are about to be added. The list's own nodes and the piece
-    // after them already take no more blocks than a whole first block would: nothing to do.
-    void ExpectElements(int /*count*/) {}
-    // Hands out `node`, kept alive by the list's owner, before the list's own nodes and any
-    // block. Only for an empty list; emptying drops it.
+    // Says that `count` elements are about to be added: when that is more than the first piece
+    // of a block holds, an empty list takes its first block whole, in one allocation.
+    void ExpectElements(int count);
+    // Hands out `node`, kept alive by the list's owner, before any block: a list that most
+    // often holds one element then takes none. Only for an empty list; emptying drops it.
     void LendNode(Node* node)
     {
         node->next = freeNodes_;
@@ -104,7 +104,7 @@ public:
         count_ = 0;
         carved_ = 0;
         freeNodes_ = nullptr;
-        if (blocks_ != Own())
+        if (blocks_)
             FreeBlocks();
     }
 
@@ -112,22 +112,14 @@ public:
     int GetBlockCount() const;
 
 private:
-    // A block's nodes follow its header in the same allocation. Most lists of the system hold
-    // one or two elements: the first two nodes are the list's own, a piece of a block at the
-    // end of the chain that is never freed, so that such a list takes no allocation. A list of
-    // ten-node blocks then takes eight, so that its first ten come as one block's would.
+    // A block's nodes follow its header in the same allocation. A list of ten-node blocks
+    // takes its first block in two pieces, of two nodes and then eight, since most lists of
+    // the system hold one or two elements.
     struct Block {
         Block* next;
         int capacity;
         Node* Nodes() { return reinterpret_cast<Node*>(this + 1); }
     };
-    static constexpr int kOwnNodes = 2;
-    struct OwnPiece {
-        Block header{nullptr, kOwnNodes};
-        Node nodes[kOwnNodes];
-    };
-    Block* Own() { return &own_.header; }
-    const Block* Own() const { return &own_.header; }
 
     // Freed nodes are handed out again first, then the newest block's nodes in order, as if
     // the whole block had gone onto the free chain when it came, without walking it then.
@@ -136,7 +128,7 @@ private:
         Node* node = freeNodes_;
         if (node)
             freeNodes_ = node->next;
-        else if (carved_ < blocks_->capacity)
+        else if (blocks_ && carved_ < blocks_->capacity)
             node = &blocks_->Nodes()[carved_++];
         else
             node = NewBlock();
@@ -156,9 +148,8 @@ private:
     int count_ = 0;
     int carved_ = 0; // nodes of the newest block handed out so far
     Node* freeNodes_ = nullptr;
-    Block* blocks_ = Own(); // newest first; the list's own piece is always the last
+    Block* blocks_ = nullptr;
     int nodesPerBlock_;
-    OwnPiece own_;
 };
 
 using ListPosition = CEDOCObList::ListPosition;
