@@ -86,7 +86,7 @@ std::string DescribeSpaceScene(const ExtractionContext& context)
                 cells += placed.phrase == phrase && placed.box.left == phrase->left &&
                          placed.box.top == phrase->top && placed.box.right == phrase->right &&
                          placed.box.bottom == phrase->bottom;
-            cells += cell->phrases.Find(const_cast<CEDOCPhrase*>(phrase)) ? 100 : 0;
+            cells += cell->Holds(phrase) ? 100 : 0;
         });
         out << "phrase " << phrase->id << " \"" << phrase->text.GetNarrow() << "\" kind " << phrase->kind
             << " flags " << phrase->flags << " state " << phrase->state << " orientation "
