@@ -248,10 +248,11 @@ void FillRunMemo(const TextRun& textRun, ExtractionContext& context, PhraseRunMe
     memo.known = true;
 }
 
-// `flags` are the phrase's font flags, `fontBox` the union of its font boxes.
+// `text` is the phrase's text, ended by a zero unit, or null for a lone space; `fontBox` is the
+// union of its font boxes.
 // Inlined in both of its callers: the look-up mostly ends at the last font.
-[[gnu::always_inline]] inline CEDOCFont* MakeFont(const TextRun& textRun, int flags, int charsetRow,
-                                                  const OrelRect& fontBox, const CEDOCRect& glyphBox,
+[[gnu::always_inline]] inline CEDOCFont* MakeFont(const TextRun& textRun, const char16_t* text, int charsetRow,
+                                                  int overprintMark, const OrelRect& fontBox, const CEDOCRect& glyphBox,
                                                   const PhraseRunMemo& memo, bool smallCapsLower,
                                                   ExtractionContext& context)
 {
@@ -264,7 +265,8 @@ void FillRunMemo(const TextRun& textRun, ExtractionContext& context, PhraseRunMe
         float avgCharWidth, maxCharWidth, descent, italicAngle, extentAbove, extentBelow;
     } font;
     font.kind = memo.fontKind;
-    font.flags = flags;
+    font.flags = FontFlags(memo.baseFlags, memo.nameTraits, text && ContainsCJKCompatibilityForm(text), charsetRow,
+                           overprintMark);
     font.avgCharWidth = memo.avgCharWidth;
     font.maxCharWidth = memo.maxCharWidth;
     font.descent = memo.descent;
@@ -399,9 +401,8 @@ void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext
     const bool smallCapsLower = info.smallCaps && IsLowercase(run.text.front());
     std::u16string& text = context.phraseText;
     text.assign(run.text.data(), run.text.size());
-    const int flags = FontFlags(runMemo.baseFlags, runMemo.nameTraits, ContainsCJKCompatibilityForm(text.c_str()),
-                                run.charsetRow, run.overprintMark);
-    CEDOCFont* font = MakeFont(textRun, flags, run.charsetRow, run.fontBox, box, runMemo, smallCapsLower, context);
+    CEDOCFont* font = MakeFont(textRun, text.c_str(), run.charsetRow, run.overprintMark, run.fontBox, box, runMemo,
+                               smallCapsLower, context);
 
     if (!context.looseAccents.empty())
         ComposeLettersUnderAccents(run, text, context);
@@ -461,8 +462,7 @@ void EmitSpacePhrase(const PendingGlyph& glyph, const OrelRect& fontBox, int cha
         FillRunMemo(textRun, context, runMemo);
     const RunDirection& dir = runMemo.direction;
     // A space is no accent, takes no accent, has no case and no compatibility form.
-    const int flags = FontFlags(runMemo.baseFlags, runMemo.nameTraits, false, charsetRow, 0);
-    CEDOCFont* font = MakeFont(textRun, flags, charsetRow, fontBox, box, runMemo, false, context);
+    CEDOCFont* font = MakeFont(textRun, nullptr, charsetRow, 0, fontBox, box, runMemo, false, context);
     const float angle = static_cast<float>(dir.angle);
     const float letterSize = static_cast<float>(size);
     auto phrase = std::make_unique<CEDOCPhrase>(1.0f, angle, colors.text, colors.background, u" ",
