@@ -120,7 +120,6 @@ public:
     // The glyph buffers of the last run placed, empty, kept for the next one.
     std::vector<char16_t> pendingText;
     std::vector<PendingGlyph> pendingGlyphs;
-    std::vector<PendingGlyph> spaceGlyphs;
     // The page's XObjects with the last image painted for each; filled by CollectXObjects,
     // its nodes owned.
     XObjectNodeList xobjectNodes;

@@ -30,13 +30,15 @@ bool InvisibleTextOver(const SpatialGrid& grid, const CEDOCRect& area)
     grid.GetCells(area, cells);
     for (ListPosition c = cells.GetHeadPosition(); c;) {
         auto* cell = static_cast<CSpatialMapZone*>(cells.GetNextValue(c));
-        for (ListPosition p = cell->phrases.GetHeadPosition(); p;) {
-            auto* phrase = static_cast<CEDOCPhrase*>(cell->phrases.GetNextValue(p));
+        bool met = false;
+        cell->ForEachHeld([&](std::size_t, const CEDOCPhrase* phrase) {
             CEDOCRect overlap;
             overlap.SetIntersection(*phrase, area);
-            if (overlap.Area() > 0 && IsInvisibleText(*phrase))
-                return true;
-        }
+            met = overlap.Area() > 0 && IsInvisibleText(*phrase);
+            return !met;
+        });
+        if (met)
+            return true;
     }
     return false;
 }

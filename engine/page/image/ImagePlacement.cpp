@@ -229,13 +229,12 @@ void AddCoveringRegion(const CEDOCRect& bounds, ExtractionContext& context, cons
         auto* cell = dynamic_cast<CSpatialMapZone*>(cells.GetNextValue(cellAt));
         if (!cell)
             continue;
-        for (auto at = cell->phrases.GetHeadPosition(); at;) {
-            const auto current = at;
-            auto* object = dynamic_cast<CEDOCConstruct*>(cell->phrases.GetNextValue(at));
-            if (!object || object->state != 0 || !covers(area, *object))
-                continue;
-            cell->phrases.RemoveAt(current);
-            object->state = 1;
-        }
+        cell->ForEachHeld([&](std::size_t at, CEDOCPhrase* object) {
+            if (object && object->state == 0 && covers(area, *object)) {
+                cell->TakeOut(at);
+                object->state = 1;
+            }
+            return true;
+        });
     }
 }

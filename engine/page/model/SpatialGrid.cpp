@@ -29,10 +29,43 @@ void CSpatialMapZone::operator delete(void* memory, std::size_t size) noexcept
 
 void CSpatialMapZone::AddPhrase(CEDOCPhrase* phrase)
 {
-    if (phrases.Find(phrase))
+    if (Holds(phrase))
         return;
-    phrases.AddTail(phrase);
     placed.push_back({*phrase, phrase});
+}
+
+void CSpatialMapZone::TakeOut(std::size_t index)
+{
+    if (index >= placed.size())
+        return;
+    if (takenOut_.size() < placed.size())
+        takenOut_.resize(placed.size(), 0);
+    takenOut_[index] = 1;
+}
+
+void CSpatialMapZone::TakeOutAll()
+{
+    takenOut_.assign(placed.size(), 1);
+}
+
+bool CSpatialMapZone::Holds(const CEDOCPhrase* phrase) const
+{
+    bool found = false;
+    ForEachHeld([&](std::size_t, const CEDOCPhrase* held) {
+        found = held == phrase;
+        return !found;
+    });
+    return found;
+}
+
+int CSpatialMapZone::HeldCount() const
+{
+    int count = 0;
+    ForEachHeld([&](std::size_t, const CEDOCPhrase*) {
+        ++count;
+        return true;
+    });
+    return count;
 }
 
 SpatialGrid::SpatialGrid(const CEDOCRect& area, int rows, int columns)
@@ -77,7 +110,6 @@ void SpatialGrid::Place(CEDOCPhrase* phrase)
             for (int j = c0; j <= c1; ++j) {
                 CSpatialMapZone* cell = CellAt(i, j);
                 ++rowBoxes_[static_cast<size_t>(i)];
-                cell->phrases.AddTail(phrase);
                 // A cell that holds one phrase usually holds several: skip the smallest growths.
                 if (cell->placed.empty())
                     cell->placed.reserve(CSpatialMapZone::kFirstRoom);

@@ -20,7 +20,7 @@ class CSpatialMapZone : public CDocRegion {
 public:
     CSpatialMapZone(int row, int column, const CEDOCRect& rect);
 
-    // Appends the phrase, whose box must not change afterwards, unless it is already there.
+    // Appends the phrase, whose box must not change afterwards, unless the cell holds it.
     void AddPhrase(CEDOCPhrase* phrase);
 
     // Every page makes a hundred or more cells and frees them with the page: they come from a pool.
@@ -63,12 +63,34 @@ public:
         }
     };
 
-    CEDOCObList phrases{10};
-    // Every phrase added here. One later removed from `phrases` (hidden,
-    // state != 0) stays: readers check the state.
+    // Every phrase added here, in the order added. One later taken out (hidden, state != 0)
+    // stays, marked: a search by box still meets it, and its readers check the state.
     std::vector<PlacedPhrase, RoomAllocator<PlacedPhrase>> placed;
     int row;
     int column;
+
+    bool TakenOut(std::size_t index) const { return index < takenOut_.size() && takenOut_[index]; }
+    void TakeOut(std::size_t index);
+    // Takes out every phrase.
+    void TakeOutAll();
+    // Whether the phrase is here and not taken out.
+    bool Holds(const CEDOCPhrase* phrase) const;
+    // The phrases held, those taken out not counted.
+    int HeldCount() const;
+    // Hands `visit` the index and phrase of each entry not taken out, in the order added; stops
+    // when it returns false. Entries added meanwhile are visited too.
+    template <class Visit>
+    void ForEachHeld(Visit&& visit) const
+    {
+        for (std::size_t i = 0; i < placed.size(); ++i)
+            if (!TakenOut(i) && !visit(i, placed[i].phrase))
+                return;
+    }
+
+private:
+    // Per entry of `placed`, whether it was taken out; made with the first taken out, as most
+    // cells never lose one.
+    std::vector<uint8_t> takenOut_;
 };
 
 class SpatialGrid {

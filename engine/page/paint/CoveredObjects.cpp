@@ -41,12 +41,9 @@ void MarkCoveredObjects(ExtractionContext& context, const CEDOCPath& fill, bool 
     ListPosition cellPos = cells.GetHeadPosition();
     while (cellPos) {
         auto* cell = static_cast<CSpatialMapZone*>(cells.GetNextValue(cellPos));
-        ListPosition pos = cell->phrases.GetHeadPosition();
-        while (pos) {
-            ListPosition at = pos;
-            auto* object = static_cast<CEDOCConstruct*>(cell->phrases.GetNextValue(pos));
+        cell->ForEachHeld([&](std::size_t at, CEDOCPhrase* object) {
             if (!object || !fill.OverlapsMoreThan(*object, 0.5f))
-                continue;
+                return true;
             const int left = CutToInt(object->left), top = CutToInt(object->top);
             const int right = CutToInt(object->right), bottom = CutToInt(object->bottom);
             if (!built) {
@@ -55,9 +52,10 @@ void MarkCoveredObjects(ExtractionContext& context, const CEDOCPath& fill, bool 
             }
             if (object->state == 0 && region && region->MeetsRect(left, top, right, bottom) &&
                 context.clipRegion.MeetsRect(left, top, right, bottom)) {
-                cell->phrases.RemoveAt(at);
+                cell->TakeOut(at);
                 object->state = 1;
             }
-        }
+            return true;
+        });
     }
 }

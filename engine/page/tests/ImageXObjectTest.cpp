@@ -534,7 +534,7 @@ TEST(ImageXObject, CoveringRegions)
         EXPECT_EQ(phrase.state, c.covered ? 1 : 0);
         int stillRegistered = 0;
         for (auto at = cells.GetHeadPosition(); at;)
-            stillRegistered += static_cast<CSpatialMapZone*>(cells.GetNextValue(at))->phrases.Find(&phrase) ? 1 : 0;
+            stillRegistered += static_cast<CSpatialMapZone*>(cells.GetNextValue(at))->Holds(&phrase) ? 1 : 0;
         // Taken out of the cell where it was found first; the other cells see it marked.
         EXPECT_EQ(stillRegistered < cells.GetCount(), c.covered);
     }

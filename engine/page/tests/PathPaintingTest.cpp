@@ -268,7 +268,7 @@ protected:
         const SpatialGrid& grid = *page.context.grid;
         for (int i = 0; i < grid.rows; ++i)
             for (int j = 0; j < grid.columns; ++j)
-                count += grid.Cell(i, j)->phrases.Find(phrase) ? 1 : 0;
+                count += grid.Cell(i, j)->Holds(phrase) ? 1 : 0;
         return count;
     }
 
@@ -305,7 +305,7 @@ TEST_F(CoverTest, FillOverMoreThanHalfHidesThePhrase)
         // Leave no stale pointers in the grid for the next case.
         for (int i = 0; i < 15; ++i)
             for (int j = 0; j < 15; ++j)
-                page.context.grid->Cell(i, j)->phrases.RemoveAll();
+                page.context.grid->Cell(i, j)->TakeOutAll();
         page.context.workingPath.CEDOCRect::operator=(CEDOCRect(0, 792, 612, 0));
         page.context.clipRegion = platform::Region::FromRect(0, 792, 612, 0);
     }

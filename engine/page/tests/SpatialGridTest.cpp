@@ -89,7 +89,65 @@ TEST(SpatialGrid, ZonesHoldEachPhraseOnce)
     zone->AddPhrase(&a);
     zone->AddPhrase(&b);
     zone->AddPhrase(&a);
-    EXPECT_EQ(zone->phrases.GetCount(), 2);
+    EXPECT_EQ(zone->HeldCount(), 2);
+}
+
+// A phrase taken out of a cell is no longer held there, yet it stays among the placed boxes that
+// FindOverlapping searches; taken out, it can be added again.
+TEST(SpatialGrid, TakenOutPhrasesLeaveTheCellButNotTheSearch)
+{
+    SpatialGrid grid(CEDOCRect(0, 100, 100, 0), 2, 2);
+    CEDOCPhrase a, b, c;
+    a.Set(10, 20, 20, 10);
+    b.Set(20, 20, 30, 10);
+    c.Set(30, 20, 40, 10);
+    grid.Place(&a);
+    grid.Place(&b);
+    CSpatialMapZone* zone = grid.Cell(0, 0);
+    const auto held = [zone] {
+        std::vector<const CEDOCPhrase*> out;
+        zone->ForEachHeld([&out](std::size_t, const CEDOCPhrase* phrase) {
+            out.push_back(phrase);
+            return true;
+        });
+        return out;
+    };
+    using Held = std::vector<const CEDOCPhrase*>;
+    struct Step {
+        const char* name;
+        void (*apply)(CSpatialMapZone&, CEDOCPhrase&);
+        Held expected;
+    };
+    CEDOCPhrase* const pa = &a;
+    CEDOCPhrase* const pb = &b;
+    CEDOCPhrase* const pc = &c;
+    const Step steps[] = {
+        {"placed", [](CSpatialMapZone&, CEDOCPhrase&) {}, {pa, pb}},
+        {"the first taken out", [](CSpatialMapZone& z, CEDOCPhrase&) { z.TakeOut(0); }, {pb}},
+        {"one added after", [](CSpatialMapZone& z, CEDOCPhrase& p) { z.AddPhrase(&p); }, {pb, pc}},
+        {"a held one is not added twice", [](CSpatialMapZone& z, CEDOCPhrase& p) { z.AddPhrase(&p); }, {pb, pc}},
+        {"past the end takes out nothing", [](CSpatialMapZone& z, CEDOCPhrase&) { z.TakeOut(9); }, {pb, pc}},
+        {"all taken out", [](CSpatialMapZone& z, CEDOCPhrase&) { z.TakeOutAll(); }, {}},
+        {"added again", [](CSpatialMapZone& z, CEDOCPhrase& p) { z.AddPhrase(&p); }, {pc}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.apply(*zone, c);
+        EXPECT_EQ(held(), step.expected);
+        EXPECT_EQ(zone->HeldCount(), static_cast<int>(step.expected.size()));
+        EXPECT_EQ(zone->Holds(&c), std::find(step.expected.begin(), step.expected.end(), pc) != step.expected.end());
+    }
+    std::vector<CEDOCPhrase*> found;
+    grid.FindOverlapping(CEDOCRect(0, 30, 50, 0), found);
+    EXPECT_NE(std::find(found.begin(), found.end(), pa), found.end()) << "taken out, still met by a search";
+
+    // Visiting stops where the visitor says.
+    int visited = 0;
+    CSpatialMapZone* other = grid.Cell(1, 1);
+    other->AddPhrase(pa);
+    other->AddPhrase(pb);
+    other->ForEachHeld([&visited](std::size_t, const CEDOCPhrase*) { return ++visited < 1; });
+    EXPECT_EQ(visited, 1);
 }
 
 // A cell's first room for placed phrases comes from a pool and larger room from the heap: a

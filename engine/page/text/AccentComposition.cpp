@@ -121,10 +121,11 @@ bool ComposeAccentOverPage(const PendingRun& run, ExtractionContext& context)
     CEDOCPhrase* foundPhrase = nullptr;
     int foundIndex = 0;
     context.grid->ForEachCell(accent, [&](CSpatialMapZone* cell) {
-        for (ListPosition pos = cell->phrases.GetHeadPosition(); pos && !found;) {
-            auto* phrase = static_cast<CEDOCPhrase*>(cell->phrases.GetNext(pos));
+        cell->ForEachHeld([&](std::size_t, CEDOCPhrase* phrase) {
+            if (found)
+                return false;
             if (!phrase || phrase->state != 0 || !Upright(phrase->angle))
-                continue;
+                return true;
             int index = 0;
             for (ListPosition lp = phrase->letters.GetHeadPosition(); lp; ++index) {
                 auto* letter = static_cast<CEDOCLetter*>(phrase->letters.GetNext(lp));
@@ -136,7 +137,8 @@ bool ComposeAccentOverPage(const PendingRun& run, ExtractionContext& context)
                     break;
                 }
             }
-        }
+            return !found;
+        });
     });
     if (!found)
         return false;

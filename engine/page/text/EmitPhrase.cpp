@@ -139,11 +139,11 @@ int BaseFontFlags(const FontTextInfo& info, int nameTraits, int fontKind, bool s
     return flags;
 }
 
-int FontFlags(int baseFlags, int nameTraits, const char16_t* text, int charsetRow, int overprintMark)
+int FontFlags(int baseFlags, int nameTraits, bool compatibilityForm, int charsetRow, int overprintMark)
 {
     int flags = baseFlags;
     // A compatibility form is a CJK unit itself.
-    if (ContainsCJKCompatibilityForm(text))
+    if (compatibilityForm)
         flags |= CEDOCFont::kVertical;
     if (charsetRow == 14 && (nameTraits & kNameEastAsianBold))
         flags |= CEDOCFont::kBold;
@@ -248,9 +248,13 @@ void FillRunMemo(const TextRun& textRun, ExtractionContext& context, PhraseRunMe
     memo.known = true;
 }
 
-// `text` is the run's text, ended by a zero unit.
-CEDOCFont* MakeFont(const TextRun& textRun, const PendingRun& run, const char16_t* text, const CEDOCRect& glyphBox,
-                    const PhraseRunMemo& memo, bool smallCapsLower, ExtractionContext& context)
+// `text` is the phrase's text, ended by a zero unit, or null for a lone space; `fontBox` is the
+// union of its font boxes.
+// Inlined in both of its callers: the look-up mostly ends at the last font.
+[[gnu::always_inline]] inline CEDOCFont* MakeFont(const TextRun& textRun, const char16_t* text, int charsetRow,
+                                                  int overprintMark, const OrelRect& fontBox, const CEDOCRect& glyphBox,
+                                                  const PhraseRunMemo& memo, bool smallCapsLower,
+                                                  ExtractionContext& context)
 {
     const FontTextInfo& info = *textRun.info;
     const RunDirection& dir = memo.direction;
@@ -261,14 +265,15 @@ CEDOCFont* MakeFont(const TextRun& textRun, const PendingRun& run, const char16_
         float avgCharWidth, maxCharWidth, descent, italicAngle, extentAbove, extentBelow;
     } font;
     font.kind = memo.fontKind;
-    font.flags = FontFlags(memo.baseFlags, memo.nameTraits, text, run.charsetRow, run.overprintMark);
+    font.flags = FontFlags(memo.baseFlags, memo.nameTraits, text && ContainsCJKCompatibilityForm(text), charsetRow,
+                           overprintMark);
     font.avgCharWidth = memo.avgCharWidth;
     font.maxCharWidth = memo.maxCharWidth;
     font.descent = memo.descent;
     font.italicAngle = memo.italicAngle;
-    font.charsetRow = run.charsetRow;
+    font.charsetRow = charsetRow;
     CEDOCRect b = glyphBox;
-    CEDOCRect fb = ModelRect(run.fontBox);
+    CEDOCRect fb = ModelRect(fontBox);
     // Nearly all text is upright, and a turn by zero leaves a box as it is.
     const float turn = static_cast<float>(-dir.angle);
     if (turn != 0) {
@@ -315,6 +320,35 @@ CEDOCFont* MakeFont(const TextRun& textRun, const PendingRun& run, const char16_
     return Remember(context, info, added.release());
 }
 
+// The colours of a phrase of the run over `box`.
+[[gnu::always_inline]] inline PhraseColors ColorsOver(const CEDOCRect& box, const TextRun& textRun,
+                                                     ExtractionContext& context)
+{
+    uint32_t areaColor = 0;
+    const bool areaFound = FindBackground(context, box, areaColor);
+    // Runs of a page mostly share their colours: the last answer is kept.
+    PhraseColorsMemo& memo = context.phraseColors;
+    if (!memo.known || memo.textColor != textRun.textColor || memo.areaFound != areaFound ||
+        memo.areaColor != areaColor) {
+        memo.colors = ResolvePhraseColors(textRun.textColor, areaFound, areaColor,
+                                          (context.options & kOptionKeepSameColorText) != 0);
+        memo.known = true;
+        memo.textColor = textRun.textColor;
+        memo.areaFound = areaFound;
+        memo.areaColor = areaColor;
+    }
+    return memo.colors;
+}
+
+// Hands the phrase to the page and its grid.
+[[gnu::always_inline]] inline void AddToPage(CEDOCPhrase* phrase, CEDOCPage& page, ExtractionContext& context)
+{
+    page.phrases.AddTail(phrase);
+    // A phrase just made is in no cell yet (none is deleted while the page runs).
+    if (context.grid)
+        context.grid->Place(phrase);
+}
+
 void MoveSmallCapsEdge(CEDOCRect& box, double angle, bool vertical)
 {
     long turn = std::lround(angle) + (vertical ? 270 : 0);
@@ -355,20 +389,7 @@ void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext
     if (run.hasOverprintBox)
         box.UnionWith(ModelRect(run.overprintBox));
 
-    uint32_t areaColor = 0;
-    const bool areaFound = FindBackground(context, box, areaColor);
-    // Runs of a page mostly share their colours: the last answer is kept.
-    PhraseColorsMemo& memo = context.phraseColors;
-    if (!memo.known || memo.textColor != textRun.textColor || memo.areaFound != areaFound ||
-        memo.areaColor != areaColor) {
-        memo.colors = ResolvePhraseColors(textRun.textColor, areaFound, areaColor,
-                                          (context.options & kOptionKeepSameColorText) != 0);
-        memo.known = true;
-        memo.textColor = textRun.textColor;
-        memo.areaFound = areaFound;
-        memo.areaColor = areaColor;
-    }
-    const PhraseColors colors = memo.colors;
+    const PhraseColors colors = ColorsOver(box, textRun, context);
     const bool loneAccent = IsLoneAccent(run);
     if (colors.dropped || (loneAccent && ComposeAccentOverPage(run, context)))
         return;
@@ -380,7 +401,8 @@ void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext
     const bool smallCapsLower = info.smallCaps && IsLowercase(run.text.front());
     std::u16string& text = context.phraseText;
     text.assign(run.text.data(), run.text.size());
-    CEDOCFont* font = MakeFont(textRun, run, text.c_str(), box, runMemo, smallCapsLower, context);
+    CEDOCFont* font = MakeFont(textRun, text.c_str(), run.charsetRow, run.overprintMark, run.fontBox, box, runMemo,
+                               smallCapsLower, context);
 
     if (!context.looseAccents.empty())
         ComposeLettersUnderAccents(run, text, context);
@@ -417,10 +439,44 @@ void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext
     }
 
     CEDOCPhrase* added = phrase.release();
-    page.phrases.AddTail(added);
-    // A phrase just made is in no cell yet (none is deleted while the page runs).
-    if (context.grid)
-        context.grid->Place(added);
+    AddToPage(added, page, context);
     if (loneAccent)
         NoteLooseAccent(added, context);
+}
+
+void EmitSpacePhrase(const PendingGlyph& glyph, const OrelRect& fontBox, int charsetRow, double size, bool onPage,
+                     const TextRun& textRun, ExtractionContext& context, PhraseRunMemo& runMemo)
+{
+    if (textRun.text.renderMode == 7)
+        return;
+    CEDOCRect box = ModelRect(glyph.box);
+    if (box.Width() == 0 || !onPage)
+        return;
+    CEDOCPage& page = *context.Page();
+    box.IntersectWith(page.pageRect);
+    const PhraseColors colors = ColorsOver(box, textRun, context);
+    if (colors.dropped)
+        return;
+
+    if (!runMemo.known)
+        FillRunMemo(textRun, context, runMemo);
+    const RunDirection& dir = runMemo.direction;
+    // A space is no accent, takes no accent, has no case and no compatibility form.
+    CEDOCFont* font = MakeFont(textRun, nullptr, charsetRow, 0, fontBox, box, runMemo, false, context);
+    const float angle = static_cast<float>(dir.angle);
+    const float letterSize = static_cast<float>(size);
+    auto phrase = std::make_unique<CEDOCPhrase>(1.0f, angle, colors.text, colors.background, u" ",
+                                                CEDOCPhrase::TYPE_SPACE, 0, font, letterSize, box,
+                                                context.phraseCounter++);
+    phrase->orientation = static_cast<uint8_t>(dir.orientationMarker);
+    if (font->flags & CEDOCFont::kVertical)
+        phrase->flags |= CEDOCPhrase::kVerticalWriting;
+    if (textRun.text.renderMode == 3)
+        phrase->state = 2;
+    phrase->letters.ExpectElements(1);
+    CEDOCRect letterBox = ModelRect(glyph.box);
+    letterBox.Normalize();
+    phrase->letters.AddTail(new CEDOCLetter(1.0f, angle, colors.text, colors.background, u' ', font, letterSize,
+                                            letterBox, context.letterCounter++, glyph.corners, textRun.source));
+    AddToPage(phrase.release(), page, context);
 }

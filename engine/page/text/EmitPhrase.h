@@ -6,6 +6,8 @@
 // phrase and the font. Throws only std::bad_alloc.
 #include "engine/page/text/RunDirection.h"
 
+class OrelRect;
+struct PendingGlyph;
 struct PendingRun;
 struct TextRun;
 class ExtractionContext;
@@ -25,3 +27,8 @@ struct PhraseRunMemo {
 // Boxes of the run are in page space already, turned on a turned page. `runMemo` belongs to
 // `textRun`: one made empty for it is kept from one of its phrases to the next.
 void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext& context, PhraseRunMemo& runMemo);
+
+// EmitPhrase for a run of one space of glyph `glyph`, font box `fontBox`, charset row `charsetRow`
+// and size `size`; `onPage` tells whether the glyph lies mostly on the page.
+void EmitSpacePhrase(const PendingGlyph& glyph, const OrelRect& fontBox, int charsetRow, double size, bool onPage,
+                     const TextRun& textRun, ExtractionContext& context, PhraseRunMemo& runMemo);

@@ -32,8 +32,9 @@ bool IsLowerLetter(char16_t u)
 
 // Appends a glyph of box `box` whose text-space box is (left, top, right, bottom). It is
 // written in place: a record built aside and copied in is read back before its stores land.
-void AddGlyph(PendingRun& run, const OrelRect& box, const TextSpaceMapping& mapping, double left, double top,
-              double right, double bottom)
+// Kept out of line: inlined, it slows the glyph loop.
+[[gnu::noinline]] void AddGlyph(PendingRun& run, const OrelRect& box, const TextSpaceMapping& mapping, double left,
+                                double top, double right, double bottom)
 {
     OrelPoint p[4];
     mapping.MapCorners(left, top, right, bottom, p);
@@ -117,7 +118,6 @@ public:
         // The page's last run passes on its glyph buffers, emptied.
         pending_.text.swap(context.pendingText);
         pending_.glyphs.swap(context.pendingGlyphs);
-        spaceRun_.glyphs.swap(context.spaceGlyphs);
         glyphY_ = {glyphTop_, glyphBottom_};
         fontY_ = {fontTop_, fontBottom_};
         separable_ = mapping_.MapYExtent(glyphY_.first, glyphY_.second) &&
@@ -132,10 +132,8 @@ public:
     ~HorizontalPlacer()
     {
         pending_.Clear();
-        spaceRun_.Clear();
         pending_.text.swap(context_.pendingText);
         pending_.glyphs.swap(context_.pendingGlyphs);
-        spaceRun_.glyphs.swap(context_.spaceGlyphs);
     }
     HorizontalPlacer(const HorizontalPlacer&) = delete;
     HorizontalPlacer& operator=(const HorizontalPlacer&) = delete;
@@ -264,20 +262,15 @@ private:
         return glyphClass;
     }
 
-    // A space run over [runEnd_, to] for a gap that a font without spaces leaves.
-    void EmitSpace(double to)
+    // A space run over [runEnd_, to] for a gap that a font without spaces leaves. Out of line,
+    // so that the glyph loop of fonts with spaces keeps its registers.
+    [[gnu::noinline]] void EmitSpace(double to)
     {
-        // One record serves every space of the run, its glyph list kept from one to the next.
-        PendingRun& space = spaceRun_;
-        space.Clear();
         const GlyphBoxes boxes = MapGlyph(runEnd_, to);
-        space.text.push_back(u' ');
-        AddGlyph(space, boxes.glyph, mapping_, runEnd_, glyphTop_, to, glyphBottom_);
-        space.AddBoxes(boxes.glyph, boxes.font);
-        space.glyphClass = kGlyphClassSpace;
-        space.charsetRow = RowOf(u' ');
-        space.size = runSize_;
-        EmitPhrase(space, run_, context_, phraseMemo_);
+        OrelPoint p[4];
+        mapping_.MapCorners(runEnd_, glyphTop_, to, glyphBottom_, p);
+        const PendingGlyph glyph(boxes.glyph, p);
+        EmitSpacePhrase(glyph, boxes.font, RowOf(u' '), runSize_, OnPage(boxes.glyph), run_, context_, phraseMemo_);
     }
 
     struct GlyphBoxes {
@@ -343,7 +336,6 @@ private:
     int previousClass_ = kGlyphClassText;
     bool previousLower_ = false;
     PendingRun pending_;
-    PendingRun spaceRun_;
     PhraseRunMemo phraseMemo_;
 };
 
