@@ -169,10 +169,11 @@ inline void DominantOrder::Append(const CEDOCConstruct* object, const CEDOCPhras
         return;
     }
     order_.push_back(entry);
-    std::size_t at = size;
-    for (; at > 0 && order_[at - 1].rank > entry.rank; --at)
-        order_[at] = order_[at - 1];
-    order_[at] = entry;
+    Entry* const first = order_.data();
+    Entry* at = first + size;
+    for (; at != first && at[-1].rank > entry.rank; --at)
+        *at = at[-1];
+    *at = entry;
 }
 
 // Whether `object` clashes with `member`, one object of a line (see BHybridLine::CollidesWith).

@@ -260,7 +260,7 @@ private:
         const CEDOCConstruct* r = AsConstruct(member);
         if (first)
             span_ = Span{r->left, r->right, true};
-        span_.usable = span_.usable && !std::isnan(r->left) && !std::isnan(r->right);
+        span_.usable = span_.usable & !std::isnan(r->left) & !std::isnan(r->right);
         span_.left = std::min(span_.left, r->left);
         span_.right = std::max(span_.right, r->right);
     }
@@ -332,11 +332,13 @@ public:
             Clear();
         }
         limit_ = limit;
-        while (front_ > 0 && !(work[front_ - 1].top < limit)) {
-            --front_;
-            Enter(work[front_], front_);
+        size_t front = front_;
+        while (front > 0 && !(work[front - 1].top < limit)) {
+            --front;
+            Enter(work[front], front);
         }
-        return front_ < end_;
+        front_ = front;
+        return front < end_;
     }
     // Whether no object of the window can collide with the line's members; the window is
     // not empty.
