@@ -139,8 +139,7 @@ inline DominantOrder::Entry DominantOrder::EntryOf(const CEDOCConstruct* object,
     float height = object->top - object->bottom;
     if (std::isnan(height))
         height = std::numeric_limits<float>::infinity();
-    if (height == 0)
-        height = 0;
+    height += 0.0f; // -0 becomes +0, every other value stays
     std::uint32_t bits;
     std::memcpy(&bits, &height, sizeof bits);
     const std::uint32_t heightKey = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;

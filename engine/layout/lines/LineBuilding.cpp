@@ -404,8 +404,7 @@ std::uint32_t OrderedBits(float value)
 {
     if (std::isnan(value))
         value = std::numeric_limits<float>::infinity();
-    if (value == 0)
-        value = 0;
+    value += 0.0f; // -0 becomes +0, every other value stays
     std::uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
