@@ -342,9 +342,10 @@ public:
         }
         limit_ = limit;
         size_t front = front_;
-        while (front > 0 && !(work[front - 1].top < limit)) {
+        const Item* const items = work.data();
+        while (front > 0 && !(items[front - 1].top < limit)) {
             --front;
-            Enter(work[front], front);
+            Enter(items[front], front);
         }
         front_ = front;
         return front < end_;
