@@ -154,12 +154,12 @@ void DominantOrder::MeasureList(const CEDOCObList& objects, float& top, float& b
     if (size > 32) {
         std::stable_sort(entries, entries + size, after);
     } else {
-        for (size_t i = 1; i < size; ++i) {
-            const Entry entry = entries[i];
-            size_t j = i;
-            for (; j > 0 && after(entry, entries[j - 1]); --j)
-                entries[j] = entries[j - 1];
-            entries[j] = entry;
+        for (Entry* i = entries + 1; i != entries + size; ++i) {
+            const Entry entry = *i;
+            Entry* j = i;
+            for (; j != entries && after(entry, j[-1]); --j)
+                *j = j[-1];
+            *j = entry;
         }
     }
     MeasureRanked(entries, entries + size, total, top, bottom);

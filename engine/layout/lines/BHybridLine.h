@@ -139,8 +139,7 @@ inline DominantOrder::Entry DominantOrder::EntryOf(const CEDOCConstruct* object,
     float height = object->top - object->bottom;
     if (std::isnan(height))
         height = std::numeric_limits<float>::infinity();
-    if (height == 0)
-        height = 0;
+    height += 0.0f; // -0 becomes +0, every other value stays
     std::uint32_t bits;
     std::memcpy(&bits, &height, sizeof bits);
     const std::uint32_t heightKey = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
@@ -169,10 +168,11 @@ inline void DominantOrder::Append(const CEDOCConstruct* object, const CEDOCPhras
         return;
     }
     order_.push_back(entry);
-    std::size_t at = size;
-    for (; at > 0 && order_[at - 1].rank > entry.rank; --at)
-        order_[at] = order_[at - 1];
-    order_[at] = entry;
+    Entry* const first = order_.data();
+    Entry* at = first + size;
+    for (; at != first && at[-1].rank > entry.rank; --at)
+        *at = at[-1];
+    *at = entry;
 }
 
 // Whether `object` clashes with `member`, one object of a line (see BHybridLine::CollidesWith).

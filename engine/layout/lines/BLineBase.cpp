@@ -104,6 +104,15 @@ CEDOCPhrase* BLineBase::MergeFirstPhrases(int count, CEDOCObList* pieces)
 void BLineBase::CollectObjectsByType(CEDOCObList* phrases, CEDOCObList* paths, CEDOCObList* images,
                                      CEDOCObList* fields) const
 {
+    // Most lines hold phrases alone: those are appended in one go.
+    bool phrasesOnly = true;
+    for (ListPosition p = objects.GetHeadPosition(); p && phrasesOnly;)
+        phrasesOnly = ObjectType(objects.GetNextValue(p)) == kTypePhrase;
+    if (phrasesOnly) {
+        if (phrases)
+            phrases->AddTailList(objects);
+        return;
+    }
     for (ListPosition p = objects.GetHeadPosition(); p;) {
         CEDOCObject* object = objects.GetNextValue(p);
         CEDOCObList* target = nullptr;

@@ -217,17 +217,26 @@ public:
         if (entries_.size() < count)
             entries_.resize(count);
     }
-    bool Collides(size_t index, const CEDOCObject* object)
+    [[gnu::always_inline]] bool Collides(size_t index, const CEDOCObject* object)
     {
         Entry& entry = entries_[index];
-        if (entry.stamp != stamp_)
-            entry = Entry{stamp_, 0, false};
         const size_t count = members_.size();
-        size_t checked = entry.checked;
-        bool collides = entry.collides;
         const CEDOCConstruct* o = AsConstruct(object);
-        if (!collides && checked < count && OutsideSpan(o))
-            checked = count;
+        if (entry.stamp != stamp_) {
+            // First met on this line: mostly beside it.
+            if (OutsideSpan(o)) {
+                entry = Entry{stamp_, count, false};
+                return false;
+            }
+            entry = Entry{stamp_, 0, false};
+        } else if (entry.collides) {
+            return true;
+        } else if (entry.checked < count && OutsideSpan(o)) {
+            entry.checked = count;
+            return false;
+        }
+        size_t checked = entry.checked;
+        bool collides = false;
         // The first test of ObjectsCollide, made here: most pairs fail it.
         for (; !collides && checked < count; ++checked) {
             const Member& m = members_[checked];
@@ -260,7 +269,7 @@ private:
         const CEDOCConstruct* r = AsConstruct(member);
         if (first)
             span_ = Span{r->left, r->right, true};
-        span_.usable = span_.usable && !std::isnan(r->left) && !std::isnan(r->right);
+        span_.usable = span_.usable & !std::isnan(r->left) & !std::isnan(r->right);
         span_.left = std::min(span_.left, r->left);
         span_.right = std::max(span_.right, r->right);
     }
@@ -332,11 +341,14 @@ public:
             Clear();
         }
         limit_ = limit;
-        while (front_ > 0 && !(work[front_ - 1].top < limit)) {
-            --front_;
-            Enter(work[front_], front_);
+        size_t front = front_;
+        const Item* const items = work.data();
+        while (front > 0 && !(items[front - 1].top < limit)) {
+            --front;
+            Enter(items[front], front);
         }
-        return front_ < end_;
+        front_ = front;
+        return front < end_;
     }
     // Whether no object of the window can collide with the line's members; the window is
     // not empty.
@@ -393,8 +405,7 @@ std::uint32_t OrderedBits(float value)
 {
     if (std::isnan(value))
         value = std::numeric_limits<float>::infinity();
-    if (value == 0)
-        value = 0;
+    value += 0.0f; // -0 becomes +0, every other value stays
     std::uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
@@ -403,7 +414,7 @@ std::uint32_t OrderedBits(float value)
 // What one join needs besides its lines, kept from one join to the next: most pages are
 // joined many times over, a few objects at a time.
 struct JoinScratch {
-    std::vector<std::pair<CEDOCObject*, const CEDOCPhrase*>> objects;
+    std::vector<WaitingWindow::Item> objects; // in list order
     std::vector<std::uint64_t> keys;
     std::vector<WaitingWindow::Item> pending, work;
     CollisionMemo memo;
@@ -471,31 +482,39 @@ bool JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
     WaitingWindow& window = scratch.window;
     // By top, low to high, and equal tops in list order: the key holds the list place below
     // the top, so that no two keys are equal.
-    objects.clear();
-    keys.clear();
+    // Both kept at their largest size: only the first `count` places are this join's.
+    const auto listed = static_cast<size_t>(phrases.GetCount());
+    if (keys.size() < listed) {
+        keys.resize(listed);
+        objects.resize(listed);
+    }
+    size_t count = 0;
     // The type is a virtual call: asked once, here.
-    for (ListPosition p = phrases.GetHeadPosition(); p;) {
+    for (ListPosition p = phrases.GetHeadPosition(); p; ++count) {
         CEDOCObject* object = phrases.GetNextValue(p);
         const CEDOCPhrase* phrase = AsPhrase(object);
         if (levelOnly && phrase && !(phrase->angle == 0))
             return false;
-        keys.push_back(std::uint64_t{OrderedBits(AsConstruct(object)->top)} << 32 | objects.size());
-        objects.emplace_back(object, phrase);
+        const CEDOCConstruct* c = AsConstruct(object);
+        keys[count] = std::uint64_t{OrderedBits(c->top)} << 32 | count;
+        objects[count] = Item{object, phrase, 0, c->top, c->left, c->right};
     }
     pending.clear();
     work.clear();
+    pending.reserve(count);
     auto take = [&pending, &objects](std::uint64_t key) {
-        const auto [object, phrase] = objects[static_cast<std::uint32_t>(key)];
-        const CEDOCConstruct* c = AsConstruct(object);
-        pending.push_back({object, phrase, static_cast<std::uint32_t>(pending.size()), c->top, c->left, c->right});
+        Item item = objects[static_cast<std::uint32_t>(key)];
+        item.index = static_cast<std::uint32_t>(pending.size());
+        pending.push_back(item);
     };
+    const auto first = keys.begin(), last = keys.begin() + static_cast<std::ptrdiff_t>(count);
     // Most lists run down the page a row of equal tops at a time: in order, they are those
     // rows from the last, each as it stands.
-    const auto falling = std::is_sorted_until(keys.begin(), keys.end(), [](std::uint64_t a, std::uint64_t b) {
+    const auto falling = std::is_sorted_until(first, last, [](std::uint64_t a, std::uint64_t b) {
         return (a >> 32) > (b >> 32);
     });
-    if (falling == keys.end()) {
-        for (size_t end = keys.size(); end > 0;) {
+    if (falling == last) {
+        for (size_t end = count; end > 0;) {
             size_t start = end - 1;
             while (start > 0 && keys[start - 1] >> 32 == keys[end - 1] >> 32)
                 --start;
@@ -504,10 +523,10 @@ bool JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
             end = start;
         }
     } else {
-        if (!std::is_sorted(keys.begin(), keys.end()))
-            std::sort(keys.begin(), keys.end());
-        for (const std::uint64_t key : keys)
-            take(key);
+        if (!std::is_sorted(first, last))
+            std::sort(first, last);
+        for (auto key = first; key != last; ++key)
+            take(*key);
     }
     memo.Begin(pending.size());
     while (!pending.empty()) {

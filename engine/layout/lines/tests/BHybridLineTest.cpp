@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -288,6 +289,28 @@ TEST(BHybridLine, TakeAndCollectByType)
     EXPECT_TRUE(line.objects.IsEmpty());
     EXPECT_EQ(phrases.GetCount(), 1);
     EXPECT_EQ(fields.GetCount(), 1);
+}
+
+TEST(BLineBase, CollectPhrasesAlone)
+{
+    // A line of phrases alone: they follow what the list held, in line order; without a
+    // phrase list nothing is collected.
+    ModelFactory f;
+    BHybridLine line(f.Phrase(u"a", 0, 0));
+    for (const char16_t* text : {u"b", u"c", u"d"})
+        line.AddObject(f.Phrase(text, 10, 0));
+    for (const bool withList : {true, false}) {
+        SCOPED_TRACE(withList);
+        CEDOCObList phrases(10), fields(10);
+        phrases.AddTail(f.Phrase(u"z", 0, 50));
+        line.CollectObjectsByType(withList ? &phrases : nullptr, nullptr, nullptr, &fields);
+        std::u16string collected;
+        for (ListPosition p = phrases.GetHeadPosition(); p;)
+            collected += static_cast<const CEDOCPhrase*>(phrases.GetNextValue(p))->text.GetAt(0);
+        EXPECT_EQ(collected, withList ? u"zabcd" : u"z");
+        EXPECT_TRUE(fields.IsEmpty());
+        EXPECT_EQ(line.objects.GetCount(), 4);
+    }
 }
 
 TEST(BLineBase, MergeFirstPhrases)
