@@ -621,17 +621,10 @@ template <int kSide>
 
 bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips, int flag)
 {
-    // One frame per segment being searched: its pivot, the done-list length on entry and the
-    // next side to try. Children are made only when their turn comes, since the neighbour
-    // links and done list that an earlier child's search leaves behind shape the later ones.
-    struct Frame {
-        BRectSegment* segment;
-        CEDOCConstruct* pivot;
-        int doneLength;
-        int nextSide;
-        int lastSide;
-    };
-    std::vector<Frame> stack;
+    // Children are made only when their turn comes, since the neighbour links and done list
+    // that an earlier child's search leaves behind shape the later ones.
+    std::vector<Frame>& stack = frames_;
+    stack.clear();
     // `insideDone`: whether the segment lies inside a finished one, asked before it was made.
     auto enter = [&](BRectSegment* s, bool insideDone) {
         CEDOCConstruct* pivot = insideDone ? nullptr : s->PickPivot();

@@ -186,6 +186,16 @@ private:
     // A segment one of the generators before this one kept, or a new one.
     BRectSegment* Make();
 
+    // One frame per segment being searched: its pivot, the done-list length on entry and the
+    // next side to try. Kept between searches, which a page makes by the thousand.
+    struct Frame {
+        BRectSegment* segment;
+        CEDOCConstruct* pivot;
+        int doneLength;
+        int nextSide;
+        int lastSide;
+    };
+    std::vector<Frame> frames_;
     std::vector<CEDOCRect> done_;
     std::vector<BRectSegment*> spare_;
     std::size_t made_ = 0; // segments owned by the pool, in use or spare
