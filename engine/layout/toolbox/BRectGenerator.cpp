@@ -170,9 +170,9 @@ std::pair<CEDOCConstruct**, CEDOCConstruct**> FilterChildObstacles(const BRectSe
             const float v = OppositeSideOf(*o, kSide);
             if (upward ? !(v >= edge) : !(v <= edge))
                 continue;
+            // Meeting the parent, it spans the child across, where the two agree.
             if (upward ? !(v > edge) : !(v < edge)) {
-                if (SpansMeet(*o, self, across))
-                    *border++ = o;
+                *border++ = o;
                 continue;
             }
         } else if (!Meets(self, *o)) {
@@ -239,7 +239,8 @@ void BRectSegment::Init(BRectSegment& parent, float x, CEDOCConstruct& pivot, bo
     // differs from it on one side only: that side alone decides.
     Extremes extremes;
     FilterChild<kSide>(parent.obstacles, parent.filtered_, self, edge, obstacles, *border, pivot, link, extremes);
-    // The borders across the split keep what still faces the narrowed child.
+    // The borders across the split keep what still faces the narrowed child. Each of the
+    // parent's spans the parent, which the child leaves on one side only: that side decides.
     const auto keepFacing = [&](int cross) {
         Borrowed* to = &own_[cross];
         border_[cross] = to;
@@ -250,7 +251,7 @@ void BRectSegment::Init(BRectSegment& parent, float x, CEDOCConstruct& pivot, bo
         }
         CEDOCConstruct** end = to->Fill(from.size());
         for (CEDOCConstruct* o : from) {
-            if (SpansMeet(*o, self, !across))
+            if (BeyondSide(*o, kSide, edge))
                 *end++ = o;
         }
         to->SetEnd(end);
@@ -360,11 +361,13 @@ bool BRectSegment::OpenAcross(const CEDOCRect& child, const CEDOCRect& region) c
     };
     if (border_[OppositeSide(kSide)]->empty() && open(OppositeSide(kSide)))
         return true;
+    // A border's obstacles span this segment, which the child leaves on one side only.
+    const float edge = SideOf(child, kSide);
     const auto openAt = [&](int cross) {
         if (!open(cross))
             return false;
         for (const CEDOCConstruct* o : *border_[cross])
-            if (SpansMeet(*o, child, !across))
+            if (BeyondSide(*o, kSide, edge))
                 return false;
         return true;
     };
