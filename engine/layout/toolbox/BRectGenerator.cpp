@@ -409,6 +409,25 @@ bool BRectSegment::OfferReach(const CEDOCRect& region, CEDOCRect& reach) const
     return reach.left < reach.right && reach.top > reach.bottom;
 }
 
+void BRectSegment::MakeRoot(const CEDOCRect& region, const CEDOCObList& list)
+{
+    CEDOCRect::operator=(region);
+    for (int side = 0; side < 4; ++side) {
+        own_[side].clear();
+        border_[side] = &own_[side];
+    }
+    filtered_ = false;
+    CEDOCConstruct** end = obstacles.Fill(static_cast<std::size_t>(list.GetCount()));
+    Extremes extremes;
+    for (ListPosition p = list.GetHeadPosition(); p;) {
+        CEDOCConstruct* o = AsConstruct(list.GetNextValue(p));
+        *end++ = o;
+        extremes.Take(*o);
+    }
+    obstacles.SetEnd(end);
+    extremes.Store(lowest_, highest_);
+}
+
 void BRectSegment::AddObstacles(const CEDOCObList& list)
 {
     // The obstacles held so far are kept in front; a new segment holds none.
@@ -511,8 +530,8 @@ bool BRectGenerator::GenerateWhiteRects(const CEDOCObList* obstacles, CEDOCObLis
         wellFormed_ = WellFormed(*AsConstruct(obstacles->GetNextValue(p)));
     IndexByArea(*out);
     try {
-        if (BRectSegment* root = CreateRootSegment(*obstacles, region_))
-            Split(root, out);
+        if (BRectSegment* root = AcquireRoot(*obstacles))
+            Search(root, out, false, 0);
         PlaceWaiting(*out);
     } catch (...) {
         DropWaiting();
@@ -536,8 +555,8 @@ bool BRectGenerator::GenerateStrips(const CEDOCObList* obstacles, CEDOCObList* o
     wellFormed_ = false;
     IndexByArea(*out);
     try {
-        if (BRectSegment* root = CreateRootSegment(*obstacles, region_))
-            SplitStrips(root, out, flag & 0xff);
+        if (BRectSegment* root = AcquireRoot(*obstacles))
+            Search(root, out, true, flag & 0xff);
         PlaceWaiting(*out);
     } catch (...) {
         DropWaiting();
@@ -555,6 +574,20 @@ BRectSegment* BRectGenerator::CreateRootSegment(const CEDOCObList& obstacles, co
     auto* root = new BRectSegment();
     root->CEDOCRect::operator=(region);
     root->AddObstacles(obstacles);
+    return root;
+}
+
+BRectSegment* BRectGenerator::AcquireRoot(const CEDOCObList& obstacles)
+{
+    if (obstacles.GetCount() == 0)
+        return nullptr;
+    BRectSegment* root = Acquire();
+    try {
+        root->MakeRoot(region_, obstacles);
+    } catch (...) {
+        Recycle(root);
+        throw;
+    }
     return root;
 }
 
@@ -624,6 +657,23 @@ template <int kSide>
 
 bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips, int flag)
 {
+    if (!segment)
+        return false;
+    // The segment given joins the pool when searched.
+    if (spare_.capacity() < made_ + 1) {
+        try {
+            spare_.reserve(2 * made_ + 16);
+        } catch (...) {
+            delete segment;
+            throw;
+        }
+    }
+    ++made_;
+    return Search(segment, out, strips, flag);
+}
+
+bool BRectGenerator::Search(BRectSegment* segment, CEDOCObList* out, bool strips, int flag)
+{
     // Children are made only when their turn comes, since the neighbour links and done list
     // that an earlier child's search leaves behind shape the later ones.
     std::vector<Frame>& stack = frames_;
@@ -649,18 +699,6 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
         stack.push_back({s, pivot, static_cast<int>(done_.size()), first, last});
         return true;
     };
-    if (!segment)
-        return false;
-    // The segment given joins the pool when searched.
-    if (spare_.capacity() < made_ + 1) {
-        try {
-            spare_.reserve(2 * made_ + 16);
-        } catch (...) {
-            delete segment;
-            throw;
-        }
-    }
-    ++made_;
     // Without links, a part inside a finished one only repeats what that one offered.
     const bool links = links_;
     const bool repeats = !links && wellFormed_ && !strips && out;

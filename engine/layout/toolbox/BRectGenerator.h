@@ -107,6 +107,8 @@ public:
     bool HasBorder(int side) const { return side >= 0 && side < 4 && !border_[side]->empty(); }
     const Borrowed& Border(int side) const { return *border_[side]; }
     void AddObstacles(const CEDOCObList& list);
+    // Makes a segment, new or used before, the root of a search of `region` around `list`.
+    void MakeRoot(const CEDOCRect& region, const CEDOCObList& list);
     int GetObstacleCount() const { return static_cast<int>(obstacles.size()); }
     // Elements its own lists have room for.
     std::size_t Room() const
@@ -154,6 +156,10 @@ public:
     bool InsertByArea(const BRectSegment& segment, CEDOCObList& out) const;
 
 private:
+    // A root for the search of region_ from the pool, or null without obstacles.
+    BRectSegment* AcquireRoot(const CEDOCObList& obstacles);
+    // Split for a segment the pool owns already.
+    bool Search(BRectSegment* segment, CEDOCObList* out, bool strips, int flag);
     // Whether a child without obstacles made on side `side` goes to the output.
     bool WouldOffer(const CEDOCRect& child, int side, bool strips) const;
     // One side of the segment `part` searched around `pivot`: the child to enter there, if any.
