@@ -47,6 +47,9 @@ CEDOCConstruct* BRectSegment::PickPivot() const
 {
     if (obstacles.empty())
         return nullptr;
+    // Both searches below end at the first obstacle when it is the only one.
+    if (obstacles.size() == 1)
+        return *obstacles.begin();
     const float cl = 0.55f * left + 0.45f * right;
     const float cr = 0.45f * left + 0.55f * right;
     const float ct = 0.55f * top + 0.45f * bottom;
