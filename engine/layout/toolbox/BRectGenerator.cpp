@@ -47,6 +47,9 @@ CEDOCConstruct* BRectSegment::PickPivot() const
 {
     if (obstacles.empty())
         return nullptr;
+    // Both searches below end at the first obstacle when it is the only one.
+    if (obstacles.size() == 1)
+        return *obstacles.begin();
     const float cl = 0.55f * left + 0.45f * right;
     const float cr = 0.45f * left + 0.55f * right;
     const float ct = 0.55f * top + 0.45f * bottom;
@@ -170,9 +173,9 @@ std::pair<CEDOCConstruct**, CEDOCConstruct**> FilterChildObstacles(const BRectSe
             const float v = OppositeSideOf(*o, kSide);
             if (upward ? !(v >= edge) : !(v <= edge))
                 continue;
+            // Meeting the parent, it spans the child across, where the two agree.
             if (upward ? !(v > edge) : !(v < edge)) {
-                if (SpansMeet(*o, self, across))
-                    *border++ = o;
+                *border++ = o;
                 continue;
             }
         } else if (!Meets(self, *o)) {
@@ -239,7 +242,8 @@ void BRectSegment::Init(BRectSegment& parent, float x, CEDOCConstruct& pivot, bo
     // differs from it on one side only: that side alone decides.
     Extremes extremes;
     FilterChild<kSide>(parent.obstacles, parent.filtered_, self, edge, obstacles, *border, pivot, link, extremes);
-    // The borders across the split keep what still faces the narrowed child.
+    // The borders across the split keep what still faces the narrowed child. Each of the
+    // parent's spans the parent, which the child leaves on one side only: that side decides.
     const auto keepFacing = [&](int cross) {
         Borrowed* to = &own_[cross];
         border_[cross] = to;
@@ -250,7 +254,7 @@ void BRectSegment::Init(BRectSegment& parent, float x, CEDOCConstruct& pivot, bo
         }
         CEDOCConstruct** end = to->Fill(from.size());
         for (CEDOCConstruct* o : from) {
-            if (SpansMeet(*o, self, !across))
+            if (BeyondSide(*o, kSide, edge))
                 *end++ = o;
         }
         to->SetEnd(end);
@@ -360,11 +364,13 @@ bool BRectSegment::OpenAcross(const CEDOCRect& child, const CEDOCRect& region) c
     };
     if (border_[OppositeSide(kSide)]->empty() && open(OppositeSide(kSide)))
         return true;
+    // A border's obstacles span this segment, which the child leaves on one side only.
+    const float edge = SideOf(child, kSide);
     const auto openAt = [&](int cross) {
         if (!open(cross))
             return false;
         for (const CEDOCConstruct* o : *border_[cross])
-            if (SpansMeet(*o, child, !across))
+            if (BeyondSide(*o, kSide, edge))
                 return false;
         return true;
     };
@@ -404,6 +410,25 @@ bool BRectSegment::OfferReach(const CEDOCRect& region, CEDOCRect& reach) const
     if (open[3])
         reach.bottom = lowest_.top < top ? lowest_.top : top;
     return reach.left < reach.right && reach.top > reach.bottom;
+}
+
+void BRectSegment::MakeRoot(const CEDOCRect& region, const CEDOCObList& list)
+{
+    CEDOCRect::operator=(region);
+    for (int side = 0; side < 4; ++side) {
+        own_[side].clear();
+        border_[side] = &own_[side];
+    }
+    filtered_ = false;
+    CEDOCConstruct** end = obstacles.Fill(static_cast<std::size_t>(list.GetCount()));
+    Extremes extremes;
+    for (ListPosition p = list.GetHeadPosition(); p;) {
+        CEDOCConstruct* o = AsConstruct(list.GetNextValue(p));
+        *end++ = o;
+        extremes.Take(*o);
+    }
+    obstacles.SetEnd(end);
+    extremes.Store(lowest_, highest_);
 }
 
 void BRectSegment::AddObstacles(const CEDOCObList& list)
@@ -508,8 +533,8 @@ bool BRectGenerator::GenerateWhiteRects(const CEDOCObList* obstacles, CEDOCObLis
         wellFormed_ = WellFormed(*AsConstruct(obstacles->GetNextValue(p)));
     IndexByArea(*out);
     try {
-        if (BRectSegment* root = CreateRootSegment(*obstacles, region_))
-            Split(root, out);
+        if (BRectSegment* root = AcquireRoot(*obstacles))
+            Search(root, out, false, 0);
         PlaceWaiting(*out);
     } catch (...) {
         DropWaiting();
@@ -533,8 +558,8 @@ bool BRectGenerator::GenerateStrips(const CEDOCObList* obstacles, CEDOCObList* o
     wellFormed_ = false;
     IndexByArea(*out);
     try {
-        if (BRectSegment* root = CreateRootSegment(*obstacles, region_))
-            SplitStrips(root, out, flag & 0xff);
+        if (BRectSegment* root = AcquireRoot(*obstacles))
+            Search(root, out, true, flag & 0xff);
         PlaceWaiting(*out);
     } catch (...) {
         DropWaiting();
@@ -552,6 +577,20 @@ BRectSegment* BRectGenerator::CreateRootSegment(const CEDOCObList& obstacles, co
     auto* root = new BRectSegment();
     root->CEDOCRect::operator=(region);
     root->AddObstacles(obstacles);
+    return root;
+}
+
+BRectSegment* BRectGenerator::AcquireRoot(const CEDOCObList& obstacles)
+{
+    if (obstacles.GetCount() == 0)
+        return nullptr;
+    BRectSegment* root = Acquire();
+    try {
+        root->MakeRoot(region_, obstacles);
+    } catch (...) {
+        Recycle(root);
+        throw;
+    }
     return root;
 }
 
@@ -621,17 +660,27 @@ template <int kSide>
 
 bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips, int flag)
 {
-    // One frame per segment being searched: its pivot, the done-list length on entry and the
-    // next side to try. Children are made only when their turn comes, since the neighbour
-    // links and done list that an earlier child's search leaves behind shape the later ones.
-    struct Frame {
-        BRectSegment* segment;
-        CEDOCConstruct* pivot;
-        int doneLength;
-        int nextSide;
-        int lastSide;
-    };
-    std::vector<Frame> stack;
+    if (!segment)
+        return false;
+    // The segment given joins the pool when searched.
+    if (spare_.capacity() < made_ + 1) {
+        try {
+            spare_.reserve(2 * made_ + 16);
+        } catch (...) {
+            delete segment;
+            throw;
+        }
+    }
+    ++made_;
+    return Search(segment, out, strips, flag);
+}
+
+bool BRectGenerator::Search(BRectSegment* segment, CEDOCObList* out, bool strips, int flag)
+{
+    // Children are made only when their turn comes, since the neighbour links and done list
+    // that an earlier child's search leaves behind shape the later ones.
+    std::vector<Frame>& stack = frames_;
+    stack.clear();
     // `insideDone`: whether the segment lies inside a finished one, asked before it was made.
     auto enter = [&](BRectSegment* s, bool insideDone) {
         CEDOCConstruct* pivot = insideDone ? nullptr : s->PickPivot();
@@ -653,18 +702,6 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
         stack.push_back({s, pivot, static_cast<int>(done_.size()), first, last});
         return true;
     };
-    if (!segment)
-        return false;
-    // The segment given joins the pool when searched.
-    if (spare_.capacity() < made_ + 1) {
-        try {
-            spare_.reserve(2 * made_ + 16);
-        } catch (...) {
-            delete segment;
-            throw;
-        }
-    }
-    ++made_;
     // Without links, a part inside a finished one only repeats what that one offered.
     const bool links = links_;
     const bool repeats = !links && wellFormed_ && !strips && out;

@@ -107,6 +107,8 @@ public:
     bool HasBorder(int side) const { return side >= 0 && side < 4 && !border_[side]->empty(); }
     const Borrowed& Border(int side) const { return *border_[side]; }
     void AddObstacles(const CEDOCObList& list);
+    // Makes a segment, new or used before, the root of a search of `region` around `list`.
+    void MakeRoot(const CEDOCRect& region, const CEDOCObList& list);
     int GetObstacleCount() const { return static_cast<int>(obstacles.size()); }
     // Elements its own lists have room for.
     std::size_t Room() const
@@ -154,6 +156,10 @@ public:
     bool InsertByArea(const BRectSegment& segment, CEDOCObList& out) const;
 
 private:
+    // A root for the search of region_ from the pool, or null without obstacles.
+    BRectSegment* AcquireRoot(const CEDOCObList& obstacles);
+    // Split for a segment the pool owns already.
+    bool Search(BRectSegment* segment, CEDOCObList* out, bool strips, int flag);
     // Whether a child without obstacles made on side `side` goes to the output.
     bool WouldOffer(const CEDOCRect& child, int side, bool strips) const;
     // One side of the segment `part` searched around `pivot`: the child to enter there, if any.
@@ -186,6 +192,16 @@ private:
     // A segment one of the generators before this one kept, or a new one.
     BRectSegment* Make();
 
+    // One frame per segment being searched: its pivot, the done-list length on entry and the
+    // next side to try. Kept between searches, which a page makes by the thousand.
+    struct Frame {
+        BRectSegment* segment;
+        CEDOCConstruct* pivot;
+        int doneLength;
+        int nextSide;
+        int lastSide;
+    };
+    std::vector<Frame> frames_;
     std::vector<CEDOCRect> done_;
     std::vector<BRectSegment*> spare_;
     std::size_t made_ = 0; // segments owned by the pool, in use or spare
