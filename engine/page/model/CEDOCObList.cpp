@@ -191,6 +191,44 @@ ListPosition CEDOCObList::AddTailList(const CEDOCObList& other)
     return n > 0 ? tail_ : nullptr;
 }
 
+void CEDOCObList::TakeTailList(CEDOCObList& other)
+{
+    if (&other == this || other.count_ == 0)
+        return;
+    if (other.lent_) {
+        AddTailList(other);
+        other.RemoveAll();
+        return;
+    }
+    if (tail_) {
+        tail_->next = other.head_;
+        other.head_->prev = tail_;
+    } else {
+        head_ = other.head_;
+    }
+    tail_ = other.tail_;
+    count_ += other.count_;
+    // The other's blocks go behind this list's newest, which keeps handing out its nodes; the
+    // nodes the other had not used yet stay unused until this list frees its blocks.
+    if (!blocks_) {
+        blocks_ = other.blocks_;
+        carved_ = other.carved_;
+    } else if (other.blocks_) {
+        Block* last = other.blocks_;
+        while (last->next)
+            last = last->next;
+        last->next = blocks_->next;
+        blocks_->next = other.blocks_;
+    }
+    if (!freeNodes_)
+        freeNodes_ = other.freeNodes_;
+    other.head_ = other.tail_ = nullptr;
+    other.count_ = 0;
+    other.carved_ = 0;
+    other.freeNodes_ = nullptr;
+    other.blocks_ = nullptr;
+}
+
 ListPosition CEDOCObList::InsertBefore(ListPosition position, CEDOCObject* element)
 {
     if (!position)
