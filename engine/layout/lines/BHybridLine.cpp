@@ -225,6 +225,11 @@ float BHybridLine::ComputeBottom() const
 void BHybridLine::TakeObjectsByType(CEDOCObList& phrases, CEDOCObList& paths, CEDOCObList& images,
                                     CEDOCObList& fields)
 {
+    // A line of phrases alone hands its nodes over whole.
+    if (HoldsPhrasesOnly()) {
+        phrases.TakeTailList(objects);
+        return;
+    }
     CollectObjectsByType(&phrases, &paths, &images, &fields);
     objects.RemoveAll();
 }

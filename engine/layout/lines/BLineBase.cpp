@@ -101,14 +101,19 @@ CEDOCPhrase* BLineBase::MergeFirstPhrases(int count, CEDOCObList* pieces)
     return first;
 }
 
+bool BLineBase::HoldsPhrasesOnly() const
+{
+    for (ListPosition p = objects.GetHeadPosition(); p;)
+        if (ObjectType(objects.GetNextValue(p)) != kTypePhrase)
+            return false;
+    return true;
+}
+
 void BLineBase::CollectObjectsByType(CEDOCObList* phrases, CEDOCObList* paths, CEDOCObList* images,
                                      CEDOCObList* fields) const
 {
     // Most lines hold phrases alone: those are appended in one go.
-    bool phrasesOnly = true;
-    for (ListPosition p = objects.GetHeadPosition(); p && phrasesOnly;)
-        phrasesOnly = ObjectType(objects.GetNextValue(p)) == kTypePhrase;
-    if (phrasesOnly) {
+    if (HoldsPhrasesOnly()) {
         if (phrases)
             phrases->AddTailList(objects);
         return;

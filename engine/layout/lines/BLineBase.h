@@ -43,6 +43,8 @@ public:
     // Appends the objects by type; a null list is passed over.
     void CollectObjectsByType(CEDOCObList* phrases, CEDOCObList* paths, CEDOCObList* images,
                               CEDOCObList* fields) const;
+    // Whether every object of the line is a phrase (true for an empty line).
+    bool HoldsPhrasesOnly() const;
     // Moves the line's paths and images out of it.
     void TakeGraphics(CEDOCObList& paths, CEDOCObList& images);
     // Moves runs of `unit` into the leaders; the number of characters moved.

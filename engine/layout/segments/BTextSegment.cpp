@@ -570,31 +570,33 @@ bool BTextSegment::AllLinesTitleCase() const
 
 bool BTextSegment::IsMarkerColumn() const
 {
-    CEDOCObList objects;
-    CollectObjects(objects);
-    if (objects.IsEmpty())
-        return false;
-    const CEDOCPhrase* first = AsPhrase(objects.GetHead());
-    if (!first)
-        return false;
-    const int firstKind = ClassifyListMarker(*first);
-    for (ListPosition p = objects.GetHeadPosition(); p;) {
-        const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
-        if (!phrase || phrase->angle != 0)
-            return false;
-        const int k = ClassifyListMarker(*phrase);
-        if (k < 0 || k != firstKind || !ProjectionsOverlap(*first, *phrase, false, 0.9f))
-            return false;
-        if (MarkerKindBase(k) == kMarkerDecimal) {
-            for (int i = 0; i < phrase->text.GetLength(); ++i)
-                if (phrase->text[i] == u'.') {
-                    if (i > 2)
-                        return false;
-                    break;
-                }
+    // The lines' objects are read in place: most segments fail on their first phrase.
+    const CEDOCPhrase* first = nullptr;
+    int firstKind = 0;
+    for (ListPosition l = lines.GetHeadPosition(); l;) {
+        const CEDOCObList& objects = LineOf(lines.GetNextValue(l))->objects;
+        for (ListPosition p = objects.GetHeadPosition(); p;) {
+            const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
+            if (!phrase || phrase->angle != 0)
+                return false;
+            if (!first) {
+                first = phrase;
+                firstKind = ClassifyListMarker(*first);
+            }
+            const int k = ClassifyListMarker(*phrase);
+            if (k < 0 || k != firstKind || !ProjectionsOverlap(*first, *phrase, false, 0.9f))
+                return false;
+            if (MarkerKindBase(k) == kMarkerDecimal) {
+                for (int i = 0; i < phrase->text.GetLength(); ++i)
+                    if (phrase->text[i] == u'.') {
+                        if (i > 2)
+                            return false;
+                        break;
+                    }
+            }
         }
     }
-    return true;
+    return first != nullptr;
 }
 
 bool BTextSegment::IsStandaloneText(const CEDOCRect& areaRect) const

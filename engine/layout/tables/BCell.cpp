@@ -54,6 +54,28 @@ void AppendParts(const BCell* cell, CEDOCObList& list, bool affixes)
         list.AddTailList(cell->trailingAffixes);
 }
 
+// Visits, in order, the objects of the whole chain that CollectObjects(list, true, true, affixes)
+// would list, without making the list; stops once `visit` returns false. The tests of a cell's
+// content ask it of every cell of a table, most for one answer.
+template <class F>
+void ForEachObject(const BCell* cell, bool affixes, F&& visit)
+{
+    bool going = true;
+    auto walk = [&](const CEDOCObList& list) {
+        for (ListPosition p = list.GetHeadPosition(); p && going;)
+            going = visit(list.GetNextValue(p));
+    };
+    ForChain(cell, true, true, [&](const BCell* c) {
+        if (affixes) {
+            walk(c->leadingAffixes);
+            walk(c->secondLeadingAffixes);
+        }
+        walk(c->objects);
+        if (affixes)
+            walk(c->trailingAffixes);
+    });
+}
+
 void AppendText(CEDOCString& text, const CEDOCObList& list, bool spaces, float& lastRight)
 {
     for (ListPosition p = list.GetHeadPosition(); p;) {
@@ -285,14 +307,9 @@ int BCell::GetObjectCount(bool merged) const
 
 float BCell::GetContentTop(bool upperExtent) const
 {
-    CEDOCObList list;
-    CollectObjects(list, true, true, false);
-    if (list.IsEmpty())
-        return row ? row->GetTop() : 0.0f;
     float highest = 0;
     bool first = true;
-    for (ListPosition p = list.GetHeadPosition(); p;) {
-        const CEDOCObject* object = list.GetNextValue(p);
+    ForEachObject(this, false, [&](const CEDOCObject* object) {
         float top = AsConstruct(object)->top;
         const CEDOCPhrase* phrase = AsPhrase(object);
         if (upperExtent && phrase && phrase->font)
@@ -300,7 +317,10 @@ float BCell::GetContentTop(bool upperExtent) const
         if (first || top > highest)
             highest = top;
         first = false;
-    }
+        return true;
+    });
+    if (first)
+        return row ? row->GetTop() : 0.0f;
     if (highest < 0)
         return row ? row->GetBottom() : 0.0f;
     return highest;
@@ -308,20 +328,23 @@ float BCell::GetContentTop(bool upperExtent) const
 
 float BCell::GetContentBottom(bool lowerExtent) const
 {
-    CEDOCObList list;
-    CollectObjects(list, true, true, false);
-    if (list.IsEmpty())
-        return row ? row->GetBottom() : 0.0f;
-    float lowest = row ? row->GetTop() : AsConstruct(list.GetHead())->bottom;
-    for (ListPosition p = list.GetHeadPosition(); p;) {
-        const CEDOCObject* object = list.GetNextValue(p);
+    bool any = false;
+    float lowest = row ? row->GetTop() : 0.0f;
+    ForEachObject(this, false, [&](const CEDOCObject* object) {
+        // Without a row the first object's own bottom is the start.
+        if (!any && !row)
+            lowest = AsConstruct(object)->bottom;
+        any = true;
         float bottom = AsConstruct(object)->bottom;
         const CEDOCPhrase* phrase = AsPhrase(object);
         if (lowerExtent && phrase && phrase->font)
             bottom -= phrase->font->extentBelow;
         if (bottom < lowest)
             lowest = bottom;
-    }
+        return true;
+    });
+    if (!any)
+        return row ? row->GetBottom() : 0.0f;
     return lowest;
 }
 
@@ -352,22 +375,23 @@ float FontWidthOf(const CEDOCPhrase* phrase)
 
 float BCell::GetFirstFontSize() const
 {
-    CEDOCObList list;
-    CollectObjects(list, true, true, true);
-    for (ListPosition p = list.GetHeadPosition(); p;)
-        if (const CEDOCPhrase* phrase = AsPhrase(list.GetNextValue(p)))
-            return FontWidthOf(phrase);
-    return 0.0f;
+    const CEDOCPhrase* first = nullptr;
+    ForEachObject(this, true, [&](const CEDOCObject* object) {
+        first = AsPhrase(object);
+        return !first;
+    });
+    return first ? FontWidthOf(first) : 0.0f;
 }
 
 float BCell::GetLastFontSize() const
 {
-    CEDOCObList list;
-    CollectObjects(list, true, true, true);
-    for (ListPosition p = list.GetTailPosition(); p;)
-        if (const CEDOCPhrase* phrase = AsPhrase(list.GetPrev(p)))
-            return FontWidthOf(phrase);
-    return 0.0f;
+    const CEDOCPhrase* last = nullptr;
+    ForEachObject(this, true, [&](const CEDOCObject* object) {
+        if (const CEDOCPhrase* phrase = AsPhrase(object))
+            last = phrase;
+        return true;
+    });
+    return last ? FontWidthOf(last) : 0.0f;
 }
 
 float BCell::GetTextAngle() const
@@ -475,29 +499,26 @@ void BCell::MoveObjectsToLeftPartner()
 
 bool BCell::HasLetters() const
 {
-    CEDOCObList list;
-    CollectObjects(list, true, true, true);
-    for (ListPosition p = list.GetHeadPosition(); p;) {
-        const CEDOCPhrase* phrase = AsPhrase(list.GetNextValue(p));
-        if (!phrase)
-            continue;
-        for (int i = 0; i < phrase->text.GetLength(); ++i) {
-            const char16_t u = phrase->text.GetAt(i);
-            if ((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u > 251)
-                return true;
-        }
-    }
-    return false;
+    bool found = false;
+    ForEachObject(this, true, [&](const CEDOCObject* object) {
+        if (const CEDOCPhrase* phrase = AsPhrase(object))
+            for (int i = 0; i < phrase->text.GetLength() && !found; ++i) {
+                const char16_t u = phrase->text.GetAt(i);
+                found = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u > 251;
+            }
+        return !found;
+    });
+    return found;
 }
 
 bool BCell::HasFormField() const
 {
-    CEDOCObList list;
-    CollectObjects(list, true, true, true);
-    for (ListPosition p = list.GetHeadPosition(); p;)
-        if (ObjectType(list.GetNextValue(p)) == kTypeFormField)
-            return true;
-    return false;
+    bool found = false;
+    ForEachObject(this, true, [&](const CEDOCObject* object) {
+        found = ObjectType(object) == kTypeFormField;
+        return !found;
+    });
+    return found;
 }
 
 int BCell::GetAlignmentCode(bool strict) const
@@ -581,11 +602,15 @@ float BCell::GetValueStart() const
 
 bool BCell::IsSingleSymbol() const
 {
-    CEDOCObList list;
-    CollectObjects(list, true, true, true);
-    if (list.GetCount() != 1)
+    const CEDOCObject* only = nullptr;
+    int count = 0;
+    ForEachObject(this, true, [&](const CEDOCObject* object) {
+        only = object;
+        return ++count < 2;
+    });
+    if (count != 1)
         return false;
-    const CEDOCPhrase* phrase = AsPhrase(list.GetHead());
+    const CEDOCPhrase* phrase = AsPhrase(only);
     return phrase && phrase->text.GetLength() == 1 && IsCurrencySymbol(phrase->text.GetAt(0));
 }
 

@@ -11,6 +11,25 @@
 #include <cmath>
 #include <vector>
 
+namespace {
+
+// Calls `visit` with each list of the row's objects, in the order ListObjects lists them: a
+// cell's leading affixes, its objects, its trailing affixes, cell by cell. For the measures
+// that can read them in place.
+template <class F>
+void ForEachPart(const CEDOCObList& cells, F&& visit)
+{
+    for (ListPosition p = cells.GetHeadPosition(); p;) {
+        const auto* cell = static_cast<const BCell*>(cells.GetNextValue(p));
+        visit(cell->leadingAffixes);
+        visit(cell->secondLeadingAffixes);
+        visit(cell->objects);
+        visit(cell->trailingAffixes);
+    }
+}
+
+} // namespace
+
 BRow::BRow(float newTop, float newBottom)
 {
     top = newTop;
@@ -280,9 +299,13 @@ CEDOCPhrase* BRow::GetDominantPhrase() const
 
 float BRow::GetMaxFontSize() const
 {
-    CEDOCObList list;
-    ListObjects(list);
-    return MaxPhraseFontSize(list);
+    float size = 0;
+    ForEachPart(objects, [&size](const CEDOCObList& part) {
+        const float partSize = MaxPhraseFontSize(part);
+        if (partSize > size)
+            size = partSize;
+    });
+    return size;
 }
 
 bool BRow::LastCellStartsAt(float x) const
@@ -393,14 +416,20 @@ int BRow::CountFilledCells(bool skipSingleSymbols, float minRight) const
 
 float BRow::GetFirstContentLeft() const
 {
-    CEDOCObList list;
-    ListObjects(list);
-    return list.IsEmpty() ? -1.0f : AsConstruct(list.GetHead())->left;
+    const CEDOCObject* first = nullptr;
+    ForEachPart(objects, [&first](const CEDOCObList& part) {
+        if (!first && !part.IsEmpty())
+            first = part.GetHead();
+    });
+    return first ? AsConstruct(first)->left : -1.0f;
 }
 
 float BRow::GetLastContentRight() const
 {
-    CEDOCObList list;
-    ListObjects(list);
-    return list.IsEmpty() ? -1.0f : AsConstruct(list.GetTail())->right;
+    const CEDOCObject* last = nullptr;
+    ForEachPart(objects, [&last](const CEDOCObList& part) {
+        if (!part.IsEmpty())
+            last = part.GetTail();
+    });
+    return last ? AsConstruct(last)->right : -1.0f;
 }

@@ -142,53 +142,101 @@ ListPosition CEDOCObList::AddHeadList(const CEDOCObList& other)
 
 ListPosition CEDOCObList::AddTailList(const CEDOCObList& other)
 {
-    // Takes nodes as AddTail does, one by one, but keeps the list's state in locals, which the
-    // node writes would otherwise make the compiler read back each time. It is written back
-    // before a block is taken, so that a failed allocation leaves a whole list.
-    const int n = other.count_;
+    // Takes nodes as AddTail does, freed ones first and then the newest block's in order, but
+    // fills a block's nodes a run at a time. The list is left whole before a block is taken,
+    // so that a failed allocation leaves it so. Walks a snapshot count so that adding a list
+    // to itself terminates.
+    int left = other.count_;
+    if (left <= 0)
+        return nullptr;
     Node* from = other.head_;
     Node* last = tail_;
-    Node* free = freeNodes_;
-    int carved = carved_;
-    int added = 0;
-    for (int i = 0; i < n && from; ++i) {
-        CEDOCObject* element = from->element;
-        from = from->next;
-        Node* node = free;
-        if (node) {
-            free = node->next;
-        } else if (blocks_ && carved < blocks_->capacity) {
-            node = &blocks_->Nodes()[carved++];
-        } else {
-            tail_ = last;
-            count_ += added;
-            added = 0;
-            freeNodes_ = free;
-            carved_ = carved;
-            // What is left to add is known: a list without blocks may take its first whole.
-            if (!blocks_)
-                ExpectElements(n - i);
-            if (blocks_ && carved_ < blocks_->capacity)
-                node = &blocks_->Nodes()[carved_++];
-            else
-                node = NewBlock();
-            carved = carved_;
-        }
+    while (freeNodes_ && left > 0 && from) {
+        Node* node = freeNodes_;
+        freeNodes_ = node->next;
         node->prev = last;
         node->next = nullptr;
-        node->element = element;
+        node->element = from->element;
+        from = from->next;
         if (last)
             last->next = node;
         else
             head_ = node;
         last = node;
-        ++added;
+        tail_ = node;
+        ++count_;
+        --left;
     }
-    tail_ = last;
-    count_ += added;
-    freeNodes_ = free;
-    carved_ = carved;
-    return n > 0 ? tail_ : nullptr;
+    while (left > 0 && from) {
+        if (!blocks_ || carved_ >= blocks_->capacity) {
+            // What is left to add is known: a list without blocks may take its first whole.
+            if (!blocks_)
+                ExpectElements(left);
+            if (!blocks_ || carved_ >= blocks_->capacity) {
+                NewBlock();
+                carved_ = 0;
+            }
+        }
+        Node* node = blocks_->Nodes() + carved_;
+        const int room = blocks_->capacity - carved_;
+        const int run = room < left ? room : left;
+        if (last)
+            last->next = node;
+        else
+            head_ = node;
+        int taken = 0;
+        for (; taken < run && from; ++taken, ++node) {
+            node->prev = last;
+            node->next = node + 1;
+            node->element = from->element;
+            from = from->next;
+            last = node;
+        }
+        last->next = nullptr;
+        tail_ = last;
+        carved_ += taken;
+        count_ += taken;
+        left -= taken;
+    }
+    return tail_;
+}
+
+void CEDOCObList::TakeTailList(CEDOCObList& other)
+{
+    if (&other == this || other.count_ == 0)
+        return;
+    if (other.lent_) {
+        AddTailList(other);
+        other.RemoveAll();
+        return;
+    }
+    if (tail_) {
+        tail_->next = other.head_;
+        other.head_->prev = tail_;
+    } else {
+        head_ = other.head_;
+    }
+    tail_ = other.tail_;
+    count_ += other.count_;
+    // The other's blocks go behind this list's newest, which keeps handing out its nodes; the
+    // nodes the other had not used yet stay unused until this list frees its blocks.
+    if (!blocks_) {
+        blocks_ = other.blocks_;
+        carved_ = other.carved_;
+    } else if (other.blocks_) {
+        Block* last = other.blocks_;
+        while (last->next)
+            last = last->next;
+        last->next = blocks_->next;
+        blocks_->next = other.blocks_;
+    }
+    if (!freeNodes_)
+        freeNodes_ = other.freeNodes_;
+    other.head_ = other.tail_ = nullptr;
+    other.count_ = 0;
+    other.carved_ = 0;
+    other.freeNodes_ = nullptr;
+    other.blocks_ = nullptr;
 }
 
 ListPosition CEDOCObList::InsertBefore(ListPosition position, CEDOCObject* element)

@@ -28,7 +28,7 @@ public:
 
     explicit CEDOCObList(int nodesPerBlock = 10) : nodesPerBlock_(nodesPerBlock > 0 ? nodesPerBlock : 10) {}
     // A list that starts lent `node`, as LendNode makes it, in one go.
-    explicit CEDOCObList(Node* lent) : freeNodes_(lent), nodesPerBlock_(10) { lent->next = nullptr; }
+    explicit CEDOCObList(Node* lent) : freeNodes_(lent), nodesPerBlock_(10), lent_(true) { lent->next = nullptr; }
     CEDOCObList(const CEDOCObList&) = delete;
     CEDOCObList& operator=(const CEDOCObList&) = delete;
     ~CEDOCObList() override
@@ -88,9 +88,14 @@ public:
     {
         node->next = freeNodes_;
         freeNodes_ = node;
+        lent_ = true;
     }
     ListPosition AddHeadList(const CEDOCObList& other);
     ListPosition AddTailList(const CEDOCObList& other);
+    // Moves `other`'s elements to the end of this list, in order, and leaves `other` empty.
+    // Its nodes come along with their blocks unless it holds a lent node, so that emptying a
+    // long list into another costs no copy.
+    void TakeTailList(CEDOCObList& other);
     ListPosition InsertBefore(ListPosition position, CEDOCObject* element);
     ListPosition InsertAfter(ListPosition position, CEDOCObject* element);
 
@@ -104,6 +109,7 @@ public:
         count_ = 0;
         carved_ = 0;
         freeNodes_ = nullptr;
+        lent_ = false;
         if (blocks_)
             FreeBlocks();
     }
@@ -150,6 +156,7 @@ private:
     Node* freeNodes_ = nullptr;
     Block* blocks_ = nullptr;
     int nodesPerBlock_;
+    bool lent_ = false; // a node not of the list's blocks may be among its nodes
 };
 
 using ListPosition = CEDOCObList::ListPosition;

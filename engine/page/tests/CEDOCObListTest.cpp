@@ -309,6 +309,75 @@ TEST(CEDOCObList, AddingAListKeepsTheListWholeWhereverItsNodesComeFrom)
     }
 }
 
+// Taking a list moves its nodes with their blocks, unless it was lent a node; either way both
+// lists stay whole, and the taker frees every block once emptied.
+TEST(CEDOCObList, TakingAListMovesEveryElementAndLeavesTheOtherEmpty)
+{
+    struct Case {
+        const char* name;
+        int before;       // elements of the taking list
+        int removed;      // of those, removed again from the head
+        bool lent;        // the taking list is lent a node first
+        int taken;        // elements of the other list
+        int takenRemoved; // of those, removed again from the head
+        bool otherLent;   // the other list is lent a node first
+    };
+    const Case cases[] = {
+        {"nothing", 3, 0, false, 0, 0, false},          {"one into empty", 0, 0, false, 1, 0, false},
+        {"twenty-five into empty", 0, 0, false, 25, 0, false}, {"three into nine", 9, 0, false, 3, 0, false},
+        {"twelve into freed nodes", 8, 5, false, 12, 0, false}, {"freed nodes into twelve", 12, 0, false, 14, 6, false},
+        {"into a lent node", 1, 0, true, 4, 0, false},  {"from a lent node", 2, 0, false, 11, 0, true},
+        {"emptied into empty", 0, 0, false, 4, 4, false},
+    };
+    CEDOCObject objects[64];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEDOCObList::Node lent;
+        CEDOCObList::Node otherLent;
+        CEDOCObList list;
+        if (c.lent)
+            list.LendNode(&lent);
+        std::vector<CEDOCObject*> expected;
+        for (int i = 0; i < c.before; ++i) {
+            list.AddTail(&objects[i]);
+            expected.push_back(&objects[i]);
+        }
+        for (int i = 0; i < c.removed; ++i)
+            list.RemoveHead();
+        expected.erase(expected.begin(), expected.begin() + c.removed);
+        CEDOCObList other;
+        if (c.otherLent)
+            other.LendNode(&otherLent);
+        for (int i = 0; i < c.taken; ++i)
+            other.AddTail(&objects[24 + i]);
+        for (int i = 0; i < c.takenRemoved; ++i)
+            other.RemoveHead();
+        const std::vector<CEDOCObject*> added = Contents(other);
+        list.TakeTailList(other);
+        expected.insert(expected.end(), added.begin(), added.end());
+        EXPECT_EQ(Contents(list), expected);
+        EXPECT_EQ(ContentsBackward(list), expected);
+        EXPECT_EQ(list.GetCount(), static_cast<int>(expected.size()));
+        EXPECT_EQ(other.GetCount(), 0);
+        EXPECT_EQ(other.GetHeadPosition(), nullptr);
+        EXPECT_EQ(other.GetBlockCount(), 0);
+        // Both lists go on taking elements, each into nodes of its own.
+        other.AddTail(&objects[62]);
+        list.AddTail(&objects[63]);
+        expected.push_back(&objects[63]);
+        EXPECT_EQ(Contents(other), std::vector<CEDOCObject*>{&objects[62]});
+        EXPECT_EQ(ContentsBackward(list), expected);
+        std::vector<ListPosition> positions{other.GetHeadPosition()};
+        for (ListPosition p = list.GetHeadPosition(); p; list.GetNext(p))
+            positions.push_back(p);
+        std::sort(positions.begin(), positions.end());
+        EXPECT_EQ(std::adjacent_find(positions.begin(), positions.end()), positions.end());
+        while (!list.IsEmpty())
+            list.RemoveTail();
+        EXPECT_EQ(list.GetBlockCount(), 0);
+    }
+}
+
 TEST(CEDOCObList, PlainListNeverDeletesButOwningTypedListDoes)
 {
     int deaths = 0;
