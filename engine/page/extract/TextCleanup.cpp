@@ -236,6 +236,10 @@ public:
                 continue;
             }
             const float lowest = box.bottom - band.tallest;
+            // A band of other heights mostly lies wholly above or below the box: it is passed
+            // over without a search (its hint stays true for the top it was found for).
+            if (band.lines.back().bottom > box.top || band.lines.front().bottom < lowest)
+                continue;
             // A lower top leaves at least as many lines above it.
             const auto lineFrom = band.hintKnown && box.top <= band.hintTop
                                       ? band.lines.begin() + static_cast<std::ptrdiff_t>(band.hint)

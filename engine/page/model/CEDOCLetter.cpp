@@ -10,12 +10,6 @@ void CEDOCLetter::Dump(std::ostream& out) const
         << right << ' ' << bottom << "] size " << size << '\n';
 }
 
-void* CEDOCLetter::operator new(std::size_t size)
-{
-    // A class derived from this one has its own size and takes the ordinary heap.
-    return size == sizeof(CEDOCLetter) ? ObjectPool<sizeof(CEDOCLetter)>::Allocate() : ::operator new(size);
-}
-
 void CEDOCLetter::operator delete(void* memory, std::size_t size) noexcept
 {
     if (size == sizeof(CEDOCLetter))

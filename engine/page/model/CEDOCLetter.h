@@ -4,6 +4,7 @@
 // from the bottom-left to the bottom-right corner, and the text state when it was shown.
 // Throws only on allocation failure.
 #include "engine/page/model/CEDOCConstruct.h"
+#include "platform/memory/ObjectPool.h"
 
 #include <algorithm>
 #include <array>
@@ -52,8 +53,13 @@ public:
     }
     CEDOCLetter& operator=(const CEDOCLetter& other) = default;
 
-    // Pages make these by the thousand: they come from a pool, not one heap call each.
-    static void* operator new(std::size_t size);
+    // Pages make these by the thousand: they come from a pool, not one heap call each, taken
+    // where the letter is made so that the loops making them call nothing.
+    static void* operator new(std::size_t size)
+    {
+        // A class derived from this one has its own size and takes the ordinary heap.
+        return size == sizeof(CEDOCLetter) ? ObjectPool<sizeof(CEDOCLetter)>::Allocate() : ::operator new(size);
+    }
     static void operator delete(void* memory, std::size_t size) noexcept;
     // Deletes every element of `letters`, head first, and leaves the list as it was. Freed by
     // the thousand with their phrases: a letter of this class itself goes without a virtual call.

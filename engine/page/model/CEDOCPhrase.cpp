@@ -79,12 +79,6 @@ void CEDOCPhrase::Dump(std::ostream& out) const
         << text.GetNarrow() << "\" size " << size << " letters " << letters.GetCount() << '\n';
 }
 
-void* CEDOCPhrase::operator new(std::size_t size)
-{
-    // A class derived from this one has its own size and takes the ordinary heap.
-    return size == sizeof(CEDOCPhrase) ? ObjectPool<sizeof(CEDOCPhrase)>::Allocate() : ::operator new(size);
-}
-
 void CEDOCPhrase::operator delete(void* memory, std::size_t size) noexcept
 {
     if (size == sizeof(CEDOCPhrase))

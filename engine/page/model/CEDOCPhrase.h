@@ -5,6 +5,7 @@
 #include "engine/page/model/CEDOCConstruct.h"
 #include "engine/page/model/CEDOCString.h"
 #include "engine/page/model/PresetByteTable.h"
+#include "platform/memory/ObjectPool.h"
 
 #include <array>
 #include <cstddef>
@@ -34,8 +35,13 @@ public:
     static CEDOCPhrase* CopyWithoutLetters(const CEDOCPhrase& other);
     void DeleteLetters();
 
-    // Pages make these by the thousand: they come from a pool, not one heap call each.
-    static void* operator new(std::size_t size);
+    // Pages make these by the thousand: they come from a pool, not one heap call each, taken
+    // where the phrase is made.
+    static void* operator new(std::size_t size)
+    {
+        // A class derived from this one has its own size and takes the ordinary heap.
+        return size == sizeof(CEDOCPhrase) ? ObjectPool<sizeof(CEDOCPhrase)>::Allocate() : ::operator new(size);
+    }
     static void operator delete(void* memory, std::size_t size) noexcept;
 
     void Dump(std::ostream& out) const override;

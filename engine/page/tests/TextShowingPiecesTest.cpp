@@ -42,6 +42,7 @@ TEST(TextSpaceMapping, BoxesMatchTheThreeCornerRuleStepByStep)
     };
     const Case cases[] = {
         {"plain", {1, 0, 0, 1, 72, 700}, {1, 0, 0, 1, 0, 0}, {0, 0.7, 0.5, -0.2}, true},
+        {"identity steps after a negative zero", {1, 0, 0, 1, 0, 0}, {1, 0, 0, 1, 0, 0}, {-0.0, 0.7, -0.0, -0.2}, true},
         {"flipped", {1, 0, 0, -1, 10, 20}, {2, 0, 0, -2, 0, 792}, {0.25, 0.7, 0.75, 0}, true},
         {"negative zero offsets", {1, 0, 0, 1, -0.0, -0.0}, {-1, 0, 0, -1, -0.0, 0}, {-0.0, 0, 0, -0.0}, false},
         {"zero scale", {0, 0, 0, 0, 0, 0}, {1, 0, 0, 1, 5, 5}, {-0.0, 1, 2, -3}, true},

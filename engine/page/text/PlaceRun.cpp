@@ -110,6 +110,9 @@ public:
         ws_ = ts.wordSpacing / tfs_;
         if ((context.options & kOptionWidenWordGap) && tc_ < space_)
             threshold_ += tc_;
+        // Sums every glyph tests, added in the order it would add them.
+        spacingSum_ = ws_ + tc_;
+        twiceThreshold_ = 2 * threshold_;
         runSize_ = run.effectiveSize;
         eastAsianFont_ = info_.subtype == "Type0" || info_.hasToUnicode;
         if (info_.euroFontName < 0)
@@ -177,7 +180,7 @@ private:
         const int b = previousClass_;
         int a = ClassOf(u);
         // Negative spacing that swallows a space, or a gap that already went back past it.
-        const bool swallowed = x * 0.35 > ws_ + tc_ + x || x * 0.5 > x + gap;
+        const bool swallowed = x * 0.35 > spacingSum_ + x || x * 0.5 > x + gap;
         bool dropped = lacked && lackedNext_ == pen_ && pending_.HasLetters() && !pending_.text.empty() &&
                        pending_.text.back() == u;
         bool smallCapsChanged = false;
@@ -205,7 +208,7 @@ private:
             (pending_.HasLetters() && !dropped && (row != pending_.charsetRow || overprint.mark != pending_.overprintMark))) {
             Flush();
             runStart_ = runEnd_ = pen_;
-        } else if (runEnd_ + threshold_ <= pen_ || runEnd_ - pen_ >= 2 * threshold_) {
+        } else if (runEnd_ + threshold_ <= pen_ || runEnd_ - pen_ >= twiceThreshold_) {
             Flush();
             if (!run_.spacesKnown && b != kGlyphClassEastAsian)
                 EmitSpace(pen_ - (runEnd_ + space_) < avg_ ? pen_ : runEnd_ + space_);
@@ -329,6 +332,7 @@ private:
     float heightY_ = 0;
     double pen_ = 0, runStart_ = 0, runEnd_ = 0;
     double avg_ = 0, space_ = 0, threshold_ = 0, tc_ = 0, ws_ = 0;
+    double spacingSum_ = 0, twiceThreshold_ = 0;
     double runSize_ = 0;
     bool eastAsianFont_ = false;
     bool euroName_ = false;

@@ -81,6 +81,11 @@ TextSpaceMapping::TextSpaceMapping(double fontSize, const OrelMatrix& tm, const 
     separable_ = std::all_of(plain_, plain_ + stepCount_, [](bool plain) { return plain; }) &&
                  (!rotation_ || plainRotation_);
     for (int i = 0; i < stepCount_; ++i) {
+        // After the first step an x extent is in order and holds no negative zero (each step
+        // adds an offset that is not one), so a step that scales by one and adds zero keeps it
+        // bit for bit: most CTMs are such, and every glyph goes through the steps.
+        if (i > 0 && steps_[i].a == 1 && steps_[i].e == 0 && !std::signbit(steps_[i].e))
+            continue;
         xScale_[xStepCount_] = steps_[i].a;
         xShift_[xStepCount_++] = steps_[i].e;
     }
