@@ -248,10 +248,12 @@ struct ByteSink {
     // A row of `width` pixels whose first `have` bytes are R, G, B samples; the rest is white.
     void PutRow(const uint8_t* samples, int64_t have, int64_t width)
     {
-        if (have > 0)
-            std::copy_n(samples, have, at);
-        std::fill(at + std::max<int64_t>(have, 0), at + width * 3, uint8_t{0xFF});
-        at += width * 3;
+        const int64_t end = std::max<int64_t>(width, 0) * 3;
+        const int64_t from = std::clamp<int64_t>(have, 0, end);
+        if (from > 0)
+            std::copy_n(samples, from, at);
+        std::fill(at + from, at + end, uint8_t{0xFF});
+        at += end;
     }
 };
 
