@@ -1008,9 +1008,10 @@ CEDOCPhrase* FindDominantPhraseOfSegments(const CEDOCObList& segments, ColumnCut
         if (const auto at = memo->dominants.find(key); at != memo->dominants.end())
             return at->second;
     }
-    CEDOCObList phrases(10);
-    CollectPhrases(segments, phrases);
-    CEDOCPhrase* dominant = FindDominantPhrase(phrases);
+    DominantPhraseTally tally;
+    for (ListPosition p = segments.GetHeadPosition(); p;)
+        TallyPhrases(*Seg(segments.GetNextValue(p)), tally);
+    CEDOCPhrase* dominant = tally.Best();
     if (memo)
         memo->dominants.emplace(std::move(key), dominant);
     return dominant;

@@ -4,6 +4,7 @@
 #include "engine/layout/segments/BStructSegment.h"
 #include "engine/layout/segments/BTextSegment.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
+#include "engine/layout/toolbox/LayoutPhrases.h"
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCPath.h"
 #include "engine/page/model/CEDOCPhrase.h"
@@ -58,6 +59,19 @@ void CollectPhrases(const CEDOCObList& segments, CEDOCObList& out)
 {
     for (ListPosition p = segments.GetHeadPosition(); p;)
         Seg(segments.GetNextValue(p))->CollectObjectsByType(&out, nullptr, nullptr, nullptr);
+}
+
+void TallyPhrases(const BSegment& segment, DominantPhraseTally& tally)
+{
+    // A text segment lists its lines' phrases in line order, which the tally reads in place.
+    if (const BTextSegment* text = AsText(&segment)) {
+        for (ListPosition p = text->lines.GetHeadPosition(); p;)
+            tally.Add(LineOf(text->lines.GetNextValue(p))->objects);
+        return;
+    }
+    CEDOCObList phrases(10);
+    segment.CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
+    tally.Add(phrases);
 }
 
 int BuildLines(const CEDOCObList& objects, BHybridLineList& lines, bool leaders)

@@ -12,6 +12,8 @@ class BStructSegment;
 class CEDOCPath;
 class CEDOCPhrase;
 
+class DominantPhraseTally;
+
 namespace cut_support {
 
 inline BSegment* Seg(CEDOCObject* object)
@@ -35,6 +37,8 @@ Ends EndsOf(const CEDOCPath& path);
 // The phrases and form fields of the segments, in segment order.
 void CollectTexts(const CEDOCObList& segments, CEDOCObList& out);
 void CollectPhrases(const CEDOCObList& segments, CEDOCObList& out);
+// Counts the segment's phrases as CollectObjectsByType lists them.
+void TallyPhrases(const BSegment& segment, DominantPhraseTally& tally);
 // Lines with the rotated-text switch on; leader extraction as asked.
 int BuildLines(const CEDOCObList& objects, BHybridLineList& lines, bool leaders = false);
 // A vertical ruling that crosses `strip` inside `node`.

@@ -78,9 +78,9 @@ bool IsSeparatorBetween(const CEDOCPage& page, const CEDOCRect& a, const CEDOCRe
 
 const CEDOCPhrase* DominantOf(const BSegment& segment)
 {
-    CEDOCObList phrases(10);
-    segment.CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
-    return FindDominantPhrase(phrases);
+    DominantPhraseTally tally;
+    TallyPhrases(segment, tally);
+    return tally.Best();
 }
 
 } // namespace

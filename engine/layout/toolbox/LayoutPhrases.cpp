@@ -21,40 +21,23 @@ bool SameFontAndSize(const CEDOCPhrase& a, const CEDOCPhrase& b)
     return a.font == b.font || a.font->IsEqual(*b.font);
 }
 
-} // namespace
-
-CEDOCPhrase* FindDominantPhrase(const CEDOCObList& objects)
+// Kept inline: with the lists of one call on its stack the compiler sees which arena they
+// draw from and allocates without a virtual call.
+template <class Totals, class Known>
+[[gnu::always_inline]] inline void Tally(const CEDOCObList& objects, Totals& totals, Known& known, size_t& last)
 {
-    // One total per font and size, in the order each first appears: a dense page's whole
-    // text is asked at once, so comparing every phrase with every other is too slow. The
-    // first phrase of the largest total wins, an earlier one on a tie.
-    struct Total {
-        CEDOCPhrase* first;
-        int count;
-    };
-    // A phrase's total depends only on its font object and size, and totals are only ever
-    // added at the end: the total found for a pair stays the first that matches it.
-    struct Known {
-        const CEDOCFont* font;
-        float size;
-        size_t total;
-    };
-    // Asked of every line, which mostly holds a few fonts: the lists stay on the stack then.
-    std::byte room[64 * sizeof(Known)];
-    std::pmr::monotonic_buffer_resource arena(room, sizeof(room));
-    std::pmr::vector<Total> totals(&arena);
-    std::pmr::vector<Known> known(&arena);
-    size_t last = 0; // the pair of the phrase before
+    // A dense page's whole text is asked at once, so comparing every phrase with every other
+    // is too slow.
     for (ListPosition p = objects.GetHeadPosition(); p;) {
         CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
         if (!phrase || !SameFontAndSize(*phrase, *phrase))
             continue;
-        auto same = [&](const Known& k) { return k.font == phrase->font && k.size == phrase->size; };
+        auto same = [&](const auto& k) { return k.font == phrase->font && k.size == phrase->size; };
         if (last == known.size() || !same(known[last])) {
             last = static_cast<size_t>(std::find_if(known.begin(), known.end(), same) - known.begin());
             if (last == known.size()) {
                 auto it = std::find_if(totals.begin(), totals.end(),
-                                       [&](const Total& t) { return SameFontAndSize(*t.first, *phrase); });
+                                       [&](const auto& t) { return SameFontAndSize(*t.first, *phrase); });
                 if (it == totals.end())
                     it = totals.insert(totals.end(), {phrase, 0});
                 known.push_back({phrase->font, phrase->size, static_cast<size_t>(it - totals.begin())});
@@ -62,9 +45,28 @@ CEDOCPhrase* FindDominantPhrase(const CEDOCObList& objects)
         }
         totals[known[last].total].count += phrase->text.GetLength();
     }
+}
+
+} // namespace
+
+CEDOCPhrase* FindDominantPhrase(const CEDOCObList& objects)
+{
+    DominantPhraseTally tally;
+    Tally(objects, tally.totals_, tally.known_, tally.last_);
+    return tally.Best();
+}
+
+void DominantPhraseTally::Add(const CEDOCObList& objects)
+{
+    Tally(objects, totals_, known_, last_);
+}
+
+CEDOCPhrase* DominantPhraseTally::Best() const
+{
+    // The first phrase of the largest total wins, an earlier one on a tie.
     CEDOCPhrase* best = nullptr;
     int bestCount = 0;
-    for (const Total& t : totals)
+    for (const Total& t : totals_)
         if (t.count > bestCount) {
             best = t.first;
             bestCount = t.count;

@@ -138,6 +138,16 @@ TEST(Phrases, DominantPhraseAndFontEquality)
             list.AddTail(made.back());
         }
         EXPECT_EQ(FindDominantPhrase(list), made[c.winner]);
+        // Fed in two parts, wherever the cut falls, the tally counts as over the whole list.
+        for (size_t cut = 0; cut <= made.size(); ++cut) {
+            CEDOCObList head(10), tail(10);
+            for (size_t i = 0; i < made.size(); ++i)
+                (i < cut ? head : tail).AddTail(made[i]);
+            DominantPhraseTally tally;
+            tally.Add(head);
+            tally.Add(tail);
+            EXPECT_EQ(tally.Best(), made[c.winner]) << "cut at " << cut;
+        }
     }
     CEDOCObList none(10);
     none.AddTail(f.Image(CEDOCRect(0, 1, 1, 0)));
