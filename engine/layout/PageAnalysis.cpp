@@ -211,6 +211,8 @@ void AnalyseZones(BWSZones& zones, CEDOCPage& page, PageWork& work, BSubpage& ro
         CEDOCObList blocks(10), black(10);
         blocks.AddTailList(separators);
         blocks.AddTailList(work.structSegments);
+        // The black rects become backdrops, read for their box only.
+        generator.SetResultNeighbours(false);
         generator.GenerateWhiteRects(&blocks, &black, &work.contentBox);
         DeleteAll(separators);
         zones.MakeTextRects(black, work.segments, 0, page, zones.record);
