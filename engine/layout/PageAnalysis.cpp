@@ -27,7 +27,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -45,6 +49,28 @@ void SwapSideways(const CEDOCObList& objects)
         std::swap(object->left, object->bottom);
         std::swap(object->right, object->top);
     }
+}
+
+// Calls `visit` for each of `rects` in the order SortByWidth or SortByHeight would give for
+// `size` (ascending, equal sizes in reverse list order, an undefined size last), without the
+// list they build: a page has hundreds of white rects and sorts them twice. Each rect's size
+// and place go into one integer key, so that a plain sort keeps that order.
+template <class Size, class Visit>
+void ForEachBySize(const std::vector<CEDOCConstruct*>& rects, std::vector<std::uint64_t>& keys, Size size,
+                   Visit visit)
+{
+    keys.clear();
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        const float value = size(*rects[i]);
+        const float plain = std::isnan(value) ? std::numeric_limits<float>::infinity() : value + 0.0f;
+        std::uint32_t bits;
+        std::memcpy(&bits, &plain, sizeof bits);
+        bits = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+        keys.push_back((static_cast<std::uint64_t>(bits) << 32) | (0xffffffffu - static_cast<std::uint32_t>(i)));
+    }
+    std::sort(keys.begin(), keys.end());
+    for (std::uint64_t key : keys)
+        visit(*rects[0xffffffffu - static_cast<std::uint32_t>(key)]);
 }
 
 bool IsSideways(float angle)
@@ -190,15 +216,21 @@ void AnalyseZones(BWSZones& zones, CEDOCPage& page, PageWork& work, BSubpage& ro
         for (int list : {4, 1, 0, 3})
             object->ClearNeighbours(list);
     }
-    CEDOCObList sorted(10);
-    SortByWidth(white, sorted);
-    for (ListPosition p = sorted.GetHeadPosition(); p;)
-        PairLeftRightNeighbours(*AsConstruct(sorted.GetNextValue(p)));
-    sorted.RemoveAll();
-    SortByHeight(white, sorted);
-    for (ListPosition p = sorted.GetHeadPosition(); p;)
-        PairTopBottomNeighbours(*AsConstruct(sorted.GetNextValue(p)));
-    sorted.RemoveAll();
+    {
+        // Narrowest first, then lowest first.
+        std::vector<CEDOCConstruct*> rects;
+        rects.reserve(static_cast<std::size_t>(white.GetCount()));
+        for (ListPosition p = white.GetHeadPosition(); p;)
+            rects.push_back(AsConstruct(white.GetNextValue(p)));
+        std::vector<std::uint64_t> keys;
+        keys.reserve(rects.size());
+        ForEachBySize(
+            rects, keys, [](const CEDOCConstruct& r) { return r.right - r.left; },
+            [](CEDOCConstruct& r) { PairLeftRightNeighbours(r); });
+        ForEachBySize(
+            rects, keys, [](const CEDOCConstruct& r) { return r.top - r.bottom; },
+            [](CEDOCConstruct& r) { PairTopBottomNeighbours(r); });
+    }
 
     // Gaps between font areas become separators; the black areas between them text rects.
     {
@@ -211,6 +243,8 @@ void AnalyseZones(BWSZones& zones, CEDOCPage& page, PageWork& work, BSubpage& ro
         CEDOCObList blocks(10), black(10);
         blocks.AddTailList(separators);
         blocks.AddTailList(work.structSegments);
+        // The black rects become backdrops, read for their box only.
+        generator.SetResultNeighbours(false);
         generator.GenerateWhiteRects(&blocks, &black, &work.contentBox);
         DeleteAll(separators);
         zones.MakeTextRects(black, work.segments, 0, page, zones.record);

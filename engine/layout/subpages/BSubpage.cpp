@@ -372,6 +372,7 @@ bool BSubpage::SplitLeafAtGutter(CEDOCPage& page)
     CEDOCObList white(10);
     BRectGenerator generator;
     const CEDOCRect area = *this;
+    generator.SetResultNeighbours(false);
     generator.GenerateWhiteRects(&obstacles, &white, &area);
 
     CEDOCObList gutters(10);

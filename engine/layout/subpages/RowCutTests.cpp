@@ -168,8 +168,10 @@ void GapsWithin(BRectGenerator& search, const CEDOCObList& segments, const CEDOC
                 CEDOCObList& out)
 {
     CEDOCObList strips(10);
-    if (!segments.IsEmpty())
+    if (!segments.IsEmpty()) {
+        search.SetResultNeighbours(false);
         search.GenerateStrips(&segments, &strips, &region, 0);
+    }
     while (!strips.IsEmpty()) {
         CEDOCObject* strip = strips.RemoveHead();
         const CEDOCConstruct* g = AsConstruct(strip);

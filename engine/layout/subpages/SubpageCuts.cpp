@@ -151,6 +151,8 @@ void BSubpage::Subdivide(const CEDOCObList& textSegs, const CEDOCObList& structS
 
     CEDOCObList vertical(10), horizontal(10);
     if (!segments.IsEmpty()) {
+        // Strips are read for their boxes only.
+        stripSearch->SetResultNeighbours(false);
         stripSearch->GenerateStrips(&segments, &vertical, this, 0);
         stripSearch->GenerateStrips(&segments, &horizontal, this, 1);
     }

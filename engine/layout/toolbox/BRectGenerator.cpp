@@ -897,10 +897,12 @@ namespace {
 
 // A result carries the obstacles on its borders in its neighbour lists (left 4, right 1,
 // top 0, bottom 3), for the pairing and gap tests that follow.
-CEDOCConstruct* MakeResult(const BRectSegment& segment)
+CEDOCConstruct* MakeResult(const BRectSegment& segment, bool neighbours)
 {
     auto* result = new CEDOCConstruct();
     result->CEDOCRect::operator=(segment);
+    if (!neighbours)
+        return result;
     const std::pair<int, const BRectSegment::Borrowed*> sides[] = {
         {4, &segment.Border(0)}, {1, &segment.Border(1)}, {0, &segment.Border(2)}, {3, &segment.Border(3)}};
     for (const auto& [index, list] : sides)
@@ -922,7 +924,7 @@ bool BRectGenerator::InsertByArea(const BRectSegment& segment, CEDOCObList& out)
             waitingKeys_.reserve(waiting_.capacity());
         }
         waitingKeys_.push_back(AreaKey(area, waiting_.size()));
-        waiting_.push_back(MakeResult(segment));
+        waiting_.push_back(MakeResult(segment, resultNeighbours_));
         return true;
     }
     for (ListPosition p = out.GetHeadPosition(); p;) {
@@ -932,10 +934,10 @@ bool BRectGenerator::InsertByArea(const BRectSegment& segment, CEDOCObList& out)
             element->bottom == segment.bottom)
             return true;
         if (RectArea(*element) > area) {
-            out.InsertBefore(at, MakeResult(segment));
+            out.InsertBefore(at, MakeResult(segment, resultNeighbours_));
             return true;
         }
     }
-    out.AddTail(MakeResult(segment));
+    out.AddTail(MakeResult(segment, resultNeighbours_));
     return true;
 }

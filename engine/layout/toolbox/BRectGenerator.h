@@ -142,6 +142,9 @@ public:
     // Off when the caller drops the neighbour links the search makes: the search then makes
     // none, and skips the parts whose only effect would be links.
     void SetNeighbourLinks(bool on) { links_ = on; }
+    // Off when the caller reads only the rects found: results then carry no neighbour lists,
+    // whose making costs more than the rest of a result.
+    void SetResultNeighbours(bool on) { resultNeighbours_ = on; }
     bool GenerateWhiteRects(const CEDOCObList* obstacles, CEDOCObList* out, const CEDOCRect* region);
     // Flag 0: full-height strips (gaps left and right of obstacles); 1: full-width strips.
     bool GenerateStrips(const CEDOCObList* obstacles, CEDOCObList* out, const CEDOCRect* region, int flag);
@@ -217,4 +220,5 @@ private:
     // every such part inside it, so that a later part inside one offers nothing new.
     bool wellFormed_ = false;
     bool links_ = true;
+    bool resultNeighbours_ = true;
 };
