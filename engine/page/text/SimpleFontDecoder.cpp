@@ -248,6 +248,26 @@ int StandardCodeOfGlyph(int code, int encoding)
     return answers[encoding == 0 ? 0 : encoding == 2 ? 1 : 2][code];
 }
 
+bool DecodeKnownSimpleFontText(const uint8_t* bytes, std::size_t count, std::u16string& text,
+                               const FontTextInfo& info, std::vector<GlyphMetrics>& metrics)
+{
+    // Only codes that read as one unit other than a line break are kept, so the decoder would
+    // write each kept reading as it is.
+    const auto& codes = info.codeReadings[info.hasToUnicode ? 1 : 0].codes;
+    for (std::size_t i = 0; i < count; ++i)
+        if (!codes[bytes[i]].known)
+            return false;
+    text.resize(count);
+    metrics.assign(count, GlyphMetrics());
+    for (std::size_t i = 0; i < count; ++i) {
+        const FontTextInfo::CodeReadings::Reading& reading = codes[bytes[i]];
+        text[i] = reading.unit;
+        metrics[i].width = reading.width;
+        metrics[i].lacked = reading.lacked;
+    }
+    return true;
+}
+
 void DecodeSimpleFontText(const uint8_t* bytes, std::size_t count, std::u16string& text, const FontTextInfo& info,
                           std::vector<GlyphMetrics>& metrics, const OrelFont& font, bool twoByteCodes,
                           bool useToUnicode)
