@@ -99,12 +99,17 @@ struct FontTextInfo {
     // What each code's glyph name reads as.
     mutable CodeTexts glyphNameTexts;
     // The one unit and width a code reads as, kept when it is first shown: a code that reads as
-    // several units or none is never kept. [0]: through the encoding alone (no ToUnicode map
-    // asked); [1]: the ToUnicode map first.
+    // several units, none or a line break is never kept. [0]: through the encoding alone (no
+    // ToUnicode map asked); [1]: the ToUnicode map first. One entry a code, so that a shown byte
+    // reads one place.
     struct CodeReadings {
-        std::array<char16_t, 256> units{};
-        std::array<int32_t, 256> widths{};
-        std::bitset<256> known;
+        struct Reading {
+            char16_t unit = 0;
+            bool known = false;
+            bool lacked = false;  // as lackedGlyphs
+            int32_t width = 0;
+        };
+        std::array<Reading, 256> codes{};
     };
     mutable CodeReadings codeReadings[2];
     // What the ToUnicode map gives a single-byte code (the one unit 0 when the map lacks it).

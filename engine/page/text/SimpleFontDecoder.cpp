@@ -38,6 +38,7 @@ public:
 
     void Append(char16_t unit, int width, bool lacked)
     {
+        brokeLine_ |= unit == u'\n' || unit == u'\r';
         text_.push_back(unit);
         // Filled in place: a record built aside and copied in is read back before its stores
         // have landed.
@@ -190,6 +191,9 @@ public:
         }
     }
 
+    // Whether a line break was appended: codes read before never give one.
+    bool BrokeLine() const { return brokeLine_; }
+
     // Inner line breaks of the units appended since `start` become spaces, trailing ones go.
     void ReplaceLineBreaks(std::size_t start)
     {
@@ -216,6 +220,7 @@ private:
     bool twoByteCodes_;
     bool useToUnicode_;
     bool lacked_ = false;
+    bool brokeLine_ = false;
 };
 
 }  // namespace
@@ -241,6 +246,26 @@ int StandardCodeOfGlyph(int code, int encoding)
         return result;
     }();
     return answers[encoding == 0 ? 0 : encoding == 2 ? 1 : 2][code];
+}
+
+bool DecodeKnownSimpleFontText(const uint8_t* bytes, std::size_t count, std::u16string& text,
+                               const FontTextInfo& info, std::vector<GlyphMetrics>& metrics)
+{
+    // Only codes that read as one unit other than a line break are kept, so the decoder would
+    // write each kept reading as it is.
+    const auto& codes = info.codeReadings[info.hasToUnicode ? 1 : 0].codes;
+    for (std::size_t i = 0; i < count; ++i)
+        if (!codes[bytes[i]].known)
+            return false;
+    text.resize(count);
+    metrics.assign(count, GlyphMetrics());
+    for (std::size_t i = 0; i < count; ++i) {
+        const FontTextInfo::CodeReadings::Reading& reading = codes[bytes[i]];
+        text[i] = reading.unit;
+        metrics[i].width = reading.width;
+        metrics[i].lacked = reading.lacked;
+    }
+    return true;
 }
 
 void DecodeSimpleFontText(const uint8_t* bytes, std::size_t count, std::u16string& text, const FontTextInfo& info,
@@ -276,10 +301,10 @@ void DecodeSimpleFontText(const uint8_t* bytes, std::size_t count, std::u16strin
     FontTextInfo::CodeReadings& readings = info.codeReadings[info.hasToUnicode && useToUnicode ? 1 : 0];
     for (std::size_t i = 0; i < count; ++i) {
         const uint8_t c = bytes[i];
-        if (readings.known[c]) {
+        if (readings.codes[c].known) {
             // A stretch of codes read before is written in one go, without a call a code.
             std::size_t end = i + 1;
-            while (end < count && readings.known[bytes[end]])
+            while (end < count && readings.codes[bytes[end]].known)
                 ++end;
             const std::size_t units = text.size(), records = metrics.size();
             text.resize(units + (end - i));
@@ -287,10 +312,10 @@ void DecodeSimpleFontText(const uint8_t* bytes, std::size_t count, std::u16strin
             char16_t* unit = text.data() + units;
             GlyphMetrics* record = metrics.data() + records;
             for (; i < end; ++i, ++unit, ++record) {
-                const uint8_t known = bytes[i];
-                *unit = readings.units[known];
-                record->width = readings.widths[known];
-                record->lacked = info.lackedGlyphs[known];
+                const FontTextInfo::CodeReadings::Reading& reading = readings.codes[bytes[i]];
+                *unit = reading.unit;
+                record->width = reading.width;
+                record->lacked = reading.lacked;
             }
             --i;
             continue;
@@ -301,12 +326,15 @@ void DecodeSimpleFontText(const uint8_t* bytes, std::size_t count, std::u16strin
             decoder.Nonsymbolic(c);
         else
             decoder.Symbolic(c);
-        if (text.size() == before + 1 && metrics.size() == recordsBefore + 1) {
-            readings.units[c] = text.back();
-            readings.widths[c] = metrics.back().width;
-            readings.known[c] = true;
+        if (text.size() == before + 1 && metrics.size() == recordsBefore + 1 && text.back() != u'\n' &&
+            text.back() != u'\r') {
+            FontTextInfo::CodeReadings::Reading& reading = readings.codes[c];
+            reading.unit = text.back();
+            reading.width = metrics.back().width;
+            reading.lacked = info.lackedGlyphs[c];
+            reading.known = true;
         }
     }
-    if (nonsymbolic)
+    if (nonsymbolic && decoder.BrokeLine())
         decoder.ReplaceLineBreaks(start);
 }

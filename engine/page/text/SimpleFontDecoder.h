@@ -21,6 +21,12 @@ void DecodeSimpleFontText(const uint8_t* bytes, std::size_t count, std::u16strin
                           std::vector<GlyphMetrics>& metrics, const OrelFont& font, bool twoByteCodes,
                           bool useToUnicode = true);
 
+// What DecodeSimpleFontText with the ToUnicode map asked gives `count` bytes, in place of the
+// outputs' contents, when the font has read every one of the codes before; false, the outputs
+// untouched, otherwise. Most strings are a few codes long: this skips the decoder's setup.
+bool DecodeKnownSimpleFontText(const uint8_t* bytes, std::size_t count, std::u16string& text,
+                               const FontTextInfo& info, std::vector<GlyphMetrics>& metrics);
+
 // The StandardEncoding code of the glyph at `code` in `encoding` (0 MacRomanEncoding,
 // 2 WinAnsiEncoding, other values StandardEncoding; 3 answers `code` itself); 256 when
 // StandardEncoding lacks the glyph.

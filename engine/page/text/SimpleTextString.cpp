@@ -93,7 +93,7 @@ void DecodeSimpleTextString(const std::string& bytes, bool fromHex, const FontTe
             DecodeBytes(font, info, data, count, out);
         else
             ShareWidths(font, info, data, count, out);
-    } else {
+    } else if (!DecodeKnownSimpleFontText(data, bytes.size(), out.text, info, out.metrics)) {
         DecodeSimpleFontText(data, bytes.size(), out.text, info, out.metrics, font, fromHex);
     }
     // Units that no byte served keep a zero width.
