@@ -87,12 +87,13 @@ std::string CMapText(const CPdfFont& font)
 // Every code a ToUnicode CMap names, in CMap order, each once.
 void ForEachMappedCode(const CCMap& cmap, const std::function<void(const std::vector<uint8_t>&)>& visit)
 {
-    std::set<std::vector<uint8_t>> seen;
+    // Keyed by the code's bytes as a string: only membership matters here.
+    std::set<std::string> seen;
     auto each = [&](const CCMapEntry& entry) {
         if (entry.length == 0) return;
         std::vector<uint8_t> code = entry.low;
         for (int n = 0; n < 65536; ++n) {
-            if (seen.insert(code).second) visit(code);
+            if (seen.emplace(code.begin(), code.end()).second) visit(code);
             if (code == entry.high) break;
             // Step the last byte within its bounds, carrying into the bytes before.
             int i = entry.length - 1;
