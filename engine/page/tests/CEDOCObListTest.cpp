@@ -34,6 +34,17 @@ std::vector<CEDOCObject*> ContentsBackward(const CEDOCObList& list)
     return out;
 }
 
+// Appends `count` of `objects` to `list`, then removes `removed` from its head; returns what
+// the list then holds.
+std::vector<CEDOCObject*> Fill(CEDOCObList& list, CEDOCObject* objects, int count, int removed)
+{
+    for (int i = 0; i < count; ++i)
+        list.AddTail(&objects[i]);
+    for (int i = 0; i < removed; ++i)
+        list.RemoveHead();
+    return Contents(list);
+}
+
 struct Elements {
     CEDOCObject a, b, c, d;
 };
@@ -278,14 +289,7 @@ TEST(CEDOCObList, AddingAListKeepsTheListWholeWhereverItsNodesComeFrom)
         CEDOCObList list;
         if (c.lent)
             list.LendNode(&lent);
-        std::vector<CEDOCObject*> expected;
-        for (int i = 0; i < c.before; ++i) {
-            list.AddTail(&objects[i]);
-            expected.push_back(&objects[i]);
-        }
-        for (int i = 0; i < c.removed; ++i)
-            list.RemoveHead();
-        expected.erase(expected.begin(), expected.begin() + c.removed);
+        std::vector<CEDOCObject*> expected = Fill(list, objects, c.before, c.removed);
         CEDOCObList other;
         for (int i = 0; i < c.appended; ++i)
             other.AddTail(&objects[32 + i]);
@@ -337,22 +341,11 @@ TEST(CEDOCObList, TakingAListMovesEveryElementAndLeavesTheOtherEmpty)
         CEDOCObList list;
         if (c.lent)
             list.LendNode(&lent);
-        std::vector<CEDOCObject*> expected;
-        for (int i = 0; i < c.before; ++i) {
-            list.AddTail(&objects[i]);
-            expected.push_back(&objects[i]);
-        }
-        for (int i = 0; i < c.removed; ++i)
-            list.RemoveHead();
-        expected.erase(expected.begin(), expected.begin() + c.removed);
+        std::vector<CEDOCObject*> expected = Fill(list, objects, c.before, c.removed);
         CEDOCObList other;
         if (c.otherLent)
             other.LendNode(&otherLent);
-        for (int i = 0; i < c.taken; ++i)
-            other.AddTail(&objects[24 + i]);
-        for (int i = 0; i < c.takenRemoved; ++i)
-            other.RemoveHead();
-        const std::vector<CEDOCObject*> added = Contents(other);
+        const std::vector<CEDOCObject*> added = Fill(other, objects + 24, c.taken, c.takenRemoved);
         list.TakeTailList(other);
         expected.insert(expected.end(), added.begin(), added.end());
         EXPECT_EQ(Contents(list), expected);
