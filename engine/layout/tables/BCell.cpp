@@ -43,15 +43,22 @@ void ForChain(const BCell* cell, bool left, bool right, F&& visit)
     }
 }
 
-void AppendParts(const BCell* cell, CEDOCObList& list, bool affixes)
+// A cell's own lists in reading order, its affixes around its objects when asked for.
+template <class F>
+void ForEachPart(const BCell* cell, bool affixes, F&& visit)
 {
     if (affixes) {
-        list.AddTailList(cell->leadingAffixes);
-        list.AddTailList(cell->secondLeadingAffixes);
+        visit(cell->leadingAffixes);
+        visit(cell->secondLeadingAffixes);
     }
-    list.AddTailList(cell->objects);
+    visit(cell->objects);
     if (affixes)
-        list.AddTailList(cell->trailingAffixes);
+        visit(cell->trailingAffixes);
+}
+
+void AppendParts(const BCell* cell, CEDOCObList& list, bool affixes)
+{
+    ForEachPart(cell, affixes, [&](const CEDOCObList& part) { list.AddTailList(part); });
 }
 
 // Visits, in order, the objects of the whole chain that CollectObjects(list, true, true, affixes)
@@ -65,15 +72,7 @@ void ForEachObject(const BCell* cell, bool affixes, F&& visit)
         for (ListPosition p = list.GetHeadPosition(); p && going;)
             going = visit(list.GetNextValue(p));
     };
-    ForChain(cell, true, true, [&](const BCell* c) {
-        if (affixes) {
-            walk(c->leadingAffixes);
-            walk(c->secondLeadingAffixes);
-        }
-        walk(c->objects);
-        if (affixes)
-            walk(c->trailingAffixes);
-    });
+    ForChain(cell, true, true, [&](const BCell* c) { ForEachPart(c, affixes, walk); });
 }
 
 void AppendText(CEDOCString& text, const CEDOCObList& list, bool spaces, float& lastRight)
@@ -288,14 +287,14 @@ int BCell::CountParts(bool left, bool right, bool affixes) const
 void BCell::AppendPartsTo(std::vector<CEDOCConstruct*>& out) const
 {
     // Grown once here rather than step by step below; a row's cells append one after another.
-    const size_t needed = out.size() + static_cast<size_t>(leadingAffixes.GetCount() +
-                                                           secondLeadingAffixes.GetCount() + objects.GetCount() +
-                                                           trailingAffixes.GetCount());
+    size_t needed = out.size();
+    ForEachPart(this, true, [&](const CEDOCObList& part) { needed += static_cast<size_t>(part.GetCount()); });
     if (needed > out.capacity())
         out.reserve(std::max(needed, 2 * out.capacity()));
-    for (const CEDOCObList* list : {&leadingAffixes, &secondLeadingAffixes, &objects, &trailingAffixes})
-        for (ListPosition p = list->GetHeadPosition(); p;)
-            out.push_back(AsConstruct(list->GetNextValue(p)));
+    ForEachPart(this, true, [&](const CEDOCObList& part) {
+        for (ListPosition p = part.GetHeadPosition(); p;)
+            out.push_back(AsConstruct(part.GetNextValue(p)));
+    });
 }
 
 int BCell::GetObjectCount(bool merged) const
