@@ -46,9 +46,10 @@ public:
 
     void Dump(std::ostream& out) const override;
 
+    // The fields the analysis reads of every phrase sit together after the base's, apart from
+    // the text and lists, so that a walk over a page's phrases touches few cache lines.
     float angle = 0;
     uint32_t textColor = 0;
-    CEDOCString text;
     int kind = 0;
     int flags = 0;
     CEDOCFont* font = nullptr;
@@ -56,15 +57,16 @@ public:
     uint32_t backgroundColor = 0xFFFFFF;
     float scale = 0;
     uint8_t orientation = 0;
-    CEDOCObList letters{10};
-    std::vector<uint8_t> sideBuffer;
     uint8_t flag = 0;
-    PresetByteTable table;
     int extra = 0;
-    CEDOCObList related{10};
     int writerMarker = 0;
     // The phrase's baseline minus its line's base, written by the layout analyser.
     float scriptOffset = 0;
+    CEDOCString text;
+    CEDOCObList letters{10};
+    std::vector<uint8_t> sideBuffer;
+    PresetByteTable table;
+    CEDOCObList related{10};
 };
 
 // The distance along the baseline from the end of `before`'s last drawn glyph to the start of
