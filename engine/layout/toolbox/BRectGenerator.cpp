@@ -106,6 +106,11 @@ inline bool Meets(const CEDOCRect& rect, const CEDOCRect& o)
     return o.left < rect.right && o.right > rect.left && o.top > rect.bottom && o.bottom < rect.top;
 }
 
+inline bool SameRect(const CEDOCRect& a, const CEDOCRect& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 // Meets for an obstacle that meets a rect whose side `side` has moved to `edge`.
 inline bool BeyondSide(const CEDOCRect& o, int side, float edge)
 {
@@ -644,7 +649,9 @@ template <int kSide>
     child->Init<kSide>(part, x, pivot, links);
     if (child->GetObstacleCount() > 0) {
         CEDOCRect reach;
-        if (!links && (!child->OfferReach(region_, reach) || (repeats && IsInsideDone(reach)))) {
+        // A reach as large as the child was asked about above, with the same finished parts.
+        if (!links &&
+            (!child->OfferReach(region_, reach) || (repeats && !SameRect(reach, *child) && IsInsideDone(reach)))) {
             // Searched, it would change nothing but the finished list, which it joins now.
             done_.push_back(*child);
             Recycle(child);
@@ -806,15 +813,6 @@ void BRectGenerator::DropWaiting()
     held_ = 0;
     indexed_ = nullptr;
 }
-
-namespace {
-
-bool SameRect(const CEDOCRect& a, const CEDOCRect& b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-} // namespace
 
 void BRectGenerator::PlaceWaiting(CEDOCObList& out)
 {
