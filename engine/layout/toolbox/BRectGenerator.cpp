@@ -323,6 +323,12 @@ void BRectSegment::LinkFacing(const CEDOCRect& child, CEDOCConstruct& pivot) con
     LinkFirstHeld<kSide>(obstacles, filtered_, child, pivot);
 }
 
+template <int kSide>
+void BRectSegment::LinkFacingMet(const CEDOCRect& child, CEDOCConstruct& pivot) const
+{
+    LinkFirstHeld<kSide>(obstacles, filtered_, child, pivot);
+}
+
 void BRectSegment::LinkFacingObstacle(const CEDOCRect& child, int side, CEDOCConstruct& pivot) const
 {
     switch (side) {
@@ -635,7 +641,7 @@ template <int kSide>
         // link it makes counts.
         if (IsInsideDone(rect)) {
             if (links && !pivot.HasNeighbours(pivotList))
-                part.LinkFacing<kSide>(rect, pivot);
+                part.LinkFacingMet<kSide>(rect, pivot);
             return nullptr;
         }
     } else if (!out || !WouldOffer(rect, kSide, strips) || part.OpenAcross<kSide>(rect, region_) ||

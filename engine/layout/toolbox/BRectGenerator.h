@@ -93,6 +93,9 @@ public:
     // LinkFacingObstacle, ChildOpenAcross and InitChild for a side known when compiled.
     template <int kSide>
     void LinkFacing(const CEDOCRect& child, CEDOCConstruct& pivot) const;
+    // LinkFacing for a child known to meet an obstacle.
+    template <int kSide>
+    void LinkFacingMet(const CEDOCRect& child, CEDOCConstruct& pivot) const;
     template <int kSide>
     bool OpenAcross(const CEDOCRect& child, const CEDOCRect& region) const;
     template <int kSide>
