@@ -502,16 +502,15 @@ constinit SegmentCache gSegmentCache;
 
 BRectGenerator::~BRectGenerator()
 {
-    for (BRectSegment* s : spare_)
-        if (!gSegmentCache.Keep(s))
-            delete s;
+    for (std::size_t i = 0; i < spareCount_; ++i)
+        if (!gSegmentCache.Keep(spare_[i]))
+            delete spare_[i];
 }
 
 BRectSegment* BRectGenerator::Make()
 {
     // Room in the pool for every segment made, so that returning one never fails.
-    if (spare_.capacity() < made_ + 1)
-        spare_.reserve(2 * made_ + 16);
+    KeepRoomForOneMore();
     BRectSegment* segment = gSegmentCache.Take();
     if (!segment)
         segment = new BRectSegment();
@@ -676,13 +675,11 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
     if (!segment)
         return false;
     // The segment given joins the pool when searched.
-    if (spare_.capacity() < made_ + 1) {
-        try {
-            spare_.reserve(2 * made_ + 16);
-        } catch (...) {
-            delete segment;
-            throw;
-        }
+    try {
+        KeepRoomForOneMore();
+    } catch (...) {
+        delete segment;
+        throw;
     }
     ++made_;
     return Search(segment, out, strips, flag);
@@ -726,21 +723,23 @@ bool BRectGenerator::Search(BRectSegment* segment, CEDOCObList* out, bool strips
         CEDOCConstruct& pivot = *top.pivot;
         BRectSegment* entering = nullptr;
         int side = top.nextSide;
-        for (; side <= top.lastSide && !entering; ++side) {
-            switch (side) {
-            case 0:
-                entering = TrySide<0>(part, pivot, out, strips, links, repeats);
-                break;
-            case 1:
-                entering = TrySide<1>(part, pivot, out, strips, links, repeats);
-                break;
-            case 2:
-                entering = TrySide<2>(part, pivot, out, strips, links, repeats);
-                break;
-            default:
-                entering = TrySide<3>(part, pivot, out, strips, links, repeats);
-                break;
-            }
+        const int last = top.lastSide;
+        // In a row rather than a loop over a switch: sides only ever go up by one.
+        if (side == 0 && side <= last) {
+            entering = TrySide<0>(part, pivot, out, strips, links, repeats);
+            ++side;
+        }
+        if (side == 1 && side <= last && !entering) {
+            entering = TrySide<1>(part, pivot, out, strips, links, repeats);
+            ++side;
+        }
+        if (side == 2 && side <= last && !entering) {
+            entering = TrySide<2>(part, pivot, out, strips, links, repeats);
+            ++side;
+        }
+        if (side == 3 && side <= last && !entering) {
+            entering = TrySide<3>(part, pivot, out, strips, links, repeats);
+            ++side;
         }
         top.nextSide = side;
         if (entering) {
