@@ -106,6 +106,11 @@ inline bool Meets(const CEDOCRect& rect, const CEDOCRect& o)
     return o.left < rect.right && o.right > rect.left && o.top > rect.bottom && o.bottom < rect.top;
 }
 
+inline bool SameRect(const CEDOCRect& a, const CEDOCRect& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 // Meets for an obstacle that meets a rect whose side `side` has moved to `edge`.
 inline bool BeyondSide(const CEDOCRect& o, int side, float edge)
 {
@@ -318,6 +323,12 @@ void BRectSegment::LinkFacing(const CEDOCRect& child, CEDOCConstruct& pivot) con
     LinkFirstHeld<kSide>(obstacles, filtered_, child, pivot);
 }
 
+template <int kSide>
+void BRectSegment::LinkFacingMet(const CEDOCRect& child, CEDOCConstruct& pivot) const
+{
+    LinkFirstHeld<kSide>(obstacles, filtered_, child, pivot);
+}
+
 void BRectSegment::LinkFacingObstacle(const CEDOCRect& child, int side, CEDOCConstruct& pivot) const
 {
     switch (side) {
@@ -491,16 +502,15 @@ constinit SegmentCache gSegmentCache;
 
 BRectGenerator::~BRectGenerator()
 {
-    for (BRectSegment* s : spare_)
-        if (!gSegmentCache.Keep(s))
-            delete s;
+    for (std::size_t i = 0; i < spareCount_; ++i)
+        if (!gSegmentCache.Keep(spare_[i]))
+            delete spare_[i];
 }
 
 BRectSegment* BRectGenerator::Make()
 {
     // Room in the pool for every segment made, so that returning one never fails.
-    if (spare_.capacity() < made_ + 1)
-        spare_.reserve(2 * made_ + 16);
+    KeepRoomForOneMore();
     BRectSegment* segment = gSegmentCache.Take();
     if (!segment)
         segment = new BRectSegment();
@@ -630,7 +640,7 @@ template <int kSide>
         // link it makes counts.
         if (IsInsideDone(rect)) {
             if (links && !pivot.HasNeighbours(pivotList))
-                part.LinkFacing<kSide>(rect, pivot);
+                part.LinkFacingMet<kSide>(rect, pivot);
             return nullptr;
         }
     } else if (!out || !WouldOffer(rect, kSide, strips) || part.OpenAcross<kSide>(rect, region_) ||
@@ -644,7 +654,9 @@ template <int kSide>
     child->Init<kSide>(part, x, pivot, links);
     if (child->GetObstacleCount() > 0) {
         CEDOCRect reach;
-        if (!links && (!child->OfferReach(region_, reach) || (repeats && IsInsideDone(reach)))) {
+        // A reach as large as the child was asked about above, with the same finished parts.
+        if (!links &&
+            (!child->OfferReach(region_, reach) || (repeats && !SameRect(reach, *child) && IsInsideDone(reach)))) {
             // Searched, it would change nothing but the finished list, which it joins now.
             done_.push_back(*child);
             Recycle(child);
@@ -663,13 +675,11 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
     if (!segment)
         return false;
     // The segment given joins the pool when searched.
-    if (spare_.capacity() < made_ + 1) {
-        try {
-            spare_.reserve(2 * made_ + 16);
-        } catch (...) {
-            delete segment;
-            throw;
-        }
+    try {
+        KeepRoomForOneMore();
+    } catch (...) {
+        delete segment;
+        throw;
     }
     ++made_;
     return Search(segment, out, strips, flag);
@@ -713,21 +723,23 @@ bool BRectGenerator::Search(BRectSegment* segment, CEDOCObList* out, bool strips
         CEDOCConstruct& pivot = *top.pivot;
         BRectSegment* entering = nullptr;
         int side = top.nextSide;
-        for (; side <= top.lastSide && !entering; ++side) {
-            switch (side) {
-            case 0:
-                entering = TrySide<0>(part, pivot, out, strips, links, repeats);
-                break;
-            case 1:
-                entering = TrySide<1>(part, pivot, out, strips, links, repeats);
-                break;
-            case 2:
-                entering = TrySide<2>(part, pivot, out, strips, links, repeats);
-                break;
-            default:
-                entering = TrySide<3>(part, pivot, out, strips, links, repeats);
-                break;
-            }
+        const int last = top.lastSide;
+        // In a row rather than a loop over a switch: sides only ever go up by one.
+        if (side == 0 && side <= last) {
+            entering = TrySide<0>(part, pivot, out, strips, links, repeats);
+            ++side;
+        }
+        if (side == 1 && side <= last && !entering) {
+            entering = TrySide<1>(part, pivot, out, strips, links, repeats);
+            ++side;
+        }
+        if (side == 2 && side <= last && !entering) {
+            entering = TrySide<2>(part, pivot, out, strips, links, repeats);
+            ++side;
+        }
+        if (side == 3 && side <= last && !entering) {
+            entering = TrySide<3>(part, pivot, out, strips, links, repeats);
+            ++side;
         }
         top.nextSide = side;
         if (entering) {
@@ -806,15 +818,6 @@ void BRectGenerator::DropWaiting()
     held_ = 0;
     indexed_ = nullptr;
 }
-
-namespace {
-
-bool SameRect(const CEDOCRect& a, const CEDOCRect& b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-} // namespace
 
 void BRectGenerator::PlaceWaiting(CEDOCObList& out)
 {

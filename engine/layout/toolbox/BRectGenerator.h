@@ -93,6 +93,9 @@ public:
     // LinkFacingObstacle, ChildOpenAcross and InitChild for a side known when compiled.
     template <int kSide>
     void LinkFacing(const CEDOCRect& child, CEDOCConstruct& pivot) const;
+    // LinkFacing for a child known to meet an obstacle.
+    template <int kSide>
+    void LinkFacingMet(const CEDOCRect& child, CEDOCConstruct& pivot) const;
     template <int kSide>
     bool OpenAcross(const CEDOCRect& child, const CEDOCRect& region) const;
     template <int kSide>
@@ -184,14 +187,19 @@ private:
     // Segments are reused: the search makes and drops millions of them on a dense page.
     BRectSegment* Acquire()
     {
-        if (spare_.empty())
+        if (spareCount_ == 0)
             return Make();
-        BRectSegment* s = spare_.back();
-        spare_.pop_back();
-        return s;
+        return spare_[--spareCount_];
     }
-    // Never grows the pool: Make and Split keep room in it for every segment they hand out.
-    void Recycle(BRectSegment* segment) noexcept { spare_.push_back(segment); }
+    // Never grows the pool: Make and Split keep room in it for every segment they hand out, so
+    // that a return is one store.
+    void Recycle(BRectSegment* segment) noexcept { spare_[spareCount_++] = segment; }
+    // Room in the pool for one more segment.
+    void KeepRoomForOneMore()
+    {
+        if (spare_.size() < made_ + 1)
+            spare_.resize(2 * made_ + 16);
+    }
     // A segment one of the generators before this one kept, or a new one.
     BRectSegment* Make();
 
@@ -206,7 +214,8 @@ private:
     };
     std::vector<Frame> frames_;
     std::vector<CEDOCRect> done_;
-    std::vector<BRectSegment*> spare_;
+    std::vector<BRectSegment*> spare_; // the first spareCount_ are spare
+    std::size_t spareCount_ = 0;
     std::size_t made_ = 0; // segments owned by the pool, in use or spare
     CEDOCRect region_;
     // Each rect's area and place in time in one sortable key; the rects `out` held come first
