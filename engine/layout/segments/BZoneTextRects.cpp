@@ -54,12 +54,17 @@ bool BZoneDetect::MakeTextRects(CEDOCObList& blackRects, CEDOCObList& textRects,
     }
     blackRects.RemoveAll();
     RectIndex index(std::move(boxes));
+    // 0 free, 1 taken, 2 waiting to be taken: a rectangle that waits is not offered again,
+    // as it would come out of the queue at the same turn.
     std::vector<char> taken(blacks.size(), 0);
     std::priority_queue<int, std::vector<int>, std::greater<int>> touching;
     auto reach = [&](const CEDOCConstruct& backdrop) {
         index.ForEachNear(backdrop, [&](int j) {
-            if (!taken[static_cast<size_t>(j)] && backdrop.OverlapsMoreThan(*blacks[static_cast<size_t>(j)], 0))
+            char& state = taken[static_cast<size_t>(j)];
+            if (!state && backdrop.OverlapsMoreThan(*blacks[static_cast<size_t>(j)], 0)) {
+                state = 2;
                 touching.push(j);
+            }
         });
     };
     for (size_t next = 0; next < blacks.size(); ++next) {
@@ -73,8 +78,6 @@ bool BZoneDetect::MakeTextRects(CEDOCObList& blackRects, CEDOCObList& textRects,
         while (!touching.empty()) {
             const auto j = static_cast<size_t>(touching.top());
             touching.pop();
-            if (taken[j])
-                continue;
             taken[j] = 1;
             segment->backdrops.AddTail(blacks[j]);
             segment->UnionWith(*blacks[j]);
@@ -89,7 +92,8 @@ int AssignObjectsToTextRects(CEDOCObList& objects, CEDOCObList& textRects, int m
 {
     if (mode == 0) {
         // Backdrops do not change while objects are handed out: an index of them finds the
-        // first segment one of whose backdrops overlaps each object.
+        // first segment one of whose backdrops overlaps each object. Backdrops are numbered
+        // segment by segment, so the lowest numbered one that overlaps names that segment.
         std::vector<BTextSegment*> segments;
         std::vector<const CEDOCConstruct*> backdrops;
         std::vector<size_t> owners;
@@ -109,14 +113,11 @@ int AssignObjectsToTextRects(CEDOCObList& objects, CEDOCObList& textRects, int m
             ListPosition at = p;
             CEDOCObject* object = objects.GetNextValue(p);
             const CEDOCConstruct* o = RectOf(object);
-            size_t best = segments.size();
-            index.ForEachNear(*o, [&](int k) {
-                const size_t owner = owners[static_cast<size_t>(k)];
-                if (owner < best && backdrops[static_cast<size_t>(k)]->OverlapsMoreThan(*o, 0))
-                    best = owner;
-            });
-            if (best == segments.size())
+            const int first =
+                index.First(*o, [&](int k) { return backdrops[static_cast<size_t>(k)]->OverlapsMoreThan(*o, 0) != 0; });
+            if (first < 0)
                 continue;
+            const size_t best = owners[static_cast<size_t>(first)];
             segments[best]->UnionWith(*o);
             segments[best]->AddPhrase(object);
             objects.RemoveAt(at);

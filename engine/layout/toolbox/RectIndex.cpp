@@ -18,12 +18,6 @@ int ClampedCell(float position, int count)
 
 } // namespace
 
-bool RectIndex::IsPlain(const CEDOCRect& r)
-{
-    return std::isfinite(r.left) && std::isfinite(r.right) && std::isfinite(r.top) && std::isfinite(r.bottom) &&
-           r.left <= r.right && r.bottom <= r.top;
-}
-
 RectIndex::RectIndex(std::vector<CEDOCRect> rects) : rects_(std::move(rects)), seen_(rects_.size(), 0u)
 {
     bool any = false;
