@@ -664,8 +664,10 @@ void BFontMapper::MergeTextRects(CEDOCObList& textRects, CEDOCPage& page)
     struct Phrases {
         std::vector<const CEDOCPhrase*> list;
         // The same phrases by left edge, when every edge is a number: a phrase meets only
-        // those starting before its right edge.
+        // those starting before its right edge. Sorted once a pair test first needs them:
+        // most segments are only ever found apart from the others.
         std::vector<const CEDOCPhrase*> byLeft;
+        bool sortedByLeft = false;
         bool spanKnown = true;
         float left = 0, right = 0;
         // Their lowest bottom and highest top when every one is finite, and the largest line
@@ -676,7 +678,7 @@ void BFontMapper::MergeTextRects(CEDOCObList& textRects, CEDOCPage& page)
         float limit = -std::numeric_limits<float>::infinity();
     };
     std::unordered_map<const BTextSegment*, Phrases> phrasesOf;
-    auto phrases = [&](BTextSegment& segment) -> const Phrases& {
+    auto phrases = [&](BTextSegment& segment) -> Phrases& {
         auto [at, added] = phrasesOf.try_emplace(&segment);
         if (added) {
             CEDOCObList objects(10);
@@ -700,13 +702,17 @@ void BFontMapper::MergeTextRects(CEDOCObList& textRects, CEDOCPage& page)
                     }
                     found.list.push_back(phrase);
                 }
-            if (found.spanKnown) {
-                found.byLeft = found.list;
-                std::stable_sort(found.byLeft.begin(), found.byLeft.end(),
-                                 [](const CEDOCPhrase* a, const CEDOCPhrase* b) { return a->left < b->left; });
-            }
         }
         return at->second;
+    };
+    auto byLeft = [](Phrases& found) -> const std::vector<const CEDOCPhrase*>& {
+        if (!found.sortedByLeft) {
+            found.sortedByLeft = true;
+            found.byLeft = found.list;
+            std::stable_sort(found.byLeft.begin(), found.byLeft.end(),
+                             [](const CEDOCPhrase* a, const CEDOCPhrase* b) { return a->left < b->left; });
+        }
+        return found.byLeft;
     };
     // The first and last phrase of each of a segment's lines, likewise kept until it grows:
     // segments side by side are compared line by line with each other.
@@ -741,7 +747,7 @@ void BFontMapper::MergeTextRects(CEDOCObList& textRects, CEDOCPage& page)
                 continue;
             bool merge = false;
             const Phrases& pFound = phrases(*p);
-            const Phrases& sFound = phrases(*s);
+            Phrases& sFound = phrases(*s);
             const bool apart = pFound.spanKnown && sFound.spanKnown && !pFound.list.empty() && !sFound.list.empty() &&
                                (!(pFound.right > sFound.left && pFound.left < sFound.right) ||
                                 (pFound.heightKnown && sFound.heightKnown &&
@@ -758,7 +764,7 @@ void BFontMapper::MergeTextRects(CEDOCObList& textRects, CEDOCPage& page)
                 // Any pair whose spans across overlap decides, so the order they are met in
                 // does not matter.
                 const bool sorted = sFound.spanKnown;
-                const std::vector<const CEDOCPhrase*>& candidates = sorted ? sFound.byLeft : sPhrases;
+                const std::vector<const CEDOCPhrase*>& candidates = sorted ? byLeft(sFound) : sPhrases;
                 for (auto j = candidates.begin(); j != candidates.end() && !merge; ++j) {
                     const CEDOCPhrase* b = *j;
                     if (sorted && !(a->right > b->left))
