@@ -644,10 +644,17 @@ bool SeparatedByPath(const CEDOCConstruct& a, const CEDOCConstruct& b, const CED
     return false;
 }
 
-CEDOCObList& ObjectsOf(BTextSegment& segment, CEDOCObList& out)
+// Hands `visit` a segment's phrases in the order its phrase list would hold them, read from
+// its lines in place.
+template <class Visit>
+void ForEachPhraseOf(const BTextSegment& segment, Visit visit)
 {
-    segment.CollectObjectsByType(&out, nullptr, nullptr, nullptr);
-    return out;
+    for (ListPosition l = segment.lines.GetHeadPosition(); l;) {
+        const CEDOCObList& objects = static_cast<const BHybridLine*>(segment.lines.GetNextValue(l))->objects;
+        for (ListPosition i = objects.GetHeadPosition(); i;)
+            if (const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(i)))
+                visit(phrase);
+    }
 }
 
 } // namespace
@@ -681,27 +688,24 @@ void BFontMapper::MergeTextRects(CEDOCObList& textRects, CEDOCPage& page)
     auto phrases = [&](BTextSegment& segment) -> Phrases& {
         auto [at, added] = phrasesOf.try_emplace(&segment);
         if (added) {
-            CEDOCObList objects(10);
-            ObjectsOf(segment, objects);
             Phrases& found = at->second;
-            for (ListPosition i = objects.GetHeadPosition(); i;)
-                if (const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(i))) {
-                    if (!std::isfinite(phrase->left) || !std::isfinite(phrase->right))
-                        found.spanKnown = false;
-                    found.left = found.list.empty() ? phrase->left : std::min(found.left, phrase->left);
-                    found.right = found.list.empty() ? phrase->right : std::max(found.right, phrase->right);
-                    if (!std::isfinite(phrase->bottom) || !std::isfinite(phrase->top))
-                        found.heightKnown = false;
-                    found.bottom = found.list.empty() ? phrase->bottom : std::min(found.bottom, phrase->bottom);
-                    found.top = found.list.empty() ? phrase->top : std::max(found.top, phrase->top);
-                    if (const BFontArea* area = Area(phrase->mark)) {
-                        const float limit =
-                            area->lineGap >= 1.5f * area->fontSize ? 1.5f * area->fontSize : area->lineGap;
-                        if (limit > found.limit)
-                            found.limit = limit;
-                    }
-                    found.list.push_back(phrase);
+            ForEachPhraseOf(segment, [&](const CEDOCPhrase* phrase) {
+                if (!std::isfinite(phrase->left) || !std::isfinite(phrase->right))
+                    found.spanKnown = false;
+                found.left = found.list.empty() ? phrase->left : std::min(found.left, phrase->left);
+                found.right = found.list.empty() ? phrase->right : std::max(found.right, phrase->right);
+                if (!std::isfinite(phrase->bottom) || !std::isfinite(phrase->top))
+                    found.heightKnown = false;
+                found.bottom = found.list.empty() ? phrase->bottom : std::min(found.bottom, phrase->bottom);
+                found.top = found.list.empty() ? phrase->top : std::max(found.top, phrase->top);
+                if (const BFontArea* area = Area(phrase->mark)) {
+                    const float limit =
+                        area->lineGap >= 1.5f * area->fontSize ? 1.5f * area->fontSize : area->lineGap;
+                    if (limit > found.limit)
+                        found.limit = limit;
                 }
+                found.list.push_back(phrase);
+            });
         }
         return at->second;
     };
