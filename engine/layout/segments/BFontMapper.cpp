@@ -192,8 +192,13 @@ bool BFontArea::ComputeGapThresholds(float* pageWordGaps, int& pageWordCount, fl
     float totalWidth = 0;
     for (ListPosition p = phrases.GetHeadPosition(); p;) {
         const CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(p));
-        for (int i = 0; i < phrase->text.GetLength(); ++i)
-            (phrase->text[i] >= 0x4E00 && phrase->text[i] <= 0xFA2D ? cjk : other)++;
+        const char16_t* text = phrase->text.GetData();
+        const int length = phrase->text.GetLength();
+        int ideographs = 0;
+        for (int i = 0; i < length; ++i)
+            ideographs += text[i] >= 0x4E00 && text[i] <= 0xFA2D;
+        cjk += ideographs;
+        other += length - ideographs;
         totalWidth += phrase->Width();
     }
     const bool mostlyCjk = cjk > other;
@@ -342,9 +347,10 @@ public:
 private:
     static constexpr float kNone = std::numeric_limits<float>::infinity();
 
+    // Plain data, so that a new table is cleared in one sweep.
     struct Slot {
-        const CEDOCPhrase* phrase = nullptr;
-        float bound = 0;
+        const CEDOCPhrase* phrase;
+        float bound;
     };
 
     // Null once the table is half full: callers then take the full walk.
