@@ -101,10 +101,37 @@ public:
 
 private:
     // The cells a box covers, clamped to the grid; false when the box has no finite extent
-    // on the grid's side of the page.
-    bool CellRange(const CEDOCRect& r, int& c0, int& c1, int& r0, int& r1) const;
-    int Column(float x) const;
-    int Row(float y) const;
+    // on the grid's side of the page. In line, with the two below: every query asks them.
+    bool CellRange(const CEDOCRect& r, int& c0, int& c1, int& r0, int& r1) const
+    {
+        if (columns_ == 0)
+            return false;
+        c0 = Column(r.left);
+        c1 = Column(r.right);
+        r0 = Row(r.bottom);
+        r1 = Row(r.top);
+        return true;
+    }
+    int Column(float x) const
+    {
+        if (!(cellWidth_ > 0))
+            return 0;
+        return ClampedCell((x - left_) / cellWidth_, columns_);
+    }
+    int Row(float y) const
+    {
+        if (!(cellHeight_ > 0))
+            return 0;
+        return ClampedCell((y - bottom_) / cellHeight_, rows_);
+    }
+    // The cell at `position` (in cells from the grid's start), clamped to the grid's `count`
+    // cells. Inside the grid truncation is the floor: the call to it is left for the rest.
+    static int ClampedCell(float position, int count)
+    {
+        if (position >= 0 && position < static_cast<float>(count))
+            return static_cast<int>(position);
+        return static_cast<int>(std::clamp(std::floor(position), 0.0f, static_cast<float>(count - 1)));
+    }
 
     std::vector<CEDOCRect> rects_;
     // Cell i's rectangles are cellItems_[cellStart_[i]] up to cellStart_[i + 1].
