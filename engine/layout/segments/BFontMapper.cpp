@@ -650,19 +650,6 @@ bool SeparatedByPath(const CEDOCConstruct& a, const CEDOCConstruct& b, const CED
     return false;
 }
 
-// Hands `visit` a segment's phrases in the order its phrase list would hold them, read from
-// its lines in place.
-template <class Visit>
-void ForEachPhraseOf(const BTextSegment& segment, Visit visit)
-{
-    for (ListPosition l = segment.lines.GetHeadPosition(); l;) {
-        const CEDOCObList& objects = static_cast<const BHybridLine*>(segment.lines.GetNextValue(l))->objects;
-        for (ListPosition i = objects.GetHeadPosition(); i;)
-            if (const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(i)))
-                visit(phrase);
-    }
-}
-
 } // namespace
 
 void BFontMapper::MergeTextRects(CEDOCObList& textRects, CEDOCPage& page)
@@ -695,7 +682,7 @@ void BFontMapper::MergeTextRects(CEDOCObList& textRects, CEDOCPage& page)
         auto [at, added] = phrasesOf.try_emplace(&segment);
         if (added) {
             Phrases& found = at->second;
-            ForEachPhraseOf(segment, [&](const CEDOCPhrase* phrase) {
+            segment.ForEachPhrase([&](const CEDOCPhrase* phrase) {
                 if (!std::isfinite(phrase->left) || !std::isfinite(phrase->right))
                     found.spanKnown = false;
                 found.left = found.list.empty() ? phrase->left : std::min(found.left, phrase->left);

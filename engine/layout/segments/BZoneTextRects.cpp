@@ -1,6 +1,7 @@
 #include "engine/layout/segments/BTextSegment.h"
 #include "engine/layout/segments/BZoneDetect.h"
 #include "engine/layout/toolbox/LayoutGeometry.h"
+#include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/layout/toolbox/RectIndex.h"
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCPage.h"
@@ -242,13 +243,10 @@ public:
         int order = 0;
         for (ListPosition q = textRects.GetHeadPosition(); q; ++order) {
             const BTextSegment* owner = AsText(textRects.GetNextValue(q));
-            CEDOCObList phrases(10);
-            PhrasesOf(*owner, phrases);
-            for (ListPosition j = phrases.GetHeadPosition(); j;) {
-                const auto* d = static_cast<const CEDOCPhrase*>(phrases.GetNextValue(j));
-                if (d->GetType() == CEDOCPhrase::kType && std::isfinite(d->bottom))
+            owner->ForEachPhrase([&](const CEDOCPhrase* d) {
+                if (std::isfinite(d->bottom))
                     entries_.push_back({d->bottom, order, d, owner, 0});
-            }
+            });
         }
         // A rectangle's phrases on one baseline lie side by side, so that a search passes over
         // its own line in one step.
@@ -312,24 +310,43 @@ bool IsTextBoxAmong(const BTextSegment& s, const CEDOCObList& textRects, const B
 {
     if (OverlapsAny(s, graphicRegions))
         return false;
-    CEDOCObList phrases(10), fields(10), paths(10), images(10);
-    s.CollectObjectsByType(&phrases, &paths, &images, &fields);
-    if (phrases.GetCount() < 2 || !fields.IsEmpty() || !paths.IsEmpty() || !images.IsEmpty())
-        return false;
+    // The segment's objects are read from its lines in place: a text box holds two phrases
+    // or more and no field, path or image.
+    int phraseCount = 0;
     int units = 0;
-    for (ListPosition p = phrases.GetHeadPosition(); p;)
-        units += static_cast<const CEDOCPhrase*>(phrases.GetNextValue(p))->text.GetLength();
+    bool graphics = false;
+    for (ListPosition l = s.lines.GetHeadPosition(); l;) {
+        const CEDOCObList& objects = static_cast<const BHybridLine*>(s.lines.GetNextValue(l))->objects;
+        for (ListPosition i = objects.GetHeadPosition(); i;) {
+            const CEDOCObject* object = objects.GetNextValue(i);
+            switch (ObjectType(object)) {
+            case kTypePhrase:
+                ++phraseCount;
+                units += static_cast<const CEDOCPhrase*>(object)->text.GetLength();
+                break;
+            case kTypePath:
+            case kTypeImage:
+            case kTypeFormField:
+                graphics = true;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    if (phraseCount < 2 || graphics)
+        return false;
     if (units <= 3)
         return false;
     const bool manyLines = s.lines.GetCount() > 2;
     const float share = manyLines ? 0.025f : 0.1f;
     // Any phrase of ours on a line with one of another rectangle's, close beside it: only
     // phrases with nearly the same baseline can be on one line.
-    for (ListPosition i = phrases.GetHeadPosition(); i;) {
-        const auto* g = static_cast<const CEDOCPhrase*>(phrases.GetNextValue(i));
+    bool beside = false;
+    s.ForEachPhrase([&](const CEDOCPhrase* g) {
         const float height = g->Height();
-        if (!std::isfinite(g->bottom) || !(height > 0))
-            continue;
+        if (beside || !std::isfinite(g->bottom) || !(height > 0))
+            return;
         const float em = g->size * (g->font ? g->font->avgCharWidth : 0);
         auto besideOnLine = [&](const CEDOCPhrase* d) {
             const bool sameLine = std::fabs(g->bottom - d->bottom) < share * std::min(g->Height(), d->Height()) &&
@@ -337,9 +354,10 @@ bool IsTextBoxAmong(const BTextSegment& s, const CEDOCObList& textRects, const B
             const float gap = std::max(g->left, d->left) - std::min(g->right, d->right);
             return sameLine && gap < em * (manyLines ? 1.5f : 2.5f);
         };
-        if (baselines.Any(g->bottom, 2 * share * height + 1.0f, &s, besideOnLine))
-            return false;
-    }
+        beside = baselines.Any(g->bottom, 2 * share * height + 1.0f, &s, besideOnLine);
+    });
+    if (beside)
+        return false;
     bool found = false;
     for (ListPosition q = textRects.GetHeadPosition(); q;) {
         const BTextSegment* p = AsText(textRects.GetNextValue(q));
@@ -350,8 +368,9 @@ bool IsTextBoxAmong(const BTextSegment& s, const CEDOCObList& textRects, const B
         if (!otherFields.IsEmpty() || p->Touches(s, false, 0, false))
             return false;
         if (p->GetMinFontSize() < p->GetMaxFontSize()) {
-            for (ListPosition i = phrases.GetHeadPosition(); i && !found;) {
-                const auto* g = static_cast<const CEDOCPhrase*>(phrases.GetNextValue(i));
+            s.ForEachPhrase([&](const CEDOCPhrase* g) {
+                if (found)
+                    return;
                 bool matched = false;
                 for (ListPosition j = others.GetHeadPosition(); j && !matched;) {
                     const auto* d = static_cast<const CEDOCPhrase*>(others.GetNextValue(j));
@@ -359,7 +378,7 @@ bool IsTextBoxAmong(const BTextSegment& s, const CEDOCObList& textRects, const B
                               d->size == g->size;
                 }
                 found = !matched;
-            }
+            });
         }
     }
     return found;
