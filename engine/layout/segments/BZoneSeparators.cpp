@@ -757,6 +757,12 @@ public:
             everywhere_.push_back(index);
             return;
         }
+        if (InTable(c0, c1, r0, r1)) {
+            for (int64_t r = r0; r <= r1; ++r)
+                for (int64_t cell = RowStart(r) + c0; cell <= RowStart(r) + c1; ++cell)
+                    table_.Append(static_cast<size_t>(cell), index);
+            return;
+        }
         for (int64_t c = c0; c <= c1; ++c)
             for (int64_t r = r0; r <= r1; ++r) {
                 if (const int64_t cell = TableCell(c, r); cell >= 0)
@@ -789,18 +795,28 @@ public:
                 }
         };
         look(everywhere_);
+        auto lookCell = [&](int64_t cell) {
+            table_.ForEach(static_cast<size_t>(cell), [&](int index) {
+                if (index >= best)
+                    return false;
+                if (index >= from && accepts(*At(index))) {
+                    best = index;
+                    return false;
+                }
+                return true;
+            });
+        };
+        // The cells are read in any order: the earliest accepted tile of all is the answer.
+        if (InTable(c0, c1, r0, r1)) {
+            for (int64_t r = r0; r <= r1; ++r)
+                for (int64_t cell = RowStart(r) + c0; cell <= RowStart(r) + c1; ++cell)
+                    lookCell(cell);
+            return best < Count() ? best : -1;
+        }
         for (int64_t c = c0; c <= c1; ++c)
             for (int64_t r = r0; r <= r1; ++r) {
                 if (const int64_t cell = TableCell(c, r); cell >= 0) {
-                    table_.ForEach(static_cast<size_t>(cell), [&](int index) {
-                        if (index >= best)
-                            return false;
-                        if (index >= from && accepts(*At(index))) {
-                            best = index;
-                            return false;
-                        }
-                        return true;
-                    });
+                    lookCell(cell);
                     continue;
                 }
                 const auto found = cells_.find(Key(c, r));
@@ -818,6 +834,15 @@ private:
     static constexpr int64_t kMaxTableCells = 1 << 16;
 
     static int64_t Key(int64_t c, int64_t r) { return c * 1000003 + r; }
+
+    // Whether the table holds every cell of the range, whose cells are then found from their
+    // row's start without a test each.
+    bool InTable(int64_t c0, int64_t c1, int64_t r0, int64_t r1) const
+    {
+        return c0 >= tableC0_ && c1 < tableC0_ + tableColumns_ && r0 >= tableR0_ && r1 < tableR0_ + tableRows_;
+    }
+    // The table's cell for (0, r) in row r of the table, as TableCell numbers them.
+    int64_t RowStart(int64_t r) const { return (r - tableR0_) * tableColumns_ - tableC0_; }
 
     // The table's cell for (c, r), whose tiles are in list order; -1 outside the table, whose
     // cells are in the map.
