@@ -192,8 +192,13 @@ bool BFontArea::ComputeGapThresholds(float* pageWordGaps, int& pageWordCount, fl
     float totalWidth = 0;
     for (ListPosition p = phrases.GetHeadPosition(); p;) {
         const CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(p));
-        for (int i = 0; i < phrase->text.GetLength(); ++i)
-            (phrase->text[i] >= 0x4E00 && phrase->text[i] <= 0xFA2D ? cjk : other)++;
+        const char16_t* text = phrase->text.GetData();
+        const int length = phrase->text.GetLength();
+        int ideographs = 0;
+        for (int i = 0; i < length; ++i)
+            ideographs += text[i] >= 0x4E00 && text[i] <= 0xFA2D;
+        cjk += ideographs;
+        other += length - ideographs;
         totalWidth += phrase->Width();
     }
     const bool mostlyCjk = cjk > other;
@@ -342,9 +347,10 @@ public:
 private:
     static constexpr float kNone = std::numeric_limits<float>::infinity();
 
+    // Plain data, so that a new table is cleared in one sweep.
     struct Slot {
-        const CEDOCPhrase* phrase = nullptr;
-        float bound = 0;
+        const CEDOCPhrase* phrase;
+        float bound;
     };
 
     // Null once the table is half full: callers then take the full walk.
@@ -644,12 +650,6 @@ bool SeparatedByPath(const CEDOCConstruct& a, const CEDOCConstruct& b, const CED
     return false;
 }
 
-CEDOCObList& ObjectsOf(BTextSegment& segment, CEDOCObList& out)
-{
-    segment.CollectObjectsByType(&out, nullptr, nullptr, nullptr);
-    return out;
-}
-
 } // namespace
 
 void BFontMapper::MergeTextRects(CEDOCObList& textRects, CEDOCPage& page)
@@ -664,8 +664,10 @@ void BFontMapper::MergeTextRects(CEDOCObList& textRects, CEDOCPage& page)
     struct Phrases {
         std::vector<const CEDOCPhrase*> list;
         // The same phrases by left edge, when every edge is a number: a phrase meets only
-        // those starting before its right edge.
+        // those starting before its right edge. Sorted once a pair test first needs them:
+        // most segments are only ever found apart from the others.
         std::vector<const CEDOCPhrase*> byLeft;
+        bool sortedByLeft = false;
         bool spanKnown = true;
         float left = 0, right = 0;
         // Their lowest bottom and highest top when every one is finite, and the largest line
@@ -676,37 +678,38 @@ void BFontMapper::MergeTextRects(CEDOCObList& textRects, CEDOCPage& page)
         float limit = -std::numeric_limits<float>::infinity();
     };
     std::unordered_map<const BTextSegment*, Phrases> phrasesOf;
-    auto phrases = [&](BTextSegment& segment) -> const Phrases& {
+    auto phrases = [&](BTextSegment& segment) -> Phrases& {
         auto [at, added] = phrasesOf.try_emplace(&segment);
         if (added) {
-            CEDOCObList objects(10);
-            ObjectsOf(segment, objects);
             Phrases& found = at->second;
-            for (ListPosition i = objects.GetHeadPosition(); i;)
-                if (const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(i))) {
-                    if (!std::isfinite(phrase->left) || !std::isfinite(phrase->right))
-                        found.spanKnown = false;
-                    found.left = found.list.empty() ? phrase->left : std::min(found.left, phrase->left);
-                    found.right = found.list.empty() ? phrase->right : std::max(found.right, phrase->right);
-                    if (!std::isfinite(phrase->bottom) || !std::isfinite(phrase->top))
-                        found.heightKnown = false;
-                    found.bottom = found.list.empty() ? phrase->bottom : std::min(found.bottom, phrase->bottom);
-                    found.top = found.list.empty() ? phrase->top : std::max(found.top, phrase->top);
-                    if (const BFontArea* area = Area(phrase->mark)) {
-                        const float limit =
-                            area->lineGap >= 1.5f * area->fontSize ? 1.5f * area->fontSize : area->lineGap;
-                        if (limit > found.limit)
-                            found.limit = limit;
-                    }
-                    found.list.push_back(phrase);
+            segment.ForEachPhrase([&](const CEDOCPhrase* phrase) {
+                if (!std::isfinite(phrase->left) || !std::isfinite(phrase->right))
+                    found.spanKnown = false;
+                found.left = found.list.empty() ? phrase->left : std::min(found.left, phrase->left);
+                found.right = found.list.empty() ? phrase->right : std::max(found.right, phrase->right);
+                if (!std::isfinite(phrase->bottom) || !std::isfinite(phrase->top))
+                    found.heightKnown = false;
+                found.bottom = found.list.empty() ? phrase->bottom : std::min(found.bottom, phrase->bottom);
+                found.top = found.list.empty() ? phrase->top : std::max(found.top, phrase->top);
+                if (const BFontArea* area = Area(phrase->mark)) {
+                    const float limit =
+                        area->lineGap >= 1.5f * area->fontSize ? 1.5f * area->fontSize : area->lineGap;
+                    if (limit > found.limit)
+                        found.limit = limit;
                 }
-            if (found.spanKnown) {
-                found.byLeft = found.list;
-                std::stable_sort(found.byLeft.begin(), found.byLeft.end(),
-                                 [](const CEDOCPhrase* a, const CEDOCPhrase* b) { return a->left < b->left; });
-            }
+                found.list.push_back(phrase);
+            });
         }
         return at->second;
+    };
+    auto byLeft = [](Phrases& found) -> const std::vector<const CEDOCPhrase*>& {
+        if (!found.sortedByLeft) {
+            found.sortedByLeft = true;
+            found.byLeft = found.list;
+            std::stable_sort(found.byLeft.begin(), found.byLeft.end(),
+                             [](const CEDOCPhrase* a, const CEDOCPhrase* b) { return a->left < b->left; });
+        }
+        return found.byLeft;
     };
     // The first and last phrase of each of a segment's lines, likewise kept until it grows:
     // segments side by side are compared line by line with each other.
@@ -741,7 +744,7 @@ void BFontMapper::MergeTextRects(CEDOCObList& textRects, CEDOCPage& page)
                 continue;
             bool merge = false;
             const Phrases& pFound = phrases(*p);
-            const Phrases& sFound = phrases(*s);
+            Phrases& sFound = phrases(*s);
             const bool apart = pFound.spanKnown && sFound.spanKnown && !pFound.list.empty() && !sFound.list.empty() &&
                                (!(pFound.right > sFound.left && pFound.left < sFound.right) ||
                                 (pFound.heightKnown && sFound.heightKnown &&
@@ -758,7 +761,7 @@ void BFontMapper::MergeTextRects(CEDOCObList& textRects, CEDOCPage& page)
                 // Any pair whose spans across overlap decides, so the order they are met in
                 // does not matter.
                 const bool sorted = sFound.spanKnown;
-                const std::vector<const CEDOCPhrase*>& candidates = sorted ? sFound.byLeft : sPhrases;
+                const std::vector<const CEDOCPhrase*>& candidates = sorted ? byLeft(sFound) : sPhrases;
                 for (auto j = candidates.begin(); j != candidates.end() && !merge; ++j) {
                     const CEDOCPhrase* b = *j;
                     if (sorted && !(a->right > b->left))

@@ -34,6 +34,21 @@ public:
     float GetObjectArea() const override;
     void ClipTop(float y) override;
 
+    // Hands `visit` the segment's phrases, in the order CollectObjectsByType would list them,
+    // read from its lines in place.
+    template <class Visit>
+    void ForEachPhrase(Visit&& visit) const
+    {
+        for (ListPosition l = lines.GetHeadPosition(); l;) {
+            const CEDOCObList& objects = static_cast<const BHybridLine*>(lines.GetNextValue(l))->objects;
+            for (ListPosition i = objects.GetHeadPosition(); i;) {
+                const auto* object = static_cast<const CEDOCConstruct*>(objects.GetNextValue(i));
+                if (object && object->GetType() == CEDOCPhrase::kType)
+                    visit(static_cast<const CEDOCPhrase*>(object));
+            }
+        }
+    }
+
     bool AddPhrase(CEDOCObject* object);
     // Takes the other's objects and backdrops; the caller deletes the other.
     void MergeFrom(BTextSegment& other, CEDOCPage& page);

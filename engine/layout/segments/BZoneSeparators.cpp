@@ -347,24 +347,32 @@ inline bool MayCross(const CEDOCRect& b, const CEDOCRect& bounds)
 struct GapPieces {
     std::vector<CEDOCConstruct*> pieces;
     std::vector<CEDOCConstruct*> next;
+    std::vector<int> axes; // how the separator being placed crosses each piece
 };
 
 // Cuts the pieces that `separator` crosses along `direction` (-1: either, fixed by the first
 // crossing); each piece is replaced in place by the parts kept of it.
 void CutPiecesAt(const CEDOCConstruct* separator, GapPieces& gap, int& direction)
 {
-    // Most separators cross no piece: those leave the pieces as they are without a pass.
-    auto crosses = [&](const CEDOCConstruct& piece) {
-        const int crossing = GetInnerOverlapAxis(piece, *separator);
+    // Most separators cross no piece: those leave the pieces as they are without a pass. A
+    // piece is not changed before its turn, so its axis is taken once for both looks.
+    auto crosses = [&](int crossing) {
         return !(crossing < 0 || ((direction == 1 || direction == 2) && crossing != direction));
     };
-    if (std::none_of(gap.pieces.begin(), gap.pieces.end(), [&](const CEDOCConstruct* piece) { return crosses(*piece); }))
+    gap.axes.clear();
+    bool any = false;
+    for (const CEDOCConstruct* piece : gap.pieces) {
+        gap.axes.push_back(GetInnerOverlapAxis(*piece, *separator));
+        any = any || crosses(gap.axes.back());
+    }
+    if (!any)
         return;
     std::vector<CEDOCConstruct*>& result = gap.next;
     result.clear();
-    for (CEDOCConstruct* piece : gap.pieces) {
-        const int crossing = GetInnerOverlapAxis(*piece, *separator);
-        if (crossing < 0 || ((direction == 1 || direction == 2) && crossing != direction)) {
+    for (size_t at = 0; at < gap.pieces.size(); ++at) {
+        CEDOCConstruct* piece = gap.pieces[at];
+        const int crossing = gap.axes[at];
+        if (!crosses(crossing)) {
             result.push_back(piece);
             continue;
         }
@@ -379,12 +387,16 @@ void CutPiecesAt(const CEDOCConstruct* separator, GapPieces& gap, int& direction
         };
         // A part is kept when it still has neighbours on both long sides: when neither
         // would be, the piece stays as it is, uncut.
+        // Whether each list keeps all its neighbours low is taken on the same pass.
         bool lowA = false, lowB = false, highA = false, highB = false;
+        bool allLowA = true, allLowB = true;
         for (int list : {longA, longB}) {
             const CEDOCObList* neighbours = piece->NeighbourList(list);
             for (ListPosition p = neighbours->GetHeadPosition(); p;) {
                 const CEDOCConstruct* o = AsRect(neighbours->GetNextValue(p));
-                (list == longA ? lowA : lowB) |= staysLow(o);
+                const bool low = staysLow(o);
+                (list == longA ? lowA : lowB) |= low;
+                (list == longA ? allLowA : allLowB) &= low;
                 (list == longA ? highA : highB) |= goesHigh(o);
             }
         }
@@ -420,12 +432,9 @@ void CutPiecesAt(const CEDOCConstruct* separator, GapPieces& gap, int& direction
             for (int list : {longA, longB}) {
                 // The piece keeps, in order, the neighbours that stay low; its list is rebuilt only
                 // when one leaves it.
-                const CEDOCObList* neighbours = piece->NeighbourList(list);
-                bool allStay = true;
-                for (ListPosition p = neighbours->GetHeadPosition(); p && allStay;)
-                    allStay = staysLow(AsRect(neighbours->GetNextValue(p)));
-                if (allStay)
+                if (list == longA ? allLowA : allLowB)
                     continue;
+                const CEDOCObList* neighbours = piece->NeighbourList(list);
                 CEDOCObList staying(10);
                 for (ListPosition p = neighbours->GetHeadPosition(); p;) {
                     CEDOCObject* object = neighbours->GetNextValue(p);
@@ -488,12 +497,20 @@ public:
         for (int start = low; start <= high; ++start)
             read(start);
         read(kEverywhere);
+        // A gap that no kept gap may cross, or that none cut, is its own only piece.
+        if (found_.empty()) {
+            result.push_back(gap);
+            return;
+        }
         // Each chain runs newest first; the links were made in the order the gaps were kept.
         std::sort(found_.begin(), found_.end());
         cut_.pieces.assign(1, gap);
         for (int link : found_)
             CutPiecesAt(links_[static_cast<size_t>(link)].gap, cut_, direction);
-        result.insert(result.end(), cut_.pieces.begin(), cut_.pieces.end());
+        if (cut_.pieces.size() == 1)
+            result.push_back(cut_.pieces.front());
+        else
+            result.insert(result.end(), cut_.pieces.begin(), cut_.pieces.end());
     }
 
 private:
@@ -740,6 +757,12 @@ public:
             everywhere_.push_back(index);
             return;
         }
+        if (InTable(c0, c1, r0, r1)) {
+            for (int64_t r = r0; r <= r1; ++r)
+                for (int64_t cell = RowStart(r) + c0; cell <= RowStart(r) + c1; ++cell)
+                    table_.Append(static_cast<size_t>(cell), index);
+            return;
+        }
         for (int64_t c = c0; c <= c1; ++c)
             for (int64_t r = r0; r <= r1; ++r) {
                 if (const int64_t cell = TableCell(c, r); cell >= 0)
@@ -772,18 +795,28 @@ public:
                 }
         };
         look(everywhere_);
+        auto lookCell = [&](int64_t cell) {
+            table_.ForEach(static_cast<size_t>(cell), [&](int index) {
+                if (index >= best)
+                    return false;
+                if (index >= from && accepts(*At(index))) {
+                    best = index;
+                    return false;
+                }
+                return true;
+            });
+        };
+        // The cells are read in any order: the earliest accepted tile of all is the answer.
+        if (InTable(c0, c1, r0, r1)) {
+            for (int64_t r = r0; r <= r1; ++r)
+                for (int64_t cell = RowStart(r) + c0; cell <= RowStart(r) + c1; ++cell)
+                    lookCell(cell);
+            return best < Count() ? best : -1;
+        }
         for (int64_t c = c0; c <= c1; ++c)
             for (int64_t r = r0; r <= r1; ++r) {
                 if (const int64_t cell = TableCell(c, r); cell >= 0) {
-                    table_.ForEach(static_cast<size_t>(cell), [&](int index) {
-                        if (index >= best)
-                            return false;
-                        if (index >= from && accepts(*At(index))) {
-                            best = index;
-                            return false;
-                        }
-                        return true;
-                    });
+                    lookCell(cell);
                     continue;
                 }
                 const auto found = cells_.find(Key(c, r));
@@ -801,6 +834,15 @@ private:
     static constexpr int64_t kMaxTableCells = 1 << 16;
 
     static int64_t Key(int64_t c, int64_t r) { return c * 1000003 + r; }
+
+    // Whether the table holds every cell of the range, whose cells are then found from their
+    // row's start without a test each.
+    bool InTable(int64_t c0, int64_t c1, int64_t r0, int64_t r1) const
+    {
+        return c0 >= tableC0_ && c1 < tableC0_ + tableColumns_ && r0 >= tableR0_ && r1 < tableR0_ + tableRows_;
+    }
+    // The table's cell for (0, r) in row r of the table, as TableCell numbers them.
+    int64_t RowStart(int64_t r) const { return (r - tableR0_) * tableColumns_ - tableC0_; }
 
     // The table's cell for (c, r), whose tiles are in list order; -1 outside the table, whose
     // cells are in the map.

@@ -1,6 +1,7 @@
 #include "engine/layout/segments/BTextSegment.h"
 #include "engine/layout/segments/BZoneDetect.h"
 #include "engine/layout/toolbox/LayoutGeometry.h"
+#include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/layout/toolbox/RectIndex.h"
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCPage.h"
@@ -54,12 +55,17 @@ bool BZoneDetect::MakeTextRects(CEDOCObList& blackRects, CEDOCObList& textRects,
     }
     blackRects.RemoveAll();
     RectIndex index(std::move(boxes));
+    // 0 free, 1 taken, 2 waiting to be taken: a rectangle that waits is not offered again,
+    // as it would come out of the queue at the same turn.
     std::vector<char> taken(blacks.size(), 0);
     std::priority_queue<int, std::vector<int>, std::greater<int>> touching;
     auto reach = [&](const CEDOCConstruct& backdrop) {
         index.ForEachNear(backdrop, [&](int j) {
-            if (!taken[static_cast<size_t>(j)] && backdrop.OverlapsMoreThan(*blacks[static_cast<size_t>(j)], 0))
+            char& state = taken[static_cast<size_t>(j)];
+            if (!state && backdrop.OverlapsMoreThan(*blacks[static_cast<size_t>(j)], 0)) {
+                state = 2;
                 touching.push(j);
+            }
         });
     };
     for (size_t next = 0; next < blacks.size(); ++next) {
@@ -73,8 +79,6 @@ bool BZoneDetect::MakeTextRects(CEDOCObList& blackRects, CEDOCObList& textRects,
         while (!touching.empty()) {
             const auto j = static_cast<size_t>(touching.top());
             touching.pop();
-            if (taken[j])
-                continue;
             taken[j] = 1;
             segment->backdrops.AddTail(blacks[j]);
             segment->UnionWith(*blacks[j]);
@@ -89,7 +93,8 @@ int AssignObjectsToTextRects(CEDOCObList& objects, CEDOCObList& textRects, int m
 {
     if (mode == 0) {
         // Backdrops do not change while objects are handed out: an index of them finds the
-        // first segment one of whose backdrops overlaps each object.
+        // first segment one of whose backdrops overlaps each object. Backdrops are numbered
+        // segment by segment, so the lowest numbered one that overlaps names that segment.
         std::vector<BTextSegment*> segments;
         std::vector<const CEDOCConstruct*> backdrops;
         std::vector<size_t> owners;
@@ -109,14 +114,11 @@ int AssignObjectsToTextRects(CEDOCObList& objects, CEDOCObList& textRects, int m
             ListPosition at = p;
             CEDOCObject* object = objects.GetNextValue(p);
             const CEDOCConstruct* o = RectOf(object);
-            size_t best = segments.size();
-            index.ForEachNear(*o, [&](int k) {
-                const size_t owner = owners[static_cast<size_t>(k)];
-                if (owner < best && backdrops[static_cast<size_t>(k)]->OverlapsMoreThan(*o, 0))
-                    best = owner;
-            });
-            if (best == segments.size())
+            const int first =
+                index.First(*o, [&](int k) { return backdrops[static_cast<size_t>(k)]->OverlapsMoreThan(*o, 0) != 0; });
+            if (first < 0)
                 continue;
+            const size_t best = owners[static_cast<size_t>(first)];
             segments[best]->UnionWith(*o);
             segments[best]->AddPhrase(object);
             objects.RemoveAt(at);
@@ -241,13 +243,10 @@ public:
         int order = 0;
         for (ListPosition q = textRects.GetHeadPosition(); q; ++order) {
             const BTextSegment* owner = AsText(textRects.GetNextValue(q));
-            CEDOCObList phrases(10);
-            PhrasesOf(*owner, phrases);
-            for (ListPosition j = phrases.GetHeadPosition(); j;) {
-                const auto* d = static_cast<const CEDOCPhrase*>(phrases.GetNextValue(j));
-                if (d->GetType() == CEDOCPhrase::kType && std::isfinite(d->bottom))
+            owner->ForEachPhrase([&](const CEDOCPhrase* d) {
+                if (std::isfinite(d->bottom))
                     entries_.push_back({d->bottom, order, d, owner, 0});
-            }
+            });
         }
         // A rectangle's phrases on one baseline lie side by side, so that a search passes over
         // its own line in one step.
@@ -311,24 +310,43 @@ bool IsTextBoxAmong(const BTextSegment& s, const CEDOCObList& textRects, const B
 {
     if (OverlapsAny(s, graphicRegions))
         return false;
-    CEDOCObList phrases(10), fields(10), paths(10), images(10);
-    s.CollectObjectsByType(&phrases, &paths, &images, &fields);
-    if (phrases.GetCount() < 2 || !fields.IsEmpty() || !paths.IsEmpty() || !images.IsEmpty())
-        return false;
+    // The segment's objects are read from its lines in place: a text box holds two phrases
+    // or more and no field, path or image.
+    int phraseCount = 0;
     int units = 0;
-    for (ListPosition p = phrases.GetHeadPosition(); p;)
-        units += static_cast<const CEDOCPhrase*>(phrases.GetNextValue(p))->text.GetLength();
+    bool graphics = false;
+    for (ListPosition l = s.lines.GetHeadPosition(); l;) {
+        const CEDOCObList& objects = static_cast<const BHybridLine*>(s.lines.GetNextValue(l))->objects;
+        for (ListPosition i = objects.GetHeadPosition(); i;) {
+            const CEDOCObject* object = objects.GetNextValue(i);
+            switch (ObjectType(object)) {
+            case kTypePhrase:
+                ++phraseCount;
+                units += static_cast<const CEDOCPhrase*>(object)->text.GetLength();
+                break;
+            case kTypePath:
+            case kTypeImage:
+            case kTypeFormField:
+                graphics = true;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    if (phraseCount < 2 || graphics)
+        return false;
     if (units <= 3)
         return false;
     const bool manyLines = s.lines.GetCount() > 2;
     const float share = manyLines ? 0.025f : 0.1f;
     // Any phrase of ours on a line with one of another rectangle's, close beside it: only
     // phrases with nearly the same baseline can be on one line.
-    for (ListPosition i = phrases.GetHeadPosition(); i;) {
-        const auto* g = static_cast<const CEDOCPhrase*>(phrases.GetNextValue(i));
+    bool beside = false;
+    s.ForEachPhrase([&](const CEDOCPhrase* g) {
         const float height = g->Height();
-        if (!std::isfinite(g->bottom) || !(height > 0))
-            continue;
+        if (beside || !std::isfinite(g->bottom) || !(height > 0))
+            return;
         const float em = g->size * (g->font ? g->font->avgCharWidth : 0);
         auto besideOnLine = [&](const CEDOCPhrase* d) {
             const bool sameLine = std::fabs(g->bottom - d->bottom) < share * std::min(g->Height(), d->Height()) &&
@@ -336,9 +354,10 @@ bool IsTextBoxAmong(const BTextSegment& s, const CEDOCObList& textRects, const B
             const float gap = std::max(g->left, d->left) - std::min(g->right, d->right);
             return sameLine && gap < em * (manyLines ? 1.5f : 2.5f);
         };
-        if (baselines.Any(g->bottom, 2 * share * height + 1.0f, &s, besideOnLine))
-            return false;
-    }
+        beside = baselines.Any(g->bottom, 2 * share * height + 1.0f, &s, besideOnLine);
+    });
+    if (beside)
+        return false;
     bool found = false;
     for (ListPosition q = textRects.GetHeadPosition(); q;) {
         const BTextSegment* p = AsText(textRects.GetNextValue(q));
@@ -349,8 +368,9 @@ bool IsTextBoxAmong(const BTextSegment& s, const CEDOCObList& textRects, const B
         if (!otherFields.IsEmpty() || p->Touches(s, false, 0, false))
             return false;
         if (p->GetMinFontSize() < p->GetMaxFontSize()) {
-            for (ListPosition i = phrases.GetHeadPosition(); i && !found;) {
-                const auto* g = static_cast<const CEDOCPhrase*>(phrases.GetNextValue(i));
+            s.ForEachPhrase([&](const CEDOCPhrase* g) {
+                if (found)
+                    return;
                 bool matched = false;
                 for (ListPosition j = others.GetHeadPosition(); j && !matched;) {
                     const auto* d = static_cast<const CEDOCPhrase*>(others.GetNextValue(j));
@@ -358,7 +378,7 @@ bool IsTextBoxAmong(const BTextSegment& s, const CEDOCObList& textRects, const B
                               d->size == g->size;
                 }
                 found = !matched;
-            }
+            });
         }
     }
     return found;

@@ -7,22 +7,7 @@ namespace {
 // A rectangle covering more cells than this is visited by every query instead.
 constexpr long kMaxCellsPerRect = 64;
 
-// The cell at `position` (in cells from the grid's start), clamped to the grid's `count`
-// cells. Inside the grid truncation is the floor: the call to it is left for the rest.
-int ClampedCell(float position, int count)
-{
-    if (position >= 0 && position < static_cast<float>(count))
-        return static_cast<int>(position);
-    return static_cast<int>(std::clamp(std::floor(position), 0.0f, static_cast<float>(count - 1)));
-}
-
 } // namespace
-
-bool RectIndex::IsPlain(const CEDOCRect& r)
-{
-    return std::isfinite(r.left) && std::isfinite(r.right) && std::isfinite(r.top) && std::isfinite(r.bottom) &&
-           r.left <= r.right && r.bottom <= r.top;
-}
 
 RectIndex::RectIndex(std::vector<CEDOCRect> rects) : rects_(std::move(rects)), seen_(rects_.size(), 0u)
 {
@@ -83,29 +68,4 @@ RectIndex::RectIndex(std::vector<CEDOCRect> rects) : rects_(std::move(rects)), s
                 cellItems_[static_cast<size_t>(
                     next[static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column)]++)] =
                     p.index;
-}
-
-int RectIndex::Column(float x) const
-{
-    if (!(cellWidth_ > 0))
-        return 0;
-    return ClampedCell((x - left_) / cellWidth_, columns_);
-}
-
-int RectIndex::Row(float y) const
-{
-    if (!(cellHeight_ > 0))
-        return 0;
-    return ClampedCell((y - bottom_) / cellHeight_, rows_);
-}
-
-bool RectIndex::CellRange(const CEDOCRect& r, int& c0, int& c1, int& r0, int& r1) const
-{
-    if (columns_ == 0)
-        return false;
-    c0 = Column(r.left);
-    c1 = Column(r.right);
-    r0 = Row(r.bottom);
-    r1 = Row(r.top);
-    return true;
 }

@@ -8,6 +8,7 @@
 #include "engine/page/model/CEDOCRect.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -51,15 +52,86 @@ public:
             }
     }
 
-    // Finite, with left <= right and bottom <= top.
-    static bool IsPlain(const CEDOCRect& r);
+    // The lowest index among the rectangles ForEachNear would visit for which accept(index)
+    // holds; -1 for none. Each cell holds its rectangles by rising index, so a cell is left at
+    // its first accepted one, or once it passes the lowest found so far.
+    template <class Accept>
+    int First(const CEDOCRect& query, Accept&& accept) const
+    {
+        const int count = static_cast<int>(rects_.size());
+        if (!IsPlain(query)) {
+            for (int index = 0; index < count; ++index)
+                if (accept(index))
+                    return index;
+            return -1;
+        }
+        int best = count;
+        for (int index : everywhere_)
+            if (accept(index)) {
+                best = index;
+                break;
+            }
+        int c0, c1, r0, r1;
+        if (!CellRange(query, c0, c1, r0, r1))
+            return best < count ? best : -1;
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) {
+                const size_t cell = static_cast<size_t>(r) * static_cast<size_t>(columns_) + static_cast<size_t>(c);
+                for (int k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
+                    const int index = cellItems_[static_cast<size_t>(k)];
+                    if (index >= best)
+                        break;
+                    const CEDOCRect& rect = rects_[static_cast<size_t>(index)];
+                    if (rect.left <= query.right && rect.right >= query.left && rect.bottom <= query.top &&
+                        rect.top >= query.bottom && accept(index)) {
+                        best = index;
+                        break;
+                    }
+                }
+            }
+        return best < count ? best : -1;
+    }
+
+    // Finite, with left <= right and bottom <= top. In line: every query asks it.
+    static bool IsPlain(const CEDOCRect& r)
+    {
+        return std::isfinite(r.left) && std::isfinite(r.right) && std::isfinite(r.top) && std::isfinite(r.bottom) &&
+               r.left <= r.right && r.bottom <= r.top;
+    }
 
 private:
     // The cells a box covers, clamped to the grid; false when the box has no finite extent
-    // on the grid's side of the page.
-    bool CellRange(const CEDOCRect& r, int& c0, int& c1, int& r0, int& r1) const;
-    int Column(float x) const;
-    int Row(float y) const;
+    // on the grid's side of the page. In line, with the two below: every query asks them.
+    bool CellRange(const CEDOCRect& r, int& c0, int& c1, int& r0, int& r1) const
+    {
+        if (columns_ == 0)
+            return false;
+        c0 = Column(r.left);
+        c1 = Column(r.right);
+        r0 = Row(r.bottom);
+        r1 = Row(r.top);
+        return true;
+    }
+    int Column(float x) const
+    {
+        if (!(cellWidth_ > 0))
+            return 0;
+        return ClampedCell((x - left_) / cellWidth_, columns_);
+    }
+    int Row(float y) const
+    {
+        if (!(cellHeight_ > 0))
+            return 0;
+        return ClampedCell((y - bottom_) / cellHeight_, rows_);
+    }
+    // The cell at `position` (in cells from the grid's start), clamped to the grid's `count`
+    // cells. Inside the grid truncation is the floor: the call to it is left for the rest.
+    static int ClampedCell(float position, int count)
+    {
+        if (position >= 0 && position < static_cast<float>(count))
+            return static_cast<int>(position);
+        return static_cast<int>(std::clamp(std::floor(position), 0.0f, static_cast<float>(count - 1)));
+    }
 
     std::vector<CEDOCRect> rects_;
     // Cell i's rectangles are cellItems_[cellStart_[i]] up to cellStart_[i + 1].

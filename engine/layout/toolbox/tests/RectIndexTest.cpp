@@ -76,3 +76,47 @@ TEST(RectIndex, IndexWithoutGridVisitsWhatItHolds)
         }
     }
 }
+
+// First gives the lowest accepted index, as a scan of every rectangle would, whether the
+// winner lies in a cell or among the long ones, or there is none.
+TEST(RectIndex, FirstIsTheLowestAcceptedRectangleThatMeetsTheQuery)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> position(0, 400), size(0, 60);
+    std::vector<CEDOCRect> rects;
+    for (int i = 0; i < 600; ++i) {
+        const float x = position(random), y = position(random);
+        const float w = i % 40 == 0 ? 390 : size(random), h = size(random);
+        rects.emplace_back(x, y + h, x + w, y);
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    rects.emplace_back(nan, 10, 20, 0);
+    RectIndex index(rects);
+    std::vector<CEDOCRect> queries = {{0, 400, 400, 0}, {nan, 1, 2, 0}, {-50, -10, -20, -40}};
+    for (int i = 0; i < 200; ++i) {
+        const float x = position(random), y = position(random), w = size(random), h = size(random);
+        queries.emplace_back(x, y + h, x + w, y);
+    }
+    struct Case {
+        const char* name;
+        bool (*accept)(int);
+    };
+    const Case cases[] = {
+        {"every rectangle", [](int) { return true; }},
+        {"every third", [](int i) { return i % 3 == 2; }},
+        {"only the long and the unplaced", [](int i) { return i % 40 == 0 || i == 600; }},
+        {"none", [](int) { return false; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const CEDOCRect& query : queries) {
+            // Callers accept only what truly meets the query; the index may offer more.
+            auto accept = [&](int i) { return Meets(rects[static_cast<size_t>(i)], query) && c.accept(i); };
+            int expected = -1;
+            for (int i = 0; i < static_cast<int>(rects.size()) && expected < 0; ++i)
+                if (accept(i))
+                    expected = i;
+            ASSERT_EQ(index.First(query, accept), expected);
+        }
+    }
+}
