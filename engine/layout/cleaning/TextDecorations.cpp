@@ -96,8 +96,13 @@ float CharWidthForDecoration(const CEDOCPhrase& phrase)
     return phrase.font ? phrase.size * phrase.font->avgCharWidth : 0.0f;
 }
 
-// Which decoration the rule would be for the anchor's text band; 0 none.
-int DecorationKind(const CEDOCPhrase& anchor, const Rule& rule, float tolerance)
+// The anchor's text band, against which each rule is weighed.
+struct Band {
+    CEDOCRect rect;
+    float height;
+};
+
+Band TextBand(const CEDOCPhrase& anchor)
 {
     CEDOCRect band = anchor;
     if (anchor.font && anchor.font->extentBelow < 0) {
@@ -107,7 +112,14 @@ int DecorationKind(const CEDOCPhrase& anchor, const Rule& rule, float tolerance)
     const float h = band.Height();
     band.top -= 0.1f * h;
     band.bottom += 0.1f * h;
-    const float height = band.Height();
+    return {band, band.Height()};
+}
+
+// Which decoration the rule would be for the anchor's text band; 0 none.
+int DecorationKind(const Band& text, const Rule& rule, float tolerance)
+{
+    const CEDOCRect& band = text.rect;
+    const float height = text.height;
     const bool underline = band.bottom >= rule.y1 + (1 - tolerance) * rule.width / 2 &&
                            std::fabs(band.bottom - (rule.y1 + rule.width / 2)) <= 0.4f * height;
     if (underline)
@@ -289,29 +301,58 @@ void DetectTextDecorations(CEDOCObList& line, CEDOCObList& paths, CEDOCObList& f
 {
     const float turn = -static_cast<float>(rotation);
     TurnLine(line, turn);
+    // A path's rule is the same for every anchor: each is made once, from the last path back,
+    // when the first anchor asks (making one may set the path's width); a path taken by a
+    // decoration leaves the list.
+    struct Candidate {
+        ListPosition at;
+        CEDOCPath* path;
+        Rule rule;
+    };
+    std::vector<Candidate> candidates;
+    bool made = false;
     for (ListPosition anchorAt = line.GetHeadPosition(); anchorAt;) {
         ListPosition here = anchorAt;
         CEDOCPhrase* anchor = AsPhrase(line.GetNext(anchorAt));
         if (!anchor || IsSpaceOrDot(anchor))
             continue;
-        for (ListPosition pathAt = paths.GetTailPosition(); pathAt;) {
-            ListPosition at = pathAt;
-            auto* path = PathOrNull(paths.GetPrev(pathAt));
-            if (!path || path->mark == 5)
+        if (!made) {
+            made = true;
+            for (ListPosition pathAt = paths.GetTailPosition(); pathAt;) {
+                ListPosition at = pathAt;
+                auto* path = PathOrNull(paths.GetPrev(pathAt));
+                if (!path || path->mark == 5)
+                    continue;
+                Rule rule{};
+                if (!MakeRule(*path, rule))
+                    continue;
+                TurnRule(rule, turn);
+                // Without a callback only a rule thin across and coloured can decorate.
+                if (!callback && !(rule.width > 0 && rule.x2 - rule.x1 > rule.y1 - rule.y2 && rule.colour != 0xFFFFFF))
+                    continue;
+                candidates.push_back({at, path, rule});
+            }
+        }
+        if (candidates.empty())
+            break;
+        // A cut anchor keeps its object but not its box: its measures are taken again then.
+        float c = CharWidthForDecoration(*anchor);
+        float height = anchor->Height();
+        Band band = TextBand(*anchor);
+        for (Candidate& candidate : candidates) {
+            if (!candidate.path)
                 continue;
-            Rule rule{};
-            if (!MakeRule(*path, rule))
-                continue;
-            TurnRule(rule, turn);
+            const Rule& rule = candidate.rule;
             bool found = false;
-            const float c = CharWidthForDecoration(*anchor);
-            const float height = anchor->Height();
             const bool thin = rule.width > 0 && rule.x2 - rule.x1 > rule.y1 - rule.y2 &&
                               rule.y1 - rule.y2 < 0.5f * height && rule.width < 0.5f * height;
             const bool coloured = rule.colour != 0xFFFFFF &&
                                   (anchor->textColor == kNoColor || anchor->textColor == rule.colour ||
                                    rule.colour == kNoColor);
-            const int kind = DecorationKind(*anchor, rule, tolerance);
+            // Without a callback nothing below acts on a rule that is not thin and coloured.
+            if (!callback && !(thin && coloured))
+                continue;
+            const int kind = DecorationKind(band, rule, tolerance);
             // Without a callback, where the rule starts matters only to a rule that can decorate.
             bool starts = false;
             if (callback || (thin && coloured && kind)) {
@@ -326,11 +367,15 @@ void DetectTextDecorations(CEDOCObList& line, CEDOCObList& paths, CEDOCObList& f
                 found = !run.empty();
             }
             if (found) {
-                paths.RemoveAt(at);
+                paths.RemoveAt(candidate.at);
                 if (output)
-                    output->AddTail(path);
+                    output->AddTail(candidate.path);
                 else
-                    delete path;
+                    delete candidate.path;
+                candidate.path = nullptr;
+                c = CharWidthForDecoration(*anchor);
+                height = anchor->Height();
+                band = TextBand(*anchor);
             }
         }
     }

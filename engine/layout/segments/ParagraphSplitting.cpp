@@ -31,20 +31,29 @@ void ClipOverhangs(const std::vector<BHybridLine*>& lines)
     }
 }
 
-bool RuleBetween(const CEDOCObList& paths, const BHybridLine& g, const BHybridLine& o)
+// The page's horizontal rules, the only paths that can stand between two lines.
+void GatherRules(const CEDOCObList& paths, std::vector<const CEDOCPath*>& rules)
 {
-    const float lo = std::min(g.GetFirstObjectLeft(), o.GetFirstObjectLeft());
-    const float hi = std::max(g.GetLastObjectRight(), o.GetLastObjectRight());
+    rules.clear();
     for (ListPosition p = paths.GetHeadPosition(); p;) {
         const CEDOCObject* object = paths.GetNextValue(p);
         if (ObjectType(object) != 5)
             continue;
         const auto* path = dynamic_cast<const CEDOCPath*>(object);
-        if (!path || path->kind != 1 || !path->IsHorizontalLine())
-            continue;
+        if (path && path->kind == 1 && path->IsHorizontalLine())
+            rules.push_back(path);
+    }
+}
+
+bool RuleBetween(const std::vector<const CEDOCPath*>& rules, const BHybridLine& g, const BHybridLine& o)
+{
+    if (rules.empty())
+        return false;
+    const float lo = std::min(g.GetFirstObjectLeft(), o.GetFirstObjectLeft());
+    const float hi = std::max(g.GetLastObjectRight(), o.GetLastObjectRight());
+    for (const CEDOCPath* path : rules)
         if (path->x1 <= lo && path->x2 >= hi && path->y1 <= g.GetBottom() && path->y2 >= o.GetTop())
             return true;
-    }
     return false;
 }
 
@@ -94,9 +103,14 @@ void SplitIntoParagraphs(BTextSegment* segment, CEDOCObList& paragraphs, int par
     // Each line is the paragraph's last in the test of the line after it; scripts are marked
     // in between, which leaves the texts, fonts and sizes alone.
     JoinDominantMemo dominants;
+    // A closed paragraph's piece moves graphics between the page and its lines: the rules are
+    // gathered again before the next test.
+    std::vector<const CEDOCPath*> rules;
+    bool rulesKnown = false;
     auto close = [&](float bottomEdge) {
         if (paragraph.IsEmpty())
             return;
+        rulesKnown = false;
         if (paragraph.GetCount() < 3)
             flags &= ~kAlignJustified;
         float indent = 0;
@@ -132,8 +146,12 @@ void SplitIntoParagraphs(BTextSegment* segment, CEDOCObList& paragraphs, int par
         }
         if (!brk && obstacles && !paragraph.IsEmpty() && ObstacleBreaks(*obstacles, paragraph, *o))
             brk = true;
-        if (!brk && g && RuleBetween(pagePaths, *g, *o))
-            brk = true;
+        if (!brk && g) {
+            if (!rulesKnown)
+                GatherRules(pagePaths, rules);
+            rulesKnown = true;
+            brk = RuleBetween(rules, *g, *o);
+        }
         if (!brk && !paragraph.IsEmpty()) {
             if (eachOwn) {
                 brk = true;

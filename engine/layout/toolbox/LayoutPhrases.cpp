@@ -21,10 +21,39 @@ bool SameFontAndSize(const CEDOCPhrase& a, const CEDOCPhrase& b)
     return a.font == b.font || a.font->IsEqual(*b.font);
 }
 
+// Room for the font and size pairs of a short list, filled in place without an arena.
+template <class T, std::size_t N>
+struct FixedRoom {
+    T items[N];
+    std::size_t count = 0;
+
+    T* begin() { return items; }
+    T* end() { return items + count; }
+    std::size_t size() const { return count; }
+    bool full() const { return count == N; }
+    T& operator[](std::size_t i) { return items[i]; }
+    T* insert(T* at, const T& value)
+    {
+        *at = value;
+        ++count;
+        return at;
+    }
+    void push_back(const T& value) { items[count++] = value; }
+};
+
+template <class C>
+bool IsFull(const C& room)
+{
+    if constexpr (requires { room.full(); })
+        return room.full();
+    else
+        return false;
+}
+
 // Kept inline: with the lists of one call on its stack the compiler sees which arena they
-// draw from and allocates without a virtual call.
+// draw from and allocates without a virtual call. False when a fixed room ran out first.
 template <class Totals, class Known>
-[[gnu::always_inline]] inline void Tally(const CEDOCObList& objects, Totals& totals, Known& known, size_t& last)
+[[gnu::always_inline]] inline bool Tally(const CEDOCObList& objects, Totals& totals, Known& known, size_t& last)
 {
     // A dense page's whole text is asked at once, so comparing every phrase with every other
     // is too slow.
@@ -36,6 +65,8 @@ template <class Totals, class Known>
         if (last == known.size() || !same(known[last])) {
             last = static_cast<size_t>(std::find_if(known.begin(), known.end(), same) - known.begin());
             if (last == known.size()) {
+                if (IsFull(known) || IsFull(totals))
+                    return false;
                 auto it = std::find_if(totals.begin(), totals.end(),
                                        [&](const auto& t) { return SameFontAndSize(*t.first, *phrase); });
                 if (it == totals.end())
@@ -45,12 +76,36 @@ template <class Totals, class Known>
         }
         totals[known[last].total].count += phrase->text.GetLength();
     }
+    return true;
+}
+
+template <class Totals>
+CEDOCPhrase* BestOf(Totals& totals)
+{
+    // The first phrase of the largest total wins, an earlier one on a tie.
+    CEDOCPhrase* best = nullptr;
+    int bestCount = 0;
+    for (const auto& t : totals)
+        if (t.count > bestCount) {
+            best = t.first;
+            bestCount = t.count;
+        }
+    return best;
 }
 
 } // namespace
 
 CEDOCPhrase* FindDominantPhrase(const CEDOCObList& objects)
 {
+    // Most lists are a line's, with a few fonts: those are counted in fixed rooms; a list
+    // with more is counted again from the start in the tally's growing lists.
+    {
+        FixedRoom<DominantPhraseTally::Total, 8> totals;
+        FixedRoom<DominantPhraseTally::Known, 8> known;
+        size_t last = 0;
+        if (Tally(objects, totals, known, last))
+            return BestOf(totals);
+    }
     DominantPhraseTally tally;
     Tally(objects, tally.totals_, tally.known_, tally.last_);
     return tally.Best();
@@ -63,15 +118,7 @@ void DominantPhraseTally::Add(const CEDOCObList& objects)
 
 CEDOCPhrase* DominantPhraseTally::Best() const
 {
-    // The first phrase of the largest total wins, an earlier one on a tie.
-    CEDOCPhrase* best = nullptr;
-    int bestCount = 0;
-    for (const Total& t : totals_)
-        if (t.count > bestCount) {
-            best = t.first;
-            bestCount = t.count;
-        }
-    return best;
+    return BestOf(totals_);
 }
 
 bool FontsEqualIgnoringFlags(const CEDOCFont& a, const CEDOCFont& b)

@@ -74,10 +74,10 @@ struct Tally {
         bool invalid = false;
         for (size_t i = 0; i < text.size();) {
             const char16_t unit = text[i];
+            // Blanks are counted here too and left out of the list at the end.
             if (unit < low.size()) {
                 ++i;
-                if (!IsBlank(unit))
-                    ++low[unit];
+                ++low[unit];
                 continue;
             }
             // A unit outside the surrogates is its own character.
@@ -89,12 +89,12 @@ struct Tally {
     CharacterCounts Finish() const
     {
         size_t n = high.size();
-        for (long count : low)
-            n += count > 0 ? 1 : 0;
+        for (char32_t c = 0; c < low.size(); ++c)
+            n += low[c] > 0 && !IsBlank(c) ? 1 : 0;
         CharacterCounts counts;
         counts.reserve(n);
         for (char32_t c = 0; c < low.size(); ++c)
-            if (low[c] > 0)
+            if (low[c] > 0 && !IsBlank(c))
                 counts.emplace_back(c, low[c]);
         counts.insert(counts.end(), high.begin(), high.end());
         return counts;

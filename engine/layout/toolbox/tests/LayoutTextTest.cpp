@@ -128,6 +128,10 @@ TEST(Phrases, DominantPhraseAndFontEquality)
          {{u"aaa", 10, body}, {u"b", 12, body}, {u"ccc", 10, bodyCopy}, {u"d", 12, body}}, 0},
         {"equal fonts between others add up",
          {{u"xxxx", 14, heading}, {u"aaa", 10, body}, {u"yy", 14, heading}, {u"bbbb", 10, bodyCopy}}, 1},
+        {"more sizes than a line mostly holds",
+         {{u"a", 1, body}, {u"a", 2, body}, {u"a", 3, body}, {u"a", 4, body}, {u"a", 5, body}, {u"a", 6, body},
+          {u"a", 7, body}, {u"a", 8, body}, {u"a", 9, body}, {u"a", 10, body}, {u"bb", 3, bodyCopy}},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
