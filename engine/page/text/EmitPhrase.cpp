@@ -496,7 +496,6 @@ void EmitSpacePhrase(const PendingGlyph& glyph, const OrelRect& fontBox, int cha
         phrase->flags |= CEDOCPhrase::kVerticalWriting;
     if (textRun.text.renderMode == 3)
         phrase->state = 2;
-    phrase->letters.ExpectElements(1);
     CEDOCRect letterBox = ModelRect(glyph.box);
     letterBox.Normalize();
     phrase->letters.AddTail(new CEDOCLetter(1.0f, angle, colors.text, colors.background, u' ', font, letterSize,
