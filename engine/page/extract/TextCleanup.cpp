@@ -306,9 +306,11 @@ private:
         const int bits = static_cast<int>(std::bit_cast<uint32_t>(height) >> 23) & 0xFF;
         return bits != 0 && bits != 0xFF ? bits - 127 : std::ilogb(height);
     }
+    // A side less itself is zero when it is finite and not a number otherwise, so one test of
+    // the sum answers for all four.
     static bool Finite(const CEDOCRect& r)
     {
-        return std::isfinite(r.left) && std::isfinite(r.top) && std::isfinite(r.right) && std::isfinite(r.bottom);
+        return (r.left - r.left) + (r.top - r.top) + (r.right - r.right) + (r.bottom - r.bottom) == 0;
     }
 
     std::vector<Band> bands_;
