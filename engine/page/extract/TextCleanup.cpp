@@ -11,8 +11,10 @@
 #include "engine/page/model/CSysFontMap.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -189,7 +191,7 @@ public:
             if (r.left > r.right || r.bottom > r.top)
                 continue;
             const float height = r.top - r.bottom;
-            const int exponent = height > 0 ? std::ilogb(height) : std::numeric_limits<int>::min();
+            const int exponent = height > 0 ? Exponent(height) : std::numeric_limits<int>::min();
             auto band = std::find_if(bands_.begin(), bands_.end(), [&](const Band& b) { return b.exponent == exponent; });
             if (band == bands_.end()) {
                 band = bands_.insert(bands_.end(), Band{exponent, 0, {}, {}});
@@ -298,9 +300,17 @@ private:
         float hintTop = 0;
         size_t hint = 0;
     };
+    // std::ilogb of a positive height, read from its bits when it is a normal number.
+    static int Exponent(float height)
+    {
+        const int bits = static_cast<int>(std::bit_cast<uint32_t>(height) >> 23) & 0xFF;
+        return bits != 0 && bits != 0xFF ? bits - 127 : std::ilogb(height);
+    }
+    // A side less itself is zero when it is finite and not a number otherwise, so one test of
+    // the sum answers for all four.
     static bool Finite(const CEDOCRect& r)
     {
-        return std::isfinite(r.left) && std::isfinite(r.top) && std::isfinite(r.right) && std::isfinite(r.bottom);
+        return (r.left - r.left) + (r.top - r.top) + (r.right - r.right) + (r.bottom - r.bottom) == 0;
     }
 
     std::vector<Band> bands_;

@@ -31,16 +31,6 @@ bool ContainsCJK(const char16_t* text)
     return ContainsAny(text, IsCJKCodeUnit);
 }
 
-bool IsCJKCompatibilityForm(char16_t unit)
-{
-    return unit >= 0xFE30 && unit <= 0xFE4F;
-}
-
-bool ContainsCJKCompatibilityForm(const char16_t* text)
-{
-    return ContainsAny(text, IsCJKCompatibilityForm);
-}
-
 bool IsLetterlikeSymbol(char16_t unit)
 {
     return unit >= 0x2100 && unit <= 0x214F;

@@ -8,7 +8,19 @@ void SwapBytes16(uint16_t& unit);
 
 bool IsCJKCodeUnit(char16_t unit);
 bool ContainsCJK(const char16_t* text);
-bool IsCJKCompatibilityForm(char16_t unit);
-bool ContainsCJKCompatibilityForm(const char16_t* text);
+// Asked of every phrase's text: kept where callers can inline it.
+inline bool IsCJKCompatibilityForm(char16_t unit)
+{
+    return unit >= 0xFE30 && unit <= 0xFE4F;
+}
+inline bool ContainsCJKCompatibilityForm(const char16_t* text)
+{
+    if (!text)
+        return false;
+    for (; *text; ++text)
+        if (IsCJKCompatibilityForm(*text))
+            return true;
+    return false;
+}
 bool IsLetterlikeSymbol(char16_t unit);
 bool IsCyrillicCodeUnit(char16_t unit);

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,13 @@ CEDOCRect ModelRect(const OrelRect& r)
 {
     return CEDOCRect(static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
                      static_cast<float>(r.bottom));
+}
+
+CEDOCRect LetterBox(const OrelRect& glyphBox)
+{
+    CEDOCRect box = ModelRect(glyphBox);
+    box.Normalize();
+    return box;
 }
 
 bool IsLowercase(char16_t u)
@@ -349,6 +357,16 @@ void FillRunMemo(const TextRun& textRun, ExtractionContext& context, PhraseRunMe
         context.grid->Place(phrase);
 }
 
+// MostlyOnPage's first answer, for the run's box already in single precision: a box with area
+// that lies inside the page is on it.
+bool InsidePage(const CEDOCRect& b, const CEDOCRect& pageRect)
+{
+    const float area = b.Area();
+    return area > 0 && area < std::numeric_limits<float>::infinity() && b.left <= b.right && b.bottom <= b.top &&
+           b.left >= pageRect.left && b.right <= pageRect.right && b.bottom >= pageRect.bottom &&
+           b.top <= pageRect.top;
+}
+
 void MoveSmallCapsEdge(CEDOCRect& box, double angle, bool vertical)
 {
     long turn = std::lround(angle) + (vertical ? 270 : 0);
@@ -383,14 +401,14 @@ void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext
     if (box.Width() == 0)
         return;
     CEDOCPage& page = *context.Page();
-    if (!MostlyOnPage(page.pageRect, run.glyphBox))
+    if (!InsidePage(box, page.pageRect) && !MostlyOnPage(page.pageRect, run.glyphBox))
         return;
     box.IntersectWith(page.pageRect);
     if (run.hasOverprintBox)
         box.UnionWith(ModelRect(run.overprintBox));
 
     const PhraseColors colors = ColorsOver(box, textRun, context);
-    const bool loneAccent = IsLoneAccent(run);
+    const bool loneAccent = run.text.size() == 1 && IsLoneAccent(run);
     if (colors.dropped || (loneAccent && ComposeAccentOverPage(run, context)))
         return;
 
@@ -429,14 +447,19 @@ void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext
     phrase->letters.ExpectElements(static_cast<int>(letters));
     const float angle = static_cast<float>(dir.angle);
     const float letterSize = static_cast<float>(run.size);
+    // Held in locals: the stores that make a letter might otherwise alias them.
+    const char16_t* units = text.data();
+    const PendingGlyph* glyphs = run.glyphs.data();
+    int letterId = context.letterCounter;
     for (std::size_t i = 0; i < letters; ++i) {
-        const PendingGlyph& glyph = run.glyphs[i];
-        CEDOCRect letterBox = ModelRect(glyph.box);
-        letterBox.Normalize();
-        auto* letter = new CEDOCLetter(1.0f, angle, colors.text, colors.background, text[i], font, letterSize,
-                                       letterBox, context.letterCounter++, glyph.corners, textRun.source);
+        const PendingGlyph& glyph = glyphs[i];
+        // The box is worked out in the arguments, after the allocation, which may call: then
+        // it is not kept on the stack across that call.
+        auto* letter = new CEDOCLetter(1.0f, angle, colors.text, colors.background, units[i], font, letterSize,
+                                       LetterBox(glyph.box), letterId++, glyph.corners, textRun.source);
         phrase->letters.AddTail(letter);
     }
+    context.letterCounter = letterId;
 
     CEDOCPhrase* added = phrase.release();
     AddToPage(added, page, context);
@@ -473,7 +496,6 @@ void EmitSpacePhrase(const PendingGlyph& glyph, const OrelRect& fontBox, int cha
         phrase->flags |= CEDOCPhrase::kVerticalWriting;
     if (textRun.text.renderMode == 3)
         phrase->state = 2;
-    phrase->letters.ExpectElements(1);
     CEDOCRect letterBox = ModelRect(glyph.box);
     letterBox.Normalize();
     phrase->letters.AddTail(new CEDOCLetter(1.0f, angle, colors.text, colors.background, u' ', font, letterSize,

@@ -172,7 +172,7 @@ private:
         const double advance = lacked ? x * kLackedAdvance : x;
         const GlyphBoxes boxes = MapGlyph(pen_, pen_ + x);
         const OrelRect& glyph = boxes.glyph;
-        if (!OnPage(glyph))
+        if (!OnPage(boxes))
             u = 0x0020;
         const int row = RowOf(u);
         const OverprintResult overprint = FindOverprintedGlyphs(u, glyph, run_.textColor, context_);
@@ -273,12 +273,13 @@ private:
         OrelPoint p[4];
         mapping_.MapCorners(runEnd_, glyphTop_, to, glyphBottom_, p);
         const PendingGlyph glyph(boxes.glyph, p);
-        EmitSpacePhrase(glyph, boxes.font, RowOf(u' '), runSize_, OnPage(boxes.glyph), run_, context_, phraseMemo_);
+        EmitSpacePhrase(glyph, boxes.font, RowOf(u' '), runSize_, OnPage(boxes), run_, context_, phraseMemo_);
     }
 
     struct GlyphBoxes {
         OrelRect glyph;
         OrelRect font;
+        bool sharedY;  // the boxes have the run's y extents, their x extent mapped alone
     };
 
     // The glyph's box and its font box on the page, for text-space x from `left` to `right`.
@@ -286,16 +287,17 @@ private:
     {
         double l = left, r = right;
         if (separable_ && mapping_.MapXExtent(l, r))
-            return {OrelRect(l, glyphY_.first, r, glyphY_.second), OrelRect(l, fontY_.first, r, fontY_.second)};
+            return {OrelRect(l, glyphY_.first, r, glyphY_.second), OrelRect(l, fontY_.first, r, fontY_.second), true};
         return {mapping_.MapBox(OrelRect(left, glyphTop_, right, glyphBottom_)),
-                mapping_.MapBox(OrelRect(left, fontTop_, right, fontBottom_))};
+                mapping_.MapBox(OrelRect(left, fontTop_, right, fontBottom_)), false};
     }
 
-    // MostlyOnPage, whose common answer, a box inside the page, is worked out here from the
-    // run's shared y extent: only the x extent is new for each glyph.
-    bool OnPage(const OrelRect& glyph) const
+    // MostlyOnPage of the glyph box, whose common answer, a box inside the page, is worked out
+    // here from the run's shared y extent: only the x extent is new for each glyph.
+    bool OnPage(const GlyphBoxes& boxes) const
     {
-        if (insideY_ && glyph.top == glyphY_.first && glyph.bottom == glyphY_.second) {
+        const OrelRect& glyph = boxes.glyph;
+        if (insideY_ && (boxes.sharedY || (glyph.top == glyphY_.first && glyph.bottom == glyphY_.second))) {
             const float left = static_cast<float>(glyph.left), right = static_cast<float>(glyph.right);
             const float area = std::fabs(std::fabs(right - left) * heightY_);
             if (area > 0 && area < std::numeric_limits<float>::infinity() && left <= right &&
