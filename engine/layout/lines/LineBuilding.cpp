@@ -16,6 +16,7 @@
 #include <memory>
 #include <memory_resource>
 #include <mutex>
+#include <span>
 #include <vector>
 
 int CompareByHeight(const CEDOCObject* a, const CEDOCObject* b)
@@ -411,11 +412,60 @@ std::uint32_t OrderedBits(float value)
     return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
 }
 
+// `keys[0, count)` (unique, the top in the high half) in ascending order, in `keys` or in
+// `merged`. Most lists run down the page a row of equal tops at a time, or are a few such
+// stretches (columns, a raised word): a stretch whose tops never rise is in order as its rows
+// from the last, each as it stands, and the stretches are then merged; keys being unique, the
+// order is the one any sort gives.
+std::span<const std::uint64_t> SortedKeys(std::uint64_t* keys, size_t count, std::vector<size_t>& runs,
+                                          std::vector<std::uint64_t>& merged)
+{
+    if (merged.size() < 2 * count)
+        merged.resize(2 * count);
+    std::uint64_t* in = merged.data();
+    std::uint64_t* out = in + count;
+    runs.clear(); // the end of each ascending run in `in`
+    size_t filled = 0;
+    for (size_t start = 0; start < count;) {
+        size_t stop = start + 1;
+        while (stop < count && keys[stop] >> 32 <= keys[stop - 1] >> 32)
+            ++stop;
+        const size_t first = filled;
+        for (size_t end = stop; end > start;) {
+            size_t row = end - 1;
+            while (row > start && keys[row - 1] >> 32 == keys[end - 1] >> 32)
+                --row;
+            for (size_t i = row; i < end; ++i)
+                in[filled++] = keys[i];
+            end = row;
+        }
+        if (!runs.empty() && in[first - 1] < in[first])
+            runs.back() = filled;
+        else
+            runs.push_back(filled);
+        start = stop;
+    }
+    while (runs.size() > 1) {
+        size_t begin = 0, kept = 0;
+        for (size_t r = 0; r < runs.size(); r += 2) {
+            const size_t middle = runs[r];
+            const size_t end = r + 1 < runs.size() ? runs[r + 1] : middle;
+            std::merge(in + begin, in + middle, in + middle, in + end, out + begin);
+            runs[kept++] = end;
+            begin = end;
+        }
+        runs.resize(kept);
+        std::swap(in, out);
+    }
+    return {in, count};
+}
+
 // What one join needs besides its lines, kept from one join to the next: most pages are
 // joined many times over, a few objects at a time.
 struct JoinScratch {
     std::vector<WaitingWindow::Item> objects; // in list order
-    std::vector<std::uint64_t> keys;
+    std::vector<std::uint64_t> keys, merged;
+    std::vector<size_t> runs;
     std::vector<WaitingWindow::Item> pending, work;
     CollisionMemo memo;
     WaitingWindow window;
@@ -502,31 +552,10 @@ bool JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
     pending.clear();
     work.clear();
     pending.reserve(count);
-    auto take = [&pending, &objects](std::uint64_t key) {
+    for (std::uint64_t key : SortedKeys(keys.data(), count, scratch.runs, scratch.merged)) {
         Item item = objects[static_cast<std::uint32_t>(key)];
         item.index = static_cast<std::uint32_t>(pending.size());
         pending.push_back(item);
-    };
-    const auto first = keys.begin(), last = keys.begin() + static_cast<std::ptrdiff_t>(count);
-    // Most lists run down the page a row of equal tops at a time: in order, they are those
-    // rows from the last, each as it stands.
-    const auto falling = std::is_sorted_until(first, last, [](std::uint64_t a, std::uint64_t b) {
-        return (a >> 32) > (b >> 32);
-    });
-    if (falling == last) {
-        for (size_t end = count; end > 0;) {
-            size_t start = end - 1;
-            while (start > 0 && keys[start - 1] >> 32 == keys[end - 1] >> 32)
-                --start;
-            for (size_t i = start; i < end; ++i)
-                take(keys[i]);
-            end = start;
-        }
-    } else {
-        if (!std::is_sorted(first, last))
-            std::sort(first, last);
-        for (auto key = first; key != last; ++key)
-            take(*key);
     }
     memo.Begin(pending.size());
     while (!pending.empty()) {
