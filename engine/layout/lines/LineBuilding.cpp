@@ -175,7 +175,8 @@ public:
         FinishLine();
         line_ = line;
         ++stamp_;
-        members_.assign(1, Member{first, first->left, first->right});
+        members_[0] = Member{first, first->left, first->right};
+        memberCount_ = 1;
         Widen(first, true);
         order_.Reset();
         order_.Append(first, phrase);
@@ -185,7 +186,7 @@ public:
     // line is done (what ComputeDominantExtent gives, kept as the line grows).
     void Added(const CEDOCConstruct* object, const CEDOCPhrase* phrase)
     {
-        members_.push_back(Member{object, object->left, object->right});
+        members_[memberCount_++] = Member{object, object->left, object->right};
         Widen(object, false);
         order_.Append(object, phrase);
         measured_ = false;
@@ -215,13 +216,15 @@ public:
     {
         line_ = nullptr;
         measured_ = true;
-        if (entries_.size() < count)
+        if (entries_.size() < count) {
             entries_.resize(count);
+            members_.resize(count);
+        }
     }
     [[gnu::always_inline]] bool Collides(size_t index, const CEDOCObject* object)
     {
         Entry& entry = entries_[index];
-        const size_t count = members_.size();
+        const std::uint32_t count = memberCount_;
         const CEDOCConstruct* o = AsConstruct(object);
         if (entry.stamp != stamp_) {
             // First met on this line: mostly beside it.
@@ -236,7 +239,7 @@ public:
             entry.checked = count;
             return false;
         }
-        size_t checked = entry.checked;
+        std::uint32_t checked = entry.checked;
         bool collides = false;
         // The first test of ObjectsCollide, made here: most pairs fail it.
         for (; !collides && checked < count; ++checked) {
@@ -283,7 +286,7 @@ private:
     // this join or an earlier one, has a stamp of its own.
     struct Entry {
         std::uint64_t stamp = 0;
-        size_t checked = 0;
+        std::uint32_t checked = 0;
         bool collides = false;
     };
     struct Member {
@@ -293,7 +296,10 @@ private:
     BHybridLine* line_ = nullptr;
     bool measured_ = true;
     std::uint64_t stamp_ = 0;
+    // Room for every object of the join, as a line holds each at most once; the line's
+    // members are the first `memberCount_`.
     std::vector<Member> members_;
+    std::uint32_t memberCount_ = 0;
     Span span_;
     DominantOrder order_;
     std::vector<Entry> entries_;
@@ -313,37 +319,43 @@ public:
         float top, left, right;
     };
 
-    void Reset()
+    // For a round over at most `capacity` waiting objects: each enters the queues at most
+    // once between two rebuilds, so they never hold more.
+    void Reset(size_t capacity)
     {
         front_ = 0;
         end_ = 0;
         limit_ = std::numeric_limits<float>::quiet_NaN();
+        if (highest_.size() < capacity) {
+            highest_.resize(capacity);
+            lowest_.resize(capacity);
+            unordered_.resize(capacity);
+        }
         Clear();
     }
-    // The object at the back of `work` is about to be taken. Taken objects leave the queues
+    // The last of the `waiting` objects is about to be taken. Taken objects leave the queues
     // only when these are next read.
-    void Taking(const std::vector<Item>& work)
+    void Taking(size_t waiting)
     {
-        const size_t back = work.size() - 1;
+        const size_t back = waiting - 1;
         if (end_ > back) {
             end_ = back;
             if (front_ > back)
                 front_ = back;
         }
     }
-    // Brings the window to the waiting objects the test of an object with top `top` reads;
-    // false when it is empty.
-    bool Update(const std::vector<Item>& work, float top)
+    // Brings the window to the waiting objects `items[0, waiting)` the test of an object with
+    // top `top` reads; false when it is empty.
+    bool Update(const Item* items, size_t waiting, float top)
     {
         const float limit = top - 0.1f;
-        if (end_ != work.size() || !(limit <= limit_)) {
+        if (end_ != waiting || !(limit <= limit_)) {
             // A rising limit (or one that is no number) may shrink the window: built anew.
-            front_ = end_ = work.size();
+            front_ = end_ = waiting;
             Clear();
         }
         limit_ = limit;
         size_t front = front_;
-        const Item* const items = work.data();
         while (front > 0 && !(items[front - 1].top < limit)) {
             --front;
             Enter(items[front], front);
@@ -358,46 +370,47 @@ public:
         // Every queue holds its entries from the highest place down: those at or past the
         // window's end were taken. The last object entered is in the window, so a queue it
         // went into keeps an entry.
-        while (unorderedHead_ < unordered_.size() && unordered_[unorderedHead_] >= end_)
+        while (unorderedHead_ < unorderedTail_ && unordered_[unorderedHead_] >= end_)
             ++unorderedHead_;
-        if (unorderedHead_ < unordered_.size())
+        if (unorderedHead_ < unorderedTail_)
             return false;
-        while (lowest_[lowestHead_].first >= end_)
+        while (lowest_[lowestHead_].at >= end_)
             ++lowestHead_;
-        while (highest_[highestHead_].first >= end_)
+        while (highest_[highestHead_].at >= end_)
             ++highestHead_;
-        return memo.ReachOutside(lowest_[lowestHead_].second, highest_[highestHead_].second);
+        return memo.ReachOutside(lowest_[lowestHead_].edge, highest_[highestHead_].edge);
     }
     size_t Front() const { return front_; }
 
 private:
-    void Clear()
-    {
-        highest_.clear();
-        lowest_.clear();
-        unordered_.clear();
-        highestHead_ = lowestHead_ = unorderedHead_ = 0;
-    }
+    struct Bound {
+        std::uint32_t at;
+        float edge;
+    };
+    void Clear() { highestHead_ = highestTail_ = lowestHead_ = lowestTail_ = unorderedHead_ = unorderedTail_ = 0; }
     void Enter(const Item& item, size_t at)
     {
+        const auto place = static_cast<std::uint32_t>(at);
         if (std::isnan(item.left) || std::isnan(item.right)) {
-            unordered_.push_back(at);
+            unordered_[unorderedTail_++] = place;
             return;
         }
         // An object entering leaves after every one already in: those it outdoes never count.
-        while (highest_.size() > highestHead_ && highest_.back().second <= item.right)
-            highest_.pop_back();
-        highest_.emplace_back(at, item.right);
-        while (lowest_.size() > lowestHead_ && lowest_.back().second >= item.left)
-            lowest_.pop_back();
-        lowest_.emplace_back(at, item.left);
+        while (highestTail_ > highestHead_ && highest_[highestTail_ - 1].edge <= item.right)
+            --highestTail_;
+        highest_[highestTail_++] = Bound{place, item.right};
+        while (lowestTail_ > lowestHead_ && lowest_[lowestTail_ - 1].edge >= item.left)
+            --lowestTail_;
+        lowest_[lowestTail_++] = Bound{place, item.left};
     }
 
     size_t front_ = 0, end_ = 0;
     float limit_ = 0;
-    std::vector<std::pair<size_t, float>> highest_, lowest_;
-    std::vector<size_t> unordered_; // the places of objects with an edge that is no number
-    size_t highestHead_ = 0, lowestHead_ = 0, unorderedHead_ = 0;
+    // Each queue is the stretch from its head to its tail.
+    std::vector<Bound> highest_, lowest_;
+    std::vector<std::uint32_t> unordered_; // the places of objects with an edge that is no number
+    size_t highestHead_ = 0, highestTail_ = 0, lowestHead_ = 0, lowestTail_ = 0, unorderedHead_ = 0,
+           unorderedTail_ = 0;
 };
 
 // A key that sorts as the float `value` does, a value that is no number as the highest and
@@ -561,7 +574,7 @@ bool JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
     while (!pending.empty()) {
         work.swap(pending);
         pending.clear();
-        window.Reset();
+        window.Reset(work.size());
         BHybridLine* current = nullptr;
         auto startLine = [&](CEDOCObject* object, const CEDOCPhrase* phrase) {
             current = new BHybridLine(object);
@@ -569,10 +582,11 @@ bool JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
             memo.StartLine(current, AsConstruct(object), phrase);
         };
         // Taken from the back; objects of another angle wait for the next round in their order.
-        while (!work.empty()) {
-            window.Taking(work);
-            const Item item = work.back();
-            work.pop_back();
+        // The waiting objects are the first `waiting` of `work`.
+        const Item* const items = work.data();
+        for (size_t waiting = work.size(); waiting > 0;) {
+            window.Taking(waiting);
+            const Item item = items[--waiting];
             CEDOCObject* object = item.object;
             const CEDOCConstruct* s = AsConstruct(object);
             const CEDOCPhrase* phrase = item.phrase;
@@ -587,10 +601,10 @@ bool JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
             bool opens = memo.BottomAbove(0.35f * s->bottom + 0.65f * s->top);
             if (!opens)
                 opens = memo.Collides(item.index, object);
-            if (!opens && window.Update(work, item.top) && !window.AllBeside(memo)) {
-                for (size_t k = work.size(); k > window.Front() && !opens;) {
-                    const Item& waiting = work[--k];
-                    opens = memo.Collides(waiting.index, waiting.object);
+            if (!opens && window.Update(items, waiting, item.top) && !window.AllBeside(memo)) {
+                for (size_t k = waiting; k > window.Front() && !opens;) {
+                    const Item& other = items[--k];
+                    opens = memo.Collides(other.index, other.object);
                 }
             }
             if (opens) {
