@@ -552,12 +552,17 @@ bool JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
         objects.resize(listed);
     }
     size_t count = 0;
+    // With every phrase level, so is every line: no angle need be read again.
+    bool allLevel = true;
     // The type is a virtual call: asked once, here.
     for (ListPosition p = phrases.GetHeadPosition(); p; ++count) {
         CEDOCObject* object = phrases.GetNextValue(p);
         const CEDOCPhrase* phrase = AsPhrase(object);
-        if (levelOnly && phrase && !(phrase->angle == 0))
-            return false;
+        if (phrase && !(phrase->angle == 0)) {
+            if (levelOnly)
+                return false;
+            allLevel = false;
+        }
         const CEDOCConstruct* c = AsConstruct(object);
         keys[count] = std::uint64_t{OrderedBits(c->top)} << 32 | count;
         objects[count] = Item{object, phrase, 0, c->top, c->left, c->right};
@@ -594,7 +599,7 @@ bool JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
                 startLine(object, phrase);
                 continue;
             }
-            if (rotatedText && (phrase ? phrase->angle : 0.0f) != current->angle) {
+            if (rotatedText && !allLevel && (phrase ? phrase->angle : 0.0f) != current->angle) {
                 pending.push_back(item);
                 continue;
             }
@@ -610,7 +615,10 @@ bool JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
             if (opens) {
                 startLine(object, phrase);
             } else {
-                current->AddObject(object, phrase);
+                if (allLevel)
+                    current->objects.AddTail(object);
+                else
+                    current->AddObject(object, phrase);
                 memo.Added(s, phrase);
             }
         }
