@@ -567,13 +567,13 @@ bool JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
         keys[count] = std::uint64_t{OrderedBits(c->top)} << 32 | count;
         objects[count] = Item{object, phrase, 0, c->top, c->left, c->right};
     }
-    pending.clear();
     work.clear();
-    pending.reserve(count);
+    pending.resize(count);
+    std::uint32_t taken = 0;
     for (std::uint64_t key : SortedKeys(keys.data(), count, scratch.runs, scratch.merged)) {
-        Item item = objects[static_cast<std::uint32_t>(key)];
-        item.index = static_cast<std::uint32_t>(pending.size());
-        pending.push_back(item);
+        Item& item = pending[taken];
+        item = objects[static_cast<std::uint32_t>(key)];
+        item.index = taken++;
     }
     memo.Begin(pending.size());
     while (!pending.empty()) {
