@@ -430,34 +430,31 @@ std::uint32_t OrderedBits(float value)
 // stretches (columns, a raised word): a stretch whose tops never rise is in order as its rows
 // from the last, each as it stands, and the stretches are then merged; keys being unique, the
 // order is the one any sort gives.
-std::span<const std::uint64_t> SortedKeys(std::uint64_t* keys, size_t count, std::vector<size_t>& runs,
+std::span<const std::uint64_t> SortedKeys(const std::uint64_t* keys, size_t count, std::vector<size_t>& runs,
                                           std::vector<std::uint64_t>& merged)
 {
+    if (std::is_sorted(keys, keys + count))
+        return {keys, count};
     if (merged.size() < 2 * count)
         merged.resize(2 * count);
     std::uint64_t* in = merged.data();
     std::uint64_t* out = in + count;
-    runs.clear(); // the end of each ascending run in `in`
-    size_t filled = 0;
-    for (size_t start = 0; start < count;) {
-        size_t stop = start + 1;
-        while (stop < count && keys[stop] >> 32 <= keys[stop - 1] >> 32)
-            ++stop;
-        const size_t first = filled;
-        for (size_t end = stop; end > start;) {
-            size_t row = end - 1;
-            while (row > start && keys[row - 1] >> 32 == keys[end - 1] >> 32)
-                --row;
-            for (size_t i = row; i < end; ++i)
-                in[filled++] = keys[i];
-            end = row;
-        }
-        if (!runs.empty() && in[first - 1] < in[first])
-            runs.back() = filled;
-        else
+    // Filled from its end, each row going below the one before it, so that one walk down the
+    // list puts every row in place; the stretches then lie from the last to the first.
+    runs.clear(); // where each stretch ends in `in`, from the last stretch's
+    size_t filled = count;
+    for (size_t row = 0, i = 1; i <= count; ++i) {
+        const std::uint64_t top = keys[i - 1] >> 32;
+        if (i < count && keys[i] >> 32 == top)
+            continue;
+        filled -= i - row;
+        std::copy(keys + row, keys + i, in + filled);
+        row = i;
+        if (i < count && keys[i] >> 32 > top)
             runs.push_back(filled);
-        start = stop;
     }
+    std::reverse(runs.begin(), runs.end());
+    runs.push_back(count);
     while (runs.size() > 1) {
         size_t begin = 0, kept = 0;
         for (size_t r = 0; r < runs.size(); r += 2) {
