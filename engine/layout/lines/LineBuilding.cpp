@@ -177,17 +177,18 @@ public:
         ++stamp_;
         members_[0] = Member{first, first->left, first->right};
         memberCount_ = 1;
-        Widen(first, true);
+        Widen(first->left, first->right, true);
         order_.Reset();
         order_.Append(first, phrase);
         measured_ = true;
     }
     // `object` was appended to the line, whose extent is measured when it is read or the
     // line is done (what ComputeDominantExtent gives, kept as the line grows).
-    void Added(const CEDOCConstruct* object, const CEDOCPhrase* phrase)
+    // `left` and `right` are the object's, as the caller has them at hand.
+    void Added(const CEDOCConstruct* object, const CEDOCPhrase* phrase, float left, float right)
     {
-        members_[memberCount_++] = Member{object, object->left, object->right};
-        Widen(object, false);
+        members_[memberCount_++] = Member{object, left, right};
+        Widen(left, right, false);
         order_.Append(object, phrase);
         measured_ = false;
     }
@@ -268,14 +269,13 @@ private:
         float left = 0, right = 0;
         bool usable = false;
     };
-    void Widen(const CEDOCObject* member, bool first)
+    void Widen(float left, float right, bool first)
     {
-        const CEDOCConstruct* r = AsConstruct(member);
         if (first)
-            span_ = Span{r->left, r->right, true};
-        span_.usable = span_.usable & !std::isnan(r->left) & !std::isnan(r->right);
-        span_.left = std::min(span_.left, r->left);
-        span_.right = std::max(span_.right, r->right);
+            span_ = Span{left, right, true};
+        span_.usable = span_.usable & !std::isnan(left) & !std::isnan(right);
+        span_.left = std::min(span_.left, left);
+        span_.right = std::max(span_.right, right);
     }
     bool OutsideSpan(const CEDOCConstruct* o) const
     {
@@ -616,7 +616,7 @@ bool JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
                     current->objects.AddTail(object);
                 else
                     current->AddObject(object, phrase);
-                memo.Added(s, phrase);
+                memo.Added(s, phrase, item.left, item.right);
             }
         }
         memo.FinishLine();
