@@ -16,6 +16,7 @@
 #include <memory>
 #include <memory_resource>
 #include <mutex>
+#include <span>
 #include <vector>
 
 int CompareByHeight(const CEDOCObject* a, const CEDOCObject* b)
@@ -174,18 +175,20 @@ public:
         FinishLine();
         line_ = line;
         ++stamp_;
-        members_.assign(1, Member{first, first->left, first->right});
-        Widen(first, true);
+        members_[0] = Member{first, first->left, first->right};
+        memberCount_ = 1;
+        Widen(first->left, first->right, true);
         order_.Reset();
         order_.Append(first, phrase);
         measured_ = true;
     }
     // `object` was appended to the line, whose extent is measured when it is read or the
     // line is done (what ComputeDominantExtent gives, kept as the line grows).
-    void Added(const CEDOCConstruct* object, const CEDOCPhrase* phrase)
+    // `left` and `right` are the object's, as the caller has them at hand.
+    void Added(const CEDOCConstruct* object, const CEDOCPhrase* phrase, float left, float right)
     {
-        members_.push_back(Member{object, object->left, object->right});
-        Widen(object, false);
+        members_[memberCount_++] = Member{object, left, right};
+        Widen(left, right, false);
         order_.Append(object, phrase);
         measured_ = false;
     }
@@ -214,13 +217,15 @@ public:
     {
         line_ = nullptr;
         measured_ = true;
-        if (entries_.size() < count)
+        if (entries_.size() < count) {
             entries_.resize(count);
+            members_.resize(count);
+        }
     }
     [[gnu::always_inline]] bool Collides(size_t index, const CEDOCObject* object)
     {
         Entry& entry = entries_[index];
-        const size_t count = members_.size();
+        const std::uint32_t count = memberCount_;
         const CEDOCConstruct* o = AsConstruct(object);
         if (entry.stamp != stamp_) {
             // First met on this line: mostly beside it.
@@ -235,7 +240,7 @@ public:
             entry.checked = count;
             return false;
         }
-        size_t checked = entry.checked;
+        std::uint32_t checked = entry.checked;
         bool collides = false;
         // The first test of ObjectsCollide, made here: most pairs fail it.
         for (; !collides && checked < count; ++checked) {
@@ -264,14 +269,13 @@ private:
         float left = 0, right = 0;
         bool usable = false;
     };
-    void Widen(const CEDOCObject* member, bool first)
+    void Widen(float left, float right, bool first)
     {
-        const CEDOCConstruct* r = AsConstruct(member);
         if (first)
-            span_ = Span{r->left, r->right, true};
-        span_.usable = span_.usable & !std::isnan(r->left) & !std::isnan(r->right);
-        span_.left = std::min(span_.left, r->left);
-        span_.right = std::max(span_.right, r->right);
+            span_ = Span{left, right, true};
+        span_.usable = span_.usable & !std::isnan(left) & !std::isnan(right);
+        span_.left = std::min(span_.left, left);
+        span_.right = std::max(span_.right, right);
     }
     bool OutsideSpan(const CEDOCConstruct* o) const
     {
@@ -282,7 +286,7 @@ private:
     // this join or an earlier one, has a stamp of its own.
     struct Entry {
         std::uint64_t stamp = 0;
-        size_t checked = 0;
+        std::uint32_t checked = 0;
         bool collides = false;
     };
     struct Member {
@@ -292,7 +296,10 @@ private:
     BHybridLine* line_ = nullptr;
     bool measured_ = true;
     std::uint64_t stamp_ = 0;
+    // Room for every object of the join, as a line holds each at most once; the line's
+    // members are the first `memberCount_`.
     std::vector<Member> members_;
+    std::uint32_t memberCount_ = 0;
     Span span_;
     DominantOrder order_;
     std::vector<Entry> entries_;
@@ -312,37 +319,43 @@ public:
         float top, left, right;
     };
 
-    void Reset()
+    // For a round over at most `capacity` waiting objects: each enters the queues at most
+    // once between two rebuilds, so they never hold more.
+    void Reset(size_t capacity)
     {
         front_ = 0;
         end_ = 0;
         limit_ = std::numeric_limits<float>::quiet_NaN();
+        if (highest_.size() < capacity) {
+            highest_.resize(capacity);
+            lowest_.resize(capacity);
+            unordered_.resize(capacity);
+        }
         Clear();
     }
-    // The object at the back of `work` is about to be taken. Taken objects leave the queues
+    // The last of the `waiting` objects is about to be taken. Taken objects leave the queues
     // only when these are next read.
-    void Taking(const std::vector<Item>& work)
+    void Taking(size_t waiting)
     {
-        const size_t back = work.size() - 1;
+        const size_t back = waiting - 1;
         if (end_ > back) {
             end_ = back;
             if (front_ > back)
                 front_ = back;
         }
     }
-    // Brings the window to the waiting objects the test of an object with top `top` reads;
-    // false when it is empty.
-    bool Update(const std::vector<Item>& work, float top)
+    // Brings the window to the waiting objects `items[0, waiting)` the test of an object with
+    // top `top` reads; false when it is empty.
+    bool Update(const Item* items, size_t waiting, float top)
     {
         const float limit = top - 0.1f;
-        if (end_ != work.size() || !(limit <= limit_)) {
+        if (end_ != waiting || !(limit <= limit_)) {
             // A rising limit (or one that is no number) may shrink the window: built anew.
-            front_ = end_ = work.size();
+            front_ = end_ = waiting;
             Clear();
         }
         limit_ = limit;
         size_t front = front_;
-        const Item* const items = work.data();
         while (front > 0 && !(items[front - 1].top < limit)) {
             --front;
             Enter(items[front], front);
@@ -357,46 +370,47 @@ public:
         // Every queue holds its entries from the highest place down: those at or past the
         // window's end were taken. The last object entered is in the window, so a queue it
         // went into keeps an entry.
-        while (unorderedHead_ < unordered_.size() && unordered_[unorderedHead_] >= end_)
+        while (unorderedHead_ < unorderedTail_ && unordered_[unorderedHead_] >= end_)
             ++unorderedHead_;
-        if (unorderedHead_ < unordered_.size())
+        if (unorderedHead_ < unorderedTail_)
             return false;
-        while (lowest_[lowestHead_].first >= end_)
+        while (lowest_[lowestHead_].at >= end_)
             ++lowestHead_;
-        while (highest_[highestHead_].first >= end_)
+        while (highest_[highestHead_].at >= end_)
             ++highestHead_;
-        return memo.ReachOutside(lowest_[lowestHead_].second, highest_[highestHead_].second);
+        return memo.ReachOutside(lowest_[lowestHead_].edge, highest_[highestHead_].edge);
     }
     size_t Front() const { return front_; }
 
 private:
-    void Clear()
-    {
-        highest_.clear();
-        lowest_.clear();
-        unordered_.clear();
-        highestHead_ = lowestHead_ = unorderedHead_ = 0;
-    }
+    struct Bound {
+        std::uint32_t at;
+        float edge;
+    };
+    void Clear() { highestHead_ = highestTail_ = lowestHead_ = lowestTail_ = unorderedHead_ = unorderedTail_ = 0; }
     void Enter(const Item& item, size_t at)
     {
+        const auto place = static_cast<std::uint32_t>(at);
         if (std::isnan(item.left) || std::isnan(item.right)) {
-            unordered_.push_back(at);
+            unordered_[unorderedTail_++] = place;
             return;
         }
         // An object entering leaves after every one already in: those it outdoes never count.
-        while (highest_.size() > highestHead_ && highest_.back().second <= item.right)
-            highest_.pop_back();
-        highest_.emplace_back(at, item.right);
-        while (lowest_.size() > lowestHead_ && lowest_.back().second >= item.left)
-            lowest_.pop_back();
-        lowest_.emplace_back(at, item.left);
+        while (highestTail_ > highestHead_ && highest_[highestTail_ - 1].edge <= item.right)
+            --highestTail_;
+        highest_[highestTail_++] = Bound{place, item.right};
+        while (lowestTail_ > lowestHead_ && lowest_[lowestTail_ - 1].edge >= item.left)
+            --lowestTail_;
+        lowest_[lowestTail_++] = Bound{place, item.left};
     }
 
     size_t front_ = 0, end_ = 0;
     float limit_ = 0;
-    std::vector<std::pair<size_t, float>> highest_, lowest_;
-    std::vector<size_t> unordered_; // the places of objects with an edge that is no number
-    size_t highestHead_ = 0, lowestHead_ = 0, unorderedHead_ = 0;
+    // Each queue is the stretch from its head to its tail.
+    std::vector<Bound> highest_, lowest_;
+    std::vector<std::uint32_t> unordered_; // the places of objects with an edge that is no number
+    size_t highestHead_ = 0, highestTail_ = 0, lowestHead_ = 0, lowestTail_ = 0, unorderedHead_ = 0,
+           unorderedTail_ = 0;
 };
 
 // A key that sorts as the float `value` does, a value that is no number as the highest and
@@ -411,11 +425,57 @@ std::uint32_t OrderedBits(float value)
     return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
 }
 
+// `keys[0, count)` (unique, the top in the high half) in ascending order, in `keys` or in
+// `merged`. Most lists run down the page a row of equal tops at a time, or are a few such
+// stretches (columns, a raised word): a stretch whose tops never rise is in order as its rows
+// from the last, each as it stands, and the stretches are then merged; keys being unique, the
+// order is the one any sort gives.
+std::span<const std::uint64_t> SortedKeys(const std::uint64_t* keys, size_t count, std::vector<size_t>& runs,
+                                          std::vector<std::uint64_t>& merged)
+{
+    if (std::is_sorted(keys, keys + count))
+        return {keys, count};
+    if (merged.size() < 2 * count)
+        merged.resize(2 * count);
+    std::uint64_t* in = merged.data();
+    std::uint64_t* out = in + count;
+    // Filled from its end, each row going below the one before it, so that one walk down the
+    // list puts every row in place; the stretches then lie from the last to the first.
+    runs.clear(); // where each stretch ends in `in`, from the last stretch's
+    size_t filled = count;
+    for (size_t row = 0, i = 1; i <= count; ++i) {
+        const std::uint64_t top = keys[i - 1] >> 32;
+        if (i < count && keys[i] >> 32 == top)
+            continue;
+        filled -= i - row;
+        std::copy(keys + row, keys + i, in + filled);
+        row = i;
+        if (i < count && keys[i] >> 32 > top)
+            runs.push_back(filled);
+    }
+    std::reverse(runs.begin(), runs.end());
+    runs.push_back(count);
+    while (runs.size() > 1) {
+        size_t begin = 0, kept = 0;
+        for (size_t r = 0; r < runs.size(); r += 2) {
+            const size_t middle = runs[r];
+            const size_t end = r + 1 < runs.size() ? runs[r + 1] : middle;
+            std::merge(in + begin, in + middle, in + middle, in + end, out + begin);
+            runs[kept++] = end;
+            begin = end;
+        }
+        runs.resize(kept);
+        std::swap(in, out);
+    }
+    return {in, count};
+}
+
 // What one join needs besides its lines, kept from one join to the next: most pages are
 // joined many times over, a few objects at a time.
 struct JoinScratch {
     std::vector<WaitingWindow::Item> objects; // in list order
-    std::vector<std::uint64_t> keys;
+    std::vector<std::uint64_t> keys, merged;
+    std::vector<size_t> runs;
     std::vector<WaitingWindow::Item> pending, work;
     CollisionMemo memo;
     WaitingWindow window;
@@ -489,50 +549,34 @@ bool JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
         objects.resize(listed);
     }
     size_t count = 0;
+    // With every phrase level, so is every line: no angle need be read again.
+    bool allLevel = true;
     // The type is a virtual call: asked once, here.
     for (ListPosition p = phrases.GetHeadPosition(); p; ++count) {
         CEDOCObject* object = phrases.GetNextValue(p);
         const CEDOCPhrase* phrase = AsPhrase(object);
-        if (levelOnly && phrase && !(phrase->angle == 0))
-            return false;
+        if (phrase && !(phrase->angle == 0)) {
+            if (levelOnly)
+                return false;
+            allLevel = false;
+        }
         const CEDOCConstruct* c = AsConstruct(object);
         keys[count] = std::uint64_t{OrderedBits(c->top)} << 32 | count;
         objects[count] = Item{object, phrase, 0, c->top, c->left, c->right};
     }
-    pending.clear();
     work.clear();
-    pending.reserve(count);
-    auto take = [&pending, &objects](std::uint64_t key) {
-        Item item = objects[static_cast<std::uint32_t>(key)];
-        item.index = static_cast<std::uint32_t>(pending.size());
-        pending.push_back(item);
-    };
-    const auto first = keys.begin(), last = keys.begin() + static_cast<std::ptrdiff_t>(count);
-    // Most lists run down the page a row of equal tops at a time: in order, they are those
-    // rows from the last, each as it stands.
-    const auto falling = std::is_sorted_until(first, last, [](std::uint64_t a, std::uint64_t b) {
-        return (a >> 32) > (b >> 32);
-    });
-    if (falling == last) {
-        for (size_t end = count; end > 0;) {
-            size_t start = end - 1;
-            while (start > 0 && keys[start - 1] >> 32 == keys[end - 1] >> 32)
-                --start;
-            for (size_t i = start; i < end; ++i)
-                take(keys[i]);
-            end = start;
-        }
-    } else {
-        if (!std::is_sorted(first, last))
-            std::sort(first, last);
-        for (auto key = first; key != last; ++key)
-            take(*key);
+    pending.resize(count);
+    std::uint32_t taken = 0;
+    for (std::uint64_t key : SortedKeys(keys.data(), count, scratch.runs, scratch.merged)) {
+        Item& item = pending[taken];
+        item = objects[static_cast<std::uint32_t>(key)];
+        item.index = taken++;
     }
     memo.Begin(pending.size());
     while (!pending.empty()) {
         work.swap(pending);
         pending.clear();
-        window.Reset();
+        window.Reset(work.size());
         BHybridLine* current = nullptr;
         auto startLine = [&](CEDOCObject* object, const CEDOCPhrase* phrase) {
             current = new BHybridLine(object);
@@ -540,10 +584,11 @@ bool JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
             memo.StartLine(current, AsConstruct(object), phrase);
         };
         // Taken from the back; objects of another angle wait for the next round in their order.
-        while (!work.empty()) {
-            window.Taking(work);
-            const Item item = work.back();
-            work.pop_back();
+        // The waiting objects are the first `waiting` of `work`.
+        const Item* const items = work.data();
+        for (size_t waiting = work.size(); waiting > 0;) {
+            window.Taking(waiting);
+            const Item item = items[--waiting];
             CEDOCObject* object = item.object;
             const CEDOCConstruct* s = AsConstruct(object);
             const CEDOCPhrase* phrase = item.phrase;
@@ -551,24 +596,27 @@ bool JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
                 startLine(object, phrase);
                 continue;
             }
-            if (rotatedText && (phrase ? phrase->angle : 0.0f) != current->angle) {
+            if (rotatedText && !allLevel && (phrase ? phrase->angle : 0.0f) != current->angle) {
                 pending.push_back(item);
                 continue;
             }
             bool opens = memo.BottomAbove(0.35f * s->bottom + 0.65f * s->top);
             if (!opens)
                 opens = memo.Collides(item.index, object);
-            if (!opens && window.Update(work, item.top) && !window.AllBeside(memo)) {
-                for (size_t k = work.size(); k > window.Front() && !opens;) {
-                    const Item& waiting = work[--k];
-                    opens = memo.Collides(waiting.index, waiting.object);
+            if (!opens && window.Update(items, waiting, item.top) && !window.AllBeside(memo)) {
+                for (size_t k = waiting; k > window.Front() && !opens;) {
+                    const Item& other = items[--k];
+                    opens = memo.Collides(other.index, other.object);
                 }
             }
             if (opens) {
                 startLine(object, phrase);
             } else {
-                current->AddObject(object, phrase);
-                memo.Added(s, phrase);
+                if (allLevel)
+                    current->objects.AddTail(object);
+                else
+                    current->AddObject(object, phrase);
+                memo.Added(s, phrase, item.left, item.right);
             }
         }
         memo.FinishLine();

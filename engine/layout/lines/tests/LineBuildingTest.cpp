@@ -130,25 +130,35 @@ TEST(JoinPhrasesIntoLines, APhraseWaitingAtTheSameHeightThatClashesOpensTheNextL
 
 TEST(JoinPhrasesIntoLines, PhrasesAreTakenFromTheHighestTopAndEqualTopsFromTheListEnd)
 {
-    // Three phrases side by side, 10 high, their tops as given; a line lists its phrases in
-    // the order they joined. The two zeros are one top, and a top that is no number is the
-    // highest of all.
+    // Phrases side by side, 10 high, their tops as given; a line lists its phrases in the
+    // order they joined. The two zeros are one top, and a top that is no number is the
+    // highest of all. Longer lists run down the page in stretches, rise, or mix rows.
     struct Case {
-        float tops[3];
+        std::vector<float> tops;
         const char* lines;
     };
     const float nan = std::nanf("");
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {{0, 0, 0}, "[c][b][a]"},     {{0, -0.0f, 0}, "[c][b][a]"}, {{-0.0f, 0, -0.0f}, "[c][b][a]"},
-        {{0, 1, 0}, "[b][c][a]"},     {{-1, 0, -2}, "[b][a][c]"},   {{nan, 0, 0}, "[a][c][b]"},
-        {{0, nan, inf}, "[c][b][a]"}, {{inf, nan, 0}, "[b][a][c]"},
+        {{0, 0, 0}, "[c][b][a]"},
+        {{0, -0.0f, 0}, "[c][b][a]"},
+        {{-0.0f, 0, -0.0f}, "[c][b][a]"},
+        {{0, 1, 0}, "[b][c][a]"},
+        {{-1, 0, -2}, "[b][a][c]"},
+        {{nan, 0, 0}, "[a][c][b]"},
+        {{0, nan, inf}, "[c][b][a]"},
+        {{inf, nan, 0}, "[b][a][c]"},
+        {{5, 5, 0, 5, 5, 0}, "[e][d][b][a][f][c]"},
+        {{0, 1, 2, 3, 4, 5}, "[f][e][d][c][b][a]"},
+        {{3, 0, 4, 1, 5, 2}, "[e][c][a][f][d][b]"},
+        {{2, 1, 2, 1, 2, 1}, "[e][c][a][f][d][b]"},
+        {{4, 4, 1, 2, 2, 0, 3}, "[b][a][g][e][d][c][f]"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.tops[0] << " " << c.tops[1] << " " << c.tops[2]);
+        SCOPED_TRACE(c.lines);
         ModelFactory f;
         CEDOCObList phrases(10);
-        for (int i = 0; i < 3; ++i) {
+        for (size_t i = 0; i < c.tops.size(); ++i) {
             const float left = 30.0f * static_cast<float>(i);
             phrases.AddTail(f.PhraseIn(std::u16string(1, static_cast<char16_t>(u'a' + i)),
                                        CEDOCRect(left, c.tops[i], left + 20, -10)));
