@@ -15,29 +15,46 @@ bool Meets(const CEDOCRect& a, const CEDOCRect& b)
     return a.left <= b.right && a.right >= b.left && a.bottom <= b.top && a.top >= b.bottom;
 }
 
+// `count` rectangles at random in a square of side `span`, every `longEvery`th one long and
+// every `flatEvery`th one flat (0: none flat); then `queries` random queries after `fixed`.
+struct RandomScene {
+    std::vector<CEDOCRect> rects;
+    std::vector<CEDOCRect> queries;
+};
+
+RandomScene MakeScene(unsigned seed, int count, float span, float maxSize, float longWidth, int longEvery,
+                      int flatEvery, std::vector<CEDOCRect> fixed, int queries)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> position(0, span), size(0, maxSize);
+    RandomScene scene;
+    for (int i = 0; i < count; ++i) {
+        const float x = position(random), y = position(random);
+        const float w = i % longEvery == 0 ? longWidth : size(random);
+        const float h = flatEvery > 0 && i % flatEvery == 0 ? 0 : size(random);
+        scene.rects.emplace_back(x, y + h, x + w, y);
+    }
+    scene.queries = std::move(fixed);
+    for (int i = 0; i < queries; ++i) {
+        const float x = position(random), y = position(random), w = size(random), h = size(random);
+        scene.queries.emplace_back(x, y + h, x + w, y);
+    }
+    return scene;
+}
+
 } // namespace
 
 // Every rectangle that meets a query is visited, once, whatever the mix of sizes.
 TEST(RectIndex, VisitsEveryRectangleThatMeetsTheQueryOnce)
 {
-    std::mt19937 random(7);
-    std::uniform_real_distribution<float> position(0, 600), size(0, 40);
-    std::vector<CEDOCRect> rects;
-    for (int i = 0; i < 2000; ++i) {
-        const float x = position(random), y = position(random);
-        const float w = i % 50 == 0 ? 500 : size(random), h = i % 70 == 0 ? 0 : size(random);
-        rects.emplace_back(x, y + h, x + w, y);
-    }
     const float nan = std::numeric_limits<float>::quiet_NaN();
+    auto [rects, queries] = MakeScene(
+        7, 2000, 600, 40, 500, 50, 70, {{0, 600, 600, 0}, {100, 100, 100, 100}, {-50, -10, -20, -40}, {nan, 1, 2, 0}},
+        300);
     rects.emplace_back(nan, 10, 20, 0);   // never placed: visited by every query
     rects.emplace_back(30, 10, 20, 0);    // inverted
     rects.emplace_back(100, 100, 100, 100); // a point
     RectIndex index(rects);
-    std::vector<CEDOCRect> queries = {{0, 600, 600, 0}, {100, 100, 100, 100}, {-50, -10, -20, -40}, {nan, 1, 2, 0}};
-    for (int i = 0; i < 300; ++i) {
-        const float x = position(random), y = position(random), w = size(random), h = size(random);
-        queries.emplace_back(x, y + h, x + w, y);
-    }
     for (const CEDOCRect& query : queries) {
         std::multiset<int> seen;
         index.ForEachNear(query, [&](int i) { seen.insert(i); });
@@ -81,22 +98,11 @@ TEST(RectIndex, IndexWithoutGridVisitsWhatItHolds)
 // winner lies in a cell or among the long ones, or there is none.
 TEST(RectIndex, FirstIsTheLowestAcceptedRectangleThatMeetsTheQuery)
 {
-    std::mt19937 random(11);
-    std::uniform_real_distribution<float> position(0, 400), size(0, 60);
-    std::vector<CEDOCRect> rects;
-    for (int i = 0; i < 600; ++i) {
-        const float x = position(random), y = position(random);
-        const float w = i % 40 == 0 ? 390 : size(random), h = size(random);
-        rects.emplace_back(x, y + h, x + w, y);
-    }
     const float nan = std::numeric_limits<float>::quiet_NaN();
+    auto [rects, queries] =
+        MakeScene(11, 600, 400, 60, 390, 40, 0, {{0, 400, 400, 0}, {nan, 1, 2, 0}, {-50, -10, -20, -40}}, 200);
     rects.emplace_back(nan, 10, 20, 0);
     RectIndex index(rects);
-    std::vector<CEDOCRect> queries = {{0, 400, 400, 0}, {nan, 1, 2, 0}, {-50, -10, -20, -40}};
-    for (int i = 0; i < 200; ++i) {
-        const float x = position(random), y = position(random), w = size(random), h = size(random);
-        queries.emplace_back(x, y + h, x + w, y);
-    }
     struct Case {
         const char* name;
         bool (*accept)(int);
