@@ -28,8 +28,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <limits>
 #include <utility>
 #include <vector>
 
@@ -61,12 +59,8 @@ void ForEachBySize(const std::vector<CEDOCConstruct*>& rects, std::vector<std::u
 {
     keys.clear();
     for (std::size_t i = 0; i < rects.size(); ++i) {
-        const float value = size(*rects[i]);
-        const float plain = std::isnan(value) ? std::numeric_limits<float>::infinity() : value + 0.0f;
-        std::uint32_t bits;
-        std::memcpy(&bits, &plain, sizeof bits);
-        bits = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
-        keys.push_back((static_cast<std::uint64_t>(bits) << 32) | (0xffffffffu - static_cast<std::uint32_t>(i)));
+        keys.push_back((std::uint64_t{OrderedBits(size(*rects[i]))} << 32) |
+                       (0xffffffffu - static_cast<std::uint32_t>(i)));
     }
     std::sort(keys.begin(), keys.end());
     for (std::uint64_t key : keys)

@@ -6,6 +6,7 @@
 // objects, so a copy and its original never delete the same objects. Nothing here throws except on allocation
 // failure.
 #include "engine/layout/lines/BLineBase.h"
+#include "engine/layout/toolbox/LayoutGeometry.h"
 #include "engine/page/model/CEDOCObListT.h"
 
 #include "engine/page/model/CEDOCFont.h"
@@ -134,15 +135,7 @@ inline DominantOrder::Entry DominantOrder::EntryOf(const CEDOCConstruct* object,
 {
     const bool type3 = phrase && phrase->font && phrase->font->kind == CEDOCFont::kType3;
     const std::uint32_t weight = phrase ? static_cast<std::uint32_t>(phrase->text.GetLength()) : 1;
-    // A box of a damaged file may hold NaN, which would break the ordering: such a height
-    // ranks as the highest; the two zeros rank as one.
-    float height = object->top - object->bottom;
-    if (std::isnan(height))
-        height = std::numeric_limits<float>::infinity();
-    height += 0.0f; // -0 becomes +0, every other value stays
-    std::uint32_t bits;
-    std::memcpy(&bits, &height, sizeof bits);
-    const std::uint32_t heightKey = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+    const std::uint32_t heightKey = OrderedBits(object->top - object->bottom);
     const std::uint64_t rank = (type3 ? 0 : std::uint64_t{1} << 63) | std::uint64_t{weight} << 32 | ~heightKey;
     return Entry{object, rank};
 }

@@ -413,18 +413,6 @@ private:
            unorderedTail_ = 0;
 };
 
-// A key that sorts as the float `value` does, a value that is no number as the highest and
-// the two zeros as one.
-std::uint32_t OrderedBits(float value)
-{
-    if (std::isnan(value))
-        value = std::numeric_limits<float>::infinity();
-    value += 0.0f; // -0 becomes +0, every other value stays
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
-}
-
 // `keys[0, count)` (unique, the top in the high half) in ascending order, in `keys` or in
 // `merged`. Most lists run down the page a row of equal tops at a time, or are a few such
 // stretches (columns, a raised word): a stretch whose tops never rise is in order as its rows

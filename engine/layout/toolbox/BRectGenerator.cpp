@@ -431,15 +431,8 @@ void BRectSegment::MakeRoot(const CEDOCRect& region, const CEDOCObList& list)
         border_[side] = &own_[side];
     }
     filtered_ = false;
-    CEDOCConstruct** end = obstacles.Fill(static_cast<std::size_t>(list.GetCount()));
-    Extremes extremes;
-    for (ListPosition p = list.GetHeadPosition(); p;) {
-        CEDOCConstruct* o = AsConstruct(list.GetNextValue(p));
-        *end++ = o;
-        extremes.Take(*o);
-    }
-    obstacles.SetEnd(end);
-    extremes.Store(lowest_, highest_);
+    obstacles.clear();
+    AddObstacles(list);
 }
 
 void BRectSegment::AddObstacles(const CEDOCObList& list)
@@ -585,8 +578,7 @@ BRectSegment* BRectGenerator::CreateRootSegment(const CEDOCObList& obstacles, co
     if (obstacles.GetCount() == 0)
         return nullptr;
     auto* root = new BRectSegment();
-    root->CEDOCRect::operator=(region);
-    root->AddObstacles(obstacles);
+    root->MakeRoot(region, obstacles);
     return root;
 }
 
@@ -779,11 +771,7 @@ namespace {
 // equal keys. Areas are never undefined here.
 std::uint64_t AreaKey(float area, std::size_t order)
 {
-    std::uint32_t bits;
-    const float plain = area + 0.0f;
-    std::memcpy(&bits, &plain, sizeof bits);
-    bits = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
-    return (static_cast<std::uint64_t>(bits) << 32) | static_cast<std::uint32_t>(order);
+    return (std::uint64_t{OrderedBits(area)} << 32) | static_cast<std::uint32_t>(order);
 }
 
 } // namespace

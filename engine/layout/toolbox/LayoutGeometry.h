@@ -8,6 +8,10 @@
 #include "engine/page/model/CEDOCObList.h"
 #include "engine/page/model/CEDOCRect.h"
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 float GetRectSide(const CEDOCRect& rect, int side);
@@ -27,6 +31,17 @@ void ExtendRect(CEDOCRect& rect, float left, float right, float top, float botto
 bool RectIntersects(const CEDOCRect& rect, float left, float right, float top, float bottom);
 bool IsRectInside(const CEDOCRect& a, const CEDOCRect& b);
 float RectArea(const CEDOCRect& rect);
+// A key that sorts as the float `value` does, a value that is no number as the highest and
+// the two zeros as one: measures of a damaged file may be NaN, which would break an ordering.
+inline std::uint32_t OrderedBits(float value)
+{
+    if (std::isnan(value))
+        value = std::numeric_limits<float>::infinity();
+    value += 0.0f; // -0 becomes +0, every other value stays
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+}
 // Whether the spans of a and b (horizontal, or vertical with the flag) overlap: strictly for a
 // negative ratio, else by at least `ratio` of one span's length from each side.
 // Inline: the layout passes ask it millions of times on a dense page.
