@@ -43,22 +43,9 @@ void ForChain(const BCell* cell, bool left, bool right, F&& visit)
     }
 }
 
-// A cell's own lists in reading order, its affixes around its objects when asked for.
-template <class F>
-void ForEachPart(const BCell* cell, bool affixes, F&& visit)
-{
-    if (affixes) {
-        visit(cell->leadingAffixes);
-        visit(cell->secondLeadingAffixes);
-    }
-    visit(cell->objects);
-    if (affixes)
-        visit(cell->trailingAffixes);
-}
-
 void AppendParts(const BCell* cell, CEDOCObList& list, bool affixes)
 {
-    ForEachPart(cell, affixes, [&](const CEDOCObList& part) { list.AddTailList(part); });
+    cell->ForEachPart(affixes, [&](const CEDOCObList& part) { list.AddTailList(part); });
 }
 
 // Visits, in order, the objects of the whole chain that CollectObjects(list, true, true, affixes)
@@ -72,7 +59,7 @@ void ForEachObject(const BCell* cell, bool affixes, F&& visit)
         for (ListPosition p = list.GetHeadPosition(); p && going;)
             going = visit(list.GetNextValue(p));
     };
-    ForChain(cell, true, true, [&](const BCell* c) { ForEachPart(c, affixes, walk); });
+    ForChain(cell, true, true, [&](const BCell* c) { c->ForEachPart(affixes, walk); });
 }
 
 void AppendText(CEDOCString& text, const CEDOCObList& list, bool spaces, float& lastRight)
@@ -288,10 +275,10 @@ void BCell::AppendPartsTo(std::vector<CEDOCConstruct*>& out) const
 {
     // Grown once here rather than step by step below; a row's cells append one after another.
     size_t needed = out.size();
-    ForEachPart(this, true, [&](const CEDOCObList& part) { needed += static_cast<size_t>(part.GetCount()); });
+    ForEachPart(true, [&](const CEDOCObList& part) { needed += static_cast<size_t>(part.GetCount()); });
     if (needed > out.capacity())
         out.reserve(std::max(needed, 2 * out.capacity()));
-    ForEachPart(this, true, [&](const CEDOCObList& part) {
+    ForEachPart(true, [&](const CEDOCObList& part) {
         for (ListPosition p = part.GetHeadPosition(); p;)
             out.push_back(AsConstruct(part.GetNextValue(p)));
     });

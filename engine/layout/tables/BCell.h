@@ -54,6 +54,19 @@ public:
     int CountParts(bool left, bool right, bool affixes) const;
     // This cell's content with its affixes, in CollectObjects' order.
     void AppendPartsTo(std::vector<CEDOCConstruct*>& out) const;
+    // Calls `visit` with the cell's own lists in reading order, its affixes around its objects
+    // when asked for: for the measures that read them in place.
+    template <class F>
+    void ForEachPart(bool affixes, F&& visit) const
+    {
+        if (affixes) {
+            visit(leadingAffixes);
+            visit(secondLeadingAffixes);
+        }
+        visit(objects);
+        if (affixes)
+            visit(trailingAffixes);
+    }
     void CollectMergedObjects(CEDOCObList& list, bool left, bool right, bool below, bool above) const;
     CEDOCConstruct* FindFirstObject(bool left, bool right) const;
     float GetFirstObjectLeft(bool left, bool right) const;

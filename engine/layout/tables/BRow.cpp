@@ -19,13 +19,8 @@ namespace {
 template <class F>
 void ForEachPart(const CEDOCObList& cells, F&& visit)
 {
-    for (ListPosition p = cells.GetHeadPosition(); p;) {
-        const auto* cell = static_cast<const BCell*>(cells.GetNextValue(p));
-        visit(cell->leadingAffixes);
-        visit(cell->secondLeadingAffixes);
-        visit(cell->objects);
-        visit(cell->trailingAffixes);
-    }
+    for (ListPosition p = cells.GetHeadPosition(); p;)
+        static_cast<const BCell*>(cells.GetNextValue(p))->ForEachPart(true, visit);
 }
 
 } // namespace
