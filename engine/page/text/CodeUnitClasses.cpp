@@ -1,21 +1,5 @@
 #include "engine/page/text/CodeUnitClasses.h"
 
-namespace {
-
-template <typename Test>
-bool ContainsAny(const char16_t* text, Test test)
-{
-    if (!text)
-        return false;
-    for (; *text; ++text) {
-        if (test(*text))
-            return true;
-    }
-    return false;
-}
-
-}  // namespace
-
 void SwapBytes16(uint16_t& unit)
 {
     unit = static_cast<uint16_t>((unit >> 8) | (unit << 8));

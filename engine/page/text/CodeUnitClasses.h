@@ -6,6 +6,18 @@
 
 void SwapBytes16(uint16_t& unit);
 
+// Whether any unit of the zero-terminated `text` passes `test`; false for null.
+template <typename Test>
+bool ContainsAny(const char16_t* text, Test test)
+{
+    if (!text)
+        return false;
+    for (; *text; ++text)
+        if (test(*text))
+            return true;
+    return false;
+}
+
 bool IsCJKCodeUnit(char16_t unit);
 bool ContainsCJK(const char16_t* text);
 // Asked of every phrase's text: kept where callers can inline it.
@@ -15,12 +27,7 @@ inline bool IsCJKCompatibilityForm(char16_t unit)
 }
 inline bool ContainsCJKCompatibilityForm(const char16_t* text)
 {
-    if (!text)
-        return false;
-    for (; *text; ++text)
-        if (IsCJKCompatibilityForm(*text))
-            return true;
-    return false;
+    return ContainsAny(text, IsCJKCompatibilityForm);
 }
 bool IsLetterlikeSymbol(char16_t unit);
 bool IsCyrillicCodeUnit(char16_t unit);

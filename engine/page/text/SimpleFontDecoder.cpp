@@ -248,23 +248,34 @@ int StandardCodeOfGlyph(int code, int encoding)
     return answers[encoding == 0 ? 0 : encoding == 2 ? 1 : 2][code];
 }
 
+namespace {
+
+// Writes the kept readings of `count` codes, each read before, to `units` and `records`.
+void WriteKnownReadings(const FontTextInfo::CodeReadings& readings, const uint8_t* bytes, std::size_t count,
+                        char16_t* units, GlyphMetrics* records)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        const FontTextInfo::CodeReadings::Reading& reading = readings.codes[bytes[i]];
+        units[i] = reading.unit;
+        records[i].width = reading.width;
+        records[i].lacked = reading.lacked;
+    }
+}
+
+}  // namespace
+
 bool DecodeKnownSimpleFontText(const uint8_t* bytes, std::size_t count, std::u16string& text,
                                const FontTextInfo& info, std::vector<GlyphMetrics>& metrics)
 {
     // Only codes that read as one unit other than a line break are kept, so the decoder would
     // write each kept reading as it is.
-    const auto& codes = info.codeReadings[info.hasToUnicode ? 1 : 0].codes;
+    const FontTextInfo::CodeReadings& readings = info.codeReadings[info.hasToUnicode ? 1 : 0];
     for (std::size_t i = 0; i < count; ++i)
-        if (!codes[bytes[i]].known)
+        if (!readings.codes[bytes[i]].known)
             return false;
     text.resize(count);
     metrics.assign(count, GlyphMetrics());
-    for (std::size_t i = 0; i < count; ++i) {
-        const FontTextInfo::CodeReadings::Reading& reading = codes[bytes[i]];
-        text[i] = reading.unit;
-        metrics[i].width = reading.width;
-        metrics[i].lacked = reading.lacked;
-    }
+    WriteKnownReadings(readings, bytes, count, text.data(), metrics.data());
     return true;
 }
 
@@ -309,15 +320,8 @@ void DecodeSimpleFontText(const uint8_t* bytes, std::size_t count, std::u16strin
             const std::size_t units = text.size(), records = metrics.size();
             text.resize(units + (end - i));
             metrics.resize(records + (end - i));
-            char16_t* unit = text.data() + units;
-            GlyphMetrics* record = metrics.data() + records;
-            for (; i < end; ++i, ++unit, ++record) {
-                const FontTextInfo::CodeReadings::Reading& reading = readings.codes[bytes[i]];
-                *unit = reading.unit;
-                record->width = reading.width;
-                record->lacked = reading.lacked;
-            }
-            --i;
+            WriteKnownReadings(readings, bytes + i, end - i, text.data() + units, metrics.data() + records);
+            i = end - 1;
             continue;
         }
         const std::size_t before = text.size();
