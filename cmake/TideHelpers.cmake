@@ -58,6 +58,8 @@ function(tide_module)
     if(M_TEST_COST)
       set(_cost ${M_TEST_COST})
     endif()
+    # The installed faces are shared through a file of the build tree, not the user's cache.
+    set(_faces TIDE_FONT_TABLE_CACHE=${CMAKE_BINARY_DIR}/installed-faces-units.cache)
     if(TIDE_TEST_SHARDS GREATER 0)
       # A few processes per executable instead of one per case: under the sanitizers every
       # process start costs more than most cases.
@@ -65,10 +67,11 @@ function(tide_module)
       foreach(_shard RANGE ${_last})
         add_test(NAME ${M_NAME}_tests_${_shard} COMMAND ${M_NAME}_tests)
         set_tests_properties(${M_NAME}_tests_${_shard} PROPERTIES TIMEOUT 900 LABELS ${_label} COST ${_cost}
-          ENVIRONMENT "GTEST_TOTAL_SHARDS=${TIDE_TEST_SHARDS};GTEST_SHARD_INDEX=${_shard}")
+          ENVIRONMENT "GTEST_TOTAL_SHARDS=${TIDE_TEST_SHARDS};GTEST_SHARD_INDEX=${_shard};${_faces}")
       endforeach()
     else()
-      gtest_discover_tests(${M_NAME}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600 LABELS ${_label} COST ${_cost})
+      gtest_discover_tests(${M_NAME}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600 LABELS ${_label} COST ${_cost}
+        ENVIRONMENT ${_faces})
     endif()
   endif()
 endfunction()

@@ -499,14 +499,12 @@ std::vector<InstalledFace> ReadInstalledFaces(FcConfig* config)
     return faces;
 }
 
-// The faces last read, with what the configuration they were read under was made of. The
-// configuration itself is let go at once: it holds every font cache of the system mapped.
+// The faces last read, with what they were read under. The configuration itself is let go at
+// once: it holds every font cache of the system mapped.
 struct FaceCache {
     bool read = false;
-    std::string configFile;
     std::shared_ptr<const std::vector<InstalledFace>> faces;
-    // Configuration files, configuration folders and font folders, as fontconfig lists them.
-    std::vector<std::string> watched[3];
+    FaceSources sources;
     time_t rescanTime = 0;
 };
 
@@ -539,10 +537,11 @@ time_t Newest(const std::vector<std::string>& paths)
 bool UpToDate(FaceCache& cache)
 {
     const time_t now = std::time(nullptr);
-    const time_t configTime = Newest(cache.watched[0]), configDirTime = Newest(cache.watched[1]);
-    const time_t fontTime = Newest(cache.watched[2]);
-    if ((configTime >= 0 && configTime > cache.rescanTime) || (configDirTime >= 0 && configDirTime > cache.rescanTime) ||
-        (fontTime >= 0 && fontTime > cache.rescanTime)) {
+    time_t configTime = -1;
+    for (int kind : {0, 1, 3, 4})
+        configTime = std::max(configTime, Newest(cache.sources.paths[kind]));
+    const time_t fontTime = Newest(cache.sources.paths[2]);
+    if ((configTime >= 0 && configTime > cache.rescanTime) || (fontTime >= 0 && fontTime > cache.rescanTime)) {
         if (!(fontTime >= 0 && fontTime > now))
             return false;
     }
@@ -550,20 +549,65 @@ bool UpToDate(FaceCache& cache)
     return true;
 }
 
-// What the faces depend on: the configuration file named and every watched path with its
-// modification time (-1 for one that does not exist).
-std::string ConfigurationKey(const FaceCache& cache)
+// The variables that choose fontconfig's configuration, as one line.
+std::string ConfigurationVariables()
 {
-    std::string key = cache.configFile;
-    for (const auto& paths : cache.watched) {
-        key += '\n';
-        for (const auto& path : paths) {
-            struct stat info {};
-            const long long time = ::stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_mtime) : -1;
-            key += path + '\t' + std::to_string(time) + '\n';
-        }
+    std::string line;
+    for (const char* name : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"}) {
+        const char* value = std::getenv(name);
+        line += std::string(name) + '=' + (value ? value : "") + '\t';
     }
-    return key;
+    return line;
+}
+
+// An absolute folder named by `name`, else `home` + `fallback` for an absolute home, else empty.
+std::string BaseFolder(const char* name, const std::string& home, const char* fallback)
+{
+    const char* value = std::getenv(name);
+    if (value && value[0] == '/')
+        return value;
+    return home.empty() ? std::string() : home + fallback;
+}
+
+std::string HomeFolder()
+{
+    const char* home = std::getenv("HOME");
+    return home && home[0] == '/' ? home : "";
+}
+
+// Where the usual configuration takes the user's own files and fonts from.
+std::vector<std::string> UserPlaces()
+{
+    const std::string home = HomeFolder();
+    std::vector<std::string> places;
+    if (const std::string config = BaseFolder("XDG_CONFIG_HOME", home, "/.config"); !config.empty()) {
+        places.push_back(config + "/fontconfig/conf.d");
+        places.push_back(config + "/fontconfig/fonts.conf");
+    }
+    if (const std::string data = BaseFolder("XDG_DATA_HOME", home, "/.local/share"); !data.empty())
+        places.push_back(data + "/fonts");
+    if (!home.empty()) {
+        places.push_back(home + "/.fonts.conf.d");
+        places.push_back(home + "/.fonts.conf");
+        places.push_back(home + "/.fonts");
+    }
+    return places;
+}
+
+// Every configuration file's folder, once, unless listed as a configuration folder already.
+std::vector<std::string> ConfigurationParents(const FaceSources& sources)
+{
+    std::set<std::string> seen(sources.paths[1].begin(), sources.paths[1].end());
+    std::vector<std::string> parents;
+    for (const auto& file : sources.paths[0]) {
+        const size_t slash = file.rfind('/');
+        if (slash == std::string::npos)
+            continue;
+        std::string parent = file.substr(0, slash == 0 ? 1 : slash);
+        if (seen.insert(parent).second)
+            parents.push_back(std::move(parent));
+    }
+    return parents;
 }
 
 // The whole of a regular file of at most `limit` bytes; false otherwise.
@@ -587,49 +631,79 @@ bool ReadWholeFile(const std::string& path, size_t limit, std::string& out)
     return ok;
 }
 
-// The faces from the shared file named by TIDE_FONT_TABLE_CACHE when it was written under the
-// same configuration, else read from the fonts and written there for the next process.
-std::vector<InstalledFace> ReadOrShareInstalledFaces(FcConfig* config, const FaceCache& cache)
+// The file the faces are shared through between processes: TIDE_FONT_TABLE_CACHE when set (none
+// when it is empty), else one in the user's cache folder. Reading every face costs a short run
+// most of its start-up.
+std::string SharedFacesFile()
 {
-    const char* shared = std::getenv("TIDE_FONT_TABLE_CACHE");
-    if (!shared || !*shared)
-        return ReadInstalledFaces(config);
-    const std::string key = ConfigurationKey(cache);
+    if (const char* named = std::getenv("TIDE_FONT_TABLE_CACHE"))
+        return named;
+    const std::string cache = BaseFolder("XDG_CACHE_HOME", HomeFolder(), "/.cache");
+    return cache.empty() ? std::string() : cache + "/tideway-data/installed-faces";
+}
+
+// The faces of the shared file when nothing they were read under has changed since: then
+// fontconfig is not even loaded.
+bool LoadSharedFaces(const std::string& file, const std::string& variables, FaceCache& cache)
+{
     std::string data;
+    std::string_view key;
+    FaceSources stored;
+    if (!ReadWholeFile(file, size_t{256} << 20, data) || !StoredFacesKey(data, key) ||
+        !ParseFaceSourcesKey(key, stored) || stored.variables != variables)
+        return false;
+    stored.paths[4] = UserPlaces();
     std::vector<InstalledFace> faces;
-    if (ReadWholeFile(shared, size_t{256} << 20, data) && DecodeInstalledFaces(data, key, faces))
-        return faces;
-    faces = ReadInstalledFaces(config);
-    SaveFile(shared, EncodeInstalledFaces(key, faces), LineEnds::kAsGiven);
-    return faces;
+    if (FaceSourcesKey(stored) != key || !DecodeInstalledFaces(data, key, faces))
+        return false;
+    cache.sources = std::move(stored);
+    cache.faces = std::make_shared<const std::vector<InstalledFace>>(std::move(faces));
+    return true;
+}
+
+void SaveSharedFaces(const std::string& file, const FaceCache& cache)
+{
+    const std::string key = FaceSourcesKey(cache.sources);
+    if (key.empty())
+        return;
+    // The folders of the default place may not exist yet; they hold nothing for other users.
+    if (!std::getenv("TIDE_FONT_TABLE_CACHE"))
+        for (size_t slash = file.find('/', 1); slash != std::string::npos; slash = file.find('/', slash + 1))
+            ::mkdir(file.substr(0, slash).c_str(), 0700);
+    SaveFile(file, EncodeInstalledFaces(key, *cache.faces), LineEnds::kAsGiven);
 }
 
 } // namespace
 
 std::shared_ptr<const std::vector<InstalledFace>> SharedInstalledFaces()
 {
-    // Reading every face takes a good part of a second; a process that converts many files reads
-    // them again only when the configuration file named, a configuration file or a font folder
-    // changes.
+    // A process that converts many files reads the faces again only when the configuration
+    // variables, a configuration file or a font folder change.
     static std::mutex mutex;
     static FaceCache cache;
     static const auto kNone = std::make_shared<const std::vector<InstalledFace>>();
     std::lock_guard<std::mutex> lock(mutex);
-    const char* named = std::getenv("FONTCONFIG_FILE");
-    const std::string configFile = named ? named : "";
-    if (cache.read && cache.configFile == configFile && UpToDate(cache))
+    const std::string variables = ConfigurationVariables();
+    if (cache.read && cache.sources.variables == variables && UpToDate(cache))
         return cache.faces;
     cache = FaceCache();
     const time_t started = std::time(nullptr);
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (!config)
-        return kNone;
-    cache.watched[0] = Paths(FcConfigGetConfigFiles(config));
-    cache.watched[1] = Paths(FcConfigGetConfigDirs(config));
-    cache.watched[2] = Paths(FcConfigGetFontDirs(config));
-    cache.configFile = configFile;
-    cache.faces = std::make_shared<const std::vector<InstalledFace>>(ReadOrShareInstalledFaces(config, cache));
-    FcConfigDestroy(config);
+    const std::string shared = SharedFacesFile();
+    if (shared.empty() || !LoadSharedFaces(shared, variables, cache)) {
+        FcConfig* config = FcInitLoadConfigAndFonts();
+        if (!config)
+            return kNone;
+        cache.sources.variables = variables;
+        cache.sources.paths[0] = Paths(FcConfigGetConfigFiles(config));
+        cache.sources.paths[1] = Paths(FcConfigGetConfigDirs(config));
+        cache.sources.paths[2] = Paths(FcConfigGetFontDirs(config));
+        cache.sources.paths[3] = ConfigurationParents(cache.sources);
+        cache.sources.paths[4] = UserPlaces();
+        cache.faces = std::make_shared<const std::vector<InstalledFace>>(ReadInstalledFaces(config));
+        FcConfigDestroy(config);
+        if (!shared.empty())
+            SaveSharedFaces(shared, cache);
+    }
     cache.rescanTime = started;
     cache.read = true;
     return cache.faces;

@@ -6,8 +6,9 @@
 // through fontconfig (which honours FONTCONFIG_FILE) and FreeType. The enumeration reports
 // no errors: a file that cannot be opened is left out, and a failed fontconfig set-up gives
 // no faces. An alias face carries no 'name' table or PostScript name of its own: the table
-// of the file behind it names another font. The faces are read again only when FONTCONFIG_FILE,
-// a configuration file or a font folder has changed since the last call. Safe to call from
+// of the file behind it names another font. The faces are read again only when a fontconfig
+// variable, a configuration file or a font folder has changed since the last call; processes share
+// them through a file (InstalledFacesFile.h) kept in the user's cache folder. Safe to call from
 // several threads.
 #include <cstdint>
 #include <memory>

@@ -1,12 +1,14 @@
 #include "platform/fonts/InstalledFacesFile.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
 
 namespace platform {
 
 namespace {
 
-constexpr std::string_view kMagic = "tide installed faces 1\n";
+constexpr std::string_view kMagic = "tide installed faces 2\n";
 
 void PutU32(std::string& out, uint64_t v)
 {
@@ -149,6 +151,70 @@ bool DecodeInstalledFaces(std::string_view data, std::string_view key, std::vect
         return false;
     out = std::move(faces);
     return true;
+}
+
+bool StoredFacesKey(std::string_view data, std::string_view& key)
+{
+    if (data.substr(0, kMagic.size()) != kMagic)
+        return false;
+    Reader in(data.substr(kMagic.size()));
+    return in.Bytes(key);
+}
+
+namespace {
+
+// Nanoseconds too: a folder changed again within the second the faces were read in must not
+// pass for unchanged.
+std::string ModificationTime(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return "-1";
+    return std::to_string(static_cast<long long>(info.st_mtim.tv_sec)) + '.' +
+           std::to_string(static_cast<long long>(info.st_mtim.tv_nsec));
+}
+
+} // namespace
+
+std::string FaceSourcesKey(const FaceSources& sources)
+{
+    if (sources.variables.find('\n') != std::string::npos)
+        return {};
+    std::string key = sources.variables + '\n';
+    for (int kind = 0; kind < FaceSources::kKinds; ++kind) {
+        key += '#' + std::to_string(kind) + '\n';
+        for (const auto& path : sources.paths[kind]) {
+            if (path.find('\n') != std::string::npos)
+                return {};
+            key += path + '\t' + ModificationTime(path) + '\n';
+        }
+    }
+    return key;
+}
+
+bool ParseFaceSourcesKey(std::string_view key, FaceSources& out)
+{
+    out = FaceSources();
+    size_t end = key.find('\n');
+    if (end == std::string_view::npos)
+        return false;
+    out.variables.assign(key.substr(0, end));
+    int kind = -1;
+    for (size_t at = end + 1; at < key.size(); at = end + 1) {
+        end = key.find('\n', at);
+        if (end == std::string_view::npos)
+            return false;
+        const std::string_view line = key.substr(at, end - at);
+        if (line.size() == 2 && line[0] == '#' && line[1] == static_cast<char>('0' + kind + 1)) {
+            ++kind;
+            continue;
+        }
+        const size_t tab = line.rfind('\t');
+        if (kind < 0 || kind >= FaceSources::kKinds || tab == std::string_view::npos || tab == 0)
+            return false;
+        out.paths[kind].emplace_back(line.substr(0, tab));
+    }
+    return kind == FaceSources::kKinds - 1;
 }
 
 } // namespace platform

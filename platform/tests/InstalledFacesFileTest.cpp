@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 using platform::DecodeInstalledFaces;
@@ -74,3 +80,40 @@ TEST(InstalledFacesFile, DamagedFilesAreRefused)
 }
 
 } // namespace
+
+// A key reads back as the sources it was made of, and tells a change of any of them: a file
+// changed, a missing place that comes, a variable.
+TEST(FaceSourcesKey, ChangesWithWhatTheFacesWereReadUnder)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("tide-face-key-" + std::to_string(getpid()));
+    fs::create_directories(dir / "fonts");
+    std::ofstream(dir / "fonts.conf") << "<fontconfig/>\n";
+    platform::FaceSources sources;
+    sources.variables = "FONTCONFIG_FILE=x\t";
+    sources.paths[0] = {(dir / "fonts.conf").string()};
+    sources.paths[2] = {(dir / "fonts").string()};
+    sources.paths[4] = {(dir / "user.conf").string()};
+    const std::string key = platform::FaceSourcesKey(sources);
+
+    platform::FaceSources read;
+    ASSERT_TRUE(platform::ParseFaceSourcesKey(key, read));
+    EXPECT_EQ(read.variables, sources.variables);
+    for (int kind = 0; kind < platform::FaceSources::kKinds; ++kind)
+        EXPECT_EQ(read.paths[kind], sources.paths[kind]) << kind;
+    EXPECT_EQ(platform::FaceSourcesKey(read), key);
+    EXPECT_FALSE(platform::ParseFaceSourcesKey(key.substr(0, key.size() - 1), read));
+    EXPECT_FALSE(platform::ParseFaceSourcesKey("", read));
+
+    fs::last_write_time(dir / "fonts", fs::last_write_time(dir / "fonts") + std::chrono::milliseconds(1));
+    const std::string fontsChanged = platform::FaceSourcesKey(sources);
+    EXPECT_NE(fontsChanged, key);
+    std::ofstream(dir / "user.conf") << "<fontconfig/>\n";
+    const std::string userCame = platform::FaceSourcesKey(sources);
+    EXPECT_NE(userCame, fontsChanged);
+    sources.variables = "FONTCONFIG_FILE=y\t";
+    EXPECT_NE(platform::FaceSourcesKey(sources), userCame);
+    sources.paths[1] = {"/a\nb"};
+    EXPECT_EQ(platform::FaceSourcesKey(sources), "");
+    fs::remove_all(dir);
+}

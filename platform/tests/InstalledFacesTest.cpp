@@ -1,5 +1,6 @@
 #include "platform/fonts/FontCharsets.h"
 #include "platform/fonts/InstalledFaces.h"
+#include "platform/fonts/InstalledFacesFile.h"
 #include "platform/tests/PinnedFonts.h"
 
 #include <gtest/gtest.h>
@@ -253,4 +254,66 @@ TEST(InstalledFacesCache, ReadAgainWhenTheConfigurationChanges)
     EXPECT_NE(FindFace(*first, "Liberation Sans"), nullptr);
     EXPECT_EQ(FindFace(*first, "DejaVu Sans"), nullptr);
     EXPECT_NE(FindFace(*changed, "DejaVu Sans"), nullptr);
+}
+
+// A later process takes the faces from the shared file, without fontconfig, while nothing they
+// were read under has changed; a change reads them again.
+TEST(InstalledFacesCache, SharedThroughAFileWhileNothingChanges)
+{
+    const std::string pinned = testfonts::PinTestFonts();
+    if (!testfonts::PinnedFontsInstalled())
+        GTEST_SKIP() << "the pinned font packages are not installed";
+    namespace fs = std::filesystem;
+    // A folder of its own for the configuration: the folder's date is part of what is watched.
+    const fs::path dir = fs::temp_directory_path() / ("tide-faces-shared-" + std::to_string(getpid()));
+    fs::create_directories(dir / "conf");
+    fs::copy_file(pinned, dir / "conf" / "fonts.conf", fs::copy_options::overwrite_existing);
+    const fs::path conf = dir / "conf" / "fonts.conf", file = dir / "faces";
+    const char* before = std::getenv("TIDE_FONT_TABLE_CACHE");
+    const std::string kept = before ? before : "";
+    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+    unsetenv("FONTCONFIG_PATH");
+    // Another configuration variable in between, read without the file, makes this process ask
+    // again as a new one would.
+    auto askAgain = [&] {
+        setenv("TIDE_FONT_TABLE_CACHE", "", 1);
+        setenv("FONTCONFIG_PATH", "/nonexistent", 1);
+        platform::SharedInstalledFaces();
+        unsetenv("FONTCONFIG_PATH");
+        setenv("TIDE_FONT_TABLE_CACHE", file.c_str(), 1);
+        return platform::SharedInstalledFaces();
+    };
+    const auto read = askAgain();
+
+    // Marked in the file under its own key, a face shows whether the file was taken.
+    std::string data;
+    {
+        std::ifstream in(file, std::ios::binary);
+        data.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string_view key;
+    ASSERT_TRUE(platform::StoredFacesKey(data, key));
+    const std::string keyText(key);
+    std::vector<InstalledFace> marked;
+    ASSERT_TRUE(platform::DecodeInstalledFaces(data, keyText, marked));
+    ASSERT_FALSE(marked.empty());
+    marked[0].faceName = "Marked";
+    std::ofstream(file, std::ios::binary) << platform::EncodeInstalledFaces(keyText, marked);
+    const auto shared = askAgain();
+
+    // Dated ahead so that the change shows within the same second.
+    fs::last_write_time(conf, fs::last_write_time(conf) + std::chrono::seconds(5));
+    const auto changed = askAgain();
+    if (before)
+        setenv("TIDE_FONT_TABLE_CACHE", kept.c_str(), 1);
+    else
+        unsetenv("TIDE_FONT_TABLE_CACHE");
+    setenv("FONTCONFIG_FILE", pinned.c_str(), 1);
+    fs::remove_all(dir);
+
+    EXPECT_NE(FindFace(*read, "Liberation Sans"), nullptr);
+    EXPECT_EQ(FindFace(*read, "Marked"), nullptr);
+    EXPECT_NE(FindFace(*shared, "Marked"), nullptr);
+    EXPECT_EQ(shared->size(), read->size());
+    EXPECT_EQ(FindFace(*changed, "Marked"), nullptr);
 }
