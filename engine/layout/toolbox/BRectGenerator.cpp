@@ -402,6 +402,32 @@ bool BRectSegment::ChildOpenAcross(const CEDOCRect& child, int side, const CEDOC
     }
 }
 
+bool BRectSegment::MayLink() const
+{
+    // A link joins a pivot without a neighbour on one side to an obstacle without one facing
+    // it, both of this segment, whose boxes meet.
+    constexpr int pivotLists[4] = {1, 4, 3, 0};
+    constexpr int facingLists[4] = {4, 1, 0, 3};
+    for (const CEDOCConstruct* p : obstacles) {
+        bool open[4];
+        bool any = false;
+        for (int side = 0; side < 4; ++side) {
+            open[side] = !HasNeighbour(*p, pivotLists[side]);
+            any = any || open[side];
+        }
+        if (!any)
+            continue;
+        for (const CEDOCConstruct* o : obstacles) {
+            if (o == p || o->left > p->right || o->right < p->left || o->bottom > p->top || o->top < p->bottom)
+                continue;
+            for (int side = 0; side < 4; ++side)
+                if (open[side] && !HasNeighbour(*o, facingLists[side]) && FacesPivot(*p, *o, side))
+                    return true;
+        }
+    }
+    return false;
+}
+
 bool BRectSegment::OfferReach(const CEDOCRect& region, CEDOCRect& reach) const
 {
     reach = *this;
@@ -611,7 +637,7 @@ BRectSegment* BRectGenerator::MakeChild(BRectSegment& parent, float x, int side,
 template <int kSide>
 [[gnu::always_inline]] inline BRectSegment* BRectGenerator::TrySide(BRectSegment& part, CEDOCConstruct& pivot,
                                                                     CEDOCObList* out, bool strips, bool links,
-                                                                    bool repeats)
+                                                                    bool repeats, bool offered)
 {
     // A child that links no obstacle to the pivot has no effect beyond itself; when it has no
     // area, or has obstacles and lies inside a finished segment, it is dropped at once, and is
@@ -647,8 +673,11 @@ template <int kSide>
     if (child->GetObstacleCount() > 0) {
         CEDOCRect reach;
         // A reach as large as the child was asked about above, with the same finished parts.
-        if (!links &&
-            (!child->OfferReach(region_, reach) || (repeats && !SameRect(reach, *child) && IsInsideDone(reach)))) {
+        // With links, only a child that could make none is passed over: most cannot, their
+        // obstacles being apart.
+        if ((!links || (offered && child->GetObstacleCount() <= kLinkTestLimit)) &&
+            (!child->OfferReach(region_, reach) || (offered && !SameRect(reach, *child) && IsInsideDone(reach))) &&
+            (!links || !child->MayLink())) {
             // Searched, it would change nothing but the finished list, which it joins now.
             done_.push_back(*child);
             Recycle(child);
@@ -704,9 +733,10 @@ bool BRectGenerator::Search(BRectSegment* segment, CEDOCObList* out, bool strips
         stack.push_back({s, pivot, static_cast<int>(done_.size()), first, last});
         return true;
     };
-    // Without links, a part inside a finished one only repeats what that one offered.
     const bool links = links_;
-    const bool repeats = !links && wellFormed_ && !strips && out;
+    // Whether a part inside a finished one only repeats what that one offered.
+    const bool offered = wellFormed_ && !strips && out;
+    const bool repeats = !links && offered;
     const bool entered = enter(segment, IsInsideDone(*segment));
     while (!stack.empty()) {
         // The sides of the segment on top are tried in a row until a child is to be entered.
@@ -718,19 +748,19 @@ bool BRectGenerator::Search(BRectSegment* segment, CEDOCObList* out, bool strips
         const int last = top.lastSide;
         // In a row rather than a loop over a switch: sides only ever go up by one.
         if (side == 0 && side <= last) {
-            entering = TrySide<0>(part, pivot, out, strips, links, repeats);
+            entering = TrySide<0>(part, pivot, out, strips, links, repeats, offered);
             ++side;
         }
         if (side == 1 && side <= last && !entering) {
-            entering = TrySide<1>(part, pivot, out, strips, links, repeats);
+            entering = TrySide<1>(part, pivot, out, strips, links, repeats, offered);
             ++side;
         }
         if (side == 2 && side <= last && !entering) {
-            entering = TrySide<2>(part, pivot, out, strips, links, repeats);
+            entering = TrySide<2>(part, pivot, out, strips, links, repeats, offered);
             ++side;
         }
         if (side == 3 && side <= last && !entering) {
-            entering = TrySide<3>(part, pivot, out, strips, links, repeats);
+            entering = TrySide<3>(part, pivot, out, strips, links, repeats, offered);
             ++side;
         }
         top.nextSide = side;

@@ -104,6 +104,8 @@ public:
     // border that stops short of `region` closes only where a later split moves it to an
     // obstacle's far edge. False when the sides so moved leave no room between them.
     bool OfferReach(const CEDOCRect& region, CEDOCRect& reach) const;
+    // Whether a search of this segment could link any of its obstacles, which are upright.
+    bool MayLink() const;
 
     using Borrowed = BorrowedList;
 
@@ -169,9 +171,13 @@ private:
     // Whether a child without obstacles made on side `side` goes to the output.
     bool WouldOffer(const CEDOCRect& child, int side, bool strips) const;
     // One side of the segment `part` searched around `pivot`: the child to enter there, if any.
+    // `offered`: a part inside a finished one offers nothing new; `repeats`: and without links
+    // it changes nothing else.
     template <int kSide>
     BRectSegment* TrySide(BRectSegment& part, CEDOCConstruct& pivot, CEDOCObList* out, bool strips, bool links,
-                          bool repeats);
+                          bool repeats, bool offered);
+    // The most obstacles of a part asked whether it could make a link, a test of every pair.
+    static constexpr int kLinkTestLimit = 8;
     void ClearDone();
     void TrimDone(int length)
     {
