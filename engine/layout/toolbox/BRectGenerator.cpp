@@ -402,17 +402,31 @@ bool BRectSegment::ChildOpenAcross(const CEDOCRect& child, int side, const CEDOC
     }
 }
 
+namespace {
+
+constexpr int kPivotLists[4] = {1, 4, 3, 0};
+constexpr int kFacingLists[4] = {4, 1, 0, 3};
+
+// Whether the pivot `p` could be linked to `o`, which differs from it.
+bool MayLinkPair(const CEDOCConstruct& p, const CEDOCConstruct& o)
+{
+    for (int side = 0; side < 4; ++side)
+        if (!HasNeighbour(p, kPivotLists[side]) && !HasNeighbour(o, kFacingLists[side]) && FacesPivot(p, o, side))
+            return true;
+    return false;
+}
+
+} // namespace
+
 bool BRectSegment::MayLink() const
 {
     // A link joins a pivot without a neighbour on one side to an obstacle without one facing
     // it, both of this segment, whose boxes meet.
-    constexpr int pivotLists[4] = {1, 4, 3, 0};
-    constexpr int facingLists[4] = {4, 1, 0, 3};
     for (const CEDOCConstruct* p : obstacles) {
         bool open[4];
         bool any = false;
         for (int side = 0; side < 4; ++side) {
-            open[side] = !HasNeighbour(*p, pivotLists[side]);
+            open[side] = !HasNeighbour(*p, kPivotLists[side]);
             any = any || open[side];
         }
         if (!any)
@@ -421,8 +435,34 @@ bool BRectSegment::MayLink() const
             if (o == p || o->left > p->right || o->right < p->left || o->bottom > p->top || o->top < p->bottom)
                 continue;
             for (int side = 0; side < 4; ++side)
-                if (open[side] && !HasNeighbour(*o, facingLists[side]) && FacesPivot(*p, *o, side))
+                if (open[side] && !HasNeighbour(*o, kFacingLists[side]) && FacesPivot(*p, *o, side))
                     return true;
+        }
+    }
+    return false;
+}
+
+bool BRectGenerator::AnyPairMayLink(const CEDOCObList& obstacles)
+{
+    // Pairs whose spans up the page meet, found from the lowest bottom up; the walk gives up,
+    // answering yes, when too many spans meet.
+    std::vector<const CEDOCConstruct*>& rising = rising_;
+    rising.clear();
+    for (ListPosition p = obstacles.GetHeadPosition(); p;)
+        rising.push_back(AsConstruct(obstacles.GetNextValue(p)));
+    std::sort(rising.begin(), rising.end(),
+              [](const CEDOCConstruct* a, const CEDOCConstruct* b) { return a->bottom < b->bottom; });
+    std::size_t budget = 64 * rising.size() + 1024;
+    for (std::size_t i = 0; i < rising.size(); ++i) {
+        const CEDOCConstruct& a = *rising[i];
+        for (std::size_t j = i + 1; j < rising.size() && rising[j]->bottom <= a.top; ++j) {
+            if (budget-- == 0)
+                return true;
+            const CEDOCConstruct& b = *rising[j];
+            if (&a == &b || b.left > a.right || b.right < a.left)
+                continue;
+            if (MayLinkPair(a, b) || MayLinkPair(b, a))
+                return true;
         }
     }
     return false;
@@ -562,6 +602,9 @@ bool BRectGenerator::GenerateWhiteRects(const CEDOCObList* obstacles, CEDOCObLis
         wellFormed_ = WellFormed(*AsConstruct(obstacles->GetNextValue(p)));
     IndexByArea(*out);
     try {
+        // Links only ever join obstacles whose boxes meet: a page that has no such pair
+        // searches as without links. A search of a few obstacles is quicker made than the test.
+        linking_ = links_ && (!wellFormed_ || obstacles->GetCount() < kPairTestLeast || AnyPairMayLink(*obstacles));
         if (BRectSegment* root = AcquireRoot(*obstacles))
             Search(root, out, false, 0);
         PlaceWaiting(*out);
@@ -587,6 +630,7 @@ bool BRectGenerator::GenerateStrips(const CEDOCObList* obstacles, CEDOCObList* o
     wellFormed_ = false;
     IndexByArea(*out);
     try {
+        linking_ = links_;
         if (BRectSegment* root = AcquireRoot(*obstacles))
             Search(root, out, true, flag & 0xff);
         PlaceWaiting(*out);
@@ -703,6 +747,7 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
         throw;
     }
     ++made_;
+    linking_ = links_;
     return Search(segment, out, strips, flag);
 }
 
@@ -733,7 +778,7 @@ bool BRectGenerator::Search(BRectSegment* segment, CEDOCObList* out, bool strips
         stack.push_back({s, pivot, static_cast<int>(done_.size()), first, last});
         return true;
     };
-    const bool links = links_;
+    const bool links = linking_;
     // Whether a part inside a finished one only repeats what that one offered.
     const bool offered = wellFormed_ && !strips && out;
     const bool repeats = !links && offered;

@@ -178,6 +178,11 @@ private:
                           bool repeats, bool offered);
     // The most obstacles of a part asked whether it could make a link, a test of every pair.
     static constexpr int kLinkTestLimit = 8;
+    // The fewest obstacles of a search asked first whether any two could be linked.
+    static constexpr int kPairTestLeast = 64;
+    // Whether any two of `obstacles`, which are upright, could be linked: when none, no link is
+    // ever made, since links only ever close lists.
+    bool AnyPairMayLink(const CEDOCObList& obstacles);
     void ClearDone();
     void TrimDone(int length)
     {
@@ -235,5 +240,7 @@ private:
     // every such part inside it, so that a later part inside one offers nothing new.
     bool wellFormed_ = false;
     bool links_ = true;
+    bool linking_ = true; // the search under way may link obstacles
+    std::vector<const CEDOCConstruct*> rising_;
     bool resultNeighbours_ = true;
 };
