@@ -676,6 +676,39 @@ BRectSegment* BRectGenerator::MakeChild(BRectSegment& parent, float x, int side,
     return child;
 }
 
+// The borders Init would give the child, read from the part as Init reads them, and the rect
+// offered as InsertByArea offers a segment.
+template <int kSide>
+void BRectGenerator::OfferClear(const BRectSegment& part, const CEDOCRect& rect, CEDOCObList& out)
+{
+    constexpr bool across = kSide == 0 || kSide == 1;
+    const float edge = SideOf(rect, kSide);
+    const bool narrowed = part.Filtered();
+    BorrowedList& moved = clearBorders_[0];
+    CEDOCConstruct** end = moved.Fill(part.obstacles.size());
+    for (CEDOCConstruct* o : part.obstacles) {
+        const float v = OppositeSideOf(*o, kSide);
+        if (narrowed ? v == edge : !Meets(rect, *o) && v == edge && SpansMeet(*o, rect, across))
+            *end++ = o;
+    }
+    moved.SetEnd(end);
+    Borders borders;
+    borders.side[kSide] = &moved;
+    borders.side[OppositeSide(kSide)] = &part.Border(OppositeSide(kSide));
+    BorrowedList* facing = &clearBorders_[1];
+    for (int cross : {across ? 2 : 1, across ? 3 : 0}) {
+        const BorrowedList& from = part.Border(cross);
+        end = facing->Fill(from.size());
+        for (CEDOCConstruct* o : from)
+            if (BeyondSide(*o, kSide, edge))
+                *end++ = o;
+        facing->SetEnd(end);
+        borders.side[cross] = facing++;
+    }
+    if (Bounded(rect, borders))
+        Insert(rect, borders, out);
+}
+
 // In line in Split, which asks it for every side of every segment: the call costs more than
 // the tests of most sides.
 template <int kSide>
@@ -705,10 +738,12 @@ template <int kSide>
                 part.LinkFacingMet<kSide>(rect, pivot);
             return nullptr;
         }
-    } else if (!out || !WouldOffer(rect, kSide, strips) || part.OpenAcross<kSide>(rect, region_) ||
-               (repeats && IsInsideDone(rect))) {
+    } else {
         // A child without obstacles links nothing and is only offered: it is refused when a side
         // of it stays open, and most children of a page are such.
+        if (out && WouldOffer(rect, kSide, strips) && !part.OpenAcross<kSide>(rect, region_) &&
+            !(repeats && IsInsideDone(rect)))
+            OfferClear<kSide>(part, rect, *out);
         return nullptr;
     }
     // The child's rect is `rect`, which has area.
@@ -938,13 +973,18 @@ void BRectGenerator::PlaceWaiting(CEDOCObList& out)
 
 bool BRectGenerator::IsBounded(const BRectSegment& segment) const
 {
-    if (!segment.HasBorder(3) && region_.bottom < segment.bottom)
+    return Bounded(segment, {&segment.Border(0), &segment.Border(1), &segment.Border(2), &segment.Border(3)});
+}
+
+bool BRectGenerator::Bounded(const CEDOCRect& rect, const Borders& borders) const
+{
+    if (borders.side[3]->empty() && region_.bottom < rect.bottom)
         return false;
-    if (!segment.HasBorder(2) && region_.top > segment.top)
+    if (borders.side[2]->empty() && region_.top > rect.top)
         return false;
-    if (!segment.HasBorder(1) && region_.right > segment.right)
+    if (borders.side[1]->empty() && region_.right > rect.right)
         return false;
-    if (!segment.HasBorder(0) && region_.left < segment.left)
+    if (borders.side[0]->empty() && region_.left < rect.left)
         return false;
     return true;
 }
@@ -963,16 +1003,15 @@ namespace {
 
 // A result carries the obstacles on its borders in its neighbour lists (left 4, right 1,
 // top 0, bottom 3), for the pairing and gap tests that follow.
-CEDOCConstruct* MakeResult(const BRectSegment& segment, bool neighbours)
+CEDOCConstruct* MakeResult(const CEDOCRect& rect, const BorrowedList* const (&borders)[4], bool neighbours)
 {
     auto* result = new CEDOCConstruct();
-    result->CEDOCRect::operator=(segment);
+    result->CEDOCRect::operator=(rect);
     if (!neighbours)
         return result;
-    const std::pair<int, const BRectSegment::Borrowed*> sides[] = {
-        {4, &segment.Border(0)}, {1, &segment.Border(1)}, {0, &segment.Border(2)}, {3, &segment.Border(3)}};
-    for (const auto& [index, list] : sides)
-        result->AddNeighbours(index, list->begin(), list->end());
+    constexpr int kLists[4] = {4, 1, 0, 3};
+    for (int side = 0; side < 4; ++side)
+        result->AddNeighbours(kLists[side], borders[side]->begin(), borders[side]->end());
     return result;
 }
 
@@ -980,9 +1019,17 @@ CEDOCConstruct* MakeResult(const BRectSegment& segment, bool neighbours)
 
 bool BRectGenerator::InsertByArea(const BRectSegment& segment, CEDOCObList& out) const
 {
-    if (!IsBounded(segment) || !(RectArea(segment) > 0))
-        return true;
-    const float area = RectArea(segment);
+    const Borders borders = {&segment.Border(0), &segment.Border(1), &segment.Border(2), &segment.Border(3)};
+    if (Bounded(segment, borders))
+        Insert(segment, borders, out);
+    return true;
+}
+
+void BRectGenerator::Insert(const CEDOCRect& rect, const Borders& borders, CEDOCObList& out) const
+{
+    if (!(RectArea(rect) > 0))
+        return;
+    const float area = RectArea(rect);
     if (indexed_ == &out) {
         // Room first, so that the rect made is never lost to a failed push.
         if (waiting_.size() == waiting_.capacity()) {
@@ -990,20 +1037,19 @@ bool BRectGenerator::InsertByArea(const BRectSegment& segment, CEDOCObList& out)
             waitingKeys_.reserve(waiting_.capacity());
         }
         waitingKeys_.push_back(AreaKey(area, waiting_.size()));
-        waiting_.push_back(MakeResult(segment, resultNeighbours_));
-        return true;
+        waiting_.push_back(MakeResult(rect, borders.side, resultNeighbours_));
+        return;
     }
     for (ListPosition p = out.GetHeadPosition(); p;) {
         ListPosition at = p;
         const CEDOCConstruct* element = AsConstruct(out.GetNextValue(p));
-        if (element->left == segment.left && element->top == segment.top && element->right == segment.right &&
-            element->bottom == segment.bottom)
-            return true;
+        if (element->left == rect.left && element->top == rect.top && element->right == rect.right &&
+            element->bottom == rect.bottom)
+            return;
         if (RectArea(*element) > area) {
-            out.InsertBefore(at, MakeResult(segment, resultNeighbours_));
-            return true;
+            out.InsertBefore(at, MakeResult(rect, borders.side, resultNeighbours_));
+            return;
         }
     }
-    out.AddTail(MakeResult(segment, resultNeighbours_));
-    return true;
+    out.AddTail(MakeResult(rect, borders.side, resultNeighbours_));
 }

@@ -110,6 +110,8 @@ public:
     using Borrowed = BorrowedList;
 
     bool HasBorder(int side) const { return side >= 0 && side < 4 && !border_[side]->empty(); }
+    // Every obstacle meets the rect: a child's list, not the root's.
+    bool Filtered() const { return filtered_; }
     const Borrowed& Border(int side) const { return *border_[side]; }
     void AddObstacles(const CEDOCObList& list);
     // Makes a segment, new or used before, the root of a search of `region` around `list`.
@@ -183,6 +185,17 @@ private:
     // Whether any two of `obstacles`, which are upright, could be linked: when none, no link is
     // ever made, since links only ever close lists.
     bool AnyPairMayLink(const CEDOCObList& obstacles);
+    // The obstacles on each border of a rect offered: left, right, top, bottom.
+    struct Borders {
+        const BorrowedList* side[4];
+    };
+    // A child without obstacles on side `kSide` of `part`, of rect `rect`, offered without
+    // being made.
+    template <int kSide>
+    void OfferClear(const BRectSegment& part, const CEDOCRect& rect, CEDOCObList& out);
+    bool Bounded(const CEDOCRect& rect, const Borders& borders) const;
+    // InsertByArea for a bounded rect.
+    void Insert(const CEDOCRect& rect, const Borders& borders, CEDOCObList& out) const;
     void ClearDone();
     void TrimDone(int length)
     {
@@ -242,5 +255,6 @@ private:
     bool links_ = true;
     bool linking_ = true; // the search under way may link obstacles
     std::vector<const CEDOCConstruct*> rising_;
+    BorrowedList clearBorders_[3]; // OfferClear's borders: the moved side's, then those across
     bool resultNeighbours_ = true;
 };
