@@ -402,6 +402,72 @@ bool BRectSegment::ChildOpenAcross(const CEDOCRect& child, int side, const CEDOC
     }
 }
 
+namespace {
+
+constexpr int kPivotLists[4] = {1, 4, 3, 0};
+constexpr int kFacingLists[4] = {4, 1, 0, 3};
+
+// Whether the pivot `p` could be linked to `o`, which differs from it.
+bool MayLinkPair(const CEDOCConstruct& p, const CEDOCConstruct& o)
+{
+    for (int side = 0; side < 4; ++side)
+        if (!HasNeighbour(p, kPivotLists[side]) && !HasNeighbour(o, kFacingLists[side]) && FacesPivot(p, o, side))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool BRectSegment::MayLink() const
+{
+    // A link joins a pivot without a neighbour on one side to an obstacle without one facing
+    // it, both of this segment, whose boxes meet.
+    for (const CEDOCConstruct* p : obstacles) {
+        bool open[4];
+        bool any = false;
+        for (int side = 0; side < 4; ++side) {
+            open[side] = !HasNeighbour(*p, kPivotLists[side]);
+            any = any || open[side];
+        }
+        if (!any)
+            continue;
+        for (const CEDOCConstruct* o : obstacles) {
+            if (o == p || o->left > p->right || o->right < p->left || o->bottom > p->top || o->top < p->bottom)
+                continue;
+            for (int side = 0; side < 4; ++side)
+                if (open[side] && !HasNeighbour(*o, kFacingLists[side]) && FacesPivot(*p, *o, side))
+                    return true;
+        }
+    }
+    return false;
+}
+
+bool BRectGenerator::AnyPairMayLink(const CEDOCObList& obstacles)
+{
+    // Pairs whose spans up the page meet, found from the lowest bottom up; the walk gives up,
+    // answering yes, when too many spans meet.
+    std::vector<const CEDOCConstruct*>& rising = rising_;
+    rising.clear();
+    for (ListPosition p = obstacles.GetHeadPosition(); p;)
+        rising.push_back(AsConstruct(obstacles.GetNextValue(p)));
+    std::sort(rising.begin(), rising.end(),
+              [](const CEDOCConstruct* a, const CEDOCConstruct* b) { return a->bottom < b->bottom; });
+    std::size_t budget = 64 * rising.size() + 1024;
+    for (std::size_t i = 0; i < rising.size(); ++i) {
+        const CEDOCConstruct& a = *rising[i];
+        for (std::size_t j = i + 1; j < rising.size() && rising[j]->bottom <= a.top; ++j) {
+            if (budget-- == 0)
+                return true;
+            const CEDOCConstruct& b = *rising[j];
+            if (&a == &b || b.left > a.right || b.right < a.left)
+                continue;
+            if (MayLinkPair(a, b) || MayLinkPair(b, a))
+                return true;
+        }
+    }
+    return false;
+}
+
 bool BRectSegment::OfferReach(const CEDOCRect& region, CEDOCRect& reach) const
 {
     reach = *this;
@@ -536,6 +602,9 @@ bool BRectGenerator::GenerateWhiteRects(const CEDOCObList* obstacles, CEDOCObLis
         wellFormed_ = WellFormed(*AsConstruct(obstacles->GetNextValue(p)));
     IndexByArea(*out);
     try {
+        // Links only ever join obstacles whose boxes meet: a page that has no such pair
+        // searches as without links. A search of a few obstacles is quicker made than the test.
+        linking_ = links_ && (!wellFormed_ || obstacles->GetCount() < kPairTestLeast || AnyPairMayLink(*obstacles));
         if (BRectSegment* root = AcquireRoot(*obstacles))
             Search(root, out, false, 0);
         PlaceWaiting(*out);
@@ -561,6 +630,7 @@ bool BRectGenerator::GenerateStrips(const CEDOCObList* obstacles, CEDOCObList* o
     wellFormed_ = false;
     IndexByArea(*out);
     try {
+        linking_ = links_;
         if (BRectSegment* root = AcquireRoot(*obstacles))
             Search(root, out, true, flag & 0xff);
         PlaceWaiting(*out);
@@ -606,12 +676,45 @@ BRectSegment* BRectGenerator::MakeChild(BRectSegment& parent, float x, int side,
     return child;
 }
 
+// The borders Init would give the child, read from the part as Init reads them, and the rect
+// offered as InsertByArea offers a segment.
+template <int kSide>
+void BRectGenerator::OfferClear(const BRectSegment& part, const CEDOCRect& rect, CEDOCObList& out)
+{
+    constexpr bool across = kSide == 0 || kSide == 1;
+    const float edge = SideOf(rect, kSide);
+    const bool narrowed = part.Filtered();
+    BorrowedList& moved = clearBorders_[0];
+    CEDOCConstruct** end = moved.Fill(part.obstacles.size());
+    for (CEDOCConstruct* o : part.obstacles) {
+        const float v = OppositeSideOf(*o, kSide);
+        if (narrowed ? v == edge : !Meets(rect, *o) && v == edge && SpansMeet(*o, rect, across))
+            *end++ = o;
+    }
+    moved.SetEnd(end);
+    Borders borders;
+    borders.side[kSide] = &moved;
+    borders.side[OppositeSide(kSide)] = &part.Border(OppositeSide(kSide));
+    BorrowedList* facing = &clearBorders_[1];
+    for (int cross : {across ? 2 : 1, across ? 3 : 0}) {
+        const BorrowedList& from = part.Border(cross);
+        end = facing->Fill(from.size());
+        for (CEDOCConstruct* o : from)
+            if (BeyondSide(*o, kSide, edge))
+                *end++ = o;
+        facing->SetEnd(end);
+        borders.side[cross] = facing++;
+    }
+    if (Bounded(rect, borders))
+        Insert(rect, borders, out);
+}
+
 // In line in Split, which asks it for every side of every segment: the call costs more than
 // the tests of most sides.
 template <int kSide>
 [[gnu::always_inline]] inline BRectSegment* BRectGenerator::TrySide(BRectSegment& part, CEDOCConstruct& pivot,
                                                                     CEDOCObList* out, bool strips, bool links,
-                                                                    bool repeats)
+                                                                    bool repeats, bool offered)
 {
     // A child that links no obstacle to the pivot has no effect beyond itself; when it has no
     // area, or has obstacles and lies inside a finished segment, it is dropped at once, and is
@@ -635,10 +738,12 @@ template <int kSide>
                 part.LinkFacingMet<kSide>(rect, pivot);
             return nullptr;
         }
-    } else if (!out || !WouldOffer(rect, kSide, strips) || part.OpenAcross<kSide>(rect, region_) ||
-               (repeats && IsInsideDone(rect))) {
+    } else {
         // A child without obstacles links nothing and is only offered: it is refused when a side
         // of it stays open, and most children of a page are such.
+        if (out && WouldOffer(rect, kSide, strips) && !part.OpenAcross<kSide>(rect, region_) &&
+            !(repeats && IsInsideDone(rect)))
+            OfferClear<kSide>(part, rect, *out);
         return nullptr;
     }
     // The child's rect is `rect`, which has area.
@@ -647,8 +752,11 @@ template <int kSide>
     if (child->GetObstacleCount() > 0) {
         CEDOCRect reach;
         // A reach as large as the child was asked about above, with the same finished parts.
-        if (!links &&
-            (!child->OfferReach(region_, reach) || (repeats && !SameRect(reach, *child) && IsInsideDone(reach)))) {
+        // With links, only a child that could make none is passed over: most cannot, their
+        // obstacles being apart.
+        if ((!links || (offered && child->GetObstacleCount() <= kLinkTestLimit)) &&
+            (!child->OfferReach(region_, reach) || (offered && !SameRect(reach, *child) && IsInsideDone(reach))) &&
+            (!links || !child->MayLink())) {
             // Searched, it would change nothing but the finished list, which it joins now.
             done_.push_back(*child);
             Recycle(child);
@@ -674,6 +782,7 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
         throw;
     }
     ++made_;
+    linking_ = links_;
     return Search(segment, out, strips, flag);
 }
 
@@ -704,9 +813,10 @@ bool BRectGenerator::Search(BRectSegment* segment, CEDOCObList* out, bool strips
         stack.push_back({s, pivot, static_cast<int>(done_.size()), first, last});
         return true;
     };
-    // Without links, a part inside a finished one only repeats what that one offered.
-    const bool links = links_;
-    const bool repeats = !links && wellFormed_ && !strips && out;
+    const bool links = linking_;
+    // Whether a part inside a finished one only repeats what that one offered.
+    const bool offered = wellFormed_ && !strips && out;
+    const bool repeats = !links && offered;
     const bool entered = enter(segment, IsInsideDone(*segment));
     while (!stack.empty()) {
         // The sides of the segment on top are tried in a row until a child is to be entered.
@@ -718,19 +828,19 @@ bool BRectGenerator::Search(BRectSegment* segment, CEDOCObList* out, bool strips
         const int last = top.lastSide;
         // In a row rather than a loop over a switch: sides only ever go up by one.
         if (side == 0 && side <= last) {
-            entering = TrySide<0>(part, pivot, out, strips, links, repeats);
+            entering = TrySide<0>(part, pivot, out, strips, links, repeats, offered);
             ++side;
         }
         if (side == 1 && side <= last && !entering) {
-            entering = TrySide<1>(part, pivot, out, strips, links, repeats);
+            entering = TrySide<1>(part, pivot, out, strips, links, repeats, offered);
             ++side;
         }
         if (side == 2 && side <= last && !entering) {
-            entering = TrySide<2>(part, pivot, out, strips, links, repeats);
+            entering = TrySide<2>(part, pivot, out, strips, links, repeats, offered);
             ++side;
         }
         if (side == 3 && side <= last && !entering) {
-            entering = TrySide<3>(part, pivot, out, strips, links, repeats);
+            entering = TrySide<3>(part, pivot, out, strips, links, repeats, offered);
             ++side;
         }
         top.nextSide = side;
@@ -863,13 +973,18 @@ void BRectGenerator::PlaceWaiting(CEDOCObList& out)
 
 bool BRectGenerator::IsBounded(const BRectSegment& segment) const
 {
-    if (!segment.HasBorder(3) && region_.bottom < segment.bottom)
+    return Bounded(segment, {&segment.Border(0), &segment.Border(1), &segment.Border(2), &segment.Border(3)});
+}
+
+bool BRectGenerator::Bounded(const CEDOCRect& rect, const Borders& borders) const
+{
+    if (borders.side[3]->empty() && region_.bottom < rect.bottom)
         return false;
-    if (!segment.HasBorder(2) && region_.top > segment.top)
+    if (borders.side[2]->empty() && region_.top > rect.top)
         return false;
-    if (!segment.HasBorder(1) && region_.right > segment.right)
+    if (borders.side[1]->empty() && region_.right > rect.right)
         return false;
-    if (!segment.HasBorder(0) && region_.left < segment.left)
+    if (borders.side[0]->empty() && region_.left < rect.left)
         return false;
     return true;
 }
@@ -888,16 +1003,15 @@ namespace {
 
 // A result carries the obstacles on its borders in its neighbour lists (left 4, right 1,
 // top 0, bottom 3), for the pairing and gap tests that follow.
-CEDOCConstruct* MakeResult(const BRectSegment& segment, bool neighbours)
+CEDOCConstruct* MakeResult(const CEDOCRect& rect, const BorrowedList* const (&borders)[4], bool neighbours)
 {
     auto* result = new CEDOCConstruct();
-    result->CEDOCRect::operator=(segment);
+    result->CEDOCRect::operator=(rect);
     if (!neighbours)
         return result;
-    const std::pair<int, const BRectSegment::Borrowed*> sides[] = {
-        {4, &segment.Border(0)}, {1, &segment.Border(1)}, {0, &segment.Border(2)}, {3, &segment.Border(3)}};
-    for (const auto& [index, list] : sides)
-        result->AddNeighbours(index, list->begin(), list->end());
+    constexpr int kLists[4] = {4, 1, 0, 3};
+    for (int side = 0; side < 4; ++side)
+        result->AddNeighbours(kLists[side], borders[side]->begin(), borders[side]->end());
     return result;
 }
 
@@ -905,9 +1019,17 @@ CEDOCConstruct* MakeResult(const BRectSegment& segment, bool neighbours)
 
 bool BRectGenerator::InsertByArea(const BRectSegment& segment, CEDOCObList& out) const
 {
-    if (!IsBounded(segment) || !(RectArea(segment) > 0))
-        return true;
-    const float area = RectArea(segment);
+    const Borders borders = {&segment.Border(0), &segment.Border(1), &segment.Border(2), &segment.Border(3)};
+    if (Bounded(segment, borders))
+        Insert(segment, borders, out);
+    return true;
+}
+
+void BRectGenerator::Insert(const CEDOCRect& rect, const Borders& borders, CEDOCObList& out) const
+{
+    if (!(RectArea(rect) > 0))
+        return;
+    const float area = RectArea(rect);
     if (indexed_ == &out) {
         // Room first, so that the rect made is never lost to a failed push.
         if (waiting_.size() == waiting_.capacity()) {
@@ -915,20 +1037,19 @@ bool BRectGenerator::InsertByArea(const BRectSegment& segment, CEDOCObList& out)
             waitingKeys_.reserve(waiting_.capacity());
         }
         waitingKeys_.push_back(AreaKey(area, waiting_.size()));
-        waiting_.push_back(MakeResult(segment, resultNeighbours_));
-        return true;
+        waiting_.push_back(MakeResult(rect, borders.side, resultNeighbours_));
+        return;
     }
     for (ListPosition p = out.GetHeadPosition(); p;) {
         ListPosition at = p;
         const CEDOCConstruct* element = AsConstruct(out.GetNextValue(p));
-        if (element->left == segment.left && element->top == segment.top && element->right == segment.right &&
-            element->bottom == segment.bottom)
-            return true;
+        if (element->left == rect.left && element->top == rect.top && element->right == rect.right &&
+            element->bottom == rect.bottom)
+            return;
         if (RectArea(*element) > area) {
-            out.InsertBefore(at, MakeResult(segment, resultNeighbours_));
-            return true;
+            out.InsertBefore(at, MakeResult(rect, borders.side, resultNeighbours_));
+            return;
         }
     }
-    out.AddTail(MakeResult(segment, resultNeighbours_));
-    return true;
+    out.AddTail(MakeResult(rect, borders.side, resultNeighbours_));
 }

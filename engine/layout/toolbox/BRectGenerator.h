@@ -104,10 +104,14 @@ public:
     // border that stops short of `region` closes only where a later split moves it to an
     // obstacle's far edge. False when the sides so moved leave no room between them.
     bool OfferReach(const CEDOCRect& region, CEDOCRect& reach) const;
+    // Whether a search of this segment could link any of its obstacles, which are upright.
+    bool MayLink() const;
 
     using Borrowed = BorrowedList;
 
     bool HasBorder(int side) const { return side >= 0 && side < 4 && !border_[side]->empty(); }
+    // Every obstacle meets the rect: a child's list, not the root's.
+    bool Filtered() const { return filtered_; }
     const Borrowed& Border(int side) const { return *border_[side]; }
     void AddObstacles(const CEDOCObList& list);
     // Makes a segment, new or used before, the root of a search of `region` around `list`.
@@ -169,9 +173,29 @@ private:
     // Whether a child without obstacles made on side `side` goes to the output.
     bool WouldOffer(const CEDOCRect& child, int side, bool strips) const;
     // One side of the segment `part` searched around `pivot`: the child to enter there, if any.
+    // `offered`: a part inside a finished one offers nothing new; `repeats`: and without links
+    // it changes nothing else.
     template <int kSide>
     BRectSegment* TrySide(BRectSegment& part, CEDOCConstruct& pivot, CEDOCObList* out, bool strips, bool links,
-                          bool repeats);
+                          bool repeats, bool offered);
+    // The most obstacles of a part asked whether it could make a link, a test of every pair.
+    static constexpr int kLinkTestLimit = 8;
+    // The fewest obstacles of a search asked first whether any two could be linked.
+    static constexpr int kPairTestLeast = 64;
+    // Whether any two of `obstacles`, which are upright, could be linked: when none, no link is
+    // ever made, since links only ever close lists.
+    bool AnyPairMayLink(const CEDOCObList& obstacles);
+    // The obstacles on each border of a rect offered: left, right, top, bottom.
+    struct Borders {
+        const BorrowedList* side[4];
+    };
+    // A child without obstacles on side `kSide` of `part`, of rect `rect`, offered without
+    // being made.
+    template <int kSide>
+    void OfferClear(const BRectSegment& part, const CEDOCRect& rect, CEDOCObList& out);
+    bool Bounded(const CEDOCRect& rect, const Borders& borders) const;
+    // InsertByArea for a bounded rect.
+    void Insert(const CEDOCRect& rect, const Borders& borders, CEDOCObList& out) const;
     void ClearDone();
     void TrimDone(int length)
     {
@@ -229,5 +253,8 @@ private:
     // every such part inside it, so that a later part inside one offers nothing new.
     bool wellFormed_ = false;
     bool links_ = true;
+    bool linking_ = true; // the search under way may link obstacles
+    std::vector<const CEDOCConstruct*> rising_;
+    BorrowedList clearBorders_[3]; // OfferClear's borders: the moved side's, then those across
     bool resultNeighbours_ = true;
 };

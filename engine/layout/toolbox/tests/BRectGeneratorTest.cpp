@@ -157,6 +157,40 @@ TEST(BRectGenerator, LinksNeighboursOncePerDirection)
     }
 }
 
+TEST(BRectGenerator, LinksTouchingObstaclesAmongManyApart)
+{
+    // A page of many obstacles is first asked whether any two could be linked at all: a pair
+    // that only touches, side by side or one on the other, must count.
+    struct Case {
+        const char* name;
+        Box first, second;
+        int firstList, secondList; // where each finds the other
+    };
+    const Case cases[] = {
+        {"side by side", {10, 95, 20, 89}, {20, 95, 90, 89}, 1, 4},
+        {"one on the other", {40, 97, 60, 93}, {40, 93, 60, 89}, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Box> boxes = {c.first, c.second};
+        for (int row = 0; row < 8; ++row)
+            for (int col = 0; col < 9; ++col)
+                boxes.push_back({5 + col * 10.0f, 80 - row * 10.0f, 10 + col * 10.0f, 75 - row * 10.0f});
+        Obstacles obstacles(boxes);
+        CEDOCObList out(10);
+        const CEDOCRect region(0, 100, 100, 0);
+        BRectGenerator generator;
+        ASSERT_TRUE(generator.GenerateWhiteRects(&obstacles.list, &out, &region));
+        Take(out);
+        const CEDOCObList* toSecond = obstacles[0].NeighbourList(c.firstList);
+        const CEDOCObList* toFirst = obstacles[1].NeighbourList(c.secondList);
+        ASSERT_EQ(toSecond->GetCount(), 1);
+        EXPECT_EQ(toSecond->GetHead(), &obstacles[1]);
+        ASSERT_EQ(toFirst->GetCount(), 1);
+        EXPECT_EQ(toFirst->GetHead(), &obstacles[0]);
+    }
+}
+
 // Each obstacle's neighbours above, right, below and left, as "0: a b|1: ...|3: ...|4: ..." of
 // obstacle numbers.
 std::string NeighbourText(Obstacles& obstacles, size_t count)
