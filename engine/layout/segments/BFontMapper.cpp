@@ -181,7 +181,8 @@ bool BFontArea::Build(CEDOCPhrase& seed)
     return true;
 }
 
-bool BFontArea::ComputeGapThresholds(float* pageWordGaps, int& pageWordCount, float* pageLineGaps, int& pageLineCount)
+bool BFontArea::ComputeGapThresholds(float* pageWordGaps, int& pageWordCount, float* pageLineGaps, int& pageLineCount,
+                                     std::vector<float>& words, std::vector<float>& lines)
 {
     if (phrases.IsEmpty())
         return false;
@@ -190,26 +191,19 @@ bool BFontArea::ComputeGapThresholds(float* pageWordGaps, int& pageWordCount, fl
     int cjk = 0;
     int other = 0;
     float totalWidth = 0;
-    for (ListPosition p = phrases.GetHeadPosition(); p;) {
-        const CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(p));
-        const char16_t* text = phrase->text.GetData();
-        const int length = phrase->text.GetLength();
-        int ideographs = 0;
-        for (int i = 0; i < length; ++i)
-            ideographs += text[i] >= 0x4E00 && text[i] <= 0xFA2D;
-        cjk += ideographs;
-        other += length - ideographs;
-        totalWidth += phrase->Width();
-    }
-    const bool mostlyCjk = cjk > other;
-    const int units = cjk + other;
-    if (mostlyCjk)
-        wordGap = totalWidth / static_cast<float>(units);
-
-    std::vector<float> words;
-    std::vector<float> lines;
+    words.clear();
+    lines.clear();
+    // One walk takes both the character counts and the gaps: the gaps do not depend on them.
     for (ListPosition p = phrases.GetHeadPosition(); p;) {
         CEDOCPhrase* f = AsPhrase(phrases.GetNextValue(p));
+        const char16_t* text = f->text.GetData();
+        const int length = f->text.GetLength();
+        int ideographs = 0;
+        for (int i = 0; i < length; ++i)
+            ideographs += static_cast<char16_t>(text[i] - 0x4E00) <= 0xFA2D - 0x4E00;
+        cjk += ideographs;
+        other += length - ideographs;
+        totalWidth += f->Width();
         if (auto* r = static_cast<CEDOCConstruct*>(FirstNeighbour(*f, 1))) {
             const float gap = r->left - f->right;
             if (gap < 30 * largestGlyphWidth) {
@@ -230,6 +224,11 @@ bool BFontArea::ComputeGapThresholds(float* pageWordGaps, int& pageWordCount, fl
             pageLineGaps[pageLineCount++] = gap;
         }
     }
+    const bool mostlyCjk = cjk > other;
+    const int units = cjk + other;
+    if (mostlyCjk)
+        wordGap = totalWidth / static_cast<float>(units);
+
     if (!lines.empty()) {
         const int n = static_cast<int>(lines.size());
         BubbleSortFloats(lines.data(), n);
@@ -444,9 +443,11 @@ bool BFontMapper::ComputeGapThresholds(const CEDOCObList& phrases)
     std::vector<float> lines(static_cast<size_t>(size) + 1);
     int wordCount = 0;
     int lineCount = 0;
+    // The areas' own gaps, in buffers each area reuses.
+    std::vector<float> areaWords, areaLines;
     for (ListPosition p = areas.GetHeadPosition(); p;)
-        static_cast<BFontArea*>(areas.GetNextValue(p))->ComputeGapThresholds(words.data(), wordCount, lines.data(),
-                                                                            lineCount);
+        static_cast<BFontArea*>(areas.GetNextValue(p))
+            ->ComputeGapThresholds(words.data(), wordCount, lines.data(), lineCount, areaWords, areaLines);
     if (wordCount > 0) {
         BubbleSortFloats(words.data(), wordCount);
         DropRareValues(words.data(), &wordCount);

@@ -27,7 +27,9 @@ public:
     void AddPhrase(CEDOCPhrase& phrase);
     // Recursion is bounded by one line's phrases.
     void GrowRight(CEDOCPhrase& phrase, CEDOCObList& queue);
-    bool ComputeGapThresholds(float* pageWordGaps, int& pageWordCount, float* pageLineGaps, int& pageLineCount);
+    // `words` and `lines` are scratch buffers, for their capacity only.
+    bool ComputeGapThresholds(float* pageWordGaps, int& pageWordCount, float* pageLineGaps, int& pageLineCount,
+                              std::vector<float>& words, std::vector<float>& lines);
 
     int GetPhraseCount() const { return phrases.GetCount(); }
     float GetLineGap() const { return lineGap; }
