@@ -123,9 +123,12 @@ inline bool BFontArea::QueueEarlierNeighbour(CEDOCPhrase& phrase, CEDOCObList& q
     return false;
 }
 
-inline void BFontArea::QueueBelow(CEDOCPhrase& phrase, CEDOCObList& queue) const
+inline void BFontArea::QueueBelow(CEDOCPhrase& phrase, CEDOCObList& queue)
 {
     const CEDOCObList& below = NeighboursOf(phrase, 3);
+    // Every phrase of the area comes here once, just added. Walks aside look for phrases below.
+    if (const CEDOCPhrase* first = below.IsEmpty() ? nullptr : AsPhrase(below.GetHead()))
+        closestBelow = std::min(closestBelow, phrase.bottom - first->top);
     for (ListPosition p = below.GetHeadPosition(); p;) {
         CEDOCObject* object = below.GetNextValue(p);
         if (IsOfArea(*this, object) && AsPhrase(object)->mark < 0)
@@ -427,6 +430,11 @@ void BFontMapper::CutCrossLinks(const CEDOCObList& phrases)
             continue;
         const float d = q->bottom - g->top;
         if (d < 0)
+            continue;
+        // Every phrase a walk aside meets is of q's area, and cuts only remove links below: a
+        // gap no wider than the narrowest below any phrase of the area has no closer link
+        // aside. Evenly spaced lines with boxes of the font's height are mostly settled so.
+        if (const BFontArea* area = Area(q->mark); area && !(area->closestBelow < d))
             continue;
         if ((right.From(*q) < d && HasCloserLinkAside(*q, *g, d, 1)) ||
             (left.From(*q) < d && HasCloserLinkAside(*q, *g, d, 4))) {

@@ -9,6 +9,7 @@
 #include "engine/page/model/CEDOCObList.h"
 #include "engine/page/model/CEDOCString.h"
 
+#include <limits>
 #include <vector>
 
 class CEDOCFont;
@@ -23,7 +24,7 @@ public:
     bool Build(CEDOCPhrase& seed);
     bool Matches(const CEDOCObject* object) const;
     bool QueueEarlierNeighbour(CEDOCPhrase& phrase, CEDOCObList& queue) const;
-    void QueueBelow(CEDOCPhrase& phrase, CEDOCObList& queue) const;
+    void QueueBelow(CEDOCPhrase& phrase, CEDOCObList& queue);
     void AddPhrase(CEDOCPhrase& phrase);
     // Recursion is bounded by one line's phrases.
     void GrowRight(CEDOCPhrase& phrase, CEDOCObList& queue);
@@ -44,6 +45,9 @@ public:
     float lineGap = -1;
     float wordGap = 0;
     float largestGlyphWidth = 0;
+    // The smallest gap from one of its phrases down to the phrase's first neighbour below,
+    // when that is a phrase, as the links stood when the area was built.
+    float closestBelow = std::numeric_limits<float>::infinity();
     CEDOCObList phrases{10};
 };
 
