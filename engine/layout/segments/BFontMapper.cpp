@@ -96,14 +96,14 @@ bool BFontArea::Matches(const CEDOCObject* object) const
     return IsOfArea(*this, object);
 }
 
-inline bool BFontArea::QueueEarlierNeighbour(CEDOCPhrase& phrase, CEDOCObList& queue) const
+inline bool BFontArea::QueueEarlierNeighbour(CEDOCPhrase& phrase, Queue& queue) const
 {
     const CEDOCObList& above = NeighboursOf(phrase, 0);
     for (ListPosition p = above.GetHeadPosition(); p;) {
         CEDOCObject* object = above.GetNextValue(p);
         if (IsOfArea(*this, object) && AsPhrase(object)->mark == -1) {
             AsPhrase(object)->mark = -2;
-            queue.AddHead(object);
+            queue.push_front(AsPhrase(object));
             return true;
         }
     }
@@ -116,14 +116,14 @@ inline bool BFontArea::QueueEarlierNeighbour(CEDOCPhrase& phrase, CEDOCObList& q
         const float gap = phrase.left - left->right;
         if (left->mark == -1 && gap < 30 * GlyphWidth(phrase) && gap < 30 * GlyphWidth(*left)) {
             left->mark = -2;
-            queue.AddHead(left);
+            queue.push_front(left);
             return true;
         }
     }
     return false;
 }
 
-inline void BFontArea::QueueBelow(CEDOCPhrase& phrase, CEDOCObList& queue)
+inline void BFontArea::QueueBelow(CEDOCPhrase& phrase, Queue& queue)
 {
     const CEDOCObList& below = NeighboursOf(phrase, 3);
     // Every phrase of the area comes here once, just added. Walks aside look for phrases below.
@@ -132,7 +132,7 @@ inline void BFontArea::QueueBelow(CEDOCPhrase& phrase, CEDOCObList& queue)
     for (ListPosition p = below.GetHeadPosition(); p;) {
         CEDOCObject* object = below.GetNextValue(p);
         if (IsOfArea(*this, object) && AsPhrase(object)->mark < 0)
-            queue.AddTail(object);
+            queue.push_back(AsPhrase(object));
     }
 }
 
@@ -143,7 +143,7 @@ void BFontArea::AddPhrase(CEDOCPhrase& phrase)
     largestGlyphWidth = std::max(largestGlyphWidth, GlyphWidth(phrase));
 }
 
-void BFontArea::GrowRight(CEDOCPhrase& phrase, CEDOCObList& queue)
+void BFontArea::GrowRight(CEDOCPhrase& phrase, Queue& queue)
 {
     QueueBelow(phrase, queue);
     const CEDOCObList& rights = NeighboursOf(phrase, 1);
@@ -162,20 +162,20 @@ void BFontArea::GrowRight(CEDOCPhrase& phrase, CEDOCObList& queue)
     }
 }
 
-bool BFontArea::Build(CEDOCPhrase& seed)
+bool BFontArea::Build(CEDOCPhrase& seed, Queue& queue)
 {
     bold = BoldBit(seed);
     fontSize = seed.size;
     largestGlyphWidth = GlyphWidth(seed);
     faceName = seed.font ? seed.font->faceName : CEDOCString();
     seedFont = seed.font;
-    CEDOCObList queue(10);
     if (!QueueEarlierNeighbour(seed, queue)) {
         AddPhrase(seed);
         GrowRight(seed, queue);
     }
-    while (!queue.IsEmpty()) {
-        CEDOCPhrase* phrase = AsPhrase(queue.RemoveHead());
+    while (!queue.empty()) {
+        CEDOCPhrase* phrase = queue.front();
+        queue.pop_front();
         if (phrase->mark < 0 && !QueueEarlierNeighbour(*phrase, queue)) {
             AddPhrase(*phrase);
             GrowRight(*phrase, queue);
@@ -272,6 +272,7 @@ bool BFontMapper::Build(const CEDOCObList& phrases)
 {
     for (ListPosition p = phrases.GetHeadPosition(); p;)
         static_cast<CEDOCConstruct*>(phrases.GetNextValue(p))->mark = -1;
+    BFontArea::Queue queue;
     for (ListPosition p = phrases.GetHeadPosition(); p;) {
         CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(p));
         if (!phrase || phrase->mark != -1)
@@ -279,7 +280,7 @@ bool BFontMapper::Build(const CEDOCObList& phrases)
         auto* area = new BFontArea(areas.GetCount());
         areas.AddTail(area);
         byNumber_.push_back(area);
-        area->Build(*phrase);
+        area->Build(*phrase, queue);
     }
     CutCrossLinks(phrases);
     ComputeGapThresholds(phrases);

@@ -9,6 +9,7 @@
 #include "engine/page/model/CEDOCObList.h"
 #include "engine/page/model/CEDOCString.h"
 
+#include <deque>
 #include <limits>
 #include <vector>
 
@@ -21,13 +22,17 @@ public:
     explicit BFontArea(int number) : number(number) {}
     ~BFontArea() override;
 
-    bool Build(CEDOCPhrase& seed);
+    // The phrases waiting to join an area; one queue serves each area of a page in turn.
+    using Queue = std::deque<CEDOCPhrase*>;
+
+    // `queue` is empty before and after.
+    bool Build(CEDOCPhrase& seed, Queue& queue);
     bool Matches(const CEDOCObject* object) const;
-    bool QueueEarlierNeighbour(CEDOCPhrase& phrase, CEDOCObList& queue) const;
-    void QueueBelow(CEDOCPhrase& phrase, CEDOCObList& queue);
+    bool QueueEarlierNeighbour(CEDOCPhrase& phrase, Queue& queue) const;
+    void QueueBelow(CEDOCPhrase& phrase, Queue& queue);
     void AddPhrase(CEDOCPhrase& phrase);
     // Recursion is bounded by one line's phrases.
-    void GrowRight(CEDOCPhrase& phrase, CEDOCObList& queue);
+    void GrowRight(CEDOCPhrase& phrase, Queue& queue);
     // `words` and `lines` are scratch buffers, for their capacity only.
     bool ComputeGapThresholds(float* pageWordGaps, int& pageWordCount, float* pageLineGaps, int& pageLineCount,
                               std::vector<float>& words, std::vector<float>& lines);
