@@ -96,14 +96,14 @@ bool BFontArea::Matches(const CEDOCObject* object) const
     return IsOfArea(*this, object);
 }
 
-inline bool BFontArea::QueueEarlierNeighbour(CEDOCPhrase& phrase, CEDOCObList& queue) const
+inline bool BFontArea::QueueEarlierNeighbour(CEDOCPhrase& phrase, Queue& queue) const
 {
     const CEDOCObList& above = NeighboursOf(phrase, 0);
     for (ListPosition p = above.GetHeadPosition(); p;) {
         CEDOCObject* object = above.GetNextValue(p);
         if (IsOfArea(*this, object) && AsPhrase(object)->mark == -1) {
             AsPhrase(object)->mark = -2;
-            queue.AddHead(object);
+            queue.push_front(AsPhrase(object));
             return true;
         }
     }
@@ -116,20 +116,23 @@ inline bool BFontArea::QueueEarlierNeighbour(CEDOCPhrase& phrase, CEDOCObList& q
         const float gap = phrase.left - left->right;
         if (left->mark == -1 && gap < 30 * GlyphWidth(phrase) && gap < 30 * GlyphWidth(*left)) {
             left->mark = -2;
-            queue.AddHead(left);
+            queue.push_front(left);
             return true;
         }
     }
     return false;
 }
 
-inline void BFontArea::QueueBelow(CEDOCPhrase& phrase, CEDOCObList& queue) const
+inline void BFontArea::QueueBelow(CEDOCPhrase& phrase, Queue& queue)
 {
     const CEDOCObList& below = NeighboursOf(phrase, 3);
+    // Every phrase of the area comes here once, just added. Walks aside look for phrases below.
+    if (const CEDOCPhrase* first = below.IsEmpty() ? nullptr : AsPhrase(below.GetHead()))
+        closestBelow = std::min(closestBelow, phrase.bottom - first->top);
     for (ListPosition p = below.GetHeadPosition(); p;) {
         CEDOCObject* object = below.GetNextValue(p);
         if (IsOfArea(*this, object) && AsPhrase(object)->mark < 0)
-            queue.AddTail(object);
+            queue.push_back(AsPhrase(object));
     }
 }
 
@@ -140,7 +143,7 @@ void BFontArea::AddPhrase(CEDOCPhrase& phrase)
     largestGlyphWidth = std::max(largestGlyphWidth, GlyphWidth(phrase));
 }
 
-void BFontArea::GrowRight(CEDOCPhrase& phrase, CEDOCObList& queue)
+void BFontArea::GrowRight(CEDOCPhrase& phrase, Queue& queue)
 {
     QueueBelow(phrase, queue);
     const CEDOCObList& rights = NeighboursOf(phrase, 1);
@@ -159,20 +162,20 @@ void BFontArea::GrowRight(CEDOCPhrase& phrase, CEDOCObList& queue)
     }
 }
 
-bool BFontArea::Build(CEDOCPhrase& seed)
+bool BFontArea::Build(CEDOCPhrase& seed, Queue& queue)
 {
     bold = BoldBit(seed);
     fontSize = seed.size;
     largestGlyphWidth = GlyphWidth(seed);
     faceName = seed.font ? seed.font->faceName : CEDOCString();
     seedFont = seed.font;
-    CEDOCObList queue(10);
     if (!QueueEarlierNeighbour(seed, queue)) {
         AddPhrase(seed);
         GrowRight(seed, queue);
     }
-    while (!queue.IsEmpty()) {
-        CEDOCPhrase* phrase = AsPhrase(queue.RemoveHead());
+    while (!queue.empty()) {
+        CEDOCPhrase* phrase = queue.front();
+        queue.pop_front();
         if (phrase->mark < 0 && !QueueEarlierNeighbour(*phrase, queue)) {
             AddPhrase(*phrase);
             GrowRight(*phrase, queue);
@@ -181,7 +184,8 @@ bool BFontArea::Build(CEDOCPhrase& seed)
     return true;
 }
 
-bool BFontArea::ComputeGapThresholds(float* pageWordGaps, int& pageWordCount, float* pageLineGaps, int& pageLineCount)
+bool BFontArea::ComputeGapThresholds(float* pageWordGaps, int& pageWordCount, float* pageLineGaps, int& pageLineCount,
+                                     std::vector<float>& words, std::vector<float>& lines)
 {
     if (phrases.IsEmpty())
         return false;
@@ -190,26 +194,19 @@ bool BFontArea::ComputeGapThresholds(float* pageWordGaps, int& pageWordCount, fl
     int cjk = 0;
     int other = 0;
     float totalWidth = 0;
-    for (ListPosition p = phrases.GetHeadPosition(); p;) {
-        const CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(p));
-        const char16_t* text = phrase->text.GetData();
-        const int length = phrase->text.GetLength();
-        int ideographs = 0;
-        for (int i = 0; i < length; ++i)
-            ideographs += text[i] >= 0x4E00 && text[i] <= 0xFA2D;
-        cjk += ideographs;
-        other += length - ideographs;
-        totalWidth += phrase->Width();
-    }
-    const bool mostlyCjk = cjk > other;
-    const int units = cjk + other;
-    if (mostlyCjk)
-        wordGap = totalWidth / static_cast<float>(units);
-
-    std::vector<float> words;
-    std::vector<float> lines;
+    words.clear();
+    lines.clear();
+    // One walk takes both the character counts and the gaps: the gaps do not depend on them.
     for (ListPosition p = phrases.GetHeadPosition(); p;) {
         CEDOCPhrase* f = AsPhrase(phrases.GetNextValue(p));
+        const char16_t* text = f->text.GetData();
+        const int length = f->text.GetLength();
+        int ideographs = 0;
+        for (int i = 0; i < length; ++i)
+            ideographs += static_cast<char16_t>(text[i] - 0x4E00) <= 0xFA2D - 0x4E00;
+        cjk += ideographs;
+        other += length - ideographs;
+        totalWidth += f->Width();
         if (auto* r = static_cast<CEDOCConstruct*>(FirstNeighbour(*f, 1))) {
             const float gap = r->left - f->right;
             if (gap < 30 * largestGlyphWidth) {
@@ -230,6 +227,11 @@ bool BFontArea::ComputeGapThresholds(float* pageWordGaps, int& pageWordCount, fl
             pageLineGaps[pageLineCount++] = gap;
         }
     }
+    const bool mostlyCjk = cjk > other;
+    const int units = cjk + other;
+    if (mostlyCjk)
+        wordGap = totalWidth / static_cast<float>(units);
+
     if (!lines.empty()) {
         const int n = static_cast<int>(lines.size());
         BubbleSortFloats(lines.data(), n);
@@ -270,6 +272,7 @@ bool BFontMapper::Build(const CEDOCObList& phrases)
 {
     for (ListPosition p = phrases.GetHeadPosition(); p;)
         static_cast<CEDOCConstruct*>(phrases.GetNextValue(p))->mark = -1;
+    BFontArea::Queue queue;
     for (ListPosition p = phrases.GetHeadPosition(); p;) {
         CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(p));
         if (!phrase || phrase->mark != -1)
@@ -277,7 +280,7 @@ bool BFontMapper::Build(const CEDOCObList& phrases)
         auto* area = new BFontArea(areas.GetCount());
         areas.AddTail(area);
         byNumber_.push_back(area);
-        area->Build(*phrase);
+        area->Build(*phrase, queue);
     }
     CutCrossLinks(phrases);
     ComputeGapThresholds(phrases);
@@ -429,6 +432,11 @@ void BFontMapper::CutCrossLinks(const CEDOCObList& phrases)
         const float d = q->bottom - g->top;
         if (d < 0)
             continue;
+        // Every phrase a walk aside meets is of q's area, and cuts only remove links below: a
+        // gap no wider than the narrowest below any phrase of the area has no closer link
+        // aside. Evenly spaced lines with boxes of the font's height are mostly settled so.
+        if (const BFontArea* area = Area(q->mark); area && !(area->closestBelow < d))
+            continue;
         if ((right.From(*q) < d && HasCloserLinkAside(*q, *g, d, 1)) ||
             (left.From(*q) < d && HasCloserLinkAside(*q, *g, d, 4))) {
             q->ClearNeighbours(3);
@@ -444,9 +452,11 @@ bool BFontMapper::ComputeGapThresholds(const CEDOCObList& phrases)
     std::vector<float> lines(static_cast<size_t>(size) + 1);
     int wordCount = 0;
     int lineCount = 0;
+    // The areas' own gaps, in buffers each area reuses.
+    std::vector<float> areaWords, areaLines;
     for (ListPosition p = areas.GetHeadPosition(); p;)
-        static_cast<BFontArea*>(areas.GetNextValue(p))->ComputeGapThresholds(words.data(), wordCount, lines.data(),
-                                                                            lineCount);
+        static_cast<BFontArea*>(areas.GetNextValue(p))
+            ->ComputeGapThresholds(words.data(), wordCount, lines.data(), lineCount, areaWords, areaLines);
     if (wordCount > 0) {
         BubbleSortFloats(words.data(), wordCount);
         DropRareValues(words.data(), &wordCount);

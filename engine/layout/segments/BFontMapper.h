@@ -9,6 +9,8 @@
 #include "engine/page/model/CEDOCObList.h"
 #include "engine/page/model/CEDOCString.h"
 
+#include <deque>
+#include <limits>
 #include <vector>
 
 class CEDOCFont;
@@ -20,14 +22,20 @@ public:
     explicit BFontArea(int number) : number(number) {}
     ~BFontArea() override;
 
-    bool Build(CEDOCPhrase& seed);
+    // The phrases waiting to join an area; one queue serves each area of a page in turn.
+    using Queue = std::deque<CEDOCPhrase*>;
+
+    // `queue` is empty before and after.
+    bool Build(CEDOCPhrase& seed, Queue& queue);
     bool Matches(const CEDOCObject* object) const;
-    bool QueueEarlierNeighbour(CEDOCPhrase& phrase, CEDOCObList& queue) const;
-    void QueueBelow(CEDOCPhrase& phrase, CEDOCObList& queue) const;
+    bool QueueEarlierNeighbour(CEDOCPhrase& phrase, Queue& queue) const;
+    void QueueBelow(CEDOCPhrase& phrase, Queue& queue);
     void AddPhrase(CEDOCPhrase& phrase);
     // Recursion is bounded by one line's phrases.
-    void GrowRight(CEDOCPhrase& phrase, CEDOCObList& queue);
-    bool ComputeGapThresholds(float* pageWordGaps, int& pageWordCount, float* pageLineGaps, int& pageLineCount);
+    void GrowRight(CEDOCPhrase& phrase, Queue& queue);
+    // `words` and `lines` are scratch buffers, for their capacity only.
+    bool ComputeGapThresholds(float* pageWordGaps, int& pageWordCount, float* pageLineGaps, int& pageLineCount,
+                              std::vector<float>& words, std::vector<float>& lines);
 
     int GetPhraseCount() const { return phrases.GetCount(); }
     float GetLineGap() const { return lineGap; }
@@ -42,6 +50,9 @@ public:
     float lineGap = -1;
     float wordGap = 0;
     float largestGlyphWidth = 0;
+    // The smallest gap from one of its phrases down to the phrase's first neighbour below,
+    // when that is a phrase, as the links stood when the area was built.
+    float closestBelow = std::numeric_limits<float>::infinity();
     CEDOCObList phrases{10};
 };
 

@@ -416,11 +416,16 @@ namespace {
 
 bool IsPlainWordText(const CEDOCString& text)
 {
-    if (text.GetLength() == 0)
+    const int length = text.GetLength();
+    if (length == 0)
         return false;
-    for (int i = 0; i < text.GetLength(); ++i)
-        if (!IsAsciiLetter(text[i]))
+    const char16_t* units = text.GetData();
+    for (int i = 0; i < length; ++i) {
+        // Folded to lower case, an ASCII letter is one range: tested in line for every unit.
+        const char16_t folded = units[i] | 0x20;
+        if (!(folded >= u'a' && folded <= u'z'))
             return false;
+    }
     return true;
 }
 
@@ -438,10 +443,11 @@ int BTextSegment::ClassifyLineGroup(const CEDOCObList& lineList, int groupFlags,
             const CEDOCPhrase* phrase = AsPhrase(line->objects.GetNextValue(q));
             if (!phrase)
                 continue;
-            if (IsAmountText(phrase->text))
-                ++amounts;
-            else if (IsPlainWordText(phrase->text))
+            // A plain word has no digit, so it is never an amount: the cheaper test goes first.
+            if (IsPlainWordText(phrase->text))
                 ++words;
+            else if (IsAmountText(phrase->text))
+                ++amounts;
         }
     }
     if (amounts > words)

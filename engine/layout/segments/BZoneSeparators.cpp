@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -170,7 +171,8 @@ private:
 // than the gutter. Word gaps do not line up like that over several lines.
 // The page's phrases are indexed once by their right and left edges, so that each gap reads
 // only the phrases near its edges instead of the whole page. Only counts, and the largest size,
-// are taken from them: the order they are read in does not matter.
+// are taken from them: the order they are read in does not matter. The index keeps what the
+// test reads of each phrase beside its edge, so that a search reads one array in order.
 class GutterTest {
 public:
     explicit GutterTest(const BFontMapper& mapper) : mapper_(mapper) {}
@@ -184,26 +186,23 @@ public:
         Build();
         if (rotated_)
             return false;
-        auto inBand = [&](const CEDOCPhrase* phrase) {
-            const float middle = (phrase->top + phrase->bottom) / 2;
-            return !(middle <= gap.bottom || middle >= gap.top);
-        };
-        auto endsLeft = [&](const CEDOCPhrase* phrase) { return std::fabs(phrase->right - gap.left) <= kEdgeTolerance; };
+        auto inBand = [&](const Facts& phrase) { return !(phrase.middle <= gap.bottom || phrase.middle >= gap.top); };
+        auto endsLeft = [&](const Facts& phrase) { return std::fabs(phrase.right - gap.left) <= kEdgeTolerance; };
         int endingLeft = 0;
         int startingRight = 0;
         float largestSize = 0;
         // Only whether enough lines end at the left counts, and without them nothing else does.
-        byRight_.ForEachNear(gap.left, [&](const CEDOCPhrase* phrase) {
+        byRight_.ForEachNear(gap.left, [&](const Facts& phrase) {
             if (inBand(phrase) && endsLeft(phrase))
                 ++endingLeft;
             return endingLeft < kMinLines;
         });
         if (endingLeft < kMinLines)
             return false;
-        byLeft_.ForEachNear(gap.right, [&](const CEDOCPhrase* phrase) {
-            if (inBand(phrase) && !endsLeft(phrase) && std::fabs(phrase->left - gap.right) <= kEdgeTolerance) {
+        byLeft_.ForEachNear(gap.right, [&](const Facts& phrase) {
+            if (inBand(phrase) && !endsLeft(phrase) && std::fabs(phrase.left - gap.right) <= kEdgeTolerance) {
                 ++startingRight;
-                largestSize = std::max(largestSize, phrase->size);
+                largestSize = std::max(largestSize, phrase.size);
             }
             return true;
         });
@@ -213,13 +212,26 @@ public:
 private:
     static constexpr float kEdgeTolerance = 0.5f;
 
+    // What the test reads of a phrase; the middle is taken as the test would take it.
+    struct Facts {
+        Facts() = default;
+        explicit Facts(const CEDOCPhrase& phrase)
+            : middle((phrase.top + phrase.bottom) / 2), left(phrase.left), right(phrase.right), size(phrase.size)
+        {
+        }
+        float middle;
+        float left;
+        float right;
+        float size;
+    };
+
     // Phrases by one edge, in buckets a power of two points wide: an edge within the tolerance
     // of x, after float rounding, lies within a point of it. An edge that is no finite number
     // is within the tolerance of nothing and is left out.
     class EdgeBuckets {
     public:
         void Reserve(size_t count) { edges_.reserve(count); }
-        void Add(float edge, const CEDOCPhrase* phrase)
+        void Add(float edge, const Facts& phrase)
         {
             if (!std::isfinite(edge))
                 return;
@@ -249,7 +261,9 @@ private:
                 ++start_[static_cast<size_t>(Bucket(e.point)) + 1];
             for (size_t i = 1; i < start_.size(); ++i)
                 start_[i] += start_[i - 1];
-            phrases_.resize(edges_.size());
+            // Every slot is written below: they are left unset until then.
+            phrases_.reset(new Facts[edges_.size()]);
+            phraseCount_ = edges_.size();
             std::vector<int> next(start_.begin(), start_.end() - 1);
             for (const Edge& e : edges_)
                 phrases_[static_cast<size_t>(next[static_cast<size_t>(Bucket(e.point))]++)] = e.phrase;
@@ -262,10 +276,10 @@ private:
         {
             if (!std::isfinite(at))
                 return;
-            for (const CEDOCPhrase* phrase : far_)
+            for (const Facts& phrase : far_)
                 if (!visit(phrase))
                     return;
-            size_t first = 0, last = phrases_.size();
+            size_t first = 0, last = phraseCount_;
             if (std::fabs(at) < kReach - 2 && count_ > 0) {
                 const int lowBucket = Bucket(Point(static_cast<double>(at) - 1.0));
                 const int highBucket = Bucket(Point(static_cast<double>(at) + 1.0));
@@ -285,7 +299,7 @@ private:
 
         struct Edge {
             int point;
-            const CEDOCPhrase* phrase;
+            Facts phrase;
         };
 
         // Whole points from far below the reach: rising with `at`, which is all the buckets
@@ -295,8 +309,9 @@ private:
         int Bucket(int point) const { return (point >> shift_) - base_; }
 
         std::vector<Edge> edges_;
-        std::vector<const CEDOCPhrase*> far_;
-        std::vector<const CEDOCPhrase*> phrases_;
+        std::vector<Facts> far_;
+        std::unique_ptr<Facts[]> phrases_;
+        size_t phraseCount_ = 0;
         std::vector<int> start_;
         int low_ = 0, high_ = 0;
         int shift_ = 0;
@@ -319,8 +334,9 @@ private:
             for (ListPosition p = area->phrases.GetHeadPosition(); p;) {
                 const auto* phrase = static_cast<const CEDOCPhrase*>(area->phrases.GetNextValue(p));
                 rotated_ = rotated_ || phrase->angle != 0;
-                byRight_.Add(phrase->right, phrase);
-                byLeft_.Add(phrase->left, phrase);
+                const Facts facts(*phrase);
+                byRight_.Add(phrase->right, facts);
+                byLeft_.Add(phrase->left, facts);
             }
         }
         byRight_.Finish();
