@@ -99,7 +99,12 @@ CEDOCObList::Node* CEDOCObList::NewBlock()
 
 void CEDOCObList::ExpectElements(int count)
 {
-    if (blocks_ || nodesPerBlock_ != kPooledNodes || count <= kFirstPiece)
+    if (blocks_ || nodesPerBlock_ != kPooledNodes)
+        return;
+    // Without blocks, a free node can only be a lent one.
+    if (freeNodes_)
+        --count;
+    if (count <= kFirstPiece)
         return;
     auto* block = static_cast<Block*>(AllocatePiece(kPooledNodes));
     block->next = nullptr;
