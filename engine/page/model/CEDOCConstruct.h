@@ -58,6 +58,10 @@ public:
 
     int id = -1;
 
+protected:
+    // Whether any list was ever made: one without has nothing for its destructor to free.
+    bool HasNeighbourLists() const { return neighbours_ != nullptr; }
+
 private:
     // Most objects of a page (letters, path parts) never get a neighbour: the six lists are
     // made with the first one, so that the others carry one pointer instead.
@@ -69,12 +73,23 @@ private:
                     CEDOCObList(&firstNodes[3]), CEDOCObList(&firstNodes[4]), CEDOCObList(&firstNodes[5])}
         {
         }
+        // The lists sit in a union so that they are destroyed here by name, last first as an
+        // array member's are: g++ destroys those through the virtual destructor, a call each.
+        ~Neighbours()
+        {
+            for (int i = kNeighbourLists - 1; i >= 0; --i)
+                lists[i].CEDOCObList::~CEDOCObList();
+        }
+        Neighbours(const Neighbours&) = delete;
+        Neighbours& operator=(const Neighbours&) = delete;
         void Clear(int index)
         {
             lists[index].RemoveAll();
             lists[index].LendNode(&firstNodes[index]);
         }
-        CEDOCObList lists[kNeighbourLists];
+        union {
+            CEDOCObList lists[kNeighbourLists];
+        };
         CEDOCObList::Node firstNodes[kNeighbourLists];
         static void* operator new(std::size_t size);
         static void operator delete(void* memory, std::size_t size) noexcept;

@@ -23,8 +23,11 @@ void CEDOCLetter::DeleteAll(const CEDOCObList& letters)
     for (ListPosition p = letters.GetHeadPosition(); p;) {
         CEDOCObject* object = letters.GetNextValue(p);
         if (object && typeid(*object) == typeid(CEDOCLetter)) {
+            // Without neighbour lists the destructor has nothing to do: the letter, long cold,
+            // is read but not written again.
             auto* letter = static_cast<CEDOCLetter*>(object);
-            letter->CEDOCLetter::~CEDOCLetter();
+            if (letter->HasNeighbourLists())
+                letter->CEDOCLetter::~CEDOCLetter();
             ObjectPool<sizeof(CEDOCLetter)>::Release(letter);
         } else {
             delete object;

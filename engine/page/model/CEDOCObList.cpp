@@ -99,7 +99,12 @@ CEDOCObList::Node* CEDOCObList::NewBlock()
 
 void CEDOCObList::ExpectElements(int count)
 {
-    if (blocks_ || nodesPerBlock_ != kPooledNodes || count <= kFirstPiece)
+    if (blocks_ || nodesPerBlock_ != kPooledNodes)
+        return;
+    // Without blocks, a free node can only be a lent one.
+    if (freeNodes_)
+        --count;
+    if (count <= kFirstPiece)
         return;
     auto* block = static_cast<Block*>(AllocatePiece(kPooledNodes));
     block->next = nullptr;
@@ -144,14 +149,14 @@ ListPosition CEDOCObList::AddTailList(const CEDOCObList& other)
 {
     // Takes nodes as AddTail does, freed ones first and then the newest block's in order, but
     // fills a block's nodes a run at a time. The list is left whole before a block is taken,
-    // so that a failed allocation leaves it so. Walks a snapshot count so that adding a list
-    // to itself terminates.
+    // so that a failed allocation leaves it so. Walks a snapshot count, which the other's
+    // chain always holds, so that adding a list to itself terminates.
     int left = other.count_;
     if (left <= 0)
         return nullptr;
     Node* from = other.head_;
     Node* last = tail_;
-    while (freeNodes_ && left > 0 && from) {
+    while (freeNodes_ && left > 0) {
         Node* node = freeNodes_;
         freeNodes_ = node->next;
         node->prev = last;
@@ -167,7 +172,7 @@ ListPosition CEDOCObList::AddTailList(const CEDOCObList& other)
         ++count_;
         --left;
     }
-    while (left > 0 && from) {
+    while (left > 0) {
         if (!blocks_ || carved_ >= blocks_->capacity) {
             // What is left to add is known: a list without blocks may take its first whole.
             if (!blocks_)
@@ -184,8 +189,7 @@ ListPosition CEDOCObList::AddTailList(const CEDOCObList& other)
             last->next = node;
         else
             head_ = node;
-        int taken = 0;
-        for (; taken < run && from; ++taken, ++node) {
+        for (Node* const end = node + run; node != end; ++node) {
             node->prev = last;
             node->next = node + 1;
             node->element = from->element;
@@ -194,9 +198,9 @@ ListPosition CEDOCObList::AddTailList(const CEDOCObList& other)
         }
         last->next = nullptr;
         tail_ = last;
-        carved_ += taken;
-        count_ += taken;
-        left -= taken;
+        carved_ += run;
+        count_ += run;
+        left -= run;
     }
     return tail_;
 }

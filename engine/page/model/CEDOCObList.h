@@ -79,8 +79,9 @@ public:
         tail_ = node;
         return node;
     }
-    // Says that `count` elements are about to be added: when that is more than the first piece
-    // of a block holds, an empty list takes its first block whole, in one allocation.
+    // Says that `count` elements are about to be added: when that is more than a lent node and
+    // the first piece of a block hold, an empty list takes its first block whole, in one
+    // allocation.
     void ExpectElements(int count);
     // Hands out `node`, kept alive by the list's owner, before any block: a list that most
     // often holds one element then takes none. Only for an empty list; emptying drops it.

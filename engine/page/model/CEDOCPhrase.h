@@ -63,10 +63,13 @@ public:
     // The phrase's baseline minus its line's base, written by the layout analyser.
     float scriptOffset = 0;
     CEDOCString text;
-    CEDOCObList letters{10};
+    CEDOCObList letters{&firstLetterNode};
     std::vector<uint8_t> sideBuffer;
     PresetByteTable table;
     CEDOCObList related{10};
+    // Lent to the letter list, so that the many phrases of one letter (the spaces) take no block;
+    // last, so that the fields ahead keep their cache lines.
+    CEDOCObList::Node firstLetterNode;
 };
 
 // The distance along the baseline from the end of `before`'s last drawn glyph to the start of

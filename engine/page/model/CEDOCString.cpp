@@ -84,19 +84,9 @@ CEDOCString::CEDOCString(const char16_t* text, int count)
     Assign(text ? text : u"", n);
 }
 
-CEDOCString::CEDOCString(const char16_t* text)
+void CEDOCString::AssignLonger(const char16_t* text, int measured)
 {
-    if (!text)
-        return;
-    // Most text is short: it is measured and copied into the string in one pass.
-    int n = 0;
-    for (; n < kLocalUnits - 1 && text[n]; ++n)
-        local_[n] = text[n];
-    if (!text[n]) {
-        length_ = n;
-        return;
-    }
-    Assign(text, n + TextLength(text + n));
+    Assign(text, measured + TextLength(text + measured));
 }
 
 CEDOCString::CEDOCString(const CEDOCString& other)
@@ -362,21 +352,30 @@ void CEDOCString::Insert(const CEDOCString& text, int index)
     *this = joined;
 }
 
+CEDOCString::Caches& CEDOCString::CachesMade() const
+{
+    if (!caches_)
+        caches_ = std::make_unique<Caches>();
+    return *caches_;
+}
+
 const char* CEDOCString::GetNarrow() const
 {
-    if (!narrow_) {
+    std::optional<std::string>& narrow = CachesMade().narrow;
+    if (!narrow) {
         std::string s;
         s.reserve(static_cast<size_t>(length_));
         for (int i = 0; i < length_; ++i)
             s += static_cast<char>(buffer_[i] & 0xFF);
-        narrow_ = std::move(s);
+        narrow = std::move(s);
     }
-    return narrow_->c_str();
+    return narrow->c_str();
 }
 
 const char* CEDOCString::GetHex() const
 {
-    if (!hex_) {
+    std::optional<std::string>& hex = CachesMade().hex;
+    if (!hex) {
         std::string s;
         s.reserve(static_cast<size_t>(length_) * 5);
         char unit[8];
@@ -384,9 +383,9 @@ const char* CEDOCString::GetHex() const
             std::snprintf(unit, sizeof unit, "\\%04x", static_cast<unsigned>(buffer_[i]));
             s += unit;
         }
-        hex_ = std::move(s);
+        hex = std::move(s);
     }
-    return hex_->c_str();
+    return hex->c_str();
 }
 
 int CEDOCString::ToMultiByte(int codePage, char* output, int outputSize, char defaultChar) const
@@ -413,6 +412,5 @@ int CEDOCString::ToMultiByte(int codePage, char* output, int outputSize, char de
 
 void CEDOCString::DiscardCaches()
 {
-    hex_.reset();
-    narrow_.reset();
+    caches_.reset();
 }

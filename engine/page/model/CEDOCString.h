@@ -15,7 +15,20 @@ public:
     CEDOCString(const char* text);
     CEDOCString(char16_t unit, int count);
     CEDOCString(const char16_t* text, int count);
-    CEDOCString(const char16_t* text);
+    // Most text is short: it is measured and copied into the string in one pass, here, where
+    // each phrase made can take it without a call.
+    CEDOCString(const char16_t* text)
+    {
+        if (!text)
+            return;
+        int n = 0;
+        for (; n < kLocalUnits - 1 && text[n]; ++n)
+            local_[n] = text[n];
+        if (text[n])
+            AssignLonger(text, n);
+        else
+            length_ = n;
+    }
     CEDOCString(const CEDOCString& other);
     ~CEDOCString() = default;
 
@@ -82,6 +95,8 @@ public:
 private:
     static char16_t Widen(char c) { return static_cast<char16_t>(static_cast<unsigned char>(c)); }
     void Assign(const char16_t* text, int length);
+    // Assigns `text`, whose first `measured` units hold no terminator.
+    void AssignLonger(const char16_t* text, int measured);
     void Append(const char16_t* text, int length);
 
     // Short text (most phrases are a word) stays in the string itself; longer text is on the heap.
@@ -91,6 +106,12 @@ private:
     char16_t* buffer_ = local_;
     int length_ = 0;
     int capacity_ = kLocalUnits;
-    mutable std::optional<std::string> hex_;
-    mutable std::optional<std::string> narrow_;
+    // The 8-bit forms are asked for of a few names only: kept apart, so that the many phrase
+    // texts of a page carry one pointer for them.
+    struct Caches {
+        std::optional<std::string> hex;
+        std::optional<std::string> narrow;
+    };
+    Caches& CachesMade() const;
+    mutable std::unique_ptr<Caches> caches_;
 };
