@@ -121,6 +121,7 @@ public:
         // The page's last run passes on its glyph buffers, emptied.
         pending_.text.swap(context.pendingText);
         pending_.glyphs.swap(context.pendingGlyphs);
+        pending_.narrowUnits = true;
         glyphY_ = {glyphTop_, glyphBottom_};
         fontY_ = {fontTop_, fontBottom_};
         separable_ = mapping_.MapYExtent(glyphY_.first, glyphY_.second) &&
@@ -244,11 +245,13 @@ private:
     }
 
     // A unit's charset row and class hold for its font: those of the first units are worked
-    // out once a font summary.
+    // out once a font summary. Every unit placed asks for its row first.
     int RowOf(char16_t u)
     {
-        if (u >= kKnownUnits)
+        if (u >= kKnownUnits) {
+            pending_.narrowUnits = false;
             return GlyphCharsetRow(u, info_, euroName_);
+        }
         int8_t& row = info_.unitRows[u];
         if (row == FontTextInfo::kUnitKindUnknown)
             row = static_cast<int8_t>(GlyphCharsetRow(u, info_, euroName_));

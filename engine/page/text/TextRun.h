@@ -69,6 +69,9 @@ struct PendingRun {
     int charsetRow = -1;  // none until the first glyph
     int overprintMark = 0;
     double size = 0;
+    // Every unit its placer has met is below U+0100, so none is a compatibility form. Kept
+    // through Clear: the placer knows it for the whole text run.
+    bool narrowUnits = false;
 
     bool HasLetters() const { return !text.empty(); }
     // Adds a glyph's box and font box to B and F. Every glyph shown adds its boxes: kept where
