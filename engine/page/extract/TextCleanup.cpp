@@ -214,13 +214,24 @@ public:
                 Box& box = band.boxes[k];
                 if (band.lines.empty() || band.lines.back().bottom != box.bottom) {
                     band.lines.push_back({box.bottom, k, k});
+                    band.lines.back().highestTop = box.top;
                     reach = box.right;
+                } else if (reach > box.left) {
+                    band.lines.back().meets = true;
                 }
                 band.lines.back().end = k + 1;
+                band.lines.back().highestTop = std::max(band.lines.back().highestTop, box.top);
                 reach = std::max(reach, box.right);
                 box.reach = reach;
             }
         }
+        MarkLoneRuns(rects.size());
+    }
+
+    // Whether Query for the run's own box, with the keys after its own, may find any.
+    bool MayMeetLater(int key) const
+    {
+        return !lone_[static_cast<size_t>(key)] || (!everywhere_.empty() && key < everywhere_.back());
     }
 
     // The keys above `after` of the runs that may share area with `box`, sorted. Runs that only
@@ -289,6 +300,8 @@ private:
         bool hintKnown = false;
         float hintLeft = 0;
         size_t hint = 0;
+        float highestTop = 0;
+        bool meets = false;  // a box of the line may share area with another run's
     };
     // The last search of the band's lines was for `hintTop` and ended at lines[hint].
     struct Band {
@@ -313,8 +326,38 @@ private:
         return (r.left - r.left) + (r.top - r.top) + (r.right - r.right) + (r.bottom - r.bottom) == 0;
     }
 
+    // Marks the lines whose boxes may share area with a box of another line: a box below a
+    // line's bottom meets it only if its top is above that bottom. The runs of the lines left
+    // share area with no other run, so a query for them finds only runs not finite.
+    void MarkLoneRuns(size_t count)
+    {
+        for (Band& lower : bands_) {
+            for (Line& below : lower.lines) {
+                for (Band& upper : bands_) {
+                    // Lines of another band that share the bottom may meet it too.
+                    const bool same = &upper == &lower;
+                    auto line = std::partition_point(upper.lines.begin(), upper.lines.end(), [&](const Line& l) {
+                        return l.bottom >= below.highestTop;
+                    });
+                    for (; line != upper.lines.end() && (line->bottom > below.bottom || (!same && line->bottom == below.bottom));
+                         ++line) {
+                        line->meets = true;
+                        below.meets = true;
+                    }
+                }
+            }
+        }
+        lone_.assign(count, 0);
+        for (const Band& band : bands_)
+            for (const Line& line : band.lines)
+                if (!line.meets)
+                    for (size_t k = line.begin; k < line.end; ++k)
+                        lone_[static_cast<size_t>(band.boxes[k].key)] = 1;
+    }
+
     std::vector<Band> bands_;
     std::vector<int> everywhere_;
+    std::vector<uint8_t> lone_;  // per key: the run shares area with no other run of a band
 };
 
 } // namespace
@@ -447,7 +490,7 @@ void RemoveDuplicateRuns(CEDOCPage& page)
     RunsByBottom index(rects);
     std::vector<int> keys;
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (!entries[i].alive)
+        if (!entries[i].alive || !index.MayMeetLater(static_cast<int>(i)))
             continue;
         CEDOCPhrase* phrase = entries[i].phrase;
         bool again = true;
