@@ -192,7 +192,7 @@ OrelMatrix DirectionMatrix(const TextRun& textRun, const ExtractionContext& cont
         const double* f = textRun.info->fontMatrix;
         m.Multiply(OrelMatrix(f[0], f[1], f[2], f[3], f[4], f[5]), m);
     }
-    m.Multiply(textRun.graphics.ctm, m);
+    m.Multiply(textRun.ctm, m);
     if (context.appearanceMatrix)
         m.Multiply(*context.appearanceMatrix, m);
     // The boxes are in turned page space, so the direction is too.

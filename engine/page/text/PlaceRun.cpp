@@ -57,7 +57,7 @@ double LineBoxOffset(const TextRun& run)
 {
     OrelMatrix m(run.text.fontSize, 0, 0, run.text.fontSize, 0, 0);
     m.Multiply(run.text.tm, m);
-    m.Multiply(run.graphics.ctm, m);
+    m.Multiply(run.ctm, m);
     const double det = m.a * m.d - m.b * m.c;
     if (det == 0 || !std::isfinite(det))
         return 0;
@@ -71,7 +71,7 @@ class HorizontalPlacer {
 public:
     HorizontalPlacer(TextRun& run, ExtractionContext& context)
         : run_(run), context_(context), info_(*run.info), pageRect_(context.Page()->pageRect),
-          mapping_(run.text.fontSize, run.text.tm, run.graphics.ctm, context.appearanceMatrix,
+          mapping_(run.text.fontSize, run.text.tm, run.ctm, context.appearanceMatrix,
                    context.rotationMatrix.get())
     {
         const TextState& ts = run.text;
@@ -359,7 +359,7 @@ void PlaceVerticalRun(TextRun& run, ExtractionContext& context)
 {
     const FontTextInfo& info = *run.info;
     const TextState& ts = run.text;
-    const TextSpaceMapping mapping(ts.fontSize, ts.tm, run.graphics.ctm, context.appearanceMatrix,
+    const TextSpaceMapping mapping(ts.fontSize, ts.tm, run.ctm, context.appearanceMatrix,
                                    context.rotationMatrix.get());
     const double tc = ts.characterSpacing / ts.fontSize;
     const double ws = ts.wordSpacing / ts.fontSize;
