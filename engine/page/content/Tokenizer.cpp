@@ -4,6 +4,9 @@
 #include "platform/lex/PdfChars.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -126,31 +129,71 @@ void Tokenizer::ReadName()
     text.resize(out);
 }
 
+namespace {
+
+// The first '(', ')' or '\\' in [p, end), or end: eight bytes at a time, since strings are
+// mostly plain bytes.
+const char* FindLiteralStop(const char* p, const char* end)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    const auto hasByte = [](uint64_t word, unsigned char byte) {
+        const uint64_t x = word ^ (kOnes * byte);
+        return (x - kOnes) & ~x & kHighs;
+    };
+    // The lowest marked byte is a true one (a false mark only follows a true one), and on a
+    // little-endian machine it comes first.
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; end - p >= 8; p += 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            const uint64_t found = hasByte(word, '(') | hasByte(word, ')') | hasByte(word, '\\');
+            if (found)
+                return p + (std::countr_zero(found) >> 3);
+        }
+    }
+    while (p < end && *p != '(' && *p != ')' && *p != '\\')
+        ++p;
+    return p;
+}
+
+} // namespace
+
 void Tokenizer::ReadRawLiteral(std::string& out)
 {
     StringIterator& it = *it_;
+    // The string goes over as it stands, so it is found whole and appended in one piece.
     int depth = 0;
+    const char* p = it.cur;
     do {
-        // Inside the string, bytes that neither escape nor bracket go over in one piece.
-        if (depth >= 1) {
-            const char* plain = it.cur;
-            while (plain < it.end && *plain != '\\' && *plain != '(' && *plain != ')')
-                ++plain;
-            out.append(it.cur, plain);
-            it.cur = plain;
+        if (depth >= 1)
+            p = FindLiteralStop(p, it.end);
+        if (p >= it.end) {
+            ReadRawLiteralToEnd(out);
+            return;
         }
-        const unsigned char c = it.Peek();
-        out.push_back(static_cast<char>(c));
+        const char c = *p++;
         if (c == '\\') {
-            it.Advance();
-            out.push_back(static_cast<char>(it.Peek()));
+            if (p >= it.end) {
+                ReadRawLiteralToEnd(out);
+                return;
+            }
+            ++p;
         } else if (c == ')') {
             --depth;
         } else if (c == '(') {
             ++depth;
         }
-        it.Advance();
     } while (depth >= 1);
+    out.append(it.cur, p);
+    it.cur = p;
+}
+
+void Tokenizer::ReadRawLiteralToEnd(std::string& out)
+{
+    StringIterator& it = *it_;
+    out.append(it.cur, it.end);
+    it.cur = it.end;
+    it.Peek();
 }
 
 void Tokenizer::ReadArray()
@@ -161,15 +204,19 @@ void Tokenizer::ReadArray()
     token_.text.push_back('[');
     it.Advance();
     for (;;) {
-        const unsigned char c = it.Peek();
-        if (c == '(') {
-            ReadRawLiteral(token_.text);
-            continue;
-        }
-        token_.text.push_back(static_cast<char>(c));
-        it.Advance();
-        if (c == ']')
+        // The bytes between strings go over as they stand, up to the next string or the end.
+        const char* p = it.cur;
+        while (p < it.end && *p != '(' && *p != ']')
+            ++p;
+        const bool closed = p < it.end && *p == ']';
+        if (closed)
+            ++p;
+        token_.text.append(it.cur, p);
+        it.cur = p;
+        if (closed)
             return;
+        if (it.Peek() == '(')
+            ReadRawLiteral(token_.text);
     }
 }
 

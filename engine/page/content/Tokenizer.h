@@ -52,6 +52,8 @@ public:
 
 private:
     void ReadName();
+    // An unended literal string: takes the rest of the input, then fails as reading past it does.
+    void ReadRawLiteralToEnd(std::string& out);
     void ReadArray();
     void ReadOperator();
     void ReadDictionary();

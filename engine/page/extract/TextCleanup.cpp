@@ -180,7 +180,7 @@ It LowerBoundFrom(It from, It last, const T& value, Comp comp)
 // they reach. Runs turned inside out meet nothing; those not finite are returned for every query.
 class RunsByBottom {
 public:
-    explicit RunsByBottom(const std::vector<CEDOCRect>& rects)
+    explicit RunsByBottom(const std::vector<CEDOCRect>& rects) : meets_(rects.size(), 1)
     {
         for (size_t k = 0; k < rects.size(); ++k) {
             const CEDOCRect& r = rects[k];
@@ -201,6 +201,7 @@ public:
             }
             band->tallest = std::max(band->tallest, height);
             band->boxes.push_back({r.bottom, r.left, r.right, r.top, static_cast<int>(k), 0});
+            meets_[k] = 0;
         }
         for (Band& band : bands_) {
             // Top down and left to right, as runs mostly come: then there is nothing to sort.
@@ -214,13 +215,24 @@ public:
                 Box& box = band.boxes[k];
                 if (band.lines.empty() || band.lines.back().bottom != box.bottom) {
                     band.lines.push_back({box.bottom, k, k});
+                    band.lines.back().highestTop = box.top;
                     reach = box.right;
+                } else if (reach > box.left) {
+                    MarkMeetingInLine(band, k);
                 }
                 band.lines.back().end = k + 1;
+                band.lines.back().highestTop = std::max(band.lines.back().highestTop, box.top);
                 reach = std::max(reach, box.right);
                 box.reach = reach;
             }
         }
+        MarkLinesMeeting();
+    }
+
+    // Whether Query for the run's own box, with the keys after its own, may find any.
+    bool MayMeetLater(int key) const
+    {
+        return meets_[static_cast<size_t>(key)] || (!everywhere_.empty() && key < everywhere_.back());
     }
 
     // The keys above `after` of the runs that may share area with `box`, sorted. Runs that only
@@ -289,6 +301,8 @@ private:
         bool hintKnown = false;
         float hintLeft = 0;
         size_t hint = 0;
+        float highestTop = 0;
+        bool meets = false;  // a box of the line may share area with another line's
     };
     // The last search of the band's lines was for `hintTop` and ended at lines[hint].
     struct Band {
@@ -313,8 +327,60 @@ private:
         return (r.left - r.left) + (r.top - r.top) + (r.right - r.right) + (r.bottom - r.bottom) == 0;
     }
 
+    // Marks box k of the band's last line, and the boxes before it in the line that reach right
+    // of its left side, as meeting. Boxes before one whose reach ends at or before that side
+    // end there too. A line with many such boxes is marked whole instead.
+    void MarkMeetingInLine(Band& band, size_t k)
+    {
+        constexpr int kMostSteps = 16;
+        Line& line = band.lines.back();
+        if (line.meets)
+            return;
+        const float left = band.boxes[k].left;
+        meets_[static_cast<size_t>(band.boxes[k].key)] = 1;
+        int steps = 0;
+        for (size_t m = k; m > line.begin && band.boxes[m - 1].reach > left; --m) {
+            if (++steps > kMostSteps) {
+                line.meets = true;
+                return;
+            }
+            if (band.boxes[m - 1].right > left)
+                meets_[static_cast<size_t>(band.boxes[m - 1].key)] = 1;
+        }
+    }
+
+    // Marks the lines whose boxes may share area with a box of another line: a box below a
+    // line's bottom meets it only if its top is above that bottom. The runs left unmarked
+    // share area with no other run, so a query for them finds only runs not finite.
+    void MarkLinesMeeting()
+    {
+        for (Band& lower : bands_) {
+            for (Line& below : lower.lines) {
+                for (Band& upper : bands_) {
+                    // Lines of another band that share the bottom may meet it too.
+                    const bool same = &upper == &lower;
+                    auto line = std::partition_point(upper.lines.begin(), upper.lines.end(), [&](const Line& l) {
+                        return l.bottom >= below.highestTop;
+                    });
+                    for (; line != upper.lines.end() && (line->bottom > below.bottom || (!same && line->bottom == below.bottom));
+                         ++line) {
+                        line->meets = true;
+                        below.meets = true;
+                    }
+                }
+            }
+        }
+        for (const Band& band : bands_)
+            for (const Line& line : band.lines)
+                if (line.meets)
+                    for (size_t k = line.begin; k < line.end; ++k)
+                        meets_[static_cast<size_t>(band.boxes[k].key)] = 1;
+    }
+
     std::vector<Band> bands_;
     std::vector<int> everywhere_;
+    // Per key: the run is not in a band or may share area with another run of a band.
+    std::vector<uint8_t> meets_;
 };
 
 } // namespace
@@ -447,7 +513,7 @@ void RemoveDuplicateRuns(CEDOCPage& page)
     RunsByBottom index(rects);
     std::vector<int> keys;
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (!entries[i].alive)
+        if (!entries[i].alive || !index.MayMeetLater(static_cast<int>(i)))
             continue;
         CEDOCPhrase* phrase = entries[i].phrase;
         bool again = true;

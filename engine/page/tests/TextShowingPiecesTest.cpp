@@ -2,12 +2,13 @@
 // (turned and Type 3 fonts included), the glyph classes with their row order, and the charset
 // row of a glyph by font kind, the text colour by render mode, the
 // direction of a run, the colours of a phrase over filled areas, glyph boxes taken to the
-// page step by step, and whether a glyph lies mostly on the page.
+// page step by step, whether a glyph lies mostly on the page, and which units may be accents.
 #include "engine/page/cmap/CMapCache.h"
 #include "engine/page/content/TextState.h"
 #include "engine/page/font/FontTextInfo.h"
 #include "engine/page/font/OrelFont.h"
 #include "engine/page/tests/FontTestDoc.h"
+#include "engine/page/text/AccentComposition.h"
 #include "engine/page/text/EffectiveFontSize.h"
 #include "engine/page/text/GlyphClasses.h"
 #include "engine/page/text/PhraseColors.h"
@@ -178,6 +179,23 @@ TEST(GlyphClasses, RowsAreTestedFromTheTop)
         SCOPED_TRACE(static_cast<int>(c.unit));
         EXPECT_EQ(GlyphClassOf(c.unit, c.eastAsianFont, c.horizontal), c.expected);
     }
+}
+
+// The quick test that spares most one-unit runs the accent look-up passes every accent.
+TEST(AccentComposition, NoUnitPassedOverIsAnAccent)
+{
+    PendingRun run;
+    run.glyphs.emplace_back();
+    run.text.push_back(0);
+    int accents = 0;
+    for (uint32_t u = 0; u <= 0xFFFF; ++u) {
+        run.text[0] = static_cast<char16_t>(u);
+        if (!IsLoneAccent(run))
+            continue;
+        ++accents;
+        EXPECT_TRUE(MayBeAccentMark(static_cast<char16_t>(u))) << u;
+    }
+    EXPECT_GT(accents, 20);
 }
 
 TEST(GlyphClasses, CharsetRows)

@@ -24,3 +24,9 @@ void ComposeLettersUnderAccents(const PendingRun& run, std::u16string& text, Ext
 void NoteLooseAccent(CEDOCPhrase* phrase, ExtractionContext& context);
 
 bool IsLoneAccent(const PendingRun& run);
+// False for a unit that is surely no accent mark: every one-unit run asks, mostly of a space, so
+// it is kept where callers can inline it.
+inline bool MayBeAccentMark(char16_t u)
+{
+    return u == 0x0060 || u >= 0x00A8;
+}

@@ -192,7 +192,7 @@ OrelMatrix DirectionMatrix(const TextRun& textRun, const ExtractionContext& cont
         const double* f = textRun.info->fontMatrix;
         m.Multiply(OrelMatrix(f[0], f[1], f[2], f[3], f[4], f[5]), m);
     }
-    m.Multiply(textRun.graphics.ctm, m);
+    m.Multiply(textRun.ctm, m);
     if (context.appearanceMatrix)
         m.Multiply(*context.appearanceMatrix, m);
     // The boxes are in turned page space, so the direction is too.
@@ -256,10 +256,10 @@ void FillRunMemo(const TextRun& textRun, ExtractionContext& context, PhraseRunMe
     memo.known = true;
 }
 
-// `text` is the phrase's text, ended by a zero unit, or null for a lone space; `fontBox` is the
-// union of its font boxes.
+// `compatibilityForm`: the phrase's text holds a compatibility form; `fontBox` is the union of
+// its font boxes.
 // Inlined in both of its callers: the look-up mostly ends at the last font.
-[[gnu::always_inline]] inline CEDOCFont* MakeFont(const TextRun& textRun, const char16_t* text, int charsetRow,
+[[gnu::always_inline]] inline CEDOCFont* MakeFont(const TextRun& textRun, bool compatibilityForm, int charsetRow,
                                                   int overprintMark, const OrelRect& fontBox, const CEDOCRect& glyphBox,
                                                   const PhraseRunMemo& memo, bool smallCapsLower,
                                                   ExtractionContext& context)
@@ -273,8 +273,7 @@ void FillRunMemo(const TextRun& textRun, ExtractionContext& context, PhraseRunMe
         float avgCharWidth, maxCharWidth, descent, italicAngle, extentAbove, extentBelow;
     } font;
     font.kind = memo.fontKind;
-    font.flags = FontFlags(memo.baseFlags, memo.nameTraits, text && ContainsCJKCompatibilityForm(text), charsetRow,
-                           overprintMark);
+    font.flags = FontFlags(memo.baseFlags, memo.nameTraits, compatibilityForm, charsetRow, overprintMark);
     font.avgCharWidth = memo.avgCharWidth;
     font.maxCharWidth = memo.maxCharWidth;
     font.descent = memo.descent;
@@ -408,7 +407,7 @@ void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext
         box.UnionWith(ModelRect(run.overprintBox));
 
     const PhraseColors colors = ColorsOver(box, textRun, context);
-    const bool loneAccent = run.text.size() == 1 && IsLoneAccent(run);
+    const bool loneAccent = run.text.size() == 1 && MayBeAccentMark(run.text.front()) && IsLoneAccent(run);
     if (colors.dropped || (loneAccent && ComposeAccentOverPage(run, context)))
         return;
 
@@ -419,8 +418,9 @@ void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext
     const bool smallCapsLower = info.smallCaps && IsLowercase(run.text.front());
     std::u16string& text = context.phraseText;
     text.assign(run.text.data(), run.text.size());
-    CEDOCFont* font = MakeFont(textRun, text.c_str(), run.charsetRow, run.overprintMark, run.fontBox, box, runMemo,
-                               smallCapsLower, context);
+    const bool compatibilityForm = !run.narrowUnits && ContainsCJKCompatibilityForm(text.c_str());
+    CEDOCFont* font = MakeFont(textRun, compatibilityForm, run.charsetRow, run.overprintMark, run.fontBox, box,
+                               runMemo, smallCapsLower, context);
 
     if (!context.looseAccents.empty())
         ComposeLettersUnderAccents(run, text, context);
@@ -485,7 +485,7 @@ void EmitSpacePhrase(const PendingGlyph& glyph, const OrelRect& fontBox, int cha
         FillRunMemo(textRun, context, runMemo);
     const RunDirection& dir = runMemo.direction;
     // A space is no accent, takes no accent, has no case and no compatibility form.
-    CEDOCFont* font = MakeFont(textRun, nullptr, charsetRow, 0, fontBox, box, runMemo, false, context);
+    CEDOCFont* font = MakeFont(textRun, false, charsetRow, 0, fontBox, box, runMemo, false, context);
     const float angle = static_cast<float>(dir.angle);
     const float letterSize = static_cast<float>(size);
     auto phrase = std::make_unique<CEDOCPhrase>(1.0f, angle, colors.text, colors.background, u" ",

@@ -57,7 +57,7 @@ double LineBoxOffset(const TextRun& run)
 {
     OrelMatrix m(run.text.fontSize, 0, 0, run.text.fontSize, 0, 0);
     m.Multiply(run.text.tm, m);
-    m.Multiply(run.graphics.ctm, m);
+    m.Multiply(run.ctm, m);
     const double det = m.a * m.d - m.b * m.c;
     if (det == 0 || !std::isfinite(det))
         return 0;
@@ -71,7 +71,7 @@ class HorizontalPlacer {
 public:
     HorizontalPlacer(TextRun& run, ExtractionContext& context)
         : run_(run), context_(context), info_(*run.info), pageRect_(context.Page()->pageRect),
-          mapping_(run.text.fontSize, run.text.tm, run.graphics.ctm, context.appearanceMatrix,
+          mapping_(run.text.fontSize, run.text.tm, run.ctm, context.appearanceMatrix,
                    context.rotationMatrix.get())
     {
         const TextState& ts = run.text;
@@ -121,6 +121,7 @@ public:
         // The page's last run passes on its glyph buffers, emptied.
         pending_.text.swap(context.pendingText);
         pending_.glyphs.swap(context.pendingGlyphs);
+        pending_.narrowUnits = true;
         glyphY_ = {glyphTop_, glyphBottom_};
         fontY_ = {fontTop_, fontBottom_};
         separable_ = mapping_.MapYExtent(glyphY_.first, glyphY_.second) &&
@@ -244,11 +245,13 @@ private:
     }
 
     // A unit's charset row and class hold for its font: those of the first units are worked
-    // out once a font summary.
+    // out once a font summary. Every unit placed asks for its row first.
     int RowOf(char16_t u)
     {
-        if (u >= kKnownUnits)
+        if (u >= kKnownUnits) {
+            pending_.narrowUnits = false;
             return GlyphCharsetRow(u, info_, euroName_);
+        }
         int8_t& row = info_.unitRows[u];
         if (row == FontTextInfo::kUnitKindUnknown)
             row = static_cast<int8_t>(GlyphCharsetRow(u, info_, euroName_));
@@ -356,7 +359,7 @@ void PlaceVerticalRun(TextRun& run, ExtractionContext& context)
 {
     const FontTextInfo& info = *run.info;
     const TextState& ts = run.text;
-    const TextSpaceMapping mapping(ts.fontSize, ts.tm, run.graphics.ctm, context.appearanceMatrix,
+    const TextSpaceMapping mapping(ts.fontSize, ts.tm, run.ctm, context.appearanceMatrix,
                                    context.rotationMatrix.get());
     const double tc = ts.characterSpacing / ts.fontSize;
     const double ws = ts.wordSpacing / ts.fontSize;

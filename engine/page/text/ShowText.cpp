@@ -1,6 +1,7 @@
 #include "engine/page/text/ShowText.h"
 
 #include "engine/page/cmap/CMapCache.h"
+#include "engine/page/content/GraphicsState.h"
 #include "engine/page/content/OrelText.h"
 #include "engine/page/extract/ExtractionContext.h"
 #include "engine/page/font/FontTextInfo.h"
@@ -52,14 +53,13 @@ Type0Streams StreamsOf(const OrelFont& font)
     return streams;
 }
 
-uint32_t TextColorOf(const TextRun& run)
+uint32_t TextColorOf(const GraphicsState& gs, int renderMode)
 {
-    const GraphicsState& gs = run.graphics;
     const bool fillSet = gs.fillColorSpace != nullptr;
     const bool strokeSet = gs.strokeColorSpace != nullptr;
     // A side without a colour space shows black, as the interpreter reports it.
-    return RunTextColor(run.text.renderMode, fillSet ? gs.fillRGB : kBlackRGB, fillSet,
-                        strokeSet ? gs.strokeRGB : kBlackRGB, strokeSet);
+    return RunTextColor(renderMode, fillSet ? gs.fillRGB : kBlackRGB, fillSet, strokeSet ? gs.strokeRGB : kBlackRGB,
+                        strokeSet);
 }
 
 bool FitsInt(double v)
@@ -127,9 +127,9 @@ bool PrepareTextRun(OrelText& request, ExtractionContext& context, TextRun& run,
     for (int i = 0; i < 4; ++i)
         run.source[3 + i] = static_cast<uint32_t>(request.fillColorSource[i]);
     run.source[7] = 0;
-    run.graphics = *request.graphicsState;
+    run.ctm = request.graphicsState->ctm;
     run.text = *request.textState;
-    run.lineBox = LineBoxOf(run.text, run.graphics.ctm);
+    run.lineBox = LineBoxOf(run.text, run.ctm);
     run.font = run.text.font;
     if (!run.font) {
         context.status |= kStatusOperandsLeftOrFontUnusable;
@@ -158,7 +158,7 @@ bool PrepareTextRun(OrelText& request, ExtractionContext& context, TextRun& run,
         run.adjustments.push_back(i < request.adjustments.size() ? request.adjustments[i] : 0);
     }
     run.spacesKnown = SpacesKnown(run.info->name, run.effectiveSize, run.strings, context);
-    run.textColor = TextColorOf(run);
+    run.textColor = TextColorOf(*request.graphicsState, run.text.renderMode);
     return true;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
-// TextRun: the working record of one text-showing call: the line box, copies of the graphics
-// and text states (the text state copy goes back to the interpreter at the end), the font and
+// TextRun: the working record of one text-showing call: the line box, the CTM and a copy of the
+// text state (it goes back to the interpreter at the end), the font and
 // its summary, the effective size, each string decoded with its adjustment, whether the font is
 // known to draw spaces, and the source values every letter carries. PendingRun: the glyphs of
 // one run being gathered, about to become a phrase. Plain data; the summary and the font are
 // borrowed from the page's extraction.
-#include "engine/page/content/GraphicsState.h"
+#include "engine/page/geometry/OrelMatrix.h"
 #include "engine/page/content/TextState.h"
 #include "engine/page/geometry/OrelPoint.h"
 #include "engine/page/geometry/OrelRect.h"
@@ -29,7 +29,7 @@ bool MostlyOnPage(const CEDOCRect& pageRect, const OrelRect& box);
 
 struct TextRun {
     OrelRect lineBox;
-    GraphicsState graphics;
+    OrelMatrix ctm;  // the graphics state's, all that placing the run reads of it
     TextState text;
     OrelFont* font = nullptr;
     const FontTextInfo* info = nullptr;
@@ -69,6 +69,9 @@ struct PendingRun {
     int charsetRow = -1;  // none until the first glyph
     int overprintMark = 0;
     double size = 0;
+    // Every unit its placer has met is below U+0100, so none is a compatibility form. Kept
+    // through Clear: the placer knows it for the whole text run.
+    bool narrowUnits = false;
 
     bool HasLetters() const { return !text.empty(); }
     // Adds a glyph's box and font box to B and F. Every glyph shown adds its boxes: kept where

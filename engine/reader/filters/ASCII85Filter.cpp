@@ -21,8 +21,22 @@ std::vector<char> DecodeASCII85(std::span<const char> data, int64_t limit)
     // Every white-space byte is filler, inside a group too: writers put spaces and tabs
     // between groups as freely as line breaks.
     auto isFiller = [](char c) { return tide::lex::IsPdfWhiteSpace(static_cast<unsigned char>(c)); };
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
     size_t pos = 0;
     for (;;) {
+        // A whole group of five bytes above the space, none a group-starting 'z', holds no filler:
+        // it is read at once. The sums wrap as the byte-by-byte reading below does.
+        while (pos + 5 <= end && bytes[pos] > ' ' && bytes[pos] != 'z' && bytes[pos + 1] > ' ' &&
+               bytes[pos + 2] > ' ' && bytes[pos + 3] > ' ' && bytes[pos + 4] > ' ') {
+            CheckDecodedSize(static_cast<int64_t>(out.size()) + 4, limit);
+            uint32_t value = bytes[pos] - 33u;
+            for (int i = 1; i < 5; ++i)
+                value = value * 85 + (bytes[pos + i] - 33u);
+            const char group[4] = {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+                                   static_cast<char>(value >> 8), static_cast<char>(value)};
+            out.insert(out.end(), group, group + 4);
+            pos += 5;
+        }
         while (pos < end && isFiller(data[pos]))
             ++pos;
         if (pos >= end)

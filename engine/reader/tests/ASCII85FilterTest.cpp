@@ -43,6 +43,11 @@ TEST(ASCII85FilterTest, CharactersOutsideTheAlphabetDoNotFail)
 {
     EXPECT_EQ(Decode("~~~~~~>").size(), 4u);
     EXPECT_EQ(Decode("\x01\x01\x01\x01\x01~>").size(), 4u);
+    // A group read at once wraps as one read byte by byte (a line break inside it) does.
+    for (const std::string group : {"~~~~~", "uuuuu", "s8W-!", "\xff\x80{|}", "!!!!z"}) {
+        SCOPED_TRACE(group);
+        EXPECT_EQ(Decode(group + "~>"), Decode(group.substr(0, 2) + "\n" + group.substr(2) + "~>"));
+    }
 }
 
 TEST(ASCII85FilterTest, OutputPastTheLimitThrows)
