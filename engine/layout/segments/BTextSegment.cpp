@@ -32,6 +32,21 @@ CEDOCConstruct* CopyBackdrop(const CEDOCConstruct& backdrop)
     return copy;
 }
 
+// Whether the phrases share one angle other than 0. A first phrase at 0 settles it, as it
+// does for most segments, without a walk over the rest.
+bool SharesTurnedAngle(const CEDOCObList& texts)
+{
+    for (ListPosition p = texts.GetHeadPosition(); p;) {
+        const CEDOCPhrase* phrase = AsPhrase(texts.GetNextValue(p));
+        if (!phrase)
+            continue;
+        if (phrase->angle == 0)
+            return false;
+        break;
+    }
+    return CommonAngle(texts) != 0;
+}
+
 } // namespace
 
 BTextSegment::BTextSegment(PageAnalysisRecord& record) : BSegment(record)
@@ -221,7 +236,7 @@ void BTextSegment::BuildLines(CEDOCPage& page, const CEDOCRect& clipRect)
 {
     CEDOCObList texts;
     TakeObjectsBack(texts, page);
-    const bool rotated = CommonAngle(texts) != 0;
+    const bool rotated = SharesTurnedAngle(texts);
     BuildHybridLines(texts, lines, false, false, nullptr, false, false, false, rotated);
     InsertGraphicsIntoLines(lines, &page.paths, &page.images, clipRect);
     CEDOCRect bounds;
@@ -313,6 +328,9 @@ float BTextSegment::GetTextAngle() const
             if (!any) {
                 common = phrase->angle;
                 any = true;
+                // A first angle of +0 is the answer whether or not the rest share it.
+                if (common == 0 && !std::signbit(common))
+                    return common;
             } else if (phrase->angle != common) {
                 return 0;
             }

@@ -131,6 +131,7 @@ TEST(TextSegment, TextAngleIsTheAngleAllItsPhrasesShare)
         {"turned, after a rule", {{90, 90}}, true, 90},
         {"one turned the other way on the second line", {{90, 90}, {90, 270}}, false, 0},
         {"one level among turned ones", {{90, 0, 90}}, false, 0},
+        {"level first, turned after", {{0, 90}, {90}}, false, 0},
         {"no lines", {}, false, 0},
     };
     for (const Case& c : cases) {
