@@ -16,19 +16,6 @@ int CEDOCRect::IsEqual(const CEDOCRect& o) const
     return left == o.left && top == o.top && right == o.right && bottom == o.bottom ? 1 : 0;
 }
 
-int CEDOCRect::SetUnion(const CEDOCRect& a, const CEDOCRect& b)
-{
-    Set(std::min(a.left, b.left), std::max(a.top, b.top), std::max(a.right, b.right),
-        std::min(a.bottom, b.bottom));
-    return IsEmpty() ? 0 : 1;
-}
-
-int CEDOCRect::UnionWith(const CEDOCRect& other)
-{
-    CEDOCRect self = *this;
-    return SetUnion(self, other);
-}
-
 int CEDOCRect::Contains(const CEDOCRect& other) const
 {
     CEDOCRect i;

@@ -40,8 +40,19 @@ public:
     int IsEmpty() const { return Width() == 0 || Height() == 0 ? 1 : 0; }
     int IsEqual(const CEDOCRect& other) const;
 
-    int SetUnion(const CEDOCRect& a, const CEDOCRect& b);
-    int UnionWith(const CEDOCRect& other);
+    // Inline: the analysis grows bounds box by box, by the hundred thousand, mostly without
+    // reading the answer.
+    int SetUnion(const CEDOCRect& a, const CEDOCRect& b)
+    {
+        Set(std::min(a.left, b.left), std::max(a.top, b.top), std::max(a.right, b.right),
+            std::min(a.bottom, b.bottom));
+        return IsEmpty() ? 0 : 1;
+    }
+    int UnionWith(const CEDOCRect& other)
+    {
+        CEDOCRect self = *this;
+        return SetUnion(self, other);
+    }
     int SetIntersection(const CEDOCRect& a, const CEDOCRect& b)
     {
         Set(std::max(a.left, b.left), std::min(a.top, b.top), std::min(a.right, b.right), std::max(a.bottom, b.bottom));
