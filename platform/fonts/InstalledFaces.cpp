@@ -4,6 +4,7 @@
 #include "platform/fonts/FontCharsets.h"
 #include "platform/fonts/InstalledFacesFile.h"
 #include "platform/file/SaveFile.h"
+#include "platform/xdg/UserDirs.h"
 
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
@@ -560,38 +561,12 @@ std::string ConfigurationVariables()
     return line;
 }
 
-// An absolute folder named by `name`, else `home` + `fallback` for an absolute home, else empty.
-std::string BaseFolder(const char* name, const std::string& home, const char* fallback)
-{
-    const char* value = std::getenv(name);
-    if (value && value[0] == '/')
-        return value;
-    return home.empty() ? std::string() : home + fallback;
-}
-
-std::string HomeFolder()
-{
-    const char* home = std::getenv("HOME");
-    return home && home[0] == '/' ? home : "";
-}
-
 // Where the usual configuration takes the user's own files and fonts from.
 std::vector<std::string> UserPlaces()
 {
-    const std::string home = HomeFolder();
-    std::vector<std::string> places;
-    if (const std::string config = BaseFolder("XDG_CONFIG_HOME", home, "/.config"); !config.empty()) {
-        places.push_back(config + "/fontconfig/conf.d");
-        places.push_back(config + "/fontconfig/fonts.conf");
-    }
-    if (const std::string data = BaseFolder("XDG_DATA_HOME", home, "/.local/share"); !data.empty())
-        places.push_back(data + "/fonts");
-    if (!home.empty()) {
-        places.push_back(home + "/.fonts.conf.d");
-        places.push_back(home + "/.fonts.conf");
-        places.push_back(home + "/.fonts");
-    }
-    return places;
+    const std::string config = ConfigHome().string(), home = HomeDir().string();
+    return {config + "/fontconfig/conf.d", config + "/fontconfig/fonts.conf", (DataHome() / "fonts").string(),
+            home + "/.fonts.conf.d",       home + "/.fonts.conf",             home + "/.fonts"};
 }
 
 // Every configuration file's folder, once, unless listed as a configuration folder already.
@@ -638,8 +613,7 @@ std::string SharedFacesFile()
 {
     if (const char* named = std::getenv("TIDE_FONT_TABLE_CACHE"))
         return named;
-    const std::string cache = BaseFolder("XDG_CACHE_HOME", HomeFolder(), "/.cache");
-    return cache.empty() ? std::string() : cache + "/tideway-data/installed-faces";
+    return (CacheHome() / "tideway-data" / "installed-faces").string();
 }
 
 // The faces of the shared file when nothing they were read under has changed since: then

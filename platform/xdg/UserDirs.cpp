@@ -20,12 +20,6 @@ std::filesystem::path AbsoluteEnv(const char* name)
     return value;
 }
 
-std::filesystem::path ConfigHome()
-{
-    auto dir = AbsoluteEnv("XDG_CONFIG_HOME");
-    return dir.empty() ? HomeDir() / ".config" : dir;
-}
-
 void MakeDirs(const std::filesystem::path& dir)
 {
     std::error_code ec;
@@ -74,6 +68,24 @@ std::filesystem::path HomeDir()
     if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir && entry->pw_dir[0] == '/')
         return entry->pw_dir;
     return "/";
+}
+
+std::filesystem::path ConfigHome()
+{
+    auto dir = AbsoluteEnv("XDG_CONFIG_HOME");
+    return dir.empty() ? HomeDir() / ".config" : dir;
+}
+
+std::filesystem::path CacheHome()
+{
+    auto dir = AbsoluteEnv("XDG_CACHE_HOME");
+    return dir.empty() ? HomeDir() / ".cache" : dir;
+}
+
+std::filesystem::path DataHome()
+{
+    auto dir = AbsoluteEnv("XDG_DATA_HOME");
+    return dir.empty() ? HomeDir() / ".local" / "share" : dir;
 }
 
 std::filesystem::path UserConfigDir(const std::string& app)

@@ -11,6 +11,12 @@ namespace platform {
 // $HOME, else the password database's home folder.
 std::filesystem::path HomeDir();
 
+// $XDG_CONFIG_HOME, else ~/.config; $XDG_CACHE_HOME, else ~/.cache; $XDG_DATA_HOME, else
+// ~/.local/share. Not made.
+std::filesystem::path ConfigHome();
+std::filesystem::path CacheHome();
+std::filesystem::path DataHome();
+
 // $XDG_CONFIG_HOME/`app`, else ~/.config/`app`; made (with its parents) when missing.
 std::filesystem::path UserConfigDir(const std::string& app);
 
