@@ -41,6 +41,25 @@ constexpr int OppositeSide(int side)
     return side ^ 1;
 }
 
+// The neighbour list of the objects on each side (left, right, top, bottom): an obstacle found
+// on side `side` of a pivot faces it through FacingList(side), the pivot holds it in the list
+// of the opposite side.
+constexpr int kSideLists[4] = {4, 1, 0, 3};
+constexpr int FacingList(int side)
+{
+    return kSideLists[side];
+}
+constexpr int PivotList(int side)
+{
+    return kSideLists[OppositeSide(side)];
+}
+
+// Boxes that meet or touch.
+bool BoxesTouch(const CEDOCConstruct& a, const CEDOCConstruct& b)
+{
+    return !(b.left > a.right || b.right < a.left || b.bottom > a.top || b.top < a.bottom);
+}
+
 } // namespace
 
 CEDOCConstruct* BRectSegment::PickPivot() const
@@ -200,8 +219,8 @@ std::pair<CEDOCConstruct**, CEDOCConstruct**> FilterChildObstacles(const BRectSe
 template <int kSide>
 void LinkFirstFacing(const BRectSegment::Borrowed& kept, CEDOCConstruct& pivot)
 {
-    constexpr int pivotList = kSide == 0 ? 1 : kSide == 1 ? 4 : kSide == 2 ? 3 : 0;
-    constexpr int facingList = kSide == 0 ? 4 : kSide == 1 ? 1 : kSide == 2 ? 0 : 3;
+    constexpr int pivotList = PivotList(kSide);
+    constexpr int facingList = FacingList(kSide);
     if (HasNeighbour(pivot, pivotList))
         return;
     for (CEDOCConstruct* o : kept) {
@@ -298,8 +317,8 @@ template <int kSide>
 void LinkFirstHeld(const BRectSegment::Borrowed& obstacles, bool narrowed, const CEDOCRect& child,
                    CEDOCConstruct& pivot)
 {
-    constexpr int pivotList = kSide == 0 ? 1 : kSide == 1 ? 4 : kSide == 2 ? 3 : 0;
-    constexpr int facingList = kSide == 0 ? 4 : kSide == 1 ? 1 : kSide == 2 ? 0 : 3;
+    constexpr int pivotList = PivotList(kSide);
+    constexpr int facingList = FacingList(kSide);
     const float edge = SideOf(child, kSide);
     for (CEDOCConstruct* o : obstacles) {
         if (narrowed ? !BeyondSide(*o, kSide, edge) : !Meets(child, *o))
@@ -404,14 +423,11 @@ bool BRectSegment::ChildOpenAcross(const CEDOCRect& child, int side, const CEDOC
 
 namespace {
 
-constexpr int kPivotLists[4] = {1, 4, 3, 0};
-constexpr int kFacingLists[4] = {4, 1, 0, 3};
-
 // Whether the pivot `p` could be linked to `o`, which differs from it.
 bool MayLinkPair(const CEDOCConstruct& p, const CEDOCConstruct& o)
 {
     for (int side = 0; side < 4; ++side)
-        if (!HasNeighbour(p, kPivotLists[side]) && !HasNeighbour(o, kFacingLists[side]) && FacesPivot(p, o, side))
+        if (!HasNeighbour(p, PivotList(side)) && !HasNeighbour(o, FacingList(side)) && FacesPivot(p, o, side))
             return true;
     return false;
 }
@@ -422,23 +438,10 @@ bool BRectSegment::MayLink() const
 {
     // A link joins a pivot without a neighbour on one side to an obstacle without one facing
     // it, both of this segment, whose boxes meet.
-    for (const CEDOCConstruct* p : obstacles) {
-        bool open[4];
-        bool any = false;
-        for (int side = 0; side < 4; ++side) {
-            open[side] = !HasNeighbour(*p, kPivotLists[side]);
-            any = any || open[side];
-        }
-        if (!any)
-            continue;
-        for (const CEDOCConstruct* o : obstacles) {
-            if (o == p || o->left > p->right || o->right < p->left || o->bottom > p->top || o->top < p->bottom)
-                continue;
-            for (int side = 0; side < 4; ++side)
-                if (open[side] && !HasNeighbour(*o, kFacingLists[side]) && FacesPivot(*p, *o, side))
-                    return true;
-        }
-    }
+    for (const CEDOCConstruct* p : obstacles)
+        for (const CEDOCConstruct* o : obstacles)
+            if (o != p && BoxesTouch(*p, *o) && MayLinkPair(*p, *o))
+                return true;
     return false;
 }
 
@@ -459,7 +462,7 @@ bool BRectGenerator::AnyPairMayLink(const CEDOCObList& obstacles)
             if (budget-- == 0)
                 return true;
             const CEDOCConstruct& b = *rising[j];
-            if (&a == &b || b.left > a.right || b.right < a.left)
+            if (&a == &b || !BoxesTouch(a, b))
                 continue;
             if (MayLinkPair(a, b) || MayLinkPair(b, a))
                 return true;
@@ -720,7 +723,7 @@ template <int kSide>
     // area, or has obstacles and lies inside a finished segment, it is dropped at once, and is
     // not worth building. A child without area that may still link one is not built either:
     // only the link is made.
-    constexpr int pivotList = kSide == 0 ? 1 : kSide == 1 ? 4 : kSide == 2 ? 3 : 0;
+    constexpr int pivotList = PivotList(kSide);
     const float x = OppositeSideOf(pivot, kSide);
     CEDOCRect rect = part;
     SetRectSide(rect, kSide, x);
@@ -1009,9 +1012,8 @@ CEDOCConstruct* MakeResult(const CEDOCRect& rect, const BorrowedList* const (&bo
     result->CEDOCRect::operator=(rect);
     if (!neighbours)
         return result;
-    constexpr int kLists[4] = {4, 1, 0, 3};
     for (int side = 0; side < 4; ++side)
-        result->AddNeighbours(kLists[side], borders[side]->begin(), borders[side]->end());
+        result->AddNeighbours(kSideLists[side], borders[side]->begin(), borders[side]->end());
     return result;
 }
 
