@@ -1,34 +1,8 @@
 #include "engine/layout/lines/KeptLines.h"
 
-#include "engine/layout/toolbox/LayoutObjects.h"
-#include "engine/page/model/CEDOCPhrase.h"
-
 #include <algorithm>
-#include <bit>
+#include <cstring>
 #include <iterator>
-
-KeptLines::Read KeptLines::ReadOf(const CEDOCObject* object)
-{
-    // Bits rather than values: a zero of the other sign, or a box that is no number, may join
-    // differently, and then the lines are built anew.
-    const CEDOCConstruct* c = AsConstruct(object);
-    Read read;
-    read.object = object;
-    read.left = std::bit_cast<std::uint32_t>(c->left);
-    read.right = std::bit_cast<std::uint32_t>(c->right);
-    read.top = std::bit_cast<std::uint32_t>(c->top);
-    read.bottom = std::bit_cast<std::uint32_t>(c->bottom);
-    if (const CEDOCPhrase* phrase = AsPhrase(object)) {
-        read.font = phrase->font;
-        read.angle = std::bit_cast<std::uint32_t>(phrase->angle);
-        read.size = std::bit_cast<std::uint32_t>(phrase->size);
-        read.flags = phrase->flags;
-        read.kind = phrase->kind;
-        read.length = phrase->text.GetLength();
-        read.letters = phrase->letters.GetCount();
-    }
-    return read;
-}
 
 namespace {
 
@@ -36,9 +10,9 @@ namespace {
 // as a new line has it.
 bool HoldsBuildFieldsOnly(const BHybridLine& line)
 {
-    const BHybridLine fresh;
+    static const BHybridLine fresh;
     return line.ownedObjects.IsEmpty() && line.multiLine == fresh.multiLine &&
-           std::equal(std::begin(line.spare), std::end(line.spare), std::begin(fresh.spare)) &&
+           std::memcmp(line.spare, fresh.spare, sizeof(line.spare)) == 0 &&
            line.alignmentCode == fresh.alignmentCode && line.preset == fresh.preset &&
            line.markerPhrase == fresh.markerPhrase &&
            std::equal(std::begin(line.spareFlags), std::end(line.spareFlags), std::begin(fresh.spareFlags)) &&
@@ -62,16 +36,6 @@ void KeptLines::Start(unsigned build, std::size_t count)
     read_.reserve(count);
 }
 
-void KeptLines::NoteNext(const CEDOCObject* object)
-{
-    read_.push_back(ReadOf(object));
-}
-
-bool KeptLines::MatchesAt(std::size_t index, const CEDOCObject* object) const
-{
-    return index < read_.size() && ReadOf(object) == read_[index];
-}
-
 void KeptLines::Note(const CEDOCObList& phrases, unsigned build)
 {
     Start(build, static_cast<std::size_t>(phrases.GetCount()));
@@ -90,15 +54,11 @@ void KeptLines::Keep(const BHybridLineList& lines, int leaderCount)
             return;
         }
         const std::size_t first = members_.size();
-        const bool phrasesOnly = line->HoldsPhrasesOnly();
         for (ListPosition q = line->objects.GetHeadPosition(); q;) {
             CEDOCObject* object = line->objects.GetNextValue(q);
-            if (!phrasesOnly) {
-                const int type = ObjectType(object);
-                if (type == kTypePath || type == kTypeImage)
-                    continue;
-            }
-            members_.push_back(object);
+            const int type = ObjectType(object);
+            if (type != kTypePath && type != kTypeImage)
+                members_.push_back(object);
         }
         const auto objects = static_cast<std::uint32_t>(members_.size() - first);
         for (ListPosition q = line->leaders.GetHeadPosition(); q;)

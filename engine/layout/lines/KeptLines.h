@@ -9,7 +9,10 @@
 // sets on it; a line with more set is not kept. The objects stay the caller's. Nothing here
 // throws except on allocation failure.
 #include "engine/layout/lines/BHybridLine.h"
+#include "engine/layout/toolbox/LayoutObjects.h"
+#include "engine/page/model/CEDOCPhrase.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -37,9 +40,12 @@ public:
     // order from 0, and Matches(build, count) at the end.
     // `count` is how many objects are to come, or a bound on it.
     void Start(unsigned build, std::size_t count);
-    void NoteNext(const CEDOCObject* object);
+    void NoteNext(const CEDOCObject* object) { read_.push_back(ReadOf(object)); }
     bool Matches(unsigned build) const { return kept_ && build == build_; }
-    bool MatchesAt(std::size_t index, const CEDOCObject* object) const;
+    bool MatchesAt(std::size_t index, const CEDOCObject* object) const
+    {
+        return index < read_.size() && ReadOf(object) == read_[index];
+    }
     bool Matches(unsigned build, std::size_t count) const { return Matches(build) && count == read_.size(); }
     // Appends lines made as the kept ones to `lines` and forgets them; what the build gave
     // back.
@@ -55,7 +61,28 @@ private:
         int flags = 0, kind = 0, length = 0, letters = 0;
         bool operator==(const Read&) const = default;
     };
-    static Read ReadOf(const CEDOCObject* object);
+    static Read ReadOf(const CEDOCObject* object)
+    {
+        // Bits rather than values: a zero of the other sign, or a box that is no number, may
+        // join differently, and then the lines are built anew.
+        const CEDOCConstruct* c = AsConstruct(object);
+        Read read;
+        read.object = object;
+        read.left = std::bit_cast<std::uint32_t>(c->left);
+        read.right = std::bit_cast<std::uint32_t>(c->right);
+        read.top = std::bit_cast<std::uint32_t>(c->top);
+        read.bottom = std::bit_cast<std::uint32_t>(c->bottom);
+        if (const CEDOCPhrase* phrase = AsPhrase(object)) {
+            read.font = phrase->font;
+            read.angle = std::bit_cast<std::uint32_t>(phrase->angle);
+            read.size = std::bit_cast<std::uint32_t>(phrase->size);
+            read.flags = phrase->flags;
+            read.kind = phrase->kind;
+            read.length = phrase->text.GetLength();
+            read.letters = phrase->letters.GetCount();
+        }
+        return read;
+    }
 
     // One kept line: its extent, then how many of `members_` are its objects and leaders.
     struct Line {
