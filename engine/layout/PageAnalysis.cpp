@@ -446,8 +446,9 @@ void BWSZones::CollectPageObjects(CEDOCPage& page, CEDOCObList& heldBack, CEDOCR
         phrase->right = std::trunc(phrase->right * 100 + 0.5f) / 100;
     }
     AlignType3PhraseHeights(page.phrases);
+    // Read for their objects and angles alone.
     BHybridLineList lines(false);
-    BuildHybridLines(page.phrases, lines, false, false, nullptr, false, false, false, true);
+    GroupIntoLines(page.phrases, lines, true);
     if (lineNumbers)
         ExtractLineNumbers(lines, *lineNumbers);
     page.phrases.RemoveAll();
