@@ -17,8 +17,6 @@
 #include <cstdint>
 #include <vector>
 
-class CEDOCFont;
-
 class KeptLines {
 public:
     KeptLines() = default;
@@ -36,9 +34,9 @@ public:
     // Whether the kept lines are those a build of kind `build` would make of `phrases` now.
     bool Matches(const CEDOCObList& phrases, unsigned build) const;
     // The same two, for a list handed over one object at a time: Note is Start followed by
-    // NoteNext for each object; Matches is Matches(build) and MatchesAt for each object, in
-    // order from 0, and Matches(build, count) at the end.
-    // `count` is how many objects are to come, or a bound on it.
+    // NoteNext for each object (`count` is how many are to come, or a bound on it); Matches
+    // is Matches(build) and MatchesAt for each object, in order from 0, and
+    // Matches(build, count) at the end.
     void Start(unsigned build, std::size_t count);
     void NoteNext(const CEDOCObject* object) { read_.push_back(ReadOf(object)); }
     bool Matches(unsigned build) const { return kept_ && build == build_; }
