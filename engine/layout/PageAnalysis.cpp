@@ -194,7 +194,9 @@ void AnalyseZones(BWSZones& zones, CEDOCPage& page, PageWork& work, BSubpage& ro
     MoveAll(page.formFields, work.text);
     zones.ResolveObjectOverlaps(work.text, page.paths);
 
-    DetectPageStructures(work.text, drawings, work.contentBox, work.structSegments, page, mode, zones.record);
+    // Lines built here that the subpage lists would build again.
+    BuiltLines built;
+    DetectPageStructures(work.text, drawings, work.contentBox, work.structSegments, page, mode, zones.record, &built);
 
     // White space around the text and the structures, and the text's neighbours across it.
     CEDOCObList obstacles(10), white(10);
@@ -260,7 +262,7 @@ void AnalyseZones(BWSZones& zones, CEDOCPage& page, PageWork& work, BSubpage& ro
         auto* segment = static_cast<BTextSegment*>(work.segments.GetNextValue(p));
         CEDOCRect clip = work.contentBox;
         segment->ClampToNeighbours(work.segments, clip);
-        segment->BuildLines(page, clip);
+        BuildSegmentLines(*segment, page, clip, built);
     }
     for (ListPosition p = work.segments.GetHeadPosition(); p;)
         static_cast<BTextSegment*>(work.segments.GetNextValue(p))->ComputeStatistics();
@@ -297,7 +299,9 @@ void AnalyseZones(BWSZones& zones, CEDOCPage& page, PageWork& work, BSubpage& ro
     root.SetParents();
     root.DistributeObjects(work.textBoxes, work.contentBox);
 
-    DetectSubpageLists(root, page, mode, zones.record);
+    DetectSubpageLists(root, page, mode, zones.record, &built);
+    built.pageText.Clear();
+    built.segments.clear();
     zones.ProcessSubpageTree(root, page, work.graphicLines, mode);
 }
 
@@ -442,8 +446,9 @@ void BWSZones::CollectPageObjects(CEDOCPage& page, CEDOCObList& heldBack, CEDOCR
         phrase->right = std::trunc(phrase->right * 100 + 0.5f) / 100;
     }
     AlignType3PhraseHeights(page.phrases);
+    // Read for their objects and angles alone.
     BHybridLineList lines(false);
-    BuildHybridLines(page.phrases, lines, false, false, nullptr, false, false, false, true);
+    GroupIntoLines(page.phrases, lines, true);
     if (lineNumbers)
         ExtractLineNumbers(lines, *lineNumbers);
     page.phrases.RemoveAll();

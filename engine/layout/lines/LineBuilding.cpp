@@ -1226,8 +1226,12 @@ void MergeLines(BHybridLineList& input, BHybridLineList& output, bool rotatedTex
     }
 }
 
-int BuildHybridLines(const CEDOCObList& phrases, BHybridLineList& lines, bool uprightMode, bool extractLeaders,
-                     int* leaderCount, bool fixScriptSizes, bool /*unused*/, bool mergeUnderscores, bool rotatedText)
+namespace {
+
+// BuildHybridLines, with `measure` off leaving the lines' extents as the join and the merge
+// left them.
+int MakeLines(const CEDOCObList& phrases, BHybridLineList& lines, bool uprightMode, bool extractLeaders,
+              int* leaderCount, bool fixScriptSizes, bool mergeUnderscores, bool rotatedText, bool measure)
 {
     if (leaderCount)
         *leaderCount = 0;
@@ -1267,13 +1271,29 @@ int BuildHybridLines(const CEDOCObList& phrases, BHybridLineList& lines, bool up
         }
     }
     MergeLines(work, lines, rotatedText, uprightMode, !uprightMode);
-    for (ListPosition p = lines.GetHeadPosition(); p;) {
-        BHybridLine* line = static_cast<BHybridLine*>(lines.GetNextValue(p));
-        line->SortAndMeasure();
-        if (fixScriptSizes)
-            line->FixScriptSizes();
-    }
+    if (measure || fixScriptSizes)
+        for (ListPosition p = lines.GetHeadPosition(); p;) {
+            BHybridLine* line = static_cast<BHybridLine*>(lines.GetNextValue(p));
+            if (measure)
+                line->SortAndMeasure();
+            if (fixScriptSizes)
+                line->FixScriptSizes();
+        }
     return lines.GetCount();
+}
+
+} // namespace
+
+int BuildHybridLines(const CEDOCObList& phrases, BHybridLineList& lines, bool uprightMode, bool extractLeaders,
+                     int* leaderCount, bool fixScriptSizes, bool /*unused*/, bool mergeUnderscores, bool rotatedText)
+{
+    return MakeLines(phrases, lines, uprightMode, extractLeaders, leaderCount, fixScriptSizes, mergeUnderscores,
+                     rotatedText, true);
+}
+
+int GroupIntoLines(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText)
+{
+    return MakeLines(phrases, lines, false, false, nullptr, false, false, rotatedText, false);
 }
 
 void EvenOutScriptSizes(const CEDOCObList& objects)

@@ -15,6 +15,10 @@ class CEDOCPhrase;
 // the number of lines afterwards, 0 when none was made.
 int BuildHybridLines(const CEDOCObList& phrases, BHybridLineList& lines, bool uprightMode, bool extractLeaders,
                      int* leaderCount, bool fixScriptSizes, bool unused, bool mergeUnderscores, bool rotatedText);
+// The same in downward mode without leaders, script sizes or underscore lines, for a caller
+// that reads only the lines' objects and angles: each line's extent is left as the join and
+// the merge found it, not measured over its dominant objects.
+int GroupIntoLines(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText);
 bool JoinPhrasesIntoLines(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText, bool uprightMode);
 void SortLinesObjects(BHybridLineList& lines, bool rotatedText);
 void ExtractLeadersFromLines(BHybridLineList& lines, int& leaderCount);

@@ -60,10 +60,56 @@ void GiveBack(BSegment* segment, CEDOCObList& text, CEDOCPage& page)
     delete segment;
 }
 
-void BuildTextLines(const CEDOCObList& text, BHybridLineList& lines)
+// The kinds of build kept.
+enum KeptBuild : unsigned { kTextLines = 1, kSegmentLines = 2 };
+
+// The page's text lines, or with `kept` the lines kept there when they match (`lines` is
+// empty); with `keep` a copy is kept there.
+void BuildTextLines(const CEDOCObList& text, BHybridLineList& lines, KeptLines* kept = nullptr,
+                    KeptLines* keep = nullptr)
 {
     int leaders = 0;
+    if (kept && kept->Matches(text, kTextLines)) {
+        kept->HandOver(lines, &leaders);
+        return;
+    }
+    if (keep)
+        keep->Note(text, kTextLines);
     BuildHybridLines(text, lines, false, true, &leaders, false, false, false, true);
+    if (keep)
+        keep->Keep(lines, leaders);
+}
+
+// Hands `visit` the objects a segment's TakeObjectsBack hands over, in that order: its
+// phrases, then its form fields. False when `visit` gave false for one, which ends the walk.
+template <class Visit>
+bool VisitSegmentTexts(const BTextSegment& segment, Visit&& visit)
+{
+    bool fields = false;
+    for (ListPosition l = segment.lines.GetHeadPosition(); l;) {
+        const CEDOCObList& objects = LineOf(segment.lines.GetNextValue(l))->objects;
+        for (ListPosition p = objects.GetHeadPosition(); p;) {
+            const CEDOCObject* object = objects.GetNextValue(p);
+            const int type = ObjectType(object);
+            if (type == kTypePhrase) {
+                if (!visit(object))
+                    return false;
+            } else {
+                fields = fields || type == kTypeFormField;
+            }
+        }
+    }
+    if (!fields)
+        return true;
+    for (ListPosition l = segment.lines.GetHeadPosition(); l;) {
+        const CEDOCObList& objects = LineOf(segment.lines.GetNextValue(l))->objects;
+        for (ListPosition p = objects.GetHeadPosition(); p;) {
+            const CEDOCObject* object = objects.GetNextValue(p);
+            if (ObjectType(object) == kTypeFormField && !visit(object))
+                return false;
+        }
+    }
+    return true;
 }
 
 void DeleteLines(BHybridLineList& lines)
@@ -386,8 +432,10 @@ float ListColumnRight(const CEDOCPage& page, const CEDOCRect& content)
 } // namespace
 
 void DetectPageStructures(CEDOCObList& text, const CEDOCObList& drawings, CEDOCRect& contentBox,
-                          CEDOCObList& structSegments, CEDOCPage& page, int mode, PageAnalysisRecord& record)
+                          CEDOCObList& structSegments, CEDOCPage& page, int mode, PageAnalysisRecord& record,
+                          BuiltLines* built)
 {
+    KeptLines* keep = built ? &built->pageText : nullptr;
     if (text.IsEmpty())
         return;
     CEDOCObList regions;
@@ -395,7 +443,7 @@ void DetectPageStructures(CEDOCObList& text, const CEDOCObList& drawings, CEDOCR
     RuledRegionsToTables(regions, text, contentBox, structSegments, page, drawings, mode);
 
     BHybridLineList lines(true);
-    BuildTextLines(text, lines);
+    BuildTextLines(text, lines, nullptr, keep);
     CEDOCRect run;
     if (FindRuledLineNumbers(lines, drawings, contentBox, run)) {
         auto* candidate = new BTextSegment(record, run.left, run.right, run.top, run.bottom);
@@ -412,7 +460,7 @@ void DetectPageStructures(CEDOCObList& text, const CEDOCObList& drawings, CEDOCR
             structSegments.AddTail(column);
         }
         DeleteLines(lines);
-        BuildTextLines(text, lines);
+        BuildTextLines(text, lines, nullptr, keep);
     }
 
     CEDOCObList paths, images;
@@ -794,12 +842,55 @@ void ReturnByBackdrops(CEDOCObList& objects, const CEDOCObList& segments)
     }
 }
 
+// BTextSegment::BuildLines, which builds the segment's lines from the objects it holds and
+// places the page's graphics among them, with the lines kept in `built` when the segment
+// holds what they were built from.
+void RebuildSegmentLines(BTextSegment& segment, CEDOCPage& page, const CEDOCRect& clipRect, BuiltLines* built)
+{
+    KeptLines* kept = nullptr;
+    if (built) {
+        const auto at = built->segments.find(&segment);
+        if (at != built->segments.end())
+            kept = &at->second;
+    }
+    bool matches = kept && kept->Matches(kSegmentLines);
+    if (matches) {
+        std::size_t count = 0;
+        auto same = [kept, &count](const CEDOCObject* object) { return kept->MatchesAt(count++, object); };
+        matches = VisitSegmentTexts(segment, same) && kept->Matches(kSegmentLines, count);
+    }
+    if (!matches) {
+        segment.BuildLines(page, clipRect);
+        return;
+    }
+    CEDOCObList texts(10);
+    segment.TakeObjectsBack(texts, page);
+    kept->HandOver(segment.lines, nullptr);
+    InsertGraphicsIntoLines(segment.lines, &page.paths, &page.images, clipRect);
+    CEDOCRect bounds;
+    if (UnionLineBounds(segment.lines, bounds) && !bounds.IsEmpty())
+        segment.UnionWith(bounds);
+}
+
 } // namespace
 
-void DetectSubpageLists(BSubpage& node, CEDOCPage& page, int mode, PageAnalysisRecord& record)
+void BuildSegmentLines(BTextSegment& segment, CEDOCPage& page, const CEDOCRect& clipRect, BuiltLines& built)
+{
+    KeptLines& keep = built.segments[&segment];
+    keep.Start(kSegmentLines, static_cast<std::size_t>(segment.GetObjectCount()));
+    VisitSegmentTexts(segment, [&keep](const CEDOCObject* object) {
+        keep.NoteNext(object);
+        return true;
+    });
+    segment.BuildLines(page, clipRect);
+    // What was placed among the lines since the build is left out of the copy.
+    keep.Keep(segment.lines);
+}
+
+void DetectSubpageLists(BSubpage& node, CEDOCPage& page, int mode, PageAnalysisRecord& record, BuiltLines* built)
 {
     for (ListPosition p = node.children.GetHeadPosition(); p;)
-        DetectSubpageLists(*static_cast<BSubpage*>(node.children.GetNextValue(p)), page, mode, record);
+        DetectSubpageLists(*static_cast<BSubpage*>(node.children.GetNextValue(p)), page, mode, record, built);
 
     CEDOCObList objects;
     for (const CEDOCObList* owners : {&node.textSegments, &node.assignedObjects})
@@ -812,7 +903,7 @@ void DetectSubpageLists(BSubpage& node, CEDOCPage& page, int mode, PageAnalysisR
         return;
 
     BHybridLineList lines(true);
-    BuildTextLines(objects, lines);
+    BuildTextLines(objects, lines, built ? &built->pageText : nullptr);
     CEDOCRect limit = page.pageRect;
     limit.Normalize();
     if (node.parent)
@@ -840,6 +931,6 @@ void DetectSubpageLists(BSubpage& node, CEDOCPage& page, int mode, PageAnalysisR
         CEDOCRect rect = node;
         segment->ClampToNeighbours(node.textSegments, rect);
         segment->ClampToNeighbours(node.structSegments, rect);
-        segment->BuildLines(page, rect);
+        RebuildSegmentLines(*segment, page, rect, built);
     }
 }

@@ -6,20 +6,40 @@
 // rejected candidate gives them back (phrases and form fields to the text list, paths and
 // images to the page's lists). New segments take their ids from `record`. Nothing here
 // throws except on allocation failure.
+#include "engine/layout/lines/KeptLines.h"
 #include "engine/page/model/CEDOCObList.h"
 #include "engine/page/model/CEDOCRect.h"
 
+#include <unordered_map>
+
 class BSubpage;
+class BTextSegment;
 class CEDOCPage;
 class PageAnalysisRecord;
+
+// The lines the passes before the subpage lists built, kept for DetectSubpageLists: a node
+// holding the page's text as DetectPageStructures read it, and a segment holding what it
+// was last built from by BuildSegmentLines, take these lines instead of building them again.
+// A kept segment may have been deleted since; its lines are never handed to another, as that
+// one would have to hold the same objects.
+struct BuiltLines {
+    KeptLines pageText;
+    std::unordered_map<const BTextSegment*, KeptLines> segments;
+};
 
 // Once per page, before the white-space rectangles: ruled tables, then a ruled line-number
 // column, then wide lists. `text` holds the page's phrases and form fields, `drawings` its
 // paths (and rules made from characters); `contentBox` grows by what is found.
+// With `built`, the text lines are kept there.
 void DetectPageStructures(CEDOCObList& text, const CEDOCObList& drawings, CEDOCRect& contentBox,
-                          CEDOCObList& structSegments, CEDOCPage& page, int mode, PageAnalysisRecord& record);
-// Once the subpage tree stands: lists in the text of each node, children first.
-void DetectSubpageLists(BSubpage& node, CEDOCPage& page, int mode, PageAnalysisRecord& record);
+                          CEDOCObList& structSegments, CEDOCPage& page, int mode, PageAnalysisRecord& record,
+                          BuiltLines* built = nullptr);
+// Once the subpage tree stands: lists in the text of each node, children first. Lines kept
+// in `built` are taken where they match.
+void DetectSubpageLists(BSubpage& node, CEDOCPage& page, int mode, PageAnalysisRecord& record,
+                        BuiltLines* built = nullptr);
+// BTextSegment::BuildLines, keeping a copy of the lines it builds in `built`.
+void BuildSegmentLines(BTextSegment& segment, CEDOCPage& page, const CEDOCRect& clipRect, BuiltLines& built);
 
 // Candidate regions (text segments without objects) from boxes and stacks of equal rules.
 void FindRuledRegions(const CEDOCObList& drawings, CEDOCObList& regions, const CEDOCRect& contentBox,

@@ -480,6 +480,29 @@ TEST(BuildHybridLines, RaisedAndLoweredScriptsStayInTheirLine)
     EXPECT_EQ(o->flags, 0);
 }
 
+TEST(GroupIntoLines, SameLinesAsTheBuildWithoutTheMeasure)
+{
+    // A raised script and a taller phrase beside the words of the first line.
+    ModelFactory f;
+    GridPage page(f, {
+                         "first line   of text",
+                         "",
+                         "second line",
+                     });
+    CEDOCPhrase* script = f.Phrase(u"1", 200, page.pageTop - 5.5f, 6);
+    CEDOCPhrase* tall = f.Phrase(u"Big", 230, page.pageTop - 10, 20);
+    page.phrases.AddTail(script);
+    page.phrases.AddTail(tall);
+    BHybridLineList built(true), grouped(true);
+    const int count = Build(page.phrases, built);
+    EXPECT_EQ(GroupIntoLines(page.phrases, grouped, true), count);
+    EXPECT_EQ(PrintLines(grouped), PrintLines(built));
+    EXPECT_EQ(PrintLines(grouped), "[first][line][of][text][1][Big]\n[second][line]");
+    for (ListPosition p = built.GetHeadPosition(), q = grouped.GetHeadPosition(); p && q;)
+        EXPECT_EQ(static_cast<const BHybridLine*>(built.GetNextValue(p))->angle,
+                  static_cast<const BHybridLine*>(grouped.GetNextValue(q))->angle);
+}
+
 TEST(MarkScripts, BaselineFromTheFontsDescent)
 {
     ModelFactory f;
