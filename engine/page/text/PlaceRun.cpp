@@ -41,6 +41,15 @@ bool IsLowerLetter(char16_t u)
     run.glyphs.emplace_back(box, p);
 }
 
+// AddGlyph for a glyph of a run whose top and bottom gave `terms`.
+[[gnu::noinline]] void AddGlyph(PendingRun& run, const OrelRect& box, const TextSpaceMapping& mapping, double left,
+                                double right, const TextSpaceMapping::YTerms& terms)
+{
+    OrelPoint p[4];
+    mapping.MapCornersAt(left, right, terms, p);
+    run.glyphs.emplace_back(box, p);
+}
+
 bool IsType3(const FontTextInfo& info)
 {
     return info.subtype == "Type3";
@@ -122,6 +131,8 @@ public:
         pending_.text.swap(context.pendingText);
         pending_.glyphs.swap(context.pendingGlyphs);
         pending_.narrowUnits = true;
+        // Every glyph's corners take the same terms for the run's top and bottom.
+        cornerTerms_ = mapping_.TermsOf(glyphTop_, glyphBottom_);
         glyphY_ = {glyphTop_, glyphBottom_};
         fontY_ = {fontTop_, fontBottom_};
         separable_ = mapping_.MapYExtent(glyphY_.first, glyphY_.second) &&
@@ -226,7 +237,7 @@ private:
 
         if (!dropped) {
             pending_.text.push_back(u);
-            AddGlyph(pending_, glyph, mapping_, pen_, glyphTop_, pen_ + x, glyphBottom_);
+            AddGlyph(pending_, glyph, mapping_, pen_, pen_ + x, cornerTerms_);
             pending_.charsetRow = row;
             pending_.overprintMark = overprint.mark;
             pending_.glyphClass = a;
@@ -366,6 +377,7 @@ private:
     // The page's y extents (top, bottom) of the glyph and font boxes, when x maps apart from y.
     std::pair<double, double> glyphY_, fontY_;
     bool separable_ = false;
+    TextSpaceMapping::YTerms cornerTerms_{};
     // The pending run's boxes hold only B's x extent beyond the first glyph's (see AddBoxes).
     bool xOnly_ = false;
     // The glyph box's y extent in single precision lies inside the page; its height there.

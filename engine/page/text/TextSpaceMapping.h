@@ -88,6 +88,26 @@ public:
         out[3] = OrelPoint(ar + cb + m.e, br + db + m.f);
     }
 
+    // The terms MapCorners adds for `top` and `bottom` (c and d times each), for MapCornersAt.
+    struct YTerms {
+        double ct, cb, dt, db;
+    };
+    YTerms TermsOf(double top, double bottom) const
+    {
+        const OrelMatrix& m = product_;
+        return {m.c * top, m.c * bottom, m.d * top, m.d * bottom};
+    }
+    // MapCorners for the top and bottom `terms` were worked out of, bit for bit.
+    void MapCornersAt(double left, double right, const YTerms& terms, OrelPoint (&out)[4]) const
+    {
+        const OrelMatrix& m = product_;
+        const double al = m.a * left, ar = m.a * right, bl = m.b * left, br = m.b * right;
+        out[0] = OrelPoint(al + terms.ct + m.e, bl + terms.dt + m.f);
+        out[1] = OrelPoint(ar + terms.ct + m.e, br + terms.dt + m.f);
+        out[2] = OrelPoint(al + terms.cb + m.e, bl + terms.db + m.f);
+        out[3] = OrelPoint(ar + terms.cb + m.e, br + terms.db + m.f);
+    }
+
 private:
     OrelMatrix steps_[4];
     int stepCount_ = 0;
