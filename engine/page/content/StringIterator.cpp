@@ -15,18 +15,9 @@ constexpr int kMaxFractionDigits = 18;
 
 } // namespace
 
-unsigned char StringIterator::Peek() const
+void StringIterator::ThrowEndOfString()
 {
-    if (cur >= end)
-        throw EndOfString();
-    return static_cast<unsigned char>(*cur);
-}
-
-void StringIterator::Advance()
-{
-    if (cur >= end)
-        throw EndOfString();
-    ++cur;
+    throw EndOfString();
 }
 
 int StringIterator::Next()

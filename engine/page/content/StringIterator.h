@@ -21,8 +21,20 @@ public:
     bool AtEnd() const { return cur >= end; }
     int Position() const { return static_cast<int>(cur - start); }
 
-    unsigned char Peek() const;
-    void Advance();
+    // Every byte of a page's contents is peeked at and passed: both are kept where the scanners
+    // inline them.
+    unsigned char Peek() const
+    {
+        if (cur >= end) [[unlikely]]
+            ThrowEndOfString();
+        return static_cast<unsigned char>(*cur);
+    }
+    void Advance()
+    {
+        if (cur >= end) [[unlikely]]
+            ThrowEndOfString();
+        ++cur;
+    }
     // The position of the current byte; the cursor moves on.
     int Next();
 
@@ -37,6 +49,7 @@ public:
     const char* start;
 
 private:
+    [[noreturn]] static void ThrowEndOfString();
     // Digits at the cursor as a double (the integer part of a number may exceed int).
     double ReadDigits(int& count);
 };

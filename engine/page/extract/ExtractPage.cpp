@@ -90,6 +90,7 @@ void RunPage(CosObjRef page, CosObjRef catalog, ExtractionContext& context)
     orelPage.RunContents(&context);
     orelPage.RunWidgetAppearances(&context, catalog, rotation);
     StructureTreePass(context, catalog, page);
+    context.fontSummaries.HandBackLearned();
 }
 
 void CleanUpText(ExtractionContext& context)

@@ -302,6 +302,16 @@ int FontTextInfo::CIDWidth(int cid) const
     return defaultCIDMetrics.width;
 }
 
+void FontTextInfo::LearnFrom(const FontTextInfo& page) const
+{
+    glyphNameTexts = page.glyphNameTexts;
+    codeReadings[0] = page.codeReadings[0];
+    codeReadings[1] = page.codeReadings[1];
+    mappedUnits = page.mappedUnits;
+    unitRows = page.unitRows;
+    unitClasses = page.unitClasses;
+}
+
 FontTextInfoList::~FontTextInfoList()
 {
     while (head_) {
@@ -309,6 +319,13 @@ FontTextInfoList::~FontTextInfoList()
         delete head_;
         head_ = next;
     }
+}
+
+void FontTextInfoList::HandBackLearned() const
+{
+    for (const FontTextInfo* info = head_; info; info = info->next)
+        if (info->keptSummary)
+            info->keptSummary->LearnFrom(*info);
 }
 
 FontTextInfo* FontTextInfoList::Find(CosObjRef fontDict) const
@@ -354,6 +371,7 @@ FontTextInfo* FontTextInfoList::Add(OrelFont& font, CMapCache& cmaps)
     if (auto kept = cache ? cache->find(key) : SummaryCache::iterator(); cache && kept != cache->end()) {
         info = std::make_unique<FontTextInfo>(*kept->second);
         info->fontDict = font.fontDict;
+        info->keptSummary = kept->second.get();
         // The page's CMap cache still has to hold the font's CMap.
         if (info->subtype == "Type0" && !SpoilsOnlyItself([&] { cmaps.EnsureLoaded(info->cmapId); }))
             return nullptr;
@@ -369,6 +387,7 @@ FontTextInfo* FontTextInfoList::Add(OrelFont& font, CMapCache& cmaps)
             kept->next = nullptr;
             // The document holds the cache: a reference to its own dictionary would keep it alive.
             kept->fontDict = CosObjRef();
+            info->keptSummary = kept.get();
             cache->emplace(key, std::move(kept));
         }
     }

@@ -135,6 +135,13 @@ struct FontTextInfo {
     mutable int nameTraits = -1;
     mutable int phraseFontKind = -1;
 
+    // The document's kept summary this page's one was copied from or kept as, or none. The
+    // tables above read the same on every page, so what a page worked out goes back to it for
+    // the pages after (see LearnFrom).
+    const FontTextInfo* keptSummary = nullptr;
+    // Takes the code and unit tables `page`, a copy of this summary, has filled since.
+    void LearnFrom(const FontTextInfo& page) const;
+
     int GetSpaceWidth() const;
     // The width of a CID: its entry, or the default for CIDs no array names.
     int CIDWidth(int cid) const;
@@ -159,6 +166,9 @@ public:
     FontTextInfo* Add(OrelFont& font, ExtractionContext& context);
     // The summary of a font dictionary; null when there is none.
     FontTextInfo* Find(CosObjRef fontDict) const;
+    // Hands what the summaries worked out back to the document's kept ones; only while the
+    // document is open.
+    void HandBackLearned() const;
     FontTextInfo* Head() const { return head_; }
 
 private:

@@ -5,6 +5,8 @@
 #include "engine/page/font/FontTextInfo.h"
 #include "engine/page/font/OrelFont.h"
 #include "engine/page/tests/FontTestDoc.h"
+#include "engine/page/text/GlyphNameTable.h"
+#include "engine/page/text/SimpleTextString.h"
 
 #include <gtest/gtest.h>
 
@@ -313,6 +315,52 @@ TEST(FontTextInfo, LaterPagesCopyTheDocumentsSummary)
         // The first page's list goes before the others are made.
         if (page == 0)
             pages.clear();
+    }
+}
+
+// What a page works out of a font's codes goes to the document's summary when the page hands
+// it back, never before: a later page knows those codes and reads them as the first page did,
+// and a code no page showed is still worked out.
+TEST(FontTextInfo, LaterPagesKnowTheCodesEarlierPagesHandedBack)
+{
+    TestDoc doc = FontDoc("<< /Subtype /Type1 /BaseFont /Helvetica /FirstChar 65 /LastChar 67 "
+                          "/Widths [600 500 400] /FontDescriptor 11 0 R >>",
+                          {{11, kDescriptor}});
+    struct Case {
+        const char* bytes;
+        bool handBack;
+        std::vector<bool> knownBefore;  // of A, B and C
+    };
+    const Case cases[] = {
+        {"AB", false, {false, false, false}},
+        {"AB", true, {false, false, false}},
+        {"ABC", true, {true, true, false}},
+        {"CBA", false, {true, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        OrelFont font("F1", doc.Object(10));
+        CMapCache cmaps("");
+        FontTextInfoList list(GlyphNameToUnicode);
+        const FontTextInfo* info = list.Add(font, cmaps);
+        ASSERT_NE(info, nullptr);
+        std::vector<bool> known;
+        for (uint8_t code : {'A', 'B', 'C'})
+            known.push_back(info->codeReadings[0].codes[code].known);
+        EXPECT_EQ(known, c.knownBefore);
+
+        const DecodedString d = DecodeSimpleTextString(c.bytes, false, *info, font);
+        std::vector<int> widths;
+        for (const GlyphMetrics& m : d.metrics)
+            widths.push_back(m.width);
+        const std::string bytes(c.bytes);
+        EXPECT_EQ(d.text, std::u16string(bytes.begin(), bytes.end()));
+        std::vector<int> expected;
+        for (char b : bytes)
+            expected.push_back(b == 'A' ? 600 : b == 'B' ? 500 : 400);
+        EXPECT_EQ(widths, expected);
+        if (c.handBack)
+            list.HandBackLearned();
     }
 }
 

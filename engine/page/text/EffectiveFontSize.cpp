@@ -10,13 +10,15 @@
 
 double EffectiveFontSize(const TextState& text, const OrelMatrix& ctm, const OrelMatrix* extra)
 {
-    OrelRect box(0, 1000, 1000, 0);
-    OrelMatrix fontMatrix(0.001, 0, 0, 0.001, 0, 0);
+    OrelRect box;
     if (text.font && text.font->subtype == "Type3") {
-        box = text.font->GetFontBBox();
-        fontMatrix = text.font->GetFontMatrix();
+        box = MapBoxThreeCorners(text.font->GetFontBBox(), text.font->GetFontMatrix());
+    } else {
+        // The box of every other font in text space, the same for every run.
+        static const OrelRect kStandardBox =
+            MapBoxThreeCorners(OrelRect(0, 1000, 1000, 0), OrelMatrix(0.001, 0, 0, 0.001, 0, 0));
+        box = kStandardBox;
     }
-    box = MapBoxThreeCorners(box, fontMatrix);
     box = MapBoxThreeCorners(box, OrelMatrix(text.fontSize, 0, 0, text.fontSize, 0, 0));
     box = MapBoxThreeCorners(box, text.tm);
     box = MapBoxThreeCorners(box, ctm);

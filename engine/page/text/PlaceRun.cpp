@@ -41,6 +41,15 @@ bool IsLowerLetter(char16_t u)
     run.glyphs.emplace_back(box, p);
 }
 
+// AddGlyph for a glyph of a run whose top and bottom gave `terms`.
+[[gnu::noinline]] void AddGlyph(PendingRun& run, const OrelRect& box, const TextSpaceMapping& mapping, double left,
+                                double right, const TextSpaceMapping::YTerms& terms)
+{
+    OrelPoint p[4];
+    mapping.MapCornersAt(left, right, terms, p);
+    run.glyphs.emplace_back(box, p);
+}
+
 bool IsType3(const FontTextInfo& info)
 {
     return info.subtype == "Type3";
@@ -122,6 +131,8 @@ public:
         pending_.text.swap(context.pendingText);
         pending_.glyphs.swap(context.pendingGlyphs);
         pending_.narrowUnits = true;
+        // Every glyph's corners take the same terms for the run's top and bottom.
+        cornerTerms_ = mapping_.TermsOf(glyphTop_, glyphBottom_);
         glyphY_ = {glyphTop_, glyphBottom_};
         fontY_ = {fontTop_, fontBottom_};
         separable_ = mapping_.MapYExtent(glyphY_.first, glyphY_.second) &&
@@ -180,13 +191,14 @@ private:
 
         const int b = previousClass_;
         int a = ClassOf(u);
-        // Negative spacing that swallows a space, or a gap that already went back past it.
-        const bool swallowed = x * 0.35 > spacingSum_ + x || x * 0.5 > x + gap;
+        // Negative spacing that swallows a space, or a gap that already went back past it. Asked
+        // of spaces only.
+        const auto swallowed = [x, gap, this] { return x * 0.35 > spacingSum_ + x || x * 0.5 > x + gap; };
         bool dropped = lacked && lackedNext_ == pen_ && pending_.HasLetters() && !pending_.text.empty() &&
                        pending_.text.back() == u;
         bool smallCapsChanged = false;
         if (a == kGlyphClassSpace) {
-            if (swallowed) {
+            if (swallowed()) {
                 dropped = true;
                 a = b;
             }
@@ -197,7 +209,7 @@ private:
             runSize_ = previousLower_ ? 0.85 * run_.effectiveSize : run_.effectiveSize;
             previousLower_ = lower;
         }
-        if (code == 32 && b != kGlyphClassSpace && swallowed) {
+        if (code == 32 && b != kGlyphClassSpace && swallowed()) {
             dropped = true;
             a = b;
         }
@@ -225,11 +237,11 @@ private:
 
         if (!dropped) {
             pending_.text.push_back(u);
-            AddGlyph(pending_, glyph, mapping_, pen_, glyphTop_, pen_ + x, glyphBottom_);
+            AddGlyph(pending_, glyph, mapping_, pen_, pen_ + x, cornerTerms_);
             pending_.charsetRow = row;
             pending_.overprintMark = overprint.mark;
             pending_.glyphClass = a;
-            pending_.AddBoxes(glyph, boxes.font);
+            AddBoxes(boxes);
             if (overprint.hasBox)
                 pending_.AddOverprintBox(overprint.box);
             runEnd_ = pen_ + advance;
@@ -310,8 +322,41 @@ private:
         return MostlyOnPage(pageRect_, glyph);
     }
 
+    // A glyph whose boxes take the run's y extents grows only the x extent of B: F's x extent is
+    // B's, and both keep the y extents of the first glyph, until a glyph mapped otherwise comes
+    // or the run is handed on.
+    void AddBoxes(const GlyphBoxes& boxes)
+    {
+        if (boxes.sharedY) {
+            if (!pending_.hasBoxes) {
+                pending_.glyphBox = boxes.glyph;
+                pending_.hasBoxes = true;
+                xOnly_ = true;
+                return;
+            }
+            if (xOnly_) {
+                OrelRect& b = pending_.glyphBox;
+                b.left = std::min(b.left, boxes.glyph.left);
+                b.right = std::max(b.right, boxes.glyph.right);
+                return;
+            }
+        }
+        FillBoxes();
+        pending_.AddBoxes(boxes.glyph, boxes.font);
+    }
+
+    // Makes F from B and the run's font y extent when only x extents were kept.
+    void FillBoxes()
+    {
+        if (xOnly_) {
+            pending_.fontBox = OrelRect(pending_.glyphBox.left, fontY_.first, pending_.glyphBox.right, fontY_.second);
+            xOnly_ = false;
+        }
+    }
+
     void Flush()
     {
+        FillBoxes();
         if (pending_.HasLetters()) {
             pending_.size = runSize_;
             EmitPhrase(pending_, run_, context_, phraseMemo_);
@@ -332,6 +377,9 @@ private:
     // The page's y extents (top, bottom) of the glyph and font boxes, when x maps apart from y.
     std::pair<double, double> glyphY_, fontY_;
     bool separable_ = false;
+    TextSpaceMapping::YTerms cornerTerms_{};
+    // The pending run's boxes hold only B's x extent beyond the first glyph's (see AddBoxes).
+    bool xOnly_ = false;
     // The glyph box's y extent in single precision lies inside the page; its height there.
     bool insideY_ = false;
     float heightY_ = 0;

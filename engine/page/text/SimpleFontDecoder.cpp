@@ -273,9 +273,19 @@ bool DecodeKnownSimpleFontText(const uint8_t* bytes, std::size_t count, std::u16
     for (std::size_t i = 0; i < count; ++i)
         if (!readings.codes[bytes[i]].known)
             return false;
+    // Sized without being emptied first: every unit and record is written whole below.
     text.resize(count);
-    metrics.assign(count, GlyphMetrics());
-    WriteKnownReadings(readings, bytes, count, text.data(), metrics.data());
+    metrics.resize(count);
+    char16_t* units = text.data();
+    GlyphMetrics* records = metrics.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        const FontTextInfo::CodeReadings::Reading& reading = readings.codes[bytes[i]];
+        units[i] = reading.unit;
+        GlyphMetrics& record = records[i];
+        record = GlyphMetrics();
+        record.width = reading.width;
+        record.lacked = reading.lacked;
+    }
     return true;
 }
 

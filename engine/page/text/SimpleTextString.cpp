@@ -76,12 +76,19 @@ DecodedString DecodeSimpleTextString(const std::string& bytes, bool fromHex, con
 void DecodeSimpleTextString(const std::string& bytes, bool fromHex, const FontTextInfo& info, const OrelFont& font,
                             DecodedString& out)
 {
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto count = static_cast<uint32_t>(bytes.size());
+    const bool mapped = info.hasToUnicode && !info.hasDifferences;
+    // Most strings show codes their font has read before: one unit each, written over the
+    // record's earlier contents.
+    if (!mapped && DecodeKnownSimpleFontText(data, bytes.size(), out.text, info, out.metrics)) {
+        out.codes.assign(data, data + bytes.size());
+        return;
+    }
     out.text.clear();
     out.codes.clear();
     out.metrics.clear();
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-    const auto count = static_cast<uint32_t>(bytes.size());
-    if (info.hasToUnicode && !info.hasDifferences) {
+    if (mapped) {
         const bool twoByteCodes = fromHex && info.subtype != "TrueType";
         out.text = MapToUnicode(font, data, count, twoByteCodes);
         bool asBytes = !twoByteCodes;
@@ -93,7 +100,7 @@ void DecodeSimpleTextString(const std::string& bytes, bool fromHex, const FontTe
             DecodeBytes(font, info, data, count, out);
         else
             ShareWidths(font, info, data, count, out);
-    } else if (!DecodeKnownSimpleFontText(data, bytes.size(), out.text, info, out.metrics)) {
+    } else {
         DecodeSimpleFontText(data, bytes.size(), out.text, info, out.metrics, font, fromHex);
     }
     // Units that no byte served keep a zero width.

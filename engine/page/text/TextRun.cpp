@@ -14,19 +14,6 @@ void PendingRun::AddOverprintBox(const OrelRect& box)
     hasOverprintBox = true;
 }
 
-void PendingRun::Clear()
-{
-    text.clear();
-    glyphs.clear();
-    hasBoxes = false;
-    hasOverprintBox = false;
-    glyphBox = OrelRect();
-    fontBox = OrelRect();
-    overprintBox = OrelRect();
-    charsetRow = -1;
-    overprintMark = 0;
-}
-
 bool MostlyOnPage(const CEDOCRect& pageRect, const OrelRect& box)
 {
     const CEDOCRect b(static_cast<float>(box.left), static_cast<float>(box.top), static_cast<float>(box.right),

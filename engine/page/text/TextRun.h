@@ -96,6 +96,15 @@ struct PendingRun {
         target.bottom = std::min(target.bottom, box.bottom);
     }
     void AddOverprintBox(const OrelRect& box);
-    // Forgets the glyphs, keeping the size.
-    void Clear();
+    // Forgets the glyphs, keeping the size. Every run flushed is cleared: kept where the placer
+    // inlines it. The boxes are left as they are, unread until their flags are set again.
+    void Clear()
+    {
+        text.clear();
+        glyphs.clear();
+        hasBoxes = false;
+        hasOverprintBox = false;
+        charsetRow = -1;
+        overprintMark = 0;
+    }
 };

@@ -5,33 +5,8 @@
 
 namespace {
 
-// std::min and std::max of three, taken by value: (b < a ? b : a), then with c the same way.
-double Least(double a, double b, double c)
-{
-    const double ab = b < a ? b : a;
-    return c < ab ? c : ab;
-}
-
-double Greatest(double a, double b, double c)
-{
-    const double ab = a < b ? b : a;
-    return ab < c ? c : ab;
-}
-
-} // namespace
-
-namespace {
-
-inline OrelRect MapThreeCorners(const OrelRect& box, const OrelMatrix& m)
-{
-    const double x0 = m.a * box.left + m.c * box.top + m.e;
-    const double y0 = m.b * box.left + m.d * box.top + m.f;
-    const double x1 = m.a * box.left + m.c * box.bottom + m.e;
-    const double y1 = m.b * box.left + m.d * box.bottom + m.f;
-    const double x2 = m.a * box.right + m.c * box.bottom + m.e;
-    const double y2 = m.b * box.right + m.d * box.bottom + m.f;
-    return OrelRect(Least(x0, x1, x2), Greatest(y0, y1, y2), Greatest(x0, x1, x2), Least(y0, y1, y2));
-}
+using text_space::Greatest;
+using text_space::Least;
 
 // A step without rotation or skew whose offsets are not negative zero: on finite corners the
 // terms it multiplies by zero add nothing, not even the sign of a zero, so the short form
@@ -45,7 +20,7 @@ inline OrelRect MapStep(const OrelRect& box, const OrelMatrix& m, bool plain)
 {
     // The sum is finite only when every corner is (an overflow just takes the long way).
     if (!plain || !std::isfinite(box.left + box.top + box.right + box.bottom))
-        return MapThreeCorners(box, m);
+        return MapBoxThreeCorners(box, m);
     const double x0 = m.a * box.left + m.e;
     const double x2 = m.a * box.right + m.e;
     const double y0 = m.d * box.top + m.f;
@@ -54,11 +29,6 @@ inline OrelRect MapStep(const OrelRect& box, const OrelMatrix& m, bool plain)
 }
 
 } // namespace
-
-OrelRect MapBoxThreeCorners(const OrelRect& box, const OrelMatrix& m)
-{
-    return MapThreeCorners(box, m);
-}
 
 TextSpaceMapping::TextSpaceMapping(double fontSize, const OrelMatrix& tm, const OrelMatrix& ctm,
                                    const OrelMatrix* appearance, const OrelMatrix* rotation)

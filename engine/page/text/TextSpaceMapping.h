@@ -11,9 +11,38 @@
 #include <cmath>
 #include <optional>
 
+namespace text_space {
+
+// std::min and std::max of three, taken by value: (b < a ? b : a), then with c the same way.
+inline double Least(double a, double b, double c)
+{
+    const double ab = b < a ? b : a;
+    return c < ab ? c : ab;
+}
+
+inline double Greatest(double a, double b, double c)
+{
+    const double ab = a < b ? b : a;
+    return ab < c ? c : ab;
+}
+
+}  // namespace text_space
+
 // The box of the images of (left, top), (left, bottom) and (right, bottom) under m, with
-// left = least x, top = greatest y, right = greatest x, bottom = least y.
-OrelRect MapBoxThreeCorners(const OrelRect& box, const OrelMatrix& m);
+// left = least x, top = greatest y, right = greatest x, bottom = least y. Every text run maps
+// its size box by it several times: kept where callers can inline it.
+inline OrelRect MapBoxThreeCorners(const OrelRect& box, const OrelMatrix& m)
+{
+    using text_space::Greatest;
+    using text_space::Least;
+    const double x0 = m.a * box.left + m.c * box.top + m.e;
+    const double y0 = m.b * box.left + m.d * box.top + m.f;
+    const double x1 = m.a * box.left + m.c * box.bottom + m.e;
+    const double y1 = m.b * box.left + m.d * box.bottom + m.f;
+    const double x2 = m.a * box.right + m.c * box.bottom + m.e;
+    const double y2 = m.b * box.right + m.d * box.bottom + m.f;
+    return OrelRect(Least(x0, x1, x2), Greatest(y0, y1, y2), Greatest(x0, x1, x2), Least(y0, y1, y2));
+}
 
 class TextSpaceMapping {
 public:
@@ -57,6 +86,26 @@ public:
         out[1] = OrelPoint(ar + ct + m.e, br + dt + m.f);
         out[2] = OrelPoint(al + cb + m.e, bl + db + m.f);
         out[3] = OrelPoint(ar + cb + m.e, br + db + m.f);
+    }
+
+    // The terms MapCorners adds for `top` and `bottom` (c and d times each), for MapCornersAt.
+    struct YTerms {
+        double ct, cb, dt, db;
+    };
+    YTerms TermsOf(double top, double bottom) const
+    {
+        const OrelMatrix& m = product_;
+        return {m.c * top, m.c * bottom, m.d * top, m.d * bottom};
+    }
+    // MapCorners for the top and bottom `terms` were worked out of, bit for bit.
+    void MapCornersAt(double left, double right, const YTerms& terms, OrelPoint (&out)[4]) const
+    {
+        const OrelMatrix& m = product_;
+        const double al = m.a * left, ar = m.a * right, bl = m.b * left, br = m.b * right;
+        out[0] = OrelPoint(al + terms.ct + m.e, bl + terms.dt + m.f);
+        out[1] = OrelPoint(ar + terms.ct + m.e, br + terms.dt + m.f);
+        out[2] = OrelPoint(al + terms.cb + m.e, bl + terms.db + m.f);
+        out[3] = OrelPoint(ar + terms.cb + m.e, br + terms.db + m.f);
     }
 
 private:
