@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -491,6 +492,7 @@ public:
         int& head = heads_[static_cast<size_t>(start)];
         links_.push_back({*gap, gap, first, last, head});
         head = static_cast<int>(links_.size()) - 1;
+        used_ |= std::uint64_t{1} << start;
     }
     // Cuts `gap` (into `result`) by the kept gaps that cover `bucket` and start from chain
     // `low` to `high` or lie everywhere.
@@ -510,8 +512,10 @@ public:
                 link = kept.next;
             }
         };
-        for (int start = low; start <= high; ++start)
-            read(start);
+        // Few chains hold a gap: only those are read.
+        std::uint64_t chains = low <= high ? used_ & (~std::uint64_t{0} >> (63 - high)) & (~std::uint64_t{0} << low) : 0;
+        for (; chains; chains &= chains - 1)
+            read(std::countr_zero(chains));
         read(kEverywhere);
         // A gap that no kept gap may cross, or that none cut, is its own only piece.
         if (found_.empty()) {
@@ -543,6 +547,7 @@ private:
         return none;
     }();
     std::vector<Kept> links_;
+    std::uint64_t used_ = 0; // the chains that hold a gap, one bit each
     std::vector<int> found_;
     GapPieces cut_;
 };
