@@ -107,18 +107,6 @@ int KindToFourthSide(int kind)
     return ByKind(kind, 0, 3);
 }
 
-void ExtendRect(CEDOCRect& rect, float left, float right, float top, float bottom)
-{
-    if (left < rect.left)
-        rect.left = left;
-    if (right > rect.right)
-        rect.right = right;
-    if (top > rect.top)
-        rect.top = top;
-    if (bottom < rect.bottom)
-        rect.bottom = bottom;
-}
-
 bool RectIntersects(const CEDOCRect& rect, float left, float right, float top, float bottom)
 {
     return left < rect.right && right > rect.left && top > rect.bottom && bottom < rect.top;

@@ -27,7 +27,18 @@ int KindToSecondSide(int kind);
 int KindToThirdSide(int kind);
 int KindToFourthSide(int kind);
 
-void ExtendRect(CEDOCRect& rect, float left, float right, float top, float bottom);
+// Inline: the page's bounds grow object by object.
+inline void ExtendRect(CEDOCRect& rect, float left, float right, float top, float bottom)
+{
+    if (left < rect.left)
+        rect.left = left;
+    if (right > rect.right)
+        rect.right = right;
+    if (top > rect.top)
+        rect.top = top;
+    if (bottom < rect.bottom)
+        rect.bottom = bottom;
+}
 bool RectIntersects(const CEDOCRect& rect, float left, float right, float top, float bottom);
 bool IsRectInside(const CEDOCRect& a, const CEDOCRect& b);
 float RectArea(const CEDOCRect& rect);
