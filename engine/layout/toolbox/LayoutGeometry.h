@@ -98,3 +98,10 @@ void SortById(CEDOCObList& nodes);
 
 bool PairLeftRightNeighbours(CEDOCConstruct& node);
 bool PairTopBottomNeighbours(CEDOCConstruct& node);
+// The same pairings for neighbours whose `mark` says which of their lists 0, 1, 3 and 4 hold
+// a neighbour (bit 1 << list), as SideListMarks gives it, and is kept so as they are linked:
+// a page pairs its white rects by the ten thousand, and the mark lies beside the box the
+// pairing reads, the lists apart from it.
+int SideListMarks(const CEDOCNode& node);
+bool PairLeftRightMarked(CEDOCConstruct& node);
+bool PairTopBottomMarked(CEDOCConstruct& node);
