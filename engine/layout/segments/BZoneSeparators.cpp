@@ -609,14 +609,20 @@ bool BZoneDetect::FilterGaps(CEDOCObList& whiteRects, const CEDOCObList& graphic
                            meet.bottom == piece->bottom;
             }
             const float ph = piece->top - piece->bottom;
-            if (inRegion)
+            if (inRegion) {
                 accept = true;
-            else if (ph <= 0.1f * height && mapper.IsWithinLineGap(piece))
-                accept = false;
-            else if (pageFlag && ph >= height)
-                accept = true;
-            else
-                accept = !mapper.IsWithinWordGap(piece) || (additions.alignedGutters && gutters.IsAlignedGutter(*piece));
+            } else {
+                // A piece within a line gap is turned away, then one as tall as the page kept,
+                // then one within a word gap turned away unless it is a gutter. The tests read
+                // nothing they change, so the word test goes first where it decides: most
+                // pieces lie between two words, and then the line test need not be taken.
+                const bool wholeHeight = pageFlag && ph >= height;
+                if (!wholeHeight && mapper.IsWithinWordGap(piece) &&
+                    !(additions.alignedGutters && gutters.IsAlignedGutter(*piece)))
+                    accept = false;
+                else
+                    accept = !(ph <= 0.1f * height && mapper.IsWithinLineGap(piece));
+            }
             if (!accept) {
                 delete piece;
                 continue;
