@@ -905,13 +905,18 @@ private:
 // Places one separator from the tile numbered `from` on (-1: past the last tile), with the
 // tiles it could cut found in the index: only overlapping tiles cut, and the rest are passed
 // over unchanged. A work list keeps this iterative however many tiles a separator crosses.
-void PlaceIndexed(TileIndex& index, CEDOCObList& tiles, int from, CEDOCConstruct* separator)
+// A separator or a piece of one waiting to be placed.
+struct PlaceWork {
+    CEDOCConstruct* rect;
+    int from; // -1: placed as it is
+};
+
+// `work` is scratch, empty before and after: a page places its separators one by one.
+void PlaceIndexed(TileIndex& index, CEDOCObList& tiles, int from, CEDOCConstruct* separator,
+                  std::vector<PlaceWork>& work)
 {
-    struct Work {
-        CEDOCConstruct* rect;
-        int from; // -1: placed as it is
-    };
-    std::vector<Work> work{{separator, from}};
+    using Work = PlaceWork;
+    work.push_back({separator, from});
     while (!work.empty()) {
         Work item = work.back();
         work.pop_back();
@@ -949,8 +954,9 @@ bool BZoneDetect::TileSeparators(CEDOCObList& separators, CEDOCObList& tiles) co
     index.CoverBox(all);
     for (ListPosition p = tiles.GetHeadPosition(); p;)
         index.Add(AsRect(tiles.GetNextValue(p)));
+    std::vector<PlaceWork> work;
     while (!separators.IsEmpty())
-        PlaceIndexed(index, tiles, index.Count() > 0 ? 0 : -1, AsRect(separators.RemoveTail()));
+        PlaceIndexed(index, tiles, index.Count() > 0 ? 0 : -1, AsRect(separators.RemoveTail()), work);
     return true;
 }
 
@@ -963,7 +969,8 @@ bool BZoneDetect::PlaceSeparator(CEDOCObList& tiles, ListPosition start, CEDOCCo
             from = index.Count();
         index.Add(AsRect(tiles.GetNextValue(p)));
     }
-    PlaceIndexed(index, tiles, from, separator);
+    std::vector<PlaceWork> work;
+    PlaceIndexed(index, tiles, from, separator, work);
     return true;
 }
 
