@@ -207,10 +207,21 @@ void AnalyseZones(BWSZones& zones, CEDOCPage& page, PageWork& work, BSubpage& ro
     // structures keep them.
     generator.SetNeighbourLinks(!work.structSegments.IsEmpty());
     generator.GenerateWhiteRects(&obstacles, &white, &work.contentBox);
+    // The pairing below reads which side lists of an obstacle hold a neighbour from its mark,
+    // beside its box, instead of from the lists. The structures get theirs back after it; the
+    // font mapper marks the text afresh.
     for (ListPosition p = work.text.GetHeadPosition(); p;) {
         auto* object = AsConstruct(work.text.GetNextValue(p));
         for (int list : {4, 1, 0, 3})
             object->ClearNeighbours(list);
+        object->mark = 0;
+    }
+    std::vector<int> structureMarks;
+    structureMarks.reserve(static_cast<std::size_t>(work.structSegments.GetCount()));
+    for (ListPosition p = work.structSegments.GetHeadPosition(); p;) {
+        auto* structure = AsConstruct(work.structSegments.GetNextValue(p));
+        structureMarks.push_back(structure->mark);
+        structure->mark = SideListMarks(*structure);
     }
     {
         // Narrowest first, then lowest first.
@@ -222,10 +233,15 @@ void AnalyseZones(BWSZones& zones, CEDOCPage& page, PageWork& work, BSubpage& ro
         keys.reserve(rects.size());
         ForEachBySize(
             rects, keys, [](const CEDOCConstruct& r) { return r.right - r.left; },
-            [](CEDOCConstruct& r) { PairLeftRightNeighbours(r); });
+            [](CEDOCConstruct& r) { PairLeftRightMarked(r); });
         ForEachBySize(
             rects, keys, [](const CEDOCConstruct& r) { return r.top - r.bottom; },
-            [](CEDOCConstruct& r) { PairTopBottomNeighbours(r); });
+            [](CEDOCConstruct& r) { PairTopBottomMarked(r); });
+    }
+    {
+        auto mark = structureMarks.begin();
+        for (ListPosition p = work.structSegments.GetHeadPosition(); p;)
+            AsConstruct(work.structSegments.GetNextValue(p))->mark = *mark++;
     }
 
     // Gaps between font areas become separators; the black areas between them text rects.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -491,6 +492,7 @@ public:
         int& head = heads_[static_cast<size_t>(start)];
         links_.push_back({*gap, gap, first, last, head});
         head = static_cast<int>(links_.size()) - 1;
+        used_ |= std::uint64_t{1} << start;
     }
     // Cuts `gap` (into `result`) by the kept gaps that cover `bucket` and start from chain
     // `low` to `high` or lie everywhere.
@@ -510,8 +512,10 @@ public:
                 link = kept.next;
             }
         };
-        for (int start = low; start <= high; ++start)
-            read(start);
+        // Few chains hold a gap: only those are read.
+        std::uint64_t chains = low <= high ? used_ & (~std::uint64_t{0} >> (63 - high)) & (~std::uint64_t{0} << low) : 0;
+        for (; chains; chains &= chains - 1)
+            read(std::countr_zero(chains));
         read(kEverywhere);
         // A gap that no kept gap may cross, or that none cut, is its own only piece.
         if (found_.empty()) {
@@ -543,6 +547,7 @@ private:
         return none;
     }();
     std::vector<Kept> links_;
+    std::uint64_t used_ = 0; // the chains that hold a gap, one bit each
     std::vector<int> found_;
     GapPieces cut_;
 };
@@ -604,14 +609,20 @@ bool BZoneDetect::FilterGaps(CEDOCObList& whiteRects, const CEDOCObList& graphic
                            meet.bottom == piece->bottom;
             }
             const float ph = piece->top - piece->bottom;
-            if (inRegion)
+            if (inRegion) {
                 accept = true;
-            else if (ph <= 0.1f * height && mapper.IsWithinLineGap(piece))
-                accept = false;
-            else if (pageFlag && ph >= height)
-                accept = true;
-            else
-                accept = !mapper.IsWithinWordGap(piece) || (additions.alignedGutters && gutters.IsAlignedGutter(*piece));
+            } else {
+                // A piece within a line gap is turned away, then one as tall as the page kept,
+                // then one within a word gap turned away unless it is a gutter. The tests read
+                // nothing they change, so the word test goes first where it decides: most
+                // pieces lie between two words, and then the line test need not be taken.
+                const bool wholeHeight = pageFlag && ph >= height;
+                if (!wholeHeight && mapper.IsWithinWordGap(piece) &&
+                    !(additions.alignedGutters && gutters.IsAlignedGutter(*piece)))
+                    accept = false;
+                else
+                    accept = !(ph <= 0.1f * height && mapper.IsWithinLineGap(piece));
+            }
             if (!accept) {
                 delete piece;
                 continue;
@@ -894,13 +905,18 @@ private:
 // Places one separator from the tile numbered `from` on (-1: past the last tile), with the
 // tiles it could cut found in the index: only overlapping tiles cut, and the rest are passed
 // over unchanged. A work list keeps this iterative however many tiles a separator crosses.
-void PlaceIndexed(TileIndex& index, CEDOCObList& tiles, int from, CEDOCConstruct* separator)
+// A separator or a piece of one waiting to be placed.
+struct PlaceWork {
+    CEDOCConstruct* rect;
+    int from; // -1: placed as it is
+};
+
+// `work` is scratch, empty before and after: a page places its separators one by one.
+void PlaceIndexed(TileIndex& index, CEDOCObList& tiles, int from, CEDOCConstruct* separator,
+                  std::vector<PlaceWork>& work)
 {
-    struct Work {
-        CEDOCConstruct* rect;
-        int from; // -1: placed as it is
-    };
-    std::vector<Work> work{{separator, from}};
+    using Work = PlaceWork;
+    work.push_back({separator, from});
     while (!work.empty()) {
         Work item = work.back();
         work.pop_back();
@@ -938,8 +954,9 @@ bool BZoneDetect::TileSeparators(CEDOCObList& separators, CEDOCObList& tiles) co
     index.CoverBox(all);
     for (ListPosition p = tiles.GetHeadPosition(); p;)
         index.Add(AsRect(tiles.GetNextValue(p)));
+    std::vector<PlaceWork> work;
     while (!separators.IsEmpty())
-        PlaceIndexed(index, tiles, index.Count() > 0 ? 0 : -1, AsRect(separators.RemoveTail()));
+        PlaceIndexed(index, tiles, index.Count() > 0 ? 0 : -1, AsRect(separators.RemoveTail()), work);
     return true;
 }
 
@@ -952,7 +969,8 @@ bool BZoneDetect::PlaceSeparator(CEDOCObList& tiles, ListPosition start, CEDOCCo
             from = index.Count();
         index.Add(AsRect(tiles.GetNextValue(p)));
     }
-    PlaceIndexed(index, tiles, from, separator);
+    std::vector<PlaceWork> work;
+    PlaceIndexed(index, tiles, from, separator, work);
     return true;
 }
 

@@ -119,7 +119,8 @@ int AssignObjectsToTextRects(CEDOCObList& objects, CEDOCObList& textRects, int m
             if (first < 0)
                 continue;
             const size_t best = owners[static_cast<size_t>(first)];
-            segments[best]->UnionWith(*o);
+            // The union with the object's box, grown in place.
+            ExtendRect(*segments[best], o->left, o->right, o->top, o->bottom);
             segments[best]->AddPhrase(object);
             objects.RemoveAt(at);
         }

@@ -107,18 +107,6 @@ int KindToFourthSide(int kind)
     return ByKind(kind, 0, 3);
 }
 
-void ExtendRect(CEDOCRect& rect, float left, float right, float top, float bottom)
-{
-    if (left < rect.left)
-        rect.left = left;
-    if (right > rect.right)
-        rect.right = right;
-    if (top > rect.top)
-        rect.top = top;
-    if (bottom < rect.bottom)
-        rect.bottom = bottom;
-}
-
 bool RectIntersects(const CEDOCRect& rect, float left, float right, float top, float bottom)
 {
     return left < rect.right && right > rect.left && top > rect.bottom && bottom < rect.top;
@@ -508,6 +496,64 @@ bool PairTopBottomNeighbours(CEDOCConstruct& node)
                 continue;
             lower->AddNeighbour(0, upper);
             upper->AddNeighbour(3, lower);
+            break;
+        }
+    }
+    return true;
+}
+
+int SideListMarks(const CEDOCNode& node)
+{
+    int marks = 0;
+    for (int list : {0, 1, 3, 4})
+        if (node.HasNeighbours(list))
+            marks |= 1 << list;
+    return marks;
+}
+
+bool PairLeftRightMarked(CEDOCConstruct& node)
+{
+    constexpr int kHasRight = 1 << 1;
+    constexpr int kHasLeft = 1 << 4;
+    const CEDOCObList& lefts = *node.NeighbourList(4);
+    const CEDOCObList& rights = *node.NeighbourList(1);
+    for (ListPosition p = lefts.GetHeadPosition(); p;) {
+        CEDOCConstruct* left = AsConstruct(lefts.GetNextValue(p));
+        if (left->mark & kHasRight)
+            continue;
+        for (ListPosition q = rights.GetHeadPosition(); q;) {
+            CEDOCConstruct* right = AsConstruct(rights.GetNextValue(q));
+            if ((right->mark & kHasLeft) || !ProjectionsOverlap(*left, *right, true, 0.5f))
+                continue;
+            left->AddNeighbour(1, right);
+            left->mark |= kHasRight;
+            right->AddNeighbour(4, left);
+            right->mark |= kHasLeft;
+            break;
+        }
+    }
+    return true;
+}
+
+bool PairTopBottomMarked(CEDOCConstruct& node)
+{
+    constexpr int kHasAbove = 1 << 0;
+    constexpr int kHasBelow = 1 << 3;
+    const CEDOCObList& below = *node.NeighbourList(3);
+    const CEDOCObList& above = *node.NeighbourList(0);
+    for (ListPosition p = below.GetHeadPosition(); p;) {
+        CEDOCConstruct* lower = AsConstruct(below.GetNextValue(p));
+        if ((lower->mark & kHasAbove) || !(node.left <= lower->left && lower->right <= node.right))
+            continue;
+        for (ListPosition q = above.GetHeadPosition(); q;) {
+            CEDOCConstruct* upper = AsConstruct(above.GetNextValue(q));
+            if ((upper->mark & kHasBelow) || !(node.left <= upper->left && upper->right <= node.right) ||
+                !ProjectionsOverlap(*upper, *lower, false, -1.0f))
+                continue;
+            lower->AddNeighbour(0, upper);
+            lower->mark |= kHasAbove;
+            upper->AddNeighbour(3, lower);
+            upper->mark |= kHasBelow;
             break;
         }
     }

@@ -27,7 +27,18 @@ int KindToSecondSide(int kind);
 int KindToThirdSide(int kind);
 int KindToFourthSide(int kind);
 
-void ExtendRect(CEDOCRect& rect, float left, float right, float top, float bottom);
+// Inline: the page's bounds grow object by object.
+inline void ExtendRect(CEDOCRect& rect, float left, float right, float top, float bottom)
+{
+    if (left < rect.left)
+        rect.left = left;
+    if (right > rect.right)
+        rect.right = right;
+    if (top > rect.top)
+        rect.top = top;
+    if (bottom < rect.bottom)
+        rect.bottom = bottom;
+}
 bool RectIntersects(const CEDOCRect& rect, float left, float right, float top, float bottom);
 bool IsRectInside(const CEDOCRect& a, const CEDOCRect& b);
 float RectArea(const CEDOCRect& rect);
@@ -87,3 +98,10 @@ void SortById(CEDOCObList& nodes);
 
 bool PairLeftRightNeighbours(CEDOCConstruct& node);
 bool PairTopBottomNeighbours(CEDOCConstruct& node);
+// The same pairings for neighbours whose `mark` says which of their lists 0, 1, 3 and 4 hold
+// a neighbour (bit 1 << list), as SideListMarks gives it, and is kept so as they are linked:
+// a page pairs its white rects by the ten thousand, and the mark lies beside the box the
+// pairing reads, the lists apart from it.
+int SideListMarks(const CEDOCNode& node);
+bool PairLeftRightMarked(CEDOCConstruct& node);
+bool PairTopBottomMarked(CEDOCConstruct& node);

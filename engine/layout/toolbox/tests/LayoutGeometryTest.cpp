@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -282,6 +283,74 @@ TEST(NeighbourPairing, LinksAcrossAGap)
     EXPECT_EQ(linked.GetHead(), right);
     right->GetNeighbours(4, linked);
     EXPECT_EQ(linked.GetHead(), left);
+}
+
+TEST(NeighbourPairing, MarkedPairingLinksAsTheListsWould)
+{
+    // Two gaps side by side and two stacked share objects; some objects come with a link
+    // already, as structures do. The marked pairing, its marks taken from the lists, links
+    // what the pairing that reads the lists links, and keeps the marks as the lists are.
+    struct World {
+        ModelFactory f;
+        std::vector<CEDOCImage*> objects;
+        std::vector<CEDOCImage*> gaps;
+    };
+    auto build = [](World& w) {
+        for (const CEDOCRect& box : {CEDOCRect(0, 50, 10, 40), CEDOCRect(0, 30, 10, 20), CEDOCRect(20, 52, 30, 42),
+                                     CEDOCRect(20, 32, 30, 22), CEDOCRect(40, 31, 50, 21), CEDOCRect(60, 90, 70, 80)})
+            w.objects.push_back(w.f.Image(box));
+        CEDOCImage** o = w.objects.data();
+        // Left to right: o[0] and o[1] beside o[2] and o[3]; o[1] and o[3] beside o[4].
+        w.gaps.push_back(w.f.Image(CEDOCRect(10, 60, 20, 10)));
+        w.gaps.push_back(w.f.Image(CEDOCRect(30, 60, 40, 10)));
+        w.gaps[0]->AddNeighbour(4, o[0]);
+        w.gaps[0]->AddNeighbour(4, o[1]);
+        w.gaps[0]->AddNeighbour(1, o[2]);
+        w.gaps[0]->AddNeighbour(1, o[3]);
+        w.gaps[1]->AddNeighbour(4, o[1]);
+        w.gaps[1]->AddNeighbour(4, o[3]);
+        w.gaps[1]->AddNeighbour(1, o[4]);
+        // Top to bottom: o[2] over o[3], o[0] over o[1], inside one wide gap each.
+        w.gaps.push_back(w.f.Image(CEDOCRect(15, 42, 35, 32)));
+        w.gaps.push_back(w.f.Image(CEDOCRect(-5, 40, 15, 30)));
+        w.gaps[2]->AddNeighbour(0, o[2]);
+        w.gaps[2]->AddNeighbour(3, o[3]);
+        w.gaps[3]->AddNeighbour(0, o[0]);
+        w.gaps[3]->AddNeighbour(3, o[1]);
+        // Links made before: o[0] has a right neighbour and o[3] one above.
+        o[0]->AddNeighbour(1, o[5]);
+        o[3]->AddNeighbour(0, o[5]);
+    };
+    auto links = [](const World& w) {
+        std::string out;
+        for (size_t i = 0; i < w.objects.size(); ++i)
+            for (int list : {0, 1, 3, 4}) {
+                const CEDOCObList* neighbours = w.objects[i]->NeighbourList(list);
+                for (ListPosition p = neighbours->GetHeadPosition(); p;) {
+                    const auto at = std::find(w.objects.begin(), w.objects.end(), neighbours->GetNextValue(p));
+                    out += std::to_string(i) + ":" + std::to_string(list) + "->" +
+                           std::to_string(at - w.objects.begin()) + " ";
+                }
+            }
+        return out;
+    };
+    World byLists, byMarks;
+    build(byLists);
+    build(byMarks);
+    for (CEDOCImage* gap : byLists.gaps) {
+        PairLeftRightNeighbours(*gap);
+        PairTopBottomNeighbours(*gap);
+    }
+    for (CEDOCImage* object : byMarks.objects)
+        object->mark = SideListMarks(*object);
+    for (CEDOCImage* gap : byMarks.gaps) {
+        PairLeftRightMarked(*gap);
+        PairTopBottomMarked(*gap);
+    }
+    EXPECT_EQ(links(byMarks), links(byLists));
+    EXPECT_EQ(links(byLists), "0:1->5 0:3->1 1:0->0 1:1->3 3:0->5 3:1->4 3:4->1 4:4->3 ");
+    for (CEDOCImage* object : byMarks.objects)
+        EXPECT_EQ(object->mark, SideListMarks(*object));
 }
 
 } // namespace
