@@ -238,6 +238,11 @@ void BTextSegment::BuildLines(CEDOCPage& page, const CEDOCRect& clipRect)
     TakeObjectsBack(texts, page);
     const bool rotated = SharesTurnedAngle(texts);
     BuildHybridLines(texts, lines, false, false, nullptr, false, false, false, rotated);
+    PlaceGraphicsAmongLines(page, clipRect);
+}
+
+void BTextSegment::PlaceGraphicsAmongLines(CEDOCPage& page, const CEDOCRect& clipRect)
+{
     InsertGraphicsIntoLines(lines, &page.paths, &page.images, clipRect);
     CEDOCRect bounds;
     if (UnionLineBounds(lines, bounds) && !bounds.IsEmpty())

@@ -54,6 +54,9 @@ public:
     void MergeFrom(BTextSegment& other, CEDOCPage& page);
     void RecomputeBounds();
     void BuildLines(CEDOCPage& page, const CEDOCRect& clipRect);
+    // The end of BuildLines, for lines joined elsewhere: places the page's graphics among them
+    // and widens the segment to them.
+    void PlaceGraphicsAmongLines(CEDOCPage& page, const CEDOCRect& clipRect);
     // Side 0 left, 1 right, 2 top, 3 bottom of `value` goes to the new segment; null for
     // another side.
     BTextSegment* SplitAtEdge(int side, float value, CEDOCPage& page);

@@ -866,10 +866,7 @@ void RebuildSegmentLines(BTextSegment& segment, CEDOCPage& page, const CEDOCRect
     CEDOCObList texts(10);
     segment.TakeObjectsBack(texts, page);
     kept->HandOver(segment.lines, nullptr);
-    InsertGraphicsIntoLines(segment.lines, &page.paths, &page.images, clipRect);
-    CEDOCRect bounds;
-    if (UnionLineBounds(segment.lines, bounds) && !bounds.IsEmpty())
-        segment.UnionWith(bounds);
+    segment.PlaceGraphicsAmongLines(page, clipRect);
 }
 
 } // namespace
