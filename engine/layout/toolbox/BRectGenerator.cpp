@@ -761,7 +761,7 @@ template <int kSide>
             (!child->OfferReach(region_, reach) || (offered && !SameRect(reach, *child) && IsInsideDone(reach))) &&
             (!links || !child->MayLink())) {
             // Searched, it would change nothing but the finished list, which it joins now.
-            done_.push_back(*child);
+            done_.Add(*child);
             Recycle(child);
             return nullptr;
         }
@@ -854,7 +854,7 @@ bool BRectGenerator::Search(BRectSegment* segment, CEDOCObList* out, bool strips
         TrimDone(top.doneLength);
         // A finished segment is only ever tested for containing later ones: its rectangle is
         // all that stays, and the segment goes back to the pool for a later child.
-        done_.push_back(part);
+        done_.Add(part);
         stack.pop_back();
         Recycle(&part);
     }
@@ -994,12 +994,43 @@ bool BRectGenerator::Bounded(const CEDOCRect& rect, const Borders& borders) cons
 
 bool BRectGenerator::IsInsideDone(const CEDOCRect& segment) const
 {
-    // Most finished parts fail one of the first two tests, and few the last one.
-    for (const CEDOCRect& done : done_)
-        if (segment.left >= done.left && segment.right <= done.right && segment.top <= done.top &&
-            segment.bottom >= done.bottom)
+    return done_.AnyHolds(segment);
+}
+
+void FinishedParts::Grow()
+{
+    blocks_.resize(2 * blocks_.size() + 16);
+}
+
+bool FinishedParts::AnyHolds(const CEDOCRect& rect) const
+{
+    using Lanes = float __attribute__((vector_size(4 * sizeof(float))));
+    using Mask = std::int32_t __attribute__((vector_size(4 * sizeof(std::int32_t))));
+    const Lanes left = {rect.left, rect.left, rect.left, rect.left};
+    const Lanes top = {rect.top, rect.top, rect.top, rect.top};
+    const Lanes right = {rect.right, rect.right, rect.right, rect.right};
+    const Lanes bottom = {rect.bottom, rect.bottom, rect.bottom, rect.bottom};
+    const auto holds = [&](const Block& block) {
+        Lanes l, t, r, b;
+        std::memcpy(&l, block.left, sizeof l);
+        std::memcpy(&t, block.top, sizeof t);
+        std::memcpy(&r, block.right, sizeof r);
+        std::memcpy(&b, block.bottom, sizeof b);
+        return (left >= l) & (right <= r) & (top <= t) & (bottom >= b);
+    };
+    const auto any = [](const Mask& held) {
+        std::uint64_t halves[2];
+        std::memcpy(halves, &held, sizeof halves);
+        return (halves[0] | halves[1]) != 0;
+    };
+    const Block* block = blocks_.data();
+    for (const Block* end = block + size_ / 4; block != end; ++block)
+        if (any(holds(*block)))
             return true;
-    return false;
+    // The lanes of the last block past the end are left from parts trimmed away.
+    static constexpr Mask kLanesBelow[4] = {{0, 0, 0, 0}, {-1, 0, 0, 0}, {-1, -1, 0, 0}, {-1, -1, -1, 0}};
+    const std::size_t used = size_ % 4;
+    return used != 0 && any(holds(*block) & kLanesBelow[used]);
 }
 
 namespace {

@@ -139,6 +139,44 @@ private:
     const Borrowed* border_[4] = {&own_[0], &own_[1], &own_[2], &own_[3]};
 };
 
+// The finished parts of a search, four to a block with each side's four values side by side,
+// so that a rect is tested against four parts at once, without a branch per side: the tests
+// a page makes by the hundred thousand mispredict the branches of one part at a time. Lanes
+// past the end hold no number, which fails every test.
+class FinishedParts {
+public:
+    std::size_t size() const { return size_; }
+    void clear() { Trim(0); }
+    void Trim(std::size_t length) { size_ = std::min(size_, length); }
+    void Add(const CEDOCRect& rect)
+    {
+        const std::size_t at = size_ / 4;
+        const std::size_t lane = size_ % 4;
+        if (at == blocks_.size())
+            Grow();
+        Block& block = blocks_[at];
+        block.left[lane] = rect.left;
+        block.top[lane] = rect.top;
+        block.right[lane] = rect.right;
+        block.bottom[lane] = rect.bottom;
+        ++size_;
+    }
+    // Whether a part holds `rect`, edges included.
+    bool AnyHolds(const CEDOCRect& rect) const;
+
+private:
+    struct Block {
+        float left[4];
+        float top[4];
+        float right[4];
+        float bottom[4];
+    };
+    void Grow();
+
+    std::vector<Block> blocks_;
+    std::size_t size_ = 0;
+};
+
 class BRectGenerator {
 public:
     BRectGenerator() = default;
@@ -197,11 +235,7 @@ private:
     // InsertByArea for a bounded rect.
     void Insert(const CEDOCRect& rect, const Borders& borders, CEDOCObList& out) const;
     void ClearDone();
-    void TrimDone(int length)
-    {
-        if (done_.size() > static_cast<std::size_t>(length))
-            done_.resize(static_cast<std::size_t>(length));
-    }
+    void TrimDone(int length) { done_.Trim(static_cast<std::size_t>(length)); }
     // When `out` is in area order already, the search's rects wait beside it and are placed at
     // the end, as if each had gone after every rect not larger when it was found, unless an
     // equal rect was there before it.
@@ -237,7 +271,7 @@ private:
         int lastSide;
     };
     std::vector<Frame> frames_;
-    std::vector<CEDOCRect> done_;
+    FinishedParts done_;
     std::vector<BRectSegment*> spare_; // the first spareCount_ are spare
     std::size_t spareCount_ = 0;
     std::size_t made_ = 0; // segments owned by the pool, in use or spare
