@@ -288,6 +288,7 @@ private:
     // in time, and `held_` of them.
     mutable std::vector<std::uint64_t> waitingKeys_;
     mutable std::vector<CEDOCConstruct*> waiting_;
+    std::vector<std::uint64_t> sortScratch_;
     std::size_t held_ = 0;
     const CEDOCObList* indexed_ = nullptr;
     // Finite, upright obstacles and region: then every part offered is bounded by the obstacles
