@@ -1043,36 +1043,6 @@ void FinishedParts::Grow()
     blocks_.resize(2 * blocks_.size() + 16);
 }
 
-bool FinishedParts::AnyHolds(const CEDOCRect& rect) const
-{
-    using Lanes = float __attribute__((vector_size(4 * sizeof(float))));
-    using Mask = std::int32_t __attribute__((vector_size(4 * sizeof(std::int32_t))));
-    const Lanes left = {rect.left, rect.left, rect.left, rect.left};
-    const Lanes top = {rect.top, rect.top, rect.top, rect.top};
-    const Lanes right = {rect.right, rect.right, rect.right, rect.right};
-    const Lanes bottom = {rect.bottom, rect.bottom, rect.bottom, rect.bottom};
-    const auto holds = [&](const Block& block) {
-        Lanes l, t, r, b;
-        std::memcpy(&l, block.left, sizeof l);
-        std::memcpy(&t, block.top, sizeof t);
-        std::memcpy(&r, block.right, sizeof r);
-        std::memcpy(&b, block.bottom, sizeof b);
-        return (left >= l) & (right <= r) & (top <= t) & (bottom >= b);
-    };
-    const auto any = [](const Mask& held) {
-        std::uint64_t halves[2];
-        std::memcpy(halves, &held, sizeof halves);
-        return (halves[0] | halves[1]) != 0;
-    };
-    const Block* block = blocks_.data();
-    for (const Block* end = block + size_ / 4; block != end; ++block)
-        if (any(holds(*block)))
-            return true;
-    // The lanes of the last block past the end are left from parts trimmed away.
-    static constexpr Mask kLanesBelow[4] = {{0, 0, 0, 0}, {-1, 0, 0, 0}, {-1, -1, 0, 0}, {-1, -1, -1, 0}};
-    const std::size_t used = size_ % 4;
-    return used != 0 && any(holds(*block) & kLanesBelow[used]);
-}
 
 namespace {
 
