@@ -373,6 +373,7 @@ bool BSubpage::SplitLeafAtGutter(CEDOCPage& page)
     BRectGenerator generator;
     const CEDOCRect area = *this;
     generator.SetResultNeighbours(false);
+    generator.SetNeighbourLinks(false);
     generator.GenerateWhiteRects(&obstacles, &white, &area);
 
     CEDOCObList gutters(10);

@@ -109,6 +109,7 @@ void ColumnNextToStrip(const CEDOCObList& side, const CEDOCRect& region, const C
     if (!inRegion.IsEmpty()) {
         BRectGenerator generator;
         generator.SetResultNeighbours(false);
+        generator.SetNeighbourLinks(false);
         generator.GenerateStrips(&inRegion, &strips, &node, 0);
     }
     const CEDOCConstruct* candidate = nullptr;

@@ -170,6 +170,7 @@ void GapsWithin(BRectGenerator& search, const CEDOCObList& segments, const CEDOC
     CEDOCObList strips(10);
     if (!segments.IsEmpty()) {
         search.SetResultNeighbours(false);
+        search.SetNeighbourLinks(false);
         search.GenerateStrips(&segments, &strips, &region, 0);
     }
     while (!strips.IsEmpty()) {

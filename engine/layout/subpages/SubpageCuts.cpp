@@ -153,6 +153,7 @@ void BSubpage::Subdivide(const CEDOCObList& textSegs, const CEDOCObList& structS
     if (!segments.IsEmpty()) {
         // Strips are read for their boxes only.
         stripSearch->SetResultNeighbours(false);
+        stripSearch->SetNeighbourLinks(false);
         stripSearch->GenerateStrips(&segments, &vertical, this, 0);
         stripSearch->GenerateStrips(&segments, &horizontal, this, 1);
     }

@@ -13,14 +13,21 @@
 
 namespace {
 
-bool HasNeighbour(const CEDOCNode& node, int index)
+bool HasNeighbour(const BoxedObstacle& o, int index)
 {
-    return node.HasNeighbours(index);
+    return o.object->HasNeighbours(index);
+}
+
+// Links `o` to the pivot through `facingList`, and the pivot to it through `pivotList`.
+void Link(const BoxedObstacle& o, int facingList, const BoxedObstacle& pivot, int pivotList)
+{
+    o.object->AddNeighbour(facingList, pivot.object);
+    pivot.object->AddNeighbour(pivotList, o.object);
 }
 
 // Whether o's near edge lies within the pivot's extent along the split direction and their
 // spans across overlap: the test for linking o as the pivot's neighbour on side `side`.
-bool FacesPivot(const CEDOCConstruct& pivot, const CEDOCConstruct& o, int side)
+bool FacesPivot(const CEDOCRect& pivot, const CEDOCRect& o, int side)
 {
     switch (side) {
     case 0:
@@ -55,14 +62,14 @@ constexpr int PivotList(int side)
 }
 
 // Boxes that meet or touch.
-bool BoxesTouch(const CEDOCConstruct& a, const CEDOCConstruct& b)
+bool BoxesTouch(const CEDOCRect& a, const CEDOCRect& b)
 {
     return !(b.left > a.right || b.right < a.left || b.bottom > a.top || b.top < a.bottom);
 }
 
 } // namespace
 
-CEDOCConstruct* BRectSegment::PickPivot() const
+const BoxedObstacle* BRectSegment::PickPivot() const
 {
     if (obstacles.empty())
         return nullptr;
@@ -73,7 +80,7 @@ CEDOCConstruct* BRectSegment::PickPivot() const
     const float cr = 0.45f * left + 0.55f * right;
     const float ct = 0.55f * top + 0.45f * bottom;
     const float cb = 0.45f * top + 0.55f * bottom;
-    const auto overlapsMiddle = [&](const CEDOCConstruct& o) {
+    const auto overlapsMiddle = [&](const CEDOCRect& o) {
         const float w = std::min(o.right, cr) - std::max(o.left, cl);
         const float h = std::min(o.top, ct) - std::max(o.bottom, cb);
         return w > 0 && h > 0 && w * h > 0.0f * RectArea(o);
@@ -82,20 +89,20 @@ CEDOCConstruct* BRectSegment::PickPivot() const
         // With a defined middle, a positive overlap is one where each side of the obstacle lies
         // beyond the middle's opposite side and its own: most obstacles fail the first test, the
         // bottom one more often than the top one.
-        for (CEDOCConstruct* o : obstacles)
+        for (const BoxedObstacle* o : obstacles)
             if (o->bottom < ct && o->top > cb && o->right > cl && o->left < cr && o->top > o->bottom &&
                 o->right > o->left && overlapsMiddle(*o))
                 return o;
     } else {
-        for (CEDOCConstruct* o : obstacles)
+        for (const BoxedObstacle* o : obstacles)
             if (overlapsMiddle(*o))
                 return o;
     }
-    CEDOCConstruct* best = nullptr;
+    const BoxedObstacle* best = nullptr;
     float bestDistance = 0;
     const float cx = left + right;
     const float cy = top + bottom;
-    for (CEDOCConstruct* o : obstacles) {
+    for (const BoxedObstacle* o : obstacles) {
         const float dx = (o->left + o->right) - cx;
         const float dy = (o->top + o->bottom) - cy;
         const float distance = dx * dx + dy * dy;
@@ -182,15 +189,15 @@ namespace {
 // then fixed within the loop, which runs over every obstacle of every parent four times.
 // Writes the obstacles kept and those on the moved side's border, returning where each ends.
 template <int kSide, bool kNarrowed>
-std::pair<CEDOCConstruct**, CEDOCConstruct**> FilterChildObstacles(const BRectSegment::Borrowed& from,
+std::pair<BorrowedList::Entry*, BorrowedList::Entry*> FilterChildObstacles(const BRectSegment::Borrowed& from,
                                                                    const CEDOCRect& self, float edge,
-                                                                   CEDOCConstruct** kept, CEDOCConstruct** border,
+                                                                   BorrowedList::Entry* kept, BorrowedList::Entry* border,
                                                                    Extremes& extremes)
 {
     constexpr bool across = kSide == 0 || kSide == 1;
     constexpr bool upward = kSide == 0 || kSide == 3; // kept where the side read exceeds the edge
     Extremes e = extremes;
-    for (CEDOCConstruct* o : from) {
+    for (const BoxedObstacle* o : from) {
         if constexpr (kNarrowed) {
             // One side decides all three cases; most obstacles fall short of the edge, which
             // the first test alone tells.
@@ -217,16 +224,15 @@ std::pair<CEDOCConstruct**, CEDOCConstruct**> FilterChildObstacles(const BRectSe
 // The first obstacle kept that faces the pivot on side `side` and has no neighbour facing it
 // becomes the pivot's neighbour there.
 template <int kSide>
-void LinkFirstFacing(const BRectSegment::Borrowed& kept, CEDOCConstruct& pivot)
+void LinkFirstFacing(const BRectSegment::Borrowed& kept, const BoxedObstacle& pivot)
 {
     constexpr int pivotList = PivotList(kSide);
     constexpr int facingList = FacingList(kSide);
     if (HasNeighbour(pivot, pivotList))
         return;
-    for (CEDOCConstruct* o : kept) {
+    for (const BoxedObstacle* o : kept) {
         if (FacesPivot(pivot, *o, kSide) && !HasNeighbour(*o, facingList)) {
-            o->AddNeighbour(facingList, &pivot);
-            pivot.AddNeighbour(pivotList, o);
+            Link(*o, facingList, pivot, pivotList);
             return;
         }
     }
@@ -234,11 +240,11 @@ void LinkFirstFacing(const BRectSegment::Borrowed& kept, CEDOCConstruct& pivot)
 
 template <int kSide>
 void FilterChild(const BRectSegment::Borrowed& from, bool narrowed, const CEDOCRect& self, float edge,
-                 BRectSegment::Borrowed& obstacles, BRectSegment::Borrowed& border, CEDOCConstruct& pivot, bool link,
+                 BRectSegment::Borrowed& obstacles, BRectSegment::Borrowed& border, const BoxedObstacle& pivot, bool link,
                  Extremes& extremes)
 {
-    CEDOCConstruct** kept = obstacles.Fill(from.size());
-    CEDOCConstruct** bordering = border.Fill(from.size());
+    BorrowedList::Entry* kept = obstacles.Fill(from.size());
+    BorrowedList::Entry* bordering = border.Fill(from.size());
     const auto [keptEnd, borderEnd] =
         narrowed ? FilterChildObstacles<kSide, true>(from, self, edge, kept, bordering, extremes)
                  : FilterChildObstacles<kSide, false>(from, self, edge, kept, bordering, extremes);
@@ -252,7 +258,7 @@ void FilterChild(const BRectSegment::Borrowed& from, bool narrowed, const CEDOCR
 
 // The child on one side, made once per side so that the sides it reads are fixed.
 template <int kSide>
-void BRectSegment::Init(BRectSegment& parent, float x, CEDOCConstruct& pivot, bool link)
+void BRectSegment::Init(BRectSegment& parent, float x, const BoxedObstacle& pivot, bool link)
 {
     constexpr bool across = kSide == 0 || kSide == 1; // spans across the split are vertical
     constexpr int opposite = OppositeSide(kSide);
@@ -276,8 +282,8 @@ void BRectSegment::Init(BRectSegment& parent, float x, CEDOCConstruct& pivot, bo
             to->clear();
             return;
         }
-        CEDOCConstruct** end = to->Fill(from.size());
-        for (CEDOCConstruct* o : from) {
+        BorrowedList::Entry* end = to->Fill(from.size());
+        for (const BoxedObstacle* o : from) {
             if (BeyondSide(*o, kSide, edge))
                 *end++ = o;
         }
@@ -290,7 +296,7 @@ void BRectSegment::Init(BRectSegment& parent, float x, CEDOCConstruct& pivot, bo
     filtered_ = true;
 }
 
-bool BRectSegment::InitChild(BRectSegment& parent, float x, int side, CEDOCConstruct& pivot, bool link)
+bool BRectSegment::InitChild(BRectSegment& parent, float x, int side, const BoxedObstacle& pivot, bool link)
 {
     switch (side) {
     case 0:
@@ -315,17 +321,16 @@ namespace {
 // LinkFacingObstacle for one side, so that the tests within the loop are fixed.
 template <int kSide>
 void LinkFirstHeld(const BRectSegment::Borrowed& obstacles, bool narrowed, const CEDOCRect& child,
-                   CEDOCConstruct& pivot)
+                   const BoxedObstacle& pivot)
 {
     constexpr int pivotList = PivotList(kSide);
     constexpr int facingList = FacingList(kSide);
     const float edge = SideOf(child, kSide);
-    for (CEDOCConstruct* o : obstacles) {
+    for (const BoxedObstacle* o : obstacles) {
         if (narrowed ? !BeyondSide(*o, kSide, edge) : !Meets(child, *o))
             continue;
         if (FacesPivot(pivot, *o, kSide) && !HasNeighbour(*o, facingList)) {
-            o->AddNeighbour(facingList, &pivot);
-            pivot.AddNeighbour(pivotList, o);
+            Link(*o, facingList, pivot, pivotList);
             return;
         }
     }
@@ -334,7 +339,7 @@ void LinkFirstHeld(const BRectSegment::Borrowed& obstacles, bool narrowed, const
 } // namespace
 
 template <int kSide>
-void BRectSegment::LinkFacing(const CEDOCRect& child, CEDOCConstruct& pivot) const
+void BRectSegment::LinkFacing(const CEDOCRect& child, const BoxedObstacle& pivot) const
 {
     // Only an obstacle the child would hold can be linked.
     if (filtered_ && !ChildMeetsObstacle(child, kSide))
@@ -343,12 +348,12 @@ void BRectSegment::LinkFacing(const CEDOCRect& child, CEDOCConstruct& pivot) con
 }
 
 template <int kSide>
-void BRectSegment::LinkFacingMet(const CEDOCRect& child, CEDOCConstruct& pivot) const
+void BRectSegment::LinkFacingMet(const CEDOCRect& child, const BoxedObstacle& pivot) const
 {
     LinkFirstHeld<kSide>(obstacles, filtered_, child, pivot);
 }
 
-void BRectSegment::LinkFacingObstacle(const CEDOCRect& child, int side, CEDOCConstruct& pivot) const
+void BRectSegment::LinkFacingObstacle(const CEDOCRect& child, int side, const BoxedObstacle& pivot) const
 {
     switch (side) {
     case 0:
@@ -370,7 +375,7 @@ void BRectSegment::LinkFacingObstacle(const CEDOCRect& child, int side, CEDOCCon
 
 bool BRectSegment::MeetsObstacle(const CEDOCRect& child) const
 {
-    for (const CEDOCConstruct* o : obstacles)
+    for (const BoxedObstacle* o : obstacles)
         if (Meets(child, *o))
             return true;
     return false;
@@ -399,7 +404,7 @@ bool BRectSegment::OpenAcross(const CEDOCRect& child, const CEDOCRect& region) c
     const auto openAt = [&](int cross) {
         if (!open(cross))
             return false;
-        for (const CEDOCConstruct* o : *border_[cross])
+        for (const BoxedObstacle* o : *border_[cross])
             if (BeyondSide(*o, kSide, edge))
                 return false;
         return true;
@@ -424,7 +429,7 @@ bool BRectSegment::ChildOpenAcross(const CEDOCRect& child, int side, const CEDOC
 namespace {
 
 // Whether the pivot `p` could be linked to `o`, which differs from it.
-bool MayLinkPair(const CEDOCConstruct& p, const CEDOCConstruct& o)
+bool MayLinkPair(const BoxedObstacle& p, const BoxedObstacle& o)
 {
     for (int side = 0; side < 4; ++side)
         if (!HasNeighbour(p, PivotList(side)) && !HasNeighbour(o, FacingList(side)) && FacesPivot(p, o, side))
@@ -438,31 +443,29 @@ bool BRectSegment::MayLink() const
 {
     // A link joins a pivot without a neighbour on one side to an obstacle without one facing
     // it, both of this segment, whose boxes meet.
-    for (const CEDOCConstruct* p : obstacles)
-        for (const CEDOCConstruct* o : obstacles)
-            if (o != p && BoxesTouch(*p, *o) && MayLinkPair(*p, *o))
+    for (const BoxedObstacle* p : obstacles)
+        for (const BoxedObstacle* o : obstacles)
+            if (o->object != p->object && BoxesTouch(*p, *o) && MayLinkPair(*p, *o))
                 return true;
     return false;
 }
 
-bool BRectGenerator::AnyPairMayLink(const CEDOCObList& obstacles)
+bool BRectGenerator::AnyPairMayLink(const BRectSegment& root)
 {
     // Pairs whose spans up the page meet, found from the lowest bottom up; the walk gives up,
     // answering yes, when too many spans meet.
-    std::vector<const CEDOCConstruct*>& rising = rising_;
-    rising.clear();
-    for (ListPosition p = obstacles.GetHeadPosition(); p;)
-        rising.push_back(AsConstruct(obstacles.GetNextValue(p)));
+    std::vector<const BoxedObstacle*>& rising = rising_;
+    rising.assign(root.obstacles.begin(), root.obstacles.end());
     std::sort(rising.begin(), rising.end(),
-              [](const CEDOCConstruct* a, const CEDOCConstruct* b) { return a->bottom < b->bottom; });
+              [](const BoxedObstacle* a, const BoxedObstacle* b) { return a->bottom < b->bottom; });
     std::size_t budget = 64 * rising.size() + 1024;
     for (std::size_t i = 0; i < rising.size(); ++i) {
-        const CEDOCConstruct& a = *rising[i];
+        const BoxedObstacle& a = *rising[i];
         for (std::size_t j = i + 1; j < rising.size() && rising[j]->bottom <= a.top; ++j) {
             if (budget-- == 0)
                 return true;
-            const CEDOCConstruct& b = *rising[j];
-            if (&a == &b || !BoxesTouch(a, b))
+            const BoxedObstacle& b = *rising[j];
+            if (a.object == b.object || !BoxesTouch(a, b))
                 continue;
             if (MayLinkPair(a, b) || MayLinkPair(b, a))
                 return true;
@@ -500,24 +503,17 @@ void BRectSegment::MakeRoot(const CEDOCRect& region, const CEDOCObList& list)
         border_[side] = &own_[side];
     }
     filtered_ = false;
-    obstacles.clear();
-    AddObstacles(list);
-}
-
-void BRectSegment::AddObstacles(const CEDOCObList& list)
-{
-    // The obstacles held so far are kept in front; a new segment holds none.
-    std::vector<CEDOCConstruct*> held(obstacles.begin(), obstacles.end());
-    CEDOCConstruct** end = obstacles.Fill(held.size() + static_cast<std::size_t>(list.GetCount()));
-    Extremes extremes;
-    for (CEDOCConstruct* o : held) {
-        *end++ = o;
-        extremes.Take(*o);
-    }
+    boxes_.clear();
+    boxes_.reserve(static_cast<std::size_t>(list.GetCount()));
     for (ListPosition p = list.GetHeadPosition(); p;) {
         CEDOCConstruct* o = AsConstruct(list.GetNextValue(p));
-        *end++ = o;
-        extremes.Take(*o);
+        boxes_.push_back({*o, o});
+    }
+    BorrowedList::Entry* end = obstacles.Fill(boxes_.size());
+    Extremes extremes;
+    for (const BoxedObstacle& o : boxes_) {
+        *end++ = &o;
+        extremes.Take(o);
     }
     obstacles.SetEnd(end);
     extremes.Store(lowest_, highest_);
@@ -607,9 +603,15 @@ bool BRectGenerator::GenerateWhiteRects(const CEDOCObList* obstacles, CEDOCObLis
     try {
         // Links only ever join obstacles whose boxes meet: a page that has no such pair
         // searches as without links. A search of a few obstacles is quicker made than the test.
-        linking_ = links_ && (!wellFormed_ || obstacles->GetCount() < kPairTestLeast || AnyPairMayLink(*obstacles));
-        if (BRectSegment* root = AcquireRoot(*obstacles))
+        if (BRectSegment* root = AcquireRoot(*obstacles)) {
+            try {
+                linking_ = links_ && (!wellFormed_ || root->GetObstacleCount() < kPairTestLeast || AnyPairMayLink(*root));
+            } catch (...) {
+                Recycle(root);
+                throw;
+            }
             Search(root, out, false, 0);
+        }
         PlaceWaiting(*out);
     } catch (...) {
         DropWaiting();
@@ -669,7 +671,7 @@ BRectSegment* BRectGenerator::AcquireRoot(const CEDOCObList& obstacles)
     return root;
 }
 
-BRectSegment* BRectGenerator::MakeChild(BRectSegment& parent, float x, int side, CEDOCConstruct& pivot) const
+BRectSegment* BRectGenerator::MakeChild(BRectSegment& parent, float x, int side, const BoxedObstacle& pivot) const
 {
     auto* child = new BRectSegment();
     if (!child->InitChild(parent, x, side, pivot) || !((child->top - child->bottom) * (child->right - child->left) > 0)) {
@@ -688,8 +690,8 @@ void BRectGenerator::OfferClear(const BRectSegment& part, const CEDOCRect& rect,
     const float edge = SideOf(rect, kSide);
     const bool narrowed = part.Filtered();
     BorrowedList& moved = clearBorders_[0];
-    CEDOCConstruct** end = moved.Fill(part.obstacles.size());
-    for (CEDOCConstruct* o : part.obstacles) {
+    BorrowedList::Entry* end = moved.Fill(part.obstacles.size());
+    for (const BoxedObstacle* o : part.obstacles) {
         const float v = OppositeSideOf(*o, kSide);
         if (narrowed ? v == edge : !Meets(rect, *o) && v == edge && SpansMeet(*o, rect, across))
             *end++ = o;
@@ -702,7 +704,7 @@ void BRectGenerator::OfferClear(const BRectSegment& part, const CEDOCRect& rect,
     for (int cross : {across ? 2 : 1, across ? 3 : 0}) {
         const BorrowedList& from = part.Border(cross);
         end = facing->Fill(from.size());
-        for (CEDOCConstruct* o : from)
+        for (const BoxedObstacle* o : from)
             if (BeyondSide(*o, kSide, edge))
                 *end++ = o;
         facing->SetEnd(end);
@@ -715,7 +717,7 @@ void BRectGenerator::OfferClear(const BRectSegment& part, const CEDOCRect& rect,
 // In line in Split, which asks it for every side of every segment: the call costs more than
 // the tests of most sides.
 template <int kSide>
-[[gnu::always_inline]] inline BRectSegment* BRectGenerator::TrySide(BRectSegment& part, CEDOCConstruct& pivot,
+[[gnu::always_inline]] inline BRectSegment* BRectGenerator::TrySide(BRectSegment& part, const BoxedObstacle& pivot,
                                                                     CEDOCObList* out, bool strips, bool links,
                                                                     bool repeats, bool offered)
 {
@@ -729,7 +731,7 @@ template <int kSide>
     SetRectSide(rect, kSide, x);
     const bool hasArea = (rect.top - rect.bottom) * (rect.right - rect.left) > 0;
     if (!hasArea) {
-        if (links && !pivot.HasNeighbours(pivotList))
+        if (links && !HasNeighbour(pivot, pivotList))
             part.LinkFacing<kSide>(rect, pivot);
         return nullptr;
     }
@@ -737,7 +739,7 @@ template <int kSide>
         // Inside a finished segment, the child would be dropped as soon as entered: only the
         // link it makes counts.
         if (IsInsideDone(rect)) {
-            if (links && !pivot.HasNeighbours(pivotList))
+            if (links && !HasNeighbour(pivot, pivotList))
                 part.LinkFacingMet<kSide>(rect, pivot);
             return nullptr;
         }
@@ -761,7 +763,7 @@ template <int kSide>
             (!child->OfferReach(region_, reach) || (offered && !SameRect(reach, *child) && IsInsideDone(reach))) &&
             (!links || !child->MayLink())) {
             // Searched, it would change nothing but the finished list, which it joins now.
-            done_.push_back(*child);
+            done_.Add(*child);
             Recycle(child);
             return nullptr;
         }
@@ -797,7 +799,7 @@ bool BRectGenerator::Search(BRectSegment* segment, CEDOCObList* out, bool strips
     stack.clear();
     // `insideDone`: whether the segment lies inside a finished one, asked before it was made.
     auto enter = [&](BRectSegment* s, bool insideDone) {
-        CEDOCConstruct* pivot = insideDone ? nullptr : s->PickPivot();
+        const BoxedObstacle* pivot = insideDone ? nullptr : s->PickPivot();
         if (!pivot) {
             Recycle(s);
             return false;
@@ -825,7 +827,7 @@ bool BRectGenerator::Search(BRectSegment* segment, CEDOCObList* out, bool strips
         // The sides of the segment on top are tried in a row until a child is to be entered.
         Frame& top = stack.back();
         BRectSegment& part = *top.segment;
-        CEDOCConstruct& pivot = *top.pivot;
+        const BoxedObstacle& pivot = *top.pivot;
         BRectSegment* entering = nullptr;
         int side = top.nextSide;
         const int last = top.lastSide;
@@ -854,7 +856,7 @@ bool BRectGenerator::Search(BRectSegment* segment, CEDOCObList* out, bool strips
         TrimDone(top.doneLength);
         // A finished segment is only ever tested for containing later ones: its rectangle is
         // all that stays, and the segment goes back to the pool for a later child.
-        done_.push_back(part);
+        done_.Add(part);
         stack.pop_back();
         Recycle(&part);
     }
@@ -885,6 +887,45 @@ namespace {
 std::uint64_t AreaKey(float area, std::size_t order)
 {
     return (std::uint64_t{OrderedBits(area)} << 32) | static_cast<std::uint32_t>(order);
+}
+
+// Sorts keys made in order of time, whose lower halves grow with their place, as a sort of the
+// whole keys would: by the area byte by byte, each pass keeping the order of keys it finds
+// equal. A comparison sort of a page's rects mispredicts about every other comparison.
+void SortAreaKeys(std::vector<std::uint64_t>& keys, std::vector<std::uint64_t>& scratch)
+{
+    const std::size_t n = keys.size();
+    if (n < 64) {
+        std::sort(keys.begin(), keys.end());
+        return;
+    }
+    scratch.resize(n);
+    std::uint64_t* from = keys.data();
+    std::uint64_t* to = scratch.data();
+    // Every byte's counts in one walk.
+    std::uint32_t start[4][256] = {};
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto area = static_cast<std::uint32_t>(from[i] >> 32);
+        ++start[0][area & 0xff];
+        ++start[1][(area >> 8) & 0xff];
+        ++start[2][(area >> 16) & 0xff];
+        ++start[3][area >> 24];
+    }
+    for (int byte = 0; byte < 4; ++byte) {
+        const int shift = 32 + 8 * byte;
+        std::uint32_t* const begin = start[byte];
+        // A byte all keys share leaves them as they are.
+        if (begin[(from[0] >> shift) & 0xff] == n)
+            continue;
+        std::uint32_t at = 0;
+        for (int digit = 0; digit < 256; ++digit)
+            at += std::exchange(begin[digit], at);
+        for (std::size_t i = 0; i < n; ++i)
+            to[begin[(from[i] >> shift) & 0xff]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != keys.data())
+        std::copy(from, from + n, keys.data());
 }
 
 } // namespace
@@ -927,7 +968,7 @@ void BRectGenerator::PlaceWaiting(CEDOCObList& out)
         return;
     }
     std::vector<std::uint64_t>& keys = waitingKeys_;
-    std::sort(keys.begin(), keys.end());
+    SortAreaKeys(keys, sortScratch_);
     const auto rectOf = [&](std::uint64_t key) -> CEDOCConstruct*& { return waiting_[key & 0xffffffffu]; };
     // Within a run of equal area, a found rect equal to one before it is dropped: equal rects
     // have equal areas.
@@ -994,18 +1035,31 @@ bool BRectGenerator::Bounded(const CEDOCRect& rect, const Borders& borders) cons
 
 bool BRectGenerator::IsInsideDone(const CEDOCRect& segment) const
 {
-    // Most finished parts fail one of the first two tests, and few the last one.
-    for (const CEDOCRect& done : done_)
-        if (segment.left >= done.left && segment.right <= done.right && segment.top <= done.top &&
-            segment.bottom >= done.bottom)
-            return true;
-    return false;
+    return done_.AnyHolds(segment);
 }
+
+void FinishedParts::Grow()
+{
+    blocks_.resize(2 * blocks_.size() + 16);
+}
+
 
 namespace {
 
 // A result carries the obstacles on its borders in its neighbour lists (left 4, right 1,
 // top 0, bottom 3), for the pairing and gap tests that follow.
+// The objects of a border, for the neighbour lists.
+struct ObjectsOf {
+    BorrowedList::Entry const* at;
+    CEDOCObject* operator*() const { return (*at)->object; }
+    ObjectsOf& operator++()
+    {
+        ++at;
+        return *this;
+    }
+    bool operator==(const ObjectsOf&) const = default;
+};
+
 CEDOCConstruct* MakeResult(const CEDOCRect& rect, const BorrowedList* const (&borders)[4], bool neighbours)
 {
     auto* result = new CEDOCConstruct();
@@ -1013,7 +1067,7 @@ CEDOCConstruct* MakeResult(const CEDOCRect& rect, const BorrowedList* const (&bo
     if (!neighbours)
         return result;
     for (int side = 0; side < 4; ++side)
-        result->AddNeighbours(kSideLists[side], borders[side]->begin(), borders[side]->end());
+        result->AddNeighbours(kSideLists[side], ObjectsOf{borders[side]->begin()}, ObjectsOf{borders[side]->end()});
     return result;
 }
 

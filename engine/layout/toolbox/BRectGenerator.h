@@ -13,10 +13,17 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
-// Pointers borrowed from a list, in its order. Filling one from another of at most `n`
+// An obstacle's box beside the obstacle: the search reads boxes by the million, and reads them
+// from one array instead of from objects spread over the page's memory.
+struct BoxedObstacle : CEDOCRect {
+    CEDOCConstruct* object = nullptr;
+};
+
+// Obstacles borrowed from a list, in its order. Filling one from another of at most `n`
 // elements takes room for `n` first and then writes without a test per element: the search
 // fills millions of them. Room kept between uses is reused.
 class BorrowedList {
@@ -25,31 +32,32 @@ public:
     BorrowedList(const BorrowedList&) = delete;
     BorrowedList& operator=(const BorrowedList&) = delete;
 
-    CEDOCConstruct* const* begin() const { return data_.get(); }
-    CEDOCConstruct* const* end() const { return end_; }
+    using Entry = const BoxedObstacle*;
+    Entry const* begin() const { return data_.get(); }
+    Entry const* end() const { return end_; }
     std::size_t size() const { return static_cast<std::size_t>(end_ - data_.get()); }
     bool empty() const { return end_ == data_.get(); }
     std::size_t capacity() const { return capacity_; }
     void clear() { end_ = data_.get(); }
     // Empties the list and returns room for `count` elements; SetEnd then says where the
     // writes stopped.
-    CEDOCConstruct** Fill(std::size_t count)
+    Entry* Fill(std::size_t count)
     {
         if (count > capacity_) {
             // Room grows at least twofold, so that a segment reused for larger lists soon stops
             // asking for more.
             const std::size_t room = std::max({count, 2 * capacity_, std::size_t{16}});
-            data_ = std::make_unique_for_overwrite<CEDOCConstruct*[]>(room);
+            data_ = std::make_unique_for_overwrite<Entry[]>(room);
             capacity_ = room;
         }
         end_ = data_.get();
         return end_;
     }
-    void SetEnd(CEDOCConstruct** end) { end_ = end; }
+    void SetEnd(Entry* end) { end_ = end; }
 
 private:
-    std::unique_ptr<CEDOCConstruct*[]> data_;
-    CEDOCConstruct** end_ = nullptr;
+    std::unique_ptr<Entry[]> data_;
+    Entry* end_ = nullptr;
     std::size_t capacity_ = 0;
 };
 
@@ -65,12 +73,12 @@ public:
     ~BRectSegment() override = default;
     void Dump(std::ostream&) const override {}
 
-    CEDOCConstruct* PickPivot() const;
+    const BoxedObstacle* PickPivot() const;
     // `link` false leaves the neighbour lists alone.
-    bool InitChild(BRectSegment& parent, float x, int side, CEDOCConstruct& pivot, bool link = true);
+    bool InitChild(BRectSegment& parent, float x, int side, const BoxedObstacle& pivot, bool link = true);
     // What InitChild does to the neighbour lists for the child `child` on side `side` of
     // the pivot when the pivot has no neighbour there yet, without building the child.
-    void LinkFacingObstacle(const CEDOCRect& child, int side, CEDOCConstruct& pivot) const;
+    void LinkFacingObstacle(const CEDOCRect& child, int side, const BoxedObstacle& pivot) const;
     // About the child `child` on side `side` before it is built: whether it would hold an
     // obstacle, and whether a border it inherits would be empty on a side where `region`
     // goes on beyond it, so that IsBounded would refuse it.
@@ -92,14 +100,14 @@ public:
     bool ChildOpenAcross(const CEDOCRect& child, int side, const CEDOCRect& region) const;
     // LinkFacingObstacle, ChildOpenAcross and InitChild for a side known when compiled.
     template <int kSide>
-    void LinkFacing(const CEDOCRect& child, CEDOCConstruct& pivot) const;
+    void LinkFacing(const CEDOCRect& child, const BoxedObstacle& pivot) const;
     // LinkFacing for a child known to meet an obstacle.
     template <int kSide>
-    void LinkFacingMet(const CEDOCRect& child, CEDOCConstruct& pivot) const;
+    void LinkFacingMet(const CEDOCRect& child, const BoxedObstacle& pivot) const;
     template <int kSide>
     bool OpenAcross(const CEDOCRect& child, const CEDOCRect& region) const;
     template <int kSide>
-    void Init(BRectSegment& parent, float x, CEDOCConstruct& pivot, bool link);
+    void Init(BRectSegment& parent, float x, const BoxedObstacle& pivot, bool link);
     // Where the parts this segment's search could offer lie: a side without obstacles on its
     // border that stops short of `region` closes only where a later split moves it to an
     // obstacle's far edge. False when the sides so moved leave no room between them.
@@ -113,15 +121,15 @@ public:
     // Every obstacle meets the rect: a child's list, not the root's.
     bool Filtered() const { return filtered_; }
     const Borrowed& Border(int side) const { return *border_[side]; }
-    void AddObstacles(const CEDOCObList& list);
-    // Makes a segment, new or used before, the root of a search of `region` around `list`.
+    // Makes a segment, new or used before, the root of a search of `region` around `list`,
+    // holding their boxes for its children.
     void MakeRoot(const CEDOCRect& region, const CEDOCObList& list);
     int GetObstacleCount() const { return static_cast<int>(obstacles.size()); }
-    // Elements its own lists have room for.
+    // Elements its own lists have room for, a held box counting as three.
     std::size_t Room() const
     {
         return obstacles.capacity() + own_[0].capacity() + own_[1].capacity() + own_[2].capacity() +
-               own_[3].capacity();
+               own_[3].capacity() + 3 * boxes_.capacity();
     }
 
     // Every child filters its parent's obstacles; reused segments keep their room.
@@ -131,6 +139,7 @@ private:
     bool MeetsObstacle(const CEDOCRect& rect) const;
 
     Borrowed own_[4];
+    std::vector<BoxedObstacle> boxes_; // a root's obstacles, which its descendants borrow
     // Per side, the least and the greatest of that side over the obstacles: whether a child
     // meets one, and how far an open side reaches, need no walk over them.
     CEDOCRect lowest_;
@@ -138,6 +147,76 @@ private:
     bool filtered_ = false; // every obstacle meets the rect (a child's, not the root's)
     const Borrowed* border_[4] = {&own_[0], &own_[1], &own_[2], &own_[3]};
 };
+
+// The finished parts of a search, four to a block with each side's four values side by side,
+// so that a rect is tested against four parts at once, without a branch per side: the tests
+// a page makes by the hundred thousand mispredict the branches of one part at a time. Lanes
+// past the end hold no number, which fails every test.
+class FinishedParts {
+public:
+    std::size_t size() const { return size_; }
+    void clear() { Trim(0); }
+    void Trim(std::size_t length) { size_ = std::min(size_, length); }
+    void Add(const CEDOCRect& rect)
+    {
+        const std::size_t at = size_ / 4;
+        const std::size_t lane = size_ % 4;
+        if (at == blocks_.size())
+            Grow();
+        Block& block = blocks_[at];
+        block.left[lane] = rect.left;
+        block.top[lane] = rect.top;
+        block.right[lane] = rect.right;
+        block.bottom[lane] = rect.bottom;
+        ++size_;
+    }
+    // Whether a part holds `rect`, edges included.
+    bool AnyHolds(const CEDOCRect& rect) const;
+
+private:
+    struct Block {
+        float left[4];
+        float top[4];
+        float right[4];
+        float bottom[4];
+    };
+    void Grow();
+
+    std::vector<Block> blocks_;
+    std::size_t size_ = 0;
+};
+
+// In line: the search asks it of most children it tries, mostly of a few parts.
+inline bool FinishedParts::AnyHolds(const CEDOCRect& rect) const
+{
+    using Lanes = float __attribute__((vector_size(4 * sizeof(float))));
+    using Mask = std::int32_t __attribute__((vector_size(4 * sizeof(std::int32_t))));
+    const Lanes left = {rect.left, rect.left, rect.left, rect.left};
+    const Lanes top = {rect.top, rect.top, rect.top, rect.top};
+    const Lanes right = {rect.right, rect.right, rect.right, rect.right};
+    const Lanes bottom = {rect.bottom, rect.bottom, rect.bottom, rect.bottom};
+    const auto holds = [&](const Block& block) {
+        Lanes l, t, r, b;
+        std::memcpy(&l, block.left, sizeof l);
+        std::memcpy(&t, block.top, sizeof t);
+        std::memcpy(&r, block.right, sizeof r);
+        std::memcpy(&b, block.bottom, sizeof b);
+        return (left >= l) & (right <= r) & (top <= t) & (bottom >= b);
+    };
+    const auto any = [](const Mask& held) {
+        std::uint64_t halves[2];
+        std::memcpy(halves, &held, sizeof halves);
+        return (halves[0] | halves[1]) != 0;
+    };
+    const Block* block = blocks_.data();
+    for (const Block* end = block + size_ / 4; block != end; ++block)
+        if (any(holds(*block)))
+            return true;
+    // The lanes of the last block past the end are left from parts trimmed away.
+    static constexpr Mask kLanesBelow[4] = {{0, 0, 0, 0}, {-1, 0, 0, 0}, {-1, -1, 0, 0}, {-1, -1, -1, 0}};
+    const std::size_t used = size_ % 4;
+    return used != 0 && any(holds(*block) & kLanesBelow[used]);
+}
 
 class BRectGenerator {
 public:
@@ -157,7 +236,7 @@ public:
     bool GenerateStrips(const CEDOCObList* obstacles, CEDOCObList* out, const CEDOCRect* region, int flag);
 
     BRectSegment* CreateRootSegment(const CEDOCObList& obstacles, const CEDOCRect& region) const;
-    BRectSegment* MakeChild(BRectSegment& parent, float x, int side, CEDOCConstruct& pivot) const;
+    BRectSegment* MakeChild(BRectSegment& parent, float x, int side, const BoxedObstacle& pivot) const;
     // Full search when strips is false, else the strip search in direction `flag`.
     bool Split(BRectSegment* segment, CEDOCObList* out, bool strips = false, int flag = 0);
     bool SplitStrips(BRectSegment* segment, CEDOCObList* out, int flag) { return Split(segment, out, true, flag); }
@@ -176,15 +255,15 @@ private:
     // `offered`: a part inside a finished one offers nothing new; `repeats`: and without links
     // it changes nothing else.
     template <int kSide>
-    BRectSegment* TrySide(BRectSegment& part, CEDOCConstruct& pivot, CEDOCObList* out, bool strips, bool links,
+    BRectSegment* TrySide(BRectSegment& part, const BoxedObstacle& pivot, CEDOCObList* out, bool strips, bool links,
                           bool repeats, bool offered);
     // The most obstacles of a part asked whether it could make a link, a test of every pair.
     static constexpr int kLinkTestLimit = 8;
     // The fewest obstacles of a search asked first whether any two could be linked.
     static constexpr int kPairTestLeast = 64;
-    // Whether any two of `obstacles`, which are upright, could be linked: when none, no link is
-    // ever made, since links only ever close lists.
-    bool AnyPairMayLink(const CEDOCObList& obstacles);
+    // Whether any two of the root's obstacles, which are upright, could be linked: when none, no
+    // link is ever made, since links only ever close lists.
+    bool AnyPairMayLink(const BRectSegment& root);
     // The obstacles on each border of a rect offered: left, right, top, bottom.
     struct Borders {
         const BorrowedList* side[4];
@@ -197,11 +276,7 @@ private:
     // InsertByArea for a bounded rect.
     void Insert(const CEDOCRect& rect, const Borders& borders, CEDOCObList& out) const;
     void ClearDone();
-    void TrimDone(int length)
-    {
-        if (done_.size() > static_cast<std::size_t>(length))
-            done_.resize(static_cast<std::size_t>(length));
-    }
+    void TrimDone(int length) { done_.Trim(static_cast<std::size_t>(length)); }
     // When `out` is in area order already, the search's rects wait beside it and are placed at
     // the end, as if each had gone after every rect not larger when it was found, unless an
     // equal rect was there before it.
@@ -231,13 +306,13 @@ private:
     // next side to try. Kept between searches, which a page makes by the thousand.
     struct Frame {
         BRectSegment* segment;
-        CEDOCConstruct* pivot;
+        const BoxedObstacle* pivot;
         int doneLength;
         int nextSide;
         int lastSide;
     };
     std::vector<Frame> frames_;
-    std::vector<CEDOCRect> done_;
+    FinishedParts done_;
     std::vector<BRectSegment*> spare_; // the first spareCount_ are spare
     std::size_t spareCount_ = 0;
     std::size_t made_ = 0; // segments owned by the pool, in use or spare
@@ -246,6 +321,7 @@ private:
     // in time, and `held_` of them.
     mutable std::vector<std::uint64_t> waitingKeys_;
     mutable std::vector<CEDOCConstruct*> waiting_;
+    std::vector<std::uint64_t> sortScratch_;
     std::size_t held_ = 0;
     const CEDOCObList* indexed_ = nullptr;
     // Finite, upright obstacles and region: then every part offered is bounded by the obstacles
@@ -254,7 +330,7 @@ private:
     bool wellFormed_ = false;
     bool links_ = true;
     bool linking_ = true; // the search under way may link obstacles
-    std::vector<const CEDOCConstruct*> rising_;
+    std::vector<const BoxedObstacle*> rising_;
     BorrowedList clearBorders_[3]; // OfferClear's borders: the moved side's, then those across
     bool resultNeighbours_ = true;
 };

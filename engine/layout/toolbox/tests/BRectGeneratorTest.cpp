@@ -529,4 +529,42 @@ TEST(BRectGenerator, EarlierSearchesChangeNoAnswer)
     EXPECT_EQ(answers(), first);
 }
 
+TEST(FinishedParts, AnswersAsATestOfEachPart)
+{
+    // Parts are tested four at a time: a trim leaves old parts in the lanes past the end,
+    // which must hold nothing, and a rect on a part's edge or with an undefined side is
+    // tested as one part at a time would be.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<CEDOCRect> parts = {{0, 10, 10, 0}, {20, 10, 30, 0}, {0, 30, 30, 20},  {40, 40, 50, 0},
+                                          {5, 8, 6, 2},   {60, 9, 70, 1},  {0, 50, 100, 45}, {80, 30, 90, 20},
+                                          {0, 100, 100, 0}};
+    const std::vector<CEDOCRect> asked = {{1, 9, 9, 1},     {0, 10, 10, 0},   {20, 10, 30, 0},   {61, 8, 69, 2},
+                                          {81, 29, 89, 21}, {10, 50, 90, 46}, {5, 8, 6, 2},      {-1, 5, 5, 0},
+                                          {nan, 5, 5, 1},   {45, 30, 48, 10}, {0, 100, 100, 0},  {1, 2, 3, nan}};
+    FinishedParts finished;
+    std::vector<CEDOCRect> held;
+    // Grow and trim through every length of up to nine parts, block edges included.
+    const std::vector<std::size_t> lengths = {1, 4, 2, 5, 8, 3, 9, 7, 0, 6, 4, 9, 1, 8};
+    for (std::size_t length : lengths) {
+        if (length < held.size()) {
+            finished.Trim(length);
+            held.resize(length);
+        }
+        while (held.size() < length) {
+            finished.Add(parts[held.size()]);
+            held.push_back(parts[held.size()]);
+        }
+        ASSERT_EQ(finished.size(), held.size());
+        for (const CEDOCRect& rect : asked) {
+            bool expected = false;
+            for (const CEDOCRect& part : held)
+                expected = expected || (rect.left >= part.left && rect.right <= part.right && rect.top <= part.top &&
+                                        rect.bottom >= part.bottom);
+            SCOPED_TRACE(testing::Message() << "length " << length << ", rect " << rect.left << " " << rect.top
+                                            << " " << rect.right << " " << rect.bottom);
+            EXPECT_EQ(finished.AnyHolds(rect), expected);
+        }
+    }
+}
+
 } // namespace
