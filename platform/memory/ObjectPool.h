@@ -2,8 +2,10 @@
 // ObjectPool: free lists of fixed-size blocks for the objects made by the thousand (letters,
 // phrases, COS objects), so that building and clearing a page costs no heap call per
 // object. Blocks are carved from chunks that live until ReleaseIdleObjectPools finds every block
-// of their pool free; a freed block goes back on top of its free stack, so the next page reuses
-// the memory the last one left warm.
+// of their pool free; a freed block goes back on top of its free stack, so that the objects made
+// and dropped within a page reuse warm memory. Once a pool is idle, RewindIdleObjectPools has it
+// carve its chunks again from the first, so that the next page's objects lie in the order they
+// are made rather than in the order the last page's were freed.
 // The pools are shared by every thread behind one spin lock per size, held for a few
 // instructions only, and taken only once the process has more than one thread. Under
 // AddressSanitizer each block is an ordinary heap allocation, so that a use after free is still
@@ -64,9 +66,11 @@ protected:
     }
     ~ObjectPoolBase() = default;
     virtual void ReleaseIfIdle() noexcept = 0;
+    virtual void RewindIfIdle() noexcept = 0;
 
 private:
     friend void ReleaseIdleObjectPools() noexcept;
+    friend void RewindIdleObjectPools() noexcept;
     inline static std::atomic<ObjectPoolBase*> first_{nullptr};
     ObjectPoolBase* next_ = nullptr;
 };
@@ -78,6 +82,16 @@ inline void ReleaseIdleObjectPools() noexcept
 {
     for (ObjectPoolBase* pool = ObjectPoolBase::first_.load(std::memory_order_acquire); pool; pool = pool->next_)
         pool->ReleaseIfIdle();
+}
+
+// Has each pool none of whose blocks is in use hand out its blocks from the start of its first
+// chunk again, in address order. Called before a page is made: a walk over the new page's
+// objects in the order they were made then runs through memory in order, where the order the
+// last page freed them in would scatter it.
+inline void RewindIdleObjectPools() noexcept
+{
+    for (ObjectPoolBase* pool = ObjectPoolBase::first_.load(std::memory_order_acquire); pool; pool = pool->next_)
+        pool->RewindIfIdle();
 }
 
 // Pools are one per size; objects that outlive a page name a `Tag` of their own, so that a
@@ -133,8 +147,12 @@ private:
             return free_[--freeCount_];
         // Fresh blocks are cut from the chunk in order only when asked for, so a chunk's memory
         // is first touched by its first user.
-        if (carve_ == chunkEnd_)
-            AddChunk();
+        if (carve_ == chunkEnd_) {
+            if (nextChunk_ < chunkCount_)
+                CarveFrom(nextChunk_);
+            else
+                AddChunk();
+        }
         void* block = carve_;
         carve_ += kBlock;
         return block;
@@ -146,11 +164,32 @@ private:
         free_[freeCount_++] = memory;
     }
 
+    // The blocks cut so far, handed out or back on the free stack.
+    std::size_t CutSoFar() const
+    {
+        return (nextChunk_ - 1) * kBlocksPerChunk + static_cast<std::size_t>(carve_ - chunks_[nextChunk_ - 1]) / kBlock;
+    }
+
+    void CarveFrom(std::size_t chunk)
+    {
+        carve_ = chunks_[chunk];
+        chunkEnd_ = carve_ + kBlock * kBlocksPerChunk;
+        nextChunk_ = chunk + 1;
+    }
+
+    void RewindIfIdle() noexcept override
+    {
+        PoolLockHold hold(busy_);
+        if (chunks_ == nullptr || freeCount_ != CutSoFar())
+            return;
+        freeCount_ = 0;
+        CarveFrom(0);
+    }
+
     void ReleaseIfIdle() noexcept override
     {
         PoolLockHold hold(busy_);
-        const std::size_t handedOut = carved_ - static_cast<std::size_t>(chunkEnd_ - carve_) / kBlock;
-        if (chunks_ == nullptr || freeCount_ != handedOut)
+        if (chunks_ == nullptr || freeCount_ != CutSoFar())
             return;
         for (std::size_t i = 0; i < chunkCount_; ++i)
             ::operator delete(chunks_[i]);
@@ -161,6 +200,7 @@ private:
         free_ = nullptr;
         freeCount_ = freeRoom_ = carved_ = 0;
         carve_ = chunkEnd_ = nullptr;
+        nextChunk_ = 0;
     }
 
     static constexpr std::size_t kAlign = alignof(std::max_align_t);
@@ -205,9 +245,8 @@ private:
             chunks_ = chunks;
             chunkRoom_ = room;
         }
-        carve_ = static_cast<unsigned char*>(::operator new(kBlock * kBlocksPerChunk));
-        chunks_[chunkCount_++] = carve_;
-        chunkEnd_ = carve_ + kBlock * kBlocksPerChunk;
+        chunks_[chunkCount_] = static_cast<unsigned char*>(::operator new(kBlock * kBlocksPerChunk));
+        CarveFrom(chunkCount_++);
         carved_ += kBlocksPerChunk;
     }
 
@@ -216,9 +255,10 @@ private:
     std::size_t freeCount_ = 0;
     std::size_t freeRoom_ = 0;
     std::size_t carved_ = 0; // blocks of every chunk so far
-    unsigned char* carve_ = nullptr;    // the next block never handed out
+    unsigned char* carve_ = nullptr;    // the next block not cut since the last rewind
     unsigned char* chunkEnd_ = nullptr;
     unsigned char** chunks_ = nullptr;
     std::size_t chunkCount_ = 0;
     std::size_t chunkRoom_ = 0;
+    std::size_t nextChunk_ = 0; // the chunk carved once the current one is used up
 };

@@ -14,6 +14,7 @@
 #include "engine/page/model/CEDOCDocument.h"
 #include "engine/page/resources/OrelPage.h"
 #include "engine/reader/CosInterface.h"
+#include "platform/memory/ObjectPool.h"
 
 #include <memory>
 
@@ -123,6 +124,9 @@ std::string ResourceFolderOf(const char* dataFolder)
 int ExtractPage(CosObjRef page, CosObjRef catalog, CEDOCDocument* document, int options, const char* dataFolder,
                 int imageLimit, int* status, const char16_t* rasteriserFolder)
 {
+    // The pools the last page emptied hand out their blocks in address order again, so that
+    // this page's letters and phrases lie in memory in the order they are made.
+    RewindIdleObjectPools();
     ExtractionContext context(options, ResourceFolderOf(dataFolder), imageLimit);
     if (rasteriserFolder)
         context.rasteriserFolder = rasteriserFolder;

@@ -75,6 +75,53 @@ TEST(ObjectPoolTest, OnlyAnIdlePoolGivesItsChunksBack)
         Pool::Release(block);
 }
 
+TEST(ObjectPoolTest, AnIdlePoolRewoundCutsItsChunksInOrderAgainWithoutGrowing)
+{
+    // Freed in a scattered order, a page's blocks would come back in that order; once all are
+    // back, a rewind hands them out from the first chunk on, in the order first cut, and the
+    // pool takes no new chunk while its own still have room. A pool with a block in use is
+    // left as it is.
+    struct Rewound;
+    using Pool = ObjectPool<56, Rewound>;
+    std::vector<void*> first;
+    for (int i = 0; i < 600; ++i) // three chunks, the last one partly cut
+        first.push_back(Pool::Allocate());
+    for (std::size_t i = 0; i < first.size(); i += 2)
+        Pool::Release(first[i]);
+    for (std::size_t i = 1; i < first.size(); i += 2)
+        Pool::Release(first[i]);
+    RewindIdleObjectPools();
+    RewindIdleObjectPools();
+    std::vector<void*> second;
+    for (int i = 0; i < 700; ++i)
+        second.push_back(Pool::Allocate());
+#if TIDE_POOLED_OBJECTS
+    for (std::size_t i = 0; i < first.size(); ++i)
+        ASSERT_EQ(second[i], first[i]) << i;
+    // The rest of the third chunk follows on, where a new chunk would lie elsewhere.
+    for (std::size_t i = first.size(); i < second.size(); ++i)
+        ASSERT_EQ(static_cast<char*>(second[i]), static_cast<char*>(second[i - 1]) + 64) << i;
+#endif
+    EXPECT_EQ(std::set<void*>(second.begin(), second.end()).size(), second.size());
+    // Not idle: the freed block comes off the free stack, not from the first chunk.
+    Pool::Release(second[650]);
+    RewindIdleObjectPools();
+    void* again = Pool::Allocate();
+#if TIDE_POOLED_OBJECTS
+    EXPECT_EQ(again, second[650]);
+#endif
+    second[650] = again;
+    for (void* block : second)
+        Pool::Release(block);
+    // Rewound, then emptied: the chunks still go back as an idle pool's do.
+    RewindIdleObjectPools();
+    ReleaseIdleObjectPools();
+    void* fresh = Pool::Allocate();
+    *static_cast<std::uint64_t*>(fresh) = 7;
+    EXPECT_EQ(*static_cast<std::uint64_t*>(fresh), 7u);
+    Pool::Release(fresh);
+}
+
 TEST(ObjectPoolTest, ABlockKeptUnderAnotherTagLeavesThePoolOfItsSizeIdle)
 {
     struct LongLived;
