@@ -460,45 +460,80 @@ bool HasNeighbours(const CEDOCNode& node, int index)
 
 } // namespace
 
-bool PairLeftRightNeighbours(CEDOCConstruct& node)
+namespace {
+
+// Whether `object` has a neighbour in list `list`, and linking it to one there: read from its
+// lists, or, kMarked, from its mark, which a link keeps up to date.
+template <bool kMarked>
+bool HasSideNeighbour(const CEDOCConstruct& object, int list)
+{
+    if constexpr (kMarked)
+        return (object.mark & (1 << list)) != 0;
+    else
+        return HasNeighbours(object, list);
+}
+
+template <bool kMarked>
+void LinkSideNeighbour(CEDOCConstruct& object, int list, CEDOCConstruct& neighbour)
+{
+    object.AddNeighbour(list, &neighbour);
+    if constexpr (kMarked)
+        object.mark |= 1 << list;
+}
+
+template <bool kMarked>
+void PairLeftRight(CEDOCConstruct& node)
 {
     // The node's own lists are read in place: only the objects' lists change below.
     const CEDOCObList& lefts = *node.NeighbourList(4);
     const CEDOCObList& rights = *node.NeighbourList(1);
     for (ListPosition p = lefts.GetHeadPosition(); p;) {
         CEDOCConstruct* left = AsConstruct(lefts.GetNextValue(p));
-        if (HasNeighbours(*left, 1))
+        if (HasSideNeighbour<kMarked>(*left, 1))
             continue;
         for (ListPosition q = rights.GetHeadPosition(); q;) {
             CEDOCConstruct* right = AsConstruct(rights.GetNextValue(q));
-            if (HasNeighbours(*right, 4) || !ProjectionsOverlap(*left, *right, true, 0.5f))
+            if (HasSideNeighbour<kMarked>(*right, 4) || !ProjectionsOverlap(*left, *right, true, 0.5f))
                 continue;
-            left->AddNeighbour(1, right);
-            right->AddNeighbour(4, left);
+            LinkSideNeighbour<kMarked>(*left, 1, *right);
+            LinkSideNeighbour<kMarked>(*right, 4, *left);
             break;
         }
     }
-    return true;
 }
 
-bool PairTopBottomNeighbours(CEDOCConstruct& node)
+template <bool kMarked>
+void PairTopBottom(CEDOCConstruct& node)
 {
     const CEDOCObList& below = *node.NeighbourList(3);
     const CEDOCObList& above = *node.NeighbourList(0);
     for (ListPosition p = below.GetHeadPosition(); p;) {
         CEDOCConstruct* lower = AsConstruct(below.GetNextValue(p));
-        if (HasNeighbours(*lower, 0) || !(node.left <= lower->left && lower->right <= node.right))
+        if (HasSideNeighbour<kMarked>(*lower, 0) || !(node.left <= lower->left && lower->right <= node.right))
             continue;
         for (ListPosition q = above.GetHeadPosition(); q;) {
             CEDOCConstruct* upper = AsConstruct(above.GetNextValue(q));
-            if (HasNeighbours(*upper, 3) || !(node.left <= upper->left && upper->right <= node.right) ||
+            if (HasSideNeighbour<kMarked>(*upper, 3) || !(node.left <= upper->left && upper->right <= node.right) ||
                 !ProjectionsOverlap(*upper, *lower, false, -1.0f))
                 continue;
-            lower->AddNeighbour(0, upper);
-            upper->AddNeighbour(3, lower);
+            LinkSideNeighbour<kMarked>(*lower, 0, *upper);
+            LinkSideNeighbour<kMarked>(*upper, 3, *lower);
             break;
         }
     }
+}
+
+} // namespace
+
+bool PairLeftRightNeighbours(CEDOCConstruct& node)
+{
+    PairLeftRight<false>(node);
+    return true;
+}
+
+bool PairTopBottomNeighbours(CEDOCConstruct& node)
+{
+    PairTopBottom<false>(node);
     return true;
 }
 
@@ -513,49 +548,12 @@ int SideListMarks(const CEDOCNode& node)
 
 bool PairLeftRightMarked(CEDOCConstruct& node)
 {
-    constexpr int kHasRight = 1 << 1;
-    constexpr int kHasLeft = 1 << 4;
-    const CEDOCObList& lefts = *node.NeighbourList(4);
-    const CEDOCObList& rights = *node.NeighbourList(1);
-    for (ListPosition p = lefts.GetHeadPosition(); p;) {
-        CEDOCConstruct* left = AsConstruct(lefts.GetNextValue(p));
-        if (left->mark & kHasRight)
-            continue;
-        for (ListPosition q = rights.GetHeadPosition(); q;) {
-            CEDOCConstruct* right = AsConstruct(rights.GetNextValue(q));
-            if ((right->mark & kHasLeft) || !ProjectionsOverlap(*left, *right, true, 0.5f))
-                continue;
-            left->AddNeighbour(1, right);
-            left->mark |= kHasRight;
-            right->AddNeighbour(4, left);
-            right->mark |= kHasLeft;
-            break;
-        }
-    }
+    PairLeftRight<true>(node);
     return true;
 }
 
 bool PairTopBottomMarked(CEDOCConstruct& node)
 {
-    constexpr int kHasAbove = 1 << 0;
-    constexpr int kHasBelow = 1 << 3;
-    const CEDOCObList& below = *node.NeighbourList(3);
-    const CEDOCObList& above = *node.NeighbourList(0);
-    for (ListPosition p = below.GetHeadPosition(); p;) {
-        CEDOCConstruct* lower = AsConstruct(below.GetNextValue(p));
-        if ((lower->mark & kHasAbove) || !(node.left <= lower->left && lower->right <= node.right))
-            continue;
-        for (ListPosition q = above.GetHeadPosition(); q;) {
-            CEDOCConstruct* upper = AsConstruct(above.GetNextValue(q));
-            if ((upper->mark & kHasBelow) || !(node.left <= upper->left && upper->right <= node.right) ||
-                !ProjectionsOverlap(*upper, *lower, false, -1.0f))
-                continue;
-            lower->AddNeighbour(0, upper);
-            lower->mark |= kHasAbove;
-            upper->AddNeighbour(3, lower);
-            upper->mark |= kHasBelow;
-            break;
-        }
-    }
+    PairTopBottom<true>(node);
     return true;
 }
