@@ -1043,11 +1043,8 @@ void FinishedParts::Grow()
     blocks_.resize(2 * blocks_.size() + 16);
 }
 
-
 namespace {
 
-// A result carries the obstacles on its borders in its neighbour lists (left 4, right 1,
-// top 0, bottom 3), for the pairing and gap tests that follow.
 // The objects of a border, for the neighbour lists.
 struct ObjectsOf {
     BorrowedList::Entry const* at;
@@ -1060,6 +1057,8 @@ struct ObjectsOf {
     bool operator==(const ObjectsOf&) const = default;
 };
 
+// A result carries the obstacles on its borders in its neighbour lists (left 4, right 1,
+// top 0, bottom 3), for the pairing and gap tests that follow.
 CEDOCConstruct* MakeResult(const CEDOCRect& rect, const BorrowedList* const (&borders)[4], bool neighbours)
 {
     auto* result = new CEDOCConstruct();

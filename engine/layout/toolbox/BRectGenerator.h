@@ -151,7 +151,7 @@ private:
 // The finished parts of a search, four to a block with each side's four values side by side,
 // so that a rect is tested against four parts at once, without a branch per side: the tests
 // a page makes by the hundred thousand mispredict the branches of one part at a time. Lanes
-// past the end hold no number, which fails every test.
+// past the end may still hold parts trimmed away, and are masked out.
 class FinishedParts {
 public:
     std::size_t size() const { return size_; }
