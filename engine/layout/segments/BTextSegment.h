@@ -6,6 +6,7 @@
 // go back there. Nothing here throws except on allocation failure.
 #include "engine/layout/lines/BHybridLine.h"
 #include "engine/layout/segments/BSegment.h"
+#include "engine/page/model/CEDOCFormField.h"
 
 class CEDOCPage;
 
@@ -54,6 +55,11 @@ public:
     void MergeFrom(BTextSegment& other, CEDOCPage& page);
     void RecomputeBounds();
     void BuildLines(CEDOCPage& page, const CEDOCRect& clipRect);
+    // Hands `visit` the objects TakeObjectsBack would hand over, in that order (the phrases,
+    // then the form fields), without moving them. False when `visit` gave false for one, which
+    // ends the walk.
+    template <class Visit>
+    bool ForEachText(Visit&& visit) const;
     // The end of BuildLines, for lines joined elsewhere: places the page's graphics among them
     // and widens the segment to them.
     void PlaceGraphicsAmongLines(CEDOCPage& page, const CEDOCRect& clipRect);
@@ -94,6 +100,39 @@ private:
     ListPosition cursorLine_ = nullptr;
     ListPosition cursorObject_ = nullptr;
 };
+
+template <class Visit>
+bool BTextSegment::ForEachText(Visit&& visit) const
+{
+    const auto typeOf = [](const CEDOCObject* object) {
+        return object ? static_cast<const CEDOCConstruct*>(object)->GetType() : -1;
+    };
+    bool fields = false;
+    for (ListPosition l = lines.GetHeadPosition(); l;) {
+        const CEDOCObList& objects = LineOf(lines.GetNextValue(l))->objects;
+        for (ListPosition p = objects.GetHeadPosition(); p;) {
+            const CEDOCObject* object = objects.GetNextValue(p);
+            const int type = typeOf(object);
+            if (type == CEDOCPhrase::kType) {
+                if (!visit(object))
+                    return false;
+            } else {
+                fields = fields || type == CEDOCFormField::kType;
+            }
+        }
+    }
+    if (!fields)
+        return true;
+    for (ListPosition l = lines.GetHeadPosition(); l;) {
+        const CEDOCObList& objects = LineOf(lines.GetNextValue(l))->objects;
+        for (ListPosition p = objects.GetHeadPosition(); p;) {
+            const CEDOCObject* object = objects.GetNextValue(p);
+            if (typeOf(object) == CEDOCFormField::kType && !visit(object))
+                return false;
+        }
+    }
+    return true;
+}
 
 // A list element known to be a text segment.
 inline BTextSegment* TextOf(CEDOCObject* object)

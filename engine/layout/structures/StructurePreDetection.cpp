@@ -80,38 +80,6 @@ void BuildTextLines(const CEDOCObList& text, BHybridLineList& lines, KeptLines* 
         keep->Keep(lines, leaders);
 }
 
-// Hands `visit` the objects a segment's TakeObjectsBack hands over, in that order: its
-// phrases, then its form fields. False when `visit` gave false for one, which ends the walk.
-template <class Visit>
-bool VisitSegmentTexts(const BTextSegment& segment, Visit&& visit)
-{
-    bool fields = false;
-    for (ListPosition l = segment.lines.GetHeadPosition(); l;) {
-        const CEDOCObList& objects = LineOf(segment.lines.GetNextValue(l))->objects;
-        for (ListPosition p = objects.GetHeadPosition(); p;) {
-            const CEDOCObject* object = objects.GetNextValue(p);
-            const int type = ObjectType(object);
-            if (type == kTypePhrase) {
-                if (!visit(object))
-                    return false;
-            } else {
-                fields = fields || type == kTypeFormField;
-            }
-        }
-    }
-    if (!fields)
-        return true;
-    for (ListPosition l = segment.lines.GetHeadPosition(); l;) {
-        const CEDOCObList& objects = LineOf(segment.lines.GetNextValue(l))->objects;
-        for (ListPosition p = objects.GetHeadPosition(); p;) {
-            const CEDOCObject* object = objects.GetNextValue(p);
-            if (ObjectType(object) == kTypeFormField && !visit(object))
-                return false;
-        }
-    }
-    return true;
-}
-
 void DeleteLines(BHybridLineList& lines)
 {
     while (!lines.IsEmpty())
@@ -857,7 +825,7 @@ void RebuildSegmentLines(BTextSegment& segment, CEDOCPage& page, const CEDOCRect
     if (matches) {
         std::size_t count = 0;
         auto same = [kept, &count](const CEDOCObject* object) { return kept->MatchesAt(count++, object); };
-        matches = VisitSegmentTexts(segment, same) && kept->Matches(kSegmentLines, count);
+        matches = segment.ForEachText(same) && kept->Matches(kSegmentLines, count);
     }
     if (!matches) {
         segment.BuildLines(page, clipRect);
@@ -875,7 +843,7 @@ void BuildSegmentLines(BTextSegment& segment, CEDOCPage& page, const CEDOCRect& 
 {
     KeptLines& keep = built.segments[&segment];
     keep.Start(kSegmentLines, static_cast<std::size_t>(segment.GetObjectCount()));
-    VisitSegmentTexts(segment, [&keep](const CEDOCObject* object) {
+    segment.ForEachText([&keep](const CEDOCObject* object) {
         keep.NoteNext(object);
         return true;
     });
