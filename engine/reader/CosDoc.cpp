@@ -790,10 +790,13 @@ CosObjOwner CosDoc::ReadIndirectObject(int64_t position, int number)
     // A dictionary left open is closed at its "endobj": the object spoils nothing else, and
     // a page tree that holds it still reads.
     std::string closed;
+    // The dictionary's extent from its body, when the test above found it whole: it is not
+    // scanned again below.
+    int scannedExtent = -1;
     if (!unterminated && kind == kCosDict) {
         const int at = SkipToObjectBody(text, static_cast<int>(n));
         try {
-            ScanObjectExtent(text + at, static_cast<int>(n) - at);
+            scannedExtent = ScanObjectExtent(text + at, static_cast<int>(n) - at);
         } catch (const CosObj::InvalidCosObject&) {
             closed = WithDictionaryClosed(text, static_cast<int>(n), at);
             if (closed.empty())
@@ -809,7 +812,9 @@ CosObjOwner CosDoc::ReadIndirectObject(int64_t position, int number)
     int body = SkipToObjectBody(text, static_cast<int>(n));
     if (body > 0 && (kind == kCosDict || kind == kCosStreamKind)) {
         int skip = SkipWhitespaceAndComments(text + body, static_cast<int>(n) - body);
-        int extent = ScanObjectExtent(text + body + skip, static_cast<int>(n) - body - skip);
+        // The scan skips the same blanks first and measures from the same text to the same end.
+        int extent = scannedExtent >= 0 ? scannedExtent - skip
+                                        : ScanObjectExtent(text + body + skip, static_cast<int>(n) - body - skip);
         int dictEnd = body + skip + extent;
         int at = dictEnd;
         while (at < n && (text[at] == 0 || IsPdfWhitespace(static_cast<unsigned char>(text[at]))))
