@@ -793,6 +793,7 @@ CosObjOwner CosDoc::ReadIndirectObject(int64_t position, int number)
     // The dictionary's extent from its body, when the test above found it whole: it is not
     // scanned again below.
     int scannedExtent = -1;
+    const int64_t scannedLength = n;
     if (!unterminated && kind == kCosDict) {
         const int at = SkipToObjectBody(text, static_cast<int>(n));
         try {
@@ -850,7 +851,9 @@ CosObjOwner CosDoc::ReadIndirectObject(int64_t position, int number)
     source.offset = static_cast<int>(position);
     source.objectNumber = number;
     source.generation = ScanSecondInteger(text, static_cast<int>(n));
-    CosObjOwner object = MakeCosObj(source, true, true, kind);
+    // A dictionary measured above over the same text is not measured a third time.
+    const bool measured = scannedExtent >= 0 && n == scannedLength;
+    CosObjOwner object = MakeCosObj(source, true, true, kind, measured ? scannedExtent : -1);
     if (!object)
         throw InvalidPDFFile();
     return object;
