@@ -724,20 +724,24 @@ CosObjOwner CosDoc::GetObject(int number)
     auto cached = objectStreams_.find(entry.position);
     if (cached == objectStreams_.end())
         throw InvalidPDFFile();
-    const ObjectStream& contents = cached->second;
+    ObjectStream& contents = cached->second;
     int position = entry.positionInStream;
     if (position < 0 || position >= static_cast<int>(contents.area.size()))
         throw InvalidPDFFile();
-    return ParseObject(contents.area.data() + position, static_cast<int>(contents.area.size()) - position, number,
-                       contents.number, position);
+    const char* text = contents.area.data() + position;
+    const int length = static_cast<int>(contents.area.size()) - position;
+    auto known = contents.extents.find(position);
+    if (known == contents.extents.end())
+        known = contents.extents.emplace(position, std::min(ScanObjectExtent(text, length), length)).first;
+    return ParseObject(text, known->second, number, contents.number, position);
 }
 
-CosObjOwner CosDoc::ParseObject(const char* text, int length, int number, int streamNumber, int streamPosition)
+CosObjOwner CosDoc::ParseObject(const char* text, int extent, int number, int streamNumber, int streamPosition)
 {
     CosObjSource source;
     source.doc = this;
     source.text = text;
-    source.length = std::min(ScanObjectExtent(text, length), length);
+    source.length = extent;
     source.offset = -1;
     source.objectNumber = number;
     source.generation = 0;
