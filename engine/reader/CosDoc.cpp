@@ -724,20 +724,24 @@ CosObjOwner CosDoc::GetObject(int number)
     auto cached = objectStreams_.find(entry.position);
     if (cached == objectStreams_.end())
         throw InvalidPDFFile();
-    const ObjectStream& contents = cached->second;
+    ObjectStream& contents = cached->second;
     int position = entry.positionInStream;
     if (position < 0 || position >= static_cast<int>(contents.area.size()))
         throw InvalidPDFFile();
-    return ParseObject(contents.area.data() + position, static_cast<int>(contents.area.size()) - position, number,
-                       contents.number, position);
+    const char* text = contents.area.data() + position;
+    const int length = static_cast<int>(contents.area.size()) - position;
+    auto known = contents.extents.find(position);
+    if (known == contents.extents.end())
+        known = contents.extents.emplace(position, std::min(ScanObjectExtent(text, length), length)).first;
+    return ParseObject(text, known->second, number, contents.number, position);
 }
 
-CosObjOwner CosDoc::ParseObject(const char* text, int length, int number, int streamNumber, int streamPosition)
+CosObjOwner CosDoc::ParseObject(const char* text, int extent, int number, int streamNumber, int streamPosition)
 {
     CosObjSource source;
     source.doc = this;
     source.text = text;
-    source.length = std::min(ScanObjectExtent(text, length), length);
+    source.length = extent;
     source.offset = -1;
     source.objectNumber = number;
     source.generation = 0;
@@ -790,10 +794,14 @@ CosObjOwner CosDoc::ReadIndirectObject(int64_t position, int number)
     // A dictionary left open is closed at its "endobj": the object spoils nothing else, and
     // a page tree that holds it still reads.
     std::string closed;
+    // The dictionary's extent from its body, when the test above found it whole: it is not
+    // scanned again below.
+    int scannedExtent = -1;
+    const int64_t scannedLength = n;
     if (!unterminated && kind == kCosDict) {
         const int at = SkipToObjectBody(text, static_cast<int>(n));
         try {
-            ScanObjectExtent(text + at, static_cast<int>(n) - at);
+            scannedExtent = ScanObjectExtent(text + at, static_cast<int>(n) - at);
         } catch (const CosObj::InvalidCosObject&) {
             closed = WithDictionaryClosed(text, static_cast<int>(n), at);
             if (closed.empty())
@@ -809,7 +817,9 @@ CosObjOwner CosDoc::ReadIndirectObject(int64_t position, int number)
     int body = SkipToObjectBody(text, static_cast<int>(n));
     if (body > 0 && (kind == kCosDict || kind == kCosStreamKind)) {
         int skip = SkipWhitespaceAndComments(text + body, static_cast<int>(n) - body);
-        int extent = ScanObjectExtent(text + body + skip, static_cast<int>(n) - body - skip);
+        // The scan skips the same blanks first and measures from the same text to the same end.
+        int extent = scannedExtent >= 0 ? scannedExtent - skip
+                                        : ScanObjectExtent(text + body + skip, static_cast<int>(n) - body - skip);
         int dictEnd = body + skip + extent;
         int at = dictEnd;
         while (at < n && (text[at] == 0 || IsPdfWhitespace(static_cast<unsigned char>(text[at]))))
@@ -845,7 +855,9 @@ CosObjOwner CosDoc::ReadIndirectObject(int64_t position, int number)
     source.offset = static_cast<int>(position);
     source.objectNumber = number;
     source.generation = ScanSecondInteger(text, static_cast<int>(n));
-    CosObjOwner object = MakeCosObj(source, true, true, kind);
+    // A dictionary measured above over the same text is not measured a third time.
+    const bool measured = scannedExtent >= 0 && n == scannedLength;
+    CosObjOwner object = MakeCosObj(source, true, true, kind, measured ? scannedExtent : -1);
     if (!object)
         throw InvalidPDFFile();
     return object;

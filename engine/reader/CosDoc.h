@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CosDict;
@@ -51,7 +52,8 @@ public:
     CosObjOwner GetEncrypt();  // empty when absent
 
     // An object found at the start of `text` inside an object stream.
-    CosObjOwner ParseObject(const char* text, int length, int number, int streamNumber, int streamPosition);
+    // `extent`: what ScanObjectExtent gave for the object's text.
+    CosObjOwner ParseObject(const char* text, int extent, int number, int streamNumber, int streamPosition);
 
     const DecryptorHolder& Decryptor() const { return decryptor_; }
     int GetHeaderOffset() const { return headerOffset_; }
@@ -83,6 +85,8 @@ private:
         std::vector<std::pair<int, int>> pairs;  // object number, position in the area
         std::string area;
         int number = 0;
+        // Extents measured so far, by position in the area: objects are read again and again.
+        std::unordered_map<int, int> extents;
     };
 
     void Load();

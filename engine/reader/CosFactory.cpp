@@ -60,7 +60,7 @@ CosObjOwner Build(CosObjSource source, int extent, int skip, bool resolve, int k
 
 } // namespace
 
-CosObjOwner MakeCosObj(const CosObjSource& given, bool indirect, bool resolve, int kind)
+CosObjOwner MakeCosObj(const CosObjSource& given, bool indirect, bool resolve, int kind, int bodyExtent)
 {
     CosObjSource source = given;
     if (kind < 0)
@@ -73,7 +73,8 @@ CosObjOwner MakeCosObj(const CosObjSource& given, bool indirect, bool resolve, i
         int body = SkipToObjectBody(source.text, source.length);
         source = source.Advanced(body, source.length - body);
     }
-    int extent = std::min(ScanObjectExtent(source.text, source.length), source.length);
+    int extent = std::min(indirect && bodyExtent >= 0 ? bodyExtent : ScanObjectExtent(source.text, source.length),
+                          source.length);
     return Build(source, extent, SkipWhitespaceAndComments(source.text, extent), resolve, kind);
 }
 

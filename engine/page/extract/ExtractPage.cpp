@@ -98,7 +98,7 @@ void CleanUpText(ExtractionContext& context)
 {
     CEDOCPage& page = *context.Page();
     ResolveInvisibleText(context);
-    RemoveHiddenText(page);
+    RemoveHiddenText(page, context.lettersHidden);
     if (context.options & kOptionBuildFormFields)
         MarkSharedFieldNames(page);
     RemoveDuplicateRuns(page);

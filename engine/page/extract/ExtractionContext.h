@@ -131,6 +131,8 @@ public:
     std::vector<CEDOCPhrase*> overprintCandidates;
     // Lone accents on this page that no letter under them has taken yet (not owned).
     std::vector<CEDOCPhrase*> looseAccents;
+    // A letter of this page was hidden; without one, the hidden-text pass reads no letter.
+    bool lettersHidden = false;
     std::u16string rasteriserFolder;
     // Set while the last text shown was an isolated glyph of a single-glyph Type 3 font; per
     // page, so one page's output never depends on earlier pages or documents.

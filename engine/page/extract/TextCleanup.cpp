@@ -435,17 +435,19 @@ void ResolveInvisibleText(ExtractionContext& context)
     }
 }
 
-void RemoveHiddenText(CEDOCPage& page)
+void RemoveHiddenText(CEDOCPage& page, bool lettersMayBeHidden)
 {
     CEDOCObList& phrases = page.phrases;
     for (ListPosition p = phrases.GetHeadPosition(); p;) {
         ListPosition at = p;
         auto* phrase = static_cast<CEDOCPhrase*>(phrases.GetNextValue(p));
-        if (phrase->state == kStateHidden) {
+        if (phrase->state == kStateHidden || (!lettersMayBeHidden && phrase->letters.IsEmpty())) {
             phrases.RemoveAt(at);
             delete phrase;
             continue;
         }
+        if (!lettersMayBeHidden)
+            continue;
         while (true) {
             if (!DropHiddenFront(*phrase)) {
                 phrases.RemoveAt(at);

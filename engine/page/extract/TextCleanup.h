@@ -18,7 +18,9 @@ bool IsInvisibleText(const CEDOCPhrase& phrase);
 void ResolveInvisibleText(ExtractionContext& context);
 
 // Hidden phrases go; hidden glyphs are cut out of their phrases, splitting them where needed.
-void RemoveHiddenText(CEDOCPage& page);
+// Phrases without letters go too. `lettersMayBeHidden` false: no letter of the page is hidden,
+// and none is read.
+void RemoveHiddenText(CEDOCPage& page, bool lettersMayBeHidden = true);
 
 // Form fields that share a name get flag 0x400.
 void MarkSharedFieldNames(CEDOCPage& page);

@@ -284,6 +284,10 @@ TEST(ExtractPage, TextIsCleanedOnTheWay)
          {"Hel", "lo"}, {100, 0, 115, 0}},
         {"the same text twice, a point apart",
          "BT /F1 10 Tf 100 700 Td (Bold) Tj ET BT /F1 10 Tf 101 701 Td (Bold) Tj ET", {"Bold"}, {100, 0, 0, 0}},
+        // The second "l" is printed again over the first: the letter under it is hidden and
+        // cut out of its run.
+        {"a glyph printed again over a letter",
+         "BT /F1 10 Tf 100 700 Td (Hello) Tj ET BT /F1 10 Tf 115 700 Td (l) Tj ET", {"Hel", "o", "l"}, {100, 0, 0, 0}},
         {"invisible text over no picture stays", "BT /F1 10 Tf 3 Tr 100 700 Td (Hidden) Tj ET BT /F1 10 Tf 0 Tr 100 600 Td (Shown) Tj ET",
          {"Hidden", "Shown"}, {100, 0, 0, 0}},
         {"text covered by a filled area",

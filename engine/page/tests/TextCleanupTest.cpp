@@ -360,6 +360,7 @@ TEST(TextCleanup, HiddenGlyphsAreCutOut)
         {"two middle glyphs", "abcde", {1, 3}, 0, {"a", "c", "e"}, {10, 30, 50}, {20, 40, 60}},
         {"last glyph", "abcde", {4}, 0, {"abcd"}, {10}, {50}},
         {"every glyph", "abcde", {0, 1, 2, 3, 4}, 0, {}, {}, {}},
+        {"no letters", "", {}, 0, {}, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -375,7 +376,8 @@ TEST(TextCleanup, HiddenGlyphsAreCutOut)
                 if (h == index)
                     letter->state = 1;
         }
-        RemoveHiddenText(page);
+        // A page known to hide no letter takes the pass that reads none.
+        RemoveHiddenText(page, !c.hidden.empty());
         std::vector<std::string> expected{"before"};
         expected.insert(expected.end(), c.texts.begin(), c.texts.end());
         expected.push_back("after");

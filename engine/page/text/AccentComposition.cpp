@@ -167,6 +167,7 @@ void ComposeLettersUnderAccents(const PendingRun& run, std::u16string& text, Ext
             text[i] = composed;
             accent->state = 1;
             accentLetter->state = 1;
+            context.lettersHidden = true;
             break;
         }
     }

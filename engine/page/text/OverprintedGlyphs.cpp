@@ -56,6 +56,7 @@ OverprintResult FindOverprintedGlyphsMet(char16_t unit, const CEDOCRect& g, cons
             if (!letter || letter->charCode != unit || letter->state != 0 || !g.OverlapsMoreThan(*letter, 0.66f))
                 continue;
             letter->state = 1;
+            context.lettersHidden = true;
             CEDOCRect cut;
             cut.SetIntersection(*letter, *phrase);
             JoinBox(result, cut);

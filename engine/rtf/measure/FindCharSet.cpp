@@ -12,6 +12,7 @@
 #include "platform/text/TextCodec.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -20,6 +21,7 @@
 #include <string>
 #include <typeinfo>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -37,14 +39,19 @@ struct Counts {
     long notConvertible = 0;
 };
 
-bool IsPhrase(const CEDOCObject* object)
+[[gnu::noinline]] bool IsOtherPhrase(const CEDOCObject* object)
 {
-    // Each font walks all the page's phrases: the exact class answers without a cast's walk
-    // of the class tree.
-    if (object && typeid(*object) == typeid(CEDOCPhrase))
-        return true;
     const auto* construct = dynamic_cast<const CEDOCConstruct*>(object);
     return construct && construct->GetType() == CEDOCPhrase::kType;
+}
+
+// Each font walks all the page's phrases: the exact class answers without a cast's walk of
+// the class tree, and without a call.
+[[gnu::always_inline]] inline bool IsPhrase(const CEDOCObject* object)
+{
+    if (object && typeid(*object) == typeid(CEDOCPhrase))
+        return true;
+    return IsOtherPhrase(object);
 }
 
 std::u16string_view TextOf(const CEDOCPhrase& phrase)
@@ -88,14 +95,15 @@ struct Tally {
     }
     CharacterCounts Finish() const
     {
-        size_t n = high.size();
-        for (char32_t c = 0; c < low.size(); ++c)
-            n += low[c] > 0 && !IsBlank(c) ? 1 : 0;
-        CharacterCounts counts;
-        counts.reserve(n);
+        // The low codes are gathered aside in one walk, so that the list is allocated once.
+        std::array<std::pair<char32_t, long>, 256> lowCounts;
+        size_t n = 0;
         for (char32_t c = 0; c < low.size(); ++c)
             if (low[c] > 0 && !IsBlank(c))
-                counts.emplace_back(c, low[c]);
+                lowCounts[n++] = {c, low[c]};
+        CharacterCounts counts;
+        counts.reserve(n + high.size());
+        counts.assign(lowCounts.begin(), lowCounts.begin() + static_cast<std::ptrdiff_t>(n));
         counts.insert(counts.end(), high.begin(), high.end());
         return counts;
     }
