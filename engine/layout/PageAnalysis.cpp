@@ -250,7 +250,10 @@ void AnalyseZones(BWSZones& zones, CEDOCPage& page, PageWork& work, BSubpage& ro
         zones.FilterGaps(white, work.structSegments, work.contentBox, mapper, page);
         CEDOCObList separators(10);
         zones.TileSeparators(white, separators);
-        zones.LinkSeparators(separators);
+        // Only the black rects' search reads the separators' links, and only when it links
+        // around structures; the separators die with it.
+        if (!work.structSegments.IsEmpty())
+            zones.LinkSeparators(separators);
         DeleteAll(white);
         CEDOCObList blocks(10), black(10);
         blocks.AddTailList(separators);
