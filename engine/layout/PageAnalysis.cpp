@@ -52,17 +52,18 @@ void SwapSideways(const CEDOCObList& objects)
 // Calls `visit` for each of `rects` in the order SortByWidth or SortByHeight would give for
 // `size` (ascending, equal sizes in reverse list order, an undefined size last), without the
 // list they build: a page has hundreds of white rects and sorts them twice. Each rect's size
-// and place go into one integer key, so that a plain sort keeps that order.
+// and place go into one integer key, so that a plain sort keeps that order; made from the last
+// rect back, the keys' places grow with their lower halves, as SortKeysByUpperHalf needs.
 template <class Size, class Visit>
-void ForEachBySize(const std::vector<CEDOCConstruct*>& rects, std::vector<std::uint64_t>& keys, Size size,
-                   Visit visit)
+void ForEachBySize(const std::vector<CEDOCConstruct*>& rects, std::vector<std::uint64_t>& keys,
+                   std::vector<std::uint64_t>& scratch, Size size, Visit visit)
 {
     keys.clear();
-    for (std::size_t i = 0; i < rects.size(); ++i) {
+    for (std::size_t i = rects.size(); i-- > 0;) {
         keys.push_back((std::uint64_t{OrderedBits(size(*rects[i]))} << 32) |
                        (0xffffffffu - static_cast<std::uint32_t>(i)));
     }
-    std::sort(keys.begin(), keys.end());
+    SortKeysByUpperHalf(keys, scratch);
     for (std::uint64_t key : keys)
         visit(*rects[0xffffffffu - static_cast<std::uint32_t>(key)]);
 }
@@ -229,13 +230,13 @@ void AnalyseZones(BWSZones& zones, CEDOCPage& page, PageWork& work, BSubpage& ro
         rects.reserve(static_cast<std::size_t>(white.GetCount()));
         for (ListPosition p = white.GetHeadPosition(); p;)
             rects.push_back(AsConstruct(white.GetNextValue(p)));
-        std::vector<std::uint64_t> keys;
+        std::vector<std::uint64_t> keys, scratch;
         keys.reserve(rects.size());
         ForEachBySize(
-            rects, keys, [](const CEDOCConstruct& r) { return r.right - r.left; },
+            rects, keys, scratch, [](const CEDOCConstruct& r) { return r.right - r.left; },
             [](CEDOCConstruct& r) { PairLeftRightMarked(r); });
         ForEachBySize(
-            rects, keys, [](const CEDOCConstruct& r) { return r.top - r.bottom; },
+            rects, keys, scratch, [](const CEDOCConstruct& r) { return r.top - r.bottom; },
             [](CEDOCConstruct& r) { PairTopBottomMarked(r); });
     }
     {
@@ -250,7 +251,10 @@ void AnalyseZones(BWSZones& zones, CEDOCPage& page, PageWork& work, BSubpage& ro
         zones.FilterGaps(white, work.structSegments, work.contentBox, mapper, page);
         CEDOCObList separators(10);
         zones.TileSeparators(white, separators);
-        zones.LinkSeparators(separators);
+        // Only the black rects' search reads the separators' links, and only when it links
+        // around structures; the separators die with it.
+        if (!work.structSegments.IsEmpty())
+            zones.LinkSeparators(separators);
         DeleteAll(white);
         CEDOCObList blocks(10), black(10);
         blocks.AddTailList(separators);

@@ -889,45 +889,6 @@ std::uint64_t AreaKey(float area, std::size_t order)
     return (std::uint64_t{OrderedBits(area)} << 32) | static_cast<std::uint32_t>(order);
 }
 
-// Sorts keys made in order of time, whose lower halves grow with their place, as a sort of the
-// whole keys would: by the area byte by byte, each pass keeping the order of keys it finds
-// equal. A comparison sort of a page's rects mispredicts about every other comparison.
-void SortAreaKeys(std::vector<std::uint64_t>& keys, std::vector<std::uint64_t>& scratch)
-{
-    const std::size_t n = keys.size();
-    if (n < 64) {
-        std::sort(keys.begin(), keys.end());
-        return;
-    }
-    scratch.resize(n);
-    std::uint64_t* from = keys.data();
-    std::uint64_t* to = scratch.data();
-    // Every byte's counts in one walk.
-    std::uint32_t start[4][256] = {};
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto area = static_cast<std::uint32_t>(from[i] >> 32);
-        ++start[0][area & 0xff];
-        ++start[1][(area >> 8) & 0xff];
-        ++start[2][(area >> 16) & 0xff];
-        ++start[3][area >> 24];
-    }
-    for (int byte = 0; byte < 4; ++byte) {
-        const int shift = 32 + 8 * byte;
-        std::uint32_t* const begin = start[byte];
-        // A byte all keys share leaves them as they are.
-        if (begin[(from[0] >> shift) & 0xff] == n)
-            continue;
-        std::uint32_t at = 0;
-        for (int digit = 0; digit < 256; ++digit)
-            at += std::exchange(begin[digit], at);
-        for (std::size_t i = 0; i < n; ++i)
-            to[begin[(from[i] >> shift) & 0xff]++] = from[i];
-        std::swap(from, to);
-    }
-    if (from != keys.data())
-        std::copy(from, from + n, keys.data());
-}
-
 } // namespace
 
 void BRectGenerator::IndexByArea(CEDOCObList& out)
@@ -968,7 +929,7 @@ void BRectGenerator::PlaceWaiting(CEDOCObList& out)
         return;
     }
     std::vector<std::uint64_t>& keys = waitingKeys_;
-    SortAreaKeys(keys, sortScratch_);
+    SortKeysByUpperHalf(keys, sortScratch_);
     const auto rectOf = [&](std::uint64_t key) -> CEDOCConstruct*& { return waiting_[key & 0xffffffffu]; };
     // Within a run of equal area, a found rect equal to one before it is dropped: equal rects
     // have equal areas.

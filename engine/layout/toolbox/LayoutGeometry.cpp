@@ -557,3 +557,39 @@ bool PairTopBottomMarked(CEDOCConstruct& node)
     PairTopBottom<true>(node);
     return true;
 }
+
+void SortKeysByUpperHalf(std::vector<std::uint64_t>& keys, std::vector<std::uint64_t>& scratch)
+{
+    const std::size_t n = keys.size();
+    if (n < 64) {
+        std::sort(keys.begin(), keys.end());
+        return;
+    }
+    scratch.resize(n);
+    std::uint64_t* from = keys.data();
+    std::uint64_t* to = scratch.data();
+    // Every byte's counts in one walk.
+    std::uint32_t start[4][256] = {};
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto upper = static_cast<std::uint32_t>(from[i] >> 32);
+        ++start[0][upper & 0xff];
+        ++start[1][(upper >> 8) & 0xff];
+        ++start[2][(upper >> 16) & 0xff];
+        ++start[3][upper >> 24];
+    }
+    for (int byte = 0; byte < 4; ++byte) {
+        const int shift = 32 + 8 * byte;
+        std::uint32_t* const begin = start[byte];
+        // A byte all keys share leaves them as they are.
+        if (begin[(from[0] >> shift) & 0xff] == n)
+            continue;
+        std::uint32_t at = 0;
+        for (int digit = 0; digit < 256; ++digit)
+            at += std::exchange(begin[digit], at);
+        for (std::size_t i = 0; i < n; ++i)
+            to[begin[(from[i] >> shift) & 0xff]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != keys.data())
+        std::copy(from, from + n, keys.data());
+}

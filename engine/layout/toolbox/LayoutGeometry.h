@@ -53,6 +53,11 @@ inline std::uint32_t OrderedBits(float value)
     std::memcpy(&bits, &value, sizeof bits);
     return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
 }
+// Sorts keys whose lower halves grow with their place, as a sort of the whole keys would: by
+// the upper half byte by byte, each pass keeping the order of keys it finds equal. A
+// comparison sort of a page's rects mispredicts about every other comparison. `scratch` is
+// room kept between calls.
+void SortKeysByUpperHalf(std::vector<std::uint64_t>& keys, std::vector<std::uint64_t>& scratch);
 // Whether the spans of a and b (horizontal, or vertical with the flag) overlap: strictly for a
 // negative ratio, else by at least `ratio` of one span's length from each side.
 // Inline: the layout passes ask it millions of times on a dense page.

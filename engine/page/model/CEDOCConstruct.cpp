@@ -74,7 +74,8 @@ void CEDOCNode::GetNeighbours(int index, CEDOCObList& out) const
 
 void CEDOCNode::ClearNeighbours(int index)
 {
-    if (neighbours_ && index >= 0 && index < kNeighbourLists)
+    // A list is only ever emptied here, which leaves it as it was made: an empty one already is.
+    if (neighbours_ && index >= 0 && index < kNeighbourLists && !neighbours_->lists[index].IsEmpty())
         neighbours_->Clear(index);
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,34 @@ TEST(InnerOverlapAxis, HorizontalVerticalNone)
     EXPECT_EQ(GetInnerOverlapAxis(a, CEDOCRect(5, 8, 15, 2)), 1);
     EXPECT_EQ(GetInnerOverlapAxis(a, CEDOCRect(2, 15, 8, 5)), 2);
     EXPECT_EQ(GetInnerOverlapAxis(a, CEDOCRect(20, 8, 30, 2)), -1);
+}
+
+TEST(SortKeysByUpperHalf, SortsAsTheWholeKeysWould)
+{
+    // Keys whose lower halves grow with their place, as the callers make them: upper halves
+    // with many ties, some sharing all but one byte, and short runs sorted the plain way.
+    struct Case {
+        std::size_t count;
+        std::uint32_t spread; // upper halves differ below this
+        std::uint32_t high;   // bits every upper half has
+    };
+    const Case cases[] = {{10, 5, 0}, {63, 1000, 0x80000000u}, {64, 3, 0x3f800000u}, {500, 1u << 20, 0x80000000u},
+                          {2000, 0xffffffffu, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        std::vector<std::uint64_t> keys;
+        std::uint32_t random = 12345;
+        for (std::size_t i = 0; i < c.count; ++i) {
+            random = random * 1103515245u + 12345u;
+            const std::uint32_t upper = (c.spread == 0xffffffffu ? random : random % c.spread) | c.high;
+            keys.push_back((std::uint64_t{upper} << 32) | static_cast<std::uint32_t>(i));
+        }
+        std::vector<std::uint64_t> expected = keys;
+        std::sort(expected.begin(), expected.end());
+        std::vector<std::uint64_t> scratch;
+        SortKeysByUpperHalf(keys, scratch);
+        EXPECT_EQ(keys, expected);
+    }
 }
 
 TEST(ObjectLists, SortedBySideAsAVectorMatchesTheList)
