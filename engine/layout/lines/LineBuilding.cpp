@@ -576,7 +576,8 @@ bool JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
         const Item* const items = work.data();
         for (size_t waiting = work.size(); waiting > 0;) {
             window.Taking(waiting);
-            const Item item = items[--waiting];
+            // Read in place: objects put off go to `pending`, so `work` stays where it is.
+            const Item& item = items[--waiting];
             CEDOCObject* object = item.object;
             const CEDOCConstruct* s = AsConstruct(object);
             const CEDOCPhrase* phrase = item.phrase;
