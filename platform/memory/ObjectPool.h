@@ -192,7 +192,7 @@ private:
         if (chunks_ == nullptr || freeCount_ != CutSoFar())
             return;
         for (std::size_t i = 0; i < chunkCount_; ++i)
-            ::operator delete(chunks_[i]);
+            ::operator delete(chunks_[i], kChunkAlign);
         ::operator delete(chunks_);
         chunks_ = nullptr;
         chunkCount_ = chunkRoom_ = 0;
@@ -206,6 +206,9 @@ private:
     static constexpr std::size_t kAlign = alignof(std::max_align_t);
     static constexpr std::size_t kBlock = (Size + kAlign - 1) / kAlign * kAlign;
     static constexpr std::size_t kBlocksPerChunk = 256;
+    // Chunks start on a cache line, so that an object whose size is a multiple of one spans no
+    // more lines than it must, and its first fields, which walks read most, share one.
+    static constexpr std::align_val_t kChunkAlign{64};
 
     // Never destroyed: objects may still be freed while the process exits. Once made, it is
     // found by one load, without the guard of a local static and the call its first use needs.
@@ -245,7 +248,7 @@ private:
             chunks_ = chunks;
             chunkRoom_ = room;
         }
-        chunks_[chunkCount_] = static_cast<unsigned char*>(::operator new(kBlock * kBlocksPerChunk));
+        chunks_[chunkCount_] = static_cast<unsigned char*>(::operator new(kBlock * kBlocksPerChunk, kChunkAlign));
         CarveFrom(chunkCount_++);
         carved_ += kBlocksPerChunk;
     }

@@ -5,6 +5,7 @@
 // destroying the list leaves the elements alive; owners delete them explicitly. Nothing here
 // throws except on allocation failure. Head/tail accessors and removals require a non-empty
 // list, and positions must belong to the same list.
+#include <cstdint>
 
 class CEDOCObject {
 public:
@@ -26,9 +27,16 @@ public:
     };
     using ListPosition = Node*;
 
-    explicit CEDOCObList(int nodesPerBlock = 10) : nodesPerBlock_(nodesPerBlock > 0 ? nodesPerBlock : 10) {}
+    // A block holds at most kMaxNodesPerBlock nodes; a larger request takes blocks of that many.
+    static constexpr int kMaxNodesPerBlock = 255;
+
+    explicit CEDOCObList(int nodesPerBlock = 10)
+        : nodesPerBlock_(static_cast<uint8_t>(nodesPerBlock <= 0 ? 10
+                                              : nodesPerBlock < kMaxNodesPerBlock ? nodesPerBlock : kMaxNodesPerBlock))
+    {
+    }
     // A list that starts lent `node`, as LendNode makes it, in one go.
-    explicit CEDOCObList(Node* lent) : freeNodes_(lent), nodesPerBlock_(10), lent_(true) { lent->next = nullptr; }
+    explicit CEDOCObList(Node* lent) : nodesPerBlock_(10), lent_(true), freeNodes_(lent) { lent->next = nullptr; }
     CEDOCObList(const CEDOCObList&) = delete;
     CEDOCObList& operator=(const CEDOCObList&) = delete;
     ~CEDOCObList() override
@@ -150,14 +158,15 @@ private:
     void FreeNode(Node* node);
     void FreeBlocks();
 
+    // Packed into 48 bytes: every model object and analysis record carries several lists.
     Node* head_ = nullptr;
     Node* tail_ = nullptr;
     int count_ = 0;
-    int carved_ = 0; // nodes of the newest block handed out so far
+    uint8_t carved_ = 0; // nodes of the newest block handed out so far
+    uint8_t nodesPerBlock_;
+    bool lent_ = false; // a node not of the list's blocks may be among its nodes
     Node* freeNodes_ = nullptr;
     Block* blocks_ = nullptr;
-    int nodesPerBlock_;
-    bool lent_ = false; // a node not of the list's blocks may be among its nodes
 };
 
 using ListPosition = CEDOCObList::ListPosition;

@@ -22,7 +22,9 @@ CEDOCPhrase::CEDOCPhrase(const CEDOCPhrase& other) : CEDOCConstruct(kType, other
 
 CEDOCPhrase::~CEDOCPhrase()
 {
-    DeleteLetters();
+    // The list's own destructor frees its nodes: emptying it first would only write to a phrase
+    // about to go.
+    CEDOCLetter::DeleteAll(letters);
 }
 
 void CEDOCPhrase::DeleteLetters()

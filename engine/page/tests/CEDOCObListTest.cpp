@@ -103,6 +103,33 @@ TEST(CEDOCObList, BlocksOfTenAreCountedWholeAndKeepEveryPosition)
     }
 }
 
+TEST(CEDOCObList, BlocksOfAnySizeAskedForHoldEveryElementInOrder)
+{
+    // A request past the largest block takes blocks of the largest size.
+    struct Case {
+        int nodesPerBlock;
+        int elements;
+        int blocks;
+    };
+    const Case cases[] = {{1, 3, 3},       {255, 255, 1}, {255, 256, 2}, {256, 300, 2},
+                          {1000, 600, 3}, {0, 11, 2},    {-5, 10, 1}};
+    std::vector<CEDOCObject> objects(600);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nodesPerBlock);
+        CEDOCObList list(c.nodesPerBlock);
+        std::vector<CEDOCObject*> expected;
+        for (int i = 0; i < c.elements; ++i) {
+            list.AddTail(&objects[static_cast<size_t>(i)]);
+            expected.push_back(&objects[static_cast<size_t>(i)]);
+        }
+        EXPECT_EQ(list.GetBlockCount(), c.blocks);
+        EXPECT_EQ(Contents(list), expected);
+        CEDOCObList copy(c.nodesPerBlock);
+        copy.AddTailList(list);
+        EXPECT_EQ(Contents(copy), expected);
+    }
+}
+
 TEST(CEDOCObList, FindIndexAndFind)
 {
     Elements e;
