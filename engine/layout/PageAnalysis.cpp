@@ -33,11 +33,10 @@
 
 namespace {
 
-// Appends `from` to `to` and empties `from`.
+// Appends `from` to `to` and empties `from`; the nodes move with their blocks, uncopied.
 void MoveAll(CEDOCObList& from, CEDOCObList& to)
 {
-    to.AddTailList(from);
-    from.RemoveAll();
+    to.TakeTailList(from);
 }
 
 void SwapSideways(const CEDOCObList& objects)
