@@ -14,7 +14,6 @@
 #include "engine/page/model/CEDOCPath.h"
 
 #include <cmath>
-#include <vector>
 
 using namespace cut_support;
 
@@ -90,21 +89,15 @@ void BSubpage::Subdivide(const CEDOCObList& textSegs, const CEDOCObList& structS
         else
             ExtendRect(*this, s->left, s->right, s->top, s->bottom);
     }
-    // Only a page line across the node asks what lies on its two sides. The boxes are read
-    // once per line, from one array.
+    // Only a page line across the node asks what lies on its two sides.
     bool collected = false;
-    std::vector<CEDOCRect> boxes;
-    auto objectsOfSegments = [&]() -> const std::vector<CEDOCRect>& {
-        if (!collected) {
+    auto objectsOfSegments = [&]() -> const CEDOCObList& {
+        if (!collected)
             for (ListPosition p = segments.GetHeadPosition(); p;)
                 Seg(segments.GetNextValue(p))->CollectObjectsByType(&segmentObjects, nullptr, nullptr,
                                                                     &segmentObjects);
-            boxes.reserve(static_cast<std::size_t>(segmentObjects.GetCount()));
-            for (ListPosition p = segmentObjects.GetHeadPosition(); p;)
-                boxes.push_back(*AsConstruct(segmentObjects.GetNextValue(p)));
-        }
         collected = true;
-        return boxes;
+        return segmentObjects;
     };
 
     CEDOCObList obstacles(10), horizontalRulings(10), verticalRulings(10);
@@ -122,15 +115,15 @@ void BSubpage::Subdivide(const CEDOCObList& textSegs, const CEDOCObList& structS
         if (path->IsHorizontalLine()) {
             if (top > e.y1 && e.y2 > bottom) {
                 bool above = false, below = false;
-                for (const CEDOCRect& f : objectsOfSegments()) {
-                    if (!(e.x1 < f.right && e.x2 > f.left))
+                const CEDOCObList& objects = objectsOfSegments();
+                for (ListPosition q = objects.GetHeadPosition(); q && !(above && below);) {
+                    const CEDOCConstruct* f = AsConstruct(objects.GetNextValue(q));
+                    if (!(e.x1 < f->right && e.x2 > f->left))
                         continue;
-                    if (e.y1 <= f.bottom)
+                    if (e.y1 <= f->bottom)
                         above = true;
-                    else if (e.y2 >= f.top)
+                    else if (e.y2 >= f->top)
                         below = true;
-                    if (above && below)
-                        break;
                 }
                 if (above && below)
                     horizontalRulings.AddTail(object);
@@ -138,15 +131,15 @@ void BSubpage::Subdivide(const CEDOCObList& textSegs, const CEDOCObList& structS
         } else if (path->IsVerticalLine()) {
             if (left < e.x1 && e.x2 < right) {
                 bool rightOf = false, leftOf = false;
-                for (const CEDOCRect& f : objectsOfSegments()) {
-                    if (!(e.y2 < f.top && e.y1 > f.bottom))
+                const CEDOCObList& objects = objectsOfSegments();
+                for (ListPosition q = objects.GetHeadPosition(); q && !(rightOf && leftOf);) {
+                    const CEDOCConstruct* f = AsConstruct(objects.GetNextValue(q));
+                    if (!(e.y2 < f->top && e.y1 > f->bottom))
                         continue;
-                    if (e.x2 <= f.left)
+                    if (e.x2 <= f->left)
                         rightOf = true;
-                    else if (e.x1 >= f.right)
+                    else if (e.x1 >= f->right)
                         leftOf = true;
-                    if (rightOf && leftOf)
-                        break;
                 }
                 if (rightOf && leftOf)
                     verticalRulings.AddTail(object);
