@@ -33,11 +33,10 @@
 
 namespace {
 
-// Appends `from` to `to` and empties `from`.
+// Appends `from` to `to` and empties `from`; the nodes move with their blocks, uncopied.
 void MoveAll(CEDOCObList& from, CEDOCObList& to)
 {
-    to.AddTailList(from);
-    from.RemoveAll();
+    to.TakeTailList(from);
 }
 
 void SwapSideways(const CEDOCObList& objects)
@@ -213,8 +212,10 @@ void AnalyseZones(BWSZones& zones, CEDOCPage& page, PageWork& work, BSubpage& ro
     // font mapper marks the text afresh.
     for (ListPosition p = work.text.GetHeadPosition(); p;) {
         auto* object = AsConstruct(work.text.GetNextValue(p));
+        // An empty list needs no clearing: most text has none, as no structure asked for links.
         for (int list : {4, 1, 0, 3})
-            object->ClearNeighbours(list);
+            if (object->HasNeighbours(list))
+                object->ClearNeighbours(list);
         object->mark = 0;
     }
     std::vector<int> structureMarks;

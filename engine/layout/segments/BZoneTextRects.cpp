@@ -110,20 +110,25 @@ int AssignObjectsToTextRects(CEDOCObList& objects, CEDOCObList& textRects, int m
             segments.push_back(segment);
         }
         RectIndex index(std::move(boxes));
+        // Most objects find a segment: the few that do not are gathered anew, which costs less
+        // than unlinking all the others.
+        CEDOCObList rest(10);
         for (ListPosition p = objects.GetHeadPosition(); p;) {
-            ListPosition at = p;
             CEDOCObject* object = objects.GetNextValue(p);
             const CEDOCConstruct* o = RectOf(object);
             const int first =
                 index.First(*o, [&](int k) { return backdrops[static_cast<size_t>(k)]->OverlapsMoreThan(*o, 0) != 0; });
-            if (first < 0)
+            if (first < 0) {
+                rest.AddTail(object);
                 continue;
+            }
             const size_t best = owners[static_cast<size_t>(first)];
             // The union with the object's box, grown in place.
             ExtendRect(*segments[best], o->left, o->right, o->top, o->bottom);
             segments[best]->AddPhrase(object);
-            objects.RemoveAt(at);
         }
+        objects.RemoveAll();
+        objects.TakeTailList(rest);
     }
     for (ListPosition p = objects.GetHeadPosition(); p && mode != 0;) {
         ListPosition at = p;

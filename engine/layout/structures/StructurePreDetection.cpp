@@ -723,7 +723,8 @@ bool MayShareArea(const CEDOCRect& a, const CEDOCRect& b)
 // one its previous object met first, then, walking down from the highest bottom under the
 // object's top, only while some backdrop lower in that order still reaches above its bottom.
 // Coordinates that are not finite prove nothing: such an object, or a segment with such a
-// backdrop, tries every backdrop.
+// backdrop, tries every backdrop. A returned object leaves a null entry behind, which costs
+// less than unlinking it; null entries are passed over.
 void ReturnByBackdrops(CEDOCObList& objects, const CEDOCObList& segments)
 {
     struct Owner {
@@ -792,8 +793,9 @@ void ReturnByBackdrops(CEDOCObList& objects, const CEDOCObList& segments)
         return false;
     };
     for (ListPosition p = objects.GetHeadPosition(); p;) {
-        ListPosition at = p;
-        CEDOCObject* object = objects.GetNextValue(p);
+        CEDOCObject*& object = objects.GetNext(p);
+        if (!object)
+            continue;
         const CEDOCRect& rect = *AsConstruct(object);
         const bool finite = IsFinite(rect);
         BTextSegment* first = nullptr;
@@ -806,7 +808,7 @@ void ReturnByBackdrops(CEDOCObList& objects, const CEDOCObList& segments)
             continue;
         first->UnionWith(rect);
         first->AddPhrase(object);
-        objects.RemoveAt(at);
+        object = nullptr;
     }
 }
 
@@ -888,6 +890,7 @@ void DetectSubpageLists(BSubpage& node, CEDOCPage& page, int mode, PageAnalysisR
     BuildListSegments(candidates, objects, node, node.structSegments, page, mode);
     DeleteLines(lines);
 
+    // What no segment takes back is left behind.
     ReturnByBackdrops(objects, node.textSegments);
     ReturnByBackdrops(objects, node.assignedObjects);
     BWSZones().PruneEmptySegments(node.textSegments);

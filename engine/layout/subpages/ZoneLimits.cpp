@@ -32,9 +32,18 @@ const CEDOCConstruct* At(const CEDOCObList& list, ListPosition& p)
 
 bool HasFourStops(const CEDOCPhrase& phrase)
 {
-    int run = 0;
-    for (int i = 0; i < phrase.text.GetLength(); ++i) {
-        run = phrase.text[i] == u'.' ? run + 1 : 0;
+    // Four units in a row take in one of every fourth unit: only around a stop there is
+    // the run measured.
+    const char16_t* text = phrase.text.GetBuffer();
+    const int length = phrase.text.GetLength();
+    for (int i = 3; i < length; i += 4) {
+        if (text[i] != u'.')
+            continue;
+        int run = 1;
+        for (int j = i - 1; j >= 0 && text[j] == u'.' && run < 4; --j)
+            ++run;
+        for (int j = i + 1; j < length && text[j] == u'.' && run < 4; ++j)
+            ++run;
         if (run >= 4)
             return true;
     }

@@ -7,7 +7,7 @@
 #include "engine/layout/tables/TableRules.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -67,11 +67,17 @@ void RemoveFromList(CEDOCObList& list, const CEDOCObject* object)
 
 // Drops the links from cells that stay to cells about to be deleted. The deletions relink
 // through the deleted cells' own links, but earlier merging can leave a link one-sided.
-void ForgetLinksInto(BTable& table, const std::unordered_set<const BCell*>& dying)
+// The dying cells are few: a sorted list of them is searched faster than a hash set.
+void ForgetLinksInto(BTable& table, std::vector<const BCell*>& dying)
 {
-    const auto gone = [&](const BCell* c) { return c && dying.count(c) > 0; };
+    if (dying.empty())
+        return;
+    std::sort(dying.begin(), dying.end());
+    const auto gone = [&](const BCell* c) { return c && std::binary_search(dying.begin(), dying.end(), c); };
     for (ListPosition p = table.rows.GetHeadPosition(); p;) {
-        for (BCell* cell : CellsOfRow(static_cast<BRow*>(table.rows.GetNextValue(p)))) {
+        const CEDOCObList& cells = static_cast<BRow*>(table.rows.GetNextValue(p))->objects;
+        for (ListPosition q = cells.GetHeadPosition(); q;) {
+            auto* cell = static_cast<BCell*>(cells.GetNextValue(q));
             if (gone(cell))
                 continue;
             if (gone(cell->mergedAbove)) cell->mergedAbove = nullptr;
@@ -358,10 +364,10 @@ bool BTableGrid::ApplyColumnBarAsBorders(BColumn* column, const std::vector<int>
 
 void BTableGrid::DeleteRows(const std::vector<BRow*>& rows)
 {
-    std::unordered_set<const BCell*> dying;
+    std::vector<const BCell*> dying;
     for (BRow* row : rows)
         for (BCell* c : CellsOfRow(row))
-            dying.insert(c);
+            dying.push_back(c);
     ForgetLinksInto(*table, dying);
     CEDOCObList content;
     for (BRow* row : rows) {
@@ -389,10 +395,10 @@ void BTableGrid::DeleteRows(const std::vector<BRow*>& rows)
 
 void BTableGrid::DeleteColumns(const std::vector<BColumn*>& columns)
 {
-    std::unordered_set<const BCell*> dying;
+    std::vector<const BCell*> dying;
     for (BColumn* column : columns)
         for (BCell* c : CellsOfColumn(column))
-            dying.insert(c);
+            dying.push_back(c);
     ForgetLinksInto(*table, dying);
     CEDOCObList content;
     for (BColumn* column : columns) {

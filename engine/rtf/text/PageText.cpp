@@ -151,6 +151,16 @@ std::string ObjectsText(const CEDOCObList& objects, bool mirrored, const CEDOCOb
     // surrogate pair as it would end it in the part's own text.
     std::u16string units;
     units.reserve(128);
+    // Most lines hold phrases alone: they are spaced straight from the line, without a copy.
+    bool phrasesOnly = true;
+    for (ListPosition p = objects.GetHeadPosition(); p && phrasesOnly;) {
+        const CEDOCObject* object = objects.GetNextValue(p);
+        phrasesOnly = object && object != skip && AsPhrase(object);
+    }
+    if (phrasesOnly) {
+        AppendPlainUnits(units, objects, mirrored);
+        return platform::Utf16ToUtf8(units);
+    }
     CEDOCObList phrases(10);
     auto flush = [&]() {
         const size_t before = units.size();

@@ -79,20 +79,23 @@ TEST(ZoneLimits, IsNotPlainParagraph)
     struct Case {
         const char* name;
         int gappedLine; // -1 none
-        bool stops;
+        const char16_t* stops; // the fourth word of the third line, when set
         bool overlappingRect;
         bool expected;
         int alsoGapped = -1;
     };
     const Case cases[] = {
-        {"four even lines", -1, false, false, false},
-        {"wide gaps in both middle lines", 1, false, false, true, 2},
-        {"wide gaps in both middle lines and four full stops after them", 1, true, false, true, 2},
-        {"a wide gap in a full second line", 1, false, false, false},
-        {"a wide gap in the first line", 0, false, false, true},
-        {"a wide gap in the last line", 3, false, false, true},
-        {"four full stops in a row", -1, true, false, true},
-        {"a graphic line across it", -1, false, true, true},
+        {"four even lines", -1, nullptr, false, false},
+        {"wide gaps in both middle lines", 1, nullptr, false, true, 2},
+        {"wide gaps in both middle lines and four full stops after them", 1, u"x....", false, true, 2},
+        {"a wide gap in a full second line", 1, nullptr, false, false},
+        {"a wide gap in the first line", 0, nullptr, false, true},
+        {"a wide gap in the last line", 3, nullptr, false, true},
+        {"four full stops in a row", -1, u"x....", false, true},
+        {"four full stops in a row first", -1, u"....x", false, true},
+        {"three full stops in a row", -1, u"x...y", false, false},
+        {"full stops apart", -1, u"..x..", false, false},
+        {"a graphic line across it", -1, nullptr, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,7 +106,7 @@ TEST(ZoneLimits, IsNotPlainParagraph)
         for (int i = 0; i < 4; ++i) {
             std::vector<Word> words = i == c.gappedLine || i == c.alsoGapped ? GappedLine() : FullLine();
             if (c.stops && i == 2)
-                words[3].text = u"x....";
+                words[3].text = c.stops;
             lines.push_back(WordsLine(factory, words, 700 - 12.0f * i));
         }
         std::unique_ptr<BTextSegment> segment(TextOf(record, lines));
