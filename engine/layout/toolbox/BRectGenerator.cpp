@@ -87,12 +87,20 @@ const BoxedObstacle* BRectSegment::PickPivot() const
     };
     if (!std::isnan(cl) && !std::isnan(cr) && !std::isnan(ct) && !std::isnan(cb)) {
         // With a defined middle, a positive overlap is one where each side of the obstacle lies
-        // beyond the middle's opposite side and its own: most obstacles fail the first test, the
-        // bottom one more often than the top one.
-        for (const BoxedObstacle* o : obstacles)
-            if (o->bottom < ct && o->top > cb && o->right > cl && o->left < cr && o->top > o->bottom &&
-                o->right > o->left && overlapsMiddle(*o))
+        // beyond the middle's opposite side and its own. The four sides are tested at once, the
+        // top and right negated so that every lane asks `<`: a branch per side mispredicts.
+        using Lanes = float __attribute__((vector_size(4 * sizeof(float))));
+        static_assert(sizeof(CEDOCRect) == sizeof(Lanes));
+        const Lanes sign = {1.0f, -1.0f, -1.0f, 1.0f};
+        const Lanes bound = Lanes{cr, cb, cl, ct} * sign;
+        for (const BoxedObstacle* o : obstacles) {
+            Lanes box;
+            std::memcpy(&box, static_cast<const CEDOCRect*>(o), sizeof box);
+            const auto beyond = box * sign < bound;
+            const bool inMiddle = __builtin_ia32_movmskps(reinterpret_cast<Lanes>(beyond)) == 0xf;
+            if (inMiddle && o->top > o->bottom && o->right > o->left && overlapsMiddle(*o))
                 return o;
+        }
     } else {
         for (const BoxedObstacle* o : obstacles)
             if (overlapsMiddle(*o))
