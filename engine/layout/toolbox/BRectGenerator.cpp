@@ -193,6 +193,8 @@ struct Extremes {
 
 namespace {
 
+const BoxedObstacle kNoBox = {{NAN, NAN, NAN, NAN}, nullptr};
+
 // The filter of a child's obstacles, made once per side and kind of parent: the tests are
 // then fixed within the loop, which runs over every obstacle of every parent four times.
 // Writes the obstacles kept and those on the moved side's border, returning where each ends.
@@ -205,10 +207,33 @@ std::pair<BorrowedList::Entry*, BorrowedList::Entry*> FilterChildObstacles(const
     constexpr bool across = kSide == 0 || kSide == 1;
     constexpr bool upward = kSide == 0 || kSide == 3; // kept where the side read exceeds the edge
     Extremes e = extremes;
+    if constexpr (kNarrowed && across) {
+        // One side decides all three cases: beyond the edge kept, at it on the border, else
+        // dropped. Across a split, which of them it is changes along every row of a page and
+        // mispredicts as a branch, so every obstacle is written to both lists and each end moves
+        // past it only if it stays. The extremes take the last obstacle kept at every step,
+        // again and again, which changes nothing, and before the first a box of no numbers,
+        // which no comparison takes.
+        if (from.empty())
+            return {kept, border};
+        kept[-1] = &kNoBox;
+        for (const BoxedObstacle* o : from) {
+            const float v = OppositeSideOf(*o, kSide);
+            const bool keep = upward ? v > edge : v < edge;
+            const bool reached = upward ? v >= edge : v <= edge;
+            *kept = o;
+            kept += keep;
+            *border = o;
+            border += int{reached} - int{keep}; // one kept has reached the edge too
+            e.Take(*kept[-1]);
+        }
+        extremes = e;
+        return {kept, border};
+    }
     for (const BoxedObstacle* o : from) {
         if constexpr (kNarrowed) {
-            // One side decides all three cases; most obstacles fall short of the edge, which
-            // the first test alone tells.
+            // Up or down the page, the order of the list mostly keeps the branches right; most
+            // obstacles fall short of the edge, which the first test alone tells.
             const float v = OppositeSideOf(*o, kSide);
             if (upward ? !(v >= edge) : !(v <= edge))
                 continue;
