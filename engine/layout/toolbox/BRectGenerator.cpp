@@ -87,12 +87,20 @@ const BoxedObstacle* BRectSegment::PickPivot() const
     };
     if (!std::isnan(cl) && !std::isnan(cr) && !std::isnan(ct) && !std::isnan(cb)) {
         // With a defined middle, a positive overlap is one where each side of the obstacle lies
-        // beyond the middle's opposite side and its own: most obstacles fail the first test, the
-        // bottom one more often than the top one.
-        for (const BoxedObstacle* o : obstacles)
-            if (o->bottom < ct && o->top > cb && o->right > cl && o->left < cr && o->top > o->bottom &&
-                o->right > o->left && overlapsMiddle(*o))
+        // beyond the middle's opposite side and its own. The four sides are tested at once, the
+        // top and right negated so that every lane asks `<`: a branch per side mispredicts.
+        using Lanes = float __attribute__((vector_size(4 * sizeof(float))));
+        static_assert(sizeof(CEDOCRect) == sizeof(Lanes));
+        const Lanes sign = {1.0f, -1.0f, -1.0f, 1.0f};
+        const Lanes bound = Lanes{cr, cb, cl, ct} * sign;
+        for (const BoxedObstacle* o : obstacles) {
+            Lanes box;
+            std::memcpy(&box, static_cast<const CEDOCRect*>(o), sizeof box);
+            const auto beyond = box * sign < bound;
+            const bool inMiddle = __builtin_ia32_movmskps(reinterpret_cast<Lanes>(beyond)) == 0xf;
+            if (inMiddle && o->top > o->bottom && o->right > o->left && overlapsMiddle(*o))
                 return o;
+        }
     } else {
         for (const BoxedObstacle* o : obstacles)
             if (overlapsMiddle(*o))
@@ -185,6 +193,8 @@ struct Extremes {
 
 namespace {
 
+const BoxedObstacle kNoBox = {{NAN, NAN, NAN, NAN}, nullptr};
+
 // The filter of a child's obstacles, made once per side and kind of parent: the tests are
 // then fixed within the loop, which runs over every obstacle of every parent four times.
 // Writes the obstacles kept and those on the moved side's border, returning where each ends.
@@ -197,10 +207,33 @@ std::pair<BorrowedList::Entry*, BorrowedList::Entry*> FilterChildObstacles(const
     constexpr bool across = kSide == 0 || kSide == 1;
     constexpr bool upward = kSide == 0 || kSide == 3; // kept where the side read exceeds the edge
     Extremes e = extremes;
+    if constexpr (kNarrowed && across) {
+        // One side decides all three cases: beyond the edge kept, at it on the border, else
+        // dropped. Across a split, which of them it is changes along every row of a page and
+        // mispredicts as a branch, so every obstacle is written to both lists and each end moves
+        // past it only if it stays. The extremes take the last obstacle kept at every step,
+        // again and again, which changes nothing, and before the first a box of no numbers,
+        // which no comparison takes.
+        if (from.empty())
+            return {kept, border};
+        kept[-1] = &kNoBox;
+        for (const BoxedObstacle* o : from) {
+            const float v = OppositeSideOf(*o, kSide);
+            const bool keep = upward ? v > edge : v < edge;
+            const bool reached = upward ? v >= edge : v <= edge;
+            *kept = o;
+            kept += keep;
+            *border = o;
+            border += int{reached} - int{keep}; // one kept has reached the edge too
+            e.Take(*kept[-1]);
+        }
+        extremes = e;
+        return {kept, border};
+    }
     for (const BoxedObstacle* o : from) {
         if constexpr (kNarrowed) {
-            // One side decides all three cases; most obstacles fall short of the edge, which
-            // the first test alone tells.
+            // Up or down the page, the order of the list mostly keeps the branches right; most
+            // obstacles fall short of the edge, which the first test alone tells.
             const float v = OppositeSideOf(*o, kSide);
             if (upward ? !(v >= edge) : !(v <= edge))
                 continue;

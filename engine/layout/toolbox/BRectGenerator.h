@@ -33,30 +33,33 @@ public:
     BorrowedList& operator=(const BorrowedList&) = delete;
 
     using Entry = const BoxedObstacle*;
-    Entry const* begin() const { return data_.get(); }
+    Entry const* begin() const { return data_; }
     Entry const* end() const { return end_; }
-    std::size_t size() const { return static_cast<std::size_t>(end_ - data_.get()); }
-    bool empty() const { return end_ == data_.get(); }
+    std::size_t size() const { return static_cast<std::size_t>(end_ - data_); }
+    bool empty() const { return end_ == data_; }
     std::size_t capacity() const { return capacity_; }
-    void clear() { end_ = data_.get(); }
-    // Empties the list and returns room for `count` elements; SetEnd then says where the
-    // writes stopped.
+    void clear() { end_ = data_; }
+    // Empties the list and returns room for `count` elements, and one before the first that
+    // is not the list's, which a writer may use (when `count` is not zero); SetEnd then says
+    // where the writes stopped.
     Entry* Fill(std::size_t count)
     {
         if (count > capacity_) {
             // Room grows at least twofold, so that a segment reused for larger lists soon stops
             // asking for more.
             const std::size_t room = std::max({count, 2 * capacity_, std::size_t{16}});
-            data_ = std::make_unique_for_overwrite<Entry[]>(room);
+            storage_ = std::make_unique_for_overwrite<Entry[]>(room + 1);
+            data_ = storage_.get() + 1;
             capacity_ = room;
         }
-        end_ = data_.get();
+        end_ = data_;
         return end_;
     }
     void SetEnd(Entry* end) { end_ = end; }
 
 private:
-    std::unique_ptr<Entry[]> data_;
+    std::unique_ptr<Entry[]> storage_;
+    Entry* data_ = nullptr;
     Entry* end_ = nullptr;
     std::size_t capacity_ = 0;
 };
