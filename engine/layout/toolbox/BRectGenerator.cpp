@@ -97,7 +97,13 @@ const BoxedObstacle* BRectSegment::PickPivot() const
             Lanes box;
             std::memcpy(&box, static_cast<const CEDOCRect*>(o), sizeof box);
             const auto beyond = box * sign < bound;
+#if defined(__SSE__)
             const bool inMiddle = __builtin_ia32_movmskps(reinterpret_cast<Lanes>(beyond)) == 0xf;
+#else
+            std::uint64_t halves[2];
+            std::memcpy(halves, &beyond, sizeof halves);
+            const bool inMiddle = (halves[0] & halves[1]) == ~std::uint64_t{0};
+#endif
             if (inMiddle && o->top > o->bottom && o->right > o->left && overlapsMiddle(*o))
                 return o;
         }
