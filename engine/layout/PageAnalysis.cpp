@@ -212,10 +212,8 @@ void AnalyseZones(BWSZones& zones, CEDOCPage& page, PageWork& work, BSubpage& ro
     // font mapper marks the text afresh.
     for (ListPosition p = work.text.GetHeadPosition(); p;) {
         auto* object = AsConstruct(work.text.GetNextValue(p));
-        // An empty list needs no clearing: most text has none, as no structure asked for links.
         for (int list : {4, 1, 0, 3})
-            if (object->HasNeighbours(list))
-                object->ClearNeighbours(list);
+            object->ClearNeighbours(list);
         object->mark = 0;
     }
     std::vector<int> structureMarks;

@@ -72,13 +72,6 @@ void CEDOCNode::GetNeighbours(int index, CEDOCObList& out) const
         out.AddTailList(neighbours_->lists[index]);
 }
 
-void CEDOCNode::ClearNeighbours(int index)
-{
-    // A list is only ever emptied here, which leaves it as it was made: an empty one already is.
-    if (neighbours_ && index >= 0 && index < kNeighbourLists && !neighbours_->lists[index].IsEmpty())
-        neighbours_->Clear(index);
-}
-
 // Both kept out of line: where one is inlined into a derived class's new expression, g++ pairs
 // the plain ::operator new or delete it sees with the other and warns of a mismatch that is not
 // there.

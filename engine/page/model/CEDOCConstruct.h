@@ -52,7 +52,13 @@ public:
             return nullptr;
         return neighbours_ ? &neighbours_->lists[index] : &NoNeighbours();
     }
-    void ClearNeighbours(int index);
+    // A list is only ever emptied here, which leaves it as it was made: an empty one already is.
+    // Inline: most lists a pass clears are empty.
+    void ClearNeighbours(int index)
+    {
+        if (HasNeighbours(index))
+            neighbours_->Clear(index);
+    }
     // Moves `from`'s six lists here, replacing these; `from` is left with none.
     void TakeNeighbours(CEDOCNode& from);
 
