@@ -23,8 +23,7 @@ constexpr char16_t kUnderscore = 0x5F;
 
 bool IsUnderscoreRun(const CEDOCPhrase& phrase)
 {
-    // The first unit settles most phrases without a call.
-    return phrase.text.GetLength() > 0 && phrase.text.GetAt(0) == kUnderscore && IsRepeatedChar(phrase, kUnderscore);
+    return phrase.text.GetLength() > 0 && IsRepeatedChar(phrase, kUnderscore);
 }
 
 // The second character of C's context: its own second unit, or the first unit of the next

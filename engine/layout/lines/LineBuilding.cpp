@@ -734,14 +734,6 @@ void JoinUpright(const CEDOCObList& phrases, BHybridLineList& lines)
 
 } // namespace
 
-bool IsRepeatedChar(const CEDOCPhrase& phrase, char16_t unit)
-{
-    for (int i = 0; i < phrase.text.GetLength(); ++i)
-        if (phrase.text.GetAt(i) != unit)
-            return false;
-    return true;
-}
-
 static bool JoinLevelPhrases(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText);
 
 bool JoinPhrasesIntoLines(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText, bool uprightMode)

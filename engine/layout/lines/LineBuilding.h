@@ -31,7 +31,21 @@ bool LinesInterlock(const BHybridLine& upper, const BHybridLine& lower);
 bool IsScriptOf(const CEDOCPhrase* script, const CEDOCConstruct* other, int side, float ratio);
 int CompareByHeight(const CEDOCObject* a, const CEDOCObject* b);
 void EvenOutScriptSizes(const CEDOCObList& objects);
-bool IsRepeatedChar(const CEDOCPhrase& phrase, char16_t unit);
+// Whether every unit of the phrase's text is `unit` (so also for no text). Inline: most
+// phrases asked settle it at their first unit.
+inline bool IsRepeatedChar(const CEDOCPhrase& phrase, char16_t unit)
+{
+    const char16_t* text = phrase.text.GetBuffer();
+    const int length = phrase.text.GetLength();
+    if (length == 0)
+        return true;
+    if (text[0] != unit)
+        return false;
+    for (int i = 1; i < length; ++i)
+        if (text[i] != unit)
+            return false;
+    return true;
+}
 
 // Text off a quarter turn by up to this many degrees is taken for a slightly turned page (a
 // scan set askew): its lines are levelled and read, and written, as upright text.

@@ -21,8 +21,7 @@ constexpr int kMarkCluster = 11;
 
 bool IsRunOf(const CEDOCPhrase* phrase, char16_t unit)
 {
-    // The first unit settles most phrases without a call.
-    return phrase && phrase->text.GetLength() > 0 && phrase->text.GetAt(0) == unit && IsRepeatedChar(*phrase, unit);
+    return phrase && phrase->text.GetLength() > 0 && IsRepeatedChar(*phrase, unit);
 }
 
 struct TextRule {
