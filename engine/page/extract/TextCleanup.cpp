@@ -180,29 +180,38 @@ It LowerBoundFrom(It from, It last, const T& value, Comp comp)
 // they reach. Runs turned inside out meet nothing; those not finite are returned for every query.
 class RunsByBottom {
 public:
-    explicit RunsByBottom(const std::vector<CEDOCRect>& rects) : meets_(rects.size(), 1)
+    // For `count` runs, added one by one by Add with keys 0 to count - 1, then Finish.
+    explicit RunsByBottom(size_t count) : count_(count), meets_(count, 1) {}
+
+    void Add(const CEDOCRect& r, int k)
     {
-        for (size_t k = 0; k < rects.size(); ++k) {
-            const CEDOCRect& r = rects[k];
-            if (!Finite(r)) {
-                everywhere_.push_back(static_cast<int>(k));
-                continue;
-            }
-            if (r.left > r.right || r.bottom > r.top)
-                continue;
-            const float height = r.top - r.bottom;
-            const int exponent = height > 0 ? Exponent(height) : std::numeric_limits<int>::min();
+        if (!Finite(r)) {
+            everywhere_.push_back(k);
+            return;
+        }
+        if (r.left > r.right || r.bottom > r.top)
+            return;
+        const float height = r.top - r.bottom;
+        const int exponent = height > 0 ? Exponent(height) : std::numeric_limits<int>::min();
+        // Runs in a row mostly share their band.
+        if (lastBand_ >= bands_.size() || bands_[lastBand_].exponent != exponent) {
             auto band = std::find_if(bands_.begin(), bands_.end(), [&](const Band& b) { return b.exponent == exponent; });
             if (band == bands_.end()) {
                 band = bands_.insert(bands_.end(), Band{exponent, 0, {}, {}});
                 // Most pages' runs share one band: the first is sized for all that are left.
                 if (bands_.size() == 1)
-                    band->boxes.reserve(rects.size() - k);
+                    band->boxes.reserve(count_ - static_cast<size_t>(k));
             }
-            band->tallest = std::max(band->tallest, height);
-            band->boxes.push_back({r.bottom, r.left, r.right, r.top, static_cast<int>(k), 0});
-            meets_[k] = 0;
+            lastBand_ = static_cast<size_t>(band - bands_.begin());
         }
+        Band& band = bands_[lastBand_];
+        band.tallest = std::max(band.tallest, height);
+        band.boxes.push_back({r.bottom, r.left, r.right, r.top, k, 0});
+        meets_[static_cast<size_t>(k)] = 0;
+    }
+
+    void Finish()
+    {
         for (Band& band : bands_) {
             // Top down and left to right, as runs mostly come: then there is nothing to sort.
             const auto before = [](const Box& x, const Box& y) {
@@ -377,7 +386,9 @@ private:
                         meets_[static_cast<size_t>(band.boxes[k].key)] = 1;
     }
 
+    size_t count_;
     std::vector<Band> bands_;
+    size_t lastBand_ = 0;  // the band the last run added went to
     std::vector<int> everywhere_;
     // Per key: the run is not in a band or may share area with another run of a band.
     std::vector<uint8_t> meets_;
@@ -496,37 +507,31 @@ void RemoveDuplicateRuns(CEDOCPage& page)
 {
     // Runs that share no area never pair up, so each phrase is compared only with the later
     // ones whose box can meet its own, in list order, as a full scan would.
-    struct Entry {
-        CEDOCPhrase* phrase;
-        ListPosition position;
-        bool alive;
-    };
     CEDOCObList& phrases = page.phrases;
-    std::vector<Entry> entries;
-    std::vector<CEDOCRect> rects;
-    entries.reserve(static_cast<size_t>(phrases.GetCount()));
-    rects.reserve(static_cast<size_t>(phrases.GetCount()));
+    // Per run, its place in the list; none once it is removed.
+    std::vector<ListPosition> positions;
+    positions.reserve(static_cast<size_t>(phrases.GetCount()));
+    RunsByBottom index(static_cast<size_t>(phrases.GetCount()));
     for (ListPosition p = phrases.GetHeadPosition(); p;) {
-        ListPosition at = p;
-        auto* phrase = static_cast<CEDOCPhrase*>(phrases.GetNextValue(p));
-        entries.push_back({phrase, at, true});
-        rects.push_back(*phrase);
+        const ListPosition at = p;
+        index.Add(*static_cast<const CEDOCPhrase*>(phrases.GetNextValue(p)), static_cast<int>(positions.size()));
+        positions.push_back(at);
     }
-    RunsByBottom index(rects);
+    index.Finish();
     std::vector<int> keys;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (!entries[i].alive || !index.MayMeetLater(static_cast<int>(i)))
+    for (size_t i = 0; i < positions.size(); ++i) {
+        if (!positions[i] || !index.MayMeetLater(static_cast<int>(i)))
             continue;
-        CEDOCPhrase* phrase = entries[i].phrase;
+        auto* phrase = static_cast<CEDOCPhrase*>(phrases.GetAtValue(positions[i]));
         bool again = true;
         while (again) {
             again = false;
             index.Query(*phrase, keys, static_cast<int>(i));
             for (int key : keys) {
-                Entry& later = entries[static_cast<size_t>(key)];
-                if (!later.alive)
+                ListPosition& later = positions[static_cast<size_t>(key)];
+                if (!later)
                     continue;
-                CEDOCPhrase* other = later.phrase;
+                auto* other = static_cast<CEDOCPhrase*>(phrases.GetAtValue(later));
                 if (phrase->textColor != other->textColor)
                     continue;
                 if (!phrase->OverlapsMoreThan(*other, kDuplicateOverlap) &&
@@ -544,8 +549,8 @@ void RemoveDuplicateRuns(CEDOCPage& page)
                     other->letters.RemoveAll();
                 }
                 phrase->UnionWith(*other);
-                phrases.RemoveAt(later.position);
-                later.alive = false;
+                phrases.RemoveAt(later);
+                later = nullptr;
                 delete other;
                 // The grown phrase is compared again with every phrase after it.
                 again = true;
