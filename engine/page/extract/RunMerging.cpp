@@ -66,9 +66,10 @@ bool CanMergeRuns(const CEDOCPhrase* a, const CEDOCPhrase* b)
 {
     if (!a || !b || !a->font)
         return false;
-    if (RoundedAngle(*a) != RoundedAngle(*b) || a->font != b->font || a->size != b->size ||
-        a->textColor != b->textColor || a->backgroundColor != b->backgroundColor || a->flags != b->flags ||
-        a->scale != b->scale || a->kind != b->kind || EastAsian(*a) || EastAsian(*b))
+    // The fields first: most neighbours differ in kind or font, and rounding takes longer.
+    if (a->kind != b->kind || a->font != b->font || a->size != b->size || a->textColor != b->textColor ||
+        a->backgroundColor != b->backgroundColor || a->flags != b->flags || a->scale != b->scale ||
+        EastAsian(*a) || EastAsian(*b) || RoundedAngle(*a) != RoundedAngle(*b))
         return false;
     const CEDOCRect ra = GetRunBox(*a, a->angle);
     const CEDOCRect rb = GetRunBox(*b, a->angle);
@@ -131,9 +132,10 @@ bool IsStraySpace(const CEDOCPhrase* p, const CEDOCPhrase* s, const CEDOCPhrase*
 {
     if (!p || !s || !n)
         return false;
-    if (RoundedAngle(*p) != RoundedAngle(*s) || RoundedAngle(*s) != RoundedAngle(*n))
+    // Most runs are no space of a Type0 font: that is asked before the angles are rounded.
+    if (!IsOneLetterSpace(*s) || !IsType0(*s) || !IsType0(*p))
         return false;
-    if (!IsType0(*p) || !IsType0(*s) || !IsOneLetterSpace(*s) || !CanJoinRuns(p, s))
+    if (RoundedAngle(*p) != RoundedAngle(*s) || RoundedAngle(*s) != RoundedAngle(*n) || !CanJoinRuns(p, s))
         return false;
     const CEDOCRect sr = Turned(*s, -s->angle);
     const CEDOCRect nr = Turned(*n, -s->angle);
