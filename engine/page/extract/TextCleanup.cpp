@@ -194,7 +194,7 @@ public:
         const float height = r.top - r.bottom;
         const int exponent = height > 0 ? Exponent(height) : std::numeric_limits<int>::min();
         // Runs in a row mostly share their band.
-        if (lastBand_ >= bands_.size() || bands_[lastBand_].exponent != exponent) {
+        if (!lastBand_ || lastBand_->exponent != exponent) {
             auto band = std::find_if(bands_.begin(), bands_.end(), [&](const Band& b) { return b.exponent == exponent; });
             if (band == bands_.end()) {
                 band = bands_.insert(bands_.end(), Band{exponent, 0, {}, {}});
@@ -202,9 +202,9 @@ public:
                 if (bands_.size() == 1)
                     band->boxes.reserve(count_ - static_cast<size_t>(k));
             }
-            lastBand_ = static_cast<size_t>(band - bands_.begin());
+            lastBand_ = &*band;
         }
-        Band& band = bands_[lastBand_];
+        Band& band = *lastBand_;
         band.tallest = std::max(band.tallest, height);
         band.boxes.push_back({r.bottom, r.left, r.right, r.top, k, 0});
         meets_[static_cast<size_t>(k)] = 0;
@@ -220,17 +220,20 @@ public:
             if (!std::is_sorted(band.boxes.begin(), band.boxes.end(), before))
                 std::sort(band.boxes.begin(), band.boxes.end(), before);
             float reach = 0;
-            for (size_t k = 0; k < band.boxes.size(); ++k) {
+            const size_t boxes = band.boxes.size();
+            Line* line = nullptr;  // the band's last line
+            for (size_t k = 0; k < boxes; ++k) {
                 Box& box = band.boxes[k];
-                if (band.lines.empty() || band.lines.back().bottom != box.bottom) {
+                if (!line || line->bottom != box.bottom) {
                     band.lines.push_back({box.bottom, k, k});
-                    band.lines.back().highestTop = box.top;
+                    line = &band.lines.back();
+                    line->highestTop = box.top;
                     reach = box.right;
                 } else if (reach > box.left) {
                     MarkMeetingInLine(band, k);
                 }
-                band.lines.back().end = k + 1;
-                band.lines.back().highestTop = std::max(band.lines.back().highestTop, box.top);
+                line->end = k + 1;
+                line->highestTop = std::max(line->highestTop, box.top);
                 reach = std::max(reach, box.right);
                 box.reach = reach;
             }
@@ -388,7 +391,7 @@ private:
 
     size_t count_;
     std::vector<Band> bands_;
-    size_t lastBand_ = 0;  // the band the last run added went to
+    Band* lastBand_ = nullptr;  // the band the last run added went to
     std::vector<int> everywhere_;
     // Per key: the run is not in a band or may share area with another run of a band.
     std::vector<uint8_t> meets_;
