@@ -76,35 +76,42 @@ const BoxedObstacle* BRectSegment::PickPivot() const
     // Both searches below end at the first obstacle when it is the only one.
     if (obstacles.size() == 1)
         return *obstacles.begin();
-    const float cl = 0.55f * left + 0.45f * right;
-    const float cr = 0.45f * left + 0.55f * right;
-    const float ct = 0.55f * top + 0.45f * bottom;
-    const float cb = 0.45f * top + 0.55f * bottom;
+    // The middle's sides in the order right, bottom, left, top: each side's own 0.45 and the
+    // opposite side's 0.55, all four at once.
+    using Lanes = float __attribute__((vector_size(4 * sizeof(float))));
+    using Mask = std::int32_t __attribute__((vector_size(4 * sizeof(std::int32_t))));
+    static_assert(sizeof(CEDOCRect) == sizeof(Lanes));
+    Lanes self;
+    std::memcpy(&self, static_cast<const CEDOCRect*>(this), sizeof self);
+    const Lanes middle = self * 0.45f + __builtin_shuffle(self, Mask{2, 3, 0, 1}) * 0.55f;
+    const float cr = middle[0];
+    const float cb = middle[1];
+    const float cl = middle[2];
+    const float ct = middle[3];
     const auto overlapsMiddle = [&](const CEDOCRect& o) {
         const float w = std::min(o.right, cr) - std::max(o.left, cl);
         const float h = std::min(o.top, ct) - std::max(o.bottom, cb);
         return w > 0 && h > 0 && w * h > 0.0f * RectArea(o);
     };
-    if (!std::isnan(cl) && !std::isnan(cr) && !std::isnan(ct) && !std::isnan(cb)) {
+    const auto all = [](const Mask& lanes) {
+#if defined(__SSE__)
+        return __builtin_ia32_movmskps(reinterpret_cast<Lanes>(lanes)) == 0xf;
+#else
+        std::uint64_t halves[2];
+        std::memcpy(halves, &lanes, sizeof halves);
+        return (halves[0] & halves[1]) == ~std::uint64_t{0};
+#endif
+    };
+    if (all(middle == middle)) {
         // With a defined middle, a positive overlap is one where each side of the obstacle lies
         // beyond the middle's opposite side and its own. The four sides are tested at once, the
         // top and right negated so that every lane asks `<`: a branch per side mispredicts.
-        using Lanes = float __attribute__((vector_size(4 * sizeof(float))));
-        static_assert(sizeof(CEDOCRect) == sizeof(Lanes));
         const Lanes sign = {1.0f, -1.0f, -1.0f, 1.0f};
-        const Lanes bound = Lanes{cr, cb, cl, ct} * sign;
+        const Lanes bound = middle * sign;
         for (const BoxedObstacle* o : obstacles) {
             Lanes box;
             std::memcpy(&box, static_cast<const CEDOCRect*>(o), sizeof box);
-            const auto beyond = box * sign < bound;
-#if defined(__SSE__)
-            const bool inMiddle = __builtin_ia32_movmskps(reinterpret_cast<Lanes>(beyond)) == 0xf;
-#else
-            std::uint64_t halves[2];
-            std::memcpy(halves, &beyond, sizeof halves);
-            const bool inMiddle = (halves[0] & halves[1]) == ~std::uint64_t{0};
-#endif
-            if (inMiddle && o->top > o->bottom && o->right > o->left && overlapsMiddle(*o))
+            if (all(box * sign < bound) && o->top > o->bottom && o->right > o->left && overlapsMiddle(*o))
                 return o;
         }
     } else {
