@@ -656,7 +656,7 @@ bool BRectGenerator::GenerateWhiteRects(const CEDOCObList* obstacles, CEDOCObLis
                 Recycle(root);
                 throw;
             }
-            Search(root, out, false, 0);
+            Search(root, out, false, 0, wellFormed_);
         }
         PlaceWaiting(*out);
     } catch (...) {
@@ -765,7 +765,7 @@ void BRectGenerator::OfferClear(const BRectSegment& part, const CEDOCRect& rect,
 template <int kSide>
 [[gnu::always_inline]] inline BRectSegment* BRectGenerator::TrySide(BRectSegment& part, const BoxedObstacle& pivot,
                                                                     CEDOCObList* out, bool strips, bool links,
-                                                                    bool repeats, bool offered)
+                                                                    bool repeats, bool offered, bool nested)
 {
     // A child that links no obstacle to the pivot has no effect beyond itself; when it has no
     // area, or has obstacles and lies inside a finished segment, it is dropped at once, and is
@@ -775,6 +775,7 @@ template <int kSide>
     const float x = OppositeSideOf(pivot, kSide);
     CEDOCRect rect = part;
     SetRectSide(rect, kSide, x);
+    const bool mayBeHeld = !(nested && (kSide == 2 || kSide == 3));
     const bool hasArea = (rect.top - rect.bottom) * (rect.right - rect.left) > 0;
     if (!hasArea) {
         if (links && !HasNeighbour(pivot, pivotList))
@@ -784,7 +785,7 @@ template <int kSide>
     if (part.ChildMeetsObstacle(rect, kSide)) {
         // Inside a finished segment, the child would be dropped as soon as entered: only the
         // link it makes counts.
-        if (IsInsideDone(rect)) {
+        if (mayBeHeld && IsInsideDone(rect)) {
             if (links && !HasNeighbour(pivot, pivotList))
                 part.LinkFacingMet<kSide>(rect, pivot);
             return nullptr;
@@ -793,7 +794,7 @@ template <int kSide>
         // A child without obstacles links nothing and is only offered: it is refused when a side
         // of it stays open, and most children of a page are such.
         if (out && WouldOffer(rect, kSide, strips) && !part.OpenAcross<kSide>(rect, region_) &&
-            !(repeats && IsInsideDone(rect)))
+            !(repeats && mayBeHeld && IsInsideDone(rect)))
             OfferClear<kSide>(part, rect, *out);
         return nullptr;
     }
@@ -837,7 +838,7 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
     return Search(segment, out, strips, flag);
 }
 
-bool BRectGenerator::Search(BRectSegment* segment, CEDOCObList* out, bool strips, int flag)
+bool BRectGenerator::Search(BRectSegment* segment, CEDOCObList* out, bool strips, int flag, bool wellFormed)
 {
     // Children are made only when their turn comes, since the neighbour links and done list
     // that an earlier child's search leaves behind shape the later ones.
@@ -868,7 +869,15 @@ bool BRectGenerator::Search(BRectSegment* segment, CEDOCObList* out, bool strips
     // Whether a part inside a finished one only repeats what that one offered.
     const bool offered = wellFormed_ && !strips && out;
     const bool repeats = !links && offered;
+    const bool fresh = done_.size() == 0;
     const bool entered = enter(segment, IsInsideDone(*segment));
+    // Once the root's pivot meets the root, every child lies inside its part, since every later
+    // pivot meets its part too. A finished part that held a child across the whole width of a
+    // part P would then hold P, which it did not when P was made: the parts finished before P
+    // and still listed either span the height of the part they split, or lie across its pivot
+    // from P.
+    const bool nested =
+        wellFormed && fresh && !strips && entered && Meets(*stack.front().segment, *stack.front().pivot);
     while (!stack.empty()) {
         // The sides of the segment on top are tried in a row until a child is to be entered.
         Frame& top = stack.back();
@@ -879,19 +888,19 @@ bool BRectGenerator::Search(BRectSegment* segment, CEDOCObList* out, bool strips
         const int last = top.lastSide;
         // In a row rather than a loop over a switch: sides only ever go up by one.
         if (side == 0 && side <= last) {
-            entering = TrySide<0>(part, pivot, out, strips, links, repeats, offered);
+            entering = TrySide<0>(part, pivot, out, strips, links, repeats, offered, nested);
             ++side;
         }
         if (side == 1 && side <= last && !entering) {
-            entering = TrySide<1>(part, pivot, out, strips, links, repeats, offered);
+            entering = TrySide<1>(part, pivot, out, strips, links, repeats, offered, nested);
             ++side;
         }
         if (side == 2 && side <= last && !entering) {
-            entering = TrySide<2>(part, pivot, out, strips, links, repeats, offered);
+            entering = TrySide<2>(part, pivot, out, strips, links, repeats, offered, nested);
             ++side;
         }
         if (side == 3 && side <= last && !entering) {
-            entering = TrySide<3>(part, pivot, out, strips, links, repeats, offered);
+            entering = TrySide<3>(part, pivot, out, strips, links, repeats, offered, nested);
             ++side;
         }
         top.nextSide = side;

@@ -250,16 +250,18 @@ public:
 private:
     // A root for the search of region_ from the pool, or null without obstacles.
     BRectSegment* AcquireRoot(const CEDOCObList& obstacles);
-    // Split for a segment the pool owns already.
-    bool Search(BRectSegment* segment, CEDOCObList* out, bool strips, int flag);
+    // Split for a segment the pool owns already; `wellFormed` when region_ and every obstacle
+    // are finite and upright, and the segment is the root.
+    bool Search(BRectSegment* segment, CEDOCObList* out, bool strips, int flag, bool wellFormed = false);
     // Whether a child without obstacles made on side `side` goes to the output.
     bool WouldOffer(const CEDOCRect& child, int side, bool strips) const;
     // One side of the segment `part` searched around `pivot`: the child to enter there, if any.
     // `offered`: a part inside a finished one offers nothing new; `repeats`: and without links
-    // it changes nothing else.
+    // it changes nothing else; `nested`: a child across the whole width of its part is never
+    // inside a finished part.
     template <int kSide>
     BRectSegment* TrySide(BRectSegment& part, const BoxedObstacle& pivot, CEDOCObList* out, bool strips, bool links,
-                          bool repeats, bool offered);
+                          bool repeats, bool offered, bool nested);
     // The most obstacles of a part asked whether it could make a link, a test of every pair.
     static constexpr int kLinkTestLimit = 8;
     // The fewest obstacles of a search asked first whether any two could be linked.
