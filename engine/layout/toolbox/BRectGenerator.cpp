@@ -206,8 +206,6 @@ struct Extremes {
 
 namespace {
 
-const BoxedObstacle kNoBox = {{NAN, NAN, NAN, NAN}, nullptr};
-
 // The filter of a child's obstacles, made once per side and kind of parent: the tests are
 // then fixed within the loop, which runs over every obstacle of every parent four times.
 // Writes the obstacles kept and those on the moved side's border, returning where each ends.
@@ -224,12 +222,8 @@ std::pair<BorrowedList::Entry*, BorrowedList::Entry*> FilterChildObstacles(const
         // One side decides all three cases: beyond the edge kept, at it on the border, else
         // dropped. Across a split, which of them it is changes along every row of a page and
         // mispredicts as a branch, so every obstacle is written to both lists and each end moves
-        // past it only if it stays. The extremes take the last obstacle kept at every step,
-        // again and again, which changes nothing, and before the first a box of no numbers,
-        // which no comparison takes.
-        if (from.empty())
-            return {kept, border};
-        kept[-1] = &kNoBox;
+        // past it only if it stays. The extremes are taken after, from the obstacles kept.
+        BorrowedList::Entry* const first = kept;
         for (const BoxedObstacle* o : from) {
             const float v = OppositeSideOf(*o, kSide);
             const bool keep = upward ? v > edge : v < edge;
@@ -238,8 +232,9 @@ std::pair<BorrowedList::Entry*, BorrowedList::Entry*> FilterChildObstacles(const
             kept += keep;
             *border = o;
             border += int{reached} - int{keep}; // one kept has reached the edge too
-            e.Take(*kept[-1]);
         }
+        for (BorrowedList::Entry* at = first; at != kept; ++at)
+            e.Take(**at);
         extremes = e;
         return {kept, border};
     }

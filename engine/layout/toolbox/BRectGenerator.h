@@ -39,17 +39,16 @@ public:
     bool empty() const { return end_ == data_; }
     std::size_t capacity() const { return capacity_; }
     void clear() { end_ = data_; }
-    // Empties the list and returns room for `count` elements, and one before the first that
-    // is not the list's, which a writer may use (when `count` is not zero); SetEnd then says
-    // where the writes stopped.
+    // Empties the list and returns room for `count` elements; SetEnd then says where the
+    // writes stopped.
     Entry* Fill(std::size_t count)
     {
         if (count > capacity_) {
             // Room grows at least twofold, so that a segment reused for larger lists soon stops
             // asking for more.
             const std::size_t room = std::max({count, 2 * capacity_, std::size_t{16}});
-            storage_ = std::make_unique_for_overwrite<Entry[]>(room + 1);
-            data_ = storage_.get() + 1;
+            storage_ = std::make_unique_for_overwrite<Entry[]>(room);
+            data_ = storage_.get();
             capacity_ = room;
         }
         end_ = data_;
