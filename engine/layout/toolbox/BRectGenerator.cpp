@@ -76,35 +76,42 @@ const BoxedObstacle* BRectSegment::PickPivot() const
     // Both searches below end at the first obstacle when it is the only one.
     if (obstacles.size() == 1)
         return *obstacles.begin();
-    const float cl = 0.55f * left + 0.45f * right;
-    const float cr = 0.45f * left + 0.55f * right;
-    const float ct = 0.55f * top + 0.45f * bottom;
-    const float cb = 0.45f * top + 0.55f * bottom;
+    // The middle's sides in the order right, bottom, left, top: each side's own 0.45 and the
+    // opposite side's 0.55, all four at once.
+    using Lanes = float __attribute__((vector_size(4 * sizeof(float))));
+    using Mask = std::int32_t __attribute__((vector_size(4 * sizeof(std::int32_t))));
+    static_assert(sizeof(CEDOCRect) == sizeof(Lanes));
+    Lanes self;
+    std::memcpy(&self, static_cast<const CEDOCRect*>(this), sizeof self);
+    const Lanes middle = self * 0.45f + __builtin_shuffle(self, Mask{2, 3, 0, 1}) * 0.55f;
+    const float cr = middle[0];
+    const float cb = middle[1];
+    const float cl = middle[2];
+    const float ct = middle[3];
     const auto overlapsMiddle = [&](const CEDOCRect& o) {
         const float w = std::min(o.right, cr) - std::max(o.left, cl);
         const float h = std::min(o.top, ct) - std::max(o.bottom, cb);
         return w > 0 && h > 0 && w * h > 0.0f * RectArea(o);
     };
-    if (!std::isnan(cl) && !std::isnan(cr) && !std::isnan(ct) && !std::isnan(cb)) {
+    const auto all = [](const Mask& lanes) {
+#if defined(__SSE__)
+        return __builtin_ia32_movmskps(reinterpret_cast<Lanes>(lanes)) == 0xf;
+#else
+        std::uint64_t halves[2];
+        std::memcpy(halves, &lanes, sizeof halves);
+        return (halves[0] & halves[1]) == ~std::uint64_t{0};
+#endif
+    };
+    if (all(middle == middle)) {
         // With a defined middle, a positive overlap is one where each side of the obstacle lies
         // beyond the middle's opposite side and its own. The four sides are tested at once, the
         // top and right negated so that every lane asks `<`: a branch per side mispredicts.
-        using Lanes = float __attribute__((vector_size(4 * sizeof(float))));
-        static_assert(sizeof(CEDOCRect) == sizeof(Lanes));
         const Lanes sign = {1.0f, -1.0f, -1.0f, 1.0f};
-        const Lanes bound = Lanes{cr, cb, cl, ct} * sign;
+        const Lanes bound = middle * sign;
         for (const BoxedObstacle* o : obstacles) {
             Lanes box;
             std::memcpy(&box, static_cast<const CEDOCRect*>(o), sizeof box);
-            const auto beyond = box * sign < bound;
-#if defined(__SSE__)
-            const bool inMiddle = __builtin_ia32_movmskps(reinterpret_cast<Lanes>(beyond)) == 0xf;
-#else
-            std::uint64_t halves[2];
-            std::memcpy(halves, &beyond, sizeof halves);
-            const bool inMiddle = (halves[0] & halves[1]) == ~std::uint64_t{0};
-#endif
-            if (inMiddle && o->top > o->bottom && o->right > o->left && overlapsMiddle(*o))
+            if (all(box * sign < bound) && o->top > o->bottom && o->right > o->left && overlapsMiddle(*o))
                 return o;
         }
     } else {
@@ -199,8 +206,6 @@ struct Extremes {
 
 namespace {
 
-const BoxedObstacle kNoBox = {{NAN, NAN, NAN, NAN}, nullptr};
-
 // The filter of a child's obstacles, made once per side and kind of parent: the tests are
 // then fixed within the loop, which runs over every obstacle of every parent four times.
 // Writes the obstacles kept and those on the moved side's border, returning where each ends.
@@ -217,12 +222,8 @@ std::pair<BorrowedList::Entry*, BorrowedList::Entry*> FilterChildObstacles(const
         // One side decides all three cases: beyond the edge kept, at it on the border, else
         // dropped. Across a split, which of them it is changes along every row of a page and
         // mispredicts as a branch, so every obstacle is written to both lists and each end moves
-        // past it only if it stays. The extremes take the last obstacle kept at every step,
-        // again and again, which changes nothing, and before the first a box of no numbers,
-        // which no comparison takes.
-        if (from.empty())
-            return {kept, border};
-        kept[-1] = &kNoBox;
+        // past it only if it stays. The extremes are taken after, from the obstacles kept.
+        BorrowedList::Entry* const first = kept;
         for (const BoxedObstacle* o : from) {
             const float v = OppositeSideOf(*o, kSide);
             const bool keep = upward ? v > edge : v < edge;
@@ -231,8 +232,9 @@ std::pair<BorrowedList::Entry*, BorrowedList::Entry*> FilterChildObstacles(const
             kept += keep;
             *border = o;
             border += int{reached} - int{keep}; // one kept has reached the edge too
-            e.Take(*kept[-1]);
         }
+        for (BorrowedList::Entry* at = first; at != kept; ++at)
+            e.Take(**at);
         extremes = e;
         return {kept, border};
     }
@@ -649,7 +651,7 @@ bool BRectGenerator::GenerateWhiteRects(const CEDOCObList* obstacles, CEDOCObLis
                 Recycle(root);
                 throw;
             }
-            Search(root, out, false, 0);
+            Search(root, out, false, 0, wellFormed_);
         }
         PlaceWaiting(*out);
     } catch (...) {
@@ -758,7 +760,7 @@ void BRectGenerator::OfferClear(const BRectSegment& part, const CEDOCRect& rect,
 template <int kSide>
 [[gnu::always_inline]] inline BRectSegment* BRectGenerator::TrySide(BRectSegment& part, const BoxedObstacle& pivot,
                                                                     CEDOCObList* out, bool strips, bool links,
-                                                                    bool repeats, bool offered)
+                                                                    bool repeats, bool offered, bool nested)
 {
     // A child that links no obstacle to the pivot has no effect beyond itself; when it has no
     // area, or has obstacles and lies inside a finished segment, it is dropped at once, and is
@@ -768,6 +770,7 @@ template <int kSide>
     const float x = OppositeSideOf(pivot, kSide);
     CEDOCRect rect = part;
     SetRectSide(rect, kSide, x);
+    const bool mayBeHeld = !(nested && (kSide == 2 || kSide == 3));
     const bool hasArea = (rect.top - rect.bottom) * (rect.right - rect.left) > 0;
     if (!hasArea) {
         if (links && !HasNeighbour(pivot, pivotList))
@@ -777,7 +780,7 @@ template <int kSide>
     if (part.ChildMeetsObstacle(rect, kSide)) {
         // Inside a finished segment, the child would be dropped as soon as entered: only the
         // link it makes counts.
-        if (IsInsideDone(rect)) {
+        if (mayBeHeld && IsInsideDone(rect)) {
             if (links && !HasNeighbour(pivot, pivotList))
                 part.LinkFacingMet<kSide>(rect, pivot);
             return nullptr;
@@ -786,7 +789,7 @@ template <int kSide>
         // A child without obstacles links nothing and is only offered: it is refused when a side
         // of it stays open, and most children of a page are such.
         if (out && WouldOffer(rect, kSide, strips) && !part.OpenAcross<kSide>(rect, region_) &&
-            !(repeats && IsInsideDone(rect)))
+            !(repeats && mayBeHeld && IsInsideDone(rect)))
             OfferClear<kSide>(part, rect, *out);
         return nullptr;
     }
@@ -830,7 +833,7 @@ bool BRectGenerator::Split(BRectSegment* segment, CEDOCObList* out, bool strips,
     return Search(segment, out, strips, flag);
 }
 
-bool BRectGenerator::Search(BRectSegment* segment, CEDOCObList* out, bool strips, int flag)
+bool BRectGenerator::Search(BRectSegment* segment, CEDOCObList* out, bool strips, int flag, bool wellFormed)
 {
     // Children are made only when their turn comes, since the neighbour links and done list
     // that an earlier child's search leaves behind shape the later ones.
@@ -861,7 +864,15 @@ bool BRectGenerator::Search(BRectSegment* segment, CEDOCObList* out, bool strips
     // Whether a part inside a finished one only repeats what that one offered.
     const bool offered = wellFormed_ && !strips && out;
     const bool repeats = !links && offered;
+    const bool fresh = done_.size() == 0;
     const bool entered = enter(segment, IsInsideDone(*segment));
+    // Once the root's pivot meets the root, every child lies inside its part, since every later
+    // pivot meets its part too. A finished part that held a child across the whole width of a
+    // part P would then hold P, which it did not when P was made: the parts finished before P
+    // and still listed either span the height of the part they split, or lie across its pivot
+    // from P.
+    const bool nested =
+        wellFormed && fresh && !strips && entered && Meets(*stack.front().segment, *stack.front().pivot);
     while (!stack.empty()) {
         // The sides of the segment on top are tried in a row until a child is to be entered.
         Frame& top = stack.back();
@@ -872,19 +883,19 @@ bool BRectGenerator::Search(BRectSegment* segment, CEDOCObList* out, bool strips
         const int last = top.lastSide;
         // In a row rather than a loop over a switch: sides only ever go up by one.
         if (side == 0 && side <= last) {
-            entering = TrySide<0>(part, pivot, out, strips, links, repeats, offered);
+            entering = TrySide<0>(part, pivot, out, strips, links, repeats, offered, nested);
             ++side;
         }
         if (side == 1 && side <= last && !entering) {
-            entering = TrySide<1>(part, pivot, out, strips, links, repeats, offered);
+            entering = TrySide<1>(part, pivot, out, strips, links, repeats, offered, nested);
             ++side;
         }
         if (side == 2 && side <= last && !entering) {
-            entering = TrySide<2>(part, pivot, out, strips, links, repeats, offered);
+            entering = TrySide<2>(part, pivot, out, strips, links, repeats, offered, nested);
             ++side;
         }
         if (side == 3 && side <= last && !entering) {
-            entering = TrySide<3>(part, pivot, out, strips, links, repeats, offered);
+            entering = TrySide<3>(part, pivot, out, strips, links, repeats, offered, nested);
             ++side;
         }
         top.nextSide = side;

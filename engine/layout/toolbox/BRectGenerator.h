@@ -39,17 +39,16 @@ public:
     bool empty() const { return end_ == data_; }
     std::size_t capacity() const { return capacity_; }
     void clear() { end_ = data_; }
-    // Empties the list and returns room for `count` elements, and one before the first that
-    // is not the list's, which a writer may use (when `count` is not zero); SetEnd then says
-    // where the writes stopped.
+    // Empties the list and returns room for `count` elements; SetEnd then says where the
+    // writes stopped.
     Entry* Fill(std::size_t count)
     {
         if (count > capacity_) {
             // Room grows at least twofold, so that a segment reused for larger lists soon stops
             // asking for more.
             const std::size_t room = std::max({count, 2 * capacity_, std::size_t{16}});
-            storage_ = std::make_unique_for_overwrite<Entry[]>(room + 1);
-            data_ = storage_.get() + 1;
+            storage_ = std::make_unique_for_overwrite<Entry[]>(room);
+            data_ = storage_.get();
             capacity_ = room;
         }
         end_ = data_;
@@ -250,16 +249,18 @@ public:
 private:
     // A root for the search of region_ from the pool, or null without obstacles.
     BRectSegment* AcquireRoot(const CEDOCObList& obstacles);
-    // Split for a segment the pool owns already.
-    bool Search(BRectSegment* segment, CEDOCObList* out, bool strips, int flag);
+    // Split for a segment the pool owns already; `wellFormed` when region_ and every obstacle
+    // are finite and upright, and the segment is the root.
+    bool Search(BRectSegment* segment, CEDOCObList* out, bool strips, int flag, bool wellFormed = false);
     // Whether a child without obstacles made on side `side` goes to the output.
     bool WouldOffer(const CEDOCRect& child, int side, bool strips) const;
     // One side of the segment `part` searched around `pivot`: the child to enter there, if any.
     // `offered`: a part inside a finished one offers nothing new; `repeats`: and without links
-    // it changes nothing else.
+    // it changes nothing else; `nested`: a child across the whole width of its part is never
+    // inside a finished part.
     template <int kSide>
     BRectSegment* TrySide(BRectSegment& part, const BoxedObstacle& pivot, CEDOCObList* out, bool strips, bool links,
-                          bool repeats, bool offered);
+                          bool repeats, bool offered, bool nested);
     // The most obstacles of a part asked whether it could make a link, a test of every pair.
     static constexpr int kLinkTestLimit = 8;
     // The fewest obstacles of a search asked first whether any two could be linked.
