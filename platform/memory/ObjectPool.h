@@ -137,6 +137,49 @@ public:
 #endif
     }
 
+    // Hands blocks back as Release does, by the thousand: the thread test is made, the pool found
+    // and its free stack held once for a run, not for every block. Nothing else may take or hand
+    // back a block of this pool while it is held: Let it go first, Hold it again after.
+    class Returns {
+    public:
+        Returns() noexcept { Hold(); }
+        ~Returns() { Let(); }
+        Returns(const Returns&) = delete;
+        Returns& operator=(const Returns&) = delete;
+
+        void Release(void* memory) noexcept
+        {
+            if (stack_) {
+                if (memory)
+                    stack_[count_++] = memory; // AddChunk made room for every block
+            } else {
+                ObjectPool::Release(memory);
+            }
+        }
+        void Hold() noexcept
+        {
+#if TIDE_POOLED_OBJECTS
+            if (__libc_single_threaded) {
+                pool_ = &Instance();
+                stack_ = pool_->free_;
+                count_ = pool_->freeCount_;
+            }
+#endif
+        }
+        void Let() noexcept
+        {
+            if (stack_) {
+                pool_->freeCount_ = count_;
+                stack_ = nullptr;
+            }
+        }
+
+    private:
+        ObjectPool* pool_ = nullptr;
+        void** stack_ = nullptr; // null while not held
+        std::size_t count_ = 0;
+    };
+
 private:
     ObjectPool() = default;
 

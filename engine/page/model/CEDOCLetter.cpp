@@ -20,17 +20,25 @@ void CEDOCLetter::operator delete(void* memory, std::size_t size) noexcept
 
 void CEDOCLetter::DeleteAll(const CEDOCObList& letters)
 {
+    if (letters.IsEmpty())
+        return;
+    ObjectPool<sizeof(CEDOCLetter)>::Returns pool;
     for (ListPosition p = letters.GetHeadPosition(); p;) {
         CEDOCObject* object = letters.GetNextValue(p);
         if (object && typeid(*object) == typeid(CEDOCLetter)) {
             // Without neighbour lists the destructor has nothing to do: the letter, long cold,
             // is read but not written again.
             auto* letter = static_cast<CEDOCLetter*>(object);
-            if (letter->HasNeighbourLists())
+            if (letter->HasNeighbourLists()) {
+                pool.Let();
                 letter->CEDOCLetter::~CEDOCLetter();
-            ObjectPool<sizeof(CEDOCLetter)>::Release(letter);
+                pool.Hold();
+            }
+            pool.Release(letter);
         } else {
+            pool.Let();
             delete object;
+            pool.Hold();
         }
     }
 }

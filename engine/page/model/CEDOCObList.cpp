@@ -16,9 +16,8 @@ constexpr std::size_t PieceBytes(int nodes)
     return 16 + 24 * static_cast<std::size_t>(nodes);
 }
 
-// Kept out of line, so that callers save no registers around the one they take.
 template <int Nodes>
-[[gnu::noinline]] void* AllocatePooledPiece()
+void* AllocatePooledPiece()
 {
     return ObjectPool<PieceBytes(Nodes)>::Allocate();
 }
@@ -38,7 +37,7 @@ void* AllocatePiece(int nodes)
 }
 
 template <int Nodes>
-[[gnu::noinline]] void ReleasePooledPiece(void* memory)
+void ReleasePooledPiece(void* memory)
 {
     ObjectPool<PieceBytes(Nodes)>::Release(memory);
 }
@@ -308,7 +307,9 @@ void CEDOCObList::RemoveAt(ListPosition position)
     FreeNode(position);
 }
 
-void CEDOCObList::FreeBlocks()
+// Kept out of line with the pools' paths inside it: the destructors of every model object
+// call it for each of their lists.
+[[gnu::noinline]] void CEDOCObList::FreeBlocks()
 {
     while (blocks_) {
         Block* next = blocks_->next;

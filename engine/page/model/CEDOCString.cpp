@@ -97,17 +97,23 @@ CEDOCString::CEDOCString(const CEDOCString& other)
 void CEDOCString::Assign(const char16_t* text, int length)
 {
     if (capacity_ < length + 1) {
-        auto fresh = std::make_unique_for_overwrite<char16_t[]>(static_cast<size_t>(length) + 1);
-        std::memcpy(fresh.get(), text, sizeof(char16_t) * static_cast<size_t>(length));
-        heap_ = std::move(fresh);
-        buffer_ = heap_.get();
-        capacity_ = length + 1;
+        auto* fresh = new char16_t[static_cast<size_t>(length) + 1];
+        std::memcpy(fresh, text, sizeof(char16_t) * static_cast<size_t>(length));
+        TakeBuffer(fresh, length + 1);
     } else {
         std::memmove(buffer_, text, sizeof(char16_t) * static_cast<size_t>(length));
     }
     length_ = length;
     buffer_[length] = 0;
     DiscardCaches();
+}
+
+void CEDOCString::TakeBuffer(char16_t* fresh, int capacity)
+{
+    if (buffer_ != local_)
+        delete[] buffer_;
+    buffer_ = fresh;
+    capacity_ = capacity;
 }
 
 CEDOCString& CEDOCString::operator=(const CEDOCString& other)
@@ -278,13 +284,11 @@ void CEDOCString::Append(const char16_t* text, int length)
         int capacity = capacity_ > 1 ? capacity_ : 1;
         while (capacity < length_ + length + 1)
             capacity *= 2;
-        auto fresh = std::make_unique_for_overwrite<char16_t[]>(static_cast<size_t>(capacity));
-        std::memcpy(fresh.get(), buffer_, sizeof(char16_t) * static_cast<size_t>(length_));
+        auto* fresh = new char16_t[static_cast<size_t>(capacity)];
+        std::memcpy(fresh, buffer_, sizeof(char16_t) * static_cast<size_t>(length_));
         // Copied before the old buffer goes, which the text may be part of.
-        std::memcpy(fresh.get() + length_, text, sizeof(char16_t) * units);
-        heap_ = std::move(fresh);
-        buffer_ = heap_.get();
-        capacity_ = capacity;
+        std::memcpy(fresh + length_, text, sizeof(char16_t) * units);
+        TakeBuffer(fresh, capacity);
     }
     length_ += length;
     buffer_[length_] = 0;

@@ -30,7 +30,11 @@ public:
             length_ = n;
     }
     CEDOCString(const CEDOCString& other);
-    ~CEDOCString() = default;
+    ~CEDOCString()
+    {
+        if (buffer_ != local_)
+            delete[] buffer_;
+    }
 
     CEDOCString& operator=(const CEDOCString& other);
     CEDOCString& operator=(const char* text);
@@ -99,10 +103,12 @@ private:
     void AssignLonger(const char16_t* text, int measured);
     void Append(const char16_t* text, int length);
 
-    // Short text (most phrases are a word) stays in the string itself; longer text is on the heap.
-    static constexpr int kLocalUnits = 8;
+    // Short text (most phrases are a word) stays in the string itself; longer text is on the heap,
+    // owned through buffer_ once it no longer points at local_.
+    static constexpr int kLocalUnits = 12;
+    // Frees the heap buffer, if any, and takes `fresh` (of `capacity` units) instead.
+    void TakeBuffer(char16_t* fresh, int capacity);
     char16_t local_[kLocalUnits] = {};
-    std::unique_ptr<char16_t[]> heap_;
     char16_t* buffer_ = local_;
     int length_ = 0;
     int capacity_ = kLocalUnits;

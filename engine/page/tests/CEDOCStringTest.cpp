@@ -160,7 +160,7 @@ TEST(CEDOCString, AppendingAndInserting)
     s += s;
     EXPECT_EQ(U(s), u"abcdefgabcdefgabcdefgabcdefg") << "appending a string to itself from the heap room it outgrows";
     // Into the room the string has, and into a larger buffer that replaces the one read from.
-    for (int n : {1, 3, 4, 7, 8, 12, 15, 16, 31}) {
+    for (int n : {1, 3, 4, 7, 8, 11, 12, 13, 15, 16, 23, 24, 31}) {
         std::u16string units;
         for (int i = 0; i < n; ++i)
             units += static_cast<char16_t>(u'a' + i % 26);
@@ -195,7 +195,8 @@ TEST(CEDOCString, AppendingAndInserting)
 // lengths on either side stay deep, terminated and independent.
 TEST(CEDOCString, CopiesAcrossTheShortAndLongForms)
 {
-    const std::u16string texts[] = {u"", u"1234567", u"12345678", u"123456789", std::u16string(40, u'w')};
+    const std::u16string texts[] = {u"",          u"1234567",      u"12345678",     u"123456789",
+                                    u"12345678901", u"123456789012", u"1234567890123", std::u16string(40, u'w')};
     for (const std::u16string& from : texts) {
         for (const std::u16string& to : texts) {
             SCOPED_TRACE(std::to_string(from.size()) + " onto " + std::to_string(to.size()));

@@ -43,6 +43,38 @@ TEST(ObjectPoolTest, FreedBlocksAreHandedOutAgainAndNeverTwiceAtOnce)
         Pool::Release(block);
 }
 
+// Blocks handed back a run at a time, with a plain return and taking while the run lets the pool
+// go, come out again last in first, as returned one by one they would.
+TEST(ObjectPoolTest, ARunOfReturnsLeavesTheFreeStackAsSingleReturnsWould)
+{
+    using Pool = ObjectPool<88>;
+    std::vector<void*> live;
+    for (int i = 0; i < 4; ++i)
+        live.push_back(Pool::Allocate());
+    void* taken = nullptr;
+    {
+        Pool::Returns run;
+        run.Release(live[0]);
+        run.Release(nullptr);
+        run.Release(live[1]);
+        run.Let();
+        Pool::Release(live[2]);
+        taken = Pool::Allocate();
+        run.Hold();
+        run.Release(live[3]);
+    }
+    std::vector<void*> again;
+    for (int i = 0; i < 3; ++i)
+        again.push_back(Pool::Allocate());
+#if TIDE_POOLED_OBJECTS
+    EXPECT_EQ(taken, live[2]);
+    EXPECT_EQ(again, (std::vector<void*>{live[3], live[1], live[0]}));
+#endif
+    Pool::Release(taken);
+    for (void* block : again)
+        Pool::Release(block);
+}
+
 TEST(ObjectPoolTest, OnlyAnIdlePoolGivesItsChunksBack)
 {
     using Pool = ObjectPool<48>;
