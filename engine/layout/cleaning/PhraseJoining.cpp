@@ -120,7 +120,11 @@ void JoinTouchingPhrases(CEDOCObList& input, CEDOCObList& output, CEDOCObList* d
         CEDOCPhrase* current = AsPhrase(input.GetNext(p));
         if (!current)
             continue;
-        if (IsBlankPhrase(*current)) {
+        // A phrase that starts with no space is neither blank nor all spaces: most are let
+        // through on their first unit.
+        const char16_t first = current->text.GetAt(0);
+        const bool spaceFirst = first == kSpace || first == 0xA0;
+        if (spaceFirst && IsBlankPhrase(*current)) {
             afterBlank = true;
             continue;
         }
@@ -129,7 +133,7 @@ void JoinTouchingPhrases(CEDOCObList& input, CEDOCObList& output, CEDOCObList* d
             afterBlank = false;
             continue;
         }
-        if (IsAllSpaces(current->text)) {
+        if ((first == kSpace || current->text.GetLength() == 0) && IsAllSpaces(current->text)) {
             afterBlank = false;
             continue;
         }

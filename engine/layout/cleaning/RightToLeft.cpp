@@ -10,6 +10,8 @@
 #include "engine/page/model/CEDOCPhrase.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -68,8 +70,55 @@ bool IsArabicNumberChar(char16_t unit)
     return unit >= 0x0660 && unit <= 0x066D && unit != 0x066A;
 }
 
+namespace {
+
+// Whether some unit of the text is right-to-left. Most texts are ASCII alone, never so: the
+// units are first tested for that together, four at a time.
+bool HasRightToLeftChar(const char16_t* text, int length)
+{
+    constexpr uint64_t kBeyondAscii = 0xFF80FF80FF80FF80ull;
+    uint64_t all = 0;
+    int i = 0;
+    for (; i + 4 <= length; i += 4) {
+        uint64_t units;
+        std::memcpy(&units, text + i, sizeof units);
+        all |= units;
+    }
+    char16_t rest = 0;
+    switch (length - i) {
+    case 3:
+        rest |= text[i + 2];
+        [[fallthrough]];
+    case 2:
+        rest |= text[i + 1];
+        [[fallthrough]];
+    case 1:
+        rest |= text[i];
+        break;
+    default:
+        break;
+    }
+    if (!(all & kBeyondAscii) && rest < 0x80)
+        return false;
+    for (i = 0; i < length; ++i)
+        if (text[i] >= 0x80 && RtlCharClass(text[i]) == 1)
+            return true;
+    return false;
+}
+
+} // namespace
+
 bool IsRightToLeftDominant(const CEDOCObList& phrases)
 {
+    // Without a right-to-left character the answer is no, whatever the other characters: most
+    // pages have none, and their characters are not counted.
+    bool any = false;
+    for (ListPosition p = phrases.GetHeadPosition(); p && !any;) {
+        const CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(p));
+        any = phrase && HasRightToLeftChar(phrase->text.GetBuffer(), phrase->text.GetLength());
+    }
+    if (!any)
+        return false;
     // Every character of the page is looked at: an ASCII one, never right-to-left, counts
     // by a table.
     static const std::array<bool, 0x80> kAsciiOther = [] {

@@ -186,15 +186,6 @@ void BTextSegment::ClipTop(float y)
     }
 }
 
-bool BTextSegment::AddPhrase(CEDOCObject* object)
-{
-    if (lines.IsEmpty())
-        lines.AddTail(new BHybridLine(object));
-    else
-        LineOf(lines.GetTail())->AddObject(object);
-    return true;
-}
-
 void BTextSegment::MergeFrom(BTextSegment& other, CEDOCPage& page)
 {
     CEDOCObList texts;

@@ -50,7 +50,15 @@ public:
         }
     }
 
-    bool AddPhrase(CEDOCObject* object);
+    // In line: the page analysis hands every object out through it, one at a time.
+    bool AddPhrase(CEDOCObject* object)
+    {
+        if (lines.IsEmpty())
+            lines.AddTail(new BHybridLine(object));
+        else
+            LineOf(lines.GetTail())->AddObject(object);
+        return true;
+    }
     // Takes the other's objects and backdrops; the caller deletes the other.
     void MergeFrom(BTextSegment& other, CEDOCPage& page);
     void RecomputeBounds();

@@ -348,11 +348,24 @@ private:
     float maxMagnitude_ = 0;
 };
 
-bool AnyEndsInDotLeader(const CEDOCObList& objects)
+// Whether a phrase of the segments' texts ends in a leader. A text segment's are read in place
+// rather than copied out for every candidate strip.
+bool AnyEndsInDotLeader(const CEDOCObList& segments)
 {
-    for (ListPosition p = objects.GetHeadPosition(); p;)
-        if (BLineBase::EndsInDotLeader(objects.GetNextValue(p)))
-            return true;
+    CEDOCObList objects(10);
+    for (ListPosition s = segments.GetHeadPosition(); s;) {
+        const CEDOCObject* segment = segments.GetNextValue(s);
+        if (const BTextSegment* text = AsText(segment)) {
+            if (!text->ForEachText([](const CEDOCObject* o) { return !BLineBase::EndsInDotLeader(o); }))
+                return true;
+            continue;
+        }
+        objects.RemoveAll();
+        Seg(segment)->CollectObjectsByType(&objects, nullptr, nullptr, &objects);
+        for (ListPosition p = objects.GetHeadPosition(); p;)
+            if (BLineBase::EndsInDotLeader(objects.GetNextValue(p)))
+                return true;
+    }
     return false;
 }
 
@@ -504,13 +517,13 @@ bool BSubpage::AcceptColumnCut(CEDOCRect& h, const CEDOCObList& textSegs, const 
             return false;
     }
 
-    CEDOCObList leftObjects(10);
-    CollectTexts(leftSide, leftObjects);
     // A line ends in a leader only where one of its phrases does: without such a phrase the
     // lines (built anew for every candidate strip) need not be built.
     int leaders = 0;
     int leftLineCount = 0;
-    if (AnyEndsInDotLeader(leftObjects)) {
+    if (AnyEndsInDotLeader(leftSide)) {
+        CEDOCObList leftObjects(10);
+        CollectTexts(leftSide, leftObjects);
         BHybridLineList leftLines(true);
         leftLineCount = BuildLines(leftObjects, leftLines);
         for (ListPosition p = leftLines.GetHeadPosition(); p;)

@@ -338,7 +338,11 @@ void BTable::MergeContinuationRows(RowMergeTest test, void* argument, bool askLa
                 continue;
             const float spanTop = topRow->GetTop();
             float spanBottom = bottomRow->GetBottom();
-            ListPosition bp = rows.Find(bottomRow);
+            // A cell's bottom partner lies in its own row or one below it, found from here on
+            // rather than from the head for every cell.
+            ListPosition bp = bottomRow == row ? p : rows.Find(bottomRow, p);
+            if (!bp)
+                bp = rows.Find(bottomRow);
             if (HasRuleBetweenRows(bottomRow, RowAtPosition(rows, NextPosition(rows, bp)), false, 0.0f))
                 spanBottom += 1.0f;
             for (ListPosition op = objects.GetHeadPosition(); op;)

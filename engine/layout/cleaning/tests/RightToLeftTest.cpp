@@ -109,6 +109,26 @@ TEST(RightToLeft, DominanceCountsArabicAgainstOtherLetters)
     EXPECT_FALSE(IsArabicNumberChar(u'\u066A'));
 }
 
+// A right-to-left letter is found wherever it stands in a text of any length, whole groups of
+// units and the ones left over alike, and in any phrase; other letters beyond ASCII are not one.
+TEST(RightToLeft, DominanceFindsALetterAtEveryPlace)
+{
+    for (int length = 1; length <= 9; ++length)
+        for (int at = 0; at < length; ++at) {
+            SCOPED_TRACE(testing::Message() << "length " << length << ", at " << at);
+            std::u16string rtl(static_cast<size_t>(length), u' '), latin = rtl;
+            rtl[static_cast<size_t>(at)] = u'\u0628';
+            latin[static_cast<size_t>(at)] = u'\u00E9';
+            ModelFactory f;
+            CEDOCObList phrases(10), others(10);
+            phrases.AddTail(f.Phrase(u"..", 10, 10));
+            phrases.AddTail(f.Phrase(rtl, 10, 10));
+            others.AddTail(f.Phrase(latin, 10, 10));
+            EXPECT_TRUE(IsRightToLeftDominant(phrases));
+            EXPECT_FALSE(IsRightToLeftDominant(others));
+        }
+}
+
 TEST(RightToLeft, MirroredPhraseReadsBackwards)
 {
     ModelFactory f;
