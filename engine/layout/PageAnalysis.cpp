@@ -20,6 +20,7 @@
 #include "engine/layout/toolbox/BRectGenerator.h"
 #include "engine/layout/toolbox/LayoutGeometry.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
+#include "engine/layout/toolbox/ResultBorders.h"
 #include "engine/page/model/CEDOCObGroup.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPath.h"
@@ -206,7 +207,12 @@ void AnalyseZones(BWSZones& zones, CEDOCPage& page, PageWork& work, BSubpage& ro
     // Links the search makes are cleared from the text below and die with the separators: only
     // structures keep them.
     generator.SetNeighbourLinks(!work.structSegments.IsEmpty());
+    // Most white rects are dropped by the gap filter: their borders are read from one array,
+    // and only the few the filter cuts are given lists.
+    ResultBorders borders;
+    generator.SetResultBorders(&borders);
     generator.GenerateWhiteRects(&obstacles, &white, &work.contentBox);
+    generator.SetResultBorders(nullptr);
     // The pairing below reads which side lists of an obstacle hold a neighbour from its mark,
     // beside its box, instead of from the lists. The structures get theirs back after it; the
     // font mapper marks the text afresh.
@@ -231,12 +237,19 @@ void AnalyseZones(BWSZones& zones, CEDOCPage& page, PageWork& work, BSubpage& ro
             rects.push_back(AsConstruct(white.GetNextValue(p)));
         std::vector<std::uint64_t> keys, scratch;
         keys.reserve(rects.size());
+        // A rect without a record (the whole region, when nothing lies on it) has no neighbours.
         ForEachBySize(
             rects, keys, scratch, [](const CEDOCConstruct& r) { return r.right - r.left; },
-            [](CEDOCConstruct& r) { PairLeftRightMarked(r); });
+            [&](CEDOCConstruct& r) {
+                if (r.id >= 0)
+                    PairLeftRightMarked(borders.Side(r.id, 0), borders.Side(r.id, 1));
+            });
         ForEachBySize(
             rects, keys, scratch, [](const CEDOCConstruct& r) { return r.top - r.bottom; },
-            [](CEDOCConstruct& r) { PairTopBottomMarked(r); });
+            [&](CEDOCConstruct& r) {
+                if (r.id >= 0)
+                    PairTopBottomMarked(r, borders.Side(r.id, 3), borders.Side(r.id, 2));
+            });
     }
     {
         auto mark = structureMarks.begin();
@@ -247,7 +260,7 @@ void AnalyseZones(BWSZones& zones, CEDOCPage& page, PageWork& work, BSubpage& ro
     // Gaps between font areas become separators; the black areas between them text rects.
     {
         BFontMapper mapper(work.text);
-        zones.FilterGaps(white, work.structSegments, work.contentBox, mapper, page);
+        zones.FilterGaps(white, work.structSegments, work.contentBox, mapper, page, &borders);
         CEDOCObList separators(10);
         zones.TileSeparators(white, separators);
         // Only the black rects' search reads the separators' links, and only when it links

@@ -492,15 +492,16 @@ void Take(SideSummary& side, const CEDOCPhrase& phrase)
 // The dominant area is the one most neighbours belong to; of equals, the first met in list
 // order. A few neighbours are counted in a short list of their areas, in the order first met,
 // as a gap is summarised on each side and a page may have many areas.
-[[gnu::noinline]] SideSummary SummariseMany(const CEDOCObList& objects, int areaCount)
+template <class Objects>
+[[gnu::noinline]] SideSummary SummariseMany(const Objects& objects, int areaCount)
 {
     SideSummary side;
-    if (objects.GetCount() <= 16) {
+    if (objects.size() <= 16) {
         std::array<int, 16> marks;
         std::array<int, 16> counts;
         int size = 0;
-        for (ListPosition p = objects.GetHeadPosition(); p;) {
-            const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
+        for (CEDOCObject* object : objects) {
+            const CEDOCPhrase* phrase = AsPhrase(object);
             if (!phrase || phrase->mark < 0 || phrase->mark >= areaCount)
                 continue;
             Take(side, *phrase);
@@ -523,36 +524,37 @@ void Take(SideSummary& side, const CEDOCPhrase& phrase)
     }
     std::vector<int> counts(static_cast<size_t>(areaCount), 0);
     int best = 0;
-    for (ListPosition p = objects.GetHeadPosition(); p;) {
-        const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
+    for (CEDOCObject* object : objects) {
+        const CEDOCPhrase* phrase = AsPhrase(object);
         if (!phrase || phrase->mark < 0 || phrase->mark >= areaCount)
             continue;
         Take(side, *phrase);
         best = std::max(best, ++counts[static_cast<size_t>(phrase->mark)]);
     }
-    for (ListPosition p = objects.GetHeadPosition(); p && best > 0;) {
-        const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
-        if (phrase && phrase->mark >= 0 && phrase->mark < areaCount &&
-            counts[static_cast<size_t>(phrase->mark)] == best) {
-            side.dominant = phrase->mark;
-            break;
+    if (best > 0)
+        for (CEDOCObject* object : objects) {
+            const CEDOCPhrase* phrase = AsPhrase(object);
+            if (phrase && phrase->mark >= 0 && phrase->mark < areaCount &&
+                counts[static_cast<size_t>(phrase->mark)] == best) {
+                side.dominant = phrase->mark;
+                break;
+            }
         }
-    }
     return side;
 }
 
 // Most sides have one neighbour, which is then all of the summary: that case is settled here,
 // in line, as gaps are summarised by the hundred thousand.
-inline SideSummary Summarise(const BFontMapper& mapper, const CEDOCConstruct& gap, int list)
+template <class Objects>
+inline SideSummary Summarise(const BFontMapper& mapper, const Objects& neighbours)
 {
     SideSummary side;
-    const CEDOCObList* neighbours = gap.NeighbourList(list);
-    if (!neighbours || neighbours->IsEmpty())
+    if (neighbours.empty())
         return side;
     const int areaCount = mapper.GetAreaCount();
-    if (neighbours->GetCount() != 1)
-        return SummariseMany(*neighbours, areaCount);
-    const CEDOCPhrase* phrase = AsPhrase(neighbours->GetHead());
+    if (neighbours.size() != 1)
+        return SummariseMany(neighbours, areaCount);
+    const CEDOCPhrase* phrase = AsPhrase(neighbours.front());
     if (phrase && phrase->mark >= 0 && phrase->mark < areaCount) {
         Take(side, *phrase);
         side.dominant = phrase->mark;
@@ -560,40 +562,39 @@ inline SideSummary Summarise(const BFontMapper& mapper, const CEDOCConstruct& ga
     return side;
 }
 
-} // namespace
-
-bool BFontMapper::IsWithinLineGap(const CEDOCConstruct* gap) const
+template <class Objects>
+bool LineGapHolds(const BFontMapper& mapper, const CEDOCConstruct& gap, const Objects& lower, const Objects& upper)
 {
-    if (!gap || gap->mark == 1)
+    if (gap.mark == 1)
         return false;
-    const float h = gap->top - gap->bottom;
-    const SideSummary below = Summarise(*this, *gap, 3);
-    const SideSummary above = Summarise(*this, *gap, 0);
+    const float h = gap.top - gap.bottom;
+    const SideSummary below = Summarise(mapper, lower);
+    const SideSummary above = Summarise(mapper, upper);
     if (below.dominant >= 0 && above.dominant >= 0 && below.dominant != above.dominant &&
-        (h > 0.5f * Area(below.dominant)->fontSize || h > 0.5f * Area(above.dominant)->fontSize))
+        (h > 0.5f * mapper.Area(below.dominant)->fontSize || h > 0.5f * mapper.Area(above.dominant)->fontSize))
         return false;
     if (below.any && above.any && (below.maxSize < above.minSize || above.maxSize < below.minSize))
         return false;
-    float gA = above.dominant >= 0 ? Area(above.dominant)->lineGap : -1;
-    float gB = below.dominant >= 0 ? Area(below.dominant)->lineGap : -1;
+    float gA = above.dominant >= 0 ? mapper.Area(above.dominant)->lineGap : -1;
+    float gB = below.dominant >= 0 ? mapper.Area(below.dominant)->lineGap : -1;
     if (gA == -1 && gB != -1)
-        gA = std::min(gB, pageLineGap);
+        gA = std::min(gB, mapper.pageLineGap);
     else if (gB == -1 && gA != -1)
-        gB = std::min(gA, pageLineGap);
+        gB = std::min(gA, mapper.pageLineGap);
     else if (gA == -1 && gB == -1)
         return false;
     return h <= gA && h <= gB;
 }
 
-bool BFontMapper::IsWithinWordGap(const CEDOCConstruct* gap) const
+template <class Objects>
+bool WordGapHolds(const BFontMapper& mapper, const CEDOCConstruct& gap, const Objects& lefts, const Objects& rights)
 {
-    if (!gap || gap->mark == 1)
+    if (gap.mark == 1)
         return false;
-    const float width = gap->right - gap->left;
-    const CEDOCObList& lefts = NeighboursOf(*gap, 4);
-    bool markerColumn = lefts.GetCount() >= 2;
-    for (ListPosition p = lefts.GetHeadPosition(); p && markerColumn;) {
-        const CEDOCPhrase* phrase = AsPhrase(lefts.GetNextValue(p));
+    const float width = gap.right - gap.left;
+    bool markerColumn = lefts.size() >= 2;
+    for (auto p = lefts.begin(); markerColumn && p != lefts.end(); ++p) {
+        const CEDOCPhrase* phrase = AsPhrase(*p);
         if (!phrase)
             continue;
         const int kind = ClassifyListMarker(*phrase);
@@ -604,12 +605,12 @@ bool BFontMapper::IsWithinWordGap(const CEDOCConstruct* gap) const
             markerColumn = false;
     }
     const float factor = markerColumn ? 3.0f : 1.0f;
-    const SideSummary left = Summarise(*this, *gap, 4);
-    const SideSummary right = Summarise(*this, *gap, 1);
+    const SideSummary left = Summarise(mapper, lefts);
+    const SideSummary right = Summarise(mapper, rights);
     if (left.rotated || right.rotated)
         return false;
-    float leftGap = left.dominant >= 0 ? Area(left.dominant)->wordGap * factor : -1;
-    float rightGap = right.dominant >= 0 ? Area(right.dominant)->wordGap * factor : -1;
+    float leftGap = left.dominant >= 0 ? mapper.Area(left.dominant)->wordGap * factor : -1;
+    float rightGap = right.dominant >= 0 ? mapper.Area(right.dominant)->wordGap * factor : -1;
     if (leftGap == -1 && rightGap == -1)
         return false;
     if (leftGap == -1)
@@ -617,6 +618,28 @@ bool BFontMapper::IsWithinWordGap(const CEDOCConstruct* gap) const
     if (rightGap == -1)
         rightGap = leftGap;
     return width <= leftGap && width <= rightGap;
+}
+
+} // namespace
+
+bool BFontMapper::IsWithinLineGap(const CEDOCConstruct* gap) const
+{
+    return gap && LineGapHolds(*this, *gap, ListObjects(NeighboursOf(*gap, 3)), ListObjects(NeighboursOf(*gap, 0)));
+}
+
+bool BFontMapper::IsWithinLineGap(const CEDOCConstruct& gap, Objects below, Objects above) const
+{
+    return LineGapHolds(*this, gap, below, above);
+}
+
+bool BFontMapper::IsWithinWordGap(const CEDOCConstruct* gap) const
+{
+    return gap && WordGapHolds(*this, *gap, ListObjects(NeighboursOf(*gap, 4)), ListObjects(NeighboursOf(*gap, 1)));
+}
+
+bool BFontMapper::IsWithinWordGap(const CEDOCConstruct& gap, Objects lefts, Objects rights) const
+{
+    return WordGapHolds(*this, gap, lefts, rights);
 }
 
 namespace {

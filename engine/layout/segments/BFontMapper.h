@@ -11,6 +11,7 @@
 
 #include <deque>
 #include <limits>
+#include <span>
 #include <vector>
 
 class CEDOCFont;
@@ -70,6 +71,11 @@ public:
     bool ComputeGapThresholds(const CEDOCObList& phrases);
     bool IsWithinLineGap(const CEDOCConstruct* gap) const;
     bool IsWithinWordGap(const CEDOCConstruct* gap) const;
+    // The same for a gap whose neighbours are kept apart from it: below and above, left and
+    // right, each in the order its list would hold them.
+    using Objects = std::span<CEDOCConstruct* const>;
+    bool IsWithinLineGap(const CEDOCConstruct& gap, Objects below, Objects above) const;
+    bool IsWithinWordGap(const CEDOCConstruct& gap, Objects lefts, Objects rights) const;
     void MergeTextRects(CEDOCObList& textRects, CEDOCPage& page);
 
     BFontArea* Area(int number) const;

@@ -11,6 +11,7 @@ class BFontMapper;
 class BTextSegment;
 class CEDOCPage;
 class PageAnalysisRecord;
+class ResultBorders;
 
 class BZoneDetect {
 public:
@@ -24,8 +25,10 @@ public:
 
     // Gap separators: keeps the white rectangles that separate blocks (newest first), then
     // tiles them without overlap and links the tiles that share an edge.
+    // With `borders`, a gap with an id of 0 or more has its neighbours there instead of in its
+    // lists, and so have the pieces cut from it; those kept are left so.
     bool FilterGaps(CEDOCObList& whiteRects, const CEDOCObList& graphicRegions, const CEDOCRect& region,
-                    const BFontMapper& mapper, const CEDOCPage& page) const;
+                    const BFontMapper& mapper, const CEDOCPage& page, ResultBorders* borders = nullptr) const;
     bool SplitGapAtCrossings(CEDOCConstruct* gap, const CEDOCObList& separators, CEDOCObList& result,
                              int direction) const;
     bool CutOutside(CEDOCConstruct* r, const CEDOCConstruct& x, CEDOCObList& pieces) const;

@@ -2,6 +2,7 @@
 #include "engine/layout/segments/BZoneDetect.h"
 #include "engine/layout/toolbox/LayoutGeometry.h"
 #include "engine/layout/toolbox/RectIndex.h"
+#include "engine/layout/toolbox/ResultBorders.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPhrase.h"
 
@@ -36,6 +37,15 @@ int Bucket(float value, float low, float extent)
 CEDOCConstruct* CopyOf(const CEDOCConstruct& r)
 {
     return new CEDOCConstruct(r);
+}
+
+// A gap whose neighbours are kept in `borders` takes them into its lists before it is cut.
+void GiveLists(CEDOCConstruct& gap, ResultBorders* borders)
+{
+    if (!borders || gap.id < 0)
+        return;
+    borders->GiveLists(gap.id, gap);
+    gap.id = -1;
 }
 
 // A short list of numbers per grid cell, each chained through one array in the order added:
@@ -365,6 +375,7 @@ struct GapPieces {
     std::vector<CEDOCConstruct*> pieces;
     std::vector<CEDOCConstruct*> next;
     std::vector<int> axes; // how the separator being placed crosses each piece
+    ResultBorders* borders = nullptr; // where pieces with ids keep their neighbours
 };
 
 // Cuts the pieces that `separator` crosses along `direction` (-1: either, fixed by the first
@@ -402,20 +413,29 @@ void CutPiecesAt(const CEDOCConstruct* separator, GapPieces& gap, int& direction
         auto goesHigh = [&](const CEDOCConstruct* o) {
             return crossing == 1 ? o->top > separator->bottom : o->right > separator->left;
         };
+        // A piece with a record has the sides of the lists longA and longB there.
+        const bool apart = gap.borders && piece->id >= 0;
+        const int sideA = crossing == 1 ? 1 : 2;
+        const int sideB = crossing == 1 ? 0 : 3;
         // A part is kept when it still has neighbours on both long sides: when neither
         // would be, the piece stays as it is, uncut.
         // Whether each list keeps all its neighbours low is taken on the same pass.
         bool lowA = false, lowB = false, highA = false, highB = false;
         bool allLowA = true, allLowB = true;
-        for (int list : {longA, longB}) {
-            const CEDOCObList* neighbours = piece->NeighbourList(list);
-            for (ListPosition p = neighbours->GetHeadPosition(); p;) {
-                const CEDOCConstruct* o = AsRect(neighbours->GetNextValue(p));
-                const bool low = staysLow(o);
-                (list == longA ? lowA : lowB) |= low;
-                (list == longA ? allLowA : allLowB) &= low;
-                (list == longA ? highA : highB) |= goesHigh(o);
+        auto scan = [&](const auto& objects, bool& low, bool& allLow, bool& high) {
+            for (const CEDOCConstruct* o : objects) {
+                const bool stays = staysLow(o);
+                low |= stays;
+                allLow &= stays;
+                high |= goesHigh(o);
             }
+        };
+        if (apart) {
+            scan(gap.borders->Side(piece->id, sideA), lowA, allLowA, highA);
+            scan(gap.borders->Side(piece->id, sideB), lowB, allLowB, highB);
+        } else {
+            scan(ListObjects(*piece->NeighbourList(longA)), lowA, allLowA, highA);
+            scan(ListObjects(*piece->NeighbourList(longB)), lowB, allLowB, highB);
         }
         const bool keepLow = lowA && lowB;
         const bool keepHigh = highA && highB;
@@ -432,6 +452,27 @@ void CutPiecesAt(const CEDOCConstruct* separator, GapPieces& gap, int& direction
                 upper->bottom = separator->bottom;
             else
                 upper->left = separator->left;
+        }
+        if (apart) {
+            // Each part's record holds the neighbours its lists would.
+            const int id = piece->id;
+            if (upper)
+                upper->id = gap.borders->Narrow(id, sideA, sideB, goesHigh);
+            if (keepLow) {
+                if (crossing == 1)
+                    piece->top = separator->top;
+                else
+                    piece->right = separator->right;
+                piece->id = gap.borders->Narrow(id, sideA, sideB, staysLow);
+                result.push_back(piece);
+            } else {
+                delete piece;
+            }
+            if (upper)
+                result.push_back(upper);
+            continue;
+        }
+        if (upper) {
             for (int list : {longA, longB}) {
                 const CEDOCObList* neighbours = piece->NeighbourList(list);
                 for (ListPosition p = neighbours->GetHeadPosition(); p;) {
@@ -496,7 +537,8 @@ public:
     }
     // Cuts `gap` (into `result`) by the kept gaps that cover `bucket` and start from chain
     // `low` to `high` or lie everywhere.
-    void Split(CEDOCConstruct* gap, int bucket, int low, int high, std::vector<CEDOCConstruct*>& result, int direction)
+    void Split(CEDOCConstruct* gap, int bucket, int low, int high, std::vector<CEDOCConstruct*>& result, int direction,
+               ResultBorders* borders)
     {
         if (links_.empty()) {
             result.push_back(gap);
@@ -524,6 +566,7 @@ public:
         }
         // Each chain runs newest first; the links were made in the order the gaps were kept.
         std::sort(found_.begin(), found_.end());
+        cut_.borders = borders;
         cut_.pieces.assign(1, gap);
         for (int link : found_)
             CutPiecesAt(links_[static_cast<size_t>(link)].gap, cut_, direction);
@@ -555,7 +598,7 @@ private:
 } // namespace
 
 bool BZoneDetect::FilterGaps(CEDOCObList& whiteRects, const CEDOCObList& graphicRegions, const CEDOCRect& region,
-                             const BFontMapper& mapper, const CEDOCPage& page) const
+                             const BFontMapper& mapper, const CEDOCPage& page, ResultBorders* borders) const
 {
     // Gaps are taken from the end of the list; accepted pieces go to the front of it.
     std::vector<CEDOCConstruct*> work;
@@ -588,13 +631,14 @@ bool BZoneDetect::FilterGaps(CEDOCObList& whiteRects, const CEDOCObList& graphic
         } else if (kind == 1 && grids) {
             xGrid.Split(gap, Bucket((gap->left + gap->right) / 2, region.left, width),
                         KeptBuckets::Start(Bucket(gap->bottom, region.bottom, height)),
-                        KeptBuckets::Start(Bucket(gap->top, region.bottom, height)), pieces, 1);
+                        KeptBuckets::Start(Bucket(gap->top, region.bottom, height)), pieces, 1, borders);
         } else if (kind == 2 && grids) {
             yGrid.Split(gap, Bucket((gap->bottom + gap->top) / 2, region.bottom, height),
                         KeptBuckets::Start(Bucket(gap->left, region.left, width)),
-                        KeptBuckets::Start(Bucket(gap->right, region.left, width)), pieces, 2);
+                        KeptBuckets::Start(Bucket(gap->right, region.left, width)), pieces, 2, borders);
         } else {
             CEDOCObList near(10), split(10);
+            GiveLists(*gap, borders);
             SplitGapAtCrossings(gap, accepted.Near(*gap, near) ? near : whiteRects, split, -1);
             for (ListPosition p = split.GetHeadPosition(); p;)
                 pieces.push_back(AsRect(split.GetNextValue(p)));
@@ -617,11 +661,19 @@ bool BZoneDetect::FilterGaps(CEDOCObList& whiteRects, const CEDOCObList& graphic
                 // nothing they change, so the word test goes first where it decides: most
                 // pieces lie between two words, and then the line test need not be taken.
                 const bool wholeHeight = pageFlag && ph >= height;
-                if (!wholeHeight && mapper.IsWithinWordGap(piece) &&
-                    !(additions.alignedGutters && gutters.IsAlignedGutter(*piece)))
+                const int id = borders ? piece->id : -1;
+                const auto wordGap = [&] {
+                    return id < 0 ? mapper.IsWithinWordGap(piece)
+                                  : mapper.IsWithinWordGap(*piece, borders->Side(id, 0), borders->Side(id, 1));
+                };
+                const auto lineGap = [&] {
+                    return id < 0 ? mapper.IsWithinLineGap(piece)
+                                  : mapper.IsWithinLineGap(*piece, borders->Side(id, 3), borders->Side(id, 2));
+                };
+                if (!wholeHeight && wordGap() && !(additions.alignedGutters && gutters.IsAlignedGutter(*piece)))
                     accept = false;
                 else
-                    accept = !(ph <= 0.1f * height && mapper.IsWithinLineGap(piece));
+                    accept = !(ph <= 0.1f * height && lineGap());
             }
             if (!accept) {
                 delete piece;

@@ -2,6 +2,7 @@
 
 #include "engine/layout/toolbox/LayoutGeometry.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
+#include "engine/layout/toolbox/ResultBorders.h"
 #include "platform/memory/ObjectPool.h"
 
 #include <algorithm>
@@ -1069,9 +1070,13 @@ struct ObjectsOf {
 };
 
 // A result carries the obstacles on its borders in its neighbour lists (left 4, right 1,
-// top 0, bottom 3), for the pairing and gap tests that follow.
-CEDOCConstruct* MakeResult(const CEDOCRect& rect, const BorrowedList* const (&borders)[4], bool neighbours)
+// top 0, bottom 3), for the pairing and gap tests that follow, or in `store` under its id.
+CEDOCConstruct* MakeResult(const CEDOCRect& rect, const BorrowedList* const (&borders)[4], bool neighbours,
+                           ResultBorders* store)
 {
+    // A record left without its rect, when the rect cannot be made, is never read.
+    if (store)
+        return new CEDOCConstruct(rect, store->Add(borders));
     auto* result = new CEDOCConstruct();
     result->CEDOCRect::operator=(rect);
     if (!neighbours)
@@ -1082,6 +1087,80 @@ CEDOCConstruct* MakeResult(const CEDOCRect& rect, const BorrowedList* const (&bo
 }
 
 } // namespace
+
+namespace {
+
+// The room one set of records leaves to the next, the larger when two are handed back, up to a
+// bound. Never destroyed: the room it keeps stays reachable until the process ends.
+class SpareRoom {
+public:
+    static constexpr std::size_t kKeptRoom = std::size_t{1} << 16;
+
+    struct Room {
+        CEDOCConstruct** entries = nullptr;
+        std::size_t capacity = 0;
+        ResultBorders::Record* records = nullptr;
+        std::size_t recordCapacity = 0;
+    };
+    Room Take() noexcept
+    {
+        PoolLockHold hold(busy_);
+        return std::exchange(room_, Room{});
+    }
+    // The room not kept, for the caller to free.
+    Room Keep(Room room) noexcept
+    {
+        if (room.capacity > kKeptRoom || room.recordCapacity > kKeptRoom)
+            return room;
+        PoolLockHold hold(busy_);
+        if (room.capacity <= room_.capacity)
+            return room;
+        return std::exchange(room_, room);
+    }
+
+private:
+    Room room_;
+    std::atomic<bool> busy_{false};
+};
+
+constinit SpareRoom gSpareRoom;
+
+} // namespace
+
+ResultBorders::ResultBorders()
+{
+    const SpareRoom::Room room = gSpareRoom.Take();
+    entries_.reset(room.entries);
+    capacity_ = room.capacity;
+    records_.reset(room.records);
+    recordCapacity_ = room.recordCapacity;
+}
+
+ResultBorders::~ResultBorders()
+{
+    const SpareRoom::Room left =
+        gSpareRoom.Keep({entries_.release(), capacity_, records_.release(), recordCapacity_});
+    delete[] left.entries;
+    delete[] left.records;
+}
+
+void ResultBorders::Grow(std::size_t count)
+{
+    if (recordCount_ == recordCapacity_) {
+        const std::size_t room = 2 * recordCapacity_ + 64;
+        auto grown = std::make_unique_for_overwrite<Record[]>(room);
+        std::copy(records_.get(), records_.get() + recordCount_, grown.get());
+        records_ = std::move(grown);
+        recordCapacity_ = room;
+    }
+    if (size_ + count > capacity_) {
+        const std::size_t room = std::max({size_ + count, 2 * capacity_, std::size_t{1024}});
+        auto grown = std::make_unique_for_overwrite<CEDOCConstruct*[]>(room);
+        std::copy(entries_.get(), entries_.get() + size_, grown.get());
+        entries_ = std::move(grown);
+        capacity_ = room;
+    }
+}
 
 bool BRectGenerator::InsertByArea(const BRectSegment& segment, CEDOCObList& out) const
 {
@@ -1103,7 +1182,7 @@ void BRectGenerator::Insert(const CEDOCRect& rect, const Borders& borders, CEDOC
             waitingKeys_.reserve(waiting_.capacity());
         }
         waitingKeys_.push_back(AreaKey(area, waiting_.size()));
-        waiting_.push_back(MakeResult(rect, borders.side, resultNeighbours_));
+        waiting_.push_back(MakeResult(rect, borders.side, resultNeighbours_, resultBorders_));
         return;
     }
     for (ListPosition p = out.GetHeadPosition(); p;) {
@@ -1113,9 +1192,9 @@ void BRectGenerator::Insert(const CEDOCRect& rect, const Borders& borders, CEDOC
             element->bottom == rect.bottom)
             return;
         if (RectArea(*element) > area) {
-            out.InsertBefore(at, MakeResult(rect, borders.side, resultNeighbours_));
+            out.InsertBefore(at, MakeResult(rect, borders.side, resultNeighbours_, resultBorders_));
             return;
         }
     }
-    out.AddTail(MakeResult(rect, borders.side, resultNeighbours_));
+    out.AddTail(MakeResult(rect, borders.side, resultNeighbours_, resultBorders_));
 }

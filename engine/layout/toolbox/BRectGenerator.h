@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+class ResultBorders;
+
 // An obstacle's box beside the obstacle: the search reads boxes by the million, and reads them
 // from one array instead of from objects spread over the page's memory.
 struct BoxedObstacle : CEDOCRect {
@@ -233,6 +235,9 @@ public:
     // Off when the caller reads only the rects found: results then carry no neighbour lists,
     // whose making costs more than the rest of a result.
     void SetResultNeighbours(bool on) { resultNeighbours_ = on; }
+    // Non-null: results carry no neighbour lists, and their borders are kept in `borders`
+    // under their ids instead, whatever SetResultNeighbours says.
+    void SetResultBorders(ResultBorders* borders) { resultBorders_ = borders; }
     bool GenerateWhiteRects(const CEDOCObList* obstacles, CEDOCObList* out, const CEDOCRect* region);
     // Flag 0: full-height strips (gaps left and right of obstacles); 1: full-width strips.
     bool GenerateStrips(const CEDOCObList* obstacles, CEDOCObList* out, const CEDOCRect* region, int flag);
@@ -337,4 +342,5 @@ private:
     std::vector<const BoxedObstacle*> rising_;
     BorrowedList clearBorders_[3]; // OfferClear's borders: the moved side's, then those across
     bool resultNeighbours_ = true;
+    ResultBorders* resultBorders_ = nullptr;
 };

@@ -481,18 +481,14 @@ void LinkSideNeighbour(CEDOCConstruct& object, int list, CEDOCConstruct& neighbo
         object.mark |= 1 << list;
 }
 
-template <bool kMarked>
-void PairLeftRight(CEDOCConstruct& node)
+// The node's own neighbours are read in place: only the objects' lists change below.
+template <bool kMarked, class Objects>
+void PairLeftRight(const Objects& lefts, const Objects& rights)
 {
-    // The node's own lists are read in place: only the objects' lists change below.
-    const CEDOCObList& lefts = *node.NeighbourList(4);
-    const CEDOCObList& rights = *node.NeighbourList(1);
-    for (ListPosition p = lefts.GetHeadPosition(); p;) {
-        CEDOCConstruct* left = AsConstruct(lefts.GetNextValue(p));
+    for (CEDOCConstruct* left : lefts) {
         if (HasSideNeighbour<kMarked>(*left, 1))
             continue;
-        for (ListPosition q = rights.GetHeadPosition(); q;) {
-            CEDOCConstruct* right = AsConstruct(rights.GetNextValue(q));
+        for (CEDOCConstruct* right : rights) {
             if (HasSideNeighbour<kMarked>(*right, 4) || !ProjectionsOverlap(*left, *right, true, 0.5f))
                 continue;
             LinkSideNeighbour<kMarked>(*left, 1, *right);
@@ -503,16 +499,18 @@ void PairLeftRight(CEDOCConstruct& node)
 }
 
 template <bool kMarked>
-void PairTopBottom(CEDOCConstruct& node)
+void PairLeftRight(CEDOCConstruct& node)
 {
-    const CEDOCObList& below = *node.NeighbourList(3);
-    const CEDOCObList& above = *node.NeighbourList(0);
-    for (ListPosition p = below.GetHeadPosition(); p;) {
-        CEDOCConstruct* lower = AsConstruct(below.GetNextValue(p));
+    PairLeftRight<kMarked>(ListObjects(*node.NeighbourList(4)), ListObjects(*node.NeighbourList(1)));
+}
+
+template <bool kMarked, class Objects>
+void PairTopBottom(const CEDOCRect& node, const Objects& below, const Objects& above)
+{
+    for (CEDOCConstruct* lower : below) {
         if (HasSideNeighbour<kMarked>(*lower, 0) || !(node.left <= lower->left && lower->right <= node.right))
             continue;
-        for (ListPosition q = above.GetHeadPosition(); q;) {
-            CEDOCConstruct* upper = AsConstruct(above.GetNextValue(q));
+        for (CEDOCConstruct* upper : above) {
             if (HasSideNeighbour<kMarked>(*upper, 3) || !(node.left <= upper->left && upper->right <= node.right) ||
                 !ProjectionsOverlap(*upper, *lower, false, -1.0f))
                 continue;
@@ -521,6 +519,12 @@ void PairTopBottom(CEDOCConstruct& node)
             break;
         }
     }
+}
+
+template <bool kMarked>
+void PairTopBottom(CEDOCConstruct& node)
+{
+    PairTopBottom<kMarked>(node, ListObjects(*node.NeighbourList(3)), ListObjects(*node.NeighbourList(0)));
 }
 
 } // namespace
@@ -592,4 +596,15 @@ void SortKeysByUpperHalf(std::vector<std::uint64_t>& keys, std::vector<std::uint
     }
     if (from != keys.data())
         std::copy(from, from + n, keys.data());
+}
+
+void PairLeftRightMarked(std::span<CEDOCConstruct* const> lefts, std::span<CEDOCConstruct* const> rights)
+{
+    PairLeftRight<true>(lefts, rights);
+}
+
+void PairTopBottomMarked(const CEDOCRect& node, std::span<CEDOCConstruct* const> below,
+                         std::span<CEDOCConstruct* const> above)
+{
+    PairTopBottom<true>(node, below, above);
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <vector>
 
 float GetRectSide(const CEDOCRect& rect, int side);
@@ -110,3 +111,8 @@ bool PairTopBottomNeighbours(CEDOCConstruct& node);
 int SideListMarks(const CEDOCNode& node);
 bool PairLeftRightMarked(CEDOCConstruct& node);
 bool PairTopBottomMarked(CEDOCConstruct& node);
+// The same for a node whose neighbours are kept apart from it, as a white rect search's
+// records keep them: left and right, below and above.
+void PairLeftRightMarked(std::span<CEDOCConstruct* const> lefts, std::span<CEDOCConstruct* const> rights);
+void PairTopBottomMarked(const CEDOCRect& node, std::span<CEDOCConstruct* const> below,
+                         std::span<CEDOCConstruct* const> above);

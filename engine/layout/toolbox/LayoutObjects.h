@@ -8,6 +8,8 @@
 #include "engine/page/model/CEDOCPath.h"
 #include "engine/page/model/CEDOCPhrase.h"
 
+#include <cstddef>
+
 constexpr int kTypePhrase = 3;
 constexpr int kTypeImage = 4;
 constexpr int kTypePath = 5;
@@ -21,6 +23,31 @@ inline const CEDOCConstruct* AsConstruct(const CEDOCObject* object)
 {
     return static_cast<const CEDOCConstruct*>(object);
 }
+
+// A list's objects walked as a span of them is, for passes that read objects either from a
+// list or from an array.
+class ListObjects {
+public:
+    explicit ListObjects(const CEDOCObList& list) : list_(list) {}
+    struct Iterator {
+        ListPosition at;
+        CEDOCConstruct* operator*() const { return AsConstruct(at->element); }
+        Iterator& operator++()
+        {
+            at = at->next;
+            return *this;
+        }
+        bool operator==(const Iterator&) const = default;
+    };
+    Iterator begin() const { return {list_.GetHeadPosition()}; }
+    Iterator end() const { return {nullptr}; }
+    std::size_t size() const { return static_cast<std::size_t>(list_.GetCount()); }
+    bool empty() const { return list_.IsEmpty(); }
+    CEDOCConstruct* front() const { return AsConstruct(list_.GetHead()); }
+
+private:
+    const CEDOCObList& list_;
+};
 
 // The type code of a page object; -1 for null.
 // Deletes every element and empties the list (the list owns nothing; its holder does).

@@ -6,6 +6,7 @@
 #include "engine/layout/tests/kit/ModelFactory.h"
 #include "engine/layout/toolbox/BRectGenerator.h"
 #include "engine/layout/toolbox/LayoutGeometry.h"
+#include "engine/layout/toolbox/ResultBorders.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPhrase.h"
 
@@ -389,6 +390,123 @@ TEST(BZoneDetect, OverlappingBlackRectsMakeOneTextRect)
     ASSERT_EQ(textRects.GetCount(), 2);
     EXPECT_EQ(static_cast<BTextSegment*>(textRects.GetHead())->backdrops.GetCount(), 2);
     DeleteAll(textRects);
+}
+
+// White rects whose borders are kept in records, as the page analysis keeps them, are paired
+// and filtered as those with neighbour lists: the same gaps are kept, in the same order, with
+// the same neighbours, and the phrases get the same neighbours. Gaps cut by those kept before
+// them get records of their own.
+TEST(BZoneDetect, GapsWithBordersInRecordsAreFilteredAsWithLists)
+{
+    const std::vector<std::vector<std::string>> pages = {
+        {"alpha beta gamma        delta epsilon zeta", "eta theta iota          kappa lambda mu",
+         "nu xi omicron           pi rho sigma"},
+        {"harbour   mark  river    canal", "ledger    sign  orchard    fry", "harbourmasters  canalboatyards",
+         "weather    cop  season     tim", "clerk     seas  meadow     cop", "margin   stead  inland    parc"},
+        {"1.  alpha beta   | 2.  gamma", "    delta        |     epsilon zeta eta", "", "theta iota kappa lambda",
+         "  mu    nu    xi    omicron    pi", "rho", "      sigma tau     upsilon phi chi"},
+    };
+    struct Run {
+        std::vector<std::string> kept;
+        std::vector<std::string> links;
+        bool narrowed = false;
+    };
+    bool anyNarrowed = false;
+    for (const auto& rows : pages) {
+        SCOPED_TRACE(rows.front());
+        ModelFactory factory;
+        GridPage grid(factory, rows);
+        const CEDOCRect region(0, grid.pageTop + 12, 400, grid.pageTop - 12.0f * static_cast<float>(rows.size() + 1));
+        CEDOCPage page;
+        page.pageRect = region;
+        auto run = [&](bool records) {
+            for (ListPosition p = grid.phrases.GetHeadPosition(); p;) {
+                auto* phrase = static_cast<CEDOCConstruct*>(grid.phrases.GetNextValue(p));
+                for (int list : {4, 1, 0, 3})
+                    phrase->ClearNeighbours(list);
+                phrase->mark = 0;
+            }
+            Run out;
+            ResultBorders borders;
+            CEDOCObList white(10);
+            BRectGenerator generator;
+            generator.SetResultBorders(records ? &borders : nullptr);
+            generator.GenerateWhiteRects(&grid.phrases, &white, &region);
+            int lastId = -1;
+            for (ListPosition p = white.GetHeadPosition(); p;)
+                lastId = std::max(lastId, static_cast<CEDOCConstruct*>(white.GetNextValue(p))->id);
+            for (ListPosition p = grid.phrases.GetHeadPosition(); p;) {
+                auto* phrase = static_cast<CEDOCConstruct*>(grid.phrases.GetNextValue(p));
+                for (int list : {4, 1, 0, 3})
+                    phrase->ClearNeighbours(list);
+            }
+            CEDOCObList sorted(10);
+            SortByWidth(white, sorted);
+            for (ListPosition p = sorted.GetHeadPosition(); p;) {
+                auto* rect = static_cast<CEDOCConstruct*>(sorted.GetNextValue(p));
+                if (records)
+                    PairLeftRightMarked(borders.Side(rect->id, 0), borders.Side(rect->id, 1));
+                else
+                    PairLeftRightMarked(*rect);
+            }
+            sorted.RemoveAll();
+            SortByHeight(white, sorted);
+            for (ListPosition p = sorted.GetHeadPosition(); p;) {
+                auto* rect = static_cast<CEDOCConstruct*>(sorted.GetNextValue(p));
+                if (records)
+                    PairTopBottomMarked(*rect, borders.Side(rect->id, 3), borders.Side(rect->id, 2));
+                else
+                    PairTopBottomMarked(*rect);
+            }
+            sorted.RemoveAll();
+            for (ListPosition p = grid.phrases.GetHeadPosition(); p;) {
+                const auto* phrase = static_cast<const CEDOCConstruct*>(grid.phrases.GetNextValue(p));
+                std::ostringstream line;
+                for (int list : {4, 1, 0, 3}) {
+                    const CEDOCObList& neighbours = *phrase->NeighbourList(list);
+                    for (ListPosition q = neighbours.GetHeadPosition(); q;)
+                        line << list << ":" << static_cast<const CEDOCConstruct*>(neighbours.GetNextValue(q))->left
+                             << " ";
+                }
+                out.links.push_back(line.str());
+            }
+            BFontMapper mapper(grid.phrases);
+            BZoneDetect zones;
+            const CEDOCObList regions(10);
+            zones.FilterGaps(white, regions, region, mapper, page, records ? &borders : nullptr);
+            for (ListPosition p = white.GetHeadPosition(); p;) {
+                const auto* gap = static_cast<const CEDOCConstruct*>(white.GetNextValue(p));
+                std::ostringstream box;
+                box << gap->left << " " << gap->top << " " << gap->right << " " << gap->bottom << ":";
+                // Its neighbours, as its lists or its record hold them.
+                const int lists[4] = {4, 1, 0, 3};
+                for (int side = 0; side < 4; ++side) {
+                    box << " " << lists[side] << ":";
+                    if (records && gap->id >= 0) {
+                        for (const CEDOCConstruct* neighbour : borders.Side(gap->id, side))
+                            box << neighbour->left << "," << neighbour->top << " ";
+                        continue;
+                    }
+                    const CEDOCObList& list = *gap->NeighbourList(lists[side]);
+                    for (ListPosition q = list.GetHeadPosition(); q;) {
+                        const auto* neighbour = static_cast<const CEDOCConstruct*>(list.GetNextValue(q));
+                        box << neighbour->left << "," << neighbour->top << " ";
+                    }
+                }
+                out.kept.push_back(box.str());
+                out.narrowed = out.narrowed || gap->id > lastId;
+            }
+            DeleteAll(white);
+            return out;
+        };
+        const Run lists = run(false);
+        const Run records = run(true);
+        EXPECT_FALSE(lists.kept.empty());
+        EXPECT_EQ(records.kept, lists.kept);
+        EXPECT_EQ(records.links, lists.links);
+        anyNarrowed = anyNarrowed || records.narrowed;
+    }
+    EXPECT_TRUE(anyNarrowed);
 }
 
 // The pipeline from phrases to text rectangles and text boxes on grid pages, in the order of
