@@ -355,10 +355,22 @@ public:
             Clear();
         }
         limit_ = limit;
+        items_ = items;
         size_t front = front_;
         while (front > 0 && !(items[front - 1].top < limit)) {
             --front;
-            Enter(items[front], front);
+            if (!inOrder_) {
+                Enter(items[front], front);
+                continue;
+            }
+            // A window whose edges rise from its front to its end, none of them no number, has
+            // its reach at its ends: the queues are filled only once an object breaks that.
+            const Item& next = items[front + 1 < end_ ? front + 1 : front];
+            if (!(items[front].left <= next.left && items[front].right <= next.right)) {
+                inOrder_ = false;
+                for (size_t at = end_; at-- > front;)
+                    Enter(items[at], at);
+            }
         }
         front_ = front;
         return front < end_;
@@ -367,6 +379,8 @@ public:
     // not empty.
     bool AllBeside(const CollisionMemo& memo)
     {
+        if (inOrder_)
+            return memo.ReachOutside(items_[front_].left, items_[end_ - 1].right);
         // Every queue holds its entries from the highest place down: those at or past the
         // window's end were taken. The last object entered is in the window, so a queue it
         // went into keeps an entry.
@@ -387,7 +401,11 @@ private:
         std::uint32_t at;
         float edge;
     };
-    void Clear() { highestHead_ = highestTail_ = lowestHead_ = lowestTail_ = unorderedHead_ = unorderedTail_ = 0; }
+    void Clear()
+    {
+        highestHead_ = highestTail_ = lowestHead_ = lowestTail_ = unorderedHead_ = unorderedTail_ = 0;
+        inOrder_ = true;
+    }
     void Enter(const Item& item, size_t at)
     {
         const auto place = static_cast<std::uint32_t>(at);
@@ -406,6 +424,8 @@ private:
 
     size_t front_ = 0, end_ = 0;
     float limit_ = 0;
+    const Item* items_ = nullptr; // those of the last Update
+    bool inOrder_ = true;         // the queues are left empty
     // Each queue is the stretch from its head to its tail.
     std::vector<Bound> highest_, lowest_;
     std::vector<std::uint32_t> unordered_; // the places of objects with an edge that is no number
