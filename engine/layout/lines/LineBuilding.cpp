@@ -356,24 +356,10 @@ public:
         }
         limit_ = limit;
         items_ = items;
-        size_t front = front_;
-        while (front > 0 && !(items[front - 1].top < limit)) {
-            --front;
-            if (!inOrder_) {
-                Enter(items[front], front);
-                continue;
-            }
-            // A window whose edges rise from its front to its end, none of them no number, has
-            // its reach at its ends: the queues are filled only once an object breaks that.
-            const Item& next = items[front + 1 < end_ ? front + 1 : front];
-            if (!(items[front].left <= next.left && items[front].right <= next.right)) {
-                inOrder_ = false;
-                for (size_t at = end_; at-- > front;)
-                    Enter(items[at], at);
-            }
-        }
-        front_ = front;
-        return front < end_;
+        // Most objects of a row find the rest of it in already.
+        if (front_ > 0 && !(items[front_ - 1].top < limit))
+            Grow(items, limit);
+        return front_ < end_;
     }
     // Whether no object of the window can collide with the line's members; the window is
     // not empty.
@@ -405,6 +391,26 @@ private:
     {
         highestHead_ = highestTail_ = lowestHead_ = lowestTail_ = unorderedHead_ = unorderedTail_ = 0;
         inOrder_ = true;
+    }
+    [[gnu::noinline]] void Grow(const Item* items, float limit)
+    {
+        size_t front = front_;
+        while (front > 0 && !(items[front - 1].top < limit)) {
+            --front;
+            if (!inOrder_) {
+                Enter(items[front], front);
+                continue;
+            }
+            // A window whose edges rise from its front to its end, none of them no number, has
+            // its reach at its ends: the queues are filled only once an object breaks that.
+            const Item& next = items[front + 1 < end_ ? front + 1 : front];
+            if (!(items[front].left <= next.left && items[front].right <= next.right)) {
+                inOrder_ = false;
+                for (size_t at = end_; at-- > front;)
+                    Enter(items[at], at);
+            }
+        }
+        front_ = front;
     }
     void Enter(const Item& item, size_t at)
     {
