@@ -222,25 +222,31 @@ public:
             members_.resize(count);
         }
     }
+    // With `kTaken`, the object is being taken: it is never asked of again on this line, so
+    // what is found is not remembered.
+    template <bool kTaken = false>
     [[gnu::always_inline]] bool Collides(size_t index, const CEDOCObject* object)
     {
         Entry& entry = entries_[index];
         const std::uint32_t count = memberCount_;
         const CEDOCConstruct* o = AsConstruct(object);
+        std::uint32_t checked = 0;
         if (entry.stamp != stamp_) {
             // First met on this line: mostly beside it.
             if (OutsideSpan(o)) {
-                entry = Entry{stamp_, count, false};
+                if (!kTaken)
+                    entry = Entry{stamp_, count, false};
                 return false;
             }
-            entry = Entry{stamp_, 0, false};
         } else if (entry.collides) {
             return true;
         } else if (entry.checked < count && OutsideSpan(o)) {
-            entry.checked = count;
+            if (!kTaken)
+                entry.checked = count;
             return false;
+        } else {
+            checked = entry.checked;
         }
-        std::uint32_t checked = entry.checked;
         bool collides = false;
         // The first test of ObjectsCollide, made here: most pairs fail it.
         for (; !collides && checked < count; ++checked) {
@@ -248,8 +254,8 @@ public:
             const float overlap = std::min(o->right, m.right) - std::max(o->left, m.left);
             collides = !(overlap < 1.0f) && ObjectsCollide(object, m.object);
         }
-        entry.checked = checked;
-        entry.collides = collides;
+        if (!kTaken)
+            entry = Entry{stamp_, checked, collides};
         return collides;
     }
 
@@ -617,7 +623,7 @@ bool JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
             }
             bool opens = memo.BottomAbove(0.35f * s->bottom + 0.65f * s->top);
             if (!opens)
-                opens = memo.Collides(item.index, object);
+                opens = memo.Collides<true>(item.index, object);
             if (!opens && window.Update(items, waiting, item.top) && !window.AllBeside(memo)) {
                 for (size_t k = waiting; k > window.Front() && !opens;) {
                     const Item& other = items[--k];
