@@ -480,7 +480,15 @@ std::span<const std::uint64_t> SortedKeys(const std::uint64_t* keys, size_t coun
         for (size_t r = 0; r < runs.size(); r += 2) {
             const size_t middle = runs[r];
             const size_t end = r + 1 < runs.size() ? runs[r + 1] : middle;
-            std::merge(in + begin, in + middle, in + middle, in + end, out + begin);
+            // Stretches that do not interleave, as the rows of a list running up the page, are
+            // put side by side whole.
+            if (middle == end || in[middle - 1] < in[middle]) {
+                std::copy(in + begin, in + end, out + begin);
+            } else if (in[end - 1] < in[begin]) {
+                std::copy(in + begin, in + middle, std::copy(in + middle, in + end, out + begin));
+            } else {
+                std::merge(in + begin, in + middle, in + middle, in + end, out + begin);
+            }
             runs[kept++] = end;
             begin = end;
         }
