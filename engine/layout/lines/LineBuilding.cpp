@@ -222,25 +222,31 @@ public:
             members_.resize(count);
         }
     }
+    // With `kTaken`, the object is being taken: it is never asked of again on this line, so
+    // what is found is not remembered.
+    template <bool kTaken = false>
     [[gnu::always_inline]] bool Collides(size_t index, const CEDOCObject* object)
     {
         Entry& entry = entries_[index];
         const std::uint32_t count = memberCount_;
         const CEDOCConstruct* o = AsConstruct(object);
+        std::uint32_t checked = 0;
         if (entry.stamp != stamp_) {
             // First met on this line: mostly beside it.
             if (OutsideSpan(o)) {
-                entry = Entry{stamp_, count, false};
+                if (!kTaken)
+                    entry = Entry{stamp_, count, false};
                 return false;
             }
-            entry = Entry{stamp_, 0, false};
         } else if (entry.collides) {
             return true;
         } else if (entry.checked < count && OutsideSpan(o)) {
-            entry.checked = count;
+            if (!kTaken)
+                entry.checked = count;
             return false;
+        } else {
+            checked = entry.checked;
         }
-        std::uint32_t checked = entry.checked;
         bool collides = false;
         // The first test of ObjectsCollide, made here: most pairs fail it.
         for (; !collides && checked < count; ++checked) {
@@ -248,8 +254,8 @@ public:
             const float overlap = std::min(o->right, m.right) - std::max(o->left, m.left);
             collides = !(overlap < 1.0f) && ObjectsCollide(object, m.object);
         }
-        entry.checked = checked;
-        entry.collides = collides;
+        if (!kTaken)
+            entry = Entry{stamp_, checked, collides};
         return collides;
     }
 
@@ -355,18 +361,18 @@ public:
             Clear();
         }
         limit_ = limit;
-        size_t front = front_;
-        while (front > 0 && !(items[front - 1].top < limit)) {
-            --front;
-            Enter(items[front], front);
-        }
-        front_ = front;
-        return front < end_;
+        items_ = items;
+        // Most objects of a row find the rest of it in already.
+        if (front_ > 0 && !(items[front_ - 1].top < limit))
+            Grow(items, limit);
+        return front_ < end_;
     }
     // Whether no object of the window can collide with the line's members; the window is
     // not empty.
     bool AllBeside(const CollisionMemo& memo)
     {
+        if (inOrder_)
+            return memo.ReachOutside(items_[front_].left, items_[end_ - 1].right);
         // Every queue holds its entries from the highest place down: those at or past the
         // window's end were taken. The last object entered is in the window, so a queue it
         // went into keeps an entry.
@@ -387,7 +393,31 @@ private:
         std::uint32_t at;
         float edge;
     };
-    void Clear() { highestHead_ = highestTail_ = lowestHead_ = lowestTail_ = unorderedHead_ = unorderedTail_ = 0; }
+    void Clear()
+    {
+        highestHead_ = highestTail_ = lowestHead_ = lowestTail_ = unorderedHead_ = unorderedTail_ = 0;
+        inOrder_ = true;
+    }
+    [[gnu::noinline]] void Grow(const Item* items, float limit)
+    {
+        size_t front = front_;
+        while (front > 0 && !(items[front - 1].top < limit)) {
+            --front;
+            if (!inOrder_) {
+                Enter(items[front], front);
+                continue;
+            }
+            // A window whose edges rise from its front to its end, none of them no number, has
+            // its reach at its ends: the queues are filled only once an object breaks that.
+            const Item& next = items[front + 1 < end_ ? front + 1 : front];
+            if (!(items[front].left <= next.left && items[front].right <= next.right)) {
+                inOrder_ = false;
+                for (size_t at = end_; at-- > front;)
+                    Enter(items[at], at);
+            }
+        }
+        front_ = front;
+    }
     void Enter(const Item& item, size_t at)
     {
         const auto place = static_cast<std::uint32_t>(at);
@@ -406,6 +436,8 @@ private:
 
     size_t front_ = 0, end_ = 0;
     float limit_ = 0;
+    const Item* items_ = nullptr; // those of the last Update
+    bool inOrder_ = true;         // the queues are left empty
     // Each queue is the stretch from its head to its tail.
     std::vector<Bound> highest_, lowest_;
     std::vector<std::uint32_t> unordered_; // the places of objects with an edge that is no number
@@ -448,7 +480,15 @@ std::span<const std::uint64_t> SortedKeys(const std::uint64_t* keys, size_t coun
         for (size_t r = 0; r < runs.size(); r += 2) {
             const size_t middle = runs[r];
             const size_t end = r + 1 < runs.size() ? runs[r + 1] : middle;
-            std::merge(in + begin, in + middle, in + middle, in + end, out + begin);
+            // Stretches that do not interleave, as the rows of a list running up the page, are
+            // put side by side whole.
+            if (middle == end || in[middle - 1] < in[middle]) {
+                std::copy(in + begin, in + end, out + begin);
+            } else if (in[end - 1] < in[begin]) {
+                std::copy(in + begin, in + middle, std::copy(in + middle, in + end, out + begin));
+            } else {
+                std::merge(in + begin, in + middle, in + middle, in + end, out + begin);
+            }
             runs[kept++] = end;
             begin = end;
         }
@@ -591,7 +631,7 @@ bool JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
             }
             bool opens = memo.BottomAbove(0.35f * s->bottom + 0.65f * s->top);
             if (!opens)
-                opens = memo.Collides(item.index, object);
+                opens = memo.Collides<true>(item.index, object);
             if (!opens && window.Update(items, waiting, item.top) && !window.AllBeside(memo)) {
                 for (size_t k = waiting; k > window.Front() && !opens;) {
                     const Item& other = items[--k];

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -334,7 +335,7 @@ public:
             size *= 2;
             --shift;
         }
-        slots_.resize(size);
+        slots_ = std::make_unique<Slot[]>(size);
         mask_ = size - 1;
         shift_ = shift;
     }
@@ -367,7 +368,7 @@ private:
                 return &slot;
             }
             if (!slot.phrase) {
-                if (2 * (used_ + 1) > slots_.size())
+                if (2 * (used_ + 1) > mask_ + 1)
                     return nullptr;
                 ++used_;
                 slot.phrase = phrase;
@@ -409,7 +410,7 @@ private:
     }
 
     int side_;
-    std::vector<Slot> slots_;
+    std::unique_ptr<Slot[]> slots_;
     size_t mask_ = 0;
     int shift_ = 58;
     size_t used_ = 0;

@@ -78,33 +78,31 @@ bool DropRareValues(float* values, int* count)
     const int n = *count;
     if (n <= 0)
         return true;
-    std::vector<int> lengths;
-    std::vector<int> starts;
+    // The run lengths in value order, then the same sorted, in one allocation: a run's start
+    // is the sum of the lengths before it.
+    std::vector<int> room(2 * static_cast<size_t>(n));
+    int* const lengths = room.data();
+    int runs = 0;
     for (int i = 0; i < n; ++i) {
         if (i > 0 && static_cast<int>(values[i]) == static_cast<int>(values[i - 1]))
-            ++lengths.back();
-        else {
-            lengths.push_back(1);
-            starts.push_back(i);
-        }
+            ++lengths[runs - 1];
+        else
+            lengths[runs++] = 1;
     }
-    const int runs = static_cast<int>(lengths.size());
-    std::vector<int> sortedLengths = lengths;
-    std::vector<int> order(static_cast<size_t>(runs));
-    for (int i = 0; i < runs; ++i)
-        order[static_cast<size_t>(i)] = i;
-    BubbleSortWithPartner(sortedLengths.data(), order.data(), runs);
+    int* const sortedLengths = lengths + runs;
+    std::copy(lengths, lengths + runs, sortedLengths);
+    std::sort(sortedLengths, sortedLengths + runs);
     int sum = 0;
     int threshold = 0;
     for (int i = runs - 1; i >= 0 && sum * 10 < n * 9; --i) {
-        sum += sortedLengths[static_cast<size_t>(i)];
-        threshold = sortedLengths[static_cast<size_t>(i)];
+        sum += sortedLengths[i];
+        threshold = sortedLengths[i];
     }
     int kept = 0;
-    for (int r = 0; r < runs; ++r) {
-        if (lengths[static_cast<size_t>(r)] < threshold)
+    for (int r = 0, start = 0; r < runs; start += lengths[r++]) {
+        if (lengths[r] < threshold)
             continue;
-        for (int i = starts[static_cast<size_t>(r)]; i < starts[static_cast<size_t>(r)] + lengths[static_cast<size_t>(r)]; ++i)
+        for (int i = start; i < start + lengths[r]; ++i)
             if (values[i] >= 0)
                 values[kept++] = values[i];
     }

@@ -111,6 +111,8 @@ TEST(JoinPhrasesIntoLines, APhraseWaitingAtTheSameHeightThatClashesOpensTheNextL
         {100, {10, 40, 84, 130}, "[word]\n[d][c][b][a]"}, // a clash deep in the row
         {0, {nan, 60}, "[word]\n[b][a]"},          // an edge that is no number clashes
         {0, {-20, 20, 60}, "[word][c][b][a]"},     // touching on either side
+        {0, {60, 16, 90}, "[word]\n[c][b][a]"},     // a row out of order: the clash is not at its ends
+        {0, {60, 16, 40, 130}, "[word]\n[d][c][b][a]"}, // ... out of order only past its start
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines);

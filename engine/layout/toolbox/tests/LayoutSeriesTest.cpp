@@ -51,12 +51,19 @@ TEST(DropRareValues, Cases)
     nineteenAndFive.push_back(5.0f);
     std::vector<float> tenAndTwo(10, 1.2f);
     std::vector<float> tenAndTwoKept = tenAndTwo;
+    // A rare run between two common ones: the run after it keeps its own values.
+    std::vector<float> nineAndNine(9, 1.1f);
+    nineAndNine.insert(nineAndNine.end(), 9, 3.2f);
+    std::vector<float> nineRareNine(9, 1.1f);
+    nineRareNine.push_back(2.5f);
+    nineRareNine.insert(nineRareNine.end(), 9, 3.2f);
     tenAndTwo.insert(tenAndTwo.end(), {5.1f, 5.2f});
     tenAndTwoKept.insert(tenAndTwoKept.end(), {5.1f, 5.2f});
     const Case cases[] = {
         {nineteenAndFive, nineteen},      // the run of nineteen alone reaches 90 % of 20
         {tenAndTwo, tenAndTwoKept},       // ten are fewer than 90 % of 12: nothing dropped
         {{-0.5f, 2, 2, 2}, {2, 2, 2}},    // a negative value never survives
+        {nineRareNine, nineAndNine},
         {{3}, {3}},
     };
     for (const Case& c : cases) {
