@@ -1391,6 +1391,7 @@ void BHybridLine::MarkScripts()
     int count = 0;
     float weighted = 0;
     int length = 0;
+    float lowest = 0, highest = 0, shortest = 0;
     for (ListPosition p = objects.GetHeadPosition(); p;) {
         CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
         if (!phrase)
@@ -1398,13 +1399,28 @@ void BHybridLine::MarkScripts()
         if (phrase->angle != 0)
             return;
         const float b = baseline(phrase);
+        const float height = phrase->top - phrase->bottom;
+        if (count == 0) {
+            lowest = highest = b;
+            shortest = height;
+        } else {
+            lowest = std::min(lowest, b);
+            highest = std::max(highest, b);
+            shortest = std::min(shortest, height);
+        }
         marks[count++] = {phrase, b};
         weighted += b * static_cast<float>(phrase->text.GetLength());
         length += phrase->text.GetLength();
     }
-    const float average = length > 0 ? weighted / static_cast<float>(length) : 0.0f;
     // The first object counts whether it is a phrase or not; the other phrases follow it.
     const bool headIsPhrase = count > 0 && marks[0].phrase == objects.GetHead();
+    // With a phrase first the base is one of the baselines (to a few rounding steps, which
+    // the bounds keep far below 0.01): when they all lie closer together than a fifth of the
+    // shortest phrase, nothing can be marked. Lines are marked again whenever their paragraphs
+    // are split, and most have no script at all.
+    if (headIsPhrase && lowest > -8192.0f && highest < 8192.0f && highest - lowest + 0.01f < 0.2f * shortest)
+        return;
+    const float average = length > 0 ? weighted / static_cast<float>(length) : 0.0f;
     float d = (headIsPhrase ? marks[0].baseline : baseline(objects.GetHead())) - average;
     for (int i = headIsPhrase ? 1 : 0; i < count; ++i) {
         const float candidate = marks[i].baseline - average;

@@ -524,6 +524,37 @@ TEST(MarkScripts, BaselineFromTheFontsDescent)
     EXPECT_EQ(rotated->flags, 0); // lines of turned text are not marked
 }
 
+TEST(MarkScripts, AFifthOfThePhrasesOwnHeightDecides)
+{
+    // A long phrase sets the base; a short one sits `shift` above it (below when negative).
+    // A small phrase close to the base and lines far up the page still count.
+    struct Case {
+        float bottom, shift, size;
+        int expected;
+    };
+    const Case cases[] = {
+        {100, 2.5f, 10, CEDOCPhrase::kRaisedScript}, {100, 1.5f, 10, 0},
+        {100, 1.0f, 4, CEDOCPhrase::kRaisedScript},  {100, -1.0f, 4, CEDOCPhrase::kLoweredScript},
+        {100, 0.5f, 4, 0},                           {9000, 2.5f, 10, CEDOCPhrase::kRaisedScript},
+        {9000, 1.5f, 10, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bottom << " " << c.shift << " " << c.size);
+        ModelFactory f;
+        BHybridLine line;
+        CEDOCPhrase* text = f.Phrase(u"the line itself", 0, c.bottom);
+        CEDOCPhrase* small = f.Phrase(u"a", text->right, c.bottom + c.shift, c.size);
+        line.AddObject(text);
+        line.AddObject(small);
+        line.MarkScripts();
+        EXPECT_EQ(text->flags, 0);
+        EXPECT_EQ(small->flags & (CEDOCPhrase::kRaisedScript | CEDOCPhrase::kLoweredScript), c.expected);
+        if (c.expected) {
+            EXPECT_NEAR(small->scriptOffset, c.shift, 0.01f);
+        }
+    }
+}
+
 TEST(EvenOutScriptSizes, TheSmallerTakesTheLargerSize)
 {
     ModelFactory f;
