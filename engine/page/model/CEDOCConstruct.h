@@ -62,8 +62,6 @@ public:
     // Moves `from`'s six lists here, replacing these; `from` is left with none.
     void TakeNeighbours(CEDOCNode& from);
 
-    int id = -1;
-
 protected:
     // Whether any list was ever made: one without has nothing for its destructor to free.
     bool HasNeighbourLists() const { return neighbours_ != nullptr; }
@@ -106,6 +104,10 @@ private:
     void CopyNeighbours(const CEDOCNode& other);
 
     std::unique_ptr<Neighbours> neighbours_;
+
+public:
+    // After the pointer, so that the box of a derived class fills the room it leaves.
+    int id = -1;
 };
 
 class CEDOCConstruct : public CEDOCNode, public CEDOCRect {
@@ -128,10 +130,11 @@ public:
     static void* operator new(std::size_t size);
     static void operator delete(void* memory, std::size_t size) noexcept;
 
-    CEDOCConstruct* linkedObject = nullptr;
     // 0 normal, 1 hidden, 2 invisible text, 10 covered by a link, 11 holds further links;
     // page extraction keeps link state here, so layout passes tag through `mark` instead.
+    // Ahead of the pointer, in the room the box leaves: a letter fits a smaller pool block.
     int state = 0;
+    CEDOCConstruct* linkedObject = nullptr;
     int mark = 0;
     int role = 0;
 
@@ -140,7 +143,7 @@ protected:
     explicit CEDOCConstruct(int type) : type_(type) {}
     CEDOCConstruct(int type, const CEDOCRect& rect, int id) : CEDOCNode(id), CEDOCRect(rect), type_(type) {}
     CEDOCConstruct(int type, const CEDOCConstruct& other)
-        : CEDOCNode(other), CEDOCRect(other), linkedObject(other.linkedObject), state(other.state), mark(other.mark),
+        : CEDOCNode(other), CEDOCRect(other), state(other.state), linkedObject(other.linkedObject), mark(other.mark),
           role(other.role), type_(type)
     {
     }
