@@ -625,7 +625,7 @@ bool WordGapHolds(const BFontMapper& mapper, const CEDOCConstruct& gap, const Ob
 
 bool BFontMapper::IsWithinLineGap(const CEDOCConstruct* gap) const
 {
-    return gap && LineGapHolds(*this, *gap, ListObjects(NeighboursOf(*gap, 3)), ListObjects(NeighboursOf(*gap, 0)));
+    return gap && LineGapHolds(*this, *gap, ListRange(NeighboursOf(*gap, 3)), ListRange(NeighboursOf(*gap, 0)));
 }
 
 bool BFontMapper::IsWithinLineGap(const CEDOCConstruct& gap, Objects below, Objects above) const
@@ -635,7 +635,7 @@ bool BFontMapper::IsWithinLineGap(const CEDOCConstruct& gap, Objects below, Obje
 
 bool BFontMapper::IsWithinWordGap(const CEDOCConstruct* gap) const
 {
-    return gap && WordGapHolds(*this, *gap, ListObjects(NeighboursOf(*gap, 4)), ListObjects(NeighboursOf(*gap, 1)));
+    return gap && WordGapHolds(*this, *gap, ListRange(NeighboursOf(*gap, 4)), ListRange(NeighboursOf(*gap, 1)));
 }
 
 bool BFontMapper::IsWithinWordGap(const CEDOCConstruct& gap, Objects lefts, Objects rights) const

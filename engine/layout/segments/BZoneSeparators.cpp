@@ -434,8 +434,8 @@ void CutPiecesAt(const CEDOCConstruct* separator, GapPieces& gap, int& direction
             scan(gap.borders->Side(piece->id, sideA), lowA, allLowA, highA);
             scan(gap.borders->Side(piece->id, sideB), lowB, allLowB, highB);
         } else {
-            scan(ListObjects(*piece->NeighbourList(longA)), lowA, allLowA, highA);
-            scan(ListObjects(*piece->NeighbourList(longB)), lowB, allLowB, highB);
+            scan(ListRange(*piece->NeighbourList(longA)), lowA, allLowA, highA);
+            scan(ListRange(*piece->NeighbourList(longB)), lowB, allLowB, highB);
         }
         const bool keepLow = lowA && lowB;
         const bool keepHigh = highA && highB;

@@ -501,7 +501,7 @@ void PairLeftRight(const Objects& lefts, const Objects& rights)
 template <bool kMarked>
 void PairLeftRight(CEDOCConstruct& node)
 {
-    PairLeftRight<kMarked>(ListObjects(*node.NeighbourList(4)), ListObjects(*node.NeighbourList(1)));
+    PairLeftRight<kMarked>(ListRange(*node.NeighbourList(4)), ListRange(*node.NeighbourList(1)));
 }
 
 template <bool kMarked, class Objects>
@@ -524,7 +524,7 @@ void PairTopBottom(const CEDOCRect& node, const Objects& below, const Objects& a
 template <bool kMarked>
 void PairTopBottom(CEDOCConstruct& node)
 {
-    PairTopBottom<kMarked>(node, ListObjects(*node.NeighbourList(3)), ListObjects(*node.NeighbourList(0)));
+    PairTopBottom<kMarked>(node, ListRange(*node.NeighbourList(3)), ListRange(*node.NeighbourList(0)));
 }
 
 } // namespace

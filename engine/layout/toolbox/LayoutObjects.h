@@ -26,9 +26,9 @@ inline const CEDOCConstruct* AsConstruct(const CEDOCObject* object)
 
 // A list's objects walked as a span of them is, for passes that read objects either from a
 // list or from an array.
-class ListObjects {
+class ListRange {
 public:
-    explicit ListObjects(const CEDOCObList& list) : list_(list) {}
+    explicit ListRange(const CEDOCObList& list) : list_(list) {}
     struct Iterator {
         ListPosition at;
         CEDOCConstruct* operator*() const { return AsConstruct(at->element); }
