@@ -77,10 +77,8 @@ bool AccentOver(const CEDOCRect& accent, const CEDOCRect& letter)
     return std::fabs(accent.bottom - letter.bottom) <= 0.6f * letterHeight;
 }
 
-CEDOCRect ToModel(const OrelRect& r)
+CEDOCRect Normalized(CEDOCRect box)
 {
-    CEDOCRect box(static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
-                  static_cast<float>(r.bottom));
     box.Normalize();
     return box;
 }
@@ -116,7 +114,7 @@ bool ComposeAccentOverPage(const PendingRun& run, ExtractionContext& context)
     if (!IsLoneAccent(run) || !context.grid)
         return false;
     const char16_t mark = run.text[0];
-    const CEDOCRect accent = ToModel(run.glyphs[0].box);
+    const CEDOCRect accent = Normalized(run.glyphs[0].box);
     CEDOCLetter* found = nullptr;
     CEDOCPhrase* foundPhrase = nullptr;
     int foundIndex = 0;
@@ -156,7 +154,7 @@ void ComposeLettersUnderAccents(const PendingRun& run, std::u16string& text, Ext
     for (std::size_t i = 0; i < text.size() && i < run.glyphs.size(); ++i) {
         if (MarkOf(text[i]) != kNone)
             continue;
-        const CEDOCRect letter = ToModel(run.glyphs[i].box);
+        const CEDOCRect letter = Normalized(run.glyphs[i].box);
         for (CEDOCPhrase* accent : context.looseAccents) {
             if (accent->state != 0 || accent->text.GetLength() != 1)
                 continue;

@@ -31,9 +31,8 @@ CEDOCRect ModelRect(const OrelRect& r)
                      static_cast<float>(r.bottom));
 }
 
-CEDOCRect LetterBox(const OrelRect& glyphBox)
+CEDOCRect LetterBox(CEDOCRect box)
 {
-    CEDOCRect box = ModelRect(glyphBox);
     box.Normalize();
     return box;
 }
@@ -407,7 +406,8 @@ void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext
         box.UnionWith(ModelRect(run.overprintBox));
 
     const PhraseColors colors = ColorsOver(box, textRun, context);
-    const bool loneAccent = run.text.size() == 1 && MayBeAccentMark(run.text.front()) && IsLoneAccent(run);
+    // The unit is asked first: words and spaces come by turns, but few units may be marks.
+    const bool loneAccent = MayBeAccentMark(run.text.front()) && run.text.size() == 1 && IsLoneAccent(run);
     if (colors.dropped || (loneAccent && ComposeAccentOverPage(run, context)))
         return;
 
@@ -472,7 +472,7 @@ void EmitSpacePhrase(const PendingGlyph& glyph, const OrelRect& fontBox, int cha
 {
     if (textRun.text.renderMode == 7)
         return;
-    CEDOCRect box = ModelRect(glyph.box);
+    CEDOCRect box = glyph.box;
     if (box.Width() == 0 || !onPage)
         return;
     CEDOCPage& page = *context.Page();
@@ -496,9 +496,7 @@ void EmitSpacePhrase(const PendingGlyph& glyph, const OrelRect& fontBox, int cha
         phrase->flags |= CEDOCPhrase::kVerticalWriting;
     if (textRun.text.renderMode == 3)
         phrase->state = 2;
-    CEDOCRect letterBox = ModelRect(glyph.box);
-    letterBox.Normalize();
     phrase->letters.AddTail(new CEDOCLetter(1.0f, angle, colors.text, colors.background, u' ', font, letterSize,
-                                            letterBox, context.letterCounter++, glyph.corners, textRun.source));
+                                            LetterBox(glyph.box), context.letterCounter++, glyph.corners, textRun.source));
     AddToPage(phrase.release(), page, context);
 }

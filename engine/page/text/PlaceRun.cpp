@@ -42,7 +42,7 @@ bool IsLowerLetter(char16_t u)
 }
 
 // AddGlyph for a glyph of a run whose top and bottom gave `terms`.
-[[gnu::noinline]] void AddGlyph(PendingRun& run, const OrelRect& box, const TextSpaceMapping& mapping, double left,
+[[gnu::noinline]] void AddGlyph(PendingRun& run, const CEDOCRect& box, const TextSpaceMapping& mapping, double left,
                                 double right, const TextSpaceMapping::YTerms& terms)
 {
     OrelPoint p[4];
@@ -112,6 +112,7 @@ public:
         pen_ = runStart_ = runEnd_ = start;
 
         const double hs = ts.horizontalScaling;
+        hs_ = hs;
         avg_ = scale_ * info_.averageWidth * hs / 4;
         space_ = scale_ * info_.spaceWidth * hs;
         threshold_ = run.spacesKnown ? std::min(avg_, space_) : avg_;
@@ -162,8 +163,12 @@ public:
             gap += adjustment;
             const DecodedString& s = run_.strings[i];
             const std::size_t count = std::min({s.text.size(), s.codes.size(), s.metrics.size(), kMaxPlacedUnits});
+            // Held in locals: the stores a glyph makes might otherwise alias the strings' pointers.
+            const char16_t* units = s.text.data();
+            const uint16_t* codes = s.codes.data();
+            const GlyphMetrics* metrics = s.metrics.data();
             for (std::size_t j = 0; j < count; ++j)
-                PlaceUnit(s.text[j], s.codes[j], s.metrics[j], gap);
+                PlaceUnit(units[j], codes[j], metrics[j], gap);
         }
         Flush();
         OrelMatrix advance(1, 0, 0, 1, pen_ * tfs_, 0);
@@ -176,7 +181,7 @@ private:
         if (u == 0x0009)
             u = 0x0020;
         const double width = r.width != 0 ? r.width : info_.averageWidth;
-        const double x = width * run_.text.horizontalScaling * scale_;
+        const double x = width * hs_ * scale_;
         // A glyph the shown standard font lacks is drawn as nothing and barely moves the pen;
         // printed again in the same place, it is the same character once.
         const bool lacked = r.lacked;
@@ -237,7 +242,7 @@ private:
 
         if (!dropped) {
             pending_.text.push_back(u);
-            AddGlyph(pending_, glyph, mapping_, pen_, pen_ + x, cornerTerms_);
+            AddGlyph(pending_, PendingGlyph::Narrow(glyph), mapping_, pen_, pen_ + x, cornerTerms_);
             pending_.charsetRow = row;
             pending_.overprintMark = overprint.mark;
             pending_.glyphClass = a;
@@ -370,6 +375,7 @@ private:
     const CEDOCRect& pageRect_;
     TextSpaceMapping mapping_;
     double tfs_ = 0;
+    double hs_ = 1;  // the run's horizontal scaling
     // Where the unit after a lacked glyph goes; -1 after any other.
     double lackedNext_ = -1;
     double scale_ = 0.001;

@@ -41,18 +41,29 @@ struct TextRun {
     uint32_t source[8] = {};
 };
 
-// A glyph of a pending run: its box on the page, and its corners as a letter keeps them.
+// A glyph of a pending run: its box on the page and its corners, in single precision as a
+// letter keeps them.
 struct PendingGlyph {
     PendingGlyph() = default;
     // Made in its place from the corners in double precision, without a cleared record first.
     PendingGlyph(const OrelRect& glyphBox, const OrelPoint (&points)[4])
+        : PendingGlyph(Narrow(glyphBox), points)
+    {
+    }
+    // For a box already narrowed, as the glyph loop has it.
+    PendingGlyph(const CEDOCRect& glyphBox, const OrelPoint (&points)[4])
         : box(glyphBox),
           corners{Narrow(points[0]), Narrow(points[1]), Narrow(points[2]), Narrow(points[3])}
     {
     }
     static CEDOCPoint Narrow(const OrelPoint& p) { return {static_cast<float>(p.x), static_cast<float>(p.y)}; }
+    static CEDOCRect Narrow(const OrelRect& r)
+    {
+        return CEDOCRect(static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
+                         static_cast<float>(r.bottom));
+    }
 
-    OrelRect box;
+    CEDOCRect box;  // its sides as mapped, not put in order
     std::array<CEDOCPoint, 4> corners;
 };
 
