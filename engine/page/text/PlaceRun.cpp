@@ -41,13 +41,32 @@ bool IsLowerLetter(char16_t u)
     run.glyphs.emplace_back(box, p);
 }
 
+// Doubles the room of a full buffer of a pending run, out of line so that the appends of the
+// glyph loop carry no growth code and save no registers for it.
+template <class T>
+[[gnu::noinline, gnu::cold]] void Grow(std::vector<T>& v)
+{
+    v.reserve(v.capacity() < 16 ? 32 : 2 * v.capacity());
+}
+
+template <class T, class... Args>
+[[gnu::always_inline]] inline void Append(std::vector<T>& v, Args&&... args)
+{
+    if (v.size() == v.capacity()) [[unlikely]]
+        Grow(v);
+    // Told that there is room, the compiler leaves out the append's own growth.
+    if (v.size() == v.capacity())
+        __builtin_unreachable();
+    v.emplace_back(std::forward<Args>(args)...);
+}
+
 // AddGlyph for a glyph of a run whose top and bottom gave `terms`.
 [[gnu::noinline]] void AddGlyph(PendingRun& run, const CEDOCRect& box, const TextSpaceMapping& mapping, double left,
                                 double right, const TextSpaceMapping::YTerms& terms)
 {
     OrelPoint p[4];
     mapping.MapCornersAt(left, right, terms, p);
-    run.glyphs.emplace_back(box, p);
+    Append(run.glyphs, box, p);
 }
 
 bool IsType3(const FontTextInfo& info)
@@ -241,7 +260,7 @@ private:
         }
 
         if (!dropped) {
-            pending_.text.push_back(u);
+            Append(pending_.text, u);
             AddGlyph(pending_, PendingGlyph::Narrow(glyph), mapping_, pen_, pen_ + x, cornerTerms_);
             pending_.charsetRow = row;
             pending_.overprintMark = overprint.mark;
