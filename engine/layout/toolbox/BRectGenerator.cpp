@@ -120,16 +120,20 @@ const BoxedObstacle* BRectSegment::PickPivot() const
             if (overlapsMiddle(*o))
                 return o;
     }
-    const BoxedObstacle* best = nullptr;
-    float bestDistance = 0;
     const float cx = left + right;
     const float cy = top + bottom;
-    for (const BoxedObstacle* o : obstacles) {
-        const float dx = (o->left + o->right) - cx;
-        const float dy = (o->top + o->bottom) - cy;
-        const float distance = dx * dx + dy * dy;
-        if (!best || distance < bestDistance) {
-            best = o;
+    const auto distanceOf = [&](const BoxedObstacle& o) {
+        const float dx = (o.left + o.right) - cx;
+        const float dy = (o.top + o.bottom) - cy;
+        return dx * dx + dy * dy;
+    };
+    // The first is the nearest so far whatever its distance, so the walk starts after it.
+    const BoxedObstacle* best = *obstacles.begin();
+    float bestDistance = distanceOf(*best);
+    for (auto at = obstacles.begin() + 1; at != obstacles.end(); ++at) {
+        const float distance = distanceOf(**at);
+        if (distance < bestDistance) {
+            best = *at;
             bestDistance = distance;
         }
     }
