@@ -427,8 +427,9 @@ bool BRectSegment::MeetsObstacle(const CEDOCRect& child) const
     return false;
 }
 
+// In line in the search, which asks it of most children without obstacles.
 template <int kSide>
-bool BRectSegment::OpenAcross(const CEDOCRect& child, const CEDOCRect& region) const
+[[gnu::always_inline]] inline bool BRectSegment::OpenAcross(const CEDOCRect& child, const CEDOCRect& region) const
 {
     constexpr bool across = kSide == 0 || kSide == 1;
     const auto open = [&](int s) {
