@@ -521,7 +521,8 @@ bool BRectGenerator::AnyPairMayLink(const BRectSegment& root)
     return false;
 }
 
-bool BRectSegment::OfferReach(const CEDOCRect& region, CEDOCRect& reach) const
+// In line in the search, which asks it of nearly every child it builds.
+[[gnu::always_inline]] inline bool BRectSegment::OfferReach(const CEDOCRect& region, CEDOCRect& reach) const
 {
     reach = *this;
     // Splits keep a positive width and height only inside a segment that has them.
