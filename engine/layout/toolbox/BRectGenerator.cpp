@@ -1056,7 +1056,8 @@ bool BRectGenerator::IsInsideDone(const CEDOCRect& segment) const
     return done_.AnyHolds(segment);
 }
 
-void FinishedParts::Grow()
+// Out of line, so that Add, which seldom grows the blocks, is only its stores.
+[[gnu::noinline]] void FinishedParts::Grow()
 {
     blocks_.resize(2 * blocks_.size() + 16);
 }
