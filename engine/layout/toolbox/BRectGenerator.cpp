@@ -120,16 +120,20 @@ const BoxedObstacle* BRectSegment::PickPivot() const
             if (overlapsMiddle(*o))
                 return o;
     }
-    const BoxedObstacle* best = nullptr;
-    float bestDistance = 0;
     const float cx = left + right;
     const float cy = top + bottom;
-    for (const BoxedObstacle* o : obstacles) {
-        const float dx = (o->left + o->right) - cx;
-        const float dy = (o->top + o->bottom) - cy;
-        const float distance = dx * dx + dy * dy;
-        if (!best || distance < bestDistance) {
-            best = o;
+    const auto distanceOf = [&](const BoxedObstacle& o) {
+        const float dx = (o.left + o.right) - cx;
+        const float dy = (o.top + o.bottom) - cy;
+        return dx * dx + dy * dy;
+    };
+    // The first is the nearest so far whatever its distance, so the walk starts after it.
+    const BoxedObstacle* best = *obstacles.begin();
+    float bestDistance = distanceOf(*best);
+    for (auto at = obstacles.begin() + 1; at != obstacles.end(); ++at) {
+        const float distance = distanceOf(**at);
+        if (distance < bestDistance) {
+            best = *at;
             bestDistance = distance;
         }
     }
@@ -423,8 +427,9 @@ bool BRectSegment::MeetsObstacle(const CEDOCRect& child) const
     return false;
 }
 
+// In line in the search, which asks it of most children without obstacles.
 template <int kSide>
-bool BRectSegment::OpenAcross(const CEDOCRect& child, const CEDOCRect& region) const
+[[gnu::always_inline]] inline bool BRectSegment::OpenAcross(const CEDOCRect& child, const CEDOCRect& region) const
 {
     constexpr bool across = kSide == 0 || kSide == 1;
     const auto open = [&](int s) {
@@ -516,7 +521,8 @@ bool BRectGenerator::AnyPairMayLink(const BRectSegment& root)
     return false;
 }
 
-bool BRectSegment::OfferReach(const CEDOCRect& region, CEDOCRect& reach) const
+// In line in the search, which asks it of nearly every child it builds.
+[[gnu::always_inline]] inline bool BRectSegment::OfferReach(const CEDOCRect& region, CEDOCRect& reach) const
 {
     reach = *this;
     // Splits keep a positive width and height only inside a segment that has them.
@@ -1050,7 +1056,8 @@ bool BRectGenerator::IsInsideDone(const CEDOCRect& segment) const
     return done_.AnyHolds(segment);
 }
 
-void FinishedParts::Grow()
+// Out of line, so that Add, which seldom grows the blocks, is only its stores.
+[[gnu::noinline]] void FinishedParts::Grow()
 {
     blocks_.resize(2 * blocks_.size() + 16);
 }
