@@ -98,10 +98,10 @@ void CleanUpText(ExtractionContext& context)
 {
     CEDOCPage& page = *context.Page();
     ResolveInvisibleText(context);
-    RemoveHiddenText(page, context.lettersHidden);
+    // The field names first, as they read no phrase: the two phrase passes then take one walk.
     if (context.options & kOptionBuildFormFields)
         MarkSharedFieldNames(page);
-    RemoveDuplicateRuns(page);
+    RemoveHiddenAndDuplicateRuns(page, context.lettersHidden);
     MergeRuns(page);
     RemoveStraySpaces(page);
     if (context.options & kOptionInstalledFaceNames)

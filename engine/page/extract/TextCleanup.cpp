@@ -506,7 +506,12 @@ void MarkSharedFieldNames(CEDOCPage& page)
     }
 }
 
-void RemoveDuplicateRuns(CEDOCPage& page)
+namespace {
+
+// With `kDropHidden`, first does what RemoveHiddenText does on a page that hides no letter, in
+// the walk that indexes the runs: a page's phrases are read once, not twice.
+template <bool kDropHidden>
+void RemoveDuplicateRunsOf(CEDOCPage& page)
 {
     // Runs that share no area never pair up, so each phrase is compared only with the later
     // ones whose box can meet its own, in list order, as a full scan would.
@@ -517,7 +522,15 @@ void RemoveDuplicateRuns(CEDOCPage& page)
     RunsByBottom index(static_cast<size_t>(phrases.GetCount()));
     for (ListPosition p = phrases.GetHeadPosition(); p;) {
         const ListPosition at = p;
-        index.Add(*static_cast<const CEDOCPhrase*>(phrases.GetNextValue(p)), static_cast<int>(positions.size()));
+        auto* phrase = static_cast<CEDOCPhrase*>(phrases.GetNextValue(p));
+        if constexpr (kDropHidden) {
+            if (phrase->state == kStateHidden || phrase->letters.IsEmpty()) {
+                phrases.RemoveAt(at);
+                delete phrase;
+                continue;
+            }
+        }
+        index.Add(*phrase, static_cast<int>(positions.size()));
         positions.push_back(at);
     }
     index.Finish();
@@ -560,6 +573,23 @@ void RemoveDuplicateRuns(CEDOCPage& page)
                 break;
             }
         }
+    }
+}
+
+} // namespace
+
+void RemoveDuplicateRuns(CEDOCPage& page)
+{
+    RemoveDuplicateRunsOf<false>(page);
+}
+
+void RemoveHiddenAndDuplicateRuns(CEDOCPage& page, bool lettersMayBeHidden)
+{
+    if (lettersMayBeHidden) {
+        RemoveHiddenText(page, true);
+        RemoveDuplicateRunsOf<false>(page);
+    } else {
+        RemoveDuplicateRunsOf<true>(page);
     }
 }
 

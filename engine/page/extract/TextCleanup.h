@@ -28,5 +28,8 @@ void MarkSharedFieldNames(CEDOCPage& page);
 // A run drawn twice over itself (fake bold, shadow) is kept once, its box the union of both.
 void RemoveDuplicateRuns(CEDOCPage& page);
 
+// RemoveHiddenText, then RemoveDuplicateRuns.
+void RemoveHiddenAndDuplicateRuns(CEDOCPage& page, bool lettersMayBeHidden);
+
 // Every font of the page takes the installed face name its face name maps to.
 void ApplyInstalledFaceNames(CEDOCPage& page);

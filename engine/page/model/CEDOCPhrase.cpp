@@ -10,8 +10,8 @@ CEDOCPhrase::CEDOCPhrase() : CEDOCConstruct(kType) {}
 CEDOCPhrase::CEDOCPhrase(float scale, float angle, uint32_t textColor, uint32_t backgroundColor,
                          const char16_t* text, int kind, int flags, CEDOCFont* font, float size,
                          const CEDOCRect& rect, int id)
-    : CEDOCConstruct(kType, rect, id), angle(angle), textColor(textColor), kind(kind), flags(flags), font(font),
-      size(size), backgroundColor(backgroundColor), scale(scale), text(text)
+    : CEDOCConstruct(kType, rect, id), angle(angle), kind(kind), flags(flags), font(font), size(size),
+      textColor(textColor), text(text), backgroundColor(backgroundColor), scale(scale)
 {
 }
 

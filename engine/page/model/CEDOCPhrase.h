@@ -46,24 +46,27 @@ public:
 
     void Dump(std::ostream& out) const override;
 
-    // The fields the analysis reads of every phrase sit together after the base's, apart from
-    // the text and lists, so that a walk over a page's phrases touches few cache lines.
+    // The fields the analysis reads of every phrase sit together after the base's: the kind,
+    // flags, font, size and the text's pointer, length and first units share the cache line
+    // after the base's, and the letter list lies in the next, so that a walk over a page's
+    // phrases touches few lines. The fields read by few passes come after.
     float angle = 0;
-    uint32_t textColor = 0;
     int kind = 0;
     int flags = 0;
     CEDOCFont* font = nullptr;
     float size = 0;
+    uint32_t textColor = 0;
+    CEDOCString text;
+    // Compared with the other fields by the run merging of page extraction.
     uint32_t backgroundColor = 0xFFFFFF;
     float scale = 0;
-    uint8_t orientation = 0;
-    uint8_t flag = 0;
-    int extra = 0;
-    int writerMarker = 0;
+    CEDOCObList letters{&firstLetterNode};
     // The phrase's baseline minus its line's base, written by the layout analyser.
     float scriptOffset = 0;
-    CEDOCString text;
-    CEDOCObList letters{&firstLetterNode};
+    int extra = 0;
+    uint8_t orientation = 0;
+    uint8_t flag = 0;
+    int writerMarker = 0;
     std::vector<uint8_t> sideBuffer;
     PresetByteTable table;
     CEDOCObList related{10};

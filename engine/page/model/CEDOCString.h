@@ -108,10 +108,12 @@ private:
     static constexpr int kLocalUnits = 12;
     // Frees the heap buffer, if any, and takes `fresh` (of `capacity` units) instead.
     void TakeBuffer(char16_t* fresh, int capacity);
-    char16_t local_[kLocalUnits] = {};
+    // The pointer and length first, then the units: a phrase's walks read all three, and this
+    // way they share a cache line.
     char16_t* buffer_ = local_;
     int length_ = 0;
     int capacity_ = kLocalUnits;
+    char16_t local_[kLocalUnits] = {};
     // The 8-bit forms are asked for of a few names only: kept apart, so that the many phrase
     // texts of a page carry one pointer for them.
     struct Caches {

@@ -291,6 +291,42 @@ TEST(TextCleanup, DuplicateRunsAreKeptOnce)
     }
 }
 
+TEST(TextCleanup, HiddenRunsGoBeforeDuplicatesAreJoined)
+{
+    // A hidden or letterless copy of a run is dropped, not joined to the run: the run keeps
+    // its own box. Both ways of taking the two passes together must agree.
+    Fonts fonts;
+    enum Copy { kVisible, kHidden, kLetterless };
+    struct Case {
+        const char* name;
+        Copy copy;
+        std::vector<std::string> texts;
+        CEDOCRect first;
+    };
+    const Case cases[] = {
+        {"a visible copy is joined", kVisible, {"Bold", "next"}, {10, 20, 41, 10}},
+        {"a hidden copy goes", kHidden, {"Bold", "next"}, {10, 20, 40, 10}},
+        {"a copy without letters goes", kLetterless, {"Bold", "next"}, {10, 20, 40, 10}},
+    };
+    for (const Case& c : cases)
+        for (const bool lettersMayBeHidden : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (lettersMayBeHidden ? ", letters may be hidden" : ""));
+            CEDOCPage page;
+            AddPhrases(page, {{"Bold", {10, 20, 40, 10}, &fonts.simple},
+                              {"Bold", {11, 20, 41, 10}, &fonts.simple},
+                              {"next", {50, 20, 70, 10}, &fonts.simple}});
+            CEDOCPhrase* copy = PhraseAt(page, 1);
+            if (c.copy == kHidden)
+                copy->state = 1;
+            else if (c.copy == kLetterless)
+                copy->DeleteLetters();
+            RemoveHiddenAndDuplicateRuns(page, lettersMayBeHidden);
+            EXPECT_EQ(Texts(page), c.texts);
+            ExpectRect(*PhraseAt(page, 0), c.first);
+            ExpectLettersMatchText(page);
+        }
+}
+
 // A run turned by 45 degrees from its baseline start (x, y) on: letters 10 wide and 10 high.
 CEDOCPhrase* TurnedRun(const std::string& text, float x, float y, CEDOCFont* font)
 {

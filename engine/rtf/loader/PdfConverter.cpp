@@ -94,8 +94,7 @@ std::unique_ptr<CEDOCDocument> PdfConverter::LoadPage(CosDocRef doc, int pageInd
     if (settings.flags & kConvPostProcess) {
         if (settings.flags & kConvLinks)
             ExtractPageLinks(doc, page.hyperlinks, pageObject, page.pageRect);
-        UnderscoresToText(page.phrases);
-        NormalizePhraseKinds(page.phrases);
+        UnderscoresToTextAndNormalizeKinds(page.phrases);
         AnalyzeVectorGraphics(page);
     }
     return document;
@@ -142,11 +141,4 @@ void PdfConverter::ResolveFontFaces(CEDOCObList& fonts)
     for (ListPosition p = fonts.GetHeadPosition(); p;)
         if (auto* font = dynamic_cast<CEDOCFont*>(fonts.GetNextValue(p)))
             ResolveFontFace(*font);
-}
-
-void PdfConverter::UnderscoresToText(CEDOCObList& phrases)
-{
-    for (ListPosition p = phrases.GetHeadPosition(); p;)
-        if (CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(p)); phrase && phrase->kind == CEDOCPhrase::TYPE_UNDERSCORE)
-            phrase->kind = CEDOCPhrase::TYPE_TEXT;
 }

@@ -37,7 +37,6 @@ public:
     static void MaskPrivateRegions(CosObjRef pageObject, CEDOCPage& page);
     // Every font's face becomes the face its request is answered with.
     static void ResolveFontFaces(CEDOCObList& fonts);
-    static void UnderscoresToText(CEDOCObList& phrases);
 
     // When set, the loader shows it each page as extracted, before the loader's own passes
     // (inspection tools print what the passes changed).

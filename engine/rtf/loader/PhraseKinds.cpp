@@ -4,6 +4,34 @@
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCPhrase.h"
 
+namespace {
+
+[[gnu::always_inline]] inline void NormalizeKind(CEDOCPhrase& phrase, const CEDOCPhrase* previous)
+{
+    const int length = phrase.text.GetLength();
+    switch (phrase.kind) {
+    case CEDOCPhrase::TYPE_DOT:
+        if (length < 4)
+            phrase.kind = CEDOCPhrase::TYPE_TEXT;
+        break;
+    case CEDOCPhrase::TYPE_DASH:
+        if (length < 3)
+            phrase.kind = CEDOCPhrase::TYPE_TEXT;
+        break;
+    case CEDOCPhrase::TYPE_UNDERSCORE:
+    case CEDOCPhrase::TYPE_SPACE:
+        if (phrase.kind == CEDOCPhrase::TYPE_UNDERSCORE ? length < 3 : length == 2) {
+            phrase.kind = CEDOCPhrase::TYPE_TEXT;
+            if (previous && (previous->flags & CEDOCPhrase::kEastAsian))
+                phrase.flags |= CEDOCPhrase::kEastAsian;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
 
 void NormalizePhraseKinds(CEDOCObList& phrases)
 {
@@ -12,27 +40,22 @@ void NormalizePhraseKinds(CEDOCObList& phrases)
         CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(p));
         if (!phrase)
             continue;
-        const int length = phrase->text.GetLength();
-        switch (phrase->kind) {
-        case CEDOCPhrase::TYPE_DOT:
-            if (length < 4)
-                phrase->kind = CEDOCPhrase::TYPE_TEXT;
-            break;
-        case CEDOCPhrase::TYPE_DASH:
-            if (length < 3)
-                phrase->kind = CEDOCPhrase::TYPE_TEXT;
-            break;
-        case CEDOCPhrase::TYPE_UNDERSCORE:
-        case CEDOCPhrase::TYPE_SPACE:
-            if (phrase->kind == CEDOCPhrase::TYPE_UNDERSCORE ? length < 3 : length == 2) {
-                phrase->kind = CEDOCPhrase::TYPE_TEXT;
-                if (previous && (previous->flags & CEDOCPhrase::kEastAsian))
-                    phrase->flags |= CEDOCPhrase::kEastAsian;
-            }
-            break;
-        default:
-            break;
-        }
+        NormalizeKind(*phrase, previous);
+        previous = phrase;
+    }
+}
+
+void UnderscoresToTextAndNormalizeKinds(CEDOCObList& phrases)
+{
+    const CEDOCPhrase* previous = nullptr;
+    for (ListPosition p = phrases.GetHeadPosition(); p;) {
+        CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(p));
+        if (!phrase)
+            continue;
+        if (phrase->kind == CEDOCPhrase::TYPE_UNDERSCORE)
+            phrase->kind = CEDOCPhrase::TYPE_TEXT;
+        else
+            NormalizeKind(*phrase, previous);
         previous = phrase;
     }
 }

@@ -8,6 +8,9 @@ class CEDOCFontExt;
 // gaps: they become text (kind 1); two underscores or two blanks take the carried-over flag
 // 0x40 from the phrase before them.
 void NormalizePhraseKinds(CEDOCObList& phrases);
+// Every underscore run becomes text (kind 1), then NormalizePhraseKinds, in one walk of the
+// list: the loader's order.
+void UnderscoresToTextAndNormalizeKinds(CEDOCObList& phrases);
 
 // Deletes and takes out of the list every phrase with a font whose text is empty or blanks
 // (U+0020) only; other objects stay.

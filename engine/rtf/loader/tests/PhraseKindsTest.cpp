@@ -49,6 +49,36 @@ TEST(PhraseKinds, ShortLeadersBecomeText)
     }
 }
 
+TEST(PhraseKinds, LoaderTurnsUnderscoresToTextBeforeNormalizing)
+{
+    // Underscore runs of any length become text without the carried-over flag; the other
+    // kinds follow NormalizePhraseKinds, the flag coming from the phrase before as it ends up.
+    struct Case {
+        const char16_t* text;
+        int kind;
+        int kindAfter;
+        int flagsAfter;
+    };
+    const Case cases[] = {
+        {u"_", 5, 1, 0},  {u"__", 5, 1, 0},  {u"____", 5, 1, 0}, {u"  ", 2, 1, 0x40},
+        {u" ", 2, 2, 0},  {u"..", 3, 1, 0},  {u"....", 3, 3, 0}, {u"---", 4, 4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
+        CEDOCObList phrases(10);
+        // Two blanks after an East Asian phrase: text that takes the flag on, to the phrase after.
+        phrases.AddTail(Phrase(u"x", 1, 0x40));
+        phrases.AddTail(Phrase(u"  ", 2));
+        phrases.AddTail(new CEDOCPath());
+        CEDOCPhrase* phrase = Phrase(c.text, c.kind);
+        phrases.AddTail(phrase);
+        UnderscoresToTextAndNormalizeKinds(phrases);
+        EXPECT_EQ(phrase->kind, c.kindAfter);
+        EXPECT_EQ(phrase->flags, c.flagsAfter);
+        Free(phrases);
+    }
+}
+
 TEST(PhraseKinds, BlankPhrasesWithAFontAreRemoved)
 {
     CEDOCFont font;
