@@ -141,7 +141,8 @@ void DominantOrder::MeasureList(const CEDOCObList& objects, float& top, float& b
     size_t size = 0;
     for (ListPosition p = objects.GetHeadPosition(); p;) {
         const CEDOCObject* object = objects.GetNextValue(p);
-        entries[size] = EntryOf(AsConstruct(object), AsPhrase(object));
+        const CEDOCConstruct* c = AsConstruct(object);
+        entries[size] = Entry{c->top, c->bottom, RankOf(c->top, c->bottom, WeighingOf(AsPhrase(object)))};
         total += WeightOf(entries[size]);
         ++size;
     }
@@ -175,16 +176,16 @@ void DominantOrder::MeasureRanked(const Entry* first, const Entry* last, int tot
 {
     const int target = static_cast<int>(2.0f * static_cast<float>(total) / 3.0f) + 1;
     const Entry* it = last - 1;
-    top = it->object->top;
-    bottom = it->object->bottom;
+    top = it->top;
+    bottom = it->bottom;
     // The count runs one object behind the extent: each step first adds the weight of the
     // object taken last (the first object's weight thus counts twice), then takes the next.
     int covered = WeightOf(*it);
     while (covered < target && it != first) {
         covered += WeightOf(*it);
         --it;
-        top = std::max(top, it->object->top);
-        bottom = std::min(bottom, it->object->bottom);
+        top = std::max(top, it->top);
+        bottom = std::min(bottom, it->bottom);
     }
 }
 
@@ -192,7 +193,7 @@ int DominantOrder::BottomAbove(float level) const
 {
     if (order_.empty() || unordered_ || std::isnan(level))
         return -1;
-    if (!(order_.back().object->bottom > level))
+    if (!(order_.back().bottom > level))
         return 0;
     return lowest_ > level ? 1 : -1;
 }

@@ -95,9 +95,19 @@ public:
     void Reset();
     void Reserve(std::size_t count) { order_.reserve(count); }
     void Append(const CEDOCObject* object);
-    // The same, with the object as a phrase (null when it is none) already known. Inline:
-    // the join appends every object it takes.
-    [[gnu::always_inline]] inline void Append(const CEDOCConstruct* object, const CEDOCPhrase* phrase);
+    // The same, with the object as a phrase (null when it is none) already known.
+    void Append(const CEDOCConstruct* object, const CEDOCPhrase* phrase)
+    {
+        Append(object->top, object->bottom, WeighingOf(phrase));
+    }
+    // The same, with the object's top and bottom and its WeighingOf already known. Inline:
+    // the join appends every object it takes, from what it read of each when it began.
+    [[gnu::always_inline]] inline void Append(float top, float bottom, std::uint32_t weighing);
+    // The rank packs, from the top bit down: not a Type 3 phrase, the weight, and the height
+    // reversed, so that plain objects come before Type 3 phrases, each group by weight
+    // descending, then height ascending, and equal ranks are equal numbers. The weighing is
+    // its upper half, what the object's box leaves out.
+    static inline std::uint32_t WeighingOf(const CEDOCPhrase* phrase);
     // What Measure gives for the order appending `objects` by height, low to high and equal
     // heights in list order, would give, that order made by one sort.
     static void MeasureList(const CEDOCObList& objects, float& top, float& bottom);
@@ -110,15 +120,13 @@ public:
     int BottomAbove(float level) const;
 
 private:
-    // An object with its rank: higher ranks are taken first.
+    // An object's extent with its rank: higher ranks are taken first. The extent is kept
+    // here so that measuring reads no object again.
     struct Entry {
-        const CEDOCConstruct* object;
+        float top, bottom;
         std::uint64_t rank;
     };
-    static inline Entry EntryOf(const CEDOCConstruct* object, const CEDOCPhrase* phrase);
-    // The rank packs, from the top bit down: not a Type 3 phrase, the weight, and the height
-    // reversed, so that plain objects come before Type 3 phrases, each group by weight
-    // descending, then height ascending, and equal ranks are equal numbers.
+    static inline std::uint64_t RankOf(float top, float bottom, std::uint32_t weighing);
     static int WeightOf(const Entry& entry) { return static_cast<int>((entry.rank >> 32) & 0x7FFFFFFFu); }
     inline void Count(const Entry& entry);
     // Measure over the entries from `first` to `last`, ranked low to high, of weight `total`.
@@ -131,26 +139,30 @@ private:
     bool unordered_ = false;  // an object's bottom is no number
 };
 
-inline DominantOrder::Entry DominantOrder::EntryOf(const CEDOCConstruct* object, const CEDOCPhrase* phrase)
+inline std::uint32_t DominantOrder::WeighingOf(const CEDOCPhrase* phrase)
 {
     const bool type3 = phrase && phrase->font && phrase->font->kind == CEDOCFont::kType3;
     const std::uint32_t weight = phrase ? static_cast<std::uint32_t>(phrase->text.GetLength()) : 1;
-    const std::uint32_t heightKey = OrderedBits(object->top - object->bottom);
-    const std::uint64_t rank = (type3 ? 0 : std::uint64_t{1} << 63) | std::uint64_t{weight} << 32 | ~heightKey;
-    return Entry{object, rank};
+    return (type3 ? 0 : std::uint32_t{1} << 31) | weight;
+}
+
+inline std::uint64_t DominantOrder::RankOf(float top, float bottom, std::uint32_t weighing)
+{
+    const std::uint32_t heightKey = OrderedBits(top - bottom);
+    return std::uint64_t{weighing} << 32 | ~heightKey;
 }
 
 inline void DominantOrder::Count(const Entry& entry)
 {
-    const float bottom = entry.object->bottom;
+    const float bottom = entry.bottom;
     total_ += WeightOf(entry);
     unordered_ = unordered_ || std::isnan(bottom);
     lowest_ = order_.empty() ? bottom : std::min(lowest_, bottom);
 }
 
-inline void DominantOrder::Append(const CEDOCConstruct* object, const CEDOCPhrase* phrase)
+inline void DominantOrder::Append(float top, float bottom, std::uint32_t weighing)
 {
-    const Entry entry = EntryOf(object, phrase);
+    const Entry entry{top, bottom, RankOf(top, bottom, weighing)};
     Count(entry);
     // The new object goes after every one of higher rank and before the others, so of two
     // equal ones the later in the line comes first. The order is kept from its end, where the

@@ -169,27 +169,35 @@ void SwapDiagonal(CEDOCConstruct& object)
 // again. Without this a long line of many phrases costs the cube of their number.
 class CollisionMemo {
 public:
-    // `first` is the line's object, `phrase` the same as a phrase or null.
-    void StartLine(BHybridLine* line, const CEDOCConstruct* first, const CEDOCPhrase* phrase)
+    // An object as the join read it when it began, so that the join itself reads the
+    // objects again only to test a close collision; known by its place in the join's sorted
+    // list, `index`.
+    struct Read {
+        CEDOCObject* object;
+        float top, bottom, left, right;
+        std::uint32_t weighing; // DominantOrder::WeighingOf
+        std::uint32_t index;
+    };
+    // `first` is the line's object.
+    void StartLine(BHybridLine* line, const Read& first)
     {
         FinishLine();
         line_ = line;
         ++stamp_;
-        members_[0] = Member{first, first->left, first->right};
+        members_[0] = Member{first.object, first.left, first.right};
         memberCount_ = 1;
-        Widen(first->left, first->right, true);
+        Widen(first.left, first.right, true);
         order_.Reset();
-        order_.Append(first, phrase);
+        order_.Append(first.top, first.bottom, first.weighing);
         measured_ = true;
     }
     // `object` was appended to the line, whose extent is measured when it is read or the
     // line is done (what ComputeDominantExtent gives, kept as the line grows).
-    // `left` and `right` are the object's, as the caller has them at hand.
-    void Added(const CEDOCConstruct* object, const CEDOCPhrase* phrase, float left, float right)
+    void Added(const Read& object)
     {
-        members_[memberCount_++] = Member{object, left, right};
-        Widen(left, right, false);
-        order_.Append(object, phrase);
+        members_[memberCount_++] = Member{object.object, object.left, object.right};
+        Widen(object.left, object.right, false);
+        order_.Append(object.top, object.bottom, object.weighing);
         measured_ = false;
     }
     // Whether the line's bottom lies above `level`; most objects are settled without
@@ -225,11 +233,10 @@ public:
     // With `kTaken`, the object is being taken: it is never asked of again on this line, so
     // what is found is not remembered.
     template <bool kTaken = false>
-    [[gnu::always_inline]] bool Collides(size_t index, const CEDOCObject* object)
+    [[gnu::always_inline]] bool Collides(const Read& o)
     {
-        Entry& entry = entries_[index];
+        Entry& entry = entries_[o.index];
         const std::uint32_t count = memberCount_;
-        const CEDOCConstruct* o = AsConstruct(object);
         std::uint32_t checked = 0;
         if (entry.stamp != stamp_) {
             // First met on this line: mostly beside it.
@@ -251,8 +258,8 @@ public:
         // The first test of ObjectsCollide, made here: most pairs fail it.
         for (; !collides && checked < count; ++checked) {
             const Member& m = members_[checked];
-            const float overlap = std::min(o->right, m.right) - std::max(o->left, m.left);
-            collides = !(overlap < 1.0f) && ObjectsCollide(object, m.object);
+            const float overlap = std::min(o.right, m.right) - std::max(o.left, m.left);
+            collides = !(overlap < 1.0f) && ObjectsCollide(o.object, m.object);
         }
         if (!kTaken)
             entry = Entry{stamp_, checked, collides};
@@ -283,9 +290,9 @@ private:
         span_.left = std::min(span_.left, left);
         span_.right = std::max(span_.right, right);
     }
-    bool OutsideSpan(const CEDOCConstruct* o) const
+    bool OutsideSpan(const Read& o) const
     {
-        return span_.usable && std::min(o->right, span_.right) - std::max(o->left, span_.left) < 1.0f;
+        return span_.usable && std::min(o.right, span_.right) - std::max(o.left, span_.left) < 1.0f;
     }
 
     // What is known of one object against the line of `stamp`: every line started, in
@@ -296,7 +303,7 @@ private:
         bool collides = false;
     };
     struct Member {
-        const CEDOCConstruct* object;
+        const CEDOCObject* object;
         float left, right;
     };
     BHybridLine* line_ = nullptr;
@@ -318,12 +325,7 @@ private:
 // a window that lies wholly beside the line be passed without testing its objects one by one.
 class WaitingWindow {
 public:
-    struct Item {
-        CEDOCObject* object;
-        const CEDOCPhrase* phrase; // the object as a phrase, or null
-        std::uint32_t index;
-        float top, left, right;
-    };
+    using Item = CollisionMemo::Read;
 
     // For a round over at most `capacity` waiting objects: each enters the queues at most
     // once between two rebuilds, so they never hold more.
@@ -590,7 +592,7 @@ bool JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
         }
         const CEDOCConstruct* c = AsConstruct(object);
         keys[count] = std::uint64_t{OrderedBits(c->top)} << 32 | count;
-        objects[count] = Item{object, phrase, 0, c->top, c->left, c->right};
+        objects[count] = Item{object, c->top, c->bottom, c->left, c->right, DominantOrder::WeighingOf(phrase), 0};
     }
     work.clear();
     pending.resize(count);
@@ -606,10 +608,10 @@ bool JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
         pending.clear();
         window.Reset(work.size());
         BHybridLine* current = nullptr;
-        auto startLine = [&](CEDOCObject* object, const CEDOCPhrase* phrase) {
-            current = new BHybridLine(object);
+        auto startLine = [&](const Item& item) {
+            current = new BHybridLine(item.object);
             lines.AddTail(current);
-            memo.StartLine(current, AsConstruct(object), phrase);
+            memo.StartLine(current, item);
         };
         // Taken from the back; objects of another angle wait for the next round in their order.
         // The waiting objects are the first `waiting` of `work`.
@@ -619,33 +621,31 @@ bool JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
             // Read in place: objects put off go to `pending`, so `work` stays where it is.
             const Item& item = items[--waiting];
             CEDOCObject* object = item.object;
-            const CEDOCConstruct* s = AsConstruct(object);
-            const CEDOCPhrase* phrase = item.phrase;
             if (!current) {
-                startLine(object, phrase);
+                startLine(item);
                 continue;
             }
-            if (rotatedText && !allLevel && (phrase ? phrase->angle : 0.0f) != current->angle) {
+            if (rotatedText && !allLevel && ObjectAngle(object) != current->angle) {
                 pending.push_back(item);
                 continue;
             }
-            bool opens = memo.BottomAbove(0.35f * s->bottom + 0.65f * s->top);
+            bool opens = memo.BottomAbove(0.35f * item.bottom + 0.65f * item.top);
             if (!opens)
-                opens = memo.Collides<true>(item.index, object);
+                opens = memo.Collides<true>(item);
             if (!opens && window.Update(items, waiting, item.top) && !window.AllBeside(memo)) {
                 for (size_t k = waiting; k > window.Front() && !opens;) {
                     const Item& other = items[--k];
-                    opens = memo.Collides(other.index, other.object);
+                    opens = memo.Collides(other);
                 }
             }
             if (opens) {
-                startLine(object, phrase);
+                startLine(item);
             } else {
                 if (allLevel)
                     current->objects.AddTail(object);
                 else
-                    current->AddObject(object, phrase);
-                memo.Added(s, phrase, item.left, item.right);
+                    current->AddObject(object);
+                memo.Added(item);
             }
         }
         memo.FinishLine();
