@@ -49,23 +49,43 @@ void SwapSideways(const CEDOCObList& objects)
     }
 }
 
-// Calls `visit` for each of `rects` in the order SortByWidth or SortByHeight would give for
-// `size` (ascending, equal sizes in reverse list order, an undefined size last), without the
-// list they build: a page has hundreds of white rects and sorts them twice. Each rect's size
-// and place go into one integer key, so that a plain sort keeps that order; made from the last
-// rect back, the keys' places grow with their lower halves, as SortKeysByUpperHalf needs.
-template <class Size, class Visit>
-void ForEachBySize(const std::vector<CEDOCConstruct*>& rects, std::vector<std::uint64_t>& keys,
-                   std::vector<std::uint64_t>& scratch, Size size, Visit visit)
+// A white rect's box and record, copied once: the two orders below read only these, and the
+// rects themselves lie far apart.
+struct WhiteSides {
+    CEDOCRect box;
+    int id;
+};
+
+// The white rects that have a record, in list order, with a key for each of the orders
+// SortByWidth and SortByHeight would give (ascending, equal sizes in reverse list order, an
+// undefined size last), without the lists they build: a page has hundreds of white rects and
+// sorts them twice. Each rect's size and place go into one integer key, so that a plain sort
+// keeps that order; placed from the back, the keys' places grow with their lower halves, as
+// SortKeysByUpperHalf needs. A rect without a record (the whole region, when nothing lies on
+// it) has no neighbours; leaving it out keeps the others' order.
+void CollectWhiteSides(const CEDOCObList& white, std::vector<WhiteSides>& rects, std::vector<std::uint64_t>& byWidth,
+                       std::vector<std::uint64_t>& byHeight)
 {
-    keys.clear();
-    for (std::size_t i = rects.size(); i-- > 0;) {
-        keys.push_back((std::uint64_t{OrderedBits(size(*rects[i]))} << 32) |
-                       (0xffffffffu - static_cast<std::uint32_t>(i)));
+    const auto n = static_cast<std::size_t>(white.GetCount());
+    rects.resize(n);
+    byWidth.resize(n);
+    byHeight.resize(n);
+    std::uint32_t kept = 0;
+    for (ListPosition p = white.GetHeadPosition(); p;) {
+        const CEDOCConstruct* r = AsConstruct(white.GetNextValue(p));
+        if (r->id < 0)
+            continue;
+        rects[kept] = {CEDOCRect(*r), r->id};
+        const std::uint32_t place = 0xffffffffu - kept;
+        byWidth[n - 1 - kept] = (std::uint64_t{OrderedBits(r->right - r->left)} << 32) | place;
+        byHeight[n - 1 - kept] = (std::uint64_t{OrderedBits(r->top - r->bottom)} << 32) | place;
+        ++kept;
     }
-    SortKeysByUpperHalf(keys, scratch);
-    for (std::uint64_t key : keys)
-        visit(*rects[0xffffffffu - static_cast<std::uint32_t>(key)]);
+    if (kept < n) {
+        rects.resize(kept);
+        byWidth.erase(byWidth.begin(), byWidth.end() - kept);
+        byHeight.erase(byHeight.begin(), byHeight.end() - kept);
+    }
 }
 
 bool IsSideways(float angle)
@@ -231,25 +251,19 @@ void AnalyseZones(BWSZones& zones, CEDOCPage& page, PageWork& work, BSubpage& ro
     }
     {
         // Narrowest first, then lowest first.
-        std::vector<CEDOCConstruct*> rects;
-        rects.reserve(static_cast<std::size_t>(white.GetCount()));
-        for (ListPosition p = white.GetHeadPosition(); p;)
-            rects.push_back(AsConstruct(white.GetNextValue(p)));
-        std::vector<std::uint64_t> keys, scratch;
-        keys.reserve(rects.size());
-        // A rect without a record (the whole region, when nothing lies on it) has no neighbours.
-        ForEachBySize(
-            rects, keys, scratch, [](const CEDOCConstruct& r) { return r.right - r.left; },
-            [&](CEDOCConstruct& r) {
-                if (r.id >= 0)
-                    PairLeftRightMarked(borders.Side(r.id, 0), borders.Side(r.id, 1));
-            });
-        ForEachBySize(
-            rects, keys, scratch, [](const CEDOCConstruct& r) { return r.top - r.bottom; },
-            [&](CEDOCConstruct& r) {
-                if (r.id >= 0)
-                    PairTopBottomMarked(r, borders.Side(r.id, 3), borders.Side(r.id, 2));
-            });
+        std::vector<WhiteSides> rects;
+        std::vector<std::uint64_t> byWidth, byHeight, scratch;
+        CollectWhiteSides(white, rects, byWidth, byHeight);
+        SortKeysByUpperHalf(byWidth, scratch);
+        for (std::uint64_t key : byWidth) {
+            const WhiteSides& r = rects[0xffffffffu - static_cast<std::uint32_t>(key)];
+            PairLeftRightMarked(borders.Side(r.id, 0), borders.Side(r.id, 1));
+        }
+        SortKeysByUpperHalf(byHeight, scratch);
+        for (std::uint64_t key : byHeight) {
+            const WhiteSides& r = rects[0xffffffffu - static_cast<std::uint32_t>(key)];
+            PairTopBottomMarked(r.box, borders.Side(r.id, 3), borders.Side(r.id, 2));
+        }
     }
     {
         auto mark = structureMarks.begin();

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <queue>
 #include <vector>
 
@@ -311,10 +312,45 @@ private:
     mutable size_t lastStart_ = 0;
 };
 
-bool IsTextBoxAmong(const BTextSegment& s, const CEDOCObList& textRects, const BaselineIndex& baselines,
+// The baseline index of a page's text rects, made when a test first needs it: most pages have
+// no rect that another overlaps, and then no test reads a phrase. Until it is made no rect has
+// left the list, so it is the index the list would have given at the start.
+class LazyBaselines {
+public:
+    explicit LazyBaselines(const CEDOCObList& textRects) : textRects_(textRects) {}
+    const BaselineIndex& Get()
+    {
+        if (!index_)
+            index_.emplace(textRects_);
+        return *index_;
+    }
+    void Remove(const BTextSegment* owner)
+    {
+        if (index_)
+            index_->Remove(owner);
+    }
+
+private:
+    const CEDOCObList& textRects_;
+    std::optional<BaselineIndex> index_;
+};
+
+// Whether another of the rects overlaps `s`: a text box lies over one, and only the tests of
+// those that do can make it one.
+bool OverlapsAnother(const BTextSegment& s, const CEDOCObList& textRects)
+{
+    for (ListPosition q = textRects.GetHeadPosition(); q;) {
+        const BTextSegment* p = AsText(textRects.GetNextValue(q));
+        if (p != &s && s.OverlapsMoreThan(*p, 0))
+            return true;
+    }
+    return false;
+}
+
+bool IsTextBoxAmong(const BTextSegment& s, const CEDOCObList& textRects, LazyBaselines& lazyBaselines,
                     const CEDOCObList& graphicRegions)
 {
-    if (OverlapsAny(s, graphicRegions))
+    if (OverlapsAny(s, graphicRegions) || !OverlapsAnother(s, textRects))
         return false;
     // The segment's objects are read from its lines in place: a text box holds two phrases
     // or more and no field, path or image.
@@ -349,6 +385,7 @@ bool IsTextBoxAmong(const BTextSegment& s, const CEDOCObList& textRects, const B
     // Any phrase of ours on a line with one of another rectangle's, close beside it: only
     // phrases with nearly the same baseline can be on one line.
     bool beside = false;
+    const BaselineIndex& baselines = lazyBaselines.Get();
     s.ForEachPhrase([&](const CEDOCPhrase* g) {
         const float height = g->Height();
         if (beside || !std::isfinite(g->bottom) || !(height > 0))
@@ -394,13 +431,14 @@ bool IsTextBoxAmong(const BTextSegment& s, const CEDOCObList& textRects, const B
 
 bool BZoneDetect::IsTextBox(const BTextSegment& s, const CEDOCObList& textRects, const CEDOCObList& graphicRegions) const
 {
-    return IsTextBoxAmong(s, textRects, BaselineIndex(textRects), graphicRegions);
+    LazyBaselines baselines(textRects);
+    return IsTextBoxAmong(s, textRects, baselines, graphicRegions);
 }
 
 bool BZoneDetect::CollectTextBoxes(CEDOCObList& textRects, const CEDOCObList& graphicRegions,
                                    CEDOCObList& textBoxes) const
 {
-    BaselineIndex baselines(textRects);
+    LazyBaselines baselines(textRects);
     for (ListPosition p = textRects.GetHeadPosition(); p;) {
         ListPosition at = p;
         BTextSegment* s = AsText(textRects.GetNextValue(p));
