@@ -11,9 +11,15 @@
 #include <cstdint>
 
 struct OverprintResult {
+    OverprintResult() {}
+
     int mark = 0;
     bool hasBox = false;
-    OrelRect box;  // the hidden letters' boxes cut to their phrases
+    // The hidden letters' boxes cut to their phrases; set and read only with hasBox. Left
+    // unset before: every glyph shown makes a result, and most find nothing.
+    union {
+        OrelRect box;
+    };
 };
 
 // The search once the glyph may meet an earlier phrase; `g`: its box in single precision.

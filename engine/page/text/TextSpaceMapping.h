@@ -60,13 +60,24 @@ public:
         if (!separable_)
             return false;
         double l = left, r = right;
-        for (int i = 0; i < xStepCount_; ++i) {
+        const auto step = [&l, &r, this](int i) {
             if (!std::isfinite(l + r))
                 return false;
             const double x0 = xScale_[i] * l + xShift_[i];
             const double x2 = xScale_[i] * r + xShift_[i];
             l = x2 < x0 ? x2 : x0;
             r = x0 < x2 ? x2 : x0;
+            return true;
+        };
+        // Most runs take two steps, the font size and the text matrix: spelled out, without
+        // the loop's count.
+        if (xStepCount_ == 2) {
+            if (!step(0) || !step(1))
+                return false;
+        } else {
+            for (int i = 0; i < xStepCount_; ++i)
+                if (!step(i))
+                    return false;
         }
         if (!std::isfinite(l + r))
             return false;
