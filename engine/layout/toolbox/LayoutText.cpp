@@ -63,11 +63,6 @@ bool IsAsciiWord(const CEDOCString& text)
     return EveryUnit(text, IsAsciiLetter);
 }
 
-bool IsAllSpaces(const CEDOCString& text)
-{
-    return EveryUnit(text, [](char16_t u) { return u == 0x20; });
-}
-
 bool IsBlankPhrase(const CEDOCPhrase& phrase)
 {
     return phrase.text.GetLength() > 0 && EveryUnit(phrase.text, [](char16_t u) { return u == 0x20 || u == 0xA0; });

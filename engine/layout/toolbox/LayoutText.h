@@ -12,7 +12,15 @@ bool IsPunctuationChar(char16_t unit);
 bool IsPunctuationText(const CEDOCPhrase& phrase);
 bool IsAsciiLetter(char16_t unit);
 bool IsAsciiWord(const CEDOCString& text);
-bool IsAllSpaces(const CEDOCString& text);
+// Inline: asked of every phrase of a page, and mostly answered by the first unit.
+inline bool IsAllSpaces(const CEDOCString& text)
+{
+    const char16_t* units = text.GetBuffer();
+    for (int i = 0, n = text.GetLength(); i < n; ++i)
+        if (units[i] != 0x20)
+            return false;
+    return true;
+}
 bool IsBlankPhrase(const CEDOCPhrase& phrase);
 bool IsDeltaText(const CEDOCPhrase& phrase);
 bool ContainsDigit(const CEDOCString& text);

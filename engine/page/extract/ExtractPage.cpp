@@ -102,8 +102,7 @@ void CleanUpText(ExtractionContext& context)
     if (context.options & kOptionBuildFormFields)
         MarkSharedFieldNames(page);
     RemoveHiddenAndDuplicateRuns(page, context.lettersHidden);
-    MergeRuns(page);
-    RemoveStraySpaces(page);
+    MergeRunsAndRemoveStraySpaces(page);
     if (context.options & kOptionInstalledFaceNames)
         ApplyInstalledFaceNames(page);
     if (context.options & kOptionMergeRectangles)

@@ -6,6 +6,8 @@
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPhrase.h"
 
+#include <vector>
+
 namespace {
 
 constexpr float kMergeGap = 0.25f;
@@ -76,31 +78,40 @@ bool CanMergeRuns(const CEDOCPhrase* a, const CEDOCPhrase* b)
     return rb.bottom == ra.bottom && ra.left < rb.left && rb.left - ra.right < kMergeGap * a->size * a->font->avgCharWidth;
 }
 
+namespace {
+
+// `a` absorbs the phrases from `p` on as long as they continue it; `p` is left at the first
+// that does not.
+[[gnu::always_inline]] inline void MergeFollowing(CEDOCObList& phrases, CEDOCPhrase* a, ListPosition& p)
+{
+    while (p) {
+        auto* b = static_cast<CEDOCPhrase*>(phrases.GetAtValue(p));
+        if (!CanMergeRuns(a, b))
+            break;
+        a->text += b->text;
+        a->letters.AddTailList(b->letters);
+        b->letters.RemoveAll();
+        switch (RoundedAngle(*a) + (Vertical(*a) ? 270 : 0)) {
+        case 0: a->right = b->right; break;
+        case 90: a->bottom = b->bottom; break;
+        case 180: a->left = b->left; break;
+        case 270: a->top = b->top; break;
+        default: a->UnionWith(*b); break;
+        }
+        ListPosition at = p;
+        phrases.GetNextValue(p);
+        phrases.RemoveAt(at);
+        delete b;
+    }
+}
+
+} // namespace
+
 void MergeRuns(CEDOCPage& page)
 {
     CEDOCObList& phrases = page.phrases;
-    for (ListPosition p = phrases.GetHeadPosition(); p;) {
-        auto* a = static_cast<CEDOCPhrase*>(phrases.GetNextValue(p));
-        while (p) {
-            auto* b = static_cast<CEDOCPhrase*>(phrases.GetAtValue(p));
-            if (!CanMergeRuns(a, b))
-                break;
-            a->text += b->text;
-            a->letters.AddTailList(b->letters);
-            b->letters.RemoveAll();
-            switch (RoundedAngle(*a) + (Vertical(*a) ? 270 : 0)) {
-            case 0: a->right = b->right; break;
-            case 90: a->bottom = b->bottom; break;
-            case 180: a->left = b->left; break;
-            case 270: a->top = b->top; break;
-            default: a->UnionWith(*b); break;
-            }
-            ListPosition at = p;
-            phrases.GetNextValue(p);
-            phrases.RemoveAt(at);
-            delete b;
-        }
-    }
+    for (ListPosition p = phrases.GetHeadPosition(); p;)
+        MergeFollowing(phrases, static_cast<CEDOCPhrase*>(phrases.GetNextValue(p)), p);
 }
 
 bool CanJoinRuns(const CEDOCPhrase* p, const CEDOCPhrase* c)
@@ -128,7 +139,10 @@ bool CanJoinRuns(const CEDOCPhrase* p, const CEDOCPhrase* c)
     return pr.bottom == cr.bottom && pr.left < cr.left && cr.left - pr.right < t;
 }
 
-bool IsStraySpace(const CEDOCPhrase* p, const CEDOCPhrase* s, const CEDOCPhrase* n)
+namespace {
+
+// Inline: asked of every phrase of a page, and mostly answered by the first test.
+[[gnu::always_inline]] inline bool StraySpace(const CEDOCPhrase* p, const CEDOCPhrase* s, const CEDOCPhrase* n)
 {
     if (!p || !s || !n)
         return false;
@@ -144,6 +158,13 @@ bool IsStraySpace(const CEDOCPhrase* p, const CEDOCPhrase* s, const CEDOCPhrase*
     return !continues;
 }
 
+} // namespace
+
+bool IsStraySpace(const CEDOCPhrase* p, const CEDOCPhrase* s, const CEDOCPhrase* n)
+{
+    return StraySpace(p, s, n);
+}
+
 void RemoveStraySpaces(CEDOCPage& page)
 {
     CEDOCObList& phrases = page.phrases;
@@ -152,11 +173,40 @@ void RemoveStraySpaces(CEDOCPage& page)
         ListPosition at = p;
         auto* space = static_cast<CEDOCPhrase*>(phrases.GetNextValue(p));
         const auto* next = p ? static_cast<const CEDOCPhrase*>(phrases.GetAtValue(p)) : nullptr;
-        if (IsStraySpace(previous, space, next)) {
+        if (StraySpace(previous, space, next)) {
             phrases.RemoveAt(at);
             delete space;
             continue;
         }
         previous = space;
+    }
+}
+
+void MergeRunsAndRemoveStraySpaces(CEDOCPage& page)
+{
+    CEDOCObList& phrases = page.phrases;
+    // A phrase is judged once the one after it has absorbed what it will: the stray-space test
+    // reads that one's box. The strays go at the end, so that the list's nodes and the phrases
+    // are freed in the order the two passes one after the other free them.
+    const CEDOCPhrase* previous = nullptr;
+    CEDOCPhrase* judged = nullptr;
+    ListPosition judgedAt = nullptr;
+    std::vector<ListPosition> strays;
+    for (ListPosition p = phrases.GetHeadPosition(); p;) {
+        const ListPosition at = p;
+        auto* a = static_cast<CEDOCPhrase*>(phrases.GetNextValue(p));
+        MergeFollowing(phrases, a, p);
+        if (StraySpace(previous, judged, a))
+            strays.push_back(judgedAt);
+        else if (judged)
+            previous = judged;
+        judged = a;
+        judgedAt = at;
+    }
+    // The last phrase has none after it, and stays.
+    for (ListPosition at : strays) {
+        CEDOCObject* space = phrases.GetAtValue(at);
+        phrases.RemoveAt(at);
+        delete space;
     }
 }

@@ -27,3 +27,6 @@ bool CanJoinRuns(const CEDOCPhrase* p, const CEDOCPhrase* c);
 bool IsStraySpace(const CEDOCPhrase* p, const CEDOCPhrase* s, const CEDOCPhrase* n);
 
 void RemoveStraySpaces(CEDOCPage& page);
+
+// MergeRuns, then RemoveStraySpaces, in one walk of the list.
+void MergeRunsAndRemoveStraySpaces(CEDOCPage& page);

@@ -469,6 +469,48 @@ TEST(RunMerging, StraySpacesOfCompositeFontsGo)
     }
 }
 
+TEST(RunMerging, MergingAndStraySpacesInOneWalkMatchTheTwoPasses)
+{
+    // A space is judged against the run after it once that run has absorbed what follows it.
+    Fonts fonts;
+    const int space = CEDOCPhrase::TYPE_SPACE;
+    struct Case {
+        const char* name;
+        std::vector<PhraseInput> phrases;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {"a stray space before a run that absorbs the next",
+         {{"ab", {10, 20, 20, 10}, &fonts.composite}, {" ", {20, 20, 25, 10}, &fonts.composite, space},
+          {"cd", {10, 8, 20, -2}, &fonts.composite}, {"ef", {20, 8, 30, -2}, &fonts.composite}},
+         {"ab", "cdef"}},
+        {"a kept space between merged runs",
+         {{"a", {10, 20, 15, 10}, &fonts.composite}, {"b", {15, 20, 20, 10}, &fonts.composite},
+          {" ", {20, 20, 25, 10}, &fonts.composite, space}, {"cd", {25, 20, 35, 10}, &fonts.composite},
+          {"e", {35, 20, 40, 10}, &fonts.composite}},
+         {"ab", " ", "cde"}},
+        {"two stray spaces, and a space that ends the page",
+         {{"ab", {10, 20, 20, 10}, &fonts.composite}, {" ", {20, 20, 25, 10}, &fonts.composite, space},
+          {"cd", {10, 8, 20, -2}, &fonts.composite}, {" ", {20, 8, 25, -2}, &fonts.composite, space},
+          {"ef", {10, -4, 20, -14}, &fonts.composite}, {" ", {20, -4, 25, -14}, &fonts.composite, space}},
+         {"ab", "cd", "ef", " "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEDOCPage apart, together;
+        AddPhrases(apart, c.phrases);
+        AddPhrases(together, c.phrases);
+        MergeRuns(apart);
+        RemoveStraySpaces(apart);
+        MergeRunsAndRemoveStraySpaces(together);
+        EXPECT_EQ(Texts(apart), c.texts);
+        ASSERT_EQ(Texts(together), c.texts);
+        for (int i = 0; i < together.phrases.GetCount(); ++i)
+            ExpectRect(*PhraseAt(together, i), *PhraseAt(apart, i));
+        ExpectLettersMatchText(together);
+    }
+}
+
 // One picture under one phrase, on a page with a grid as page extraction builds it.
 struct ScannedPage {
     Fonts fonts;
