@@ -163,6 +163,31 @@ void SwapDiagonal(CEDOCConstruct& object)
     std::swap(object.right, object.top);
 }
 
+constexpr char16_t kLeaderUnits[] = {u'.', u'-', u'\xFFFD'};
+constexpr unsigned kAllLeaderUnits = (1u << std::size(kLeaderUnits)) - 1;
+
+[[gnu::noinline]] unsigned RepeatedUnitsOf(const CEDOCPhrase& phrase, char16_t first)
+{
+    unsigned found = 0;
+    for (size_t unit = 0; unit < std::size(kLeaderUnits); ++unit)
+        if (first == kLeaderUnits[unit] && IsRepeatedChar(phrase, first))
+            found |= 1u << unit;
+    return found;
+}
+
+// Which of the leader units (bits in the order of kLeaderUnits) `phrase` is made of alone; an
+// empty text is a run of any unit. In line: the join asks it of every phrase, and few begin
+// with a leader unit.
+inline unsigned LeaderUnitsOf(const CEDOCPhrase& phrase)
+{
+    if (phrase.text.GetLength() == 0)
+        return kAllLeaderUnits;
+    const char16_t first = phrase.text.GetData()[0];
+    if (first != kLeaderUnits[0] && first != kLeaderUnits[1] && first != kLeaderUnits[2])
+        return 0;
+    return RepeatedUnitsOf(phrase, first);
+}
+
 // Whether waiting objects collide with the line being built, remembered per object, and the
 // order of the line's dominant extent: a line only grows at its end during the join, so each
 // object is tested against each member once and the order is extended rather than sorted
@@ -507,6 +532,7 @@ struct JoinScratch {
     std::vector<std::uint64_t> keys, merged;
     std::vector<size_t> runs;
     std::vector<WaitingWindow::Item> pending, work;
+    std::vector<std::uint8_t> units, sortedUnits; // leader units by list place, by sorted place
     CollisionMemo memo;
     WaitingWindow window;
 };
@@ -558,8 +584,11 @@ private:
 };
 
 // With `levelOnly`, a list holding a phrase that is not level is left alone, and false
-// returned; otherwise true.
-bool JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText, bool levelOnly)
+// returned; otherwise true. With `leaderUnits`, each line made gets there what
+// RepeatedLeaderUnits gives for its objects, in the order the lines are added, as the join
+// reads the phrases' texts anyway; only with `levelOnly`.
+bool JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText, bool levelOnly,
+                  std::vector<std::uint8_t>* leaderUnits = nullptr)
 {
     using Item = WaitingWindow::Item;
     JoinScratchHold hold;
@@ -578,6 +607,16 @@ bool JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
         keys.resize(listed);
         objects.resize(listed);
     }
+    std::uint8_t* units = nullptr;
+    std::uint8_t* sortedUnits = nullptr;
+    if (leaderUnits && levelOnly) {
+        if (scratch.units.size() < listed) {
+            scratch.units.resize(listed);
+            scratch.sortedUnits.resize(listed);
+        }
+        units = scratch.units.data();
+        sortedUnits = scratch.sortedUnits.data();
+    }
     size_t count = 0;
     // With every phrase level, so is every line: no angle need be read again.
     bool allLevel = true;
@@ -593,16 +632,23 @@ bool JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
         const CEDOCConstruct* c = AsConstruct(object);
         keys[count] = std::uint64_t{OrderedBits(c->top)} << 32 | count;
         objects[count] = Item{object, c->top, c->bottom, c->left, c->right, DominantOrder::WeighingOf(phrase), 0};
+        if (units)
+            units[count] = static_cast<std::uint8_t>(phrase ? LeaderUnitsOf(*phrase) : 0);
     }
     work.clear();
     pending.resize(count);
     std::uint32_t taken = 0;
     for (std::uint64_t key : SortedKeys(keys.data(), count, scratch.runs, scratch.merged)) {
         Item& item = pending[taken];
-        item = objects[static_cast<std::uint32_t>(key)];
+        const auto place = static_cast<std::uint32_t>(key);
+        item = objects[place];
+        if (units)
+            sortedUnits[taken] = units[place];
         item.index = taken++;
     }
     memo.Begin(pending.size());
+    const ListPosition before = lines.GetTailPosition();
+    const int linesBefore = lines.GetCount();
     while (!pending.empty()) {
         work.swap(pending);
         pending.clear();
@@ -650,6 +696,18 @@ bool JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
         }
         memo.FinishLine();
         std::reverse(pending.begin(), pending.end());
+    }
+    if (sortedUnits) {
+        // Every object is level, so one round took them all from the back, each into the line
+        // last started: each line holds the next stretch of them.
+        size_t next = count;
+        leaderUnits->reserve(leaderUnits->size() + static_cast<size_t>(lines.GetCount() - linesBefore));
+        for (ListPosition p = before ? before->next : lines.GetHeadPosition(); p;) {
+            unsigned found = 0;
+            for (int n = LineOf(lines.GetNextValue(p))->objects.GetCount(); n > 0; --n)
+                found |= sortedUnits[--next];
+            leaderUnits->push_back(static_cast<std::uint8_t>(found));
+        }
     }
     return true;
 }
@@ -776,14 +834,19 @@ void JoinUpright(const CEDOCObList& phrases, BHybridLineList& lines)
 
 static bool JoinLevelPhrases(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText);
 
-bool JoinPhrasesIntoLines(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText, bool uprightMode)
+namespace {
+
+// JoinPhrasesIntoLines; with `leaderUnits`, a list joined in one go fills it as JoinDownward
+// does, and others leave it empty.
+bool JoinPhrases(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText, bool uprightMode,
+                 std::vector<std::uint8_t>* leaderUnits)
 {
     if (uprightMode) {
         JoinUpright(phrases, lines);
         return true;
     }
     // Most lists hold level text alone: nothing to join apart, level or turn first.
-    if (JoinDownward(phrases, lines, rotatedText, true))
+    if (JoinDownward(phrases, lines, rotatedText, true, leaderUnits))
         return true;
     // Phrases set at a steep slant are joined apart from the rest, one slant at a time, in the
     // frame where they run level: their boxes overlap along the diagonal and would otherwise
@@ -823,6 +886,13 @@ bool JoinPhrasesIntoLines(const CEDOCObList& phrases, BHybridLineList& lines, bo
         delete group;
     }
     return JoinLevelPhrases(level, lines, rotatedText);
+}
+
+} // namespace
+
+bool JoinPhrasesIntoLines(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText, bool uprightMode)
+{
+    return JoinPhrases(phrases, lines, rotatedText, uprightMode, nullptr);
 }
 
 static bool JoinLevelPhrases(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText)
@@ -921,38 +991,28 @@ int BLineBase::ExtractLeaders(char16_t unit)
 
 namespace {
 
-constexpr char16_t kLeaderUnits[] = {u'.', u'-', u'\xFFFD'};
-
-// Which of the leader units (bits in the order of kLeaderUnits) some phrase of `objects` is
-// made of alone: a line without one has no run of it to give up, and is not walked for it.
+// Which of the leader units some phrase of `objects` is made of alone: a line without one has
+// no run of it to give up, and is not walked for it.
 unsigned RepeatedLeaderUnits(const CEDOCObList& objects)
 {
-    constexpr unsigned kAll = (1u << std::size(kLeaderUnits)) - 1;
     unsigned found = 0;
-    for (ListPosition p = objects.GetHeadPosition(); p && found != kAll;) {
-        const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
-        if (!phrase)
-            continue;
-        if (phrase->text.GetLength() == 0) {
-            found = kAll; // an empty text is a run of any unit
-            break;
-        }
-        const char16_t first = phrase->text.GetAt(0);
-        for (size_t unit = 0; unit < std::size(kLeaderUnits); ++unit)
-            if (first == kLeaderUnits[unit] && IsRepeatedChar(*phrase, first))
-                found |= 1u << unit;
-    }
+    for (ListPosition p = objects.GetHeadPosition(); p && found != kAllLeaderUnits;)
+        if (const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p)))
+            found |= LeaderUnitsOf(*phrase);
     return found;
 }
 
-} // namespace
-
-void ExtractLeadersFromLines(BHybridLineList& lines, int& leaderCount)
+// ExtractLeadersFromLines; with `known`, a line's leader units are read there, in line order,
+// where a join gave them for every line.
+void ExtractLeaderRuns(BHybridLineList& lines, int& leaderCount, const std::vector<std::uint8_t>* known)
 {
-    for (ListPosition p = lines.GetHeadPosition(); p;) {
+    if (known && known->size() != static_cast<size_t>(lines.GetCount()))
+        known = nullptr;
+    size_t index = 0;
+    for (ListPosition p = lines.GetHeadPosition(); p; ++index) {
         BHybridLine* line = static_cast<BHybridLine*>(lines.GetNextValue(p));
         // Nothing moves unless a leader run is found, so the units are looked for once.
-        const unsigned units = RepeatedLeaderUnits(line->objects);
+        const unsigned units = known ? (*known)[index] : RepeatedLeaderUnits(line->objects);
         int moved = 0;
         for (size_t unit = 0; unit < std::size(kLeaderUnits) && moved == 0; ++unit)
             if (units & (1u << unit))
@@ -963,6 +1023,13 @@ void ExtractLeadersFromLines(BHybridLineList& lines, int& leaderCount)
             line->leaders.RemoveAll();
         }
     }
+}
+
+} // namespace
+
+void ExtractLeadersFromLines(BHybridLineList& lines, int& leaderCount)
+{
+    ExtractLeaderRuns(lines, leaderCount, nullptr);
 }
 
 void MergeUnderscoreLines(BHybridLineList& lines)
@@ -1269,13 +1336,15 @@ int MakeLines(const CEDOCObList& phrases, BHybridLineList& lines, bool uprightMo
     if (leaderCount)
         *leaderCount = 0;
     BHybridLineList work(true);
-    JoinPhrasesIntoLines(phrases, work, rotatedText, uprightMode);
+    // Sorting the lines' objects keeps each line's objects, whose leader units the join takes.
+    std::vector<std::uint8_t> leaderUnits;
+    JoinPhrases(phrases, work, rotatedText, uprightMode, extractLeaders ? &leaderUnits : nullptr);
     if (work.IsEmpty())
         return 0;
     SortLinesObjects(work, rotatedText);
     if (extractLeaders) {
         int count = 0;
-        ExtractLeadersFromLines(work, count);
+        ExtractLeaderRuns(work, count, &leaderUnits);
         // A few dot runs on a page of many lines are text, not the leaders of a contents list.
         if (count > 0 && count < 3 * work.GetCount()) {
             for (ListPosition p = work.GetHeadPosition(); p;) {

@@ -356,12 +356,25 @@ TEST(ExtractLeadersFromLines, TheFirstUnitWithARunIsTaken)
             x = phrase->right + 2;
         }
         line->AddObject(f.Phrase(u"7", x, 100));
+        CEDOCObList phrases(10);
+        for (ListPosition p = line->objects.GetHeadPosition(); p;)
+            phrases.AddTail(line->objects.GetNextValue(p));
         BHybridLineList lines(true);
         lines.AddTail(line);
         int count = 0;
         ExtractLeadersFromLines(lines, count);
         EXPECT_EQ(count, c.moved);
         EXPECT_EQ(PrintLeaders(*line), c.leaders);
+
+        // A build finds the same runs from what its join read of the phrases, and keeps them
+        // when there are three for the one line.
+        BHybridLineList built(true);
+        int builtCount = -1;
+        Build(phrases, built, true, false, &builtCount);
+        ASSERT_EQ(built.GetCount(), 1);
+        const bool kept = c.moved >= 3;
+        EXPECT_EQ(builtCount, kept ? c.moved : 0);
+        EXPECT_EQ(PrintLeaders(LineAt(built, 0)), kept ? c.leaders : "");
     }
 }
 
