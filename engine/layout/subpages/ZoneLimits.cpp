@@ -60,6 +60,25 @@ void AllObjects(const BSegment& segment, CEDOCObList& out)
     segment.CollectObjectsByType(&out, &out, &out, &out);
 }
 
+// Whether two of the fields, one after the other, lie within 50 points of each other across and
+// share a left or a right side.
+template <class Fields>
+bool AnyAlignedPair(const Fields& fields)
+{
+    for (auto p = fields.begin(); p != fields.end(); ++p) {
+        const CEDOCConstruct* a = *p;
+        for (auto q = std::next(p); q != fields.end(); ++q) {
+            const CEDOCConstruct* b = *q;
+            if (a == b)
+                continue;
+            const float distance = std::max(a->bottom, b->bottom) - std::min(a->top, b->top);
+            if (distance <= 50 && (std::fabs(a->left - b->left) < 1 || std::fabs(a->right - b->right) < 1))
+                return true;
+        }
+    }
+    return false;
+}
+
 // The text and structure segments of one node, in that order.
 void NodeSegments(const BSubpage& node, CEDOCObList& out)
 {
@@ -73,25 +92,17 @@ bool BWSZones::HasAlignedFormFields(const BSegment& segment) const
 {
     CEDOCObList fields;
     segment.CollectObjectsByType(nullptr, nullptr, nullptr, &fields);
-    for (ListPosition p = fields.GetHeadPosition(); p;) {
-        const CEDOCConstruct* a = At(fields, p);
-        for (ListPosition q = p; q;) {
-            const CEDOCConstruct* b = At(fields, q);
-            if (a == b)
-                continue;
-            const float distance = std::max(a->bottom, b->bottom) - std::min(a->top, b->top);
-            if (distance <= 50 && (std::fabs(a->left - b->left) < 1 || std::fabs(a->right - b->right) < 1))
-                return true;
-        }
-    }
-    return false;
+    std::vector<const CEDOCConstruct*> boxes;
+    for (ListPosition p = fields.GetHeadPosition(); p;)
+        boxes.push_back(At(fields, p));
+    return AnyAlignedPair(boxes);
 }
 
 bool BWSZones::IsNotPlainParagraph(const BTextSegment& segment, const CEDOCObList* rects, float bottomLimit,
                                    const CEDOCPage& page) const
 {
-    if (HasAlignedFormFields(segment))
-        return true;
+    // Each test only ever answers true and changes nothing: aligned fields are looked for last,
+    // among those the walk over the lines meets, instead of in a walk of their own.
     if (rects)
         for (ListPosition p = rects->GetHeadPosition(); p;)
             if (At(*rects, p)->OverlapsMoreThan(segment, 0))
@@ -101,6 +112,7 @@ bool BWSZones::IsNotPlainParagraph(const BTextSegment& segment, const CEDOCObLis
     const int count = segment.lines.GetCount();
     int bad = 0, lastBad = -1, index = 0, phrases = 0, fields = 0;
     bool pairedFields = false, stops = false, turned = false, fieldInLine = false;
+    std::vector<const CEDOCConstruct*> fieldBoxes;
     for (ListPosition p = segment.lines.GetHeadPosition(); p; ++index) {
         const auto* line = static_cast<const BHybridLine*>(segment.lines.GetNextValue(p));
         float allowance = 0;
@@ -127,6 +139,7 @@ bool BWSZones::IsNotPlainParagraph(const BTextSegment& segment, const CEDOCObLis
             const bool field = ObjectType(object) == kTypeFormField;
             if (field) {
                 ++fields;
+                fieldBoxes.push_back(AsConstruct(object));
                 pairedFields = pairedFields || previousField;
                 fieldInLine = fieldInLine || line->objects.GetCount() > 1;
             } else if (const CEDOCPhrase* phrase = AsPhrase(object)) {
@@ -142,7 +155,7 @@ bool BWSZones::IsNotPlainParagraph(const BTextSegment& segment, const CEDOCObLis
     }
     const bool plain = bad <= 1 && (lastBad < 0 || (lastBad != 0 && lastBad != count - 1)) && !pairedFields &&
                        !stops && !turned && (!fieldInLine || phrases >= fields);
-    return !plain;
+    return !plain || AnyAlignedPair(fieldBoxes);
 }
 
 void BWSZones::ComputeExtensionLimits(const BSubpage& node, CEDOCRect& limit, const CEDOCRect& zone,

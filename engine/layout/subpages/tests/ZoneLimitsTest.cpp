@@ -140,6 +140,18 @@ TEST(ZoneLimits, HasAlignedFormFields)
         segment.AddPhrase(factory.FormField(1, c.second));
         BWSZones zones;
         EXPECT_EQ(zones.HasAlignedFormFields(segment), c.expected);
+        // The same fields on lines of their own, which nothing else marks as no plain paragraph.
+        std::vector<BHybridLine*> lines;
+        for (const CEDOCRect& box : {CEDOCRect(100, 680, 200, 670), c.second}) {
+            auto* line = new BHybridLine();
+            line->AddObject(factory.FormField(1, box));
+            line->SetTop(box.top);
+            line->SetBottom(box.bottom);
+            lines.push_back(line);
+        }
+        std::unique_ptr<BTextSegment> fieldLines(TextOf(record, lines));
+        CEDOCPage page;
+        EXPECT_EQ(zones.IsNotPlainParagraph(*fieldLines, nullptr, 0, page), c.expected);
     }
 }
 
