@@ -21,6 +21,7 @@
 #include "engine/layout/toolbox/LayoutGeometry.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/layout/toolbox/ResultBorders.h"
+#include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCObGroup.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPath.h"
@@ -486,12 +487,19 @@ void BWSZones::CollectPageObjects(CEDOCPage& page, CEDOCObList& heldBack, CEDOCR
             heldBack.AddTail(path);
         }
     }
+    // Evening out Type 3 heights moves nothing on a page without them, so this walk looks for
+    // them and spares that one its own.
+    bool anyType3 = false;
     for (ListPosition p = page.phrases.GetHeadPosition(); p;) {
-        CEDOCConstruct* phrase = AsConstruct(page.phrases.GetNextValue(p));
+        CEDOCObject* object = page.phrases.GetNextValue(p);
+        CEDOCConstruct* phrase = AsConstruct(object);
         phrase->left = std::trunc(phrase->left * 100 + 0.5f) / 100;
         phrase->right = std::trunc(phrase->right * 100 + 0.5f) / 100;
+        const CEDOCPhrase* text = AsPhrase(object);
+        anyType3 |= text && text->font && text->font->kind == CEDOCFont::kType3;
     }
-    AlignType3PhraseHeights(page.phrases);
+    if (anyType3)
+        AlignType3PhraseHeights(page.phrases);
     // Read for their objects and angles alone.
     BHybridLineList lines(false);
     GroupIntoLines(page.phrases, lines, true);
