@@ -11,6 +11,8 @@
 #include "engine/page/model/CEDOCPhrase.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -78,6 +80,44 @@ bool MayOverlap(const CEDOCRect& a, const CEDOCRect& b)
     return !(a.right < b.left || b.right < a.left || a.bottom > b.top || b.bottom > a.top);
 }
 
+// Per 16-bit lane of `x`: the top bit set where the unit is '$' or lies above U+00A2, the
+// only units IsCurrencySymbol can accept.
+template <typename Word>
+Word CurrencyCandidates(Word x)
+{
+    constexpr Word kLanes = static_cast<Word>(~Word{0}) / 0xFFFF;
+    constexpr Word kHigh = kLanes * 0x8000;
+    constexpr Word kLow = kLanes * 0x7FFF;
+    const Word above = (((x & kLow) + kLanes * (0x7FFF - 0xA2)) | x) & kHigh;
+    const Word y = x ^ (kLanes * 0x24);
+    const Word dollar = ~(((y & kLow) + kLow) | y) & kHigh;
+    return above | dollar;
+}
+
+// False when no unit of the text can be a currency sign: most phrases are turned away
+// without a branch per unit. Reads at most up to the terminating null, which is no candidate.
+bool MayHoldCurrency(const char16_t* text, int length)
+{
+    std::uint64_t found = 0;
+    int i = 0;
+    for (; i + 4 <= length; i += 4) {
+        std::uint64_t block;
+        std::memcpy(&block, text + i, sizeof block);
+        found |= CurrencyCandidates(block);
+    }
+    const int rest = length - i;
+    if (rest == 3) {
+        std::uint64_t block;
+        std::memcpy(&block, text + i, sizeof block);
+        found |= CurrencyCandidates(block);
+    } else if (rest > 0) {
+        std::uint32_t pair;
+        std::memcpy(&pair, text + i, sizeof pair);
+        found |= CurrencyCandidates(pair);
+    }
+    return found != 0;
+}
+
 } // namespace
 
 void SplitPhrasesAtCurrency(CEDOCObList& phrases)
@@ -91,6 +131,8 @@ void SplitPhrasesAtCurrency(CEDOCObList& phrases)
             // The first cut: before a currency symbol, or after one that starts the text.
             const char16_t* text = phrase->text.GetBuffer();
             const int length = phrase->text.GetLength();
+            if (!MayHoldCurrency(text, length))
+                break;
             int i = 1;
             for (bool before = IsCurrencySymbol(text[0]); i < length; ++i) {
                 const bool here = IsCurrencySymbol(text[i]);

@@ -59,6 +59,57 @@ TEST(SplitPhrasesAtCurrency, EverySignStandsAlone)
     }
 }
 
+// Signs and near misses at every place of texts long and short, so that every lane of the
+// quick pre-test and every tail length is met.
+TEST(SplitPhrasesAtCurrency, SignsAreFoundAtEveryPlace)
+{
+    const char16_t signs[] = {u'$', 0xA3, 0x20AC, 0x5143};
+    const char16_t nearMisses[] = {u'#', u'%', 0xA2, 0x20A5, 0x8024};
+    for (int length = 2; length <= 9; ++length) {
+        for (int at = 0; at < length; ++at) {
+            for (char16_t unit : signs) {
+                SCOPED_TRACE(testing::Message() << "length " << length << " at " << at << " unit " << int(unit));
+                std::u16string text(length, u'a');
+                text[at] = unit;
+                std::string expected;
+                if (at > 0)
+                    expected = std::string(at, 'a') + '|';
+                expected += '?';
+                if (at + 1 < length)
+                    expected += '|' + std::string(length - at - 1, 'a');
+                ModelFactory f;
+                CEDOCObList phrases(10);
+                CEDOCPhrase* phrase = f.Phrase(text, 100, 100);
+                phrases.AddTail(phrase);
+                SplitPhrasesAtCurrency(phrases);
+                std::string got;
+                for (ListPosition p = phrases.GetHeadPosition(); p;) {
+                    const auto* piece = static_cast<const CEDOCPhrase*>(phrases.GetNextValue(p));
+                    if (!got.empty())
+                        got += '|';
+                    for (int i = 0; i < piece->text.GetLength(); ++i)
+                        got += piece->text.GetAt(i) == u'a' ? 'a' : '?';
+                }
+                EXPECT_EQ(got, expected);
+                for (ListPosition p = phrases.GetHeadPosition(); p;) {
+                    CEDOCObject* piece = phrases.GetNextValue(p);
+                    if (piece != phrase)
+                        delete piece;
+                }
+            }
+            for (char16_t unit : nearMisses) {
+                std::u16string text(length, u'a');
+                text[at] = unit;
+                ModelFactory f;
+                CEDOCObList phrases(10);
+                phrases.AddTail(f.Phrase(text, 100, 100));
+                SplitPhrasesAtCurrency(phrases);
+                EXPECT_EQ(phrases.GetCount(), 1) << "length " << length << " at " << at << " unit " << int(unit);
+            }
+        }
+    }
+}
+
 struct TextRun {
     std::u16string text;
     float gap;  // from the previous run's right edge, in points (5 points a letter)
