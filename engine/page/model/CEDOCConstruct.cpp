@@ -1,6 +1,9 @@
 #include "engine/page/model/CEDOCConstruct.h"
 
+#include "engine/page/model/CEDOCLetter.h"
 #include "platform/memory/ObjectPool.h"
+
+#include <typeinfo>
 
 void* CEDOCNode::Neighbours::operator new(std::size_t size)
 {
@@ -40,6 +43,8 @@ const CEDOCObList& CEDOCNode::NoNeighbours()
 
 CEDOCNode::Neighbours& CEDOCNode::MakeLists()
 {
+    if (typeid(*this) == typeid(CEDOCLetter))
+        CEDOCLetter::NoteUnusualLetter();
     neighbours_ = std::make_unique<Neighbours>();
     return *neighbours_;
 }
@@ -55,8 +60,11 @@ void CEDOCNode::CopyNeighbours(const CEDOCNode& other)
 
 void CEDOCNode::TakeNeighbours(CEDOCNode& from)
 {
-    if (&from != this)
-        neighbours_ = std::move(from.neighbours_);
+    if (&from == this)
+        return;
+    if (from.neighbours_ && typeid(*this) == typeid(CEDOCLetter))
+        CEDOCLetter::NoteUnusualLetter();
+    neighbours_ = std::move(from.neighbours_);
 }
 
 void CEDOCNode::AddNeighbours(int index, const CEDOCObList& list)

@@ -23,6 +23,11 @@ void CEDOCLetter::DeleteAll(const CEDOCObList& letters)
     if (letters.IsEmpty())
         return;
     ObjectPool<sizeof(CEDOCLetter)>::Returns pool;
+    if (!unusualLetters_.load(std::memory_order_relaxed)) {
+        for (ListPosition p = letters.GetHeadPosition(); p;)
+            pool.Release(letters.GetNextValue(p));
+        return;
+    }
     for (ListPosition p = letters.GetHeadPosition(); p;) {
         CEDOCObject* object = letters.GetNextValue(p);
         if (object && typeid(*object) == typeid(CEDOCLetter)) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -48,6 +49,9 @@ public:
           font(other.font), size(other.size), backgroundColor(other.backgroundColor), scale(other.scale),
           flag(other.flag), baselineStart(other.baselineStart), baselineEnd(other.baselineEnd)
     {
+        // The lists were made while this was no letter yet, unseen by MakeLists.
+        if (HasNeighbourLists())
+            NoteUnusualLetter();
         std::copy(std::begin(other.corners), std::end(other.corners), corners);
         std::copy(std::begin(other.textState), std::end(other.textState), textState);
     }
@@ -58,12 +62,19 @@ public:
     static void* operator new(std::size_t size)
     {
         // A class derived from this one has its own size and takes the ordinary heap.
-        return size == sizeof(CEDOCLetter) ? ObjectPool<sizeof(CEDOCLetter)>::Allocate() : ::operator new(size);
+        if (size == sizeof(CEDOCLetter))
+            return ObjectPool<sizeof(CEDOCLetter)>::Allocate();
+        NoteUnusualLetter();
+        return ::operator new(size);
     }
     static void operator delete(void* memory, std::size_t size) noexcept;
-    // Deletes every element of `letters`, head first, and leaves the list as it was. Freed by
-    // the thousand with their phrases: a letter of this class itself goes without a virtual call.
+    // Deletes every element of `letters` (letters or null), head first, and leaves the list as it
+    // was. Freed by the thousand with their phrases: a letter of this class itself goes without a
+    // virtual call.
     static void DeleteAll(const CEDOCObList& letters);
+    // Said once a letter of a derived class is made or a letter gets neighbour lists: until then
+    // DeleteAll hands letters back to their pool without reading them, as they lie long cold.
+    static void NoteUnusualLetter() noexcept { unusualLetters_.store(true, std::memory_order_relaxed); }
 
     void Dump(std::ostream& out) const override;
 
@@ -80,4 +91,7 @@ public:
     uint32_t textState[8] = {};
     CEDOCPoint baselineStart;
     CEDOCPoint baselineEnd;
+
+private:
+    inline static std::atomic<bool> unusualLetters_{false};
 };

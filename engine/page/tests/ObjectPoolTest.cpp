@@ -222,6 +222,27 @@ TEST(ObjectPoolTest, PooledModelObjectsKeepTheirValuesAndDeleteThroughTheBase)
     delete base;
 }
 
+TEST(ObjectPoolTest, LettersThatGetNeighbourListsFreeThemWithTheirPhrase)
+{
+    // Each way a letter comes by lists must be noted, or freeing the phrase leaks them (seen by
+    // the leak checker; run alone, before any letter of a derived class is made).
+    auto* phrase = new CEDOCPhrase();
+    auto* linked = new CEDOCLetter();
+    CEDOCConstruct other;
+    linked->AddNeighbour(0, &other);
+    phrase->letters.AddTail(linked);
+    phrase->letters.AddTail(new CEDOCLetter(*linked));
+    auto* taker = new CEDOCLetter();
+    CEDOCConstruct giver;
+    giver.AddNeighbour(2, &other);
+    taker->TakeNeighbours(giver);
+    phrase->letters.AddTail(taker);
+    phrase->letters.AddTail(nullptr);
+    EXPECT_TRUE(linked->HasNeighbours(0));
+    EXPECT_TRUE(taker->HasNeighbours(2));
+    delete phrase;
+}
+
 TEST(ObjectPoolTest, PooledConstructsAndTheirNeighbourListsDeleteThroughTheBase)
 {
     // Plain and wider constructs linked to each other, deleted in turn through the base, then
