@@ -31,33 +31,33 @@ namespace {
     }
 }
 
-} // namespace
-
-void NormalizePhraseKinds(CEDOCObList& phrases)
+// With `kUnderscoresToText`, underscore runs of any length become text first, in the same walk.
+template <bool kUnderscoresToText>
+void NormalizeKinds(CEDOCObList& phrases)
 {
     const CEDOCPhrase* previous = nullptr;
     for (ListPosition p = phrases.GetHeadPosition(); p;) {
         CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(p));
         if (!phrase)
             continue;
-        NormalizeKind(*phrase, previous);
-        previous = phrase;
-    }
-}
-
-void UnderscoresToTextAndNormalizeKinds(CEDOCObList& phrases)
-{
-    const CEDOCPhrase* previous = nullptr;
-    for (ListPosition p = phrases.GetHeadPosition(); p;) {
-        CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(p));
-        if (!phrase)
-            continue;
-        if (phrase->kind == CEDOCPhrase::TYPE_UNDERSCORE)
+        if (kUnderscoresToText && phrase->kind == CEDOCPhrase::TYPE_UNDERSCORE)
             phrase->kind = CEDOCPhrase::TYPE_TEXT;
         else
             NormalizeKind(*phrase, previous);
         previous = phrase;
     }
+}
+
+} // namespace
+
+void NormalizePhraseKinds(CEDOCObList& phrases)
+{
+    NormalizeKinds<false>(phrases);
+}
+
+void UnderscoresToTextAndNormalizeKinds(CEDOCObList& phrases)
+{
+    NormalizeKinds<true>(phrases);
 }
 
 void RemoveBlankPhrases(CEDOCObList& objects)
