@@ -25,12 +25,6 @@
 
 namespace {
 
-CEDOCRect ModelRect(const OrelRect& r)
-{
-    return CEDOCRect(static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
-                     static_cast<float>(r.bottom));
-}
-
 CEDOCRect LetterBox(CEDOCRect box)
 {
     box.Normalize();
@@ -279,7 +273,7 @@ void FillRunMemo(const TextRun& textRun, ExtractionContext& context, PhraseRunMe
     font.italicAngle = memo.italicAngle;
     font.charsetRow = charsetRow;
     CEDOCRect b = glyphBox;
-    CEDOCRect fb = ModelRect(fontBox);
+    CEDOCRect fb = PendingGlyph::Narrow(fontBox);
     // Nearly all text is upright, and a turn by zero leaves a box as it is.
     const float turn = static_cast<float>(-dir.angle);
     if (turn != 0) {
@@ -395,7 +389,7 @@ void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext
 {
     if (!run.hasBoxes || run.text.empty() || textRun.text.renderMode == 7)
         return;
-    CEDOCRect box = ModelRect(run.glyphBox);
+    CEDOCRect box = PendingGlyph::Narrow(run.glyphBox);
     if (box.Width() == 0)
         return;
     CEDOCPage& page = *context.Page();
@@ -403,7 +397,7 @@ void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext
         return;
     box.IntersectWith(page.pageRect);
     if (run.hasOverprintBox)
-        box.UnionWith(ModelRect(run.overprintBox));
+        box.UnionWith(PendingGlyph::Narrow(run.overprintBox));
 
     const PhraseColors colors = ColorsOver(box, textRun, context);
     // The unit is asked first: words and spaces come by turns, but few units may be marks.
