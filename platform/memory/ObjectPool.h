@@ -10,6 +10,8 @@
 // instructions only, and taken only once the process has more than one thread. Under
 // AddressSanitizer each block is an ordinary heap allocation, so that a use after free is still
 // reported. Throws std::bad_alloc only.
+#include "platform/memory/PoolChunks.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
@@ -235,7 +237,7 @@ private:
         if (chunks_ == nullptr || freeCount_ != CutSoFar())
             return;
         for (std::size_t i = 0; i < chunkCount_; ++i)
-            ::operator delete(chunks_[i], kChunkAlign);
+            GivePoolChunk(chunks_[i], kBlock * kBlocksPerChunk);
         ::operator delete(chunks_);
         chunks_ = nullptr;
         chunkCount_ = chunkRoom_ = 0;
@@ -249,9 +251,6 @@ private:
     static constexpr std::size_t kAlign = alignof(std::max_align_t);
     static constexpr std::size_t kBlock = (Size + kAlign - 1) / kAlign * kAlign;
     static constexpr std::size_t kBlocksPerChunk = 256;
-    // Chunks start on a cache line, so that an object whose size is a multiple of one spans no
-    // more lines than it must, and its first fields, which walks read most, share one.
-    static constexpr std::align_val_t kChunkAlign{64};
 
     // Never destroyed: objects may still be freed while the process exits. Once made, it is
     // found by one load, without the guard of a local static and the call its first use needs.
@@ -291,7 +290,7 @@ private:
             chunks_ = chunks;
             chunkRoom_ = room;
         }
-        chunks_[chunkCount_] = static_cast<unsigned char*>(::operator new(kBlock * kBlocksPerChunk, kChunkAlign));
+        chunks_[chunkCount_] = static_cast<unsigned char*>(TakePoolChunk(kBlock * kBlocksPerChunk));
         CarveFrom(chunkCount_++);
         carved_ += kBlocksPerChunk;
     }
