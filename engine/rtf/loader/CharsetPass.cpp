@@ -1,5 +1,6 @@
 #include "engine/rtf/loader/CharsetPass.h"
 
+#include "engine/layout/cleaning/RightToLeft.h"
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPhrase.h"
@@ -27,6 +28,12 @@ bool ChooseFontCharsets(CEDOCPage& page, const InstalledFontTable* installed, co
                     },
                     &spacesLeft)
               : CharactersByFont(page.phrases);
+    // Every unit of the phrases is counted: a right-to-left one is among a font's characters.
+    bool rightToLeft = false;
+    for (const auto& [font, characters] : counts)
+        for (const auto& [c, n] : characters)
+            rightToLeft |= c < 0x10000 && RtlCharClass(static_cast<char16_t>(c)) == 1;
+    page.noRightToLeftText = !rightToLeft;
     std::unordered_set<const CEDOCFont*> fresh;
     for (ListPosition p = page.fonts.GetHeadPosition(); p;)
         fresh.insert(dynamic_cast<const CEDOCFont*>(page.fonts.GetNextValue(p)));

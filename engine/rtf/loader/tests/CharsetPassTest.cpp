@@ -92,6 +92,28 @@ TEST(ChooseFontCharsets, ChoosesAsFontByFontDoes)
     }
 }
 
+TEST(ChooseFontCharsets, MarksAPageWithoutRightToLeftText)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::u16string> lines;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"Latin and Greek", {u"Hello", u"\u039A\u03B1\u03BB\u03B7"}, true},
+        {"Arabic in the second font", {u"Hello", u"ab \u0627\u0644"}, false},
+        {"a presentation form", {u"x\uFE8Dy"}, false},
+    };
+    ConversionSettings settings;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto loaded = Load(Page(c.lines));
+        ASSERT_NE(loaded, nullptr);
+        ChooseFontCharsets(*loaded->page, nullptr, settings);
+        EXPECT_EQ(loaded->page->noRightToLeftText != 0, c.marked);
+    }
+}
+
 TEST(ChooseFontCharsets, SetsKindsAsTheKindPassAfterIt)
 {
     // The kinds are given to the phrases in turn. A split shortens the phrases it cuts, and a
