@@ -41,6 +41,38 @@ void MoveAll(CEDOCObList& from, CEDOCObList& to)
     to.TakeTailList(from);
 }
 
+// What the passes after the joins look for, in the pieces after `last` (all when it is none).
+struct NotedPieces {
+    bool underscores = false;
+    bool turned = false;
+    bool textRules = false;
+    bool onlyPhrases = true;
+};
+
+void NotePieces(const CEDOCObList& pieces, ListPosition last, NotedPieces& noted)
+{
+    ListPosition p = last;
+    if (p)
+        pieces.GetNextValue(p);
+    else
+        p = pieces.GetHeadPosition();
+    while (p) {
+        const CEDOCObject* object = pieces.GetNextValue(p);
+        if (!object)
+            continue;
+        const CEDOCPhrase* phrase = AsPhrase(object);
+        if (!phrase) {
+            noted.onlyPhrases = false;
+            continue;
+        }
+        // A run of one character starts with it.
+        const char16_t first = phrase->text.GetAt(0);
+        noted.underscores |= first == u'_';
+        noted.textRules |= first == u'-' || first == u'|' || first == u'+';
+        noted.turned |= phrase->angle != 0;
+    }
+}
+
 void SwapSideways(const CEDOCObList& objects)
 {
     for (ListPosition p = objects.GetHeadPosition(); p;) {
@@ -199,6 +231,7 @@ struct PageWork {
     CEDOCObList segments{10};
     CEDOCObList textBoxes{10};
     CEDOCRect contentBox;
+    BWSZones::PieceFacts facts;
 };
 
 // Everything from the rules drawn with characters to the passes over the tree's leaves.
@@ -206,15 +239,18 @@ void AnalyseZones(BWSZones& zones, CEDOCPage& page, PageWork& work, BSubpage& ro
 {
     const int mode = zones.mode;
     const bool rtf = mode == BZoneDetect::kModeRtf;
-    if (!page.scanned)
+    if (!page.scanned && work.facts.textRules)
         zones.MakeRulesFromText(work.pieces, work.graphicLines);
 
     CEDOCObList drawings(10);
     drawings.AddTailList(page.paths);
     drawings.AddTailList(work.graphicLines);
+    // Phrases never trim one another: only a graphic or a field among them has to be weighed.
+    const bool fields = !page.formFields.IsEmpty();
     MoveAll(work.pieces, work.text);
     MoveAll(page.formFields, work.text);
-    zones.ResolveObjectOverlaps(work.text, page.paths);
+    if (fields || !work.facts.onlyPhrases)
+        zones.ResolveObjectOverlaps(work.text, page.paths);
 
     // Lines built here that the subpage lists would build again.
     BuiltLines built;
@@ -470,7 +506,7 @@ void BWSZones::ExtractLineNumbers(const CEDOCObList& lines, BTextSegment& segmen
 }
 
 void BWSZones::CollectPageObjects(CEDOCPage& page, CEDOCObList& heldBack, CEDOCRect& contentBox, CEDOCObList& pieces,
-                                  CEDOCObList* skewed, BTextSegment* lineNumbers)
+                                  CEDOCObList* skewed, BTextSegment* lineNumbers, PieceFacts* facts)
 {
     record.ResetSegmentIds();
     record.additions = additions;
@@ -509,6 +545,7 @@ void BWSZones::CollectPageObjects(CEDOCPage& page, CEDOCObList& heldBack, CEDOCR
     const CEDOCRect& pageRect = page.pageRect;
     contentBox.Set(pageRect.right, pageRect.bottom, pageRect.left, pageRect.top);
     MarkCrossedRules(page.paths);
+    NotedPieces noted;
     while (!lines.IsEmpty()) {
         auto* line = static_cast<BHybridLine*>(lines.RemoveHead());
         CEDOCObList rules(10);
@@ -520,6 +557,7 @@ void BWSZones::CollectPageObjects(CEDOCPage& page, CEDOCObList& heldBack, CEDOCR
             ExtendRect(contentBox, object->left, object->right, object->top, object->bottom);
         }
         const bool sideways = IsSideways(line->angle);
+        const ListPosition last = pieces.GetTailPosition();
         if (sideways) {
             SwapSideways(line->objects);
             CEDOCObList joined(10);
@@ -529,13 +567,21 @@ void BWSZones::CollectPageObjects(CEDOCPage& page, CEDOCObList& heldBack, CEDOCR
         } else {
             JoinTouchingPhrases(line->objects, pieces, nullptr, false);
         }
+        // Read while the line's pieces are still at hand.
+        NotePieces(pieces, last, noted);
         MoveAll(line->objects, page.phrases);
         delete line;
     }
     ClearMarks(page.paths);
-    UnderscoresToRules(pieces, page.formFields, page.paths);
-    if (skewed && additions.levelSkewedLines)
+    // The passes below only take pieces out or reorder them: what was noted still holds.
+    if (noted.underscores)
+        UnderscoresToRules(pieces, page.formFields, page.paths);
+    if (skewed && additions.levelSkewedLines && noted.turned)
         OrderSkewedPhrases(pieces, *skewed);
+    if (facts) {
+        facts->textRules = noted.textRules;
+        facts->onlyPhrases = noted.onlyPhrases;
+    }
 }
 
 void BWSZones::AnalyzePage(CEDOCPage& page, std::list<CEDOCObGroupList*>& groups, CEDOCObList& textBoxes,
@@ -545,7 +591,7 @@ void BWSZones::AnalyzePage(CEDOCPage& page, std::list<CEDOCObGroupList*>& groups
     analyseGraphicRegions = (options & 0xFF) != 0;
     PageWork work;
     BTextSegment* numbers = lineNumbers ? new BTextSegment(record) : nullptr;
-    CollectPageObjects(page, work.heldBack, work.contentBox, work.pieces, skewed, numbers);
+    CollectPageObjects(page, work.heldBack, work.contentBox, work.pieces, skewed, numbers, &work.facts);
     if (numbers && numbers->lines.IsEmpty()) {
         delete numbers;
         numbers = nullptr;
@@ -588,8 +634,8 @@ int BWSZones::AnalyzePageWithGivenZones(CEDOCPage& page, CEDOCObList& zoneRows, 
     mode = kModeRtf;
     analyseGraphicRegions = true;
     PageWork work;
-    CollectPageObjects(page, work.heldBack, work.contentBox, work.pieces, skewed, nullptr);
-    if (!page.scanned)
+    CollectPageObjects(page, work.heldBack, work.contentBox, work.pieces, skewed, nullptr, &work.facts);
+    if (!page.scanned && work.facts.textRules)
         MakeRulesFromText(work.pieces, work.graphicLines);
     MoveAll(work.pieces, work.text);
     MoveAll(page.formFields, work.text);
@@ -650,7 +696,7 @@ void BWSZones::AnalyzePageForHtml(CEDOCPage& page, BSubpage& root, CEDOCObList& 
     mode = kModeHtml;
     PageWork work;
     BTextSegment* numbers = lineNumbers ? new BTextSegment(record) : nullptr;
-    CollectPageObjects(page, work.heldBack, work.contentBox, work.pieces, nullptr, numbers);
+    CollectPageObjects(page, work.heldBack, work.contentBox, work.pieces, nullptr, numbers, &work.facts);
     if (numbers && numbers->lines.IsEmpty()) {
         delete numbers;
         numbers = nullptr;
@@ -676,7 +722,7 @@ void BWSZones::AnalyzePageForTables(CEDOCPage& page, CEDOCObList& tables)
     analyseGraphicRegions = false;
     PageWork work;
     CEDOCObList skewed(10);
-    CollectPageObjects(page, work.heldBack, work.contentBox, work.pieces, &skewed, nullptr);
+    CollectPageObjects(page, work.heldBack, work.contentBox, work.pieces, &skewed, nullptr, &work.facts);
     DeleteAll(skewed);
     BSubpage root;
     AnalyseZones(*this, page, work, root);

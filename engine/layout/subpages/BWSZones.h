@@ -85,10 +85,16 @@ public:
     // CSV: the page's tables (finished structure segments) in reading order.
     void AnalyzePageForTables(CEDOCPage& page, CEDOCObList& tables);
 
+    // What the pieces may hold, noted while each line's were at hand; the passes after them
+    // skip a walk that could find nothing. Each answer errs towards yes.
+    struct PieceFacts {
+        bool textRules = true;     // a run of '-', '|' or '+'
+        bool onlyPhrases = false;  // nothing but phrases
+    };
     // The page's objects made ready for the zones: tiny paths held back, phrases built into
     // lines, decorated and joined into `pieces`; `contentBox` becomes the box of the text.
     void CollectPageObjects(CEDOCPage& page, CEDOCObList& heldBack, CEDOCRect& contentBox, CEDOCObList& pieces,
-                            CEDOCObList* skewed, BTextSegment* lineNumbers);
+                            CEDOCObList* skewed, BTextSegment* lineNumbers, PieceFacts* facts = nullptr);
     // A column of at least ten lines whose first phrases count 1, 2, 3 ... down the page.
     bool FindNumberedLines(const CEDOCObList& lines, std::list<ListPosition>& positions) const;
     void ExtractLineNumbers(const CEDOCObList& lines, BTextSegment& segment) const;

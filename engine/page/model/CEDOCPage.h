@@ -29,6 +29,9 @@ public:
     int rotation = 0;
     // Set when invisible text lies over a picture of the page.
     uint8_t scanned = 0;
+    // Set by the loader's charset pass when no phrase's text holds a right-to-left character: the
+    // page as loaded needs no walk to tell.
+    uint8_t noRightToLeftText = 0;
 
     CEDOCObList fonts{10};
     CEDOCObList paths{10};

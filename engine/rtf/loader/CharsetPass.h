@@ -6,4 +6,8 @@ class CEDOCPage;
 class InstalledFontTable;
 struct ConversionSettings;
 
-void ChooseFontCharsets(CEDOCPage& page, const InstalledFontTable* installed, const ConversionSettings& settings);
+// Marks the page when no phrase's text holds a right-to-left character. With `kinds`, the walk
+// that counts the characters also does what UnderscoresToTextAndNormalizeKinds does where it
+// can; true when that pass has nothing left.
+bool ChooseFontCharsets(CEDOCPage& page, const InstalledFontTable* installed, const ConversionSettings& settings,
+                        bool kinds = false);

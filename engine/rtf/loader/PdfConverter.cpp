@@ -85,16 +85,21 @@ std::unique_ptr<CEDOCDocument> PdfConverter::LoadPage(CosDocRef doc, int pageInd
         inspectExtracted(page);
     if (settings.maskPrivateRegions)
         MaskPrivateRegions(pageObject, page);
+    const bool postProcess = (settings.flags & kConvPostProcess) != 0;
+    // The kinds read neither fonts, fields nor links: they are set in the charset pass's walk
+    // where it can.
+    bool kindsDone = false;
     if (settings.flags & kConvFindCharSet)
-        ChooseFontCharsets(page, installed, settings);
+        kindsDone = ChooseFontCharsets(page, installed, settings, postProcess);
     ResolveFontFaces(page.fonts);
     for (ListPosition p = page.formFields.GetHeadPosition(); p;)
         if (auto* field = dynamic_cast<CEDOCFormField*>(page.formFields.GetNextValue(p)))
             NormalizeFieldFont(*field, installed);
-    if (settings.flags & kConvPostProcess) {
+    if (postProcess) {
         if (settings.flags & kConvLinks)
             ExtractPageLinks(doc, page.hyperlinks, pageObject, page.pageRect);
-        UnderscoresToTextAndNormalizeKinds(page.phrases);
+        if (!kindsDone)
+            UnderscoresToTextAndNormalizeKinds(page.phrases);
         AnalyzeVectorGraphics(page);
     }
     return document;

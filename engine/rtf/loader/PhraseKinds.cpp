@@ -60,6 +60,17 @@ void UnderscoresToTextAndNormalizeKinds(CEDOCObList& phrases)
     NormalizeKinds<true>(phrases);
 }
 
+bool UnderscoresToTextAndNormalizeKindLeavingSpaces(CEDOCPhrase& phrase)
+{
+    if (phrase.kind == CEDOCPhrase::TYPE_SPACE)
+        return phrase.text.GetLength() == 2;
+    if (phrase.kind == CEDOCPhrase::TYPE_UNDERSCORE)
+        phrase.kind = CEDOCPhrase::TYPE_TEXT;
+    else
+        NormalizeKind(phrase, nullptr);
+    return false;
+}
+
 void RemoveBlankPhrases(CEDOCObList& objects)
 {
     for (ListPosition p = objects.GetHeadPosition(); p;) {

@@ -2,6 +2,7 @@
 // Passes over a page's phrase list that the loader and the run writers share. Nothing here
 // throws except on allocation failure.
 class CEDOCObList;
+class CEDOCPhrase;
 class CEDOCFontExt;
 
 // Short runs of dots or dashes, two underscores or two blanks are words, not leaders or
@@ -11,6 +12,9 @@ void NormalizePhraseKinds(CEDOCObList& phrases);
 // Every underscore run becomes text (kind 1), then NormalizePhraseKinds, in one walk of the
 // list: the loader's order.
 void UnderscoresToTextAndNormalizeKinds(CEDOCObList& phrases);
+// What UnderscoresToTextAndNormalizeKinds does to one phrase that is no run of two blanks, for
+// a walk made anyway; true for such a run, which needs the phrase before it and is left.
+bool UnderscoresToTextAndNormalizeKindLeavingSpaces(CEDOCPhrase& phrase);
 
 // Deletes and takes out of the list every phrase with a font whose text is empty or blanks
 // (U+0020) only; other objects stay.

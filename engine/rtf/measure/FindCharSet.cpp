@@ -259,7 +259,8 @@ void SplitPhrases(CEDOCObList& phrases, CEDOCFont& font, CEDOCObList& documentFo
 
 } // namespace
 
-std::unordered_map<const CEDOCFont*, CharacterCounts> CharactersByFont(const CEDOCObList& phrases)
+std::unordered_map<const CEDOCFont*, CharacterCounts> CharactersByFont(const CEDOCObList& phrases,
+                                                                       void (*visit)(CEDOCPhrase&, void*), void* data)
 {
     std::unordered_map<const CEDOCFont*, Tally> tallies;
     // Phrases in a row mostly share their font.
@@ -275,6 +276,8 @@ std::unordered_map<const CEDOCFont*, CharacterCounts> CharactersByFont(const CED
             last = &tallies[lastFont];
         }
         last->Add(phrase);
+        if (visit)
+            visit(*static_cast<CEDOCPhrase*>(const_cast<CEDOCObject*>(object)), data);
     }
     std::unordered_map<const CEDOCFont*, CharacterCounts> counts;
     for (auto& [font, tally] : tallies)

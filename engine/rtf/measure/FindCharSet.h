@@ -27,8 +27,14 @@ std::string CharSetFaceName(const CEDOCFont& font, const InstalledFontTable* ins
 // The non-blank characters of a font's phrases with how often each occurs, by character.
 using CharacterCounts = std::vector<std::pair<char32_t, long>>;
 
-// The counts of every font that has phrases in `phrases`, in one walk of the list.
-std::unordered_map<const CEDOCFont*, CharacterCounts> CharactersByFont(const CEDOCObList& phrases);
+class CEDOCPhrase;
+
+// The counts of every font that has phrases in `phrases`, in one walk of the list. `visit`,
+// when given, is shown each phrase counted with `data`: a pass of the caller's over the same
+// phrases takes no walk of its own.
+std::unordered_map<const CEDOCFont*, CharacterCounts> CharactersByFont(const CEDOCObList& phrases,
+                                                                       void (*visit)(CEDOCPhrase&, void*) = nullptr,
+                                                                       void* data = nullptr);
 
 // `phrases` are the page's phrases (new pieces are inserted before the rest of the phrase
 // they came from); `installed` may be null. `characters`, when given, are the font's counts

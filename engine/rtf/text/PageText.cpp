@@ -520,7 +520,7 @@ void PageTextWriter::WriteZones(const PageZones& zones)
 int WriteLoadedPageText(CosDocRef document, int pageIndex, CEDOCPage& page, const ConversionSettings& settings,
                         PageTextWriter& writer)
 {
-    const bool rightToLeft = IsRightToLeftDominant(page.phrases);
+    const bool rightToLeft = !page.noRightToLeftText && IsRightToLeftDominant(page.phrases);
     PageZones zones;
     zones.takeLineNumbers = true;
     const int stored = LoadStoredZonesIfAsked(document, pageIndex, page, settings, rightToLeft, zones);

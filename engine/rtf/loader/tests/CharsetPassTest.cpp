@@ -8,6 +8,7 @@
 #include "engine/page/tests/FontTestDoc.h"
 #include "engine/rtf/loader/CharsetPass.h"
 #include "engine/rtf/loader/ConversionSettings.h"
+#include "engine/rtf/loader/PhraseKinds.h"
 #include "engine/rtf/measure/FindCharSet.h"
 #include "engine/rtf/measure/MeasureContext.h"
 
@@ -88,6 +89,81 @@ TEST(ChooseFontCharsets, ChoosesAsFontByFontDoes)
         }
         EXPECT_EQ(byPass->page->fonts.GetCount(), static_cast<int>(c.fonts));
         EXPECT_EQ(Outcome(*byPass->page), Outcome(*byFont->page));
+    }
+}
+
+TEST(ChooseFontCharsets, MarksAPageWithoutRightToLeftText)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::u16string> lines;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"Latin and Greek", {u"Hello", u"\u039A\u03B1\u03BB\u03B7"}, true},
+        {"Arabic in the second font", {u"Hello", u"ab \u0627\u0644"}, false},
+        {"a presentation form", {u"x\uFE8Dy"}, false},
+    };
+    ConversionSettings settings;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto loaded = Load(Page(c.lines));
+        ASSERT_NE(loaded, nullptr);
+        ChooseFontCharsets(*loaded->page, nullptr, settings);
+        EXPECT_EQ(loaded->page->noRightToLeftText != 0, c.marked);
+    }
+}
+
+TEST(ChooseFontCharsets, SetsKindsAsTheKindPassAfterIt)
+{
+    // The kinds are given to the phrases in turn. A split shortens the phrases it cuts, and a
+    // pair of blanks takes its flag from the phrase before it: both leave work to the kind pass.
+    constexpr int kDot = CEDOCPhrase::TYPE_DOT, kDash = CEDOCPhrase::TYPE_DASH;
+    constexpr int kUnderscore = CEDOCPhrase::TYPE_UNDERSCORE, kSpace = CEDOCPhrase::TYPE_SPACE;
+    struct Case {
+        const char* name;
+        std::vector<std::u16string> lines;
+        std::vector<int> kinds;
+        bool done;
+    };
+    const Case cases[] = {
+        {"dots, dashes, underscores", {u"....", u"...", u"--", u"---", u"___"}, {kDot, kDot, kDash, kDash, kUnderscore}, true},
+        {"a pair of blanks", {u"...", u"ab", u"cd"}, {kDot, kSpace, kSpace}, false},
+        {"a split", {u"Hello\u4E2D\u6587x\u4E2D", u"...."}, {kDot, kDot}, false},
+    };
+    ConversionSettings settings;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TestDoc doc = Page(c.lines);
+        auto fused = Load(doc);
+        auto apart = Load(doc);
+        ASSERT_NE(fused, nullptr);
+        ASSERT_NE(apart, nullptr);
+        for (auto* page : {fused->page, apart->page}) {
+            size_t i = 0;
+            for (ListPosition p = page->phrases.GetHeadPosition(); p; ++i) {
+                auto* phrase = static_cast<CEDOCPhrase*>(page->phrases.GetNextValue(p));
+                phrase->kind = c.kinds[i % c.kinds.size()];
+                phrase->flags |= i == 0 ? CEDOCPhrase::kEastAsian : 0;
+            }
+        }
+        const int before = fused->page->phrases.GetCount();
+        const bool done = ChooseFontCharsets(*fused->page, nullptr, settings, true);
+        EXPECT_EQ(done, c.done);
+        if (!done)
+            UnderscoresToTextAndNormalizeKinds(fused->page->phrases);
+        ChooseFontCharsets(*apart->page, nullptr, settings);
+        UnderscoresToTextAndNormalizeKinds(apart->page->phrases);
+        EXPECT_EQ(fused->page->phrases.GetCount() > before, std::string(c.name) == "a split");
+        const auto kinds = [](const CEDOCPage& page) {
+            std::vector<std::string> out = Outcome(page);
+            for (ListPosition p = page.phrases.GetHeadPosition(); p;) {
+                const auto* phrase = static_cast<const CEDOCPhrase*>(page.phrases.GetNextValue(p));
+                out.push_back(std::to_string(phrase->kind) + " " + std::to_string(phrase->flags));
+            }
+            return out;
+        };
+        EXPECT_EQ(kinds(*fused->page), kinds(*apart->page));
     }
 }
 
