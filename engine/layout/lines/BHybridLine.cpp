@@ -172,6 +172,38 @@ void DominantOrder::Measure(float& top, float& bottom) const
         MeasureRanked(order_.data(), order_.data() + order_.size(), total_, top, bottom);
 }
 
+void DominantOrder::MeasureReversed(float& top, float& bottom) const
+{
+    if (order_.empty())
+        return;
+    // Equal ranks are kept by the order appended, so that only each run of them turns round:
+    // MeasureRanked's walk, taking each run from its lowest entry up. Equal ranks have equal
+    // weights, so the count runs as there.
+    const Entry* const first = order_.data();
+    auto runStart = [first](const Entry* at) {
+        while (at != first && at[-1].rank == at->rank)
+            --at;
+        return at;
+    };
+    const Entry* runEnd = first + order_.size();
+    const Entry* run = runStart(runEnd - 1);
+    const Entry* it = run;
+    const int target = static_cast<int>(2.0f * static_cast<float>(total_) / 3.0f) + 1;
+    top = it->top;
+    bottom = it->bottom;
+    int covered = WeightOf(*it);
+    for (size_t taken = 1; covered < target && taken < order_.size(); ++taken) {
+        covered += WeightOf(*it);
+        if (++it == runEnd) {
+            runEnd = run;
+            run = runStart(runEnd - 1);
+            it = run;
+        }
+        top = std::max(top, it->top);
+        bottom = std::min(bottom, it->bottom);
+    }
+}
+
 void DominantOrder::MeasureRanked(const Entry* first, const Entry* last, int total, float& top, float& bottom)
 {
     const int target = static_cast<int>(2.0f * static_cast<float>(total) / 3.0f) + 1;

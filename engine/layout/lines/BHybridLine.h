@@ -114,6 +114,8 @@ public:
     // Top and bottom over the first objects that carry two thirds of the weight; unchanged
     // when there are no objects.
     void Measure(float& top, float& bottom) const;
+    // What Measure would give had the objects been appended in the reverse order.
+    void MeasureReversed(float& top, float& bottom) const;
     // Whether the bottom Measure gives lies above `level`, when that is settled without
     // measuring: 1 or 0, or -1 when it is not. The measured bottom lies between the lowest
     // bottom of all and the bottom of the first object taken.

@@ -188,6 +188,13 @@ inline unsigned LeaderUnitsOf(const CEDOCPhrase& phrase)
     return RepeatedUnitsOf(phrase, first);
 }
 
+// A line's extent as SortAndMeasure would give it right after the join, where the join could
+// tell it from what it read (`known`).
+struct JoinedExtent {
+    float top, bottom;
+    bool known;
+};
+
 // Whether waiting objects collide with the line being built, remembered per object, and the
 // order of the line's dominant extent: a line only grows at its end during the join, so each
 // object is tested against each member once and the order is extended rather than sorted
@@ -206,7 +213,7 @@ public:
     // `first` is the line's object.
     void StartLine(BHybridLine* line, const Read& first)
     {
-        FinishLine();
+        EndLine();
         line_ = line;
         ++stamp_;
         members_[0] = Member{first.object, first.left, first.right};
@@ -243,16 +250,43 @@ public:
             order_.Measure(line_->top, line_->bottom);
         measured_ = true;
     }
+    // The line is done: measured, and with `inOrder` (see Begin) given its objects and its
+    // extent noted.
+    void EndLine()
+    {
+        FinishLine();
+        if (!inOrder_ || !line_)
+            return;
+        JoinedExtent extent{line_->top, line_->bottom, true};
+        // Put in order as taken, the line is measured as the join measured it; turned round,
+        // with the objects of each rank the other way round.
+        if (memberCount_ > 1) {
+            const Order order = WriteInOrder();
+            if (order == Order::kFalling && extents_)
+                order_.MeasureReversed(extent.top, extent.bottom);
+            extent.known = order != Order::kOther;
+        }
+        if (extents_)
+            extents_->push_back(extent);
+        line_ = nullptr;
+    }
 
     // Objects are known by their place in the join's sorted list, `index`, below `count`.
     // What is remembered of an earlier join is never trusted, as the stamps go on counting.
-    void Begin(size_t count)
+    // With `inOrder`, a line is given its objects other than the first only once it is done,
+    // in the order SortListBySide(objects, 0) gives, from what was read of them: sorted
+    // afterwards, each would be read again. Each line's extent then goes to `extents`, when
+    // given, in the order the lines are made.
+    void Begin(size_t count, bool inOrder, std::vector<JoinedExtent>* extents)
     {
         line_ = nullptr;
         measured_ = true;
+        inOrder_ = inOrder;
+        extents_ = extents;
         if (entries_.size() < count) {
             entries_.resize(count);
             members_.resize(count);
+            keyed_.resize(count);
         }
     }
     // With `kTaken`, the object is being taken: it is never asked of again on this line, so
@@ -328,15 +362,81 @@ private:
         bool collides = false;
     };
     struct Member {
-        const CEDOCObject* object;
+        CEDOCObject* object;
         float left, right;
     };
+    // How the members were taken: by rising left edges, by falling ones (none equal), or
+    // neither.
+    enum class Order { kRising, kFalling, kOther };
+    // By left edge, one that is no number last, and equal edges in the order taken. Out of
+    // line: once per line, and kept out of the join's loop.
+    [[gnu::noinline]] Order WriteInOrder()
+    {
+        const std::uint32_t count = memberCount_;
+        const Member* const members = members_.data();
+        bool rising = true, falling = true, ties = false, numbers = !std::isnan(members[0].left);
+        for (std::uint32_t i = 1; i < count; ++i) {
+            const float previous = members[i - 1].left, left = members[i].left;
+            rising &= !(left < previous);
+            falling &= !(previous < left);
+            ties |= left == previous;
+            numbers &= !std::isnan(left);
+        }
+        CEDOCObList& objects = line_->objects;
+        CEDOCObject*& head = objects.GetAt(objects.GetHeadPosition());
+        if (numbers && rising) {
+            for (std::uint32_t i = 1; i < count; ++i)
+                objects.AddTail(members[i].object);
+            return Order::kRising;
+        }
+        // Most lines are taken from their right end.
+        if (numbers && falling && !ties) {
+            head = members[count - 1].object;
+            for (std::uint32_t i = count - 1; i-- > 0;)
+                objects.AddTail(members[i].object);
+            return Order::kFalling;
+        }
+        std::pair<float, std::uint32_t>* const keyed = keyed_.data();
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const float left = members[i].left;
+            keyed[i] = {std::isnan(left) ? std::numeric_limits<float>::infinity() : left, i};
+        }
+        // Runs that fall all the way hold no ties: turned round, they leave the sort little to
+        // do, as a line joined leftwards and then at its end is two runs.
+        auto* const end = keyed + count;
+        for (auto* run = keyed; run != end;) {
+            auto* next = run + 1;
+            while (next != end && next->first < next[-1].first)
+                ++next;
+            std::reverse(run, next);
+            run = next;
+        }
+        auto less = [](const auto& a, const auto& b) { return a.first < b.first; };
+        if (count <= 32) {
+            for (auto* i = keyed + 1; i != end; ++i) {
+                const auto item = *i;
+                auto* j = i;
+                for (; j != keyed && less(item, j[-1]); --j)
+                    *j = j[-1];
+                *j = item;
+            }
+        } else {
+            std::stable_sort(keyed, end, less);
+        }
+        head = members[keyed[0].second].object;
+        for (std::uint32_t i = 1; i < count; ++i)
+            objects.AddTail(members[keyed[i].second].object);
+        return Order::kOther;
+    }
     BHybridLine* line_ = nullptr;
     bool measured_ = true;
+    bool inOrder_ = false;
+    std::vector<JoinedExtent>* extents_ = nullptr;
     std::uint64_t stamp_ = 0;
     // Room for every object of the join, as a line holds each at most once; the line's
     // members are the first `memberCount_`.
     std::vector<Member> members_;
+    std::vector<std::pair<float, std::uint32_t>> keyed_; // WriteInOrder's room
     std::uint32_t memberCount_ = 0;
     Span span_;
     DominantOrder order_;
@@ -586,9 +686,12 @@ private:
 // With `levelOnly`, a list holding a phrase that is not level is left alone, and false
 // returned; otherwise true. With `leaderUnits`, each line made gets there what
 // RepeatedLeaderUnits gives for its objects, in the order the lines are added, as the join
-// reads the phrases' texts anyway; only with `levelOnly`.
+// reads the phrases' texts anyway; only with `levelOnly`. With `inOrder` (only with
+// `levelOnly`), each line's objects are in the order SortObjects gives a level line, and
+// with `extents` too each line's extent goes there (see CollisionMemo::Begin).
 bool JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText, bool levelOnly,
-                  std::vector<std::uint8_t>* leaderUnits = nullptr)
+                  std::vector<std::uint8_t>* leaderUnits = nullptr, bool inOrder = false,
+                  std::vector<JoinedExtent>* extents = nullptr)
 {
     using Item = WaitingWindow::Item;
     JoinScratchHold hold;
@@ -599,6 +702,7 @@ bool JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
     std::vector<Item>& work = scratch.work;
     CollisionMemo& memo = scratch.memo;
     WaitingWindow& window = scratch.window;
+    inOrder = inOrder && levelOnly;
     // By top, low to high, and equal tops in list order: the key holds the list place below
     // the top, so that no two keys are equal.
     // Both kept at their largest size: only the first `count` places are this join's.
@@ -646,7 +750,7 @@ bool JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
             sortedUnits[taken] = units[place];
         item.index = taken++;
     }
-    memo.Begin(pending.size());
+    memo.Begin(pending.size(), inOrder, inOrder ? extents : nullptr);
     const ListPosition before = lines.GetTailPosition();
     const int linesBefore = lines.GetCount();
     while (!pending.empty()) {
@@ -687,14 +791,17 @@ bool JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
             if (opens) {
                 startLine(item);
             } else {
-                if (allLevel)
-                    current->objects.AddTail(object);
-                else
-                    current->AddObject(object);
+                // In order, the line is given its objects when done.
+                if (!inOrder) {
+                    if (allLevel)
+                        current->objects.AddTail(object);
+                    else
+                        current->AddObject(object);
+                }
                 memo.Added(item);
             }
         }
-        memo.FinishLine();
+        memo.EndLine();
         std::reverse(pending.begin(), pending.end());
     }
     if (sortedUnits) {
@@ -837,17 +944,25 @@ static bool JoinLevelPhrases(const CEDOCObList& phrases, BHybridLineList& lines,
 namespace {
 
 // JoinPhrasesIntoLines; with `leaderUnits`, a list joined in one go fills it as JoinDownward
-// does, and others leave it empty.
+// does, and others leave it empty. With `inOrder`, it is set when the lines' objects are
+// in the order SortLinesObjects gives, as a list joined in one go has them; `extents` then
+// gets what JoinDownward gives there.
 bool JoinPhrases(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText, bool uprightMode,
-                 std::vector<std::uint8_t>* leaderUnits)
+                 std::vector<std::uint8_t>* leaderUnits, bool* inOrder = nullptr,
+                 std::vector<JoinedExtent>* extents = nullptr)
 {
+    if (inOrder)
+        *inOrder = false;
     if (uprightMode) {
         JoinUpright(phrases, lines);
         return true;
     }
     // Most lists hold level text alone: nothing to join apart, level or turn first.
-    if (JoinDownward(phrases, lines, rotatedText, true, leaderUnits))
+    if (JoinDownward(phrases, lines, rotatedText, true, leaderUnits, inOrder != nullptr, extents)) {
+        if (inOrder)
+            *inOrder = true;
         return true;
+    }
     // Phrases set at a steep slant are joined apart from the rest, one slant at a time, in the
     // frame where they run level: their boxes overlap along the diagonal and would otherwise
     // each open a line of their own.
@@ -1296,7 +1411,11 @@ bool IsScriptOf(const CEDOCPhrase* script, const CEDOCConstruct* other, int side
     return -0.5f * m < gap && gap < ratio * m;
 }
 
-void MergeLines(BHybridLineList& input, BHybridLineList& output, bool rotatedText, bool uprightMode, bool downward)
+namespace {
+
+// MergeLines; with `grown`, each line another is merged into is noted there.
+void MergeLinesNoting(BHybridLineList& input, BHybridLineList& output, bool rotatedText, bool uprightMode,
+                      bool downward, std::vector<const BHybridLine*>* grown)
 {
     while (!input.IsEmpty()) {
         auto* line = static_cast<BHybridLine*>(uprightMode ? input.RemoveTail() : input.RemoveHead());
@@ -1318,12 +1437,21 @@ void MergeLines(BHybridLineList& input, BHybridLineList& output, bool rotatedTex
             earlier->bottom = std::min(earlier->bottom, line->bottom);
             earlier->top = std::max(earlier->top, line->top);
             delete line;
+            if (grown)
+                grown->push_back(earlier);
         } else if (uprightMode) {
             output.AddHead(line);
         } else {
             output.AddTail(line);
         }
     }
+}
+
+} // namespace
+
+void MergeLines(BHybridLineList& input, BHybridLineList& output, bool rotatedText, bool uprightMode, bool downward)
+{
+    MergeLinesNoting(input, output, rotatedText, uprightMode, downward, nullptr);
 }
 
 namespace {
@@ -1338,10 +1466,27 @@ int MakeLines(const CEDOCObList& phrases, BHybridLineList& lines, bool uprightMo
     BHybridLineList work(true);
     // Sorting the lines' objects keeps each line's objects, whose leader units the join takes.
     std::vector<std::uint8_t> leaderUnits;
-    JoinPhrases(phrases, work, rotatedText, uprightMode, extractLeaders ? &leaderUnits : nullptr);
+    bool inOrder = false;
+    std::vector<JoinedExtent> extents;
+    JoinPhrases(phrases, work, rotatedText, uprightMode, extractLeaders ? &leaderUnits : nullptr, &inOrder,
+                measure && !mergeUnderscores ? &extents : nullptr);
     if (work.IsEmpty())
         return 0;
-    SortLinesObjects(work, rotatedText);
+    if (!inOrder)
+        SortLinesObjects(work, rotatedText);
+    // The extents the join found, by line, for the lines that nothing changes before they are
+    // measured: they are then not read again. Leader runs and merges change lines.
+    std::vector<std::pair<const BHybridLine*, JoinedExtent>> joined;
+    if (extents.size() == static_cast<size_t>(work.GetCount()) &&
+        (!extractLeaders || leaderUnits.size() == extents.size())) {
+        joined.reserve(extents.size());
+        size_t index = 0;
+        for (ListPosition p = work.GetHeadPosition(); p; ++index) {
+            JoinedExtent extent = extents[index];
+            extent.known = extent.known && !(extractLeaders && leaderUnits[index] != 0);
+            joined.emplace_back(LineOf(work.GetNextValue(p)), extent);
+        }
+    }
     if (extractLeaders) {
         int count = 0;
         ExtractLeaderRuns(work, count, &leaderUnits);
@@ -1372,15 +1517,36 @@ int MakeLines(const CEDOCObList& phrases, BHybridLineList& lines, bool uprightMo
                 line->SortObjects(rotatedText);
         }
     }
-    MergeLines(work, lines, rotatedText, uprightMode, !uprightMode);
-    if (measure || fixScriptSizes)
-        for (ListPosition p = lines.GetHeadPosition(); p;) {
+    // The lines there before take part in merging, and are measured again.
+    const int before = lines.GetCount();
+    std::vector<const BHybridLine*> grown;
+    MergeLinesNoting(work, lines, rotatedText, uprightMode, !uprightMode, joined.empty() ? nullptr : &grown);
+    if (measure || fixScriptSizes) {
+        // The lines kept from `work` follow those there before, in the order of `joined`.
+        size_t next = 0;
+        int place = 0;
+        for (ListPosition p = lines.GetHeadPosition(); p; ++place) {
             BHybridLine* line = static_cast<BHybridLine*>(lines.GetNextValue(p));
-            if (measure)
-                line->SortAndMeasure();
+            const JoinedExtent* extent = nullptr;
+            if (place >= before && !joined.empty()) {
+                while (next < joined.size() && joined[next].first != line)
+                    ++next;
+                if (next < joined.size() && joined[next].second.known &&
+                    std::find(grown.begin(), grown.end(), line) == grown.end())
+                    extent = &joined[next].second;
+            }
+            if (measure) {
+                if (extent) {
+                    line->top = extent->top;
+                    line->bottom = extent->bottom;
+                } else {
+                    line->SortAndMeasure();
+                }
+            }
             if (fixScriptSizes)
                 line->FixScriptSizes();
         }
+    }
     return lines.GetCount();
 }
 

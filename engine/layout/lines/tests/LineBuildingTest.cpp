@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <utility>
@@ -516,6 +518,69 @@ TEST(GroupIntoLines, SameLinesAsTheBuildWithoutTheMeasure)
     for (ListPosition p = built.GetHeadPosition(), q = grouped.GetHeadPosition(); p && q;)
         EXPECT_EQ(static_cast<const BHybridLine*>(built.GetNextValue(p))->angle,
                   static_cast<const BHybridLine*>(grouped.GetNextValue(q))->angle);
+}
+
+// The build orders and measures most lines as it joins them; it must give what joining, sorting,
+// merging and measuring one after the other give.
+TEST(BuildHybridLines, SameLinesAsTheStepsOneByOne)
+{
+    struct Spec {
+        const char16_t* text;
+        float left, bottom, size;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::vector<Spec> phrases;
+    };
+    const Case cases[] = {
+        // Equal weights and heights at four heights: the measure takes three of the four.
+        {"steps of equal rank", {{u"aa", 0, 100, 10}, {u"bb", 30, 101, 10}, {u"cc", 60, 102, 10}, {u"dd", 90, 103, 10}}},
+        {"the same, rising", {{u"aa", 90, 100, 10}, {u"bb", 60, 101, 10}, {u"cc", 30, 102, 10}, {u"dd", 0, 103, 10}}},
+        {"level words", {{u"one", 0, 100, 10}, {u"two", 40, 100, 10}, {u"three", 80, 100, 10}, {u"four", 140, 100, 10}}},
+        {"equal left edges", {{u"x", 10, 100, 10}, {u"y", 10, 100.5f, 10}, {u"zz", 40, 101, 10}, {u"w", 70, 101.5f, 10}}},
+        {"equal left edges, unordered", {{u"x", 10, 100, 10}, {u"y", 10, 100.5f, 10}, {u"zz", 40, 100, 10}, {u"w", 70, 101, 10}}},
+        {"a left edge that is no number", {{u"p", 0, 100, 10}, {u"q", nan, 100, 10}, {u"r", 60, 101, 10}}},
+        // A raised script merged into its line, and a second line.
+        {"merged script",
+         {{u"text", 0, 100, 10}, {u"more", 50, 100, 10}, {u"1", 71, 108, 5}, {u"below", 0, 80, 10}, {u"it", 60, 80, 10}}},
+    };
+    auto same = [](const BHybridLineList& a, const BHybridLineList& b) {
+        ASSERT_EQ(a.GetCount(), b.GetCount());
+        for (ListPosition p = a.GetHeadPosition(), q = b.GetHeadPosition(); p && q;) {
+            const auto* x = static_cast<const BHybridLine*>(a.GetNextValue(p));
+            const auto* y = static_cast<const BHybridLine*>(b.GetNextValue(q));
+            EXPECT_EQ(PrintLine(*x), PrintLine(*y));
+            ASSERT_EQ(x->objects.GetCount(), y->objects.GetCount());
+            for (ListPosition i = x->objects.GetHeadPosition(), j = y->objects.GetHeadPosition(); i && j;)
+                EXPECT_EQ(x->objects.GetNextValue(i), y->objects.GetNextValue(j));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(x->top), std::bit_cast<std::uint32_t>(y->top));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(x->bottom), std::bit_cast<std::uint32_t>(y->bottom));
+        }
+    };
+    auto steps = [](const CEDOCObList& phrases, BHybridLineList& lines) {
+        BHybridLineList joined(false);
+        JoinPhrasesIntoLines(phrases, joined, true, false);
+        SortLinesObjects(joined, true);
+        MergeLines(joined, lines, true, false, true);
+        for (ListPosition p = lines.GetHeadPosition(); p;)
+            static_cast<BHybridLine*>(lines.GetNextValue(p))->SortAndMeasure();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory f;
+        CEDOCObList phrases(10);
+        for (const Spec& spec : c.phrases)
+            phrases.AddTail(f.Phrase(spec.text, spec.left, spec.bottom, spec.size));
+        BHybridLineList built(true), stepped(true);
+        Build(phrases, built);
+        steps(phrases, stepped);
+        same(built, stepped);
+        // Lines already in the list take part in merging and are measured again.
+        Build(phrases, built);
+        steps(phrases, stepped);
+        same(built, stepped);
+    }
 }
 
 TEST(MarkScripts, BaselineFromTheFontsDescent)
