@@ -25,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <utility>
 
 namespace platform {
@@ -647,9 +648,7 @@ void SaveSharedFaces(const std::string& file, const FaceCache& cache)
     SaveFile(file, EncodeInstalledFaces(key, *cache.faces), LineEnds::kAsGiven);
 }
 
-} // namespace
-
-std::shared_ptr<const std::vector<InstalledFace>> SharedInstalledFaces()
+std::shared_ptr<const std::vector<InstalledFace>> CurrentFaces()
 {
     // A process that converts many files reads the faces again only when the configuration
     // variables, a configuration file or a font folder change.
@@ -681,6 +680,64 @@ std::shared_ptr<const std::vector<InstalledFace>> SharedInstalledFaces()
     cache.rescanTime = started;
     cache.read = true;
     return cache.faces;
+}
+
+// The holds alive, one a thread: the exported libraries keep no thread-local data.
+struct ActiveHolds {
+    std::mutex mutex;
+    std::vector<std::pair<std::thread::id, InstalledFacesHold*>> byThread;
+
+    auto Find(std::thread::id thread)
+    {
+        return std::find_if(byThread.begin(), byThread.end(), [thread](const auto& entry) { return entry.first == thread; });
+    }
+};
+
+ActiveHolds& Holds()
+{
+    // Never destroyed, so that a thread still converting at exit finds it.
+    static ActiveHolds* const holds = new ActiveHolds;
+    return *holds;
+}
+
+} // namespace
+
+InstalledFacesHold::InstalledFacesHold() : outer_(nullptr)
+{
+    ActiveHolds& holds = Holds();
+    std::lock_guard<std::mutex> lock(holds.mutex);
+    const std::thread::id thread = std::this_thread::get_id();
+    if (auto it = holds.Find(thread); it != holds.byThread.end())
+        outer_ = it->second;
+    else
+        holds.byThread.emplace_back(thread, this);
+}
+
+InstalledFacesHold::~InstalledFacesHold()
+{
+    if (outer_)
+        return;
+    ActiveHolds& holds = Holds();
+    std::lock_guard<std::mutex> lock(holds.mutex);
+    if (auto it = holds.Find(std::this_thread::get_id()); it != holds.byThread.end())
+        holds.byThread.erase(it);
+}
+
+std::shared_ptr<const std::vector<InstalledFace>> SharedInstalledFaces()
+{
+    InstalledFacesHold* hold = nullptr;
+    {
+        ActiveHolds& holds = Holds();
+        std::lock_guard<std::mutex> lock(holds.mutex);
+        if (auto it = holds.Find(std::this_thread::get_id()); it != holds.byThread.end())
+            hold = it->second;
+    }
+    // Only the hold's own thread reads or writes its faces.
+    if (!hold)
+        return CurrentFaces();
+    if (!hold->faces_)
+        hold->faces_ = CurrentFaces();
+    return hold->faces_;
 }
 
 std::vector<InstalledFace> EnumerateInstalledFaces()

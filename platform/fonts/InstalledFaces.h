@@ -67,4 +67,21 @@ std::vector<InstalledFace> EnumerateInstalledFaces();
 // configuration changes and the faces are read again.
 std::shared_ptr<const std::vector<InstalledFace>> SharedInstalledFaces();
 
+// While one is alive, SharedInstalledFaces on its thread checks for changes once, at its first
+// call, and hands out those same faces after: a page load asks for the faces several times in a
+// row, and each check looks at every font and configuration folder. A hold made inside another
+// hands out the outer one's faces.
+class InstalledFacesHold {
+public:
+    InstalledFacesHold();
+    ~InstalledFacesHold();
+    InstalledFacesHold(const InstalledFacesHold&) = delete;
+    InstalledFacesHold& operator=(const InstalledFacesHold&) = delete;
+
+private:
+    friend std::shared_ptr<const std::vector<InstalledFace>> SharedInstalledFaces();
+    InstalledFacesHold* outer_;
+    std::shared_ptr<const std::vector<InstalledFace>> faces_;
+};
+
 } // namespace platform

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -254,6 +255,48 @@ TEST(InstalledFacesCache, ReadAgainWhenTheConfigurationChanges)
     EXPECT_NE(FindFace(*first, "Liberation Sans"), nullptr);
     EXPECT_EQ(FindFace(*first, "DejaVu Sans"), nullptr);
     EXPECT_NE(FindFace(*changed, "DejaVu Sans"), nullptr);
+}
+
+// A hold hands out the faces of its first call on its thread, nested holds too, while another
+// thread and the calls after it see a change.
+TEST(InstalledFacesCache, HoldKeepsTheFacesOfItsFirstCall)
+{
+    testfonts::PinTestFonts();
+    if (!testfonts::PinnedFontsInstalled())
+        GTEST_SKIP() << "the pinned font packages are not installed";
+    namespace fs = std::filesystem;
+    const fs::path conf = fs::temp_directory_path() / ("tide-fonts-hold-" + std::to_string(getpid()) + ".conf");
+    auto write = [&](std::vector<const char*> dirs) {
+        std::ofstream out(conf);
+        out << "<?xml version=\"1.0\"?>\n<fontconfig>\n";
+        for (const char* dir : dirs)
+            out << "  <dir>" << dir << "</dir>\n";
+        out << "</fontconfig>\n";
+    };
+    write({testfonts::kFontDirs[0]});
+    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+    std::shared_ptr<const std::vector<InstalledFace>> held, nested, kept, otherThread, after;
+    {
+        const platform::InstalledFacesHold hold;
+        held = platform::SharedInstalledFaces();
+        write({testfonts::kFontDirs[0], testfonts::kFontDirs[1]});
+        fs::last_write_time(conf, fs::file_time_type::clock::now() + std::chrono::seconds(5));
+        {
+            const platform::InstalledFacesHold inner;
+            nested = platform::SharedInstalledFaces();
+        }
+        kept = platform::SharedInstalledFaces();
+        std::thread([&] { otherThread = platform::SharedInstalledFaces(); }).join();
+    }
+    after = platform::SharedInstalledFaces();
+    setenv("FONTCONFIG_FILE", testfonts::PinTestFonts().c_str(), 1);
+    fs::remove(conf);
+
+    EXPECT_EQ(FindFace(*held, "DejaVu Sans"), nullptr);
+    EXPECT_EQ(held.get(), nested.get());
+    EXPECT_EQ(held.get(), kept.get());
+    EXPECT_NE(FindFace(*otherThread, "DejaVu Sans"), nullptr);
+    EXPECT_NE(FindFace(*after, "DejaVu Sans"), nullptr);
 }
 
 // A later process takes the faces from the shared file, without fontconfig, while nothing they

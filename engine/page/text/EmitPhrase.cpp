@@ -438,7 +438,9 @@ void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext
         phrase->state = 2;
 
     const std::size_t letters = std::min(text.size(), run.glyphs.size());
-    phrase->letters.ExpectElements(static_cast<int>(letters));
+    // A lone letter takes the node the phrase lends its list.
+    if (letters > 1)
+        phrase->letters.ExpectElements(static_cast<int>(letters));
     const float angle = static_cast<float>(dir.angle);
     const float letterSize = static_cast<float>(run.size);
     // Held in locals: the stores that make a letter might otherwise alias them.

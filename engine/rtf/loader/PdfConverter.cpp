@@ -16,6 +16,7 @@
 #include "engine/rtf/loader/ConversionSettings.h"
 #include "engine/rtf/loader/FaceResolution.h"
 #include "engine/rtf/loader/PhraseKinds.h"
+#include "platform/fonts/InstalledFaces.h"
 
 #include <algorithm>
 
@@ -58,6 +59,8 @@ std::unique_ptr<CEDOCDocument> PdfConverter::LoadPage(CosDocRef doc, int pageInd
                                                       const std::u16string& rasterFolder,
                                                       const InstalledFontTable* installed)
 {
+    // The page's fonts are resolved against one look at the installed fonts.
+    const platform::InstalledFacesHold facesHold;
     jbig2Failed = false;
     const int word = ExtractionOptionWord(settings);
     CosObjRef pageObject, catalog;
