@@ -18,6 +18,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <unordered_map>
@@ -59,6 +60,27 @@ bool SameFace(const CEDOCString& a, const CEDOCString& b)
 {
     const int length = a.GetLength();
     return length == b.GetLength() && std::equal(a.GetData(), a.GetData() + length, b.GetData());
+}
+
+// Units from U+4E00 to U+FA2D. Latin text has no unit from U+4000 up: four units are looked
+// at in one word for that first, as every phrase of a page is counted.
+int CountIdeographs(const char16_t* text, int length)
+{
+    std::uint64_t high = 0;
+    int i = 0;
+    for (; i + 4 <= length; i += 4) {
+        std::uint64_t four;
+        std::memcpy(&four, text + i, sizeof four);
+        high |= four;
+    }
+    for (; i < length; ++i)
+        high |= text[i];
+    if (!(high & 0xC000C000C000C000ull))
+        return 0;
+    int ideographs = 0;
+    for (i = 0; i < length; ++i)
+        ideographs += static_cast<char16_t>(text[i] - 0x4E00) <= 0xFA2D - 0x4E00;
+    return ideographs;
 }
 
 // The median moved up to the first positive value.
@@ -202,9 +224,7 @@ bool BFontArea::ComputeGapThresholds(float* pageWordGaps, int& pageWordCount, fl
         CEDOCPhrase* f = AsPhrase(phrases.GetNextValue(p));
         const char16_t* text = f->text.GetData();
         const int length = f->text.GetLength();
-        int ideographs = 0;
-        for (int i = 0; i < length; ++i)
-            ideographs += static_cast<char16_t>(text[i] - 0x4E00) <= 0xFA2D - 0x4E00;
+        const int ideographs = CountIdeographs(text, length);
         cjk += ideographs;
         other += length - ideographs;
         totalWidth += f->Width();

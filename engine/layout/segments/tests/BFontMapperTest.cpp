@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 using layout_test::ModelFactory;
@@ -55,6 +57,41 @@ TEST(BFontMapper, AreasJoinNeighboursOfOneFont)
             EXPECT_EQ(second->mark, c.areas - 1);
         }
         EXPECT_EQ(first->mark, 0); // deleting the areas resets the marks
+    }
+}
+
+// An area whose text is mostly ideographs (U+4E00 to U+FA2D) takes its mean unit width as its
+// word gap; another, ten glyph widths. Units are read four at a time, then one by one.
+TEST(BFontMapper, MostlyIdeographicAreasTakeTheirMeanUnitWidthAsWordGap)
+{
+    struct Case {
+        const char* name;
+        std::u16string text;
+        bool ideographic;
+    };
+    const Case cases[] = {
+        {"Latin", u"alphabet", false},
+        {"ideographs in the first four and after", u"ab\u4E00\u4E01\u4E02", true},
+        {"ideographs after the first four only", u"abcd\u4E00\u4E01\u4E02\u4E03\u4E04", true},
+        {"fewer ideographs than others", u"abc\u4E00\u4E01", false},
+        {"the last ideograph", u"\uFA2D\uFA2D\u0041", true},
+        {"just past the ideographs", u"\uFA2E\uFA2E\u0041", false},
+        {"just before them", u"\u4DFF\u4DFF\u4DFF\u4DFF\u4DFF", false},
+        {"units from U+4000 with one ideograph", u"\u4000\u4E00", false},
+        {"no text", u"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory factory;
+        CEDOCFont* font = factory.Font(0.5f);
+        CEDOCPhrase* phrase = factory.Phrase(c.text, 10, 100, 12, font);
+        CEDOCObList phrases(10);
+        phrases.AddTail(phrase);
+        BFontMapper mapper(phrases);
+        ASSERT_EQ(mapper.GetAreaCount(), 1);
+        const float expected =
+            c.ideographic ? phrase->Width() / static_cast<float>(c.text.size()) : 10 * font->avgCharWidth;
+        EXPECT_FLOAT_EQ(mapper.Area(0)->GetWordGap(), expected);
     }
 }
 
