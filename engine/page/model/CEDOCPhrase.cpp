@@ -27,6 +27,19 @@ CEDOCPhrase::~CEDOCPhrase()
     CEDOCLetter::DeleteAll(letters);
 }
 
+const CEDOCPhrase::RareFields& CEDOCPhrase::NoRare()
+{
+    static const RareFields none;
+    return none;
+}
+
+CEDOCPhrase::RareFields& CEDOCPhrase::Rare()
+{
+    if (!rare_)
+        rare_ = std::make_unique<RareFields>();
+    return *rare_;
+}
+
 void CEDOCPhrase::DeleteLetters()
 {
     // Head first, as removing them one by one would, with the nodes freed in one sweep.
@@ -56,12 +69,17 @@ void CEDOCPhrase::CopyFrom(const CEDOCPhrase& other, bool withLetters)
     backgroundColor = other.backgroundColor;
     scale = other.scale;
     orientation = other.orientation;
-    sideBuffer = other.sideBuffer;
     flag = other.flag;
-    table = other.table;
     extra = other.extra;
-    related.RemoveAll();
-    related.AddTailList(other.related);
+    if (other.rare_) {
+        RareFields& rare = Rare();
+        rare.sideBuffer = other.rare_->sideBuffer;
+        rare.table = other.rare_->table;
+        rare.related.RemoveAll();
+        rare.related.AddTailList(other.rare_->related);
+    } else {
+        rare_.reset();
+    }
     writerMarker = other.writerMarker;
     scriptOffset = other.scriptOffset;
 
@@ -84,7 +102,7 @@ void CEDOCPhrase::Dump(std::ostream& out) const
 void CEDOCPhrase::operator delete(void* memory, std::size_t size) noexcept
 {
     if (size == sizeof(CEDOCPhrase))
-        ObjectPool<sizeof(CEDOCPhrase)>::Release(memory);
+        CEDOCPhrasePool::Release(memory);
     else
         ::operator delete(memory);
 }

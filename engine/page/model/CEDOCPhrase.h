@@ -1,7 +1,8 @@
 #pragma once
 // CEDOCPhrase: a run of text in one font, size, colour and direction (type code 3). Owns its
 // letters (deleted with the phrase; copies get new copies) and its side buffer. The font and
-// the related-object list's elements are not owned. Throws only on allocation failure.
+// the related-object list's elements are not owned. The side buffer, table and related list
+// are made on their first non-const access. Throws only on allocation failure.
 #include "engine/page/model/CEDOCConstruct.h"
 #include "engine/page/model/CEDOCString.h"
 #include "engine/page/model/PresetByteTable.h"
@@ -10,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CEDOCFont;
@@ -37,11 +39,7 @@ public:
 
     // Pages make these by the thousand: they come from a pool, not one heap call each, taken
     // where the phrase is made.
-    static void* operator new(std::size_t size)
-    {
-        // A class derived from this one has its own size and takes the ordinary heap.
-        return size == sizeof(CEDOCPhrase) ? ObjectPool<sizeof(CEDOCPhrase)>::Allocate() : ::operator new(size);
-    }
+    static void* operator new(std::size_t size);
     static void operator delete(void* memory, std::size_t size) noexcept;
 
     void Dump(std::ostream& out) const override;
@@ -67,13 +65,41 @@ public:
     uint8_t orientation = 0;
     uint8_t flag = 0;
     int writerMarker = 0;
-    std::vector<uint8_t> sideBuffer;
-    PresetByteTable table;
-    CEDOCObList related{10};
-    // Lent to the letter list, so that the many phrases of one letter (the spaces) take no block;
-    // last, so that the fields ahead keep their cache lines.
+    // Lent to the letter list, so that the many phrases of one letter (the spaces) take no block.
     CEDOCObList::Node firstLetterNode;
+
+    // The const forms of a phrase that has none made read as empty.
+    std::vector<uint8_t>& SideBuffer() { return Rare().sideBuffer; }
+    const std::vector<uint8_t>& SideBuffer() const { return rare_ ? rare_->sideBuffer : NoRare().sideBuffer; }
+    PresetByteTable& Table() { return Rare().table; }
+    const PresetByteTable& Table() const { return rare_ ? rare_->table : NoRare().table; }
+    CEDOCObList& Related() { return Rare().related; }
+    const CEDOCObList& Related() const { return rare_ ? rare_->related : NoRare().related; }
+
+private:
+    // Almost no phrase fills these: kept apart, so that a phrase spans four cache lines and its
+    // destructor tests one pointer for them instead of reading two more lines.
+    struct RareFields {
+        std::vector<uint8_t> sideBuffer;
+        PresetByteTable table;
+        CEDOCObList related{10};
+    };
+    RareFields& Rare();
+    static const RareFields& NoRare();
+    std::unique_ptr<RareFields> rare_;
 };
+
+// A phrase's pool block is an odd number of cache lines: each phrase starts a line, and the
+// first lines of a page's phrases, which walks read, spread over every cache set, where a
+// stride of four lines would crowd them into a quarter. Its pool is its own, so that one of
+// the same size shared with longer-lived objects cannot keep it from going idle between pages.
+using CEDOCPhrasePool = ObjectPool<((sizeof(CEDOCPhrase) + 63) / 64 | 1) * 64, CEDOCPhrase>;
+
+inline void* CEDOCPhrase::operator new(std::size_t size)
+{
+    // A class derived from this one has its own size and takes the ordinary heap.
+    return size == sizeof(CEDOCPhrase) ? CEDOCPhrasePool::Allocate() : ::operator new(size);
+}
 
 // The distance along the baseline from the end of `before`'s last drawn glyph to the start of
 // `after`'s first: the word gap of turned text, whose upright rectangles overlap. False when

@@ -107,8 +107,8 @@ TEST(PageObjects, Defaults)
 
     CEDOCPhrase phrase;
     EXPECT_EQ(phrase.backgroundColor, 0xFFFFFFu);
-    EXPECT_EQ(phrase.table[0], 0xFF);
-    EXPECT_EQ(phrase.table[4095], 0xFF);
+    EXPECT_EQ(phrase.Table()[0], 0xFF);
+    EXPECT_EQ(phrase.Table()[4095], 0xFF);
     EXPECT_EQ(phrase.scriptOffset, 0.0f);
 
     CEDOCHyperlink link;
@@ -145,8 +145,8 @@ TEST(PageObjects, StraightLineDirection)
 TEST(PageObjects, PhraseCopyOwnsNewLetters)
 {
     std::unique_ptr<CEDOCPhrase> original(PhraseWithLetters(u"abc"));
-    original->sideBuffer = {1, 2, 3, 0};
-    original->table[17] = 3;
+    original->SideBuffer() = {1, 2, 3, 0};
+    original->Table()[17] = 3;
     original->mark = 5;
     original->state = 10;
     auto* copy = new CEDOCPhrase(*original);
@@ -161,8 +161,8 @@ TEST(PageObjects, PhraseCopyOwnsNewLetters)
         EXPECT_EQ(la->id, lb->id);
     }
     EXPECT_TRUE(copy->text == u"abc");
-    EXPECT_EQ(copy->sideBuffer, original->sideBuffer);
-    EXPECT_EQ(copy->table[17], 3);
+    EXPECT_EQ(copy->SideBuffer(), original->SideBuffer());
+    EXPECT_EQ(copy->Table()[17], 3);
     EXPECT_EQ(copy->mark, 5);
     EXPECT_EQ(copy->state, 10);
     delete copy;
