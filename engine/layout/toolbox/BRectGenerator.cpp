@@ -302,22 +302,13 @@ void FilterChild(const BRectSegment::Borrowed& from, bool narrowed, const CEDOCR
 
 } // namespace
 
-// The child on one side, made once per side so that the sides it reads are fixed.
 template <int kSide>
-void BRectSegment::Init(BRectSegment& parent, float x, const BoxedObstacle& pivot, bool link)
+[[gnu::always_inline]] inline void BRectSegment::Finish(const BRectSegment& parent)
 {
     constexpr bool across = kSide == 0 || kSide == 1; // spans across the split are vertical
     constexpr int opposite = OppositeSide(kSide);
-    CEDOCRect::operator=(parent);
-    SetRectSide(*this, kSide, x);
-    Borrowed* border = &own_[kSide];
-    border_[kSide] = border;
+    border_[kSide] = &own_[kSide];
     const float edge = SideOf(*this, kSide);
-    const CEDOCRect& self = *this;
-    // The parent's obstacles all meet the parent when it was made the same way, and the child
-    // differs from it on one side only: that side alone decides.
-    Extremes extremes;
-    FilterChild<kSide>(parent.obstacles, parent.filtered_, self, edge, obstacles, *border, pivot, link, extremes);
     // The borders across the split keep what still faces the narrowed child. Each of the
     // parent's spans the parent, which the child leaves on one side only: that side decides.
     const auto keepFacing = [&](int cross) {
@@ -338,8 +329,78 @@ void BRectSegment::Init(BRectSegment& parent, float x, const BoxedObstacle& pivo
     keepFacing(across ? 2 : 1);
     keepFacing(across ? 3 : 0);
     border_[opposite] = parent.border_[opposite];
-    extremes.Store(lowest_, highest_);
     filtered_ = true;
+}
+
+// The child on one side, made once per side so that the sides it reads are fixed.
+template <int kSide>
+void BRectSegment::Init(BRectSegment& parent, float x, const BoxedObstacle& pivot, bool link)
+{
+    CEDOCRect::operator=(parent);
+    SetRectSide(*this, kSide, x);
+    Borrowed* border = &own_[kSide];
+    const float edge = SideOf(*this, kSide);
+    const CEDOCRect& self = *this;
+    // The parent's obstacles all meet the parent when it was made the same way, and the child
+    // differs from it on one side only: that side alone decides.
+    Extremes extremes;
+    FilterChild<kSide>(parent.obstacles, parent.filtered_, self, edge, obstacles, *border, pivot, link, extremes);
+    extremes.Store(lowest_, highest_);
+    Finish<kSide>(parent);
+}
+
+void BRectSegment::InitPair(BRectSegment& parent, const BoxedObstacle& pivot, bool link, BRectSegment& upper)
+{
+    // Init<2> for this child, below the pivot, and Init<3>'s walk for the one above, with one
+    // walk of a parent made the same way: the two split most parents. Each list keeps the
+    // parent's order.
+    CEDOCRect::operator=(parent);
+    top = pivot.bottom;
+    upper.CEDOCRect::operator=(parent);
+    upper.bottom = pivot.top;
+    const Borrowed& from = parent.obstacles;
+    BorrowedList::Entry* kept = obstacles.Fill(from.size());
+    BorrowedList::Entry* border = own_[2].Fill(from.size());
+    BorrowedList::Entry* keptAbove = upper.obstacles.Fill(from.size());
+    BorrowedList::Entry* borderAbove = upper.own_[3].Fill(from.size());
+    const float below = top;
+    const float above = upper.bottom;
+    Extremes extremes;
+    Extremes extremesAbove;
+    for (const BoxedObstacle* o : from) {
+        if (o->bottom <= below) {
+            if (o->bottom < below) {
+                *kept++ = o;
+                extremes.Take(*o);
+            } else {
+                *border++ = o;
+            }
+        }
+        if (o->top >= above) {
+            if (o->top > above) {
+                *keptAbove++ = o;
+                extremesAbove.Take(*o);
+            } else {
+                *borderAbove++ = o;
+            }
+        }
+    }
+    obstacles.SetEnd(kept);
+    own_[2].SetEnd(border);
+    upper.obstacles.SetEnd(keptAbove);
+    upper.own_[3].SetEnd(borderAbove);
+    extremes.Store(lowest_, highest_);
+    extremesAbove.Store(upper.lowest_, upper.highest_);
+    if (link)
+        LinkFirstFacing<2>(obstacles, pivot);
+    Finish<2>(parent);
+}
+
+void BRectSegment::FinishUpper(const BRectSegment& parent, const BoxedObstacle& pivot, bool link)
+{
+    if (link)
+        LinkFirstFacing<3>(obstacles, pivot);
+    Finish<3>(parent);
 }
 
 bool BRectSegment::InitChild(BRectSegment& parent, float x, int side, const BoxedObstacle& pivot, bool link)
@@ -522,9 +583,11 @@ bool BRectGenerator::AnyPairMayLink(const BRectSegment& root)
 }
 
 // In line in the search, which asks it of nearly every child it builds.
-[[gnu::always_inline]] inline bool BRectSegment::OfferReach(const CEDOCRect& region, CEDOCRect& reach) const
+[[gnu::always_inline]] inline bool BRectSegment::OfferReach(const CEDOCRect& region, CEDOCRect& reach,
+                                                            bool& moved) const
 {
     reach = *this;
+    moved = false;
     // Splits keep a positive width and height only inside a segment that has them.
     if (!(right > left && top > bottom))
         return true;
@@ -532,6 +595,7 @@ bool BRectGenerator::AnyPairMayLink(const BRectSegment& root)
                           border_[2]->empty() && region.top > top, border_[3]->empty() && region.bottom < bottom};
     if (!open[0] && !open[1] && !open[2] && !open[3])
         return true;
+    moved = true;
     if (open[0])
         reach.left = lowest_.right < right ? lowest_.right : right;
     if (open[1])
@@ -767,8 +831,16 @@ void BRectGenerator::OfferClear(const BRectSegment& part, const CEDOCRect& rect,
 template <int kSide>
 [[gnu::always_inline]] inline BRectSegment* BRectGenerator::TrySide(BRectSegment& part, const BoxedObstacle& pivot,
                                                                     CEDOCObList* out, bool strips, bool links,
-                                                                    bool repeats, bool offered, bool nested)
+                                                                    bool repeats, bool offered, bool nested, bool pair)
 {
+    // The child above, made with the one below, and returned to the pool if not wanted after all.
+    BRectSegment* upper = nullptr;
+    if constexpr (kSide == 3)
+        upper = part.TakeUpper();
+    const auto dropUpper = [&] {
+        if (upper)
+            Recycle(upper);
+    };
     // A child that links no obstacle to the pivot has no effect beyond itself; when it has no
     // area, or has obstacles and lies inside a finished segment, it is dropped at once, and is
     // not worth building. A child without area that may still link one is not built either:
@@ -780,6 +852,7 @@ template <int kSide>
     const bool mayBeHeld = !(nested && (kSide == 2 || kSide == 3));
     const bool hasArea = (rect.top - rect.bottom) * (rect.right - rect.left) > 0;
     if (!hasArea) {
+        dropUpper();
         if (links && !HasNeighbour(pivot, pivotList))
             part.LinkFacing<kSide>(rect, pivot);
         return nullptr;
@@ -788,11 +861,13 @@ template <int kSide>
         // Inside a finished segment, the child would be dropped as soon as entered: only the
         // link it makes counts.
         if (mayBeHeld && IsInsideDone(rect)) {
+            dropUpper();
             if (links && !HasNeighbour(pivot, pivotList))
                 part.LinkFacingMet<kSide>(rect, pivot);
             return nullptr;
         }
     } else {
+        dropUpper();
         // A child without obstacles links nothing and is only offered: it is refused when a side
         // of it stays open, and most children of a page are such.
         if (out && WouldOffer(rect, kSide, strips) && !part.OpenAcross<kSide>(rect, region_) &&
@@ -801,15 +876,42 @@ template <int kSide>
         return nullptr;
     }
     // The child's rect is `rect`, which has area.
-    BRectSegment* child = Acquire();
-    child->Init<kSide>(part, x, pivot, links);
+    BRectSegment* child;
+    if constexpr (kSide == 3) {
+        if (upper) {
+            child = upper;
+            child->FinishUpper(part, pivot, links);
+        } else {
+            child = Acquire();
+            child->Init<kSide>(part, x, pivot, links);
+        }
+    } else if constexpr (kSide == 2) {
+        child = Acquire();
+        // The child above is made with this one when it is to be built too, as it is unless a
+        // finished part holds it by then: the walk made once is most of either's making.
+        CEDOCRect above = part;
+        above.bottom = pivot.top;
+        if (pair && part.Filtered() && (above.top - above.bottom) * (above.right - above.left) > 0 &&
+            part.ChildMeetsObstacle(above, 3)) {
+            BRectSegment* next = Acquire();
+            child->InitPair(part, pivot, links, *next);
+            part.HoldUpper(next);
+        } else {
+            child->Init<kSide>(part, x, pivot, links);
+        }
+    } else {
+        child = Acquire();
+        child->Init<kSide>(part, x, pivot, links);
+    }
     if (child->GetObstacleCount() > 0) {
         CEDOCRect reach;
         // A reach as large as the child was asked about above, with the same finished parts.
         // With links, only a child that could make none is passed over: most cannot, their
-        // obstacles being apart.
+        // obstacles being apart. The parts offered are well formed, and every obstacle of a
+        // child meets it: a side that moves moves inwards, and the reach is not the child.
+        bool moved;
         if ((!links || (offered && child->GetObstacleCount() <= kLinkTestLimit)) &&
-            (!child->OfferReach(region_, reach) || (offered && !SameRect(reach, *child) && IsInsideDone(reach))) &&
+            (!child->OfferReach(region_, reach, moved) || (offered && moved && IsInsideDone(reach))) &&
             (!links || !child->MayLink())) {
             // Searched, it would change nothing but the finished list, which it joins now.
             done_.Add(*child);
@@ -890,19 +992,19 @@ bool BRectGenerator::Search(BRectSegment* segment, CEDOCObList* out, bool strips
         const int last = top.lastSide;
         // In a row rather than a loop over a switch: sides only ever go up by one.
         if (side == 0 && side <= last) {
-            entering = TrySide<0>(part, pivot, out, strips, links, repeats, offered, nested);
+            entering = TrySide<0>(part, pivot, out, strips, links, repeats, offered, nested, last >= 3);
             ++side;
         }
         if (side == 1 && side <= last && !entering) {
-            entering = TrySide<1>(part, pivot, out, strips, links, repeats, offered, nested);
+            entering = TrySide<1>(part, pivot, out, strips, links, repeats, offered, nested, last >= 3);
             ++side;
         }
         if (side == 2 && side <= last && !entering) {
-            entering = TrySide<2>(part, pivot, out, strips, links, repeats, offered, nested);
+            entering = TrySide<2>(part, pivot, out, strips, links, repeats, offered, nested, last >= 3);
             ++side;
         }
         if (side == 3 && side <= last && !entering) {
-            entering = TrySide<3>(part, pivot, out, strips, links, repeats, offered, nested);
+            entering = TrySide<3>(part, pivot, out, strips, links, repeats, offered, nested, last >= 3);
             ++side;
         }
         top.nextSide = side;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class ResultBorders;
@@ -112,10 +113,18 @@ public:
     bool OpenAcross(const CEDOCRect& child, const CEDOCRect& region) const;
     template <int kSide>
     void Init(BRectSegment& parent, float x, const BoxedObstacle& pivot, bool link);
+    // Init<2> for this child and the walk of Init<3> for `upper`, both across `pivot` from a
+    // parent made by Init; FinishUpper then makes the rest of `upper` when its turn comes.
+    void InitPair(BRectSegment& parent, const BoxedObstacle& pivot, bool link, BRectSegment& upper);
+    void FinishUpper(const BRectSegment& parent, const BoxedObstacle& pivot, bool link);
+    // The child on side 3 made ahead of its turn, held here until it comes.
+    void HoldUpper(BRectSegment* upper) { upper_ = upper; }
+    BRectSegment* TakeUpper() { return std::exchange(upper_, nullptr); }
     // Where the parts this segment's search could offer lie: a side without obstacles on its
     // border that stops short of `region` closes only where a later split moves it to an
-    // obstacle's far edge. False when the sides so moved leave no room between them.
-    bool OfferReach(const CEDOCRect& region, CEDOCRect& reach) const;
+    // obstacle's far edge. False when the sides so moved leave no room between them; `moved`
+    // when a side was open.
+    bool OfferReach(const CEDOCRect& region, CEDOCRect& reach, bool& moved) const;
     // Whether a search of this segment could link any of its obstacles, which are upright.
     bool MayLink() const;
 
@@ -141,6 +150,9 @@ public:
 
 private:
     bool MeetsObstacle(const CEDOCRect& rect) const;
+    // The rest of a child once its obstacles are filtered: its borders.
+    template <int kSide>
+    void Finish(const BRectSegment& parent);
 
     Borrowed own_[4];
     std::vector<BoxedObstacle> boxes_; // a root's obstacles, which its descendants borrow
@@ -150,6 +162,7 @@ private:
     CEDOCRect highest_;
     bool filtered_ = false; // every obstacle meets the rect (a child's, not the root's)
     const Borrowed* border_[4] = {&own_[0], &own_[1], &own_[2], &own_[3]};
+    BRectSegment* upper_ = nullptr;
 };
 
 // The finished parts of a search, four to a block with each side's four values side by side,
@@ -262,10 +275,10 @@ private:
     // One side of the segment `part` searched around `pivot`: the child to enter there, if any.
     // `offered`: a part inside a finished one offers nothing new; `repeats`: and without links
     // it changes nothing else; `nested`: a child across the whole width of its part is never
-    // inside a finished part.
+    // inside a finished part; `pair`: side 3 is tried after side 2.
     template <int kSide>
     BRectSegment* TrySide(BRectSegment& part, const BoxedObstacle& pivot, CEDOCObList* out, bool strips, bool links,
-                          bool repeats, bool offered, bool nested);
+                          bool repeats, bool offered, bool nested, bool pair);
     // The most obstacles of a part asked whether it could make a link, a test of every pair.
     static constexpr int kLinkTestLimit = 8;
     // The fewest obstacles of a search asked first whether any two could be linked.
