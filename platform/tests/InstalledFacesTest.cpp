@@ -27,6 +27,16 @@ const InstalledFace* FindFace(const std::vector<InstalledFace>& faces, const std
     return nullptr;
 }
 
+// A configuration of its own that lists only `dirs`.
+void WriteFontDirsConfiguration(const std::filesystem::path& file, const std::vector<const char*>& dirs)
+{
+    std::ofstream out(file);
+    out << "<?xml version=\"1.0\"?>\n<fontconfig>\n";
+    for (const char* dir : dirs)
+        out << "  <dir>" << dir << "</dir>\n";
+    out << "</fontconfig>\n";
+}
+
 class InstalledFaces : public testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -233,13 +243,7 @@ TEST(InstalledFacesCache, ReadAgainWhenTheConfigurationChanges)
         GTEST_SKIP() << "the pinned font packages are not installed";
     namespace fs = std::filesystem;
     const fs::path conf = fs::temp_directory_path() / ("tide-fonts-reread-" + std::to_string(getpid()) + ".conf");
-    auto write = [&](std::vector<const char*> dirs) {
-        std::ofstream out(conf);
-        out << "<?xml version=\"1.0\"?>\n<fontconfig>\n";
-        for (const char* dir : dirs)
-            out << "  <dir>" << dir << "</dir>\n";
-        out << "</fontconfig>\n";
-    };
+    auto write = [&](std::vector<const char*> dirs) { WriteFontDirsConfiguration(conf, dirs); };
     write({testfonts::kFontDirs[0]});
     setenv("FONTCONFIG_FILE", conf.c_str(), 1);
     const auto first = platform::SharedInstalledFaces();
@@ -266,13 +270,7 @@ TEST(InstalledFacesCache, HoldKeepsTheFacesOfItsFirstCall)
         GTEST_SKIP() << "the pinned font packages are not installed";
     namespace fs = std::filesystem;
     const fs::path conf = fs::temp_directory_path() / ("tide-fonts-hold-" + std::to_string(getpid()) + ".conf");
-    auto write = [&](std::vector<const char*> dirs) {
-        std::ofstream out(conf);
-        out << "<?xml version=\"1.0\"?>\n<fontconfig>\n";
-        for (const char* dir : dirs)
-            out << "  <dir>" << dir << "</dir>\n";
-        out << "</fontconfig>\n";
-    };
+    auto write = [&](std::vector<const char*> dirs) { WriteFontDirsConfiguration(conf, dirs); };
     write({testfonts::kFontDirs[0]});
     setenv("FONTCONFIG_FILE", conf.c_str(), 1);
     std::shared_ptr<const std::vector<InstalledFace>> held, nested, kept, otherThread, after;
