@@ -695,9 +695,9 @@ struct ActiveHolds {
 
 ActiveHolds& Holds()
 {
-    // Never destroyed, so that a thread still converting at exit finds it.
-    static ActiveHolds* const holds = new ActiveHolds;
-    return *holds;
+    // An object, not a pointer to a heap one: a library unloaded would leave that behind.
+    static ActiveHolds holds;
+    return holds;
 }
 
 } // namespace
