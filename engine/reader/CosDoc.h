@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -70,6 +71,7 @@ public:
     // Bytes of the input from the header on; positions count from "%PDF-".
     const char* Bytes() const { return base_; }
     int Size() const { return size_; }
+    void LetGo(std::span<const char> bytes) const { input_.LetGo(bytes.data(), bytes.size()); }
 
 private:
     struct XRefEntry {

@@ -44,6 +44,18 @@ bool CosInput::OpenFile(const std::string& path)
     return true;
 }
 
+void CosInput::LetGo(const char* data, size_t size) const
+{
+    // Only our own mapping: a borrowed block is the caller's.
+    if (!mapping_ || data < data_ || size > static_cast<size_t>(data_ + size_ - data))
+        return;
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+    const uintptr_t last = (reinterpret_cast<uintptr_t>(data) + size) & ~(page - 1);
+    if (first < last)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
 void CosInput::Borrow(const char* data, int64_t size)
 {
     data_ = data;

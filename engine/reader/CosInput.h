@@ -1,6 +1,7 @@
 #pragma once
 // The bytes of one PDF input: a file mapped into memory, or a caller's block that is borrowed.
 // Re-reading an object is then a pointer move, which the reader's no-cache design relies on.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -17,6 +18,10 @@ public:
 
     const char* Data() const { return data_; }
     int64_t Size() const { return size_; }
+    // The mapped file's whole pages within these bytes leave the resident set: read once (a
+    // large picture), they would otherwise stay for the document's life. Reading them again
+    // maps them again.
+    void LetGo(const char* data, size_t size) const;
 
 private:
     const char* data_ = nullptr;

@@ -54,7 +54,16 @@ void CosStream::TakeRaw() const
     if (raw_.empty())
         return;
     data_.assign(raw_.begin(), raw_.end());
+    LetGoOfInput(raw_);
     raw_ = {};
+}
+
+void CosStream::LetGoOfInput(std::span<const char> bytes) const
+{
+    // Small streams share their pages with their neighbours, which are read again soon.
+    constexpr size_t kLargeBytes = size_t{256} << 10;
+    if (doc_ && bytes.size() >= kLargeBytes)
+        doc_->LetGo(bytes);
 }
 
 CosObjOwner CosStream::GetDict() const
@@ -202,6 +211,11 @@ std::vector<char> CosStream::DecodeStart(int64_t bytes)
     const std::span<const char> data = Undecoded();
     if (decoded_ || data.empty() || bytes < 0 || (doc_ && doc_->Decryptor().IsEncrypted()))
         return {};
+    // The look is taken once; a whole decode reads the data again.
+    struct LetGoAfter {
+        const CosStream& stream;
+        ~LetGoAfter() { stream.LetGoOfInput(stream.raw_); }
+    } letGo{*this};
     CosObjOwner filter = dict_->Get("Filter", true);
     auto* name = CosAs<CosName>(filter);
     const FilterEntry* entry = name ? FindFilter(name->GetName()) : nullptr;

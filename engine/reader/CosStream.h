@@ -100,6 +100,7 @@ private:
     void RunFilter(const char* name, const CosDict* parms);
     // Copies the data out of the document's input when it is still only looked at there.
     void TakeRaw() const;
+    void LetGoOfInput(std::span<const char> bytes) const;
     // The undecoded data, wherever it is.
     std::span<const char> Undecoded() const { return raw_.empty() ? std::span<const char>(data_) : raw_; }
 

@@ -162,7 +162,7 @@ private:
             look.height = static_cast<int>(rows);
             const auto* bytes = reinterpret_cast<const uint8_t*>(start.data());
             uint8_t value = 0;
-            if (!SampleRows(look, std::vector<uint8_t>(bytes, bytes + wanted)).IsOneColour(&value))
+            if (!SampleRows(look, bytes, wanted).IsOneColour(&value))
                 return true;
         }
         return false;
