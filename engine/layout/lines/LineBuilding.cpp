@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -1521,6 +1522,8 @@ int MakeLines(const CEDOCObList& phrases, BHybridLineList& lines, bool uprightMo
     const int before = lines.GetCount();
     std::vector<const BHybridLine*> grown;
     MergeLinesNoting(work, lines, rotatedText, uprightMode, !uprightMode, joined.empty() ? nullptr : &grown);
+    // Looked up once per line: a page of many merges would otherwise search them for each.
+    std::sort(grown.begin(), grown.end(), std::less<>());
     if (measure || fixScriptSizes) {
         // The lines kept from `work` follow those there before, in the order of `joined`.
         size_t next = 0;
@@ -1532,7 +1535,7 @@ int MakeLines(const CEDOCObList& phrases, BHybridLineList& lines, bool uprightMo
                 while (next < joined.size() && joined[next].first != line)
                     ++next;
                 if (next < joined.size() && joined[next].second.known &&
-                    std::find(grown.begin(), grown.end(), line) == grown.end())
+                    !std::binary_search(grown.begin(), grown.end(), line, std::less<>()))
                     extent = &joined[next].second;
             }
             if (measure) {
