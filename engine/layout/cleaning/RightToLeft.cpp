@@ -10,8 +10,6 @@
 #include "engine/page/model/CEDOCPhrase.h"
 
 #include <array>
-#include <cstdint>
-#include <cstring>
 #include <utility>
 
 namespace {
@@ -76,31 +74,9 @@ namespace {
 // units are first tested for that together, four at a time.
 bool HasRightToLeftChar(const char16_t* text, int length)
 {
-    constexpr uint64_t kBeyondAscii = 0xFF80FF80FF80FF80ull;
-    uint64_t all = 0;
-    int i = 0;
-    for (; i + 4 <= length; i += 4) {
-        uint64_t units;
-        std::memcpy(&units, text + i, sizeof units);
-        all |= units;
-    }
-    char16_t rest = 0;
-    switch (length - i) {
-    case 3:
-        rest |= text[i + 2];
-        [[fallthrough]];
-    case 2:
-        rest |= text[i + 1];
-        [[fallthrough]];
-    case 1:
-        rest |= text[i];
-        break;
-    default:
-        break;
-    }
-    if (!(all & kBeyondAscii) && rest < 0x80)
+    if (!AnyUnitFrom(text, length, 0x80))
         return false;
-    for (i = 0; i < length; ++i)
+    for (int i = 0; i < length; ++i)
         if (text[i] >= 0x80 && RtlCharClass(text[i]) == 1)
             return true;
     return false;

@@ -18,7 +18,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <unordered_map>
@@ -66,19 +65,10 @@ bool SameFace(const CEDOCString& a, const CEDOCString& b)
 // at in one word for that first, as every phrase of a page is counted.
 int CountIdeographs(const char16_t* text, int length)
 {
-    std::uint64_t high = 0;
-    int i = 0;
-    for (; i + 4 <= length; i += 4) {
-        std::uint64_t four;
-        std::memcpy(&four, text + i, sizeof four);
-        high |= four;
-    }
-    for (; i < length; ++i)
-        high |= text[i];
-    if (!(high & 0xC000C000C000C000ull))
+    if (!AnyUnitFrom(text, length, 0x4000))
         return 0;
     int ideographs = 0;
-    for (i = 0; i < length; ++i)
+    for (int i = 0; i < length; ++i)
         ideographs += static_cast<char16_t>(text[i] - 0x4E00) <= 0xFA2D - 0x4E00;
     return ideographs;
 }

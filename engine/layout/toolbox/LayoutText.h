@@ -4,6 +4,9 @@
 // throws except on allocation failure.
 #include "engine/page/model/CEDOCString.h"
 
+#include <cstdint>
+#include <cstring>
+
 class CEDOCObList;
 class CEDOCObject;
 class CEDOCPhrase;
@@ -20,6 +23,21 @@ inline bool IsAllSpaces(const CEDOCString& text)
         if (units[i] != 0x20)
             return false;
     return true;
+}
+// Whether some unit of the text is `bound` or above, `bound` a power of two. The units are read
+// four at a time and tested together: most texts of a page lie below the bound.
+inline bool AnyUnitFrom(const char16_t* text, int length, char16_t bound)
+{
+    std::uint64_t all = 0;
+    int i = 0;
+    for (; i + 4 <= length; i += 4) {
+        std::uint64_t four;
+        std::memcpy(&four, text + i, sizeof four);
+        all |= four;
+    }
+    for (; i < length; ++i)
+        all |= text[i];
+    return (all & (0x0001000100010001ull * (0x10000u - bound))) != 0;
 }
 bool IsBlankPhrase(const CEDOCPhrase& phrase);
 bool IsDeltaText(const CEDOCPhrase& phrase);
