@@ -736,6 +736,9 @@ void BChartDetect::GrowAlongLeaders(CEDOCRect& area, const CEDOCObList& textSegm
                 (path->segmentStyle != CEDOCPath::kLine && path->kind != CEDOCPath::kStraightLine) ||
                 path->lineWidth > 2 || area.Contains(*path) || !Touches(area, *path, 1))
                 continue;
+            // A line without width is never contained in the area: taken once, it is done.
+            if (std::find(leaders.begin(), leaders.end(), path) != leaders.end())
+                continue;
             CEDOCRect grown;
             grown.SetUnion(area, *path);
             if (grown.Width() > 1.5f * start.Width() || grown.Height() > 1.5f * start.Height() ||

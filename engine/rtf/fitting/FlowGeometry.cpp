@@ -69,14 +69,14 @@ float FreeSpanWidth(float x0, float x1, float bandTop, float bandBottom, const C
 
 float DropBelowObstacles(float x0, float x1, float neededWidth, float top, float height, const CEDOCObList* obstacles)
 {
-    float drop = 0;
-    // Every move puts the band below the obstacle that stopped it, so each obstacle stops it at
-    // most once.
+    // The band's top is kept as the bottom of the obstacle that stopped it, not as a drop from
+    // the line's top: top - (top - bottom) may round above that bottom, so that the same obstacle
+    // would stop the band again for ever. Each move then lowers the band strictly.
+    float bandTop = top;
     for (;;) {
-        const float bandTop = top - drop;
         const float bandBottom = bandTop - height;
         if (FreeSpanWidth(x0, x1, bandTop, bandBottom, obstacles) >= neededWidth)
-            return drop;
+            return top - bandTop;
         const CEDOCRect* highest = nullptr;
         ForEachObstacle(obstacles, [&](const CEDOCRect& o) {
             if (!OverlapsBand(o, bandTop, bandBottom) || Left(o) >= x1 || Right(o) <= x0)
@@ -85,8 +85,8 @@ float DropBelowObstacles(float x0, float x1, float neededWidth, float top, float
                 highest = &o;
         });
         if (!highest || Bottom(*highest) >= bandTop)
-            return drop;
-        drop = top - Bottom(*highest);
+            return top - bandTop;
+        bandTop = Bottom(*highest);
     }
 }
 

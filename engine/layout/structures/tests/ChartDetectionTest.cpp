@@ -205,6 +205,16 @@ TEST(ChartDetection, FindsChartsAndLeavesOtherDrawings)
              AxisLabels(p);
          },
          {kAllLabels}, 0},
+        {"a stroke without width inside the chart is taken once",
+         [](ChartPage& p) {
+             p.Rule(100, 400, 400, 400, 1);
+             const float heights[] = {50, 100, 150, 100, 50};
+             for (int i = 0; i < 5; ++i)
+                 p.Bar(115 + 60.0f * static_cast<float>(i), 400, 10, heights[i]);
+             p.Rule(148, 420, 148, 440, 0);
+             AxisLabels(p);
+         },
+         {kAllLabels}, 0},
         {"two bars of a square enough area",
          [](ChartPage& p) {
              p.Rule(110, 400, 170, 400, 1);

@@ -77,6 +77,15 @@ TEST(FlowGeometry, DropBelowObstacles)
     }
 }
 
+// A word wider than its frame never fits: the band passes every obstacle once and stops, also
+// where the line's top less the drop rounds above the obstacle's bottom (153.494 - 144.394 gives
+// 9.1000061 for 9.1).
+TEST(FlowGeometry, DropBelowObstaclesEndsWhenNothingFits)
+{
+    Obstacles obstacles({{0, 160, 35.53f, 9.1f}, {0, 9.0f, 35.53f, 2.0f}});
+    EXPECT_FLOAT_EQ(DropBelowObstacles(0, 35.53f, 41.55f, 153.494003f, 12.65f, &obstacles.list), 153.494003f - 2.0f);
+}
+
 TEST(FlowGeometry, PixelBoxes)
 {
     // 30 points are 40 pixels; 30.5 points 40.67 pixels.
