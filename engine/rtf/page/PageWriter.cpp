@@ -861,9 +861,14 @@ private:
         ListNumbering own(*in_.lists);
         ListArea area;
         area.left = box.left;
+        area.right = box.right;
         area.top = segment.top;
         area.pageHeight = pageRect_.Height();
-        area.alignment = AlignmentWord(AlignmentOf(segment.alignFlags));
+        const Alignment alignment = AlignmentOf(segment.alignFlags);
+        area.alignment = AlignmentWord(alignment);
+        if (alignment == Alignment::kRight || alignment == Alignment::kCentre)
+            for (ListLine& line : lines)
+                line.rightIndent = !line.empty;
         area.rightToLeft = rightToLeft_;
         area.goesOn = goesOn;
         if (!trail) {
@@ -907,6 +912,10 @@ private:
         line.top = source.top;
         line.bottom = source.bottom;
         line.left = some ? group.box.left : box.left;
+        line.right = some ? group.box.right : box.right;
+        // Text that wraps keeps its right edge; a single line keeps the whole measure, where
+        // it cannot wrap (unless it is set to the right or centre, see WriteList).
+        line.rightIndent = some && group.lines.size() > 1;
         line.firstLineOffset = paragraph.text.firstLineIndent;
         line.lineSpacing = paragraph.text.lineSpacing;
         if (marker) {
@@ -915,7 +924,7 @@ private:
             line.markerText = std::u16string(marker->text.GetData(), static_cast<size_t>(marker->text.GetLength()));
             line.depth = depth;
             line.format = EDOCListLevel::FormatOfKind(kind);
-            if (line.format == 1 && marker->font && (marker->font->flags & CEDOCFont::kSymbolic))
+            if (line.format == 1 && IsSymbolBullet(*marker))
                 line.format = 0;
             line.markerLeft = marker->left;
             RtfRun run = RtfRun::From(*const_cast<CEDOCPhrase*>(marker));
