@@ -375,8 +375,8 @@ private:
         return true;
     }
 
-    // Text running at a slant (not a quarter turn) as one text-art shape on the page; false
-    // for other segments.
+    // Text running at a slant (not a quarter turn) as text-art shapes on the page, one a line;
+    // false for other segments.
     bool WriteTurnedText(const BSegment& segment)
     {
         if (!dynamic_cast<const BTextSegment*>(&segment))
@@ -403,19 +403,23 @@ private:
             if (const auto* phrase = dynamic_cast<const CEDOCPhrase*>(found.GetNextValue(p)); phrase && phrase->font)
                 copies.AddTail(new CEDOCPhrase(*phrase));
         bool written = false;
-        if (!copies.IsEmpty()) {
-            MergeRotatedPhrases(copies);
-            if (auto* phrase = dynamic_cast<CEDOCPhrase*>(copies.GetHead()); phrase && !phrase->letters.IsEmpty()) {
-                PlaceAsShown(*phrase);
+        MergeRotatedPhrases(copies);
+        // One shape a line, each on its own baseline, all anchored on one tiny paragraph.
+        for (ListPosition p = copies.GetHeadPosition(); p;) {
+            auto* phrase = dynamic_cast<CEDOCPhrase*>(copies.GetNextValue(p));
+            if (!phrase || phrase->letters.IsEmpty())
+                continue;
+            if (!written)
                 out_ += "\n{\\pard\\plain\\fs2 ";
-                WriteRotatedTextShape(out_, *phrase, pageRect_.left, pageRect_.top,
-                                      [this](std::string& text, const CEDOCPhrase& ph) {
-                                          AdjustPhrase::ConvertTextToRtf(measure_, text, ph);
-                                      });
-                out_ += "\\par}";
-                written = true;
-            }
+            PlaceAsShown(*phrase);
+            WriteRotatedTextShape(out_, *phrase, pageRect_.left, pageRect_.top,
+                                  [this](std::string& text, const CEDOCPhrase& ph) {
+                                      AdjustPhrase::ConvertTextToRtf(measure_, text, ph);
+                                  });
+            written = true;
         }
+        if (written)
+            out_ += "\\par}";
         while (!copies.IsEmpty())
             delete copies.RemoveHead();
         return written;
@@ -503,7 +507,6 @@ private:
                                       [this](std::string& text, const CEDOCPhrase& ph) {
                                           AdjustPhrase::ConvertTextToRtf(measure_, text, ph);
                                       });
-                break;
             }
         }
     }
@@ -571,8 +574,9 @@ private:
             WriteSpacers(y, chartBox ? chartBox->top : segment->top, box);
             const bool pictured = WriteChart(*segment, layout, box);
             const bool chart = pictured || WriteTurnedText(*segment);
-            if (!chart && layout && !layout->graphics.empty()) {
-                // The segment's drawings stand on the paragraph that follows.
+            if (!pictured && layout && !layout->graphics.empty()) {
+                // The segment's drawings stand on the paragraph that follows (a chart's picture
+                // holds its own; turned text, written as shapes, has none).
                 CEDOCRect area = box;
                 area.top = segment->top;
                 WriteLayerShapes(out_, layout->graphics, area, false, done_, settings_, MirrorAxis());
