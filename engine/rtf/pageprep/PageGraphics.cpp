@@ -44,14 +44,31 @@ bool IsGroup(const CEDOCPath* path)
     return path->kind == CEDOCPath::kGeneralPath;
 }
 
+int MemberId(const CEDOCObject* object)
+{
+    const auto* node = dynamic_cast<const CEDOCNode*>(object);
+    return node ? node->id : -1;
+}
+
+// The members of both, in the order the page draws them: a picture that takes in one drawn
+// before it must not paint that one over the rest (a page's backdrop over its image).
 void MoveMembers(CEDOCPath& from, CEDOCPath& into)
 {
     if (!from.subPaths)
         return;
     if (!into.subPaths)
         into.subPaths = new CEDOCObList(10);
-    into.subPaths->AddTailList(*from.subPaths);
-    from.subPaths->RemoveAll();
+    std::vector<CEDOCObject*> merged;
+    merged.reserve(static_cast<size_t>(into.subPaths->GetCount() + from.subPaths->GetCount()));
+    while (!into.subPaths->IsEmpty())
+        merged.push_back(into.subPaths->RemoveHead());
+    while (!from.subPaths->IsEmpty())
+        merged.push_back(from.subPaths->RemoveHead());
+    auto byId = [](const CEDOCObject* a, const CEDOCObject* b) { return MemberId(a) < MemberId(b); };
+    if (!std::is_sorted(merged.begin(), merged.end(), byId))
+        std::stable_sort(merged.begin(), merged.end(), byId);
+    for (CEDOCObject* member : merged)
+        into.subPaths->AddTail(member);
 }
 
 void Absorb(CEDOCPath& into, CEDOCPath* other)
