@@ -230,6 +230,120 @@ TEST_F(RtfDriverTest, AListGoesOnOverAPageBreak)
     EXPECT_LT(rtf.find("and run"), carried);
 }
 
+// A list marker keeps its own text, whatever the style flags of its font (TeX fonts nearly all
+// call themselves symbolic); only a bullet drawn from a symbol face is written as the bullet.
+TEST_F(RtfDriverTest, ListMarkersKeepTheirTextInFontsFlaggedSymbolic)
+{
+    struct Case {
+        const char* name;
+        std::string font;     // the markers' font, /F2
+        const char* marker;   // as the content stream shows it
+        std::string written;  // the marker text of each item
+    };
+    const std::string flagged = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FontDescriptor << /Type "
+                                "/FontDescriptor /FontName /Helvetica /Flags 4 /FontBBox [0 -200 1000 900] "
+                                "/ItalicAngle 0 /Ascent 718 /Descent -207 /CapHeight 718 /StemV 88 >> >>";
+    const Case cases[] = {
+        {"dash in a font flagged symbolic", flagged, "-", "\\fs22 - }\\tab}}"},
+        {"digit in a font flagged symbolic", flagged, "1", "\\fs22 1 }\\tab}}"},
+        {"bullet of the symbol face", "<< /Type /Font /Subtype /Type1 /BaseFont /Symbol >>", "\\267",
+         "{\\listtext{\\pard\\plain \\'95\\tab}}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string contents = "BT ";
+        for (int i = 0; i < 4; ++i)
+            contents += "/F2 11 Tf 1 0 0 1 72 " + std::to_string(700 - 20 * i) + " Tm (" + c.marker +
+                        ") Tj /F1 11 Tf 1 0 0 1 90 " + std::to_string(700 - 20 * i) +
+                        " Tm (Harbour words stand here in a row) Tj ";
+        contents += "ET";
+        testsupport::PdfBuilder builder;
+        builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        builder.Object(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+        builder.Object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+        builder.Object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Resources << /Font "
+                          "<< /F1 3 0 R /F2 6 0 R >> >> >>");
+        builder.Stream(5, "", contents);
+        builder.Object(6, c.font);
+        int result = 0;
+        const std::string rtf = Convert(Write("markers.pdf", builder.Build()), result);
+        ASSERT_EQ(result, CPI_OK);
+        EXPECT_EQ(Occurrences(rtf, "{\\listtext{\\pard\\plain "), 4u) << rtf;
+        EXPECT_EQ(Occurrences(rtf, c.written), 4u) << rtf;
+    }
+}
+
+// Condensed text keeps its word spaces: the gaps are narrower by its horizontal scaling.
+TEST_F(RtfDriverTest, CondensedAndExpandedTextKeepTheirWordSpaces)
+{
+    for (const char* scaling : {"50", "75", "120"}) {
+        SCOPED_TRACE(scaling);
+        int result = 0;
+        const std::string contents = std::string("BT /F1 12 Tf ") + scaling +
+                                     " Tz 72 700 Td (Condensed invoice heading text) Tj ET";
+        const std::string rtf = Convert(Write("scaled.pdf", HelveticaPagesPdf({{612, 792, contents}})), result);
+        ASSERT_EQ(result, CPI_OK);
+        EXPECT_NE(rtf.find("Condensed invoice heading text"), std::string::npos) << rtf;
+    }
+}
+
+// A paragraph set at a slant is one shape a line, each on its own baseline: three lines give
+// three shapes one above the other, none holding another line's words.
+TEST_F(RtfDriverTest, SlantedParagraphIsOneShapeALine)
+{
+    // About 27 degrees down to the right; lines 30 points apart across the text.
+    std::string contents = "BT /F1 14 Tf ";
+    const char* lines[] = {"First slanted harbour line", "Second slanted harbour line", "Third slanted harbour line"};
+    for (int i = 0; i < 3; ++i) {
+        const double x = 100 - 30 * 0.4472 * i, y = 600 - 30 * 0.8944 * i;
+        char tm[96];
+        std::snprintf(tm, sizeof tm, "0.8944 -0.4472 0.4472 0.8944 %.2f %.2f Tm ", x, y);
+        contents += tm + std::string("(") + lines[i] + ") Tj ";
+    }
+    contents += "ET";
+    int result = 0;
+    const std::string rtf = Convert(Write("slanted.pdf", HelveticaPagesPdf({{612, 792, contents}})), result);
+    ASSERT_EQ(result, CPI_OK);
+    EXPECT_EQ(Occurrences(rtf, "gtextUNICODE"), 3u) << rtf;
+    // Each shape's middle lies on its own line: 30 points (600 twips) from the last one across
+    // the text, whatever the line's length.
+    std::vector<double> across;
+    for (const char* line : lines) {
+        const size_t at = rtf.find(std::string("{\\sv ") + line + "}");
+        ASSERT_NE(at, std::string::npos) << line;
+        const size_t shape = rtf.rfind("\\shpleft", at);
+        ASSERT_NE(shape, std::string::npos);
+        int left = 0, top = 0, right = 0, bottom = 0;
+        ASSERT_EQ(std::sscanf(rtf.c_str() + shape, "\\shpleft%d\\shptop%d\\shpright%d\\shpbottom%d", &left, &top,
+                              &right, &bottom),
+                  4);
+        across.push_back(-0.4472 * (left + right) / 2 + 0.8944 * (top + bottom) / 2);
+    }
+    EXPECT_NEAR(across[1] - across[0], 600, 40);
+    EXPECT_NEAR(across[2] - across[1], 600, 40);
+}
+
+// The RTF is seven-bit text: characters of the code page above 127 go as hex escapes, in the
+// body and in the font table, so that no reader takes the file for plain text.
+TEST_F(RtfDriverTest, NoByteAbove127)
+{
+    testsupport::PdfBuilder builder;
+    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    builder.Object(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+    builder.Object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    builder.Object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Resources << /Font "
+                      "<< /F1 3 0 R /F2 6 0 R >> >> >>");
+    builder.Stream(5, "", "BT /F1 12 Tf 72 700 Td (Caf\351 au lait \225 na\357ve \251 2024) Tj "
+                          "/F2 12 Tf 0 -20 Td (Stra\337e) Tj ET");
+    builder.Object(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Sch\303\266nSans /Encoding /WinAnsiEncoding >>");
+    int result = 0;
+    const std::string rtf = Convert(Write("eight-bit.pdf", builder.Build()), result);
+    ASSERT_EQ(result, CPI_OK);
+    EXPECT_EQ(std::count_if(rtf.begin(), rtf.end(), [](char c) { return static_cast<unsigned char>(c) > 127; }), 0);
+    EXPECT_NE(rtf.find("Caf\\'e9 au lait \\'95 na\\'efve \\'a9 2024"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("Stra\\'dfe"), std::string::npos);
+}
+
 TEST_F(RtfDriverTest, RunInLabelsHangLeftOfTheirTextAtTheirOwnSize)
 {
     // Two labelled paragraphs (one of three lines, one of a single line) and a plain one.

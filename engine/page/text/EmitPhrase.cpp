@@ -383,6 +383,14 @@ void MoveSmallCapsEdge(CEDOCRect& box, double angle, bool vertical)
     }
 }
 
+// The text state's horizontal scaling, which the writers' word gaps are measured by; 1 for
+// none or a value no text is set at.
+float PhraseScale(const TextRun& textRun)
+{
+    const double hs = textRun.text.horizontalScaling;
+    return std::isfinite(hs) && hs > 0.01 && hs <= 10 ? static_cast<float>(hs) : 1.0f;
+}
+
 }  // namespace
 
 void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext& context, PhraseRunMemo& runMemo)
@@ -427,8 +435,9 @@ void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext
         MakeUpper(text);
     }
     const int kind = run.glyphClass == kGlyphClassEastAsian ? CEDOCPhrase::TYPE_TEXT : run.glyphClass;
-    auto phrase = std::make_unique<CEDOCPhrase>(1.0f, static_cast<float>(dir.angle), colors.text, colors.background,
-                                                text.c_str(), kind, 0, font, size, box, context.phraseCounter++);
+    auto phrase = std::make_unique<CEDOCPhrase>(PhraseScale(textRun), static_cast<float>(dir.angle), colors.text,
+                                                colors.background, text.c_str(), kind, 0, font, size, box,
+                                                context.phraseCounter++);
     phrase->orientation = static_cast<uint8_t>(dir.orientationMarker);
     if (font->flags & CEDOCFont::kVertical)
         phrase->flags |= CEDOCPhrase::kVerticalWriting;
@@ -484,7 +493,7 @@ void EmitSpacePhrase(const PendingGlyph& glyph, const OrelRect& fontBox, int cha
     CEDOCFont* font = MakeFont(textRun, false, charsetRow, 0, fontBox, box, runMemo, false, context);
     const float angle = static_cast<float>(dir.angle);
     const float letterSize = static_cast<float>(size);
-    auto phrase = std::make_unique<CEDOCPhrase>(1.0f, angle, colors.text, colors.background, u" ",
+    auto phrase = std::make_unique<CEDOCPhrase>(PhraseScale(textRun), angle, colors.text, colors.background, u" ",
                                                 CEDOCPhrase::TYPE_SPACE, 0, font, letterSize, box,
                                                 context.phraseCounter++);
     phrase->orientation = static_cast<uint8_t>(dir.orientationMarker);

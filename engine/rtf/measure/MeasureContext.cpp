@@ -208,9 +208,12 @@ void ConvertTextToRtf(MeasureContext& context, std::string& out, const CEDOCPhra
                 char word[24];
                 std::snprintf(word, sizeof word, "\\u%d ?", static_cast<int>(static_cast<int16_t>(text[i])));
                 out += word;
-            } else if ((bytes[0] == '\\' || bytes[0] == '{' || bytes[0] == '}') && text[i] != bytes[0]) {
-                // A character that the code page writes as a syntax byte (the yen sign of
-                // code page 932) must not open a group or a control word.
+            } else if (static_cast<unsigned char>(bytes[0]) >= 0x80 ||
+                       ((bytes[0] == '\\' || bytes[0] == '{' || bytes[0] == '}') && text[i] != bytes[0])) {
+                // RTF is seven-bit text: a reader that takes the file for something else must
+                // not meet raw code-page bytes. A character that the code page writes as a
+                // syntax byte (the yen sign of code page 932) must not open a group or a
+                // control word.
                 char escaped[8];
                 std::snprintf(escaped, sizeof escaped, "\\'%02x", static_cast<unsigned char>(bytes[0]));
                 out += escaped;

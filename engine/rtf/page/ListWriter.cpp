@@ -1,5 +1,8 @@
 #include "engine/rtf/page/ListWriter.h"
 
+#include "engine/page/model/CEDOCFont.h"
+#include "engine/page/model/CEDOCPhrase.h"
+
 #include "platform/text/Formatted.h"
 #include "platform/text/RtfUnits.h"
 
@@ -14,6 +17,14 @@ int Signed(float points)
     const double t = std::trunc(std::fabs(static_cast<double>(points)) * 20.0 + 0.5);
     const double clamped = std::min(t, 2.0e9);
     return static_cast<int>(points < 0 ? -clamped : clamped);
+}
+
+// Twips from the text's right edge to the area's right, for a line that stands in from it.
+int RightIndent(const ListLine& line, const ListArea& area)
+{
+    if (line.empty || !line.rightIndent)
+        return 0;
+    return std::max(0, platform::TwipsRounded(area.right - line.right));
 }
 
 void WriteSpacing(std::string& out, int spacing)
@@ -73,7 +84,7 @@ void WriteMarkerLine(std::string& out, const ListLine& line, int list, const Lis
     platform::AppendPrintf(out, "\\fi%d\\nowidctlpar\\jclisttab\\tx%d\\faauto\\ls%i\\ilvl%i\\rin%d\\nooverflow\\lin%d\\itap0 ",
                            some ? Signed(line.markerLeft - line.left) : 0,
                            some ? Signed(line.left + line.firstLineOffset - area.left) : 0, list,
-                           std::clamp(line.depth, 0, ListNumbering::kMaxLevels - 1), 0,
+                           std::clamp(line.depth, 0, ListNumbering::kMaxLevels - 1), RightIndent(line, area),
                            some ? Signed(line.left - area.left) : 0);
     WriteSpacing(out, line.lineSpacing);
     out += line.body;
@@ -89,7 +100,7 @@ void WriteContinuationLine(std::string& out, const ListLine& line, const ListAre
         out += area.alignment;
         if (Signed(line.firstLineOffset) != 0)
             platform::AppendPrintf(out, "\\fi%d", Signed(line.firstLineOffset));
-        platform::AppendPrintf(out, "\\nowidctlpar\\jclisttab\\faauto\\rin%d\\nooverflow\\lin%d\\itap0 ", 0,
+        platform::AppendPrintf(out, "\\nowidctlpar\\jclisttab\\faauto\\rin%d\\nooverflow\\lin%d\\itap0 ", RightIndent(line, area),
                                std::max(0, Signed(line.left - area.left)));
         WriteSpacing(out, line.lineSpacing);
         out += line.body;
@@ -98,6 +109,30 @@ void WriteContinuationLine(std::string& out, const ListLine& line, const ListAre
 }
 
 } // namespace
+
+bool IsSymbolBullet(const CEDOCPhrase& marker)
+{
+    if (marker.text.GetLength() != 1)
+        return false;
+    const char16_t c = marker.text.GetAt(0);
+    if (c >= 0xE000 && c <= 0xF8FF)
+        return true;
+    if (c < 0x20)
+        return true;
+    const CEDOCFont* font = marker.font;
+    if (!font)
+        return false;
+    if (font->charsetRow == 2 || font->charsetRow == 3)
+        return true;
+    std::u16string_view face(font->faceName.GetData() ? font->faceName.GetData() : u"",
+                              static_cast<size_t>(std::max(font->faceName.GetLength(), 0)));
+    if (face.size() > 7 && face[6] == u'+')
+        face.remove_prefix(7);  // a subset's tag
+    for (std::u16string_view name : {u"Symbol", u"ZapfDingbats", u"Wingdings", u"Webdings", u"Dingbats"})
+        if (face.substr(0, name.size()) == name)
+            return true;
+    return false;
+}
 
 void WriteListParagraphs(std::string& out, const std::vector<ListLine>& lines, ListNumbering& numbering,
                          const ListArea& area)

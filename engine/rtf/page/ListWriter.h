@@ -27,16 +27,24 @@ struct ListLine {
     float markerLeft = 0;
     float firstLineOffset = 0;
     int lineSpacing = 240;          // twips; negative: exact
+    bool rightIndent = false;       // the text's right edge stands in from the area's right
+    float right = 0;                // the text's right edge
 };
 
 struct ListArea {
     float left = 0;
+    float right = 0;
     float top = 0;                  // where the list's segment starts
     float pageHeight = 0;           // bounds the blank paragraphs of one gap
     const char* alignment = "\\ql";
     bool rightToLeft = false;
     bool goesOn = false;            // the list goes on with the newest definition, not a new one
 };
+
+// True for a bullet marker whose glyph no text face shows: a single character of a symbol
+// charset, of the private-use area or of a face named for its symbols. Such a level is written
+// with the plain bullet; any other marker keeps its own text, whatever the PDF font's flags.
+bool IsSymbolBullet(const CEDOCPhrase& marker);
 
 // Starts a new definition for the list (levels from its first marker at each depth), unless it
 // goes on with the newest one, whose levels down to its first item's then keep counting.

@@ -375,8 +375,8 @@ private:
         return true;
     }
 
-    // Text running at a slant (not a quarter turn) as one text-art shape on the page; false
-    // for other segments.
+    // Text running at a slant (not a quarter turn) as text-art shapes on the page, one a line;
+    // false for other segments.
     bool WriteTurnedText(const BSegment& segment)
     {
         if (!dynamic_cast<const BTextSegment*>(&segment))
@@ -403,19 +403,23 @@ private:
             if (const auto* phrase = dynamic_cast<const CEDOCPhrase*>(found.GetNextValue(p)); phrase && phrase->font)
                 copies.AddTail(new CEDOCPhrase(*phrase));
         bool written = false;
-        if (!copies.IsEmpty()) {
-            MergeRotatedPhrases(copies);
-            if (auto* phrase = dynamic_cast<CEDOCPhrase*>(copies.GetHead()); phrase && !phrase->letters.IsEmpty()) {
-                PlaceAsShown(*phrase);
+        MergeRotatedPhrases(copies);
+        // One shape a line, each on its own baseline, all anchored on one tiny paragraph.
+        for (ListPosition p = copies.GetHeadPosition(); p;) {
+            auto* phrase = dynamic_cast<CEDOCPhrase*>(copies.GetNextValue(p));
+            if (!phrase || phrase->letters.IsEmpty())
+                continue;
+            if (!written)
                 out_ += "\n{\\pard\\plain\\fs2 ";
-                WriteRotatedTextShape(out_, *phrase, pageRect_.left, pageRect_.top,
-                                      [this](std::string& text, const CEDOCPhrase& ph) {
-                                          AdjustPhrase::ConvertTextToRtf(measure_, text, ph);
-                                      });
-                out_ += "\\par}";
-                written = true;
-            }
+            PlaceAsShown(*phrase);
+            WriteRotatedTextShape(out_, *phrase, pageRect_.left, pageRect_.top,
+                                  [this](std::string& text, const CEDOCPhrase& ph) {
+                                      AdjustPhrase::ConvertTextToRtf(measure_, text, ph);
+                                  });
+            written = true;
         }
+        if (written)
+            out_ += "\\par}";
         while (!copies.IsEmpty())
             delete copies.RemoveHead();
         return written;
@@ -503,7 +507,6 @@ private:
                                       [this](std::string& text, const CEDOCPhrase& ph) {
                                           AdjustPhrase::ConvertTextToRtf(measure_, text, ph);
                                       });
-                break;
             }
         }
     }
@@ -571,8 +574,9 @@ private:
             WriteSpacers(y, chartBox ? chartBox->top : segment->top, box);
             const bool pictured = WriteChart(*segment, layout, box);
             const bool chart = pictured || WriteTurnedText(*segment);
-            if (!chart && layout && !layout->graphics.empty()) {
-                // The segment's drawings stand on the paragraph that follows.
+            if (!pictured && layout && !layout->graphics.empty()) {
+                // The segment's drawings stand on the paragraph that follows (a chart's picture
+                // holds its own; turned text, written as shapes, has none).
                 CEDOCRect area = box;
                 area.top = segment->top;
                 WriteLayerShapes(out_, layout->graphics, area, false, done_, settings_, MirrorAxis());
@@ -861,9 +865,14 @@ private:
         ListNumbering own(*in_.lists);
         ListArea area;
         area.left = box.left;
+        area.right = box.right;
         area.top = segment.top;
         area.pageHeight = pageRect_.Height();
-        area.alignment = AlignmentWord(AlignmentOf(segment.alignFlags));
+        const Alignment alignment = AlignmentOf(segment.alignFlags);
+        area.alignment = AlignmentWord(alignment);
+        if (alignment == Alignment::kRight || alignment == Alignment::kCentre)
+            for (ListLine& line : lines)
+                line.rightIndent = !line.empty;
         area.rightToLeft = rightToLeft_;
         area.goesOn = goesOn;
         if (!trail) {
@@ -907,6 +916,10 @@ private:
         line.top = source.top;
         line.bottom = source.bottom;
         line.left = some ? group.box.left : box.left;
+        line.right = some ? group.box.right : box.right;
+        // Text that wraps keeps its right edge; a single line keeps the whole measure, where
+        // it cannot wrap (unless it is set to the right or centre, see WriteList).
+        line.rightIndent = some && group.lines.size() > 1;
         line.firstLineOffset = paragraph.text.firstLineIndent;
         line.lineSpacing = paragraph.text.lineSpacing;
         if (marker) {
@@ -915,7 +928,7 @@ private:
             line.markerText = std::u16string(marker->text.GetData(), static_cast<size_t>(marker->text.GetLength()));
             line.depth = depth;
             line.format = EDOCListLevel::FormatOfKind(kind);
-            if (line.format == 1 && marker->font && (marker->font->flags & CEDOCFont::kSymbolic))
+            if (line.format == 1 && IsSymbolBullet(*marker))
                 line.format = 0;
             line.markerLeft = marker->left;
             RtfRun run = RtfRun::From(*const_cast<CEDOCPhrase*>(marker));

@@ -181,8 +181,25 @@ void WriteRotatedTextShape(std::string& out, const CEDOCPhrase& phrase, float ox
     const float h = std::hypot(first->corners[0].x - first->baselineStart.x,
                                first->corners[0].y - first->baselineStart.y) +
                     above + below;
-    const float x = (phrase.left + phrase.right - w) * 0.5f - ox;
-    const float y = oy - (phrase.top + phrase.bottom + h) * 0.5f;
+    // Centred on the text's own baseline: the phrase's box is cut at the page's edge where the
+    // text runs off it, and would move the shape.
+    const CEDOCPoint start = first->baselineStart, end = last->baselineEnd;
+    float cx = (phrase.left + phrase.right) * 0.5f, cy = (phrase.top + phrase.bottom) * 0.5f;
+    if (w > 0 && std::isfinite(w)) {
+        const float glyph = std::hypot(first->corners[0].x - start.x, first->corners[0].y - start.y);
+        // Up from the baseline: toward the glyph's top, else square to the baseline.
+        float ux = -(end.y - start.y) / w, uy = (end.x - start.x) / w;
+        if (glyph > 0 && std::isfinite(glyph)) {
+            ux = (first->corners[0].x - start.x) / glyph;
+            uy = (first->corners[0].y - start.y) / glyph;
+        }
+        // The box reaches `below` under the baseline and the glyph's height and `above` over it.
+        const float up = (glyph + above - below) * 0.5f;
+        cx = (start.x + end.x) * 0.5f + ux * up;
+        cy = (start.y + end.y) * 0.5f + uy * up;
+    }
+    const float x = cx - w * 0.5f - ox;
+    const float y = oy - cy - h * 0.5f;
     platform::AppendPrintf(out, "{\\shp{\\*\\shpinst\\shpleft%d\\shptop%d\\shpright%d\\shpbottom%d\\shpfhdr0 ", Rounded(x * 20),
            Rounded(y * 20), Rounded((x + w) * 20), Rounded((y + h) * 20));
     out += "\\shpbxpage\\shpbypage\\shpwr3\\shpwrk0\\shpfblwtxt0\\shpz2";

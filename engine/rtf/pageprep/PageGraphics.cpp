@@ -44,14 +44,31 @@ bool IsGroup(const CEDOCPath* path)
     return path->kind == CEDOCPath::kGeneralPath;
 }
 
+int MemberId(const CEDOCObject* object)
+{
+    const auto* node = dynamic_cast<const CEDOCNode*>(object);
+    return node ? node->id : -1;
+}
+
+// The members of both, in the order the page draws them: a picture that takes in one drawn
+// before it must not paint that one over the rest (a page's backdrop over its image).
 void MoveMembers(CEDOCPath& from, CEDOCPath& into)
 {
     if (!from.subPaths)
         return;
     if (!into.subPaths)
         into.subPaths = new CEDOCObList(10);
-    into.subPaths->AddTailList(*from.subPaths);
-    from.subPaths->RemoveAll();
+    std::vector<CEDOCObject*> merged;
+    merged.reserve(static_cast<size_t>(into.subPaths->GetCount() + from.subPaths->GetCount()));
+    while (!into.subPaths->IsEmpty())
+        merged.push_back(into.subPaths->RemoveHead());
+    while (!from.subPaths->IsEmpty())
+        merged.push_back(from.subPaths->RemoveHead());
+    auto byId = [](const CEDOCObject* a, const CEDOCObject* b) { return MemberId(a) < MemberId(b); };
+    if (!std::is_sorted(merged.begin(), merged.end(), byId))
+        std::stable_sort(merged.begin(), merged.end(), byId);
+    for (CEDOCObject* member : merged)
+        into.subPaths->AddTail(member);
 }
 
 void Absorb(CEDOCPath& into, CEDOCPath* other)
@@ -206,14 +223,35 @@ void GroupGraphics(CEDOCObList& working, const CEDOCRect& pageRect, CEDOCObList&
         working.AddTail(object.path);
 }
 
-void MergeRotatedPhrases(CEDOCObList& rotated)
+namespace {
+
+// Where a turned phrase's text starts on its baseline: its first drawn glyph's, else the middle
+// of its box.
+CEDOCPoint BaselineStart(const CEDOCPhrase& phrase)
 {
-    if (rotated.GetCount() < 2)
-        return;
-    auto* first = dynamic_cast<CEDOCPhrase*>(rotated.GetHead());
-    if (!first)
-        return;
-    rotated.RemoveHead();
+    for (ListPosition p = phrase.letters.GetHeadPosition(); p;) {
+        const auto* letter = dynamic_cast<const CEDOCLetter*>(phrase.letters.GetNextValue(p));
+        if (letter && (letter->baselineStart.x != letter->baselineEnd.x || letter->baselineStart.y != letter->baselineEnd.y))
+            return letter->baselineStart;
+    }
+    return {(phrase.left + phrase.right) / 2, (phrase.top + phrase.bottom) / 2};
+}
+
+// The phrases of one baseline, first along the text first.
+struct TurnedLine {
+    int angle = 0;
+    float across = 0;   // the baseline's distance from the origin, across the text
+    float size = 0;
+    std::vector<std::pair<float, CEDOCPhrase*>> members;   // how far along the text, phrase
+};
+
+// Joins the phrases of one baseline into its first, a blank between two that stand apart by
+// more than a quarter of an average character.
+CEDOCPhrase* JoinTurnedLine(TurnedLine& line)
+{
+    std::stable_sort(line.members.begin(), line.members.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    CEDOCPhrase* first = line.members.front().second;
     const double radians = first->angle * 3.14159265358979323846 / 180;
     // Angles turn clockwise: text at 315 degrees runs up and to the right.
     const float cosine = static_cast<float>(std::cos(radians)), sine = -static_cast<float>(std::sin(radians));
@@ -226,15 +264,9 @@ void MergeRotatedPhrases(CEDOCObList& rotated)
                 best = end ? std::max(best, x * cosine + y * sine) : std::min(best, x * cosine + y * sine);
         return best;
     };
-    CEDOCObList keep;
     CEDOCRect previous = *first;
-    while (!rotated.IsEmpty()) {
-        CEDOCObject* object = rotated.RemoveHead();
-        auto* next = dynamic_cast<CEDOCPhrase*>(object);
-        if (!next) {
-            keep.AddTail(object);
-            continue;
-        }
+    for (size_t i = 1; i < line.members.size(); ++i) {
+        CEDOCPhrase* next = line.members[i].second;
         const float width = first->font ? first->font->avgCharWidth * first->size : 0;
         // The upright boxes of turned words overlap along the text by about a line's height;
         // the glyphs' baselines give the true gap.
@@ -254,7 +286,41 @@ void MergeRotatedPhrases(CEDOCObList& rotated)
         previous = *next;
         delete next;
     }
-    rotated.AddTail(first);
+    return first;
+}
+
+} // namespace
+
+void MergeRotatedPhrases(CEDOCObList& rotated)
+{
+    std::vector<TurnedLine> lines;
+    CEDOCObList keep;
+    while (!rotated.IsEmpty()) {
+        CEDOCObject* object = rotated.RemoveHead();
+        auto* phrase = dynamic_cast<CEDOCPhrase*>(object);
+        if (!phrase) {
+            keep.AddTail(object);
+            continue;
+        }
+        const double radians = phrase->angle * 3.14159265358979323846 / 180;
+        const float cosine = static_cast<float>(std::cos(radians)), sine = -static_cast<float>(std::sin(radians));
+        const CEDOCPoint start = BaselineStart(*phrase);
+        const float across = -start.x * sine + start.y * cosine;
+        const float along = start.x * cosine + start.y * sine;
+        const int angle = static_cast<int>(std::lround(phrase->angle));
+        const float size = std::fabs(phrase->size);
+        // A baseline takes the phrases standing within half the smaller size of it.
+        auto found = std::find_if(lines.begin(), lines.end(), [&](const TurnedLine& line) {
+            return line.angle == angle && std::fabs(line.across - across) < 0.5f * std::min(line.size, size);
+        });
+        if (found == lines.end()) {
+            lines.push_back({angle, across, size, {}});
+            found = std::prev(lines.end());
+        }
+        found->members.emplace_back(along, phrase);
+    }
+    for (TurnedLine& line : lines)
+        rotated.AddTail(JoinTurnedLine(line));
     rotated.AddTailList(keep);
 }
 

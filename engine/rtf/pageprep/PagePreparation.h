@@ -178,9 +178,10 @@ void CollectPageBookmarks(const CEDOCBookmark& root, int pageIndex, CEDOCObList&
 BookmarkAnchors AnchorPageBookmarks(const std::list<CEDOCObGroupList*>& groups, const CEDOCPage& page,
                                     PageContext& context);
 
-// Rotated text set apart by the analysis (phrases of one style) becomes one phrase: the
-// first takes the letters and text of the rest, a blank between two that stand apart by more
-// than a quarter of an average character; anything else in the list stays after it.
+// Rotated text set apart by the analysis becomes one phrase per baseline, in the order the
+// baselines first appear: the phrase first along the text takes the letters and text of the
+// rest in their order along it, a blank between two that stand apart by more than a quarter of
+// an average character; anything else in the list stays after them.
 void MergeRotatedPhrases(CEDOCObList& rotated);
 
 // A table row so low (a rule below it counts 1 point less) that it only continues the row

@@ -3,7 +3,6 @@
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/rtf/measure/FontNames.h"
 #include "platform/text/Formatted.h"
-#include "platform/text/MarkupText.h"
 
 #include <algorithm>
 
@@ -38,6 +37,25 @@ const char* LevelStyleCode(int style)
     default:
         return "23";
     }
+}
+
+// A face name as font-table text: RTF's syntax characters left out, and seven-bit, as the
+// whole file is: a Latin-1 unit as a hex escape, any other as \u with a "?" after it.
+std::string RtfFaceText(const CEDOCString& name)
+{
+    std::string out;
+    for (int i = 0; i < name.GetLength(); ++i) {
+        const char16_t c = name.GetAt(i);
+        if (c == u'\\' || c == u'{' || c == u'}' || c == u';')
+            continue;
+        if (c < 0x80)
+            out += static_cast<char>(c);
+        else if (c <= 0xFF)
+            platform::AppendPrintf(out, "\\'%02x", static_cast<unsigned>(c));
+        else
+            platform::AppendPrintf(out, "\\u%d?", static_cast<int>(static_cast<int16_t>(c)));
+    }
+    return out;
 }
 
 } // namespace
@@ -83,11 +101,8 @@ bool WriteFontTable(std::string& out, const CEDOCObList& fonts)
         const int charset = font->GetCharset(font->GetCodePage(1252) == 932 ? 128 : 0);
         if (IsCJKFontName(font->faceName))
             cjk = true;
-        std::string face;
-        for (int i = 0; i < font->faceName.GetLength(); ++i)
-            face += static_cast<char>(font->faceName.GetAt(i) & 0xFF);
         platform::AppendPrintf(out, "{\\f%d%s\\fcharset%d %s;}", index, FamilyWord(*font), charset,
-                                  platform::RtfFaceName(face).c_str());
+                                  RtfFaceText(font->faceName).c_str());
     }
     out += "}\n";
     return cjk;

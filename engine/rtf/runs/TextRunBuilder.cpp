@@ -18,8 +18,11 @@
 
 namespace {
 
-// The model's fonts carry no scale of their own: a size is already the drawn size.
-constexpr float kFontScale = 1.0f;
+// The horizontal scaling the phrase's text is set at: condensed text has narrower word gaps.
+float HorizontalScale(const CEDOCPhrase& phrase)
+{
+    return phrase.scale > 0 && phrase.scale <= 10 ? phrase.scale : 1.0f;
+}
 
 bool IsVertical(const CEDOCPhrase& phrase) { return (phrase.flags & CEDOCPhrase::kVerticalWriting) != 0; }
 
@@ -96,7 +99,7 @@ bool ContinuesRun(const CEDOCPhrase& run, const CEDOCPhrase& next, uint32_t flag
     if (RoundedAngle(run.angle) != RoundedAngle(next.angle))
         return false;
     const bool vertical = IsVertical(run);
-    const float size = run.size * (vertical ? 1.0f : kFontScale);
+    const float size = run.size * (vertical ? 1.0f : HorizontalScale(run));
     const bool wide = (flags & kConvRunJoiner) != 0;
     const bool type0 = run.font && run.font->kind == CEDOCFont::kType0;
     float g = size * (type0 ? (wide ? 0.5f : 0.05f) : (wide ? 0.25f : 0.025f));
@@ -122,9 +125,9 @@ int CountGapSpaces(const RtfRun& a, const RtfRun& b, float size)
 {
     if (size == 0) {
         if (a.phrase)
-            size = a.phrase->size * kFontScale;
+            size = a.phrase->size * HorizontalScale(*a.phrase);
         else if (b.phrase)
-            size = b.phrase->size * kFontScale;
+            size = b.phrase->size * HorizontalScale(*b.phrase);
         else
             size = 5.0f;
     }
@@ -227,7 +230,7 @@ void TextRunBuilder::Append(RtfRun& run, RtfRun& next, bool singleSpace)
         const int steps = GapSpaceCount(p.bottom - v.top, current_.size * 0.25f, false);
         spaces = static_cast<int>(steps / 2.0 + 0.5);
     } else {
-        spaces = GapSpaceCount(HorizontalGap(p, v, p, v), current_.size);
+        spaces = GapSpaceCount(HorizontalGap(p, v, p, v), current_.size * HorizontalScale(p));
     }
     if (singleSpace)
         spaces = std::min(spaces, 1);
@@ -334,7 +337,8 @@ void TextRunBuilder::JoinPhrasesOfLine(RunLine& line, RunLine& out, bool joinAll
             // An item passes unchanged; the gap after it becomes spaces before the text.
             if (!queue.empty() && queue.front().IsTextWithFont()) {
                 RtfRun& text = queue.front();
-                int spaces = GapSpaceCount(text.Box().left - run.Box().right, text.phrase->size * kFontScale);
+                const float step = text.phrase->size * HorizontalScale(*text.phrase);
+                int spaces = GapSpaceCount(text.Box().left - run.Box().right, step);
                 if (singleSpace)
                     spaces = std::min(spaces, 1);
                 if (spaces > 0) {
@@ -343,7 +347,7 @@ void TextRunBuilder::JoinPhrasesOfLine(RunLine& line, RunLine& out, bool joinAll
                         text.phrase->letters.AddHead(new CEDOCLetter(
                             text.phrase->scale, text.phrase->angle, text.phrase->textColor,
                             text.phrase->backgroundColor, 0x20, text.phrase->font, text.phrase->size, *text.phrase, -1));
-                    text.phrase->left -= text.phrase->size * kFontScale * static_cast<float>(spaces);
+                    text.phrase->left -= step * static_cast<float>(spaces);
                 }
             }
             out.push_back(std::move(run));
@@ -376,7 +380,8 @@ void TextRunBuilder::JoinPhrasesOfLine(RunLine& line, RunLine& out, bool joinAll
                 break;
             }
             if (!next.IsText()) {
-                int spaces = GapSpaceCount(next.Box().left - run.phrase->right, run.phrase->size * kFontScale);
+                int spaces = GapSpaceCount(next.Box().left - run.phrase->right,
+                                           run.phrase->size * HorizontalScale(*run.phrase));
                 if (singleSpace)
                     spaces = std::min(spaces, 1);
                 if (spaces > 0) {

@@ -109,18 +109,18 @@ TEST(MeasureContext, ConvertTextToRtf)
     const Case cases[] = {
         {"ideograph", 0, u"A\u4E2D", "A\\u20013 ?"},
         {"full-width mark is negative", 0, u"\uFF01", "\\u-255 ?"},
-        {"Latin-1 letter", 0, u"caf\u00E9", "caf\xe9"},
-        {"Cyrillic in the Cyrillic row", 1, u"\u041F\u0440\u0438", "\xcf\xf0\xe8"},
+        {"Latin-1 letter", 0, u"caf\u00E9", "caf\\'e9"},
+        {"Cyrillic in the Cyrillic row", 1, u"\u041F\u0440\u0438", "\\'cf\\'f0\\'e8"},
         {"Cyrillic in row 1", 0, u"\u041F", "\\u1055 ?"},
         {"control words and braces", 0, u"{\\b bold}\\par \\{x\\}\\\\\\*\\bkmk", "{\\b bold}\\par \\{x\\}\\\\\\*\\bkmk"},
-        {"font switch and back", 0, u"\u0416{\\f1 \u0416}\u0416", "\\u1046 ?{\\f1 \xc6}\\u1046 ?"},
+        {"font switch and back", 0, u"\u0416{\\f1 \u0416}\u0416", "\\u1046 ?{\\f1 \\'c6}\\u1046 ?"},
         {"switch to a font that is not there", 0, u"\\f9 \u0416", "\\f9 \\u1046 ?"},
-        {"stray closing brace keeps the font", 1, u"}\u0416", "}\xc6"},
+        {"stray closing brace keeps the font", 1, u"}\u0416", "}\\'c6"},
         {"symbol row writes 1252", 2, u"a\uF061", "a\\u-3999 ?"},
         {"pair outside the basic plane", 0, u"\U0001F600", "\\u-10179 ?\\u-8704 ?"},
         {"existing unicode word", 0, u"\\u20013 ?", "\\u20013 ?"},
-        {"huge font number", 1, u"\\f99999999999999 \u0416", "\\f99999999999999 \xc6"},
-        {"unbalanced braces", 1, u"}}{{\u0416}}}", "}}{{\xc6}}}"},
+        {"huge font number", 1, u"\\f99999999999999 \u0416", "\\f99999999999999 \\'c6"},
+        {"unbalanced braces", 1, u"}}{{\u0416}}}", "}}{{\\'c6}}}"},
     };
     Fonts fonts;
     for (const Case& c : cases) {
@@ -142,7 +142,7 @@ TEST(MeasureContext, ConvertTextToRtfInDoubleByteRow)
     std::string out;
     // Two bytes in code page 932 are written as a unicode word too.
     ConvertTextToRtf(context, out, *Phrase(&font, u"A\u3042\uFF71"));
-    EXPECT_EQ(out, "A\\u12354 ?\xb1");
+    EXPECT_EQ(out, "A\\u12354 ?\\'b1");
     // The yen sign is byte 0x5C there: written escaped, not as a backslash.
     ConvertTextToRtf(context, out, *Phrase(&font, u"\u00A5\\\\"));
     EXPECT_EQ(out, "\\'5c\\\\");

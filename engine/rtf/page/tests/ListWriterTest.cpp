@@ -185,6 +185,30 @@ TEST_F(ListWriting, ContinuationLineKeepsItsTextAndNoListNumber)
     EXPECT_EQ(ListNumbers(out), (std::vector<int>{1}));
 }
 
+// A line whose text wraps keeps its right edge as the right indent; one that does not stays
+// at the area's right (area 72..540).
+TEST_F(ListWriting, RightIndentWhereTheLineKeepsItsRightEdge)
+{
+    ListLine wrapped = Item(u"1.", 0, 2, 700);
+    wrapped.right = 500;
+    wrapped.rightIndent = true;
+    ListLine more = wrapped;
+    more.marker = false;
+    more.top = 690;
+    more.bottom = 680;
+    ListLine single = Item(u"2.", 0, 2, 670);
+    single.right = 300;
+    std::string out;
+    ListArea area;
+    area.left = 72;
+    area.right = 540;
+    area.top = 700;
+    area.pageHeight = 792;
+    WriteListParagraphs(out, {wrapped, more, single}, numbering, area);
+    EXPECT_EQ(Count(out, "\\rin800\\nooverflow"), 2u) << out;
+    EXPECT_EQ(Count(out, "\\rin0\\nooverflow"), 1u) << out;
+}
+
 // Every list number written refers to a list the table defines, and list ids never repeat.
 TEST_F(ListWriting, ListNumbersReferToTheListTable)
 {

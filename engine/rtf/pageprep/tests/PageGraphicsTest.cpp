@@ -113,6 +113,39 @@ TEST(GroupGraphics, PicturesFromNeighbouringGraphics)
     }
 }
 
+// A picture that takes in graphics drawn before it keeps the page's drawing order: a backdrop
+// filled under the whole page stays under the image drawn on it.
+TEST(GroupGraphics, PictureMembersKeepTheDrawingOrder)
+{
+    CEDOCObList working, discarded;
+    auto* backdrop = new CEDOCPath();
+    backdrop->kind = CEDOCPath::kRectangle;
+    backdrop->paintFlags = CEDOCPath::kFillNonZero;
+    backdrop->CEDOCRect::operator=(CEDOCRect(0, 792, 612, 0));
+    backdrop->id = 1;
+    auto* mark = new CEDOCPath();
+    mark->kind = CEDOCPath::kRectangle;
+    mark->paintFlags = CEDOCPath::kStroke;
+    mark->CEDOCRect::operator=(CEDOCRect(10, 20, 20, 10));
+    mark->id = 2;
+    auto* image = new CEDOCImage();
+    image->CEDOCRect::operator=(CEDOCRect(200, 500, 300, 400));
+    image->id = 3;
+    working.AddTail(backdrop);
+    working.AddTail(mark);
+    working.AddTail(image);
+    GroupGraphics(working, CEDOCRect(0, 792, 612, 0), discarded);
+    std::vector<int> drawn;
+    for (auto position = working.GetHeadPosition(); position;) {
+        const auto* group = static_cast<const CEDOCPath*>(working.GetNextValue(position));
+        for (auto at = group->subPaths->GetHeadPosition(); at;)
+            drawn.push_back(static_cast<const CEDOCPath*>(group->subPaths->GetNextValue(at))->id);
+    }
+    EXPECT_EQ(drawn, (std::vector<int>{1, 2, 3}));
+    DeleteAll(working);
+    DeleteAll(discarded);
+}
+
 TEST(AssignGraphicsToSegment, TakesWhatOverlapsTakenGraphicsAlongAChain)
 {
     // A chain of graphics, each under the next and older than it: taking the newest takes all;
