@@ -365,7 +365,9 @@ void AddDrawingLabels(CEDOCPage& page, const BSubpage& root)
                 group->Normalize();
             }
             CEDOCPath* label = NewDrawnLabel(new CEDOCPhrase(*phrase), group->id);
-            group->UnionWith(*label);
+            // With room for the letters' ascent and descent beyond the phrase's box.
+            const float room = std::fabs(phrase->size) / 4;
+            group->UnionWith({label->left - room, label->top + room, label->right + room, label->bottom - room});
             group->subPaths->AddTail(label);
         }
         if (group)
