@@ -321,6 +321,15 @@ CEDOCPath* NewDrawnLabel(CEDOCPhrase* phrase, int id)
     return label;
 }
 
+// The box a drawn label needs: its phrase's, with room for the letters' ascent and descent.
+CEDOCRect LabelRoom(const CEDOCPath& label)
+{
+    CEDOCRect box = label;
+    box.Normalize();
+    const float room = label.linkedText ? std::fabs(label.linkedText->size) / 4 : 0;
+    return {box.left - room, box.top + room, box.right + room, box.bottom - room};
+}
+
 bool IsDrawnLabels(const CEDOCPath& path) { return IsGraphicsGroup(path) && (path.paintFlags & kDrawnTextFlag); }
 
 void CollectDrawings(const BSubpage& node, std::vector<const BSegment*>& drawings, int depth)
@@ -365,9 +374,7 @@ void AddDrawingLabels(CEDOCPage& page, const BSubpage& root)
                 group->Normalize();
             }
             CEDOCPath* label = NewDrawnLabel(new CEDOCPhrase(*phrase), group->id);
-            // With room for the letters' ascent and descent beyond the phrase's box.
-            const float room = std::fabs(phrase->size) / 4;
-            group->UnionWith({label->left - room, label->top + room, label->right + room, label->bottom - room});
+            group->UnionWith(LabelRoom(*label));
             group->subPaths->AddTail(label);
         }
         if (group)
@@ -508,6 +515,9 @@ void MergeIntoDrawings(std::vector<CEDOCPath*>& groups, const std::vector<CEDOCP
         CEDOCRect drawing = *labels;
         drawing.Normalize();
         CEDOCPath& into = *groups[g];
+        if (labels->subPaths)
+            for (ListPosition p = labels->subPaths->GetHeadPosition(); p;)
+                into.UnionWith(LabelRoom(*static_cast<const CEDOCPath*>(labels->subPaths->GetNextValue(p))));
         std::vector<CEDOCObject*> joined;
         while (!into.subPaths->IsEmpty())
             joined.push_back(into.subPaths->RemoveHead());
