@@ -311,7 +311,6 @@ void WriteFormField(const CPXFormField& field, HTML4ConversionSettings&, TextSin
             sink += " PDFFontSize=\"auto\"";
         if (kind == CEDOCFormField::kTextField && !multiLine && !value.empty())
             HtmlPrint(sink, " PDFFieldText=\"%s\"", value);
-        HtmlPrint(sink, " placeholder=\"%s_attributes\"", group);
         if (turned) {
             const int h = field.Height(), w = field.Width();
             int left = 0, top = 0, right = 0, bottom = 0;

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace html {
 
@@ -210,6 +211,13 @@ void BuildParagraphZone(const BSegment& segment, CPXBlock& block, const CPXRect&
     block.children.push_back(std::move(zone));
 }
 
+// A chart or drawing that the page's picture shows, its labels drawn in with it.
+bool IsDrawingSegment(const BSegment& segment)
+{
+    const auto* structured = dynamic_cast<const BStructSegment*>(&segment);
+    return segment.GetKind() == kSegmentGraphic || (structured && structured->graphicRegion);
+}
+
 bool IsWrittenSegment(const BSegment& segment)
 {
     // A chart or drawing is written as the picture of the page, labels and all; a running
@@ -299,6 +307,81 @@ CEDOCPath* NewGraphicsGroup(int category)
 
 bool IsGraphicsGroup(const CEDOCPath& path) { return (path.segmentStyle & kGraphicsGroupStyle) != 0; }
 
+// A path that draws `phrase`, which it owns.
+CEDOCPath* NewDrawnLabel(CEDOCPhrase* phrase, int id)
+{
+    auto* label = new CEDOCPath;
+    label->kind = CEDOCPath::kGeneralPath;
+    label->paintFlags = kDrawnTextFlag;
+    label->segmentStyle = 0x100000;
+    label->CEDOCRect::operator=(*phrase);
+    label->Normalize();
+    label->id = id;
+    label->linkedText = phrase;
+    return label;
+}
+
+// The box a drawn label needs: its phrase's, with room for the letters' ascent and descent.
+CEDOCRect LabelRoom(const CEDOCPath& label)
+{
+    CEDOCRect box = label;
+    box.Normalize();
+    const float room = label.linkedText ? std::fabs(label.linkedText->size) / 4 : 0;
+    return {box.left - room, box.top + room, box.right + room, box.bottom - room};
+}
+
+bool IsDrawnLabels(const CEDOCPath& path) { return IsGraphicsGroup(path) && (path.paintFlags & kDrawnTextFlag); }
+
+void CollectDrawings(const BSubpage& node, std::vector<const BSegment*>& drawings, int depth)
+{
+    if (depth > 256)
+        return;
+    for (ListPosition p = node.orderedSegments.GetHeadPosition(); p;) {
+        const auto* segment = static_cast<const BSegment*>(node.orderedSegments.GetNextValue(p));
+        if (IsDrawingSegment(*segment))
+            drawings.push_back(segment);
+    }
+    for (ListPosition p = node.children.GetHeadPosition(); p;)
+        CollectDrawings(*static_cast<const BSubpage*>(node.children.GetNextValue(p)), drawings, depth + 1);
+}
+
+// The text of the charts and drawings that the tree leaves to the page's picture joins the
+// page's graphics as drawn labels, one group a drawing over the drawing's box, drawn after
+// the drawing itself.
+void AddDrawingLabels(CEDOCPage& page, const BSubpage& root)
+{
+    std::vector<const BSegment*> drawings;
+    CollectDrawings(root, drawings, 0);
+    if (drawings.empty())
+        return;
+    int id = 0;
+    for (const CEDOCObList* list : {&page.paths, &page.images})
+        for (ListPosition p = list->GetHeadPosition(); p;)
+            id = std::max(id, AsConstruct(list->GetNextValue(p))->id);
+    for (const BSegment* drawing : drawings) {
+        CEDOCObList phrases(10);
+        drawing->CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
+        CEDOCPath* group = nullptr;
+        for (ListPosition p = phrases.GetHeadPosition(); p;) {
+            const CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(p));
+            if (!phrase || phrase->text.IsEmpty())
+                continue;
+            if (!group) {
+                group = NewGraphicsGroup(CEDOCPath::kGeneralPath);
+                group->paintFlags = kDrawnTextFlag;
+                group->id = ++id;
+                group->CEDOCRect::operator=(*drawing);
+                group->Normalize();
+            }
+            CEDOCPath* label = NewDrawnLabel(new CEDOCPhrase(*phrase), group->id);
+            group->UnionWith(LabelRoom(*label));
+            group->subPaths->AddTail(label);
+        }
+        if (group)
+            page.paths.AddTail(group);
+    }
+}
+
 // The box a graphic shows: its own, cut to its clip when they meet.
 CEDOCRect ShownBox(const CEDOCPath& path)
 {
@@ -314,11 +397,38 @@ CEDOCRect ShownBox(const CEDOCPath& path)
     return box;
 }
 
+// The boxes of the page's form fields, which are written as fields: what the page draws
+// within one of them (its frame, its state) is the field's own look and is not drawn again.
+std::vector<CEDOCRect> FieldBoxes(const CEDOCPage& page)
+{
+    std::vector<CEDOCRect> boxes;
+    for (ListPosition p = page.formFields.GetHeadPosition(); p;) {
+        CEDOCRect box = *AsConstruct(page.formFields.GetNextValue(p));
+        box.Normalize();
+        if (!box.IsEmpty())
+            boxes.push_back(box);
+    }
+    return boxes;
+}
+
+bool UnderField(const CEDOCRect& object, const std::vector<CEDOCRect>& fields)
+{
+    constexpr float kSlack = 2;
+    CEDOCRect box = object;
+    box.Normalize();
+    for (const CEDOCRect& field : fields)
+        if (box.left >= field.left - kSlack && box.right <= field.right + kSlack && box.bottom >= field.bottom - kSlack &&
+            box.top <= field.top + kSlack)
+            return true;
+    return false;
+}
+
 // The page's graphics (its pictures after its paths, each picture carried by a path that owns
 // it), in list order or in order of their object numbers. What paints nothing (a path that
 // only clips, anything else) goes to `aside`, still the page's: an analysed segment may point
 // at it.
-std::vector<CEDOCPath*> TakePageGraphics(CEDOCPage& page, CEDOCObList& aside, bool byNumber)
+std::vector<CEDOCPath*> TakePageGraphics(CEDOCPage& page, CEDOCObList& aside, bool byNumber,
+                                         const std::vector<CEDOCRect>& fields)
 {
     page.paths.AddTailList(page.images);
     page.images.RemoveAll();
@@ -330,7 +440,9 @@ std::vector<CEDOCPath*> TakePageGraphics(CEDOCPage& page, CEDOCObList& aside, bo
                          [](const CEDOCObject* a, const CEDOCObject* b) { return AsConstruct(a)->id < AsConstruct(b)->id; });
     std::vector<CEDOCPath*> taken;
     for (CEDOCObject* object : all) {
-        if (ObjectType(object) == kTypeImage) {
+        if (UnderField(*AsConstruct(object), fields)) {
+            aside.AddTail(object);
+        } else if (ObjectType(object) == kTypeImage) {
             auto* image = static_cast<CEDOCImage*>(object);
             auto* carrier = new CEDOCPath;
             carrier->kind = CEDOCPath::kGeneralPath;
@@ -350,10 +462,10 @@ std::vector<CEDOCPath*> TakePageGraphics(CEDOCPage& page, CEDOCObList& aside, bo
 
 // Positioned mode: every graphic of the page, in order of its object number, becomes a member
 // of one group that stands first in the page's graphics list.
-void GroupPositionedGraphics(CEDOCPage& page)
+void GroupPositionedGraphics(CEDOCPage& page, const std::vector<CEDOCRect>& fields)
 {
     CEDOCObList aside(10);
-    const std::vector<CEDOCPath*> members = TakePageGraphics(page, aside, true);
+    const std::vector<CEDOCPath*> members = TakePageGraphics(page, aside, true, fields);
     if (!members.empty()) {
         CEDOCPath* group = NewGraphicsGroup(CEDOCPath::kGeneralPath);
         group->id = members.front()->id;
@@ -373,12 +485,79 @@ bool SameClip(const CEDOCPath* a, const CEDOCPath* b)
     return a == b || (a && b && a->IsEqual(*b));
 }
 
+// Whether a graphic with the box `box` belongs to the drawing over `drawing`: it lies mostly
+// within it (a line, by its middle).
+bool WithinDrawing(const CEDOCRect& drawing, const CEDOCRect& box)
+{
+    if (box.Area() > 0)
+        return drawing.OverlapsMoreThan(box, 0.5f);
+    const float x = (box.left + box.right) / 2, y = (box.top + box.bottom) / 2;
+    return x >= drawing.left && x <= drawing.right && y >= drawing.bottom && y <= drawing.top;
+}
+
+// A chart or drawing that the analysis found (its labels stand in a group over its box) is one
+// picture: every group that lies within the drawing joins the one holding its labels, its
+// members in drawing order, whatever their kind or clip.
+void MergeIntoDrawings(std::vector<CEDOCPath*>& groups, const std::vector<CEDOCPath*>& members)
+{
+    std::unordered_map<const CEDOCObject*, size_t> order;
+    for (size_t i = 0; i < members.size(); ++i)
+        order.emplace(members[i], i);
+    for (size_t g = 0; g < groups.size(); ++g) {
+        const CEDOCPath* labels = nullptr;
+        for (ListPosition p = groups[g]->subPaths->GetHeadPosition(); p && !labels;) {
+            const auto* member = static_cast<const CEDOCPath*>(groups[g]->subPaths->GetNextValue(p));
+            if (IsDrawnLabels(*member))
+                labels = member;
+        }
+        if (!labels)
+            continue;
+        CEDOCRect drawing = *labels;
+        drawing.Normalize();
+        CEDOCPath& into = *groups[g];
+        if (labels->subPaths)
+            for (ListPosition p = labels->subPaths->GetHeadPosition(); p;)
+                into.UnionWith(LabelRoom(*static_cast<const CEDOCPath*>(labels->subPaths->GetNextValue(p))));
+        std::vector<CEDOCObject*> joined;
+        while (!into.subPaths->IsEmpty())
+            joined.push_back(into.subPaths->RemoveHead());
+        size_t first = g;
+        for (size_t h = 0; h < groups.size();) {
+            if (h == g || !WithinDrawing(drawing, *groups[h])) {
+                ++h;
+                continue;
+            }
+            while (!groups[h]->subPaths->IsEmpty())
+                joined.push_back(groups[h]->subPaths->RemoveHead());
+            into.UnionWith(*groups[h]);
+            first = std::min(first, h);
+            delete groups[h];
+            groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(h));
+            if (h < g)
+                --g;
+        }
+        std::stable_sort(joined.begin(), joined.end(), [&](const CEDOCObject* a, const CEDOCObject* b) {
+            return order.at(a) < order.at(b);
+        });
+        for (CEDOCObject* member : joined)
+            into.subPaths->AddTail(member);
+        into.kind = CEDOCPath::kGeneralPath;
+        // Where its first member stood: the drawing keeps its place among the page's graphics.
+        if (first < g) {
+            CEDOCPath* moved = groups[g];
+            groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(g));
+            groups.insert(groups.begin() + static_cast<std::ptrdiff_t>(first), moved);
+            g = first;
+        }
+    }
+}
+
 // Plain mode: neighbours in drawing order form one group when each lies within the group
 // before it under the same clip and either is drawn as one (a picture or a drawing).
-std::vector<CEDOCPath*> GroupPlainGraphics(CEDOCPage& page)
+std::vector<CEDOCPath*> GroupPlainGraphics(CEDOCPage& page, const std::vector<CEDOCRect>& fields)
 {
     CEDOCObList aside(10);
-    const std::vector<CEDOCPath*> members = TakePageGraphics(page, aside, false);
+    const std::vector<CEDOCPath*> members = TakePageGraphics(page, aside, false, fields);
     page.paths.AddTailList(aside);
     std::vector<CEDOCPath*> groups;
     for (CEDOCPath* member : members) {
@@ -399,6 +578,7 @@ std::vector<CEDOCPath*> GroupPlainGraphics(CEDOCPage& page)
         group->subPaths->AddTail(member);
         groups.push_back(group);
     }
+    MergeIntoDrawings(groups, members);
     return groups;
 }
 
@@ -458,7 +638,7 @@ void InsertIntoTree(BSubpage& root, BSegment* segment)
 
 // Plain mode: the graphics that are no page decoration go into the text flow as pictures, each
 // a segment of its own; the rest stay the page's and are not written.
-void MoveGraphicsIntoText(CEDOCPage& page, BSubpage& root, PageAnalysisRecord& record)
+void MoveGraphicsIntoText(CEDOCPage& page, BSubpage& root, PageAnalysisRecord& record, const std::vector<CEDOCRect>& fields)
 {
     CEDOCObList segments(10);
     root.CollectTextSegments(segments);
@@ -468,7 +648,7 @@ void MoveGraphicsIntoText(CEDOCPage& page, BSubpage& root, PageAnalysisRecord& r
         box.Normalize();
         textBoxes.push_back(box);
     }
-    for (CEDOCPath* group : GroupPlainGraphics(page)) {
+    for (CEDOCPath* group : GroupPlainGraphics(page, fields)) {
         if (KeptAsDrawing(*group, textBoxes, 0)) {
             page.paths.AddTail(group);
             continue;
@@ -515,13 +695,7 @@ void TakeLabelsIntoDrawings(CEDOCPage& page)
         if (std::fabs(phrase->Height()) > 0.75f * box.Height() || std::fabs(phrase->Width()) > 0.25f * box.Width())
             continue;
         page.phrases.RemoveAt(inside);
-        auto* label = new CEDOCPath;
-        label->kind = CEDOCPath::kGeneralPath;
-        label->paintFlags = kDrawnTextFlag;
-        label->segmentStyle = 0x100000;
-        label->CEDOCRect::operator=(*phrase);
-        label->id = drawing->id;
-        label->linkedText = phrase;
+        CEDOCPath* label = NewDrawnLabel(phrase, drawing->id);
         // Under the drawing's clip, so that the label joins the drawing's picture.
         if (drawing->clipPath)
             label->clipPath = new CEDOCPath(*drawing->clipPath);
@@ -564,6 +738,8 @@ int BuildHtmlPage(HtmlStyleSheet& sheet, BSubpage& root, CEDOCObList& textBoxes,
         zones.analyseGraphicRegions = false;
         TakeLabelsIntoDrawings(page);
     }
+    // Taken before the analysis moves the fields into the text.
+    const std::vector<CEDOCRect> fields = FieldBoxes(page);
     // Asked before the analysis, as the text writer asks it.
     const bool rightToLeft = IsRightToLeftDominant(page.phrases);
     // A column of running line numbers stands beside the text as text boxes, as the RTF's
@@ -573,10 +749,11 @@ int BuildHtmlPage(HtmlStyleSheet& sheet, BSubpage& root, CEDOCObList& textBoxes,
     const int firstLineNumber = textBoxes.GetCount();
     textBoxes.AddTailList(lineNumbers);
     lineNumbers.RemoveAll();
+    AddDrawingLabels(page, root);
     if (settings.PlainMode())
-        MoveGraphicsIntoText(page, root, zones.record);
+        MoveGraphicsIntoText(page, root, zones.record, fields);
     else
-        GroupPositionedGraphics(page);
+        GroupPositionedGraphics(page, fields);
 
     std::unordered_set<const CEDOCPhrase*> rightToLeftDone;
     BuildState state{sheet, model, settings, {&page, &sheet, rightToLeft ? &rightToLeftDone : nullptr, settings.dehyphenation}, {}};

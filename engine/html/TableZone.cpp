@@ -267,6 +267,20 @@ bool TableRowTooLow(BRow* row, BRow*, void*)
     return height < 2;
 }
 
+namespace {
+
+// The last row ends under its own content rather than at the zone below: set at the foot of
+// their cells, its text and fields stay where the page shows them.
+int LastRowBottom(const BRow& row)
+{
+    float lowest = row.GetBottom();
+    if (const float content = row.GetContentBottom(true); content != -1)
+        lowest = std::min(lowest, content);
+    return ToPixels(lowest);
+}
+
+} // namespace
+
 void BuildTableZone(BTable& table, CPXBlock& block, const CPXRect& limits, int nextTop, const LineContext& context,
                     const HTML4ConversionSettings& settings)
 {
@@ -342,8 +356,10 @@ void BuildTableZone(BTable& table, CPXBlock& block, const CPXRect& limits, int n
                 const BRow* after = last + 1 < rows.size() ? rows[last + 1] : nullptr;
                 if (HasRuleBetweenRows(rows[last], after, false, 0))
                     cell->bottom = rowBottoms[last];
+                else if (after)
+                    cell->bottom = ToPixels(after->GetTop());
                 else
-                    cell->bottom = after ? ToPixels(after->GetTop()) : nextTop;
+                    cell->bottom = std::max(nextTop, LastRowBottom(*rows[last]));
                 // Borders take their pixel from the cell: the top-left corner stays.
                 if (source->borders & BCell::kTopBorder)
                     ++cell->bottom;

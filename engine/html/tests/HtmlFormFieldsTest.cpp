@@ -177,6 +177,24 @@ TEST(HtmlFormFields, ValuesAndNamesAreEscaped)
         << element;
 }
 
+// A field shows its value or nothing: no grey hint text made from its name.
+TEST(HtmlFormFields, EmptyFieldsShowNoTextOfTheirOwn)
+{
+    HTML4ConversionSettings settings;
+    FieldPage fields;
+    for (const int kind : {int(CEDOCFormField::kTextField), int(CEDOCFormField::kChoice)}) {
+        CEDOCFormField* made = nullptr;
+        CPXFormField& field = fields.Add(kind, u"notes", {10, 110, 50, 30}, &made);
+        for (const int flags : {0, int(CEDOCFormField::kMultiLine)}) {
+            made->flags = flags;
+            TextSink element;
+            WriteFormField(field, settings, element);
+            EXPECT_EQ(element.find("placeholder"), std::string::npos) << element;
+            EXPECT_EQ(element.find("_attributes"), std::string::npos) << element;
+        }
+    }
+}
+
 TEST(HtmlFormFields, TurnedFieldOpensOncePerBrowserFamily)
 {
     HTML4ConversionSettings settings;
@@ -195,6 +213,20 @@ TEST(HtmlFormFields, TurnedFieldOpensOncePerBrowserFamily)
     EXPECT_NE(element.find("margin-left:40px;margin-top:-40px;margin-right:40px;margin-bottom:-40px;\" /><![endif]>"),
               std::string::npos)
         << element;
+}
+
+template <typename Visit>
+void ForEachCellField(const CPXBlock& block, Visit visit)
+{
+    for (const auto& child : block.children)
+        if (const auto* inner = dynamic_cast<const CPXBlock*>(child.get()))
+            ForEachCellField(*inner, visit);
+        else if (const auto* table = dynamic_cast<const CPXTableBlock*>(child.get()))
+            for (const auto& row : table->rows)
+                for (const auto& cell : row->cells)
+                    for (const auto& phrase : cell->phrases)
+                        if (phrase->kind == CPXPhraseBase::kFormField)
+                            visit(*cell, static_cast<const CPXFormField&>(*phrase));
 }
 
 // The form of the corpus: every field of its truth as a form element with its value or state.
@@ -221,6 +253,19 @@ TEST(HtmlFormFields, CorpusFormGivesItsFieldsWithTheirValues)
     {
         CPXPage model(&page);
         BuildHtmlPage(sheet, root, boxes, page, model, settings);
+        // The frames and buttons the page draws under its fields are the fields' own look: the
+        // fields are written, so nothing is drawn under them.
+        EXPECT_TRUE(model.pictures.empty());
+        // The fields of a table's last row stand where the page shows them, not at the foot of
+        // the room down to the next zone.
+        int misplaced = 0, inCells = 0;
+        ForEachCellField(model.root, [&](const CPXCell& cell, const CPXFormField& field) {
+            ++inCells;
+            if (cell.bottom < field.bottom - 4)
+                ++misplaced;
+        });
+        EXPECT_GE(inCells, 5);
+        EXPECT_EQ(misplaced, 0);
         TextSink rules;
         WriteFormFieldStyles(model, settings, sheet, rules);
         for (const auto& registered : model.formFields) {

@@ -124,3 +124,72 @@ TEST(PageBuilderGraphics, PositionedPictureOrPicturesInTheText)
             delete static_cast<BSegment*>(boxes.RemoveHead());
     }
 }
+
+namespace {
+
+// A check box the page draws (a framed square with a tick) under its field, and a filled
+// triangle away from it.
+std::string DrawnFieldPagePdf()
+{
+    testsupport::PdfBuilder builder;
+    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [6 0 R] >> >>");
+    builder.Object(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+    builder.Object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    builder.Object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R "
+                      "/Resources << /Font << /F1 3 0 R >> >> /Annots [6 0 R] >>");
+    builder.Stream(5, "",
+                   "BT /F1 12 Tf 72 700 Td (Fragile goods on board:) Tj ET\n"
+                   "0.8 0.85 1 rg 1 w 250.5 697.5 15 15 re B\n"
+                   "0 g 253 704 m 257 700 l 263 710 l S\n"
+                   "0 0 1 rg 250 300 m 400 300 l 325 420 l h f\n");
+    builder.Object(6, "<< /Type /Annot /Subtype /Widget /FT /Btn /T (fragile) /V /Yes /AS /Yes /F 4 "
+                      "/Rect [250 697 266 713] /P 4 0 R >>");
+    return builder.Build();
+}
+
+} // namespace
+
+// What the page draws under a field that is written as a form element is the field's own look:
+// it is drawn in no picture, while the page's other drawings are.
+TEST(PageBuilderGraphics, FieldsAreNotDrawnUnderTheirElements)
+{
+    static const InstalledFontTable installed;
+    const std::string bytes = DrawnFieldPagePdf();
+    for (const bool plain : {false, true}) {
+        SCOPED_TRACE(plain);
+        CosDocRef doc = testsupport::OpenPdfBytes(bytes);
+        ConversionSettings loading;
+        loading.buildFormFields = true;
+        PdfConverter converter;
+        const auto document = converter.LoadPage(doc, 0, loading, "", nullptr, u"", &installed);
+        ASSERT_TRUE(document);
+        CEDOCPage& page = *static_cast<CEDOCPage*>(document->pages.GetHead());
+        ASSERT_EQ(page.formFields.GetCount(), 1);
+        HTML4ConversionSettings settings;
+        settings.modeFlags = plain ? HtmlModeFlags(0x30) : 0;
+        HtmlStyleSheet sheet;
+        BSubpage root;
+        CEDOCObList boxes(10);
+        Found found;
+        {
+            CPXPage model(&page);
+            BuildHtmlPage(sheet, root, boxes, page, model, settings);
+            CountBlock(model.root, found);
+            for (const auto& box : model.textBoxes)
+                CountInline(box->phrases, found);
+            if (plain) {
+                // The triangle alone.
+                EXPECT_EQ(found.inlinePictures, 1);
+            } else {
+                EXPECT_EQ(model.formFields.size(), 1u);
+                ASSERT_EQ(model.pictures.size(), 1u);
+                EXPECT_EQ(Members(model.pictures[0]->source), 1);
+                // The triangle's box, well below the field.
+                EXPECT_LT(model.pictures[0]->top, 600);
+            }
+        }
+        root.ReleaseSegments();
+        while (!boxes.IsEmpty())
+            delete static_cast<BSegment*>(boxes.RemoveHead());
+    }
+}

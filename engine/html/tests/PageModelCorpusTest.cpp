@@ -11,6 +11,7 @@
 #include "engine/layout/tables/BCell.h"
 #include "engine/page/model/CEDOCDocument.h"
 #include "engine/page/model/CEDOCPage.h"
+#include "engine/page/model/CEDOCPath.h"
 #include "engine/page/model/CEDOCPhrase.h"
 #include "engine/page/model/InstalledFontTable.h"
 #include "engine/reader/CosInterface.h"
@@ -20,6 +21,8 @@
 #include "testsupport/CorpusFiles.h"
 
 #include <gtest/gtest.h>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -212,7 +215,7 @@ const CPXTableBlock* FirstTable(const CPXBlock& block)
 // Builds the HTML page model of a corpus file's first page and hands it to `use`; false when
 // the file is not there.
 template <typename Use>
-bool WithFirstPageModel(const char* name, Use use)
+bool WithFirstPageModel(const char* name, Use use, int modeFlags = 0)
 {
     const std::string file = testsupport::CorpusPdf(name);
     if (file.empty())
@@ -228,6 +231,7 @@ bool WithFirstPageModel(const char* name, Use use)
         return true;
     CEDOCPage& page = *static_cast<CEDOCPage*>(document->pages.GetHead());
     HTML4ConversionSettings settings;
+    settings.modeFlags = modeFlags;
     HtmlStyleSheet sheet;
     BSubpage root;
     CEDOCObList boxes(10);
@@ -352,6 +356,78 @@ TEST(PageModelCorpusPage, RightToLeftColumnsAndLinesReadFromTheRight)
     EXPECT_NE(at("\u0623\u0631\u0634\u064a\u0641 \u0645\u0646\u0627\u0631\u0629\u060c <SPAN"), std::string::npos);
     EXPECT_NE(at("float:right;"), std::string::npos);
     EXPECT_EQ(at("float:left;"), std::string::npos);
+}
+
+// The words a picture draws, and whether every one lies inside the picture's box.
+void DrawnWords(const CEDOCPath& path, const CPXRect& box, std::multiset<std::string>& words, int& outside, int depth = 0)
+{
+    if (path.linkedText) {
+        std::istringstream text(path.linkedText->text.GetNarrow());
+        for (std::string word; text >> word;)
+            words.insert(word);
+        const CPXRect own = ToPixelRect(*path.linkedText);
+        if (own.left < box.left || own.right > box.right || own.top > box.top || own.bottom < box.bottom)
+            ++outside;
+    }
+    if (path.subPaths && depth < 8)
+        for (ListPosition p = path.subPaths->GetHeadPosition(); p;)
+            if (const auto* member = dynamic_cast<const CEDOCPath*>(path.subPaths->GetNextValue(p)))
+                DrawnWords(*member, box, words, outside, depth + 1);
+}
+
+void InlinePictures(const CPXBlock& block, std::vector<const CPXInlineImage*>& found)
+{
+    for (const auto& child : block.children)
+        if (const auto* inner = dynamic_cast<const CPXBlock*>(child.get()))
+            InlinePictures(*inner, found);
+        else if (const auto* para = dynamic_cast<const CPXParaBlock*>(child.get()))
+            for (const auto& phrase : para->phrases)
+                if (phrase->kind == CPXPhraseBase::kInlinePicture)
+                    found.push_back(static_cast<const CPXInlineImage*>(phrase.get()));
+}
+
+// The labels of a bar chart and a line chart (title, ticks, years) are drawn into the chart's
+// picture, inside its box: positioned, the page's one picture; in plain mode one picture a
+// chart, bars, axes and labels together.
+TEST(PageModelCorpusPage, ChartsAreOnePictureEachWithTheirLabels)
+{
+    const std::multiset<std::string> bars = {"Cargo", "handled", "(kt)", "0",    "5",    "10",   "15",   "20",
+                                             "25",    "30",      "35",   "2019", "2020", "2021", "2022", "2023", "2024"};
+    const std::multiset<std::string> lines = {"10", "15", "20", "25", "30", "0", "1", "2", "3", "4", "5"};
+    std::multiset<std::string> all = bars;
+    all.insert(lines.begin(), lines.end());
+    const bool found = WithFirstPageModel("chart.pdf", [&](CPXPage& model, HTML4ConversionSettings&, HtmlStyleSheet&) {
+        ASSERT_EQ(model.pictures.size(), 1u);
+        std::multiset<std::string> words;
+        int outside = 0;
+        DrawnWords(static_cast<const CEDOCPath&>(*model.pictures[0]->source), *model.pictures[0], words, outside);
+        EXPECT_EQ(words, all);
+        EXPECT_EQ(outside, 0);
+    });
+    if (!found)
+        GTEST_SKIP() << "no corpus file";
+    WithFirstPageModel(
+        "chart.pdf",
+        [&](CPXPage& model, HTML4ConversionSettings&, HtmlStyleSheet&) {
+            EXPECT_TRUE(model.pictures.empty());
+            std::vector<const CPXInlineImage*> pictures;
+            InlinePictures(model.root, pictures);
+            ASSERT_EQ(pictures.size(), 2u);
+            for (size_t i = 0; i < 2; ++i) {
+                std::multiset<std::string> words;
+                int outside = 0;
+                const auto& group = static_cast<const CEDOCPath&>(*pictures[i]->source);
+                DrawnWords(group, ToPixelRect(group), words, outside);
+                EXPECT_EQ(words, i == 0 ? bars : lines) << i;
+                EXPECT_EQ(outside, 0);
+                // The twelve bars stand in the first chart's picture.
+                int filled = 0;
+                for (ListPosition p = group.subPaths->GetHeadPosition(); p;)
+                    filled += static_cast<const CEDOCPath*>(group.subPaths->GetNextValue(p))->kind == CEDOCPath::kRectangle;
+                EXPECT_EQ(filled, i == 0 ? 12 : 0);
+            }
+        },
+        HTML4ConversionSettings::kPlainMode);
 }
 
 } // namespace
