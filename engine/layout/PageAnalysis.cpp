@@ -501,7 +501,7 @@ void BWSZones::ExtractLineNumbers(const CEDOCObList& lines, BTextSegment& segmen
             continue;
         numbers.AddTail(line->objects.RemoveHead());
     }
-    BuildHybridLines(numbers, segment.lines, false, false, nullptr, false, false, false, false);
+    BuildHybridLines(numbers, segment.lines, false, false, nullptr, false, false, false, false, additions.LineJoin());
     segment.RecomputeBounds();
 }
 
@@ -538,7 +538,7 @@ void BWSZones::CollectPageObjects(CEDOCPage& page, CEDOCObList& heldBack, CEDOCR
         AlignType3PhraseHeights(page.phrases);
     // Read for their objects and angles alone.
     BHybridLineList lines(false);
-    GroupIntoLines(page.phrases, lines, true);
+    GroupIntoLines(page.phrases, lines, true, additions.LineJoin());
     if (lineNumbers)
         ExtractLineNumbers(lines, *lineNumbers);
     page.phrases.RemoveAll();

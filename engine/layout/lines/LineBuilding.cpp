@@ -940,7 +940,7 @@ void JoinUpright(const CEDOCObList& phrases, BHybridLineList& lines)
 
 } // namespace
 
-static bool JoinLevelPhrases(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText);
+static bool JoinLevelPhrases(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText, bool levelSkewed);
 
 namespace {
 
@@ -949,7 +949,7 @@ namespace {
 // in the order SortLinesObjects gives, as a list joined in one go has them; `extents` then
 // gets what JoinDownward gives there.
 bool JoinPhrases(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText, bool uprightMode,
-                 std::vector<std::uint8_t>* leaderUnits, bool* inOrder = nullptr,
+                 std::vector<std::uint8_t>* leaderUnits, LineJoinChoices choices, bool* inOrder = nullptr,
                  std::vector<JoinedExtent>* extents = nullptr)
 {
     if (inOrder)
@@ -969,10 +969,10 @@ bool JoinPhrases(const CEDOCObList& phrases, BHybridLineList& lines, bool rotate
     // each open a line of their own.
     // Most pages have no slanted phrase: then the list is joined as it is, without a copy.
     bool anySlanted = false;
-    for (ListPosition p = phrases.GetHeadPosition(); p && !anySlanted;)
+    for (ListPosition p = phrases.GetHeadPosition(); p && !anySlanted && choices.slantedApart;)
         anySlanted = SteepSlant(phrases.GetNextValue(p)) != 0;
     if (!anySlanted)
-        return JoinLevelPhrases(phrases, lines, rotatedText);
+        return JoinLevelPhrases(phrases, lines, rotatedText, choices.levelSkewed);
     std::vector<std::pair<float, CEDOCObList*>> slanted;
     CEDOCObList level(10);
     for (ListPosition p = phrases.GetHeadPosition(); p;) {
@@ -1001,21 +1001,22 @@ bool JoinPhrases(const CEDOCObList& phrases, BHybridLineList& lines, bool rotate
             object->CEDOCRect::operator=(rect);
         delete group;
     }
-    return JoinLevelPhrases(level, lines, rotatedText);
+    return JoinLevelPhrases(level, lines, rotatedText, choices.levelSkewed);
 }
 
 } // namespace
 
-bool JoinPhrasesIntoLines(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText, bool uprightMode)
+bool JoinPhrasesIntoLines(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText, bool uprightMode,
+                          LineJoinChoices choices)
 {
-    return JoinPhrases(phrases, lines, rotatedText, uprightMode, nullptr);
+    return JoinPhrases(phrases, lines, rotatedText, uprightMode, nullptr, choices);
 }
 
-static bool JoinLevelPhrases(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText)
+static bool JoinLevelPhrases(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText, bool levelSkewed)
 {
     // Skewed text is joined in the frame where it runs horizontally; the boxes are put back
     // afterwards.
-    const float skew = DominantSkew(phrases);
+    const float skew = levelSkewed ? DominantSkew(phrases) : 0;
     std::vector<std::pair<CEDOCConstruct*, CEDOCRect>> saved;
     if (skew != 0)
         for (ListPosition p = phrases.GetHeadPosition(); p;) {
@@ -1460,7 +1461,8 @@ namespace {
 // BuildHybridLines, with `measure` off leaving the lines' extents as the join and the merge
 // left them.
 int MakeLines(const CEDOCObList& phrases, BHybridLineList& lines, bool uprightMode, bool extractLeaders,
-              int* leaderCount, bool fixScriptSizes, bool mergeUnderscores, bool rotatedText, bool measure)
+              int* leaderCount, bool fixScriptSizes, bool mergeUnderscores, bool rotatedText, bool measure,
+              LineJoinChoices choices)
 {
     if (leaderCount)
         *leaderCount = 0;
@@ -1469,7 +1471,7 @@ int MakeLines(const CEDOCObList& phrases, BHybridLineList& lines, bool uprightMo
     std::vector<std::uint8_t> leaderUnits;
     bool inOrder = false;
     std::vector<JoinedExtent> extents;
-    JoinPhrases(phrases, work, rotatedText, uprightMode, extractLeaders ? &leaderUnits : nullptr, &inOrder,
+    JoinPhrases(phrases, work, rotatedText, uprightMode, extractLeaders ? &leaderUnits : nullptr, choices, &inOrder,
                 measure && !mergeUnderscores ? &extents : nullptr);
     if (work.IsEmpty())
         return 0;
@@ -1556,15 +1558,16 @@ int MakeLines(const CEDOCObList& phrases, BHybridLineList& lines, bool uprightMo
 } // namespace
 
 int BuildHybridLines(const CEDOCObList& phrases, BHybridLineList& lines, bool uprightMode, bool extractLeaders,
-                     int* leaderCount, bool fixScriptSizes, bool /*unused*/, bool mergeUnderscores, bool rotatedText)
+                     int* leaderCount, bool fixScriptSizes, bool /*unused*/, bool mergeUnderscores, bool rotatedText,
+                     LineJoinChoices choices)
 {
     return MakeLines(phrases, lines, uprightMode, extractLeaders, leaderCount, fixScriptSizes, mergeUnderscores,
-                     rotatedText, true);
+                     rotatedText, true, choices);
 }
 
-int GroupIntoLines(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText)
+int GroupIntoLines(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText, LineJoinChoices choices)
 {
-    return MakeLines(phrases, lines, false, false, nullptr, false, false, rotatedText, false);
+    return MakeLines(phrases, lines, false, false, nullptr, false, false, rotatedText, false, choices);
 }
 
 void EvenOutScriptSizes(const CEDOCObList& objects)

@@ -11,15 +11,26 @@
 class CEDOCConstruct;
 class CEDOCPhrase;
 
+// The join's own steps beyond joining phrases by their boxes, each on by default; the page
+// analysis hands its callers' choice down (engine/layout/DEPARTURES.md).
+struct LineJoinChoices {
+    // Text of a slightly turned page (1 to 20 degrees) is joined in the frame where it runs level.
+    bool levelSkewed = true;
+    // Phrases at a steep slant (20 to 70 degrees) are joined apart, one slant at a time, along it.
+    bool slantedApart = true;
+};
+
 // Appends lines built from `phrases` to `lines` (lines already there take part in merging);
 // the number of lines afterwards, 0 when none was made.
 int BuildHybridLines(const CEDOCObList& phrases, BHybridLineList& lines, bool uprightMode, bool extractLeaders,
-                     int* leaderCount, bool fixScriptSizes, bool unused, bool mergeUnderscores, bool rotatedText);
+                     int* leaderCount, bool fixScriptSizes, bool unused, bool mergeUnderscores, bool rotatedText,
+                     LineJoinChoices choices = {});
 // The same in downward mode without leaders, script sizes or underscore lines, for a caller
 // that reads only the lines' objects and angles: each line's extent is left as the join and
 // the merge found it, not measured over its dominant objects.
-int GroupIntoLines(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText);
-bool JoinPhrasesIntoLines(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText, bool uprightMode);
+int GroupIntoLines(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText, LineJoinChoices choices = {});
+bool JoinPhrasesIntoLines(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText, bool uprightMode,
+                          LineJoinChoices choices = {});
 void SortLinesObjects(BHybridLineList& lines, bool rotatedText);
 void ExtractLeadersFromLines(BHybridLineList& lines, int& leaderCount);
 void MergeUnderscoreLines(BHybridLineList& lines);

@@ -42,7 +42,7 @@ int ListTrail::BeginList(const CEDOCPhrase* firstMarker, int firstDepth)
 {
     int offset = 0;
     bool goesOn = false;
-    if (firstMarker && (newPage || !textSince))
+    if (firstMarker && goesOnOverPages && (newPage || !textSince))
         for (const Level& level : levels)
             if (std::fabs(level.markerLeft - firstMarker->left) <= 1 && level.form == ListMarkerForm(firstMarker->text)) {
                 goesOn = true;
@@ -70,5 +70,6 @@ void ListTrail::NoteMarker(const CEDOCPhrase& marker, int depth)
 
 bool ListTrail::ContinuesLastItem(float left) const
 {
-    return newPage && !textSince && number > 0 && itemTextLeft >= 0 && std::fabs(left - itemTextLeft) <= 1;
+    return goesOnOverPages && newPage && !textSince && number > 0 && itemTextLeft >= 0 &&
+           std::fabs(left - itemTextLeft) <= 1;
 }

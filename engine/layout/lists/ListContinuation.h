@@ -30,6 +30,11 @@ struct ListTrail {
     std::vector<Level> levels; // the last list's levels
     bool newPage = true;       // no list met on this page yet
     bool textSince = false;    // a paragraph or table met since the last list
+    // Off: every list starts anew and numbers from 1, and no line of a page ends an item of the
+    // page before (engine/layout/DEPARTURES.md).
+    bool goesOnOverPages = true;
+    // Off: a sub-list's marker on its parent item's line stays text of the parent item.
+    bool innerMarkers = true;
 
     // A page starts.
     void BeginPage() { newPage = true; }
@@ -47,6 +52,11 @@ struct ListTrail {
     // Whether a line of text starting at `left`, the first thing of a page, ends the last item
     // of the page before: it stands at that item's text edge with nothing met in between.
     bool ContinuesLastItem(float left) const;
+    // FindInnerMarker, unless inner markers are switched off.
+    const CEDOCPhrase* InnerMarker(BList& list, const BHybridLine& line, int& depth) const
+    {
+        return innerMarkers ? FindInnerMarker(list, line, depth) : nullptr;
+    }
 
     float itemTextLeft = -1;
 };

@@ -411,7 +411,8 @@ int BStructSegment::BuildLinesFromObjects(bool extractLeaders, bool tableTrim, b
     CEDOCObList texts;
     TakeObjectsBack(texts, page);
     int leaderCount = 0;
-    BuildHybridLines(texts, lines, mode != 2 && noGraphics, extractLeaders, &leaderCount, false, false, false, false);
+    BuildHybridLines(texts, lines, mode != 2 && noGraphics, extractLeaders, &leaderCount, false, false, false, false,
+                     Record().additions.LineJoin());
     if (!noGraphics) {
         InsertGraphicsIntoLines(lines, &page.paths, &page.images, clipRect);
         CEDOCRect bounds;
@@ -658,16 +659,17 @@ BStructSegment* BStructSegment::SplitAtY(float y, CEDOCPage& page)
         if (piece.objects->IsEmpty())
             continue;
         if (wasList) {
-            BuildHybridLines(*piece.objects, piece.segment->lines, false, false, nullptr, false, false, false, true);
+            BuildHybridLines(*piece.objects, piece.segment->lines, false, false, nullptr, false, false, false, true,
+                             Record().additions.LineJoin());
             InsertGraphicsIntoLines(piece.segment->lines, &page.paths, &page.images, *piece.limit);
             piece.segment->BuildList(page.scanned, false);
         } else if (hadStructure || lineCountBefore > 1) {
             BuildHybridLines(*piece.objects, piece.segment->lines, mode != 2, true, nullptr, false, false, false,
-                             false);
+                             false, Record().additions.LineJoin());
             piece.segment->BuildTable(false, nullptr, page);
         } else {
             BuildHybridLines(*piece.objects, piece.segment->lines, mode != 2, true, nullptr, false, false, false,
-                             false);
+                             false, Record().additions.LineJoin());
         }
     }
     return part;

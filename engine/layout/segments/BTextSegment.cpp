@@ -228,7 +228,7 @@ void BTextSegment::BuildLines(CEDOCPage& page, const CEDOCRect& clipRect)
     CEDOCObList texts;
     TakeObjectsBack(texts, page);
     const bool rotated = SharesTurnedAngle(texts);
-    BuildHybridLines(texts, lines, false, false, nullptr, false, false, false, rotated);
+    BuildHybridLines(texts, lines, false, false, nullptr, false, false, false, rotated, Record().additions.LineJoin());
     PlaceGraphicsAmongLines(page, clipRect);
 }
 

@@ -4,6 +4,7 @@
 #include "engine/layout/lines/LineBuilding.h"
 #include "engine/layout/lines/LineMeasures.h"
 #include "engine/layout/segments/BStructSegment.h"
+#include "engine/layout/segments/PageAnalysisRecord.h"
 #include "engine/layout/segments/BTextSegment.h"
 #include "engine/layout/toolbox/LayoutGeometry.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
@@ -108,11 +109,13 @@ bool BChartDetect::DetectCharts(CEDOCObList& textSegments, CEDOCObList& structSe
 {
     GrowChartSegments(textSegments, structSegments);
     claimed_.clear();
-    collecting_ = true;
-    FindBarCharts(textSegments, structSegments, paths, contentBox, page, mode);
-    FindAxisPairs(textSegments, structSegments, paths, contentBox, page, mode);
-    FindPieCharts(textSegments, structSegments, paths, contentBox, page, mode);
-    collecting_ = false;
+    if (record_.additions.chartsClaimAreasFirst) {
+        collecting_ = true;
+        FindBarCharts(textSegments, structSegments, paths, contentBox, page, mode);
+        FindAxisPairs(textSegments, structSegments, paths, contentBox, page, mode);
+        FindPieCharts(textSegments, structSegments, paths, contentBox, page, mode);
+        collecting_ = false;
+    }
     FindBarCharts(textSegments, structSegments, paths, contentBox, page, mode);
     FindAxisPairs(textSegments, structSegments, paths, contentBox, page, mode);
     FindPieCharts(textSegments, structSegments, paths, contentBox, page, mode);
@@ -426,7 +429,8 @@ void BChartDetect::FindPieCharts(CEDOCObList& textSegments, CEDOCObList& structS
             pies.push_back(path);
     }
     if (pies.empty()) {
-        FindWedgePies(textSegments, structSegments, paths, contentBox, page, mode);
+        if (record_.additions.wedgePies)
+            FindWedgePies(textSegments, structSegments, paths, contentBox, page, mode);
         return;
     }
     // Stroked lines by the unit cell of each end point: a page of thousands of round dots
@@ -501,7 +505,8 @@ void BChartDetect::FindPieCharts(CEDOCObList& textSegments, CEDOCObList& structS
             BuildChartSegment(area, textSegments, structSegments, paths, contentBox, page, mode);
         }
     }
-    FindWedgePies(textSegments, structSegments, paths, contentBox, page, mode);
+    if (record_.additions.wedgePies)
+        FindWedgePies(textSegments, structSegments, paths, contentBox, page, mode);
 }
 
 void BChartDetect::FindWedgePies(CEDOCObList& textSegments, CEDOCObList& structSegments, const CEDOCObList& paths,
@@ -841,7 +846,8 @@ void BChartDetect::BuildChartSegment(CEDOCRect& area, CEDOCObList& textSegments,
     if (AnyOverlaps(area, structSegments))
         return;
     const CEDOCRect start = area;
-    GrowAlongLeaders(area, textSegments, structSegments, paths);
+    if (record_.additions.chartLeaders)
+        GrowAlongLeaders(area, textSegments, structSegments, paths);
     CEDOCObList taken;
     bool stop = false;
     bool neighbourTaken = false;
@@ -953,7 +959,8 @@ void BChartDetect::BuildChartSegment(CEDOCRect& area, CEDOCObList& textSegments,
             if (blocked)
                 continue;
             BHybridLineList lines(true);
-            BuildHybridLines(texts, lines, false, false, nullptr, false, false, false, true);
+            BuildHybridLines(texts, lines, false, false, nullptr, false, false, false, true,
+                             record_.additions.LineJoin());
             const float g = std::max(area.bottom, n->bottom) - std::min(area.top, n->top);
             const bool singleUneven =
                 g < 2 * n->Height() && lines.GetCount() == 1 &&

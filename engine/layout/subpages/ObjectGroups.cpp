@@ -64,7 +64,7 @@ void BWSZones::ProcessSubpageTree(BSubpage& node, CEDOCPage& page, const CEDOCOb
         CEDOCObList texts;
         CollectObjectsOfSegments(node.textSegments, &texts, nullptr, nullptr, &texts);
         BHybridLineList lines(true);
-        BuildHybridLines(texts, lines, false, false, nullptr, false, false, false, true);
+        BuildHybridLines(texts, lines, false, false, nullptr, false, false, false, true, additions.LineJoin());
         if (lines.GetCount() == 1) {
             auto* first = static_cast<BTextSegment*>(node.textSegments.RemoveHead());
             while (!node.textSegments.IsEmpty()) {

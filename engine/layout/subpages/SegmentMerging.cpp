@@ -220,7 +220,7 @@ bool BWSZones::AbsorbStructureNeighbours(BSubpage& subpage, const CEDOCObList* r
                 }
         }
         structure->framedTable = 0;
-        BuildHybridLines(work, structure->lines, true, true, nullptr, false, false, false, false);
+        BuildHybridLines(work, structure->lines, true, true, nullptr, false, false, false, false, additions.LineJoin());
         structure->BuildTable(false, rulePaths, page);
         return true;
     }
@@ -368,7 +368,8 @@ bool BWSZones::TryAbsorbTextIntoStructure(BTextSegment* text, BStructSegment* st
         CEDOCRect united = *text;
         united.UnionWith(*structure);
         // A chart's bounds are its drawing's: text beyond them (its caption) is not one of its labels.
-        if (structure->framedTable || structure->graphicRegion || !ProjectionsOverlap(*text, *structure, false, 0.5f))
+        if (structure->framedTable || (structure->graphicRegion && additions.graphicsLeaveNearbyText) ||
+            !ProjectionsOverlap(*text, *structure, false, 0.5f))
             return false;
         if (SpanX(*text) > 0.75f * SpanX(*structure) || SpanY(*structure) < 1.5f * SpanY(*text))
             return false;

@@ -398,7 +398,7 @@ bool BWSZones::FollowsCellAlignment(const BRow& row, const CEDOCObList& objects)
     CEDOCObList phrases;
     phrases.AddTailList(objects);
     BHybridLineList lines(true);
-    BuildHybridLines(phrases, lines, false, true, nullptr, false, false, false, true);
+    BuildHybridLines(phrases, lines, false, true, nullptr, false, false, false, true, additions.LineJoin());
     int broken = 0, kept = 0;
     ListPosition p;
     for (const BCell* cell = row.FirstCell(p); cell; cell = row.NextCell(p)) {

@@ -132,7 +132,7 @@ void BWSZones::MergeSideBySideSegments(BSubpage& node, CEDOCPage& page) const
                 for (const CEDOCObList* list : {&node.textSegments, &work, &candidates, &node.structSegments})
                     ClampRectToNeighbours(u, limit, *list);
                 BHybridLineList lines(true);
-                BuildHybridLines(texts, lines, false, false, nullptr, false, false, false, true);
+                BuildHybridLines(texts, lines, false, false, nullptr, false, false, false, true, additions.LineJoin());
                 paths.AddTailList(page.paths);
                 images.AddTailList(page.images);
                 InsertGraphicsIntoLines(lines, &paths, &images, limit);
@@ -492,7 +492,8 @@ bool BWSZones::ExtendTables(CEDOCObList& structSegments, CEDOCObList& textSegmen
                 }
                 BHybridLineList lines(false);
                 int leaders = 0;
-                BuildHybridLines(work, lines, mode != 2, true, &leaders, false, false, false, false);
+                BuildHybridLines(work, lines, mode != 2, true, &leaders, false, false, false, false,
+                                 additions.LineJoin());
                 InsertGraphicsIntoLines(lines, nullptr, nullptr, clamped);
                 if (leaders > 1)
                     t->hasLeaders = 1;

@@ -260,7 +260,7 @@ struct SwitchCase {
     const char* name;
     Switch off;
     Reading reading;
-    void (*make)(MadePage&); // or a page of the generated corpus:
+    void (*make)(MadePage&); // or a page of the corpus (a path of its own when absolute):
     const char* file;
     int page; // 0-based
 };
@@ -289,6 +289,24 @@ TEST(DepartureSwitches, EachSwitchTakesItsAdditionBack)
         {"chartTitles", [](BWSZones& z) { z.chartTitles = false; }, Reading::Full, nullptr, "chart.pdf", 0},
         {"csvJoinsWrappedCellLines", [](BWSZones& z) { z.csvJoinsWrappedCellLines = false; }, Reading::Tables,
          WrappedTable, nullptr, 0},
+        // The running header and its page number merged read as a one-row table of their own.
+        {"csvMergesOverlappingSegments", [](BWSZones& z) { z.csvMergesOverlappingSegments = true; }, Reading::Tables,
+         nullptr, TIDE_DEBIAN_CORPUS_DIR "/pdf/bash-doc/usr/share/doc/bash/bashref.pdf", 188},
+        // A line at 45 degrees falls apart into pieces of a word or two.
+        {"slantedLinesApart", [](BWSZones& z) { z.additions.slantedLinesApart = false; }, Reading::Full, nullptr,
+         "rotated.pdf", 2},
+        // The caption under the chart joins it, its labels in another order.
+        {"graphicsLeaveNearbyText", [](BWSZones& z) { z.additions.graphicsLeaveNearbyText = false; }, Reading::Full,
+         nullptr, "layout-charts.pdf", 0},
+        // The pie's slice labels read as text of the paragraphs beside it.
+        {"wedgePies", [](BWSZones& z) { z.additions.wedgePies = false; }, Reading::Full, nullptr, "layout-charts.pdf",
+         0},
+        // A slice label at the end of its leader line stays out of the pie.
+        {"chartLeaders", [](BWSZones& z) { z.additions.chartLeaders = false; }, Reading::Full, nullptr,
+         "layout-charts.pdf", 0},
+        // The two charts grow into one.
+        {"chartsClaimAreasFirst", [](BWSZones& z) { z.additions.chartsClaimAreasFirst = false; }, Reading::Full,
+         nullptr, "chart.pdf", 0},
     };
     for (const SwitchCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -300,7 +318,7 @@ TEST(DepartureSwitches, EachSwitchTakesItsAdditionBack)
                 c.make(made);
                 read[off] = ReadPage(*made.page, c.reading, change, false);
             } else {
-                const std::string path = std::string(TIDE_CORPUS_DIR) + "/pdf/" + c.file;
+                const std::string path = c.file[0] == '/' ? c.file : std::string(TIDE_CORPUS_DIR) + "/pdf/" + c.file;
                 if (!std::filesystem::exists(path))
                     break;
                 CosDocRef doc = layout_test::OpenCorpusDocument(path);

@@ -846,7 +846,9 @@ private:
                 continue;
             }
             int innerDepth = 0;
-            const CEDOCPhrase* inner = marker ? FindInnerMarker(list, *source, innerDepth) : nullptr;
+            const CEDOCPhrase* inner = !marker ? nullptr
+                                      : trail ? trail->trail.InnerMarker(list, *source, innerDepth)
+                                              : FindInnerMarker(list, *source, innerDepth);
             if (!inner) {
                 lines.push_back(BuildListLine(*source, marker, source->listDepth, source->listKind, box));
                 continue;

@@ -406,7 +406,7 @@ void PageTextWriter::WriteList(BList& list)
         const CEDOCPhrase* marker = line->markerPhrase;
         int depth = std::max(line->listDepth, 0);
         // A sub-list whose first item shares the item's line: that item is what the line holds.
-        const CEDOCPhrase* inner = marker ? FindInnerMarker(list, *line, depth) : nullptr;
+        const CEDOCPhrase* inner = marker ? trail_.InnerMarker(list, *line, depth) : nullptr;
         rows.push_back({marker, inner, depth, ObjectsText(line->objects, mirrored_, inner), line->GetFirstObjectLeft()});
     }
     if (!options_.listRows) {

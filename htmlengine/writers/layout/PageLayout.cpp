@@ -363,9 +363,9 @@ void CPageLayout::ClassifyNumericAlignment()
     }
     for (auto& set : a_.sets) {
         if (!set) break;
-        set->left.MergeCloseEntries(10);
-        set->centre.MergeCloseEntries(3);
-        set->right.MergeCloseEntries(10);
+        set->left.MergeCloseEntries(10, options_.rtfDxf);
+        set->centre.MergeCloseEntries(3, options_.rtfDxf);
+        set->right.MergeCloseEntries(10, options_.rtfDxf);
     }
     for (CTextItem* item : items) {
         if (item->proseColumn) {

@@ -111,6 +111,7 @@ void CRtfWriter::WritePage(int32_t pageNumber, const HtmlPageBox& box)
 
     // The renderer turns a page whose text runs sideways; the paper keeps the page's own rotation.
     const int32_t turn = textPage && textPage->page ? textPage->page->turnAngle : 0;
+    if (turn != 0) documentTurned_ = true;
     const int32_t rotation = ((box.rotation - turn) % 360 + 360) % 360;
     const RtfPaper paper = EffectivePaper(box.width, box.height, rotation, RtfTurnFacts{});
     if (paper.width > paper.height) document_.Append("\\landscape");
@@ -123,7 +124,11 @@ void CRtfWriter::WritePage(int32_t pageNumber, const HtmlPageBox& box)
     currentFont_ = 0;
     bool pictureMade = false;
     bool textWritten = false;
-    if (!options_.tableMode && textPage && options_.useOcr != 2) pictureMade = WritePagePicture(pageNumber, paper, *textPage);
+    // Once the renderer has turned a page, a page without text gets no picture unless every
+    // page is to have one.
+    const bool pictureDue = textPage && options_.useOcr != 2 &&
+                            (options_.useOcr == 3 || !(documentTurned_ && textPage->classification == 2));
+    if (!options_.tableMode && pictureDue) pictureMade = WritePagePicture(pageNumber, paper, *textPage);
 
     for (CTextItem* item = blocks; item; item = item->next) {
         if (item->live != 1) continue;

@@ -75,6 +75,7 @@ private:
     std::string text_;
     std::string written_;
     int32_t shapeId_ = 0;
+    bool documentTurned_ = false; // the renderer turned some page so far
     int32_t shapeOrder_ = -10000;
     int32_t currentFont_ = 0;
     int32_t flowBand_ = -1;

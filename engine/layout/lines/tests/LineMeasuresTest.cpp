@@ -85,6 +85,24 @@ TEST(LineMeasures, MeasureGapsHalvesSentenceGaps)
     EXPECT_FLOAT_EQ(low, 1000);
 }
 
+// Objects without text give no character width, and so no base to measure their gaps against:
+// the ratios are 0, never infinite.
+TEST(LineMeasures, MeasureGapsWithoutABaseGivesNoRatio)
+{
+    ModelFactory f;
+    CEDOCObList objects(10);
+    for (float left : {0.0f, 20.0f, 50.0f})
+        objects.AddTail(f.Phrase(u"", left, 100));
+    float sum, mean, low, high;
+    int count;
+    MeasureGaps(objects, sum, mean, low, high, count, false, false, false, 2.0f);
+    EXPECT_EQ(count, 2);
+    EXPECT_FLOAT_EQ(sum, 50);
+    EXPECT_FLOAT_EQ(mean, 0);
+    EXPECT_FLOAT_EQ(low, 0);
+    EXPECT_FLOAT_EQ(high, 0);
+}
+
 TEST(LineMeasures, MeasureGapsLeavesOutTheGapAfterALabel)
 {
     Row numbered("1.     alpha beta gamma delta");

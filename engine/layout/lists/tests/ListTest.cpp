@@ -378,14 +378,20 @@ TEST(ListContinuation, InnerMarkerOnTheParentLine)
     ListRun run(block);
     ASSERT_EQ(run.list->GetStatus(), 3);
     run.Prepare();
-    std::vector<std::string> found;
-    for (ListPosition p = run.list->lines.GetHeadPosition(); p;) {
-        const auto* line = static_cast<const BHybridLine*>(run.list->lines.GetNextValue(p));
-        int depth = std::max(line->listDepth, 0);
-        const CEDOCPhrase* inner = FindInnerMarker(*run.list, *line, depth);
-        found.push_back((inner ? std::string("inner ") : std::string()) + std::to_string(depth));
+    for (const bool switched : {true, false}) {
+        SCOPED_TRACE(switched);
+        ListTrail trail;
+        trail.innerMarkers = switched;
+        std::vector<std::string> found;
+        for (ListPosition p = run.list->lines.GetHeadPosition(); p;) {
+            const auto* line = static_cast<const BHybridLine*>(run.list->lines.GetNextValue(p));
+            int depth = std::max(line->listDepth, 0);
+            const CEDOCPhrase* inner = trail.InnerMarker(*run.list, *line, depth);
+            found.push_back((inner ? std::string("inner ") : std::string()) + std::to_string(depth));
+        }
+        // Switched off, "a)" stays text of the second item.
+        EXPECT_EQ(found, (std::vector<std::string>{"0", switched ? "inner 1" : "0", "1", "0"}));
     }
-    EXPECT_EQ(found, (std::vector<std::string>{"0", "inner 1", "1", "0"}));
 }
 
 // A list goes on over a page break when its first marker stands where a level of the last
@@ -405,16 +411,19 @@ TEST(ListContinuation, ListsOverAPageBreak)
         CEDOCPhrase* first;
         int number;
         int offset;
+        bool goesOn = true;
     };
     const Case cases[] = {
         {"the sub-list goes on at the top of the next page", true, false, next, 1, 1},
         {"a page that opens with text still goes on", true, true, next, 1, 1},
         {"text between them on one page starts a new list", false, true, next, 2, 0},
         {"another marker form starts a new list", true, false, bullet, 2, 0},
+        {"switched off, every list starts anew", true, false, next, 2, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ListTrail trail;
+        trail.goesOnOverPages = c.goesOn;
         trail.BeginPage();
         EXPECT_EQ(trail.BeginList(one, 0), 0);
         trail.NoteMarker(*one, 0);
@@ -439,15 +448,18 @@ TEST(ListContinuation, WordAtTheTopOfTheNextPage)
         float left;
         bool textFirst;
         bool continues;
+        bool goesOn = true;
     };
     const Case cases[] = {
         {"at the item's text edge", 90.4f, false, true},
         {"at the margin", 72, false, false},
         {"after a running header", 90, true, false},
+        {"switched off, at the item's text edge", 90.4f, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ListTrail trail;
+        trail.goesOnOverPages = c.goesOn;
         trail.BeginPage();
         trail.BeginList(bullet, 0);
         trail.NoteMarker(*bullet, 0);

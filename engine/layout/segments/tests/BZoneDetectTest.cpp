@@ -315,6 +315,29 @@ TEST(BZoneDetect, AMixedGapIsSplitByTheAcceptedGapsItMeets)
     }
 }
 
+// Gaps reaching beyond the region file into its edge buckets, and a region without extent
+// divides nothing: every gap is kept, and the grid is never indexed outside itself.
+TEST(BZoneDetect, GapsBeyondTheRegionOrARegionWithoutExtent)
+{
+    for (const CEDOCRect& region : {CEDOCRect(0, 1000, 1000, 0), CEDOCRect(500, 500, 500, 500)}) {
+        SCOPED_TRACE(region.right);
+        CEDOCObList white(10);
+        white.AddTail(new CEDOCConstruct(CEDOCRect(-300, 1400, -100, 1200), 0));
+        white.AddTail(new CEDOCConstruct(CEDOCRect(1100, -200, 1300, -400), 0));
+        for (int i = 0; i < 200; ++i) {
+            const float x = 20 + 4.5f * static_cast<float>(i);
+            white.AddTail(new CEDOCConstruct(CEDOCRect(x, 860, x + 2, 850), 0));
+        }
+        const CEDOCObList noPhrases(10), regions(10);
+        BFontMapper mapper(noPhrases);
+        CEDOCPage page;
+        BZoneDetect zones;
+        zones.FilterGaps(white, regions, region, mapper, page);
+        EXPECT_EQ(white.GetCount(), 202);
+        DeleteAll(white);
+    }
+}
+
 TEST(BZoneDetect, ALongGapIsCutByTheKeptGapsThatReachTheRegionsEdge)
 {
     // With no text every gap is kept; gaps reaching the region's edge cut the long gaps taken

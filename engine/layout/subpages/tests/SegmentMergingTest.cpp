@@ -173,16 +173,19 @@ TEST(SegmentMerging, TryAbsorbTextIntoStructure)
         float left, width;
         bool expected;
         bool chart = false;
+        bool chartKeepsToItsDrawing = true;
     };
     const Case cases[] = {
         {"a narrow note below the table at the right", 420, 80, true},
         {"a text wider than three quarters of the table", 120, 400, false},
         {"a narrow note below the table at the left margin", 10, 80, false},
         {"a chart keeps to its drawing: the note is its caption", 420, 80, false, true},
+        {"switched off, a chart takes the note as a table does", 420, 80, true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Merging m;
+        m.zones.additions.graphicsLeaveNearbyText = c.chartKeepsToItsDrawing;
         BSubpage subpage;
         subpage.Set(0, 792, 600, 0);
         BStructSegment* table = m.Own(m.Struct(CEDOCRect(100, 700, 600, 600)));

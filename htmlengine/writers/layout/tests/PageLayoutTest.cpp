@@ -226,6 +226,29 @@ TEST(PageLayoutTest, NumericEdgeClasses)
     }
 }
 
+// Right edges of numbers that wander by 6 points make one edge under the writers' tolerance
+// of 10; the RTF and DXF layout merges entries without a size only 3 (4 for short ones) apart.
+TEST(PageLayoutTest, NumericEdgesUnderTheRtfTolerance)
+{
+    std::vector<TextRun> runs;
+    const float widths[] = {20, 35, 50, 28, 42, 31};
+    for (int line = 0; line < 6; ++line) {
+        const float bottom = 100.0f + 14.0f * static_cast<float>(line);
+        const float right = line % 2 ? 406 : 400;
+        runs.push_back({u"Item", 72, 120, bottom});
+        runs.push_back({u"1,234", right - widths[line], right, bottom, 10, true});
+    }
+    for (const bool rtf : {false, true}) {
+        SCOPED_TRACE(rtf);
+        std::vector<CTextItem*> items;
+        std::unique_ptr<CTextPage> page = glean::testing::MakeTextPage(runs, &items);
+        LayoutOptions options;
+        options.rtfDxf = rtf;
+        CPageLayout(*page, options).Run();
+        for (size_t i = 1; i < items.size(); i += 2) EXPECT_EQ(items[i]->edgeClass, rtf ? kEdgeCentre : kEdgeRight);
+    }
+}
+
 // The block passes on hand-made blocks (the analysis kept with the page gives the largest
 // numbers).
 class BlockPasses : public ::testing::Test {

@@ -50,6 +50,15 @@ public:
         return texts_[static_cast<size_t>(n - 1)].get();
     }
     void DrawPicture(int32_t, gp::RasterTarget&, double, double, double, bool, bool) override {}
+    // Page `n` as the renderer leaves it: turned by `turn` degrees, of the content kind given.
+    void SetRendered(int32_t n, int32_t turn, uint8_t contentKind)
+    {
+        records_.push_back(std::make_unique<CRenderPage>());
+        records_.back()->turnAngle = turn;
+        CTextPage& text = *texts_[static_cast<size_t>(n - 1)];
+        text.page = records_.back().get();
+        text.classification = contentKind;
+    }
 
     int32_t cancelAt = 0;
     CCancelToken* cancel = nullptr;
@@ -57,6 +66,7 @@ public:
 private:
     std::vector<Page> pages_;
     std::vector<std::unique_ptr<CTextPage>> texts_;
+    std::vector<std::unique_ptr<CRenderPage>> records_;
 };
 
 size_t CountOf(const std::string& text, const std::string& word)
@@ -386,6 +396,31 @@ TEST_F(DocumentFixture, ColumnsOneAfterTheOther)
                 last = at;
             }
         EXPECT_FALSE(std::regex_search(text, std::regex(R"(\\pard[a-z])"))) << text;
+    }
+}
+
+// Once a page was turned by the renderer, a page without text gets a picture only when every
+// page is to have one (OCR mode 3); a page with text keeps its picture in either mode.
+TEST_F(DocumentFixture, PagePictureOfAnEmptyPageAfterATurnedOne)
+{
+    struct Case {
+        int32_t useOcr;
+        size_t pictures;
+    };
+    for (const Case& c : {Case{3, 3}, Case{1, 2}, Case{2, 0}}) {
+        SCOPED_TRACE(c.useOcr);
+        FakeSource source({{HtmlPageBox{595, 842, 0}, {{u"Upright text", 72, 300, 100}}},
+                           {HtmlPageBox{595, 842, 0}, {{u"Sideways text", 72, 300, 100}}},
+                           {HtmlPageBox{595, 842, 0}, {}}});
+        source.SetRendered(1, 0, 1);
+        source.SetRendered(2, 90, 1);
+        source.SetRendered(3, 0, 2);
+        RtfWriterOptions options;
+        options.useOcr = c.useOcr;
+        const fs::path out = dir / "turned.rtf";
+        CRtfWriter writer(source, nullptr, out.string(), options);
+        ASSERT_TRUE(writer.Write());
+        EXPECT_EQ(CountOf(ReadWholeFile(out), "{\\sv 75}"), c.pictures);
     }
 }
 
