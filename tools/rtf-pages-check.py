@@ -133,7 +133,7 @@ def main():
                 print(f"{pdf.name[:34]:34} {src:5} {lo:5} {len(low):5} {worst[1]:7.3f} p{worst[0]:<4} "
                       f"{mean:6.3f}{mark}", flush=True)
                 if args.pages:
-                    for n, s in low:
+                    for n, s in low[:12]:
                         print(f"    page {n}: {s:.3f}")
                 totals[0] += 1
                 totals[1] += src != lo

@@ -295,10 +295,10 @@ private:
             top = group->bounds.bottom;
         }
         if (!pageLayerWritten_) {
-            // The page's drawings stand on an empty paragraph of their own.
-            out_ += "\n{\\pard\\plain\\fs2 ";
+            const size_t before = out_.size();
             WritePageLayer();
-            out_ += "\\par}";
+            if (out_.size() == before)
+                out_ += "\n{\\pard\\plain\\fs2 \\par}";
         }
     }
 
@@ -439,6 +439,18 @@ private:
         }
     }
 
+    // Shapes stand in a paragraph of their own, one twip high, opened before them: a reader
+    // that meets a shape outside a paragraph's properties opens a paragraph for it with the
+    // properties in force, often a line's or a spacer's height, and the page's text runs over.
+    void WriteShapeCarrier(const std::string& shapes)
+    {
+        if (shapes.empty())
+            return;
+        out_ += "\n{\\pard\\plain\\sl-1\\slmult0\\fs1 ";
+        out_ += shapes;
+        out_ += "\\par}\n";
+    }
+
     // Drawings no segment took and rotated text, placed on the page.
     void WritePageLayer()
     {
@@ -494,18 +506,20 @@ private:
                 const auto* y = dynamic_cast<const CEDOCConstruct*>(b);
                 return (x ? x->id : 0) < (y ? y->id : 0);
             });
-        WriteLayerShapes(out_, layer, pageRect_, true, done_, settings_, MirrorAxis());
+        std::string shapes;
+        WriteLayerShapes(shapes, layer, pageRect_, true, done_, settings_, MirrorAxis());
         for (ListPosition p = zones_.skewed.GetHeadPosition(); p;) {
             if (const auto* found = dynamic_cast<const CEDOCPhrase*>(zones_.skewed.GetNextValue(p))) {
                 CEDOCPhrase phrase(*found);
                 PlaceAsShown(phrase);
-                WriteRotatedTextShape(out_, phrase, pageRect_.left, pageRect_.top,
+                WriteRotatedTextShape(shapes, phrase, pageRect_.left, pageRect_.top,
                                       [this](std::string& text, const CEDOCPhrase& ph) {
                                           AdjustPhrase::ConvertTextToRtf(measure_, text, ph);
                                       });
                 break;
             }
         }
+        WriteShapeCarrier(shapes);
     }
 
     void WriteSectionMargins(const CEDOCObGroupList& group)
@@ -572,10 +586,12 @@ private:
             const bool pictured = WriteChart(*segment, layout, box);
             const bool chart = pictured || WriteTurnedText(*segment);
             if (!chart && layout && !layout->graphics.empty()) {
-                // The segment's drawings stand on the paragraph that follows.
+                // The segment's drawings stand at its top.
                 CEDOCRect area = box;
                 area.top = segment->top;
-                WriteLayerShapes(out_, layout->graphics, area, false, done_, settings_, MirrorAxis());
+                std::string shapes;
+                WriteLayerShapes(shapes, layout->graphics, area, false, done_, settings_, MirrorAxis());
+                WriteShapeCarrier(shapes);
             }
             const int kind = segment->GetKind();
             if (kind == kSegmentTable && firstInColumn && groupWritten)
@@ -588,11 +604,22 @@ private:
                 WriteRtfTable(out_, *table, box.left, TableInput());
             else if (list && !chart)
                 WriteList(*list, *segment, box);
-            else if (!chart && kind != kSegmentNothing && kind != kSegmentGraphic)
-                for (Paragraph& paragraph : BuildParagraphs(*segment, layout, false, box.left))
+            std::optional<float> written;
+            if (!table && !(list && !chart) && !chart && kind != kSegmentNothing && kind != kSegmentGraphic) {
+                written = 0.0f;
+                for (Paragraph& paragraph : BuildParagraphs(*segment, layout, false, box.left)) {
                     WriteParagraph(paragraph, box);
+                    const std::optional<float> height = WrittenHeight(paragraph);
+                    written = height && written ? std::optional<float>(*written + *height) : std::nullopt;
+                }
+            }
             out_ += "\n}";
             y = pictured ? chartBox->bottom : segment->bottom;
+            // Paragraphs written taller than their lines on the page take the excess from the
+            // gap below them instead of pushing the page's last lines over. Shorter ones keep
+            // the room, for lines a reader breaks otherwise than we measured.
+            if (written && *written > 0)
+                y = std::min(y, segment->top - *written);
             firstInColumn = false;
             groupWritten = true;
             if (HoldsObjects(*segment) && y - lowest < 10) {
@@ -762,6 +789,16 @@ private:
                 paragraphs.push_back(std::move(paragraph));
         }
         return paragraphs;
+    }
+
+    // The height a reader gives a paragraph of exact line spacing; none for other paragraphs.
+    static std::optional<float> WrittenHeight(const Paragraph& paragraph)
+    {
+        const int degrees = platform::TruncToInt32(paragraph.angle);
+        const int spacing = paragraph.text.lineSpacing;
+        if (std::abs(degrees % 180) == 90 || spacing >= 0 || paragraph.text.lineCount <= 0)
+            return std::nullopt;
+        return static_cast<float>(paragraph.text.lineCount) * static_cast<float>(-spacing) / 20.0f;
     }
 
     void WriteParagraph(const Paragraph& paragraph, const CEDOCRect& column)
