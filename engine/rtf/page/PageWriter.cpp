@@ -214,11 +214,14 @@ private:
         platform::AppendPrintf(out_, "%s%d%s%d", left, platform::TwipsRounded(context_.leftMargin), right, platform::TwipsRounded(width - context_.rightBound));
         const char* sign = context_.hasHeader ? "-" : "";
         const int top = context_.topMargin >= 72 ? 1440 : platform::TwipsDown(context_.topMargin);
+        // The text area reaches at least 13.8 points below the page's lowest text, and without
+        // a running header to within a quarter inch of the page's foot: each page ends in a page
+        // break, so the room takes nothing from the next page and only keeps a page's last
+        // lines on it where a reader sets them lower than the page did.
         int bottom = platform::TwipsDown(height - context_.bottomBound - 13.8);
         if (bottom < 0)
             bottom = 0;
-        if (!(context_.bottomBound > height - 72))
-            bottom = 1440;
+        bottom = std::min(bottom, context_.hasHeader ? 1440 : 360);
         platform::AppendPrintf(out_, "\\margt%s%d\\margb%s%d", sign, top, sign, bottom);
         if (context_.hasHeader)
             platform::AppendPrintf(out_, "\\headery%d", platform::TwipsDown(context_.headerDistance));
@@ -830,8 +833,10 @@ private:
             platform::AppendPrintf(out_, "\\sl%d\\slmult1 ", spacing);
         const float room = column.right - box.right;
         const bool leftOrJustified = alignment == Alignment::kJustify || alignment == Alignment::kLeft;
+        // A point more than the page gave: a line fitted to its box to the last fraction of a
+        // point is not broken by a reader's rounding of the indent.
         if (paragraph.positioned || room < 0 || !leftOrJustified)
-            platform::AppendPrintf(out_, "%s%d\\nooverflow", rightToLeft_ ? "\\li" : "\\ri", platform::TwipsRounded(room));
+            platform::AppendPrintf(out_, "%s%d\\nooverflow", rightToLeft_ ? "\\li" : "\\ri", platform::TwipsRounded(room) - 20);
         out_ += AlignmentWord(alignment);
         const float first = paragraph.text.firstLineIndent;
         if (leftOrJustified && first != 0)
