@@ -1085,7 +1085,9 @@ private:
         out_ += AlignmentWord(paragraph.alignment);
         if (first != 0)
             platform::AppendPrintf(out_, "\\fi%d ", platform::TwipsRounded(first));
-        if (paragraph.text.lineSpacing != 240 && paragraph.text.lineSpacing > 0)
+        if (paragraph.text.lineSpacing < 0)
+            platform::AppendPrintf(out_, "\\sl%d\\slmult0 ", paragraph.text.lineSpacing);
+        else if (paragraph.text.lineSpacing != 240)
             platform::AppendPrintf(out_, "\\sl%d\\slmult1 ", paragraph.text.lineSpacing);
         out_ += ' ';
         out_ += lead;
