@@ -466,6 +466,27 @@ TEST_F(RtfDriverTest, PageGraphicsBecomeShapesAndPictures)
     }
 }
 
+// Every page ends in a page break: the text area may reach near the page's foot, and a reader
+// that sets the last lines a little lower than the page keeps them on it.
+TEST_F(RtfDriverTest, TheBottomMarginLeavesRoomBelowTheLastLine)
+{
+    struct Case {
+        int lowest;  // the last line's baseline above the page's foot
+        int margin;  // twips
+    };
+    for (const Case& c : {Case{100, 360}, Case{300, 360}, Case{30, 260}}) {
+        SCOPED_TRACE(c.lowest);
+        std::string contents = "BT /F1 12 Tf 1 0 0 1 72 720 Tm (Harbour words on the first line) Tj ET ";
+        contents += "BT /F1 12 Tf 1 0 0 1 72 " + std::to_string(c.lowest) + " Tm (Closing words at the foot) Tj ET";
+        int result = 0;
+        const std::string rtf = Convert(Write("foot.pdf", HelveticaPagesPdf({{612, 792, contents}})), result);
+        ASSERT_EQ(result, CPI_OK);
+        const size_t at = rtf.find("\\margb");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_NEAR(std::atoi(rtf.c_str() + at + 6), c.margin, 80);
+    }
+}
+
 // A reader opens a paragraph of the height in force for a shape it meets between paragraphs;
 // every shape stands after its own paragraph's properties, so the page's text keeps its room.
 TEST_F(RtfDriverTest, ShapesStandInTheirOwnParagraph)
