@@ -580,6 +580,62 @@ TEST_F(RtfDriverTest, PageGraphicsBecomeShapesAndPictures)
     }
 }
 
+// Every page ends in a page break: the text area may reach near the page's foot, and a reader
+// that sets the last lines a little lower than the page keeps them on it.
+TEST_F(RtfDriverTest, TheBottomMarginLeavesRoomBelowTheLastLine)
+{
+    struct Case {
+        int lowest;  // the last line's baseline above the page's foot
+        int margin;  // twips
+    };
+    for (const Case& c : {Case{100, 360}, Case{300, 360}, Case{30, 260}}) {
+        SCOPED_TRACE(c.lowest);
+        std::string contents = "BT /F1 12 Tf 1 0 0 1 72 720 Tm (Harbour words on the first line) Tj ET ";
+        contents += "BT /F1 12 Tf 1 0 0 1 72 " + std::to_string(c.lowest) + " Tm (Closing words at the foot) Tj ET";
+        int result = 0;
+        const std::string rtf = Convert(Write("foot.pdf", HelveticaPagesPdf({{612, 792, contents}})), result);
+        ASSERT_EQ(result, CPI_OK);
+        const size_t at = rtf.find("\\margb");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_NEAR(std::atoi(rtf.c_str() + at + 6), c.margin, 80);
+    }
+}
+
+// A reader opens a paragraph of the height in force for a shape it meets between paragraphs;
+// every shape stands after its own paragraph's properties, so the page's text keeps its room.
+TEST_F(RtfDriverTest, ShapesStandInTheirOwnParagraph)
+{
+    std::string contents;
+    for (int i = 0; i < 12; ++i) {
+        const int y = 720 - 40 * i;
+        contents += "BT /F1 14 Tf 1 0 0 1 72 " + std::to_string(y) + " Tm (Field label " + std::to_string(i) +
+                    ") Tj ET 0.5 w 70 " + std::to_string(y - 8) + " m 540 " + std::to_string(y - 8) + " l S ";
+    }
+    contents += "q 120 0 0 30 300 100 cm BI /W 2 /H 2 /BPC 8 /CS /RGB /F /AHx ID ff000000ff000000ff000000> EI Q";
+    int result = 0;
+    const std::string rtf = Convert(Write("ruled.pdf", HelveticaPagesPdf({{612, 792, contents}})), result);
+    ASSERT_EQ(result, CPI_OK);
+    size_t shapes = 0;
+    for (size_t at = rtf.find("{\\shp "); at != std::string::npos; at = rtf.find("{\\shp ", at + 1)) {
+        ++shapes;
+        // The last paragraph mark before the shape, and the last paragraph opening.
+        size_t end = std::string::npos, open = std::string::npos;
+        for (size_t k = rtf.rfind("\\par", at); k != std::string::npos && (end == std::string::npos || open == std::string::npos);
+             k = k ? rtf.rfind("\\par", k - 1) : std::string::npos) {
+            const bool pard = rtf.compare(k, 5, "\\pard") == 0;
+            if (pard && open == std::string::npos)
+                open = k;
+            if (!pard && std::isalpha(static_cast<unsigned char>(rtf[k + 4])) == 0 && end == std::string::npos)
+                end = k;
+            if (k == 0)
+                break;
+        }
+        ASSERT_NE(open, std::string::npos);
+        EXPECT_TRUE(end == std::string::npos || open > end) << rtf.substr(at > 200 ? at - 200 : 0, 260);
+    }
+    EXPECT_GT(shapes, 0u);
+}
+
 // A right-to-left page is analysed mirrored: its drawings and its slanted text go back to where
 // the page has them.
 TEST_F(RtfDriverTest, RightToLeftPageKeepsItsDrawingsInPlace)

@@ -156,6 +156,17 @@ bool ConvertsToOneByte(int codePage, char32_t c)
     return converts;
 }
 
+// Text in the Western code page, its Latin ligatures (ff, fi, fl, ffi, ffl, long st, st) counted
+// as the letters they join. The glyph sets of the faces that stand in for a missing face differ
+// per charset; for such text they must not pull the font into another script's row.
+bool IsWesternText(const CharacterCounts& characters)
+{
+    for (const auto& [c, n] : characters)
+        if (!(c >= 0xFB00 && c <= 0xFB06) && !ConvertsToOneByte(1252, c))
+            return false;
+    return !characters.empty();
+}
+
 Counts Weigh(const platform::LogicalFont* face, int codePage, const CharacterCounts& characters)
 {
     Counts counts;
@@ -315,7 +326,15 @@ void FindCharSet(AdjustPhrase::MeasureContext& /*context*/, CEDOCFont& font, CED
         ownCount = CharactersOf(phrases, font);
     const CharacterCounts& characters = counted ? *counted : ownCount;
     const int own = font.charsetRow;
-    const std::vector<int> rows = CandidateRows(own, installed ? installed->FindCharsets(request.faceName) : nullptr);
+    const std::set<int>* listed = installed ? installed->FindCharsets(request.faceName) : nullptr;
+    // A font that brings no script row of its own, with text that the Western code page holds,
+    // keeps the Western row where the face has it or is not installed at all.
+    const bool westernFace = !listed || listed->empty() || listed->count(CharsetTableRow(kFirstRow).charset) > 0;
+    if ((own < 2 || own > kLastRow) && westernFace && IsWesternText(characters)) {
+        font.charsetRow = kFirstRow;
+        return;
+    }
+    const std::vector<int> rows = CandidateRows(own, listed);
 
     bool splitting = true;
     int best = -1;

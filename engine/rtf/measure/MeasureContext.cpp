@@ -152,6 +152,17 @@ bool MeasureContext::SwitchToDocumentFont(int number)
     return true;
 }
 
+namespace {
+
+// The letters of a Latin ligature (U+FB00 to U+FB06); null for any other character.
+const char16_t* LigatureLetters(char32_t c)
+{
+    static const char16_t* const kLetters[] = {u"ff", u"fi", u"fl", u"ffi", u"ffl", u"st", u"st"};
+    return c >= 0xFB00 && c <= 0xFB06 ? kLetters[c - 0xFB00] : nullptr;
+}
+
+} // namespace
+
 void MeasureContext::BlankUncoveredCharacters(CEDOCPhrase& phrase)
 {
     PushFont(CEDOCLOGFONT(phrase));
@@ -178,6 +189,10 @@ void MeasureContext::BlankUncoveredCharacters(CEDOCPhrase& phrase)
         }
         if (covered) {
             result.append(text.substr(token.start, token.length));
+        } else if (const char16_t* letters = token.kind == RtfToken::kCharacter ? LigatureLetters(token.character) : nullptr) {
+            // A face without the ligature shows its letters.
+            result += letters;
+            changed = true;
         } else {
             // A character outside the basic plane becomes one blank in place of its two units.
             result += u' ';

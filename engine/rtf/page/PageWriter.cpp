@@ -214,11 +214,14 @@ private:
         platform::AppendPrintf(out_, "%s%d%s%d", left, platform::TwipsRounded(context_.leftMargin), right, platform::TwipsRounded(width - context_.rightBound));
         const char* sign = context_.hasHeader ? "-" : "";
         const int top = context_.topMargin >= 72 ? 1440 : platform::TwipsDown(context_.topMargin);
+        // The text area reaches at least 13.8 points below the page's lowest text, and without
+        // a running header to within a quarter inch of the page's foot: each page ends in a page
+        // break, so the room takes nothing from the next page and only keeps a page's last
+        // lines on it where a reader sets them lower than the page did.
         int bottom = platform::TwipsDown(height - context_.bottomBound - 13.8);
         if (bottom < 0)
             bottom = 0;
-        if (!(context_.bottomBound > height - 72))
-            bottom = 1440;
+        bottom = std::min(bottom, context_.hasHeader ? 1440 : 360);
         platform::AppendPrintf(out_, "\\margt%s%d\\margb%s%d", sign, top, sign, bottom);
         if (context_.hasHeader)
             platform::AppendPrintf(out_, "\\headery%d", platform::TwipsDown(context_.headerDistance));
@@ -295,10 +298,10 @@ private:
             top = group->bounds.bottom;
         }
         if (!pageLayerWritten_) {
-            // The page's drawings stand on an empty paragraph of their own.
-            out_ += "\n{\\pard\\plain\\fs2 ";
+            const size_t before = out_.size();
             WritePageLayer();
-            out_ += "\\par}";
+            if (out_.size() == before)
+                out_ += "\n{\\pard\\plain\\fs2 \\par}";
         }
     }
 
@@ -443,6 +446,18 @@ private:
         }
     }
 
+    // Shapes stand in a paragraph of their own, one twip high, opened before them: a reader
+    // that meets a shape outside a paragraph's properties opens a paragraph for it with the
+    // properties in force, often a line's or a spacer's height, and the page's text runs over.
+    void WriteShapeCarrier(const std::string& shapes)
+    {
+        if (shapes.empty())
+            return;
+        out_ += "\n{\\pard\\plain\\sl-1\\slmult0\\fs1 ";
+        out_ += shapes;
+        out_ += "\\par}\n";
+    }
+
     // Drawings no segment took and rotated text, placed on the page.
     void WritePageLayer()
     {
@@ -498,17 +513,19 @@ private:
                 const auto* y = dynamic_cast<const CEDOCConstruct*>(b);
                 return (x ? x->id : 0) < (y ? y->id : 0);
             });
-        WriteLayerShapes(out_, layer, pageRect_, true, done_, settings_, MirrorAxis());
+        std::string shapes;
+        WriteLayerShapes(shapes, layer, pageRect_, true, done_, settings_, MirrorAxis());
         for (ListPosition p = zones_.skewed.GetHeadPosition(); p;) {
             if (const auto* found = dynamic_cast<const CEDOCPhrase*>(zones_.skewed.GetNextValue(p))) {
                 CEDOCPhrase phrase(*found);
                 PlaceAsShown(phrase);
-                WriteRotatedTextShape(out_, phrase, pageRect_.left, pageRect_.top,
+                WriteRotatedTextShape(shapes, phrase, pageRect_.left, pageRect_.top,
                                       [this](std::string& text, const CEDOCPhrase& ph) {
                                           AdjustPhrase::ConvertTextToRtf(measure_, text, ph);
                                       });
             }
         }
+        WriteShapeCarrier(shapes);
     }
 
     void WriteSectionMargins(const CEDOCObGroupList& group)
@@ -575,11 +592,13 @@ private:
             const bool pictured = WriteChart(*segment, layout, box);
             const bool chart = pictured || WriteTurnedText(*segment);
             if (!pictured && layout && !layout->graphics.empty()) {
-                // The segment's drawings stand on the paragraph that follows (a chart's picture
-                // holds its own; turned text, written as shapes, has none).
+                // The segment's drawings stand at its top (a chart's picture holds its own;
+                // turned text, written as shapes, has none).
                 CEDOCRect area = box;
                 area.top = segment->top;
-                WriteLayerShapes(out_, layout->graphics, area, false, done_, settings_, MirrorAxis());
+                std::string shapes;
+                WriteLayerShapes(shapes, layout->graphics, area, false, done_, settings_, MirrorAxis());
+                WriteShapeCarrier(shapes);
             }
             const int kind = segment->GetKind();
             if (kind == kSegmentTable && firstInColumn && groupWritten)
@@ -592,11 +611,22 @@ private:
                 WriteRtfTable(out_, *table, box.left, TableInput());
             else if (list && !chart)
                 WriteList(*list, *segment, box);
-            else if (!chart && kind != kSegmentNothing && kind != kSegmentGraphic)
-                for (Paragraph& paragraph : BuildParagraphs(*segment, layout, false, box.left))
+            std::optional<float> written;
+            if (!table && !(list && !chart) && !chart && kind != kSegmentNothing && kind != kSegmentGraphic) {
+                written = 0.0f;
+                for (Paragraph& paragraph : BuildParagraphs(*segment, layout, false, box.left)) {
                     WriteParagraph(paragraph, box);
+                    const std::optional<float> height = WrittenHeight(paragraph);
+                    written = height && written ? std::optional<float>(*written + *height) : std::nullopt;
+                }
+            }
             out_ += "\n}";
             y = pictured ? chartBox->bottom : segment->bottom;
+            // Paragraphs written taller than their lines on the page take the excess from the
+            // gap below them instead of pushing the page's last lines over. Shorter ones keep
+            // the room, for lines a reader breaks otherwise than we measured.
+            if (written && *written > 0)
+                y = std::min(y, segment->top - *written);
             firstInColumn = false;
             groupWritten = true;
             if (HoldsObjects(*segment) && y - lowest < 10) {
@@ -768,6 +798,16 @@ private:
         return paragraphs;
     }
 
+    // The height a reader gives a paragraph of exact line spacing; none for other paragraphs.
+    static std::optional<float> WrittenHeight(const Paragraph& paragraph)
+    {
+        const int degrees = platform::TruncToInt32(paragraph.angle);
+        const int spacing = paragraph.text.lineSpacing;
+        if (std::abs(degrees % 180) == 90 || spacing >= 0 || paragraph.text.lineCount <= 0)
+            return std::nullopt;
+        return static_cast<float>(paragraph.text.lineCount) * static_cast<float>(-spacing) / 20.0f;
+    }
+
     void WriteParagraph(const Paragraph& paragraph, const CEDOCRect& column)
     {
         const CEDOCRect& box = paragraph.box;
@@ -797,8 +837,10 @@ private:
             platform::AppendPrintf(out_, "\\sl%d\\slmult1 ", spacing);
         const float room = column.right - box.right;
         const bool leftOrJustified = alignment == Alignment::kJustify || alignment == Alignment::kLeft;
+        // A point more than the page gave: a line fitted to its box to the last fraction of a
+        // point is not broken by a reader's rounding of the indent.
         if (paragraph.positioned || room < 0 || !leftOrJustified)
-            platform::AppendPrintf(out_, "%s%d\\nooverflow", rightToLeft_ ? "\\li" : "\\ri", platform::TwipsRounded(room));
+            platform::AppendPrintf(out_, "%s%d\\nooverflow", rightToLeft_ ? "\\li" : "\\ri", platform::TwipsRounded(room) - 20);
         out_ += AlignmentWord(alignment);
         const float first = paragraph.text.firstLineIndent;
         if (leftOrJustified && first != 0)
@@ -1058,7 +1100,9 @@ private:
         out_ += AlignmentWord(paragraph.alignment);
         if (first != 0)
             platform::AppendPrintf(out_, "\\fi%d ", platform::TwipsRounded(first));
-        if (paragraph.text.lineSpacing != 240 && paragraph.text.lineSpacing > 0)
+        if (paragraph.text.lineSpacing < 0)
+            platform::AppendPrintf(out_, "\\sl%d\\slmult0 ", paragraph.text.lineSpacing);
+        else if (paragraph.text.lineSpacing != 240)
             platform::AppendPrintf(out_, "\\sl%d\\slmult1 ", paragraph.text.lineSpacing);
         out_ += ' ';
         out_ += lead;

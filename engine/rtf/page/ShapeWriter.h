@@ -90,7 +90,7 @@ bool ExtendsBeyondOwnBox(const CEDOCPath& object);
 // group drawn as one picture becomes a picture frame (grown for its rotated text; on the page on
 // white when it has no background), the others their members' shapes. Objects written are added
 // to `done`. Page-anchored shapes are measured from the page, frame ones from `area` and anchored
-// to the paragraph that follows. A frame picture without background that covers a drawing
+// to the paragraph they are written in. A frame picture without background that covers a drawing
 // already written and reaches outside its box goes on white, over a first picture of its images
 // alone, which hides what lies under them. With `mirrorAxis` (the page's left + right) the
 // layer and the area are mirrored about the page first, for a right-to-left page analysed

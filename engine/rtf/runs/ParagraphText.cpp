@@ -484,8 +484,10 @@ bool BuildParagraphText(ParagraphRequest& request, ParagraphText& result)
     fit.context = request.context;
     FitTextGroups(fit);
 
-    if (request.wantLineSpacing && !turned && result.lineCount > 0 &&
-        (result.cjkCount > 0 || (request.keepSpacing && result.lineSpacing < 240))) {
+    // Exact spacing: the box's height over its lines. A spacing relative to the font's own
+    // line height is worked out from our measure of that height, and a reader that takes it
+    // from other metrics of the face stretches the page's text past its bottom.
+    if (request.wantLineSpacing && !turned && result.lineCount > 0) {
         const double height = result.groupBox.top - result.groupBox.bottom;
         result.lineSpacing = -static_cast<int>(std::fabs(height) * 20.0 / result.lineCount + 0.5);
     }

@@ -120,6 +120,20 @@ TEST(FindCharSet, TextTheGlyphSetCoversOnlyInPartIsSplitOntoACopy)
     EXPECT_EQ(PageText(page), u"Hello world\u4E2D\u6587 \u4E2Dend");
 }
 
+TEST(FindCharSet, WesternTextOfAFaceNotInstalledKeepsTheWesternRow)
+{
+    // The face standing in for a missing face under another charset may cover ligatures that
+    // the Western stand-in lacks; the text is still Western.
+    const InstalledFontTable installed;
+    TestDoc doc = TextPage("LMRoman12-Regular", u"e\uFB00ective \uFB03ce \uFB01nd \u2019quoted\u2019 \u2022");
+    auto loaded = Load(doc);
+    ASSERT_NE(loaded, nullptr);
+    auto* font = static_cast<CEDOCFont*>(loaded->page->fonts.GetHead());
+    ChooseCharsets(*loaded->page, &installed);
+    EXPECT_EQ(loaded->page->fonts.GetCount(), 1);
+    EXPECT_EQ(font->charsetRow, 1);
+}
+
 TEST(FindCharSet, MeasuredFace)
 {
     struct Case {

@@ -325,4 +325,28 @@ TEST(ParagraphText, GroupsAreFittedPieceByPiece)
     }
 }
 
+TEST(ParagraphText, LineSpacingIsExactAndFillsTheBox)
+{
+    // A reader's own line height for the face may differ from ours: the spacing is written as
+    // exact twips per line, which together give the box's height.
+    struct Case {
+        float boxHeight;
+        int lines;
+    };
+    for (const Case& c : {Case{30, 2}, Case{40, 2}, Case{13, 1}}) {
+        Group group;
+        group.request.wantLineSpacing = true;
+        group.request.groupBox = CEDOCRect(0, 100 + c.boxHeight, 120, 100);
+        group.Add(u"Harbour ledger", 0, 70, 10, 0, 100 + c.boxHeight - 12);
+        if (c.lines > 1)
+            group.Add(u"closing entries", 0, 75, 10, 0, 100);
+        const ParagraphText result = group.Build();
+        SCOPED_TRACE(c.boxHeight);
+        ASSERT_EQ(result.lineCount, c.lines);
+        ASSERT_LT(result.lineSpacing, 0);
+        const float height = result.groupBox.top - result.groupBox.bottom;
+        EXPECT_NEAR(-result.lineSpacing * result.lineCount / 20.0f, height, 0.05f * result.lineCount);
+    }
+}
+
 } // namespace
