@@ -52,6 +52,18 @@ void MoveMembers(CEDOCPath& from, CEDOCPath& into)
         into.subPaths = new CEDOCObList(10);
     into.subPaths->AddTailList(*from.subPaths);
     from.subPaths->RemoveAll();
+    // A picture draws its members in the page's drawing order (ids grow with it), whichever
+    // of the two was placed first: what a form's appearance draws over its box stays on top.
+    std::vector<CEDOCObject*> members;
+    while (!into.subPaths->IsEmpty())
+        members.push_back(into.subPaths->RemoveHead());
+    std::stable_sort(members.begin(), members.end(), [](const CEDOCObject* a, const CEDOCObject* b) {
+        const auto* x = dynamic_cast<const CEDOCConstruct*>(a);
+        const auto* y = dynamic_cast<const CEDOCConstruct*>(b);
+        return (x ? x->id : 0) < (y ? y->id : 0);
+    });
+    for (CEDOCObject* member : members)
+        into.subPaths->AddTail(member);
 }
 
 void Absorb(CEDOCPath& into, CEDOCPath* other)
@@ -114,7 +126,8 @@ void GroupGraphics(CEDOCObList& working, const CEDOCRect& pageRect, CEDOCObList&
             object = path;
             backdrop = path->color;
             clip = path->clipPath;
-            drawnAsOne = IsGroup(path) || (clip && clip->subPaths && !clip->subPaths->IsEmpty());
+            // A form field's look is drawn as one picture, as the page shows it.
+            drawnAsOne = IsGroup(path) || (clip && clip->subPaths && !clip->subPaths->IsEmpty()) || path->inFormWidget;
         } else {
             discarded.AddTail(taken);
             continue;

@@ -157,6 +157,22 @@ TEST(TableGrid, FillUnderTheClosingRuleStaysOnThePage)
     }
 }
 
+// A form field's drawn look is no rule or fill of the table around it.
+TEST(TableGrid, AFormFieldsLookIsNoRuling)
+{
+    ModelFactory f;
+    TableBuilder b(f, {0, 60, 180}, {20, 20});
+    b.Text(0, 0, "Name").Text(0, 1, "Heading").Text(1, 0, "x");
+    b.Table().charWidth = 4;
+    PagePaths paths(f);
+    paths.Fill({60, 680, 180, 660}, 0xC0C0C0)->inFormWidget = true;
+    paths.Add(f.Rule(0, 660, 180, 660, 1))->inFormWidget = true;
+    ASSERT_TRUE(BTableGrid(&b.Table()).BuildFromRulings(paths.list, kRegion));
+    EXPECT_EQ(paths.list.GetCount(), 2);
+    EXPECT_EQ(b.Table().GetRowCount(), 2);
+    EXPECT_EQ(b.Cell(1, 1)->shading, BCell::kNoColour);
+}
+
 TEST(TableGrid, TableWithoutRowsTouchesNothing)
 {
     ModelFactory f;
