@@ -571,12 +571,14 @@ private:
             WriteSpacers(y, chartBox ? chartBox->top : segment->top, box);
             const bool pictured = WriteChart(*segment, layout, box);
             const bool chart = pictured || WriteTurnedText(*segment);
+            const size_t shapesAt = out_.size();
             if (!chart && layout && !layout->graphics.empty()) {
                 // The segment's drawings stand on the paragraph that follows.
                 CEDOCRect area = box;
                 area.top = segment->top;
                 WriteLayerShapes(out_, layout->graphics, area, false, done_, settings_, MirrorAxis());
             }
+            const size_t shapesEnd = out_.size();
             const int kind = segment->GetKind();
             if (kind == kSegmentTable && firstInColumn && groupWritten)
                 out_ += "\n{\\sb0\\sl-1\\slmult0\\fs1\\par\\pard}\n";
@@ -588,9 +590,11 @@ private:
                 WriteRtfTable(out_, *table, box.left, TableInput());
             else if (list && !chart)
                 WriteList(*list, *segment, box);
-            else if (!chart && kind != kSegmentNothing && kind != kSegmentGraphic)
+            else if (!chart && kind != kSegmentNothing && kind != kSegmentGraphic) {
                 for (Paragraph& paragraph : BuildParagraphs(*segment, layout, false, box.left))
                     WriteParagraph(paragraph, box);
+                MoveShapesIntoFirstParagraph(shapesAt, shapesEnd);
+            }
             out_ += "\n}";
             y = pictured ? chartBox->bottom : segment->bottom;
             firstInColumn = false;
@@ -600,6 +604,21 @@ private:
                 y -= 1;
             }
         }
+    }
+
+    // Drawings written ahead of a paragraph go to its end, before its "\par": a word processor
+    // may give a picture that opens a paragraph a line of its own, moving the text down. The
+    // paragraph's top stays their reference either way.
+    void MoveShapesIntoFirstParagraph(size_t shapesAt, size_t shapesEnd)
+    {
+        if (shapesEnd <= shapesAt || out_.compare(shapesEnd, 13, "\n{\\pard\\plain") != 0)
+            return;
+        const size_t end = out_.find("\\par}", shapesEnd);
+        if (end == std::string::npos || out_.find("\n{\\pard\\plain", shapesEnd + 1) < end)
+            return;
+        const std::string shapes = out_.substr(shapesAt, shapesEnd - shapesAt);
+        out_.insert(end, shapes);
+        out_.erase(shapesAt, shapesEnd - shapesAt);
     }
 
     // A one-line paragraph at the top of a page that ends the last item of the page before (its
