@@ -636,6 +636,27 @@ TEST_F(RtfDriverTest, ShapesStandInTheirOwnParagraph)
     EXPECT_GT(shapes, 0u);
 }
 
+// A word processor gives a picture met outside a paragraph a line of its own, pushing the text
+// down: every picture's paragraph is closed before the next text paragraph opens.
+TEST_F(RtfDriverTest, DrawingsStandInsideTheirParagraph)
+{
+    std::string contents = "BT /F1 12 Tf 1 0 0 1 72 720 Tm (Harbour words on the first line) Tj ET "
+                           "q 120 0 0 60 72 600 cm BI /W 2 /H 2 /BPC 8 /CS /RGB /F /AHx ID "
+                           "ff000000ff000000ff000000> EI Q "
+                           "BT /F1 12 Tf 1 0 0 1 72 560 Tm (Cargo words under the picture) Tj ET "
+                           "BT /F1 12 Tf 1 0 0 1 72 540 Tm (Closing words at the foot) Tj ET";
+    int result = 0;
+    const std::string rtf = Convert(Write("drawn-in.pdf", HelveticaPagesPdf({{612, 792, contents}})), result);
+    EXPECT_EQ(result, CPI_OK);
+    size_t shapes = 0;
+    for (size_t at = rtf.find("{\\shp "); at != std::string::npos; at = rtf.find("{\\shp ", at + 1)) {
+        ++shapes;
+        const size_t end = rtf.find("\\par", at), opens = rtf.find("{\\pard\\plain", at);
+        EXPECT_LT(end, opens) << rtf.substr(at > 200 ? at - 200 : 0, 400);
+    }
+    EXPECT_EQ(shapes, 1u);
+}
+
 // A right-to-left page is analysed mirrored: its drawings and its slanted text go back to where
 // the page has them.
 TEST_F(RtfDriverTest, RightToLeftPageKeepsItsDrawingsInPlace)

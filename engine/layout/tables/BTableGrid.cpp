@@ -28,6 +28,27 @@ void Grow(CEDOCRect& rect, const CEDOCRect& other)
     rect.bottom = std::min(rect.bottom, other.bottom);
 }
 
+// Under this height a filled shape is a rule, at or above it an area.
+constexpr float kRuleHeight = 3.0f;
+
+bool IsFlatRule(const CEDOCPath& path)
+{
+    return path.kind == CEDOCPath::kStraightLine ? path.IsHorizontalLine() != 0 : path.Height() < kRuleHeight;
+}
+
+// A fill that stands wholly under a rule drawn under the table's text holds no text of the
+// table: it is a drawing below the table, not rows of it.
+bool FillsBelowClosingRule(const CEDOCPath& path, const std::vector<CEDOCPath*>& candidates, float textBottom,
+                           float left, float right)
+{
+    if (path.kind == CEDOCPath::kStraightLine || path.Height() < kRuleHeight || path.top >= textBottom)
+        return false;
+    return std::any_of(candidates.begin(), candidates.end(), [&](const CEDOCPath* rule) {
+        return rule != &path && IsFlatRule(*rule) && rule->top <= textBottom && rule->bottom >= path.top &&
+               rule->left < right && rule->right > left;
+    });
+}
+
 template <class T>
 T* At(const CEDOCObList& list, ListPosition position)
 {
@@ -188,6 +209,8 @@ bool BTableGrid::BuildFromRulings(CEDOCObList& paths, const CEDOCRect& region)
     SetAsideCheckBoxes(found, 2.5f * table->charWidth);
 
     const float tolerance = std::max(1.0f, (bounds.bottom - region.bottom) / 2);
+    // The rows are the text's before any rule is applied.
+    const float textBottom = lastRow->GetBottom();
     std::deque<CEDOCPath*> candidates(found.begin(), found.end());
     std::vector<CEDOCPath*> rejected;
     while (!candidates.empty()) {
@@ -205,6 +228,7 @@ bool BTableGrid::BuildFromRulings(CEDOCObList& paths, const CEDOCRect& region)
             applies = path->top >= bounds.bottom - tolerance && path->bottom <= bounds.top + 1.0f &&
                       path->left < table->GetRight() && path->right > table->GetLeft();
         }
+        applies = applies && !FillsBelowClosingRule(*path, found, textBottom, table->GetLeft(), table->GetRight());
         if (applies && ApplyRuling(path)) {
             path->mark = 1;
             Grow(bounds, *path);

@@ -43,7 +43,7 @@ void CollectRulingCandidates(const CEDOCObList& paths, CEDOCObList& output, cons
         if (ObjectType(object) != kTypePath)
             continue;
         auto* path = static_cast<CEDOCPath*>(object);
-        if (path->strokeColor == 0xFFFFFF || path->subPaths)
+        if (path->strokeColor == 0xFFFFFF || path->subPaths || path->inFormWidget)
             continue;
         if (IsRuleSegment(*path)) {
             if (region.Contains(*path)) {

@@ -5,13 +5,14 @@
 #include "engine/page/resources/OrelResources.h"
 #include "engine/reader/CosInterface.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 namespace {
 
-// The T of a node up to its first zero byte; empty unless T is a string.
+// The bytes of T of a node; empty unless T is a string.
 std::string FieldPart(CosObjRef node)
 {
     CosObjRef t = CosDictValue(node, "T");
@@ -21,7 +22,7 @@ std::string FieldPart(CosObjRef node)
     std::unique_ptr<char[]> bytes(CosGetString(t, &length));
     if (!bytes || length <= 0)
         return {};
-    return std::string(bytes.get(), strnlen(bytes.get(), static_cast<std::size_t>(length)));
+    return std::string(bytes.get(), static_cast<std::size_t>(length));
 }
 
 } // namespace
@@ -96,7 +97,7 @@ CosObjRef PdfAnnotation::GetFieldAttribute(const std::string& key, bool inherit)
     return CosObjRef();
 }
 
-std::string PdfAnnotation::GetFullName() const
+std::vector<std::string> PdfAnnotation::GetFullNameParts() const
 {
     std::vector<std::string> parts;
     CosObjRef node = annotation_;
@@ -108,11 +109,20 @@ std::string PdfAnnotation::GetFullName() const
             parts.push_back(std::move(part));
         node = CosDictValue(node, "Parent");
     }
+    std::reverse(parts.begin(), parts.end());
+    return parts;
+}
+
+std::string PdfAnnotation::GetFullName() const
+{
     std::string name;
-    for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+    for (const std::string& part : GetFullNameParts()) {
+        const std::size_t length = strnlen(part.c_str(), part.size());
+        if (length == 0)
+            continue;
         if (!name.empty())
             name += '.';
-        name += *it;
+        name.append(part, 0, length);
     }
     return name;
 }

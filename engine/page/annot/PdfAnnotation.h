@@ -8,6 +8,7 @@
 #include "engine/reader/CosHandles.h"
 
 #include <string>
+#include <vector>
 
 class PdfAnnotation {
 public:
@@ -48,6 +49,9 @@ public:
     // The fully qualified field name: the T bytes of the field and its ancestors, the
     // outermost first, joined by ".". Nodes without a non-empty T add nothing.
     std::string GetFullName() const;
+    // The whole T strings behind the full name, the outermost first, for callers that decode
+    // them as text strings.
+    std::vector<std::string> GetFullNameParts() const;
 
     CosObjRef GetObject() const { return annotation_; }
 

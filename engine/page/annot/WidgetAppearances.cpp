@@ -7,6 +7,8 @@
 #include "engine/reader/CosInterface.h"
 
 #include "engine/page/geometry/OrelPoint.h"
+#include "engine/page/model/CEDOCPage.h"
+#include "engine/page/model/CEDOCPath.h"
 #include "engine/page/model/CEDOCRect.h"
 #include "engine/page/paint/PathGeometry.h"
 
@@ -14,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -99,6 +102,38 @@ CosObjRef NormalAppearance(const PdfAnnotation& widget)
     return CosGetType(normal) == kCosTypeStream ? normal : CosObjRef();
 }
 
+void MarkAsFormWidget(CEDOCPath& path, int depth)
+{
+    path.inFormWidget = true;
+    if (path.subPaths && depth < 64)
+        for (ListPosition p = path.subPaths->GetHeadPosition(); p;)
+            if (auto* part = dynamic_cast<CEDOCPath*>(path.subPaths->GetNextValue(p)))
+                MarkAsFormWidget(*part, depth + 1);
+}
+
+// The page's drawings within a drawn widget's box (its appearance, and the box the page itself
+// may draw under it) are marked as the field's look, their parts too.
+void MarkFormWidgetPaths(CEDOCObList& paths, const std::vector<CEDOCRect>& widgetBoxes)
+{
+    // A stroke's box reaches past the widget's by its width and more.
+    constexpr float kSlack = 3.0f;
+    if (widgetBoxes.empty())
+        return;
+    for (ListPosition p = paths.GetHeadPosition(); p;) {
+        auto* path = dynamic_cast<CEDOCPath*>(paths.GetNextValue(p));
+        if (!path)
+            continue;
+        const CEDOCRect box = *path;
+        for (const CEDOCRect& widget : widgetBoxes)
+            if (box.left >= widget.left - kSlack && box.right <= widget.right + kSlack &&
+                std::min(box.top, box.bottom) >= std::min(widget.top, widget.bottom) - kSlack &&
+                std::max(box.top, box.bottom) <= std::max(widget.top, widget.bottom) + kSlack) {
+                MarkAsFormWidget(*path, 0);
+                break;
+            }
+    }
+}
+
 } // namespace
 
 void OrelPage::RunWidgetAppearances(ExtractionContext* context, CosObjRef catalog, int pageRotation)
@@ -119,6 +154,7 @@ void OrelPage::RunWidgetAppearances(ExtractionContext* context, CosObjRef catalo
     }
     FormContext form(*context, *resources);
 
+    std::vector<CEDOCRect> widgetBoxes;
     const int count = GetAnnotCount();
     for (int i = 0; i < count; ++i) {
         CosObjRef annotation = GetAnnot(i);
@@ -159,9 +195,12 @@ void OrelPage::RunWidgetAppearances(ExtractionContext* context, CosObjRef catalo
         }
         context->appearanceMatrix = &matrix;
         const std::optional<CEDOCRect> box = AppearanceBox(CosDictValue(dict, "BBox"), *context);
+        if (box)
+            widgetBoxes.push_back(*box);
         context->appearanceBox = box ? &*box : nullptr;
         interpreter_.Execute(data, length, runWith, objectNumber);
         context->appearanceMatrix = guard.Saved();
         context->appearanceBox = nullptr;
     }
+    MarkFormWidgetPaths(context->Page()->paths, widgetBoxes);
 }

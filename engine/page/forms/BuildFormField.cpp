@@ -9,6 +9,7 @@
 #include "engine/page/geometry/OrelRect.h"
 #include "engine/page/model/CEDOCFormField.h"
 #include "engine/page/model/CEDOCObList.h"
+#include "engine/page/outline/OutlineTitle.h"
 #include "engine/page/resources/OrelResources.h"
 #include "engine/page/text/EffectiveFontSize.h"
 #include "engine/reader/CosInterface.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -54,25 +56,42 @@ std::string NameOf(CosObjRef value)
     return name;
 }
 
-// Bytes up to the first zero, each one code unit: field texts are not decoded as text strings.
-CEDOCString Units(const char* bytes, int length)
+// Bytes up to the first zero, each one code unit: names are bytes, not text strings.
+CEDOCString Units(const std::string& bytes)
 {
     std::u16string units;
-    for (int i = 0; bytes && i < length && bytes[i] != 0; ++i)
+    for (std::size_t i = 0; i < bytes.size() && bytes[i] != 0; ++i)
         units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i])));
     return CEDOCString(units.data(), static_cast<int>(units.size()));
 }
 
-CEDOCString Units(const std::string& bytes)
+CEDOCString TextOf(const char* bytes, int length)
 {
-    return Units(bytes.data(), static_cast<int>(bytes.size()));
+    if (!bytes || length <= 0)
+        return {};
+    return PdfTextString(std::string_view(bytes, static_cast<std::size_t>(length)));
 }
 
 CEDOCString StringUnits(CosObjRef string)
 {
     int length = 0;
     std::unique_ptr<char[]> bytes(CosGetString(string, &length));
-    return Units(bytes.get(), length);
+    return TextOf(bytes.get(), length);
+}
+
+// The partial names decoded one by one and joined by ".".
+CEDOCString FullNameText(const PdfAnnotation& widget)
+{
+    std::u16string name;
+    for (const std::string& part : widget.GetFullNameParts()) {
+        const CEDOCString text = PdfTextString(part);
+        if (text.GetLength() == 0)
+            continue;
+        if (!name.empty())
+            name.push_back(u'.');
+        name.append(text.GetBuffer(), static_cast<std::size_t>(text.GetLength()));
+    }
+    return CEDOCString(name.data(), static_cast<int>(name.size()));
 }
 
 bool IsString(CosObjRef value)
@@ -314,7 +333,7 @@ bool BuildFormField(FormContext& form, PdfAnnotation& widget, int pageRotation, 
         ReadButton(field, widget, ff);
 
     field.id = ++form.fieldCounter;
-    field.name = Units(widget.GetFullName());
+    field.name = FullNameText(widget);
     ReadRectangle(field, widget, context);
     context.Page()->formFields.AddTail(owned.release());
 
@@ -354,7 +373,7 @@ void ReadActionChain(CosObjRef action, const char* trigger, CEDOCObList& actions
         } else if (CosGetType(js) == kCosTypeStream) {
             int length = 0;
             const char* data = CosGetStreamData(js, &length);
-            script = Units(data, length);
+            script = TextOf(data, length);
         }
         actions.AddTail(new CEDOCAction(CEDOCString(trigger), kind, script));
         action = CosDictValue(action, "Next");

@@ -8,7 +8,8 @@
 CEDOCPath::CEDOCPath(const CEDOCPath& other)
     : CEDOCLine(other), kind(other.kind), phraseIndex(other.phraseIndex), paintFlags(other.paintFlags),
       segmentStyle(other.segmentStyle), fillColor(other.fillColor), strokeColor(other.strokeColor),
-      values(other.values), flag1(other.flag1), clipReset(other.clipReset), color(other.color)
+      values(other.values), flag1(other.flag1), clipReset(other.clipReset),
+      inFormWidget(other.inFormWidget), color(other.color)
 {
     for (int i = 0; i < 4; ++i)
         curveControl[i] = other.curveControl[i];

@@ -56,6 +56,9 @@ public:
     CEDOCImage* linkedImage = nullptr;
     uint8_t flag1 = 0;
     uint8_t clipReset = 0;
+    // Drawn by a form widget's appearance, or standing in the box of one: a field's look, not
+    // a rule or fill of the page's tables.
+    bool inFormWidget = false;
     uint32_t color = kNoColor;
     CEDOCPath* clipPath = nullptr;
 

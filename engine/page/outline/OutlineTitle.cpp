@@ -45,7 +45,11 @@ char16_t PdfDocEncodingUnit(unsigned char byte)
     return byte;
 }
 
-CEDOCString OutlineTitleText(std::string_view bytes)
+namespace {
+
+// PDFDocEncoding bytes up to the first zero. A title shows control and undefined codes as
+// spaces; other texts keep such a byte as its own code (line breaks of a field's value).
+CEDOCString DecodeTextString(std::string_view bytes, bool spaceForUnmapped)
 {
     const auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
     if (bytes.size() >= 2 && at(0) == 0xFE && at(1) == 0xFF)
@@ -56,8 +60,21 @@ CEDOCString OutlineTitleText(std::string_view bytes)
     for (char c : bytes) {
         if (c == 0)
             break;
-        const char16_t unit = PdfDocEncodingUnit(static_cast<unsigned char>(c));
-        units.push_back(unit ? unit : u' ');
+        const unsigned char byte = static_cast<unsigned char>(c);
+        const char16_t unit = PdfDocEncodingUnit(byte);
+        units.push_back(unit ? unit : spaceForUnmapped ? u' ' : static_cast<char16_t>(byte));
     }
     return CEDOCString(units.data(), static_cast<int>(units.size()));
+}
+
+} // namespace
+
+CEDOCString OutlineTitleText(std::string_view bytes)
+{
+    return DecodeTextString(bytes, true);
+}
+
+CEDOCString PdfTextString(std::string_view bytes)
+{
+    return DecodeTextString(bytes, false);
 }

@@ -9,6 +9,8 @@
 #include "engine/page/content/TextState.h"
 #include "engine/page/extract/ExtractionContext.h"
 #include "engine/page/font/OrelFont.h"
+#include "engine/page/model/CEDOCPage.h"
+#include "engine/page/model/CEDOCPath.h"
 #include "engine/page/path/OrelPath.h"
 #include "engine/page/resources/OrelPage.h"
 #include "engine/page/resources/OrelXObject.h"
@@ -301,6 +303,48 @@ TEST(AnnotTest, WidgetAppearanceIsDrawnUnlessHiddenOrStateless)
             widths.push_back(p.width);
         EXPECT_EQ(widths, c.widths);
         EXPECT_TRUE(run.matrixRestored);
+    }
+}
+
+// What the page draws within a drawn widget's box, and the box's parts, is the field's look;
+// what stands outside it is not. A widget with no box of its own marks nothing.
+TEST(AnnotTest, DrawingsInADrawnWidgetsBoxAreMarked)
+{
+    struct Case {
+        std::string what;
+        std::string appearance;
+        std::vector<bool> marked;
+    };
+    const Case cases[] = {
+        {"box given", "stream:/BBox [0 0 100 20]|0 0 100 20 re f", {true, true, true, false}},
+        {"no box", "stream:|0 0 100 20 re f", {false, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDoc doc("", {"/Annots [10 0 R]"},
+                    {{10, "<< /Subtype /Widget /Rect [50 600 150 620] /AP << /N 20 0 R >> >>"}, {20, c.appearance}});
+        OrelPage page(doc.Page(0), nullptr, nullptr);
+        AppearanceRecorder recorder;
+        page.GetPageInterpreter().SetHandlers(&recorder);
+        ExtractionContext context(0, "", 50000);
+        auto add = [&](const CEDOCRect& box) {
+            auto* path = new CEDOCPath;
+            path->CEDOCRect::operator=(box);
+            context.Page()->paths.AddTail(path);
+            return path;
+        };
+        CEDOCPath* under = add(CEDOCRect(50.5f, 619.5f, 149.5f, 600.5f));
+        CEDOCPath* stroked = add(CEDOCRect(48.5f, 621.5f, 151.5f, 598.5f));
+        CEDOCPath* part = new CEDOCPath;
+        part->CEDOCRect::operator=(CEDOCRect(48.5f, 621.5f, 49.5f, 598.5f));
+        stroked->subPaths = new CEDOCObList(10);
+        stroked->subPaths->AddTail(part);
+        CEDOCPath* beside = add(CEDOCRect(160, 620, 200, 600));
+        page.RunWidgetAppearances(&context, doc.Catalog(), 0);
+        page.GetPageInterpreter().SetHandlers(nullptr);
+        EXPECT_EQ((std::vector<bool>{under->inFormWidget, stroked->inFormWidget, part->inFormWidget,
+                                     beside->inFormWidget}),
+                  c.marked);
     }
 }
 

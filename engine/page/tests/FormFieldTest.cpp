@@ -222,6 +222,40 @@ TEST(FormFieldTest, ChoiceOptions)
     }
 }
 
+// Values, tooltips, defaults, captions, options and names are text strings: UTF-16 after its
+// byte-order mark, else PDFDocEncoding, where a line break stays a line break.
+TEST(FormFieldTest, TextStringsAreDecoded)
+{
+    struct Case {
+        std::string what;
+        std::string widget;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"value UTF-16", "/FT /Tx /V <FEFF004C0075006300ED0061>",
+         "kind=1 flags=80 value=Luc\\x237a on= q=0 max=0 rot=0 tip= dv="},
+        {"value UTF-16 little-endian", "/FT /Tx /V <FFFE41002020>",
+         "kind=1 flags=80 value=A\\x8224 on= q=0 max=0 rot=0 tip= dv="},
+        {"tooltip and default UTF-16", "/FT /Tx /TU <FEFF00540069> /DV <FEFF0044>",
+         "kind=1 flags=88 value= on= q=0 max=0 rot=0 tip=Ti dv=D"},
+        {"PDFDocEncoding and a line break", "/FT /Tx /V (\\200a\\rb\\240)",
+         "kind=1 flags=80 value=\\x8226a\\x13b\\x8364 on= q=0 max=0 rot=0 tip= dv="},
+        {"caption UTF-16", "/FT /Btn /Ff 65536 /MK << /CA <FEFF004F004B> >>",
+         "kind=3 flags=0 value=OK on= q=0 max=0 rot=0 tip= dv="},
+        {"choice value UTF-16", "/FT /Ch /V <FEFF0078>", "kind=4 flags=80 value=x on= q=0 max=0 rot=0 tip= dv="},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FormRun run({"<< " + kRect + c.widget + " >>"}, 0x1000, kAppearance);
+        EXPECT_EQ(DescribeKind(run.Only()), c.expected);
+    }
+
+    FormRun choice({"<< " + kRect + "/FT /Ch /T <FEFF006E00E9> /Parent 20 0 R /Opt [[<FEFF0065> <FEFF00E9>] (\\200)] >>"},
+                   0x1000, {{20, "<< /T <FEFF0070> >>"}});
+    EXPECT_EQ(DescribeOptions(choice.Only()), "(\\x233,e)(\\x8226,)");
+    EXPECT_EQ(Narrow(choice.Only().name), "p.n\\x233");
+}
+
 std::string DescribeBorders(const CEDOCFormField& f)
 {
     std::ostringstream out;

@@ -131,7 +131,8 @@ void GroupGraphics(CEDOCObList& working, const CEDOCRect& pageRect, CEDOCObList&
             object = path;
             backdrop = path->color;
             clip = path->clipPath;
-            drawnAsOne = IsGroup(path) || (clip && clip->subPaths && !clip->subPaths->IsEmpty());
+            // A form field's look is drawn as one picture, as the page shows it.
+            drawnAsOne = IsGroup(path) || (clip && clip->subPaths && !clip->subPaths->IsEmpty()) || path->inFormWidget;
         } else {
             discarded.AddTail(taken);
             continue;

@@ -111,6 +111,68 @@ TEST(TableGrid, ShadingAndBoundsFollowTheRulings)
     EXPECT_FLOAT_EQ(b.Column(2)->GetRight(), 120.5f);
 }
 
+// A filled area wholly under the rule that closes the table's text holds none of it: it stays a
+// drawing of the page, and no row of the table reaches down to it.
+TEST(TableGrid, FillUnderTheClosingRuleStaysOnThePage)
+{
+    struct Case {
+        const char* name;
+        std::function<void(PagePaths&)> draw;
+        int pathsLeft;
+        bool reachesFill;
+    } cases[] = {
+        {"under a closing rule",
+         [](PagePaths& p) {
+             p.Add(p.factory.Rule(0, 659, 180, 659, 1));
+             p.Fill({0, 640, 100, 600}, 0xCC6633);
+         },
+         1, false},
+        {"under a closing bar",
+         [](PagePaths& p) {
+             p.Fill({0, 659.5f, 180, 658.5f}, 0);
+             p.Fill({0, 640, 100, 600}, 0xCC6633);
+         },
+         1, false},
+        {"no rule between", [](PagePaths& p) { p.Fill({0, 640, 100, 600}, 0xCC6633); }, 0, true},
+        {"a rule under the fill only",
+         [](PagePaths& p) {
+             p.Fill({0, 640, 100, 600}, 0xCC6633);
+             p.Add(p.factory.Rule(0, 590, 180, 590, 1));
+         },
+         0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory f;
+        TableBuilder b(f, {0, 60, 180}, {20, 20});
+        b.Text(0, 0, "Name").Text(0, 1, "Heading").Text(1, 0, "x").Text(1, 1, "y");
+        b.Table().charWidth = 4;
+        PagePaths paths(f);
+        c.draw(paths);
+        ASSERT_TRUE(BTableGrid(&b.Table()).BuildFromRulings(paths.list, kRegion));
+        EXPECT_EQ(CheckTable(b.Table()), "");
+        EXPECT_EQ(paths.list.GetCount(), c.pathsLeft);
+        const float bottom = RowsOf(b.Table()).back()->GetBottom();
+        EXPECT_EQ(bottom <= 640, c.reachesFill) << bottom;
+    }
+}
+
+// A form field's drawn look is no rule or fill of the table around it.
+TEST(TableGrid, AFormFieldsLookIsNoRuling)
+{
+    ModelFactory f;
+    TableBuilder b(f, {0, 60, 180}, {20, 20});
+    b.Text(0, 0, "Name").Text(0, 1, "Heading").Text(1, 0, "x");
+    b.Table().charWidth = 4;
+    PagePaths paths(f);
+    paths.Fill({60, 680, 180, 660}, 0xC0C0C0)->inFormWidget = true;
+    paths.Add(f.Rule(0, 660, 180, 660, 1))->inFormWidget = true;
+    ASSERT_TRUE(BTableGrid(&b.Table()).BuildFromRulings(paths.list, kRegion));
+    EXPECT_EQ(paths.list.GetCount(), 2);
+    EXPECT_EQ(b.Table().GetRowCount(), 2);
+    EXPECT_EQ(b.Cell(1, 1)->shading, BCell::kNoColour);
+}
+
 TEST(TableGrid, TableWithoutRowsTouchesNothing)
 {
     ModelFactory f;

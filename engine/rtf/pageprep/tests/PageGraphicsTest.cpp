@@ -146,6 +146,44 @@ TEST(GroupGraphics, PictureMembersKeepTheDrawingOrder)
     DeleteAll(discarded);
 }
 
+// A picture draws its members in the page's order however they were gathered: a box drawn
+// first stays under the mark drawn over it later, with other drawings between the two.
+TEST(GroupGraphics, MembersKeepTheDrawingOrder)
+{
+    CEDOCObList working, discarded;
+    auto add = [&](int id, const CEDOCRect& box, bool group) {
+        auto* path = new CEDOCPath();
+        path->kind = group ? CEDOCPath::kGeneralPath : CEDOCPath::kRectangle;
+        path->paintFlags = CEDOCPath::kFillNonZero;
+        path->CEDOCRect::operator=(box);
+        path->id = id;
+        if (group) {
+            path->subPaths = new CEDOCObList(10);
+            auto* part = new CEDOCPath();
+            part->CEDOCRect::operator=(box);
+            part->id = id;
+            path->subPaths->AddTail(part);
+        }
+        working.AddTail(path);
+    };
+    const CEDOCRect box(170, 662, 186, 646);
+    add(1, box, false);                          // the box
+    add(2, CEDOCRect(400, 300, 410, 290), false); // a drawing elsewhere
+    add(3, box, false);                          // the field's fill
+    add(4, CEDOCRect(171, 661, 185, 647), true); // its mark
+    GroupGraphics(working, CEDOCRect(0, 792, 612, 0), discarded);
+    std::string order;
+    for (auto position = working.GetHeadPosition(); position;) {
+        const auto* picture = static_cast<const CEDOCPath*>(working.GetNextValue(position));
+        for (auto at = picture->subPaths->GetHeadPosition(); at;)
+            order += std::to_string(static_cast<const CEDOCPath*>(picture->subPaths->GetNextValue(at))->id);
+        order += " ";
+    }
+    EXPECT_EQ(order, "2 134 ");
+    DeleteAll(working);
+    DeleteAll(discarded);
+}
+
 TEST(AssignGraphicsToSegment, TakesWhatOverlapsTakenGraphicsAlongAChain)
 {
     // A chain of graphics, each under the next and older than it: taking the newest takes all;
