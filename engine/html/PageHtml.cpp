@@ -12,7 +12,7 @@ namespace {
 
 // The page DIV's box: its margins put the root block where it lies on the page, so the root's
 // top-left corner is the origin of every absolutely placed box, and the margin box is the page.
-// Its height is only a least: a browser that sets the text taller than the page shows lets the
+// Its height is a minimum: a browser that sets the text taller than the page shows lets the
 // page grow rather than hide what runs past its bottom. The box reaches down to the lowest of
 // the root and the text boxes, which would otherwise be cut off below the flowing text.
 void WritePageBox(const CPXPage& page, TextSink& sink)
