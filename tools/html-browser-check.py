@@ -3,9 +3,11 @@
 beside "pdftohtml -s -i -noframes" and "glprobe html" on the same files, in one run.
 
 usage: tools/html-browser-check.py [--tideconv EXE] [--glprobe EXE] [--corpus DIR] [--jobs N]
-                                   [--no-peers] [--keep DIR] [NAME...]
+                                   [--no-peers] [--keep DIR] [--debian DIR | --no-debian] [NAME...]
 
-Every corpus PDF (or the NAMEs given) is converted by each program; each HTML is copied with a
+Every corpus PDF (or the NAMEs given) is converted by each program, and ours again under the
+options 0x20 and 0x30; without NAMEs the Debian set (--debian, each file once) is converted by
+ours in the same three modes and held to the clipping check and the page sizes; each HTML is copied with a
 measuring script appended and loaded by "chromium --headless --dump-dom". From the dumped DOM
 (its HEAD left out: the title is not page text) and what the script wrote into it:
   - console: every console message of the page (a script error is a failure);
@@ -22,7 +24,12 @@ measuring script appended and loaded by "chromium --headless --dump-dom". From t
   - forms: the live state of the INPUT, SELECT and TEXTAREA elements against
     truth/NAME.fields.tsv (name, kind, value, selection, checked state);
   - pages (ours): every page DIV's margin box is the PDF page at 96 dpi (pdfinfo's sizes),
-    upright or turned;
+    upright or turned, or taller where the browser sets the text taller (it grows: "grown");
+  - clip (ours, every file, each mode): no run of text reaches more than 2 px past an element
+    that clips it (overflow other than visible: pages, blocks), each run against every such
+    ancestor;
+  - marker-gaps (ours, on lists.pdf): each list marker's distance to its text within 4 px of
+    the PDF's (pdftotext -bbox);
   - fixture (ours, made here): markup characters in text and in a field value, a URI with a
     space and UTF-8 text, a picture, under a base name with a space and an accent, with static
     and script-built tables: the browser shows the same text and value, link and picture resolve;
@@ -38,6 +45,8 @@ few files without the peers.
 import argparse
 import csv
 import glob
+import hashlib
+import html
 import importlib.util
 import json
 import os
@@ -76,6 +85,12 @@ LINE_NUMBERS = {"layout-line-numbers"}
 
 def without_line_numbers(text):
     return "\n".join(l for l in text.split("\n") if not re.fullmatch(r"\s*\d{1,4}\s*", l))
+# Every file is converted in these modes too, and each held to the clipping check: semantic
+# lists (0x20) and plain HTML (0x30).
+CLIP_VARIANTS = (("ours-0x20", "20"), ("ours-0x30", "30"))
+# Files whose list markers stand at their distance from the text as the PDF has it.
+MARKER_GAPS = {"lists"}
+MARKER_GAP_TOLERANCE = 4.0
 GEOMETRY = {"text-multipage", "two-column", "table-ruled", "layout-statement", "layout-toc"}
 TOLERANCE = 2.0
 # The RTF's cell_exact (tools/rtf-measure.py: 1.0 on every truth table) less 0.02.
@@ -123,6 +138,85 @@ window.addEventListener("load", function () {
       ++n;
     }
     out.pages.push(page);
+  }
+  // Every run of text against every element that clips it: an element whose overflow is not
+  // visible clips what lies inside it, except what is placed absolutely against an element
+  // further out (a static element between does not clip it).
+  var styles = new Map();
+  function style(e) {
+    var cs = styles.get(e);
+    if (!cs) { cs = getComputedStyle(e); styles.set(e, cs); }
+    return cs;
+  }
+  function clipsOf(e) {
+    var clips = [], skipStatic = false;
+    for (; e && e != document.documentElement; e = e.parentElement) {
+      var cs = style(e), positioned = cs.position != "static";
+      if ((!skipStatic || positioned) && (cs.overflowX != "visible" || cs.overflowY != "visible")) {
+        var r = e.getBoundingClientRect(), l = r.left + e.clientLeft, t = r.top + e.clientTop;
+        clips.push({name: e.tagName + (e.id ? "#" + e.id : ""), x: cs.overflowX != "visible",
+                    y: cs.overflowY != "visible",
+                    box: [l + window.scrollX, t + window.scrollY, l + e.clientWidth + window.scrollX,
+                          t + e.clientHeight + window.scrollY]});
+      }
+      if (positioned) skipStatic = cs.position == "absolute" || cs.position == "fixed";
+    }
+    return clips;
+  }
+  out.clip = {runs: 0, cut: 0, worst: []};
+  var all = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT), text;
+  while ((text = all.nextNode())) {
+    var parent = text.parentElement;
+    if (!text.data.trim() || !parent || /^(SCRIPT|STYLE|TITLE)$/.test(parent.tagName)) continue;
+    var clips = clipsOf(parent), whole = document.createRange();
+    whole.selectNodeContents(text);
+    var pieces = whole.getClientRects();
+    for (var q = 0; q < pieces.length; ++q) {
+      if (!pieces[q].width || !pieces[q].height) continue;
+      var x = rect(pieces[q]), worst = 0, by = "";
+      ++out.clip.runs;
+      for (var c = 0; c < clips.length; ++c) {
+        var b = clips[c].box, over = 0;
+        if (clips[c].x) over = Math.max(over, b[0] - x[0], x[2] - b[2]);
+        if (clips[c].y) over = Math.max(over, b[1] - x[1], x[3] - b[3]);
+        if (over > worst) { worst = over; by = clips[c].name; }
+      }
+      if (worst > 2) {
+        ++out.clip.cut;
+        if (out.clip.worst.length < 20)
+          out.clip.worst.push([worst, by, text.data.replace(/\s+/g, " ").substr(0, 40)]);
+      }
+    }
+  }
+  // A list line's marker (its paragraph's leading span holding only a marker) and the start
+  // of the text after it: the gap the reader sees between them.
+  out.markers = [];
+  var markerText = /^\s*(\u2022|[-\u2013\u25aa\u25cf*]|\(?[0-9]{1,3}[.)]|\(?[a-z][.)]|\(?[ivxlc]{1,6}[.)])\s*$/i;
+  function glyphs(node, from) {
+    var start = from, end = node.data.length;
+    while (start < end && /\s/.test(node.data[start])) ++start;
+    while (end > start && /\s/.test(node.data[end - 1])) --end;
+    if (start >= end) return null;
+    var r = document.createRange();
+    r.setStart(node, start);
+    r.setEnd(node, end);
+    var first = document.createRange();
+    first.setStart(node, start);
+    first.setEnd(node, start + 1);
+    return {whole: r.getBoundingClientRect(), first: first.getBoundingClientRect()};
+  }
+  var paragraphs = document.querySelectorAll("p, li");
+  for (var k = 0; k < paragraphs.length; ++k) {
+    var lead = paragraphs[k].firstChild;
+    if (!lead || lead.nodeType != 1 || lead.tagName != "SPAN" || !markerText.test(lead.textContent)) continue;
+    var leadText = lead.firstChild;
+    if (!leadText || leadText.nodeType != 3) continue;
+    var mark = glyphs(leadText, 0);
+    var after = document.createTreeWalker(paragraphs[k], NodeFilter.SHOW_TEXT), node, next = null;
+    after.currentNode = leadText;
+    while ((node = after.nextNode()) && !(next = glyphs(node, 0))) {}
+    if (mark && next)
+      out.markers.push([lead.textContent.trim(), next.first.left - mark.whole.right]);
   }
   var fields = document.querySelectorAll("input, select, textarea");
   for (var f = 0; f < fields.length; ++f) {
@@ -330,11 +424,66 @@ def page_sizes(pdf, password):
     return out
 
 
+def debian_files(folder):
+    """The Debian set's PDFs under FOLDER, each once (the packages ship some twice), named
+    "debian-" and their file name."""
+    found, seen = [], set()
+    for path in sorted(glob.glob(os.path.join(folder, "**", "*.pdf"), recursive=True)):
+        with open(path, "rb") as f:
+            digest = hashlib.sha1(f.read()).hexdigest()
+        if digest in seen:
+            continue
+        seen.add(digest)
+        name = "debian-" + os.path.basename(path)[:-4]
+        while name in (n for n, _ in found):
+            name += "_"
+        found.append((name, path))
+    return found
+
+
+MARKER = re.compile(r"^(\u2022|[-\u2013\u25aa\u25cf*]|\(?[0-9]{1,3}[.)]|\(?[a-z][.)]|\(?[ivxlc]{1,6}[.)])$", re.I)
+
+
+def pdf_marker_gaps(pdf):
+    """Each line of the PDF that starts with a list marker: the marker and its distance to the
+    next word, in CSS pixels, in reading order (pdftotext -bbox's words, lines by their middle)."""
+    run = subprocess.run(["pdftotext", "-bbox", pdf, "-"], capture_output=True, text=True, check=False)
+    gaps = []
+    for page in re.findall(r"<page\b.*?</page>", run.stdout, re.S):
+        words = [(float(a), float(b), float(c), float(d), html.unescape(t)) for a, b, c, d, t in re.findall(
+            r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">(.*?)</word>', page)]
+        lines = []
+        for word in sorted(words, key=lambda w: (w[1] + w[3]) / 2):
+            middle = (word[1] + word[3]) / 2
+            if lines and abs(lines[-1][0] - middle) <= 3:
+                lines[-1][1].append(word)
+            else:
+                lines.append((middle, [word]))
+        for _, line in lines:
+            line.sort(key=lambda w: w[0])
+            if len(line) > 1 and MARKER.match(line[0][4]):
+                gaps.append((line[0][4], (line[1][0] - line[0][2]) * 96 / 72))
+    return gaps
+
+
+def marker_gap_pairs(want, found):
+    """The PDF's markers matched in order with the DOM's of the same text: (marker, PDF's gap,
+    ours)."""
+    pairs, at = [], 0
+    for marker, gap in want:
+        for k in range(at, len(found)):
+            if found[k][0] == marker:
+                pairs.append((marker, gap, found[k][1]))
+                at = k + 1
+                break
+    return pairs
+
+
 def overlap(a, b):
     return min(a[2], b[2]) - max(a[0], b[0]), min(a[3], b[3]) - max(a[1], b[1])
 
 
-def geometry_faults(measured, sizes, check_boxes, turned):
+def geometry_faults(measured, sizes, check_boxes, turned, grown):
     faults = []
     pages = measured["pages"]
     if sizes is not None and len(pages) != len(sizes):
@@ -347,10 +496,15 @@ def geometry_faults(measured, sizes, check_boxes, turned):
             w, h = sizes[n]
             # The loader may turn a page upright (a /Rotate it leaves aside, a body drawn
             # sideways): the page turned is the same page.
-            if not any(abs(width - a) <= 1 and abs(height - b) <= 1 for a, b in ((w, h), (h, w))):
+            # A page grows when the browser sets its text taller than the PDF shows it.
+            fits = [(a, b) for a, b in ((w, h), (h, w)) if abs(width - a) <= 1 and height >= b - 1]
+            if not fits:
                 faults.append("%s: %gx%g px with margins, page %dx%d" % (page["id"], width, height, w, h))
-            elif (w, h) != (h, w) and abs(width - w) > 1:
-                turned.append(page["id"])
+            else:
+                if (w, h) != (h, w) and abs(width - w) > 1:
+                    turned.append(page["id"])
+                if all(height > b + 1 for _, b in fits):
+                    grown.append("%s+%d" % (page["id"], height - min(b for _, b in fits)))
         if not check_boxes:
             continue
         boxes = page["boxes"]
@@ -494,6 +648,9 @@ def main():
     ap.add_argument("--jobs", type=int, default=3)
     ap.add_argument("--no-peers", action="store_true", help="ours only")
     ap.add_argument("--keep", help="write the HTML and DOMs here and keep them")
+    ap.add_argument("--debian", default=os.path.join(os.environ.get("TIDE_DEBIAN_CORPUS_DIR", os.path.expanduser(
+        "~/.cache/pdf-corpus-debian")), "pdf"), help="the Debian set, held to the clipping check (whole runs only)")
+    ap.add_argument("--no-debian", action="store_true", help="the corpus only")
     ap.add_argument("names", nargs="*")
     opts = ap.parse_args()
     corpus = opts.corpus
@@ -515,6 +672,10 @@ def main():
     textscore = load(os.path.join(corpus, "tools", "textscore.py"), "textscore")
     tablescore = os.path.join(corpus, "tools", "tablescore.py")
     names = opts.names or sorted(os.path.basename(p)[:-4] for p in glob.glob(os.path.join(corpus, "pdf", "*.pdf")))
+    pdfs = {name: os.path.join(corpus, "pdf", name + ".pdf") for name in names}
+    debian = [] if opts.names or opts.no_debian else debian_files(opts.debian)
+    for name, path in debian:
+        pdfs[name] = path
 
     work = opts.keep or tempfile.mkdtemp(prefix="html-browser-check-")
     os.makedirs(work, exist_ok=True)
@@ -530,11 +691,17 @@ def main():
                 runs[(name, "ours-0x3")] = ("ours", "3")
             if os.path.exists(truth + ".lists.tsv"):
                 runs[(name, "ours-0x21")] = ("ours", "21")
+            for variant, options in CLIP_VARIANTS:
+                runs[(name, variant)] = ("ours", options)
+        for name, _ in debian:
+            runs[(name, "ours")] = ("ours", None)
+            for variant, options in CLIP_VARIANTS:
+                runs[(name, variant)] = ("ours", options)
 
         def one(key):
             name, variant = key
             tool, options = runs[key]
-            pdf = os.path.join(corpus, "pdf", name + ".pdf")
+            pdf = pdfs[name]
             out = os.path.join(work, variant, name, name + ".html")
             failed = convert(tool, exes[tool], pdf, out, PASSWORDS.get(name), options)
             if failed:
@@ -571,9 +738,9 @@ def main():
                     text += " ours-%s %-8s" % (tool, diff)
             print(text.rstrip())
 
-        for name in names:
+        for name in pdfs:
             truth = os.path.join(corpus, "truth", name)
-            got = {v: results.get((name, v)) for v in list(TOOLS) + ["ours-0x3", "ours-0x21"]}
+            got = {v: results.get((name, v)) for v in list(TOOLS) + ["ours-0x3", "ours-0x21"] + [v for v, _ in CLIP_VARIANTS]}
             doms, refused = {}, False
             for variant, result in got.items():
                 if result is None:
@@ -666,18 +833,41 @@ def main():
 
             if doms.get("ours"):
                 measured = doms["ours"][1]
-                sizes = page_sizes(os.path.join(corpus, "pdf", name + ".pdf"), PASSWORDS.get(name))
-                turned = []
-                faults = geometry_faults(measured, sizes, name in GEOMETRY, turned)
+                sizes = page_sizes(pdfs[name], PASSWORDS.get(name))
+                turned, grown = [], []
+                faults = geometry_faults(measured, sizes, name in GEOMETRY, turned, grown)
                 boxes = sum(len(p["boxes"]) for p in measured["pages"])
-                print("%-24s %-12s ours %d page DIVs, %d text boxes, %d pictures, %d faults%s"
+                print("%-24s %-12s ours %d page DIVs, %d text boxes, %d pictures, %d faults%s%s"
                       % (name, "geometry", len(measured["pages"]), boxes, measured["pictures"], len(faults),
-                         ", turned: " + " ".join(turned) if turned else ""))
+                         ", turned: " + " ".join(turned) if turned else "",
+                         ", grown: " + " ".join(grown[:8]) + (" ..." if len(grown) > 8 else "") if grown else ""))
                 for fault in faults[:10]:
                     failures.append("%s: %s" % (name, fault))
                 if len(faults) > 10:
                     failures.append("%s: %d more geometry faults" % (name, len(faults) - 10))
                 passed += not faults
+            # No text of ours cut off by an element that clips it, in each mode.
+            clipped = []
+            for variant in ["ours"] + [v for v, _ in CLIP_VARIANTS]:
+                if doms.get(variant):
+                    clip = doms[variant][1]["clip"]
+                    clipped.append("%s %d of %d runs cut" % (variant, clip["cut"], clip["runs"]))
+                    check(clip["cut"] == 0, "%s %s: %d text runs cut, as %s" % (
+                        name, variant, clip["cut"], "; ".join("%r by %.1f px (%s)" % (t, over, by)
+                                                               for over, by, t in clip["worst"][:5])))
+            if clipped:
+                print("%-24s %-12s %s" % (name, "clip", ", ".join(clipped)))
+            if name in MARKER_GAPS and doms.get("ours"):
+                want = pdf_marker_gaps(pdfs[name])
+                pairs = marker_gap_pairs(want, doms["ours"][1]["markers"])
+                worst = max((abs(a - b) for _, a, b in pairs), default=None)
+                print("%-24s %-12s ours %d of %d markers found, largest difference %s px"
+                      % (name, "marker-gaps", len(pairs), len(want), "-" if worst is None else "%.1f" % worst))
+                check(len(pairs) == len(want) and (worst is None or worst <= MARKER_GAP_TOLERANCE),
+                      "%s: marker-to-text gaps: %s" % (name, "; ".join("%s %.1f px, not %.1f" % (m, b, a)
+                                                                       for m, a, b in pairs
+                                                                       if abs(a - b) > MARKER_GAP_TOLERANCE)[:300]
+                                                      or "%d of %d markers found" % (len(pairs), len(want))))
             sys.stdout.flush()
 
         faults = fixture_faults(chromium, opts.tideconv, textscore, work)

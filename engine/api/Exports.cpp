@@ -24,9 +24,13 @@ int CheckHtml3Call(const CPIMONITOR* monitor, const HTML3PREFS* prefs, const CPI
 }
 
 // The checks of the HTML 4 family, then the driver's own refusal of a block without flag 0x1.
-int CheckHtml4Call(const CPIMONITOR* monitor, const CPIHTML4OPTIONS* options, const CPIPRODUCTINFO* info)
+// The memory drivers clear the caller's result before that refusal, so `result`, when given,
+// is cleared once the records pass.
+int CheckHtml4Call(const CPIMONITOR* monitor, const CPIHTML4OPTIONS* options, const CPIPRODUCTINFO* info,
+                   HtmlMemoryResult** result = nullptr)
 {
     if (!ValidInfo(info) || !ValidMonitor(monitor)) return CPI_ERR_ARGUMENT;
+    if (result) *result = nullptr;
     if ((CopyHtml4Options(options).flags & 0x1) == 0) return CPI_ERR_HTML4_OPTIONS;
     return CPI_OK;
 }
@@ -178,11 +182,9 @@ int CPIConvertHTML4Mem2(const char16_t* pdfPath, const CPIMONITOR* monitor, void
                         const CPIPRODUCTINFO* info, HtmlMemoryResult** result)
 {
     return Guarded([&] {
-        int checked = CheckHtml4Call(monitor, options, info);
+        int checked = CheckHtml4Call(monitor, options, info, result);
         if (checked != CPI_OK) return checked;
-        if (!result) return CPI_ERR_RANGE;
-        *result = nullptr;
-        if (!pdfPath) return CPI_ERR_RANGE;
+        if (!result || !pdfPath) return CPI_ERR_RANGE;
         return ConvertToHTML4Memory(pdfPath, monitor, monitorData, first, last, password, CopyHtml4Options(options),
                                     *info, result);
     });
@@ -193,11 +195,9 @@ int CPIConvertHTML4Mem3(const void* pdfData, int pdfSize, const CPIMONITOR* moni
                         const CPIPRODUCTINFO* info, HtmlMemoryResult** result)
 {
     return Guarded([&] {
-        int checked = CheckHtml4Call(monitor, options, info);
+        int checked = CheckHtml4Call(monitor, options, info, result);
         if (checked != CPI_OK) return checked;
-        if (!result) return CPI_ERR_RANGE;
-        *result = nullptr;
-        if (!pdfData) return CPI_ERR_RANGE;
+        if (!result || !pdfData) return CPI_ERR_RANGE;
         return ConvertMemoryPdfToHTML4Memory(pdfData, pdfSize, monitor, monitorData, first, last, password,
                                              CopyHtml4Options(options), *info, result);
     });

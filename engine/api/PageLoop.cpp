@@ -11,6 +11,13 @@
 
 namespace tideconv {
 
+namespace {
+
+// What the layout answers for a stored list zone that yields no list.
+constexpr int kGivenListZoneWithoutList = 34;
+
+} // namespace
+
 int ForEachLoadedPage(CosDocRef document, const PageRange& range, const CPIMONITOR* monitor, void* monitorData,
                       const ConversionSettings& settings, const CPIPRODUCTINFO& info,
                       const std::function<int(int, CEDOCPage&)>& perPage, bool* jbig2Failed)
@@ -33,6 +40,10 @@ int ForEachLoadedPage(CosDocRef document, const PageRange& range, const CPIMONIT
         if (!loaded || loaded->pages.IsEmpty())
             return CPI_ERR_PDF;
         result = perPage(p, *static_cast<CEDOCPage*>(loaded->pages.GetHead()));
+        // The layout refuses a stored list zone whose text makes no list with a code of its
+        // own; to a caller that is a malformed stored zone.
+        if (result == kGivenListZoneWithoutList)
+            result = CPI_ERR_STORED_ZONE_INVALID;
     }
     return result;
 }

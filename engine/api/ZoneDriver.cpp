@@ -29,11 +29,18 @@ int CollectDocumentZones(CosDocRef document, const PageRange& range, const CPIMO
         const int stored = LoadStoredZonesIfAsked(document, p, page, settings, rightToLeft, pageZones);
         if (stored != CPI_OK)
             return stored;
+        // A stored text box comes back as it was stored: the analysis grows it to the text it
+        // holds and adds the box's paragraphs to the same list.
+        std::vector<CPIZONE> storedBoxes;
+        AppendObjectZoneRecords(pageZones.positioned, storedBoxes, p);
         const int detected = DetectPageZones(page, settings, rightToLeft, 1, pageZones);
         if (detected != CPI_OK)
             return detected;
         AppendSegmentZoneRecords(pageZones.groups, records, p);
-        AppendObjectZoneRecords(pageZones.positioned, records, p);
+        if (pageZones.stored)
+            records.insert(records.end(), storedBoxes.begin(), storedBoxes.end());
+        else
+            AppendObjectZoneRecords(pageZones.positioned, records, p);
         return CPI_OK;
     });
 }

@@ -246,14 +246,25 @@ void JoinPhrases(Owned<CPXPhraseBase>& phrases)
             ++end;
         if (end - i > 1) {
             // The last run of the group stands for it, as if each had been joined into the next.
+            // It takes the group's extent across, so that whatever is measured from the text's
+            // start (a list marker's distance) starts where the first run does; its height stays
+            // one line's, the tallest run's, from the first run's top.
             auto* last = static_cast<CPXPhrase*>(phrases[end - 1].get());
             std::u16string text;
             float left = last->source->left;
+            CPXRect box = phrases[i]->Rect();
+            int height = 0;
             for (size_t k = i; k < end; ++k) {
-                const CEDOCPhrase& source = *static_cast<CPXPhrase&>(*phrases[k]).source;
+                const CPXPhraseBase& run = *phrases[k];
+                const CEDOCPhrase& source = *static_cast<const CPXPhrase&>(run).source;
                 text.append(source.text.GetBuffer(), static_cast<size_t>(source.text.GetLength()));
                 left = std::min(left, source.left);
+                box.left = std::min(box.left, run.left);
+                box.right = std::max(box.right, run.right);
+                height = std::max(height, run.Height());
             }
+            box.bottom = box.top - height;
+            last->SetRect(box);
             CEDOCPhrase* copy = PhraseCopy(*last->source, u"");
             copy->text = CEDOCString(text.data(), static_cast<int>(text.size()));
             copy->left = left;

@@ -12,24 +12,22 @@ namespace {
 
 // The page DIV's box: its margins put the root block where it lies on the page, so the root's
 // top-left corner is the origin of every absolutely placed box, and the margin box is the page.
+// Its height is a minimum: a browser that sets the text taller than the page shows lets the
+// page grow rather than hide what runs past its bottom. The box reaches down to the lowest of
+// the root and the text boxes, which would otherwise be cut off below the flowing text.
 void WritePageBox(const CPXPage& page, TextSink& sink)
 {
     const CPXBlock& root = page.root;
-    const int bottom = root.bottom - page.bottom;
+    int lowest = root.bottom;
+    for (const auto& box : page.textBoxes)
+        lowest = std::min(lowest, box->bottom);
+    const int bottom = lowest - page.bottom;
     sink += "position:relative; overflow: hidden;";
     const int right = page.right - root.right;
     HtmlPrint(sink, "margin: %dpx %dpx %dpx %dpx;padding: 0px;border: none;", page.top - root.top,
               right >= 1 ? right : 0, bottom >= 1 ? bottom : 0, root.left - page.left);
     HtmlPrint(sink, "width: %dpx;", root.Width());
-    bool height = page.textBoxes.empty();
-    if (!height) {
-        int lowest = page.textBoxes.front()->bottom;
-        for (const auto& box : page.textBoxes)
-            lowest = std::min(lowest, box->bottom);
-        height = root.bottom < lowest;
-    }
-    if (height)
-        HtmlPrint(sink, "height: %dpx;", root.top - root.bottom);
+    HtmlPrint(sink, "min-height: %dpx;", root.top - lowest);
 }
 
 void WriteBlockBox(const CPXRect* previous, const CPXRect& child, const CPXBlock& parent, bool firstChild,

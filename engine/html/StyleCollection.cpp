@@ -198,7 +198,9 @@ CHTMLParaProps ParaPropsOfCell(const CPXCell& cell)
         props.rotatedWidth = cell.Height() - cell.bottomSpace;
         props.rotatedHeight = cell.Width() - cell.leftSpace;
     } else {
-        props.noWrap = true;
+        // A cell fitted on several lines writes its line ends and may wrap: held on one line
+        // it would run past its cell.
+        props.noWrap = cell.fittedLines.size() <= 1;
     }
     if (!cell.phrases.empty() && angle != 90 && angle != 270) {
         const int l = cell.content.left - cell.left;

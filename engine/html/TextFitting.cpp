@@ -810,6 +810,20 @@ void FitTextBox(Owned<CPXPhraseBase>& owned, FitRequest& r)
                     line.text.append(phrase->source->text.GetBuffer(), static_cast<size_t>(phrase->source->text.GetLength()));
         }
     }
+    // A cell is written without wrapping only when it holds one line; a cell of several lines
+    // ends each at the place the fitting chose, so that its rows read as they were measured.
+    // A line ending inside a word (after a dash) is left to the browser, whose break there
+    // keeps the word whole.
+    if (r.tableCell && lines > 1)
+        for (int i = 0; i + 1 < lines; ++i) {
+            const Line& line = s.lines[static_cast<size_t>(i)];
+            if (line.empty())
+                continue;
+            const CPXPhrase* phrase = AsText(line.back());
+            const CEDOCString* text = phrase ? &phrase->source->text : nullptr;
+            if (!text || (!text->IsEmpty() && text->GetAt(text->GetLength() - 1) == u' '))
+                line.back()->tags |= CPXPhraseBase::kLineBreakAfter;
+        }
     // 13. The dominant phrase.
     if (r.slot)
         if (const CPXPhrase* dominant = DominantHtmlPhrase(s.lines)) {

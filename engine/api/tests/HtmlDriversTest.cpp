@@ -246,6 +246,17 @@ TEST_F(HtmlDriversTest, FailuresLeaveNoDocumentAndNoPictureFolder)
                               nullptr, -1, -1, nullptr, &none, &info_),
               CPI_ERR_HTML4_OPTIONS);
     EXPECT_EQ(Entries(), before);
+    // The memory drivers clear the caller's result before they refuse such a block.
+    const std::string bytes = tide_test::ReadWholeFile(pdf_);
+    HtmlMemoryResult* stale = reinterpret_cast<HtmlMemoryResult*>(&none);
+    EXPECT_EQ(CPIConvertHTML4Mem2(HtmlTestWide(pdf_).c_str(), nullptr, nullptr, -1, -1, nullptr, &none, &info_, &stale),
+              CPI_ERR_HTML4_OPTIONS);
+    EXPECT_EQ(stale, nullptr);
+    stale = reinterpret_cast<HtmlMemoryResult*>(&none);
+    EXPECT_EQ(CPIConvertHTML4Mem3(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, -1, -1, nullptr,
+                                  &none, &info_, &stale),
+              CPI_ERR_HTML4_OPTIONS);
+    EXPECT_EQ(stale, nullptr);
 }
 
 TEST_F(HtmlDriversTest, PictureFolderOfOption0x8AndPicturesThatCannotBeWritten)

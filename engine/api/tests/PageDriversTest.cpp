@@ -157,15 +157,22 @@ TEST_F(PageDriversTest, StoredZonesComeBackInTheirOrder)
         std::string entries;
         int result;
         size_t records;
+        size_t boxes; // of them positioned text boxes, each as it was stored
     };
+    const std::string box = "<< /Rect [60 500 300 560] /ZoneType 5 >>";
+    const std::string boxOverText = "<< /Rect [340 670 500 712] /ZoneType 5 >>";
     const Case cases[] = {
-        {"two columns, stored right first", kRight + kLeft, CPI_OK, 2},
-        {"an ignored zone over both", "<< /Rect [0 0 612 792] /ZoneType 2 >>" + kLeft + kRight, CPI_OK, 2},
-        {"an unknown type", kLeft + "<< /Rect [320 660 560 720] /ZoneType 7 >>", CPI_ERR_STORED_ZONE_INVALID, 0},
+        {"two columns, stored right first", kRight + kLeft, CPI_OK, 2, 0},
+        {"an ignored zone over both", "<< /Rect [0 0 612 792] /ZoneType 2 >>" + kLeft + kRight, CPI_OK, 2, 0},
+        {"an unknown type", kLeft + "<< /Rect [320 660 560 720] /ZoneType 7 >>", CPI_ERR_STORED_ZONE_INVALID, 0, 0},
         {"a rectangle of five numbers", kLeft + "<< /Rect [320 660 560 720 5] /ZoneType 0 >>",
-         CPI_ERR_STORED_ZONE_INVALID, 0},
+         CPI_ERR_STORED_ZONE_INVALID, 0, 0},
         {"overlapping zones", kLeft + "<< /Rect [200 600 400 700] /ZoneType 0 /SeqID 2 >>",
-         CPI_ERR_STORED_ZONES_OVERLAP, 0},
+         CPI_ERR_STORED_ZONES_OVERLAP, 0, 0},
+        {"a list zone over text that makes no list", "<< /Rect [60 660 300 720] /ZoneType 3 /SeqID 1 >>" + kRight,
+         CPI_ERR_STORED_ZONE_INVALID, 0, 0},
+        {"a text box over nothing", kLeft + kRight + box, CPI_OK, 3, 1},
+        {"a text box over a column", kLeft + boxOverText, CPI_OK, 2, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -174,11 +181,21 @@ TEST_F(PageDriversTest, StoredZonesComeBackInTheirOrder)
         const std::vector<CPIZONE> zones = Zones(pdf, kStoredZonesOption, result);
         EXPECT_EQ(result, c.result);
         ASSERT_EQ(zones.size(), c.records);
-        if (c.records == 2) {
-            EXPECT_LT(zones[0].x1, zones[1].x0);
-            EXPECT_EQ(zones[0].type, 0);
-            EXPECT_EQ(zones[1].type, 0);
+        std::vector<CPIZONE> text, boxes;
+        for (const CPIZONE& zone : zones)
+            (zone.type == 5 ? boxes : text).push_back(zone);
+        ASSERT_EQ(boxes.size(), c.boxes);
+        for (const CPIZONE& z : text)
+            EXPECT_EQ(z.type, 0);
+        if (text.size() == 2) {
+            EXPECT_LT(text[0].x1, text[1].x0);
         }
+        const std::string stored = c.entries.find(boxOverText) != std::string::npos ? boxOverText : box;
+        for (const CPIZONE& z : boxes)
+            EXPECT_EQ("<< /Rect [" + std::to_string(static_cast<int>(z.x0)) + " " + std::to_string(static_cast<int>(z.y1)) +
+                          " " + std::to_string(static_cast<int>(z.x1)) + " " + std::to_string(static_cast<int>(z.y0)) +
+                          "] /ZoneType 5 >>",
+                      stored);
         // The text follows the stored zones; a refused zone leaves no file.
         EXPECT_EQ(Text(pdf, kStoredZonesOption, result), c.result == CPI_OK ? kColumnsText : "");
         EXPECT_EQ(result, c.result);

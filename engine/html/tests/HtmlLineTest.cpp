@@ -70,6 +70,27 @@ TEST(HtmlLine, RunsJoinOrTakeASpaceByTheirGap)
     }
 }
 
+TEST(HtmlLine, JoinedRunsSpanTheWholeGroup)
+{
+    // Three words of one font, each its own run: they join into one phrase, which starts where
+    // the first word does (a list marker's distance is measured to it) and is one line high.
+    ModelFactory factory;
+    CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Serif");
+    CEDOCPhrase* a = factory.Phrase(u"Archive", 100, 500, 12, font);
+    CEDOCPhrase* b = factory.Phrase(u"village", a->right + 4, 500, 12, font);
+    CEDOCPhrase* c = factory.Phrase(u"inland", b->right + 4, 500, 12, font);
+    CEDOCPage page;
+    HtmlStyleSheet sheet;
+    const Built built = Build(page, sheet, {a, b, c});
+    ASSERT_EQ(built.phrases.size(), 1u);
+    EXPECT_EQ(Text(*built.phrases[0]), u"Archive village inland");
+    const CPXPhraseBase& joined = *built.phrases[0];
+    EXPECT_EQ(joined.left, ToPixels(100));
+    EXPECT_EQ(joined.right, ToPixels(c->right));
+    EXPECT_EQ(joined.top, ToPixels(a->top));
+    EXPECT_EQ(joined.Height(), ToPixelRect(*a).Height());
+}
+
 TEST(HtmlLine, LineBreaksBecomeSpacesAndAFirstLineIndent)
 {
     ModelFactory factory;

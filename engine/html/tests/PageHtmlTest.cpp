@@ -109,7 +109,7 @@ TEST(PageHtml, RulesWhileTheBudgetLastsThenInlineStyles)
 {
     // The page box's margin box is the whole page: 96 + 604 + 116 wide, 56 + 900 + 100 high.
     const std::string pageBox = "position:relative; overflow: hidden;margin: 56px 116px 100px 96px;padding: 0px;"
-                                "border: none;width: 604px;height: 900px;";
+                                "border: none;width: 604px;min-height: 900px;";
     // The first child of a stack starts 1 px higher; later ones keep their distance.
     const std::string firstBox = "border:none;margin: 9px 0px 0px 0px;padding: 0px;border:none;width: 604px;"
                                  "overflow: hidden;";
@@ -164,6 +164,21 @@ TEST(PageHtml, RulesWhileTheBudgetLastsThenInlineStyles)
         EXPECT_TRUE(HtmlHolds(divs, "</DIV>\n\n<DIV class=\"dclr\"></DIV>\n"));
         EXPECT_TRUE(nested.sheet.clearDivUsed);
     }
+}
+
+TEST(PageHtml, APageGrowsRatherThanHideItsTextAndHoldsItsLowestBox)
+{
+    // A text box below the root: the page's least height reaches down to it, and its bottom
+    // margin gives up as much, so that the margin box stays the page.
+    NestedPage nested;
+    nested.page.textBoxes.push_back(PageParagraph(nested.factory, u"foot", {600, 700, 80, 40}));
+    HTML4ConversionSettings settings;
+    settings.currentPage = 1;
+    TextSink rules;
+    WritePageStyles(nested.page, settings, nested.sheet, rules);
+    EXPECT_TRUE(HtmlHolds(rules, "#page_2 {position:relative; overflow: hidden;margin: 56px 116px 40px 96px;"
+                                 "padding: 0px;border: none;width: 604px;min-height: 960px;}\n"));
+    EXPECT_FALSE(HtmlHolds(rules, " height:"));
 }
 
 TEST(PageHtml, SideBySideBlocksOfARightToLeftPageFloatFromTheRight)

@@ -1,5 +1,6 @@
 #include "engine/html/HtmlLine.h"
 #include "engine/html/HtmlStyleSheet.h"
+#include "engine/html/StyleCollection.h"
 #include "engine/html/TextFitting.h"
 
 #include "engine/layout/tests/kit/ModelFactory.h"
@@ -88,6 +89,55 @@ TEST(TextFitting, LinesBreakWhereTheKernedTextNoLongerFits)
     FitTextBox(objects, request);
     for (const auto& object : objects)
         EXPECT_EQ(static_cast<const CPXPhrase&>(*object).fontSize, 13);
+}
+
+TEST(TextFitting, ACellOfSeveralLinesEndsThemWhereTheyWereSet)
+{
+    // Too wide for one line of the cell: a cell writes the fitted line ends and may wrap, a
+    // paragraph leaves its lines to the browser; a cell of one line is held on it.
+    struct Case {
+        bool cell;
+        int width;
+        size_t lines;
+    };
+    const Case cases[] = {{true, 100, 2}, {false, 100, 2}, {true, 400, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cell << " " << c.width);
+        ModelFactory factory;
+        CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Serif");
+        Owned<CPXPhraseBase> objects;
+        int left = 0;
+        for (const char16_t* run : {u"Harbour ", u"cranes ", u"lift ", u"cargo"}) {
+            objects.push_back(ModelPhrase(factory.Phrase(run, 0, 0, 10, font), left));
+            static_cast<CPXPhrase&>(*objects.back()).fontSize = 13;
+            left += 10;
+        }
+        CPXCell cell;
+        FitRequest request;
+        request.rect = {0, c.width, 100, 60};
+        request.page = request.rect;
+        request.alignment = 1;
+        request.allowedLines = 2;
+        request.tableCell = c.cell;
+        request.slot = &cell;
+        FitTextBox(objects, request);
+        ASSERT_EQ(cell.fittedLines.size(), c.lines);
+        std::u16string firstLine;
+        bool broken = false;
+        for (const auto& object : objects) {
+            if (!broken)
+                firstLine += FittedText(*object);
+            EXPECT_TRUE(!broken || !(object->tags & CPXPhraseBase::kLineBreakAfter));
+            broken = broken || (object->tags & CPXPhraseBase::kLineBreakAfter);
+        }
+        EXPECT_EQ(broken, c.cell && c.lines > 1);
+        if (broken) {
+            EXPECT_EQ(firstLine, cell.fittedLines[0].text);
+        }
+        cell.SetRect(request.rect);
+        cell.content = request.rect;
+        EXPECT_EQ(ParaPropsOfCell(cell).noWrap, c.lines == 1);
+    }
 }
 
 TEST(TextFitting, ASingleLineReachesItsLimitsUnlessCentred)
