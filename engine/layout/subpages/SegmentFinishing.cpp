@@ -796,60 +796,115 @@ void JoinMergedRowParts(BTable& table)
     }
 }
 
+// The narrowest gap between two words set on one line of a cell (1e30 when no line of the
+// cell holds two words).
+float WordSpaceOf(const BCell& cell)
+{
+    std::vector<const CEDOCConstruct*> words;
+    for (ListPosition p = cell.objects.GetHeadPosition(); p;)
+        words.push_back(AsConstruct(cell.objects.GetNextValue(p)));
+    float space = 1e30f;
+    for (const CEDOCConstruct* a : words) {
+        float next = 1e30f;
+        for (const CEDOCConstruct* b : words) {
+            const bool level = std::min(a->top, b->top) - std::max(a->bottom, b->bottom) > 0.5f * (a->top - a->bottom);
+            if (b != a && level && b->left >= a->right - 0.5f)
+                next = std::min(next, b->left - a->right);
+        }
+        space = std::min(space, std::max(0.0f, next));
+    }
+    return space;
+}
+
+// The space a word wrapped to the next line would have needed before it on the line above:
+// the column's own word space, else a fifth of the word's height (narrower than the word space
+// of common text faces).
+float WordSpace(float columnSpace, const CEDOCConstruct& word)
+{
+    return columnSpace < 1e29f ? columnSpace : 0.2f * (word.top - word.bottom);
+}
+
 // A borderless table whose cell text wraps: a row holding text only in cells that the row
 // above fills too, each starting at that cell's text edge, set closer to the row above than
-// to the row below, is the next line of those cells when its first word could not have ended
-// their last line within the column's text.
+// to the row below, is the next line of those cells when its first word and a word space
+// could not have ended their last line within the column's text.
 void JoinWrappedCellLines(BTable& table)
 {
     std::vector<BRow*> rows = RowsOf(table);
-    std::vector<float> columnRight;
+    std::vector<float> columnRight, columnSpace;
     for (BRow* row : rows) {
         const std::vector<BCell*> cells = CellsOfRow(row);
-        if (columnRight.size() < cells.size())
+        if (columnRight.size() < cells.size()) {
             columnRight.resize(cells.size(), -1e30f);
-        for (size_t i = 0; i < cells.size(); ++i)
+            columnSpace.resize(cells.size(), 1e30f);
+        }
+        for (size_t i = 0; i < cells.size(); ++i) {
             if (const CEDOCConstruct* last = cells[i]->GetRightmostObject(false, false))
                 columnRight[i] = std::max(columnRight[i], last->right);
+            columnSpace[i] = std::min(columnSpace[i], WordSpaceOf(*cells[i]));
+        }
     }
-    for (size_t r = 1; r < rows.size(); ++r) {
-        BRow* upper = rows[r - 1];
-        BRow* row = rows[r];
+    // Whether `row` can go on the cells of `upper`: text only in cells `upper` fills, each at
+    // that cell's text edge; `fits` tells whether some first word (with a word space) could
+    // have ended the line above within the column's text.
+    auto goesOn = [&](BRow* upper, BRow* row, bool& fits) {
         const std::vector<BCell*> up = CellsOfRow(upper), down = CellsOfRow(row);
-        bool joinable = up.size() == down.size() && !HasRuleBetweenRows(upper, row, false, 0.0f);
+        if (up.size() != down.size() || HasRuleBetweenRows(upper, row, false, 0.0f))
+            return false;
         int filledUp = 0, filledDown = 0;
-        for (size_t i = 0; joinable && i < down.size(); ++i) {
+        fits = false;
+        for (size_t i = 0; i < down.size(); ++i) {
             const BCell* u = up[i];
             const BCell* d = down[i];
             if (u->mergedLeft || u->mergedRight || u->mergedBelow || d->mergedLeft || d->mergedRight ||
-                d->mergedAbove || d->mergedBelow) {
-                joinable = false;
-                break;
-            }
+                d->mergedAbove || d->mergedBelow)
+                return false;
             filledUp += HoldsText(u);
             if (!HoldsText(d))
                 continue;
             ++filledDown;
             const CEDOCConstruct* first = d->FindFirstObject(false, false);
             const CEDOCConstruct* end = u->GetRightmostObject(false, false);
-            joinable = HoldsText(u) && first && end &&
-                       std::fabs(d->GetFirstObjectLeft(false, false) - u->GetFirstObjectLeft(false, false)) <= 1.0f &&
-                       end->right + (first->right - first->left) > columnRight[i];
+            if (!HoldsText(u) || !first || !end ||
+                std::fabs(d->GetFirstObjectLeft(false, false) - u->GetFirstObjectLeft(false, false)) > 1.0f)
+                return false;
+            fits = fits || !(end->right + WordSpace(columnSpace[i], *first) + (first->right - first->left) > columnRight[i]);
         }
-        if (!joinable || filledDown == 0 || filledDown >= filledUp)
+        return filledDown > 0 && filledDown < filledUp;
+    };
+    auto gap = [&](size_t a) {
+        return a + 1 < rows.size() ? rows[a]->GetContentBottom(false) - rows[a + 1]->GetContentTop(false) : 1e30f;
+    };
+    for (size_t r = 1; r < rows.size(); ++r) {
+        bool fits = false;
+        if (!goesOn(rows[r - 1], rows[r], fits))
             continue;
-        const float gapAbove = upper->GetContentBottom(false) - row->GetContentTop(false);
-        const float gapBelow = r + 1 < rows.size() ? row->GetContentBottom(false) - rows[r + 1]->GetContentTop(false) : 1e30f;
-        if (!(gapAbove + 1.0f < gapBelow))
-            continue;
-        for (size_t i = 0; i < down.size(); ++i) {
-            up[i]->mergedBelow = down[i];
-            down[i]->mergedAbove = up[i];
+        // The lines of one cell are set at one distance: a run of them ends where the gap grows.
+        const float gapAbove = gap(r - 1);
+        size_t last = r;
+        bool anyFits = fits;
+        while (last + 1 < rows.size() && std::fabs(gap(last) - gapAbove) <= 1.0f && goesOn(rows[r - 1], rows[last + 1], fits)) {
+            ++last;
+            anyFits = anyFits || fits;
         }
-        const float bottom = row->GetBottom();
-        BTableGrid(&table).DeleteRows({row});
-        upper->SetBottom(bottom);
-        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(r));
+        const float gapBelow = gap(last);
+        // Lines set much closer than the rows need no evidence from their widths.
+        if (!(gapAbove + 1.0f < gapBelow) || (anyFits && !(2 * gapAbove + 1.0f < gapBelow)))
+            continue;
+        BRow* upper = rows[r - 1];
+        const std::vector<BCell*> up = CellsOfRow(upper);
+        for (size_t k = r; k <= last; ++k) {
+            BRow* row = rows[r];
+            const std::vector<BCell*> down = CellsOfRow(row);
+            for (size_t i = 0; i < down.size(); ++i) {
+                up[i]->mergedBelow = down[i];
+                down[i]->mergedAbove = up[i];
+            }
+            const float bottom = row->GetBottom();
+            BTableGrid(&table).DeleteRows({row});
+            upper->SetBottom(bottom);
+            rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(r));
+        }
         --r;
     }
 }
