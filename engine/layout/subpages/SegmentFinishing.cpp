@@ -3,6 +3,7 @@
 #include "engine/layout/subpages/BWSZones.h"
 
 #include "engine/layout/lines/LineBuilding.h"
+#include "engine/layout/lines/TextTests.h"
 #include "engine/layout/lists/BList.h"
 #include "engine/layout/segments/BStructSegment.h"
 #include "engine/layout/segments/BTextSegment.h"
@@ -1055,6 +1056,72 @@ void FoldSpanOnlyColumns(BTable& table)
     }
 }
 
+// The right edge of a cell's own objects and their height (0 when it holds none).
+float OwnRight(const BCell& cell, float& height)
+{
+    float right = -1e30f;
+    height = 0;
+    for (ListPosition p = cell.objects.GetHeadPosition(); p;) {
+        const CEDOCConstruct* object = AsConstruct(cell.objects.GetNextValue(p));
+        right = std::max(right, object->right);
+        height = std::max(height, object->top - object->bottom);
+    }
+    return right;
+}
+
+// Amounts set flush right, a currency sign set apart at the left of some of them, and a
+// heading wider than the amounts can leave two columns where the page shows one: no row holds
+// text in both, and all their texts end at the amounts' right edge (give or take a closing
+// parenthesis). The two are one column.
+void FoldRightAlignedColumns(BTable& table)
+{
+    std::vector<BColumn*> columns = ColumnsOf(table);
+    for (size_t k = 0; k + 1 < columns.size(); ++k) {
+        const std::vector<BCell*> lefts = CellsOfColumn(columns[k]), rights = CellsOfColumn(columns[k + 1]);
+        if (lefts.size() != rights.size())
+            continue;
+        bool foldable = true;
+        int inLeft = 0, inRight = 0;
+        float lo = 1e30f, hi = -1e30f, tolerance = 1e30f;
+        for (size_t i = 0; foldable && i < lefts.size(); ++i) {
+            const BCell* l = lefts[i];
+            const BCell* r = rights[i];
+            if (l->mergedLeft || l->mergedAbove || l->mergedBelow || r->mergedAbove || r->mergedBelow ||
+                r->mergedRight || (l->mergedRight && l->mergedRight != r) || (r->mergedLeft && r->mergedLeft != l)) {
+                foldable = false;
+                break;
+            }
+            if (HoldsText(l) && HoldsText(r)) {
+                foldable = false;
+                break;
+            }
+            const BCell* holder = HoldsText(l) ? l : HoldsText(r) ? r : nullptr;
+            if (!holder)
+                continue;
+            ++(holder == l ? inLeft : inRight);
+            float height = 0;
+            const float right = OwnRight(*holder, height);
+            lo = std::min(lo, right);
+            hi = std::max(hi, right);
+            tolerance = std::min(tolerance, 0.6f * height);
+        }
+        if (!foldable || inLeft == 0 || inRight < 2 || !(hi - lo <= tolerance))
+            continue;
+        for (size_t i = 0; i < lefts.size(); ++i) {
+            if (HoldsText(lefts[i]) && !lefts[i]->mergedRight) {
+                CEDOCObList content;
+                lefts[i]->TakeObjects(content, false);
+                rights[i]->AddObjects(content);
+            }
+        }
+        const float left = columns[k]->GetLeft();
+        BTableGrid(&table).DeleteColumns({columns[k]});
+        columns[k + 1]->SetLeft(left);
+        columns.erase(columns.begin() + static_cast<std::ptrdiff_t>(k));
+        --k;
+    }
+}
+
 } // namespace
 
 // A CSV table is a grid of texts: the spacer rows and columns between the edges of a drawn
@@ -1075,6 +1142,7 @@ void BWSZones::PrepareCsvTable(BTable& table, bool joinWrappedCellLines, bool re
     table.MergeColumns();
     RepairDrawnGrid(table, joinWrappedCellLines);
     DropEmptyRowsAndColumns(table);
+    FoldRightAlignedColumns(table);
 }
 
 void BWSZones::MakeCsvGrid(BTable& table, bool mergeSymbolCells, bool joinWrappedCellLines, bool repairGrid)

@@ -362,6 +362,36 @@ TEST(PageAnalysisTest, CsvOfABorderlessTable)
     }
 }
 
+// A borderless table whose middle cells take one, two or three lines: a wrapped word could not
+// have ended the line above once the word space counts, and three lines set at one distance
+// are one cell.
+TEST(PageAnalysisTest, CsvOfABorderlessTableWithCellsOfSeveralLines)
+{
+    TestPage test;
+    Words(test, "The harbour clerks keep these figures for the board and report them every month of the year", 72, 700);
+    Words(test, "so that the season can be planned well before the ships come in to the quay", 72, 688);
+    const std::vector<std::vector<std::string>> rows = {
+        {"Column", "Northern archive parcel", "87.2"},
+        {"Ledger", "Northern archive", "timbers", "27.5"},
+        {"Current", "Summary", "meadow", "office", "31.7"},
+        {"Market", "Signal steady", "9.4"},
+        {"Granary", "Office record", "lantern", "60.1"},
+    };
+    float bottom = 640;
+    for (const auto& row : rows) {
+        Words(test, row.front(), 72, bottom);
+        for (size_t line = 1; line + 1 < row.size(); ++line)
+            Words(test, row[line], 172, bottom - 11 * static_cast<float>(line - 1));
+        Words(test, row.back(), 352, bottom);
+        bottom -= 11 * static_cast<float>(row.size() - 3) + 26;
+    }
+    for (int line = 0; line < 4; ++line)
+        Words(test, "lantern characteristic clerk copper correspondence harvest folio", 72, bottom - 20 - 12 * static_cast<float>(line));
+    EXPECT_EQ(CsvOfOnlyTable(test), "Column,Northern archive parcel,87.2\nLedger,\"Northern archive\ntimbers\",27.5\n"
+                                    "Current,\"Summary\nmeadow\noffice\",31.7\nMarket,Signal steady,9.4\n"
+                                    "Granary,\"Office record\nlantern\",60.1\n");
+}
+
 TEST(PageAnalysisTest, CsvOfAStatementJoinsCurrencySignsToTheirAmounts)
 {
     // A statement without a grid: the dollar signs stand apart at the left of their amount
@@ -395,6 +425,49 @@ TEST(PageAnalysisTest, CsvOfAStatementJoinsCurrencySignsToTheirAmounts)
     for (int i = 0; i < 6; ++i)
         expected += Narrow(CEDOCString(labels[i])) + (i == 0 ? ",\"$47,390\",$(421),\"$9,137\"\n" : ",\"47,390\",(421),\"9,137\"\n");
     expected += "Net,\"$149,687\",\"$(64,029)\",\"$213,716\"\n";
+    EXPECT_EQ(CsvOfOnlyTable(test), expected);
+}
+
+TEST(PageAnalysisTest, CsvOfAStatementKeepsEachAmountColumnWhole)
+{
+    // No rules: a heading wider than its amounts and reaching left past the dollar signs, set
+    // well left of the first and last amounts of each column; amounts flush right, a negative
+    // one reaching past the others by its closing parenthesis.
+    TestPage test;
+    const float columnRight[] = {300, 400, 500};
+    const auto rightAt = [&](const std::u16string& text, float right, float bottom) {
+        test.Phrase(text, right - 5 * static_cast<float>(text.size()), bottom);
+    };
+    const auto amounts = [&](float bottom, const std::vector<std::u16string>& texts, bool signs) {
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const bool negative = texts[i].back() == u')';
+            rightAt(texts[i], columnRight[i] - (negative ? 0 : 3), bottom);
+            if (signs)
+                test.Phrase(u"$", columnRight[i] - 55, bottom);
+        }
+    };
+    amounts(700, {u"2016", u"2015", u"Differences"}, false);
+    const char16_t* const labels[] = {u"Channel", u"Northern", u"Office", u"Measure", u"Vessel", u"Record"};
+    const std::vector<std::vector<std::u16string>> values = {
+        {u"30,490", u"83,588", u"(53,098)"}, {u"47,317", u"69,767", u"(22,450)"}, {u"30,191", u"53,410", u"(23,219)"},
+        {u"(783)", u"96,177", u"(96,960)"},  {u"37,820", u"30,895", u"6,925"},     {u"1,501", u"10,905", u"(9,404)"}};
+    float bottom = 680;
+    for (int i = 0; i < 6; ++i, bottom -= 15) {
+        test.Phrase(labels[i], 72, bottom);
+        amounts(bottom, values[static_cast<size_t>(i)], i == 0);
+    }
+    test.Phrase(u"Total", 72, bottom);
+    amounts(bottom, {u"(103,626)", u"185,518", u"(89,144)"}, true);
+    std::string expected = ",2016,2015,Differences\n";
+    for (int i = 0; i < 6; ++i) {
+        std::string row = Narrow(CEDOCString(labels[i]));
+        for (const std::u16string& v : values[static_cast<size_t>(i)]) {
+            const std::string text = (i == 0 ? "$" : "") + std::string(v.begin(), v.end());
+            row += text.find(',') != std::string::npos ? ",\"" + text + "\"" : "," + text;
+        }
+        expected += row + "\n";
+    }
+    expected += "Total,\"$(103,626)\",\"$185,518\",\"$(89,144)\"\n";
     EXPECT_EQ(CsvOfOnlyTable(test), expected);
 }
 
