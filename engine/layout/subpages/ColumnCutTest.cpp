@@ -274,6 +274,26 @@ struct ColumnShape {
     int full = 0;
 };
 
+// Whether most objects of a line are words: phrases with a letter and without a digit. A row
+// of a table that holds amounts or codes also runs from edge to edge, but is no justified text.
+bool IsMostlyWords(const CEDOCObList& objects)
+{
+    int words = 0;
+    for (ListPosition p = objects.GetHeadPosition(); p;) {
+        const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
+        if (!phrase)
+            continue;
+        bool letter = false, digit = false;
+        for (int i = 0; i < phrase->text.GetLength(); ++i) {
+            const char16_t unit = phrase->text.GetAt(i);
+            digit = digit || (unit >= u'0' && unit <= u'9');
+            letter = letter || IsAsciiLetter(unit) || unit >= 0x00C0;
+        }
+        words += letter && !digit;
+    }
+    return 2 * words > objects.GetCount();
+}
+
 ColumnShape MeasureColumnShape(const CEDOCObList& segments)
 {
     constexpr float kEdgeTolerance = 1.0f;
@@ -290,7 +310,7 @@ ColumnShape MeasureColumnShape(const CEDOCObList& segments)
         const bool left = AsConstruct(line->objects.GetHead())->left < s + kEdgeTolerance;
         shape.flushLeft += left;
         shape.full += left && line->objects.GetCount() >= 2 &&
-                      AsConstruct(line->objects.GetTail())->right > e - kEdgeTolerance;
+                      AsConstruct(line->objects.GetTail())->right > e - kEdgeTolerance && IsMostlyWords(line->objects);
     }
     return shape;
 }
