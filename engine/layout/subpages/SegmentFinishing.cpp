@@ -1069,6 +1069,81 @@ float OwnRight(const BCell& cell, float& height)
     return right;
 }
 
+// Headings of neighbouring amount columns set close together (a wide heading flush right over
+// its amounts, beside the year over the column before) can read as one cell spanning columns.
+// Where every word of such a cell stands over a column of its own, flush with that column's
+// unmerged text on the right or on the left, the words are the headings of those columns.
+void SplitSpannedHeadings(BTable& table)
+{
+    const std::vector<BColumn*> columns = ColumnsOf(table);
+    const size_t n = columns.size();
+    std::vector<float> textLeft(n, 1e30f), textRight(n, -1e30f);
+    for (size_t k = 0; k < n; ++k) {
+        for (const BCell* c : CellsOfColumn(columns[k])) {
+            if (c->mergedLeft || c->mergedRight)
+                continue;
+            for (ListPosition p = c->objects.GetHeadPosition(); p;) {
+                const CEDOCConstruct* o = AsConstruct(c->objects.GetNextValue(p));
+                textLeft[k] = std::min(textLeft[k], o->left);
+                textRight[k] = std::max(textRight[k], o->right);
+            }
+        }
+    }
+    for (BRow* row : RowsOf(table)) {
+        const std::vector<BCell*> cells = CellsOfRow(row);
+        if (cells.size() != n)
+            continue;
+        for (size_t i = 0; i < n; ++i) {
+            if (cells[i]->mergedLeft || !cells[i]->mergedRight || cells[i]->mergedAbove || cells[i]->mergedBelow)
+                continue;
+            size_t j = i;
+            while (j + 1 < n && cells[j]->mergedRight == cells[j + 1])
+                ++j;
+            std::vector<CEDOCObject*> objects;
+            for (size_t k = i; k <= j; ++k)
+                for (ListPosition p = cells[k]->objects.GetHeadPosition(); p;)
+                    objects.push_back(cells[k]->objects.GetNextValue(p));
+            if (objects.size() < 2)
+                continue;
+            std::sort(objects.begin(), objects.end(),
+                      [](const CEDOCObject* a, const CEDOCObject* b) { return AsConstruct(a)->left < AsConstruct(b)->left; });
+            std::vector<size_t> target;
+            for (const CEDOCObject* object : objects) {
+                const CEDOCConstruct* o = AsConstruct(object);
+                const float centre = (o->left + o->right) / 2, tolerance = 0.6f * (o->top - o->bottom);
+                size_t found = n;
+                for (size_t k = 0; k < n && found == n; ++k) {
+                    const bool over = columns[k]->GetLeft() <= centre && centre <= columns[k]->GetRight();
+                    const bool flush = std::fabs(o->right - textRight[k]) <= tolerance ||
+                                       std::fabs(o->left - textLeft[k]) <= tolerance;
+                    const bool free = (k >= i && k <= j) ||
+                                      (!HoldsText(cells[k]) && !cells[k]->mergedLeft && !cells[k]->mergedRight &&
+                                       !cells[k]->mergedAbove && !cells[k]->mergedBelow);
+                    if (over && flush && free)
+                        found = k;
+                }
+                if (found == n || (!target.empty() && found < target.back()))
+                    break;
+                target.push_back(found);
+            }
+            if (target.size() != objects.size() || target.front() == target.back())
+                continue;
+            for (size_t k = i; k < j; ++k)
+                UnlinkRight(cells[k]);
+            for (size_t k = i; k <= j; ++k) {
+                CEDOCObList dropped;
+                cells[k]->TakeObjects(dropped, false);
+            }
+            for (size_t m = 0; m < objects.size(); ++m) {
+                CEDOCObList one;
+                one.AddTail(objects[m]);
+                cells[target[m]]->AddObjects(one);
+            }
+            i = j;
+        }
+    }
+}
+
 // Amounts set flush right, a currency sign set apart at the left of some of them, and a
 // heading wider than the amounts can leave two columns where the page shows one: no row holds
 // text in both, and all their texts end at the amounts' right edge (give or take a closing
@@ -1142,6 +1217,7 @@ void BWSZones::PrepareCsvTable(BTable& table, bool joinWrappedCellLines, bool re
     table.MergeColumns();
     RepairDrawnGrid(table, joinWrappedCellLines);
     DropEmptyRowsAndColumns(table);
+    SplitSpannedHeadings(table);
     FoldRightAlignedColumns(table);
 }
 
