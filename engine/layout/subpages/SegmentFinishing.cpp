@@ -1071,11 +1071,16 @@ float OwnRight(const BCell& cell, float& height)
 
 // Headings of neighbouring amount columns set close together (a wide heading flush right over
 // its amounts, beside the year over the column before) can read as one cell spanning columns.
-// Where every word of such a cell stands over a column of its own, flush with that column's
-// unmerged text on the right or on the left, the words are the headings of those columns.
+// In a table without column rules, where every word of such a cell stands over a column of its
+// own, flush with that column's unmerged text on the right or on the left, the words are the
+// headings of those columns.
 void SplitSpannedHeadings(BTable& table)
 {
     const std::vector<BColumn*> columns = ColumnsOf(table);
+    // In a drawn grid the rules tell the cells: words of one drawn cell can stand flush with
+    // the text of grid columns inside it.
+    if (HasColumnRules(columns))
+        return;
     const size_t n = columns.size();
     std::vector<float> textLeft(n, 1e30f), textRight(n, -1e30f);
     for (size_t k = 0; k < n; ++k) {
