@@ -276,9 +276,10 @@ struct ColumnShape {
 
 // Whether most objects of a line are words: phrases with a letter and without a digit. A row
 // of a table that holds amounts or codes also runs from edge to edge, but is no justified text.
+// A line with a dot leader (three or more dots) is an entry of a contents list, not a table row.
 bool IsMostlyWords(const CEDOCObList& objects)
 {
-    int words = 0;
+    int words = 0, dots = 0;
     for (ListPosition p = objects.GetHeadPosition(); p;) {
         const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
         if (!phrase)
@@ -288,10 +289,11 @@ bool IsMostlyWords(const CEDOCObList& objects)
             const char16_t unit = phrase->text.GetAt(i);
             digit = digit || (unit >= u'0' && unit <= u'9');
             letter = letter || IsAsciiLetter(unit) || unit >= 0x00C0;
+            dots += unit == u'.';
         }
         words += letter && !digit;
     }
-    return 2 * words > objects.GetCount();
+    return dots >= 3 || 2 * words > objects.GetCount();
 }
 
 ColumnShape MeasureColumnShape(const CEDOCObList& segments)

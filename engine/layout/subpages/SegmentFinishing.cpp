@@ -848,7 +848,7 @@ void JoinWrappedCellLines(BTable& table)
     // Whether `row` can go on the cells of `upper`: text only in cells `upper` fills, each at
     // that cell's text edge; `fits` tells whether some first word (with a word space) could
     // have ended the line above within the column's text.
-    auto goesOn = [&](BRow* upper, BRow* row, bool& fits) {
+    auto goesOn = [&](BRow* upper, BRow* row, bool& fits, bool& few) {
         const std::vector<BCell*> up = CellsOfRow(upper), down = CellsOfRow(row);
         if (up.size() != down.size() || HasRuleBetweenRows(upper, row, false, 0.0f))
             return false;
@@ -871,26 +871,38 @@ void JoinWrappedCellLines(BTable& table)
                 return false;
             fits = fits || !(end->right + WordSpace(columnSpace[i], *first) + (first->right - first->left) > columnRight[i]);
         }
+        few = 2 * filledDown <= filledUp;
         return filledDown > 0 && filledDown < filledUp;
     };
     auto gap = [&](size_t a) {
         return a + 1 < rows.size() ? rows[a]->GetContentBottom(false) - rows[a + 1]->GetContentTop(false) : 1e30f;
     };
     for (size_t r = 1; r < rows.size(); ++r) {
-        bool fits = false;
-        if (!goesOn(rows[r - 1], rows[r], fits))
+        bool fits = false, few = false;
+        if (!goesOn(rows[r - 1], rows[r], fits, few))
             continue;
         // The lines of one cell are set at one distance: a run of them ends where the gap grows.
         const float gapAbove = gap(r - 1);
         size_t last = r;
-        bool anyFits = fits;
-        while (last + 1 < rows.size() && std::fabs(gap(last) - gapAbove) <= 1.0f && goesOn(rows[r - 1], rows[last + 1], fits)) {
+        bool anyFits = fits, allFew = few;
+        while (last + 1 < rows.size() && std::fabs(gap(last) - gapAbove) <= 1.0f &&
+               goesOn(rows[r - 1], rows[last + 1], fits, few)) {
             ++last;
             anyFits = anyFits || fits;
+            allFew = allFew && few;
         }
         const float gapBelow = gap(last);
-        // Lines set much closer than the rows need no evidence from their widths.
-        if (!(gapAbove + 1.0f < gapBelow) || (anyFits && !(2 * gapAbove + 1.0f < gapBelow)))
+        // Lines set much closer than the rows (the gap under them is one the table's rows keep
+        // elsewhere too), going on at most half the cells of the row above, need no evidence
+        // from their widths: rows under a label of several rows fill most cells, and rows set
+        // at one pitch are no lines of one cell.
+        const float apart = anyFits ? 2 * gapAbove + 1.0f : gapAbove + 1.0f;
+        bool rowsApart = false;
+        for (size_t k = 0; k + 1 < rows.size() && !rowsApart; ++k)
+            rowsApart = (k + 1 < r || k > last) && gap(k) > apart &&
+                        (gapBelow > 1e29f || std::fabs(gap(k) - gapBelow) <= 1.0f);
+        if (!(gapAbove + 1.0f < gapBelow) || (last > r && !rowsApart) ||
+            (anyFits && !(allFew && rowsApart && 2 * gapAbove + 1.0f < gapBelow)))
             continue;
         BRow* upper = rows[r - 1];
         const std::vector<BCell*> up = CellsOfRow(upper);

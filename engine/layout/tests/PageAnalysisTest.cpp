@@ -392,6 +392,24 @@ TEST(PageAnalysisTest, CsvOfABorderlessTableWithCellsOfSeveralLines)
                                     "Granary,\"Office record\nlantern\",60.1\n");
 }
 
+// Rows set at one pitch under a label of several rows are rows of their own, not lines of the
+// label's neighbour cell, even where the table ends under them.
+TEST(PageAnalysisTest, CsvOfABorderlessTableKeepsRowsSetAtOnePitch)
+{
+    TestPage test;
+    Words(test, "The harbour clerks keep these figures for the board and report them every month of the year", 72, 700);
+    const char* const rows[][4] = {{"Gears", "Ferry", "Barge", "Tug"}, {"0", "3", "12", "4"}, {"", "4", "", ""},
+                                   {"", "5", "", ""}, {"1", "3", "7", "2"}, {"", "4", "", ""}, {"", "5", "", ""}};
+    float bottom = 660;
+    for (const auto& row : rows) {
+        for (int c = 0; c < 4; ++c)
+            if (*row[c])
+                Words(test, row[c], 72 + 60 * static_cast<float>(c), bottom);
+        bottom -= 11;
+    }
+    EXPECT_EQ(CsvOfOnlyTable(test), "Gears,Ferry,Barge,Tug\n0,3,12,4\n,4,,\n,5,,\n1,3,7,2\n,4,,\n,5,,\n");
+}
+
 TEST(PageAnalysisTest, CsvOfAStatementJoinsCurrencySignsToTheirAmounts)
 {
     // A statement without a grid: the dollar signs stand apart at the left of their amount
