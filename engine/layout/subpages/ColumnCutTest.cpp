@@ -274,6 +274,28 @@ struct ColumnShape {
     int full = 0;
 };
 
+// Whether most objects of a line are words: phrases with a letter and without a digit. A row
+// of a table that holds amounts or codes also runs from edge to edge, but is no justified text.
+// A line with a dot leader (three or more dots) is an entry of a contents list, not a table row.
+bool IsMostlyWords(const CEDOCObList& objects)
+{
+    int words = 0, dots = 0;
+    for (ListPosition p = objects.GetHeadPosition(); p;) {
+        const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
+        if (!phrase)
+            continue;
+        bool letter = false, digit = false;
+        for (int i = 0; i < phrase->text.GetLength(); ++i) {
+            const char16_t unit = phrase->text.GetAt(i);
+            digit = digit || (unit >= u'0' && unit <= u'9');
+            letter = letter || IsAsciiLetter(unit) || unit >= 0x00C0;
+            dots += unit == u'.';
+        }
+        words += letter && !digit;
+    }
+    return dots >= 3 || 2 * words > objects.GetCount();
+}
+
 ColumnShape MeasureColumnShape(const CEDOCObList& segments)
 {
     constexpr float kEdgeTolerance = 1.0f;
@@ -290,7 +312,7 @@ ColumnShape MeasureColumnShape(const CEDOCObList& segments)
         const bool left = AsConstruct(line->objects.GetHead())->left < s + kEdgeTolerance;
         shape.flushLeft += left;
         shape.full += left && line->objects.GetCount() >= 2 &&
-                      AsConstruct(line->objects.GetTail())->right > e - kEdgeTolerance;
+                      AsConstruct(line->objects.GetTail())->right > e - kEdgeTolerance && IsMostlyWords(line->objects);
     }
     return shape;
 }

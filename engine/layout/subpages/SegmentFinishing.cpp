@@ -3,6 +3,7 @@
 #include "engine/layout/subpages/BWSZones.h"
 
 #include "engine/layout/lines/LineBuilding.h"
+#include "engine/layout/lines/TextTests.h"
 #include "engine/layout/lists/BList.h"
 #include "engine/layout/segments/BStructSegment.h"
 #include "engine/layout/segments/BTextSegment.h"
@@ -796,60 +797,127 @@ void JoinMergedRowParts(BTable& table)
     }
 }
 
+// The narrowest gap between two words set on one line of a cell (1e30 when no line of the
+// cell holds two words).
+float WordSpaceOf(const BCell& cell)
+{
+    std::vector<const CEDOCConstruct*> words;
+    for (ListPosition p = cell.objects.GetHeadPosition(); p;)
+        words.push_back(AsConstruct(cell.objects.GetNextValue(p)));
+    float space = 1e30f;
+    for (const CEDOCConstruct* a : words) {
+        float next = 1e30f;
+        for (const CEDOCConstruct* b : words) {
+            const bool level = std::min(a->top, b->top) - std::max(a->bottom, b->bottom) > 0.5f * (a->top - a->bottom);
+            if (b != a && level && b->left >= a->right - 0.5f)
+                next = std::min(next, b->left - a->right);
+        }
+        space = std::min(space, std::max(0.0f, next));
+    }
+    return space;
+}
+
+// The space a word wrapped to the next line would have needed before it on the line above:
+// the column's own word space, else a fifth of the word's height (narrower than the word space
+// of common text faces).
+float WordSpace(float columnSpace, const CEDOCConstruct& word)
+{
+    return columnSpace < 1e29f ? columnSpace : 0.2f * (word.top - word.bottom);
+}
+
 // A borderless table whose cell text wraps: a row holding text only in cells that the row
 // above fills too, each starting at that cell's text edge, set closer to the row above than
-// to the row below, is the next line of those cells when its first word could not have ended
-// their last line within the column's text.
+// to the row below, is the next line of those cells when its first word and a word space
+// could not have ended their last line within the column's text.
 void JoinWrappedCellLines(BTable& table)
 {
     std::vector<BRow*> rows = RowsOf(table);
-    std::vector<float> columnRight;
+    std::vector<float> columnRight, columnSpace;
     for (BRow* row : rows) {
         const std::vector<BCell*> cells = CellsOfRow(row);
-        if (columnRight.size() < cells.size())
+        if (columnRight.size() < cells.size()) {
             columnRight.resize(cells.size(), -1e30f);
-        for (size_t i = 0; i < cells.size(); ++i)
+            columnSpace.resize(cells.size(), 1e30f);
+        }
+        for (size_t i = 0; i < cells.size(); ++i) {
             if (const CEDOCConstruct* last = cells[i]->GetRightmostObject(false, false))
                 columnRight[i] = std::max(columnRight[i], last->right);
+            columnSpace[i] = std::min(columnSpace[i], WordSpaceOf(*cells[i]));
+        }
     }
-    for (size_t r = 1; r < rows.size(); ++r) {
-        BRow* upper = rows[r - 1];
-        BRow* row = rows[r];
+    // Whether `row` can go on the cells of `upper`: text only in cells `upper` fills, each at
+    // that cell's text edge; `fits` tells whether some first word (with a word space) could
+    // have ended the line above within the column's text.
+    auto goesOn = [&](BRow* upper, BRow* row, bool& fits, bool& few) {
         const std::vector<BCell*> up = CellsOfRow(upper), down = CellsOfRow(row);
-        bool joinable = up.size() == down.size() && !HasRuleBetweenRows(upper, row, false, 0.0f);
+        if (up.size() != down.size() || HasRuleBetweenRows(upper, row, false, 0.0f))
+            return false;
         int filledUp = 0, filledDown = 0;
-        for (size_t i = 0; joinable && i < down.size(); ++i) {
+        fits = false;
+        for (size_t i = 0; i < down.size(); ++i) {
             const BCell* u = up[i];
             const BCell* d = down[i];
             if (u->mergedLeft || u->mergedRight || u->mergedBelow || d->mergedLeft || d->mergedRight ||
-                d->mergedAbove || d->mergedBelow) {
-                joinable = false;
-                break;
-            }
+                d->mergedAbove || d->mergedBelow)
+                return false;
             filledUp += HoldsText(u);
             if (!HoldsText(d))
                 continue;
             ++filledDown;
             const CEDOCConstruct* first = d->FindFirstObject(false, false);
             const CEDOCConstruct* end = u->GetRightmostObject(false, false);
-            joinable = HoldsText(u) && first && end &&
-                       std::fabs(d->GetFirstObjectLeft(false, false) - u->GetFirstObjectLeft(false, false)) <= 1.0f &&
-                       end->right + (first->right - first->left) > columnRight[i];
+            if (!HoldsText(u) || !first || !end ||
+                std::fabs(d->GetFirstObjectLeft(false, false) - u->GetFirstObjectLeft(false, false)) > 1.0f)
+                return false;
+            fits = fits || !(end->right + WordSpace(columnSpace[i], *first) + (first->right - first->left) > columnRight[i]);
         }
-        if (!joinable || filledDown == 0 || filledDown >= filledUp)
+        few = 2 * filledDown <= filledUp;
+        return filledDown > 0 && filledDown < filledUp;
+    };
+    auto gap = [&](size_t a) {
+        return a + 1 < rows.size() ? rows[a]->GetContentBottom(false) - rows[a + 1]->GetContentTop(false) : 1e30f;
+    };
+    for (size_t r = 1; r < rows.size(); ++r) {
+        bool fits = false, few = false;
+        if (!goesOn(rows[r - 1], rows[r], fits, few))
             continue;
-        const float gapAbove = upper->GetContentBottom(false) - row->GetContentTop(false);
-        const float gapBelow = r + 1 < rows.size() ? row->GetContentBottom(false) - rows[r + 1]->GetContentTop(false) : 1e30f;
-        if (!(gapAbove + 1.0f < gapBelow))
-            continue;
-        for (size_t i = 0; i < down.size(); ++i) {
-            up[i]->mergedBelow = down[i];
-            down[i]->mergedAbove = up[i];
+        // The lines of one cell are set at one distance: a run of them ends where the gap grows.
+        const float gapAbove = gap(r - 1);
+        size_t last = r;
+        bool anyFits = fits, allFew = few;
+        while (last + 1 < rows.size() && std::fabs(gap(last) - gapAbove) <= 1.0f &&
+               goesOn(rows[r - 1], rows[last + 1], fits, few)) {
+            ++last;
+            anyFits = anyFits || fits;
+            allFew = allFew && few;
         }
-        const float bottom = row->GetBottom();
-        BTableGrid(&table).DeleteRows({row});
-        upper->SetBottom(bottom);
-        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(r));
+        const float gapBelow = gap(last);
+        // Lines set much closer than the rows (the gap under them is one the table's rows keep
+        // elsewhere too), going on at most half the cells of the row above, need no evidence
+        // from their widths: rows under a label of several rows fill most cells, and rows set
+        // at one pitch are no lines of one cell.
+        const float apart = anyFits ? 2 * gapAbove + 1.0f : gapAbove + 1.0f;
+        bool rowsApart = false;
+        for (size_t k = 0; k + 1 < rows.size() && !rowsApart; ++k)
+            rowsApart = (k + 1 < r || k > last) && gap(k) > apart &&
+                        (gapBelow > 1e29f || std::fabs(gap(k) - gapBelow) <= 1.0f);
+        if (!(gapAbove + 1.0f < gapBelow) || (last > r && !rowsApart) ||
+            (anyFits && !(allFew && rowsApart && 2 * gapAbove + 1.0f < gapBelow)))
+            continue;
+        BRow* upper = rows[r - 1];
+        const std::vector<BCell*> up = CellsOfRow(upper);
+        for (size_t k = r; k <= last; ++k) {
+            BRow* row = rows[r];
+            const std::vector<BCell*> down = CellsOfRow(row);
+            for (size_t i = 0; i < down.size(); ++i) {
+                up[i]->mergedBelow = down[i];
+                down[i]->mergedAbove = up[i];
+            }
+            const float bottom = row->GetBottom();
+            BTableGrid(&table).DeleteRows({row});
+            upper->SetBottom(bottom);
+            rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(r));
+        }
         --r;
     }
 }
@@ -1000,6 +1068,152 @@ void FoldSpanOnlyColumns(BTable& table)
     }
 }
 
+// The right edge of a cell's own objects and their height (0 when it holds none).
+float OwnRight(const BCell& cell, float& height)
+{
+    float right = -1e30f;
+    height = 0;
+    for (ListPosition p = cell.objects.GetHeadPosition(); p;) {
+        const CEDOCConstruct* object = AsConstruct(cell.objects.GetNextValue(p));
+        right = std::max(right, object->right);
+        height = std::max(height, object->top - object->bottom);
+    }
+    return right;
+}
+
+// Headings of neighbouring amount columns set close together (a wide heading flush right over
+// its amounts, beside the year over the column before) can read as one cell spanning columns.
+// In a table without column rules, where every word of such a cell stands over a column of its
+// own, flush with that column's unmerged text on the right or on the left, the words are the
+// headings of those columns.
+void SplitSpannedHeadings(BTable& table)
+{
+    const std::vector<BColumn*> columns = ColumnsOf(table);
+    // In a drawn grid the rules tell the cells: words of one drawn cell can stand flush with
+    // the text of grid columns inside it.
+    if (HasColumnRules(columns))
+        return;
+    const size_t n = columns.size();
+    std::vector<float> textLeft(n, 1e30f), textRight(n, -1e30f);
+    for (size_t k = 0; k < n; ++k) {
+        for (const BCell* c : CellsOfColumn(columns[k])) {
+            if (c->mergedLeft || c->mergedRight)
+                continue;
+            for (ListPosition p = c->objects.GetHeadPosition(); p;) {
+                const CEDOCConstruct* o = AsConstruct(c->objects.GetNextValue(p));
+                textLeft[k] = std::min(textLeft[k], o->left);
+                textRight[k] = std::max(textRight[k], o->right);
+            }
+        }
+    }
+    for (BRow* row : RowsOf(table)) {
+        const std::vector<BCell*> cells = CellsOfRow(row);
+        if (cells.size() != n)
+            continue;
+        for (size_t i = 0; i < n; ++i) {
+            if (cells[i]->mergedLeft || !cells[i]->mergedRight || cells[i]->mergedAbove || cells[i]->mergedBelow)
+                continue;
+            size_t j = i;
+            while (j + 1 < n && cells[j]->mergedRight == cells[j + 1])
+                ++j;
+            std::vector<CEDOCObject*> objects;
+            for (size_t k = i; k <= j; ++k)
+                for (ListPosition p = cells[k]->objects.GetHeadPosition(); p;)
+                    objects.push_back(cells[k]->objects.GetNextValue(p));
+            if (objects.size() < 2)
+                continue;
+            std::sort(objects.begin(), objects.end(),
+                      [](const CEDOCObject* a, const CEDOCObject* b) { return AsConstruct(a)->left < AsConstruct(b)->left; });
+            std::vector<size_t> target;
+            for (const CEDOCObject* object : objects) {
+                const CEDOCConstruct* o = AsConstruct(object);
+                const float centre = (o->left + o->right) / 2, tolerance = 0.6f * (o->top - o->bottom);
+                size_t found = n;
+                for (size_t k = 0; k < n && found == n; ++k) {
+                    const bool over = columns[k]->GetLeft() <= centre && centre <= columns[k]->GetRight();
+                    const bool flush = std::fabs(o->right - textRight[k]) <= tolerance ||
+                                       std::fabs(o->left - textLeft[k]) <= tolerance;
+                    const bool free = (k >= i && k <= j) ||
+                                      (!HoldsText(cells[k]) && !cells[k]->mergedLeft && !cells[k]->mergedRight &&
+                                       !cells[k]->mergedAbove && !cells[k]->mergedBelow);
+                    if (over && flush && free)
+                        found = k;
+                }
+                if (found == n || (!target.empty() && found < target.back()))
+                    break;
+                target.push_back(found);
+            }
+            if (target.size() != objects.size() || target.front() == target.back())
+                continue;
+            for (size_t k = i; k < j; ++k)
+                UnlinkRight(cells[k]);
+            for (size_t k = i; k <= j; ++k) {
+                CEDOCObList dropped;
+                cells[k]->TakeObjects(dropped, false);
+            }
+            for (size_t m = 0; m < objects.size(); ++m) {
+                CEDOCObList one;
+                one.AddTail(objects[m]);
+                cells[target[m]]->AddObjects(one);
+            }
+            i = j;
+        }
+    }
+}
+
+// Amounts set flush right, a currency sign set apart at the left of some of them, and a
+// heading wider than the amounts can leave two columns where the page shows one: no row holds
+// text in both, and all their texts end at the amounts' right edge (give or take a closing
+// parenthesis). The two are one column.
+void FoldRightAlignedColumns(BTable& table)
+{
+    std::vector<BColumn*> columns = ColumnsOf(table);
+    for (size_t k = 0; k + 1 < columns.size(); ++k) {
+        const std::vector<BCell*> lefts = CellsOfColumn(columns[k]), rights = CellsOfColumn(columns[k + 1]);
+        if (lefts.size() != rights.size())
+            continue;
+        bool foldable = true;
+        int inLeft = 0, inRight = 0;
+        float lo = 1e30f, hi = -1e30f, tolerance = 1e30f;
+        for (size_t i = 0; foldable && i < lefts.size(); ++i) {
+            const BCell* l = lefts[i];
+            const BCell* r = rights[i];
+            if (l->mergedLeft || l->mergedAbove || l->mergedBelow || r->mergedAbove || r->mergedBelow ||
+                r->mergedRight || (l->mergedRight && l->mergedRight != r) || (r->mergedLeft && r->mergedLeft != l)) {
+                foldable = false;
+                break;
+            }
+            if (HoldsText(l) && HoldsText(r)) {
+                foldable = false;
+                break;
+            }
+            const BCell* holder = HoldsText(l) ? l : HoldsText(r) ? r : nullptr;
+            if (!holder)
+                continue;
+            ++(holder == l ? inLeft : inRight);
+            float height = 0;
+            const float right = OwnRight(*holder, height);
+            lo = std::min(lo, right);
+            hi = std::max(hi, right);
+            tolerance = std::min(tolerance, 0.6f * height);
+        }
+        if (!foldable || inLeft == 0 || inRight < 2 || !(hi - lo <= tolerance))
+            continue;
+        for (size_t i = 0; i < lefts.size(); ++i) {
+            if (HoldsText(lefts[i]) && !lefts[i]->mergedRight) {
+                CEDOCObList content;
+                lefts[i]->TakeObjects(content, false);
+                rights[i]->AddObjects(content);
+            }
+        }
+        const float left = columns[k]->GetLeft();
+        BTableGrid(&table).DeleteColumns({columns[k]});
+        columns[k + 1]->SetLeft(left);
+        columns.erase(columns.begin() + static_cast<std::ptrdiff_t>(k));
+        --k;
+    }
+}
+
 } // namespace
 
 // A CSV table is a grid of texts: the spacer rows and columns between the edges of a drawn
@@ -1020,6 +1234,8 @@ void BWSZones::PrepareCsvTable(BTable& table, bool joinWrappedCellLines, bool re
     table.MergeColumns();
     RepairDrawnGrid(table, joinWrappedCellLines);
     DropEmptyRowsAndColumns(table);
+    SplitSpannedHeadings(table);
+    FoldRightAlignedColumns(table);
 }
 
 void BWSZones::MakeCsvGrid(BTable& table, bool mergeSymbolCells, bool joinWrappedCellLines, bool repairGrid)

@@ -362,6 +362,54 @@ TEST(PageAnalysisTest, CsvOfABorderlessTable)
     }
 }
 
+// A borderless table whose middle cells take one, two or three lines: a wrapped word could not
+// have ended the line above once the word space counts, and three lines set at one distance
+// are one cell.
+TEST(PageAnalysisTest, CsvOfABorderlessTableWithCellsOfSeveralLines)
+{
+    TestPage test;
+    Words(test, "The harbour clerks keep these figures for the board and report them every month of the year", 72, 700);
+    Words(test, "so that the season can be planned well before the ships come in to the quay", 72, 688);
+    const std::vector<std::vector<std::string>> rows = {
+        {"Column", "Northern archive parcel", "87.2"},
+        {"Ledger", "Northern archive", "timbers", "27.5"},
+        {"Current", "Summary", "meadow", "office", "31.7"},
+        {"Market", "Signal steady", "9.4"},
+        {"Granary", "Office record", "lantern", "60.1"},
+    };
+    float bottom = 640;
+    for (const auto& row : rows) {
+        Words(test, row.front(), 72, bottom);
+        for (size_t line = 1; line + 1 < row.size(); ++line)
+            Words(test, row[line], 172, bottom - 11 * static_cast<float>(line - 1));
+        Words(test, row.back(), 352, bottom);
+        bottom -= 11 * static_cast<float>(row.size() - 3) + 26;
+    }
+    for (int line = 0; line < 4; ++line)
+        Words(test, "lantern characteristic clerk copper correspondence harvest folio", 72, bottom - 20 - 12 * static_cast<float>(line));
+    EXPECT_EQ(CsvOfOnlyTable(test), "Column,Northern archive parcel,87.2\nLedger,\"Northern archive\ntimbers\",27.5\n"
+                                    "Current,\"Summary\nmeadow\noffice\",31.7\nMarket,Signal steady,9.4\n"
+                                    "Granary,\"Office record\nlantern\",60.1\n");
+}
+
+// Rows set at one pitch under a label of several rows are rows of their own, not lines of the
+// label's neighbour cell, even where the table ends under them.
+TEST(PageAnalysisTest, CsvOfABorderlessTableKeepsRowsSetAtOnePitch)
+{
+    TestPage test;
+    Words(test, "The harbour clerks keep these figures for the board and report them every month of the year", 72, 700);
+    const char* const rows[][4] = {{"Gears", "Ferry", "Barge", "Tug"}, {"0", "3", "12", "4"}, {"", "4", "", ""},
+                                   {"", "5", "", ""}, {"1", "3", "7", "2"}, {"", "4", "", ""}, {"", "5", "", ""}};
+    float bottom = 660;
+    for (const auto& row : rows) {
+        for (int c = 0; c < 4; ++c)
+            if (*row[c])
+                Words(test, row[c], 72 + 60 * static_cast<float>(c), bottom);
+        bottom -= 11;
+    }
+    EXPECT_EQ(CsvOfOnlyTable(test), "Gears,Ferry,Barge,Tug\n0,3,12,4\n,4,,\n,5,,\n1,3,7,2\n,4,,\n,5,,\n");
+}
+
 TEST(PageAnalysisTest, CsvOfAStatementJoinsCurrencySignsToTheirAmounts)
 {
     // A statement without a grid: the dollar signs stand apart at the left of their amount
@@ -396,6 +444,96 @@ TEST(PageAnalysisTest, CsvOfAStatementJoinsCurrencySignsToTheirAmounts)
         expected += Narrow(CEDOCString(labels[i])) + (i == 0 ? ",\"$47,390\",$(421),\"$9,137\"\n" : ",\"47,390\",(421),\"9,137\"\n");
     expected += "Net,\"$149,687\",\"$(64,029)\",\"$213,716\"\n";
     EXPECT_EQ(CsvOfOnlyTable(test), expected);
+}
+
+// The word boxes of statements as a spreadsheet export sets them: amounts flush right, a dollar
+// sign at the left of each amount column in the first and the total rows, headings flush right
+// over their amounts (the last wider than them, and in the second close to the year before it),
+// rules over and under the totals only.
+TEST(PageAnalysisTest, CsvOfStatementsFromTheirWordBoxes)
+{
+    struct Word {
+        const char16_t* text;
+        float left, right;
+    };
+    struct Line {
+        float bottom;
+        std::vector<Word> words;
+    };
+    struct Case {
+        const char* name;
+        float size;
+        std::vector<Line> lines;
+        std::vector<float> signs;     // the left ends of the rules, at the dollar signs
+        float width;                  // the rules' length
+        float overTotals;             // the rule over the totals
+        const char* csv;
+    };
+    const Case cases[] = {
+        {"a heading wider than its amounts",
+         9.5f,
+         {
+             {616.7f, {{u"2016", 323.8f, 354.4f}, {u"2015", 401.1f, 431.7f}, {u"Movement", 443.9f, 509.1f}}},
+             {595.9f, {{u"Receipts", 120.2f, 173.6f}}},
+             {575.1f, {{u"Weather", 131.5f, 178.5f}, {u"timber", 182.0f, 218.3f}, {u"$", 289.9f, 296.9f}, {u"30,490", 315.9f, 354.4f}, {u"$", 367.2f, 374.2f}, {u"83,588", 393.3f, 431.7f}, {u"$", 444.5f, 451.5f}, {u"(53,098)", 466.3f, 513.4f}}},
+             {554.3f, {{u"Lantern", 131.5f, 173.9f}, {u"market", 177.4f, 216.9f}, {u"47,317", 315.9f, 354.4f}, {u"69,767", 393.3f, 431.7f}, {u"(22,450)", 466.3f, 513.4f}}},
+             {533.5f, {{u"Meadow", 131.5f, 177.2f}, {u"parcel", 180.7f, 214.8f}, {u"30,191", 315.9f, 354.4f}, {u"53,410", 393.3f, 431.7f}, {u"(23,219)", 466.3f, 513.4f}}},
+             {512.8f, {{u"Clerk", 131.5f, 159.9f}, {u"river", 163.4f, 188.8f}, {u"(783)", 329.1f, 358.7f}, {u"96,177", 393.3f, 431.7f}, {u"(96,960)", 466.3f, 513.4f}}},
+             {492.0f, {{u"Quay", 131.5f, 160.4f}, {u"granary", 163.9f, 206.9f}, {u"37,820", 315.9f, 354.4f}, {u"30,895", 393.3f, 431.7f}, {u"6,925", 477.6f, 509.1f}}},
+             {471.2f, {{u"Payments", 120.2f, 181.4f}}},
+             {450.4f, {{u"Winter", 131.5f, 168.0f}, {u"ferry", 171.5f, 197.7f}, {u"(93,059)", 311.6f, 358.7f}, {u"(41,687)", 389.0f, 436.0f}, {u"(51,372)", 466.3f, 513.4f}}},
+             {429.6f, {{u"Harvest", 131.5f, 174.4f}, {u"measure", 177.9f, 226.1f}, {u"(63,402)", 311.6f, 358.7f}, {u"(42,583)", 389.0f, 436.0f}, {u"(20,819)", 466.3f, 513.4f}}},
+             {408.8f, {{u"Parcel", 131.5f, 165.3f}, {u"signal", 168.8f, 201.3f}, {u"(3,733)", 318.6f, 358.7f}, {u"(9,569)", 396.0f, 436.0f}, {u"5,836", 477.6f, 509.1f}}},
+             {388.0f, {{u"Lantern", 131.5f, 173.9f}, {u"summary", 177.4f, 229.3f}, {u"(44,059)", 311.6f, 358.7f}, {u"(24,977)", 389.0f, 436.0f}, {u"(19,082)", 466.3f, 513.4f}}},
+             {367.2f, {{u"Inland", 131.5f, 165.5f}, {u"steady", 169.0f, 206.0f}, {u"(44,408)", 311.6f, 358.7f}, {u"(29,503)", 389.0f, 436.0f}, {u"(14,905)", 466.3f, 513.4f}}},
+             {342.3f, {{u"Total", 120.2f, 151.7f}, {u"$", 289.9f, 297.5f}, {u"(103,626)", 298.6f, 358.7f}, {u"$", 367.2f, 374.9f}, {u"185,518", 381.6f, 431.7f}, {u"$", 444.5f, 452.2f}, {u"(289,144)", 453.2f, 513.4f}}},
+         },
+         {289.9f, 367.2f, 444.5f}, 69.0f, 357.8f,
+         ",2016,2015,Movement\nReceipts,,,\nWeather timber,\"$30,490\",\"$83,588\",\"$(53,098)\"\nLantern market,\"47,317\",\"69,767\",\"(22,450)\"\nMeadow parcel,\"30,191\",\"53,410\",\"(23,219)\"\nClerk river,(783),\"96,177\",\"(96,960)\"\nQuay granary,\"37,820\",\"30,895\",\"6,925\"\nPayments,,,\nWinter ferry,\"(93,059)\",\"(41,687)\",\"(51,372)\"\nHarvest measure,\"(63,402)\",\"(42,583)\",\"(20,819)\"\nParcel signal,\"(3,733)\",\"(9,569)\",\"5,836\"\nLantern summary,\"(44,059)\",\"(24,977)\",\"(19,082)\"\nInland steady,\"(44,408)\",\"(29,503)\",\"(14,905)\"\nTotal,\"$(103,626)\",\"$185,518\",\"$(289,144)\"\n"},
+        {"a heading close to the year before it",
+         9.5f,
+         {
+             {605.2f, {{u"2011", 302.4f, 329.1f}, {u"2010", 369.3f, 396.0f}, {u"Movement", 403.5f, 462.9f}}},
+             {586.8f, {{u"Revenue", 126.7f, 176.7f}}},
+             {568.5f, {{u"Merchant", 138.0f, 188.1f}, {u"village", 191.4f, 225.4f}, {u"$", 274.7f, 281.3f}, {u"55,752", 292.4f, 329.1f}, {u"$", 341.6f, 348.2f}, {u"40,287", 359.3f, 396.0f}, {u"$", 408.5f, 415.1f}, {u"15,465", 426.2f, 462.9f}}},
+             {550.1f, {{u"Cargo", 138.0f, 170.7f}, {u"column", 174.1f, 212.7f}, {u"70,004", 292.4f, 329.1f}, {u"37,848", 359.3f, 396.0f}, {u"32,156", 426.2f, 462.9f}}},
+             {531.7f, {{u"Northern", 138.0f, 184.7f}, {u"folio", 188.1f, 210.1f}, {u"90,016", 292.4f, 329.1f}, {u"10,467", 359.3f, 396.0f}, {u"79,549", 426.2f, 462.9f}}},
+             {513.4f, {{u"Market", 138.0f, 174.7f}, {u"record", 178.1f, 212.1f}, {u"(736)", 305.1f, 333.1f}, {u"40,446", 359.3f, 396.0f}, {u"(41,182)", 422.2f, 466.9f}}},
+             {495.0f, {{u"Vessel", 138.0f, 174.1f}, {u"office", 177.4f, 206.1f}, {u"81,632", 292.4f, 329.1f}, {u"74,039", 359.3f, 396.0f}, {u"7,593", 432.8f, 462.9f}}},
+             {476.7f, {{u"Beacon", 138.0f, 178.7f}, {u"merchant", 182.1f, 232.1f}, {u"58,109", 292.4f, 329.1f}, {u"26,967", 359.3f, 396.0f}, {u"31,142", 426.2f, 462.9f}}},
+             {458.3f, {{u"Expenses", 126.7f, 182.7f}}},
+             {439.9f, {{u"Village", 138.0f, 174.1f}, {u"bridge", 177.4f, 210.7f}, {u"(57,412)", 288.4f, 333.1f}, {u"(21,980)", 355.3f, 400.0f}, {u"(35,432)", 422.2f, 466.9f}}},
+             {421.6f, {{u"Merchant", 138.0f, 188.1f}, {u"cargo", 191.4f, 221.4f}, {u"(94,187)", 288.4f, 333.1f}, {u"(63,658)", 355.3f, 400.0f}, {u"(30,529)", 422.2f, 466.9f}}},
+             {403.2f, {{u"Channel", 138.0f, 182.7f}, {u"inland", 186.1f, 218.1f}, {u"(34,897)", 288.4f, 333.1f}, {u"(29,801)", 355.3f, 400.0f}, {u"(5,096)", 428.9f, 466.9f}}},
+             {384.9f, {{u"Ledger", 138.0f, 175.4f}, {u"folio", 178.7f, 200.7f}, {u"(72,911)", 288.4f, 333.1f}, {u"(2,905)", 362.0f, 400.0f}, {u"(70,006)", 422.2f, 466.9f}}},
+             {366.5f, {{u"Journal", 138.0f, 177.4f}, {u"column", 180.7f, 219.4f}, {u"(3,097)", 295.1f, 333.1f}, {u"(63,234)", 355.3f, 400.0f}, {u"60,137", 426.2f, 462.9f}}},
+             {348.1f, {{u"Lantern", 138.0f, 178.7f}, {u"season", 182.1f, 220.8f}, {u"(85,117)", 288.4f, 333.1f}, {u"(95,975)", 355.3f, 400.0f}, {u"10,858", 426.2f, 462.9f}}},
+             {329.8f, {{u"Cargo", 138.0f, 170.7f}, {u"column", 174.1f, 212.7f}, {u"(45,978)", 288.4f, 333.1f}, {u"(72,707)", 355.3f, 400.0f}, {u"26,729", 426.2f, 462.9f}}},
+             {307.7f, {{u"Total", 126.7f, 155.4f}, {u"$", 274.7f, 281.3f}, {u"(38,822)", 288.4f, 333.1f}, {u"$", 341.6f, 348.2f}, {u"(120,206)", 348.6f, 400.0f}, {u"$", 408.5f, 415.1f}, {u"81,384", 426.2f, 462.9f}}},
+         },
+         {274.7f, 341.6f, 408.5f}, 58.5f, 321.0f,
+         ",2011,2010,Movement\nRevenue,,,\nMerchant village,\"$55,752\",\"$40,287\",\"$15,465\"\nCargo column,\"70,004\",\"37,848\",\"32,156\"\nNorthern folio,\"90,016\",\"10,467\",\"79,549\"\nMarket record,(736),\"40,446\",\"(41,182)\"\nVessel office,\"81,632\",\"74,039\",\"7,593\"\nBeacon merchant,\"58,109\",\"26,967\",\"31,142\"\nExpenses,,,\nVillage bridge,\"(57,412)\",\"(21,980)\",\"(35,432)\"\nMerchant cargo,\"(94,187)\",\"(63,658)\",\"(30,529)\"\nChannel inland,\"(34,897)\",\"(29,801)\",\"(5,096)\"\nLedger folio,\"(72,911)\",\"(2,905)\",\"(70,006)\"\nJournal column,\"(3,097)\",\"(63,234)\",\"60,137\"\nLantern season,\"(85,117)\",\"(95,975)\",\"10,858\"\nCargo column,\"(45,978)\",\"(72,707)\",\"26,729\"\nTotal,\"$(38,822)\",\"$(120,206)\",\"$81,384\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPage test;
+        float lowest = 1e30f;
+        for (const Line& line : c.lines) {
+            lowest = std::min(lowest, line.bottom);
+            for (const Word& word : line.words) {
+                CEDOCPhrase* phrase =
+                    test.factory.PhraseIn(word.text, CEDOCRect(word.left, line.bottom + c.size, word.right, line.bottom), c.size);
+                test.factory.Release(phrase);
+                test.page->phrases.AddTail(phrase);
+            }
+        }
+        for (const float left : c.signs) {
+            test.Path(test.factory.Rule(left, c.overTotals, left + c.width, c.overTotals, 0.5f));
+            for (const float under : {0.35f, 0.55f})
+                test.Path(test.factory.Rule(left, lowest - under * c.size, left + c.width, lowest - under * c.size, 0.5f));
+        }
+        EXPECT_EQ(CsvOfOnlyTable(test), c.csv);
+    }
 }
 
 TEST(PageAnalysisTest, RuledTableBecomesOneTableSegment)

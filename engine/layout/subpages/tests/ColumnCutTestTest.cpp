@@ -178,6 +178,10 @@ TEST(ColumnCutTest, NarrowJustifiedColumns)
          {"harbour market    river", "ledger            orchard ferry", "weather copper    season",
           "clerk             meadow", "margin            inland"},
          false},
+        {"labels beside table rows of codes and amounts",
+         {"harbour market    N19 canal  7,031", "ledger signal     A12 river  9,826", "weather cop       W21 ferry  6,726",
+          "clerk season      B22 folio  9,346", "margin steady     S90 quays  5,483"},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
