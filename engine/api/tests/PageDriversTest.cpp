@@ -298,6 +298,22 @@ TEST_F(PageDriversTest, TablesAreNumberedOverTheDocument)
     EXPECT_NE(text.find("c30,c31,c32\r\n\r\n\r\n\r\n\r\n\r\n"), std::string::npos);
 }
 
+// The running header of a manual's index pages, its title and page number apart, is no table.
+TEST_F(PageDriversTest, CsvReadsNoRunningHeaderAsATable)
+{
+    const std::string manual = TIDE_DEBIAN_CORPUS_DIR "/pdf/bash-doc/usr/share/doc/bash/bashref.pdf";
+    if (!fs::exists(manual))
+        GTEST_SKIP() << "no " << manual;
+    const std::u16string out = Wide((folder_ / "index.csv").string());
+    for (int page : {189, 192, 195}) {
+        SCOPED_TRACE(page + 1);
+        ASSERT_EQ(ConvertTablesToCSV(Wide(manual).c_str(), out.c_str(), nullptr, nullptr, page, page, nullptr, info_),
+                  CPI_OK);
+        EXPECT_EQ(tide_test::ReadWholeFile(folder_ / "index.csv").find("Appendix D"), std::string::npos);
+    }
+    fs::remove(folder_ / "index.csv");
+}
+
 TEST_F(PageDriversTest, TablesAsCsv)
 {
     const std::string tableRuled = testsupport::CorpusPdf("table-ruled.pdf");
