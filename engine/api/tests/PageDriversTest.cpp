@@ -314,6 +314,20 @@ TEST_F(PageDriversTest, CsvReadsNoRunningHeaderAsATable)
     fs::remove(folder_ / "index.csv");
 }
 
+// A gallery of generated tables: a table of number columns set flush on both sides is one table,
+// not columns of justified text cut apart.
+TEST_F(PageDriversTest, CsvOfATableGallery)
+{
+    const std::string gallery = TIDE_DEBIAN_CORPUS_DIR "/pdf/r-cran-xtable/usr/share/doc/r-cran-xtable/xtableGallery.pdf";
+    if (!fs::exists(gallery))
+        GTEST_SKIP() << "no " << gallery;
+    const std::u16string out = Wide((folder_ / "gallery.csv").string());
+    ASSERT_EQ(ConvertTablesToCSV(Wide(gallery).c_str(), out.c_str(), nullptr, nullptr, 7, 7, nullptr, info_), CPI_OK);
+    const std::string text = tide_test::ReadWholeFile(folder_ / "gallery.csv");
+    EXPECT_NE(text.find("\r\n0,3,0,0,0,0,12,0\r\n,4,0,0,0,2,0,0\r\n"), std::string::npos) << text;
+    fs::remove(folder_ / "gallery.csv");
+}
+
 TEST_F(PageDriversTest, TablesAsCsv)
 {
     const std::string tableRuled = testsupport::CorpusPdf("table-ruled.pdf");

@@ -267,12 +267,22 @@ float CharWidthOfPhrase(const CEDOCPhrase* phrase)
 // Narrow columns of justified text hold too few words a line to read as prose. A block counts
 // as justified when most of its lines of several words run exactly from its left edge to its
 // right edge, which no table column does line after line; every column block starts its lines
-// at one left edge.
+// at one left edge. A line of numbers alone is a row of table columns set flush, not prose.
 struct ColumnShape {
     int lines = 0;
     int flushLeft = 0;
     int full = 0;
 };
+
+bool HoldsWords(const BHybridLine& line)
+{
+    for (ListPosition p = line.objects.GetHeadPosition(); p;) {
+        const CEDOCPhrase* phrase = AsPhrase(line.objects.GetNextValue(p));
+        if (phrase && !IsNumericText(phrase->text))
+            return true;
+    }
+    return false;
+}
 
 ColumnShape MeasureColumnShape(const CEDOCObList& segments)
 {
@@ -290,7 +300,7 @@ ColumnShape MeasureColumnShape(const CEDOCObList& segments)
         const bool left = AsConstruct(line->objects.GetHead())->left < s + kEdgeTolerance;
         shape.flushLeft += left;
         shape.full += left && line->objects.GetCount() >= 2 &&
-                      AsConstruct(line->objects.GetTail())->right > e - kEdgeTolerance;
+                      AsConstruct(line->objects.GetTail())->right > e - kEdgeTolerance && HoldsWords(*line);
     }
     return shape;
 }
