@@ -315,6 +315,36 @@ TEST_F(PageDriversTest, TablesAreNumberedOverTheDocument)
     EXPECT_NE(text.find("c30,c31,c32\r\n\r\n\r\n\r\n\r\n\r\n"), std::string::npos);
 }
 
+// The running header of a manual's index pages, its title and page number apart, is no table.
+TEST_F(PageDriversTest, CsvReadsNoRunningHeaderAsATable)
+{
+    const std::string manual = TIDE_DEBIAN_CORPUS_DIR "/pdf/bash-doc/usr/share/doc/bash/bashref.pdf";
+    if (!fs::exists(manual))
+        GTEST_SKIP() << "no " << manual;
+    const std::u16string out = Wide((folder_ / "index.csv").string());
+    for (int page : {189, 192, 195}) {
+        SCOPED_TRACE(page + 1);
+        ASSERT_EQ(ConvertTablesToCSV(Wide(manual).c_str(), out.c_str(), nullptr, nullptr, page, page, nullptr, info_),
+                  CPI_OK);
+        EXPECT_EQ(tide_test::ReadWholeFile(folder_ / "index.csv").find("Appendix D"), std::string::npos);
+    }
+    fs::remove(folder_ / "index.csv");
+}
+
+// A gallery of generated tables: a table of number columns set flush on both sides is one table,
+// not columns of justified text cut apart.
+TEST_F(PageDriversTest, CsvOfATableGallery)
+{
+    const std::string gallery = TIDE_DEBIAN_CORPUS_DIR "/pdf/r-cran-xtable/usr/share/doc/r-cran-xtable/xtableGallery.pdf";
+    if (!fs::exists(gallery))
+        GTEST_SKIP() << "no " << gallery;
+    const std::u16string out = Wide((folder_ / "gallery.csv").string());
+    ASSERT_EQ(ConvertTablesToCSV(Wide(gallery).c_str(), out.c_str(), nullptr, nullptr, 7, 7, nullptr, info_), CPI_OK);
+    const std::string text = tide_test::ReadWholeFile(folder_ / "gallery.csv");
+    EXPECT_NE(text.find("\r\n0,3,0,0,0,0,12,0\r\n,4,0,0,0,2,0,0\r\n"), std::string::npos) << text;
+    fs::remove(folder_ / "gallery.csv");
+}
+
 TEST_F(PageDriversTest, TablesAsCsv)
 {
     const std::string tableRuled = testsupport::CorpusPdf("table-ruled.pdf");

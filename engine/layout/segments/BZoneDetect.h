@@ -62,7 +62,8 @@ public:
     bool financialTables = false;
     // Where the analysis departs from its rules (engine/layout/DEPARTURES.md), the switch
     // that takes the rule back. The CSV analysis merges overlapping segments as the RTF
-    // analysis does (off: running headers beside a page number become one-row tables).
+    // analysis does, and writes a running header beside its page number as a table of one row
+    // (off: neither).
     bool csvMergesOverlappingSegments = false;
     // Additions, each on by default: a title centred just over a chart, in its frame or over
     // its axis, joins the chart; a borderless CSV table's wrapped cell lines join their cells.

@@ -267,7 +267,7 @@ float CharWidthOfPhrase(const CEDOCPhrase* phrase)
 // Narrow columns of justified text hold too few words a line to read as prose. A block counts
 // as justified when most of its lines of several words run exactly from its left edge to its
 // right edge, which no table column does line after line; every column block starts its lines
-// at one left edge.
+// at one left edge. A line of numbers alone is a row of table columns set flush, not prose.
 struct ColumnShape {
     int lines = 0;
     int flushLeft = 0;

@@ -1259,6 +1259,29 @@ void BWSZones::RepairDrawnGrid(BTable& table, bool joinWrappedCellLines)
     FoldSpanOnlyColumns(table);
 }
 
+namespace {
+
+// The page's running header beside its page number: one row at the top of the analysed area
+// with no rule between its columns, which reads as a table only through the number.
+bool IsRunningHeaderRow(const BTable& table, const BSegment& segment, const BSubpage& node)
+{
+    if (table.GetRowCount() != 1)
+        return false;
+    const BSubpage* root = &node;
+    while (root->parent)
+        root = root->parent;
+    if (!(segment.top >= root->top - 0.5f * SpanY(segment)))
+        return false;
+    for (ListPosition p = table.columns.GetHeadPosition(); p;) {
+        const auto* column = static_cast<const BColumn*>(table.columns.GetNextValue(p));
+        if (p && HasRuleBetweenColumns(column, static_cast<const BColumn*>(table.columns.GetAtValue(p)), false))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void BWSZones::CollectCsvTables(BSubpage& node, CEDOCObList& output, CEDOCPage& page, CEDOCObList& extraRules) const
 {
     for (ListPosition p = node.children.GetHeadPosition(); p;)
@@ -1282,6 +1305,9 @@ void BWSZones::CollectCsvTables(BSubpage& node, CEDOCObList& output, CEDOCPage& 
         if (table->IsNumericTable() || table->IsPlainGrid() || !table->HasRuleOrNumericColumn())
             continue;
         MakeCsvGrid(*table, mergeSymbolCells, csvJoinsWrappedCellLines, additions.csvRepairsGrid);
+        // Asked after the grid passes, which may leave a header that took rows below it alone.
+        if (!csvMergesOverlappingSegments && IsRunningHeaderRow(*table, *segment, node))
+            continue;
         node.orderedSegments.RemoveAt(at);
         auto* structured = static_cast<BStructSegment*>(segment);
         structured->Finalise(page);

@@ -53,6 +53,15 @@ TEST(DehyphenationTest, WhichBreaksAreLookedUpAndAsWhatWord)
         {u"and/", u"or-", nullptr},                          // a pair, no hyphen
         {u"word -", u"next", nullptr},                       // a lone hyphen
         {u"-", u"next", nullptr},
+        {u"speci-", u"\uFB01ed", "specified"},              // ligatures read as their letters
+        {u"\uFB01-", u"nal", "final"},
+        {u"\uFB01le-", u"name", "filename"},
+        {u"e\uFB00-", u"ect", "effect"},
+        {u"\uFB02-", u"ow", "flow"},
+        {u"o\uFB03-", u"ce", "office"},
+        {u"ba\uFB04-", u"ed", "baffled"},
+        {u"\uFB05-", u"op", "stop"},
+        {u"\uFB06-", u"op", "stop"},
         {u"co\u2010", u"operate", nullptr},                  // outside code page 1252
         {u"co\u2011", u"operate", nullptr},
         {u"co", u"operate", nullptr},                        // no hyphen at all
