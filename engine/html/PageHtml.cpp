@@ -43,7 +43,6 @@ void WriteBlockBox(const CPXRect* previous, const CPXRect& child, const CPXBlock
                   (previous ? previous->left : parent.right) - child.right);
         if (child.Width() > 0)
             HtmlPrint(sink, "width: %dpx;", child.Width());
-        sink += "overflow: hidden;";
         return;
     }
     if (parent.kind == CPXBlock::kSideBySide) {
@@ -59,7 +58,11 @@ void WriteBlockBox(const CPXRect* previous, const CPXRect& child, const CPXBlock
               firstChild && topMargin > 0 ? topMargin - 1 : topMargin, leftMargin);
     if (child.Width() > 0)
         HtmlPrint(sink, "width: %dpx;", child.Width());
-    sink += "overflow: hidden;";
+    // A float already holds its own floats and margins; a stacked block is made a fixed-width
+    // table for the same, since hiding its overflow would cut raised, turned or displaced text.
+    if (parent.kind == CPXBlock::kSideBySide)
+        return;
+    sink += child.Width() > 0 ? "display: table; table-layout: fixed;" : "overflow: hidden;";
 }
 
 void WriteBlockRules(CPXBlock& block, const std::string& prefix, const std::string& idBase,

@@ -112,11 +112,11 @@ TEST(PageHtml, RulesWhileTheBudgetLastsThenInlineStyles)
                                 "border: none;width: 604px;min-height: 900px;";
     // The first child of a stack starts 1 px higher; later ones keep their distance.
     const std::string firstBox = "border:none;margin: 9px 0px 0px 0px;padding: 0px;border:none;width: 604px;"
-                                 "overflow: hidden;";
+                                 "display: table; table-layout: fixed;";
     const std::string secondBox = "border:none;margin: 20px 0px 0px 4px;padding: 0px;border:none;width: 550px;"
-                                  "overflow: hidden;";
+                                  "display: table; table-layout: fixed;";
     const std::string rightBox = "float:left;border:none;margin: 0px 0px 0px 20px;padding: 0px;border:none;"
-                                 "width: 330px;overflow: hidden;";
+                                 "width: 330px;";
     const std::string textBox = "position:absolute;top:10px;left:504px;width:100px;height:40px;";
     struct Case {
         int budget;
@@ -181,6 +181,27 @@ TEST(PageHtml, APageGrowsRatherThanHideItsTextAndHoldsItsLowestBox)
     EXPECT_FALSE(HtmlHolds(rules, " height:"));
 }
 
+TEST(PageHtml, OnlyThePageHidesWhatRunsPastItsBox)
+{
+    // Raised marks and turned lines reach past their blocks: a block holds its floats and
+    // margins without cutting them, the page box alone hides overflow. A block of no width
+    // cannot be a fixed table and keeps hiding.
+    NestedPage nested;
+    nested.page.root.children.push_back(PageLeaf(nested.factory, u"thin", {96, 96, 400, 300}));
+    HTML4ConversionSettings settings;
+    settings.currentPage = 1;
+    TextSink rules;
+    WritePageStyles(nested.page, settings, nested.sheet, rules);
+    EXPECT_EQ(CountInHtml(rules, "overflow: hidden;"), 2u);
+    EXPECT_TRUE(HtmlHolds(rules, "#page_2 {position:relative; overflow: hidden;"));
+    EXPECT_TRUE(HtmlHolds(rules, "#page_2 #id_2 {border:none;margin: 20px 0px 0px 4px;padding: 0px;border:none;"
+                                 "width: 550px;display: table; table-layout: fixed;}\n"));
+    EXPECT_TRUE(HtmlHolds(rules, "#page_2 #id_2 #id_2_1 {float:left;border:none;margin: 19px 0px 0px 0px;padding: 0px;"
+                                 "border:none;width: 200px;}\n"));
+    EXPECT_TRUE(HtmlHolds(rules, "#page_2 #id_3 {border:none;margin: 0px 0px 0px 0px;padding: 0px;border:none;"
+                                 "overflow: hidden;}\n"));
+}
+
 TEST(PageHtml, SideBySideBlocksOfARightToLeftPageFloatFromTheRight)
 {
     // The right leaf comes first and floats to the block's right edge; the left one keeps its
@@ -194,9 +215,9 @@ TEST(PageHtml, SideBySideBlocksOfARightToLeftPageFloatFromTheRight)
     TextSink rules;
     WritePageStyles(nested.page, settings, nested.sheet, rules);
     EXPECT_TRUE(HtmlHolds(rules, "#page_2 #id_2 #id_2_1 {float:right;border:none;margin: 0px 0px 0px 0px;padding: 0px;"
-                                 "border:none;width: 330px;overflow: hidden;}\n"));
+                                 "border:none;width: 330px;}\n"));
     EXPECT_TRUE(HtmlHolds(rules, "#page_2 #id_2 #id_2_2 {float:right;border:none;margin: 20px 20px 0px 0px;padding: "
-                                 "0px;border:none;width: 200px;overflow: hidden;}\n"));
+                                 "0px;border:none;width: 200px;}\n"));
     nested.Collect(settings, nested.page.root);
     TextSink divs;
     WritePageDivs(nested.page, settings, nullptr, nested.sheet, divs);
