@@ -21,6 +21,7 @@ import argparse
 import concurrent.futures
 import csv
 import glob
+import importlib.util
 import os
 import re
 import shutil
@@ -29,6 +30,11 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# The corpus scorer's reading of `probe layout --what csv`, shared rather than copied.
+_spec = importlib.util.spec_from_file_location("layout_truth_score", os.path.join(HERE, "layout-truth-score.py"))
+_truth_score = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(_truth_score)
+found_tables = _truth_score.found_tables
 FILES = ["layout-statement", "layout-stacked-tables", "layout-merged-cells", "layout-bars-table",
          "layout-writer-tables"]
 WRITER = {"layout-writer-tables"}
@@ -79,18 +85,6 @@ def generate(py, tools, seed, folder, files):
         shutil.rmtree(profile, ignore_errors=True)
     missing = [f for f in files if not os.path.exists(os.path.join(pdf, f + ".pdf"))]
     return f"seed {seed}: not made: {', '.join(missing)}" if missing else None
-
-
-def found_tables(probe, pdf):
-    run = subprocess.run([probe, "layout", pdf, "--what", "csv"], capture_output=True, text=True)
-    tables, current = [], None
-    for line in run.stdout.splitlines(keepends=True):
-        if re.match(r"\*\*\*\*\* Table \d+ \(Page \d+\) \*\*\*\*\*", line):
-            current = []
-            tables.append(current)
-        elif current is not None and line.strip():
-            current.append(line)
-    return ["".join(t) for t in tables]
 
 
 def scored(tools, script, truth, text, suffix, work):
