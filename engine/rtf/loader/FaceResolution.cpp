@@ -75,11 +75,8 @@ void ResolveFontFace(CEDOCFont& font)
         font.charsetRow = 1;
         return;
     }
-    if (const auto answer = platform::CreateLogicalFont(*request)) {
-        if (font.pdfFaceName.IsEmpty())
-            font.pdfFaceName = font.faceName;
+    if (const auto answer = platform::CreateLogicalFont(*request))
         font.faceName = platform::Utf8ToUtf16(answer->FaceName().substr(0, 256)).c_str();
-    }
 }
 
 void NormalizeFieldFont(CEDOCFormField& field, const InstalledFontTable* installed)
