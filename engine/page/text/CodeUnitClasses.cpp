@@ -24,3 +24,9 @@ bool IsCyrillicCodeUnit(char16_t unit)
 {
     return unit >= 0x0401 && unit <= 0x04F9;
 }
+
+const char16_t* LatinLigatureLetters(char32_t c)
+{
+    static constexpr const char16_t* kLetters[] = {u"ff", u"fi", u"fl", u"ffi", u"ffl", u"st", u"st"};
+    return c >= 0xFB00 && c <= 0xFB06 ? kLetters[c - 0xFB00] : nullptr;
+}

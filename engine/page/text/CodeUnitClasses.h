@@ -31,3 +31,5 @@ inline bool ContainsCJKCompatibilityForm(const char16_t* text)
 }
 bool IsLetterlikeSymbol(char16_t unit);
 bool IsCyrillicCodeUnit(char16_t unit);
+// The letters a Latin ligature (U+FB00 to U+FB06) stands for; null for any other character.
+const char16_t* LatinLigatureLetters(char32_t c);

@@ -2,6 +2,7 @@
 
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCPhrase.h"
+#include "engine/page/text/CodeUnitClasses.h"
 #include "engine/rtf/measure/CEDOCTextLine.h"
 #include "engine/rtf/measure/RtfFragmentReader.h"
 #include "platform/text/CodePages.h"
@@ -152,17 +153,6 @@ bool MeasureContext::SwitchToDocumentFont(int number)
     return true;
 }
 
-namespace {
-
-// The letters of a Latin ligature (U+FB00 to U+FB06); null for any other character.
-const char16_t* LigatureLetters(char32_t c)
-{
-    static const char16_t* const kLetters[] = {u"ff", u"fi", u"fl", u"ffi", u"ffl", u"st", u"st"};
-    return c >= 0xFB00 && c <= 0xFB06 ? kLetters[c - 0xFB00] : nullptr;
-}
-
-} // namespace
-
 void MeasureContext::BlankUncoveredCharacters(CEDOCPhrase& phrase)
 {
     PushFont(CEDOCLOGFONT(phrase));
@@ -189,7 +179,7 @@ void MeasureContext::BlankUncoveredCharacters(CEDOCPhrase& phrase)
         }
         if (covered) {
             result.append(text.substr(token.start, token.length));
-        } else if (const char16_t* letters = token.kind == RtfToken::kCharacter ? LigatureLetters(token.character) : nullptr) {
+        } else if (const char16_t* letters = token.kind == RtfToken::kCharacter ? LatinLigatureLetters(token.character) : nullptr) {
             // A face without the ligature shows its letters.
             result += letters;
             changed = true;

@@ -2,6 +2,7 @@
 
 #include "engine/page/model/CEDOCLetter.h"
 #include "engine/page/model/CEDOCPhrase.h"
+#include "engine/page/text/CodeUnitClasses.h"
 #include "platform/text/TextCodec.h"
 
 #include <algorithm>
@@ -36,23 +37,16 @@ char LowerCp1252(char c)
     }
 }
 
-// The letters a Latin ligature stands for, U+FB00 to U+FB06; null for any other unit.
-const char16_t* LigatureLetters(char16_t c)
-{
-    static constexpr const char16_t* kLetters[] = {u"ff", u"fi", u"fl", u"ffi", u"ffl", u"st", u"st"};
-    return c >= 0xFB00 && c <= 0xFB06 ? kLetters[c - 0xFB00] : nullptr;
-}
-
 // A half in code page 1252 with the dashes, soft hyphen and typographic quotes made plain. A
 // ligature, which the code page lacks, reads as its letters, so that a word set with one is
 // looked up as any other.
 std::string PlainHalf(std::u16string_view half)
 {
     std::u16string expanded;
-    if (std::any_of(half.begin(), half.end(), [](char16_t c) { return LigatureLetters(c) != nullptr; })) {
+    if (std::any_of(half.begin(), half.end(), [](char16_t c) { return LatinLigatureLetters(c) != nullptr; })) {
         expanded.reserve(half.size() + 4);
         for (char16_t c : half) {
-            if (const char16_t* letters = LigatureLetters(c))
+            if (const char16_t* letters = LatinLigatureLetters(c))
                 expanded += letters;
             else
                 expanded += c;
