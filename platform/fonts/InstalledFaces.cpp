@@ -533,12 +533,21 @@ time_t Newest(const std::vector<std::string>& paths)
     return newest;
 }
 
+// The clock files are dated by. time() reads a coarser one, which can still show the second
+// before a file just written.
+time_t FileClockNow()
+{
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec;
+}
+
 // Whether the files and folders the faces were read from are unchanged, the way fontconfig
 // decides it for a configuration it keeps: a font folder dated in the future is taken as
 // unchanged.
 bool UpToDate(FaceCache& cache)
 {
-    const time_t now = std::time(nullptr);
+    const time_t now = FileClockNow();
     time_t configTime = -1;
     for (int kind : {0, 1, 3, 4})
         configTime = std::max(configTime, Newest(cache.sources.paths[kind]));
@@ -660,7 +669,7 @@ std::shared_ptr<const std::vector<InstalledFace>> CurrentFaces()
     if (cache.read && cache.sources.variables == variables && UpToDate(cache))
         return cache.faces;
     cache = FaceCache();
-    const time_t started = std::time(nullptr);
+    const time_t started = FileClockNow();
     const std::string shared = SharedFacesFile();
     if (shared.empty() || !LoadSharedFaces(shared, variables, cache)) {
         FcConfig* config = FcInitLoadConfigAndFonts();

@@ -242,7 +242,11 @@ TEST(InstalledFacesCache, ReadAgainWhenTheConfigurationChanges)
     if (!testfonts::PinnedFontsInstalled())
         GTEST_SKIP() << "the pinned font packages are not installed";
     namespace fs = std::filesystem;
-    const fs::path conf = fs::temp_directory_path() / ("tide-fonts-reread-" + std::to_string(getpid()) + ".conf");
+    // A folder of its own: the configuration's folder is watched, and the shared temporary one
+    // changes whenever a test beside this one makes a file.
+    const fs::path dir = fs::temp_directory_path() / ("tide-fonts-reread-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const fs::path conf = dir / "fonts.conf";
     auto write = [&](std::vector<const char*> dirs) { WriteFontDirsConfiguration(conf, dirs); };
     write({testfonts::kFontDirs[0]});
     setenv("FONTCONFIG_FILE", conf.c_str(), 1);
@@ -253,7 +257,7 @@ TEST(InstalledFacesCache, ReadAgainWhenTheConfigurationChanges)
     fs::last_write_time(conf, fs::file_time_type::clock::now() + std::chrono::seconds(5));
     const auto changed = platform::SharedInstalledFaces();
     setenv("FONTCONFIG_FILE", testfonts::PinTestFonts().c_str(), 1);
-    fs::remove(conf);
+    fs::remove_all(dir);
 
     EXPECT_EQ(first.get(), again.get());
     EXPECT_NE(FindFace(*first, "Liberation Sans"), nullptr);
@@ -269,7 +273,11 @@ TEST(InstalledFacesCache, HoldKeepsTheFacesOfItsFirstCall)
     if (!testfonts::PinnedFontsInstalled())
         GTEST_SKIP() << "the pinned font packages are not installed";
     namespace fs = std::filesystem;
-    const fs::path conf = fs::temp_directory_path() / ("tide-fonts-hold-" + std::to_string(getpid()) + ".conf");
+    // A folder of its own: the configuration's folder is watched, and the shared temporary one
+    // changes whenever a test beside this one makes a file.
+    const fs::path dir = fs::temp_directory_path() / ("tide-fonts-hold-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const fs::path conf = dir / "fonts.conf";
     auto write = [&](std::vector<const char*> dirs) { WriteFontDirsConfiguration(conf, dirs); };
     write({testfonts::kFontDirs[0]});
     setenv("FONTCONFIG_FILE", conf.c_str(), 1);
@@ -288,7 +296,7 @@ TEST(InstalledFacesCache, HoldKeepsTheFacesOfItsFirstCall)
     }
     after = platform::SharedInstalledFaces();
     setenv("FONTCONFIG_FILE", testfonts::PinTestFonts().c_str(), 1);
-    fs::remove(conf);
+    fs::remove_all(dir);
 
     EXPECT_EQ(FindFace(*held, "DejaVu Sans"), nullptr);
     EXPECT_EQ(held.get(), nested.get());
