@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QLinearGradient>
 #include <QPainter>
@@ -113,6 +114,8 @@ CPdfConvDlg::CPdfConvDlg(Dialogs& dialogs, Options options, QWidget* parent)
     settings_.LoadConfig(options_.configFile, systemLanguage);
     counter_ = ReadConvertedCount(options_.profileFile);
     BuildControls();
+    // At start, so that the log tells at once whether Word conversions can work at all.
+    home_->Manager().RegisterWordServer();
     statusTimer_.setParent(this);
     connect(&statusTimer_, &QTimer::timeout, this, &CPdfConvDlg::OnStatusTimer);
 
@@ -438,6 +441,17 @@ void CPdfConvDlg::closeEvent(QCloseEvent* event) {
         return;
     }
     QDialog::closeEvent(event);
+}
+
+void CPdfConvDlg::keyPressEvent(QKeyEvent* event) {
+    // One stray Escape must not throw away a list of files (and their typed passwords).
+    const FileListModel& model = home_->Model();
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !model.ShowsPlaceholder() &&
+        model.RowCount() > 0) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void CPdfConvDlg::done(int result) {

@@ -3,7 +3,7 @@
 // tab buttons, the language table, the settings and the two small dialogs, answers the pages'
 // requests and runs conversions: a run is the core's ConversionRun on one worker std::thread,
 // whose visible effects are posted to this dialog's thread in the order the worker makes them.
-// Closing during a run stops it after the current file and closes when it has ended; the news
+// Escape closes it only while the list holds no file. Closing during a run stops it after the current file and closes when it has ended; the news
 // thread is aborted and joined at destruction. Modal dialogs and message boxes go through the
 // Dialogs object. GUI thread only, except where said.
 
@@ -84,6 +84,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 public slots:
     void done(int result) override;

@@ -117,6 +117,8 @@ void CPageSetting::Show(const UserSettings& settings) {
     }
     resolution_->setEditText(QString::number(settings.resolution));
     depth_->setEditText(QString::number(settings.colourDepth));
+    // Shown like every other value, or the next Save would write the saved prefix away.
+    prefix_->setText(QString::fromStdString(settings.prefix));
     wordFormat_ = settings.wordFormat;
     wordFormats_->button(settings.wordFormat == 1 ? 1 : 2)->setChecked(true);
 }

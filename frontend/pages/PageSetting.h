@@ -27,7 +27,7 @@ public:
     void SelectLanguage(int index);
     int SelectedLanguage() const;
 
-    // Shows a record as config.xml gave it; the prefix box is left alone.
+    // Shows a record as config.xml gave it.
     void Show(const UserSettings& settings);
     // Shows the defaults, the prefix box emptied.
     void ShowDefaults();

@@ -121,6 +121,45 @@ TEST_F(DialogFixture, TheSettingTabShowsConfigAndSaveWritesIt) {
     EXPECT_EQ(written.askPath, 0);
 }
 
+TEST_F(DialogFixture, TheSavedPrefixIsShownAndSavedAgain) {
+    UserSettings saved = UserSettings::Defaults(1);
+    saved.prefix = "scan-";
+    SaveSettings(saved);
+    Make();
+    Control<QPushButton>(dialog.get(), "1032")->click();
+    CPageSetting& page = dialog->Setting();
+    EXPECT_EQ(Control<QLineEdit>(&page, "1046")->text(), "scan-");
+    // Save without touching the box keeps the prefix.
+    Control<QPushButton>(&page, "1036")->click();
+    UserSettings written;
+    ASSERT_TRUE(written.LoadConfig(scratch / "config.xml", 1));
+    EXPECT_EQ(written.prefix, "scan-");
+}
+
+TEST_F(DialogFixture, TheWordServerIsRegisteredAtStart) {
+    const fs::path calls = scratch.path() / "calls.txt";
+    setenv("FAKE_CONVERTER_CALLS", calls.c_str(), 1);
+    Make();
+    unsetenv("FAKE_CONVERTER_CALLS");
+    EXPECT_EQ(ReadText(calls), "DllRegisterServer\n");
+}
+
+TEST_F(DialogFixture, EscapeKeepsTheWindowWhileFilesAreListed) {
+    Make();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    Drop(Doc("a.pdf", "pages=1"));
+    ASSERT_EQ(List().CellText(0, 4), "Ready");
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(List().CellText(0, 0), "a");
+    // With the list empty again, Escape closes as in any dialog.
+    Control<QPushButton>(&dialog->Home(), "1009")->click();
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(dialog->isVisible());
+}
+
 // Two languages whose every text names its BtnID and language.
 void WriteLanguages(const fs::path& file) {
     std::ofstream out(file);
