@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QFile>
 #include <QLabel>
 #include <QTableWidget>
@@ -36,17 +38,30 @@ void WriteRect(QTextStream& out, const QString& id, const QPoint& at, const QSiz
     out << id << ' ' << at.x() << ' ' << at.y() << ' ' << size.width() << ' ' << size.height();
 }
 
+// The box the whole text needs where the control draws it, margins included: a text wider than
+// its control's box is shown cut or elided.
+void WriteTextBox(QTextStream& out, const QString& id, const QPoint& at, const QFont& font, const QString& text,
+                  int margins) {
+    const QFontMetrics metrics(font);
+    WriteRect(out, id + QStringLiteral(":text"), at, QSize(metrics.horizontalAdvance(text) + margins, metrics.height()));
+    out << "\n";
+}
+
 // The cells a person could click now: those inside the table's visible area.
 void WriteCells(QTextStream& out, const QTableWidget& table) {
     const QRect visible = table.viewport()->rect();
+    const int margins = 2 * (table.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &table) + 1);
     for (int row = 0; row < table.rowCount(); ++row)
         for (int column = 0; column < table.columnCount(); ++column) {
             const QTableWidgetItem* item = table.item(row, column);
             const QRect cell = item ? table.visualItemRect(item).intersected(visible) : QRect();
             if (cell.isEmpty()) continue;
-            WriteRect(out, table.objectName() + QStringLiteral(":%1:%2").arg(row).arg(column),
-                      table.viewport()->mapToGlobal(cell.topLeft()), cell.size());
+            const QString id = table.objectName() + QStringLiteral(":%1:%2").arg(row).arg(column);
+            const QPoint at = table.viewport()->mapToGlobal(cell.topLeft());
+            WriteRect(out, id, at, cell.size());
             out << ' ' << MapText(item->text()) << "\n";
+            const QVariant font = item->data(Qt::FontRole);
+            WriteTextBox(out, id, at, font.isValid() ? font.value<QFont>() : table.font(), item->text(), margins);
         }
 }
 
@@ -60,8 +75,12 @@ void ControlMapHook::Write(QWidget* shown) const {
     for (QWidget* control : shown->findChildren<QWidget*>()) {
         if (!IsControlId(control->objectName()) || !control->isVisibleTo(shown)) continue;
         WriteRect(out, control->objectName(), control->mapToGlobal(QPoint(0, 0)), control->size());
-        if (auto* label = qobject_cast<QLabel*>(control)) out << ' ' << MapText(label->text());
+        auto* label = qobject_cast<QLabel*>(control);
+        if (label) out << ' ' << MapText(label->text());
         out << "\n";
+        if (label && !label->wordWrap() && !label->text().contains(QLatin1Char('\n')))
+            WriteTextBox(out, control->objectName(), control->mapToGlobal(label->contentsRect().topLeft()),
+                         label->font(), label->text(), 2 * label->margin());
         if (auto* table = qobject_cast<QTableWidget*>(control)) WriteCells(out, *table);
     }
 }

@@ -4,6 +4,8 @@
 // "shown <id>" and then one "<control id> <x> <y> <width> <height>" line per visible control. A
 // label's line goes on with its text, and a table's visible cells follow it as
 // "<table id>:<row>:<column> <x> <y> <width> <height> <text>"; texts show line breaks as "\n".
+// After a one-line label's line and each cell's, "<id>:text <x> <y> <width> <height>" gives the box
+// its whole text needs there, margins included: wider than the control's box, it is cut or elided.
 // Line edits are never written: one may hold a password. Without the variable nothing is
 // installed; the hook changes nothing else.
 

@@ -120,6 +120,7 @@ CPdfConvDlg::CPdfConvDlg(Dialogs& dialogs, Options options, QWidget* parent)
     connect(&statusTimer_, &QTimer::timeout, this, &CPdfConvDlg::OnStatusTimer);
 
     ShowConvertedCount();
+    ShowRunStatusTexts();
     ReloadSettings();
     const int start = languages_.StartLanguage(settings_.language);
     if (start > 0 && ApplyLanguage(start)) setting_->SelectLanguage(start - 1);
@@ -285,8 +286,14 @@ bool CPdfConvDlg::ApplyLanguage(int index) {
     pathOpen.ok = text(53);
     pathOpen.cancel = text(54);
     ApplyListTexts();
+    ShowRunStatusTexts();
     update();
     return true;
+}
+
+void CPdfConvDlg::ShowRunStatusTexts() {
+    const QString waiting = languages_.CanApply(language_) ? Text(languages_, language_, 39) : QStringLiteral("Waiting");
+    home_->SetRunStatusTexts({progress_ + QStringLiteral("..."), waiting + QStringLiteral("...")});
 }
 
 void CPdfConvDlg::ApplyListTexts() {
@@ -307,6 +314,7 @@ void CPdfConvDlg::ApplyListTexts() {
     home_->Model().SetTexts(texts);
     home_->Model().RefreshRowStatus();
     home_->MirrorAll();
+    home_->FitColumns();
 }
 
 void CPdfConvDlg::OnLanguageChanged(int index) {

@@ -98,6 +98,7 @@ private:
     void FinishRun(const RunCounts& counts);
     void StartNews();
     void ApplyListTexts();
+    void ShowRunStatusTexts();
     bool CloseAfterRun();
 
     Dialogs& dialogs_;

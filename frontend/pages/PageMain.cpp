@@ -10,6 +10,10 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace quillbox {
 
@@ -17,6 +21,10 @@ namespace {
 
 constexpr int kRangeColumn = 3;
 constexpr int kStatusColumn = 4;
+// The columns' widths as first laid out; the Status column may take more (FitColumns).
+constexpr int kColumnWidths[] = {160, 65, 90, 100, 90};
+// File Name gives up width to the Status column down to this.
+constexpr int kNarrowestName = 100;
 
 template <typename Widget>
 Widget* Place(Widget* widget, const char* id, int x, int y, int width, int height) {
@@ -44,8 +52,7 @@ CPageMain::CPageMain(std::unique_ptr<PdfConvMgr> manager, Dialogs& dialogs, QWid
     list_->SetDialogs(&dialogs_);
     list_->SetLog(Log);
     list_->setColumnCount(5);
-    const int widths[] = {160, 65, 90, 100, 90};
-    for (int column = 0; column < 5; ++column) list_->setColumnWidth(column, widths[column]);
+    for (int column = 0; column < 5; ++column) list_->setColumnWidth(column, kColumnWidths[column]);
     SetColumnTitles({"File Name", "Size", "Tatal Pages", "Selected Pages", "Status"});
     list_->SetColumnEditor(CDragListCtrl::kComboBox, {"All", "e.g 1-4"}, kRangeColumn);
     list_->SetColumnEditor(CDragListCtrl::kEditBox, {}, kStatusColumn);
@@ -113,9 +120,36 @@ CPageMain::CPageMain(std::unique_ptr<PdfConvMgr> manager, Dialogs& dialogs, QWid
         link->SetColours(linkColour, linkColour, hover);
     }
     MirrorAll();
+    FitColumns();
 }
 
 CPageMain::~CPageMain() = default;
+
+void CPageMain::SetRunStatusTexts(const QStringList& texts) {
+    runStatuses_ = texts;
+    FitColumns();
+}
+
+void CPageMain::FitColumns() {
+    // Every status the list can show must fit whole: "Need Password" is the one a user must act on.
+    const ListTexts& texts = model_->Texts();
+    QStringList statuses = runStatuses_;
+    for (const std::string* text : {&texts.needPassword, &texts.ready, &texts.notApplicable, &texts.error})
+        statuses << QString::fromStdString(*text);
+    const QFontMetrics metrics(list_->font());
+    const int margin = 2 * (list_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list_) + 1) + 2;
+    int needed = kColumnWidths[kStatusColumn];
+    for (const QString& status : statuses) needed = std::max(needed, metrics.horizontalAdvance(status) + margin);
+
+    // The room inside the frame, less a vertical scroll bar, which a longer list brings.
+    const int room = list_->width() - 2 * list_->frameWidth() -
+                     list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list_->verticalScrollBar());
+    int middle = 0;
+    for (int column = 1; column < kStatusColumn; ++column) middle += kColumnWidths[column];
+    const int name = std::clamp(room - middle - needed, kNarrowestName, kColumnWidths[0]);
+    list_->setColumnWidth(0, name);
+    list_->setColumnWidth(kStatusColumn, std::max(needed, room - middle - name));
+}
 
 void CPageMain::SetColumnTitles(const QStringList& titles) { list_->setHorizontalHeaderLabels(titles); }
 

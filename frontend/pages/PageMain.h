@@ -52,6 +52,11 @@ public:
     void MirrorAll();
     void MirrorRow(int row);
     void SetColumnTitles(const QStringList& titles);
+    // The statuses a run writes (the progress texts with their dots) besides the model's: the
+    // Status column is made wide enough for all of them.
+    void SetRunStatusTexts(const QStringList& texts);
+    // Lays the columns out again for the statuses' current texts.
+    void FitColumns();
     void SetRangeChoices(const QStringList& choices);
 
     void AddFiles();  // the Add button
@@ -72,6 +77,7 @@ private:
     void OnKindToggled(OutputKind kind, bool checked);
     void ShowRow(int row, const FileRow& file);
 
+    QStringList runStatuses_;
     std::unique_ptr<PdfConvMgr> manager_;
     std::unique_ptr<FileListModel> model_;
     Dialogs& dialogs_;

@@ -87,6 +87,14 @@ TEST_F(NewsFixture, TheControlMapNamesEachShownControl) {
     CDragListCtrl& list = dialog.Home().List();
     const QPoint centre = list.viewport()->mapFromGlobal(QPoint(x + width / 2, y + height / 2));
     EXPECT_EQ(list.HitTestCell(centre), CDragListCtrl::Cell(0, 4));
+    // The box its whole text needs follows: narrower than the cell, as the text is shown whole.
+    const size_t boxAt = again.find("\n1016:0:4:text ", at);
+    ASSERT_NE(boxAt, std::string::npos);
+    int boxX = 0, boxY = 0, boxWidth = 0, boxHeight = 0;
+    ASSERT_EQ(sscanf(again.c_str() + boxAt + 1, "1016:0:4:text %d %d %d %d", &boxX, &boxY, &boxWidth, &boxHeight), 4);
+    EXPECT_EQ(boxX, x);
+    EXPECT_GT(boxWidth, QFontMetrics(list.font()).horizontalAdvance("Ready"));
+    EXPECT_LE(boxWidth, width);
 }
 
 }  // namespace

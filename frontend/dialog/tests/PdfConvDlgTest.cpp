@@ -12,6 +12,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -158,6 +160,32 @@ TEST_F(DialogFixture, EscapeKeepsTheWindowWhileFilesAreListed) {
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_FALSE(dialog->isVisible());
+}
+
+// The English statuses, built in or from the shipped language file, fit their column whole, also
+// once the list is long enough for a scroll bar.
+TEST_F(DialogFixture, TheEnglishStatusesAreShownWhole) {
+    const fs::path shipped = fs::path(QUILLBOX_PROGRAM_DIR) / "language.xml";
+    for (const fs::path& languageFile : {scratch.path() / "none.xml", shipped}) {
+        SCOPED_TRACE(languageFile.string());
+        if (!fs::exists(languageFile)) continue;
+        auto options = Options();
+        options.languageFile = languageFile;
+        Make(options);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        for (int file = 0; file < 20; ++file) Drop(Doc("f" + std::to_string(file) + ".pdf", "pages=1"));
+        ASSERT_EQ(List().rowCount(), 20);
+        ASSERT_TRUE(WaitFor([&] { return List().verticalScrollBar()->isVisible(); }));
+        const int margin = List().style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &List()) + 1;
+        const int textRoom = List().columnWidth(4) - 2 * margin;
+        EXPECT_LE(List().columnViewportPosition(4) + List().columnWidth(4), List().viewport()->width());
+        for (const char* status : {"Need Password", "Ready", "NA", "Error", "converting...", "Waiting..."}) {
+            List().SetCellText(0, 4, QString::fromLatin1(status));
+            const QFont font = List().item(0, 4)->data(Qt::FontRole).value<QFont>();
+            EXPECT_LE(QFontMetrics(font).horizontalAdvance(QString::fromLatin1(status)), textRoom) << status;
+        }
+        dialog.reset();
+    }
 }
 
 // Two languages whose every text names its BtnID and language.
