@@ -24,6 +24,9 @@ void Gradient(QPainter& painter, const QRect& area, const QColor& top, const QCo
     painter.fillRect(area, gradient);
 }
 
+// Room left between a caption and an icon or a button's edge.
+constexpr int kCaptionGap = 4;
+
 // 16 pixels high and about 7 wide: the Convert caption then clears the icon beside it.
 QFont CaptionFont(const QFont& base) {
     QFont font = base;
@@ -93,6 +96,41 @@ CHyperLink::CHyperLink(const QString& text, QWidget* parent) : QLabel(text, pare
     setCursor(Qt::PointingHandCursor);
     setAutoFillBackground(false);
     SetUrl({});
+}
+
+void CHyperLink::SetText(const QString& text) {
+    setText(text);
+    ResizeToText();
+}
+
+void CHyperLink::SetAdjustSize(bool on) {
+    adjustSize_ = on;
+    ResizeToText();
+}
+
+void CHyperLink::ResizeToText() {
+    if (!adjustSize_) return;
+    const QFontMetrics metrics(font());
+    const int frame = 2 * (frameWidth() + margin());
+    const int width = metrics.horizontalAdvance(text()) + frame + (indent() > 0 ? indent() : 0);
+    const QRect box = geometry();
+    const Qt::Alignment align = alignment();
+    const int x = align & Qt::AlignHCenter ? box.center().x() + 1 - width / 2
+                  : align & Qt::AlignRight  ? box.right() + 1 - width
+                                            : box.left();
+    const int height = align & Qt::AlignVCenter ? box.height() : metrics.height() + frame;
+    setGeometry(x, box.top(), width, height);
+}
+
+void CHyperLink::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) ResizeToText();
+}
+
+void CHyperLink::showEvent(QShowEvent* event) {
+    // The caption may have been set through QLabel, which does not resize.
+    ResizeToText();
+    QLabel::showEvent(event);
 }
 
 void CHyperLink::SetUrl(const QString& url) {
@@ -186,19 +224,38 @@ void CMyButton::paintEvent(QPaintEvent*) {
     if (leftStrip_)
         Gradient(painter, QRect(face.left(), face.top(), 1, face.height()), QColor(247, 247, 249),
                  QColor(214, 212, 219));
-    if (!tabStyle_ && !icon().isNull()) painter.drawPixmap(12 - iconOffset_, 4, icon().pixmap(14, 14));
+    const QRect iconBox = IconRect();
+    if (!iconBox.isNull()) painter.drawPixmap(iconBox.topLeft(), icon().pixmap(iconBox.size()));
     if (!captionShown_) return;
-    if (tabStyle_) {
-        painter.setFont(CaptionFont(font()));
-        painter.setPen(QColor(1, 1, 5));
-        painter.drawText(face, Qt::AlignCenter, text());
-    } else {
-        QFont captionFont = font();
-        captionFont.setUnderline(underlined_);
-        painter.setFont(captionFont);
-        painter.setPen(QColor(105, 162, 192));
-        painter.drawText(face.translated(7, 0), Qt::AlignCenter, text());
-    }
+    QFont captionFont = tabStyle_ ? CaptionFont(font()) : font();
+    captionFont.setUnderline(!tabStyle_ && underlined_);
+    painter.setFont(captionFont);
+    painter.setPen(tabStyle_ ? QColor(1, 1, 5) : QColor(105, 162, 192));
+    painter.drawText(CaptionRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+}
+
+QRect CMyButton::IconRect() const {
+    if (tabStyle_ || icon().isNull()) return {};
+    return QRect(12 - iconOffset_, 4, 14, 14);
+}
+
+QRect CMyButton::CaptionRect() const {
+    const int textWidth = QFontMetrics(tabStyle_ ? CaptionFont(font()) : font()).horizontalAdvance(text());
+    // Centred in the face, shifted 7 pixels right unless the button is a tab.
+    int left = (width() - textWidth) / 2 + (tabStyle_ ? 0 : 7);
+    const QRect iconBox = IconRect();
+    if (!iconBox.isNull()) left = std::max(left, iconBox.right() + 1 + kCaptionGap);
+    return QRect(left, 0, textWidth, height());
+}
+
+int CMyButton::CaptionWidth() const {
+    const int textWidth = QFontMetrics(tabStyle_ ? CaptionFont(font()) : font()).horizontalAdvance(text());
+    if (tabStyle_) return textWidth + 2 * kCaptionGap;
+    // Centred 7 pixels right of the middle: the caption clears the icon on the left and the edge
+    // on the right.
+    const QRect iconBox = IconRect();
+    const int fromLeft = iconBox.isNull() ? kCaptionGap : iconBox.right() + 1 + kCaptionGap;
+    return std::max(textWidth + 2 * (fromLeft - 7), textWidth + 2 * (kCaptionGap + 7));
 }
 
 void CMyButton::enterEvent(QEnterEvent* event) {
@@ -249,10 +306,32 @@ void CMyConvBtn::paintEvent(QPaintEvent*) {
         Gradient(painter, left, dark, light);
         Gradient(painter, right, dark, light);
     }
-    painter.drawPixmap(32, 16, DrawIcon(pressedLook ? kConvertPressedIcon : kConvertIcon, 16));
-    painter.setFont(CaptionFont(font()));
+    painter.drawPixmap(IconRect().topLeft(), DrawIcon(pressedLook ? kConvertPressedIcon : kConvertIcon, 16));
+    painter.setFont(CaptionFont());
     painter.setPen(Qt::white);
-    painter.drawText(face.translated(12, 0), Qt::AlignCenter, Caption());
+    painter.drawText(CaptionRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, Caption());
+}
+
+QFont CMyConvBtn::CaptionFont() const {
+    QFont font = quillbox::CaptionFont(this->font());
+    // A caption too long for the room right of the icon is narrowed until it fits.
+    const int room = width() - (IconRect().right() + 1) - 2 * kCaptionGap;
+    const int textWidth = QFontMetrics(font).horizontalAdvance(Caption());
+    if (room > 0 && textWidth > room) {
+        const int stretch = font.stretch() > 0 ? font.stretch() : 100;
+        for (int narrower = stretch * room / textWidth; narrower >= 50; narrower -= 2) {
+            font.setStretch(narrower);
+            if (QFontMetrics(font).horizontalAdvance(Caption()) <= room) break;
+        }
+    }
+    return font;
+}
+
+QRect CMyConvBtn::CaptionRect() const {
+    const int textWidth = QFontMetrics(CaptionFont()).horizontalAdvance(Caption());
+    // Centred 12 pixels right of the middle, but never on the icon.
+    const int left = std::max((width() - textWidth) / 2 + 12, IconRect().right() + 1 + kCaptionGap);
+    return QRect(left, 0, textWidth, height());
 }
 
 void CMyConvBtn::enterEvent(QEnterEvent* event) {

@@ -30,6 +30,13 @@ public:
     CHyperLink(const QString& text, QWidget* parent = nullptr);
 
     void SetDialogs(Dialogs* dialogs) { dialogs_ = dialogs; }
+    // Sets the caption and, while adjust-size is on, resizes the link to it.
+    void SetText(const QString& text);
+    void SetAdjustSize(bool on);
+    // The box becomes the text's width in the link font: kept at its left edge, its centre with
+    // AlignHCenter or its right edge with AlignRight; the height becomes the text's, unless the
+    // text is centred vertically in the box.
+    void ResizeToText();
     // An empty address shows the link greyed, and a click does nothing.
     void SetUrl(const QString& url);
     const QString& Url() const { return url_; }
@@ -43,6 +50,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Recolour();
@@ -53,6 +62,7 @@ private:
     QColor hover_;
     bool visited_ = false;
     bool over_ = false;
+    bool adjustSize_ = true;
     Dialogs* dialogs_ = nullptr;
 };
 
@@ -72,6 +82,11 @@ public:
     bool SelectedLook() const { return selected_; }
     void SetIconOffset(int offset) { iconOffset_ = offset; }
     bool Underlined() const { return underlined_; }
+    // Where the icon and the caption are drawn; the caption never starts on the icon.
+    QRect IconRect() const;
+    QRect CaptionRect() const;
+    // The narrowest width that shows the caption whole, clear of the icon.
+    int CaptionWidth() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -105,6 +120,11 @@ public:
     bool WaitingLook() const { return waitingLook_; }
     // The caption shown now: waiting, else stop, else normal.
     QString Caption() const;
+    // Where the icon and the caption are drawn: the caption is narrowed, if need be, to fit
+    // between the icon and the right edge.
+    QRect IconRect() const { return QRect(32, 16, 16, 16); }
+    QRect CaptionRect() const;
+    QFont CaptionFont() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -235,7 +235,8 @@ bool CPdfConvDlg::ApplyLanguage(int index) {
     auto text = [&](int btnId) { return Text(t, index, btnId); };
     auto caption = [](QWidget* root, const char* id, const QString& value) {
         QWidget* control = root->findChild<QWidget*>(QString::fromLatin1(id));
-        if (auto* button = qobject_cast<QAbstractButton*>(control)) button->setText(value);
+        if (auto* link = qobject_cast<CHyperLink*>(control)) link->SetText(value);
+        else if (auto* button = qobject_cast<QAbstractButton*>(control)) button->setText(value);
         else if (auto* label = qobject_cast<QLabel*>(control)) label->setText(value);
     };
     struct Placed {
@@ -253,6 +254,7 @@ bool CPdfConvDlg::ApplyLanguage(int index) {
         {44, home_, "1065"},
     };
     for (const Placed& entry : placed) caption(entry.root, entry.id, text(entry.btnId));
+    home_->LayOutCaptions();
 
     QStringList titles;
     for (int btnId = 5; btnId <= 9; ++btnId) titles << text(btnId);
@@ -421,7 +423,8 @@ void CPdfConvDlg::StartNews() {
 void CPdfConvDlg::ShowNews(const NewsResult& result) {
     if (!result.headline.empty()) home_->NewsLabel().setText(QString::fromStdString(result.headline));
     if (result.learnMoreSet) {
-        home_->LearnMoreLink().setText(QStringLiteral("Learn More"));
+        home_->LearnMoreLink().SetText(QStringLiteral("Learn More"));
+        home_->LayOutCaptions();
         home_->LearnMoreLink().SetUrl(QString::fromStdString(result.learnMoreTarget));
     }
     if (result.askUpdate && !result.downloadPage.empty()) {

@@ -7,6 +7,7 @@
 #include "frontend/converters/PdfConvMgr.h"
 #include "frontend/settings/LogFile.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QPainter>
@@ -94,9 +95,9 @@ CPageMain::CPageMain(std::unique_ptr<PdfConvMgr> manager, Dialogs& dialogs, QWid
     clear_ = Place(new CMyButton(QStringLiteral("Clear"), this), "1009", 225, 279, 100, 22);
     openFolder_ = Place(new CMyButton(QStringLiteral("Open Folder"), this), "1010", 325, 279, 100, 22);
     openFolder_->SetHoverEffect(false);
-    auto* spare = Place(new CMyButton(QString(), this), "1011", 425, 279, 108, 22);
-    spare->SetHoverEffect(false);
-    spare->SetCaptionShown(false);
+    spare_ = Place(new CMyButton(QString(), this), "1011", 425, 279, 108, 22);
+    spare_->SetHoverEffect(false);
+    spare_->SetCaptionShown(false);
     add_->setIcon(QuillboxIcon(kAddIcon));
     remove_->setIcon(QuillboxIcon(kRemoveIcon));
     clear_->setIcon(QuillboxIcon(kClearIcon));
@@ -121,9 +122,45 @@ CPageMain::CPageMain(std::unique_ptr<PdfConvMgr> manager, Dialogs& dialogs, QWid
     }
     MirrorAll();
     FitColumns();
+    LayOutCaptions();
 }
 
 CPageMain::~CPageMain() = default;
+
+void CPageMain::LayOutCaptions() {
+    // The buttons under the list stand in one row, each at least as wide as its caption needs;
+    // the spare button at the end gives up the width they take.
+    constexpr int kRowRight = 533;
+    int x = 25;
+    for (CMyButton* button : {add_, remove_, clear_, openFolder_}) {
+        const int width = std::max(100, button->CaptionWidth());
+        button->setGeometry(x, 279, width, 22);
+        x += width;
+    }
+    spare_->setGeometry(x, 279, std::max(0, kRowRight - x), 22);
+
+    // The links size themselves to their texts; "Learn More" follows "Share it", on the next line
+    // when the page has no room for it beside.
+    share_->move(575, 340);
+    share_->ResizeToText();
+    learnMore_->move(std::max(640, share_->geometry().right() + 1 + 10), 340);
+    learnMore_->ResizeToText();
+    if (learnMore_->geometry().right() >= width() - 8) {
+        learnMore_->move(575, share_->geometry().bottom() + 1 + 2);
+        learnMore_->ResizeToText();
+    }
+}
+
+bool CPageMain::event(QEvent* event) {
+    // A child's new caption asks its parent for a new layout.
+    if (event->type() == QEvent::LayoutRequest) LayOutCaptions();
+    return QWidget::event(event);
+}
+
+void CPageMain::showEvent(QShowEvent* event) {
+    LayOutCaptions();
+    QWidget::showEvent(event);
+}
 
 void CPageMain::SetRunStatusTexts(const QStringList& texts) {
     runStatuses_ = texts;

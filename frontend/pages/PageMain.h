@@ -57,6 +57,8 @@ public:
     void SetRunStatusTexts(const QStringList& texts);
     // Lays the columns out again for the statuses' current texts.
     void FitColumns();
+    // Sizes and places the buttons under the list and the two links for their captions.
+    void LayOutCaptions();
     void SetRangeChoices(const QStringList& choices);
 
     void AddFiles();  // the Add button
@@ -70,6 +72,8 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void OnFileDropped(const QString& path);
@@ -92,6 +96,7 @@ private:
     CMyButton* remove_;
     CMyButton* clear_;
     CMyButton* openFolder_;
+    CMyButton* spare_;
     CMyEdit* total_;
     CMyEdit* news_;
     CHyperLink* share_;

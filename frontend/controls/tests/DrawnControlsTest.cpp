@@ -3,6 +3,7 @@
 #include "frontend/controls/Icons.h"
 #include "frontend/controls/tests/ScriptedDialogs.h"
 
+#include <QFontMetrics>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -22,6 +23,35 @@ TEST(HyperLink, OpensItsAddressAndTurnsVisited) {
     EXPECT_TRUE(link.Visited());
     EXPECT_EQ(link.toolTip(), "https://example.org/share/");
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST(HyperLink, SizesItselfToItsText) {
+    QWidget parent;
+    parent.resize(400, 100);
+    struct Case {
+        Qt::Alignment align;
+        int anchor;  // the edge or centre that stays: 0 left, 1 centre, 2 right
+    } cases[] = {{Qt::AlignLeft | Qt::AlignTop, 0}, {Qt::AlignHCenter | Qt::AlignTop, 1}, {Qt::AlignRight | Qt::AlignTop, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.anchor);
+        CHyperLink link("Share it", &parent);
+        link.setAlignment(c.align);
+        link.setGeometry(100, 10, 60, 40);
+        link.SetText("Weiterempfehlen und teilen");
+        const int wanted = QFontMetrics(link.font()).horizontalAdvance(link.text());
+        EXPECT_GE(link.width(), wanted);
+        EXPECT_LE(link.width(), wanted + 4);
+        EXPECT_EQ(link.height(), QFontMetrics(link.font()).height() + 2 * link.frameWidth());
+        const int kept[] = {link.x(), link.geometry().center().x(), link.geometry().right()};
+        const int before[] = {100, 129, 159};
+        EXPECT_NEAR(kept[c.anchor], before[c.anchor], 1);
+    }
+    // Off, the box stays as placed.
+    CHyperLink fixed("Share it", &parent);
+    fixed.setGeometry(10, 10, 60, 20);
+    fixed.SetAdjustSize(false);
+    fixed.SetText("Weiterempfehlen und teilen");
+    EXPECT_EQ(fixed.geometry(), QRect(10, 10, 60, 20));
 }
 
 TEST(HyperLink, AnAddressWithNoOpenerTellsWhy) {

@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+
 namespace quillbox::testing {
 
 namespace {
@@ -229,6 +232,53 @@ TEST_F(DialogFixture, ALanguageIsAppliedByControlId) {
     EXPECT_EQ(List().horizontalHeaderItem(2)->text(), "L2-7");
     EXPECT_EQ(List().CellText(0, 0), "L2-41");
     EXPECT_EQ(dialog->Home().TotalLabel().text(), "L2-420");
+}
+
+// Captions as long as a German translation's: the links and buttons make room for them.
+TEST_F(DialogFixture, LongerCaptionsFitTheirLinksAndButtons) {
+    const std::map<int, std::string> longer = {{1, "Hinzuf\xC3\xBCgen"}, {2, "Entfernen"}, {3, "Alle entfernen"},
+                                               {12, "Konvertieren"}, {44, "Weiterempfehlen"}};
+    {
+        std::ofstream out(scratch / "language.xml");
+        out << "<Languages><Language Index=\"1\" text=\"Deutsch\">";
+        for (int id = 1; id <= 56; ++id) {
+            const auto found = longer.find(id);
+            out << "<Item BtnID=\"" << id << "\">" << (found != longer.end() ? found->second : "T" + std::to_string(id))
+                << "</Item>";
+        }
+        out << "</Language></Languages>";
+    }
+    Make();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    ASSERT_EQ(dialog->CurrentLanguage(), 1);
+    CPageMain& home = dialog->Home();
+    KeepPicture(*dialog, "longer-captions");
+
+    CHyperLink& share = home.ShareLink();
+    CHyperLink& learnMore = home.LearnMoreLink();
+    EXPECT_EQ(share.text(), "Weiterempfehlen");
+    EXPECT_GE(share.width(), QFontMetrics(share.font()).horizontalAdvance(share.text()));
+    EXPECT_GE(learnMore.width(), QFontMetrics(learnMore.font()).horizontalAdvance(learnMore.text()));
+    EXPECT_FALSE(share.geometry().intersects(learnMore.geometry()));
+    EXPECT_TRUE(home.rect().contains(learnMore.geometry()));
+
+    int right = 0;
+    for (const char* id : {"1007", "1008", "1009", "1010"}) {
+        SCOPED_TRACE(id);
+        auto* button = Control<CMyButton>(&home, id);
+        ASSERT_NE(button, nullptr);
+        const QRect caption = button->CaptionRect();
+        EXPECT_TRUE(button->rect().contains(caption)) << caption.x() << "+" << caption.width();
+        EXPECT_FALSE(caption.intersects(button->IconRect()));
+        EXPECT_GE(button->x(), right);
+        right = button->geometry().right() + 1;
+    }
+    EXPECT_LE(right, List().geometry().right() + 1);
+
+    CMyConvBtn& convert = home.ConvertButton();
+    EXPECT_EQ(convert.Caption(), "Konvertieren");
+    EXPECT_TRUE(convert.rect().contains(convert.CaptionRect()));
+    EXPECT_FALSE(convert.CaptionRect().intersects(convert.IconRect()));
 }
 
 TEST_F(DialogFixture, HelpTranslateFallsBackToTheCurrentLanguage) {
