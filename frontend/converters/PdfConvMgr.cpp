@@ -1,5 +1,7 @@
 #include "frontend/converters/PdfConvMgr.h"
 
+#include "engine/api/include/tideconvlib.h"
+
 #include "frontend/converters/ConverterTypes.h"
 
 #include <cstdio>
@@ -171,12 +173,39 @@ std::string WordServerFailure(int32_t result) {
     const uint32_t code = static_cast<uint32_t>(result);
     int engineCode = 0;
     if (code == 0x80070005u) {
-        engineCode = 3;  // the engine's password code, turned into the access error
+        engineCode = CPI_ERR_PASSWORD;  // the engine's password code, turned into the access error
     } else if (code >= 0x800401FFu && code <= 0x800402FFu) {
         engineCode = static_cast<int>(code - 0x80040200u);
     } else {
         return "the Word converter failed";
     }
+    // The engine's own words for its result codes.
+    struct Meaning {
+        int code;
+        const char* text;
+    };
+    static const Meaning kMeanings[] = {
+        {CPI_ERR_HTML4_OPTIONS, "the HTML options are missing or incomplete"},
+        {CPI_ERR_UNKNOWN, "a failure of another kind ended the conversion"},
+        {CPI_ERR_NOT_PERMITTED, "the document forbids content extraction"},
+        {CPI_ERR_PASSWORD, "the password opens the document neither as user nor owner"},
+        {CPI_CANCELLED, "the conversion was cancelled"},
+        {CPI_ERR_OUTPUT, "the output cannot be written"},
+        {CPI_ERR_CONTENT, "page content (fonts, images) ended the conversion"},
+        {CPI_ERR_PDF, "the file is damaged or unreadable, or a page did not load"},
+        {CPI_ERR_RANGE, "bad page range"},
+        {CPI_STOPPED, "the conversion was stopped"},
+        {CPI_ERR_ARGUMENT, "a required record is missing or has the wrong size"},
+        {CPI_OK_PAGE_CLIPPED, "a page too large for RTF had its size capped"},
+        {CPI_NOT_AVAILABLE, "the function is not available"},
+        {CPI_ERR_STORED_ZONES_OVERLAP, "zones stored in the PDF overlap"},
+        {CPI_ERR_STORED_ZONE_INVALID, "a zone stored in the PDF is malformed"},
+        {CPI_ERR_KEYWORD_FILE, "the keyword file of the options cannot be loaded"},
+        {CPI_OK_WITH_WARNING, "the last page held an undecodable JBIG2 image"},
+    };
+    const std::string number = " (error " + std::to_string(engineCode) + ")";
+    for (const Meaning& meaning : kMeanings)
+        if (meaning.code == engineCode) return "the Word converter refused the file: " + std::string(meaning.text) + number;
     return "the Word converter reported error " + std::to_string(engineCode);
 }
 

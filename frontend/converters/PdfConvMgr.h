@@ -20,8 +20,9 @@ namespace quillbox {
 // The file that holds a converter: "gleanhtml.dll" is libgleanhtml.so, and so on.
 std::string LibraryFileName(const std::string& converterName);
 
-// Why a Word conversion failed, for a person: the engine's code when the HRESULT carries one
-// (0x80040200 plus the code, or the access error of a wrong password).
+// Why a Word conversion failed, for a person: the engine's meaning of its result code, and the
+// code, when the HRESULT carries one (0x80040200 plus the code, or the access error of a wrong
+// password).
 std::string WordServerFailure(int32_t result);
 
 class PdfConvMgr {

@@ -133,7 +133,7 @@ RowOutcome ConversionRun::ConvertRow(int row, const FileRow& file, int& counter,
     std::string password = model_.GetRowPassword(row, needsPassword);
     const int handle = manager_.OpenPDF(file.path.c_str(), password.c_str());
     if (handle == kUnreadable) {
-        reason = "the file cannot be read as a PDF document";
+        reason = UnreadableReason(file.path);
         model_.MarkUnreadable(row, model_.Texts().error, reason);
         sink_.StatusText(row, model_.Texts().error);
         return RowOutcome::Unreadable;

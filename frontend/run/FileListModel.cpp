@@ -1,10 +1,14 @@
 #include "frontend/run/FileListModel.h"
 
 #include "frontend/converters/PdfConvMgr.h"
+#include "engine/api/tideconv/PdfEncryption.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 
 namespace quillbox {
 
@@ -132,11 +136,13 @@ bool FileListModel::AddFileRow(const std::string& path) {
         manager_.ClosePDF(handle);
     }
 
+    const std::string reason = handle == kUnreadableHandle ? UnreadableReason(path) : std::string();
+
     std::lock_guard lock(mutex_);
     if (Listed(path)) return false;
     if (handle == kUnreadableHandle) {
         row.unreadable = true;
-        row.unreadableReason = kUnreadableReason;
+        row.unreadableReason = reason;
         row.status = texts_.error;
     } else if (handle < 0) {
         row.needsPassword = true;
@@ -229,6 +235,16 @@ void FileListModel::SetOutputKind(OutputKind kind) {
         }
     }
     kind_ = kind;
+}
+
+std::string UnreadableReason(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return "the file cannot be read: " + std::generic_category().message(errno);
+    std::fclose(file);
+    const std::string encryption = tideconv::UnsupportedEncryptionOfFile(path);
+    if (!encryption.empty())
+        return "the file is a PDF document encrypted with " + encryption + ", which the converters do not support";
+    return kUnreadableReason;
 }
 
 std::string FileListModel::GetRowPassword(int row, bool& needsPassword) const {

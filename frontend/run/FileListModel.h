@@ -44,6 +44,10 @@ struct ListTexts {
     std::string placeholder = "You can drop files here";
 };
 
+// Why the page renderer could not open a file, for a person: the system's reason when the file
+// cannot be read, the encryption the converters do not support, or else a damaged document.
+std::string UnreadableReason(const std::string& path);
+
 class FileListModel {
 public:
     using LogFunction = std::function<void(const std::string&)>;

@@ -2,9 +2,12 @@
 // call; the result code becomes the exit status, and every result but success is named on
 // standard error.
 #include "CommandLine.h"
+#include "PdfEncryption.h"
 #include "tideconvlib.h"
 
 #include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <malloc.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -57,6 +60,22 @@ const ResultInfo* FindResult(int code)
     for (const ResultInfo& info : kResults)
         if (info.code == code) return &info;
     return nullptr;
+}
+
+// Why a file the library calls damaged or unreadable was refused, when more can be told: the
+// system's reason it cannot be read, or an encryption the library does not support; empty else.
+std::string InputProblem(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return std::strerror(errno);
+    char byte = 0;
+    const ssize_t got = read(fd, &byte, 1);
+    const int error = errno;
+    close(fd);
+    if (got < 0) return std::strerror(error);
+    const std::string encryption = UnsupportedEncryptionOfFile(path);
+    if (!encryption.empty()) return "a PDF document encrypted with " + encryption + ", which is not supported";
+    return std::string();
 }
 
 volatile sig_atomic_t g_interrupted = 0;
@@ -350,8 +369,13 @@ int Run(const CommandLine& line)
     const ResultInfo* known = FindResult(result);
     int status = known ? known->exitStatus : 1;
     if (result != CPI_OK && !(status == 0 && line.quiet)) {
+        std::string meaning = known ? known->meaning : "unexpected result";
+        if (result == CPI_ERR_PDF) {
+            const std::string problem = InputProblem(line.input);
+            if (!problem.empty()) meaning = problem;
+        }
         std::fprintf(stderr, "tideconv: %s%s: %s (%d): %s\n", status == 0 ? "warning: " : "", line.input.c_str(),
-                     known ? known->name : "unknown result", result, known ? known->meaning : "unexpected result");
+                     known ? known->name : "unknown result", result, meaning.c_str());
     }
     return status;
 }

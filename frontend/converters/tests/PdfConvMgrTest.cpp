@@ -217,15 +217,23 @@ TEST(PdfConvMgrTest, WordServerIsAskedForItsClassAndKeptLoaded) {
     unsetenv("FAKE_CONVERTER_CALLS");
 }
 
-TEST(PdfConvMgrTest, WordServerFailuresReadAsTheEnginesCode) {
+TEST(PdfConvMgrTest, WordServerFailuresGiveTheEnginesReason) {
+    const std::string refused = "the Word converter refused the file: ";
     struct Case {
         uint32_t result;
-        const char* text;
+        std::string text;
     } cases[] = {
-        {0x80040200u, "the Word converter reported error 0"},  {0x8004020Bu, "the Word converter reported error 11"},
-        {0x80040224u, "the Word converter reported error 36"}, {0x800401FFu, "the Word converter reported error -1"},
-        {0x80070005u, "the Word converter reported error 3"},  {0x80004005u, "the Word converter failed"},
-        {0x80040300u, "the Word converter failed"},            {1u, "the Word converter failed"},
+        {0x80040200u, refused + "a failure of another kind ended the conversion (error 0)"},
+        {0x8004020Bu, refused + "the file is damaged or unreadable, or a page did not load (error 11)"},
+        {0x80040202u, refused + "the document forbids content extraction (error 2)"},
+        {0x80040205u, refused + "the output cannot be written (error 5)"},
+        {0x80040224u, refused + "the last page held an undecodable JBIG2 image (error 36)"},
+        {0x800401FFu, refused + "the HTML options are missing or incomplete (error -1)"},
+        {0x80070005u, refused + "the password opens the document neither as user nor owner (error 3)"},
+        {0x80040209u, "the Word converter reported error 9"},  // a code the engine does not give
+        {0x80004005u, "the Word converter failed"},
+        {0x80040300u, "the Word converter failed"},
+        {1u, "the Word converter failed"},
     };
     for (const Case& c : cases) EXPECT_EQ(quillbox::WordServerFailure(static_cast<int32_t>(c.result)), c.text) << c.result;
 }

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 
 namespace quillbox::testing {

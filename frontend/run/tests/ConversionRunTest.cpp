@@ -137,6 +137,25 @@ TEST_F(RunFixture, SkipsRowsThatDoNotOpenAndTellsUnreadableOnesApart) {
     EXPECT_EQ(OpenHandles(), 0);
 }
 
+// A file the page renderer cannot open says why: gone, encrypted beyond the converters, damaged.
+TEST_F(RunFixture, UnreadableRowsSayWhy) {
+    const std::string gone = Doc("gone.pdf", "pages=1");
+    model.SetOutputKind(OutputKind::Word);
+    model.AddChosen({gone, Doc("aes.pdf", "damaged trailer << /Encrypt << /Filter /Standard /V 5 /R 6 >> >>"),
+                     Doc("bad.pdf", "damaged")});
+    ASSERT_EQ(model.RowCount(), 3);
+    fs::remove(gone);  // after it was listed
+    RecordingSink recorded;
+    int total = 0;
+    EXPECT_EQ(ConversionRun(manager, model, recorded, settings, log.Function()).Run(total).failed, 3);
+    EXPECT_EQ(recorded.reasons,
+              (std::vector<std::string>{"the file cannot be read: No such file or directory",
+                                        "the file is a PDF document encrypted with AES-256, which the converters do "
+                                        "not support",
+                                        "the file cannot be read as a PDF document"}));
+    EXPECT_EQ(model.Row(1)->unreadableReason, recorded.reasons[1]);
+}
+
 TEST_F(RunFixture, StopAfterTheFirstRowLeavesTheRestReady) {
     // Whatever an earlier run left in the later rows, a stopped run shows them as listed.
     const struct Case {
@@ -218,16 +237,18 @@ TEST_F(RunFixture, FailedConversionsShowTheErrorAndCountNothing) {
     EXPECT_EQ(OpenHandles(), 0);
 }
 
-TEST_F(RunFixture, FailedWordRowsNameTheEnginesCode) {
+TEST_F(RunFixture, FailedWordRowsNameTheEnginesReason) {
     model.SetOutputKind(OutputKind::Word);
     struct Case {
         const char* fail;
-        const char* reason;
+        std::string reason;
     } cases[] = {
-        {"PDF2Word_ConvertFile:0x8004020B", "the Word converter reported error 11"},
-        {"PDF2Word_ConvertFile:0x80040202", "the Word converter reported error 2"},
-        {"PDF2Word_ConvertFile:0x80040200", "the Word converter reported error 0"},
-        {"PDF2Word_ConvertFile:0x80070005", "the Word converter reported error 3"},
+        {"PDF2Word_ConvertFile:0x8004020B",
+         "the Word converter refused the file: the file is damaged or unreadable, or a page did not load (error 11)"},
+        {"PDF2Word_ConvertFile:0x80040202",
+         "the Word converter refused the file: the document forbids content extraction (error 2)"},
+        {"PDF2Word_ConvertFile:0x80070005",
+         "the Word converter refused the file: the password opens the document neither as user nor owner (error 3)"},
         {"PDF2Word_ConvertFile", "the Word converter failed"},  // E_FAIL carries no code
         {"PDF2Word_ConvertFile:sfalse", "the Word converter failed"},
         {"PDF2Word_Create", "the Word converter failed"},

@@ -44,7 +44,16 @@ check 3 "" CPI_ERR_PASSWORD pages "$pdf/enc-rc4-40.pdf"
 check 3 "" CPI_ERR_PASSWORD pages "$pdf/enc-rc4-40.pdf" --password wrong
 check 6 "" broken-xref.pdf pages "$pdf/broken-xref.pdf"
 check 6 "" CPI_ERR_PDF pages "$pdf/enc-aes-256.pdf"
+check 6 "" "encrypted with AES-256, which is not supported" text "$pdf/enc-aes-256-r5.pdf" "$work/result.txt"
+check 6 "" "damaged or unreadable PDF" pages "$pdf/broken-xref.pdf"
 check 6 "" missing.pdf pages "$work/missing.pdf"
+check 6 "" "CPI_ERR_PDF (11): No such file or directory" rtf "$work/missing.pdf" "$work/result.rtf"
+check 6 "" "CPI_ERR_PDF (11): Is a directory" pages "$work"
+if [ "$(id -u)" != 0 ]; then
+  cp "$pdf/text-multipage.pdf" "$work/locked.pdf"
+  chmod 000 "$work/locked.pdf"
+  check 6 "" "CPI_ERR_PDF (11): Permission denied" pages "$work/locked.pdf"
+fi
 check 6 "" CPI_ERR_PDF pages "$work/cut.pdf"
 check 3 "" CPI_ERR_PASSWORD text "$pdf/enc-rc4-40.pdf" "$work/result.txt"
 check 4 "" CPI_ERR_NOT_PERMITTED csv "$pdf/enc-owner-only-rc4-128.pdf" "$work/result.csv"
