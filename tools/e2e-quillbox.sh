@@ -5,7 +5,9 @@
 # Word (RTF, then once under ".doc"), each Word output opened by LibreOffice,
 # opens the pictures from the end-of-run dialog, converts two damaged files named .pdf, presses
 # Stop while the first of three rows converts at 96 dpi, and checks each output, the log, the
-# counter and the news cache. Screenshots land in OUT. Without PDFs it takes the whole corpus. Prints
+# counter and the news cache; the statuses it reads must be shown whole, each Word file must open
+# as a document, Escape must keep a window that lists files, the saved prefix must outlast a
+# restart, and a user with an empty home gets the same text and Word output. Screenshots land in OUT. Without PDFs it takes the whole corpus. Prints
 # one line per check and last "N passed, M failed"; exits 0 only when none failed. Every process it
 # starts is ended by its id.
 set -uo pipefail
@@ -89,6 +91,12 @@ mapped() {  # mapped WINDOW CONTROL: the text of the control (a label or a list 
   awk -v w="shown $1" -v c="$2" '/^shown/ { b = ($0 == w); next }
        b && $1 == c { sub(/^[^ ]+ [^ ]+ [^ ]+ [^ ]+ [^ ]+ ?/, ""); t = $0 } END { print t }' "$work/map.txt"
 }
+whole() {  # whole WINDOW CELL: yes when the cell's text, as last mapped, fits its box
+  awk -v w="shown $1" -v c="$2" -v t="$2:text" '/^shown/ { b = ($0 == w); next }
+       b && $1 == c { cell = $4 } b && $1 == t { need = $4 }
+       END { print (cell != "" && need != "" && need + 0 <= cell + 0) ? "yes" : "no (" need " for " cell ")" }' \
+    "$work/map.txt"
+}
 reshow() {  # the Home page shown again, so that the map holds the list's cells as they are now
   local before
   before=$(shown 103)
@@ -102,7 +110,13 @@ typeinto() {  # typeinto CELL TEXT: typed over the text of the list cell's edito
   xdotool type --delay 2 "$2"
   xdotool key Return
 }
-stop() {  # closes the window and waits for the program
+stop() {  # closes the window and waits for the program; with files listed, Escape alone must not
+  if [[ $(mapped 103 1016:0:1) == *KB ]]; then
+    xdotool key Escape
+    sleep 1
+    check "Escape with files listed keeps the window" yes "$(kill -0 "$quillbox" 2>/dev/null && echo yes || echo no)"
+    click 103 1009
+  fi
   xdotool key Escape
   for _ in $(seq 100); do kill -0 "$quillbox" 2>/dev/null || break; sleep 0.1; done
   kill "$quillbox" 2>/dev/null
@@ -126,9 +140,11 @@ typed_password=no
 if [[ ${names[0]} == enc-rc4-40 ]]; then
   reshow
   check "enc-rc4-40 needs its password" "Need Password" "$(mapped 103 1016:0:4)"
+  check "Need Password shown whole" yes "$(whole 103 1016:0:4)"
   typeinto 1016:0:4 "$password"
   reshow
   check "enc-rc4-40 opened by its typed password" Ready "$(mapped 103 1016:0:4)"
+  check "Ready shown whole" yes "$(whole 103 1016:0:4)"
   check "enc-rc4-40 page count" 7 "$(mapped 103 1016:0:2)"
   typed_password=yes
 fi
@@ -196,7 +212,7 @@ expected() {  # expected KIND NAME: out, skipped, na or refused
   fi
   case $2 in
     half | words) echo refused; return ;;  # damaged, named .pdf
-    # The readers open no AES-256 document: its row shows the reader's error, like a damaged file.
+    # The readers open no AES-256 document: its row shows the error, with the encryption as reason.
     enc-aes-256 | enc-aes-256-r5 | enc-aes-256-utf8) echo refused; return ;;
     enc-rc4-40 | enc-rc4-128 | enc-aes-128) echo skipped; return ;;
   esac
@@ -241,8 +257,15 @@ rows() {  # rows KIND FOLDER: each row's output, or its absence and its reason
     check "$1 $name output" "$([[ $want == out ]] && echo yes || echo no)" "$([[ -n $got ]] && echo yes || echo no)"
     if [[ $want == refused ]]; then
       check "$1 $name reason logged" yes "$(grep -qF "$work/in/$name.pdf: " "$log" && echo yes || echo no)"
+      case $name in enc-aes-256 | enc-aes-256-r5 | enc-aes-256-utf8 | enc-owner-only-aes-256)
+        check "$1 $name reason names its encryption" yes \
+          "$(grep -qF "$work/in/$name.pdf: the file is a PDF document encrypted with AES-256" "$log" && echo yes || echo no)" ;;
+      esac
     fi
-    [[ $want == na ]] && check "$1 $name shows NA" NA "$(mapped 103 "1016:$(rownumber "$name"):4")"
+    if [[ $want == na ]]; then
+      check "$1 $name shows NA" NA "$(mapped 103 "1016:$(rownumber "$name"):4")"
+      check "$1 $name NA shown whole" yes "$(whole 103 "1016:$(rownumber "$name"):4")"
+    fi
     [[ $want == out && -n $got ]] || continue
     case $1 in
       text) textscore "$name" "$got" ;;
@@ -441,6 +464,9 @@ if [[ -f $work/in/text-multipage.pdf ]]; then
   addfiles "$work/in/half.pdf" "$work/in/words.pdf"
   convert 1005 half words
   click 159 1035
+  reshow
+  check "damaged half shows Error" Error "$(mapped 103 1016:0:4)"
+  check "Error shown whole" yes "$(whole 103 1016:0:4)"
   for name in half words; do
     check "damaged $name has its reason" yes \
       "$(grep -q "$work/in/$name.pdf: the file cannot be read" "$log" && echo yes || echo no)"
@@ -465,6 +491,8 @@ if [[ -f $long && ${#plain[@]} -ge 2 ]]; then
   reshow
   before=$(mapped 103 1016:1:4)/$(mapped 103 1016:2:3)
   check "stopped list: password and range typed" Ready/2-3 "$before"
+  check "stopped list: statuses shown whole" yes/yes/yes \
+    "$(whole 103 1016:0:4)/$(whole 103 1016:1:4)/$(whole 103 1016:2:4)"
   # First into a folder that cannot be written (root writes anywhere, so there a folder below a
   # file stands in): every row fails naming the folder, nothing is written, and the same list
   # converts in the next run.
@@ -510,10 +538,12 @@ rows word "$work/out"
 rows doc "$work/out"
 for name in "${names[@]}"; do
   case $name in
-    broken-xref) reason=11 ;; enc-owner-only-rc4-128) reason=2 ;; *) continue ;;
+    broken-xref) reason="the file is damaged or unreadable, or a page did not load (error 11)" ;;
+    enc-owner-only-rc4-128) reason="the document forbids content extraction (error 2)" ;;
+    *) continue ;;
   esac
   check "word $name reason, as .rtf and .doc" 2 \
-    "$(grep -cF "$work/in/$name.pdf: the Word converter reported error $reason" "$log")"
+    "$(grep -cF "$work/in/$name.pdf: the Word converter refused the file: $reason" "$log")"
 done
 for name in "${names[@]}"; do
   [[ -f $work/out/$name.rtf ]] || continue
@@ -524,8 +554,22 @@ for document in "$work"/out/*.rtf "$work"/out/*.doc; do
   name=$(basename "${document%.*}")
   check "word $name.${document##*.} opened by soffice" yes \
     "$([[ -s $work/opened/$name-${document##*.}.pdf ]] && echo yes || echo no)"
+  # Read as a document, not shown as its RTF source.
+  check "word $name.${document##*.} opened as a document" no \
+    "$(pdftotext -l 2 "$work/opened/$name-${document##*.}.pdf" - 2> /dev/null | grep -qE '\\(rtf1|fonttbl|pard)' \
+       && echo yes || echo no)"
 done
 
+# A prefix saved now must be shown by the next start.
+setting=$(shown 108)
+click 102 1032
+waitfor 108 $((setting + 1))
+click 108 1046
+xdotool key ctrl+a
+xdotool type --delay 2 "pic-"
+click 108 1036
+check "prefix saved" 1 "$(grep -c '<Prefix set="pic-"' "$config")"
+click 102 1031
 stop
 
 check "log starts" "program start" "$(head -1 "$log" | sed 's/.*-#//' | tr -d '\r')"
@@ -537,8 +581,60 @@ requests=$(grep -c 'GET /news' "$work/site.log")
 start
 waitfor 102 2
 sleep 1
+# The prefix saved before the restart is shown again: a Save without touching it keeps it.
+setting=$(shown 108)
+click 102 1032
+waitfor 108 $((setting + 1))
+click 108 1036
+check "prefix kept over a restart" 1 "$(grep -c '<Prefix set="pic-"' "$config")"
+click 102 1031
 stop
 check "no request on a second start" "$requests" "$(grep -c 'GET /news' "$work/site.log")"
+
+# A user with an empty home, cache and configuration gets the same text and Word output as the
+# first runs (made with the cache of the user who built the program).
+fresh=$work/fresh
+mkdir -p "$fresh/home" "$fresh/cache" "$fresh/config" "$fresh/out" "$fresh/opened"
+export HOME=$fresh/home XDG_CACHE_HOME=$fresh/cache XDG_CONFIG_HOME=$fresh/config
+log=$XDG_CONFIG_HOME/quillbox/Log.qlx
+fresh_names=()
+for name in cjk "${two[@]}"; do [[ -f $work/in/$name.pdf && -f $work/out/$name.txt ]] && fresh_names+=("$name"); done
+if [[ ${#fresh_names[@]} -gt 0 ]]; then
+  start
+  waitfor 102 3
+  fresh_paths=()
+  for name in "${fresh_names[@]}"; do fresh_paths+=("$work/in/$name.pdf"); done
+  addfiles "${fresh_paths[@]}"
+  for kind in 1005 1002; do
+    click 103 "$kind"
+    click 103 1006
+    runs=$((runs + 1))
+    if [[ $kind == 1005 ]]; then
+      waitfor 158 2 || echo "FAIL  no output folder question for the new user"
+      click 158 1058
+      click 158 1059
+      xdotool type --delay 2 "$fresh/out"
+      click 158 1035
+    fi
+    waitfor 159 "$runs" || { echo "FAIL  the new user's run $runs did not end"; continue; }
+    click 159 1035
+  done
+  stop
+  rtfs=()
+  for name in "${fresh_names[@]}"; do [[ -f $fresh/out/$name.rtf ]] && rtfs+=("$fresh/out/$name.rtf"); done
+  [[ ${#rtfs[@]} -eq 0 ]] || soffice --headless "-env:UserInstallation=file://$work/lo" --convert-to pdf \
+    --outdir "$fresh/opened" "${rtfs[@]}" > /dev/null 2>&1
+  for name in "${fresh_names[@]}"; do
+    [[ -f $corpus/truth/$name.txt ]] || continue
+    first=$(score "$name" "$work/out/$name.txt")
+    checkmin "new user: text $name bag F1 as the first run's" "${first% *}" "$(score "$name" "$fresh/out/$name.txt" | cut -d' ' -f1)"
+    [[ -s $work/opened/$name-rtf.pdf ]] || continue
+    pdftotext -raw -enc UTF-8 "$work/opened/$name-rtf.pdf" "$fresh/first-$name.txt" 2> /dev/null
+    pdftotext -raw -enc UTF-8 "$fresh/opened/$name.pdf" "$fresh/$name.txt" 2> /dev/null
+    first=$(score "$name" "$fresh/first-$name.txt")
+    checkmin "new user: word $name bag F1 as the first run's" "${first% *}" "$(score "$name" "$fresh/$name.txt" | cut -d' ' -f1)"
+  done
+fi
 
 echo "$passed passed, $failed failed"
 [[ $failed -eq 0 ]]
