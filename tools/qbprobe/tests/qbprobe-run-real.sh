@@ -11,7 +11,7 @@ scratch=$(mktemp -d) || exit 1
 trap 'rm -rf "$scratch"' EXIT
 export XDG_CONFIG_HOME="$scratch/config" HOME="$scratch"
 mkdir -p "$scratch/in"
-for f in lists broken-xref enc-rc4-40 enc-owner-only-rc4-128; do cp "$corpus/$f.pdf" "$scratch/in/" || exit 1; done
+for f in lists broken-xref enc-rc4-40 enc-owner-only-rc4-128 enc-aes-256; do cp "$corpus/$f.pdf" "$scratch/in/" || exit 1; done
 fail=0
 expect() { # expect TEXT FILE
     grep -qF -- "$1" "$2" || { echo "missing: $1"; cat "$2"; fail=1; }
@@ -42,11 +42,12 @@ expect "converted 2, failed 0, skipped 0" "$scratch/html.txt"
 for f in lists.html broken-xref.html; do exists "$in/$f"; done
 # The Word road: RTF under either name, the engine's reasons, and the password kept out of the log.
 "$qbprobe" run --kind word --libs "$libs" --password rc4-40-user "$in/lists.pdf" "$in/broken-xref.pdf" \
-    "$in/enc-rc4-40.pdf" "$in/enc-owner-only-rc4-128.pdf" > "$scratch/word.txt" 2>/dev/null
+    "$in/enc-rc4-40.pdf" "$in/enc-owner-only-rc4-128.pdf" "$in/enc-aes-256.pdf" > "$scratch/word.txt" 2>/dev/null
 expect "row 1: $in/lists.pdf | status: lists | outcome: converted | link: $in/lists.rtf" "$scratch/word.txt"
-expect "row 2: $in/broken-xref.pdf | status: Error | outcome: failed | link: - | reason: the Word converter reported error 11" "$scratch/word.txt"
+expect "row 2: $in/broken-xref.pdf | status: Error | outcome: failed | link: - | reason: the Word converter refused the file: the file is damaged or unreadable, or a page did not load (error 11)" "$scratch/word.txt"
 expect "row 3: $in/enc-rc4-40.pdf | status: enc-rc4-40 | outcome: converted | link: $in/enc-rc4-40.rtf" "$scratch/word.txt"
-expect "row 4: $in/enc-owner-only-rc4-128.pdf | status: Error | outcome: failed | link: - | reason: the Word converter reported error 2" "$scratch/word.txt"
+expect "row 4: $in/enc-owner-only-rc4-128.pdf | status: Error | outcome: failed | link: - | reason: the Word converter refused the file: the document forbids content extraction (error 2)" "$scratch/word.txt"
+expect "row 5: $in/enc-aes-256.pdf | status: Error | outcome: unreadable | link: - | reason: the file is a PDF document encrypted with AES-256, which the converters do not support" "$scratch/word.txt"
 "$qbprobe" --libs "$libs" word "$in/enc-rc4-40.pdf" "$in/w.doc" --password rc4-40-user --pages 2-0 > "$scratch/doc.txt"
 "$qbprobe" --libs "$libs" word "$in/enc-rc4-40.pdf" "$in/w.rtf" --password rc4-40-user --pages 2-0 > "$scratch/rtf.txt"
 expect "hresult: 0x00000000" "$scratch/doc.txt"
