@@ -5,6 +5,7 @@
 // kMaxScannedBytes) and no object stream, where an encryption dictionary may not stand. Header
 // only, so that a program can use it beside the library without linking anything more.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -87,15 +88,15 @@ inline std::string_view Entry(std::string_view dict, std::string_view key) {
     return {};
 }
 
+// A non-negative integer; -1 when the text is none, kHuge when it is too large to matter.
+inline constexpr int kHuge = 1000000;
 inline int Integer(std::string_view text) {
     int value = 0;
-    bool digits = false;
     for (const char c : text) {
-        if (c < '0' || c > '9' || value > 100000) return digits ? value : -1;
-        value = value * 10 + (c - '0');
-        digits = true;
+        if (c < '0' || c > '9') return -1;
+        value = std::min(kHuge, value * 10 + (c - '0'));
     }
-    return digits ? value : -1;
+    return text.empty() ? -1 : value;
 }
 
 // The dictionary the trailer's /Encrypt names: inline, or the last "N G obj" of that number.
@@ -146,6 +147,7 @@ inline std::string UnsupportedEncryption(std::string_view file) {
     const int revision = Integer(Entry(dict, "/R"));
     if (version == 5 || revision == 5 || revision == 6) return "AES-256";
     if (version == 1 || version == 2 || version == 4 || version == 0 || version == -1) return {};
+    if (version >= kHuge) return "an unknown method";
     return "an unknown method (version " + std::to_string(version) + ")";
 }
 

@@ -38,6 +38,7 @@ TEST(UnsupportedEncryption, ReadsTheDictionaryTheTrailerNames) {
          "the /PubSec security handler"},
         {"an unknown version", "%PDF-1.5\ntrailer << /Encrypt << /Filter /Standard /V 3 /R 4 >> >>",
          "an unknown method (version 3)"},
+        {"a version too large", "%PDF-1.5\ntrailer << /Encrypt << /V 99999999999999999999 >> >>", "an unknown method"},
         {"AES-128", "%PDF-1.6\ntrailer << /Encrypt << /Filter /Standard /V 4 /R 4 /CF << /StdCF << /CFM /AESV2 >> >> >> >>",
          ""},
         {"RC4", "%PDF-1.4\ntrailer << /Encrypt << /Filter /Standard /V 2 /R 3 >> >>", ""},
