@@ -111,6 +111,7 @@ typeinto() {  # typeinto CELL TEXT: typed over the text of the list cell's edito
   xdotool key Return
 }
 stop() {  # closes the window and waits for the program; with files listed, Escape alone must not
+  reshow
   if [[ $(mapped 103 1016:0:1) == *KB ]]; then
     xdotool key Escape
     sleep 1
