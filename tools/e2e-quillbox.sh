@@ -574,6 +574,8 @@ click 102 1031
 stop
 
 check "log starts" "program start" "$(head -1 "$log" | sed 's/.*-#//' | tr -d '\r')"
+check "Word server registered at start" yes \
+  "$(sed -n 2,12p "$log" | grep -q 'Get DllRegisterServer OK!' && echo yes || echo no)"
 check "log ends" "program end" "$(tail -1 "$log" | sed 's/.*-#//' | tr -d '\r')"
 check "counter" "ConvertedFileCount=$converted" "$(grep -o 'ConvertedFileCount=[0-9]*' "$XDG_CONFIG_HOME/quillbox/profile.ini")"
 check "no password in the log or the map" 0 "$(cat "$log" "$work/map.txt" | grep -c "$password")"
