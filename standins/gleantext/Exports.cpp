@@ -68,8 +68,9 @@ std::string LibraryFolder()
 std::string DataFolder()
 {
     std::error_code error;
-    const fs::path beside = fs::path(LibraryFolder()) / "tideway-data";
-    if (fs::is_directory(beside, error)) return beside.string();
+    const std::string folder = LibraryFolder();
+    if (!folder.empty() && fs::is_directory(fs::path(folder) / "tideway-data", error))
+        return (fs::path(folder) / "tideway-data").string();
     const char* cache = std::getenv("XDG_CACHE_HOME");
     const char* home = std::getenv("HOME");
     fs::path base = cache && *cache ? fs::path(cache) : fs::path(home ? home : "") / ".cache";

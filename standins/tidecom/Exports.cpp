@@ -33,8 +33,9 @@ std::string LibraryFolder() {
 // cache is the fallback.
 std::string DataFolder() {
     struct stat status {};
-    const std::string beside = LibraryFolder() + "/tideway-data";
-    if (stat(beside.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return beside;
+    const std::string folder = LibraryFolder();
+    const std::string beside = folder + "/tideway-data";
+    if (!folder.empty() && stat(beside.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return beside;
     const char* cache = std::getenv("XDG_CACHE_HOME");
     const char* home = std::getenv("HOME");
     std::string base = cache && *cache ? std::string(cache) : std::string(home ? home : "") + "/.cache";

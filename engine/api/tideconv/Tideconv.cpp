@@ -146,7 +146,8 @@ std::string LibraryFolder()
 std::string DefaultDataFolder()
 {
     if (const char* data = std::getenv("TIDECONV_DATA"); data && *data) return data;
-    if (const std::string beside = LibraryFolder() + "/tideway-data"; IsFolder(beside)) return beside;
+    if (const std::string folder = LibraryFolder(); !folder.empty() && IsFolder(folder + "/tideway-data"))
+        return folder + "/tideway-data";
     if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache) return std::string(cache) + "/tideway-data";
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.cache/tideway-data";
     return std::string();

@@ -25,9 +25,9 @@ constexpr double kLackedAdvance = 0.01;
 // Text beyond this many units of one string is not placed.
 constexpr std::size_t kMaxPlacedUnits = 1024;
 
-// A noncharacter (U+FDD0..U+FDEF, and the last two code points of every plane) is what a code
-// without text decodes to; it is no text of the page. Whether unit `j` belongs to one, a
-// surrogate pair included.
+// A noncharacter (U+FDD0..U+FDEF, and the last two code points of every plane) is no text: U+FFFF
+// is what a code without text decodes to. Whether unit `j` belongs to one, a surrogate pair
+// included.
 bool InNoncharacter(const char16_t* units, std::size_t j, std::size_t count)
 {
     const auto pairIsNoncharacter = [](char16_t high, char16_t low) {
