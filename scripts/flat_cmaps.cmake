@@ -1,4 +1,5 @@
-# Copies every predefined CMap of SOURCE's collection folders into one flat folder DEST.
+# Copies every predefined CMap of SOURCE's collection folders into one flat folder DEST; with
+# TOP_FILES set, the files at SOURCE's top (the Identity CMaps) too.
 file(GLOB _collections LIST_DIRECTORIES true ${SOURCE}/*)
 file(MAKE_DIRECTORY ${DEST})
 foreach(_dir IN LISTS _collections)
@@ -9,6 +10,8 @@ foreach(_dir IN LISTS _collections)
         file(COPY ${_cmap} DESTINATION ${DEST})
       endif()
     endforeach()
+  elseif(TOP_FILES)
+    file(COPY ${_dir} DESTINATION ${DEST})
   endif()
 endforeach()
 file(TOUCH ${DEST}/.stamp)

@@ -2,7 +2,8 @@
 # Lays out the CMap data that composite fonts need: the predefined CMaps and the UCS2 files of
 # the character collections, from Debian's poppler-data package, as symlinks in the flat
 # "Resource" folder under the data folder (default: the user's cache). A second run refreshes
-# the links. Usage: scripts/install-cmaps.sh [data-folder]
+# the links. The build lays out its own copy beside the libraries, which the converters read
+# first; this one serves the probe and the unit tests. Usage: scripts/install-cmaps.sh [data-folder]
 set -euo pipefail
 
 src=/usr/share/poppler/cMap

@@ -3,6 +3,7 @@
 # scripts/install-cmaps.sh lays out): every word of Debian's American English list (package
 # wamerican) stemmed by our own stemmer, the stems in byte order without repeats, one a line.
 # Builds the wordlist tool in the build folder when it is missing. A second run rewrites the file.
+# The build makes the same list into the data folder beside the libraries.
 # Usage: scripts/make-word-list.sh [build-folder] [data-folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -55,21 +55,26 @@ bool CopyFolder(char16_t (&field)[260], const std::string& folder)
     return true;
 }
 
-// The word list and CMaps: the data folder scripts/install-cmaps.sh fills.
-std::string DataFolder()
-{
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    const char* home = std::getenv("HOME");
-    fs::path base = cache && *cache ? fs::path(cache) : fs::path(home ? home : "") / ".cache";
-    return (base / "tideway-data").string();
-}
-
 // The JBIG2 rasteriser sits beside this library.
 std::string LibraryFolder()
 {
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void*>(&PDF_to_Text_VB6), &info) || !info.dli_fname) return std::string();
     return fs::path(info.dli_fname).parent_path().string();
+}
+
+// The word list and CMaps: those the build lays out beside this library, which serve every
+// user, else the user's own (scripts/install-cmaps.sh).
+std::string DataFolder()
+{
+    std::error_code error;
+    const std::string folder = LibraryFolder();
+    if (!folder.empty() && fs::is_directory(fs::path(folder) / "tideway-data", error))
+        return (fs::path(folder) / "tideway-data").string();
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    fs::path base = cache && *cache ? fs::path(cache) : fs::path(home ? home : "") / ".cache";
+    return (base / "tideway-data").string();
 }
 
 int Convert(const char* input, const char* output)

@@ -11,6 +11,7 @@
 #include <dlfcn.h>
 #include <new>
 #include <string>
+#include <sys/stat.h>
 
 struct Pdf2WordServer {
     int mode = 0;
@@ -20,19 +21,25 @@ namespace {
 
 #define TIDECOM_EXPORT extern "C" __attribute__((visibility("default")))
 
-std::string DataFolder() {
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    const char* home = std::getenv("HOME");
-    std::string base = cache && *cache ? std::string(cache) : std::string(home ? home : "") + "/.cache";
-    return base + "/tideway-data";
-}
-
 std::string LibraryFolder() {
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void*>(&PDF2Word_ConvertFile), &info) || !info.dli_fname) return std::string();
     std::string path = info.dli_fname;
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// The engine's data the build lays out beside the libraries serves every user; the user's own
+// cache is the fallback.
+std::string DataFolder() {
+    struct stat status {};
+    const std::string folder = LibraryFolder();
+    const std::string beside = folder + "/tideway-data";
+    if (!folder.empty() && stat(beside.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return beside;
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    std::string base = cache && *cache ? std::string(cache) : std::string(home ? home : "") + "/.cache";
+    return base + "/tideway-data";
 }
 
 }  // namespace

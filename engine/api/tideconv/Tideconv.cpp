@@ -142,24 +142,40 @@ bool CopyWide(char16_t (&field)[N], const std::string& text)
     return true;
 }
 
-std::string DefaultDataFolder()
-{
-    if (const char* data = std::getenv("TIDECONV_DATA"); data && *data) return data;
-    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache) return std::string(cache) + "/tideway-data";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.cache/tideway-data";
-    return std::string();
-}
-
 bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
-// The rasteriser is installed beside the library; in a build tree it sits in its own folder.
-std::string DefaultRasteriserFolder()
+bool IsFolder(const std::string& path)
+{
+    struct stat status{};
+    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The folder of the library this program runs over.
+std::string LibraryFolder()
 {
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void*>(&CPIConvert), &info) || !info.dli_fname) return std::string();
     std::string path = info.dli_fname;
     std::size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// The data the build lays out beside the library serves every user; the user's own cache is
+// the fallback for a library without it.
+std::string DefaultDataFolder()
+{
+    if (const char* data = std::getenv("TIDECONV_DATA"); data && *data) return data;
+    if (const std::string folder = LibraryFolder(); !folder.empty() && IsFolder(folder + "/tideway-data"))
+        return folder + "/tideway-data";
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache) return std::string(cache) + "/tideway-data";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.cache/tideway-data";
+    return std::string();
+}
+
+// The rasteriser is installed beside the library; in a build tree it sits in its own folder.
+std::string DefaultRasteriserFolder()
+{
+    std::string folder = LibraryFolder();
     std::string built = folder + "/../../standins/rasterkit";
     if (!FileExists(folder + "/librasterkit.so") && FileExists(built + "/librasterkit.so")) return built;
     return folder;

@@ -33,9 +33,10 @@ public:
 // F1 Helvetica, F2 a Type 0 font over Identity-H with two ideographs of width 500 and a
 // ToUnicode map, F3 a Type 3 font of one glyph (a bullet at code 149), F4 a font that states
 // neither ascent nor box, F5 the Type 0 font's descendant written vertically (Identity-V), F6 and
-// F7 Helvetica marked small caps and all caps, F8 the vertical font with the usual DW2 stated.
-const char* const kResources =
-    "<< /Font << /F1 5 0 R /F2 6 0 R /F3 8 0 R /F4 10 0 R /F5 11 0 R /F6 12 0 R /F7 13 0 R /F8 14 0 R >> >>";
+// F7 Helvetica marked small caps and all caps, F8 the vertical font with the usual DW2 stated,
+// F10 a Korean font on a predefined CMap, with widths for CIDs 32 and 58 and no ToUnicode map.
+const char* const kResources = "<< /Font << /F1 5 0 R /F2 6 0 R /F3 8 0 R /F4 10 0 R /F5 11 0 R /F6 12 0 R /F7 13 0 R "
+                               "/F8 14 0 R /F10 15 0 R >> >>";
 
 class TextPage {
 public:
@@ -73,6 +74,12 @@ public:
                     "/FirstChar 149 /LastChar 149 /Widths [1000] /CharProcs << /bullet 9 0 R >> "
                     "/Encoding << /Type /Encoding /Differences [149 /bullet] >> /Resources << >> >>");
         b.Stream(9, "", "1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f");
+        b.Object(15, "<< /Type /Font /Subtype /Type0 /BaseFont /HYSMyeongJo-Medium /Encoding /UniKS-UCS2-H "
+                     "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType0 /BaseFont /HYSMyeongJo-Medium "
+                     "/CIDSystemInfo << /Registry (Adobe) /Ordering (Korea1) /Supplement 1 >> "
+                     "/FontDescriptor << /Type /FontDescriptor /FontName /HYSMyeongJo-Medium /Flags 6 "
+                     "/FontBBox [0 -148 1001 880] /Ascent 880 /Descent -120 /CapHeight 880 >> "
+                     "/DW 1000 /W [32 [333] 58 [333]] >>] >>");
         b.Object(10, "<< /Type /Font /Subtype /TrueType /BaseFont /NoBox /FirstChar 97 /LastChar 98 "
                      "/Widths [500 500] /Encoding /WinAnsiEncoding /FontDescriptor << /Type /FontDescriptor "
                      "/FontName /NoBox /Flags 32 /FontBBox [0 0 0 0] >> >>");
@@ -335,6 +342,51 @@ TEST(TextShowing, ActualTextReplacesTheShownUnits)
         ExtractionContext context(kOptions | kOptionMarkedContent, "", 50000);
         doc.Run(context);
         EXPECT_EQ(Texts(context), c.texts);
+    }
+}
+
+// A code without text decodes to a noncharacter (U+FFFF for a .notdef glyph, or for a CID that
+// only its width names when the CMap file is missing); no phrase holds one: the glyph moves the
+// pen and leaves no letter. Other characters beyond U+FFFF stay.
+TEST(TextShowing, NoncharactersLeaveNoLetter)
+{
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string text;
+    };
+    const Case cases[] = {
+        // The .notdef glyph takes the font's average width: a gap.
+        {".notdef of a simple font", "/F1 12 Tf (Hello\\001World) Tj", "Hello World"},
+        {"actual text", "/F1 12 Tf /Span <</ActualText <FEFF0041FFFF0042FFFE0043FDD00044>>> BDC (abcdefg) Tj EMC",
+         "A B C D"},
+        {"a pair beyond the first plane", "/F1 12 Tf /Span <</ActualText <FEFF0041D83FDFFFD83DDE00>>> BDC (abcde) Tj EMC",
+         "A U+55357U+56832"},
+        {"a CID with a width only, its CMap missing", "/F10 12 Tf <AD6D003A0020AD6D> Tj", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextPage doc("BT 1 0 0 1 72 700 Tm " + c.content + " ET");
+        ExtractionContext context(kOptions | kOptionMarkedContent, "", 50000);
+        doc.Run(context);
+        std::string text;
+        for (const CEDOCPhrase* phrase : Phrases(context)) {
+            for (int i = 0; i < phrase->text.GetLength(); ++i) {
+                const char16_t u = phrase->text.GetAt(i);
+                EXPECT_FALSE((u >= 0xFDD0 && u <= 0xFDEF) || u >= 0xFFFE) << "U+" << std::hex << int(u);
+            }
+            EXPECT_EQ(phrase->text.GetLength(), phrase->letters.GetCount());
+            text += Narrow(*phrase);
+        }
+        // Blanks stand for gaps; a run of them is one.
+        std::string squeezed;
+        for (char ch : text) {
+            if (ch != ' ' || (!squeezed.empty() && squeezed.back() != ' '))
+                squeezed += ch;
+        }
+        while (!squeezed.empty() && squeezed.back() == ' ')
+            squeezed.pop_back();
+        EXPECT_EQ(squeezed, c.text);
     }
 }
 

@@ -25,6 +25,23 @@ constexpr double kLackedAdvance = 0.01;
 // Text beyond this many units of one string is not placed.
 constexpr std::size_t kMaxPlacedUnits = 1024;
 
+// A noncharacter (U+FDD0..U+FDEF, and the last two code points of every plane) is no text: U+FFFF
+// is what a code without text decodes to. Whether unit `j` belongs to one, a surrogate pair
+// included.
+bool InNoncharacter(const char16_t* units, std::size_t j, std::size_t count)
+{
+    const auto pairIsNoncharacter = [](char16_t high, char16_t low) {
+        return high >= 0xD800 && high <= 0xDBFF && low >= 0xDC00 && low <= 0xDFFF && (low & 0x3FE) == 0x3FE &&
+               (high & 0x3F) == 0x3F;
+    };
+    const char16_t u = units[j];
+    if ((u >= 0xFDD0 && u <= 0xFDEF) || u >= 0xFFFE)
+        return true;
+    if (u <= 0xDBFF)
+        return j + 1 < count && pairIsNoncharacter(u, units[j + 1]);
+    return u <= 0xDFFF && j > 0 && pairIsNoncharacter(units[j - 1], u);
+}
+
 bool IsLowerLetter(char16_t u)
 {
     return (u >= u'a' && u <= u'z') || (u >= 0xE0 && u <= 0xF6) || (u >= 0xF8 && u <= 0xFE);
@@ -186,8 +203,12 @@ public:
             const char16_t* units = s.text.data();
             const uint16_t* codes = s.codes.data();
             const GlyphMetrics* metrics = s.metrics.data();
-            for (std::size_t j = 0; j < count; ++j)
-                PlaceUnit(units[j], codes[j], metrics[j], gap);
+            for (std::size_t j = 0; j < count; ++j) {
+                if (units[j] >= 0xD800 && InNoncharacter(units, j, count)) [[unlikely]]
+                    SkipUnit(codes[j], metrics[j], gap);
+                else
+                    PlaceUnit(units[j], codes[j], metrics[j], gap);
+            }
         }
         Flush();
         OrelMatrix advance(1, 0, 0, 1, pen_ * tfs_, 0);
@@ -195,6 +216,20 @@ public:
     }
 
 private:
+    // A glyph without text: the pen moves as for any other, and it leaves no letter.
+    void SkipUnit(uint16_t code, const GlyphMetrics& r, double& gap)
+    {
+        const double width = r.width != 0 ? r.width : info_.averageWidth;
+        const double x = width * hs_ * scale_;
+        pen_ += (r.lacked ? x * kLackedAdvance : x) + tc_;
+        lackedNext_ = -1;
+        gap = tc_;
+        if (code == 32) {
+            pen_ += ws_;
+            gap += ws_;
+        }
+    }
+
     void PlaceUnit(char16_t u, uint16_t code, const GlyphMetrics& r, double& gap)
     {
         if (u == 0x0009)
@@ -453,6 +488,11 @@ void PlaceVerticalRun(TextRun& run, ExtractionContext& context)
             const double vy = (r.originY != 0 ? r.originY : info.boxTop) * 0.001;
             x -= vx;
             y -= vy;
+            if (InNoncharacter(s.text.data(), j, count)) {
+                x += vx;
+                y = y + vy - h + tc;
+                continue;
+            }
             const double left = x + info.boxLeft / 1000;
             const double top = y + info.boxTop / 1000;
             const double right = x + info.boxRight / 1000;
