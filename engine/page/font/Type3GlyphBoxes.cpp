@@ -1,6 +1,7 @@
 #include "engine/page/font/Type3GlyphBoxes.h"
 
 #include "engine/page/failure/PageFailure.h"
+#include "engine/page/limits/PageLimits.h"
 #include "engine/reader/CosInterface.h"
 #include "platform/lex/PdfChars.h"
 
@@ -76,9 +77,10 @@ std::optional<OrelRect> Type3GlyphBoxUnion(CosObjRef charProcs)
     SpoilsOnlyItself([&] {
         if (CosGetType(charProcs) != kCosTypeDict)
             return;
+        const int most = PageLimitsInForce().maxType3BoxProcedures;
         int read = 0;
         for (const std::string& name : CosDictGetKeys(charProcs)) {
-            if (read++ == kMaxType3BoxProcedures)
+            if (read++ >= most)
                 break;
             // A procedure that does not decode declares nothing; the others still do.
             SpoilsOnlyItself([&] {

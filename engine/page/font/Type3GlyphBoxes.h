@@ -10,13 +10,11 @@
 #include <optional>
 #include <string_view>
 
-// Glyph procedures read at most; a simple font draws no more than 256 codes.
-inline constexpr int kMaxType3BoxProcedures = 256;
-
 // The box of one procedure's d1 (left llx, top ury, right urx, bottom lly); none when the
 // procedure's first operator is not d1 with six numbers or the box has no height.
 std::optional<OrelRect> Type3ProcedureBox(std::string_view procedure);
 
 // The union of the boxes of the procedures of `charProcs` (the font's CharProcs dictionary),
-// in glyph space; none when no procedure declares a box.
+// in glyph space, at most PageLimits::maxType3BoxProcedures of them read; none when no
+// procedure declares a box.
 std::optional<OrelRect> Type3GlyphBoxUnion(CosObjRef charProcs);
