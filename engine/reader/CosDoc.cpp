@@ -103,23 +103,44 @@ int64_t CosDoc::FindKeywordForward(int64_t position, const char* keyword) const
     return static_cast<const char*>(found) - (base_ + position) + static_cast<int64_t>(n);
 }
 
+namespace {
+
+constexpr int64_t kMaxCommentsBeforeObject = 4096;
+
+} // namespace
+
 bool CosDoc::IsObjectHeaderAhead(int64_t position) const
 {
+    return ObjectHeaderStart(position) >= 0;
+}
+
+int64_t CosDoc::ObjectHeaderStart(int64_t position) const
+{
     if (position < 0 || position >= size_)
-        return false;
+        return -1;
+    // Comments are white space to the lexer: writers that put one above each object may
+    // give the comment's offset as the object's. Such comments are short; a long one is no
+    // object header, and looking no further keeps a table of many such entries linear.
     int64_t p = SkipWhitespace(position);
+    const int64_t limit = std::min<int64_t>(size_, p + kMaxCommentsBeforeObject);
+    while (p < limit && base_[p] == '%') {
+        while (p < limit && base_[p] != '\r' && base_[p] != '\n')
+            ++p;
+        p = SkipWhitespace(p);
+    }
+    const int64_t start = p;
     for (int part = 0; part < 2; ++part) {
-        int64_t start = p;
+        const int64_t digits = p;
         while (p < size_ && IsDigit(base_[p]))
             ++p;
-        if (p == start)
-            return false;
+        if (p == digits)
+            return -1;
         int64_t afterDigits = p;
         p = SkipWhitespace(p);
         if (p == afterDigits)
-            return false;
+            return -1;
     }
-    return size_ - p >= 3 && std::memcmp(base_ + p, "obj", 3) == 0;
+    return size_ - p >= 3 && std::memcmp(base_ + p, "obj", 3) == 0 ? start : -1;
 }
 
 namespace {
@@ -781,7 +802,8 @@ CosObjOwner CosDoc::ReadIndirectObject(int64_t position, int number)
 {
     // A cross-reference entry that does not lead to "n g obj" is damage: reading whatever
     // happens to be there would hand out the wrong object as if it were the right one.
-    if (!IsObjectHeaderAhead(position))
+    position = ObjectHeaderStart(position);
+    if (position < 0)
         throw InvalidPDFFile();
     const char* text = base_ + position;
     int64_t available = size_ - position;

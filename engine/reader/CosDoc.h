@@ -109,6 +109,8 @@ private:
     void LoadObjectStream(XRefEntry& entry);
     void GrowTable(int64_t size);
     bool IsObjectHeaderAhead(int64_t position) const;
+    // Where "n g obj" begins at `position`, past white space and comments; -1 when it is not there.
+    int64_t ObjectHeaderStart(int64_t position) const;
     int64_t FindKeywordForward(int64_t position, const char* keyword) const;
     int64_t SkipWhitespace(int64_t position) const;
     CosObjOwner ReadIndirectObject(int64_t position, int number);

@@ -98,6 +98,24 @@ OrelFont::OrelFont(const char* name, CosObjRef dict, int depth) : fontDict(dict)
     if (IsCIDFont())
         SpoilsOnlyItself([&] { ReadCIDSystemInfo(); });
     ReadToUnicodeData();
+    SpoilsOnlyItself([&] { codesAreUnicode = IdentityCodesAreUnicode(); });
+}
+
+bool OrelFont::IdentityCodesAreUnicode() const
+{
+    if (subtype != "Type0" || !descendant || (encodingName != "Identity-H" && encodingName != "Identity-V"))
+        return false;
+    if (!toUnicodeFailed && CosGetType(CosDictValue(fontDict, "ToUnicode")) == kCosTypeStream)
+        return false;
+    const OrelFont& cidFont = *descendant;
+    if (!cidFont.IsCIDFont() || (!cidFont.ordering.empty() && cidFont.ordering != "Identity"))
+        return false;
+    const CosObjRef& descriptor = cidFont.FontDescriptor();
+    if (CosGetType(descriptor) == kCosTypeDict)
+        for (const char* program : {"FontFile", "FontFile2", "FontFile3"})
+            if (CosDictHasKey(descriptor, program))
+                return false;
+    return true;
 }
 
 void OrelFont::StandInMetrics()
@@ -113,7 +131,9 @@ OrelFont::OrelFont(CopyTag, const OrelFont& other)
       encodingName(other.encodingName), metrics(other.metrics), cidInfoMap(other.cidInfoMap),
       cidStringMap(other.cidStringMap), encodingTrie(other.encodingTrie), toUnicodeTrie(other.toUnicodeTrie),
       defaultWidth(other.defaultWidth), registry(other.registry), ordering(other.ordering),
-      supplement(other.supplement), toUnicodeFailed(other.toUnicodeFailed), descriptorKept_(other.descriptorKept_)
+      supplement(other.supplement), toUnicodeFailed(other.toUnicodeFailed), codesAreUnicode(other.codesAreUnicode),
+      descriptorKept_(other.descriptorKept_),
+      type3Box_(other.type3Box_)
 {
     CosMakeNull(fontDescriptor_);
 }
@@ -336,7 +356,7 @@ uint32_t OrelFont::MapCMapCodesToUnicode(const uint8_t* bytes, uint32_t count, u
     };
     for (uint16_t value : values) {
         auto info = font.cidInfoMap.find(value);
-        if (info != font.cidInfoMap.end()) {
+        if (info != font.cidInfoMap.end() && !(codesAreUnicode && info->second.unicode == 0xFFFF)) {
             put(info->second.unicode);
             continue;
         }
@@ -346,7 +366,7 @@ uint32_t OrelFont::MapCMapCodesToUnicode(const uint8_t* bytes, uint32_t count, u
                 put(unit);
             continue;
         }
-        put(0x0020);
+        put(codesAreUnicode && value >= 0x20 ? value : 0x0020);
     }
     return produced;
 }

@@ -19,6 +19,7 @@
 #include <bitset>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,7 +88,10 @@ public:
     // the glyphs the font lacks.
     void ReadDifferencesWidths(int widths[256], std::bitset<256>* lacked) const;
     int SelectEncoding() const;
-    // FontBBox of the font dictionary itself (Type 3): left e0, top e3, right e2, bottom e1.
+    // FontBBox of the font dictionary itself (Type 3): left e0, top e3, right e2, bottom e1. A
+    // Type 3 font whose box is missing or has no height gets the union of the boxes its glyph
+    // procedures declare, else the stand-in metrics' box (thousandths of an em) taken into
+    // glyph space; worked out once.
     OrelRect GetFontBBox() const;
     OrelMatrix GetFontMatrix() const;
 
@@ -110,6 +114,10 @@ public:
     int supplement = 0;
     // The ToUnicode stream could not be read: the font's text comes from its encoding.
     bool toUnicodeFailed = false;
+    // A Type 0 font with an Identity CMap over a CID font that is not embedded, whose
+    // collection is Identity and which has no ToUnicode: the codes it shows can only be read
+    // as the Unicode values of the installed face they call for, and so they are.
+    bool codesAreUnicode = false;
 
 private:
     struct CopyTag {};
@@ -120,6 +128,8 @@ private:
     // Bound left the look-up to the first question: most pages never ask.
     mutable bool descriptorPending_ = false;
     mutable CosObjRef fontDescriptor_;
+    // The box a Type 3 font without a usable FontBBox stands in with, once worked out.
+    mutable std::optional<OrelRect> type3Box_;
 
     // depth: how many Type 0 fonts lead to this one.
     OrelFont(const char* resourceName, CosObjRef fontDict, int depth);
@@ -129,6 +139,7 @@ private:
     void ReadOwnWidths();
     void ReadToUnicodeData();
     void ReadToUnicodeStream();
+    bool IdentityCodesAreUnicode() const;
     // The metrics of the standard font the base font maps to, else the defaults.
     void StandInMetrics();
 };

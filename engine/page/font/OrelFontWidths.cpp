@@ -3,10 +3,12 @@
 
 #include "engine/page/failure/PageFailure.h"
 #include "engine/page/font/StandardFonts.h"
+#include "engine/page/font/Type3GlyphBoxes.h"
 #include "engine/page/geometry/NumberCuts.h"
 #include "engine/reader/CosInterface.h"
 #include "platform/fonts/StandardGlyphWidths.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <limits>
@@ -172,21 +174,68 @@ int OrelFont::SelectEncoding() const
     return result;
 }
 
-OrelRect OrelFont::GetFontBBox() const
+namespace {
+
+// The box of a Type 3 font that gives none: the stand-in metrics' box, in thousandths of the
+// em, taken into glyph space. Empty when the matrix cannot be inverted.
+OrelRect StandInType3Box(const OrelMatrix& fontMatrix)
+{
+    OrelFontMetrics standIn;
+    standIn.SetDefaults();
+    const double det = fontMatrix.a * fontMatrix.d - fontMatrix.b * fontMatrix.c;
+    if (!std::isfinite(det) || std::fabs(det) < 1e-12)
+        return OrelRect();
+    OrelMatrix toGlyphs(fontMatrix.a * 1000, fontMatrix.b * 1000, fontMatrix.c * 1000, fontMatrix.d * 1000,
+                        fontMatrix.e, fontMatrix.f);
+    toGlyphs.Invert();
+    double least[2] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+    double greatest[2] = {std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
+    for (double x : {standIn.boxLeft, standIn.boxRight})
+        for (double y : {standIn.boxTop, standIn.boxBottom}) {
+            const double point[2] = {toGlyphs.a * x + toGlyphs.c * y + toGlyphs.e,
+                                     toGlyphs.b * x + toGlyphs.d * y + toGlyphs.f};
+            for (int i = 0; i < 2; ++i) {
+                least[i] = std::min(least[i], point[i]);
+                greatest[i] = std::max(greatest[i], point[i]);
+            }
+        }
+    if (!std::isfinite(least[0]) || !std::isfinite(least[1]) || !std::isfinite(greatest[0]) ||
+        !std::isfinite(greatest[1]))
+        return OrelRect();
+    return OrelRect(least[0], greatest[1], greatest[0], least[1]);
+}
+
+std::optional<OrelRect> ReadFontBBox(CosObjRef fontDict)
 {
     CosObjRef box = CosDictValue(fontDict, "FontBBox");
     if (CosGetType(box) != kCosTypeArray || CosArrayGetCount(box) != 4)
-        return OrelRect();
+        return std::nullopt;
     double e[4];
     for (int i = 0; i < 4; ++i) {
         CosObjRef element;
         CosArrayGet(element, box, i);
         const int type = CosGetType(element);
         if (type != kCosTypeInteger && type != kCosTypeReal)
-            return OrelRect();
+            return std::nullopt;
         e[i] = CosGetNumber(element);
     }
     return OrelRect(e[0], e[3], e[2], e[1]);
+}
+
+} // namespace
+
+OrelRect OrelFont::GetFontBBox() const
+{
+    const std::optional<OrelRect> box = ReadFontBBox(fontDict);
+    if (subtype != "Type3" || (box && box->top != box->bottom))
+        return box.value_or(OrelRect());
+    // A box without height, all zeros above all, says nothing about the glyphs' size (and
+    // would give the text no size at all): the glyphs' own boxes stand in, else an em.
+    if (!type3Box_) {
+        const std::optional<OrelRect> glyphs = Type3GlyphBoxUnion(CosDictValue(fontDict, "CharProcs"));
+        type3Box_ = glyphs ? *glyphs : StandInType3Box(GetFontMatrix());
+    }
+    return *type3Box_;
 }
 
 OrelMatrix OrelFont::GetFontMatrix() const

@@ -47,6 +47,9 @@ struct PageLimits {
     int maxPostScriptCode = 1 << 20;
     // Colour spaces built inside one another.
     int maxColorSpaceNesting = 16;
+    // Glyph procedures read for the box of a Type 3 font that gives none (a simple font draws
+    // no more than 256 codes).
+    int maxType3BoxProcedures = 256;
 };
 
 // The limits in force.

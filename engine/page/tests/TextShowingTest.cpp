@@ -3,19 +3,23 @@
 #include "engine/page/content/ContentHandlers.h"
 #include "engine/page/extract/ExtractionContext.h"
 #include "engine/page/extract/PageHandlers.h"
+#include "engine/page/font/Type3GlyphBoxes.h"
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCLetter.h"
 #include "engine/page/model/CEDOCPhrase.h"
 #include "engine/page/resources/OrelPage.h"
+#include "engine/page/tests/FontTestDoc.h"
 #include "engine/page/text/ShowText.h"
 #include "engine/reader/CosDoc.h"
 #include "engine/reader/CosHandles.h"
 #include "engine/reader/CosInterface.h"
+#include "platform/text/TextCodec.h"
 #include "testsupport/MemoryPdf.h"
 #include "testsupport/PdfBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -619,6 +623,177 @@ TEST(TextShowing, AnAccentSetOverALetterJoinsIt)
             got += Narrow(*phrase);
         }
         EXPECT_EQ(got, c.joined) << c.content;
+    }
+}
+
+} // namespace
+
+// Fonts that carry their text in little more than their own structure: a Type 3 font whose
+// FontBBox says nothing about its glyphs (their own d1 boxes give the text its size), and a Type
+// 0 font over an Identity CMap whose CID font is not embedded and has no ToUnicode (its codes
+// are the Unicode values of the installed face it calls for).
+namespace {
+
+using namespace font_test;
+
+// One page showing `content` with font /F1, object 10, and the further objects given.
+TestDoc OneFontPage(const std::string& font, const std::vector<std::pair<int, std::string>>& more,
+                    const std::string& content)
+{
+    testsupport::PdfBuilder builder;
+    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                      "/Resources << /Font << /F1 10 0 R >> >> >>");
+    builder.Stream(4, "", content);
+    builder.Object(10, font);
+    for (const auto& [number, body] : more) {
+        const auto split = body.find("\nstream\n");
+        if (split == std::string::npos)
+            builder.Object(number, body);
+        else
+            builder.Stream(number, body.substr(0, split), body.substr(split + 8));
+    }
+    return TestDoc(builder);
+}
+
+struct PageText {
+    std::string text;        // the phrases' text, blanks left out
+    float largestSize = 0;   // of the phrases with text
+};
+
+PageText TextOf(const TestDoc& doc)
+{
+    PageText out;
+    const auto page = ExtractFirstPage(doc, kOptionPaintPaths);
+    if (!page) {
+        ADD_FAILURE() << "the page does not extract";
+        return out;
+    }
+    for (ListPosition p = page->page->phrases.GetHeadPosition(); p;) {
+        const auto* phrase = static_cast<const CEDOCPhrase*>(page->page->phrases.GetNext(p));
+        std::u16string units(phrase->text.GetData() ? phrase->text.GetData() : u"",
+                             static_cast<size_t>(phrase->text.GetLength()));
+        std::erase(units, u' ');
+        if (units.empty())
+            continue;
+        out.text += platform::Utf16ToUtf8(units);
+        out.largestSize = std::max(out.largestSize, phrase->size);
+    }
+    return out;
+}
+
+TEST(FontTextSources, Type3FontWithoutABoxTakesItsGlyphBoxes)
+{
+    // Glyph space of 50 units to the em: at 10 points a glyph box 40 units tall is 8 points.
+    const std::string font = "<< /Type /Font /Subtype /Type3 /FontMatrix [0.02 0 0 0.02 0 0] /FirstChar 65 "
+                             "/LastChar 66 /Widths [30 30] /Encoding << /Differences [65 /A /B] >> "
+                             "/CharProcs << /A 11 0 R /B 12 0 R >> /Resources << >>";
+    const std::string glyphA = "<< >>\nstream\n30 0 0 -8 28 32 d1 0 0 28 32 re f";
+    const std::string glyphB = "<< >>\nstream\n% drawn as a box\n30 0 2 0 26 30 d1 2 0 24 30 re f";
+    const std::string shown = "BT /F1 10 Tf 72 700 Td (ABAB) Tj ET";
+    struct Case {
+        const char* name;
+        std::string box;       // the FontBBox entry
+        std::string glyphs[2];
+        float size;            // of the text; 0 when the em box stands in
+    };
+    const Case cases[] = {
+        {"a box of zeros: the glyphs' union", "/FontBBox [0 0 0 0]", {glyphA, glyphB}, 8},
+        {"no box at all", "", {glyphA, glyphB}, 8},
+        {"a box of no height", "/FontBBox [0 5 30 5]", {glyphA, glyphB}, 8},
+        {"glyphs declaring no box: an em", "/FontBBox [0 0 0 0]",
+         {"<< >>\nstream\n30 0 d0 0 0 28 32 re f", "<< >>\nstream\nq Q 30 0 0 0 28 32 d1"}, 0},
+        {"a box of its own is kept", "/FontBBox [0 0 50 25]", {glyphA, glyphB}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PageText text =
+            TextOf(OneFontPage(font + " " + c.box + " >>", {{11, c.glyphs[0]}, {12, c.glyphs[1]}}, shown));
+        EXPECT_EQ(text.text, "ABAB");
+        if (c.size > 0)
+            EXPECT_NEAR(text.largestSize, c.size, 0.05);
+        else
+            EXPECT_GT(text.largestSize, 9);
+    }
+}
+
+TEST(FontTextSources, Type3ProcedureBox)
+{
+    struct Case {
+        const char* procedure;
+        bool found;
+        OrelRect box;
+    };
+    const Case cases[] = {
+        {"1000 0 -10 -200 900 700 d1 0 0 m", true, OrelRect(-10, 700, 900, -200)},
+        {"%c\n 5 0 900 700 -10 -200 d1", true, OrelRect(-10, 700, 900, -200)},
+        {"1000 0 d0", false, {}},
+        {"0 0 0 0 0 0 d1", false, {}},
+        {"1 2 3 4 5 d1", false, {}},
+        {"1 2 3 4 5 6 7 d1", false, {}},
+        {"q 1 2 3 4 5 6 d1", false, {}},
+        {"1 2 (3) 4 5 6 d1", false, {}},
+        {"1 0 0 0 1e400 1 d1", false, {}},
+        {"", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.procedure);
+        const auto box = Type3ProcedureBox(c.procedure);
+        ASSERT_EQ(box.has_value(), c.found);
+        if (c.found) {
+            EXPECT_EQ(box->left, c.box.left);
+            EXPECT_EQ(box->top, c.box.top);
+            EXPECT_EQ(box->right, c.box.right);
+            EXPECT_EQ(box->bottom, c.box.bottom);
+        }
+    }
+}
+
+TEST(FontTextSources, IdentityCodesOfAFontNotEmbedded)
+{
+    const std::string shown = "BT /F1 12 Tf 72 700 Td <041F0440043800200021> Tj ET";
+    auto cidFont = [](const std::string& entries) {
+        return "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Foo " + entries + " >>";
+    };
+    const std::string identity = "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>";
+    struct Case {
+        const char* name;
+        std::string encoding;
+        std::string descendant;
+        std::string toUnicode;  // object 12's body, when the Type 0 font names one
+        std::string text;
+    };
+    const Case cases[] = {
+        {"no descriptor", "/Identity-H", cidFont(identity + " /DW 500"), "", "При!"},
+        {"a descriptor without a program, widths from W", "/Identity-H",
+         cidFont(identity + " /W [1055 [600 600]] /FontDescriptor << /Type /FontDescriptor /FontName /Foo "
+                            "/Flags 32 /FontBBox [0 -200 1000 800] >>"),
+         "", "При!"},
+        {"vertical", "/Identity-V", cidFont(identity), "", "При!"},
+        {"no collection stated", "/Identity-H", cidFont(""), "", "При!"},
+        // Codes of an embedded program are its glyph numbers, of another collection its CIDs.
+        {"embedded", "/Identity-H",
+         cidFont(identity + " /FontDescriptor << /Type /FontDescriptor /FontName /Foo /Flags 32 "
+                            "/FontBBox [0 -200 1000 800] /FontFile2 13 0 R >>"),
+         "", ""},
+        {"another collection", "/Identity-H",
+         cidFont("/CIDSystemInfo << /Registry (Adobe) /Ordering (Korea1) /Supplement 0 >>"), "", ""},
+        // A map, even one without these codes, is the font's word on its text.
+        {"a ToUnicode map", "/Identity-H", cidFont(identity),
+         "<< >>\nstream\n1 begincodespacerange <0000> <FFFF> endcodespacerange "
+         "1 beginbfchar <041F> <0058> endbfchar", "X"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<int, std::string>> more = {{11, c.descendant},
+                                                         {13, "<< >>\nstream\nnot a font program"}};
+        if (!c.toUnicode.empty())
+            more.emplace_back(12, c.toUnicode);
+        const std::string font = "<< /Type /Font /Subtype /Type0 /BaseFont /Foo /Encoding " + c.encoding +
+                                 " /DescendantFonts [11 0 R]" + (c.toUnicode.empty() ? "" : " /ToUnicode 12 0 R") +
+                                 " >>";
+        EXPECT_EQ(TextOf(OneFontPage(font, more, shown)).text, c.text);
     }
 }
 

@@ -645,6 +645,22 @@ TEST(CosDocTest, ValidFilesOfOtherWriters)
         return bytes + table + tail + "5 0 obj\n<< /Length 1000 >>\nstream\nhello";
     };
 
+    // A writer that puts a comment above each object and gives the comment's offset.
+    auto commentAboveObject = [&] {
+        std::string bytes = "%PDF-1.4\n";
+        const std::size_t one = bytes.size();
+        bytes += "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
+        const std::size_t two = bytes.size();
+        bytes += "2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n";
+        const std::size_t three = bytes.size();
+        bytes += "% the marker\r\n%and its note\n3 0 obj\n(three)\nendobj\n";
+        const std::size_t xref = bytes.size();
+        bytes += "xref\n0 4\n0000000000 65535 f\r\n" + padded(one) + " 00000 n\r\n" + padded(two) + " 00000 n\r\n" +
+                 padded(three) + " 00000 n\r\ntrailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) +
+                 "\n%%EOF\n";
+        return bytes;
+    };
+
     // A cross-reference stream whose data runs past its ranges: an entry for the stream itself
     // that Index and Size leave out, a whole stray entry, or a few stray bytes.
     auto ownEntryPastTheRanges = [&] {
@@ -681,6 +697,7 @@ TEST(CosDocTest, ValidFilesOfOtherWriters)
         {"empty filter array", Base().Object(5, "<< /Length 3 /Filter [] >>\nstream\nabc\nendstream").Build(), 5,
          "abc"},
         {"Length past the end of a cut file", cutLastStream(), 5, "hello"},
+        {"offset of a comment above the object", commentAboveObject(), 3, "three"},
         {"xref stream: its own entry past the ranges", ownEntryPastTheRanges(), 10, "first"},
         {"xref stream: a whole entry past the ranges", pastTheRanges(Entry({1, 9, 0}, {1, 2, 1})), 11, "eleven"},
         {"xref stream: part of an entry past the ranges", pastTheRanges(std::string("\x01\x00", 2)), 11, "eleven"},

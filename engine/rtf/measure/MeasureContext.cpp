@@ -168,8 +168,10 @@ void MeasureContext::BlankUncoveredCharacters(CEDOCPhrase& phrase)
         if (token.kind != RtfToken::kCharacter) {
             fontKnown = false;
         } else {
-            covered = false;
-            if (token.character != 0xFFFF) {
+            // A character past the basic plane is kept whatever the face holds: the reader
+            // finds a face for it itself, and a blank would lose the text for good.
+            covered = token.character > 0xFFFF;
+            if (!covered && token.character != 0xFFFF) {
                 if (!fontKnown) {
                     font = platform::CreateLogicalFont(CurrentFont()->Request());
                     fontKnown = true;
@@ -184,7 +186,7 @@ void MeasureContext::BlankUncoveredCharacters(CEDOCPhrase& phrase)
             result += letters;
             changed = true;
         } else {
-            // A character outside the basic plane becomes one blank in place of its two units.
+            // A lone surrogate unit is no character and becomes a blank too.
             result += u' ';
             changed = true;
         }

@@ -33,7 +33,7 @@ public:
     void Close();
 
     // Every character of the phrase's fragment that its font cannot show becomes a blank;
-    // U+FFFF always does.
+    // U+FFFF and a lone surrogate always do, a character past U+FFFF never does.
     void BlankUncoveredCharacters(CEDOCPhrase& phrase);
 
     // The head entry; null when the stack is empty.

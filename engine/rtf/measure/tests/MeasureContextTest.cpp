@@ -163,7 +163,8 @@ TEST(MeasureContext, BlankUncoveredCharacters)
         {"symbol face keeps its private-use characters", 2, u"\uF061\uF062\uF0E5", u"\uF061\uF062\uF0E5"},
         {"symbol face switched to within a group", 0, u"{\\f2 \uF061}\uF061", u"{\\f2 \uF061} "},
         {"control words are not tested", 0, u"{\\b\\u20013 ?}", u"{\\b\\u20013 ?}"},
-        {"pair the face lacks becomes one blank", 0, u"a\U0001F600b", u"a b"},
+        {"pair outside the basic plane stays", 0, u"a\U0001F600b\U00010410", u"a\U0001F600b\U00010410"},
+        {"lone surrogates become blanks", 0, u"a\xD801" u"b\xDC10", u"a b "},
         // The ff and ffi ligatures are missing from the Arial stand-in; fi is in it.
         {"ligature the face lacks becomes its letters", 0, u"bu\uFB00er \uFB03x \uFB01t", u"buffer ffix \uFB01t"},
     };

@@ -6,8 +6,10 @@
 #include "engine/rtf/loader/PdfConverter.h"
 #include "engine/rtf/prologue/DocumentTables.h"
 #include "engine/rtf/runs/PageRuns.h"
+#include "engine/rtf/runs/RunText.h"
 #include "platform/text/TextCodec.h"
 #include "testsupport/MemoryPdf.h"
+#include "testsupport/PdfBuilder.h"
 #include "testsupport/RightToLeftPdf.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +45,52 @@ TEST(PageRuns, LinkOnRightToLeftPageStaysOnItsWord)
     ASSERT_NE(field, std::string::npos) << text;
     EXPECT_LT(rain, field) << text;
     EXPECT_LT(field, sea) << text;
+    for (CEDOCObList* list : {&fonts, &colours})
+        while (!list->IsEmpty())
+            delete list->RemoveHead();
+}
+
+// Letters past U+FFFF that no installed face holds keep their words: a reader finds a face
+// for them, and they are written as the two units of their pair.
+TEST(PageRuns, CharactersPastTheBasicPlaneKeepTheirWords)
+{
+    // Codes a to d draw the Deseret letters U+10410, U+1042F, U+1044A and U+1042C.
+    const std::string cmap = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                             "1 begincodespacerange <00> <FF> endcodespacerange\n"
+                             "5 beginbfchar <20> <0020> <61> <D801DC10> <62> <D801DC2F> <63> <D801DC4A> "
+                             "<64> <D801DC2C> endbfchar\n"
+                             "endcmap end end";
+    testsupport::PdfBuilder builder;
+    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                      "/Resources << /Font << /F1 5 0 R >> >> >>");
+    builder.Stream(4, "", "BT /F1 12 Tf 72 700 Td (abcd dcba) Tj ET");
+    builder.Object(5, "<< /Type /Font /Subtype /TrueType /BaseFont /Arial /FirstChar 97 /LastChar 100 "
+                      "/Widths [500 500 500 500] /ToUnicode 6 0 R >>");
+    builder.Stream(6, "", cmap);
+    const std::string bytes = builder.Build();
+    CosDocRef doc = testsupport::OpenPdfBytes(bytes);
+    ConversionSettings settings;
+    PdfConverter converter;
+    const auto document = converter.LoadPage(doc, 0, settings, "", nullptr, u"", nullptr);
+    ASSERT_TRUE(document);
+    CEDOCObList fonts(10), colours(10);
+    fonts.AddTail(new CEDOCFont());
+    SeedColourTable(colours);
+    std::string text, rtf;
+    BuildPageRuns(*static_cast<CEDOCPage*>(document->pages.GetHead()), settings, PageRunTables{&fonts, &colours, nullptr},
+                  [&](const ParagraphText& paragraph, const CEDOCRect&, AdjustPhrase::MeasureContext& context) {
+                      for (const RtfRun& run : paragraph.runs) {
+                          text += platform::Utf16ToUtf8(run.Text());
+                          WriteRunFormatting(rtf, run, fonts, colours, context, true);
+                      }
+                  });
+    EXPECT_NE(text.find("\U00010410\U0001042F\U0001044A\U0001042C \U0001042C\U0001044A\U0001042F\U00010410"),
+              std::string::npos)
+        << text;
+    // Each unit as a signed 16-bit number with its fallback.
+    EXPECT_NE(rtf.find("\\u-10239 ?\\u-9200 ?\\u-10239 ?\\u-9169 ?"), std::string::npos) << rtf;
     for (CEDOCObList* list : {&fonts, &colours})
         while (!list->IsEmpty())
             delete list->RemoveHead();
