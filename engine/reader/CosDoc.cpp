@@ -832,9 +832,17 @@ CosObjOwner CosDoc::ReadIndirectObject(int64_t position, int number)
             dictSource.offset = static_cast<int>(position) + body + skip;
             CosDict dict(dictSource);
             CosObjOwner length = dict.Get("Length", true);
-            if (auto* integer = CosAs<CosInteger>(length); integer && integer->GetValue() >= 0) {
-                int start = CosStreamDataStart(text, static_cast<int>(std::min<int64_t>(available, 0x7FFFFFFF)), dictEnd);
-                int64_t dataEnd = std::min<int64_t>(available, int64_t{start} + integer->GetValue());
+            auto* integer = CosAs<CosInteger>(length);
+            const int declared = integer && integer->GetValue() >= 0 ? integer->GetValue() : -1;
+            const int within = static_cast<int>(std::min<int64_t>(available, 0x7FFFFFFF));
+            const int start = CosStreamDataStart(text, within, dictEnd);
+            // The data ends where the stream itself will take it to end (its Length, or the
+            // "endstream" a wrong or missing Length is mended to).
+            const int count = start >= 0 ? CosStreamDataLength(text + start, within - start, declared) : 0;
+            const bool ended =
+                declared < 0 && start >= 0 && memmem(text + start, static_cast<size_t>(within - start), "endstream", 9);
+            if (declared >= 0 || ended) {
+                int64_t dataEnd = std::min<int64_t>(available, int64_t{start} + count);
                 if (start >= 0 && dataEnd < available) {
                     n = dataEnd + FindKeywordForward(position + dataEnd, "endobj");
                 } else if (start >= 0) {
