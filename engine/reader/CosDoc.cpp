@@ -839,8 +839,10 @@ CosObjOwner CosDoc::ReadIndirectObject(int64_t position, int number)
             // The data ends where the stream itself will take it to end (its Length, or the
             // "endstream" a wrong or missing Length is mended to).
             const int count = start >= 0 ? CosStreamDataLength(text + start, within - start, declared) : 0;
-            const bool ended =
-                declared < 0 && start >= 0 && memmem(text + start, static_cast<size_t>(within - start), "endstream", 9);
+            // Without a Length the keyword must lie before the object's "endobj": a stream that
+            // has none is not allowed to swallow the objects after it.
+            const bool ended = declared < 0 && start >= 0 && start < n &&
+                               memmem(text + start, static_cast<size_t>(n - start), "endstream", 9);
             if (declared >= 0 || ended) {
                 int64_t dataEnd = std::min<int64_t>(available, int64_t{start} + count);
                 if (start >= 0 && dataEnd < available) {

@@ -270,9 +270,9 @@ TEST(CosDocTest, StreamLengths)
         .Object(9, "<< >>\nstream\nabc\nendstream")
         .Object(11, "<< /Length 11 0 R >>\nstream\nabc\nendstream")
         .Object(12, "<< /Length 2 >>\nstream\nabcdef\nendstream")
-        .Object(13, "<< >>\nstream\nxy endobj z\nendstream")
         .Object(14, "<< /Length 500 >>\nstream\nuvw\nendstream")
-        .Object(15, "(last)");
+        .Object(15, "(last)")
+        .Object(16, "<< /Kind /Open >>\nstream\nno end keyword");
     MemoryDoc m(builder.Build());
     CosDoc& doc = *m.doc;
 
@@ -287,7 +287,6 @@ TEST(CosDocTest, StreamLengths)
         {8, "abc"},
         {9, "abc"},
         {12, "abcdef"},
-        {13, "xy endobj z"},
         {14, "uvw"},
     };
     for (const Case& c : cases) {
@@ -300,6 +299,8 @@ TEST(CosDocTest, StreamLengths)
     // The object after a stream with "endobj" in its data is still found.
     EXPECT_EQ(StringValue(doc.GetObject(10)), "first");
     EXPECT_EQ(StringValue(doc.GetObject(15)), "last");
+    // Without Length and "endstream" before its "endobj" the object reads as a dictionary.
+    EXPECT_NE(CosAs<CosDict>(doc.GetObject(16)), nullptr);
     // A Length that names its own stream is a cycle.
     EXPECT_THROW(doc.GetObject(11), CosDoc::InvalidPDFFile);
 }
