@@ -19,7 +19,6 @@ import argparse
 import concurrent.futures
 import os
 import re
-import resource
 import shutil
 import signal
 import subprocess
@@ -87,15 +86,13 @@ def resident_mb(pid):
 
 def run_capped(command, timeout, memory_mb, address_limit):
     """(outcome, exit status, stdout, stderr, seconds, peak MB); outcome is "", "hang" or "memory"."""
-    def limits():
-        if address_limit:
-            resource.setrlimit(resource.RLIMIT_AS, (address_limit, address_limit))
-        resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
-
+    # The limits are set by the shell that then becomes the command: a pre-exec hook is not safe
+    # beside the worker threads.
+    limits = "ulimit -c 0" + (f"; ulimit -v {address_limit >> 10}" if address_limit else "") + '; exec "$@"'
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
         start = time.monotonic()
-        process = subprocess.Popen(command, stdout=out, stderr=err, stdin=subprocess.DEVNULL,
-                                   preexec_fn=limits, start_new_session=True)
+        process = subprocess.Popen(["sh", "-c", limits, "sh", *command], stdout=out, stderr=err,
+                                   stdin=subprocess.DEVNULL, start_new_session=True)
         outcome = ""
         peak = 0.0
         while True:
