@@ -502,4 +502,21 @@ TEST_F(PageDriversTest, UndecodableContentStreamWarnsAndKeepsTheOtherPages)
     EXPECT_TRUE(fs::exists(csv));
 }
 
+// Content streams whose Length is missing, 0 or short of "endstream" give their text.
+TEST_F(PageDriversTest, ContentStreamsWithAWrongLengthGiveTheirText)
+{
+    testsupport::PdfBuilder builder;
+    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents [4 0 R 5 0 R 6 0 R] "
+                      "/Resources << /Font << /F1 10 0 R >> >> >>");
+    builder.Object(4, "<< >>\nstream\nBT /F1 10 Tf 72 700 Td (Harbour cranes) Tj ET\nendstream");
+    builder.Object(5, "<< /Length 0 >>\nstream\nBT /F1 10 Tf 72 680 Td (Pilots guide) Tj ET\nendstream");
+    builder.Object(6, "<< /Length 7 >>\nstream\nBT /F1 10 Tf 72 660 Td (Tide tables) Tj ET\nendstream");
+    builder.Object(10, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    int result = 0;
+    EXPECT_EQ(Text(Write("lengths.pdf", builder.Build()), 0, result), "Harbour cranes\nPilots guide\nTide tables\n");
+    EXPECT_EQ(result, CPI_OK);
+}
+
 } // namespace
