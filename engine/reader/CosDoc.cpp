@@ -836,13 +836,19 @@ CosObjOwner CosDoc::ReadIndirectObject(int64_t position, int number)
             const int declared = integer && integer->GetValue() >= 0 ? integer->GetValue() : -1;
             const int within = static_cast<int>(std::min<int64_t>(available, 0x7FFFFFFF));
             const int start = CosStreamDataStart(text, within, dictEnd);
-            // The data ends where the stream itself will take it to end (its Length, or the
-            // "endstream" a wrong or missing Length is mended to).
-            const int count = start >= 0 ? CosStreamDataLength(text + start, within - start, declared) : 0;
-            // Without a Length the keyword must lie before the object's "endobj": a stream that
-            // has none is not allowed to swallow the objects after it.
-            const bool ended = declared < 0 && start >= 0 && start < n &&
-                               memmem(text + start, static_cast<size_t>(n - start), "endstream", 9);
+            // A wrong or missing Length is mended to the "endstream" that lies before the first
+            // "endobj" after the declared data (or after the data's start): a stream that has
+            // none does not swallow the objects after it.
+            int limit = within;
+            if (start >= 0) {
+                const int from = static_cast<int>(std::min<int64_t>(within, int64_t{start} + std::max(declared, 0)));
+                if (const void* endobj = memmem(text + from, static_cast<size_t>(within - from), "endobj", 6))
+                    limit = static_cast<int>(static_cast<const char*>(endobj) - text) + 6;
+            }
+            // The data ends where the stream itself will take it to end.
+            const int count = start >= 0 ? CosStreamDataLength(text + start, limit - start, declared) : 0;
+            const bool ended = declared < 0 && start >= 0 &&
+                               memmem(text + start, static_cast<size_t>(limit - start), "endstream", 9);
             if (declared >= 0 || ended) {
                 int64_t dataEnd = std::min<int64_t>(available, int64_t{start} + count);
                 if (start >= 0 && dataEnd < available) {

@@ -272,7 +272,9 @@ TEST(CosDocTest, StreamLengths)
         .Object(12, "<< /Length 2 >>\nstream\nabcdef\nendstream")
         .Object(14, "<< /Length 500 >>\nstream\nuvw\nendstream")
         .Object(15, "(last)")
-        .Object(16, "<< /Kind /Open >>\nstream\nno end keyword");
+        .Object(16, "<< /Kind /Open >>\nstream\nno end keyword")
+        .Object(17, "<< /Length 2 >>\nstream\nshort, and no end keyword")
+        .Object(18, "(after)");
     MemoryDoc m(builder.Build());
     CosDoc& doc = *m.doc;
 
@@ -301,6 +303,11 @@ TEST(CosDocTest, StreamLengths)
     EXPECT_EQ(StringValue(doc.GetObject(15)), "last");
     // Without Length and "endstream" before its "endobj" the object reads as a dictionary.
     EXPECT_NE(CosAs<CosDict>(doc.GetObject(16)), nullptr);
+    // A Length not followed by "endstream" is kept when none comes before the next "endobj".
+    CosObjOwner shortStream = doc.GetObject(17);
+    ASSERT_NE(CosAs<CosStream>(shortStream), nullptr);
+    EXPECT_EQ(CosAs<CosStream>(shortStream)->Data().size(), 2u);
+    EXPECT_EQ(StringValue(doc.GetObject(18)), "after");
     // A Length that names its own stream is a cycle.
     EXPECT_THROW(doc.GetObject(11), CosDoc::InvalidPDFFile);
 }
