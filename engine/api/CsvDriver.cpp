@@ -60,14 +60,16 @@ int WriteDocumentTablesCsv(CosDocRef document, const PageRange& range, const CPI
     const ConversionSettings settings;
     MemoryStream out;
     int table = 1;
-    int result = ForEachLoadedPage(document, range, monitor, monitorData, settings, info, [&](int p, CEDOCPage& page) {
+    bool warned = false;
+    const auto perPage = [&](int p, CEDOCPage& page) {
         return WritePageTablesCsv(page, nullptr, p + 1, table, true, out.Stream()) ? CPI_OK : CPI_ERR_OUTPUT;
-    });
+    };
+    int result = ForEachLoadedPage(document, range, monitor, monitorData, settings, info, perPage, &warned);
     std::string written;
     if (!out.Finish(written) && result == CPI_OK)
         result = CPI_ERR_OUTPUT;
     text += written;
-    return result;
+    return result == CPI_OK && warned ? CPI_OK_WITH_WARNING : result;
 }
 
 int ConvertTablesToCSV(const char16_t* pdfPath, const char16_t* outputPath, const CPIMONITOR* monitor,
@@ -80,7 +82,7 @@ int ConvertTablesToCSV(const char16_t* pdfPath, const char16_t* outputPath, cons
         return result;
     std::string text;
     result = WriteDocumentTablesCsv(document, range, monitor, monitorData, info, text);
-    if (result != CPI_OK && result != CPI_CANCELLED && result != CPI_STOPPED)
+    if (result != CPI_OK && result != CPI_OK_WITH_WARNING && result != CPI_CANCELLED && result != CPI_STOPPED)
         return result;
     if (!platform::SaveFile(Utf8Text(outputPath), text, platform::LineEnds::kCrLf))
         return CPI_ERR_OUTPUT;

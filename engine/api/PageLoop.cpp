@@ -20,7 +20,7 @@ constexpr int kGivenListZoneWithoutList = 34;
 
 int ForEachLoadedPage(CosDocRef document, const PageRange& range, const CPIMONITOR* monitor, void* monitorData,
                       const ConversionSettings& settings, const CPIPRODUCTINFO& info,
-                      const std::function<int(int, CEDOCPage&)>& perPage, bool* jbig2Failed)
+                      const std::function<int(int, CEDOCPage&)>& perPage, bool* warned)
 {
     const std::string dataFolder = Utf8Text(info.dataFolder, std::size(info.dataFolder));
     const std::u16string rasterFolder = WideText(info.rasterFolder, std::size(info.rasterFolder));
@@ -35,8 +35,8 @@ int ForEachLoadedPage(CosDocRef document, const PageRange& range, const CPIMONIT
         messages.clear();
         const std::unique_ptr<CEDOCDocument> loaded =
             converter.LoadPage(document, p, settings, dataFolder, &messages, rasterFolder, &installed);
-        if (jbig2Failed)
-            *jbig2Failed = converter.jbig2Failed;
+        if (warned)
+            *warned = converter.jbig2Failed || converter.anyContentLeftOut;
         if (!loaded || loaded->pages.IsEmpty())
             return CPI_ERR_PDF;
         result = perPage(p, *static_cast<CEDOCPage*>(loaded->pages.GetHead()));

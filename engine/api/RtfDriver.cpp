@@ -80,7 +80,7 @@ int WriteDocumentRtf(CosDocRef document, const PageRange& range, const CPIMONITO
         tree.reset(ExtractBookmarks(document));
     DocumentTables tables;
     bool capped = false;
-    bool jbig2Failed = false;
+    bool warned = false;
     bool bodyFailed = false;
     bool written = false;
     std::string page;
@@ -133,7 +133,7 @@ int WriteDocumentRtf(CosDocRef document, const PageRange& range, const CPIMONITO
             pending.swap(page);
             return CPI_OK;
         },
-        &jbig2Failed);
+        &warned);
     if (!bodyFailed && written && !body(pending))
         bodyFailed = true;
     if (bodyFailed)
@@ -144,7 +144,7 @@ int WriteDocumentRtf(CosDocRef document, const PageRange& range, const CPIMONITO
     WriteDocumentPrologue(parts.prologue, tables.fonts, tables.colours, tables.lists, ids);
     parts.prologue += '\n';
     WriteDocumentEnd(parts.end);
-    if (result == CPI_OK && jbig2Failed)
+    if (result == CPI_OK && warned)
         result = CPI_OK_WITH_WARNING;
     if (result == CPI_OK && capped)
         result = CPI_OK_PAGE_CLIPPED;

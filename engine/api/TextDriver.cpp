@@ -22,7 +22,8 @@ int WriteDocumentText(CosDocRef document, const PageRange& range, const CPIMONIT
     if (words)
         options.dehyphenation = *words;
     PageTextWriter writer(text, options);
-    return ForEachLoadedPage(document, range, monitor, monitorData, settings, info, [&](int p, CEDOCPage& page) {
+    bool warned = false;
+    const auto perPage = [&](int p, CEDOCPage& page) {
         if (p != range.first)
             text += '\f';
         const std::size_t start = text.size();
@@ -31,7 +32,9 @@ int WriteDocumentText(CosDocRef document, const PageRange& range, const CPIMONIT
         // A glyph code shown as a form feed would read as a page break.
         text.erase(std::remove(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(), '\f'), text.end());
         return result;
-    });
+    };
+    const int result = ForEachLoadedPage(document, range, monitor, monitorData, settings, info, perPage, &warned);
+    return result == CPI_OK && warned ? CPI_OK_WITH_WARNING : result;
 }
 
 int ConvertToText(const char16_t* pdfPath, const char16_t* outputPath, const CPIMONITOR* monitor, void* monitorData,
@@ -52,7 +55,7 @@ int ConvertToText(const char16_t* pdfPath, const char16_t* outputPath, const CPI
     const DehyphenationLookup* wordLookup = (options.flags & kRtfOptionWordDictionary) ? &lookup : nullptr;
     std::string text;
     result = WriteDocumentText(document, range, monitor, monitorData, settings, wordLookup, true, info, text);
-    if (result != CPI_OK && result != CPI_CANCELLED && result != CPI_STOPPED)
+    if (result != CPI_OK && result != CPI_OK_WITH_WARNING && result != CPI_CANCELLED && result != CPI_STOPPED)
         return result;
     if (!platform::SaveFile(Utf8Text(outputPath), text, platform::LineEnds::kAsGiven))
         return CPI_ERR_OUTPUT;

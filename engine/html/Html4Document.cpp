@@ -187,7 +187,7 @@ int WriteHTML4Document(CosDocRef document, HTML4ConversionSettings& settings, Ht
         sink += "<BODY>\n";
     text.tail += "</BODY>\n</HTML>\n";
 
-    if (result == CPI_OK && converter.jbig2Failed)
+    if (result == CPI_OK && (converter.jbig2Failed || converter.anyContentLeftOut))
         result = CPI_OK_WITH_WARNING;
     return result;
 }

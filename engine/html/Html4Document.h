@@ -42,7 +42,7 @@ struct Html4DocumentText {
 
 // Writes pages first..last (0-based; a negative value: the whole document) into `text`.
 // `options` may be null (every bit clear). Returns 1; 36 when the last page held an image
-// that could not be decoded; 2 (extraction not permitted) or 15 (bad range) with nothing
+// that could not be decoded or a page lost a content stream that did not; 2 (extraction not permitted) or 15 (bad range) with nothing
 // written; 35 when the options' keyword file cannot be read; a stop of the monitor (4, 17) or
 // 11 for a page that did not load, after which the document is still closed in the sink; 5
 // when a picture could not be written or a spill failed.

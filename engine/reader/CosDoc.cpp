@@ -854,9 +854,25 @@ CosObjOwner CosDoc::ReadIndirectObject(int64_t position, int number)
             dictSource.offset = static_cast<int>(position) + body + skip;
             CosDict dict(dictSource);
             CosObjOwner length = dict.Get("Length", true);
-            if (auto* integer = CosAs<CosInteger>(length); integer && integer->GetValue() >= 0) {
-                int start = CosStreamDataStart(text, static_cast<int>(std::min<int64_t>(available, 0x7FFFFFFF)), dictEnd);
-                int64_t dataEnd = std::min<int64_t>(available, int64_t{start} + integer->GetValue());
+            auto* integer = CosAs<CosInteger>(length);
+            const int declared = integer && integer->GetValue() >= 0 ? integer->GetValue() : -1;
+            const int within = static_cast<int>(std::min<int64_t>(available, 0x7FFFFFFF));
+            const int start = CosStreamDataStart(text, within, dictEnd);
+            // A wrong or missing Length is mended to the "endstream" that lies before the first
+            // "endobj" after the declared data (or after the data's start): a stream that has
+            // none does not swallow the objects after it.
+            int limit = within;
+            if (start >= 0) {
+                const int from = static_cast<int>(std::min<int64_t>(within, int64_t{start} + std::max(declared, 0)));
+                if (const void* endobj = memmem(text + from, static_cast<size_t>(within - from), "endobj", 6))
+                    limit = static_cast<int>(static_cast<const char*>(endobj) - text) + 6;
+            }
+            // The data ends where the stream itself will take it to end.
+            const int count = start >= 0 ? CosStreamDataLength(text + start, limit - start, declared) : 0;
+            const bool ended = declared < 0 && start >= 0 &&
+                               memmem(text + start, static_cast<size_t>(limit - start), "endstream", 9);
+            if (declared >= 0 || ended) {
+                int64_t dataEnd = std::min<int64_t>(available, int64_t{start} + count);
                 if (start >= 0 && dataEnd < available) {
                     n = dataEnd + FindKeywordForward(position + dataEnd, "endobj");
                 } else if (start >= 0) {

@@ -2,6 +2,7 @@
 
 #include "engine/reader/CosArray.h"
 #include "engine/reader/CosDoc.h"
+#include "engine/reader/CosLexer.h"
 #include "engine/reader/CosScalars.h"
 #include "engine/reader/filters/DCTFilter.h"
 #include "engine/reader/filters/FlateFilter.h"
@@ -27,19 +28,42 @@ int CosStreamDataStart(const char* text, int length, int from)
     return at + 1;
 }
 
+int CosStreamDataLength(const char* data, int room, int declared)
+{
+    if (room <= 0)
+        return 0;
+    if (declared >= 0 && declared <= room) {
+        int at = declared;
+        while (at < room && (data[at] == 0 || IsPdfWhitespace(static_cast<unsigned char>(data[at]))))
+            ++at;
+        if (room - at >= 9 && std::memcmp(data + at, "endstream", 9) == 0)
+            return declared;
+    }
+    // A Length that is missing or does not end at "endstream" is a writer's slip: the data runs
+    // to the keyword, without the line end before it.
+    const void* keyword = memmem(data, static_cast<size_t>(room), "endstream", 9);
+    if (!keyword)
+        return declared < 0 ? 0 : std::min(declared, room);
+    int end = static_cast<int>(static_cast<const char*>(keyword) - data);
+    if (end > 0 && data[end - 1] == '\n')
+        --end;
+    if (end > 0 && data[end - 1] == '\r')
+        --end;
+    return end;
+}
+
 CosStream::CosStream(const CosObjSource& source, int available)
     : CosObj(source, true), dict_(std::make_unique<CosDict>(source)), dictLength_(source.length)
 {
     CosObjOwner length = dict_->Get("Length", true);
     auto* integer = CosAs<CosInteger>(length);
-    if (!integer)
-        return;
-    declaredLength_ = integer->GetValue();
+    if (integer)
+        declaredLength_ = integer->GetValue();
     int start = CosStreamDataStart(source.text, available, source.length);
-    if (start < 0 || declaredLength_ <= 0)
+    if (start < 0)
         return;
-    // A Length past the end of the input takes what there is.
-    int count = std::min(declaredLength_, available - start);
+    // Without "endstream" a Length past the end of the input takes what there is.
+    int count = CosStreamDataLength(source.text + start, available - start, integer ? declaredLength_ : -1);
     if (count <= 0)
         return;
     const char* bytes = source.text + start;

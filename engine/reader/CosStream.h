@@ -12,6 +12,10 @@
 
 // Offset of the first data byte after the "stream" keyword found at or after `from`; -1 without it.
 int CosStreamDataStart(const char* text, int length, int from);
+// Bytes of stream data at `data` (`room` bytes up to the object's end): the declared Length
+// (negative: none) when "endstream" follows it, else up to the "endstream" found, else the
+// Length cut to `room` (none: 0).
+int CosStreamDataLength(const char* data, int room, int declared);
 
 class CosStream : public CosObj {
 public:

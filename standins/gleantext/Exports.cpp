@@ -101,7 +101,8 @@ int Convert(const char* input, const char* output)
         const DehyphenationLookup lookup = words.Lookup();
         std::string text;
         status = tideconv::WriteDocumentText(document, range, nullptr, nullptr, settings, &lookup, false, info, text);
-        if (status != CPI_OK) return status;
+        // A page whose content did not decode is empty; the others are whole.
+        if (status != CPI_OK && status != CPI_OK_WITH_WARNING) return status;
         return platform::SaveFile(output, text, platform::LineEnds::kAsGiven) ? CPI_OK : CPI_ERR_OUTPUT;
     });
     return result == CPI_OK ? 1 : 0;

@@ -50,7 +50,9 @@ extern "C" {
 #define CPI_ERR_STORED_ZONES_OVERLAP 32     /* zones stored in the PDF overlap */
 #define CPI_ERR_STORED_ZONE_INVALID 33      /* a zone stored in the PDF is malformed */
 #define CPI_ERR_KEYWORD_FILE 35             /* the keyword file of the options cannot be loaded */
-#define CPI_OK_WITH_WARNING 36              /* success; the last page held an undecodable JBIG2 image */
+#define CPI_OK_WITH_WARNING 36              /* success; content was left out: the last page held an
+                                               undecodable JBIG2 image, or a page's content stream
+                                               did not decode (the other pages are whole) */
 
 /* Progress monitor: called before each page with its 1-based number, the page count of the
  * whole document and the caller's data pointer. 0 stops with CPI_CANCELLED, 2 with

@@ -1,3 +1,4 @@
+#include "engine/api/HtmlDrivers.h"
 #include "engine/api/PageDrivers.h"
 #include "engine/api/tests/HelveticaPages.h"
 #include "engine/api/ZoneRecords.h"
@@ -448,6 +449,74 @@ TEST_F(PageDriversTest, TextHasFormFeedsOnlyBetweenPages)
     EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 1) << text;
     EXPECT_LT(text.find("Harbour cranes"), text.find('\f'));
     EXPECT_LT(text.find('\f'), text.find("Pilots"));
+}
+
+// A page whose content stream does not decode is left empty: the pages around it convert in
+// every export, which warns with 36 instead of losing the document.
+TEST_F(PageDriversTest, UndecodableContentStreamWarnsAndKeepsTheOtherPages)
+{
+    testsupport::PdfBuilder builder;
+    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    builder.Object(2, "<< /Type /Pages /Kids [3 0 R 5 0 R 7 0 R] /Count 3 >>");
+    const char* words[] = {"Harbour cranes", "", "Pilots guide"};
+    for (int page : {3, 5, 7}) {
+        builder.Object(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+                                 std::to_string(page + 1) + " 0 R /Resources << /Font << /F1 10 0 R >> >> >>");
+        if (page == 5)
+            builder.Stream(page + 1, "/Filter /LZWDecode", std::string(1, '\0'));
+        else
+            builder.Stream(page + 1, "", "BT /F1 10 Tf 72 700 Td (" + std::string(words[(page - 3) / 2]) + ") Tj ET");
+    }
+    builder.Object(10, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    const std::u16string pdf = Write("damaged-middle.pdf", builder.Build());
+
+    int result = 0;
+    const std::string text = Text(pdf, 0, result);
+    EXPECT_EQ(result, CPI_OK_WITH_WARNING);
+    EXPECT_EQ(text, "Harbour cranes\n\f\fPilots guide\n");
+
+    CPIRTFOPTIONS rtfOptions{};
+    rtfOptions.cbSize = CPI_RTFOPTIONS_SIZE;
+    rtfOptions.jpegQuality = 75;
+    const fs::path rtf = folder_ / "out.rtf";
+    EXPECT_EQ(ConvertToRTF(pdf.c_str(), Wide(rtf.string()).c_str(), nullptr, nullptr, -1, -1, nullptr, rtfOptions, info_),
+              CPI_OK_WITH_WARNING);
+    ASSERT_TRUE(fs::exists(rtf));
+    EXPECT_NE(tide_test::ReadWholeFile(rtf).find("Pilots guide"), std::string::npos);
+
+    CPIHTML4OPTIONS htmlOptions{};
+    htmlOptions.cbSize = CPI_HTML4OPTIONS_SIZE;
+    htmlOptions.flags = 0x1;
+    htmlOptions.jpegQuality = 75;
+    htmlOptions.resolution = 48;
+    const fs::path html = folder_ / "out.html";
+    EXPECT_EQ(ConvertToHTML4File(pdf.c_str(), Wide(html.string()).c_str(), nullptr, nullptr, -1, -1, nullptr,
+                                 htmlOptions, info_),
+              CPI_OK_WITH_WARNING);
+    ASSERT_TRUE(fs::exists(html));
+    EXPECT_NE(tide_test::ReadWholeFile(html).find("Pilots guide"), std::string::npos);
+
+    const fs::path csv = folder_ / "out.csv";
+    EXPECT_EQ(ConvertTablesToCSV(pdf.c_str(), Wide(csv.string()).c_str(), nullptr, nullptr, -1, -1, nullptr, info_),
+              CPI_OK_WITH_WARNING);
+    EXPECT_TRUE(fs::exists(csv));
+}
+
+// Content streams whose Length is missing, 0 or short of "endstream" give their text.
+TEST_F(PageDriversTest, ContentStreamsWithAWrongLengthGiveTheirText)
+{
+    testsupport::PdfBuilder builder;
+    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents [4 0 R 5 0 R 6 0 R] "
+                      "/Resources << /Font << /F1 10 0 R >> >> >>");
+    builder.Object(4, "<< >>\nstream\nBT /F1 10 Tf 72 700 Td (Harbour cranes) Tj ET\nendstream");
+    builder.Object(5, "<< /Length 0 >>\nstream\nBT /F1 10 Tf 72 680 Td (Pilots guide) Tj ET\nendstream");
+    builder.Object(6, "<< /Length 7 >>\nstream\nBT /F1 10 Tf 72 660 Td (Tide tables) Tj ET\nendstream");
+    builder.Object(10, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    int result = 0;
+    EXPECT_EQ(Text(Write("lengths.pdf", builder.Build()), 0, result), "Harbour cranes\nPilots guide\nTide tables\n");
+    EXPECT_EQ(result, CPI_OK);
 }
 
 } // namespace

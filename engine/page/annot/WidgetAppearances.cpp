@@ -2,6 +2,7 @@
 #include "engine/page/annot/AppearanceMatrix.h"
 #include "engine/page/annot/PdfAnnotation.h"
 #include "engine/page/extract/ExtractionContext.h"
+#include "engine/page/failure/PageFailure.h"
 #include "engine/page/forms/BuildFormField.h"
 #include "engine/page/resources/OrelPage.h"
 #include "engine/reader/CosInterface.h"
@@ -181,24 +182,38 @@ void OrelPage::RunWidgetAppearances(ExtractionContext* context, CosObjRef catalo
         matrix.e += NumberAt(rect, 0);
         matrix.f += NumberAt(rect, 1);
 
-        int length = 0;
-        const char* data = CosGetStreamData(stream, &length);
-        if (!data || length <= 0)
-            continue;
+        // An appearance that does not decode or parse spoils only itself: what it drew before
+        // it failed stays, and the next appearance starts from the state before it.
+        const GraphicsState graphicsBefore = interpreter_.GetGraphicsState();
+        const TextState textBefore = interpreter_.GetTextState();
+        try {
+            int length = 0;
+            const char* data = CosGetStreamData(stream, &length);
+            if (!data || length <= 0)
+                continue;
 
-        auto own = std::make_unique<WidgetResources>(context);
-        own->Load(stream, &interpreter_, nullptr, &visited, false);
-        OrelResources* runWith = this;
-        if (CosGetType(own->GetResourceDict()) != kCosTypeNone) {
-            runWith = own.get();
-            appearanceResources_.push_back(std::move(own));
+            auto own = std::make_unique<WidgetResources>(context);
+            own->Load(stream, &interpreter_, nullptr, &visited, false);
+            OrelResources* runWith = this;
+            if (CosGetType(own->GetResourceDict()) != kCosTypeNone) {
+                runWith = own.get();
+                appearanceResources_.push_back(std::move(own));
+            }
+            context->appearanceMatrix = &matrix;
+            const std::optional<CEDOCRect> box = AppearanceBox(CosDictValue(dict, "BBox"), *context);
+            if (box)
+                widgetBoxes.push_back(*box);
+            context->appearanceBox = box ? &*box : nullptr;
+            interpreter_.Execute(data, length, runWith, objectNumber);
+        } catch (...) {
+            const PageFailure failure = CurrentPageFailure();
+            if (failure.kind == PageFailureKind::kOutOfMemory)
+                throw;
+            interpreter_.GetGraphicsState() = graphicsBefore;
+            interpreter_.GetTextState() = textBefore;
+            context->AddStatusNote("appearance of widget " + std::to_string(objectNumber) +
+                                   " left out: " + failure.message);
         }
-        context->appearanceMatrix = &matrix;
-        const std::optional<CEDOCRect> box = AppearanceBox(CosDictValue(dict, "BBox"), *context);
-        if (box)
-            widgetBoxes.push_back(*box);
-        context->appearanceBox = box ? &*box : nullptr;
-        interpreter_.Execute(data, length, runWith, objectNumber);
         context->appearanceMatrix = guard.Saved();
         context->appearanceBox = nullptr;
     }

@@ -85,6 +85,10 @@ void RunPage(CosObjRef page, CosObjRef catalog, ExtractionContext& context)
     VisitedXObjectSet visited;
     PageHandlers handlers;
     OrelPage orelPage(page, context.cmapCache.GetFolder().c_str(), &visited);
+    for (const std::string& lost : orelPage.LeftOutContents()) {
+        context.status |= kStatusContentLeftOut;
+        context.AddStatusNote(lost);
+    }
     // Font summaries are made when text first shows in a font (ShowText), and XObject nodes
     // when an image is first painted: resources that no content uses are never built.
     orelPage.GetPageInterpreter().SetHandlers(&handlers);

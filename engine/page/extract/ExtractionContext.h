@@ -65,6 +65,8 @@ enum ExtractionStatus {
     kStatusOperandsLeftOrFontUnusable = 1,
     kStatusImageNotMade = 2,
     kStatusJBIG2Unknown = 4,
+    // A content stream of the page did not decode and was left out.
+    kStatusContentLeftOut = 8,
 };
 
 class CEDOCPhrase;

@@ -1,11 +1,31 @@
 #include "engine/page/resources/OrelPage.h"
 
+#include "engine/page/failure/PageFailure.h"
 #include "engine/reader/CosInterface.h"
 
 #include <climits>
 #include <cstring>
+#include <string>
 
 namespace {
+
+// A content stream whose data cannot be decoded (damaged data, a filter the reader lacks) is
+// left out of the page, which keeps its other streams; `lost` then says why. Other failures
+// pass on.
+const char* DecodedOrLeftOut(CosObjRef stream, int* length, std::string* lost)
+{
+    try {
+        return CosGetStreamData(stream, length);
+    } catch (...) {
+        const PageFailure failure = CurrentPageFailure();
+        if (failure.kind != PageFailureKind::kStreamData && failure.kind != PageFailureKind::kUnknownFilter)
+            throw;
+        *length = 0;
+        if (lost)
+            *lost = "content stream " + std::to_string(CosGetObjNum(stream)) + " left out: " + failure.message;
+        return nullptr;
+    }
+}
 
 } // namespace
 
@@ -34,7 +54,10 @@ void OrelPage::ReadContents()
             if (CosGetType(element) != kCosTypeStream)
                 throw InvalidPage();
             int length = 0;
-            CosGetStreamData(element, &length);
+            std::string lost;
+            DecodedOrLeftOut(element, &length, &lost);
+            if (!lost.empty())
+                leftOut_.push_back(std::move(lost));
             total += static_cast<long long>(length) + 1;
             if (total > INT_MAX)
                 throw InvalidPage();
@@ -45,8 +68,8 @@ void OrelPage::ReadContents()
             CosObjRef element;
             CosArrayGet(element, contents, i);
             int length = 0;
-            const char* data = CosGetStreamData(element, &length);
-            if (data && length > 0) {
+            const char* data = DecodedOrLeftOut(element, &length, nullptr);
+            if (data && length > 0 && at + static_cast<std::size_t>(length) < contents_.size()) {
                 std::memcpy(contents_.data() + at, data, static_cast<std::size_t>(length));
                 at += static_cast<std::size_t>(length);
             }
@@ -56,7 +79,10 @@ void OrelPage::ReadContents()
         contents_.resize(at);
     } else if (type == kCosTypeStream) {
         int length = 0;
-        const char* data = CosGetStreamData(contents, &length);
+        std::string lost;
+        const char* data = DecodedOrLeftOut(contents, &length, &lost);
+        if (!lost.empty())
+            leftOut_.push_back(std::move(lost));
         if (length == 0)
             return;
         if (!data)

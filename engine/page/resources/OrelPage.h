@@ -3,12 +3,14 @@
 // its Annots, its content streams joined into one buffer, and the interpreter that runs them,
 // which it owns. The constructor throws InvalidPage for a page handle without an object, a
 // Contents array element that is not a stream and a Contents stream of non-zero length without
-// data, and lets through what loading the resources and decoding the contents throw.
+// data, and lets through what loading the resources throws. A content stream whose data does
+// not decode is left out, and LeftOutContents says so.
 #include "engine/page/content/ContentInterpreter.h"
 #include "engine/page/geometry/OrelException.h"
 #include "engine/page/resources/OrelResources.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class OrelPage : public OrelResources {
@@ -26,8 +28,9 @@ public:
     void RunContents(ExtractionContext* context);
     // The page's widget annotations: each is offered to the form-field builder, and one it does
     // not take has its normal appearance run through the page's interpreter. The context's
-    // appearance matrix is set while an appearance runs and put back afterwards, also when an
-    // appearance throws (what it throws passes on). Defined with the annotation code.
+    // appearance matrix is set while an appearance runs and put back afterwards. An appearance
+    // that does not decode or parse is left out with a status note (running out of memory
+    // passes on). Defined with the annotation code.
     void RunWidgetAppearances(ExtractionContext* context, CosObjRef catalog, int pageRotation);
     int GetAnnotCount() const;
     CosObjRef GetAnnot(int index) const;
@@ -36,6 +39,8 @@ public:
     const std::vector<char>& GetContents() const { return contents_; }
     int GetContentsLength() const { return contentsLength_; }
     ContentInterpreter& GetPageInterpreter() { return interpreter_; }
+    // A line for each content stream left out because its data does not decode.
+    const std::vector<std::string>& LeftOutContents() const { return leftOut_; }
 
 private:
     void ReadContents();
@@ -49,4 +54,5 @@ private:
     ContentInterpreter interpreter_;
     std::vector<char> contents_;
     int contentsLength_ = 0;
+    std::vector<std::string> leftOut_;
 };

@@ -467,9 +467,36 @@ TEST(AnnotTest, AppearanceMatrixIsPutBackWhenAnAppearanceThrows)
     ThrowingPainter painter;
     page.GetPageInterpreter().SetHandlers(&painter);
     ExtractionContext context(0, "", 50000);
-    EXPECT_THROW(page.RunWidgetAppearances(&context, doc.Catalog(), 0), std::runtime_error);
+    EXPECT_NO_THROW(page.RunWidgetAppearances(&context, doc.Catalog(), 0));
     EXPECT_EQ(context.appearanceMatrix, nullptr);
     page.GetPageInterpreter().SetHandlers(nullptr);
+}
+
+// An appearance that does not parse or decode is left out and named in the page's notes; the
+// widgets after it are drawn, in the state from before it.
+TEST(AnnotTest, AppearanceThatFailsSpoilsOnlyItself)
+{
+    const std::string damagedLzw = std::string("stream:/Filter /LZWDecode|") + '\0';
+    TestDoc doc("", {"/Annots [10 0 R 11 0 R 12 0 R 13 0 R]"},
+                {{10, "<< /Subtype /Widget /Rect [0 0 10 10] /AP << /N 20 0 R >> >>"},
+                 {11, "<< /Subtype /Widget /Rect [0 20 10 30] /AP << /N 21 0 R >> >>"},
+                 {12, "<< /Subtype /Widget /Rect [0 40 10 50] /AP << /N 22 0 R >> >>"},
+                 {13, "<< /Subtype /Widget /Rect [0 60 10 70] /AP << /N 23 0 R >> >>"},
+                 {20, "stream:/Resources << /Font << /F1 30 0 R >> >>|BT /F1 12 Tf (A) Tj ET"},
+                 {21, "stream:|]\n/Tx BMC\nEMC\n"},
+                 {22, damagedLzw},
+                 {23, "stream:|BT (B) Tj ET"},
+                 {30, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}});
+    OrelPage page(doc.Page(0), nullptr, nullptr);
+    FontRecorder recorder;
+    page.GetPageInterpreter().SetHandlers(&recorder);
+    ExtractionContext context(0, "", 50000);
+    ASSERT_NO_THROW(page.RunWidgetAppearances(&context, doc.Catalog(), 0));
+    page.GetPageInterpreter().SetHandlers(nullptr);
+    EXPECT_EQ(recorder.fonts, (std::vector<std::string>{"Helvetica", "Helvetica"}));
+    ASSERT_EQ(context.statusNotes.size(), 2u);
+    EXPECT_EQ(context.statusNotes[0].rfind("appearance of widget 11 left out", 0), 0u) << context.statusNotes[0];
+    EXPECT_EQ(context.statusNotes[1].rfind("appearance of widget 12 left out", 0), 0u) << context.statusNotes[1];
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// What one damaged object spoils: a page whose content does not decode fails alone, a font
+// What one damaged object spoils: a content stream that does not decode is left out, a font
 // whose ToUnicode does not decode reads through its encoding, a font with nothing to read is
 // left out and the page says why, a form that cannot run and an XObject entry that
 // is no stream are left out, and every failure is classified by one function.
@@ -81,14 +81,42 @@ std::vector<PageFailureKind> ExtractAll(const TestDoc& doc, CEDOCDocument& docum
     return failures;
 }
 
-TEST(FailureIsolation, DamagedContentStreamLosesOnlyItsPage)
+TEST(FailureIsolation, ContentStreamThatDoesNotDecodeIsLeftOut)
 {
-    PdfBuilder builder = Pages({Show("F1", 700, "one"), kDamagedLZW, Show("F1", 700, "three")},
-                               "<< /Font << /F1 10 0 R >> >>", "/Filter /LZWDecode");
-    TestDoc doc(builder);
-    CEDOCDocument document;
-    EXPECT_EQ(ExtractAll(doc, document), std::vector<PageFailureKind>{PageFailureKind::kStreamData});
-    EXPECT_EQ(PageTexts(document), (std::vector<std::string>{"one", "three"}));
+    struct Case {
+        const char* name;
+        std::string entries;  // of page 2's second content stream
+        std::string data;
+        std::string contents; // page 2's Contents
+        std::string text;     // page 2's text
+    };
+    const Case cases[] = {
+        {"damaged LZW, the only stream", "/Filter /LZWDecode", kDamagedLZW, "6 0 R", ""},
+        {"damaged LZW in an array", "/Filter /LZWDecode", kDamagedLZW, "[6 0 R 11 0 R]", "two"},
+        {"damaged LZW after a good stream", "/Filter /LZWDecode", kDamagedLZW, "[11 0 R 6 0 R]", "two"},
+        {"a filter the reader lacks", "/Filter /NoSuchDecode", Show("F1", 600, "hidden"), "[6 0 R 11 0 R]", "two"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfBuilder builder = Pages({Show("F1", 700, "one"), "", Show("F1", 700, "three")}, "<< /Font << /F1 10 0 R >> >>");
+        builder.Update();
+        builder.Object(5, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 10 0 R >> >> "
+                          "/Contents " + c.contents + " >>");
+        builder.Stream(6, c.entries, c.data);
+        builder.Stream(11, "", Show("F1", 700, "two"));
+        TestDoc doc(builder);
+        CEDOCDocument document;
+        EXPECT_TRUE(ExtractAll(doc, document).empty());
+        EXPECT_EQ(PageTexts(document), (std::vector<std::string>{"one", c.text, "three"}));
+        int status = 0;
+        CEDOCDocument second;
+        ExtractPage(doc.Page(1), doc.Object(1), &second, PerPageLoaderOptions(), "", 50000, &status, nullptr);
+        EXPECT_NE(status & kStatusContentLeftOut, 0);
+        ASSERT_FALSE(second.pages.IsEmpty());
+        const auto& notes = static_cast<CEDOCPage*>(second.pages.GetHead())->statusNotes;
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(notes[0].rfind("content stream 6 left out: ", 0), 0u) << notes[0];
+    }
 }
 
 TEST(FailureIsolation, OneBadObjectSpoilsOnlyItself)

@@ -269,7 +269,12 @@ TEST(CosDocTest, StreamLengths)
         .Object(8, "<< /Length 9 >>\nstream\nabc\nendstream")
         .Object(9, "<< >>\nstream\nabc\nendstream")
         .Object(11, "<< /Length 11 0 R >>\nstream\nabc\nendstream")
-        .Object(12, "<< /Length 2 >>\nstream\nabcdef\nendstream");
+        .Object(12, "<< /Length 2 >>\nstream\nabcdef\nendstream")
+        .Object(14, "<< /Length 500 >>\nstream\nuvw\nendstream")
+        .Object(15, "(last)")
+        .Object(16, "<< /Kind /Open >>\nstream\nno end keyword")
+        .Object(17, "<< /Length 2 >>\nstream\nshort, and no end keyword")
+        .Object(18, "(after)");
     MemoryDoc m(builder.Build());
     CosDoc& doc = *m.doc;
 
@@ -280,9 +285,11 @@ TEST(CosDocTest, StreamLengths)
     const Case cases[] = {
         {5, "ab endobj cd"},         // the data is read by its length, not cut at "endobj"
         {6, "xy\nendobj\nz"},        // the same with an indirect length
-        {8, "abc\nendst"},        // a Length beyond the data runs past "endstream"
-        {9, ""},                     // no Length: no data
-        {12, "ab"},
+        // A Length that does not end at "endstream", or none, is mended to end there.
+        {8, "abc"},
+        {9, "abc"},
+        {12, "abcdef"},
+        {14, "uvw"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
@@ -293,6 +300,14 @@ TEST(CosDocTest, StreamLengths)
     }
     // The object after a stream with "endobj" in its data is still found.
     EXPECT_EQ(StringValue(doc.GetObject(10)), "first");
+    EXPECT_EQ(StringValue(doc.GetObject(15)), "last");
+    // Without Length and "endstream" before its "endobj" the object reads as a dictionary.
+    EXPECT_NE(CosAs<CosDict>(doc.GetObject(16)), nullptr);
+    // A Length not followed by "endstream" is kept when none comes before the next "endobj".
+    CosObjOwner shortStream = doc.GetObject(17);
+    ASSERT_NE(CosAs<CosStream>(shortStream), nullptr);
+    EXPECT_EQ(CosAs<CosStream>(shortStream)->Data().size(), 2u);
+    EXPECT_EQ(StringValue(doc.GetObject(18)), "after");
     // A Length that names its own stream is a cycle.
     EXPECT_THROW(doc.GetObject(11), CosDoc::InvalidPDFFile);
 }
@@ -333,10 +348,8 @@ TEST(CosDocTest, LengthBeyondTheInputIsBounded)
     auto* stream = CosAs<CosStream>(object);
     ASSERT_NE(stream, nullptr);
     const std::vector<char>& data = stream->Data();
-    // Everything from the data's start to the end of the input, nothing more.
-    std::string tail = bytes.substr(builder.ObjectOffset(5));
-    tail = tail.substr(tail.find("stream\n") + 7);
-    EXPECT_EQ(std::string(data.begin(), data.end()), tail);
+    // The Length cannot end at "endstream": the data is what lies before the keyword.
+    EXPECT_EQ(std::string(data.begin(), data.end()), "hello");
 
     // The same with the stream as the very last bytes of the input.
     std::string cut = bytes.substr(0, bytes.size());

@@ -362,10 +362,17 @@ TEST(CosObjectsTest, StreamData)
         {"<< /Length 500 >>\nstream\nhello", "hello", 500},
         // data holding the bytes "endobj" is taken by its length
         {"<< /Length 12 >>\nstream\nab endobj cd\nendstream", "ab endobj cd", 12},
+        // data holding the bytes "endstream" is taken by its length when the keyword follows it
+        {"<< /Length 14 >>\nstream\nab endstream c\nendstream", "ab endstream c", 14},
         {"<< /Length 0 >>\nstream\n\nendstream", "", 0},
-        {"<< /Length -4 >>\nstream\nhello\nendstream", "", -4},
-        {"<< /Length 2.5 >>\nstream\nhello\nendstream", "", 0},
-        {"<< >>\nstream\nhello\nendstream", "", 0},
+        // a Length that is missing, wrong or short of "endstream" gives the data up to the keyword
+        {"<< /Length 0 >>\nstream\nhello\nendstream", "hello", 0},
+        {"<< /Length 2 >>\nstream\nhello\r\nendstream", "hello", 2},
+        {"<< /Length 9 >>\nstream\nhello\rendstream", "hello", 9},
+        {"<< /Length -4 >>\nstream\nhello\nendstream", "hello", -4},
+        {"<< /Length 2.5 >>\nstream\nhello\nendstream", "hello", 0},
+        {"<< >>\nstream\nhello\nendstream", "hello", 0},
+        {"<< >>\nstream\nhello", "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

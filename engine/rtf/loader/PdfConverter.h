@@ -46,4 +46,6 @@ public:
     bool jbig2Failed = false;
     // The same for any page loaded by this converter.
     bool anyJbig2Failed = false;
+    // A content stream of a page loaded by this converter did not decode and was left out.
+    bool anyContentLeftOut = false;
 };
