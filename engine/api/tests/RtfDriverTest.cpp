@@ -867,6 +867,39 @@ TEST_F(RtfDriverTest, CorpusPagesKeepTheirLayoutWords)
     }
 }
 
+// A reader closes a section after its last paragraph: a table row that ends a section would
+// stand in the next one, below the rest of the page or on the next page. Every section ending
+// after a table row holds a paragraph after it.
+TEST_F(RtfDriverTest, NoSectionEndsInATableRow)
+{
+    for (const char* file : {"ghostscript-ps2pdf.pdf", "layout-bars-table.pdf", "table-ruled.pdf"}) {
+        SCOPED_TRACE(file);
+        const fs::path path = fs::path(testsupport::CorpusPdf(file));
+        if (!fs::exists(path))
+            GTEST_SKIP() << "no corpus";
+        int result = 0;
+        const std::string rtf = Convert(Utf16Of(path.string()), result);
+        ASSERT_EQ(result, CPI_OK);
+        std::vector<size_t> ends;
+        for (size_t at = rtf.find("\\sect"); at != std::string::npos; at = rtf.find("\\sect", at + 1))
+            if (!std::isalpha(static_cast<unsigned char>(rtf[at + 5])))
+                ends.push_back(at);
+        ends.push_back(rtf.size());
+        size_t rows = 0;
+        for (size_t end : ends) {
+            const size_t row = rtf.rfind("\\row", end);
+            if (row == std::string::npos)
+                continue;
+            ++rows;
+            size_t par = rtf.find("\\par", row);
+            while (par < end && std::isalpha(static_cast<unsigned char>(rtf[par + 4])))
+                par = rtf.find("\\par", par + 1);
+            EXPECT_LT(par, end) << rtf.substr(row, 120);
+        }
+        EXPECT_GT(rows, 0u);
+    }
+}
+
 // Lists are written as list paragraphs: every list number names a list the list table defines,
 // no list id repeats, and the corpus's three lists keep their levels and markers.
 TEST_F(RtfDriverTest, CorpusListsReferToTheirListTable)

@@ -558,6 +558,7 @@ private:
     {
         bool written = false;
         bool firstColumn = true;
+        endsInTable_ = false;
         for (const CEDOCObGroup* column : group.groups) {
             if (!firstColumn)
                 out_ += "\\column\n";
@@ -570,6 +571,11 @@ private:
             box.top = top;
             WriteColumnBody(*column, box, written);
         }
+        // A section whose last paragraph is a table row is closed by a reader after the table:
+        // the table then stands in the next section, below everything the page has left, and
+        // a column's table goes to the next page. A hairline paragraph ends the section.
+        if (endsInTable_)
+            out_ += "\n{\\pard\\plain\\sl-1\\slmult0\\fs1\\par}\n";
     }
 
     void WriteColumnBody(const CEDOCObGroup& column, const CEDOCRect& box, bool& groupWritten)
@@ -607,6 +613,7 @@ private:
             auto* table = chart ? nullptr : TableOf(*segment);
             if (in_.listTrail && (chart || !list) && kind != kSegmentNothing && kind != kSegmentGraphic)
                 in_.listTrail->trail.NoteText();
+            endsInTable_ = table != nullptr;
             if (table)
                 WriteRtfTable(out_, *table, box.left, TableInput());
             else if (list && !chart)
@@ -630,6 +637,7 @@ private:
             firstInColumn = false;
             groupWritten = true;
             if (HoldsObjects(*segment) && y - lowest < 10) {
+                endsInTable_ = false;
                 out_ += "\\pard\\sl-20\\slmult0\\par\n";
                 y -= 1;
             }
@@ -1147,6 +1155,8 @@ private:
     size_t layoutIndex_ = 0;
     AdjustPhrase::MeasureContext measure_;
     bool pageLayerWritten_ = false;
+    // The last segment written in the current group was a table.
+    bool endsInTable_ = false;
     std::vector<const CEDOCObject*> done_;  // drawings already written as shapes
     std::map<const BSegment*, std::vector<CEDOCObject*>> chartGraphics_;  // page drawings inside chart regions
 };
