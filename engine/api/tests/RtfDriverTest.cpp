@@ -287,6 +287,30 @@ TEST_F(RtfDriverTest, CondensedAndExpandedTextKeepTheirWordSpaces)
     }
 }
 
+// A reader takes a paragraph's tab stops only from before its first text: each label's value
+// stands at its stop only when the stop is written with the paragraph's properties.
+TEST_F(RtfDriverTest, TabStopsStandBeforeTheParagraphText)
+{
+    std::string contents;
+    const char* rows[][2] = {{"Full name:", "Ada Marsh"}, {"Harbour:", "North quay"}, {"Cargo types:", "copper"}};
+    for (int i = 0; i < 3; ++i)
+        contents += "BT /F1 11 Tf 1 0 0 1 72 " + std::to_string(700 - 30 * i) + " Tm (" + rows[i][0] +
+                    ") Tj 1 0 0 1 190 " + std::to_string(700 - 30 * i) + " Tm (" + rows[i][1] + ") Tj ET ";
+    int result = 0;
+    const std::string rtf = Convert(Write("labels.pdf", HelveticaPagesPdf({{612, 792, contents}})), result);
+    ASSERT_EQ(result, CPI_OK);
+    for (const auto& row : rows) {
+        const size_t value = rtf.find(row[1]);
+        ASSERT_NE(value, std::string::npos) << rtf;
+        const size_t paragraph = rtf.rfind("\\pard", value);
+        const size_t label = rtf.find(row[0], paragraph);
+        const size_t stop = rtf.find("\\tx", paragraph);
+        ASSERT_LT(label, value);
+        EXPECT_LT(stop, label) << rtf.substr(paragraph, value - paragraph);
+        EXPECT_EQ(Occurrences(rtf.substr(paragraph, value - paragraph), "\\tab"), 1u);
+    }
+}
+
 // A paragraph set at a slant is one shape a line, each on its own baseline: three lines give
 // three shapes one above the other, none holding another line's words.
 TEST_F(RtfDriverTest, SlantedParagraphIsOneShapeALine)
@@ -364,8 +388,9 @@ TEST_F(RtfDriverTest, RunInLabelsHangLeftOfTheirTextAtTheirOwnSize)
         SCOPED_TRACE(c.label);
         // The paragraph's edge is the text's (88 points in); the label hangs out to the
         // margin before a tab, at the text's size, which the fitting leaves about 10 points.
-        const std::regex paragraph(std::string("\\\\li(\\d+)[^\\r\\n]*\\\\fi-(\\d+) \\{\\\\f\\d+\\\\fs(\\d+) ") +
-                                   c.label + "\\}\\\\tx\\d+\\\\tab\\{\\\\f\\d+\\\\fs(\\d+) " + c.text);
+        // The tab's stop stands with the paragraph's properties.
+        const std::regex paragraph(std::string("\\\\li(\\d+)[^\\r\\n]*\\\\fi-(\\d+) \\\\tx\\d+ \\{\\\\f\\d+\\\\fs(\\d+) ") +
+                                   c.label + "\\}\\\\tab\\{\\\\f\\d+\\\\fs(\\d+) " + c.text);
         std::smatch match;
         ASSERT_TRUE(std::regex_search(rtf, match, paragraph)) << rtf;
         EXPECT_EQ(match[1], match[2]);

@@ -1015,8 +1015,13 @@ private:
         return "\\ql";
     }
 
+    // The paragraph's objects; its tab stops go before them, with the paragraph's properties:
+    // a reader that takes a stop only before the paragraph's first text set the words after a
+    // tab at its default stops, away from their places and their boxes.
     void WriteObjects(const Paragraph& paragraph, const CEDOCRect& column)
     {
+        const size_t start = out_.size();
+        std::map<int, bool> stops;  // position in twips -> dot leader
         bool first = true;
         bool afterTab = false;
         float previousRight = 0;
@@ -1031,9 +1036,8 @@ private:
                 if (box.left < previousRight)
                     tab = 0;
                 if (tab > 0) {
-                    if (paragraph.contents && run.leaderKind == kLeaderDots)
-                        out_ += "\\tldot";
-                    platform::AppendPrintf(out_, "\\tx%d\\tab", tab);
+                    stops.emplace(tab, paragraph.contents && run.leaderKind == kLeaderDots);
+                    out_ += "\\tab";
                 } else {
                     out_ += ' ';
                 }
@@ -1068,6 +1072,12 @@ private:
         }
         for (const RtfRun& run : paragraph.text.runs)
             write(run);
+        if (stops.empty())
+            return;
+        std::string words;
+        for (const auto& [tab, dots] : stops)
+            platform::AppendPrintf(words, "%s\\tx%d", dots ? "\\tldot" : "", tab);
+        out_.insert(start, words + ' ');
     }
 
     // A positioned block: an empty one keeps its place; otherwise each of its paragraphs stands
