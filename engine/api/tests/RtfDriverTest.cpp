@@ -311,6 +311,25 @@ TEST_F(RtfDriverTest, TabStopsStandBeforeTheParagraphText)
     }
 }
 
+// A filled-in form shows its answers where the page does: the chosen radio button's dot, drawn
+// in the text line, stands in its circle as a page shape, not among the words as a picture.
+TEST_F(RtfDriverTest, AChosenRadioButtonsDotStaysInItsCircle)
+{
+    const fs::path path = fs::path(testsupport::CorpusPdf("form-acroform.pdf"));
+    if (!fs::exists(path))
+        GTEST_SKIP() << "no corpus";
+    int result = 0;
+    const std::string rtf = Convert(Utf16Of(path.string()), result);
+    ASSERT_EQ(result, CPI_OK);
+    const size_t label = rtf.find("Speed:}");
+    ASSERT_NE(label, std::string::npos);
+    const size_t start = rtf.rfind("\\pard", label);
+    const std::string paragraph = rtf.substr(start, rtf.find("\\par}", label) - start);
+    EXPECT_EQ(paragraph.find("\\shppict"), std::string::npos) << paragraph;
+    EXPECT_EQ(Occurrences(paragraph, "\\shpbxpage"), 1u);
+    EXPECT_NE(paragraph.find("\\tab{\\f2\\fs22  express}"), std::string::npos);
+}
+
 // A paragraph set at a slant is one shape a line, each on its own baseline: three lines give
 // three shapes one above the other, none holding another line's words.
 TEST_F(RtfDriverTest, SlantedParagraphIsOneShapeALine)

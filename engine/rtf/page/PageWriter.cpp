@@ -1015,6 +1015,27 @@ private:
         return "\\ql";
     }
 
+    // Whether a drawing of a text line lies within a drawing already written as a page shape.
+    bool InsideWrittenShape(const CEDOCObject* item) const
+    {
+        const auto* construct = dynamic_cast<const CEDOCConstruct*>(item);
+        if (!construct || (!dynamic_cast<const CEDOCImage*>(item) && !dynamic_cast<const CEDOCPath*>(item)))
+            return false;
+        CEDOCRect box = *construct;
+        box.Normalize();
+        for (const CEDOCObject* object : done_) {
+            const auto* shape = dynamic_cast<const CEDOCConstruct*>(object);
+            if (!shape || shape == construct)
+                continue;
+            CEDOCRect around = *shape;
+            around.Normalize();
+            if (around.Width() > box.Width() && box.left >= around.left - 1 && box.right <= around.right + 1 &&
+                box.top <= around.top + 1 && box.bottom >= around.bottom - 1)
+                return true;
+        }
+        return false;
+    }
+
     // The paragraph's objects; its tab stops go before them, with the paragraph's properties:
     // a reader that takes a stop only before the paragraph's first text set the words after a
     // tab at its default stops, away from their places and their boxes.
@@ -1027,6 +1048,13 @@ private:
         float previousRight = 0;
         auto write = [&](const RtfRun& run) {
             if (run.IsTab()) {
+                afterTab = true;
+                return;
+            }
+            if (InsideWrittenShape(run.item)) {
+                // A mark drawn inside a page shape (a chosen radio button's dot in its circle)
+                // is a shape at its place too; the text after it keeps its place by a tab.
+                WriteLayerShapes(out_, {run.item}, pageRect_, true, done_, settings_, MirrorAxis());
                 afterTab = true;
                 return;
             }
