@@ -1015,12 +1015,13 @@ private:
         return "\\ql";
     }
 
-    // Whether a drawing of a text line lies within a drawing already written as a page shape.
-    bool InsideWrittenShape(const CEDOCObject* item) const
+    // The box of a drawing already written as a page shape that a drawing of a text line lies
+    // within; none when it lies in none.
+    std::optional<CEDOCRect> InsideWrittenShape(const CEDOCObject* item) const
     {
         const auto* construct = dynamic_cast<const CEDOCConstruct*>(item);
         if (!construct || (!dynamic_cast<const CEDOCImage*>(item) && !dynamic_cast<const CEDOCPath*>(item)))
-            return false;
+            return std::nullopt;
         CEDOCRect box = *construct;
         box.Normalize();
         for (const CEDOCObject* object : done_) {
@@ -1031,9 +1032,9 @@ private:
             around.Normalize();
             if (around.Width() > box.Width() && box.left >= around.left - 1 && box.right <= around.right + 1 &&
                 box.top <= around.top + 1 && box.bottom >= around.bottom - 1)
-                return true;
+                return around;
         }
-        return false;
+        return std::nullopt;
     }
 
     // The paragraph's objects; its tab stops go before them, with the paragraph's properties:
@@ -1046,21 +1047,24 @@ private:
         bool first = true;
         bool afterTab = false;
         float previousRight = 0;
+        float clearOf = 0;  // the right edge of a shape a mark was drawn in; the next words stand after it
         auto write = [&](const RtfRun& run) {
             if (run.IsTab()) {
                 afterTab = true;
                 return;
             }
-            if (InsideWrittenShape(run.item)) {
+            if (const std::optional<CEDOCRect> around = InsideWrittenShape(run.item)) {
                 // A mark drawn inside a page shape (a chosen radio button's dot in its circle)
-                // is a shape at its place too; the text after it keeps its place by a tab.
+                // is a shape at its place too; the text after it keeps its place by a tab,
+                // clear of the shape.
                 WriteLayerShapes(out_, {run.item}, pageRect_, true, done_, settings_, MirrorAxis());
                 afterTab = true;
+                clearOf = around->right;
                 return;
             }
             const CEDOCRect& box = run.Box();
             if (!first && afterTab) {
-                int tab = platform::TwipsDown(box.left - column.left - 1);
+                int tab = platform::TwipsDown(std::max(box.left, clearOf) - column.left - 1);
                 if (box.left < previousRight)
                     tab = 0;
                 if (tab > 0) {
@@ -1072,6 +1076,7 @@ private:
             }
             afterTab = false;
             first = false;
+            clearOf = 0;
             previousRight = box.right;
             if (run.IsTextWithFont()) {
                 out_ += '{';
