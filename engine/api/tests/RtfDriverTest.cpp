@@ -328,6 +328,13 @@ TEST_F(RtfDriverTest, AChosenRadioButtonsDotStaysInItsCircle)
     EXPECT_EQ(paragraph.find("\\shppict"), std::string::npos) << paragraph;
     EXPECT_EQ(Occurrences(paragraph, "\\shpbxpage"), 1u);
     EXPECT_NE(paragraph.find("\\tab{\\f2\\fs22  express}"), std::string::npos);
+    // The label after the button stands clear of it: its stop (from the left margin) lies right
+    // of the dot's shape (from the page's left).
+    std::smatch margin, dot, stop;
+    ASSERT_TRUE(std::regex_search(rtf, margin, std::regex("\\\\margl(\\d+)")));
+    ASSERT_TRUE(std::regex_search(paragraph, dot, std::regex("\\\\shpright(\\d+)")));
+    ASSERT_TRUE(std::regex_search(paragraph, stop, std::regex("\\\\tx\\d+\\\\tx(\\d+)")));
+    EXPECT_GT(std::stoi(margin[1]) + std::stoi(stop[1]), std::stoi(dot[1]) + 40);
 }
 
 // A paragraph set at a slant is one shape a line, each on its own baseline: three lines give
