@@ -287,6 +287,56 @@ TEST_F(RtfDriverTest, CondensedAndExpandedTextKeepTheirWordSpaces)
     }
 }
 
+// A reader takes a paragraph's tab stops only from before its first text: each label's value
+// stands at its stop only when the stop is written with the paragraph's properties.
+TEST_F(RtfDriverTest, TabStopsStandBeforeTheParagraphText)
+{
+    std::string contents;
+    const char* rows[][2] = {{"Full name:", "Ada Marsh"}, {"Harbour:", "North quay"}, {"Cargo types:", "copper"}};
+    for (int i = 0; i < 3; ++i)
+        contents += "BT /F1 11 Tf 1 0 0 1 72 " + std::to_string(700 - 30 * i) + " Tm (" + rows[i][0] +
+                    ") Tj 1 0 0 1 190 " + std::to_string(700 - 30 * i) + " Tm (" + rows[i][1] + ") Tj ET ";
+    int result = 0;
+    const std::string rtf = Convert(Write("labels.pdf", HelveticaPagesPdf({{612, 792, contents}})), result);
+    ASSERT_EQ(result, CPI_OK);
+    for (const auto& row : rows) {
+        const size_t value = rtf.find(row[1]);
+        ASSERT_NE(value, std::string::npos) << rtf;
+        const size_t paragraph = rtf.rfind("\\pard", value);
+        const size_t label = rtf.find(row[0], paragraph);
+        const size_t stop = rtf.find("\\tx", paragraph);
+        ASSERT_LT(label, value);
+        EXPECT_LT(stop, label) << rtf.substr(paragraph, value - paragraph);
+        EXPECT_EQ(Occurrences(rtf.substr(paragraph, value - paragraph), "\\tab"), 1u);
+    }
+}
+
+// A filled-in form shows its answers where the page does: the chosen radio button's dot, drawn
+// in the text line, stands in its circle as a page shape, not among the words as a picture.
+TEST_F(RtfDriverTest, AChosenRadioButtonsDotStaysInItsCircle)
+{
+    const fs::path path = fs::path(testsupport::CorpusPdf("form-acroform.pdf"));
+    if (!fs::exists(path))
+        GTEST_SKIP() << "no corpus";
+    int result = 0;
+    const std::string rtf = Convert(Utf16Of(path.string()), result);
+    ASSERT_EQ(result, CPI_OK);
+    const size_t label = rtf.find("Speed:}");
+    ASSERT_NE(label, std::string::npos);
+    const size_t start = rtf.rfind("\\pard", label);
+    const std::string paragraph = rtf.substr(start, rtf.find("\\par}", label) - start);
+    EXPECT_EQ(paragraph.find("\\shppict"), std::string::npos) << paragraph;
+    EXPECT_EQ(Occurrences(paragraph, "\\shpbxpage"), 1u);
+    EXPECT_NE(paragraph.find("\\tab{\\f2\\fs22  express}"), std::string::npos);
+    // The label after the button stands clear of it: its stop (from the left margin) lies right
+    // of the dot's shape (from the page's left).
+    std::smatch margin, dot, stop;
+    ASSERT_TRUE(std::regex_search(rtf, margin, std::regex("\\\\margl(\\d+)")));
+    ASSERT_TRUE(std::regex_search(paragraph, dot, std::regex("\\\\shpright(\\d+)")));
+    ASSERT_TRUE(std::regex_search(paragraph, stop, std::regex("\\\\tx\\d+\\\\tx(\\d+)")));
+    EXPECT_GT(std::stoi(margin[1]) + std::stoi(stop[1]), std::stoi(dot[1]) + 40);
+}
+
 // A paragraph set at a slant is one shape a line, each on its own baseline: three lines give
 // three shapes one above the other, none holding another line's words.
 TEST_F(RtfDriverTest, SlantedParagraphIsOneShapeALine)
@@ -364,8 +414,9 @@ TEST_F(RtfDriverTest, RunInLabelsHangLeftOfTheirTextAtTheirOwnSize)
         SCOPED_TRACE(c.label);
         // The paragraph's edge is the text's (88 points in); the label hangs out to the
         // margin before a tab, at the text's size, which the fitting leaves about 10 points.
-        const std::regex paragraph(std::string("\\\\li(\\d+)[^\\r\\n]*\\\\fi-(\\d+) \\{\\\\f\\d+\\\\fs(\\d+) ") +
-                                   c.label + "\\}\\\\tx\\d+\\\\tab\\{\\\\f\\d+\\\\fs(\\d+) " + c.text);
+        // The tab's stop stands with the paragraph's properties.
+        const std::regex paragraph(std::string("\\\\li(\\d+)[^\\r\\n]*\\\\fi-(\\d+) \\\\tx\\d+ \\{\\\\f\\d+\\\\fs(\\d+) ") +
+                                   c.label + "\\}\\\\tab\\{\\\\f\\d+\\\\fs(\\d+) " + c.text);
         std::smatch match;
         ASSERT_TRUE(std::regex_search(rtf, match, paragraph)) << rtf;
         EXPECT_EQ(match[1], match[2]);
@@ -864,6 +915,39 @@ TEST_F(RtfDriverTest, CorpusPagesKeepTheirLayoutWords)
                          std::string_view(c.file) == "layout-line-numbers.pdf")
                 << rtf.substr(at, 80);
         }
+    }
+}
+
+// A reader closes a section after its last paragraph: a table row that ends a section would
+// stand in the next one, below the rest of the page or on the next page. Every section ending
+// after a table row holds a paragraph after it.
+TEST_F(RtfDriverTest, NoSectionEndsInATableRow)
+{
+    for (const char* file : {"ghostscript-ps2pdf.pdf", "layout-bars-table.pdf", "table-ruled.pdf"}) {
+        SCOPED_TRACE(file);
+        const fs::path path = fs::path(testsupport::CorpusPdf(file));
+        if (!fs::exists(path))
+            GTEST_SKIP() << "no corpus";
+        int result = 0;
+        const std::string rtf = Convert(Utf16Of(path.string()), result);
+        ASSERT_EQ(result, CPI_OK);
+        std::vector<size_t> ends;
+        for (size_t at = rtf.find("\\sect"); at != std::string::npos; at = rtf.find("\\sect", at + 1))
+            if (!std::isalpha(static_cast<unsigned char>(rtf[at + 5])))
+                ends.push_back(at);
+        ends.push_back(rtf.size());
+        size_t rows = 0;
+        for (size_t end : ends) {
+            const size_t row = rtf.rfind("\\row", end);
+            if (row == std::string::npos)
+                continue;
+            ++rows;
+            size_t par = rtf.find("\\par", row);
+            while (par < end && std::isalpha(static_cast<unsigned char>(rtf[par + 4])))
+                par = rtf.find("\\par", par + 1);
+            EXPECT_LT(par, end) << rtf.substr(row, 120);
+        }
+        EXPECT_GT(rows, 0u);
     }
 }
 

@@ -558,6 +558,7 @@ private:
     {
         bool written = false;
         bool firstColumn = true;
+        endsInTable_ = false;
         for (const CEDOCObGroup* column : group.groups) {
             if (!firstColumn)
                 out_ += "\\column\n";
@@ -570,6 +571,11 @@ private:
             box.top = top;
             WriteColumnBody(*column, box, written);
         }
+        // A section whose last paragraph is a table row is closed by a reader after the table:
+        // the table then stands in the next section, below everything the page has left, and
+        // a column's table goes to the next page. A hairline paragraph ends the section.
+        if (endsInTable_)
+            out_ += "\n{\\pard\\plain\\sl-1\\slmult0\\fs1\\par}\n";
     }
 
     void WriteColumnBody(const CEDOCObGroup& column, const CEDOCRect& box, bool& groupWritten)
@@ -607,6 +613,7 @@ private:
             auto* table = chart ? nullptr : TableOf(*segment);
             if (in_.listTrail && (chart || !list) && kind != kSegmentNothing && kind != kSegmentGraphic)
                 in_.listTrail->trail.NoteText();
+            endsInTable_ = table != nullptr;
             if (table)
                 WriteRtfTable(out_, *table, box.left, TableInput());
             else if (list && !chart)
@@ -630,6 +637,7 @@ private:
             firstInColumn = false;
             groupWritten = true;
             if (HoldsObjects(*segment) && y - lowest < 10) {
+                endsInTable_ = false;
                 out_ += "\\pard\\sl-20\\slmult0\\par\n";
                 y -= 1;
             }
@@ -1007,31 +1015,68 @@ private:
         return "\\ql";
     }
 
+    // The box of a drawing already written as a page shape that a drawing of a text line lies
+    // within; none when it lies in none.
+    std::optional<CEDOCRect> InsideWrittenShape(const CEDOCObject* item) const
+    {
+        const auto* construct = dynamic_cast<const CEDOCConstruct*>(item);
+        if (!construct || (!dynamic_cast<const CEDOCImage*>(item) && !dynamic_cast<const CEDOCPath*>(item)))
+            return std::nullopt;
+        CEDOCRect box = *construct;
+        box.Normalize();
+        for (const CEDOCObject* object : done_) {
+            const auto* shape = dynamic_cast<const CEDOCConstruct*>(object);
+            if (!shape || shape == construct)
+                continue;
+            CEDOCRect around = *shape;
+            around.Normalize();
+            if (around.Width() > box.Width() && box.left >= around.left - 1 && box.right <= around.right + 1 &&
+                box.top <= around.top + 1 && box.bottom >= around.bottom - 1)
+                return around;
+        }
+        return std::nullopt;
+    }
+
+    // The paragraph's objects; its tab stops go before them, with the paragraph's properties:
+    // a reader that takes a stop only before the paragraph's first text set the words after a
+    // tab at its default stops, away from their places and their boxes.
     void WriteObjects(const Paragraph& paragraph, const CEDOCRect& column)
     {
+        const size_t start = out_.size();
+        std::map<int, bool> stops;  // position in twips -> dot leader
         bool first = true;
         bool afterTab = false;
         float previousRight = 0;
+        float clearOf = 0;  // the right edge of a shape a mark was drawn in; the next words stand after it
         auto write = [&](const RtfRun& run) {
             if (run.IsTab()) {
                 afterTab = true;
                 return;
             }
+            if (const std::optional<CEDOCRect> around = InsideWrittenShape(run.item)) {
+                // A mark drawn inside a page shape (a chosen radio button's dot in its circle)
+                // is a shape at its place too; the text after it keeps its place by a tab,
+                // clear of the shape.
+                WriteLayerShapes(out_, {run.item}, pageRect_, true, done_, settings_, MirrorAxis());
+                afterTab = true;
+                clearOf = around->right;
+                return;
+            }
             const CEDOCRect& box = run.Box();
             if (!first && afterTab) {
-                int tab = platform::TwipsDown(box.left - column.left - 1);
+                int tab = platform::TwipsDown(std::max(box.left, clearOf) - column.left - 1);
                 if (box.left < previousRight)
                     tab = 0;
                 if (tab > 0) {
-                    if (paragraph.contents && run.leaderKind == kLeaderDots)
-                        out_ += "\\tldot";
-                    platform::AppendPrintf(out_, "\\tx%d\\tab", tab);
+                    stops.emplace(tab, paragraph.contents && run.leaderKind == kLeaderDots);
+                    out_ += "\\tab";
                 } else {
                     out_ += ' ';
                 }
             }
             afterTab = false;
             first = false;
+            clearOf = 0;
             previousRight = box.right;
             if (run.IsTextWithFont()) {
                 out_ += '{';
@@ -1060,6 +1105,12 @@ private:
         }
         for (const RtfRun& run : paragraph.text.runs)
             write(run);
+        if (stops.empty())
+            return;
+        std::string words;
+        for (const auto& [tab, dots] : stops)
+            platform::AppendPrintf(words, "%s\\tx%d", dots ? "\\tldot" : "", tab);
+        out_.insert(start, words + ' ');
     }
 
     // A positioned block: an empty one keeps its place; otherwise each of its paragraphs stands
@@ -1147,6 +1198,8 @@ private:
     size_t layoutIndex_ = 0;
     AdjustPhrase::MeasureContext measure_;
     bool pageLayerWritten_ = false;
+    // The last segment written in the current group was a table.
+    bool endsInTable_ = false;
     std::vector<const CEDOCObject*> done_;  // drawings already written as shapes
     std::map<const BSegment*, std::vector<CEDOCObject*>> chartGraphics_;  // page drawings inside chart regions
 };

@@ -7,6 +7,7 @@
 #include "engine/layout/tables/TableNormalise.h"
 #include "engine/layout/tables/TableRules.h"
 #include "engine/page/model/CEDOCFormField.h"
+#include "engine/page/model/CEDOCPhrase.h"
 #include "engine/rtf/loader/ConversionSettings.h"
 #include "engine/rtf/page/FormFieldObject.h"
 #include "engine/rtf/prologue/DocumentTables.h"
@@ -208,6 +209,8 @@ public:
         for (ListPosition p = table_.rows.GetHeadPosition(); p;)
             if (auto* row = dynamic_cast<BRow*>(table_.rows.GetNextValue(p)))
                 rows.push_back(row);
+        for (BRow* row : rows)
+            JoinRowWiderThanItsCells(*row);
         BuildTexts(rows);
         const bool spacer = table_.HasVerticalMerges();
         const float tableLeft = table_.GetLeft();
@@ -238,6 +241,46 @@ private:
                 column->left = middle;
             }
             previous = column;
+        }
+    }
+
+    // A row whose text reaches across its cells' edges on the page is one cell over the row: a
+    // reader wraps such text inside its narrow cell, the row grows, and the page's last lines
+    // go over onto another page. Rows with vertical merges, affixes or turned text stay.
+    void JoinRowWiderThanItsCells(const BRow& row)
+    {
+        const std::vector<BCell*> cells = Cells(row);
+        if (cells.size() < 2)
+            return;
+        bool wider = false;
+        for (const BCell* cell : cells) {
+            if (cell->mergedAbove || cell->mergedBelow || !cell->leadingAffixes.IsEmpty() ||
+                !cell->secondLeadingAffixes.IsEmpty() || !cell->trailingAffixes.IsEmpty() ||
+                std::abs(platform::TruncToInt32(cell->GetTextAngle())) % 180 != 0)
+                return;
+            if (cell->mergedLeft)
+                continue;
+            float left = 0, right = 0;
+            PartEdges(*cell, kCellMain, flags_, left, right);
+            for (ListPosition p = cell->objects.GetHeadPosition(); p;) {
+                const auto* phrase = dynamic_cast<const CEDOCPhrase*>(cell->objects.GetNextValue(p));
+                if (!phrase)
+                    continue;
+                CEDOCRect box = *phrase;
+                box.Normalize();
+                // A word that runs two points past its cell on either side.
+                wider = wider || box.left < left - 2 || box.right > right + 2;
+            }
+        }
+        if (!wider)
+            return;
+        BCell* first = cells.front();
+        for (size_t i = 1; i < cells.size(); ++i) {
+            cells[i - 1]->mergedRight = cells[i];
+            cells[i]->mergedLeft = cells[i - 1];
+            for (ListPosition p = cells[i]->objects.GetHeadPosition(); p;)
+                first->objects.AddTail(cells[i]->objects.GetNextValue(p));
+            cells[i]->objects.RemoveAll();
         }
     }
 

@@ -327,3 +327,38 @@ TEST(TableWriter, EmptyCellKeepsItsRowsHeight)
 }
 
 } // namespace
+
+namespace {
+
+// A row whose words run across its cells' edges on the page is written as one cell over the
+// row, so that a reader does not wrap them inside a narrow cell; other rows keep their cells.
+TEST(TableWriter, RowWiderThanItsCellsIsOneCell)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> first;
+        std::vector<int> edges;
+    } cases[] = {
+        {"caption across the grid", {"", "Figure four: the glyphs of the dingbat face in one table", "", ""}, {6400}},
+        {"words inside their cells", {"a", "b", "", "d"}, {1600, 3200, 4800, 6400}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory f;
+        TableBuilder b(f, ColumnEdges(4), {20, 20});
+        b.Texts({c.first, {"a", "b", "c", "d"}});
+        Document d;
+        const std::string out = d.Write(b.Table());
+        const size_t second = out.find("\\row ");
+        ASSERT_NE(second, std::string::npos);
+        EXPECT_EQ(CellEdges(out.substr(0, out.find("\\pard", out.find("\\trowd")))), c.edges);
+        EXPECT_EQ(CellEdges(d.Definition(b, 1)), (std::vector<int>{1600, 3200, 4800, 6400}));
+        const std::vector<std::string> cells = CellParagraphs(out.substr(0, second));
+        ASSERT_EQ(cells.size(), c.edges.size());
+        if (c.edges.size() == 1) {
+            EXPECT_NE(cells[0].find("dingbat"), std::string::npos) << cells[0];
+        }
+    }
+}
+
+} // namespace
