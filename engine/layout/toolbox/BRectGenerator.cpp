@@ -84,7 +84,9 @@ const BoxedObstacle* BRectSegment::PickPivot() const
     static_assert(sizeof(CEDOCRect) == sizeof(Lanes));
     Lanes self;
     std::memcpy(&self, static_cast<const CEDOCRect*>(this), sizeof self);
-    const Lanes middle = self * 0.45f + __builtin_shuffle(self, Mask{2, 3, 0, 1}) * 0.55f;
+    // The opposite sides spelled out: either compiler makes one shuffle of it.
+    const Lanes opposite = {self[2], self[3], self[0], self[1]};
+    const Lanes middle = self * 0.45f + opposite * 0.55f;
     const float cr = middle[0];
     const float cb = middle[1];
     const float cl = middle[2];
