@@ -660,6 +660,13 @@ public:
         kept_[count_++] = segment;
         return true;
     }
+    void Clear() noexcept
+    {
+        PoolLockHold hold(busy_);
+        for (std::size_t i = 0; i < count_; ++i)
+            delete kept_[i];
+        count_ = 0;
+    }
 
 private:
     BRectSegment* kept_[kKept] = {};
@@ -1228,6 +1235,12 @@ public:
             return room;
         return std::exchange(room_, room);
     }
+    void Clear() noexcept
+    {
+        const Room room = Take();
+        delete[] room.entries;
+        delete[] room.records;
+    }
 
 private:
     Room room_;
@@ -1308,4 +1321,10 @@ void BRectGenerator::Insert(const CEDOCRect& rect, const Borders& borders, CEDOC
         }
     }
     out.AddTail(MakeResult(rect, borders.side, resultNeighbours_, resultBorders_));
+}
+
+void ReleaseKeptGeneratorMemory() noexcept
+{
+    gSegmentCache.Clear();
+    gSpareRoom.Clear();
 }
