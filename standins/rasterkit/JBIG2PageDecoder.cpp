@@ -67,14 +67,17 @@ void IgnoreMessage(void*, const char*, Jbig2Severity, uint32_t) {}
 // A text region places its instances one after another, each drawn whatever the data holds once
 // it has run out: a count of billions in a segment of a few bytes keeps the decoder busy for
 // minutes. No real page holds more instances than its region has pixels, nor nearly as many as
-// this ceiling (about a second of decoding).
-constexpr uint64_t kMaxTextInstances = uint64_t{1} << 22;
+// this ceiling (a fraction of a second of decoding). Symbol dictionaries likewise: a real one
+// holds hundreds or thousands of symbols, and the decoder makes room for every one it is told of.
+constexpr uint64_t kMaxTextInstances = uint64_t{1} << 20;
+constexpr uint64_t kMaxSymbols = uint64_t{1} << 16;
 
 uint32_t ReadU32(const uint8_t* p) { return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3]; }
 
 // Walks the segment headers of an embedded stream and throws when a text region asks for more
-// instances than it can hold. Headers it cannot follow end the walk: the decoder judges those.
-void CheckTextRegions(std::span<const uint8_t> data)
+// instances than it can hold, or a symbol dictionary for more symbols than any holds. Headers it
+// cannot follow end the walk: the decoder judges those.
+void CheckSegmentCounts(std::span<const uint8_t> data)
 {
     size_t at = 0;
     const size_t size = data.size();
@@ -117,6 +120,17 @@ void CheckTextRegions(std::span<const uint8_t> data)
                     throw std::runtime_error("JBIG2 text region");
             }
         }
+        if (type == 0 && length >= 2) {
+            const unsigned dictionaryFlags = unsigned{body[0]} << 8 | body[1];
+            size_t count = 2;
+            if (!(dictionaryFlags & 0x0001))
+                count += (dictionaryFlags & 0x0c00) == 0 ? 8 : 2; // generic AT pixels
+            if ((dictionaryFlags & 0x0002) && !(dictionaryFlags & 0x1000))
+                count += 4; // refinement AT pixels
+            if (length >= count + 8 &&
+                (ReadU32(body + count) > kMaxSymbols || ReadU32(body + count + 4) > kMaxSymbols))
+                throw std::runtime_error("JBIG2 symbol dictionary");
+        }
         at += header + length;
     }
 }
@@ -145,8 +159,8 @@ struct Contexts {
 
 JBIG2Page DecodeJBIG2Page(std::span<const uint8_t> data, std::span<const uint8_t> globals)
 {
-    CheckTextRegions(globals);
-    CheckTextRegions(data);
+    CheckSegmentCounts(globals);
+    CheckSegmentCounts(data);
     Contexts c;
     Jbig2Allocator* allocator = &c.allocator.base;
     if (!globals.empty()) {

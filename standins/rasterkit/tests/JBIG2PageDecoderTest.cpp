@@ -30,7 +30,7 @@ void Segment(Bytes& out, uint32_t number, uint8_t type, const Bytes& data, const
 
 // A 100 x 100 page with a dictionary of one 1 x 1 symbol and one text region of `instances`,
 // its data a few bytes that the arithmetic (or Huffman) decoder runs off.
-Bytes TextRegionPage(uint32_t instances, bool huffman)
+Bytes TextRegionPage(uint32_t instances, bool huffman, uint32_t symbols = 1)
 {
     Bytes out;
     Bytes page;
@@ -42,7 +42,7 @@ Bytes TextRegionPage(uint32_t instances, bool huffman)
     // the export runs 0 and 1.
     Bytes dictionary = {0x00, 0x01};
     Put32(dictionary, 1);
-    Put32(dictionary, 1);
+    Put32(dictionary, symbols);
     dictionary.insert(dictionary.end(), {0x5f, 0x80, 0x80, 0x00, 0x40});
     Segment(out, 1, 0, dictionary);
     Bytes text;
@@ -69,6 +69,7 @@ TEST(JBIG2PageDecoder, TextRegionsOfMoreInstancesThanTheyHoldAreRefused)
         {1, false, false},
         {10000, false, false},       // one per pixel of the region
         {10001, false, true},
+        {1u << 20, false, true},     // the region holds no more than 10,000
         {1u << 24, false, true},     // decoded, it takes seconds
         {0xffffffff, false, true},   // decoded, it takes hours
         {0xffffffff, true, true},
@@ -83,6 +84,22 @@ TEST(JBIG2PageDecoder, TextRegionsOfMoreInstancesThanTheyHoldAreRefused)
             EXPECT_EQ(page.width, 100u);
             EXPECT_EQ(page.height, 100u);
         }
+    }
+}
+
+TEST(JBIG2PageDecoder, DictionariesOfMoreSymbolsThanAnyHoldsAreRefused)
+{
+    // Told of 16 million symbols, the decoder spent seconds making room for them.
+    for (uint32_t symbols : {1u << 17, 16711680u}) {
+        SCOPED_TRACE(symbols);
+        EXPECT_THROW(rasterkit::DecodeJBIG2Page(TextRegionPage(1, false, symbols), {}), std::runtime_error);
+        // The same dictionary among the globals.
+        Bytes globals;
+        Bytes dictionary = {0x00, 0x01};
+        Put32(dictionary, 1);
+        Put32(dictionary, symbols);
+        Segment(globals, 1, 0, dictionary);
+        EXPECT_THROW(rasterkit::DecodeJBIG2Page(TextRegionPage(1, false), globals), std::runtime_error);
     }
 }
 
