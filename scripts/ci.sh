@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # From a clean clone on Debian 12: install what is needed, build and run the plain build's share of
-# the tests, then build and run the rest under AddressSanitizer and UndefinedBehaviorSanitizer.
+# the tests, then build and run the rest under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and last build the fuzz targets with clang.
 # Each test runs in one of the two builds (README, "Tests in CI"). The plain tests run while the
 # sanitizer build compiles, so that neither a long test nor the build's last links leave cores
 # idle. Ends with the run's own times and its slowest ten tests.
@@ -108,3 +109,13 @@ step "plain tests"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=32 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize -j"$jobs" --output-on-failure -LE "$plain_share" | tee "$logs/sanitize.log"
 step "sanitizer tests"
+# The fuzz targets and the libraries in the README's clang configuration, built only, so that a
+# construct only g++ takes or a link that configuration breaks shows here. Unoptimised and without
+# debug information: a third of the compile time at -O2 -g.
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTIDE_FUZZ=ON -DTIDE_TESTS=OFF \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_CXX_FLAGS_DEBUG=-O0 >"$logs/configure-fuzz" 2>&1 ||
+  { cat "$logs/configure-fuzz"; exit 1; }
+mapfile -t fuzz_targets < <(cmake --build build-fuzz --target help | sed -n 's/^\(fuzz_[a-z0-9_]*\): .*/\1/p')
+((${#fuzz_targets[@]})) || { echo "ci: the fuzz configuration has no fuzz targets" >&2; exit 1; }
+cmake --build build-fuzz -j"$jobs" --target "${fuzz_targets[@]}" gleanhtml tideconvlib rasterkit gleantext pagerender tidecom
+step "fuzz build"

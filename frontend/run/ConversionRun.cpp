@@ -5,6 +5,7 @@
 #include "frontend/settings/UserFiles.h"
 
 #include <unistd.h>
+#include <climits>
 
 #include <filesystem>
 
@@ -128,6 +129,12 @@ void ConversionRun::ShowError(int row, const std::string& logText) {
     sink_.StatusText(row, error);
 }
 
+// The total stops at the largest count it can hold rather than wrapping below zero.
+void ConversionRun::RaiseCounter(int& counter) {
+    if (counter < INT_MAX) ++counter;
+    sink_.Counter(counter);
+}
+
 RowOutcome ConversionRun::ConvertRow(int row, const FileRow& file, int& counter, std::string& reason) {
     bool needsPassword = false;
     std::string password = model_.GetRowPassword(row, needsPassword);
@@ -163,7 +170,8 @@ RowOutcome ConversionRun::ConvertRow(int row, const FileRow& file, int& counter,
 
     switch (kind) {
     case OutputKind::Word: {
-        const std::string extension = settings_.wordFormat == 1 ? ".rtf" : settings_.wordFormat == 2 ? ".doc" : "";
+        // Any value but ".doc"'s is the default: a file always gets an extension.
+        const std::string extension = settings_.wordFormat == 2 ? ".doc" : ".rtf";
         const std::string output = UniqueOutput(folder, base, extension);
         int first = 0, last = 0;
         ReadPageRange(file.range, file.pageCount, first, last);
@@ -175,7 +183,7 @@ RowOutcome ConversionRun::ConvertRow(int row, const FileRow& file, int& counter,
             return RowOutcome::Failed;
         }
         Log("Pdf2Word converter over");
-        sink_.Counter(++counter);
+        RaiseCounter(counter);
         MarkConverted(row, output);
         return RowOutcome::Converted;
     }
@@ -198,7 +206,7 @@ RowOutcome ConversionRun::ConvertRow(int row, const FileRow& file, int& counter,
         }
         MarkConverted(row, output);
         Log(html ? "Pdf2HTML End#" : "Pdf2Txt End#");
-        sink_.Counter(++counter);
+        RaiseCounter(counter);
         return RowOutcome::Converted;
     }
     case OutputKind::Image: return ConvertImages(row, file, folder, password, counter, reason);
@@ -235,7 +243,7 @@ RowOutcome ConversionRun::ConvertImages(int row, const FileRow& file, const std:
         return RowOutcome::Failed;
     }
     Log("Pdf2IMG OpenPDF Over");
-    sink_.Counter(++counter);
+    RaiseCounter(counter);
     MarkConverted(row, pictures);
     return RowOutcome::Converted;
 }

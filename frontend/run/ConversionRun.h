@@ -70,6 +70,7 @@ private:
     RowOutcome ConvertRow(int row, const FileRow& file, int& counter, std::string& reason);
     RowOutcome ConvertImages(int row, const FileRow& file, const std::string& folder, const std::string& password,
                              int& counter, std::string& reason);
+    void RaiseCounter(int& counter);
     void MarkConverted(int row, const std::string& target);
     // The output path of this row, " (2)", " (3)" ... added when an earlier row of this run wrote it.
     std::string UniqueOutput(const std::string& folder, const std::string& base, const std::string& extension);

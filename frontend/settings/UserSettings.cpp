@@ -69,7 +69,8 @@ bool UserSettings::LoadConfig(const std::filesystem::path& file, int systemLangu
         askPath = 1;
         return true;
     }
-    wordFormat = IntAttribute(e, "set", 0);
+    // Only ".rtf" (1) and ".doc" (2) exist; anything else is the default.
+    wordFormat = IntAttribute(e, "set", 0) == 2 ? 2 : 1;
     askPath = next() ? IntAttribute(e, "set", 0) : 1;
     return true;
 }

@@ -106,6 +106,15 @@ TEST(CodePages, LongTextGrowsTheOutput)
     EXPECT_EQ(CodePageToUtf16(936, bytes), text);
 }
 
+TEST(CodePages, ConvertersOpenAgainAfterClosing)
+{
+    EXPECT_EQ(Utf16ToCodePage(1252, u"caf\u00e9"), "caf\xe9");
+    platform::CloseCodePages();
+    platform::CloseCodePages();
+    EXPECT_EQ(Utf16ToCodePage(1252, u"caf\u00e9"), "caf\xe9");
+    EXPECT_EQ(CodePageToUtf16(1251, "\xc0"), u"\u0410");
+}
+
 TEST(CodePages, ThreadsShareTheConverters)
 {
     std::vector<std::thread> threads;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
@@ -32,10 +33,22 @@ struct Converters {
     iconv_t decode = kClosed; // the code page to code points
 };
 
+using ConverterTable = std::array<Converters, kCodePages.size()>;
+
+// Never destroyed: a conversion from another static's destructor must still work. Only
+// CloseCodePages frees it, and the next conversion makes it again.
+std::atomic<ConverterTable*> gTable{nullptr};
+
 Converters* ConvertersFor(int codePage)
 {
-    // Never destroyed: a conversion from another static's destructor must still work.
-    static auto* table = new std::array<Converters, kCodePages.size()>();
+    ConverterTable* table = gTable.load(std::memory_order_acquire);
+    if (!table) {
+        auto* made = new ConverterTable();
+        if (gTable.compare_exchange_strong(table, made, std::memory_order_acq_rel))
+            table = made;
+        else
+            delete made;
+    }
     for (size_t i = 0; i < kCodePages.size(); ++i)
         if (kCodePages[i] == codePage)
             return &(*table)[i];
@@ -172,6 +185,20 @@ void Report(bool* usedDefault, bool used)
 }
 
 } // namespace
+
+void CloseCodePages() noexcept
+{
+    ConverterTable* table = gTable.exchange(nullptr, std::memory_order_acq_rel);
+    if (!table)
+        return;
+    for (Converters& c : *table) {
+        if (c.encode != kClosed)
+            iconv_close(c.encode);
+        if (c.decode != kClosed)
+            iconv_close(c.decode);
+    }
+    delete table;
+}
 
 bool IsSupportedCodePage(int codePage)
 {

@@ -22,4 +22,8 @@ std::string Utf8ToCodePage(int codePage, std::string_view text, bool* usedDefaul
 std::u16string CodePageToUtf16(int codePage, std::string_view bytes, bool* usedDefault = nullptr);
 std::string CodePageToUtf8(int codePage, std::string_view bytes, bool* usedDefault = nullptr);
 
+// Closes the converters opened so far; a later conversion opens them again. For a library about
+// to be unloaded.
+void CloseCodePages() noexcept;
+
 } // namespace platform

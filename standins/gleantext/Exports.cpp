@@ -7,7 +7,10 @@
 #include "engine/api/ExportGuard.h"
 #include "engine/api/PageDrivers.h"
 #include "engine/rtf/loader/ConversionSettings.h"
+#include "engine/layout/toolbox/BRectGenerator.h"
 #include "engine/rtf/words/WordDictionary.h"
+#include "platform/memory/ObjectPool.h"
+#include "platform/text/CodePages.h"
 #include "platform/file/SaveFile.h"
 #include "tideconvlib.h"
 
@@ -107,6 +110,19 @@ int Convert(const char* input, const char* output)
     });
     return result == CPI_OK ? 1 : 0;
 }
+
+// What the engine keeps for the next conversion would outlive the library once a host unloads
+// it. Made before every other static, so that it is destroyed after them, when nothing of the
+// library can run again; the pools go last, once the caches have handed their objects back.
+struct ReleaseAtUnload {
+    ~ReleaseAtUnload()
+    {
+        ReleaseKeptGeneratorMemory();
+        platform::CloseCodePages();
+        ReleaseIdleObjectPools();
+    }
+};
+__attribute__((init_priority(101))) ReleaseAtUnload gReleaseAtUnload;
 
 } // namespace
 

@@ -1,7 +1,10 @@
 #pragma once
 // Decodes an embedded JBIG2 stream (with its optional globals) into its first page through
 // jbig2dec. Allocations are capped so that a hostile page size fails instead of exhausting
-// memory. Throws std::runtime_error when the stream does not give a page.
+// memory, and a text region of more instances than its area or a fixed ceiling, or a symbol
+// dictionary of more symbols than a ceiling, is refused before decoding, so that a short stream
+// cannot keep the decoder busy. Throws std::runtime_error when
+// the stream does not give a page.
 #include <cstdint>
 #include <span>
 #include <vector>

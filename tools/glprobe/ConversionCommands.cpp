@@ -89,6 +89,22 @@ int OnDrawnPage(int argc, char** argv, const char* usage, const std::function<in
     });
 }
 
+// Why the library refused `path`, as far as the reader tells: its error, or that the file does
+// not open; a file the reader takes failed further on.
+void ExplainRefusal(const std::string& path)
+{
+    CConversionContext conversion;
+    PlugImageDecoders(conversion.decoders);
+    WithReaderErrors([&] {
+        CInstalledFonts installed{std::vector<platform::InstalledFace>{}};
+        if (!CConvDocument::Open(path, conversion, installed))
+            std::fprintf(stderr, "glprobe: cannot open %s\n", path.c_str());
+        else
+            std::fprintf(stderr, "glprobe: the conversion failed after the document was read\n");
+        return 0;
+    });
+}
+
 } // namespace
 
 // The tables the RTF writer's layout order finds on a page: "note" lines telling why candidates
@@ -183,6 +199,10 @@ int HtmlCommand(int argc, char** argv)
     const int result = convert(argv[1], argv[2]);
     std::printf("result: %d\n", result);
     dlclose(library);
+    if (result != 1) {
+        std::fflush(stdout);
+        ExplainRefusal(argv[1]);
+    }
     return result == 1 ? 0 : 2;
 }
 

@@ -33,7 +33,8 @@
 //                                     then each block: table, column, kind, row, box, text
 //   glprobe html IN OUT               converts IN to the HTML file OUT through libgleanhtml.so,
 //                                     loaded with dlopen; prints "result: 1" or "result: 0"
-//                                     (then exit status 2)
+//                                     (then the reader's reason on standard error and exit
+//                                     status 2)
 //   glprobe convert --kind N [--template FILE] [--dxf V] [--table-mode] [--absolute]
 //                   [--fixed-font] IN OUT
 //                                     converts IN to OUT in process with output kind N (3

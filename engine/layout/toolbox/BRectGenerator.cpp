@@ -84,7 +84,9 @@ const BoxedObstacle* BRectSegment::PickPivot() const
     static_assert(sizeof(CEDOCRect) == sizeof(Lanes));
     Lanes self;
     std::memcpy(&self, static_cast<const CEDOCRect*>(this), sizeof self);
-    const Lanes middle = self * 0.45f + __builtin_shuffle(self, Mask{2, 3, 0, 1}) * 0.55f;
+    // The opposite sides spelled out: either compiler makes one shuffle of it.
+    const Lanes opposite = {self[2], self[3], self[0], self[1]};
+    const Lanes middle = self * 0.45f + opposite * 0.55f;
     const float cr = middle[0];
     const float cb = middle[1];
     const float cl = middle[2];
@@ -658,6 +660,13 @@ public:
         kept_[count_++] = segment;
         return true;
     }
+    void Clear() noexcept
+    {
+        PoolLockHold hold(busy_);
+        for (std::size_t i = 0; i < count_; ++i)
+            delete kept_[i];
+        count_ = 0;
+    }
 
 private:
     BRectSegment* kept_[kKept] = {};
@@ -1226,6 +1235,12 @@ public:
             return room;
         return std::exchange(room_, room);
     }
+    void Clear() noexcept
+    {
+        const Room room = Take();
+        delete[] room.entries;
+        delete[] room.records;
+    }
 
 private:
     Room room_;
@@ -1306,4 +1321,10 @@ void BRectGenerator::Insert(const CEDOCRect& rect, const Borders& borders, CEDOC
         }
     }
     out.AddTail(MakeResult(rect, borders.side, resultNeighbours_, resultBorders_));
+}
+
+void ReleaseKeptGeneratorMemory() noexcept
+{
+    gSegmentCache.Clear();
+    gSpareRoom.Clear();
 }

@@ -357,3 +357,7 @@ private:
     bool resultNeighbours_ = true;
     ResultBorders* resultBorders_ = nullptr;
 };
+
+// Frees the segments and the result room that generators leave for the next ones. For a library
+// about to be unloaded; the caches fill again if generators run after it.
+void ReleaseKeptGeneratorMemory() noexcept;

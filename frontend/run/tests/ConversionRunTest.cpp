@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 
 using namespace quillbox;
@@ -86,6 +87,8 @@ TEST_F(RunFixture, EachKindWritesNamesCountsAndLinks) {
     } cases[] = {
         {OutputKind::Word, 1, "a.rtf", "Pdf2Word start", "Pdf2Word converter over"},
         {OutputKind::Word, 2, "a.doc", "Pdf2Word start", "Pdf2Word converter over"},
+        {OutputKind::Word, 0, "a.rtf", "Pdf2Word start", "Pdf2Word converter over"},
+        {OutputKind::Word, 3, "a.rtf", "Pdf2Word start", "Pdf2Word converter over"},
         {OutputKind::Html, 1, "a.html", "Pdf2HTML start...", "Pdf2HTML End#"},
         {OutputKind::Text, 1, "a.txt", "Pdf2Txt start...", "Pdf2Txt End#"},
         {OutputKind::Image, 1, "a", "", "Pdf2IMG OpenPDF Over"},
@@ -119,6 +122,14 @@ TEST_F(RunFixture, EachKindWritesNamesCountsAndLinks) {
         fs::remove_all(target);
     }
     EXPECT_EQ(OpenHandles(), 0);
+}
+
+TEST_F(RunFixture, TheCounterStopsAtItsLargestValue) {
+    counter = INT_MAX - 1;
+    EXPECT_EQ(Run(OutputKind::Text, {Doc("a.pdf", ""), Doc("b.pdf", ""), Doc("c.pdf", "")}).converted, 3);
+    EXPECT_EQ(counter, INT_MAX);
+    EXPECT_TRUE(sink.Has("counter " + std::to_string(INT_MAX)));
+    EXPECT_FALSE(sink.Has("counter " + std::to_string(INT_MIN)));
 }
 
 TEST_F(RunFixture, SkipsRowsThatDoNotOpenAndTellsUnreadableOnesApart) {

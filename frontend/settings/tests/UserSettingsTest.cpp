@@ -59,13 +59,16 @@ TEST(UserSettingsTest, ReadsByPosition)
         {"right names, other order",
          "<config><UserDefine><Path PathSet=\"3\" Path=\"/out\"/><Language ID=\"4\"/><Res set=\"96\"/>"
          "<ImageFormat set=\"4\"/><bit set=\"8\"/><Doc set=\"2\"/><Prefix set=\"pre\"/><Help set=\"0\"/></UserDefine></config>",
-         true, Settings(kSystem, "", "2", 0, 96, 4, 8, 0, 0)},
+         true, Settings(kSystem, "", "2", 0, 96, 4, 8, 1, 0)},
         {"no Help asks",
          "<config><UserDefine><Language ID=\"4\"/><Path PathSet=\"2\" Path=\"\"/><ImageFormat set=\"1\"/>"
          "<Res set=\"72\"/><bit set=\"1\"/><Prefix set=\"\"/><Doc set=\"1\"/></UserDefine></config>",
          true, Settings(4, "", "", 2, 1, 72, 1, 1, 1)},
         {"Help without set", "<c><u><l ID=\"2\"/><p/><i/><r/><b/><x/><d/><h/></u></c>", true,
-         Settings(2, "", "", 0, 0, 0, 0, 0, 0)},
+         Settings(2, "", "", 0, 0, 0, 0, 1, 0)},
+        {"unknown Word format is the default",
+         "<c><u><l ID=\"2\"/><p/><i/><r/><b/><x/><d set=\"3\"/><h/></u></c>", true,
+         Settings(2, "", "", 0, 0, 0, 0, 1, 0)},
         {"short file keeps reset values",
          "<config><UserDefine><Language ID=\"5\"/><Path PathSet=\"3\" Path=\"/p\"/><ImageFormat set=\"6\"/></UserDefine></config>",
          true, Settings(5, "/p", "", 3, 6, 72, 24, 1, 1)},

@@ -152,31 +152,52 @@ void CPdfLexer::ReadToken(CPdfObject* out)
     out->SetText(buffer_.data(), buffer_.size());
 }
 
+bool CPdfLexer::SkipToToken()
+{
+    if (!Next()) return false;
+    for (;;) {
+        char c = current_;
+        if (IsPdfWhiteSpace(c) || c == ')' || c == '{' || c == '}') {
+            if (!Next()) return false;
+        } else if (c == '%') {
+            SkipComment();
+            if (!Next()) return false;
+        } else if (c == '>') {
+            // ">>" ends a dictionary; a lone '>' is dropped with the byte after it.
+            if (!Next() || current_ == '>' || !Next()) return false;
+        } else {
+            return !IsPdfDelimiter(c);
+        }
+    }
+}
+
 void CPdfLexer::TryReference(CPdfObject* out)
 {
+    // Only a bare token can be the generation number: nothing after the first number is parsed
+    // as a whole object, or every nested array would be read twice per level.
     int32_t remembered = position;
-    CPdfObject second;
     bool isReference = false;
-    if (Parse(&second, false, false, 0) && second.type == kPdfNumber && IsUnsignedIntegerToken(second.Text()) &&
-        IsPdfWhiteSpace(current_)) {
-        bool more = true;
-        while ((more = Next()) && IsPdfWhiteSpace(current_)) {
-        }
-        if (more && current_ == 'R') {
-            char r = current_;
-            if (Next()) {
-                char lookAhead = current_;
-                if (IsPdfDelimiter(lookAhead)) PutBack();
-                isReference = r == 'R' && (IsPdfWhiteSpace(lookAhead) || IsPdfDelimiter(lookAhead));
-            } else {
-                // "n g R" closing the data is still a reference.
-                isReference = true;
+    if (SkipToToken()) {
+        ReadToken(&scratch_);
+        if (IsUnsignedIntegerToken(scratch_.Text()) && IsPdfWhiteSpace(current_)) {
+            bool more = true;
+            while ((more = Next()) && IsPdfWhiteSpace(current_)) {
             }
-        }
-        if (isReference) {
-            out->type = kPdfReference;
-            out->objNum = PdfAtoi(out->Text());
-            out->genNum = PdfAtoi(second.Text());
+            if (more && current_ == 'R') {
+                if (Next()) {
+                    char lookAhead = current_;
+                    if (IsPdfDelimiter(lookAhead)) PutBack();
+                    isReference = IsPdfWhiteSpace(lookAhead) || IsPdfDelimiter(lookAhead);
+                } else {
+                    // "n g R" closing the data is still a reference.
+                    isReference = true;
+                }
+            }
+            if (isReference) {
+                out->type = kPdfReference;
+                out->objNum = PdfAtoi(out->Text());
+                out->genNum = PdfAtoi(scratch_.Text());
+            }
         }
     }
     if (!isReference) position = remembered;

@@ -62,6 +62,7 @@ private:
     bool ParseLiteralString(CPdfObject* out);
     void ParseHexString(CPdfObject* out);
     void SkipComment();
+    bool SkipToToken();
     void TryReference(CPdfObject* out);
 
     CByteSource* source_;
@@ -72,6 +73,7 @@ private:
     int32_t winEnd_ = 0;
     uint32_t loads_ = 0;
     std::string buffer_;
+    CPdfObject scratch_;
 };
 
 } // namespace glean

@@ -36,6 +36,12 @@ TEST(PdfLexer, Objects)
         {"12 0 obj", "12 | 0 | obj"},
         {"[12 0 R]", "[ 12 0 R ]"},
         {"[1 2 R3]", "[ 1 2 R3 ]"},
+        {"1 %c\n0 R", "1 0 R"},
+        {"1 } 0 R", "1 0 R"},
+        {"1 [0] R", "1 | [ 0 ] | R"},
+        {"1 (0) R", "1 | (0) | R"},
+        {"1 <<>> R", "1 | << >> | R"},
+        {"1 0 obj", "1 | 0 | obj"},
         {"true false null 1.2.3 +- abc", "true | false | null | 1.2.3 | +- | abc"},
         {"/A#20B /#41", "/A#20B | /A"},
         {"/ 1", "/ | 1"},
@@ -80,6 +86,45 @@ TEST(PdfLexer, NestingIsBounded)
     std::string out = ParseAll(deep, true, 64);
     EXPECT_FALSE(out.empty()); // ends, without exhausting the stack
     EXPECT_EQ(ParseAll("[[[1]]]", true, 2), "[ [ null 1 ] ] | ]"); // the third level is the damaged node
+}
+
+// Hands out one byte per window and counts how many it handed out.
+class CountingSource : public CMemoryByteSource {
+public:
+    CountingSource(const std::string& text) : CMemoryByteSource(text.data(), static_cast<int32_t>(text.size())) {}
+    const uint8_t* Window(int32_t offset, int32_t* start, int32_t* end) override
+    {
+        const uint8_t* data = CMemoryByteSource::Window(offset, start, end);
+        if (!data) return nullptr;
+        ++reads;
+        data += offset - *start;
+        *start = offset;
+        *end = offset + 1;
+        ++windowLoads;
+        return data;
+    }
+    long reads = 0;
+};
+
+TEST(PdfLexer, NumberBeforeNestedArraysIsReadOnce)
+{
+    const int depth = 20;
+    std::string text, expected = "1 | [ ";
+    for (int i = 0; i < depth; ++i) text += "1 [";
+    for (int i = 1; i < depth; ++i) expected += "1 [ ";
+    text += "2 0 R" + std::string(depth, ']');
+    expected += "2 0 R";
+    for (int i = 0; i < depth; ++i) expected += " ]";
+    CountingSource source(text);
+    CPdfLexer lexer(&source);
+    std::string out;
+    CPdfObject object;
+    while (lexer.ParseObject(&object, true, false)) {
+        if (!out.empty()) out += " | ";
+        WritePdfObject(object, out);
+    }
+    EXPECT_EQ(out, expected);
+    EXPECT_LE(source.reads, 3 * static_cast<long>(text.size()));
 }
 
 TEST(PdfLexer, NumberKeyDamagesItsObjectOnly)
