@@ -30,12 +30,7 @@ EXPORTS = ["rtf", "html", "csv", "text", "glprobe-html"]
 SUFFIX = {"rtf": ".rtf", "html": ".html", "csv": ".csv", "text": ".txt", "glprobe-html": ".html"}
 
 # (file, export or "*") -> why it still fails; the owner's change removes the entry.
-KNOWN = {
-    ("hang-glean-nested-arrays.pdf", "glprobe-html"): "gleanhtml's lexer look-ahead is exponential in array depth",
-    ("hang-glean-nested-array-in-content.pdf", "glprobe-html"):
-        "gleanhtml's lexer look-ahead is exponential in array depth",
-    ("font-truetype-macroman-no-tounicode.pdf", "text"): "an embedded TrueType subset without ToUnicode gives no text",
-}
+KNOWN = {}
 
 KNOWN_TIMEOUT = 10
 
