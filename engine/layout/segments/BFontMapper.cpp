@@ -99,7 +99,7 @@ inline bool IsOfArea(const BFontArea& area, const CEDOCObject* object)
     // The seed's own font has the area's face and bold flag.
     return phrase && phrase->size == area.fontSize && phrase->font &&
            (phrase->font == area.seedFont ||
-            (SameFace(phrase->font->faceName, area.faceName) && BoldBit(*phrase) == area.bold));
+            (SameFace(phrase->font->OwnFaceName(), area.faceName) && BoldBit(*phrase) == area.bold));
 }
 
 } // namespace
@@ -180,7 +180,7 @@ bool BFontArea::Build(CEDOCPhrase& seed, Queue& queue)
     bold = BoldBit(seed);
     fontSize = seed.size;
     largestGlyphWidth = GlyphWidth(seed);
-    faceName = seed.font ? seed.font->faceName : CEDOCString();
+    faceName = seed.font ? seed.font->OwnFaceName() : CEDOCString();
     seedFont = seed.font;
     if (!QueueEarlierNeighbour(seed, queue)) {
         AddPhrase(seed);
