@@ -252,6 +252,7 @@ bool BFontArea::ComputeGapThresholds(float* pageWordGaps, int& pageWordCount, fl
         else
             lineGap = n < 11 ? fontSize / 2 : lines[n - 1] * 1.01f;
     }
+    wordGapCount = static_cast<int>(words.size());
     if (!mostlyCjk && !words.empty()) {
         int n = static_cast<int>(words.size());
         BubbleSortFloats(words.data(), n);
@@ -628,6 +629,21 @@ bool WordGapHolds(const BFontMapper& mapper, const CEDOCConstruct& gap, const Ob
         leftGap = rightGap;
     if (rightGap == -1)
         rightGap = leftGap;
+    // Beside another face of its size and weight (a word in a typewriter face inside prose), an
+    // area whose threshold comes from a handful of gaps, a line or two, is no measure of a word
+    // space: the other side's holds for both.
+    if (left.dominant >= 0 && right.dominant >= 0 && left.dominant != right.dominant) {
+        const BFontArea& a = *mapper.Area(left.dominant);
+        const BFontArea& b = *mapper.Area(right.dominant);
+        if (a.fontSize == b.fontSize && a.bold == b.bold) {
+            const bool fewLeft = a.wordGapCount < BFontArea::kFewWordGaps;
+            const bool fewRight = b.wordGapCount < BFontArea::kFewWordGaps;
+            if (fewLeft && !fewRight)
+                leftGap = rightGap;
+            else if (fewRight && !fewLeft)
+                rightGap = leftGap;
+        }
+    }
     return width <= leftGap && width <= rightGap;
 }
 

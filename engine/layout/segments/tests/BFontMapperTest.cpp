@@ -27,7 +27,7 @@ TEST(BFontMapper, AreasJoinNeighboursOfOneFont)
         const char* name;
         float gap;
         float secondSize;
-        enum { kSame, kBold, kOtherFontSameFace, kOtherFace } secondFont;
+        enum { kSame, kBold, kOtherFontSameFace, kOtherFace, kOtherFaceResolvedAlike } secondFont;
         int areas;
     };
     const Case cases[] = {
@@ -37,13 +37,18 @@ TEST(BFontMapper, AreasJoinNeighboursOfOneFont)
         {"10 beside 10.5 points", 5, 10.5f, Case::kSame, 2},
         {"another font of the same face", 5, 10, Case::kOtherFontSameFace, 1},
         {"another face", 5, 10, Case::kOtherFace, 2},
+        // Face resolution may give two faces of the PDF one installed face; they stay two.
+        {"another face resolved to the same installed face", 5, 10, Case::kOtherFaceResolvedAlike, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ModelFactory factory;
         CEDOCFont* regular = factory.Font(0.5f);
+        CEDOCFont* resolvedAlike = factory.Font();
+        resolvedAlike->pdfFaceName = u"Typewriter";
         CEDOCFont* const fonts[] = {regular, factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, CEDOCFont::kBold),
-                                    factory.Font(), factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Other")};
+                                    factory.Font(), factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Other"),
+                                    resolvedAlike};
         CEDOCPhrase* first = factory.Phrase(u"alpha", 10, 100, 10, regular);
         CEDOCPhrase* second = factory.Phrase(u"beta", first->right + c.gap, 100, c.secondSize, fonts[c.secondFont]);
         LinkSideBySide(*first, *second);
@@ -234,6 +239,59 @@ TEST(BFontMapper, AGapsWordGapIsThatOfTheAreaMostOfItsNeighboursBelongTo)
         for (const auto& [phrase, times] : c.lefts)
             for (int i = 0; i < times; ++i)
                 gap.AddNeighbour(4, phrase);
+        EXPECT_EQ(mapper.IsWithinWordGap(&gap), c.wordGap);
+    }
+}
+
+// A line of a few words in one face that goes on in another face of its size (a word in a
+// typewriter face inside prose): the few words' own threshold comes from a handful of gaps, so
+// the space before the other face is measured by that face's threshold. Two areas with gaps
+// enough each keep their own (index entries and their page numbers stay apart).
+TEST(BFontMapper, AFewWordsBesideAnotherFaceTakeItsWordGap)
+{
+    struct Case {
+        const char* name;
+        int proseWords; // each 3 points after the one before
+        float otherSize;
+        bool wordGap;   // whether the 4-point space before the other face is a word gap
+    };
+    const Case cases[] = {
+        {"a few words, then a face spaced 5 points", 5, 10, true},
+        {"words enough to measure their own spaces", 14, 10, false},
+        {"a few words beside a face of another size", 5, 11, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory factory;
+        CEDOCFont* prose = factory.Font(0.5f);
+        CEDOCFont* code = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Typewriter");
+        CEDOCObList phrases(10);
+        CEDOCPhrase* last = nullptr;
+        float x = 10;
+        for (int i = 0; i < c.proseWords; ++i) {
+            CEDOCPhrase* word = factory.Phrase(u"of", x, 100, 10, prose);
+            if (last)
+                LinkSideBySide(*last, *word);
+            phrases.AddTail(word);
+            last = word;
+            x = word->right + 3;
+        }
+        CEDOCPhrase* const lastProse = last;
+        x = last->right + 4;
+        CEDOCPhrase* firstCode = nullptr;
+        for (int i = 0; i < 13; ++i) {
+            CEDOCPhrase* word = factory.Phrase(u"xtable", x, 100, c.otherSize, code);
+            LinkSideBySide(*last, *word);
+            phrases.AddTail(word);
+            firstCode = firstCode ? firstCode : word;
+            last = word;
+            x = word->right + 5;
+        }
+        BFontMapper mapper(phrases);
+        ASSERT_EQ(mapper.GetAreaCount(), 2);
+        CEDOCConstruct gap(CEDOCRect(lastProse->right, 110, firstCode->left, 100), 0);
+        gap.AddNeighbour(4, lastProse);
+        gap.AddNeighbour(1, firstCode);
         EXPECT_EQ(mapper.IsWithinWordGap(&gap), c.wordGap);
     }
 }
