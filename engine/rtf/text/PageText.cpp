@@ -347,10 +347,15 @@ bool PageTextWriter::WrittenWholeMoreOften(std::string_view text, std::string_vi
 {
     const size_t blank = text.rfind(' ');
     std::string_view end = blank == std::string_view::npos ? text : text.substr(blank + 1);
-    std::string_view start = line.substr(0, line.find(' '));
-    if (!options_.joinCompoundsWrittenWhole || end.size() < 2 || end.back() != '-' || start.empty() ||
-        !CheckHalvesAreWords(platform::Utf8ToUtf16(end), platform::Utf8ToUtf16(start), options_.dehyphenation))
+    if (!options_.joinCompoundsWrittenWhole || end.size() < 2 || end.back() != '-')
         return false;
+    // The word after the break up to a hyphen of its own ("name-specific").
+    std::u16string second = platform::Utf8ToUtf16(line.substr(0, line.find(' ')));
+    second.resize(static_cast<size_t>(std::find_if(second.begin(), second.end(), IsHyphenCharacter) - second.begin()));
+    if (second.empty() || !CheckHalvesAreWords(platform::Utf8ToUtf16(end), second, options_.dehyphenation))
+        return false;
+    const std::string secondText = platform::Utf16ToUtf8(second);
+    std::string_view start = secondText;
     // The words as written: the last part of a compound before the break, and the word after
     // it without the punctuation that follows.
     end.remove_suffix(1);

@@ -131,6 +131,7 @@ TEST(PageText, CompoundsBrokenAtALineEndJoinAsWrittenBefore)
         {"a word inside a longer one is not the word", "filenames", "the file-", "name", "the file-name"},
         {"halves the list lacks", "a barfoo", "the bar-", "foo", "the bar-foo"},
         {"a capital after the break", "a fileName", "the file-", "Name", "the file-Name"},
+        {"a compound going on after the break", "a filename", "the file-", "name\xE2\x88\x92only", "the filename\xE2\x88\x92only"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
