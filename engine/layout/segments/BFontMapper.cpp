@@ -593,8 +593,10 @@ bool LineGapHolds(const BFontMapper& mapper, const CEDOCConstruct& gap, const Ob
         gA = std::min(gB, mapper.pageLineGap);
     else if (gB == -1 && gA != -1)
         gB = std::min(gA, mapper.pageLineGap);
-    else if (gA == -1 && gB == -1)
+    else if (gA == -1 && gB == -1 && (above.dominant < 0 || below.dominant < 0))
         return false;
+    else if (gA == -1 && gB == -1)
+        gA = gB = mapper.pageLineGap; // two areas of a line each: the page's measure holds
     return h <= gA && h <= gB;
 }
 

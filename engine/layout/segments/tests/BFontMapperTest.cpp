@@ -296,6 +296,49 @@ TEST(BFontMapper, AFewWordsBesideAnotherFaceTakeItsWordGap)
     }
 }
 
+// Two lines of one size set in two faces, each face on that line alone (a list of type samples):
+// neither area has a line gap of its own, so the page's holds for the gap between them, as it
+// would for one line of a face above many of another.
+TEST(BFontMapper, LinesOfTwoFacesOfALineEachTakeThePagesLineGap)
+{
+    struct Case {
+        const char* name;
+        float gap;     // between the two lines
+        bool lineGap;
+    };
+    const Case cases[] = {
+        {"set at the page's leading", 2, true},
+        {"set well apart", 9, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory factory;
+        CEDOCFont* serif = factory.Font(0.5f);
+        CEDOCFont* symbol = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Symbol");
+        CEDOCPhrase* a = factory.Phrase(u"alpha", 10, 100, 10, serif);
+        CEDOCPhrase* b = factory.Phrase(u"beta", a->right + 3, 100, 10, serif);
+        CEDOCPhrase* c1 = factory.Phrase(u"gamma", 10, 100 - 10 - c.gap, 10, symbol);
+        CEDOCPhrase* d = factory.Phrase(u"delta", c1->right + 3, 100 - 10 - c.gap, 10, symbol);
+        LinkSideBySide(*a, *b);
+        LinkSideBySide(*c1, *d);
+        a->AddNeighbour(3, c1);
+        c1->AddNeighbour(0, a);
+        CEDOCObList phrases(10);
+        for (CEDOCPhrase* p : {a, b, c1, d})
+            phrases.AddTail(p);
+        BFontMapper mapper(phrases);
+        ASSERT_EQ(mapper.GetAreaCount(), 2);
+        CEDOCConstruct gap(CEDOCRect(10, a->bottom, 60, c1->top), 0);
+        gap.AddNeighbour(0, a);
+        gap.AddNeighbour(3, c1);
+        EXPECT_EQ(mapper.IsWithinLineGap(&gap), c.lineGap) << mapper.pageLineGap;
+        // A gap with text on one side only is never a line gap.
+        CEDOCConstruct open(CEDOCRect(10, a->bottom, 60, c1->top), 0);
+        open.AddNeighbour(0, a);
+        EXPECT_FALSE(mapper.IsWithinLineGap(&open));
+    }
+}
+
 TEST(BFontMapper, MergesStackedTextRectsWithinTheLineGap)
 {
     // Two lines of one font, each its own text rect; the font's line gap is 5 points. A tiny
