@@ -333,7 +333,8 @@ TEST_F(PageDriversTest, CsvReadsNoRunningHeaderAsATable)
 }
 
 // A gallery of generated tables: a table of number columns set flush on both sides is one table,
-// not columns of justified text cut apart.
+// not columns of justified text cut apart. A heading and code lines above a table, set in fonts
+// that resolve to one installed face with the table's, stay text.
 TEST_F(PageDriversTest, CsvOfATableGallery)
 {
     const std::string gallery = TIDE_DEBIAN_CORPUS_DIR "/pdf/r-cran-xtable/usr/share/doc/r-cran-xtable/xtableGallery.pdf";
@@ -341,8 +342,14 @@ TEST_F(PageDriversTest, CsvOfATableGallery)
         GTEST_SKIP() << "no " << gallery;
     const std::u16string out = Wide((folder_ / "gallery.csv").string());
     ASSERT_EQ(ConvertTablesToCSV(Wide(gallery).c_str(), out.c_str(), nullptr, nullptr, 7, 7, nullptr, info_), CPI_OK);
-    const std::string text = tide_test::ReadWholeFile(folder_ / "gallery.csv");
+    std::string text = tide_test::ReadWholeFile(folder_ / "gallery.csv");
     EXPECT_NE(text.find("\r\n0,3,0,0,0,0,12,0\r\n,4,0,0,0,2,0,0\r\n"), std::string::npos) << text;
+
+    ASSERT_EQ(ConvertTablesToCSV(Wide(gallery).c_str(), out.c_str(), nullptr, nullptr, 1, 1, nullptr, info_), CPI_OK);
+    text = tide_test::ReadWholeFile(folder_ / "gallery.csv");
+    EXPECT_EQ(text.rfind("***** Table 1 (Page 2) *****\r\n\r\n,grade,sex,disadvg,ethnicty,tlimth\r\n", 0), 0u)
+        << text;
+    EXPECT_EQ(text.find("Data frame"), std::string::npos);
     fs::remove(folder_ / "gallery.csv");
 }
 

@@ -99,7 +99,7 @@ inline bool IsOfArea(const BFontArea& area, const CEDOCObject* object)
     // The seed's own font has the area's face and bold flag.
     return phrase && phrase->size == area.fontSize && phrase->font &&
            (phrase->font == area.seedFont ||
-            (SameFace(phrase->font->faceName, area.faceName) && BoldBit(*phrase) == area.bold));
+            (SameFace(phrase->font->OwnFaceName(), area.faceName) && BoldBit(*phrase) == area.bold));
 }
 
 } // namespace
@@ -180,7 +180,7 @@ bool BFontArea::Build(CEDOCPhrase& seed, Queue& queue)
     bold = BoldBit(seed);
     fontSize = seed.size;
     largestGlyphWidth = GlyphWidth(seed);
-    faceName = seed.font ? seed.font->faceName : CEDOCString();
+    faceName = seed.font ? seed.font->OwnFaceName() : CEDOCString();
     seedFont = seed.font;
     if (!QueueEarlierNeighbour(seed, queue)) {
         AddPhrase(seed);
@@ -252,6 +252,7 @@ bool BFontArea::ComputeGapThresholds(float* pageWordGaps, int& pageWordCount, fl
         else
             lineGap = n < 11 ? fontSize / 2 : lines[n - 1] * 1.01f;
     }
+    wordGapCount = static_cast<int>(words.size());
     if (!mostlyCjk && !words.empty()) {
         int n = static_cast<int>(words.size());
         BubbleSortFloats(words.data(), n);
@@ -592,8 +593,10 @@ bool LineGapHolds(const BFontMapper& mapper, const CEDOCConstruct& gap, const Ob
         gA = std::min(gB, mapper.pageLineGap);
     else if (gB == -1 && gA != -1)
         gB = std::min(gA, mapper.pageLineGap);
-    else if (gA == -1 && gB == -1)
+    else if (gA == -1 && gB == -1 && (above.dominant < 0 || below.dominant < 0))
         return false;
+    else if (gA == -1 && gB == -1)
+        gA = gB = mapper.pageLineGap; // two areas of a line each: the page's measure holds
     return h <= gA && h <= gB;
 }
 
@@ -628,6 +631,21 @@ bool WordGapHolds(const BFontMapper& mapper, const CEDOCConstruct& gap, const Ob
         leftGap = rightGap;
     if (rightGap == -1)
         rightGap = leftGap;
+    // Beside another face of its size and weight (a word in a typewriter face inside prose), an
+    // area whose threshold comes from a handful of gaps, a line or two, is no measure of a word
+    // space: the other side's holds for both.
+    if (left.dominant >= 0 && right.dominant >= 0 && left.dominant != right.dominant) {
+        const BFontArea& a = *mapper.Area(left.dominant);
+        const BFontArea& b = *mapper.Area(right.dominant);
+        if (a.fontSize == b.fontSize && a.bold == b.bold) {
+            const bool fewLeft = a.wordGapCount < BFontArea::kFewWordGaps;
+            const bool fewRight = b.wordGapCount < BFontArea::kFewWordGaps;
+            if (fewLeft && !fewRight)
+                leftGap = rightGap;
+            else if (fewRight && !fewLeft)
+                rightGap = leftGap;
+        }
+    }
     return width <= leftGap && width <= rightGap;
 }
 

@@ -50,6 +50,10 @@ public:
     int number = 0;
     float lineGap = -1;
     float wordGap = 0;
+    // The gaps between the area's own words that wordGap was taken from; fewer than
+    // kFewWordGaps make it no measure beside another face.
+    int wordGapCount = 0;
+    static constexpr int kFewWordGaps = 11;
     float largestGlyphWidth = 0;
     // The smallest gap from one of its phrases down to the phrase's first neighbour below,
     // when that is a phrase, as the links stood when the area was built.

@@ -394,7 +394,7 @@ bool BSubpage::AcceptHeaderCut(const CEDOCRect& t, const CEDOCObList& textSegs, 
             b->CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
             const CEDOCPhrase* other = FindDominantPhrase(phrases);
             if (other && other->size == dom->size && other->font && dom->font &&
-                other->font->faceName.Compare(dom->font->faceName.GetBuffer()) == 0)
+                other->font->OwnFaceName().Compare(dom->font->OwnFaceName().GetBuffer()) == 0)
                 probe = false;
         }
     }

@@ -126,7 +126,7 @@ bool FontsEqualIgnoringFlags(const CEDOCFont& a, const CEDOCFont& b)
     constexpr int kAddedByLayout = CEDOCFont::kUnderline | CEDOCFont::kStrikeThrough;
     // Most pairs share one font: its name equals itself, but its measures are still compared,
     // as a measure that is not a number equals nothing.
-    return (&a == &b || a.faceName.Compare(b.faceName.GetBuffer()) == 0) && a.kind == b.kind &&
+    return (&a == &b || a.OwnFaceName().Compare(b.OwnFaceName().GetBuffer()) == 0) && a.kind == b.kind &&
            (a.flags | kAddedByLayout) == (b.flags | kAddedByLayout) && a.avgCharWidth == b.avgCharWidth &&
            a.maxCharWidth == b.maxCharWidth && a.descent == b.descent && a.italicAngle == b.italicAngle &&
            a.charsetRow == b.charsetRow && a.extentAbove == b.extentAbove && a.extentBelow == b.extentBelow;

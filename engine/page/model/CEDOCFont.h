@@ -54,11 +54,16 @@ public:
     void CopyFrom(const CEDOCFont& other) { *this = other; }
     // The id is not compared.
     int IsEqual(const CEDOCFont& other) const;
+    // The face as the PDF names it: face resolution may give two of a page's fonts one
+    // installed face, and the layout must still tell them apart.
+    const CEDOCString& OwnFaceName() const { return pdfFaceName.IsEmpty() ? faceName : pdfFaceName; }
     int GetCodePage(int fallback) const;
     int GetCharset(int fallback) const;
 
     int id = -1;
     CEDOCString faceName;
+    // Set when faceName is replaced by a resolved face; empty while faceName is the PDF's own.
+    CEDOCString pdfFaceName;
     int kind = 0;
     int flags = 0;
     float avgCharWidth = 0;

@@ -75,8 +75,11 @@ void ResolveFontFace(CEDOCFont& font)
         font.charsetRow = 1;
         return;
     }
-    if (const auto answer = platform::CreateLogicalFont(*request))
+    if (const auto answer = platform::CreateLogicalFont(*request)) {
+        if (font.pdfFaceName.IsEmpty())
+            font.pdfFaceName = font.faceName;
         font.faceName = platform::Utf8ToUtf16(answer->FaceName().substr(0, 256)).c_str();
+    }
 }
 
 void NormalizeFieldFont(CEDOCFormField& field, const InstalledFontTable* installed)

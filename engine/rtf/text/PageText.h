@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class BList;
@@ -39,6 +40,9 @@ struct PageTextOptions {
     int listGroupMode = 1;
     // The word list deciding line-end hyphens; without a callback every hyphen stays.
     DehyphenationLookup dehyphenation;
+    // A hyphen between two words of the list goes too when the text written before holds the
+    // joined word more often than the hyphenated one; false: only the list decides.
+    bool joinCompoundsWrittenWhole = true;
     // Tables come as the zone analysis leaves them and are first made the grid of texts their
     // CSV has; false when they are that grid already (the CSV analysis's tables).
     bool prepareTables = true;
@@ -70,6 +74,8 @@ private:
     void WriteTable(BTable& table);
     void WriteList(BList& list);
     void JoinLine(std::string& text, const std::string& line) const;
+    bool WrittenWholeMoreOften(std::string_view text, std::string_view line) const;
+    void Remember(const std::string& line);
 
     std::string& out_;
     PageTextOptions options_;
@@ -77,6 +83,10 @@ private:
     ListTrail trail_;
     // The last row of the lists waits for the next page: a word at its top may end the item.
     std::string pendingListRow_;
+    // What the writer has written so far, up to kRememberedBytes, whatever the caller did with
+    // it: a compound broken at a line end joins as the document has written it before.
+    static constexpr size_t kRememberedBytes = size_t{4} << 20;
+    std::string written_;
 };
 
 // Analyses a loaded page (page `pageIndex` of `document`) as the conversion does, mirrored when

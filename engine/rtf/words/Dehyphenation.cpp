@@ -102,18 +102,21 @@ std::string NormalizeJoinedWord(std::string_view word)
     return out;
 }
 
-int CheckJoinedWord(std::u16string_view firstHalf, std::u16string_view secondHalf, const DehyphenationLookup& lookup)
+namespace {
+
+// The two halves of a word broken at a line end as they are looked up: the last part of the
+// first (a compound's, an "x/y" pair's) without its hyphen, the first part of the second. False
+// when they cannot be one word (a blank, a digit at the break, no hyphen).
+bool SplitHalves(std::u16string_view firstHalf, std::u16string_view secondHalf, std::string& a, std::string& b)
 {
-    if (!lookup.callback)
-        return 0;
-    std::string a = PlainHalf(firstHalf);
-    std::string b = PlainHalf(secondHalf);
+    a = PlainHalf(firstHalf);
+    b = PlainHalf(secondHalf);
     if (a.empty() || b.empty() || a.find(' ') != std::string::npos || b.find(' ') != std::string::npos ||
         a.back() != '-')
-        return 0;
+        return false;
     a.pop_back();
     if (a.empty())
-        return 0;
+        return false;
     // Only the last part of a compound and of an "x/y" pair joins the next line.
     if (size_t dash = a.rfind('-'); dash != std::string::npos)
         a.erase(0, dash + 1);
@@ -121,12 +124,34 @@ int CheckJoinedWord(std::u16string_view firstHalf, std::u16string_view secondHal
         a.erase(0, slash + 1);
     b.resize(std::min(b.find('-'), b.size()));
     b.resize(std::min(b.find('/'), b.size()));
-    if (a.empty() || b.empty() || IsDigit(a.back()) || IsDigit(b.front()))
-        return 0;
-    std::string word = a + b;
+    return !a.empty() && !b.empty() && !IsDigit(a.back()) && !IsDigit(b.front());
+}
+
+bool Knows(const DehyphenationLookup& lookup, std::string word)
+{
     if (word.size() > kMaxWord)
         word.resize(kMaxWord);
-    return lookup.callback(lookup.data, NormalizeJoinedWord(word)) != 0 ? 1 : 0;
+    word = NormalizeJoinedWord(word);
+    return !word.empty() && lookup.callback(lookup.data, word) != 0;
+}
+
+} // namespace
+
+int CheckJoinedWord(std::u16string_view firstHalf, std::u16string_view secondHalf, const DehyphenationLookup& lookup)
+{
+    std::string a, b;
+    if (!lookup.callback || !SplitHalves(firstHalf, secondHalf, a, b))
+        return 0;
+    return Knows(lookup, a + b) ? 1 : 0;
+}
+
+int CheckHalvesAreWords(std::u16string_view firstHalf, std::u16string_view secondHalf,
+                        const DehyphenationLookup& lookup)
+{
+    std::string a, b;
+    if (!lookup.callback || !SplitHalves(firstHalf, secondHalf, a, b) || !(b.front() >= 'a' && b.front() <= 'z'))
+        return 0;
+    return Knows(lookup, a) && Knows(lookup, b) ? 1 : 0;
 }
 
 int ShouldDehyphenate(std::u16string_view lineEnd, std::u16string_view nextLine, const DehyphenationLookup& lookup)

@@ -25,6 +25,12 @@ std::string NormalizeJoinedWord(std::string_view word);
 // 1 when the hyphen between `firstHalf` (ending in it) and `secondHalf` is to be removed.
 int CheckJoinedWord(std::u16string_view firstHalf, std::u16string_view secondHalf, const DehyphenationLookup& lookup);
 
+// 1 when each half is a word of the list on its own, the second starting in lower case: a
+// compound whose joined form the list lacks ("file-" and "name"), or a hyphenated one
+// ("read-" and "only"); the list alone cannot tell which.
+int CheckHalvesAreWords(std::u16string_view firstHalf, std::u16string_view secondHalf,
+                        const DehyphenationLookup& lookup);
+
 // 1 when the line ending in `lineEnd` (the text of its last phrase) and the next line starting
 // with `nextLine` (the text of its first phrase) form one word broken by the hyphen.
 int ShouldDehyphenate(std::u16string_view lineEnd, std::u16string_view nextLine, const DehyphenationLookup& lookup);

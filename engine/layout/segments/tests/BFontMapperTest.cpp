@@ -27,7 +27,7 @@ TEST(BFontMapper, AreasJoinNeighboursOfOneFont)
         const char* name;
         float gap;
         float secondSize;
-        enum { kSame, kBold, kOtherFontSameFace, kOtherFace } secondFont;
+        enum { kSame, kBold, kOtherFontSameFace, kOtherFace, kOtherFaceResolvedAlike } secondFont;
         int areas;
     };
     const Case cases[] = {
@@ -37,13 +37,18 @@ TEST(BFontMapper, AreasJoinNeighboursOfOneFont)
         {"10 beside 10.5 points", 5, 10.5f, Case::kSame, 2},
         {"another font of the same face", 5, 10, Case::kOtherFontSameFace, 1},
         {"another face", 5, 10, Case::kOtherFace, 2},
+        // Face resolution may give two faces of the PDF one installed face; they stay two.
+        {"another face resolved to the same installed face", 5, 10, Case::kOtherFaceResolvedAlike, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ModelFactory factory;
         CEDOCFont* regular = factory.Font(0.5f);
+        CEDOCFont* resolvedAlike = factory.Font();
+        resolvedAlike->pdfFaceName = u"Typewriter";
         CEDOCFont* const fonts[] = {regular, factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, CEDOCFont::kBold),
-                                    factory.Font(), factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Other")};
+                                    factory.Font(), factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Other"),
+                                    resolvedAlike};
         CEDOCPhrase* first = factory.Phrase(u"alpha", 10, 100, 10, regular);
         CEDOCPhrase* second = factory.Phrase(u"beta", first->right + c.gap, 100, c.secondSize, fonts[c.secondFont]);
         LinkSideBySide(*first, *second);
@@ -235,6 +240,102 @@ TEST(BFontMapper, AGapsWordGapIsThatOfTheAreaMostOfItsNeighboursBelongTo)
             for (int i = 0; i < times; ++i)
                 gap.AddNeighbour(4, phrase);
         EXPECT_EQ(mapper.IsWithinWordGap(&gap), c.wordGap);
+    }
+}
+
+// A line of a few words in one face that goes on in another face of its size (a word in a
+// typewriter face inside prose): the few words' own threshold comes from a handful of gaps, so
+// the space before the other face is measured by that face's threshold. Two areas with gaps
+// enough each keep their own (index entries and their page numbers stay apart).
+TEST(BFontMapper, AFewWordsBesideAnotherFaceTakeItsWordGap)
+{
+    struct Case {
+        const char* name;
+        int proseWords; // each 3 points after the one before
+        float otherSize;
+        bool wordGap;   // whether the 4-point space before the other face is a word gap
+    };
+    const Case cases[] = {
+        {"a few words, then a face spaced 5 points", 5, 10, true},
+        {"words enough to measure their own spaces", 14, 10, false},
+        {"a few words beside a face of another size", 5, 11, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory factory;
+        CEDOCFont* prose = factory.Font(0.5f);
+        CEDOCFont* code = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Typewriter");
+        CEDOCObList phrases(10);
+        CEDOCPhrase* last = nullptr;
+        float x = 10;
+        for (int i = 0; i < c.proseWords; ++i) {
+            CEDOCPhrase* word = factory.Phrase(u"of", x, 100, 10, prose);
+            if (last)
+                LinkSideBySide(*last, *word);
+            phrases.AddTail(word);
+            last = word;
+            x = word->right + 3;
+        }
+        CEDOCPhrase* const lastProse = last;
+        x = last->right + 4;
+        CEDOCPhrase* firstCode = nullptr;
+        for (int i = 0; i < 13; ++i) {
+            CEDOCPhrase* word = factory.Phrase(u"xtable", x, 100, c.otherSize, code);
+            LinkSideBySide(*last, *word);
+            phrases.AddTail(word);
+            firstCode = firstCode ? firstCode : word;
+            last = word;
+            x = word->right + 5;
+        }
+        BFontMapper mapper(phrases);
+        ASSERT_EQ(mapper.GetAreaCount(), 2);
+        CEDOCConstruct gap(CEDOCRect(lastProse->right, 110, firstCode->left, 100), 0);
+        gap.AddNeighbour(4, lastProse);
+        gap.AddNeighbour(1, firstCode);
+        EXPECT_EQ(mapper.IsWithinWordGap(&gap), c.wordGap);
+    }
+}
+
+// Two lines of one size set in two faces, each face on that line alone (a list of type samples):
+// neither area has a line gap of its own, so the page's holds for the gap between them, as it
+// would for one line of a face above many of another.
+TEST(BFontMapper, LinesOfTwoFacesOfALineEachTakeThePagesLineGap)
+{
+    struct Case {
+        const char* name;
+        float gap;     // between the two lines
+        bool lineGap;
+    };
+    const Case cases[] = {
+        {"set at the page's leading", 2, true},
+        {"set well apart", 9, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory factory;
+        CEDOCFont* serif = factory.Font(0.5f);
+        CEDOCFont* symbol = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Symbol");
+        CEDOCPhrase* a = factory.Phrase(u"alpha", 10, 100, 10, serif);
+        CEDOCPhrase* b = factory.Phrase(u"beta", a->right + 3, 100, 10, serif);
+        CEDOCPhrase* c1 = factory.Phrase(u"gamma", 10, 100 - 10 - c.gap, 10, symbol);
+        CEDOCPhrase* d = factory.Phrase(u"delta", c1->right + 3, 100 - 10 - c.gap, 10, symbol);
+        LinkSideBySide(*a, *b);
+        LinkSideBySide(*c1, *d);
+        a->AddNeighbour(3, c1);
+        c1->AddNeighbour(0, a);
+        CEDOCObList phrases(10);
+        for (CEDOCPhrase* p : {a, b, c1, d})
+            phrases.AddTail(p);
+        BFontMapper mapper(phrases);
+        ASSERT_EQ(mapper.GetAreaCount(), 2);
+        CEDOCConstruct gap(CEDOCRect(10, a->bottom, 60, c1->top), 0);
+        gap.AddNeighbour(0, a);
+        gap.AddNeighbour(3, c1);
+        EXPECT_EQ(mapper.IsWithinLineGap(&gap), c.lineGap) << mapper.pageLineGap;
+        // A gap with text on one side only is never a line gap.
+        CEDOCConstruct open(CEDOCRect(10, a->bottom, 60, c1->top), 0);
+        open.AddNeighbour(0, a);
+        EXPECT_FALSE(mapper.IsWithinLineGap(&open));
     }
 }
 

@@ -432,3 +432,37 @@ TEST(ColumnCutTest, TableAcrossTheGap)
 }
 
 } // namespace
+// Where the two sides share at most half the taller side's height, the cut holds when the
+// taller side reaches beyond the shared band by the four font sizes: the short side's lines
+// starting with numbers are not weighed as rows of a table running across the strip. (The
+// rules take the band's top and bottom off the height one by one, which in page coordinates
+// never leaves enough.)
+TEST(ColumnCutTest, ShortSideBesideATallOneIsAColumn)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"two lines beside six",
+         {"the river runs down to the sea      12 and the tide comes in over",
+          "and the boats wait in the harbour   14 sand where the boats lie in",
+          "for the morning tide to lift them", "off the mud and out to the sea and",
+          "the gulls over the water wait for", "the fish to come in on the tide."},
+         true},
+        {"four lines beside six: the table test weighs them",
+         {"the river runs down to the sea      12 and the tide comes in over",
+          "and the boats wait in the harbour   14 sand where the boats lie in",
+          "for the morning tide to lift them   16 long row waiting for ships",
+          "off the mud and out to the sea and  18 to come and carry the fish",
+          "the gulls over the water wait for", "the fish to come in on the tide."},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node node(c.rows);
+        CEDOCRect strip = node.Strip(33, 36);
+        EXPECT_EQ(node.Accept(strip, true), c.expected);
+    }
+}

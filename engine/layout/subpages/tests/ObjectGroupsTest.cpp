@@ -76,13 +76,19 @@ TEST(ObjectGroups, OneGroupPerColumnBand)
 {
     struct Case {
         const char* name;
-        int shape; // 0 title over two columns, 1 two columns only, 2 a title over two empty columns
+        // 0 title over two columns, 1 two columns only, 2 a title over two empty columns, 3 a
+        // title over two columns, the left one cut again into two rows
+        int shape;
         const char* expected;
+        size_t leftObjects = 1; // what the left column's group holds
     };
     const Case cases[] = {
         {"a two-column page under a title", 0, "1: 72\n2: 72 320\n"},
         {"side by side children make one band", 1, "2: 72 320\n"},
         {"a band whose children hold nothing gives no list", 2, "1: 72\n"},
+        // The rules finish a band's child as a leaf: a child cut again holds no segments of its
+        // own, and its leaves' text was lost.
+        {"a column cut into rows keeps the text of its rows", 3, "1: 72\n2: 72 320\n", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,10 +107,16 @@ TEST(ObjectGroups, OneGroupPerColumnBand)
         BSubpage* left = Leaf(columnsParent, {60, 700, 290, 400});
         BSubpage* right = Leaf(columnsParent, {310, 700, 540, 400});
         if (c.shape != 2) {
-            TextBlockBuilder leftText(factory), rightText(factory);
+            TextBlockBuilder leftText(factory), rightText(factory), lowerText(factory);
             leftText.Paragraph(6, 72, 280, 200);
             rightText.Paragraph(6, 320, 530, 450);
-            AddText(left, record, leftText);
+            if (c.shape == 3) {
+                lowerText.Paragraph(3, 72, 280, 150, 100);
+                AddText(Leaf(left, {60, 700, 290, 560}), record, leftText);
+                AddText(Leaf(left, {60, 540, 290, 400}), record, lowerText);
+            } else {
+                AddText(left, record, leftText);
+            }
             AddText(right, record, rightText);
         }
         ReleaseAll(factory); // the groups own what they hold
@@ -114,6 +126,9 @@ TEST(ObjectGroups, OneGroupPerColumnBand)
         Groups groups;
         zones.BuildObjectGroups(root, groups.lists, page, textBoxes);
         EXPECT_EQ(groups.Shape(), c.expected);
+        if (c.shape != 2 && !groups.lists.empty()) {
+            EXPECT_EQ(static_cast<size_t>(groups.lists.back()->groups.front()->objects.GetCount()), c.leftObjects);
+        }
         for (const CEDOCObGroupList* list : groups.lists)
             for (const CEDOCObGroup* group : list->groups) {
                 EXPECT_GE(list->bounds.right, group->bounds.right);

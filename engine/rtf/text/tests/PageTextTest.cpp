@@ -105,3 +105,63 @@ TEST(PageText, CellLineHyphensFollowTheWordList)
 }
 
 } // namespace
+
+namespace {
+
+// A hyphen between two words of the list goes when the text written before, on this page or an
+// earlier one, holds the joined word more often than the hyphenated one.
+TEST(PageText, CompoundsBrokenAtALineEndJoinAsWrittenBefore)
+{
+    const DehyphenationLookup words{[](const void*, std::string_view word) {
+        return word == "file" || word == "name" || word == "read" || word == "only" ? 1 : 0;
+    }};
+    struct Case {
+        const char* name;
+        std::string before; // a cell written earlier, on the page before
+        std::string first, second;
+        std::string cell;
+        bool on = true;
+    } cases[] = {
+        {"nothing written whole before", "a name for the file", "the file-", "name here", "the file-name here"},
+        {"with the switch off only the list decides", "each filename", "the file-", "name here", "the file-name here",
+         false},
+        {"written whole before", "each filename", "the file-", "name here", "the filename here"},
+        {"set with a ligature", "each \xEF\xAC\x81lename", "the \xEF\xAC\x81le-", "name,", "the \xEF\xAC\x81lename,"},
+        {"written hyphenated more often", "a read-only readonly read-only", "is read-", "only", "is read-only"},
+        {"a word inside a longer one is not the word", "filenames", "the file-", "name", "the file-name"},
+        {"halves the list lacks", "a barfoo", "the bar-", "foo", "the bar-foo"},
+        {"a capital after the break", "a fileName", "the file-", "Name", "the file-Name"},
+        {"a compound going on after the break", "a filename", "the file-", "name\xE2\x88\x92only", "the filename\xE2\x88\x92only"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory f;
+        TableBuilder before(f, ColumnEdges(2), {20});
+        before.Texts({{"Lantern", c.before}});
+        TableBuilder b(f, ColumnEdges(3), {20, 12});
+        b.Texts({{"Lantern", c.first, "94.3"}, {"", c.second, ""}});
+        PageAnalysisRecord record;
+        BStructSegment earlier(record, 1);
+        earlier.structure = &before.Table();
+        earlier.finalised = 1;
+        BStructSegment segment(record, 1);
+        segment.structure = &b.Table();
+        segment.finalised = 1;
+        std::string text;
+        PageTextOptions options;
+        options.dehyphenation = words;
+        options.joinCompoundsWrittenWhole = c.on;
+        PageTextWriter writer(text, options);
+        writer.BeginPage(false);
+        writer.WriteSegment(earlier);
+        // The caller may hand each page's text on and clear it.
+        text.clear();
+        writer.BeginPage(false);
+        writer.WriteSegment(segment);
+        earlier.structure = nullptr;
+        segment.structure = nullptr;
+        EXPECT_EQ(text, "Lantern\t" + c.cell + "\t94.3\n");
+    }
+}
+
+} // namespace
