@@ -431,6 +431,9 @@ int RunLayout(const ProbeArgs& args)
             result = kProbeFailure;
             continue;
         }
+        // A content stream left out is reported with its page's notes; the run still says so.
+        if (conversion.converter.anyContentLeftOut)
+            result = kProbeFailure;
         for (ListPosition p = document->pages.GetHeadPosition(); p;) {
             CEDOCPage& page = *static_cast<CEDOCPage*>(document->pages.GetNextValue(p));
             // Every view but the structures reads a right-to-left page mirrored, as the writers'

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """probe layout goes on past a page whose content stream is damaged LZW data: the later pages
-are analysed and printed, the damaged one is reported and the command ends with status 1.
+are analysed and printed, the damaged content is reported with its page and the command ends
+with status 1.
 
 usage: layout-past-damaged-page.py PROBE"""
 import os
