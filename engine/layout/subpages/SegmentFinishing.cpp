@@ -1085,14 +1085,16 @@ float OwnRight(const BCell& cell, float& height)
 // its amounts, beside the year over the column before) can read as one cell spanning columns.
 // In a table without column rules, where every word of such a cell stands over a column of its
 // own, flush with that column's unmerged text on the right or on the left, the words are the
-// headings of those columns.
-void SplitSpannedHeadings(BTable& table)
+// headings of those columns; a word flush with the text of a cell spanning columns below goes to
+// that cell's first column. Returns whether a cell moved.
+bool SplitSpannedHeadings(BTable& table)
 {
+    bool moved = false;
     const std::vector<BColumn*> columns = ColumnsOf(table);
     // In a drawn grid the rules tell the cells: words of one drawn cell can stand flush with
     // the text of grid columns inside it.
     if (HasColumnRules(columns))
-        return;
+        return false;
     const size_t n = columns.size();
     std::vector<float> textLeft(n, 1e30f), textRight(n, -1e30f);
     for (size_t k = 0; k < n; ++k) {
@@ -1106,10 +1108,34 @@ void SplitSpannedHeadings(BTable& table)
             }
         }
     }
-    for (BRow* row : RowsOf(table)) {
+    // The text of cells spanning columns in a row, from their first column to their last: a
+    // heading flush with amounts that a wider heading beside it made span two columns.
+    const std::vector<BRow*> rows = RowsOf(table);
+    auto spanText = [&](const BRow* skipped, std::vector<float>& left, std::vector<float>& right) {
+        left.assign(n, 1e30f);
+        right.assign(n, -1e30f);
+        for (const BRow* other : rows) {
+            const std::vector<BCell*> cells = CellsOfRow(const_cast<BRow*>(other));
+            if (other == skipped || cells.size() != n)
+                continue;
+            for (size_t k = 0; k < n; ++k) {
+                const BCell* c = cells[k];
+                if (c->mergedLeft || !c->mergedRight || c->mergedAbove || c->mergedBelow)
+                    continue;
+                for (ListPosition p = c->objects.GetHeadPosition(); p;) {
+                    const CEDOCConstruct* o = AsConstruct(c->objects.GetNextValue(p));
+                    left[k] = std::min(left[k], o->left);
+                    right[k] = std::max(right[k], o->right);
+                }
+            }
+        }
+    };
+    std::vector<float> spanLeft, spanRight;
+    for (BRow* row : rows) {
         const std::vector<BCell*> cells = CellsOfRow(row);
         if (cells.size() != n)
             continue;
+        spanText(row, spanLeft, spanRight);
         for (size_t i = 0; i < n; ++i) {
             if (cells[i]->mergedLeft || !cells[i]->mergedRight || cells[i]->mergedAbove || cells[i]->mergedBelow)
                 continue;
@@ -1133,10 +1159,13 @@ void SplitSpannedHeadings(BTable& table)
                     const bool over = columns[k]->GetLeft() <= centre && centre <= columns[k]->GetRight();
                     const bool flush = std::fabs(o->right - textRight[k]) <= tolerance ||
                                        std::fabs(o->left - textLeft[k]) <= tolerance;
+                    const bool overSpan = spanLeft[k] <= centre && centre <= spanRight[k] &&
+                                          (std::fabs(o->right - spanRight[k]) <= tolerance ||
+                                           std::fabs(o->left - spanLeft[k]) <= tolerance);
                     const bool free = (k >= i && k <= j) ||
                                       (!HoldsText(cells[k]) && !cells[k]->mergedLeft && !cells[k]->mergedRight &&
                                        !cells[k]->mergedAbove && !cells[k]->mergedBelow);
-                    if (over && flush && free)
+                    if (((over && flush) || overSpan) && free)
                         found = k;
                 }
                 if (found == n || (!target.empty() && found < target.back()))
@@ -1156,9 +1185,11 @@ void SplitSpannedHeadings(BTable& table)
                 one.AddTail(objects[m]);
                 cells[target[m]]->AddObjects(one);
             }
+            moved = true;
             i = j;
         }
     }
+    return moved;
 }
 
 // Amounts set flush right, a currency sign set apart at the left of some of them, and a
@@ -1234,7 +1265,8 @@ void BWSZones::PrepareCsvTable(BTable& table, bool joinWrappedCellLines, bool re
     table.MergeColumns();
     RepairDrawnGrid(table, joinWrappedCellLines);
     DropEmptyRowsAndColumns(table);
-    SplitSpannedHeadings(table);
+    if (SplitSpannedHeadings(table))
+        DropEmptyRowsAndColumns(table);
     FoldRightAlignedColumns(table);
 }
 
@@ -1525,3 +1557,4 @@ int BWSZones::BuildGivenZoneSegments(GivenZone& zone, CEDOCObList& objects, CEDO
     }
     return 1;
 }
+
