@@ -225,6 +225,42 @@ float DominantPhraseSize(const BRow* row)
     return phrase ? phrase->size : -1.0f;
 }
 
+bool HoldsDigit(const BRow* row)
+{
+    ListPosition p;
+    for (const BCell* cell = row->FirstCell(p); cell; cell = row->NextCell(p)) {
+        const CEDOCString text = cell->GetText(false, true);
+        for (int i = 0; i < text.GetLength(); ++i)
+            if (text.GetAt(i) >= u'0' && text.GetAt(i) <= u'9')
+                return true;
+    }
+    return false;
+}
+
+// The last row of one line and no figures, set at least two points larger than every row under
+// it and filling fewer cells than one of them, with two rows or more under it: a heading over
+// the table, not its first row. -1 when there is none.
+int HeadingOverRows(const std::vector<BRow*>& list)
+{
+    float below = 0;
+    int rowsBelow = 0, filledBelow = 0;
+    for (int n = static_cast<int>(list.size()) - 1; n >= 0; --n) {
+        const BRow* row = list[static_cast<size_t>(n)];
+        if (row->IsBlank())
+            continue;
+        const float size = DominantPhraseSize(row);
+        const float height = row->GetContentTop(false) - row->GetContentBottom(false);
+        const int filled = row->CountFilledCells(false, 0);
+        if (rowsBelow >= 2 && below > 0 && size >= below + 2.0f && height < 1.6f * size && filled < filledBelow &&
+            !HoldsDigit(row))
+            return n;
+        below = std::max(below, row->GetMaxFontSize());
+        filledBelow = std::max(filledBelow, filled);
+        ++rowsBelow;
+    }
+    return -1;
+}
+
 } // namespace
 
 int CompareFontWeight(const CEDOCPhrase* a, const CEDOCPhrase* b)
@@ -493,13 +529,15 @@ bool BTable::DetectInSegment(const CEDOCObList* gapObjects, const CEDOCObList* r
     const KeywordConfig& keywords = config ? *config : none;
     if (SplitLeadingBlock(gapObjects, rulings, joiningLines, spacingHint, lineStarts, mode))
         return true;
+    std::vector<BRow*> list;
+    for (ListPosition p = rows.GetHeadPosition(); p;)
+        list.push_back(static_cast<BRow*>(rows.GetNextValue(p)));
+    // The walk ends above a heading and under it: the rows under it are read again.
+    const int heading = headingsStayOutOfTables ? HeadingOverRows(list) : -1;
     const int header = FindRepeatedHeaderRow();
     Owned<BAlignmentPattern> alignments;
     PatternIndex alignmentIndex;
     Owned<BColumnPattern> columnPatterns;
-    std::vector<BRow*> list;
-    for (ListPosition p = rows.GetHeadPosition(); p;)
-        list.push_back(static_cast<BRow*>(rows.GetNextValue(p)));
     const int count = static_cast<int>(list.size());
     const BRow* previous = nullptr;
     float maxFont = 0, maxGap = 0;
@@ -512,6 +550,8 @@ bool BTable::DetectInSegment(const CEDOCObList* gapObjects, const CEDOCObList* r
     auto classify = [&](int m) { return list[static_cast<size_t>(m)]->ClassifyFill(lineStarts, true); };
     for (int n = 0; n < count; ++n) {
         BRow* row = list[static_cast<size_t>(n)];
+        if (heading >= 0 && (n == heading + 1 || (n == heading && n > 0)))
+            return cut(n);
         if (row->IsBlank())
             continue;
         if (row->IsFinancialHeader(keywords)) {

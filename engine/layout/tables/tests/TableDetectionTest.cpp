@@ -173,6 +173,7 @@ struct WalkCase {
     std::vector<ColumnAnchor> anchors;
     std::vector<RowInput> rows;
     int kept;
+    bool headingsStayOut = true;
 };
 
 
@@ -212,6 +213,29 @@ TEST(TableDetectionTest, DetectionWalks)
           {"Inland depot|Peter Wood|Timber book"}, {"Granary yard|Mary Stone|Grain book"},
           {"All offices close on the first Monday of each month", 0, 0, false, 50}},
          5},
+        // A heading set larger than the rows under it, its words standing over two columns: the
+        // walk ends under it, and the rows below are read again as a table of their own.
+        {"a larger heading over the rows",
+         kThree,
+         {{"Depot|stock|", 0, 16, true}, {"Northern|1,200|1,100"}, {"Southern|800|750"}, {"Eastern|700|650"}},
+         1},
+        {"a larger heading over the rows, with the switch off",
+         kThree,
+         {{"Depot|stock|", 0, 16, true}, {"Northern|1,200|1,100"}, {"Southern|800|750"}, {"Eastern|700|650"}},
+         4,
+         false},
+        // Between two tables the walk also ends above the heading.
+        {"a larger heading between two tables",
+         kThree,
+         {{"Item|Count|Weight"}, {"Northern|1,200|1,100"}, {"Southern|800|750"}, {"Depot stock||", 10, 16, true},
+          {"Northern|1,200|1,100"}, {"Southern|800|750"}, {"Eastern|700|650"}},
+         3},
+        {"a larger heading between two tables, with the switch off",
+         kThree,
+         {{"Item|Count|Weight"}, {"Northern|1,200|1,100"}, {"Southern|800|750"}, {"Depot stock||", 10, 16, true},
+          {"Northern|1,200|1,100"}, {"Southern|800|750"}, {"Eastern|700|650"}},
+         7,
+         false},
         {"a blank row is passed over",
          kThree,
          {{"Revenue|1,200|1,100"}, {"||"}, {"Cost|(800)|(750)"}, {"Gross|400|350"}},
@@ -223,6 +247,7 @@ TEST(TableDetectionTest, DetectionWalks)
         ColumnarText text(factory, c.anchors);
         AddRows(factory, text, c.rows);
         BTable table(text.Lines(), false, nullptr, false, 0, 0);
+        table.headingsStayOutOfTables = c.headingsStayOut;
         CEDOCObList starts;
         KeywordConfig none;
         EXPECT_TRUE(table.DetectInSegment(nullptr, nullptr, nullptr, false, starts, 0, &none));
