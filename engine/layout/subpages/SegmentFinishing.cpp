@@ -1003,6 +1003,14 @@ void DropEmptyRowsAndColumns(BTable& table)
         BTableGrid(&table).DeleteColumns(columns);
 }
 
+// A cell opening a span of a row beside an empty cell of its own: the span can open there as
+// well (a heading centred over two drawn columns, its left edge cutting a column of its own).
+bool OpensSpanBesideEmptyCell(const BCell& left, const BCell& cell)
+{
+    return cell.mergedRight && !cell.mergedLeft && !cell.mergedAbove && !cell.mergedBelow && !HoldsText(&left) &&
+           CanReceive(&left) && !left.mergedLeft && !left.mergedRight && !left.mergedAbove && !left.mergedBelow;
+}
+
 void JoinUnruledColumns(BTable& table)
 {
     const std::vector<BColumn*> columns = ColumnsOf(table);
@@ -1016,17 +1024,30 @@ void JoinUnruledColumns(BTable& table)
         for (size_t i = 0; joinable && i < rights.size(); ++i) {
             const BCell* l = lefts[i];
             const BCell* c = rights[i];
-            joinable = !c->mergedLeft && !c->mergedRight && !c->mergedAbove && !c->mergedBelow && !l->mergedRight &&
-                       (!HoldsText(c) || CanReceive(l)) && !(HoldsText(l) && HoldsText(c));
+            joinable = (!c->mergedLeft && !c->mergedRight && !c->mergedAbove && !c->mergedBelow && !l->mergedRight &&
+                        (!HoldsText(c) || CanReceive(l)) && !(HoldsText(l) && HoldsText(c))) ||
+                       OpensSpanBesideEmptyCell(*l, *c);
         }
         if (!joinable) {
             left = column;
             continue;
         }
         for (size_t i = 0; i < rights.size(); ++i) {
-            CarryRightRule(*lefts[i], *rights[i]);
-            lefts[i]->mergedRight = rights[i];
-            rights[i]->mergedLeft = lefts[i];
+            BCell* l = lefts[i];
+            BCell* c = rights[i];
+            CarryRightRule(*l, *c);
+            if (c->mergedRight) {
+                // A span opened in the column that goes opens in the one kept.
+                CEDOCObList taken;
+                c->TakeObjects(taken, false);
+                l->AddObjects(taken);
+                l->mergedRight = c->mergedRight;
+                c->mergedRight->mergedLeft = l;
+                c->mergedRight = nullptr;
+                continue;
+            }
+            l->mergedRight = c;
+            c->mergedLeft = l;
         }
         const float right = column->GetRight();
         BTableGrid(&table).DeleteColumns({column});
