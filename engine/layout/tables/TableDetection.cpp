@@ -519,6 +519,27 @@ bool AnyRulingIn(const CEDOCObList* rulings, const CEDOCRect& band)
     return false;
 }
 
+// Whether a row lies under a drawn grid: two or more horizontal rules across most of the table
+// above it, the lowest of them in the gap over the row, and nothing drawn from the row's top down.
+bool UnderDrawnGrid(const CEDOCObList* rulings, float left, float right, float previousBottom, float top)
+{
+    if (!rulings)
+        return false;
+    int above = 0;
+    bool inGap = false;
+    for (ListPosition p = rulings->GetHeadPosition(); p;) {
+        const CEDOCConstruct* r = AsConstruct(rulings->GetNextValue(p));
+        if (r->right < left || r->left > right)
+            continue;
+        if (r->bottom <= top)
+            return false;
+        const bool across = r->right - r->left > 0.5f * (right - left) && r->top - r->bottom < 3;
+        above += across;
+        inGap = inGap || (across && r->bottom < previousBottom);
+    }
+    return above >= 2 && inGap;
+}
+
 } // namespace
 
 bool BTable::DetectInSegment(const CEDOCObList* gapObjects, const CEDOCObList* rulings,
@@ -533,7 +554,7 @@ bool BTable::DetectInSegment(const CEDOCObList* gapObjects, const CEDOCObList* r
     for (ListPosition p = rows.GetHeadPosition(); p;)
         list.push_back(static_cast<BRow*>(rows.GetNextValue(p)));
     // The walk ends above a heading and under it: the rows under it are read again.
-    const int heading = headingsStayOutOfTables ? HeadingOverRows(list) : -1;
+    const int heading = linesAroundTablesStayOut ? HeadingOverRows(list) : -1;
     const int header = FindRepeatedHeaderRow();
     Owned<BAlignmentPattern> alignments;
     PatternIndex alignmentIndex;
@@ -551,6 +572,9 @@ bool BTable::DetectInSegment(const CEDOCObList* gapObjects, const CEDOCObList* r
     for (int n = 0; n < count; ++n) {
         BRow* row = list[static_cast<size_t>(n)];
         if (heading >= 0 && (n == heading + 1 || (n == heading && n > 0)))
+            return cut(n);
+        if (linesAroundTablesStayOut && previous &&
+            UnderDrawnGrid(rulings, GetLeft(), GetRight(), previous->GetContentBottom(false), row->GetContentTop(false)))
             return cut(n);
         if (row->IsBlank())
             continue;
@@ -702,3 +726,4 @@ bool BTable::DetectInSegment(const CEDOCObList* gapObjects, const CEDOCObList* r
         RebuildColumns(gapObjects, spacingHint, mode);
     return true;
 }
+

@@ -299,7 +299,7 @@ TEST(DepartureSwitches, EachSwitchTakesItsAdditionBack)
          RightToLeftColumns, nullptr, 0},
         {"farRowsEndTables", [](BWSZones& z) { z.additions.farRowsEndTables = false; }, Reading::Tables,
          UnwrappedTable, nullptr, 0},
-        {"headingsStayOutOfTables", [](BWSZones& z) { z.additions.headingsStayOutOfTables = false; },
+        {"linesAroundTablesStayOut", [](BWSZones& z) { z.additions.linesAroundTablesStayOut = false; },
          Reading::Tables, HeadingOverATable, nullptr, 0},
         {"drawChartsWithoutTable", [](BWSZones& z) { z.additions.drawChartsWithoutTable = false; }, Reading::Full,
          nullptr, "layout-charts.pdf", 0},

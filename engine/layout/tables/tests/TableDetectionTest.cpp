@@ -3,6 +3,7 @@
 #include "engine/layout/tables/BColumn.h"
 #include "engine/layout/tables/BRow.h"
 #include "engine/layout/tables/BTable.h"
+#include "engine/layout/tables/BTableGrid.h"
 #include "engine/layout/tables/TablePatterns.h"
 #include "engine/layout/tests/kit/ColumnarText.h"
 #include "engine/layout/tests/kit/ModelFactory.h"
@@ -173,7 +174,7 @@ struct WalkCase {
     std::vector<ColumnAnchor> anchors;
     std::vector<RowInput> rows;
     int kept;
-    bool headingsStayOut = true;
+    bool linesAroundTablesStayOut = true;
 };
 
 
@@ -247,12 +248,39 @@ TEST(TableDetectionTest, DetectionWalks)
         ColumnarText text(factory, c.anchors);
         AddRows(factory, text, c.rows);
         BTable table(text.Lines(), false, nullptr, false, 0, 0);
-        table.headingsStayOutOfTables = c.headingsStayOut;
+        table.linesAroundTablesStayOut = c.linesAroundTablesStayOut;
         CEDOCObList starts;
         KeywordConfig none;
         EXPECT_TRUE(table.DetectInSegment(nullptr, nullptr, nullptr, false, starts, 0, &none));
         EXPECT_EQ(table.GetRowCount(), c.kept) << layout_test::PrintTable(table);
         EXPECT_EQ(layout_test::CheckTable(table, layout_test::ContentRule::Anywhere), "");
+    }
+}
+
+// A line under a drawn grid is no row of it, though its words stand in the columns.
+TEST(TableDetectionTest, DetectionEndsUnderADrawnGrid)
+{
+    for (const bool stayOut : {true, false}) {
+        SCOPED_TRACE(stayOut ? "lines stay out" : "with the switch off");
+        ModelFactory factory;
+        ColumnarText text(factory, kThree);
+        AddRows(factory, text, {{"Item|Count|Weight"}, {"Northern|1,200|1,100"}, {"Southern|800|750"},
+                                {"Meadow river office|record|copper"}});
+        BTable table(text.Lines(), false, nullptr, false, 0, 0);
+        table.linesAroundTablesStayOut = stayOut;
+        // Rules over the first row and under each row of the grid, in the gaps of the rows.
+        CEDOCObList rulings;
+        const std::vector<BRow*> rows = RowsOf(table);
+        rulings.AddTail(factory.Rule(40, rows[0]->GetContentTop(false) + 2, 400, rows[0]->GetContentTop(false) + 2, 0.5f));
+        for (int i = 0; i < 3; ++i) {
+            const float y = (rows[static_cast<size_t>(i)]->GetContentBottom(false) +
+                             rows[static_cast<size_t>(i) + 1]->GetContentTop(false)) / 2;
+            rulings.AddTail(factory.Rule(40, y, 400, y, 0.5f));
+        }
+        CEDOCObList starts;
+        KeywordConfig none;
+        EXPECT_TRUE(table.DetectInSegment(nullptr, &rulings, nullptr, false, starts, 0, &none));
+        EXPECT_EQ(table.GetRowCount(), stayOut ? 3 : 4) << layout_test::PrintTable(table);
     }
 }
 
