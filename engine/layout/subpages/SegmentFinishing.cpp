@@ -737,10 +737,21 @@ void JoinUnruledRows(BTable& table)
         bool continuation = false;
         for (size_t i = 0; joinable && i < down.size(); ++i)
             continuation = continuation || (HoldsText(up[i]) && !HoldsText(down[i]));
+        // First lines of some cells only, set above the row's other text (a cell of two lines
+        // centred in a row of one-line cells): a row with text only where the row below has
+        // it, and less of it, is part of the row below.
+        int upText = 0, downText = 0;
+        bool leading = true;
+        for (size_t i = 0; joinable && i < down.size(); ++i) {
+            upText += HoldsText(up[i]);
+            downText += HoldsText(down[i]);
+            leading = leading && (!HoldsText(up[i]) || HoldsText(down[i]));
+        }
+        leading = leading && upText > 0 && downText > upText;
         for (size_t i = 0; joinable && i < down.size(); ++i) {
             const BCell* u = up[i];
             const BCell* d = down[i];
-            const bool lines = cellLines && continuation && !u->mergedLeft && !u->mergedRight;
+            const bool lines = cellLines && (continuation || leading) && !u->mergedLeft && !u->mergedRight;
             // A label that opens a span down from here moves up with its span.
             const bool opensSpan = d->mergedBelow && HoldsText(d) && CanReceive(u);
             joinable = !d->mergedLeft && !d->mergedRight && !d->mergedAbove && (!d->mergedBelow || opensSpan) &&
