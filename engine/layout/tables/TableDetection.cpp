@@ -238,8 +238,8 @@ bool HoldsDigit(const BRow* row)
 }
 
 // The last row of one line and no figures, set at least two points larger than every row under
-// it and filling fewer cells than one of them, with two rows or more under it: a heading over
-// the table, not its first row. -1 when there is none.
+// it and filling at most half as many cells as one of them (a header row set large fills most),
+// with two rows or more under it: a heading over the table, not its first row. -1 when none.
 int HeadingOverRows(const std::vector<BRow*>& list)
 {
     float below = 0;
@@ -251,7 +251,7 @@ int HeadingOverRows(const std::vector<BRow*>& list)
         const float size = DominantPhraseSize(row);
         const float height = row->GetContentTop(false) - row->GetContentBottom(false);
         const int filled = row->CountFilledCells(false, 0);
-        if (rowsBelow >= 2 && below > 0 && size >= below + 2.0f && height < 1.6f * size && filled < filledBelow &&
+        if (rowsBelow >= 2 && below > 0 && size >= below + 2.0f && height < 1.6f * size && 2 * filled <= filledBelow &&
             !HoldsDigit(row))
             return n;
         below = std::max(below, row->GetMaxFontSize());
@@ -520,13 +520,16 @@ bool AnyRulingIn(const CEDOCObList* rulings, const CEDOCRect& band)
 }
 
 // Whether a row lies under a drawn grid: two or more horizontal rules across most of the table
-// above it, the lowest of them in the gap over the row, and nothing drawn from the row's top down.
-bool UnderDrawnGrid(const CEDOCObList* rulings, float left, float right, float previousBottom, float top)
+// above it, the lowest of them in the gap over the row, nothing drawn from the row's top down, and
+// the row's text running past the rules' ends.
+bool UnderDrawnGrid(const CEDOCObList* rulings, float left, float right, float previousBottom, const BRow& row)
 {
     if (!rulings)
         return false;
+    const float top = row.GetContentTop(false);
     int above = 0;
     bool inGap = false;
+    float rulesLeft = 1e30f, rulesRight = -1e30f;
     for (ListPosition p = rulings->GetHeadPosition(); p;) {
         const CEDOCConstruct* r = AsConstruct(rulings->GetNextValue(p));
         if (r->right < left || r->left > right)
@@ -536,8 +539,14 @@ bool UnderDrawnGrid(const CEDOCObList* rulings, float left, float right, float p
         const bool across = r->right - r->left > 0.5f * (right - left) && r->top - r->bottom < 3;
         above += across;
         inGap = inGap || (across && r->bottom < previousBottom);
+        if (across) {
+            rulesLeft = std::min(rulesLeft, r->left);
+            rulesRight = std::max(rulesRight, r->right);
+        }
     }
-    return above >= 2 && inGap;
+    // A row of the table's own stays inside its rules; a line of text under it runs past them.
+    return above >= 2 && inGap &&
+           (row.GetFirstContentLeft() < rulesLeft - 1 || row.GetLastContentRight() > rulesRight + 1);
 }
 
 } // namespace
@@ -574,7 +583,7 @@ bool BTable::DetectInSegment(const CEDOCObList* gapObjects, const CEDOCObList* r
         if (heading >= 0 && (n == heading + 1 || (n == heading && n > 0)))
             return cut(n);
         if (linesAroundTablesStayOut && previous &&
-            UnderDrawnGrid(rulings, GetLeft(), GetRight(), previous->GetContentBottom(false), row->GetContentTop(false)))
+            UnderDrawnGrid(rulings, GetLeft(), GetRight(), previous->GetContentBottom(false), *row))
             return cut(n);
         if (row->IsBlank())
             continue;

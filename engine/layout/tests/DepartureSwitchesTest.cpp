@@ -264,13 +264,16 @@ void HeadingOverATable(MadePage& made)
     CEDOCFont* bold = made.factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, CEDOCFont::kBold, "Bold");
     made.Add(made.factory.Phrase(u"Depot", 72, 700, 16, bold));
     made.Add(made.factory.Phrase(u"stock", 250, 700, 16, bold));
-    const char* const rows[][3] = {
-        {"Northern", "1,200", "1,100"}, {"Southern", "800", "750"}, {"Eastern", "700", "650"}, {"Western", "420", "380"}};
+    const char* const rows[][4] = {{"Northern", "yard", "1,200", "1,100"},
+                                   {"Southern", "quay", "800", "750"},
+                                   {"Eastern", "dock", "700", "650"},
+                                   {"Western", "yard", "420", "380"}};
     float bottom = 676;
     for (const auto& row : rows) {
         made.Words(row[0], 72, bottom);
-        made.Words(row[1], 250, bottom);
-        made.Words(row[2], 350, bottom);
+        made.Words(row[1], 160, bottom);
+        made.Words(row[2], 250, bottom);
+        made.Words(row[3], 350, bottom);
         bottom -= 18;
     }
 }

@@ -77,6 +77,7 @@ struct TestConfig {
 };
 
 const std::vector<ColumnAnchor> kThree = {{50, 'L'}, {250, 'R'}, {350, 'R'}};
+const std::vector<ColumnAnchor> kFour = {{50, 'L'}, {150, 'L'}, {250, 'R'}, {350, 'R'}};
 
 TEST(TableDetectionTest, ColumnPatternOperations)
 {
@@ -217,14 +218,22 @@ TEST(TableDetectionTest, DetectionWalks)
         // A heading set larger than the rows under it, its words standing over two columns: the
         // walk ends under it, and the rows below are read again as a table of their own.
         {"a larger heading over the rows",
-         kThree,
-         {{"Depot|stock|", 0, 16, true}, {"Northern|1,200|1,100"}, {"Southern|800|750"}, {"Eastern|700|650"}},
+         kFour,
+         {{"Depot|stock||", 0, 16, true}, {"Northern|yard|1,200|1,100"}, {"Southern|quay|800|750"},
+          {"Eastern|dock|700|650"}},
          1},
         {"a larger heading over the rows, with the switch off",
-         kThree,
-         {{"Depot|stock|", 0, 16, true}, {"Northern|1,200|1,100"}, {"Southern|800|750"}, {"Eastern|700|650"}},
+         kFour,
+         {{"Depot|stock||", 0, 16, true}, {"Northern|yard|1,200|1,100"}, {"Southern|quay|800|750"},
+          {"Eastern|dock|700|650"}},
          4,
          false},
+        // A header row set large fills most of the cells: it stays.
+        {"a header row set larger than the rows",
+         kFour,
+         {{"Depot|Place|Count|Weight", 0, 16, true}, {"Northern|yard|1,200|1,100"}, {"Southern|quay|800|750"},
+          {"Eastern|dock|700|650"}},
+         4},
         // Between two tables the walk also ends above the heading.
         {"a larger heading between two tables",
          kThree,
@@ -257,7 +266,7 @@ TEST(TableDetectionTest, DetectionWalks)
     }
 }
 
-// A line under a drawn grid is no row of it, though its words stand in the columns.
+// A line under a drawn grid, running past its rules, is no row of it.
 TEST(TableDetectionTest, DetectionEndsUnderADrawnGrid)
 {
     for (const bool stayOut : {true, false}) {
@@ -271,11 +280,11 @@ TEST(TableDetectionTest, DetectionEndsUnderADrawnGrid)
         // Rules over the first row and under each row of the grid, in the gaps of the rows.
         CEDOCObList rulings;
         const std::vector<BRow*> rows = RowsOf(table);
-        rulings.AddTail(factory.Rule(40, rows[0]->GetContentTop(false) + 2, 400, rows[0]->GetContentTop(false) + 2, 0.5f));
+        rulings.AddTail(factory.Rule(55, rows[0]->GetContentTop(false) + 2, 400, rows[0]->GetContentTop(false) + 2, 0.5f));
         for (int i = 0; i < 3; ++i) {
             const float y = (rows[static_cast<size_t>(i)]->GetContentBottom(false) +
                              rows[static_cast<size_t>(i) + 1]->GetContentTop(false)) / 2;
-            rulings.AddTail(factory.Rule(40, y, 400, y, 0.5f));
+            rulings.AddTail(factory.Rule(55, y, 400, y, 0.5f));
         }
         CEDOCObList starts;
         KeywordConfig none;
