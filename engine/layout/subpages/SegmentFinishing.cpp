@@ -1140,7 +1140,7 @@ bool SplitSpannedHeadings(BTable& table)
             }
         }
     }
-    // The text of cells spanning columns in a row, from their first column to their last: a
+    // The text of amounts spanning columns in a row, from their first column to their last: a
     // heading flush with amounts that a wider heading beside it made span two columns.
     const std::vector<BRow*> rows = RowsOf(table);
     auto spanText = [&](const BRow* skipped, std::vector<float>& left, std::vector<float>& right) {
@@ -1152,7 +1152,7 @@ bool SplitSpannedHeadings(BTable& table)
                 continue;
             for (size_t k = 0; k < n; ++k) {
                 const BCell* c = cells[k];
-                if (c->mergedLeft || !c->mergedRight || c->mergedAbove || c->mergedBelow)
+                if (c->mergedLeft || !c->mergedRight || c->mergedAbove || c->mergedBelow || !c->IsAmount())
                     continue;
                 for (ListPosition p = c->objects.GetHeadPosition(); p;) {
                     const CEDOCConstruct* o = AsConstruct(c->objects.GetNextValue(p));
