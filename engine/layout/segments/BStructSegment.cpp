@@ -561,6 +561,7 @@ int BStructSegment::ResolveStructure(CEDOCObList& textSegments, CEDOCObList& str
     if (!table || framedTable || table->isNumeric)
         return structure->GetStatus();
     table->farRowsEndTable = Record().additions.farRowsEndTables;
+    table->linesAroundTablesStayOut = Record().additions.linesAroundTablesStayOut;
     table->DetectInSegment(&page.images, rulePaths, &page.paths, page.scanned != 0, textSegments, mode, keywords);
     const int rowCount = table->GetRowCount();
     if (rowCount == lines.GetCount())

@@ -22,6 +22,9 @@ struct LayoutAdditions {
     bool rightToLeftProse = true;
     // A table's row set far under the rows above it ends the table.
     bool farRowsEndTables = true;
+    // A line set larger than the table rows under it is a heading, not the table's first row; a
+    // line under a drawn grid is not its last.
+    bool linesAroundTablesStayOut = true;
     // A chart whose labels make no table is drawn even where graphic regions are analysed.
     bool drawChartsWithoutTable = true;
     // A caption alone under a graphic region in one of the columns above it reads after the

@@ -196,12 +196,34 @@ void BChartDetect::FindBarCharts(CEDOCObList& textSegments, CEDOCObList& structS
     CEDOCObList objects;
     for (ListPosition p = textSegments.GetHeadPosition(); p;)
         TextOf(textSegments.GetNextValue(p))->CollectObjects(objects);
-    std::erase_if(bars, [&](const CEDOCPath* bar) {
+    auto wordsIn = [&objects](const CEDOCPath* bar) {
         int inside = 0;
         for (ListPosition q = objects.GetHeadPosition(); q && inside < 3;)
             if (bar->Contains(*AsConstruct(objects.GetNextValue(q))))
                 ++inside;
-        return inside >= 3;
+        return inside;
+    };
+    // So is a box holding a word that shares a side with a box of its size holding one too:
+    // filled cells of a table (a bar's parts share sides at sizes their values set).
+    const auto near = [](float a, float b) { return std::fabs(a - b) < 0.5f; };
+    std::vector<const CEDOCPath*> cells;
+    for (const CEDOCPath* bar : bars) {
+        if (wordsIn(bar) == 0)
+            continue;
+        for (const CEDOCPath* other : bars) {
+            const bool sameSize = near(bar->Width(), other->Width()) && near(bar->Height(), other->Height());
+            const bool beside = near(bar->top, other->top) &&
+                                (near(bar->right, other->left) || near(other->right, bar->left));
+            const bool onTop = near(bar->left, other->left) &&
+                               (near(bar->bottom, other->top) || near(other->bottom, bar->top));
+            if (other != bar && sameSize && (beside || onTop) && wordsIn(other) > 0) {
+                cells.push_back(bar);
+                break;
+            }
+        }
+    }
+    std::erase_if(bars, [&](const CEDOCPath* bar) {
+        return wordsIn(bar) >= 3 || std::find(cells.begin(), cells.end(), bar) != cells.end();
     });
     if (tooFew())
         return;
@@ -1018,3 +1040,4 @@ void BChartDetect::MakeChartSegment(const CEDOCRect& area, CEDOCObList& taken, C
     chart->BuildLinesFromObjects(true, false, true, page, clip);
     chart->BuildTable(false, nullptr, page);
 }
+

@@ -265,7 +265,7 @@ float CharWidthOfPhrase(const CEDOCPhrase* phrase)
 }
 
 // Narrow columns of justified text hold too few words a line to read as prose. A block counts
-// as justified when most of its lines of several words run exactly from its left edge to its
+// as justified when three in four of its lines of several words run exactly from its left edge to its
 // right edge, which no table column does line after line; every column block starts its lines
 // at one left edge. A line of numbers alone is a row of table columns set flush, not prose.
 struct ColumnShape {
@@ -322,7 +322,8 @@ bool AreJustifiedColumns(const CEDOCObList& leftColumn, const CEDOCObList& right
     constexpr int kMinLines = 4;
     const ColumnShape l = MeasureColumnShape(leftColumn), r = MeasureColumnShape(rightColumn);
     auto block = [](const ColumnShape& c) { return c.lines >= kMinLines && 4 * c.flushLeft >= 3 * c.lines; };
-    auto justified = [](const ColumnShape& c) { return c.full >= kMinLines && 2 * c.full >= c.lines; };
+    // Three lines in four: a column of two-word labels has half its lines as wide as its widest.
+    auto justified = [](const ColumnShape& c) { return c.full >= kMinLines && 4 * c.full >= 3 * c.lines; };
     return block(l) && block(r) && (justified(l) || justified(r));
 }
 

@@ -737,10 +737,21 @@ void JoinUnruledRows(BTable& table)
         bool continuation = false;
         for (size_t i = 0; joinable && i < down.size(); ++i)
             continuation = continuation || (HoldsText(up[i]) && !HoldsText(down[i]));
+        // First lines of some cells only, set above the row's other text (a cell of two lines
+        // centred in a row of one-line cells): a row with text only where the row below has
+        // it, and less of it, is part of the row below.
+        int upText = 0, downText = 0;
+        bool leading = true;
+        for (size_t i = 0; joinable && i < down.size(); ++i) {
+            upText += HoldsText(up[i]);
+            downText += HoldsText(down[i]);
+            leading = leading && (!HoldsText(up[i]) || HoldsText(down[i]));
+        }
+        leading = leading && upText > 0 && downText > upText;
         for (size_t i = 0; joinable && i < down.size(); ++i) {
             const BCell* u = up[i];
             const BCell* d = down[i];
-            const bool lines = cellLines && continuation && !u->mergedLeft && !u->mergedRight;
+            const bool lines = cellLines && (continuation || leading) && !u->mergedLeft && !u->mergedRight;
             // A label that opens a span down from here moves up with its span.
             const bool opensSpan = d->mergedBelow && HoldsText(d) && CanReceive(u);
             joinable = !d->mergedLeft && !d->mergedRight && !d->mergedAbove && (!d->mergedBelow || opensSpan) &&
@@ -1003,6 +1014,14 @@ void DropEmptyRowsAndColumns(BTable& table)
         BTableGrid(&table).DeleteColumns(columns);
 }
 
+// A cell opening a span of a row beside an empty cell of its own: the span can open there as
+// well (a heading centred over two drawn columns, its left edge cutting a column of its own).
+bool OpensSpanBesideEmptyCell(const BCell& left, const BCell& cell)
+{
+    return cell.mergedRight && !cell.mergedLeft && !cell.mergedAbove && !cell.mergedBelow && !HoldsText(&left) &&
+           CanReceive(&left) && !left.mergedLeft && !left.mergedRight && !left.mergedAbove && !left.mergedBelow;
+}
+
 void JoinUnruledColumns(BTable& table)
 {
     const std::vector<BColumn*> columns = ColumnsOf(table);
@@ -1016,17 +1035,30 @@ void JoinUnruledColumns(BTable& table)
         for (size_t i = 0; joinable && i < rights.size(); ++i) {
             const BCell* l = lefts[i];
             const BCell* c = rights[i];
-            joinable = !c->mergedLeft && !c->mergedRight && !c->mergedAbove && !c->mergedBelow && !l->mergedRight &&
-                       (!HoldsText(c) || CanReceive(l)) && !(HoldsText(l) && HoldsText(c));
+            joinable = (!c->mergedLeft && !c->mergedRight && !c->mergedAbove && !c->mergedBelow && !l->mergedRight &&
+                        (!HoldsText(c) || CanReceive(l)) && !(HoldsText(l) && HoldsText(c))) ||
+                       OpensSpanBesideEmptyCell(*l, *c);
         }
         if (!joinable) {
             left = column;
             continue;
         }
         for (size_t i = 0; i < rights.size(); ++i) {
-            CarryRightRule(*lefts[i], *rights[i]);
-            lefts[i]->mergedRight = rights[i];
-            rights[i]->mergedLeft = lefts[i];
+            BCell* l = lefts[i];
+            BCell* c = rights[i];
+            CarryRightRule(*l, *c);
+            if (c->mergedRight) {
+                // A span opened in the column that goes opens in the one kept.
+                CEDOCObList taken;
+                c->TakeObjects(taken, false);
+                l->AddObjects(taken);
+                l->mergedRight = c->mergedRight;
+                c->mergedRight->mergedLeft = l;
+                c->mergedRight = nullptr;
+                continue;
+            }
+            l->mergedRight = c;
+            c->mergedLeft = l;
         }
         const float right = column->GetRight();
         BTableGrid(&table).DeleteColumns({column});
@@ -1085,14 +1117,16 @@ float OwnRight(const BCell& cell, float& height)
 // its amounts, beside the year over the column before) can read as one cell spanning columns.
 // In a table without column rules, where every word of such a cell stands over a column of its
 // own, flush with that column's unmerged text on the right or on the left, the words are the
-// headings of those columns.
-void SplitSpannedHeadings(BTable& table)
+// headings of those columns; a word flush with the text of a cell spanning columns below goes to
+// that cell's first column. Returns whether a cell moved.
+bool SplitSpannedHeadings(BTable& table)
 {
+    bool moved = false;
     const std::vector<BColumn*> columns = ColumnsOf(table);
     // In a drawn grid the rules tell the cells: words of one drawn cell can stand flush with
     // the text of grid columns inside it.
     if (HasColumnRules(columns))
-        return;
+        return false;
     const size_t n = columns.size();
     std::vector<float> textLeft(n, 1e30f), textRight(n, -1e30f);
     for (size_t k = 0; k < n; ++k) {
@@ -1106,10 +1140,34 @@ void SplitSpannedHeadings(BTable& table)
             }
         }
     }
-    for (BRow* row : RowsOf(table)) {
+    // The text of amounts spanning columns in a row, from their first column to their last: a
+    // heading flush with amounts that a wider heading beside it made span two columns.
+    const std::vector<BRow*> rows = RowsOf(table);
+    auto spanText = [&](const BRow* skipped, std::vector<float>& left, std::vector<float>& right) {
+        left.assign(n, 1e30f);
+        right.assign(n, -1e30f);
+        for (const BRow* other : rows) {
+            const std::vector<BCell*> cells = CellsOfRow(const_cast<BRow*>(other));
+            if (other == skipped || cells.size() != n)
+                continue;
+            for (size_t k = 0; k < n; ++k) {
+                const BCell* c = cells[k];
+                if (c->mergedLeft || !c->mergedRight || c->mergedAbove || c->mergedBelow || !c->IsAmount())
+                    continue;
+                for (ListPosition p = c->objects.GetHeadPosition(); p;) {
+                    const CEDOCConstruct* o = AsConstruct(c->objects.GetNextValue(p));
+                    left[k] = std::min(left[k], o->left);
+                    right[k] = std::max(right[k], o->right);
+                }
+            }
+        }
+    };
+    std::vector<float> spanLeft, spanRight;
+    for (BRow* row : rows) {
         const std::vector<BCell*> cells = CellsOfRow(row);
         if (cells.size() != n)
             continue;
+        spanText(row, spanLeft, spanRight);
         for (size_t i = 0; i < n; ++i) {
             if (cells[i]->mergedLeft || !cells[i]->mergedRight || cells[i]->mergedAbove || cells[i]->mergedBelow)
                 continue;
@@ -1133,10 +1191,13 @@ void SplitSpannedHeadings(BTable& table)
                     const bool over = columns[k]->GetLeft() <= centre && centre <= columns[k]->GetRight();
                     const bool flush = std::fabs(o->right - textRight[k]) <= tolerance ||
                                        std::fabs(o->left - textLeft[k]) <= tolerance;
+                    const bool overSpan = spanLeft[k] <= centre && centre <= spanRight[k] &&
+                                          (std::fabs(o->right - spanRight[k]) <= tolerance ||
+                                           std::fabs(o->left - spanLeft[k]) <= tolerance);
                     const bool free = (k >= i && k <= j) ||
                                       (!HoldsText(cells[k]) && !cells[k]->mergedLeft && !cells[k]->mergedRight &&
                                        !cells[k]->mergedAbove && !cells[k]->mergedBelow);
-                    if (over && flush && free)
+                    if (((over && flush) || overSpan) && free)
                         found = k;
                 }
                 if (found == n || (!target.empty() && found < target.back()))
@@ -1156,9 +1217,11 @@ void SplitSpannedHeadings(BTable& table)
                 one.AddTail(objects[m]);
                 cells[target[m]]->AddObjects(one);
             }
+            moved = true;
             i = j;
         }
     }
+    return moved;
 }
 
 // Amounts set flush right, a currency sign set apart at the left of some of them, and a
@@ -1234,7 +1297,8 @@ void BWSZones::PrepareCsvTable(BTable& table, bool joinWrappedCellLines, bool re
     table.MergeColumns();
     RepairDrawnGrid(table, joinWrappedCellLines);
     DropEmptyRowsAndColumns(table);
-    SplitSpannedHeadings(table);
+    if (SplitSpannedHeadings(table))
+        DropEmptyRowsAndColumns(table);
     FoldRightAlignedColumns(table);
 }
 
@@ -1525,3 +1589,4 @@ int BWSZones::BuildGivenZoneSegments(GivenZone& zone, CEDOCObList& objects, CEDO
     }
     return 1;
 }
+

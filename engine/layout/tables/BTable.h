@@ -69,6 +69,9 @@ public:
     // When false a row set far under the rows above it stays in the table (the analysis'
     // choice, from its record).
     bool farRowsEndTable = true;
+    // When false a heading set larger than the rows under it stays the table's first row, and a
+    // line under a drawn grid its last.
+    bool linesAroundTablesStayOut = true;
     // Detection: keeps the rows that form one table and lays the columns out again for
     // them. The configuration answers the financial-header questions (the conversion's;
     // without one no row is a financial header).

@@ -225,6 +225,42 @@ float DominantPhraseSize(const BRow* row)
     return phrase ? phrase->size : -1.0f;
 }
 
+bool HoldsDigit(const BRow* row)
+{
+    ListPosition p;
+    for (const BCell* cell = row->FirstCell(p); cell; cell = row->NextCell(p)) {
+        const CEDOCString text = cell->GetText(false, true);
+        for (int i = 0; i < text.GetLength(); ++i)
+            if (text.GetAt(i) >= u'0' && text.GetAt(i) <= u'9')
+                return true;
+    }
+    return false;
+}
+
+// The last row of one line and no figures, set at least two points larger than every row under
+// it and filling at most half as many cells as one of them (a header row set large fills most),
+// with two rows or more under it: a heading over the table, not its first row. -1 when none.
+int HeadingOverRows(const std::vector<BRow*>& list)
+{
+    float below = 0;
+    int rowsBelow = 0, filledBelow = 0;
+    for (int n = static_cast<int>(list.size()) - 1; n >= 0; --n) {
+        const BRow* row = list[static_cast<size_t>(n)];
+        if (row->IsBlank())
+            continue;
+        const float size = DominantPhraseSize(row);
+        const float height = row->GetContentTop(false) - row->GetContentBottom(false);
+        const int filled = row->CountFilledCells(false, 0);
+        if (rowsBelow >= 2 && below > 0 && size >= below + 2.0f && height < 1.6f * size && 2 * filled <= filledBelow &&
+            !HoldsDigit(row))
+            return n;
+        below = std::max(below, row->GetMaxFontSize());
+        filledBelow = std::max(filledBelow, filled);
+        ++rowsBelow;
+    }
+    return -1;
+}
+
 } // namespace
 
 int CompareFontWeight(const CEDOCPhrase* a, const CEDOCPhrase* b)
@@ -483,6 +519,36 @@ bool AnyRulingIn(const CEDOCObList* rulings, const CEDOCRect& band)
     return false;
 }
 
+// Whether a row lies under a drawn grid: two or more horizontal rules across most of the table
+// above it, the lowest of them in the gap over the row, nothing drawn from the row's top down, and
+// the row's text running past the rules' ends.
+bool UnderDrawnGrid(const CEDOCObList* rulings, float left, float right, float previousBottom, const BRow& row)
+{
+    if (!rulings)
+        return false;
+    const float top = row.GetContentTop(false);
+    int above = 0;
+    bool inGap = false;
+    float rulesLeft = 1e30f, rulesRight = -1e30f;
+    for (ListPosition p = rulings->GetHeadPosition(); p;) {
+        const CEDOCConstruct* r = AsConstruct(rulings->GetNextValue(p));
+        if (r->right < left || r->left > right)
+            continue;
+        if (r->bottom <= top)
+            return false;
+        const bool across = r->right - r->left > 0.5f * (right - left) && r->top - r->bottom < 3;
+        above += across;
+        inGap = inGap || (across && r->bottom < previousBottom);
+        if (across) {
+            rulesLeft = std::min(rulesLeft, r->left);
+            rulesRight = std::max(rulesRight, r->right);
+        }
+    }
+    // A row of the table's own stays inside its rules; a line of text under it runs past them.
+    return above >= 2 && inGap &&
+           (row.GetFirstContentLeft() < rulesLeft - 1 || row.GetLastContentRight() > rulesRight + 1);
+}
+
 } // namespace
 
 bool BTable::DetectInSegment(const CEDOCObList* gapObjects, const CEDOCObList* rulings,
@@ -493,13 +559,15 @@ bool BTable::DetectInSegment(const CEDOCObList* gapObjects, const CEDOCObList* r
     const KeywordConfig& keywords = config ? *config : none;
     if (SplitLeadingBlock(gapObjects, rulings, joiningLines, spacingHint, lineStarts, mode))
         return true;
+    std::vector<BRow*> list;
+    for (ListPosition p = rows.GetHeadPosition(); p;)
+        list.push_back(static_cast<BRow*>(rows.GetNextValue(p)));
+    // The walk ends above a heading and under it: the rows under it are read again.
+    const int heading = linesAroundTablesStayOut ? HeadingOverRows(list) : -1;
     const int header = FindRepeatedHeaderRow();
     Owned<BAlignmentPattern> alignments;
     PatternIndex alignmentIndex;
     Owned<BColumnPattern> columnPatterns;
-    std::vector<BRow*> list;
-    for (ListPosition p = rows.GetHeadPosition(); p;)
-        list.push_back(static_cast<BRow*>(rows.GetNextValue(p)));
     const int count = static_cast<int>(list.size());
     const BRow* previous = nullptr;
     float maxFont = 0, maxGap = 0;
@@ -512,6 +580,11 @@ bool BTable::DetectInSegment(const CEDOCObList* gapObjects, const CEDOCObList* r
     auto classify = [&](int m) { return list[static_cast<size_t>(m)]->ClassifyFill(lineStarts, true); };
     for (int n = 0; n < count; ++n) {
         BRow* row = list[static_cast<size_t>(n)];
+        if (heading >= 0 && (n == heading + 1 || (n == heading && n > 0)))
+            return cut(n);
+        if (linesAroundTablesStayOut && previous &&
+            UnderDrawnGrid(rulings, GetLeft(), GetRight(), previous->GetContentBottom(false), *row))
+            return cut(n);
         if (row->IsBlank())
             continue;
         if (row->IsFinancialHeader(keywords)) {
@@ -662,3 +735,4 @@ bool BTable::DetectInSegment(const CEDOCObList* gapObjects, const CEDOCObList* r
         RebuildColumns(gapObjects, spacingHint, mode);
     return true;
 }
+

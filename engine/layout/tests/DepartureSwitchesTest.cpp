@@ -256,6 +256,28 @@ void UnwrappedTable(MadePage& made)
     BorderlessTable(made, false);
 }
 
+// A heading set larger than the rows, its words standing over two columns, over a borderless
+// table of figures.
+void HeadingOverATable(MadePage& made)
+{
+    made.factory.DefaultFont();
+    CEDOCFont* bold = made.factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, CEDOCFont::kBold, "Bold");
+    made.Add(made.factory.Phrase(u"Depot", 72, 700, 16, bold));
+    made.Add(made.factory.Phrase(u"stock", 250, 700, 16, bold));
+    const char* const rows[][4] = {{"Northern", "yard", "1,200", "1,100"},
+                                   {"Southern", "quay", "800", "750"},
+                                   {"Eastern", "dock", "700", "650"},
+                                   {"Western", "yard", "420", "380"}};
+    float bottom = 676;
+    for (const auto& row : rows) {
+        made.Words(row[0], 72, bottom);
+        made.Words(row[1], 160, bottom);
+        made.Words(row[2], 250, bottom);
+        made.Words(row[3], 350, bottom);
+        bottom -= 18;
+    }
+}
+
 struct SwitchCase {
     const char* name;
     Switch off;
@@ -280,6 +302,8 @@ TEST(DepartureSwitches, EachSwitchTakesItsAdditionBack)
          RightToLeftColumns, nullptr, 0},
         {"farRowsEndTables", [](BWSZones& z) { z.additions.farRowsEndTables = false; }, Reading::Tables,
          UnwrappedTable, nullptr, 0},
+        {"linesAroundTablesStayOut", [](BWSZones& z) { z.additions.linesAroundTablesStayOut = false; },
+         Reading::Tables, HeadingOverATable, nullptr, 0},
         {"drawChartsWithoutTable", [](BWSZones& z) { z.additions.drawChartsWithoutTable = false; }, Reading::Full,
          nullptr, "layout-charts.pdf", 0},
         {"csvRepairsGrid", [](BWSZones& z) { z.additions.csvRepairsGrid = false; }, Reading::Tables, nullptr,

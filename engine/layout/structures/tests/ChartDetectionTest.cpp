@@ -242,6 +242,18 @@ TEST(ChartDetection, FindsChartsAndLeavesOtherDrawings)
              }
          },
          {}, 3},
+        {"a column of filled table cells holding a figure each",
+         [](ChartPage& p) {
+             for (int i = 0; i <= 4; ++i)
+                 p.Rule(100, 400 + 20.0f * static_cast<float>(i), 160, 400 + 20.0f * static_cast<float>(i), 1);
+             const char16_t* figures[] = {u"37", u"44", u"41", u"63"};
+             for (int i = 0; i < 4; ++i) {
+                 const float bottom = 400 + 20.0f * static_cast<float>(i);
+                 p.Bar(110, bottom, 40, 20);
+                 p.Segment({{figures[i], 130, bottom + 5}});
+             }
+         },
+         {}, 4},
         {"pie with three radius strokes",
          [](ChartPage& p) {
              p.Disc(CEDOCRect(200, 500, 300, 400));

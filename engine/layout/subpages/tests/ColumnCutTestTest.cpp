@@ -182,6 +182,11 @@ TEST(ColumnCutTest, NarrowJustifiedColumns)
          {"harbour market    N19 canal  7,031", "ledger signal     A12 river  9,826", "weather cop       W21 ferry  6,726",
           "clerk season      B22 folio  9,346", "margin steady     S90 quays  5,483"},
          false},
+        {"two-word labels, half of them as wide as the widest, beside codes and amounts",
+         {"harbour market    N19 canal  7,031", "canal river       A12 river  9,826", "ledger signals    W21 ferry  6,726",
+          "signal quay       B22 folio  9,346", "weather copper    S90 quays  5,483", "clerk tariff      N11 canal  2,118",
+          "clerk seasoned    C23 ferry  3,055", "parcel copy       S13 river  8,058"},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -740,6 +740,40 @@ TEST(SegmentFinishing, CsvGridKeepsTheRuleRightOfAJoinedColumn)
         EXPECT_NE(b.Cell(row, 0)->borders & BCell::kRightBorder, 0) << row;
 }
 
+// A heading centred over two drawn columns: its left edge cut a sliver off the first one's text,
+// with no rule between them, and the heading's span opens in the sliver. The sliver goes back to
+// its column and the span opens there.
+TEST(SegmentFinishing, CsvGridJoinsASliverOpeningASpan)
+{
+    ModelFactory factory;
+    TableBuilder b(factory, {0, 60, 100, 106, 160}, {14, 14, 14});
+    b.Texts({{"", "", "Folio", ""}, {"", "Tariff", "", "Measure"}, {"Printer", "5,482", "", "8,672"}});
+    b.Merge(0, 2, 1, 2);
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 4; ++column)
+            b.Borders(row, column, (column != 1 ? BCell::kRightBorder : 0) | (column == 0 ? BCell::kLeftBorder : 0) |
+                                       BCell::kTopBorder | BCell::kBottomBorder);
+    BWSZones::PrepareCsvTable(b.Table());
+    EXPECT_EQ(CheckTable(b.Table()), "");
+    EXPECT_EQ(PrintTable(b.Table()), "|Folio|<\n|Tariff|Measure\nPrinter|5,482|8,672");
+}
+
+// A cell of two lines centred in a drawn row of one-line cells: its first line stands above the
+// row's other text, in a row of its own with no rule under it. It is part of the row below.
+TEST(SegmentFinishing, CsvGridJoinsTheFirstLineOfACentredCell)
+{
+    ModelFactory factory;
+    TableBuilder b(factory, ColumnEdges(3), {18, 10, 10, 18});
+    b.Texts({{"Route", "Notes", "Hose"}, {"", "Lantern copper", ""}, {"River", "measure", "4"}, {"Tariff", "cargo", "5"}});
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 3; ++column)
+            b.Borders(row, column, BCell::kRightBorder | (column == 0 ? BCell::kLeftBorder : 0) |
+                                       (row == 0 ? BCell::kTopBorder : 0) | (row != 1 ? BCell::kBottomBorder : 0));
+    BWSZones::PrepareCsvTable(b.Table());
+    EXPECT_EQ(CheckTable(b.Table()), "");
+    EXPECT_EQ(PrintTable(b.Table()), "Route|Notes|Hose\nRiver|Lantern copper\nmeasure|4\nTariff|cargo|5");
+}
+
 // A label spanning two columns over empty slices of its drawn row: the slices go, and the
 // short rule under them stays under the label, in its colour, the row reaching down to it.
 TEST(SegmentFinishing, CsvGridKeepsTheRuleUnderDroppedSlices)

@@ -3,6 +3,7 @@
 #include "engine/layout/tables/BColumn.h"
 #include "engine/layout/tables/BRow.h"
 #include "engine/layout/tables/BTable.h"
+#include "engine/layout/tables/BTableGrid.h"
 #include "engine/layout/tables/TablePatterns.h"
 #include "engine/layout/tests/kit/ColumnarText.h"
 #include "engine/layout/tests/kit/ModelFactory.h"
@@ -76,6 +77,7 @@ struct TestConfig {
 };
 
 const std::vector<ColumnAnchor> kThree = {{50, 'L'}, {250, 'R'}, {350, 'R'}};
+const std::vector<ColumnAnchor> kFour = {{50, 'L'}, {150, 'L'}, {250, 'R'}, {350, 'R'}};
 
 TEST(TableDetectionTest, ColumnPatternOperations)
 {
@@ -173,6 +175,7 @@ struct WalkCase {
     std::vector<ColumnAnchor> anchors;
     std::vector<RowInput> rows;
     int kept;
+    bool linesAroundTablesStayOut = true;
 };
 
 
@@ -212,6 +215,37 @@ TEST(TableDetectionTest, DetectionWalks)
           {"Inland depot|Peter Wood|Timber book"}, {"Granary yard|Mary Stone|Grain book"},
           {"All offices close on the first Monday of each month", 0, 0, false, 50}},
          5},
+        // A heading set larger than the rows under it, its words standing over two columns: the
+        // walk ends under it, and the rows below are read again as a table of their own.
+        {"a larger heading over the rows",
+         kFour,
+         {{"Depot|stock||", 0, 16, true}, {"Northern|yard|1,200|1,100"}, {"Southern|quay|800|750"},
+          {"Eastern|dock|700|650"}},
+         1},
+        {"a larger heading over the rows, with the switch off",
+         kFour,
+         {{"Depot|stock||", 0, 16, true}, {"Northern|yard|1,200|1,100"}, {"Southern|quay|800|750"},
+          {"Eastern|dock|700|650"}},
+         4,
+         false},
+        // A header row set large fills most of the cells: it stays.
+        {"a header row set larger than the rows",
+         kFour,
+         {{"Depot|Place|Count|Weight", 0, 16, true}, {"Northern|yard|1,200|1,100"}, {"Southern|quay|800|750"},
+          {"Eastern|dock|700|650"}},
+         4},
+        // Between two tables the walk also ends above the heading.
+        {"a larger heading between two tables",
+         kThree,
+         {{"Item|Count|Weight"}, {"Northern|1,200|1,100"}, {"Southern|800|750"}, {"Depot stock||", 10, 16, true},
+          {"Northern|1,200|1,100"}, {"Southern|800|750"}, {"Eastern|700|650"}},
+         3},
+        {"a larger heading between two tables, with the switch off",
+         kThree,
+         {{"Item|Count|Weight"}, {"Northern|1,200|1,100"}, {"Southern|800|750"}, {"Depot stock||", 10, 16, true},
+          {"Northern|1,200|1,100"}, {"Southern|800|750"}, {"Eastern|700|650"}},
+         7,
+         false},
         {"a blank row is passed over",
          kThree,
          {{"Revenue|1,200|1,100"}, {"||"}, {"Cost|(800)|(750)"}, {"Gross|400|350"}},
@@ -223,11 +257,39 @@ TEST(TableDetectionTest, DetectionWalks)
         ColumnarText text(factory, c.anchors);
         AddRows(factory, text, c.rows);
         BTable table(text.Lines(), false, nullptr, false, 0, 0);
+        table.linesAroundTablesStayOut = c.linesAroundTablesStayOut;
         CEDOCObList starts;
         KeywordConfig none;
         EXPECT_TRUE(table.DetectInSegment(nullptr, nullptr, nullptr, false, starts, 0, &none));
         EXPECT_EQ(table.GetRowCount(), c.kept) << layout_test::PrintTable(table);
         EXPECT_EQ(layout_test::CheckTable(table, layout_test::ContentRule::Anywhere), "");
+    }
+}
+
+// A line under a drawn grid, running past its rules, is no row of it.
+TEST(TableDetectionTest, DetectionEndsUnderADrawnGrid)
+{
+    for (const bool stayOut : {true, false}) {
+        SCOPED_TRACE(stayOut ? "lines stay out" : "with the switch off");
+        ModelFactory factory;
+        ColumnarText text(factory, kThree);
+        AddRows(factory, text, {{"Item|Count|Weight"}, {"Northern|1,200|1,100"}, {"Southern|800|750"},
+                                {"Meadow river office|record|copper"}});
+        BTable table(text.Lines(), false, nullptr, false, 0, 0);
+        table.linesAroundTablesStayOut = stayOut;
+        // Rules over the first row and under each row of the grid, in the gaps of the rows.
+        CEDOCObList rulings;
+        const std::vector<BRow*> rows = RowsOf(table);
+        rulings.AddTail(factory.Rule(55, rows[0]->GetContentTop(false) + 2, 400, rows[0]->GetContentTop(false) + 2, 0.5f));
+        for (int i = 0; i < 3; ++i) {
+            const float y = (rows[static_cast<size_t>(i)]->GetContentBottom(false) +
+                             rows[static_cast<size_t>(i) + 1]->GetContentTop(false)) / 2;
+            rulings.AddTail(factory.Rule(55, y, 400, y, 0.5f));
+        }
+        CEDOCObList starts;
+        KeywordConfig none;
+        EXPECT_TRUE(table.DetectInSegment(nullptr, &rulings, nullptr, false, starts, 0, &none));
+        EXPECT_EQ(table.GetRowCount(), stayOut ? 3 : 4) << layout_test::PrintTable(table);
     }
 }
 
