@@ -708,6 +708,39 @@ TEST_F(RtfDriverTest, DrawingsStandInsideTheirParagraph)
     EXPECT_EQ(shapes, 1u);
 }
 
+// A filled box behind several lines (a code listing's background) goes behind the text as a
+// picture of its colour: readers keep pictures behind the text as asked, but may draw a filled
+// shape in front of every paragraph after its anchor.
+TEST_F(RtfDriverTest, AFillUnderSeveralLinesStaysBehindTheirText)
+{
+    std::string contents = "BT /F1 12 Tf 1 0 0 1 72 720 Tm (Harbour words above the listing) Tj ET "
+                           "0.9 0.9 0.9 rg 68 590 320 70 re f 0 g ";
+    for (int i = 0; i < 4; ++i)
+        contents += "BT /F1 12 Tf 1 0 0 1 76 " + std::to_string(644 - 16 * i) + " Tm (listing line " +
+                    std::to_string(i) + " of the code) Tj ET ";
+    contents += "BT /F1 12 Tf 1 0 0 1 72 540 Tm (Closing words under the listing) Tj ET";
+    int result = 0;
+    const std::string rtf = Convert(Write("listing.pdf", HelveticaPagesPdf({{612, 792, contents}})), result);
+    ASSERT_EQ(result, CPI_OK);
+    std::vector<std::string> shapes;
+    for (size_t at = rtf.find("{\\shp"); at != std::string::npos; at = rtf.find("{\\shp", at + 1))
+        if (rtf.compare(at, 8, "{\\shpinst") != 0 && rtf.compare(at, 8, "{\\shprsl") != 0)
+            shapes.push_back(rtf.substr(at, rtf.find("{\\shp", at + 1) - at));
+    ASSERT_EQ(shapes.size(), 1u) << rtf;
+    const std::string& box = shapes[0];
+    EXPECT_NE(box.find("\\shpfblwtxt1"), std::string::npos) << box;
+    EXPECT_NE(box.find("{\\sp{\\sn fBehindDocument}{\\sv 1}}"), std::string::npos) << box;
+    EXPECT_NE(box.find("{\\sp{\\sn shapeType}{\\sv 75}}"), std::string::npos) << box;
+    // The picture is one pixel of the fill's colour (0xE6 grey) stretched over the box.
+    std::smatch goal;
+    ASSERT_TRUE(std::regex_search(box, goal, std::regex(R"(\\pngblip\\picw1\\pich1\\picwgoal(\d+)\\pichgoal(\d+))"))) << box;
+    EXPECT_NEAR(std::stoi(goal[1]), 6400, 2);
+    EXPECT_NEAR(std::stoi(goal[2]), 1400, 2);
+    EXPECT_NE(box.find("e6e6e6"), std::string::npos) << box;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NE(rtf.find("listing line " + std::to_string(i)), std::string::npos);
+}
+
 // A right-to-left page is analysed mirrored: its drawings and its slanted text go back to where
 // the page has them.
 TEST_F(RtfDriverTest, RightToLeftPageKeepsItsDrawingsInPlace)

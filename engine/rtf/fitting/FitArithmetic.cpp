@@ -137,7 +137,8 @@ int CharacterScale(float width, float boxWidth)
 {
     if (width <= boxWidth || width <= 0)
         return 100;
-    return std::max(0, static_cast<int>(boxWidth * 100 / width));
+    // A word processor takes no scale under 1 %.
+    return std::max(1, static_cast<int>(boxWidth * 100 / width));
 }
 
 } // namespace AdjustPhrase

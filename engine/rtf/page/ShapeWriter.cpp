@@ -26,6 +26,8 @@ namespace {
 constexpr int kFillFlags = CEDOCPath::kFillNonZero | CEDOCPath::kFillEvenOdd;
 constexpr int kGroupStyle = 0x80000;
 constexpr float kJpegScale = 1.3333334f;
+// A fill at least this wide and tall (twips) may have text standing on it.
+constexpr int kTextFillTwips = 60;
 
 int Trunc(double v) { return platform::TruncToInt32(v); }
 int Rounded(double v) { return platform::TruncToInt32(v + 0.5); }
@@ -35,6 +37,45 @@ void Hex(std::string& out, const std::vector<uint8_t>& bytes, size_t from = 0)
     platform::RtfHexDump dump(out);
     if (from < bytes.size())
         dump.Write(bytes.data() + from, bytes.size() - from);
+}
+
+// A one-pixel PNG of an RTF colour (0x00BBGGRR), stored without compression.
+std::vector<uint8_t> SolidPng(uint32_t colour)
+{
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto put32 = [](std::vector<uint8_t>& v, uint32_t x) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            v.push_back(static_cast<uint8_t>(x >> shift));
+    };
+    auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+        put32(png, static_cast<uint32_t>(data.size()));
+        const size_t from = png.size();
+        png.insert(png.end(), type, type + 4);
+        png.insert(png.end(), data.begin(), data.end());
+        uint32_t crc = 0xFFFFFFFFu;
+        for (size_t i = from; i < png.size(); ++i) {
+            crc ^= png[i];
+            for (int k = 0; k < 8; ++k)
+                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        put32(png, ~crc);
+    };
+    std::vector<uint8_t> header;
+    put32(header, 1);
+    put32(header, 1);
+    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB
+    chunk("IHDR", header);
+    const uint8_t row[4] = {0, static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 8),
+                            static_cast<uint8_t>(colour >> 16)};
+    uint32_t a = 1, b = 0;
+    for (uint8_t byte : row)
+        a = (a + byte) % 65521, b = (b + a) % 65521;
+    std::vector<uint8_t> data = {0x78, 0x01, 0x01, 4, 0, 0xFB, 0xFF};
+    data.insert(data.end(), row, row + 4);
+    put32(data, b << 16 | a);
+    chunk("IDAT", data);
+    chunk("IEND", {});
+    return png;
 }
 
 std::string PlainAscii(const CEDOCString& text)
@@ -286,6 +327,10 @@ void ShapeStream::RectangleBox(const CEDOCPath& object, CEDOCRect box)
         if (c < 20)
             top -= (20 - c) / 2, bottom += (20 - c) / 2;
     }
+    if (filled && right - left >= kTextFillTwips && bottom - top >= kTextFillTwips) {
+        FillPicture(object.fillColor, left, top, right, bottom);
+        return;
+    }
     Open();
     platform::AppendPrintf(text_, "{\\*\\shpinst\\shpleft%d\\shptop%d\\shpright%d\\shpbottom%d \n", left, top, right, bottom);
     platform::AppendPrintf(text_, "\\shpfhdr0%s\\shpwr3\\shpfblwtxt1\\shpz0\n", Anchoring());
@@ -329,6 +374,12 @@ void ShapeStream::Arc(const CEDOCPath& object)
 void ShapeStream::FilledBox(const CEDOCPath& object)
 {
     const CEDOCRect box = Normalized(object);
+    const int left = Rounded((box.left - ox_) * 20), top = Rounded((oy_ - box.top) * 20);
+    const int right = Rounded((box.right - ox_) * 20), bottom = Rounded((oy_ - box.bottom) * 20);
+    if (right - left >= kTextFillTwips && bottom - top >= kTextFillTwips) {
+        FillPicture(object.fillColor, left, top, right, bottom);
+        return;
+    }
     Open();
     platform::AppendPrintf(text_, "{\\*\\shpinst\\shpfhdr0%s\\shpwr3\\shpfblwtxt1\\shpz0",
            paragraph_ ? "\\shpbxcolumn\\shpbypara" : "\\shpbypage\\shpbxpage");
@@ -336,6 +387,20 @@ void ShapeStream::FilledBox(const CEDOCPath& object)
            Rounded((oy_ - box.top) * 20), Rounded((box.right - ox_) * 20), Rounded((oy_ - box.bottom) * 20));
     text_ += "{\\sp{\\sn shapeType}{\\sv 1}}{\\sp{\\sn fLine}{\\sv 0}}{\\sp{\\sn fBehindDocument}{\\sv 1}}";
     platform::AppendPrintf(text_, "{\\sp{\\sn fillColor}{\\sv %u}}}", object.fillColor);
+}
+
+// A fill that text may stand on is written as a picture of its colour: readers that keep
+// drawn shapes in front of the text whatever their wrapping keep pictures behind it.
+void ShapeStream::FillPicture(uint32_t colour, int left, int top, int right, int bottom)
+{
+    Open();
+    platform::AppendPrintf(text_, "{\\*\\shpinst\\shpleft%d\\shptop%d\\shpright%d\\shpbottom%d", left, top, right, bottom);
+    platform::AppendPrintf(text_, "\\shpfhdr0%s\\shpwr3\\shpfblwtxt1\\shpz0\n", Anchoring());
+    text_ += "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn fLine}{\\sv 0}}{\\sp{\\sn fBehindDocument}{\\sv 1}}";
+    platform::AppendPrintf(text_, "\n{\\sp{\\sn pib}{\\sv{\\pict\\pngblip\\picw1\\pich1\\picwgoal%d\\pichgoal%d\n", right - left,
+           bottom - top);
+    Hex(text_, SolidPng(colour));
+    text_ += "}}}}";
 }
 
 void ShapeStream::PathSegments(const CEDOCPath& path)

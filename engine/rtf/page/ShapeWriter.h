@@ -63,6 +63,7 @@ private:
     const char* Anchoring() const;
     void LineSegment(const CEDOCPath& object, float x0, float y0, float x1, float y1);
     void RectangleBox(const CEDOCPath& object, CEDOCRect box);
+    void FillPicture(uint32_t colour, int left, int top, int right, int bottom);
 
     std::string text_;
     float ox_, oy_;

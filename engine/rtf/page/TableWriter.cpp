@@ -440,8 +440,8 @@ private:
                     out_ += ' ';
                 pendingBlank = false;
                 out_ += '{';
-                if (scale != 100)
-                    platform::AppendPrintf(out_, "\\charscalex%d ", scale);
+                if (const int written = std::clamp(scale, 1, 600); written != 100)
+                    platform::AppendPrintf(out_, "\\charscalex%d ", written);
                 WriteRunFormatting(out_, run, *in_.fonts, *in_.colours, *in_.context, false);
                 out_ += '}';
                 any = true;

@@ -130,7 +130,9 @@ TEST(CharacterScale, SqueezesOneLine)
         float width, box;
         int scale;
     };
-    const std::vector<Case> cases = {{100, 100, 100}, {90, 100, 100}, {125, 100.001f, 80}, {150, 100, 66}, {0, 100, 100}};
+    const std::vector<Case> cases = {{100, 100, 100}, {90, 100, 100}, {125, 100.001f, 80}, {150, 100, 66}, {0, 100, 100},
+                                     // Never below what a reader takes, however narrow the box.
+                                     {1000, 1, 1}, {100, 0, 1}, {100, -5, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
         EXPECT_EQ(CharacterScale(c.width, c.box), c.scale);
