@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwctype>
 #include <map>
 #include <memory>
 #include <vector>
@@ -237,7 +238,24 @@ bool HoldsDigit(const BRow* row)
     return false;
 }
 
-// The last row of one line and no figures, set at least two points larger than every row under
+// Whether a cell holds a word of two letters or more: an index's letter over its entries is
+// part of the index, not a heading over it.
+bool HoldsWord(const BRow* row)
+{
+    ListPosition p;
+    for (const BCell* cell = row->FirstCell(p); cell; cell = row->NextCell(p)) {
+        const CEDOCString text = cell->GetText(false, true);
+        int letters = 0;
+        for (int i = 0; i < text.GetLength(); ++i) {
+            letters = std::iswalpha(static_cast<wint_t>(text.GetAt(i))) ? letters + 1 : 0;
+            if (letters >= 2)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The last row of one line and a word but no figures, set at least two points larger than every row under
 // it and filling at most half as many cells as one of them (a header row set large fills most),
 // with two rows or more under it: a heading over the table, not its first row. -1 when none.
 int HeadingOverRows(const std::vector<BRow*>& list)
@@ -252,7 +270,7 @@ int HeadingOverRows(const std::vector<BRow*>& list)
         const float height = row->GetContentTop(false) - row->GetContentBottom(false);
         const int filled = row->CountFilledCells(false, 0);
         if (rowsBelow >= 2 && below > 0 && size >= below + 2.0f && height < 1.6f * size && 2 * filled <= filledBelow &&
-            !HoldsDigit(row))
+            !HoldsDigit(row) && HoldsWord(row))
             return n;
         below = std::max(below, row->GetMaxFontSize());
         filledBelow = std::max(filledBelow, filled);
