@@ -228,10 +228,10 @@ TEST(TableDetectionTest, DetectionWalks)
           {"Eastern|dock|700|650"}},
          4,
          false},
-        // An index's letter set large over its entries is part of the index.
-        {"a letter over an index's entries",
+        // The letters of a two-column index set large over their entries are part of the index.
+        {"letters over an index's entries",
          kFour,
-         {{"G|||", 0, 16, true}, {"getopts|stock|1,200|1,100"}, {"hash|quay|800|750"}, {"help|dock|700|650"}},
+         {{"T||W|", 0, 16, true}, {"test|52|wait|115"}, {"times|54|while|12"}, {"trap|54|word|13"}},
          4},
         // A header row set large fills most of the cells: it stays.
         {"a header row set larger than the rows",
