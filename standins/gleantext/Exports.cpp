@@ -12,6 +12,7 @@
 #include "platform/memory/ObjectPool.h"
 #include "platform/text/CodePages.h"
 #include "platform/file/SaveFile.h"
+#include "platform/xdg/EngineDataFolder.h"
 #include "tideconvlib.h"
 
 #include <cstdlib>
@@ -66,27 +67,13 @@ std::string LibraryFolder()
     return fs::path(info.dli_fname).parent_path().string();
 }
 
-// The word list and CMaps: those the build lays out beside this library, which serve every
-// user, else the user's own (scripts/install-cmaps.sh).
-std::string DataFolder()
-{
-    std::error_code error;
-    const std::string folder = LibraryFolder();
-    if (!folder.empty() && fs::is_directory(fs::path(folder) / "tideway-data", error))
-        return (fs::path(folder) / "tideway-data").string();
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    const char* home = std::getenv("HOME");
-    fs::path base = cache && *cache ? fs::path(cache) : fs::path(home ? home : "") / ".cache";
-    return (base / "tideway-data").string();
-}
-
 int Convert(const char* input, const char* output)
 {
     std::u16string in;
     if (!input || !output || !*output || !Utf16(input, in) || in.empty()) return 0;
     CPIPRODUCTINFO info{};
     info.cbSize = CPI_PRODUCTINFO_SIZE;
-    const std::string data = DataFolder();
+    const std::string data = platform::EngineDataFolder(LibraryFolder());
     if (!CopyFolder(info.dataFolder, data) || !CopyFolder(info.rasterFolder, LibraryFolder())) return 0;
     const int result = tideconv::Guarded([&] {
         CPIRTFOPTIONS options{};

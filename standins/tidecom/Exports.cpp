@@ -5,6 +5,7 @@
 #include "standins/tidecom/WordServer.h"
 
 #include "tideconvlib.h"
+#include "platform/xdg/EngineDataFolder.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -29,19 +30,6 @@ std::string LibraryFolder() {
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-// The engine's data the build lays out beside the libraries serves every user; the user's own
-// cache is the fallback.
-std::string DataFolder() {
-    struct stat status {};
-    const std::string folder = LibraryFolder();
-    const std::string beside = folder + "/tideway-data";
-    if (!folder.empty() && stat(beside.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return beside;
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    const char* home = std::getenv("HOME");
-    std::string base = cache && *cache ? std::string(cache) : std::string(home ? home : "") + "/.cache";
-    return base + "/tideway-data";
-}
-
 }  // namespace
 
 TIDECOM_EXPORT int32_t DllRegisterServer(void) {
@@ -64,7 +52,7 @@ TIDECOM_EXPORT int32_t PDF2Word_ConvertFile(Pdf2WordServer* server, const char* 
                                             const char* password, int firstPage, int lastPage) {
     if (!server) return tidecom::kFail;
     try {
-        return tidecom::ConvertToRtf(input, output, password, firstPage, lastPage, DataFolder().c_str(),
+        return tidecom::ConvertToRtf(input, output, password, firstPage, lastPage, platform::EngineDataFolder(LibraryFolder()).c_str(),
                                      LibraryFolder().c_str());
     } catch (...) {
         return tidecom::kFail;
