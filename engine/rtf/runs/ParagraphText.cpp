@@ -25,6 +25,20 @@ bool AllBlank(std::u16string_view text)
     return std::all_of(text.begin(), text.end(), [](char16_t c) { return c == u' '; });
 }
 
+// The upright one-blank phrases of the page level with the group.
+std::vector<CEDOCRect> DrawnBlanks(const CEDOCObList& phrases, const CEDOCRect& box)
+{
+    std::vector<CEDOCRect> blanks;
+    for (ListPosition p = phrases.GetHeadPosition(); p;) {
+        const auto* phrase = dynamic_cast<const CEDOCPhrase*>(phrases.GetNextValue(p));
+        if (phrase && phrase->font && phrase->text.GetLength() == 1 && phrase->text.GetAt(0) == u' ' &&
+            !(phrase->flags & CEDOCPhrase::kVerticalWriting) && static_cast<int>(phrase->angle + 0.5f) % 360 == 0 &&
+            phrase->bottom < box.top && phrase->top > box.bottom)
+            blanks.push_back(*phrase);
+    }
+    return blanks;
+}
+
 int NormalAngle(float angle)
 {
     int degrees = static_cast<int>(angle + 0.5f);
@@ -412,6 +426,8 @@ bool BuildParagraphText(ParagraphRequest& request, ParagraphText& result)
 
     RunTables tables{request.fonts, request.colours, request.pageFonts};
     TextRunBuilder builder(settings.flags, tables, request.dictionary ? *request.dictionary : DehyphenationLookup{});
+    if (request.page && angle == 0)
+        builder.SetDrawnBlanks(DrawnBlanks(request.page->phrases, result.groupBox));
     const bool singleSpace = request.joinAll && (request.segmentFlags & 9);
     const int paragraphDirection = request.rightToLeft ? kDirectionRightToLeft : kDirectionNone;
     std::vector<RunLine> joined;

@@ -121,6 +121,66 @@ bool ContinuesRun(const CEDOCPhrase& run, const CEDOCPhrase& next, uint32_t flag
            ((leftOffset < 0) == (rightOffset < 0) && std::fabs(leftOffset - rightOffset) <= 1);
 }
 
+bool BlankLiesBetween(const std::vector<CEDOCRect>& blanks, float widest, const CEDOCRect& a, const CEDOCRect& b)
+{
+    auto at = std::lower_bound(blanks.begin(), blanks.end(), a.right - widest,
+                               [](const CEDOCRect& blank, float left) { return blank.left < left; });
+    for (; at != blanks.end() && at->left <= b.left; ++at)
+        if (at->right >= a.right && at->bottom < a.top && at->top > a.bottom && at->bottom < b.top &&
+            at->top > b.bottom)
+            return true;
+    return false;
+}
+
+void TextRunBuilder::SetDrawnBlanks(std::vector<CEDOCRect> blanks)
+{
+    std::sort(blanks.begin(), blanks.end(), [](const CEDOCRect& x, const CEDOCRect& y) { return x.left < y.left; });
+    blankWidest_ = 0;
+    for (const CEDOCRect& blank : blanks)
+        blankWidest_ = std::max(blankWidest_, blank.right - blank.left);
+    blanks_ = std::move(blanks);
+}
+
+bool TextRunBuilder::Upright(const CEDOCPhrase& phrase) const
+{
+    return !blanks_.empty() && !IsVertical(phrase) && RoundedAngle(phrase.angle) == 0;
+}
+
+void TextRunBuilder::NoteLetterSpacing(const std::deque<RtfRun>& line)
+{
+    letterSpacing_ = 0;
+    float narrowest = 0;
+    const RtfRun* previous = nullptr;
+    for (const RtfRun& run : line) {
+        if (!run.IsTextWithFont() || !Upright(*run.phrase)) {
+            previous = nullptr;
+            continue;
+        }
+        if (previous) {
+            const float gap = run.Box().left - previous->Box().right;
+            if (gap > 0 && (narrowest == 0 || gap < narrowest) &&
+                BlankLiesBetween(blanks_, blankWidest_, previous->Box(), run.Box()))
+                narrowest = gap;
+        }
+        previous = &run;
+    }
+    // A drawn blank adds its own width to two letter gaps: a gap under half of it holds none.
+    letterSpacing_ = narrowest / 2;
+}
+
+int TextRunBuilder::HorizontalSpaces(const CEDOCPhrase& run, const CEDOCPhrase& next, float gap, float step) const
+{
+    int spaces = GapSpaceCount(gap, step);
+    if (!Upright(run) || !Upright(next))
+        return spaces;
+    const bool drawn = BlankLiesBetween(blanks_, blankWidest_, run, next);
+    if (drawn && spaces == 0 && gap > 0)
+        return 1;
+    if (!drawn && gap < letterSpacing_)
+        return 0;
+    return spaces;
+}
+
 int CountGapSpaces(const RtfRun& a, const RtfRun& b, float size)
 {
     if (size == 0) {
@@ -230,7 +290,7 @@ void TextRunBuilder::Append(RtfRun& run, RtfRun& next, bool singleSpace)
         const int steps = GapSpaceCount(p.bottom - v.top, current_.size * 0.25f, false);
         spaces = static_cast<int>(steps / 2.0 + 0.5);
     } else {
-        spaces = GapSpaceCount(HorizontalGap(p, v, p, v), current_.size * HorizontalScale(p));
+        spaces = HorizontalSpaces(p, v, HorizontalGap(p, v, p, v), current_.size * HorizontalScale(p));
     }
     if (singleSpace)
         spaces = std::min(spaces, 1);
@@ -292,6 +352,7 @@ void TextRunBuilder::JoinPhrasesOfLine(RunLine& line, RunLine& out, bool joinAll
         queue.push_back(std::move(run));
     }
     line.clear();
+    NoteLetterSpacing(queue);
     // The paragraph's default formatting comes from a plain face: a lead phrase of the base
     // phrase's format (without underline and strike-through when others have neither).
     RtfRun* firstText = nullptr;

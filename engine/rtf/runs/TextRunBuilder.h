@@ -11,6 +11,7 @@
 #include "engine/rtf/words/Dehyphenation.h"
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 class CEDOCObList;
@@ -32,6 +33,10 @@ public:
                            int paragraphDirection);
     // Lines of runs joined into `out`; the lines are emptied.
     void JoinLines(std::vector<RunLine>& lines, RunLine& out);
+    // The one-blank phrases the page drew between upright words (the analysis keeps them out
+    // of the lines): a gap they fill is a word break however narrow, and on a line that has
+    // them a gap under half the narrowest they fill is letter spacing.
+    void SetDrawnBlanks(std::vector<CEDOCRect> blanks);
 
     int lineCount = 0;
 
@@ -40,6 +45,10 @@ private:
     void Append(RtfRun& run, RtfRun& next, bool singleSpace);
     void CloseOpenGroups(RtfRun& run);
     std::u16string FieldOpening(const RtfRun& run) const;
+    // The spaces a horizontal gap of `gap` points from `run` to `next` stands for at `step`.
+    int HorizontalSpaces(const CEDOCPhrase& run, const CEDOCPhrase& next, float gap, float step) const;
+    bool Upright(const CEDOCPhrase& phrase) const;
+    void NoteLetterSpacing(const std::deque<RtfRun>& line);
 
     uint32_t flags_;
     RunTables tables_;
@@ -48,11 +57,19 @@ private:
     bool fieldOpen_ = false;
     const CEDOCHyperlink* field_ = nullptr;
     RunFormat current_;
+    std::vector<CEDOCRect> blanks_;  // by left edge
+    float blankWidest_ = 0;
+    float letterSpacing_ = 0;        // the current line's: gaps below it join letters
 };
 
 // Whether `next` continues the run that ends with `run` (same angle, a gap below seven
 // tolerances, or for vertical text the next character below).
 bool ContinuesRun(const CEDOCPhrase& run, const CEDOCPhrase& next, uint32_t flags, bool strict);
+
+// Whether one of `blanks` (sorted by left edge, none wider than `widest`) reaches across the
+// gap from `a` to `b`, its right edge not left of a's and its left edge not right of b's, and
+// overlaps both vertically.
+bool BlankLiesBetween(const std::vector<CEDOCRect>& blanks, float widest, const CEDOCRect& a, const CEDOCRect& b);
 
 // The spaces the gap between `a` and `b` stands for; `size` 0 takes a's size, else b's, else 5.
 int CountGapSpaces(const RtfRun& a, const RtfRun& b, float size);

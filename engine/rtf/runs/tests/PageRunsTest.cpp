@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -94,6 +95,78 @@ TEST(PageRuns, CharactersPastTheBasicPlaneKeepTheirWords)
     for (CEDOCObList* list : {&fonts, &colours})
         while (!list->IsEmpty())
             delete list->RemoveHead();
+}
+
+// The paragraphs BuildPageRuns makes of a one-page document drawn by `content` with font F1:
+// every character 500 units wide, the blank `blank` units; a tab separator as "<tab>".
+std::vector<std::string> PageParagraphs(const std::string& content, int blank)
+{
+    std::string widths = std::to_string(blank);
+    for (int code = 33; code <= 126; ++code)
+        widths += " 500";
+    testsupport::PdfBuilder builder;
+    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                      "/Resources << /Font << /F1 5 0 R >> >> >>");
+    builder.Stream(4, "", content);
+    builder.Object(5, "<< /Type /Font /Subtype /TrueType /BaseFont /Arial /FirstChar 32 /LastChar 126 "
+                      "/Encoding /WinAnsiEncoding /Widths [" + widths + "] >>");
+    const std::string bytes = builder.Build();
+    CosDocRef doc = testsupport::OpenPdfBytes(bytes);
+    ConversionSettings settings;
+    PdfConverter converter;
+    const auto document = converter.LoadPage(doc, 0, settings, "", nullptr, u"", nullptr);
+    std::vector<std::string> paragraphs;
+    if (!document)
+        return paragraphs;
+    CEDOCObList fonts(10), colours(10);
+    fonts.AddTail(new CEDOCFont());
+    SeedColourTable(colours);
+    BuildPageRuns(*static_cast<CEDOCPage*>(document->pages.GetHead()), settings, PageRunTables{&fonts, &colours, nullptr},
+                  [&](const ParagraphText& paragraph, const CEDOCRect&, AdjustPhrase::MeasureContext&) {
+                      std::string text;
+                      for (const RtfRun& run : paragraph.runs)
+                          text += run.IsTab() ? "<tab>" : platform::Utf16ToUtf8(run.Text());
+                      paragraphs.push_back(text);
+                  });
+    for (CEDOCObList* list : {&fonts, &colours})
+        while (!list->IsEmpty())
+            delete list->RemoveHead();
+    return paragraphs;
+}
+
+std::string Joined(const std::vector<std::string>& paragraphs)
+{
+    std::string all;
+    for (const std::string& paragraph : paragraphs)
+        all += "[" + paragraph + "]";
+    return all;
+}
+
+// The blanks a page draws between words mark its word breaks: narrower than a space step they
+// still part the words, and on a line of letters set apart by character spacing the letters
+// between two blanks stay one word.
+TEST(PageRuns, DrawnBlanksMarkTheWordBreaks)
+{
+    struct Case {
+        const char* name;
+        std::string content;
+        int blank;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"narrow blanks", "BT /F1 10 Tf 72 700 Td (Each thread could) Tj ET", 190, "Each thread could"},
+        {"character spacing", "BT /F1 10 Tf 3 Tc 72 700 Td (and she will) Tj ET", 278, "and she will"},
+        {"a break set by position beside drawn ones", "BT /F1 10 Tf 72 700 Td [(one) -400 (two three)] TJ ET", 278,
+         "one two three"},
+        {"kerned letters", "BT /F1 10 Tf 72 700 Td [(W) 60 (orld) -100 (s)] TJ ( end) Tj ET", 278, "Worlds end"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> paragraphs = PageParagraphs(c.content, c.blank);
+        ASSERT_EQ(paragraphs.size(), 1u) << c.name << " " << Joined(paragraphs);
+        EXPECT_EQ(paragraphs.front(), c.text) << c.name;
+    }
 }
 
 } // namespace
