@@ -37,13 +37,41 @@ bool HoldsDotRun(const CEDOCObList& objects)
     return false;
 }
 
+bool IsContentsLine(const BHybridLine& line)
+{
+    return line.HasDotLeader() || HoldsDotRun(line.objects) || HoldsDotRun(line.leaders);
+}
+
 // The group's box, and whether it is a contents line.
 void BoxOfLines(LineGroup& segment)
 {
     BoxOfLineObjects(segment);
     for (const BHybridLine* line : segment.lines)
-        segment.contents = segment.contents || line->HasDotLeader() || HoldsDotRun(line->objects) ||
-                           HoldsDotRun(line->leaders);
+        segment.contents = segment.contents || IsContentsLine(*line);
+}
+
+// Lines of entries led by dots to their numbers each take a group of their own: joined into
+// one paragraph, an entry's number and the next entry run on as one piece of text, and the
+// tab and leader before every number after the first line are lost.
+bool SplitContentsLines(LineGroup& group, std::vector<LineGroup>& out)
+{
+    if (!group.contents || group.lines.size() < 2 ||
+        std::count_if(group.lines.begin(), group.lines.end(), [](const BHybridLine* line) { return IsContentsLine(*line); }) < 2)
+        return false;
+    const size_t first = out.size();
+    for (const BHybridLine* line : group.lines) {
+        LineGroup single;
+        single.lines.push_back(line);
+        if (!BoxOfLineObjects(single))
+            continue;
+        single.contents = true;
+        out.push_back(std::move(single));
+    }
+    // Each line's box reaches down to the next line's top: the paragraphs keep the page's
+    // line pitch.
+    for (size_t i = first; i + 1 < out.size(); ++i)
+        out[i].box.bottom = std::min(out[i].box.bottom, out[i + 1].box.top);
+    return true;
 }
 
 } // namespace
@@ -103,7 +131,7 @@ void CollectLineGroups(BSegment& segment, std::vector<LineGroup>& out)
             group.lines.push_back(line);
         }
         BoxOfLines(group);
-        if (!group.lines.empty())
+        if (!group.lines.empty() && !SplitContentsLines(group, out))
             out.push_back(std::move(group));
         return;
     }

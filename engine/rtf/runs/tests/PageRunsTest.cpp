@@ -5,6 +5,10 @@
 #include "engine/rtf/loader/ConversionSettings.h"
 #include "engine/rtf/loader/PdfConverter.h"
 #include "engine/rtf/prologue/DocumentTables.h"
+#include "engine/layout/lines/BHybridLine.h"
+#include "engine/layout/segments/BTextSegment.h"
+#include "engine/layout/segments/PageAnalysisRecord.h"
+#include "engine/page/model/CEDOCPhrase.h"
 #include "engine/rtf/runs/PageRuns.h"
 #include "engine/rtf/runs/RunText.h"
 #include "platform/text/TextCodec.h"
@@ -14,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -166,6 +171,59 @@ TEST(PageRuns, DrawnBlanksMarkTheWordBreaks)
         const std::vector<std::string> paragraphs = PageParagraphs(c.content, c.blank);
         ASSERT_EQ(paragraphs.size(), 1u) << c.name << " " << Joined(paragraphs);
         EXPECT_EQ(paragraphs.front(), c.text) << c.name;
+    }
+}
+
+// Lines of an index in one text segment, each an entry led by dots to its page number, are
+// one group a line: joined into one paragraph, a number and the next line's entry would run on
+// as one piece of text and lose the tab before the number. Each line's box reaches down to the
+// next line, so the paragraphs keep the page's line pitch.
+TEST(PageRuns, IndexLinesWithLeadersAreOneGroupEach)
+{
+    CEDOCFont font;
+    font.faceName = CEDOCString(u"Arial");
+    std::vector<std::unique_ptr<CEDOCPhrase>> phrases;
+    auto phrase = [&](const char16_t* text, float left, float right, float bottom) {
+        phrases.push_back(std::make_unique<CEDOCPhrase>(72, 0, 0, 0xFFFFFF, text, CEDOCPhrase::TYPE_TEXT, 0, &font, 9,
+                                                        CEDOCRect(left, bottom + 6, right, bottom), 1));
+        return phrases.back().get();
+    };
+    PageAnalysisRecord record;
+    struct Case {
+        const char* name;
+        std::vector<std::vector<const char16_t*>> lines;  // name, dots, number; or plain words
+        size_t groups;
+    };
+    const Case cases[] = {
+        {"index entries", {{u"possible-completions", u"......", u"139"}, {u"prefix-meta", u"......", u"141"},
+                           {u"yank-nth-arg", u"......", u"135"}}, 3},
+        {"an entry over two lines",
+         {{u"possible-filename-completions", u"words"}, {u"(C-x /)", u"......", u"140"}, {u"undo", u"......", u"141"}},
+         3},
+        {"one line with dots in running text", {{u"and so", u"......", u"on"}, {u"the text", u"goes", u"on"}}, 1},
+    };
+    for (const Case& c : cases) {
+        BTextSegment segment(record);
+        float bottom = 700;
+        for (const auto& words : c.lines) {
+            auto* line = new BHybridLine(phrase(words[0], 90, 180, bottom));
+            for (size_t i = 1; i < words.size(); ++i)
+                line->AddObject(phrase(words[i], 180 + 40 * static_cast<float>(i), 210 + 40 * static_cast<float>(i),
+                                       bottom));
+            segment.lines.AddTail(line);
+            bottom -= 10.5f;
+        }
+        std::vector<LineGroup> groups;
+        CollectLineGroups(segment, groups);
+        ASSERT_EQ(groups.size(), c.groups) << c.name;
+        if (c.groups == 1)
+            continue;
+        for (size_t i = 0; i < groups.size(); ++i) {
+            EXPECT_EQ(groups[i].lines.size(), 1u) << c.name;
+            EXPECT_TRUE(groups[i].contents) << c.name;
+            const float below = i + 1 < groups.size() ? groups[i + 1].box.top : groups[i].box.top - 6;
+            EXPECT_FLOAT_EQ(groups[i].box.bottom, below) << c.name << " " << i;
+        }
     }
 }
 
