@@ -426,7 +426,8 @@ bool BuildParagraphText(ParagraphRequest& request, ParagraphText& result)
 
     RunTables tables{request.fonts, request.colours, request.pageFonts};
     TextRunBuilder builder(settings.flags, tables, request.dictionary ? *request.dictionary : DehyphenationLookup{});
-    if (request.page && angle == 0)
+    // Runs of a right-to-left line have been mirrored away from where the page drew its blanks.
+    if (request.page && angle == 0 && !request.rightToLeft)
         builder.SetDrawnBlanks(DrawnBlanks(request.page->phrases, result.groupBox));
     const bool singleSpace = request.joinAll && (request.segmentFlags & 9);
     const int paragraphDirection = request.rightToLeft ? kDirectionRightToLeft : kDirectionNone;
