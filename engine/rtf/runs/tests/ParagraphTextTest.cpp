@@ -121,7 +121,8 @@ TEST(ParagraphText, GapsAndCurrencyGiveSpaces)
 
 TEST(ParagraphText, ScriptsKeepTheirSizeAndShift)
 {
-    // Each phrase: text, left, width, size, flags, offset of its baseline.
+    // Each phrase: text, left, width, size, flags, offset of its baseline, and the bottom of
+    // its line.
     struct Piece {
         const char16_t* text;
         float left;
@@ -129,6 +130,7 @@ TEST(ParagraphText, ScriptsKeepTheirSizeAndShift)
         float size;
         int flags;
         float offset;
+        float bottom = 100;
     };
     struct Case {
         const char* name;
@@ -148,12 +150,18 @@ TEST(ParagraphText, ScriptsKeepTheirSizeAndShift)
          {"x{\\fs15 \\up5 2}"}},
         {"script starting a run", {{u"a", 0, 5, 10, 0, 0}, {u"1", 300, 3, 6, up, 4}, {u"b", 303, 5, 10, 0, 0}},
          {"a", "<tab>", "{\\up8 1}{\\fs20 b}"}},
+        {"line of a script after a plain one", {{u"word", 0, 20, 10, 0, 0}, {u"2", 0, 4, 6, up, 4, 85}},
+         {"word {\\fs12 \\up8 2}"}},
+        {"plain line after a line ending in a script run",
+         {{u"x", 0, 5, 10, 0, 0}, {u"2", 300, 4, 6, up, 4}, {u"next", 0, 20, 10, 0, 0, 85}},
+         {"x", "<tab>", "2 {\\fs20 \\up0 next}"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Group group;
         for (const Piece& piece : c.pieces)
-            group.Add(piece.text, piece.left, piece.width, piece.size, piece.flags)->scriptOffset = piece.offset;
+            group.Add(piece.text, piece.left, piece.width, piece.size, piece.flags, piece.bottom)->scriptOffset =
+                piece.offset;
         const ParagraphText result = group.Build();
         EXPECT_EQ(Texts(result.runs), c.texts);
         for (const RtfRun& run : result.runs) {
