@@ -257,7 +257,7 @@ Measure LineBuilder::MeasureCharacter(std::u16string_view character)
         const CEDOCLOGFONT& font = Font();
         std::string key = font.faceName;
         for (int value : {font.halfPoints, font.weight, font.charSet, font.pitchAndFamily, font.width,
-                          static_cast<int>(font.italic) | static_cast<int>(font.reduced) << 1}) {
+                          static_cast<int>(font.italic) | static_cast<int>(font.reduced) << 1, font.shift}) {
             key += '\0';
             key += std::to_string(value);
         }
@@ -555,6 +555,10 @@ bool LineBuilder::ReadPhrase(const CEDOCPhrase& phrase, size_t item, size_t from
             font.halfPoints = static_cast<int>(std::clamp(token.number, 0L, kLargestHalfPoints));
         } else if (name == u"sub" || name == u"super") {
             font.reduced = true;
+        } else if (name == u"up" || name == u"dn") {
+            // Half points, 6 when none is given.
+            const int shift = static_cast<int>(token.hasNumber ? std::clamp(token.number, 0L, kLargestHalfPoints) : 6);
+            font.shift = name == u"up" ? shift : -shift;
         } else if (name == u"fi" && token.hasNumber) {
             line.width += static_cast<float>(std::clamp(token.number, -kLargestIndent, kLargestIndent) / 20);
         } else if (name == u"fldinst") {

@@ -3,17 +3,37 @@
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCPhrase.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace AdjustPhrase {
 
 namespace {
 
 constexpr size_t kFaceLimit = 31;
 constexpr int kAnsiCodePage = 1252;
+// In half points, as far as the largest size written.
+constexpr float kLargestShift = 3276;
 
 enum Pitch { kFixedPitch = 1, kVariablePitch = 2 };
 enum Family { kRoman = 0x10, kSwiss = 0x20, kModern = 0x30, kDecorative = 0x50 };
 
 } // namespace
+
+int ScriptShiftHalfPoints(const CEDOCPhrase& phrase)
+{
+    const bool raised = phrase.flags & CEDOCPhrase::kRaisedScript;
+    if (!raised && !(phrase.flags & CEDOCPhrase::kLoweredScript))
+        return 0;
+    const float measured = raised ? phrase.scriptOffset : -phrase.scriptOffset;
+    // Lines read as one can hold text far off the baseline: no script stands further off than
+    // its own size.
+    float shift = measured > 0 ? std::min(measured, phrase.size) : phrase.size / 3;
+    if (!(shift > 0))
+        shift = 0;
+    const int halfPoints = static_cast<int>(std::lround(std::min(2 * shift, kLargestShift)));
+    return (raised ? 1 : -1) * std::max(1, halfPoints);
+}
 
 CEDOCLOGFONT::CEDOCLOGFONT(const CEDOCPhrase& phrase)
 {
@@ -28,7 +48,8 @@ CEDOCLOGFONT::CEDOCLOGFONT(const CEDOCPhrase& phrase)
         SetFromFont(*phrase.font);
     }
     halfPoints = static_cast<int>(phrase.size * 2 + 0.5f);
-    reduced = (phrase.flags & (CEDOCPhrase::kRaisedScript | CEDOCPhrase::kLoweredScript)) != 0;
+    // Scripts are written at their own size and shifted, not reduced.
+    shift = ScriptShiftHalfPoints(phrase);
 }
 
 void CEDOCLOGFONT::SetFromFont(const CEDOCFont& font)

@@ -1,7 +1,8 @@
 #pragma once
 // AdjustPhrase::CEDOCLOGFONT: a font request of the measuring code, shaped like a Windows
 // logical font, with the size in half points, the reduced-size mark of raised and lowered
-// scripts, the break tolerance of its face and the code page its characters are written in.
+// scripts, the shift of a script set at its own size, the break tolerance of its face and the
+// code page its characters are written in.
 // Plain data; throws only on allocation failure.
 #include "engine/page/model/CEDOCObList.h"
 #include "platform/fonts/LogicalFont.h"
@@ -12,6 +13,11 @@ class CEDOCFont;
 class CEDOCPhrase;
 
 namespace AdjustPhrase {
+
+// How far a raised (positive) or lowered (negative) script phrase stands from its line's
+// baseline, in half points, at least one and at most the phrase's size; 0 for other phrases.
+// Without a measured offset a third of the size, as word processors raise their own scripts.
+int ScriptShiftHalfPoints(const CEDOCPhrase& phrase);
 
 class CEDOCLOGFONT : public CEDOCObject {
 public:
@@ -47,6 +53,9 @@ public:
 
     int halfPoints = 0;
     bool reduced = false;
+    // Half points the text stands above (below, when negative) the baseline: it adds to the
+    // ascent (descent) of the line.
+    int shift = 0;
     float tolerance = 0.025f;
     int codePage = 1252;
 };

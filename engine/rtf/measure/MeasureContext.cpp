@@ -266,6 +266,11 @@ void GetSize(MeasureContext& context, float* width, float* ascent, float* descen
             a = static_cast<float>(metrics.ascent * scale);
             d = static_cast<float>(metrics.descent * scale);
             l = static_cast<float>(metrics.externalLeading * scale);
+            // Shifted text reaches that much further up (or down) in its line.
+            if (entry->shift > 0)
+                a += static_cast<float>(entry->shift) / 2;
+            else
+                d -= static_cast<float>(entry->shift) / 2;
         }
     }
     if (width)

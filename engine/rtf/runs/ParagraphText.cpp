@@ -440,13 +440,6 @@ bool BuildParagraphText(ParagraphRequest& request, ParagraphText& result)
     builder.JoinLines(joined, result.runs);
     result.lineCount = builder.lineCount;
 
-    // The reader shrinks raised and lowered text itself.
-    const int scripts = CEDOCPhrase::kRaisedScript | CEDOCPhrase::kLoweredScript;
-    for (RtfRun& run : result.runs)
-        if (run.phrase && (run.phrase->flags & scripts))
-            run.phrase->size *= 2;
-    if (lead.phrase && (lead.phrase->flags & scripts))
-        lead.phrase->size *= 2;
     if (turned)
         for (RtfRun& run : result.runs)
             if (run.IsText()) {

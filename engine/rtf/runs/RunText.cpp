@@ -2,6 +2,7 @@
 
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/rtf/loader/PhraseKinds.h"
+#include "engine/rtf/measure/CEDOCLOGFONT.h"
 #include "engine/rtf/measure/MeasureContext.h"
 #include "engine/rtf/prologue/DocumentTables.h"
 #include "platform/text/RtfUnits.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -153,12 +155,7 @@ std::u16string FormatChanges(const RunFormat& before, const RunFormat& after, CE
         }
     if (after.textColor != before.textColor)
         AppendNumberWord(out, "\\cf", ColourIndexInTable(colours, after.textColor, false));
-    const bool script = (after.flags & (CEDOCPhrase::kRaisedScript | CEDOCPhrase::kLoweredScript)) != 0;
-    const double twice = 2.0 * after.size;
-    const double ratio = before.size > 0 && twice > 0 ? std::max(before.size / twice, twice / before.size) : 0;
-    if (script && ratio > 1.1)
-        AppendNumberWord(out, "\\fs", platform::TruncToInt32(4.0 * after.size));
-    else if (after.size != before.size || after.direction != before.direction)
+    if (after.size != before.size || after.direction != before.direction)
         AppendNumberWord(out, "\\fs", platform::TruncToInt32(2.0 * after.size));
     if (after.font) {
         const bool sameFace = before.font && FaceView(*before.font) == FaceView(*after.font);
@@ -169,6 +166,16 @@ std::u16string FormatChanges(const RunFormat& before, const RunFormat& after, CE
         }
     }
     return out;
+}
+
+std::u16string ScriptShiftWord(const CEDOCPhrase& phrase)
+{
+    const int shift = AdjustPhrase::ScriptShiftHalfPoints(phrase);
+    if (shift == 0)
+        return {};
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "\\%s%d ", shift > 0 ? "up" : "dn", std::abs(shift));
+    return std::u16string(buffer, buffer + std::char_traits<char>::length(buffer));
 }
 
 int FindFontIndex(const CEDOCObList& fonts, const CEDOCFont& font)
@@ -211,10 +218,8 @@ void WriteRunFormatting(std::string& out, const RtfRun& run, const CEDOCObList& 
         }
         std::snprintf(buffer, sizeof buffer, "\\fs%d ", platform::TruncToInt32(phrase.size * 2.0 + 0.5));
         out += buffer;
-        if (phrase.flags & CEDOCPhrase::kRaisedScript)
-            out += "\\super ";
-        else if (phrase.flags & CEDOCPhrase::kLoweredScript)
-            out += "\\sub ";
+        const std::u16string shift = ScriptShiftWord(phrase);
+        out.append(shift.begin(), shift.end());
     }
     std::string text;
     AdjustPhrase::ConvertTextToRtf(context, text, phrase);

@@ -46,6 +46,10 @@ struct RunFormat {
 // `colours` and fonts to `fonts` as needed.
 std::u16string FormatChanges(const RunFormat& before, const RunFormat& after, CEDOCObList& fonts, CEDOCObList& colours);
 
+// A raised or lowered phrase is set at its own size and shifted off the baseline by as much
+// as on the page: "\up" or "\dn" with half points and a blank; empty for other phrases.
+std::u16string ScriptShiftWord(const CEDOCPhrase& phrase);
+
 // The index of the first font of `fonts` equal to `font`; -1 when absent.
 int FindFontIndex(const CEDOCObList& fonts, const CEDOCFont& font);
 

@@ -304,13 +304,13 @@ void TextRunBuilder::Append(RtfRun& run, RtfRun& next, bool singleSpace)
             text += u"}";
         AddSpaceLetters(p, spaces);
     }
+    // A script that starts the run ends where plain text follows: its shift goes into a group
+    // of its own, at its own size.
     const int scripts = CEDOCPhrase::kRaisedScript | CEDOCPhrase::kLoweredScript;
-    for (const auto& [flag, word] : {std::pair{int(CEDOCPhrase::kRaisedScript), u"{\\super "},
-                                     std::pair{int(CEDOCPhrase::kLoweredScript), u"{\\sub "}})
+    for (const int flag : {int(CEDOCPhrase::kRaisedScript), int(CEDOCPhrase::kLoweredScript)})
         if ((p.flags & flag) && !(v.flags & flag)) {
-            text = word + text + u"}";
+            text = u"{" + ScriptShiftWord(p) + text + u"}";
             p.flags &= ~scripts;
-            p.size *= 2;
             if (groupClosed_)
                 current_ = RunFormat::Of(run);
         }
@@ -320,10 +320,9 @@ void TextRunBuilder::Append(RtfRun& run, RtfRun& next, bool singleSpace)
         groupClosed_ = false;
         current_ = format;
     }
-    if ((v.flags & CEDOCPhrase::kRaisedScript) && !(p.flags & CEDOCPhrase::kRaisedScript))
-        addition += u"\\super ";
-    else if ((v.flags & CEDOCPhrase::kLoweredScript) && !(p.flags & CEDOCPhrase::kLoweredScript))
-        addition += u"\\sub ";
+    if (((v.flags & CEDOCPhrase::kRaisedScript) && !(p.flags & CEDOCPhrase::kRaisedScript)) ||
+        ((v.flags & CEDOCPhrase::kLoweredScript) && !(p.flags & CEDOCPhrase::kLoweredScript)))
+        addition += ScriptShiftWord(v);
     if (v.kind == CEDOCPhrase::TYPE_SPACE) {
         const int count = v.text.GetLength();
         addition.append(static_cast<size_t>(count), u' ');
@@ -463,6 +462,7 @@ void TextRunBuilder::JoinPhrasesOfLine(RunLine& line, RunLine& out, bool joinAll
 
 void TextRunBuilder::JoinLines(std::vector<RunLine>& lines, RunLine& out)
 {
+    const int scripts = CEDOCPhrase::kRaisedScript | CEDOCPhrase::kLoweredScript;
     bool groupOpen = false;
     RunFormat open;
     for (RunLine& line : lines) {
@@ -506,6 +506,11 @@ void TextRunBuilder::JoinLines(std::vector<RunLine>& lines, RunLine& out)
                     groupOpen = false;
                     if (!format.SameAs(own)) {
                         text += u"{" + FormatChanges(own, format, *tables_.fonts, *tables_.colours);
+                        // A script line's run carried its shift in its own formatting.
+                        if (d.phrase->flags & scripts)
+                            text += ScriptShiftWord(*d.phrase);
+                        else if (e.phrase->flags & scripts)
+                            text += u"\\up0 ";
                         groupOpen = true;
                         open = format;
                     }

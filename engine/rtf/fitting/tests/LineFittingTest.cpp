@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -256,6 +257,52 @@ TEST(LayoutPhrases, PicturesRaiseTheirLine)
                   nullptr);
     EXPECT_FLOAT_EQ(ascent, 40);
     EXPECT_FLOAT_EQ(picture->top - picture->bottom, 40);
+}
+
+TEST(LayoutPhrases, ShiftedTextKeepsItsWidthAndReachesFurther)
+{
+    // One line each: its width, ascent and descent.
+    struct Laid {
+        float width;
+        float ascent;
+        float descent;
+    };
+    auto lay = [](const std::u16string& fragment) {
+        Group group;
+        group.Phrase(fragment);
+        CEDOCRect box(0, 700, 10000, 600);
+        Laid laid{};
+        LayoutPhrases(group.context, group.items, box, nullptr, 0, nullptr, &laid.ascent, &laid.descent, 0, 0, nullptr,
+                      false, nullptr, nullptr);
+        laid.width = box.right - box.left;
+        return laid;
+    };
+    const Laid plain = lay(u"x{\\fs16 2}");
+    ASSERT_GT(plain.width, 0);
+    struct Case {
+        std::u16string fragment;
+        float width;
+        float ascent;
+        float descent;
+    };
+    // The 8-point digit is set at that size; "\up" and "\dn" (half points, 6 without a
+    // number) only move it, so that it stands out of the 12-point line by what is left.
+    const Laid digit = lay(u"{\\fs16 2}");
+    const Laid letter = lay(u"x");
+    const Case cases[] = {
+        {u"x{\\fs16 \\up16 2}", plain.width, digit.ascent + 8, plain.descent},
+        {u"x{\\fs16 \\dn12 2}", plain.width, plain.ascent, digit.descent + 6},
+        {u"x{\\up 2}", lay(u"x2").width, letter.ascent + 3, letter.descent},
+        {u"x{\\fs16 \\up16 2}x", lay(u"x{\\fs16 2}x").width, digit.ascent + 8, plain.descent},
+        {u"x{\\fs16 \\up16 2\\up0 2}", lay(u"x{\\fs16 22}").width, digit.ascent + 8, plain.descent},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fragment.begin(), c.fragment.end()));
+        const Laid laid = lay(c.fragment);
+        EXPECT_NEAR(laid.width, c.width, 0.01f);
+        EXPECT_NEAR(laid.ascent, std::max(c.ascent, plain.ascent), 0.01f);
+        EXPECT_NEAR(laid.descent, std::max(c.descent, plain.descent), 0.01f);
+    }
 }
 
 TEST(FitPhrases, ShrinksUntilTheLineFits)

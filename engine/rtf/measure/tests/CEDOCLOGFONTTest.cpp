@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 namespace {
@@ -89,15 +90,16 @@ TEST(CEDOCLOGFONT, FromPhrase)
         bool underline;
         bool strikeOut;
         int halfPoints;
-        bool reduced;
+        int shift;
     };
+    // Scripts are measured at their own size, shifted by their offset (3 points here).
     const Case cases[] = {
-        {"plain", 0, 0, 12, 400, false, false, false, 24, false},
-        {"bold italic", CEDOCFont::kBold | CEDOCFont::kItalic, 0, 10.2f, 700, true, false, false, 20, false},
+        {"plain", 0, 0, 12, 400, false, false, false, 24, 0},
+        {"bold italic", CEDOCFont::kBold | CEDOCFont::kItalic, 0, 10.2f, 700, true, false, false, 20, 0},
         {"underlined, struck", CEDOCFont::kUnderline | CEDOCFont::kStrikeThrough, 0, 10.25f, 400, false, true, true,
-         21, false},
-        {"raised", 0, CEDOCPhrase::kRaisedScript, 8, 400, false, false, false, 16, true},
-        {"lowered", 0, CEDOCPhrase::kLoweredScript, 8, 400, false, false, false, 16, true},
+         21, 0},
+        {"raised", 0, CEDOCPhrase::kRaisedScript, 8, 400, false, false, false, 16, 6},
+        {"lowered", 0, CEDOCPhrase::kLoweredScript, 8, 400, false, false, false, 16, -6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,18 +108,56 @@ TEST(CEDOCLOGFONT, FromPhrase)
         phrase.font = &font;
         phrase.size = c.size;
         phrase.flags = c.phraseFlags;
+        phrase.scriptOffset = c.phraseFlags & CEDOCPhrase::kLoweredScript ? -3 : 3;
         const CEDOCLOGFONT entry(phrase);
         EXPECT_EQ(entry.weight, c.weight);
         EXPECT_EQ(entry.italic, c.italic);
         EXPECT_EQ(entry.underline, c.underline);
         EXPECT_EQ(entry.strikeOut, c.strikeOut);
         EXPECT_EQ(entry.halfPoints, c.halfPoints);
-        EXPECT_EQ(entry.reduced, c.reduced);
+        EXPECT_FALSE(entry.reduced);
+        EXPECT_EQ(entry.shift, c.shift);
         EXPECT_EQ(entry.outPrecision, 4);
         EXPECT_EQ(entry.charSet, 204);
         EXPECT_EQ(entry.codePage, 1251);
         EXPECT_EQ(entry.pitchAndFamily, 0x12);
         EXPECT_EQ(entry.height, 0);
+    }
+}
+
+TEST(CEDOCLOGFONT, ScriptShift)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        int flags;
+        float size;
+        float offset;
+        int halfPoints;
+    };
+    const int up = CEDOCPhrase::kRaisedScript;
+    const int down = CEDOCPhrase::kLoweredScript;
+    const Case cases[] = {
+        {"not a script", 0, 10, 4, 0},
+        {"raised as measured", up, 7, 3.6f, 7},
+        {"lowered as measured", down, 10, -2.2f, -4},
+        {"no offset: a third of the size", up, 9, 0, 6},
+        {"offset on the wrong side", down, 9, 2, -6},
+        {"never further off than its size", up, 6, 40, 12},
+        {"tiny offset still shifts", up, 6, 0.1f, 1},
+        {"offset not a number", up, 9, nan, 6},
+        {"endless offset", down, 9, -inf, -18},
+        {"size not a number", up, nan, nan, 1},
+        {"endless size", up, inf, inf, 3276},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEDOCPhrase phrase;
+        phrase.flags = c.flags;
+        phrase.size = c.size;
+        phrase.scriptOffset = c.offset;
+        EXPECT_EQ(AdjustPhrase::ScriptShiftHalfPoints(phrase), c.halfPoints);
     }
 }
 

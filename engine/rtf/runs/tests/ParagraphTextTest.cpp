@@ -3,8 +3,10 @@
 #include "engine/page/model/CEDOCHyperlink.h"
 #include "engine/page/model/CEDOCLetter.h"
 #include "engine/rtf/loader/ConversionSettings.h"
+#include "engine/rtf/measure/MeasureContext.h"
 #include "engine/rtf/prologue/DocumentTables.h"
 #include "engine/rtf/runs/ParagraphText.h"
+#include "engine/rtf/runs/RunText.h"
 #include "engine/rtf/runs/TextRunBuilder.h"
 
 #include <gtest/gtest.h>
@@ -117,14 +119,72 @@ TEST(ParagraphText, GapsAndCurrencyGiveSpaces)
     }
 }
 
-TEST(ParagraphText, SuperscriptWritesItsScriptAndDoubledSize)
+TEST(ParagraphText, ScriptsKeepTheirSizeAndShift)
+{
+    // Each phrase: text, left, width, size, flags, offset of its baseline, and the bottom of
+    // its line.
+    struct Piece {
+        const char16_t* text;
+        float left;
+        float width;
+        float size;
+        int flags;
+        float offset;
+        float bottom = 100;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Piece> pieces;
+        std::vector<std::string> texts;
+    };
+    const int up = CEDOCPhrase::kRaisedScript;
+    const int down = CEDOCPhrase::kLoweredScript;
+    const Case cases[] = {
+        {"footnote mark beside a word", {{u"margin", 0, 30, 10, 0, 0}, {u"1", 30, 3, 6, up, 4}},
+         {"margin{\\fs12 \\up8 1}"}},
+        {"lowered full-size letter", {{u"T", 0, 6, 10, 0, 0}, {u"E", 5.5f, 6, 10, down, -2.2f}, {u"X", 11, 6, 10, 0, 0}},
+         {"T{\\dn4 E}X"}},
+        {"subscript digit", {{u"H", 0, 7, 10, 0, 0}, {u"2", 7, 3, 6, down, -2}, {u"O", 10, 7, 10, 0, 0}},
+         {"H{\\fs12 \\dn4 2}O"}},
+        {"raised script without a measured offset", {{u"x", 0, 6, 10, 0, 0}, {u"2", 6, 4, 7.5f, up, 0}},
+         {"x{\\fs15 \\up5 2}"}},
+        {"script starting a run", {{u"a", 0, 5, 10, 0, 0}, {u"1", 300, 3, 6, up, 4}, {u"b", 303, 5, 10, 0, 0}},
+         {"a", "<tab>", "{\\up8 1}{\\fs20 b}"}},
+        {"line of a script after a plain one", {{u"word", 0, 20, 10, 0, 0}, {u"2", 0, 4, 6, up, 4, 85}},
+         {"word {\\fs12 \\up8 2}"}},
+        {"plain line after a line ending in a script run",
+         {{u"x", 0, 5, 10, 0, 0}, {u"2", 300, 4, 6, up, 4}, {u"next", 0, 20, 10, 0, 0, 85}},
+         {"x", "<tab>", "2 {\\fs20 \\up0 next}"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Group group;
+        for (const Piece& piece : c.pieces)
+            group.Add(piece.text, piece.left, piece.width, piece.size, piece.flags, piece.bottom)->scriptOffset =
+                piece.offset;
+        const ParagraphText result = group.Build();
+        EXPECT_EQ(Texts(result.runs), c.texts);
+        for (const RtfRun& run : result.runs) {
+            if (run.IsTextWithFont()) {
+                EXPECT_LE(run.phrase->size, 10) << "no run is set larger than its text";
+            }
+        }
+    }
+}
+
+TEST(ParagraphText, ScriptRunWritesItsShift)
 {
     Group group;
-    group.Add(u"x", 0, 6, 12);
-    group.Add(u"2", 6, 4, 7, CEDOCPhrase::kRaisedScript);
+    group.Add(u"2", 0, 4, 6, CEDOCPhrase::kRaisedScript)->scriptOffset = 4;
     const ParagraphText result = group.Build();
     ASSERT_EQ(result.runs.size(), 1u);
-    EXPECT_EQ(Narrow(result.runs[0].Text()), "x{\\fs28 \\super 2}");
+    AdjustPhrase::MeasureContext context;
+    context.Open(&group.fonts, nullptr);
+    std::string written;
+    WriteRunFormatting(written, result.runs[0], group.fonts, group.colours, context, false);
+    context.Close();
+    EXPECT_NE(written.find("\\fs12 \\up8 2"), std::string::npos) << written;
+    EXPECT_EQ(written.find("\\super"), std::string::npos) << written;
 }
 
 TEST(ParagraphText, ContentsLineLosesItsDotRun)
