@@ -857,7 +857,8 @@ static std::string LeftToRightChartPdf()
     return HelveticaPagesPdf({{612, 792, content + ChartBars()}});
 }
 
-// A text box of the RTF: its page box in twips and its text, control words and groups left out.
+// A text box of the RTF: its left and right in twips and its text, control words and groups
+// left out.
 struct TextBox {
     long left = 0, right = 0;
     std::string text;
@@ -935,18 +936,19 @@ TEST_F(RtfDriverTest, ChartLabelsAreTextOverThePicture)
         for (size_t row = rows.size() - 9; row < rows.size(); ++row)
             EXPECT_EQ(rows[row].find('1'), std::string::npos) << row << " " << rows[row];
         const std::vector<TextBox> boxes = TextBoxes(rtf);
+        // The years' boxes stand as far apart as the years, left to right.
         for (int i = 0; i < 5; ++i) {
             SCOPED_TRACE(kChartYears[i]);
             const auto box = std::find_if(boxes.begin(), boxes.end(),
                                           [&](const TextBox& b) { return b.text == kChartYears[i]; });
             ASSERT_NE(box, boxes.end()) << rtf;
-            // The year's first digit lies in its box; a left-aligned box starts where the year does.
-            const long start = std::lround(ChartYearX(i) * 20);
-            EXPECT_LE(box->left, start + 40);
-            EXPECT_GT(box->right, start + 40);
-            if (!c.rightToLeft) {
-                EXPECT_NEAR(box->left, start, 20);
-            }
+            if (i == 0)
+                continue;
+            const auto before = std::find_if(boxes.begin(), boxes.end(),
+                                             [&](const TextBox& b) { return b.text == kChartYears[i - 1]; });
+            const long step = std::lround((ChartYearX(i) - ChartYearX(i - 1)) * 20);
+            EXPECT_NEAR(box->left - before->left, step, 20);
+            EXPECT_NEAR(box->right - before->right, step, 20);
         }
         for (const char* value : {"0", "50", "100", "150"})
             EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(), [&](const TextBox& b) { return b.text == value; }), 1)

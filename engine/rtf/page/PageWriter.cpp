@@ -52,6 +52,8 @@ constexpr int kAlignCentre = 4;
 constexpr int kAlignJustify = 8;
 // The status of a structure that is a confirmed list.
 constexpr int kStructureListStatus = 3;
+// The paint flag of a drawing member that carries text.
+constexpr int kTextPaint = 0x1000;
 
 enum class Alignment { kNone, kLeft, kRight, kCentre, kJustify };
 
@@ -385,7 +387,9 @@ private:
         // on a right-to-left page the indent is kept from the column's right.
         platform::AppendPrintf(out_, "\n{\\pard\\plain%s%d\\sl%d\\slmult0\\fs2 ", axis ? "\\rtlpar\\qr\\ri" : "\\li",
                                platform::TwipsRounded(box.left - column.left), platform::TwipsRounded(box.Height()));
-        WriteLabelBoxes(labels, box.top);
+        CEDOCRect origin = column;
+        origin.top = box.top;
+        WriteLabelBoxes(out_, labels, origin);
         out_ += '{';
         out_ += picture;
         out_ += "}\\par}";
@@ -393,10 +397,18 @@ private:
     }
 
     // Labels as text boxes, one a line, each where the page shows its line and in its own fonts,
-    // sizes and colours. They are measured down from `top`, the top of the paragraph they stand
-    // in, so that they keep to the chart's picture wherever a reader sets it.
-    void WriteLabelBoxes(const std::vector<const CEDOCPhrase*>& labels, float top)
+    // sizes and colours. With `origin` (as analysed) they are measured from its left and top,
+    // the column's left and the top of the paragraph they stand in, so that they keep to the
+    // drawing they label wherever a reader sets it; without it from the page's.
+    void WriteLabelBoxes(std::string& out, const std::vector<const CEDOCPhrase*>& labels,
+                         std::optional<CEDOCRect> origin)
     {
+        float originLeft = pageRect_.left, originTop = pageRect_.top;
+        if (origin) {
+            originLeft = MirrorAxis() ? *MirrorAxis() - std::max(origin->left, origin->right)
+                                      : std::min(origin->left, origin->right);
+            originTop = origin->top;
+        }
         const std::optional<float> axis = MirrorAxis();
         for (const std::vector<const CEDOCPhrase*>& line : LabelLines(labels)) {
             RunLine runs;
@@ -438,11 +450,41 @@ private:
             const float width = box.Width() * 1.25f + size;
             const float height = std::max(box.Height(), size) * 1.25f;
             const float left = axis ? box.right - width : box.left;
-            const int x = platform::TwipsRounded(left - pageRect_.left);
-            const int y = platform::TwipsRounded(top - box.top);
-            WriteTextBoxShape(out_, x, y, x + platform::TwipsRounded(width), y + platform::TwipsRounded(height),
-                              paragraph);
+            const int x = platform::TwipsRounded(left - originLeft);
+            const int y = platform::TwipsRounded(originTop - box.top);
+            WriteTextBoxShape(out, x, y, x + platform::TwipsRounded(width), y + platform::TwipsRounded(height),
+                              paragraph, !origin);
         }
+    }
+
+    // Drawings written as shapes and pictures (WriteLayerShapes), the level labels they carry (a
+    // drawn chart's slice labels) as text boxes over them instead of in their pictures.
+    void WriteDrawings(std::string& out, const std::vector<CEDOCObject*>& objects, const CEDOCRect& area,
+                       bool pageAnchored)
+    {
+        std::vector<std::pair<CEDOCPath*, CEDOCPhrase*>> lifted;
+        std::function<void(CEDOCObject*, int)> lift = [&](CEDOCObject* object, int depth) {
+            auto* path = dynamic_cast<CEDOCPath*>(object);
+            if (!path || depth > 64)
+                return;
+            if (CEDOCPhrase* phrase = path->linkedText;
+                phrase && (path->paintFlags & kTextPaint) && phrase->font && IsLevelPhrase(*phrase)) {
+                lifted.emplace_back(path, phrase);
+                path->linkedText = nullptr;
+            }
+            if (path->subPaths)
+                for (ListPosition p = path->subPaths->GetHeadPosition(); p;)
+                    lift(path->subPaths->GetNextValue(p), depth + 1);
+        };
+        for (CEDOCObject* object : objects)
+            lift(object, 0);
+        WriteLayerShapes(out, objects, area, pageAnchored, done_, settings_, MirrorAxis());
+        std::vector<const CEDOCPhrase*> labels;
+        for (auto& [path, phrase] : lifted) {
+            path->linkedText = phrase;
+            labels.push_back(phrase);
+        }
+        WriteLabelBoxes(out, labels, pageAnchored ? std::nullopt : std::optional<CEDOCRect>(area));
     }
 
     // Text running at a slant (not a quarter turn) as text-art shapes on the page, one a line;
@@ -581,7 +623,7 @@ private:
                 return (x ? x->id : 0) < (y ? y->id : 0);
             });
         std::string shapes;
-        WriteLayerShapes(shapes, layer, pageRect_, true, done_, settings_, MirrorAxis());
+        WriteDrawings(shapes, layer, pageRect_, true);
         for (ListPosition p = zones_.skewed.GetHeadPosition(); p;) {
             if (const auto* found = dynamic_cast<const CEDOCPhrase*>(zones_.skewed.GetNextValue(p))) {
                 CEDOCPhrase phrase(*found);
@@ -670,7 +712,7 @@ private:
                 CEDOCRect area = box;
                 area.top = segment->top;
                 std::string shapes;
-                WriteLayerShapes(shapes, layout->graphics, area, false, done_, settings_, MirrorAxis());
+                WriteDrawings(shapes, layout->graphics, area, false);
                 WriteShapeCarrier(shapes);
             }
             const int kind = segment->GetKind();

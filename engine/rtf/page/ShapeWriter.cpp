@@ -272,11 +272,13 @@ void WriteRotatedTextShape(std::string& out, const CEDOCPhrase& phrase, float ox
     out += "}}";
 }
 
-void WriteTextBoxShape(std::string& out, int left, int top, int right, int bottom, const std::string& paragraph)
+void WriteTextBoxShape(std::string& out, int left, int top, int right, int bottom, const std::string& paragraph,
+                       bool pageAnchored)
 {
     platform::AppendPrintf(out, "{\\shp{\\*\\shpinst\\shpleft%d\\shptop%d\\shpright%d\\shpbottom%d\\shpfhdr0", left, top,
                            right, bottom);
-    out += "\\shpbxpage\\shpbypara\\shpwr3\\shpwrk0\\shpfblwtxt0\\shpz3";
+    out += pageAnchored ? "\\shpbxpage\\shpbypage" : "\\shpbxcolumn\\shpbypara";
+    out += "\\shpwr3\\shpwrk0\\shpfblwtxt0\\shpz3";
     platform::AppendShapeProperty(out, "shapeType", 202);
     platform::AppendShapeProperty(out, "fFilled", 0);
     platform::AppendShapeProperty(out, "fLine", 0);

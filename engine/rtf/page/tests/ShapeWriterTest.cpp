@@ -352,12 +352,15 @@ TEST(ShapeWriter, RotatedText)
 
 TEST(ShapeWriter, TextBoxShape)
 {
+    std::string onPage;
+    WriteTextBoxShape(onPage, 2060, 2519, 2510, 2769, "\\pard\\plain\\ql{\\f2\\fs20 35}", true);
+    EXPECT_NE(onPage.find("\\shpbxpage\\shpbypage"), std::string::npos) << onPage;
     std::string out;
-    WriteTextBoxShape(out, 2060, 2519, 2510, 2769, "\\pard\\plain\\ql{\\f2\\fs20 35}");
+    WriteTextBoxShape(out, 2060, 2519, 2510, 2769, "\\pard\\plain\\ql{\\f2\\fs20 35}", false);
     EXPECT_EQ(out.rfind("{\\shp{\\*\\shpinst\\shpleft2060\\shptop2519\\shpright2510\\shpbottom2769", 0), 0u) << out;
-    // Across from the page's edge, down from its paragraph's top, in front of the text, nothing
-    // wrapping round it.
-    for (const char* word : {"\\shpbxpage", "\\shpbypara", "\\shpwr3", "\\shpfblwtxt0"})
+    // Across from the column's edge, down from its paragraph's top, in front of the text,
+    // nothing wrapping round it.
+    for (const char* word : {"\\shpbxcolumn\\shpbypara", "\\shpwr3", "\\shpfblwtxt0"})
         EXPECT_NE(out.find(word), std::string::npos) << word;
     for (const auto& [name, value] : std::vector<std::pair<std::string, int>>{{"shapeType", 202},
                                                                              {"fFilled", 0},
