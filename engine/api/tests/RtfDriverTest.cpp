@@ -956,6 +956,25 @@ TEST_F(RtfDriverTest, ChartLabelsAreTextOverThePicture)
     }
 }
 
+// The level labels of a bar chart and of a pie drawn as a whole are text boxes; the value
+// axis's title, set at a quarter turn, stays drawn in the picture.
+TEST_F(RtfDriverTest, CorpusChartLabelsAreTextBoxes)
+{
+    const fs::path path = fs::path(testsupport::CorpusPdf("layout-charts.pdf"));
+    if (!fs::exists(path))
+        GTEST_SKIP() << "no corpus";
+    int result = 0;
+    const std::string rtf = Convert(Utf16Of(path.string()), result, 0);
+    ASSERT_EQ(result, CPI_OK);
+    std::vector<std::string> texts;
+    for (const TextBox& box : TextBoxes(rtf))
+        texts.push_back(box.text);
+    for (const char* label : {"Archive", "Harbour", "45", "0", "2014", "2018", "Year", "Survey 21%", "Margin 12%",
+                              "Timber 33%", "Harvest 34%"})
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), label), 1) << label;
+    EXPECT_EQ(rtf.find("Thousand"), std::string::npos);
+}
+
 // A chart on a right-to-left page is one picture drawn as the page shows it: its bars still
 // grow from left to right.
 TEST_F(RtfDriverTest, RightToLeftChartIsDrawnAsThePageShowsIt)

@@ -450,10 +450,9 @@ private:
             const float width = box.Width() * 1.25f + size;
             const float height = std::max(box.Height(), size) * 1.25f;
             const float left = axis ? box.right - width : box.left;
-            const int x = platform::TwipsRounded(left - originLeft);
-            const int y = platform::TwipsRounded(originTop - box.top);
-            WriteTextBoxShape(out, x, y, x + platform::TwipsRounded(width), y + platform::TwipsRounded(height),
-                              paragraph, !origin);
+            WriteTextBoxShape(out, platform::TwipsRounded(left - originLeft), platform::TwipsRounded(originTop - box.top),
+                              platform::TwipsRounded(left + width - originLeft),
+                              platform::TwipsRounded(originTop - box.top + height), paragraph, !origin);
         }
     }
 

@@ -331,7 +331,8 @@ std::vector<std::vector<const CEDOCPhrase*>> LabelLines(const std::vector<const 
     };
     std::vector<Item> items;
     for (const CEDOCPhrase* phrase : phrases)
-        if (phrase && !IsBlank(*phrase))
+        if (phrase && !IsBlank(*phrase) && std::isfinite(BaselineOf(*phrase)) && std::isfinite(phrase->left) &&
+            std::isfinite(phrase->right) && std::isfinite(phrase->size))
             items.push_back({BaselineOf(*phrase), phrase});
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.baseline > b.baseline; });
     std::vector<std::vector<const CEDOCPhrase*>> lines;

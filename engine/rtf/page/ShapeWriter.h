@@ -55,7 +55,7 @@ bool IsLevelPhrase(const CEDOCPhrase& phrase);
 
 // Labels grouped into lines: phrases on one baseline, each starting within a word gap of the one
 // before it, left to right. Lines from the top of the page down, then left to right. Phrases
-// without text but blanks are left out.
+// without text but blanks, and those placed or sized by no finite number, are left out.
 std::vector<std::vector<const CEDOCPhrase*>> LabelLines(const std::vector<const CEDOCPhrase*>& phrases);
 
 // Streams drawing shapes into a buffer: each opens once the one before is closed.

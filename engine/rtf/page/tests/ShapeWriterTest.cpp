@@ -419,6 +419,8 @@ TEST(ShapeWriter, LabelLines)
         {"gaps", {{u"ab", 100, 400, 120, 10}, {u"cd", 118, 400, 130, 10}, {u"ef", 139, 400, 150, 10}},
          {u"ab|cd", u"ef"}},
         {"nothing", {{u"  ", 100, 400, 120, 10}}, {}},
+        {"not finite", {{u"ab", std::nanf(""), 400, 120, 10}, {u"cd", 100, std::nanf(""), 120, 10}, {u"ef", 100, 400, 120, 10}},
+         {u"ef"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
