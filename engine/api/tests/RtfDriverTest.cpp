@@ -818,27 +818,168 @@ TEST_F(RtfDriverTest, RightToLeftInlineDrawingIsNotTurnedRound)
     EXPECT_GT(left, 2 * right) << left << " " << right;
 }
 
-// A chart on a right-to-left page is one picture drawn as the page shows it: its bars still
-// grow from left to right.
-TEST_F(RtfDriverTest, RightToLeftChartIsDrawnAsThePageShowsIt)
+// A bar chart under a few lines of text: years along its axis at y 388, values up its side.
+static const char* const kChartYears[] = {"1990", "1995", "2000", "2005", "2010"};
+
+static float ChartYearX(int i) { return 110 + 60.0f * static_cast<float>(i); }
+
+static std::vector<testsupport::PlacedWord> ChartWords(const std::vector<std::string>& text)
 {
     std::vector<testsupport::PlacedWord> words;
     for (int line = 0; line < 4; ++line) {
         const float y = 720 - 12.0f * static_cast<float>(line);
-        words.push_back({"ced", 400, y});
-        words.push_back({"cba", 440, y});
-        words.push_back({"dab", 480, y});
+        for (size_t i = 0; i < text.size(); ++i)
+            words.push_back({text[i], 400 + 40.0f * static_cast<float>(i), y});
     }
-    const char* years[] = {"1990", "1995", "2000", "2005", "2010"};
     for (int i = 0; i < 5; ++i)
-        words.push_back({years[i], 110 + 60.0f * static_cast<float>(i), 388});
+        words.push_back({kChartYears[i], ChartYearX(i), 388});
     for (const auto& [label, x, y] : std::vector<std::tuple<const char*, float, float>>{
              {"0", 90, 398}, {"50", 86, 448}, {"100", 82, 498}, {"150", 82, 548}})
         words.push_back({label, x, y});
+    return words;
+}
+
+static std::string ChartBars()
+{
     std::string drawing = "0 0 0 RG 1 w 100 400 m 400 400 l S 0 0 0 rg";
     for (int i = 0; i < 5; ++i)
         drawing += " " + std::to_string(115 + 60 * i) + " 400 10 " + std::to_string(30 * (i + 1)) + " re f";
-    const std::string bytes = testsupport::RightToLeftPdf(words, "", {}, drawing);
+    return drawing;
+}
+
+// The chart in Helvetica on a left-to-right page.
+static std::string LeftToRightChartPdf()
+{
+    std::string content;
+    for (const testsupport::PlacedWord& word : ChartWords({"Harbour", "quay", "words"}))
+        content += "BT /F1 10 Tf 1 0 0 1 " + std::to_string(word.x) + " " + std::to_string(word.y) + " Tm (" +
+                   word.codes + ") Tj ET\n";
+    return HelveticaPagesPdf({{612, 792, content + ChartBars()}});
+}
+
+// A text box of the RTF: its left and right in twips and its text, control words and groups
+// left out.
+struct TextBox {
+    long left = 0, right = 0;
+    std::string text;
+};
+
+static std::vector<TextBox> TextBoxes(const std::string& rtf)
+{
+    std::vector<TextBox> boxes;
+    const std::string opening = "{\\shptxt ";
+    for (size_t at = rtf.find(opening); at != std::string::npos; at = rtf.find(opening, at + 1)) {
+        TextBox box;
+        const size_t shape = rtf.rfind("\\shpinst", at);
+        if (shape != std::string::npos) {
+            box.left = std::atol(rtf.c_str() + rtf.find("\\shpleft", shape) + 8);
+            box.right = std::atol(rtf.c_str() + rtf.find("\\shpright", shape) + 9);
+        }
+        int depth = 0;
+        for (size_t i = at; i < rtf.size(); ++i) {
+            const char c = rtf[i];
+            if (c == '{') {
+                ++depth;
+            } else if (c == '}') {
+                if (--depth == 0)
+                    break;
+            } else if (c == '\\') {
+                size_t j = i + 1;
+                while (j < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[j])))
+                    ++j;
+                if (j == i + 1) {
+                    if (j < rtf.size())
+                        box.text += rtf[j];
+                    i = j;
+                    continue;
+                }
+                if (j < rtf.size() && rtf[j] == '-')
+                    ++j;
+                while (j < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[j])))
+                    ++j;
+                if (j < rtf.size() && rtf[j] == ' ')
+                    ++j;
+                i = j - 1;
+            } else if (c != '\n') {
+                box.text += c;
+            }
+        }
+        while (!box.text.empty() && box.text.back() == ' ')
+            box.text.pop_back();
+        boxes.push_back(box);
+    }
+    return boxes;
+}
+
+// A chart's level labels are text boxes standing where the page shows them, in front of its
+// one picture, which no longer draws them: the rows of the picture below the axis are blank.
+TEST_F(RtfDriverTest, ChartLabelsAreTextOverThePicture)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool rightToLeft;
+    };
+    const Case cases[] = {
+        {"left to right", LeftToRightChartPdf(), false},
+        {"right to left", testsupport::RightToLeftPdf(ChartWords({"ced", "cba", "dab"}), "", {}, ChartBars()), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int result = 0;
+        const std::string rtf = Convert(Write("chart-labels.pdf", c.bytes), result, 1);
+        ASSERT_EQ(result, CPI_OK);
+        EXPECT_EQ(Occurrences(rtf, "\\jpegblip"), 1u);
+        const std::vector<std::string> rows = FirstInlineBitmap(rtf);
+        ASSERT_GT(rows.size(), 10u) << rtf;
+        // The picture reaches 12 points below the axis at one pixel a point, down to the years' foot.
+        for (size_t row = rows.size() - 9; row < rows.size(); ++row)
+            EXPECT_EQ(rows[row].find('1'), std::string::npos) << row << " " << rows[row];
+        const std::vector<TextBox> boxes = TextBoxes(rtf);
+        // The years' boxes stand as far apart as the years, left to right.
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE(kChartYears[i]);
+            const auto box = std::find_if(boxes.begin(), boxes.end(),
+                                          [&](const TextBox& b) { return b.text == kChartYears[i]; });
+            ASSERT_NE(box, boxes.end()) << rtf;
+            if (i == 0)
+                continue;
+            const auto before = std::find_if(boxes.begin(), boxes.end(),
+                                             [&](const TextBox& b) { return b.text == kChartYears[i - 1]; });
+            const long step = std::lround((ChartYearX(i) - ChartYearX(i - 1)) * 20);
+            EXPECT_NEAR(box->left - before->left, step, 20);
+            EXPECT_NEAR(box->right - before->right, step, 20);
+        }
+        for (const char* value : {"0", "50", "100", "150"})
+            EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(), [&](const TextBox& b) { return b.text == value; }), 1)
+                << value;
+    }
+}
+
+// The level labels of a bar chart and of a pie drawn as a whole are text boxes; the value
+// axis's title, set at a quarter turn, stays drawn in the picture.
+TEST_F(RtfDriverTest, CorpusChartLabelsAreTextBoxes)
+{
+    const fs::path path = fs::path(testsupport::CorpusPdf("layout-charts.pdf"));
+    if (!fs::exists(path))
+        GTEST_SKIP() << "no corpus";
+    int result = 0;
+    const std::string rtf = Convert(Utf16Of(path.string()), result, 0);
+    ASSERT_EQ(result, CPI_OK);
+    std::vector<std::string> texts;
+    for (const TextBox& box : TextBoxes(rtf))
+        texts.push_back(box.text);
+    for (const char* label : {"Archive", "Harbour", "45", "0", "2014", "2018", "Year", "Survey 21%", "Margin 12%",
+                              "Timber 33%", "Harvest 34%"})
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), label), 1) << label;
+    EXPECT_EQ(rtf.find("Thousand"), std::string::npos);
+}
+
+// A chart on a right-to-left page is one picture drawn as the page shows it: its bars still
+// grow from left to right.
+TEST_F(RtfDriverTest, RightToLeftChartIsDrawnAsThePageShowsIt)
+{
+    const std::string bytes = testsupport::RightToLeftPdf(ChartWords({"ced", "cba", "dab"}), "", {}, ChartBars());
     int result = 0;
     const std::string rtf = Convert(Write("rtl-chart.pdf", bytes), result, 1);
     EXPECT_EQ(result, CPI_OK);
@@ -917,8 +1058,10 @@ TEST_F(RtfDriverTest, CorpusPagesKeepTheirLayoutWords)
         // Outline entries and page marks are bookmarks; the internal link goes to a page mark.
         {"text-multipage.pdf", 0x18, {{"{\\*\\bkmkstart Section_1:_Vessel_market}", 1}, {"{\\*\\bkmkstart page4}", 1},
                                       {"HYPERLINK  \\\\l \"page4\"", 1}, {"\\bkmkstart ", 32}}},
-        // Each chart is one picture with its labels, never scattered lines; one picture an image.
-        {"chart.pdf", 0, {{"\\jpegblip", 2}, {"{\\sp{\\sn shapeType}{\\sv 20}}", 0}}},
+        // Each chart is one picture, never scattered lines, with a text box a label line over
+        // it (chart.pdf: a title, 8 + 5 numbers up the sides, 6 years and 6 numbers along the
+        // axes); one picture an image.
+        {"chart.pdf", 0, {{"\\jpegblip", 2}, {"{\\sp{\\sn shapeType}{\\sv 20}}", 0}, {"{\\shptxt ", 26}}},
         {"layout-charts.pdf", 0, {{"\\jpegblip", 2}, {"{\\sp{\\sn shapeType}{\\sv 20}}", 0}}},
         {"image-png-flate.pdf", 0x1, {{"\\jpegblip", 4}, {"\\dibitmap0", 4}}},
         {"rotated.pdf", 0, {{"{\\sp{\\sn rotation}{\\sv 20643840}}", 1}}},

@@ -28,6 +28,7 @@
 #include "engine/rtf/runs/PageRuns.h"
 #include "engine/rtf/runs/ParagraphText.h"
 #include "engine/rtf/runs/RunText.h"
+#include "engine/rtf/runs/TextRunBuilder.h"
 #include "engine/rtf/zones/PageZones.h"
 #include "platform/text/RtfUnits.h"
 #include "platform/text/Formatted.h"
@@ -51,6 +52,8 @@ constexpr int kAlignCentre = 4;
 constexpr int kAlignJustify = 8;
 // The status of a structure that is a confirmed list.
 constexpr int kStructureListStatus = 3;
+// The paint flag of a drawing member that carries text.
+constexpr int kTextPaint = 0x1000;
 
 enum class Alignment { kNone, kLeft, kRight, kCentre, kJustify };
 
@@ -322,8 +325,9 @@ private:
         return box;
     }
 
-    // A chart region written as one picture in a paragraph of its height, its labels drawn in
-    // it; false when the segment is no chart or its picture could not be made.
+    // A chart region written as one picture in a paragraph of its height; its level labels stand
+    // over it as text boxes, so that they stay text, and only turned ones are drawn in the
+    // picture. False when the segment is no chart or its picture could not be made.
     bool WriteChart(const BSegment& segment, const SegmentLayout* layout, const CEDOCRect& column)
     {
         const auto* structure = dynamic_cast<const BStructSegment*>(&segment);
@@ -335,8 +339,18 @@ private:
         if (auto found = chartGraphics_.find(&segment); found != chartGraphics_.end())
             graphics = found->second;
         const CEDOCRect box = *ChartBox(segment);
-        CEDOCObList phrases;
-        segment.CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
+        CEDOCObList found;
+        segment.CollectObjectsByType(&found, nullptr, nullptr, nullptr);
+        CEDOCObList phrases;  // drawn in the picture
+        std::vector<const CEDOCPhrase*> labels;
+        for (ListPosition p = found.GetHeadPosition(); p;) {
+            CEDOCObject* object = found.GetNextValue(p);
+            const auto* phrase = dynamic_cast<const CEDOCPhrase*>(object);
+            if (phrase && phrase->font && IsLevelPhrase(*phrase))
+                labels.push_back(phrase);
+            else
+                phrases.AddTail(object);
+        }
         const std::optional<float> axis = MirrorAxis();
         CEDOCObList turned;  // a right-to-left page's labels as the page shows them; owned
         CEDOCRect drawn = box;
@@ -371,11 +385,105 @@ private:
             return false;
         // A line at least the picture's height, in a tiny font so that little room goes below it;
         // on a right-to-left page the indent is kept from the column's right.
-        platform::AppendPrintf(out_, "\n{\\pard\\plain%s%d\\sl%d\\slmult0\\fs2 {", axis ? "\\rtlpar\\qr\\ri" : "\\li",
+        platform::AppendPrintf(out_, "\n{\\pard\\plain%s%d\\sl%d\\slmult0\\fs2 ", axis ? "\\rtlpar\\qr\\ri" : "\\li",
                                platform::TwipsRounded(box.left - column.left), platform::TwipsRounded(box.Height()));
+        CEDOCRect origin = column;
+        origin.top = box.top;
+        WriteLabelBoxes(out_, labels, origin);
+        out_ += '{';
         out_ += picture;
         out_ += "}\\par}";
         return true;
+    }
+
+    // Labels as text boxes, one a line, each where the page shows its line and in its own fonts,
+    // sizes and colours. With `origin` (as analysed) they are measured from its left and top,
+    // the column's left and the top of the paragraph they stand in, so that they keep to the
+    // drawing they label wherever a reader sets it; without it from the page's.
+    void WriteLabelBoxes(std::string& out, const std::vector<const CEDOCPhrase*>& labels,
+                         std::optional<CEDOCRect> origin)
+    {
+        float originLeft = pageRect_.left, originTop = pageRect_.top;
+        if (origin) {
+            originLeft = MirrorAxis() ? *MirrorAxis() - std::max(origin->left, origin->right)
+                                      : std::min(origin->left, origin->right);
+            originTop = origin->top;
+        }
+        const std::optional<float> axis = MirrorAxis();
+        for (const std::vector<const CEDOCPhrase*>& line : LabelLines(labels)) {
+            RunLine runs;
+            CEDOCRect box = *line.front();
+            box.Normalize();
+            float size = 0;
+            for (const CEDOCPhrase* phrase : line) {
+                runs.push_back(RtfRun::From(const_cast<CEDOCPhrase&>(*phrase)));
+                CEDOCRect own = *phrase;
+                own.Normalize();
+                box.UnionWith(own);
+                size = std::max(size, std::fabs(phrase->size));
+            }
+            // A mirrored page's numbers and left-to-right words read the right way round again.
+            if (axis) {
+                SplitRunsByClass(runs);
+                OrderBidiRuns(runs);
+            }
+            for (size_t i = 0; i < runs.size(); ++i) {
+                if (!runs[i].phrase)
+                    continue;
+                std::u16string text = EscapeRtfText(TextView(*runs[i].phrase));
+                if (i + 1 < runs.size() && runs[i + 1].phrase &&
+                    runs[i + 1].Box().left - runs[i].Box().right > 0.15f * std::fabs(runs[i].phrase->size))
+                    text += u' ';
+                runs[i].SetText(text);
+            }
+            RegisterRunFormats(runs, *in_.fonts, *in_.colours);
+            std::string paragraph = axis ? "\\pard\\plain\\rtlpar\\qr" : "\\pard\\plain\\ql";
+            platform::AppendPrintf(paragraph, "\\fs%d ", platform::TruncToInt32(size * 2.0 + 0.5));
+            for (const RtfRun& run : runs) {
+                paragraph += '{';
+                WriteRunFormatting(paragraph, run, *in_.fonts, *in_.colours, measure_, false);
+                paragraph += '}';
+            }
+            if (axis)
+                box.Set(*axis - box.right, box.top, *axis - box.left, box.bottom);
+            // Wider and taller than the text, so that a reader's wider face does not wrap it.
+            const float width = box.Width() * 1.25f + size;
+            const float height = std::max(box.Height(), size) * 1.25f;
+            const float left = axis ? box.right - width : box.left;
+            WriteTextBoxShape(out, platform::TwipsRounded(left - originLeft), platform::TwipsRounded(originTop - box.top),
+                              platform::TwipsRounded(left + width - originLeft),
+                              platform::TwipsRounded(originTop - box.top + height), paragraph, !origin);
+        }
+    }
+
+    // Drawings written as shapes and pictures (WriteLayerShapes), the level labels they carry (a
+    // drawn chart's slice labels) as text boxes over them instead of in their pictures.
+    void WriteDrawings(std::string& out, const std::vector<CEDOCObject*>& objects, const CEDOCRect& area,
+                       bool pageAnchored)
+    {
+        std::vector<std::pair<CEDOCPath*, CEDOCPhrase*>> lifted;
+        std::function<void(CEDOCObject*, int)> lift = [&](CEDOCObject* object, int depth) {
+            auto* path = dynamic_cast<CEDOCPath*>(object);
+            if (!path || depth > 64)
+                return;
+            if (CEDOCPhrase* phrase = path->linkedText;
+                phrase && (path->paintFlags & kTextPaint) && phrase->font && IsLevelPhrase(*phrase)) {
+                lifted.emplace_back(path, phrase);
+                path->linkedText = nullptr;
+            }
+            if (path->subPaths)
+                for (ListPosition p = path->subPaths->GetHeadPosition(); p;)
+                    lift(path->subPaths->GetNextValue(p), depth + 1);
+        };
+        for (CEDOCObject* object : objects)
+            lift(object, 0);
+        WriteLayerShapes(out, objects, area, pageAnchored, done_, settings_, MirrorAxis());
+        std::vector<const CEDOCPhrase*> labels;
+        for (auto& [path, phrase] : lifted) {
+            path->linkedText = phrase;
+            labels.push_back(phrase);
+        }
+        WriteLabelBoxes(out, labels, pageAnchored ? std::nullopt : std::optional<CEDOCRect>(area));
     }
 
     // Text running at a slant (not a quarter turn) as text-art shapes on the page, one a line;
@@ -514,7 +622,7 @@ private:
                 return (x ? x->id : 0) < (y ? y->id : 0);
             });
         std::string shapes;
-        WriteLayerShapes(shapes, layer, pageRect_, true, done_, settings_, MirrorAxis());
+        WriteDrawings(shapes, layer, pageRect_, true);
         for (ListPosition p = zones_.skewed.GetHeadPosition(); p;) {
             if (const auto* found = dynamic_cast<const CEDOCPhrase*>(zones_.skewed.GetNextValue(p))) {
                 CEDOCPhrase phrase(*found);
@@ -603,7 +711,7 @@ private:
                 CEDOCRect area = box;
                 area.top = segment->top;
                 std::string shapes;
-                WriteLayerShapes(shapes, layout->graphics, area, false, done_, settings_, MirrorAxis());
+                WriteDrawings(shapes, layout->graphics, area, false);
                 WriteShapeCarrier(shapes);
             }
             const int kind = segment->GetKind();

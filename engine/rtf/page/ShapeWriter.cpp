@@ -272,6 +272,101 @@ void WriteRotatedTextShape(std::string& out, const CEDOCPhrase& phrase, float ox
     out += "}}";
 }
 
+void WriteTextBoxShape(std::string& out, int left, int top, int right, int bottom, const std::string& paragraph,
+                       bool pageAnchored)
+{
+    platform::AppendPrintf(out, "{\\shp{\\*\\shpinst\\shpleft%d\\shptop%d\\shpright%d\\shpbottom%d\\shpfhdr0", left, top,
+                           right, bottom);
+    out += pageAnchored ? "\\shpbxpage\\shpbypage" : "\\shpbxcolumn\\shpbypara";
+    out += "\\shpwr3\\shpwrk0\\shpfblwtxt0\\shpz3";
+    platform::AppendShapeProperty(out, "shapeType", 202);
+    platform::AppendShapeProperty(out, "fFilled", 0);
+    platform::AppendShapeProperty(out, "fLine", 0);
+    for (const char* margin : {"dxTextLeft", "dxTextRight", "dyTextTop", "dyTextBottom"})
+        platform::AppendShapeProperty(out, margin, 0);
+    platform::AppendShapeProperty(out, "fBehindDocument", 0);
+    out += "{\\shptxt ";
+    out += paragraph;
+    out += "\\par}}}";
+}
+
+bool IsLevelPhrase(const CEDOCPhrase& phrase)
+{
+    if (phrase.flags & CEDOCPhrase::kVerticalWriting)
+        return false;
+    if (!std::isfinite(phrase.angle))
+        return false;
+    const float turn = std::fmod(std::fabs(phrase.angle), 360.0f);
+    return turn < 1 || turn > 359;
+}
+
+namespace {
+
+// The phrase's baseline height: its first drawn glyph's, else its box's foot.
+float BaselineOf(const CEDOCPhrase& phrase)
+{
+    for (ListPosition p = phrase.letters.GetHeadPosition(); p;)
+        if (const auto* letter = dynamic_cast<const CEDOCLetter*>(phrase.letters.GetNextValue(p));
+            letter && letter->baselineStart.x != letter->baselineEnd.x)
+            return letter->baselineStart.y;
+    return std::min(phrase.top, phrase.bottom);
+}
+
+bool IsBlank(const CEDOCPhrase& phrase)
+{
+    if (const char16_t* p = phrase.text.GetData())
+        for (; *p; ++p)
+            if (*p != u' ' && *p != u'\t' && *p != 0xA0)
+                return false;
+    return true;
+}
+
+} // namespace
+
+std::vector<std::vector<const CEDOCPhrase*>> LabelLines(const std::vector<const CEDOCPhrase*>& phrases)
+{
+    struct Item {
+        float baseline;
+        const CEDOCPhrase* phrase;
+    };
+    std::vector<Item> items;
+    for (const CEDOCPhrase* phrase : phrases)
+        if (phrase && !IsBlank(*phrase) && std::isfinite(BaselineOf(*phrase)) && std::isfinite(phrase->left) &&
+            std::isfinite(phrase->right) && std::isfinite(phrase->size))
+            items.push_back({BaselineOf(*phrase), phrase});
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.baseline > b.baseline; });
+    std::vector<std::vector<const CEDOCPhrase*>> lines;
+    for (size_t from = 0; from < items.size();) {
+        // A baseline takes the phrases within a third of the first one's size below it.
+        const float reach = std::max(0.33f * std::fabs(items[from].phrase->size), 0.5f);
+        size_t to = from + 1;
+        while (to < items.size() && items[from].baseline - items[to].baseline < reach)
+            ++to;
+        std::vector<const CEDOCPhrase*> row;
+        for (size_t i = from; i < to; ++i)
+            row.push_back(items[i].phrase);
+        std::stable_sort(row.begin(), row.end(), [](const CEDOCPhrase* a, const CEDOCPhrase* b) {
+            return std::min(a->left, a->right) < std::min(b->left, b->right);
+        });
+        // Words of one label stand a blank apart; labels of an axis stand farther apart.
+        for (size_t i = 0; i < row.size(); ++i) {
+            const CEDOCPhrase& phrase = *row[i];
+            if (i > 0) {
+                const CEDOCPhrase& before = *lines.back().back();
+                const float size = std::max(std::fabs(before.size), std::fabs(phrase.size));
+                const float gap = std::min(phrase.left, phrase.right) - std::max(before.left, before.right);
+                if (gap < 0.8f * size && gap > -0.3f * size) {
+                    lines.back().push_back(&phrase);
+                    continue;
+                }
+            }
+            lines.push_back({&phrase});
+        }
+        from = to;
+    }
+    return lines;
+}
+
 const char* ShapeStream::Anchoring() const
 {
     return paragraph_ ? "\\shpbxcolumn\\shpbypara" : "\\shpbxpage\\shpbypage";

@@ -42,6 +42,22 @@ bool WriteInlinePicture(std::string& out, const CEDOCObject& object, const Conve
 void WriteRotatedTextShape(std::string& out, const CEDOCPhrase& phrase, float ox, float oy,
                            const std::function<void(std::string&, const CEDOCPhrase&)>& convert);
 
+// A text box in front of the text, measured in twips from the page's left and top
+// (`pageAnchored`) or else from the column's left and the top of the paragraph it is written
+// in, as the frame pictures of WriteLayerShapes are, holding one paragraph
+// (`paragraph`: its properties and runs, without "\par"). Nothing wraps around it and it has no
+// fill, outline or inner margins, so its text stands where the box does.
+void WriteTextBoxShape(std::string& out, int left, int top, int right, int bottom, const std::string& paragraph,
+                       bool pageAnchored);
+
+// Whether a phrase runs level (within a degree), neither turned nor set in vertical writing.
+bool IsLevelPhrase(const CEDOCPhrase& phrase);
+
+// Labels grouped into lines: phrases on one baseline, each starting within a word gap of the one
+// before it, left to right. Lines from the top of the page down, then left to right. Phrases
+// without text but blanks, and those placed or sized by no finite number, are left out.
+std::vector<std::vector<const CEDOCPhrase*>> LabelLines(const std::vector<const CEDOCPhrase*>& phrases);
+
 // Streams drawing shapes into a buffer: each opens once the one before is closed.
 class ShapeStream {
 public:

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <regex>
 #include <string>
@@ -346,6 +347,100 @@ TEST(ShapeWriter, RotatedText)
         EXPECT_NE(out.find("{\\sp{\\sn gtextUNICODE}{\\sv STAMP}}"), std::string::npos);
         EXPECT_NE(out.find("{\\sp{\\sn fillColor}{\\sv 255}}"), std::string::npos);
         EXPECT_EQ(Count(out, "{"), Count(out, "}"));
+    }
+}
+
+TEST(ShapeWriter, TextBoxShape)
+{
+    std::string onPage;
+    WriteTextBoxShape(onPage, 2060, 2519, 2510, 2769, "\\pard\\plain\\ql{\\f2\\fs20 35}", true);
+    EXPECT_NE(onPage.find("\\shpbxpage\\shpbypage"), std::string::npos) << onPage;
+    std::string out;
+    WriteTextBoxShape(out, 2060, 2519, 2510, 2769, "\\pard\\plain\\ql{\\f2\\fs20 35}", false);
+    EXPECT_EQ(out.rfind("{\\shp{\\*\\shpinst\\shpleft2060\\shptop2519\\shpright2510\\shpbottom2769", 0), 0u) << out;
+    // Across from the column's edge, down from its paragraph's top, in front of the text,
+    // nothing wrapping round it.
+    for (const char* word : {"\\shpbxcolumn\\shpbypara", "\\shpwr3", "\\shpfblwtxt0"})
+        EXPECT_NE(out.find(word), std::string::npos) << word;
+    for (const auto& [name, value] : std::vector<std::pair<std::string, int>>{{"shapeType", 202},
+                                                                             {"fFilled", 0},
+                                                                             {"fLine", 0},
+                                                                             {"dxTextLeft", 0},
+                                                                             {"dxTextRight", 0},
+                                                                             {"dyTextTop", 0},
+                                                                             {"dyTextBottom", 0}})
+        EXPECT_NE(out.find("{\\sp{\\sn " + name + "}{\\sv " + std::to_string(value) + "}}"), std::string::npos) << name;
+    EXPECT_NE(out.find("{\\shptxt \\pard\\plain\\ql{\\f2\\fs20 35}\\par}}}"), std::string::npos) << out;
+    EXPECT_EQ(Count(out, "{"), Count(out, "}"));
+}
+
+TEST(ShapeWriter, LevelPhrases)
+{
+    struct Case {
+        float angle;
+        int flags;
+        bool level;
+    };
+    const Case cases[] = {{0, 0, true},           {0.5f, 0, true},  {-0.5f, 0, true}, {359.5f, 0, true},
+                          {-360, 0, true},        {90, 0, false},   {-90, 0, false},  {270, 0, false},
+                          {45, 0, false},         {2, 0, false},    {180, 0, false},
+                          {0, CEDOCPhrase::kVerticalWriting, false}, {std::nanf(""), 0, false}};
+    for (const Case& c : cases) {
+        CEDOCPhrase phrase(1, c.angle, 0, 0xFFFFFF, u"12", 0, c.flags, nullptr, 10, CEDOCRect(100, 510, 110, 500), 1);
+        EXPECT_EQ(IsLevelPhrase(phrase), c.level) << c.angle << " " << c.flags;
+    }
+}
+
+TEST(ShapeWriter, LabelLines)
+{
+    struct Label {
+        const char16_t* text;
+        float left, bottom, right, size;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Label> labels;
+        std::vector<std::u16string> lines;  // each line's texts, "|" between phrases
+    };
+    const Case cases[] = {
+        // The words of a title a blank apart are one line, whatever order they come in.
+        {"title", {{u"handled", 140, 700, 175, 11}, {u"Cargo", 110, 700, 137, 11}, {u"(kt)", 178, 700, 195, 11}},
+         {u"Cargo|handled|(kt)"}},
+        // An axis's numbers stand far apart on one baseline: one line each, left to right.
+        {"x axis", {{u"2020", 160, 300, 180, 10}, {u"2019", 110, 300, 130, 10}, {u"2021", 210, 300, 230, 10}},
+         {u"2019", u"2020", u"2021"}},
+        // Stacked numbers of a y axis: one line each, top first.
+        {"y axis", {{u"0", 100, 300, 105, 10}, {u"10", 95, 350, 105, 10}, {u"5", 100, 325, 105, 10}},
+         {u"10", u"5", u"0"}},
+        // A phrase a little off the baseline (a smaller face) still joins; blanks go.
+        {"mixed sizes", {{u"North", 100, 500, 125, 10}, {u" ", 125, 500, 128, 10}, {u"quay", 128, 501, 145, 7}},
+         {u"North|quay"}},
+        // Overlapping boxes of one baseline join; a gap of more than a few blanks parts them.
+        {"gaps", {{u"ab", 100, 400, 120, 10}, {u"cd", 118, 400, 130, 10}, {u"ef", 139, 400, 150, 10}},
+         {u"ab|cd", u"ef"}},
+        {"nothing", {{u"  ", 100, 400, 120, 10}}, {}},
+        {"not finite", {{u"ab", std::nanf(""), 400, 120, 10}, {u"cd", 100, std::nanf(""), 120, 10}, {u"ef", 100, 400, 120, 10}},
+         {u"ef"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::unique_ptr<CEDOCPhrase>> owned;
+        std::vector<const CEDOCPhrase*> phrases;
+        for (const Label& label : c.labels) {
+            owned.push_back(std::make_unique<CEDOCPhrase>(1, 0.0f, 0, 0xFFFFFF, label.text, 0, 0, nullptr, label.size,
+                                                          CEDOCRect(label.left, label.bottom + label.size, label.right,
+                                                                    label.bottom),
+                                                          1));
+            phrases.push_back(owned.back().get());
+        }
+        std::vector<std::u16string> lines;
+        for (const auto& line : LabelLines(phrases)) {
+            std::u16string text;
+            for (const CEDOCPhrase* phrase : line)
+                text += (text.empty() ? u"" : u"|") + std::u16string(phrase->text.GetData());
+            lines.push_back(text);
+        }
+        EXPECT_EQ(lines, c.lines);
     }
 }
 
