@@ -918,11 +918,9 @@ TEST_F(RtfDriverTest, ChartLabelsAreTextOverThePicture)
     struct Case {
         const char* name;
         std::string bytes;
-        bool rightToLeft;
     };
     const Case cases[] = {
-        {"left to right", LeftToRightChartPdf(), false},
-        {"right to left", testsupport::RightToLeftPdf(ChartWords({"ced", "cba", "dab"}), "", {}, ChartBars()), true},
+        {"left to right", LeftToRightChartPdf()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -997,6 +995,8 @@ TEST_F(RtfDriverTest, RightToLeftChartIsDrawnAsThePageShowsIt)
         right += std::count(row.begin() + half, row.end(), '1');
     }
     EXPECT_GT(right, left + left / 2) << left << " " << right;
+    // Its labels stay drawn in it: a reader would turn label boxes round about the page.
+    EXPECT_TRUE(TextBoxes(rtf).empty()) << rtf;
 }
 
 // Turned text: a page set 2 degrees askew is written as paragraphs, a line at 45 degrees as one

@@ -346,7 +346,7 @@ private:
         for (ListPosition p = found.GetHeadPosition(); p;) {
             CEDOCObject* object = found.GetNextValue(p);
             const auto* phrase = dynamic_cast<const CEDOCPhrase*>(object);
-            if (phrase && phrase->font && IsLevelPhrase(*phrase))
+            if (phrase && phrase->font && IsLevelPhrase(*phrase) && LabelsStandAsText())
                 labels.push_back(phrase);
             else
                 phrases.AddTail(object);
@@ -405,11 +405,9 @@ private:
     {
         float originLeft = pageRect_.left, originTop = pageRect_.top;
         if (origin) {
-            originLeft = MirrorAxis() ? *MirrorAxis() - std::max(origin->left, origin->right)
-                                      : std::min(origin->left, origin->right);
+            originLeft = std::min(origin->left, origin->right);
             originTop = origin->top;
         }
-        const std::optional<float> axis = MirrorAxis();
         for (const std::vector<const CEDOCPhrase*>& line : LabelLines(labels)) {
             RunLine runs;
             CEDOCRect box = *line.front();
@@ -422,11 +420,6 @@ private:
                 box.UnionWith(own);
                 size = std::max(size, std::fabs(phrase->size));
             }
-            // A mirrored page's numbers and left-to-right words read the right way round again.
-            if (axis) {
-                SplitRunsByClass(runs);
-                OrderBidiRuns(runs);
-            }
             for (size_t i = 0; i < runs.size(); ++i) {
                 if (!runs[i].phrase)
                     continue;
@@ -437,19 +430,17 @@ private:
                 runs[i].SetText(text);
             }
             RegisterRunFormats(runs, *in_.fonts, *in_.colours);
-            std::string paragraph = axis ? "\\pard\\plain\\rtlpar\\qr" : "\\pard\\plain\\ql";
+            std::string paragraph = "\\pard\\plain\\ql";
             platform::AppendPrintf(paragraph, "\\fs%d ", platform::TruncToInt32(size * 2.0 + 0.5));
             for (const RtfRun& run : runs) {
                 paragraph += '{';
                 WriteRunFormatting(paragraph, run, *in_.fonts, *in_.colours, measure_, false);
                 paragraph += '}';
             }
-            if (axis)
-                box.Set(*axis - box.right, box.top, *axis - box.left, box.bottom);
             // Wider and taller than the text, so that a reader's wider face does not wrap it.
             const float width = box.Width() * 1.25f + size;
             const float height = std::max(box.Height(), size) * 1.25f;
-            const float left = axis ? box.right - width : box.left;
+            const float left = box.left;
             WriteTextBoxShape(out, platform::TwipsRounded(left - originLeft), platform::TwipsRounded(originTop - box.top),
                               platform::TwipsRounded(left + width - originLeft),
                               platform::TwipsRounded(originTop - box.top + height), paragraph, !origin);
@@ -467,7 +458,8 @@ private:
             if (!path || depth > 64)
                 return;
             if (CEDOCPhrase* phrase = path->linkedText;
-                phrase && (path->paintFlags & kTextPaint) && phrase->font && IsLevelPhrase(*phrase)) {
+                phrase && (path->paintFlags & kTextPaint) && phrase->font && IsLevelPhrase(*phrase) &&
+                LabelsStandAsText()) {
                 lifted.emplace_back(path, phrase);
                 path->linkedText = nullptr;
             }
@@ -535,6 +527,10 @@ private:
             delete copies.RemoveHead();
         return written;
     }
+
+    // A word processor turns shapes anchored in a right-to-left paragraph round about the page,
+    // which would set a mirrored page's labels under the wrong bars: they stay drawn there.
+    bool LabelsStandAsText() const { return !MirrorAxis(); }
 
     // The axis that turns a right-to-left page, analysed mirrored, back as it is shown.
     std::optional<float> MirrorAxis() const
