@@ -450,7 +450,8 @@ private:
     }
 
     // The room between a cell's content and the content of the next cell of its row that has
-    // any; 0 when there is none.
+    // any, when that content is set from its left edge where the page has it; 0 otherwise (a
+    // right-set neighbour moves away by as much).
     float GapToNextContent(const BCell& cell, const BRow& row) const
     {
         const PartText& own = texts_.at({&cell, kCellMain});
@@ -464,8 +465,11 @@ private:
             if (!after || other->mergedLeft)
                 continue;
             const auto found = texts_.find({other, kCellMain});
-            if (found != texts_.end() && found->second.content)
-                return found->second.bound.left - own.bound.right;
+            if (found == texts_.end() || !found->second.content)
+                continue;
+            const bool fromLeft = !other->rightAligned && AlignmentCode(*other) == BCell::kAlignLeft &&
+                                  std::abs(platform::TruncToInt32(other->GetTextAngle()) % 180) != 90;
+            return fromLeft ? found->second.bound.left - own.bound.right : 0;
         }
         return 0;
     }

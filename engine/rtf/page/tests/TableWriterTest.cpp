@@ -431,23 +431,26 @@ TEST(TableWriter, IndentLeavesTheFittedWordItsLength)
 }
 
 // A right-set character in a narrow cell is pulled towards its edge by half its font size only
-// as far as the next cell's text leaves room: the two keep most of their gap.
+// as far as the next cell's text, set from its left, leaves room: the two keep most of their
+// gap. A right-set neighbour moves away by its own pull, and the pull stays whole.
 TEST(TableWriter, RightSetTextKeepsItsGapToTheNextCell)
 {
     struct Case {
         const char* name;
-        float next;         // left edge of the next cell's character
+        std::u16string next;
+        float left;          // of the next cell's text
         std::string indent;
     } cases[] = {
-        {"neighbour close by", 14.8f, "ri56"},
-        {"neighbour far off", 42.8f, "ri4"},
+        {"left-set neighbour close by", u"A", 14.8f, "ri56"},
+        {"left-set neighbour far off", u"A", 42.8f, "ri4"},
+        {"right-set neighbour close by", u"1", 14.8f, "ri4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ModelFactory f;
         TableBuilder b(f, {0, 12, 48}, {12});
         b.Add(0, 0, f.Phrase(u"0", 2.8f, 690, 9));
-        b.Add(0, 1, f.Phrase(u"A", c.next, 690, 9));
+        b.Add(0, 1, f.Phrase(c.next, c.left, 690, 9));
         Document d;
         const std::vector<std::string> cells = CellParagraphs(d.Write(b.Table()));
         ASSERT_EQ(cells.size(), 2u);
