@@ -273,6 +273,41 @@ TEST_F(RtfDriverTest, ListMarkersKeepTheirTextInFontsFlaggedSymbolic)
     }
 }
 
+// List items whose glyphs stand lower than their face's line (capitals and digits of a face
+// whose descriptor gives no descent) take the room up to the item above, and the first item
+// that below it: they keep their size instead of being shrunk into their glyphs' box.
+TEST_F(RtfDriverTest, ListItemsWithoutDescendersKeepTheirSize)
+{
+    const char* rows[] = {"A 1 1 1 0", "B 2 1 1 2", "C 1 2 2 2", "D 0 1 1 2"};
+    std::string contents = "BT /F1 10 Tf 1 0 0 1 72 720 Tm (Harbour words stand above the listing here) Tj ET BT ";
+    for (int i = 0; i < 4; ++i) {
+        const std::string y = std::to_string(690 - 12 * i);
+        contents += "/F2 10 Tf 1 0 0 1 72 " + y + " Tm (##) Tj 1 0 0 1 110 " + y + " Tm (" + rows[i] + ") Tj ";
+    }
+    contents += "ET BT /F1 10 Tf 1 0 0 1 72 600 Tm (Closing harbour words under the listing) Tj ET";
+    testsupport::PdfBuilder builder;
+    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    builder.Object(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+    builder.Object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    builder.Object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Resources << /Font "
+                      "<< /F1 3 0 R /F2 6 0 R >> >> >>");
+    builder.Stream(5, "", contents);
+    builder.Object(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /FontDescriptor << /Type /FontDescriptor "
+                      "/FontName /Courier /Flags 4 /FontBBox [0 0 600 611] /ItalicAngle 0 /Ascent 611 /Descent 0 "
+                      "/CapHeight 611 /StemV 88 >> >>");
+    int result = 0;
+    const std::string rtf = Convert(Write("codelist.pdf", builder.Build()), result);
+    ASSERT_EQ(result, CPI_OK);
+    EXPECT_EQ(Occurrences(rtf, "{\\listtext{\\pard\\plain "), 4u) << rtf;
+    for (const char* row : rows) {
+        SCOPED_TRACE(row);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(rtf, m, std::regex(std::string(R"(\\fs(\d+) )") + row + "\\}"))) << rtf;
+        // Ten points, give or take the half point a face's wider measure may take off.
+        EXPECT_GE(std::stoi(m[1].str()), 19) << rtf;
+    }
+}
+
 // Condensed text keeps its word spaces: the gaps are narrower by its horizontal scaling.
 TEST_F(RtfDriverTest, CondensedAndExpandedTextKeepTheirWordSpaces)
 {

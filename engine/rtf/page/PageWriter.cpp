@@ -988,15 +988,27 @@ private:
             offset = trail->trail.BeginList(firstMarker, firstDepth);
             goesOn = before > 0 && trail->trail.number == before;
         }
+        std::vector<const BHybridLine*> sources;
+        for (ListPosition p = list.lines.GetHeadPosition(); p;)
+            sources.push_back(static_cast<const BHybridLine*>(list.lines.GetNextValue(p)));
         std::vector<ListLine> lines;
-        for (ListPosition p = list.lines.GetHeadPosition(); p;) {
-            const auto* source = static_cast<const BHybridLine*>(list.lines.GetNextValue(p));
+        for (size_t i = 0; i < sources.size(); ++i) {
+            const BHybridLine* source = sources[i];
+            // The height a line's text may take: up to the line above, down to the line below.
+            // The first line has none above within the list: it takes that below and moves
+            // down into it (see SettleFirstLine).
+            CEDOCRect room = box;
+            room.bottom = std::min(i + 1 < sources.size() ? sources[i + 1]->top : segment.bottom, source->bottom);
+            room.top = std::max(i > 0 ? sources[i - 1]->bottom : source->top + source->bottom - room.bottom,
+                                source->top);
+            const size_t before = lines.size();
             const CEDOCPhrase* marker = source->listDepth >= 0 ? source->markerPhrase : nullptr;
             if (source->markerPhrase && !marker) {
                 // A marker no level took is part of the text.
                 BHybridLine text(*source);
                 text.objects.AddHead(source->markerPhrase);
-                lines.push_back(BuildListLine(text, nullptr, 0, -1, box));
+                lines.push_back(BuildListLine(text, nullptr, 0, -1, box, room));
+                SettleFirstLine(lines, before, *source);
                 continue;
             }
             int innerDepth = 0;
@@ -1004,7 +1016,8 @@ private:
                                       : trail ? trail->trail.InnerMarker(list, *source, innerDepth)
                                               : FindInnerMarker(list, *source, innerDepth);
             if (!inner) {
-                lines.push_back(BuildListLine(*source, marker, source->listDepth, source->listKind, box));
+                lines.push_back(BuildListLine(*source, marker, source->listDepth, source->listKind, box, room));
+                SettleFirstLine(lines, before, *source);
                 continue;
             }
             BHybridLine rest(*source);
@@ -1012,11 +1025,12 @@ private:
                 rest.objects.RemoveAt(at);
             BHybridLine bare(*source);
             bare.objects.RemoveAll();
-            ListLine outer = BuildListLine(bare, marker, source->listDepth, source->listKind, box);
+            ListLine outer = BuildListLine(bare, marker, source->listDepth, source->listKind, box, room);
             outer.empty = false;
             outer.left = inner->left;
             lines.push_back(std::move(outer));
-            lines.push_back(BuildListLine(rest, inner, innerDepth, ClassifyListMarker(*inner), box));
+            lines.push_back(BuildListLine(rest, inner, innerDepth, ClassifyListMarker(*inner), box, room));
+            SettleFirstLine(lines, before, *source);
         }
         ListNumbering own(*in_.lists);
         ListArea area;
@@ -1046,8 +1060,24 @@ private:
         trail->itemEnd = out_.rfind("\\par");
     }
 
+    // The list's first line, grown above its place, moves down by as much: the list keeps its
+    // top and the line takes the room below it.
+    static void SettleFirstLine(std::vector<ListLine>& lines, size_t from, const BHybridLine& source)
+    {
+        if (from != 0)
+            return;
+        for (ListLine& line : lines) {
+            const float growth = line.top - source.top;
+            if (growth <= 0)
+                continue;
+            line.top -= growth;
+            line.bottom -= growth;
+        }
+    }
+
+    // `room`: how high the line's text may stand, above and below its own box.
     ListLine BuildListLine(const BHybridLine& source, const CEDOCPhrase* marker, int depth, int kind,
-                           const CEDOCRect& box)
+                           const CEDOCRect& box, const CEDOCRect& room)
     {
         // An item's lines were merged into one: the paragraph is built from them one by one.
         BHybridLineList physical(true);
@@ -1064,12 +1094,15 @@ private:
         request.dictionary = in_.dictionary;
         request.bookmarks = anchors_;
         request.context = &measure_;
+        // Glyphs lower than their face's line (no descenders, say) leave a box the text
+        // cannot fill; its line takes the room up to the line above instead of shrinking.
+        request.verticalRoom = &room;
         Paragraph paragraph;
         if (some)
             BuildParagraphText(request, paragraph.text);
         ListLine line;
         line.empty = paragraph.text.runs.empty();
-        line.top = source.top;
+        line.top = some ? std::max(source.top, std::min(paragraph.text.groupBox.top, room.top)) : source.top;
         line.bottom = source.bottom;
         line.left = some ? group.box.left : box.left;
         line.right = some ? group.box.right : box.right;

@@ -29,6 +29,9 @@ namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kBlack = 0;
+// Points a cell keeps beyond its fitted text's length: a reader measures the face a little
+// wider than we do.
+constexpr float kIndentMargin = 2;
 
 const BCell* Rightmost(const BCell& cell)
 {
@@ -368,35 +371,56 @@ private:
         const bool rtl = in_.rightToLeft;
         std::string properties = "\\intbl";
         const int code = AlignmentCode(cell);
+        const int degrees = platform::TruncToInt32(cell.GetTextAngle());
+        const bool turned = std::abs(degrees % 180) == 90;
         if (part == kCellMain && text.content && !cell.rightAligned) {
             float left = 0, right = 0;
             PartEdges(cell, part, flags_, left, right);
-            const float l = text.bound.left - left;
-            const float r = right - text.bound.right;
-            const float halfFont = cell.column->GetMeanFontSize() / 2;
             float indent = 0;
             bool leftSide = true;
-            if (code == BCell::kAlignLeft) {
-                indent = l + std::min(r, 0.0f);
-            } else if (code == BCell::kAlignRight) {
-                indent = r + std::min(l, 0.0f) - halfFont;
-                leftSide = false;
-            } else if (code == BCell::kAlignCentre) {
-                if (r > l && r > 0) {
-                    indent = r - std::fabs(l) - halfFont;
+            float room = right - left;
+            float length = text.text.groupBox.right - text.text.groupBox.left;
+            if (turned) {
+                // Turned text runs along the row's height and is set from the cell's bottom
+                // (the start of a rising line, the end of a falling one): its indent is the
+                // content's height above that bottom.
+                const BCell* lowest = cell.GetBottomPartner();
+                const float bottom = lowest && lowest->row ? lowest->row->bottom : cell.row->bottom;
+                room = cell.row->top - bottom;
+                length = std::fabs(text.text.groupBox.top - text.text.groupBox.bottom);
+                indent = text.bound.bottom - bottom + std::min(cell.row->top - text.bound.top, 0.0f);
+                leftSide = degrees != 90;
+            } else {
+                const float l = text.bound.left - left;
+                const float r = right - text.bound.right;
+                const float halfFont = cell.column->GetMeanFontSize() / 2;
+                if (code == BCell::kAlignLeft) {
+                    indent = l + std::min(r, 0.0f);
+                } else if (code == BCell::kAlignRight) {
+                    indent = r + std::min(l, 0.0f) - halfFont;
+                    // Pushed towards its edge, the text would close up on the next cell's.
+                    if (const float gap = GapToNextContent(cell, row); gap > 0)
+                        indent = std::max(indent, r + std::min(l, 0.0f) - gap / 4);
                     leftSide = false;
-                } else if (l > r && l > 0) {
-                    indent = l - std::fabs(r) - halfFont;
+                } else if (code == BCell::kAlignCentre) {
+                    if (r > l && r > 0) {
+                        indent = r - std::fabs(l) - halfFont;
+                        leftSide = false;
+                    } else if (l > r && l > 0) {
+                        indent = l - std::fabs(r) - halfFont;
+                    }
                 }
             }
+            // An indent that leaves less than the fitted text's length would make a reader
+            // break its words.
+            indent = std::min(indent, room - length - kIndentMargin);
             // A negative indent would push the text out of its cell.
             if (platform::TwipsRounded(indent) > 0)
                 platform::AppendPrintf(properties, "\\%si%d", leftSide != rtl ? "l" : "r", platform::TwipsRounded(indent));
         }
         const char* left = rtl ? "\\qr" : "\\ql";
         const char* right = rtl ? "\\ql" : "\\qr";
-        const int degrees = platform::TruncToInt32(cell.GetTextAngle());
-        if (std::abs(degrees % 180) == 90)
+        if (turned)
             properties += degrees == 90 ? right : left;
         else if (part == kCellPrefix1 || part == kCellPrefix2)
             properties += right;
@@ -423,6 +447,31 @@ private:
             platform::AppendPrintf(out_, "\\fs%i", std::max(n, 1));
         }
         out_ += "\\cell}\\pard" + properties + "\n";
+    }
+
+    // The room between a cell's content and the content of the next cell of its row that has
+    // any, when that content is set from its left edge where the page has it; 0 otherwise (a
+    // right-set neighbour moves away by as much).
+    float GapToNextContent(const BCell& cell, const BRow& row) const
+    {
+        const PartText& own = texts_.at({&cell, kCellMain});
+        const BCell* last = Rightmost(cell);
+        bool after = false;
+        for (const BCell* other : Cells(row)) {
+            if (other == last) {
+                after = true;
+                continue;
+            }
+            if (!after || other->mergedLeft)
+                continue;
+            const auto found = texts_.find({other, kCellMain});
+            if (found == texts_.end() || !found->second.content)
+                continue;
+            const bool fromLeft = !other->rightAligned && AlignmentCode(*other) == BCell::kAlignLeft &&
+                                  std::abs(platform::TruncToInt32(other->GetTextAngle()) % 180) != 90;
+            return fromLeft ? found->second.bound.left - own.bound.right : 0;
+        }
+        return 0;
     }
 
     // False when nothing was written.

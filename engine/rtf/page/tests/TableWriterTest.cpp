@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
@@ -358,6 +359,103 @@ TEST(TableWriter, RowWiderThanItsCellsIsOneCell)
         if (c.edges.size() == 1) {
             EXPECT_NE(cells[0].find("dingbat"), std::string::npos) << cells[0];
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The indent of a cell paragraph ("\li" or "\ri" and its twips), or "" when it has none.
+std::string IndentOf(const std::string& cell)
+{
+    std::smatch m;
+    static const std::regex indent(R"(\\(li|ri)(\d+))");
+    return std::regex_search(cell, m, indent) ? m[1].str() + m[2].str() : std::string();
+}
+
+// Turned text runs along its row's height: its indent is measured up from the cell's bottom,
+// where a reader sets it, never from the column's left; and no indent leaves the word less
+// room than its fitted length, or a reader breaks it inside its cell.
+TEST(TableWriter, TurnedTextIsIndentedAlongItsRow)
+{
+    struct Case {
+        const char* name;
+        float angle;
+        const char* word;
+        float height;      // of the row
+        float above;       // the word's bottom over the row's bottom
+        std::string indent;
+        const char* direction;
+    } cases[] = {
+        {"rising word near the bottom", 270, "sex", 60, 5, "li100", "\\cltxbtlr"},
+        {"falling word near the bottom", 90, "sex", 60, 5, "ri100", "\\cltxtbrl"},
+        {"word filling its row", 270, "ethnicity", 30, 6, "", "\\cltxbtlr"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory f;
+        TableBuilder b(f, ColumnEdges(1), {c.height});
+        // Far from the column's left edge: that offset is across the lines, not along them.
+        const std::u16string word(c.word, c.word + std::strlen(c.word));
+        const float length = 6.0f * static_cast<float>(word.size());
+        const float bottom = b.Row(0)->bottom + c.above;
+        CEDOCPhrase* phrase = f.PhraseIn(word, CEDOCRect(50, bottom + length, 60, bottom));
+        phrase->angle = c.angle;
+        b.Add(0, 0, phrase);
+        Document d;
+        const std::string out = d.Write(b.Table());
+        EXPECT_NE(out.find(c.direction), std::string::npos) << out;
+        const std::vector<std::string> cells = CellParagraphs(out);
+        ASSERT_EQ(cells.size(), 1u);
+        EXPECT_EQ(IndentOf(cells[0]), c.indent) << cells[0];
+    }
+}
+
+// A word that reaches almost to its cell's right edge keeps no more indent than leaves it its
+// fitted length and a little over.
+TEST(TableWriter, IndentLeavesTheFittedWordItsLength)
+{
+    ModelFactory f;
+    TableBuilder b(f, {0, 40}, {20});
+    b.Add(0, 0, f.PhraseIn(u"Transmission", CEDOCRect(6, 692, 39.5f, 682)));
+    Document d;
+    const std::vector<std::string> cells = CellParagraphs(d.Write(b.Table()));
+    ASSERT_EQ(cells.size(), 1u);
+    const std::string indent = IndentOf(cells[0]);
+    // The word's own left offset (6 points) would leave it half a point to spare.
+    if (!indent.empty()) {
+        EXPECT_EQ(indent.substr(0, 2), "li") << cells[0];
+        EXPECT_LT(std::stoi(indent.substr(2)), 120) << cells[0];
+    }
+}
+
+// A right-set character in a narrow cell is pulled towards its edge by half its font size only
+// as far as the next cell's text, set from its left, leaves room: the two keep most of their
+// gap. A right-set neighbour moves away by its own pull, and the pull stays whole.
+TEST(TableWriter, RightSetTextKeepsItsGapToTheNextCell)
+{
+    struct Case {
+        const char* name;
+        std::u16string next;
+        float left;          // of the next cell's text
+        std::string indent;
+    } cases[] = {
+        {"left-set neighbour close by", u"A", 14.8f, "ri56"},
+        {"left-set neighbour far off", u"A", 42.8f, "ri4"},
+        {"right-set neighbour close by", u"1", 14.8f, "ri4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory f;
+        TableBuilder b(f, {0, 12, 48}, {12});
+        b.Add(0, 0, f.Phrase(u"0", 2.8f, 690, 9));
+        b.Add(0, 1, f.Phrase(c.next, c.left, 690, 9));
+        Document d;
+        const std::vector<std::string> cells = CellParagraphs(d.Write(b.Table()));
+        ASSERT_EQ(cells.size(), 2u);
+        EXPECT_NE(cells[0].find("\\qr"), std::string::npos) << cells[0];
+        EXPECT_EQ(IndentOf(cells[0]), c.indent) << cells[0];
     }
 }
 
