@@ -41,9 +41,27 @@ void CopyGlyphName(char (&target)[32], const char* name)
     target[sizeof target - 1] = '\0';
 }
 
+// Fewer codes of one width say little: a proportional font's figures mostly share theirs.
+constexpr int kEvenWidthsMinimum = 16;
+
+bool EvenWidths(const int (&widths)[256])
+{
+    int first = 0, count = 0;
+    for (int w : widths) {
+        if (w == 0)
+            continue;
+        if (count > 0 && w != first)
+            return false;
+        first = w;
+        ++count;
+    }
+    return count >= kEvenWidthsMinimum && first > 0;
+}
+
 // Simple rule: the 256 widths of a simple font.
 void SimpleStatistics(FontTextInfo& info)
 {
+    info.evenWidths = EvenWidths(info.widths);
     info.minimumWidth = 1000;
     for (int w : info.widths)
         if (w != 0)

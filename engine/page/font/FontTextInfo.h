@@ -51,6 +51,9 @@ struct FontTextInfo {
     double maximumWidth = 0;
     int minimumWidth = 0;
     int spaceWidth = 0;
+    // A simple font whose glyphs, over enough codes to tell, all advance alike: monospaced
+    // whatever its descriptor's flags say.
+    bool evenWidths = false;
     bool hasToUnicode = false;
     int producerPlatform = 0;
     bool hasDifferences = false;

@@ -43,6 +43,8 @@ public:
         kNonSymbolic = 0x40,
         kVertical = 0x80,
         kStrikeThrough = 0x100,
+        // Every glyph advances alike though kFixedPitch is not set: the PDF did not flag it.
+        kEvenWidths = 0x200,
     };
 
     CEDOCFont() = default;

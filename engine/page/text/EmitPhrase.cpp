@@ -119,6 +119,8 @@ int BaseFontFlags(const FontTextInfo& info, int nameTraits, int fontKind, bool s
         flags |= CEDOCFont::kItalic;
     if (info.flags & 0x01)
         flags |= CEDOCFont::kFixedPitch;
+    else if (info.evenWidths)
+        flags |= CEDOCFont::kEvenWidths;
     if ((info.flags & 0x02) || (nameTraits & kNameTimesRoman))
         flags |= CEDOCFont::kSerif;
     flags |= (info.flags & 0x04) ? CEDOCFont::kSymbolic : CEDOCFont::kNonSymbolic;

@@ -68,6 +68,13 @@ std::optional<platform::LogicalFontRequest> FaceRequest(const CEDOCFont& font)
     return request;
 }
 
+void TakeEvenWidthsAsFixedPitch(CEDOCObList& fonts)
+{
+    for (ListPosition p = fonts.GetHeadPosition(); p;)
+        if (auto* font = dynamic_cast<CEDOCFont*>(fonts.GetNextValue(p)); font && (font->flags & CEDOCFont::kEvenWidths))
+            font->flags |= CEDOCFont::kFixedPitch;
+}
+
 void ResolveFontFace(CEDOCFont& font)
 {
     const std::optional<platform::LogicalFontRequest> request = FaceRequest(font);

@@ -8,6 +8,7 @@
 
 class CEDOCFont;
 class CEDOCFormField;
+class CEDOCObList;
 class InstalledFontTable;
 
 // Form-field flags the loader sets from the field's font name.
@@ -16,6 +17,10 @@ constexpr int kFieldItalic = 0x1000;
 
 // The request for a page font; none for "SymbolMT", which keeps its name.
 std::optional<platform::LogicalFontRequest> FaceRequest(const CEDOCFont& font);
+
+// Makes every font of the list whose glyphs all advance alike fixed pitch, so that it is
+// written, and measured, with a monospaced face.
+void TakeEvenWidthsAsFixedPitch(CEDOCObList& fonts);
 
 // Sets the font's face to the face that answers its request (row 1 for "SymbolMT"). A font
 // the layer cannot answer at all keeps its name.
