@@ -158,6 +158,7 @@ int ConvertToRTF(const char16_t* pdfPath, const char16_t* outputPath, const CPIM
     int result = ApplyConversionOptions(settings, options);
     if (result != CPI_OK)
         return result;
+    settings.evenWidthsFixedPitch = true;
     const WordDictionaryOnDemand words(Utf8Text(info.dataFolder, std::size(info.dataFolder)));
     const DehyphenationLookup lookup = words.Lookup();
     const DehyphenationLookup* wordLookup = (options.flags & kRtfOptionWordDictionary) ? &lookup : nullptr;

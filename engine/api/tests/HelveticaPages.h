@@ -31,3 +31,31 @@ inline std::string HelveticaPagesPdf(const std::vector<HelveticaPage>& pages)
     }
     return builder.Build();
 }
+
+// One page showing "2468" in /F1, a Type 1 font not embedded, of the given /FirstChar, /LastChar
+// and /Widths entries and descriptor /Flags.
+inline std::string TypewriterFontPdf(const std::string& widthEntries, int flags)
+{
+    testsupport::PdfBuilder builder;
+    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    builder.Object(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+    builder.Object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Typewriter10 " + widthEntries +
+                          " /FontDescriptor << /Type /FontDescriptor /FontName /ABCDEF+Typewriter10 /Flags " +
+                          std::to_string(flags) +
+                          " /FontBBox [0 -230 530 700] /ItalicAngle 0 /Ascent 611 /Descent -222 /CapHeight 611 "
+                          "/StemV 69 >> >>");
+    builder.Object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Resources << /Font "
+                      "<< /F1 3 0 R >> >> >>");
+    builder.Stream(5, "", "BT /F1 10 Tf 1 0 0 1 72 700 Tm (2468) Tj ET");
+    return builder.Build();
+}
+
+// /FirstChar, /LastChar and /Widths entries: widthOf(code) for each code from first to last.
+template <typename WidthOf>
+std::string WidthEntries(int first, int last, WidthOf widthOf)
+{
+    std::string out = "/FirstChar " + std::to_string(first) + " /LastChar " + std::to_string(last) + " /Widths [";
+    for (int code = first; code <= last; ++code)
+        out += " " + std::to_string(widthOf(code));
+    return out + " ]";
+}

@@ -284,6 +284,22 @@ TEST_F(HtmlDriversTest, PictureFolderOfOption0x8AndPicturesThatCannotBeWritten)
     EXPECT_EQ(Entries(), before);
 }
 
+// Only the RTF export takes a font of even widths that is not flagged fixed pitch as
+// monospaced: the HTML keeps the face the descriptor's flags give.
+TEST_F(HtmlDriversTest, AFontOfEvenWidthsKeepsItsFlaggedFace)
+{
+    const std::string pdf =
+        Write("even.pdf", TypewriterFontPdf(WidthEntries(32, 126, [](int) { return 525; }), 32));
+    const std::u16string output = HtmlTestWide((folder_ / "out.html").string());
+    ASSERT_EQ(CPIConvertHTML4(HtmlTestWide(pdf).c_str(), output.c_str(), nullptr, nullptr, -1, -1, nullptr, &options_,
+                              &info_),
+              CPI_OK);
+    const std::string html = tide_test::ReadWholeFile(folder_ / "out.html");
+    EXPECT_NE(html.find("2468"), std::string::npos) << html;
+    EXPECT_NE(html.find("'Arial'"), std::string::npos) << html;
+    EXPECT_EQ(html.find("Courier"), std::string::npos) << html;
+}
+
 int StopAtSecondPage(int page, int, void*) { return page == 2 ? 2 : 1; }
 
 TEST_F(HtmlDriversTest, StopKeepsTheDocumentOfThePagesBefore)

@@ -313,12 +313,6 @@ TEST_F(RtfDriverTest, ListItemsWithoutDescendersKeepTheirSize)
 // one width, or a font with too few widths to tell, stays proportional.
 TEST_F(RtfDriverTest, AFontOfEvenWidthsIsWrittenMonospaced)
 {
-    auto widths = [](int first, int last, auto widthOf) {
-        std::string out = "/FirstChar " + std::to_string(first) + " /LastChar " + std::to_string(last) + " /Widths [";
-        for (int code = first; code <= last; ++code)
-            out += " " + std::to_string(widthOf(code));
-        return out + " ]";
-    };
     auto even = [](int) { return 525; };
     auto figuresAlike = [](int code) { return code >= '0' && code <= '9' ? 500 : 300 + (code * 37) % 400; };
     auto gaps = [](int code) { return code % 2 ? 0 : 525; };
@@ -329,29 +323,18 @@ TEST_F(RtfDriverTest, AFontOfEvenWidthsIsWrittenMonospaced)
         const char* face;  // the face the font table names
     };
     const Case cases[] = {
-        {"every width alike, not flagged", widths(32, 126, even), 4, "Courier New"},
-        {"every width alike, nonsymbolic", widths(32, 126, even), 32, "Courier New"},
-        {"flagged fixed pitch", widths(32, 126, figuresAlike), 33, "Courier New"},
-        {"only the figures alike", widths(32, 126, figuresAlike), 32, "Arial"},
-        {"too few widths to tell", widths(48, 57, even), 32, "Arial"},
+        {"every width alike, not flagged", WidthEntries(32, 126, even), 4, "Courier New"},
+        {"every width alike, nonsymbolic", WidthEntries(32, 126, even), 32, "Courier New"},
+        {"flagged fixed pitch", WidthEntries(32, 126, figuresAlike), 33, "Courier New"},
+        {"only the figures alike", WidthEntries(32, 126, figuresAlike), 32, "Arial"},
+        {"too few widths to tell", WidthEntries(48, 57, even), 32, "Arial"},
         // Codes of no glyph (width 0) leave the others to tell.
-        {"alike but for empty codes", widths(32, 126, gaps), 32, "Courier New"},
+        {"alike but for empty codes", WidthEntries(32, 126, gaps), 32, "Courier New"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testsupport::PdfBuilder builder;
-        builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-        builder.Object(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
-        builder.Object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Typewriter10 " + c.widths +
-                              " /FontDescriptor << /Type /FontDescriptor /FontName /ABCDEF+Typewriter10 /Flags " +
-                              std::to_string(c.flags) +
-                              " /FontBBox [0 -230 530 700] /ItalicAngle 0 /Ascent 611 /Descent -222 "
-                              "/CapHeight 611 /StemV 69 >> >>");
-        builder.Object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Resources << /Font "
-                          "<< /F1 3 0 R >> >> >>");
-        builder.Stream(5, "", "BT /F1 10 Tf 1 0 0 1 72 700 Tm (2468) Tj ET");
         int result = 0;
-        const std::string rtf = Convert(Write("even.pdf", builder.Build()), result);
+        const std::string rtf = Convert(Write("even.pdf", TypewriterFontPdf(c.widths, c.flags)), result);
         ASSERT_EQ(result, CPI_OK);
         const size_t table = rtf.find("{\\fonttbl");
         ASSERT_NE(table, std::string::npos) << rtf;

@@ -61,6 +61,9 @@ struct ConversionSettings {
     bool maskPrivateRegions = false;
     // Set only by the HTML 4 writer: its pages are extracted with their form fields.
     bool buildFormFields = false;
+    // Set only by the RTF writer: a font whose glyphs all advance alike is taken as fixed pitch,
+    // so that a word processor sets it monospaced.
+    bool evenWidthsFixedPitch = false;
     std::u16string affixPrefix1 = u"$";
     std::u16string affixPrefix2;
     std::u16string affixSuffix = u")";

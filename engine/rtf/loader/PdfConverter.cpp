@@ -90,7 +90,8 @@ std::unique_ptr<CEDOCDocument> PdfConverter::LoadPage(CosDocRef doc, int pageInd
         inspectExtracted(page);
     if (settings.maskPrivateRegions)
         MaskPrivateRegions(pageObject, page);
-    TakeEvenWidthsAsFixedPitch(page.fonts);
+    if (settings.evenWidthsFixedPitch)
+        TakeEvenWidthsAsFixedPitch(page.fonts);
     const bool postProcess = (settings.flags & kConvPostProcess) != 0;
     // The kinds read neither fonts, fields nor links: they are set in the charset pass's walk
     // where it can.
