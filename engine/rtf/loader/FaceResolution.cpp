@@ -70,9 +70,11 @@ std::optional<platform::LogicalFontRequest> FaceRequest(const CEDOCFont& font)
 
 void TakeEvenWidthsAsFixedPitch(CEDOCObList& fonts)
 {
-    for (ListPosition p = fonts.GetHeadPosition(); p;)
-        if (auto* font = dynamic_cast<CEDOCFont*>(fonts.GetNextValue(p)); font && (font->flags & CEDOCFont::kEvenWidths))
+    for (ListPosition p = fonts.GetHeadPosition(); p;) {
+        auto* font = dynamic_cast<CEDOCFont*>(fonts.GetNextValue(p));
+        if (font && (font->flags & CEDOCFont::kEvenWidths))
             font->flags |= CEDOCFont::kFixedPitch;
+    }
 }
 
 void ResolveFontFace(CEDOCFont& font)
