@@ -90,8 +90,8 @@ float HorizontalGap(const CEDOCPhrase& run, const CEDOCPhrase& next, const CEDOC
 // A word processor sets each stretch of like-formatted text at the width it measured for the
 // whole stretch but draws its glyphs at their own advances; over a long stretch the two drift
 // apart by a fraction of a point, which opens a gap between a word and a script after it. The
-// word gets a group of its own (with no change of format) so that its stretch starts at the word.
-// Left alone when the word is not plain text after a blank.
+// word gets a group of its own (spacing 0, as it already has) so that its stretch starts at the
+// word. Left alone when the word is not plain text after a blank.
 void IsolateLastWord(std::u16string& text)
 {
     size_t end = text.size();
