@@ -87,6 +87,26 @@ float HorizontalGap(const CEDOCPhrase& run, const CEDOCPhrase& next, const CEDOC
     return turned && GapAlongBaseline(run, next, gap) ? gap : nextBox.left - runBox.right;
 }
 
+// A word processor sets each stretch of like-formatted text at the width it measured for the
+// whole stretch but draws its glyphs at their own advances; over a long stretch the two drift
+// apart by a fraction of a point, which opens a gap between a word and a script after it. The
+// word gets a group of its own (spacing 0, as it already has) so that its stretch starts at the
+// word. Left alone when the word is not plain text after a blank.
+void IsolateLastWord(std::u16string& text)
+{
+    size_t end = text.size();
+    while (end > 0 && text[end - 1] == u'}')
+        --end;
+    size_t start = end;
+    while (start > 0 && text[start - 1] != u' ' && text[start - 1] != u'{' && text[start - 1] != u'}' &&
+           text[start - 1] != u'\\')
+        --start;
+    if (start == end || start == 0 || text[start - 1] != u' ')
+        return;
+    text.insert(end, u"}");
+    text.insert(start, u"{\\expndtw0 ");
+}
+
 } // namespace
 
 TextRunBuilder::TextRunBuilder(uint32_t flags, const RunTables& tables, const DehyphenationLookup& lookup)
@@ -321,8 +341,11 @@ void TextRunBuilder::Append(RtfRun& run, RtfRun& next, bool singleSpace)
         current_ = format;
     }
     if (((v.flags & CEDOCPhrase::kRaisedScript) && !(p.flags & CEDOCPhrase::kRaisedScript)) ||
-        ((v.flags & CEDOCPhrase::kLoweredScript) && !(p.flags & CEDOCPhrase::kLoweredScript)))
+        ((v.flags & CEDOCPhrase::kLoweredScript) && !(p.flags & CEDOCPhrase::kLoweredScript))) {
+        if (spaces == 0 && !IsVertical(p) && !(p.flags & scripts))
+            IsolateLastWord(text);
         addition += ScriptShiftWord(v);
+    }
     if (v.kind == CEDOCPhrase::TYPE_SPACE) {
         const int count = v.text.GetLength();
         addition.append(static_cast<size_t>(count), u' ');

@@ -27,7 +27,8 @@ def main():
             failures.append(what)
 
     text = runs(probe, path("layout-decorations.pdf"))
-    for piece in ("{\\ul copper}", "{\\strike weather}", "margin{\\fs13 \\up8 1}", "H{\\fs13 \\dn4 2}O"):
+    for piece in ("{\\ul copper}", "{\\strike weather}", "{\\expndtw0 margin}{\\fs13 \\up8 1}",
+                  "{\\expndtw0 H}{\\fs13 \\dn4 2}O"):
         expect(piece in text, "layout-decorations: " + piece)
     text = runs(probe, path("text-multipage.pdf"))
     expect('HYPERLINK "https://example.org/notice"' in text, "text-multipage: URI field")

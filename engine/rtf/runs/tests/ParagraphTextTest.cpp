@@ -155,6 +155,21 @@ TEST(ParagraphText, ScriptsKeepTheirSizeAndShift)
         {"plain line after a line ending in a script run",
          {{u"x", 0, 5, 10, 0, 0}, {u"2", 300, 4, 6, up, 4}, {u"next", 0, 20, 10, 0, 0, 85}},
          {"x", "<tab>", "2 {\\fs20 \\up0 next}"}},
+        // The word a script sticks to starts a stretch of its own, so that it is set where the
+        // word processor measured it.
+        {"subscript after words",
+         {{u"river H", 0, 35, 10, 0, 0}, {u"2", 35, 3, 6, down, -2}, {u"O", 38, 7, 10, 0, 0}},
+         {"river {\\expndtw0 H}{\\fs12 \\dn4 2}O"}},
+        {"footnote mark after words", {{u"the margin", 0, 50, 10, 0, 0}, {u"1", 50, 3, 6, up, 4}},
+         {"the {\\expndtw0 margin}{\\fs12 \\up8 1}"}},
+        {"lowered letter after words",
+         {{u"the L", 0, 25, 10, 0, 0}, {u"A", 24, 6, 7, up, 2}, {u"T", 29, 6, 10, 0, 0}, {u"E", 34.5f, 6, 10, down, -2.2f},
+          {u"X", 40, 6, 10, 0, 0}},
+         {"the {\\expndtw0 L}{\\fs14 \\up4 A}T{\\dn4 E}X"}},
+        {"script after a gap", {{u"a word", 0, 30, 10, 0, 0}, {u"2", 34, 3, 6, up, 4}},
+         {"a word {\\fs12 \\up8 2}"}},
+        {"script after an escaped brace", {{u"a {", 0, 15, 10, 0, 0}, {u"2", 15, 3, 6, up, 4}},
+         {"a \\{{\\fs12 \\up8 2}"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
