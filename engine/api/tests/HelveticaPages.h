@@ -32,6 +32,20 @@ inline std::string HelveticaPagesPdf(const std::vector<HelveticaPage>& pages)
     return builder.Build();
 }
 
+// One page of the given contents with /F1 Helvetica and /F2 the given font dictionary.
+inline std::string HelveticaAndSecondFontPdf(const std::string& contents, const std::string& secondFont)
+{
+    testsupport::PdfBuilder builder;
+    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    builder.Object(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+    builder.Object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    builder.Object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Resources << /Font "
+                      "<< /F1 3 0 R /F2 6 0 R >> >> >>");
+    builder.Stream(5, "", contents);
+    builder.Object(6, secondFont);
+    return builder.Build();
+}
+
 // One page showing "2468" in /F1, a Type 1 font not embedded, of the given /FirstChar, /LastChar
 // and /Widths entries and descriptor /Flags.
 inline std::string TypewriterFontPdf(const std::string& widthEntries, int flags)

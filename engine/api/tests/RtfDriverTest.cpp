@@ -257,16 +257,8 @@ TEST_F(RtfDriverTest, ListMarkersKeepTheirTextInFontsFlaggedSymbolic)
                         ") Tj /F1 11 Tf 1 0 0 1 90 " + std::to_string(700 - 20 * i) +
                         " Tm (Harbour words stand here in a row) Tj ";
         contents += "ET";
-        testsupport::PdfBuilder builder;
-        builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-        builder.Object(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
-        builder.Object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-        builder.Object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Resources << /Font "
-                          "<< /F1 3 0 R /F2 6 0 R >> >> >>");
-        builder.Stream(5, "", contents);
-        builder.Object(6, c.font);
         int result = 0;
-        const std::string rtf = Convert(Write("markers.pdf", builder.Build()), result);
+        const std::string rtf = Convert(Write("markers.pdf", HelveticaAndSecondFontPdf(contents, c.font)), result);
         ASSERT_EQ(result, CPI_OK);
         EXPECT_EQ(Occurrences(rtf, "{\\listtext{\\pard\\plain "), 4u) << rtf;
         EXPECT_EQ(Occurrences(rtf, c.written), 4u) << rtf;
@@ -285,18 +277,11 @@ TEST_F(RtfDriverTest, ListItemsWithoutDescendersKeepTheirSize)
         contents += "/F2 10 Tf 1 0 0 1 72 " + y + " Tm (##) Tj 1 0 0 1 110 " + y + " Tm (" + rows[i] + ") Tj ";
     }
     contents += "ET BT /F1 10 Tf 1 0 0 1 72 600 Tm (Closing harbour words under the listing) Tj ET";
-    testsupport::PdfBuilder builder;
-    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    builder.Object(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
-    builder.Object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-    builder.Object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Resources << /Font "
-                      "<< /F1 3 0 R /F2 6 0 R >> >> >>");
-    builder.Stream(5, "", contents);
-    builder.Object(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /FontDescriptor << /Type /FontDescriptor "
-                      "/FontName /Courier /Flags 4 /FontBBox [0 0 600 611] /ItalicAngle 0 /Ascent 611 /Descent 0 "
-                      "/CapHeight 611 /StemV 88 >> >>");
+    const std::string font = "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /FontDescriptor << /Type "
+                             "/FontDescriptor /FontName /Courier /Flags 4 /FontBBox [0 0 600 611] /ItalicAngle 0 "
+                             "/Ascent 611 /Descent 0 /CapHeight 611 /StemV 88 >> >>";
     int result = 0;
-    const std::string rtf = Convert(Write("codelist.pdf", builder.Build()), result);
+    const std::string rtf = Convert(Write("codelist.pdf", HelveticaAndSecondFontPdf(contents, font)), result);
     ASSERT_EQ(result, CPI_OK);
     EXPECT_EQ(Occurrences(rtf, "{\\listtext{\\pard\\plain "), 4u) << rtf;
     for (const char* row : rows) {
