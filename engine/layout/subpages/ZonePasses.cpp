@@ -14,6 +14,7 @@
 #include "engine/layout/toolbox/LayoutGeometry.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/layout/toolbox/LayoutPhrases.h"
+#include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPhrase.h"
 
@@ -62,6 +63,66 @@ BStructSegment* AsTable(CEDOCObject* object)
 {
     auto* segment = dynamic_cast<BStructSegment*>(SegmentOf(object));
     return segment && segment->GetKind() == kSegmentTable ? segment : nullptr;
+}
+
+bool IsMonospaced(const CEDOCPhrase& phrase)
+{
+    return phrase.font && (phrase.font->flags & (CEDOCFont::kFixedPitch | CEDOCFont::kEvenWidths));
+}
+
+bool IsWordPhrase(const CEDOCPhrase* phrase)
+{
+    return phrase && phrase->kind != CEDOCPhrase::TYPE_SPACE && phrase->text.GetLength() > 0 && phrase->angle == 0;
+}
+
+// Code listings are set in one monospaced face: nearly all of the letters.
+bool SetInMonospace(const BSegment& segment)
+{
+    CEDOCObList phrases;
+    segment.CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
+    long fixed = 0, all = 0;
+    for (ListPosition p = phrases.GetHeadPosition(); p;) {
+        const CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(p));
+        if (!IsWordPhrase(phrase))
+            continue;
+        all += phrase->text.GetLength();
+        if (IsMonospaced(*phrase))
+            fixed += phrase->text.GetLength();
+    }
+    return all > 0 && 10 * fixed >= 9 * all;
+}
+
+// A line of several words in a proportional face that runs from `left` to `right` is a line of
+// a justified paragraph, not a row.
+bool HoldsProseAcross(const CEDOCObList& objects, float left, float right)
+{
+    std::vector<const CEDOCPhrase*> words;
+    for (ListPosition p = objects.GetHeadPosition(); p;) {
+        const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
+        if (IsWordPhrase(phrase) && phrase->size > 0)
+            words.push_back(phrase);
+    }
+    std::stable_sort(words.begin(), words.end(),
+                     [](const CEDOCPhrase* a, const CEDOCPhrase* b) { return a->bottom > b->bottom; });
+    constexpr int kFewestWords = 5;
+    for (size_t first = 0; first < words.size();) {
+        const float size = words[first]->size;
+        size_t end = first;
+        float lineLeft = words[first]->left, lineRight = words[first]->right;
+        int count = 0, proportional = 0;
+        // Raised and lowered letters sit within half a size of their line's base.
+        for (; end < words.size() && words[first]->bottom - words[end]->bottom < 0.5f * size; ++end) {
+            lineLeft = std::min(lineLeft, words[end]->left);
+            lineRight = std::max(lineRight, words[end]->right);
+            ++count;
+            if (!IsMonospaced(*words[end]))
+                ++proportional;
+        }
+        if (count >= kFewestWords && 2 * proportional > count && lineLeft - left < size && right - lineRight < size)
+            return true;
+        first = end;
+    }
+    return false;
 }
 
 // A new structured segment takes the text segment over.
@@ -579,6 +640,13 @@ BStructSegment* BWSZones::TryExtendTable(BStructSegment& t, const CEDOCObList& c
         for (ListPosition q = graphicLines.GetHeadPosition(); q;)
             if (SharesArea(*f, *AsConstruct(graphicLines.GetNextValue(q))))
                 ask = true;
+    }
+    // A listing grows over the code around it, never over the paragraph that introduces it.
+    if (SetInMonospace(t)) {
+        CEDOCRect across = t;
+        across.UnionWith(candidateRect);
+        if (HoldsProseAcross(candidates, across.left, across.right))
+            return nullptr;
     }
     if (ask)
         return &t;

@@ -113,6 +113,57 @@ TEST(ZonePasses, TablesExtendOverLinesThatContinueTheirColumns)
     }
 }
 
+TEST(ZonePasses, ListingsGrowOverCodeButNotOverTheParagraphAbove)
+{
+    // A listing of code output in a monospaced face, its "##" marks a column of their own.
+    const std::vector<ColumnAnchor> columns = {{72, 'L'}, {90, 'L'}};
+    const std::vector<std::vector<std::string>> listing = {
+        {"##", "\\begin{tabular}{rrl}"}, {"##", "1 & 6 & M \\\\"}, {"##", "2 & 7 & F \\\\"},
+        {"##", "3 & 5 & M \\\\"}, {"##", "\\end{tabular}"}};
+    struct Case {
+        const char* name;
+        bool proseFace; // the lines above are set in a proportional face
+        bool grown;
+    };
+    const Case cases[] = {
+        {"a justified paragraph in a proportional face", true, false},
+        {"the same lines of code in the listing's face", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory factory;
+        PageAnalysisRecord record;
+        CEDOCPage page;
+        CEDOCFont* body = factory.Font();
+        CEDOCFont* code = factory.Font(0.5f, 0, 0, CEDOCFont::kType1, CEDOCFont::kFixedPitch, "Code");
+        // Both lines of the paragraph run out to the same right edge, as justified lines do.
+        ColumnarText above(factory, columns, 700);
+        above.Row({"By", "default the print method will print the output and also return"}, 0, 0,
+                  c.proseFace ? body : code);
+        above.Row({"of", "the character strings invisibly unless told not to do so at all"}, 0, 0,
+                  c.proseFace ? body : code);
+        ColumnarText below(factory, columns, 676);
+        for (const auto& row : listing)
+            below.Row(row, 0, 0, code);
+        auto* t = SegmentOf(new BStructSegment(record, 1), below.Lines());
+        ASSERT_EQ(t->BuildTable(false, nullptr, page), 0);
+        BSubpage leaf;
+        leaf.CEDOCRect::operator=(CEDOCRect(0, 800, 600, 0));
+        leaf.structSegments.AddTail(t);
+        leaf.textSegments.AddTail(SegmentOf(new BTextSegment(record), above.Lines()));
+        BWSZones zones;
+        zones.mode = 1;
+        CEDOCObList graphicLines;
+        EXPECT_EQ(zones.ExtendTables(leaf.structSegments, leaf.textSegments, leaf.assignedObjects, leaf, graphicLines,
+                                     page.paths, true, page),
+                  c.grown);
+        EXPECT_EQ(leaf.textSegments.GetCount(), c.grown ? 0 : 1);
+        ASSERT_NE(dynamic_cast<BTable*>(t->structure), nullptr);
+        EXPECT_EQ(t->structure->GetRowCount(), c.grown ? 7 : 5);
+        leaf.ReleaseSegments();
+    }
+}
+
 TEST(ZonePasses, SideBySideLabelsAndValues)
 {
     struct Case {
