@@ -70,6 +70,20 @@ bool IsMonospaced(const CEDOCPhrase& phrase)
     return phrase.font && (phrase.font->flags & (CEDOCFont::kFixedPitch | CEDOCFont::kEvenWidths));
 }
 
+// A phrase may hold several words of a line.
+int CountWords(const CEDOCString& text)
+{
+    int words = 0;
+    bool inWord = false;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const bool space = text[i] == u' ';
+        if (!space && !inWord)
+            ++words;
+        inWord = !space;
+    }
+    return words;
+}
+
 bool IsWordPhrase(const CEDOCPhrase* phrase)
 {
     return phrase && phrase->kind != CEDOCPhrase::TYPE_SPACE && phrase->text.GetLength() > 0 && phrase->angle == 0;
@@ -99,7 +113,8 @@ bool HoldsProseAcross(const CEDOCObList& objects, float left, float right)
     std::vector<const CEDOCPhrase*> words;
     for (ListPosition p = objects.GetHeadPosition(); p;) {
         const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
-        if (IsWordPhrase(phrase) && phrase->size > 0)
+        if (IsWordPhrase(phrase) && phrase->size > 0 && std::isfinite(phrase->bottom) && std::isfinite(phrase->left) &&
+            std::isfinite(phrase->right))
             words.push_back(phrase);
     }
     std::stable_sort(words.begin(), words.end(),
@@ -111,12 +126,13 @@ bool HoldsProseAcross(const CEDOCObList& objects, float left, float right)
         float lineLeft = words[first]->left, lineRight = words[first]->right;
         int count = 0, proportional = 0;
         // Raised and lowered letters sit within half a size of their line's base.
-        for (; end < words.size() && words[first]->bottom - words[end]->bottom < 0.5f * size; ++end) {
+        for (; end < words.size() && (end == first || words[first]->bottom - words[end]->bottom < 0.5f * size); ++end) {
             lineLeft = std::min(lineLeft, words[end]->left);
             lineRight = std::max(lineRight, words[end]->right);
-            ++count;
+            const int inPhrase = CountWords(words[end]->text);
+            count += inPhrase;
             if (!IsMonospaced(*words[end]))
-                ++proportional;
+                proportional += inPhrase;
         }
         if (count >= kFewestWords && 2 * proportional > count && lineLeft - left < size && right - lineRight < size)
             return true;
