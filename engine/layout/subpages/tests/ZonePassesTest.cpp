@@ -123,11 +123,13 @@ TEST(ZonePasses, ListingsGrowOverCodeButNotOverTheParagraphAbove)
     struct Case {
         const char* name;
         bool proseFace; // the lines above are set in a proportional face
+        bool onePhrase; // each column's words of a line come as one phrase
         bool grown;
     };
     const Case cases[] = {
-        {"a justified paragraph in a proportional face", true, false},
-        {"the same lines of code in the listing's face", false, true},
+        {"a justified paragraph in a proportional face", true, false, false},
+        {"the same paragraph with its words run together in phrases", true, true, false},
+        {"the same lines of code in the listing's face", false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,11 +139,23 @@ TEST(ZonePasses, ListingsGrowOverCodeButNotOverTheParagraphAbove)
         CEDOCFont* body = factory.Font();
         CEDOCFont* code = factory.Font(0.5f, 0, 0, CEDOCFont::kType1, CEDOCFont::kFixedPitch, "Code");
         // Both lines of the paragraph run out to the same right edge, as justified lines do.
+        const std::vector<std::vector<std::string>> paragraph = {
+            {"By", "default the print method will print the output and also return"},
+            {"of", "the character strings invisibly unless told not to do so at all"}};
         ColumnarText above(factory, columns, 700);
-        above.Row({"By", "default the print method will print the output and also return"}, 0, 0,
-                  c.proseFace ? body : code);
-        above.Row({"of", "the character strings invisibly unless told not to do so at all"}, 0, 0,
-                  c.proseFace ? body : code);
+        CEDOCObList joined;
+        for (size_t i = 0; i < paragraph.size(); ++i) {
+            above.Row(paragraph[i], 0, 0, c.proseFace ? body : code);
+            const float baseline = 700 - 14.0f * static_cast<float>(i);
+            auto* line = new BHybridLine();
+            line->SetTop(baseline + 10);
+            line->SetBottom(baseline);
+            for (size_t k = 0; k < columns.size(); ++k) {
+                const std::u16string text(paragraph[i][k].begin(), paragraph[i][k].end());
+                line->AddObject(factory.Phrase(text, columns[k].x, baseline, 10, body));
+            }
+            joined.AddTail(line);
+        }
         ColumnarText below(factory, columns, 676);
         for (const auto& row : listing)
             below.Row(row, 0, 0, code);
@@ -150,7 +164,9 @@ TEST(ZonePasses, ListingsGrowOverCodeButNotOverTheParagraphAbove)
         BSubpage leaf;
         leaf.CEDOCRect::operator=(CEDOCRect(0, 800, 600, 0));
         leaf.structSegments.AddTail(t);
-        leaf.textSegments.AddTail(SegmentOf(new BTextSegment(record), above.Lines()));
+        leaf.textSegments.AddTail(SegmentOf(new BTextSegment(record), c.onePhrase ? joined : above.Lines()));
+        while (!joined.IsEmpty())
+            delete joined.RemoveHead();
         BWSZones zones;
         zones.mode = 1;
         CEDOCObList graphicLines;
