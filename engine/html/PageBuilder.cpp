@@ -293,8 +293,6 @@ void BuildBlockTree(const BSubpage& node, CPXBlock& block, const CPXRect& limits
 
 constexpr int kGraphicsGroupStyle = 0x80000;
 constexpr int kClipPaintFlags = CEDOCPath::kClipNonZero | CEDOCPath::kClipEvenOdd;
-// A path that draws the phrase it carries.
-constexpr int kDrawnTextFlag = 0x1000;
 
 CEDOCPath* NewGraphicsGroup(int category)
 {
@@ -312,7 +310,7 @@ CEDOCPath* NewDrawnLabel(CEDOCPhrase* phrase, int id)
 {
     auto* label = new CEDOCPath;
     label->kind = CEDOCPath::kGeneralPath;
-    label->paintFlags = kDrawnTextFlag;
+    label->paintFlags = CEDOCPath::kCarriesText;
     label->segmentStyle = 0x100000;
     label->CEDOCRect::operator=(*phrase);
     label->Normalize();
@@ -330,7 +328,10 @@ CEDOCRect LabelRoom(const CEDOCPath& label)
     return {box.left - room, box.top + room, box.right + room, box.bottom - room};
 }
 
-bool IsDrawnLabels(const CEDOCPath& path) { return IsGraphicsGroup(path) && (path.paintFlags & kDrawnTextFlag); }
+bool IsDrawnLabels(const CEDOCPath& path)
+{
+    return IsGraphicsGroup(path) && (path.paintFlags & CEDOCPath::kCarriesText);
+}
 
 void CollectDrawings(const BSubpage& node, std::vector<const BSegment*>& drawings, int depth)
 {
@@ -368,7 +369,7 @@ void AddDrawingLabels(CEDOCPage& page, const BSubpage& root)
                 continue;
             if (!group) {
                 group = NewGraphicsGroup(CEDOCPath::kGeneralPath);
-                group->paintFlags = kDrawnTextFlag;
+                group->paintFlags = CEDOCPath::kCarriesText;
                 group->id = ++id;
                 group->CEDOCRect::operator=(*drawing);
                 group->Normalize();

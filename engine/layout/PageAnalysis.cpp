@@ -652,7 +652,7 @@ int BWSZones::AnalyzePageWithGivenZones(CEDOCPage& page, CEDOCObList& zoneRows, 
             if (CEDOCPhrase* phrase = AsPhrase(object)) {
                 auto* mark = new CEDOCPath;
                 mark->kind = 8;
-                mark->paintFlags = 0x1000;
+                mark->paintFlags = CEDOCPath::kCarriesText;
                 mark->CEDOCRect::operator=(*phrase);
                 mark->linkedObject = phrase;
                 mark->id = markId;

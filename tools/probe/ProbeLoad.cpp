@@ -87,7 +87,7 @@ void PrintLoadedPage(const CEDOCPage& page, const std::map<int, std::string>& na
     }
     for (ListPosition p = page.paths.GetHeadPosition(); p;) {
         const auto* path = static_cast<const CEDOCPath*>(page.paths.GetNextValue(p));
-        if ((path->paintFlags & kPathCarriesText) && path->linkedText)
+        if ((path->paintFlags & CEDOCPath::kCarriesText) && path->linkedText)
             std::printf("masked %.1f %.1f %.1f %.1f %s\n", static_cast<double>(path->left),
                         static_cast<double>(path->top), static_cast<double>(path->right),
                         static_cast<double>(path->bottom), Utf8Load(path->linkedText->text).c_str());

@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr int kDrawingPaint = 0x1000;
 constexpr int kWrappedImagePaint = 0x2000;
 constexpr int kGroupStyle = 0x80000;
 
@@ -298,20 +297,20 @@ static void FinishLeaf(const BWSZones& zones, CEDOCObList& finished, BSubpage& n
             page.formFields.AddTailList(fields);
             if (!options.into) {
                 const int id = NextFreePathId(page);
-                CEDOCPath* parent = NewMarkPath(*structured, id, kDrawingPaint);
+                CEDOCPath* parent = NewMarkPath(*structured, id, CEDOCPath::kCarriesText);
                 parent->segmentStyle = kGroupStyle;
                 parent->subPaths = new CEDOCObList(10);
                 page.paths.AddTail(parent);
                 for (ListPosition p = phrases.GetHeadPosition(); p;) {
                     auto* phrase = static_cast<CEDOCPhrase*>(phrases.GetNextValue(p));
-                    CEDOCPath* child = NewMarkPath(*phrase, id, kDrawingPaint);
+                    CEDOCPath* child = NewMarkPath(*phrase, id, CEDOCPath::kCarriesText);
                     child->linkedText = phrase;
                     parent->subPaths->AddTail(child);
                 }
             } else {
                 for (ListPosition p = phrases.GetHeadPosition(); p;) {
                     auto* phrase = static_cast<CEDOCPhrase*>(phrases.GetNextValue(p));
-                    CEDOCPath* mark = NewMarkPath(*phrase, NextFreePathId(page), kDrawingPaint);
+                    CEDOCPath* mark = NewMarkPath(*phrase, NextFreePathId(page), CEDOCPath::kCarriesText);
                     mark->linkedText = phrase;
                     page.paths.AddTail(mark);
                 }

@@ -21,6 +21,7 @@ public:
         kFillEvenOdd = 0x200,
         kStroke = 0x400,
         kClipNonZero = 0x800,
+        kCarriesText = 0x1000,  // draws the phrase it carries (linkedText or linkedObject)
         kClipEvenOdd = 0x4000,
         kFillAdjoining = 0x8000,
     };

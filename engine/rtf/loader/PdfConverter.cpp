@@ -141,7 +141,7 @@ void PdfConverter::MaskPrivateRegions(CosObjRef pageObject, CEDOCPage& page)
             carrier->id = id;
             static_cast<CEDOCRect&>(*carrier) = static_cast<const CEDOCRect&>(*phrase);
             carrier->kind = CEDOCPath::kGeneralPath;
-            carrier->paintFlags = kPathCarriesText;
+            carrier->paintFlags = CEDOCPath::kCarriesText;
             carrier->linkedText = phrase;
             page.paths.AddTail(carrier);
         }

@@ -19,9 +19,6 @@ class CEDOCPage;
 class InstalledFontTable;
 struct ConversionSettings;
 
-// Paint flag of a path that carries a phrase as graphics.
-constexpr int kPathCarriesText = 0x1000;
-
 class PdfConverter {
 public:
     // Loads page `pageIndex` (from 0). `dataFolder` holds the "Resource" CMap folder;
@@ -33,7 +30,7 @@ public:
                                             const std::u16string& rasterFolder, const InstalledFontTable* installed);
 
     // Phrases lying more than half inside a region stored under the page's "OrelPrivAnnots"
-    // become paths that carry them (kind 8, kPathCarriesText), appended to the page's paths.
+    // become paths that carry them (kind 8, CEDOCPath::kCarriesText), appended to the page's paths.
     static void MaskPrivateRegions(CosObjRef pageObject, CEDOCPage& page);
     // Every font's face becomes the face its request is answered with.
     static void ResolveFontFaces(CEDOCObList& fonts);

@@ -52,8 +52,6 @@ constexpr int kAlignCentre = 4;
 constexpr int kAlignJustify = 8;
 // The status of a structure that is a confirmed list.
 constexpr int kStructureListStatus = 3;
-// The paint flag of a drawing member that carries text.
-constexpr int kTextPaint = 0x1000;
 
 enum class Alignment { kNone, kLeft, kRight, kCentre, kJustify };
 
@@ -458,7 +456,7 @@ private:
             if (!path || depth > 64)
                 return;
             if (CEDOCPhrase* phrase = path->linkedText;
-                phrase && (path->paintFlags & kTextPaint) && phrase->font && IsLevelPhrase(*phrase) &&
+                phrase && (path->paintFlags & CEDOCPath::kCarriesText) && phrase->font && IsLevelPhrase(*phrase) &&
                 LabelsStandAsText()) {
                 lifted.emplace_back(path, phrase);
                 path->linkedText = nullptr;

@@ -1,6 +1,7 @@
 #include "engine/rtf/page/ShapeWriter.h"
 
 #include "engine/layout/cleaning/RightToLeft.h"
+#include "engine/layout/toolbox/LayoutText.h"
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCImage.h"
 #include "engine/page/model/CEDOCLetter.h"
@@ -312,15 +313,6 @@ float BaselineOf(const CEDOCPhrase& phrase)
     return std::min(phrase.top, phrase.bottom);
 }
 
-bool IsBlank(const CEDOCPhrase& phrase)
-{
-    if (const char16_t* p = phrase.text.GetData())
-        for (; *p; ++p)
-            if (*p != u' ' && *p != u'\t' && *p != 0xA0)
-                return false;
-    return true;
-}
-
 } // namespace
 
 std::vector<std::vector<const CEDOCPhrase*>> LabelLines(const std::vector<const CEDOCPhrase*>& phrases)
@@ -331,7 +323,7 @@ std::vector<std::vector<const CEDOCPhrase*>> LabelLines(const std::vector<const 
     };
     std::vector<Item> items;
     for (const CEDOCPhrase* phrase : phrases)
-        if (phrase && !IsBlank(*phrase) && std::isfinite(BaselineOf(*phrase)) && std::isfinite(phrase->left) &&
+        if (phrase && phrase->text.GetLength() > 0 && !IsBlankPhrase(*phrase) && std::isfinite(BaselineOf(*phrase)) && std::isfinite(phrase->left) &&
             std::isfinite(phrase->right) && std::isfinite(phrase->size))
             items.push_back({BaselineOf(*phrase), phrase});
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.baseline > b.baseline; });
@@ -793,7 +785,7 @@ ChartDrawing::ChartDrawing(const CEDOCRect& box, const std::vector<CEDOCObject*>
         if (!phrase)
             continue;
         auto text = std::make_unique<CEDOCPath>();
-        text->paintFlags = 0x1000;
+        text->paintFlags = CEDOCPath::kCarriesText;
         text->CEDOCRect::operator=(*phrase);
         text->linkedText = phrase;
         group_->subPaths->AddTail(text.get());

@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kGroup = 0x80000;
 constexpr int kFillFlags = CEDOCPath::kFillNonZero | CEDOCPath::kFillEvenOdd;
-constexpr int kTextFlag = 0x1000;
 constexpr int kImageFlag = 0x2000;
 // Past this many pixels a picture shrinks whatever its images: beyond it one picture alone
 // would hold more memory than a page's worth of pictures should.
@@ -362,7 +361,7 @@ void GdiRenderer::Draw(const Context& c, const CEDOCPath& object, int depth)
             SetObjectClip(c, object.clipPath);
             FillPath(c, object);
         }
-    } else if (flags & kTextFlag) {
+    } else if (flags & CEDOCPath::kCarriesText) {
         if (!c.imagesOnly && object.linkedText) {
             SetObjectClip(c, object.clipPath);
             DrawPhrase(c, *object.linkedText);
@@ -720,7 +719,7 @@ std::optional<std::vector<uint8_t>> GdiRenderer::EncodeWholeImage(const CEDOCPat
         if (members != 1)
             return std::nullopt;
     }
-    constexpr int kOther = CEDOCPath::kStroke | CEDOCPath::kClipNonZero | CEDOCPath::kClipEvenOdd | kFillFlags | kTextFlag;
+    constexpr int kOther = CEDOCPath::kStroke | CEDOCPath::kClipNonZero | CEDOCPath::kClipEvenOdd | kFillFlags | CEDOCPath::kCarriesText;
     if ((drawn->segmentStyle & kGroup) || (drawn->paintFlags & kOther) || !(drawn->paintFlags & kImageFlag) ||
         !drawn->linkedImage)
         return std::nullopt;
