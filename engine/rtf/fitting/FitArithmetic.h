@@ -3,14 +3,13 @@
 // shrink, the "\fs" words rewritten for one pass, the line spacing that spreads laid-out lines
 // over a box, and the character scale that squeezes one line into it. Pure; nothing throws
 // except on allocation failure.
+#include "engine/rtf/measure/CEDOCLOGFONT.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace AdjustPhrase {
-
-// No word processor takes a larger size; a larger "\fs" is damage and counts as this size.
-constexpr long kLargestHalfPoints = 3276;
 
 // One pass of shrinking. Sizes are in half points: `largest` and `smallest` of the group,
 // `target` the size the largest takes in this pass. Sizes up to the protected size stay

@@ -12,8 +12,6 @@ namespace {
 
 constexpr size_t kFaceLimit = 31;
 constexpr int kAnsiCodePage = 1252;
-// In half points, as far as the largest size written.
-constexpr float kLargestShift = 3276;
 
 enum Pitch { kFixedPitch = 1, kVariablePitch = 2 };
 enum Family { kRoman = 0x10, kSwiss = 0x20, kModern = 0x30, kDecorative = 0x50 };
@@ -31,7 +29,7 @@ int ScriptShiftHalfPoints(const CEDOCPhrase& phrase)
     float shift = measured > 0 ? std::min(measured, phrase.size) : phrase.size / 3;
     if (!(shift > 0))
         shift = 0;
-    const int halfPoints = static_cast<int>(std::lround(std::min(2 * shift, kLargestShift)));
+    const int halfPoints = static_cast<int>(std::lround(std::min(2 * shift, static_cast<float>(kLargestHalfPoints))));
     return (raised ? 1 : -1) * std::max(1, halfPoints);
 }
 

@@ -14,6 +14,9 @@ class CEDOCPhrase;
 
 namespace AdjustPhrase {
 
+// No word processor takes a larger size; a larger "\fs" is damage and counts as this size.
+constexpr long kLargestHalfPoints = 3276;
+
 // How far a raised (positive) or lowered (negative) script phrase stands from its line's
 // baseline, in half points, at least one and at most the phrase's size; 0 for other phrases.
 // Without a measured offset a third of the size, as word processors raise their own scripts.
