@@ -2,6 +2,7 @@
 
 #include "engine/layout/configuration/KeywordMatch.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
+#include "engine/layout/toolbox/LayoutText.h"
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCObList.h"
 #include "engine/page/model/CEDOCPhrase.h"
@@ -60,25 +61,6 @@ std::u16string JoinPhraseTexts(const CEDOCObList& objects)
     }
     return text;
 }
-
-namespace {
-
-int CountWords(const std::u16string& text)
-{
-    int words = 0;
-    bool inWord = false;
-    for (char16_t unit : text) {
-        if (unit == u' ') {
-            inWord = false;
-        } else if (!inWord) {
-            inWord = true;
-            ++words;
-        }
-    }
-    return words;
-}
-
-} // namespace
 
 bool CKeywordNode::Evaluate(const CEDOCObList& objects) const
 {

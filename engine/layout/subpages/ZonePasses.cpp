@@ -14,6 +14,7 @@
 #include "engine/layout/toolbox/LayoutGeometry.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/layout/toolbox/LayoutPhrases.h"
+#include "engine/layout/toolbox/LayoutText.h"
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPhrase.h"
@@ -70,20 +71,6 @@ bool IsMonospaced(const CEDOCPhrase& phrase)
     return phrase.font && (phrase.font->flags & (CEDOCFont::kFixedPitch | CEDOCFont::kEvenWidths));
 }
 
-// A phrase may hold several words of a line.
-int CountWords(const CEDOCString& text)
-{
-    int words = 0;
-    bool inWord = false;
-    for (int i = 0; i < text.GetLength(); ++i) {
-        const bool space = text[i] == u' ';
-        if (!space && !inWord)
-            ++words;
-        inWord = !space;
-    }
-    return words;
-}
-
 bool IsWordPhrase(const CEDOCPhrase* phrase)
 {
     return phrase && phrase->kind != CEDOCPhrase::TYPE_SPACE && phrase->text.GetLength() > 0 && phrase->angle == 0;
@@ -129,7 +116,9 @@ bool HoldsProseAcross(const CEDOCObList& objects, float left, float right)
         for (; end < words.size() && (end == first || words[first]->bottom - words[end]->bottom < 0.5f * size); ++end) {
             lineLeft = std::min(lineLeft, words[end]->left);
             lineRight = std::max(lineRight, words[end]->right);
-            const int inPhrase = CountWords(words[end]->text);
+            // A phrase may hold several words of a line.
+            const int inPhrase =
+                CountWords(std::u16string_view(words[end]->text.GetBuffer(), words[end]->text.GetLength()));
             count += inPhrase;
             if (!IsMonospaced(*words[end]))
                 proportional += inPhrase;

@@ -63,6 +63,18 @@ bool IsAsciiWord(const CEDOCString& text)
     return EveryUnit(text, IsAsciiLetter);
 }
 
+int CountWords(std::u16string_view text)
+{
+    int words = 0;
+    bool inWord = false;
+    for (char16_t unit : text) {
+        if (unit != u' ' && !inWord)
+            ++words;
+        inWord = unit != u' ';
+    }
+    return words;
+}
+
 bool IsBlankPhrase(const CEDOCPhrase& phrase)
 {
     return phrase.text.GetLength() > 0 && EveryUnit(phrase.text, [](char16_t u) { return u == 0x20 || u == 0xA0; });

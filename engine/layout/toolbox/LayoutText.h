@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 class CEDOCObList;
 class CEDOCObject;
@@ -15,6 +16,8 @@ bool IsPunctuationChar(char16_t unit);
 bool IsPunctuationText(const CEDOCPhrase& phrase);
 bool IsAsciiLetter(char16_t unit);
 bool IsAsciiWord(const CEDOCString& text);
+// Runs of units other than the blank.
+int CountWords(std::u16string_view text);
 // Inline: asked of every phrase of a page, and mostly answered by the first unit.
 inline bool IsAllSpaces(const CEDOCString& text)
 {
