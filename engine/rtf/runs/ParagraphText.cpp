@@ -25,6 +25,14 @@ bool AllBlank(std::u16string_view text)
     return std::all_of(text.begin(), text.end(), [](char16_t c) { return c == u' '; });
 }
 
+int NormalAngle(float angle)
+{
+    int degrees = static_cast<int>(angle + 0.5f);
+    if (degrees >= 360)
+        degrees -= 360;
+    return degrees;
+}
+
 // The upright one-blank phrases of the page level with the group.
 std::vector<CEDOCRect> DrawnBlanks(const CEDOCObList& phrases, const CEDOCRect& box)
 {
@@ -32,19 +40,11 @@ std::vector<CEDOCRect> DrawnBlanks(const CEDOCObList& phrases, const CEDOCRect& 
     for (ListPosition p = phrases.GetHeadPosition(); p;) {
         const auto* phrase = dynamic_cast<const CEDOCPhrase*>(phrases.GetNextValue(p));
         if (phrase && phrase->font && phrase->text.GetLength() == 1 && phrase->text.GetAt(0) == u' ' &&
-            !(phrase->flags & CEDOCPhrase::kVerticalWriting) && static_cast<int>(phrase->angle + 0.5f) % 360 == 0 &&
+            !(phrase->flags & CEDOCPhrase::kVerticalWriting) && NormalAngle(phrase->angle) == 0 &&
             phrase->bottom < box.top && phrase->top > box.bottom)
             blanks.push_back(*phrase);
     }
     return blanks;
-}
-
-int NormalAngle(float angle)
-{
-    int degrees = static_cast<int>(angle + 0.5f);
-    if (degrees >= 360)
-        degrees -= 360;
-    return degrees;
 }
 
 // Boxes of text at `angle` into the upright frame, and back.
