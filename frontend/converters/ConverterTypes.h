@@ -18,8 +18,8 @@ typedef int (*OpenPdfExport)(const char* path, const char* password);
 typedef int (*ClosePdfExport)(int handle);
 typedef int (*GetPageNumExport)(int handle);
 typedef int (*GetPageSizeExport)(int, int);
-// Writes one picture per page from first to last into folder, the first named "0001" plus the
-// format's extension when the prefix is empty; above 0 on success.
+// Writes one picture per page from first to last into folder, each named by its page number
+// ("0006" plus the format's extension for page 6) after the prefix; above 0 on success.
 typedef int (*ExportImgExport)(int handle, const char* folder, const char* prefix, int format, int resolution,
                                int colorDepth, int firstPage, int lastPage, int reserved);
 
@@ -34,6 +34,13 @@ typedef int32_t (*Pdf2WordSetModeExport)(Pdf2WordServer* server, int mode);
 typedef int32_t (*Pdf2WordConvertFileExport)(Pdf2WordServer* server, const char* input, const char* output,
                                              const char* password, int firstPage, int lastPage);
 typedef void (*Pdf2WordReleaseExport)(Pdf2WordServer* server);
+
+// Warnings beside a success, where a converter can tell them: the engine's code (36: content that
+// did not decode was left out), 0 for none. The Word server answers for its object's last
+// conversion, gleantext for the calling thread's last conversion. A converter without the export
+// cannot tell.
+typedef int32_t (*Pdf2WordGetWarningExport)(Pdf2WordServer* server);
+typedef int (*PdfToTextWarningExport)(void);
 }
 
 namespace quillbox {

@@ -209,6 +209,25 @@ std::string WordServerFailure(int32_t result) {
     return "the Word converter reported error " + std::to_string(engineCode);
 }
 
+std::string WarningText(int code) {
+    if (code == 0) return std::string();
+    if (code == CPI_OK_WITH_WARNING) return "content that did not decode was left out (warning 36)";
+    return "the converter warned (warning " + std::to_string(code) + ")";
+}
+
+int PdfConvMgr::ConversionWarning(Converter converter) {
+    switch (converter) {
+    case Converter::Word: return lastWordWarning_.load();
+    case Converter::Text: {
+        auto warning = Export<PdfToTextWarningExport>(text_, "PDF_to_Text_Warning");
+        return warning ? warning() : 0;
+    }
+    case Converter::Html:
+    case Converter::Image: break;  // the page reader carries on over damaged data and never tells
+    }
+    return 0;
+}
+
 bool PdfConvMgr::PdfToWord(const std::string& input, const std::string& output, const std::string& password,
                            int firstPage, int lastPage, bool modeFlag) {
     return ConvertWithWordServer(input, output, password, firstPage, lastPage, modeFlag, true);
@@ -232,6 +251,8 @@ bool PdfConvMgr::ConvertWithWordServer(const std::string& input, const std::stri
     auto setMode = Export<Pdf2WordSetModeExport>(word_, "PDF2Word_SetMode");
     auto convert = Export<Pdf2WordConvertFileExport>(word_, "PDF2Word_ConvertFile");
     auto release = Export<Pdf2WordReleaseExport>(word_, "PDF2Word_Release");
+    auto getWarning = Export<Pdf2WordGetWarningExport>(word_, "PDF2Word_GetWarning");
+    lastWordWarning_ = 0;
     Pdf2WordServer* server = create && setMode && convert && release ? create(kWordServerClass) : nullptr;
     if (!server) {
         lastWordResult_ = kNoWordResult;
@@ -249,6 +270,7 @@ bool PdfConvMgr::ConvertWithWordServer(const std::string& input, const std::stri
             Log("From " + std::to_string(firstPage) + " TO " + std::to_string(lastPage));
         }
         result = convert(server, input.c_str(), output.c_str(), password.c_str(), firstPage, lastPage > 0 ? lastPage : 0);
+        if (result == 0 && getWarning) lastWordWarning_ = getWarning(server);
     }
     release(server);
     lastWordResult_ = result;
@@ -256,7 +278,8 @@ bool PdfConvMgr::ConvertWithWordServer(const std::string& input, const std::stri
         if (logged) Log("converter error," + Format("Error: %d", result));
         return false;
     }
-    if (result == 0 && logged) Log("Converted with no error!");
+    if (result == 0 && logged)
+        Log(lastWordWarning_ ? "Converted with a warning: " + WarningText(lastWordWarning_) : "Converted with no error!");
     return result == 0;
 }
 

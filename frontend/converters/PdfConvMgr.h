@@ -25,8 +25,13 @@ std::string LibraryFileName(const std::string& converterName);
 // password).
 std::string WordServerFailure(int32_t result);
 
+// A warning code's meaning, for a person; empty for 0.
+std::string WarningText(int code);
+
 class PdfConvMgr {
 public:
+    enum class Converter { Word, Html, Text, Image };
+
     using LogFunction = std::function<void(const std::string&)>;
 
     PdfConvMgr(std::filesystem::path libraryFolder, LogFunction log);
@@ -57,6 +62,9 @@ public:
     // The Word server's HRESULT for the last conversion; kNoWordResult when no object was made.
     virtual int32_t LastWordResult() const { return lastWordResult_.load(); }
     static constexpr int32_t kNoWordResult = static_cast<int32_t>(0x80004005u);
+    // The warning the converter gave with its last success on this thread (the Word server: the
+    // last Word conversion): 0 when none, or when the converter cannot tell.
+    virtual int ConversionWarning(Converter converter);
 
     const std::filesystem::path& LibraryFolder() const { return folder_; }
 
@@ -74,6 +82,7 @@ private:
     std::mutex wordMutex_;
     platform::DynamicLibrary word_;  // loaded by the first Word conversion, then kept
     std::atomic<int32_t> lastWordResult_{kNoWordResult};
+    std::atomic<int> lastWordWarning_{0};
 };
 
 }  // namespace quillbox

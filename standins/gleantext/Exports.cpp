@@ -67,8 +67,12 @@ std::string LibraryFolder()
     return fs::path(info.dli_fname).parent_path().string();
 }
 
+// The calling thread's last conversion: CPI_OK_WITH_WARNING when it left content out.
+thread_local int tLastWarning = 0;
+
 int Convert(const char* input, const char* output)
 {
+    tLastWarning = 0;
     std::u16string in;
     if (!input || !output || !*output || !Utf16(input, in) || in.empty()) return 0;
     CPIPRODUCTINFO info{};
@@ -93,9 +97,11 @@ int Convert(const char* input, const char* output)
         status = tideconv::WriteDocumentText(document, range, nullptr, nullptr, settings, &lookup, false, info, text);
         // A page whose content did not decode is empty; the others are whole.
         if (status != CPI_OK && status != CPI_OK_WITH_WARNING) return status;
-        return platform::SaveFile(output, text, platform::LineEnds::kAsGiven) ? CPI_OK : CPI_ERR_OUTPUT;
+        if (!platform::SaveFile(output, text, platform::LineEnds::kAsGiven)) return CPI_ERR_OUTPUT;
+        return status;
     });
-    return result == CPI_OK ? 1 : 0;
+    if (result == CPI_OK_WITH_WARNING) tLastWarning = result;
+    return result == CPI_OK || result == CPI_OK_WITH_WARNING ? 1 : 0;
 }
 
 // What the engine keeps for the next conversion would outlive the library once a host unloads
@@ -112,6 +118,8 @@ struct ReleaseAtUnload {
 __attribute__((init_priority(101))) ReleaseAtUnload gReleaseAtUnload;
 
 } // namespace
+
+extern "C" __attribute__((visibility("default"))) int PDF_to_Text_Warning(void) { return tLastWarning; }
 
 extern "C" __attribute__((visibility("default"))) int PDF_to_Text_VB6(const char* input, const char* output)
 {

@@ -16,6 +16,7 @@
 
 struct Pdf2WordServer {
     int mode = 0;
+    int warning = 0;
 };
 
 namespace {
@@ -51,12 +52,15 @@ TIDECOM_EXPORT int32_t PDF2Word_SetMode(Pdf2WordServer* server, int mode) {
 TIDECOM_EXPORT int32_t PDF2Word_ConvertFile(Pdf2WordServer* server, const char* input, const char* output,
                                             const char* password, int firstPage, int lastPage) {
     if (!server) return tidecom::kFail;
+    server->warning = 0;
     try {
         return tidecom::ConvertToRtf(input, output, password, firstPage, lastPage, platform::EngineDataFolder(LibraryFolder()).c_str(),
-                                     LibraryFolder().c_str());
+                                     LibraryFolder().c_str(), &server->warning);
     } catch (...) {
         return tidecom::kFail;
     }
 }
+
+TIDECOM_EXPORT int32_t PDF2Word_GetWarning(Pdf2WordServer* server) { return server ? server->warning : 0; }
 
 TIDECOM_EXPORT void PDF2Word_Release(Pdf2WordServer* server) { delete server; }

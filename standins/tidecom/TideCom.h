@@ -26,6 +26,9 @@ int32_t PDF2Word_SetMode(Pdf2WordServer* server, int mode);
 // for any other engine failure and 0x80004005 for a failure of its own.
 int32_t PDF2Word_ConvertFile(Pdf2WordServer* server, const char* input, const char* output,
                              const char* password, int firstPage, int lastPage);
+// After a successful PDF2Word_ConvertFile: 36 when the engine left out content that did not decode
+// (a damaged content stream, or a JBIG2 image on the last page), else 0.
+int32_t PDF2Word_GetWarning(Pdf2WordServer* server);
 void PDF2Word_Release(Pdf2WordServer* server);
 
 #ifdef __cplusplus

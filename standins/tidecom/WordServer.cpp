@@ -76,7 +76,8 @@ int32_t MapEngineResult(int code) {
 }
 
 int32_t ConvertToRtf(const char* input, const char* output, const char* password, int first, int last,
-                     const char* dataFolder, const char* rasterFolder) {
+                     const char* dataFolder, const char* rasterFolder, int* warning) {
+    if (warning) *warning = 0;
     std::u16string in, out;
     if (!input || !output || !ToUtf16(input, in) || !ToUtf16(output, out) || in.empty() || out.empty())
         return MapEngineResult(CPI_ERR_RANGE);
@@ -105,6 +106,7 @@ int32_t ConvertToRtf(const char* input, const char* output, const char* password
         std::remove(aside.c_str());
         return MapEngineResult(CPI_ERR_OUTPUT);
     }
+    if (warning && result == CPI_OK_WITH_WARNING) *warning = result;
     return MapEngineResult(result);
 }
 

@@ -27,8 +27,9 @@ EngineRange MapPageRange(int first, int last, int count);
 int32_t MapEngineResult(int code);
 
 // Converts as PDF2Word_ConvertFile documents; the folders are where the word list and CMaps
-// (data) and the JBIG2 rasteriser (raster) lie.
+// (data) and the JBIG2 rasteriser (raster) lie. `warning`, when given, receives the engine's code
+// for a success that left content out (36), else 0.
 int32_t ConvertToRtf(const char* input, const char* output, const char* password, int first, int last,
-                     const char* dataFolder, const char* rasterFolder);
+                     const char* dataFolder, const char* rasterFolder, int* warning = nullptr);
 
 }  // namespace tidecom

@@ -55,11 +55,12 @@ public:
         setMode = reinterpret_cast<decltype(setMode)>(dlsym(handle_, "PDF2Word_SetMode"));
         convert = reinterpret_cast<decltype(convert)>(dlsym(handle_, "PDF2Word_ConvertFile"));
         release = reinterpret_cast<decltype(release)>(dlsym(handle_, "PDF2Word_Release"));
+        warning = reinterpret_cast<decltype(warning)>(dlsym(handle_, "PDF2Word_GetWarning"));
     }
     ~Server() {
         if (handle_) dlclose(handle_);
     }
-    bool Loaded() const { return registerServer && create && setMode && convert && release; }
+    bool Loaded() const { return registerServer && create && setMode && convert && release && warning; }
 
     // One object's conversion, as the front end makes it.
     int32_t Convert(const std::string& in, const std::string& out, const char* password, int first, int last) {
@@ -76,6 +77,7 @@ public:
     decltype(&PDF2Word_SetMode) setMode = nullptr;
     decltype(&PDF2Word_ConvertFile) convert = nullptr;
     decltype(&PDF2Word_Release) release = nullptr;
+    decltype(&PDF2Word_GetWarning) warning = nullptr;
 
 private:
     void* handle_ = nullptr;
@@ -162,6 +164,41 @@ TEST(WordServerTest, ConvertsTheAskedPages) {
         for (const char* word : {"Alphaword", "Bravoword", "Charlieword"})
             EXPECT_EQ(rtf.find(word) != std::string::npos, c.pages.find(word[0]) != std::string::npos) << word;
     }
+}
+
+TEST(WordServerTest, TellsContentLeftOutApartFromSuccess) {
+    Server server;
+    ASSERT_TRUE(server.Loaded()) << dlerror();
+    tide_test::ScratchDir folder;
+    const std::string good = (folder / "good.pdf").string();
+    std::ofstream(good, std::ios::binary) << TextPages({"Alphaword", "Bravoword", "Charlieword"});
+    // The middle page's content claims LZW but holds plain bytes.
+    testsupport::PdfBuilder pdf;
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [3 0 R 5 0 R 7 0 R] /Count 3 >>");
+    for (int page : {3, 5, 7})
+        pdf.Object(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " + std::to_string(page + 1) +
+                             " 0 R /Resources << /Font << /F1 100 0 R >> >> >>");
+    pdf.Stream(4, "", "BT /F1 12 Tf 72 700 Td (Alphaword) Tj ET");
+    pdf.Stream(6, "/Filter /LZWDecode", "Not really compressed, only named so.");
+    pdf.Stream(8, "", "BT /F1 12 Tf 72 700 Td (Charlieword) Tj ET");
+    pdf.Object(100, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    std::ofstream((folder / "damaged.pdf").string(), std::ios::binary) << pdf.Build();
+    struct Case {
+        std::string in;
+        int32_t warning;
+    } cases[] = {{good, 0}, {(folder / "damaged.pdf").string(), 36}, {good, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        Pdf2WordServer* object = server.create(TIDECOM_CLASS_ID);
+        ASSERT_NE(object, nullptr);
+        const fs::path out = folder / "out.rtf";
+        EXPECT_EQ(server.convert(object, c.in.c_str(), out.c_str(), "", 1, 0), 0);
+        EXPECT_EQ(server.warning(object), c.warning);
+        server.release(object);
+        EXPECT_NE(Read(out).find("Charlieword"), std::string::npos);
+    }
+    EXPECT_EQ(server.warning(nullptr), 0);
 }
 
 TEST(WordServerTest, WritesTheSameRtfUnderEveryName) {
