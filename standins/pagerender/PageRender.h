@@ -20,7 +20,8 @@ int GetPageNum(int handle);
 int GetPageWidth(int handle, int page);
 int GetPageHeight(int handle, int page);
 // Writes pages `first` to `last` into `folder` (made when missing), one picture each, named
-// `prefix` + "0001", "0002", ... + the format's extension. Formats: 1 BMP, 2 JPEG, 3 TIFF,
+// `prefix` + the page number in four digits or more + the format's extension (page 6 is
+// "0006.png" whatever the range). Formats: 1 BMP, 2 JPEG, 3 TIFF,
 // 4 PNG, 5 GIF, 6 PCX, 7 TGA; depth 24, 8 or 1; `resolution` in dots per inch. A first page
 // below 1 means 1; a last page below 1 or past the count means the count. The number of
 // pictures written, or 0 with none of them left behind. `reserved` is not read.

@@ -67,10 +67,12 @@ private:
     bool kept_ = false;
 };
 
-fs::path PicturePath(const ExportRequest& request, int sequence)
+// Named by the page, whatever the range: a name always holds the same page, so a later export
+// into the same folder never leaves another run's pages under names that pass for its own.
+fs::path PicturePath(const ExportRequest& request, int page)
 {
     char number[16];
-    std::snprintf(number, sizeof number, "%04d", sequence);
+    std::snprintf(number, sizeof number, "%04d", page);
     return fs::u8path(request.folder) / fs::u8path(request.prefix + number + FormatExtension(request.format));
 }
 
@@ -126,7 +128,7 @@ int ExportPictures(const ExportRequest& request)
         }
         // The picture is the call's own: others may use the engine while it is encoded.
         if (!raster) return 0;
-        const fs::path path = PicturePath(request, written + 1);
+        const fs::path path = PicturePath(request, page);
         undo.AddFile(path);
         if (!WritePicture(*raster, request.format, request.depth, path.string())) return 0;
         ++written;

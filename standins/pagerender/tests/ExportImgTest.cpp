@@ -36,21 +36,23 @@ protected:
     int handle_ = 0;
 };
 
-TEST_F(ExportImgTest, RangesNumberThePicturesFromOne)
+TEST_F(ExportImgTest, PicturesAreNamedByTheirPage)
 {
     struct Case {
         int first;
         int last;
         int written;
+        int firstName;  // the page of the first picture
     };
     // 0 to 0 is the whole document; a last page past the count stops at it.
-    const Case cases[] = {{3, 5, 3}, {0, 0, 5}, {-2, 2, 2}, {4, 99, 2}, {5, 5, 1}, {5, 3, 0}, {6, 9, 0}};
+    const Case cases[] = {{3, 5, 3, 3}, {0, 0, 5, 1}, {-2, 2, 2, 1}, {4, 99, 2, 4},
+                          {5, 5, 1, 5}, {5, 3, 0, 0}, {6, 9, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.first << "-" << c.last);
         const auto out = folder_ / ("out" + std::to_string(c.first) + "_" + std::to_string(c.last));
         EXPECT_EQ(ExportIMG(handle_, out.c_str(), "", 4, 72, 24, c.first, c.last, 0), c.written);
         std::vector<std::string> expected;
-        for (int i = 1; i <= c.written; ++i) expected.push_back("000" + std::to_string(i) + ".png");
+        for (int i = 0; i < c.written; ++i) expected.push_back("000" + std::to_string(c.firstName + i) + ".png");
         EXPECT_EQ(Names(out), expected);
         if (c.written == 0) {
             EXPECT_FALSE(std::filesystem::exists(out));
@@ -62,9 +64,9 @@ TEST_F(ExportImgTest, PicturesTakeThePageAtTheResolutionWithThePrefix)
 {
     const auto out = folder_ / "made" / "below";
     ASSERT_EQ(ExportIMG(handle_, out.c_str(), "page-", 4, 96, 24, 2, 2, 0), 1);
-    EXPECT_EQ(Names(out), std::vector<std::string>{"page-0001.png"});
+    EXPECT_EQ(Names(out), std::vector<std::string>{"page-0002.png"});
     // 612 x 792 points at 96 dpi.
-    EXPECT_EQ(PngSize(out / "page-0001.png"), std::make_pair(816u, 1056u));
+    EXPECT_EQ(PngSize(out / "page-0002.png"), std::make_pair(816u, 1056u));
 }
 
 TEST_F(ExportImgTest, BadRequestsAnswerZeroAndLeaveNothing)

@@ -122,7 +122,7 @@ EXPORT int ExportIMG(int handle, const char* folder, const char* prefix, int for
     if (first < 1 || last < first || last > g_pages[handle]) return 0;
     for (int page = first; page <= last; ++page) {
         char path[4096];
-        snprintf(path, sizeof path, "%s/%s%04d%s", folder, prefix, page - first + 1, extension);
+        snprintf(path, sizeof path, "%s/%s%04d%s", folder, prefix, page, extension);
         if (!WriteFile(path, "picture")) return 0;
     }
     return 1;
