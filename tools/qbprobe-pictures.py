@@ -57,7 +57,7 @@ def main():
                         what = f"{pdf} page {page} format {fmt} depth {depth} at {res}"
                         result = qbprobe(tool, "image", "--format", str(fmt), "--res", str(res), "--depth",
                                          str(depth), "--pages", f"{page}-{page}", path, out)
-                        picture = os.path.join(out, "0001." + ext)
+                        picture = os.path.join(out, f"{page:04d}." + ext)
                         if result != "result: 1" or not os.path.exists(picture):
                             bad.append(f"{what}: {result}")
                             continue
@@ -87,13 +87,13 @@ def main():
         path = os.path.join(corpus, "text-multipage.pdf")
         result = qbprobe(tool, "image", "--format", "4", "--res", "72", "--depth", "24", "--pages", "3-5", path, out)
         names = sorted(os.listdir(out)) if os.path.isdir(out) else []
-        if result != "result: 3" or names != ["0001.png", "0002.png", "0003.png"]:
+        if result != "result: 3" or names != ["0003.png", "0004.png", "0005.png"]:
             bad.append(f"range 3-5: {result}, {names}")
         else:
-            diff = subprocess.run([sys.executable, os.path.join(HERE, "picture-diff.py"), os.path.join(out, "0003.png"),
+            diff = subprocess.run([sys.executable, os.path.join(HERE, "picture-diff.py"), os.path.join(out, "0005.png"),
                                    peer(path, 5, 72, os.path.join(tmp, "peer"))], capture_output=True, text=True)
             if float(diff.stdout.split()[0]) >= 5:
-                bad.append(f"range 3-5: the third picture is not page 5 ({diff.stdout.strip()})")
+                bad.append(f"range 3-5: 0005.png is not page 5 ({diff.stdout.strip()})")
     for line in bad:
         print(line)
     print("pictures: ok" if not bad else f"pictures: {len(bad)} bad")

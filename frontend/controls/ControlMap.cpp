@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QStyle>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
 #include <QPointer>
@@ -12,6 +13,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "frontend/controls/DragListCtrl.h"
+
+#include <algorithm>
 #include <cstdlib>
 
 namespace quillbox {
@@ -47,10 +51,43 @@ void WriteTextBox(QTextStream& out, const QString& id, const QPoint& at, const Q
     out << "\n";
 }
 
-// The cells a person could click now: those inside the table's visible area.
+// The header's sections, each with the box its title needs in bold, as a header draws the titles
+// of a selection's columns.
+void WriteHeader(QTextStream& out, const QTableWidget& table) {
+    const QHeaderView* header = table.horizontalHeader();
+    if (!header || !header->isVisibleTo(&table)) return;
+    QFont bold = header->font();
+    bold.setBold(true);
+    for (int column = 0; column < table.columnCount(); ++column) {
+        const QTableWidgetItem* title = table.horizontalHeaderItem(column);
+        const int x = header->sectionViewportPosition(column);
+        const QRect section = QRect(x, 0, header->sectionSize(column), header->height()).intersected(header->rect());
+        if (!title || section.isEmpty()) continue;
+        const QString id = table.objectName() + QStringLiteral(":header:%1").arg(column);
+        const QPoint at = header->mapToGlobal(section.topLeft());
+        WriteRect(out, id, at, section.size());
+        out << ' ' << MapText(title->text()) << "\n";
+        QStyleOptionHeader option;
+        option.initFrom(header);
+        option.text = title->text();
+        option.fontMetrics = QFontMetrics(bold);
+        option.section = column;
+        const QSize need = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header);
+        WriteRect(out, id + QStringLiteral(":text"), at, need);
+        out << "\n";
+    }
+}
+
+// The cells a person could click now: those inside the table's visible area. A cell with a mark
+// or a tooltip gives them on lines of their own: "<cell>:mark" with the icon's box and the mark's
+// name, "<cell>:tip" with the cell's box and the tooltip.
 void WriteCells(QTextStream& out, const QTableWidget& table) {
     const QRect visible = table.viewport()->rect();
     const int margins = 2 * (table.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &table) + 1);
+    WriteRect(out, table.objectName() + QStringLiteral(":visible"), table.viewport()->mapToGlobal(visible.topLeft()),
+              visible.size());
+    out << "\n";
+    WriteHeader(out, table);
     for (int row = 0; row < table.rowCount(); ++row)
         for (int column = 0; column < table.columnCount(); ++column) {
             const QTableWidgetItem* item = table.item(row, column);
@@ -61,7 +98,24 @@ void WriteCells(QTextStream& out, const QTableWidget& table) {
             WriteRect(out, id, at, cell.size());
             out << ' ' << MapText(item->text()) << "\n";
             const QVariant font = item->data(Qt::FontRole);
-            WriteTextBox(out, id, at, font.isValid() ? font.value<QFont>() : table.font(), item->text(), margins);
+            // An icon stands before the text and takes its room.
+            const bool icon = !item->icon().isNull();
+            const QSize iconSize = table.iconSize().isValid()
+                                       ? table.iconSize()
+                                       : QSize(table.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &table),
+                                               table.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &table));
+            WriteTextBox(out, id, at, font.isValid() ? font.value<QFont>() : table.font(), item->text(),
+                         margins + (icon ? iconSize.width() + margins : 0));
+            if (icon) {
+                const int side = std::min(iconSize.height(), cell.height());
+                WriteRect(out, id + QStringLiteral(":mark"), at + QPoint(margins / 2, (cell.height() - side) / 2),
+                          QSize(std::min(iconSize.width(), cell.width()), side));
+                out << ' ' << MapText(item->data(CDragListCtrl::kMarkRole).toString()) << "\n";
+            }
+            if (!item->toolTip().isEmpty()) {
+                WriteRect(out, id + QStringLiteral(":tip"), at, cell.size());
+                out << ' ' << MapText(item->toolTip()) << "\n";
+            }
         }
 }
 

@@ -5,7 +5,12 @@
 // label's line goes on with its text, and a table's visible cells follow it as
 // "<table id>:<row>:<column> <x> <y> <width> <height> <text>"; texts show line breaks as "\n".
 // After a one-line label's line and each cell's, "<id>:text <x> <y> <width> <height>" gives the box
-// its whole text needs there, margins included: wider than the control's box, it is cut or elided.
+// its whole text needs there, margins (and a cell's icon) included: wider than the control's box,
+// it is cut or elided. A cell with an icon adds "<cell>:mark <x> <y> <width> <height> <name>", one
+// with a tooltip "<cell>:tip <x> <y> <width> <height> <tooltip>". A table gives first its visible
+// area, "<table id>:visible <x> <y> <width> <height>", and its header's sections,
+// "<table id>:header:<column> <x> <y> <width> <height> <title>", each followed by its ":text" line
+// with the box the title needs in bold (the titles of a selection's columns are bold).
 // Line edits are never written: one may hold a password. Without the variable nothing is
 // installed; the hook changes nothing else.
 

@@ -9,6 +9,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QWheelEvent>
+#include <QStyle>
 #include <QUrl>
 
 namespace quillbox {
@@ -35,6 +37,20 @@ CDragListCtrl::CDragListCtrl(QWidget* parent) : QTableWidget(parent) {
     verticalHeader()->hide();
     setItemDelegate(new CellEditorDelegate(this));
     CreateFonts();
+    // The bar's own actions (dragging, arrows, page clicks, keys over it) are the user's.
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { userScrolled_.start(); });
+}
+
+void CDragListCtrl::wheelEvent(QWheelEvent* event) {
+    userScrolled_.start();
+    QTableWidget::wheelEvent(event);
+}
+
+void CDragListCtrl::FollowRow(int row) {
+    if (row < 0 || row >= rowCount()) return;
+    if (verticalScrollBar()->isSliderDown()) return;
+    if (userScrolled_.isValid() && userScrolled_.elapsed() < kUserScrollPauseMs) return;
+    scrollTo(model()->index(row, 0), QAbstractItemView::EnsureVisible);
 }
 
 void CDragListCtrl::CreateFonts() {
@@ -141,6 +157,26 @@ void CDragListCtrl::SetCellText(int row, int column, const QString& text) {
         cell->setText(text);
     }
     PaintCell(row, column);
+}
+
+void CDragListCtrl::SetCellWarning(int row, const QString& text) {
+    QTableWidgetItem* cell = item(row, kStatusColumn);
+    if (!cell) return;
+    if (text.isEmpty()) {
+        if (!HasWarningMark(row)) return;
+        cell->setIcon(QIcon());
+        cell->setData(kMarkRole, QVariant());
+        cell->setToolTip(QString());
+        return;
+    }
+    cell->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    cell->setData(kMarkRole, QStringLiteral("warning"));
+    cell->setToolTip(text);
+}
+
+bool CDragListCtrl::HasWarningMark(int row) const {
+    const QTableWidgetItem* cell = item(row, kStatusColumn);
+    return cell && cell->data(kMarkRole).toString() == QLatin1String("warning");
 }
 
 QString CDragListCtrl::CellText(int row, int column) const {

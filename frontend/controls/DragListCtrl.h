@@ -8,6 +8,7 @@
 // RemoveRowLinks). GUI thread only.
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QStringList>
 #include <QStyledItemDelegate>
@@ -28,6 +29,8 @@ class CDragListCtrl : public QTableWidget {
 public:
     enum EditorKind { kNoEditor = 0, kEditBox = 1, kComboBox = 2 };
     static constexpr int kStatusColumn = 4;
+    // The name of a cell's mark ("warning"), beside the mark's icon.
+    static constexpr int kMarkRole = Qt::UserRole + 1;
     using Cell = std::pair<int, int>;
 
     explicit CDragListCtrl(QWidget* parent = nullptr);
@@ -65,7 +68,16 @@ public:
     bool BeginCellEdit(int row, int column, int kind);
     void CreateFonts();
 
+    // Scrolls the row into view, unless the user is scrolling the list: while the scroll bar is
+    // held, and for a pause after the user last scrolled, the list stays where the user put it.
+    void FollowRow(int row);
+    static constexpr int kUserScrollPauseMs = 3000;
+
     void SetCellText(int row, int column, const QString& text);
+    // The row's Status cell shows the warning mark and the text as its tooltip; an empty text
+    // takes the mark away (and the tooltip with it).
+    void SetCellWarning(int row, const QString& text);
+    bool HasWarningMark(int row) const;
     QString CellText(int row, int column) const;
 
 signals:
@@ -79,6 +91,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     friend class CellEditorDelegate;
@@ -98,6 +111,7 @@ private:
     QFont normalFont_;
     QFont linkFont_;
     Dialogs* dialogs_ = nullptr;
+    QElapsedTimer userScrolled_;  // since the user last scrolled; invalid when never
     std::function<void(const std::string&)> log_;
 };
 

@@ -49,6 +49,7 @@ public:
     void StatusTimerStarted(int row) override {
         Post([row](CPdfConvDlg& d) {
             d.statusRow_ = row;
+            d.home_->List().FollowRow(row);
             d.statusTimer_.start(d.options_.statusIntervalMs);
         });
     }
@@ -67,7 +68,8 @@ public:
         });
     }
     void RowFinished(int row, RowOutcome outcome, const std::string& reason) override {
-        if (reason.empty() || outcome == RowOutcome::Converted) return;
+        // A warning was logged by the run and is shown by the row itself.
+        if (reason.empty() || outcome == RowOutcome::Converted || outcome == RowOutcome::ConvertedWithWarning) return;
         std::optional<FileRow> file = dialog_->home_->Model().Row(row);
         Log((file ? file->path + ": " : std::string()) + reason);
         Post([row, reason](CPdfConvDlg& d) {

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionHeader>
 
 #include <algorithm>
 
@@ -175,20 +176,43 @@ void CPageMain::FitColumns() {
         statuses << QString::fromStdString(*text);
     const QFontMetrics metrics(list_->font());
     const int margin = 2 * (list_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list_) + 1) + 2;
-    int needed = kColumnWidths[kStatusColumn];
+    int needed = std::max(kColumnWidths[kStatusColumn], TitleWidth(kStatusColumn));
     for (const QString& status : statuses) needed = std::max(needed, metrics.horizontalAdvance(status) + margin);
 
     // The room inside the frame, less a vertical scroll bar, which a longer list brings.
     const int room = list_->width() - 2 * list_->frameWidth() -
                      list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list_->verticalScrollBar());
     int middle = 0;
-    for (int column = 1; column < kStatusColumn; ++column) middle += kColumnWidths[column];
-    const int name = std::clamp(room - middle - needed, kNarrowestName, kColumnWidths[0]);
+    for (int column = 1; column < kStatusColumn; ++column) {
+        const int width = std::max(kColumnWidths[column], TitleWidth(column));
+        list_->setColumnWidth(column, width);
+        middle += width;
+    }
+    const int name = std::clamp(room - middle - needed, std::max(kNarrowestName, TitleWidth(0)),
+                                std::max(kColumnWidths[0], TitleWidth(0)));
     list_->setColumnWidth(0, name);
     list_->setColumnWidth(kStatusColumn, std::max(needed, room - middle - name));
 }
 
-void CPageMain::SetColumnTitles(const QStringList& titles) { list_->setHorizontalHeaderLabels(titles); }
+int CPageMain::TitleWidth(int column) const {
+    const QTableWidgetItem* title = list_->horizontalHeaderItem(column);
+    if (!title) return 0;
+    // A selected row turns the titles bold: each column holds its title whole in bold.
+    const QHeaderView* header = list_->horizontalHeader();
+    QFont bold = header->font();
+    bold.setBold(true);
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.text = title->text();
+    option.fontMetrics = QFontMetrics(bold);
+    option.section = column;
+    return header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width();
+}
+
+void CPageMain::SetColumnTitles(const QStringList& titles) {
+    list_->setHorizontalHeaderLabels(titles);
+    FitColumns();
+}
 
 void CPageMain::SetRangeChoices(const QStringList& choices) {
     list_->SetColumnEditor(CDragListCtrl::kComboBox, choices, kRangeColumn);
@@ -222,6 +246,7 @@ void CPageMain::ShowRow(int row, const FileRow& file) {
     for (int column = 0; column < 5; ++column) list_->SetCellText(row, column, texts[column]);
     if (QTableWidgetItem* status = list_->item(row, kStatusColumn))
         status->setToolTip(file.unreadable ? QString::fromStdString(file.unreadableReason) : QString());
+    list_->SetCellWarning(row, QString::fromStdString(file.warning));
     list_->DisableCellEdit(row, kRangeColumn);
     list_->DisableCellEdit(row, kStatusColumn);
     if (file.rangeEditable) list_->EnableCellEdit(row, kRangeColumn);
@@ -235,6 +260,7 @@ void CPageMain::MirrorAll() {
         list_->setRowCount(1);
         list_->SetCellText(0, 0, QString::fromStdString(model_->Texts().placeholder));
         for (int column = 1; column < 5; ++column) list_->SetCellText(0, column, QString());
+        list_->SetCellWarning(0, QString());
         return;
     }
     const std::vector<FileRow> rows = model_->Rows();

@@ -80,6 +80,8 @@ private:
     void OnCellEdited(int row, int column);
     void OnKindToggled(OutputKind kind, bool checked);
     void ShowRow(int row, const FileRow& file);
+    // The width that shows the column's title whole in bold.
+    int TitleWidth(int column) const;
 
     QStringList runStatuses_;
     std::unique_ptr<PdfConvMgr> manager_;

@@ -145,10 +145,21 @@ void CPathOpen::Confirm() {
 }
 
 QString RunSummaryText(const RunCounts& counts, int listed, const QString& completed) {
-    if (counts.converted == listed && listed > 0) return completed;
+    const bool all = counts.converted == listed && listed > 0;
+    if (all && counts.warned == 0) return completed;
     const int notConverted = std::max(0, listed - counts.converted - counts.failed);
-    return QStringLiteral("Not every file was converted: %1 converted, %2 failed, %3 not converted.")
-        .arg(counts.converted)
+    if (counts.warned == 0)
+        return QStringLiteral("Not every file was converted: %1 converted, %2 failed, %3 not converted.")
+            .arg(counts.converted)
+            .arg(counts.failed)
+            .arg(notConverted);
+    // Files converted with a warning are counted apart from those converted whole.
+    const int whole = counts.converted - counts.warned;
+    if (all)
+        return QStringLiteral("Conversion completed: %1 converted, %2 with warnings.").arg(whole).arg(counts.warned);
+    return QStringLiteral("Not every file was converted: %1 converted, %2 with warnings, %3 failed, %4 not converted.")
+        .arg(whole)
+        .arg(counts.warned)
         .arg(counts.failed)
         .arg(notConverted);
 }

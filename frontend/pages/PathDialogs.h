@@ -91,7 +91,8 @@ private:
     int choice_ = 1;
 };
 
-// CPathOpen's message: the completed text when every listed row converted, else the counts.
+// CPathOpen's message: the completed text when every listed row converted without a warning,
+// else the counts, those converted with a warning apart from those converted whole.
 QString RunSummaryText(const RunCounts& counts, int listed, const QString& completed);
 
 }  // namespace quillbox

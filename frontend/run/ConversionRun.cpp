@@ -38,6 +38,7 @@ private:
 const char* RowOutcomeName(RowOutcome outcome) {
     switch (outcome) {
     case RowOutcome::Converted: return "converted";
+    case RowOutcome::ConvertedWithWarning: return "converted with a warning";
     case RowOutcome::Failed: return "failed";
     case RowOutcome::Skipped: return "skipped";
     case RowOutcome::Unreadable: return "unreadable";
@@ -70,6 +71,7 @@ RunCounts ConversionRun::Run(int& counter) {
         const RowOutcome outcome = ConvertRow(row, *file, counter, reason);
         // A row the converter takes no password for was left out, as a skipped one; it did not fail.
         if (outcome == RowOutcome::Converted) ++counts.converted;
+        else if (outcome == RowOutcome::ConvertedWithWarning) ++counts.converted, ++counts.warned;
         else if (outcome == RowOutcome::Skipped || outcome == RowOutcome::NotApplicable) ++counts.skipped;
         else ++counts.failed;
         sink_.RowFinished(row, outcome, reason);
@@ -110,10 +112,10 @@ std::string ConversionRun::UniqueOutput(const std::string& folder, const std::st
     return path;
 }
 
-void ConversionRun::MarkConverted(int row, const std::string& target) {
+void ConversionRun::MarkConverted(int row, const std::string& target, const std::string& warning) {
     sink_.StatusTimerStopped();
     const std::string text = fs::path(target).stem().string();
-    model_.SetLink(row, text, target);
+    model_.SetLink(row, text, target, warning);
     sink_.RowConverted(row, text, target);
 }
 
@@ -127,6 +129,13 @@ void ConversionRun::ShowError(int row, const std::string& logText) {
     const std::string& error = model_.Texts().error;
     model_.SetStatus(row, error);
     sink_.StatusText(row, error);
+}
+
+std::string ConversionRun::TakeWarning(int converter, const FileRow& file) {
+    const std::string warning =
+        WarningText(manager_.ConversionWarning(static_cast<PdfConvMgr::Converter>(converter)));
+    if (!warning.empty()) Log(file.path + ": converted with a warning: " + warning);
+    return warning;
 }
 
 // The total stops at the largest count it can hold rather than wrapping below zero.
@@ -183,9 +192,10 @@ RowOutcome ConversionRun::ConvertRow(int row, const FileRow& file, int& counter,
             return RowOutcome::Failed;
         }
         Log("Pdf2Word converter over");
+        reason = TakeWarning(static_cast<int>(PdfConvMgr::Converter::Word), file);
         RaiseCounter(counter);
-        MarkConverted(row, output);
-        return RowOutcome::Converted;
+        MarkConverted(row, output, reason);
+        return reason.empty() ? RowOutcome::Converted : RowOutcome::ConvertedWithWarning;
     }
     case OutputKind::Html:
     case OutputKind::Text: {
@@ -204,10 +214,11 @@ RowOutcome ConversionRun::ConvertRow(int row, const FileRow& file, int& counter,
             Fail(row, html ? "Pdf2HTML Error#" : "Pdf2Txt Error#");
             return RowOutcome::Failed;
         }
-        MarkConverted(row, output);
+        reason = TakeWarning(static_cast<int>(html ? PdfConvMgr::Converter::Html : PdfConvMgr::Converter::Text), file);
+        MarkConverted(row, output, reason);
         Log(html ? "Pdf2HTML End#" : "Pdf2Txt End#");
         RaiseCounter(counter);
-        return RowOutcome::Converted;
+        return reason.empty() ? RowOutcome::Converted : RowOutcome::ConvertedWithWarning;
     }
     case OutputKind::Image: return ConvertImages(row, file, folder, password, counter, reason);
     default: return RowOutcome::Skipped;
@@ -243,9 +254,10 @@ RowOutcome ConversionRun::ConvertImages(int row, const FileRow& file, const std:
         return RowOutcome::Failed;
     }
     Log("Pdf2IMG OpenPDF Over");
+    reason = TakeWarning(static_cast<int>(PdfConvMgr::Converter::Image), file);
     RaiseCounter(counter);
-    MarkConverted(row, pictures);
-    return RowOutcome::Converted;
+    MarkConverted(row, pictures, reason);
+    return reason.empty() ? RowOutcome::Converted : RowOutcome::ConvertedWithWarning;
 }
 
 void OpenConvertedFiles(const FileListModel& model, const std::function<int(const std::string&)>& open) {

@@ -29,11 +29,13 @@ struct RunSettings {
     int wordFormat = 1;           // 1 ".rtf", 2 ".doc"
 };
 
-enum class RowOutcome { Converted, Failed, Skipped, Unreadable, NotApplicable };
+// ConvertedWithWarning: written, but the converter left something out; the reason tells what.
+enum class RowOutcome { Converted, ConvertedWithWarning, Failed, Skipped, Unreadable, NotApplicable };
 const char* RowOutcomeName(RowOutcome outcome);
 
 struct RunCounts {
-    int converted = 0;
+    int converted = 0;  // with warnings or without
+    int warned = 0;     // of those converted, the ones with a warning
     int failed = 0;
     int skipped = 0;  // needing a password that was not given, or taking none (NA)
 };
@@ -71,7 +73,9 @@ private:
     RowOutcome ConvertImages(int row, const FileRow& file, const std::string& folder, const std::string& password,
                              int& counter, std::string& reason);
     void RaiseCounter(int& counter);
-    void MarkConverted(int row, const std::string& target);
+    void MarkConverted(int row, const std::string& target, const std::string& warning = {});
+    // The converter's warning for the row just converted, logged; empty when none.
+    std::string TakeWarning(int converter, const FileRow& file);
     // The output path of this row, " (2)", " (3)" ... added when an earlier row of this run wrote it.
     std::string UniqueOutput(const std::string& folder, const std::string& base, const std::string& extension);
     bool PrepareFolder(const std::string& folder, std::string& reason) const;

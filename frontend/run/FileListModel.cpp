@@ -210,6 +210,7 @@ void FileListModel::SetOutputKind(OutputKind kind) {
             row.rangeEditable = true;
             if (previous == kind) continue;
             row.linkTarget.clear();
+            row.warning.clear();
             row.visited = false;
             row.range = texts_.all;
             row.needsPassword = rowNeeds;
@@ -229,6 +230,7 @@ void FileListModel::SetOutputKind(OutputKind kind) {
             row.statusEditable = false;
             if (previous == kind) continue;
             row.linkTarget.clear();
+            row.warning.clear();
             row.visited = false;
             row.needsPassword = rowNeeds;
             row.status = row.unreadable ? texts_.error : rowNeeds ? texts_.notApplicable : texts_.ready;
@@ -321,6 +323,7 @@ void FileListModel::ResetForRun() {
     const bool passwordless = kind_ == OutputKind::Text || kind_ == OutputKind::Html;
     for (FileRow& row : rows_) {
         row.linkTarget.clear();
+        row.warning.clear();
         row.visited = false;
         if (row.unreadable) row.status = texts_.error;
         else if (row.needsPassword && passwordless) row.status = texts_.notApplicable;
@@ -343,11 +346,13 @@ void FileListModel::MarkUnreadable(int row, const std::string& text, const std::
     rows_[row].statusEditable = false;
 }
 
-void FileListModel::SetLink(int row, const std::string& text, const std::string& target) {
+void FileListModel::SetLink(int row, const std::string& text, const std::string& target,
+                            const std::string& warning) {
     std::lock_guard lock(mutex_);
     if (row < 0 || row >= static_cast<int>(rows_.size())) return;
     rows_[row].status = text;
     rows_[row].linkTarget = target;
+    rows_[row].warning = warning;
     rows_[row].visited = false;
 }
 

@@ -31,6 +31,7 @@ struct FileRow {
     bool rangeEditable = false;
     bool statusEditable = false;
     std::string linkTarget;  // empty: the status cell is no link
+    std::string warning;     // what the conversion behind the link left out; empty when nothing
     bool visited = false;
 };
 
@@ -82,7 +83,7 @@ public:
     void ResetForRun();
     void SetStatus(int row, const std::string& text);
     void MarkUnreadable(int row, const std::string& text, const std::string& reason);
-    void SetLink(int row, const std::string& text, const std::string& target);
+    void SetLink(int row, const std::string& text, const std::string& target, const std::string& warning = {});
     void MarkVisited(int row);
 
     int RowCount() const;

@@ -7,8 +7,10 @@
 #include "frontend/pages/PathDialogs.h"
 #include "frontend/pages/tests/WidgetFixtures.h"
 #include "frontend/settings/ConvertedCounter.h"
+#include "frontend/settings/LogFile.h"
 #include "frontend/settings/UserSettings.h"
 
+#include <QScrollBar>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -27,7 +29,10 @@ protected:
         settings.customPath = scratch / "out";
         SaveConfig(scratch / "config.xml", settings);
     }
-    void TearDown() override { unsetenv("FAKE_CONVERTER_GATE"); }
+    void TearDown() override {
+        unsetenv("FAKE_CONVERTER_GATE");
+        unsetenv("FAKE_CONVERTER_GATE_ONCE");
+    }
 
     void Make() {
         CPdfConvDlg::Options options;
@@ -105,6 +110,99 @@ TEST_F(RunWindowFixture, ARunAnimatesLinksCountsAndOffersTheResults) {
     EXPECT_EQ(ReadConvertedCount(scratch / "profile.ini"), 2);
     Make();
     EXPECT_EQ(dialog->Home().TotalLabel().text(), "Total files you have converted with Quillbox:2");
+}
+
+TEST_F(RunWindowFixture, AWarningMarksTheLinkTellsWhyAndIsCountedApart) {
+    struct Case {
+        OutputKind kind;
+        QString message;
+    } cases[] = {
+        {OutputKind::Word, "Conversion completed: 1 converted, 1 with warnings."},
+        {OutputKind::Text, "Conversion completed: 1 converted, 1 with warnings."},
+    };
+    LogFile::Instance().SetFileName(scratch / "Log.qlx");
+    Make();
+    Drop(Doc("whole.pdf", "pages=2"));
+    Drop(Doc("left-out.pdf", "pages=3 warning"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        dialog->Home().SelectKind(c.kind);
+        pathOpenMessages.clear();
+        AnswerPathOpen(2);
+        QSignalSpy ended(dialog.get(), &CPdfConvDlg::RunEnded);
+        Convert().click();
+        ASSERT_TRUE(WaitRunEnd(ended));
+        ASSERT_EQ(pathOpenMessages.size(), 1u);
+        EXPECT_EQ(pathOpenMessages[0], c.message);
+        // Both are links; only the second carries the mark and the warning as its tooltip.
+        EXPECT_EQ(ColumnTexts(List(), 4), (std::vector<QString>{"whole", "left-out"}));
+        EXPECT_TRUE(List().IsLinkCell(1, 4));
+        EXPECT_FALSE(List().HasWarningMark(0));
+        EXPECT_TRUE(List().HasWarningMark(1));
+        EXPECT_FALSE(List().item(1, 4)->icon().isNull());
+        EXPECT_EQ(List().item(1, 4)->toolTip(), "content that did not decode was left out (warning 36)");
+        EXPECT_EQ(List().item(0, 4)->toolTip(), "");
+        EXPECT_EQ(dialog->Counter(), 2 * (&c - cases + 1));
+    }
+    const std::string log = ReadText(scratch / "Log.qlx");
+    const std::string line = (scratch.path() / "in" / "left-out.pdf").string() +
+                             ": converted with a warning: content that did not decode was left out (warning 36)";
+    size_t count = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++count;
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(log.find((scratch.path() / "in" / "whole.pdf").string() + ": converted with a warning"), std::string::npos);
+    // A later run that converts the file whole takes the mark away.
+    WriteDocument(scratch.path() / "in" / "left-out.pdf", "pages=3");
+    AnswerPathOpen(2);
+    QSignalSpy ended(dialog.get(), &CPdfConvDlg::RunEnded);
+    Convert().click();
+    ASSERT_TRUE(WaitRunEnd(ended));
+    EXPECT_FALSE(List().HasWarningMark(1));
+    EXPECT_EQ(List().item(1, 4)->toolTip(), "");
+}
+
+TEST_F(RunWindowFixture, TheRowUnderWayStaysInViewUnlessTheUserScrolls) {
+    Make();
+    dialog->Home().SelectKind(OutputKind::Text);
+    constexpr int kRows = 30;
+    for (int i = 0; i < kRows; ++i) Drop(Doc("f" + std::to_string(100 + i) + ".pdf", "pages=1"));
+    ASSERT_EQ(List().rowCount(), kRows);
+    AnswerPathOpen(2);
+    CloseGate();
+    setenv("FAKE_CONVERTER_GATE_ONCE", "1", 1);
+    QSignalSpy ended(dialog.get(), &CPdfConvDlg::RunEnded);
+    Convert().click();
+    auto inView = [&](int row) {
+        const QRect cell = List().visualItemRect(List().item(row, 4));
+        return List().viewport()->rect().contains(cell);
+    };
+    auto underWay = [&] {
+        for (int row = 0; row < kRows; ++row)
+            if (List().CellText(row, 4).startsWith("converting")) return row;
+        return -1;
+    };
+    // Each file is let through one after the other; the row under way is always in view.
+    for (int row = 0; row < 20; ++row) {
+        ASSERT_TRUE(WaitFor([&] { return underWay() == row; })) << row;
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(inView(row)) << row;
+        OpenGate();
+    }
+    EXPECT_GT(List().verticalScrollBar()->value(), 0);
+    // The user scrolls back to the top: the list stays there while the run goes on.
+    List().verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    ASSERT_EQ(List().verticalScrollBar()->value(), 0);
+    for (int row = 20; row < 23; ++row) {
+        ASSERT_TRUE(WaitFor([&] { return underWay() == row; })) << row;
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(inView(row)) << row;
+        OpenGate();
+    }
+    EXPECT_EQ(List().verticalScrollBar()->value(), 0);
+    ASSERT_TRUE(WaitFor([&] {
+        OpenGate();
+        return ended.count() > 0;
+    }));
 }
 
 TEST_F(RunWindowFixture, AFullRunSaysCompletedAndChoiceOneOpensEachFile) {

@@ -95,6 +95,36 @@ TEST_F(NewsFixture, TheControlMapNamesEachShownControl) {
     EXPECT_EQ(boxX, x);
     EXPECT_GT(boxWidth, QFontMetrics(list.font()).horizontalAdvance("Ready"));
     EXPECT_LE(boxWidth, width);
+
+    // Each header section, with the box its title needs in bold, which the section holds.
+    const char* titles[] = {"File Name", "Size", "Tatal Pages", "Selected Pages", "Status"};
+    for (int column = 0; column < 5; ++column) {
+        SCOPED_TRACE(column);
+        const std::string id = "1016:header:" + std::to_string(column);
+        const size_t sectionAt = again.rfind("\n" + id + " ");
+        ASSERT_NE(sectionAt, std::string::npos);
+        int sx = 0, sy = 0, sw = 0, sh = 0, nx = 0, ny = 0, nw = 0, nh = 0;
+        ASSERT_EQ(sscanf(again.c_str() + sectionAt + 1 + id.size(), " %d %d %d %d", &sx, &sy, &sw, &sh), 4);
+        EXPECT_NE(again.find(std::string(" ") + titles[column] + "\n", sectionAt), std::string::npos);
+        const size_t needAt = again.find("\n" + id + ":text ", sectionAt);
+        ASSERT_NE(needAt, std::string::npos);
+        ASSERT_EQ(sscanf(again.c_str() + needAt + 1 + id.size() + 5, " %d %d %d %d", &nx, &ny, &nw, &nh), 4);
+        EXPECT_GT(nw, QFontMetrics(list.font()).horizontalAdvance(titles[column]));
+        EXPECT_LE(nw, sw);
+    }
+    EXPECT_NE(again.find("\n1016:visible "), std::string::npos);
+
+    // A warning's mark and tooltip on lines of their own.
+    dialog.Home().Model().SetLink(0, "a", (scratch / "a.rtf"), "content that did not decode was left out (warning 36)");
+    dialog.Home().MirrorAll();
+    dialog.ShowSettingPage();
+    dialog.ShowHomePage();
+    ASSERT_TRUE(WaitFor([&] { return ReadText(map).find("\n1016:0:4:tip ") != std::string::npos; }));
+    const std::string marked = ReadText(map);
+    EXPECT_NE(marked.find(" content that did not decode was left out (warning 36)\n"), std::string::npos);
+    const size_t markAt = marked.find("\n1016:0:4:mark ");
+    ASSERT_NE(markAt, std::string::npos);
+    EXPECT_EQ(marked.substr(marked.find('\n', markAt + 1) - 8, 8), " warning");
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include "frontend/converters/PdfConvMgr.h"
 #include "frontend/pages/tests/WidgetFixtures.h"
 
+#include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableWidgetItem>
 
 #include <gtest/gtest.h>
@@ -144,6 +147,53 @@ TEST_F(HomeFixture, RemovingAMiddleRowKeepsLaterRowsWhole) {
     EXPECT_EQ(page->Model().Row(1)->password, "c");
     EXPECT_TRUE(List().IsCellEditable(1, 3));
     EXPECT_FALSE(List().IsCellEditable(2, 3));
+}
+
+TEST_F(HomeFixture, EveryColumnHoldsItsTitleWholeInBold) {
+    Drop(Doc("a.pdf", "pages=3"));
+    List().selectRow(0);
+    QHeaderView* header = List().horizontalHeader();
+    QFont bold = header->font();
+    bold.setBold(true);
+    auto check = [&] {
+        int total = 0;
+        for (int column = 0; column < List().columnCount(); ++column) {
+            const QString title = List().horizontalHeaderItem(column)->text();
+            QStyleOptionHeader option;
+            option.initFrom(header);
+            option.text = title;
+            option.fontMetrics = QFontMetrics(bold);
+            const int need = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width();
+            EXPECT_GE(List().columnWidth(column), need) << title.toStdString();
+            total += List().columnWidth(column);
+        }
+        // And the columns still fit the list beside a scroll bar.
+        EXPECT_LE(total, List().width() - 2 * List().frameWidth());
+    };
+    check();
+    // A language's titles are fitted as well.
+    page->SetColumnTitles({"Nom du fichier", "Taille", "Nombre de pages", "Pages sélectionnées", "Statut"});
+    check();
+}
+
+TEST_F(HomeFixture, AConvertedRowWithAWarningShowsItsMarkAndWhy) {
+    Drop(Doc("a.pdf", "pages=3"));
+    Drop(Doc("b.pdf", "pages=3"));
+    page->Model().SetLink(0, "a", "/out/a.rtf");
+    page->Model().SetLink(1, "b", "/out/b.rtf", "content that did not decode was left out (warning 36)");
+    page->MirrorAll();
+    EXPECT_TRUE(List().IsLinkCell(1, 4));
+    EXPECT_FALSE(List().HasWarningMark(0));
+    EXPECT_TRUE(List().HasWarningMark(1));
+    EXPECT_FALSE(List().item(1, 4)->icon().isNull());
+    EXPECT_TRUE(List().item(0, 4)->icon().isNull());
+    EXPECT_EQ(List().item(1, 4)->toolTip(), "content that did not decode was left out (warning 36)");
+    // The next run starts every row afresh.
+    page->Model().ResetForRun();
+    page->MirrorAll();
+    EXPECT_FALSE(List().HasWarningMark(1));
+    EXPECT_TRUE(List().item(1, 4)->icon().isNull());
+    EXPECT_EQ(List().item(1, 4)->toolTip(), "");
 }
 
 TEST_F(HomeFixture, PagesDrawTheirFramesOpenUnderTheirTabButtons) {

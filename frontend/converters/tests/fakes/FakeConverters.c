@@ -6,8 +6,9 @@
  * file, "PDF2Word_ConvertFile:sfalse" answers S_FALSE, "PDF2Word_ConvertFile:0x8004020B" that
  * HRESULT). Documents are small text files: they start
  * with "%PDF", hold "pages=N" and, when they need one, "password=WORD"; "damaged" makes one
- * unreadable. While the file named by FAKE_CONVERTER_GATE is missing, every conversion waits for
- * it (a slow conversion whose end a test decides). */
+ * unreadable, and "warning" makes the Word and text conversions report content left out (36). While the file named by FAKE_CONVERTER_GATE is missing, every conversion waits for
+ * it (a slow conversion whose end a test decides); with FAKE_CONVERTER_GATE_ONCE set, each
+ * conversion let through takes the file away again. */
 #define _POSIX_C_SOURCE 200809L
 #include <stdarg.h>
 #include <stdint.h>
@@ -52,6 +53,8 @@ static void WaitAtGate(void) {
     FILE* file;
     while ((file = fopen(gate, "r")) == NULL) nanosleep(&pause, NULL);
     fclose(file);
+    const char* once = getenv("FAKE_CONVERTER_GATE_ONCE");
+    if (once && *once) remove(gate);
 }
 
 static int WriteFile(const char* path, const char* text) {
@@ -128,6 +131,20 @@ EXPORT int ExportIMG(int handle, const char* folder, const char* prefix, int for
     return 1;
 }
 
+static int Warned(const char* input) {
+    char text[512] = {0};
+    FILE* file = fopen(input, "rb");
+    if (!file) return 0;
+    size_t got = fread(text, 1, sizeof text - 1, file);
+    fclose(file);
+    text[got] = '\0';
+    return strstr(text, "warning") ? 36 : 0;
+}
+
+static int g_textWarning;
+
+EXPORT int PDF_to_Text_Warning(void) { return g_textWarning; }
+
 EXPORT int PDF_to_HTML_VB6(const char* input, const char* output) {
     WaitAtGate();
     Record("PDF_to_HTML_VB6 %s %s", input, output);
@@ -138,13 +155,17 @@ EXPORT int PDF_to_HTML_VB6(const char* input, const char* output) {
 EXPORT int PDF_to_Text_VB6(const char* input, const char* output) {
     WaitAtGate();
     Record("PDF_to_Text_VB6 %s %s", input, output);
+    g_textWarning = 0;
     const char* mode = FailMode("PDF_to_Text_VB6");
     if (mode) return strcmp(mode, "nofile") == 0 ? 1 : 0;
-    return WriteFile(output, "text");
+    if (!WriteFile(output, "text")) return 0;
+    g_textWarning = Warned(input);
+    return 1;
 }
 
 struct Pdf2WordServer {
     int mode;
+    int warning;
 };
 
 EXPORT int32_t DllRegisterServer(void) {
@@ -167,12 +188,16 @@ EXPORT int32_t PDF2Word_SetMode(struct Pdf2WordServer* server, int mode) {
 EXPORT int32_t PDF2Word_ConvertFile(struct Pdf2WordServer* server, const char* input, const char* output,
                                     const char* password, int first, int last) {
     Record("PDF2Word_ConvertFile %s %s %s %d %d", input, output, password, first, last);
-    (void)server;
+    server->warning = 0;
     const char* mode = FailMode("PDF2Word_ConvertFile");
     if (mode && strncmp(mode, "0x", 2) == 0) return (int32_t)strtoul(mode, NULL, 16);
     if (mode) return strcmp(mode, "sfalse") == 0 ? 1 : (int32_t)0x80004005u;
-    return WriteFile(output, "{\\rtf1}") ? 0 : (int32_t)0x80004005u;
+    if (!WriteFile(output, "{\\rtf1}")) return (int32_t)0x80004005u;
+    server->warning = Warned(input);
+    return 0;
 }
+
+EXPORT int32_t PDF2Word_GetWarning(struct Pdf2WordServer* server) { return server ? server->warning : 0; }
 
 EXPORT void PDF2Word_Release(struct Pdf2WordServer* server) {
     Record("PDF2Word_Release");
