@@ -7,7 +7,11 @@
 # Stop while the first of three rows converts at 96 dpi, and checks each output, the log, the
 # counter and the news cache; the statuses it reads must be shown whole, each Word file must open
 # as a document, Escape must keep a window that lists files, the saved prefix must outlast a
-# restart, and a user with an empty home gets the same text and Word output. Screenshots land in OUT. Without PDFs it takes the whole corpus. Prints
+# restart, and a user with an empty home gets the same text and Word output. A damaged middle page
+# must give the warning mark, tooltip, log line and count in every kind, pictures must be named by
+# their page over two runs into one folder, the header sections must show their titles whole, and
+# in a run of many files the row under way must be in view. Screenshots land in OUT. Without PDFs
+# it takes the whole corpus. Prints
 # one line per check and last "N passed, M failed"; exits 0 only when none failed. Every process it
 # starts is ended by its id.
 set -uo pipefail
@@ -89,6 +93,10 @@ start() {
 }
 mapped() {  # mapped WINDOW CONTROL: the text of the control (a label or a list cell) as last mapped
   awk -v w="shown $1" -v c="$2" '/^shown/ { b = ($0 == w); next }
+       b && $1 == c { sub(/^[^ ]+ [^ ]+ [^ ]+ [^ ]+ [^ ]+ ?/, ""); t = $0 } END { print t }' "$work/map.txt"
+}
+latest() {  # latest WINDOW CONTROL: the text of the control in the window's last map; empty when not there
+  awk -v w="shown $1" -v c="$2" '/^shown/ { b = ($0 == w); if (b) t = ""; next }
        b && $1 == c { sub(/^[^ ]+ [^ ]+ [^ ]+ [^ ]+ [^ ]+ ?/, ""); t = $0 } END { print t }' "$work/map.txt"
 }
 whole() {  # whole WINDOW CELL: yes when the cell's text, as last mapped, fits its box
@@ -529,6 +537,105 @@ if [[ -f $long && ${#plain[@]} -ge 2 ]]; then
     check "stopped run: $name left alone" no "$([[ -e $work/stopped/$name ]] && echo yes || echo no)"
   done
   converted=$((converted + 1))
+fi
+# Content that did not decode: bad-stream-data-middle-page.pdf converts in every kind with its link
+# marked, the warning as the row's tooltip and in the log, and is counted apart at the end; the whole
+# file beside it shows no mark.
+leftout=$corpus/cases/bad-stream-data-middle-page.pdf
+if [[ -f $leftout && ${#two[@]} -ge 1 ]]; then
+  cp "$leftout" "$work/in/"
+  warning="content that did not decode was left out (warning 36)"
+  logged="$work/in/bad-stream-data-middle-page.pdf: converted with a warning: $warning"
+  settings "$work/warned" 72
+  click 103 1009
+  addfiles "$work/in/bad-stream-data-middle-page.pdf" "$work/in/${two[0]}.pdf"
+  for radio in 1005 1004 1003 1002; do
+    case $radio in 1005) kind=text ;; 1004) kind=html ;; 1003) kind=image ;; 1002) kind=word ;; esac
+    before=$(grep -cF "$logged" "$log")
+    click 103 "$radio"
+    click 103 1006
+    runs=$((runs + 1))
+    waitfor 159 "$runs" || { echo "FAIL  the $kind warning run did not end"; continue; }
+    said "$kind warning run" "Conversion completed: 1 converted, 1 with warnings."
+    click 159 1035
+    reshow
+    check "$kind warning: the link" bad-stream-data-middle-page "$(latest 103 1016:0:4)"
+    check "$kind warning: the mark" warning "$(latest 103 1016:0:4:mark)"
+    check "$kind warning: the tooltip" "$warning" "$(latest 103 1016:0:4:tip)"
+    check "$kind warning: no mark on the whole file" "${two[0]}/" "$(latest 103 1016:1:4)/$(latest 103 1016:1:4:mark)"
+    check "$kind warning: logged once" $((before + 1)) "$(grep -cF "$logged" "$log")"
+    converted=$((converted + 2))
+  done
+  check "warnings: each output written" 4 \
+    "$(ls -d "$work"/warned/bad-stream-data-middle-page.{txt,html,rtf} "$work/warned/bad-stream-data-middle-page/0003.png" 2>/dev/null | wc -l)"
+fi
+
+# Pictures are named by their page: every page of text-multipage, then 6-7 into the same folder;
+# each name holds its own page as pdftoppm draws it. The list's header sections show their titles
+# whole, in the bold a selected row gives them.
+if [[ -f $work/in/text-multipage.pdf ]]; then
+  settings "$work/pages" 72
+  click 103 1009
+  addfiles "$work/in/text-multipage.pdf"
+  click 103 1003
+  for range in All 6-7; do
+    if [[ $range != All ]]; then
+      reshow
+      typeinto 1016:0:3 "$range"
+    fi
+    click 103 1006
+    runs=$((runs + 1))
+    waitfor 159 "$runs" || { echo "FAIL  the pictures $range run did not end"; continue; }
+    said "pictures $range run" "Conversion completed."
+    click 159 1035
+    converted=$((converted + 1))
+  done
+  mkdir -p "$work/ref/pages"
+  pdftoppm -r 72 -png "$work/in/text-multipage.pdf" "$work/ref/pages/p" 2> /dev/null
+  check "pictures by page: one per page" "0001.png 0002.png 0003.png 0004.png 0005.png 0006.png 0007.png" \
+    "$(ls "$work/pages/text-multipage" 2>/dev/null | tr '\n' ' ' | sed 's/ $//')"
+  for page in 1 2 3 4 5 6 7; do
+    name=$(printf '%04d.png' "$page")
+    differs=$(python3 "$root/tools/picture-diff.py" "$work/pages/text-multipage/$name" "$work/ref/pages/p-$page.png" 2>/dev/null | awk '{ print $1 }')
+    check "pictures by page: $name is page $page" yes "$(awk -v d="$differs" 'BEGIN { print (d != "" && d + 0 < 5) ? "yes" : "no (" d ")" }')"
+  done
+  reshow
+  click 103 1016:0:0
+  reshow
+  for column in 0 1 2 3 4; do
+    check "header section $column ($(latest 103 1016:header:$column)) shown whole in bold" yes "$(whole 103 1016:header:$column)"
+  done
+fi
+
+# A run of many files: the row under way is inside the list's visible area, far below the rows
+# the list first shows.
+if [[ -f $long && -f $work/in/two-column.pdf ]]; then
+  mkdir -p "$work/many"
+  many=()
+  for i in $(seq -w 1 12); do cp "$work/in/two-column.pdf" "$work/many/m$i.pdf"; many+=("$work/many/m$i.pdf"); done
+  for i in 13 14 15; do cp "$long" "$work/many/m$i.pdf"; many+=("$work/many/m$i.pdf"); done
+  settings "$work/many-out" 72
+  click 103 1009
+  addfiles "${many[@]}"
+  click 103 1003
+  click 103 1006
+  runs=$((runs + 1))
+  for _ in $(seq 1200); do [[ -d $work/many-out/m13 ]] && break; sleep 0.05; done
+  reshow
+  check "many files: the row under way is in view" yes "$(awk -v w="shown 103" '
+      /^shown/ { b = ($0 == w); if (b) { row = ""; vx = "" } next }
+      b && $1 == "1016:visible" { vx = $2; vy = $3; vw = $4; vh = $5 }
+      b && $1 ~ /^1016:[0-9]+:4$/ && $6 ~ /^converting/ { split($1, id, ":"); row = id[2]; x = $2; y = $3; w = $4; h = $5 }
+      END {
+        if (row == "") { print "no (no row converting in view)"; exit }
+        inside = x >= vx && y >= vy && x + w <= vx + vw && y + h <= vy + vh
+        print (inside && row >= 12) ? "yes" : "no (row " row " at " x "," y " in " vx "," vy " " vw "x" vh ")"
+      }' "$work/map.txt")"
+  import -window root "$out/many.png"
+  click 103 1006
+  waitfor 159 "$runs" || echo "FAIL  the many-files run did not end"
+  click 159 1035
+  converted=$((converted + $(ls "$work/many-out" 2>/dev/null | wc -l)))
 fi
 wait "$office"
 for page in "$work"/out/*.html; do

@@ -37,10 +37,12 @@ typedef void (*Pdf2WordReleaseExport)(Pdf2WordServer* server);
 
 // Warnings beside a success, where a converter can tell them: the engine's code (36: content that
 // did not decode was left out), 0 for none. The Word server answers for its object's last
-// conversion, gleantext for the calling thread's last conversion. A converter without the export
-// cannot tell.
+// conversion, gleanhtml and gleantext for the process's last conversion, pagerender for the
+// handle's last export. A converter without the export cannot tell.
 typedef int32_t (*Pdf2WordGetWarningExport)(Pdf2WordServer* server);
 typedef int (*PdfToTextWarningExport)(void);
+typedef int (*PdfToHtmlWarningExport)(void);
+typedef int (*ExportImgWarningExport)(int handle);
 }
 
 namespace quillbox {

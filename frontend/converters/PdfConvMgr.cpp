@@ -215,15 +215,21 @@ std::string WarningText(int code) {
     return "the converter warned (warning " + std::to_string(code) + ")";
 }
 
-int PdfConvMgr::ConversionWarning(Converter converter) {
+int PdfConvMgr::ConversionWarning(Converter converter, int handle) {
     switch (converter) {
     case Converter::Word: return lastWordWarning_.load();
     case Converter::Text: {
         auto warning = Export<PdfToTextWarningExport>(text_, "PDF_to_Text_Warning");
         return warning ? warning() : 0;
     }
-    case Converter::Html:
-    case Converter::Image: break;  // the page reader carries on over damaged data and never tells
+    case Converter::Html: {
+        auto warning = Export<PdfToHtmlWarningExport>(html_, "PDF_to_HTML_Warning");
+        return warning ? warning() : 0;
+    }
+    case Converter::Image: {
+        auto warning = Export<ExportImgWarningExport>(render_, "ExportIMG_Warning");
+        return warning ? warning(handle) : 0;
+    }
     }
     return 0;
 }

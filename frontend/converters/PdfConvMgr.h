@@ -62,9 +62,9 @@ public:
     // The Word server's HRESULT for the last conversion; kNoWordResult when no object was made.
     virtual int32_t LastWordResult() const { return lastWordResult_.load(); }
     static constexpr int32_t kNoWordResult = static_cast<int32_t>(0x80004005u);
-    // The warning the converter gave with its last success on this thread (the Word server: the
-    // last Word conversion): 0 when none, or when the converter cannot tell.
-    virtual int ConversionWarning(Converter converter);
+    // The warning the converter gave with its last success (pictures: the last export of
+    // `handle`): 0 when none, or when the converter cannot tell.
+    virtual int ConversionWarning(Converter converter, int handle = 0);
 
     const std::filesystem::path& LibraryFolder() const { return folder_; }
 

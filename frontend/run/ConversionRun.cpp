@@ -131,9 +131,9 @@ void ConversionRun::ShowError(int row, const std::string& logText) {
     sink_.StatusText(row, error);
 }
 
-std::string ConversionRun::TakeWarning(int converter, const FileRow& file) {
+std::string ConversionRun::TakeWarning(int converter, const FileRow& file, int handle) {
     const std::string warning =
-        WarningText(manager_.ConversionWarning(static_cast<PdfConvMgr::Converter>(converter)));
+        WarningText(manager_.ConversionWarning(static_cast<PdfConvMgr::Converter>(converter), handle));
     if (!warning.empty()) Log(file.path + ": converted with a warning: " + warning);
     return warning;
 }
@@ -254,7 +254,7 @@ RowOutcome ConversionRun::ConvertImages(int row, const FileRow& file, const std:
         return RowOutcome::Failed;
     }
     Log("Pdf2IMG OpenPDF Over");
-    reason = TakeWarning(static_cast<int>(PdfConvMgr::Converter::Image), file);
+    reason = TakeWarning(static_cast<int>(PdfConvMgr::Converter::Image), file, document.handle());
     RaiseCounter(counter);
     MarkConverted(row, pictures, reason);
     return reason.empty() ? RowOutcome::Converted : RowOutcome::ConvertedWithWarning;

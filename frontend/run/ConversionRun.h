@@ -75,7 +75,7 @@ private:
     void RaiseCounter(int& counter);
     void MarkConverted(int row, const std::string& target, const std::string& warning = {});
     // The converter's warning for the row just converted, logged; empty when none.
-    std::string TakeWarning(int converter, const FileRow& file);
+    std::string TakeWarning(int converter, const FileRow& file, int handle = 0);
     // The output path of this row, " (2)", " (3)" ... added when an earlier row of this run wrote it.
     std::string UniqueOutput(const std::string& folder, const std::string& base, const std::string& extension);
     bool PrepareFolder(const std::string& folder, std::string& reason) const;

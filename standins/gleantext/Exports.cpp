@@ -15,6 +15,7 @@
 #include "platform/xdg/EngineDataFolder.h"
 #include "tideconvlib.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
@@ -67,12 +68,13 @@ std::string LibraryFolder()
     return fs::path(info.dli_fname).parent_path().string();
 }
 
-// The calling thread's last conversion: CPI_OK_WITH_WARNING when it left content out.
-thread_local int tLastWarning = 0;
+// The last conversion's warning: CPI_OK_WITH_WARNING when it left content out. No thread-local
+// data: a host loads the library at run time.
+std::atomic<int> gLastWarning{0};
 
 int Convert(const char* input, const char* output)
 {
-    tLastWarning = 0;
+    gLastWarning = 0;
     std::u16string in;
     if (!input || !output || !*output || !Utf16(input, in) || in.empty()) return 0;
     CPIPRODUCTINFO info{};
@@ -100,7 +102,7 @@ int Convert(const char* input, const char* output)
         if (!platform::SaveFile(output, text, platform::LineEnds::kAsGiven)) return CPI_ERR_OUTPUT;
         return status;
     });
-    if (result == CPI_OK_WITH_WARNING) tLastWarning = result;
+    if (result == CPI_OK_WITH_WARNING) gLastWarning = result;
     return result == CPI_OK || result == CPI_OK_WITH_WARNING ? 1 : 0;
 }
 
@@ -119,7 +121,7 @@ __attribute__((init_priority(101))) ReleaseAtUnload gReleaseAtUnload;
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) int PDF_to_Text_Warning(void) { return tLastWarning; }
+extern "C" __attribute__((visibility("default"))) int PDF_to_Text_Warning(void) { return gLastWarning.load(); }
 
 extern "C" __attribute__((visibility("default"))) int PDF_to_Text_VB6(const char* input, const char* output)
 {

@@ -10,7 +10,7 @@ extern "C" {
 // feed between pages, and answers 1. Answers 0 and leaves no file when the document cannot
 // be read, needs a password, or forbids copying its content.
 int PDF_to_Text_VB6(const char* input, const char* output);
-// After PDF_to_Text_VB6 answered 1 on this thread: 36 when content that did not decode was left
+// After PDF_to_Text_VB6 answered 1 (the process's last conversion): 36 when content that did not decode was left
 // out (that page's text is missing, the others are whole), else 0.
 int PDF_to_Text_Warning(void);
 

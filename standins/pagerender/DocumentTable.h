@@ -26,6 +26,8 @@ struct OpenDocument {
     std::unique_ptr<glean::CInstalledFonts> fonts;
     bool fontsLoaded = false;
     std::unique_ptr<glean::CViewerDocument> viewer;
+    // 36 when the last export drew a page whose contents did not decode, whole or in part.
+    int exportWarning = 0;
 
     glean::CConvDocument& Document() { return viewer->Document(); }
 };

@@ -92,4 +92,9 @@ __attribute__((visibility("default"))) int ExportIMG(int handle, const char* fol
     });
 }
 
+__attribute__((visibility("default"))) int ExportIMG_Warning(int handle)
+{
+    return Trap(0, [&] { return ExportWarning(handle); });
+}
+
 } // extern "C"

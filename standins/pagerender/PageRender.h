@@ -28,6 +28,10 @@ int GetPageHeight(int handle, int page);
 int ExportIMG(int handle, const char* folder, const char* prefix, int format, int resolution, int depth,
               int first, int last, int reserved);
 
+// After ExportIMG succeeded on `handle`: 36 when a page it drew lost contents that did not
+// decode (the picture shows what came before the damage), else 0; 0 for an unknown handle.
+int ExportIMG_Warning(int handle);
+
 #ifdef __cplusplus
 }
 #endif

@@ -5,6 +5,8 @@
 
 #include "standins/pagerender/writers/PagePicture.h"
 
+#include "htmlengine/reader/pages/Document.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -118,6 +120,7 @@ int ExportPictures(const ExportRequest& request)
     ExportUndo undo;
     if (!undo.MakeFolder(fs::u8path(request.folder))) return 0;
     int written = 0;
+    bool leftOut = false;
     for (int page = first; page <= last; ++page) {
         std::unique_ptr<gp::RasterTarget> raster;
         {
@@ -125,6 +128,8 @@ int ExportPictures(const ExportRequest& request)
             auto document = DocumentTable::Instance().Find(request.handle);
             if (!document) return 0;
             raster = DrawPage(*document, page, request.resolution);
+            const glean::CPdfPage* drawn = document->Document().LoadPage(page, false);
+            if (drawn && drawn->contentLeftOut) leftOut = true;
         }
         // The picture is the call's own: others may use the engine while it is encoded.
         if (!raster) return 0;
@@ -134,7 +139,18 @@ int ExportPictures(const ExportRequest& request)
         ++written;
     }
     undo.Keep();
+    {
+        std::lock_guard<std::mutex> engine(EngineLock());
+        if (auto document = DocumentTable::Instance().Find(request.handle)) document->exportWarning = leftOut ? 36 : 0;
+    }
     return written;
+}
+
+int ExportWarning(int handle)
+{
+    std::lock_guard<std::mutex> engine(EngineLock());
+    auto document = DocumentTable::Instance().Find(handle);
+    return document ? document->exportWarning : 0;
 }
 
 } // namespace pagerender

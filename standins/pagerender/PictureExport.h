@@ -26,5 +26,7 @@ bool ExportRange(int pageCount, int& first, int& last);
 
 // The number of pictures written, or 0 with none left behind.
 int ExportPictures(const ExportRequest& request);
+// The handle's last export: 36 when a page it drew lost contents that did not decode, else 0.
+int ExportWarning(int handle);
 
 } // namespace pagerender

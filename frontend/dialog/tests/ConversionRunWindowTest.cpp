@@ -119,6 +119,8 @@ TEST_F(RunWindowFixture, AWarningMarksTheLinkTellsWhyAndIsCountedApart) {
     } cases[] = {
         {OutputKind::Word, "Conversion completed: 1 converted, 1 with warnings."},
         {OutputKind::Text, "Conversion completed: 1 converted, 1 with warnings."},
+        {OutputKind::Html, "Conversion completed: 1 converted, 1 with warnings."},
+        {OutputKind::Image, "Conversion completed: 1 converted, 1 with warnings."},
     };
     LogFile::Instance().SetFileName(scratch / "Log.qlx");
     Make();
@@ -149,7 +151,7 @@ TEST_F(RunWindowFixture, AWarningMarksTheLinkTellsWhyAndIsCountedApart) {
                              ": converted with a warning: content that did not decode was left out (warning 36)";
     size_t count = 0;
     for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++count;
-    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(count, 4u);
     EXPECT_EQ(log.find((scratch.path() / "in" / "whole.pdf").string() + ": converted with a warning"), std::string::npos);
     // A later run that converts the file whole takes the mark away.
     WriteDocument(scratch.path() / "in" / "left-out.pdf", "pages=3");

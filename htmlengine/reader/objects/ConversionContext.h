@@ -94,6 +94,9 @@ struct CConversionContext {
     CDecoderPlugins decoders;
     CNoticeFn notice = nullptr;
     void* noticeUser = nullptr;
+    // Streams whose data stopped at damage, decoded as far as it went; the page loader tells
+    // from it which pages lost content.
+    mutable int32_t damagedStreams = 0;
 
     void Notice(const std::string& message) const
     {

@@ -194,6 +194,15 @@ void CPdfPage::LoadContents()
     if (!contentsPending) return;
     contentsPending = false;
     if (!contents || !context) return;
+    // Any stream of the contents that stopped at damage cost the page what followed it.
+    struct DamageWatch {
+        CPdfPage& page;
+        const int32_t before;
+        ~DamageWatch()
+        {
+            if (page.context->conversion.damagedStreams != before) page.contentLeftOut = true;
+        }
+    } watch{*this, context->conversion.damagedStreams};
     std::unique_ptr<CPdfObject> value;
     const CPdfObject* current = contents.get();
     try {
@@ -204,8 +213,12 @@ void CPdfPage::LoadContents()
         if (current->type == kPdfStream) {
             std::vector<uint8_t> bytes;
             contentLength = DecodeStream(bytes, const_cast<CPdfObject*>(current), *context, false);
-            if (contentLength < 0) contentLength = 0;
-            else content = std::move(bytes);
+            if (contentLength < 0) {
+                contentLength = 0;
+                contentLeftOut = true;
+            } else {
+                content = std::move(bytes);
+            }
             return;
         }
         if (current->type != kPdfArray) return;
@@ -217,12 +230,14 @@ void CPdfPage::LoadContents()
             if (stream->type != kPdfStream || DecodeStream(bytes, stream.get(), *context, false) < 0) {
                 content.clear();
                 contentLength = 0;
+                contentLeftOut = true;
                 return;
             }
             // Parts that add up past one stream's largest size are damaged or hostile.
             if (joined.size() + bytes.size() + 1 > context->conversion.limits.maxDecodedSize) {
                 content.clear();
                 contentLength = 0;
+                contentLeftOut = true;
                 return;
             }
             if (!first) joined.push_back(' ');
@@ -234,6 +249,7 @@ void CPdfPage::LoadContents()
     } catch (const C_PDF_Exception&) {
         content.clear();
         contentLength = 0;
+        contentLeftOut = true;
     }
 }
 

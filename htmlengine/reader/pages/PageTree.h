@@ -27,6 +27,8 @@ public:
     bool isPage = false;
     int32_t objNum = -1, genNum = -1;
     bool contentsPending = true;
+    // Some of the contents did not decode: left out whole, or cut where the damage began.
+    bool contentLeftOut = false;
     std::vector<uint8_t> content;
     int32_t contentLength = -1;
     std::unique_ptr<CPdfObject> contents; // the Contents copy

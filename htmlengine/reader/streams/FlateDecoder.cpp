@@ -4,8 +4,10 @@
 
 namespace glean {
 
-void DecodeFlate(CFilterBuffer& output, int32_t* outputLength, const uint8_t* input, int32_t inputLength)
+void DecodeFlate(CFilterBuffer& output, int32_t* outputLength, const uint8_t* input, int32_t inputLength,
+                 bool* damaged)
 {
+    if (damaged) *damaged = false;
     output.Clear();
     *outputLength = 0;
     if (inputLength <= 0) return;
@@ -28,7 +30,10 @@ void DecodeFlate(CFilterBuffer& output, int32_t* outputLength, const uint8_t* in
             break;
         }
         // The end of the data, damage, or input that ran out: what decoded so far stands.
-        if (status != Z_OK) break;
+        if (status != Z_OK) {
+            if (damaged && status == Z_DATA_ERROR) *damaged = true;
+            break;
+        }
         if (zs.avail_in == 0 && produced < sizeof chunk) break;
     }
     inflateEnd(&zs);

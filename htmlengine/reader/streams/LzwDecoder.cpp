@@ -48,6 +48,7 @@ bool CLzwDecoder::Decode(const uint8_t* input, int32_t inputLength, CFilterBuffe
     inputIndex_ = 0;
     bitBuffer_ = 0;
     bitCount_ = 0;
+    damaged_ = false;
     Reset();
     int code;
     while (ReadCode(&code)) {
@@ -69,6 +70,7 @@ bool CLzwDecoder::Decode(const uint8_t* input, int32_t inputLength, CFilterBuffe
             newLength = (previousCode_ < 256 ? 1 : length_[previousCode_]) + 1;
             newFirst = previousCode_ < 256 ? static_cast<uint8_t>(previousCode_) : first_[previousCode_];
         } else {
+            damaged_ = true;
             break; // damaged data
         }
         if (!firstAfterReset_) {
@@ -90,11 +92,13 @@ bool CLzwDecoder::Decode(const uint8_t* input, int32_t inputLength, CFilterBuffe
     return true;
 }
 
-void DecodeLzw(CFilterBuffer& output, int32_t* outputLength, const uint8_t* input, int32_t inputLength, int earlyChange)
+void DecodeLzw(CFilterBuffer& output, int32_t* outputLength, const uint8_t* input, int32_t inputLength, int earlyChange,
+               bool* damaged)
 {
     output.Clear();
     auto decoder = std::make_unique<CLzwDecoder>(earlyChange);
     *outputLength = decoder->Decode(input, inputLength, output) ? static_cast<int32_t>(output.Size()) : -1;
+    if (damaged) *damaged = decoder->Damaged();
 }
 
 } // namespace glean

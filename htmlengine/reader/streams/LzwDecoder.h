@@ -12,6 +12,8 @@ public:
     explicit CLzwDecoder(int earlyChange = 1) : earlyChange_(earlyChange ? 1 : 0) { Reset(); }
     // Decodes the whole input into `output`; false when the output bound was reached.
     bool Decode(const uint8_t* input, int32_t inputLength, CFilterBuffer& output);
+    // The last Decode stopped at a code that is not in the table.
+    bool Damaged() const { return damaged_; }
 
 private:
     void Reset();
@@ -23,6 +25,7 @@ private:
     int32_t inputLength_ = 0;
     int32_t inputIndex_ = 0;
     int earlyChange_;
+    bool damaged_ = false;
     uint32_t bitBuffer_ = 0;
     int bitCount_ = 0;
     int32_t length_[4097];

@@ -9,10 +9,17 @@
 namespace glean {
 
 // Inflates incrementally; a truncated stream or a bad checksum keeps what decoded before it.
-// Passing the output bound fails the step.
-void DecodeFlate(CFilterBuffer& output, int32_t* outputLength, const uint8_t* input, int32_t inputLength);
+// Passing the output bound fails the step. `damaged`, when given, tells data that stopped at
+// damage (for Flate: data that is no deflate stream past some point; for LZW: a code that is not
+// in the table) rather than at its end.
+void DecodeFlate(CFilterBuffer& output, int32_t* outputLength, const uint8_t* input, int32_t inputLength,
+                 bool* damaged);
+inline void DecodeFlate(CFilterBuffer& output, int32_t* outputLength, const uint8_t* input, int32_t inputLength)
+{
+    DecodeFlate(output, outputLength, input, inputLength, nullptr);
+}
 void DecodeLzw(CFilterBuffer& output, int32_t* outputLength, const uint8_t* input, int32_t inputLength,
-               int earlyChange = 1);
+               int earlyChange = 1, bool* damaged = nullptr);
 void DecodeAscii85(CFilterBuffer& output, int32_t* outputLength, const uint8_t* input, int32_t inputLength);
 void DecodeAsciiHex(CFilterBuffer& output, int32_t* outputLength, const uint8_t* input, int32_t inputLength);
 void DecodeRunLength(CFilterBuffer& output, int32_t* outputLength, const uint8_t* input, int32_t inputLength);

@@ -67,11 +67,13 @@ int32_t RunStep(Filter filter, const uint8_t* input, int32_t inputLength, CFilte
     output.Clear();
     switch (filter) {
     case Filter::Flate:
-        DecodeFlate(output, &length, input, inputLength);
+    case Filter::Lzw: {
+        bool damaged = false;
+        if (filter == Filter::Flate) DecodeFlate(output, &length, input, inputLength, &damaged);
+        else DecodeLzw(output, &length, input, inputLength, IntParameter(parameters, "EarlyChange", 1), &damaged);
+        if (damaged) ++context.conversion.damagedStreams;
         break;
-    case Filter::Lzw:
-        DecodeLzw(output, &length, input, inputLength, IntParameter(parameters, "EarlyChange", 1));
-        break;
+    }
     case Filter::Ascii85:
         DecodeAscii85(output, &length, input, inputLength);
         return length;

@@ -102,6 +102,13 @@ bool RunConversion(const std::string& outputPath, const std::string& templatePat
     }
     CDrawnDocument drawn(*document);
     drawn.DrawAllPages();
+    if (report) {
+        report->contentLeftOutPages.clear();
+        for (int32_t n = 1; n <= drawn.DrawnPages(); ++n) {
+            const CPdfPage* page = document->LoadPage(n, false);
+            if (page && page->contentLeftOut) report->contentLeftOutPages.push_back(n);
+        }
+    }
     // The RTF writer ends on the token itself, after the page it is writing: the document
     // then holds the pages written so far.
     if (options.Cancelled() && (kind != kOutputRtfDxf || drawn.DrawnPages() == 0)) {

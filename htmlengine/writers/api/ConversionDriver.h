@@ -37,6 +37,8 @@ struct ConversionReport {
     std::vector<std::string> columnTypes;
     // Kind 5: pages whose text the overlap rule left out.
     std::vector<int32_t> overlapSkippedPages;
+    // Pages whose contents did not decode, whole or in part: what they held is missing.
+    std::vector<int32_t> contentLeftOutPages;
 };
 
 // Settings of the RTF and DXF writer (kind 5) that no export passes; all off by default.

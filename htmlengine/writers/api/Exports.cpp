@@ -2,6 +2,7 @@
 
 #include "htmlengine/writers/api/ConversionDriver.h"
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -20,12 +21,22 @@ char g_testThrow[] = "Test throw from DLL!";
 
 std::string PathOf(const char* path) { return path ? std::string(path) : std::string(); }
 
+// The last conversion's warning: 36 when it left content out. Set under the conversion lock;
+// no thread-local data (a host loads the library at run time).
+std::atomic<int> g_lastWarning{0};
+constexpr int kContentLeftOut = 36;
+
 // The R variants: any failure is a false answer.
 bool ConvertQuietly(const char* input, const char* output)
 {
     try {
         std::lock_guard<std::mutex> lock(g_conversionLock);
-        return ConvertPdfDocument(PathOf(output), std::string(), PathOf(input), kOutputHtml, false);
+        g_lastWarning = 0;
+        glean::ConversionReport report;
+        const bool converted =
+            ConvertPdfDocument(PathOf(output), std::string(), PathOf(input), kOutputHtml, false, &report);
+        if (converted && !report.contentLeftOutPages.empty()) g_lastWarning = kContentLeftOut;
+        return converted;
     } catch (...) {
         return false;
     }
@@ -58,6 +69,8 @@ int PDF_to_HTML_SBT(const char* input, const char* output) { return ConvertOrThr
 int PDF_to_HTML_SLR(const char* input, const char* output) { return ConvertQuietly(input, output) ? 1 : 0; }
 int PDF_to_HTML_SLT(const char* input, const char* output) { return ConvertOrThrow(input, output, g_unablePdf) ? 1 : 0; }
 int PDF_to_HTML_VB6(const char* input, const char* output) { return PDF_to_HTML_SBR(input, output); }
+
+int PDF_to_HTML_Warning(void) { return g_lastWarning.load(); }
 
 const char* gleanhtml_IDString(void) { return "gleanhtml " GLEANHTML_VERSION; }
 

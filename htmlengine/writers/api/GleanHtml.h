@@ -22,6 +22,9 @@ GLEANHTML_EXPORT int PDF_to_HTML_SBT(const char* input, const char* output);
 GLEANHTML_EXPORT int PDF_to_HTML_SLR(const char* input, const char* output);
 GLEANHTML_EXPORT int PDF_to_HTML_SLT(const char* input, const char* output);
 GLEANHTML_EXPORT int PDF_to_HTML_VB6(const char* input, const char* output);
+/* After an R variant answered success (the process's last conversion): 36 when a page's contents did not decode,
+ * whole or in part (what they held is missing from the output), else 0. */
+GLEANHTML_EXPORT int PDF_to_HTML_Warning(void);
 /* "gleanhtml" and the library's version. */
 GLEANHTML_EXPORT const char* gleanhtml_IDString(void);
 /* Throws the char* text "Test throw from DLL!". */

@@ -60,6 +60,36 @@ TEST_F(ExportImgTest, PicturesAreNamedByTheirPage)
     }
 }
 
+TEST_F(ExportImgTest, AnExportTellsWhenAPageLostContent)
+{
+    // The middle page's content claims LZW but holds plain bytes.
+    testsupport::PdfBuilder pdf;
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [3 0 R 5 0 R 7 0 R] /Count 3 >>");
+    for (int page : {3, 5, 7})
+        pdf.Object(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " + std::to_string(page + 1) +
+                             " 0 R >>");
+    pdf.Stream(4, "", "0 0 m 100 100 l S");
+    pdf.Stream(6, "/Filter /LZWDecode", "Not really compressed, only named so.");
+    pdf.Stream(8, "", "0 0 m 100 100 l S");
+    const int damaged = OpenPDF(Write("damaged.pdf", pdf.Build()).c_str(), "");
+    ASSERT_GT(damaged, 0);
+    struct Case {
+        int handle;
+        int first;
+        int last;
+        int warning;
+    } cases[] = {{damaged, 1, 1, 0}, {damaged, 1, 3, 36}, {damaged, 3, 3, 0}, {damaged, 2, 2, 36}, {handle_, 1, 5, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.handle << ": " << c.first << "-" << c.last);
+        ASSERT_EQ(ExportIMG(c.handle, Path("out").c_str(), "", 4, 36, 24, c.first, c.last, 0), c.last - c.first + 1);
+        EXPECT_EQ(ExportIMG_Warning(c.handle), c.warning);
+    }
+    EXPECT_EQ(ExportIMG_Warning(damaged + 100), 0);
+    ClosePDF(damaged);
+    EXPECT_EQ(ExportIMG_Warning(damaged), 0);
+}
+
 TEST_F(ExportImgTest, PicturesTakeThePageAtTheResolutionWithThePrefix)
 {
     const auto out = folder_ / "made" / "below";

@@ -6,7 +6,7 @@
  * file, "PDF2Word_ConvertFile:sfalse" answers S_FALSE, "PDF2Word_ConvertFile:0x8004020B" that
  * HRESULT). Documents are small text files: they start
  * with "%PDF", hold "pages=N" and, when they need one, "password=WORD"; "damaged" makes one
- * unreadable, and "warning" makes the Word and text conversions report content left out (36). While the file named by FAKE_CONVERTER_GATE is missing, every conversion waits for
+ * unreadable, and "warning" makes every conversion report content left out (36). While the file named by FAKE_CONVERTER_GATE is missing, every conversion waits for
  * it (a slow conversion whose end a test decides); with FAKE_CONVERTER_GATE_ONCE set, each
  * conversion let through takes the file away again. */
 #define _POSIX_C_SOURCE 200809L
@@ -67,6 +67,7 @@ static int WriteFile(const char* path, const char* text) {
 enum { kHandles = 256 };
 static int g_pages[kHandles];
 static int g_open[kHandles];
+static int g_imageWarning[kHandles];
 static int g_next = 1;
 
 EXPORT int FakeOpenHandles(void) {
@@ -96,6 +97,7 @@ EXPORT int OpenPDF(const char* path, const char* password) {
     int handle = g_next++;
     g_pages[handle] = pages ? atoi(pages + 6) : 1;
     g_open[handle] = 1;
+    g_imageWarning[handle] = strstr(text, "warning") ? 36 : 0;
     return handle;
 }
 
@@ -131,6 +133,8 @@ EXPORT int ExportIMG(int handle, const char* folder, const char* prefix, int for
     return 1;
 }
 
+EXPORT int ExportIMG_Warning(int handle) { return handle > 0 && handle < kHandles ? g_imageWarning[handle] : 0; }
+
 static int Warned(const char* input) {
     char text[512] = {0};
     FILE* file = fopen(input, "rb");
@@ -142,14 +146,19 @@ static int Warned(const char* input) {
 }
 
 static int g_textWarning;
+static int g_htmlWarning;
 
 EXPORT int PDF_to_Text_Warning(void) { return g_textWarning; }
+EXPORT int PDF_to_HTML_Warning(void) { return g_htmlWarning; }
 
 EXPORT int PDF_to_HTML_VB6(const char* input, const char* output) {
     WaitAtGate();
     Record("PDF_to_HTML_VB6 %s %s", input, output);
+    g_htmlWarning = 0;
     if (FailMode("PDF_to_HTML_VB6")) return 0;
-    return WriteFile(output, "<html></html>");
+    if (!WriteFile(output, "<html></html>")) return 0;
+    g_htmlWarning = Warned(input);
+    return 1;
 }
 
 EXPORT int PDF_to_Text_VB6(const char* input, const char* output) {

@@ -146,13 +146,17 @@ TEST(PageTree, ContentsAreJoinedOrEmptied)
         const char* name;
         std::string contents;
         std::string expected;
+        bool leftOut;
     };
+    // Data that claims LZW but is none stops at its first code that is not in the table.
     const Case cases[] = {
-        {"one stream", "/Contents 5 0 R", "A"},
-        {"array of three", "/Contents [5 0 R 6 0 R 7 0 R]", "A B C"},
-        {"array by reference", "/Contents 9 0 R", "A B C"},
-        {"unsupported filter in the middle", "/Contents [5 0 R 8 0 R 7 0 R]", ""},
-        {"none", "", ""},
+        {"one stream", "/Contents 5 0 R", "A", false},
+        {"array of three", "/Contents [5 0 R 6 0 R 7 0 R]", "A B C", false},
+        {"array by reference", "/Contents 9 0 R", "A B C", false},
+        {"unsupported filter in the middle", "/Contents [5 0 R 8 0 R 7 0 R]", "", true},
+        {"damaged LZW data in the middle", "/Contents [5 0 R 10 0 R 7 0 R]", "A \x9c C", true},
+        {"damaged Flate data", "/Contents 11 0 R", "", true},
+        {"none", "", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,10 +167,13 @@ TEST(PageTree, ContentsAreJoinedOrEmptied)
         pdf.Stream(7, "", "C");
         pdf.Stream(8, "/Filter /NoSuchFilter", "x");
         pdf.Object(9, "[5 0 R 6 0 R 7 0 R]");
+        pdf.Stream(10, "/Filter /LZWDecode", "Not really compressed.");
+        pdf.Stream(11, "/Filter /FlateDecode", "Not really compressed either.");
         Opened opened(pdf);
         CPdfPage* page = opened.document->LoadPage(1, true);
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(std::string(page->content.begin(), page->content.end()), c.expected);
+        EXPECT_EQ(page->contentLeftOut, c.leftOut);
     }
 }
 

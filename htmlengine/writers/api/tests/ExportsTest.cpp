@@ -81,6 +81,36 @@ TEST_F(ExportsTest, ResultsAndFiles)
     EXPECT_EQ(PDF_to_HTML_SBR(nullptr, nullptr), 0);
 }
 
+TEST_F(ExportsTest, ContentLeftOutIsToldApartFromSuccess)
+{
+    // The middle page's content claims LZW but holds plain bytes.
+    testsupport::PdfBuilder pdf;
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [3 0 R 5 0 R 7 0 R] /Count 3 >>");
+    for (int page : {3, 5, 7})
+        pdf.Object(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " + std::to_string(page + 1) +
+                             " 0 R /Resources << /Font << /F1 100 0 R >> >> >>");
+    pdf.Stream(4, "", "BT /F1 12 Tf 72 700 Td (First) Tj ET");
+    pdf.Stream(6, "/Filter /LZWDecode", "Not really compressed, only named so.");
+    pdf.Stream(8, "", "BT /F1 12 Tf 72 700 Td (Third) Tj ET");
+    pdf.Object(100, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    const std::string damaged = Write("damaged.pdf", pdf.Build());
+    const std::string good = Write("good.pdf", TextPdf("Hello"));
+    struct Case {
+        std::string in;
+        int result;
+        int warning;
+    } cases[] = {{good, 1, 0}, {damaged, 1, 36}, {good, 1, 0}, {damaged, 1, 36}, {(dir / "none.pdf").string(), 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(PDF_to_HTML_VB6(c.in.c_str(), (dir / "out.html").string().c_str()), c.result);
+        EXPECT_EQ(PDF_to_HTML_Warning(), c.warning);
+    }
+    glean::ConversionReport report;
+    EXPECT_TRUE(glean::ConvertPdfDocument((dir / "r.html").string(), "", damaged, glean::kOutputHtml, false, &report));
+    EXPECT_EQ(report.contentLeftOutPages, std::vector<int32_t>{2});
+}
+
 // Text comes out escaped, in a class of its font.
 TEST_F(ExportsTest, TextIsEscaped)
 {
