@@ -596,7 +596,7 @@ if [[ -f $work/in/text-multipage.pdf ]]; then
     "$(ls "$work/pages/text-multipage" 2>/dev/null | tr '\n' ' ' | sed 's/ $//')"
   for page in 1 2 3 4 5 6 7; do
     name=$(printf '%04d.png' "$page")
-    differs=$(python3 "$root/tools/picture-diff.py" "$work/pages/text-multipage/$name" "$work/ref/pages/p-$page.png" 2>/dev/null | awk '{ print $1 }')
+    differs=$(/usr/bin/python3 "$root/tools/picture-diff.py" "$work/pages/text-multipage/$name" "$work/ref/pages/p-$page.png" 2>/dev/null | awk '{ print $1 }')
     check "pictures by page: $name is page $page" yes "$(awk -v d="$differs" 'BEGIN { print (d != "" && d + 0 < 5) ? "yes" : "no (" d ")" }')"
   done
   reshow
@@ -621,8 +621,8 @@ if [[ -f $long && -f $work/in/two-column.pdf ]]; then
   click 103 1006
   runs=$((runs + 1))
   for _ in $(seq 1200); do [[ -d $work/many-out/m13 ]] && break; sleep 0.05; done
-  reshow
-  check "many files: the row under way is in view" yes "$(awk -v w="shown 103" '
+  underway() {  # the row whose status shows the progress text in the last map, and where it is
+    awk -v w="shown 103" '
       /^shown/ { b = ($0 == w); if (b) { row = ""; vx = "" } next }
       b && $1 == "1016:visible" { vx = $2; vy = $3; vw = $4; vh = $5 }
       b && $1 ~ /^1016:[0-9]+:4$/ && $6 ~ /^converting/ { split($1, id, ":"); row = id[2]; x = $2; y = $3; w = $4; h = $5 }
@@ -630,7 +630,15 @@ if [[ -f $long && -f $work/in/two-column.pdf ]]; then
         if (row == "") { print "no (no row converting in view)"; exit }
         inside = x >= vx && y >= vy && x + w <= vx + vw && y + h <= vy + vh
         print (inside && row >= 12) ? "yes" : "no (row " row " at " x "," y " in " vx "," vy " " vw "x" vh ")"
-      }' "$work/map.txt")"
+      }' "$work/map.txt"
+  }
+  # The progress text follows the row's start by one animation step.
+  for _ in $(seq 20); do
+    reshow
+    [[ $(underway) == "no (no row converting in view)" ]] || break
+    sleep 0.2
+  done
+  check "many files: the row under way is in view" yes "$(underway)"
   import -window root "$out/many.png"
   click 103 1006
   waitfor 159 "$runs" || echo "FAIL  the many-files run did not end"

@@ -13,6 +13,7 @@
 
 namespace fs = std::filesystem;
 using quillbox::PdfConvMgr;
+using quillbox::WarningText;
 
 namespace {
 
@@ -276,4 +277,42 @@ TEST(PdfConvMgrTest, WordServerThatIsNoLibraryLogs126) {
     ASSERT_EQ(log.entries.size(), 2u);
     EXPECT_EQ(log.entries[0], "LoadLibrary tidecom.dll Error:126");
     EXPECT_FALSE(log.entries[1].empty());
+}
+
+TEST(PdfConvMgrTest, WarningsAreAskedOfEachConverterAfterItsSuccess) {
+    ScratchFolder scratch;
+    const fs::path whole = scratch.path() / "whole.pdf", leftOut = scratch.path() / "left-out.pdf";
+    WriteText(whole, "%PDF pages=3\n");
+    WriteText(leftOut, "%PDF pages=3 warning\n");
+    const std::string out = (scratch.path() / "out").string();
+    using Converter = PdfConvMgr::Converter;
+    ScratchFolder empty;
+    for (const fs::path& folder : {fs::path(kFull), fs::path(kBare), empty.path()}) {
+        SCOPED_TRACE(folder.string());
+        Logged log;
+        PdfConvMgr manager(folder, log.Function());
+        // Without the libraries, or without their exports, no converter can tell.
+        const int warning = folder == fs::path(kFull) ? 36 : 0;
+        for (const fs::path& in : {leftOut, whole, leftOut}) {
+            SCOPED_TRACE(in.string());
+            const int expected = in == leftOut ? warning : 0;
+            log.entries.clear();
+            manager.PdfToWord(in.string(), out + ".rtf", "", 0, 0, true);
+            EXPECT_EQ(manager.ConversionWarning(Converter::Word), expected);
+            if (warning) {
+                EXPECT_EQ(log.entries.back(), expected ? "Converted with a warning: " + WarningText(36)
+                                                       : std::string("Converted with no error!"));
+            }
+            manager.PdfToText(in.c_str(), (out + ".txt").c_str());
+            EXPECT_EQ(manager.ConversionWarning(Converter::Text), expected);
+            manager.PdfToHtml(in.c_str(), (out + ".html").c_str());
+            EXPECT_EQ(manager.ConversionWarning(Converter::Html), expected);
+            const int handle = manager.OpenPDF(in.c_str(), "");
+            manager.PdfToImage(handle, out, "", 4, 72, 24, 1, 3, 0);
+            EXPECT_EQ(manager.ConversionWarning(Converter::Image, handle), expected);
+            manager.ClosePDF(handle);
+        }
+    }
+    EXPECT_EQ(WarningText(0), "");
+    EXPECT_EQ(WarningText(36), "content that did not decode was left out (warning 36)");
 }

@@ -163,6 +163,27 @@ TEST_F(RunWindowFixture, AWarningMarksTheLinkTellsWhyAndIsCountedApart) {
     EXPECT_EQ(List().item(1, 4)->toolTip(), "");
 }
 
+TEST(RunSummary, FilesWithWarningsAreCountedApart) {
+    struct Case {
+        int converted, warned, failed, listed;
+        const char* text;
+    } cases[] = {
+        {3, 0, 0, 3, "Conversion completed."},
+        {3, 1, 0, 3, "Conversion completed: 2 converted, 1 with warnings."},
+        {3, 3, 0, 3, "Conversion completed: 0 converted, 3 with warnings."},
+        {2, 0, 1, 4, "Not every file was converted: 2 converted, 1 failed, 1 not converted."},
+        {2, 1, 1, 4, "Not every file was converted: 1 converted, 1 with warnings, 1 failed, 1 not converted."},
+        {0, 0, 0, 0, "Not every file was converted: 0 converted, 0 failed, 0 not converted."},
+    };
+    for (const Case& c : cases) {
+        RunCounts counts;
+        counts.converted = c.converted;
+        counts.warned = c.warned;
+        counts.failed = c.failed;
+        EXPECT_EQ(RunSummaryText(counts, c.listed, QStringLiteral("Conversion completed.")), QString(c.text));
+    }
+}
+
 TEST_F(RunWindowFixture, TheRowUnderWayStaysInViewUnlessTheUserScrolls) {
     Make();
     dialog->Home().SelectKind(OutputKind::Text);
