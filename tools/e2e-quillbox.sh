@@ -105,6 +105,13 @@ whole() {  # whole WINDOW CELL: yes when the cell's text, as last mapped, fits i
        END { print (cell != "" && need != "" && need + 0 <= cell + 0) ? "yes" : "no (" need " for " cell ")" }' \
     "$work/map.txt"
 }
+totop() {  # the list scrolled to its first row with the mouse wheel
+  local at
+  at=$(awk -v w="shown 103" '$0 == w { b = 1; next } /^shown/ { b = 0 }
+       b && $1 == "1016" { x = $2 + int($4 / 2); y = $3 + int($5 / 2) } END { print x, y }' "$work/map.txt")
+  xdotool mousemove $at click --repeat 60 --delay 5 4
+  sleep 0.2
+}
 reshow() {  # the Home page shown again, so that the map holds the list's cells as they are now
   local before
   before=$(shown 103)
@@ -259,7 +266,8 @@ rownumber() {  # rownumber NAME: its row in the list of every file
 rows() {  # rows KIND FOLDER: each row's output, or its absence and its reason
   local name want got
   # The list as it is now, for the rows whose cell tells the result.
-  for name in "${names[@]}"; do [[ $(expected "$1" "$name") == na ]] && { reshow; break; }; done
+  # The run keeps the row under way in view, so the list is scrolled back first, as a user would.
+  for name in "${names[@]}"; do [[ $(expected "$1" "$name") == na ]] && { totop; reshow; break; }; done
   for name in "${names[@]}"; do
     want=$(expected "$1" "$name")
     got=$(written "$1" "$name" "$2")
@@ -272,7 +280,7 @@ rows() {  # rows KIND FOLDER: each row's output, or its absence and its reason
       esac
     fi
     if [[ $want == na ]]; then
-      check "$1 $name shows NA" NA "$(mapped 103 "1016:$(rownumber "$name"):4")"
+      check "$1 $name shows NA" NA "$(latest 103 "1016:$(rownumber "$name"):4")"
       check "$1 $name NA shown whole" yes "$(whole 103 "1016:$(rownumber "$name"):4")"
     fi
     [[ $want == out && -n $got ]] || continue
