@@ -36,6 +36,7 @@ SUFFIX = {"rtf": ".rtf", "html": ".html", "csv": ".csv", "text": ".txt", "glprob
 KNOWN = {
     ("slow-rtf-map-many-strokes.pdf", "rtf"): "RTF page graphics absorb pictures in time quadratic in their members",
     ("slow-rtf-chart-axis-pairs.pdf", "rtf"): "chart detection pairs axes in time quadratic in the paths",
+    ("slow-rtf-chart-axis-pairs.pdf", "csv"): "tables from rulings: 12 s, and close to a minute under the sanitizers",
     ("slow-glean-soft-mask-in-form.pdf", "glprobe-html"): "gleanhtml draws a soft mask in a form sample by sample",
     ("qpdf-append-xref-loop.pdf", "glprobe-html"): "the pages lie only in sections its looping /Prev chain never "
                                                    "names: reading them needs a repair of the cross-reference data",
