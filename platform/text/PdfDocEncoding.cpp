@@ -15,7 +15,7 @@ constexpr char16_t kHigh[33] = {
 };
 
 // The next code point of UTF-8 text, moving `i` past it; false for a malformed sequence.
-bool NextUtf8(std::string_view text, size_t& i, char32_t& c)
+bool NextUtf8Point(std::string_view text, size_t& i, char32_t& c)
 {
     const unsigned char lead = static_cast<unsigned char>(text[i]);
     int extra = 0;
@@ -47,7 +47,7 @@ bool NextUtf8(std::string_view text, size_t& i, char32_t& c)
 }
 
 // The PDFDocEncoding byte of a code point, or -1 when it has none.
-int ByteOf(char32_t c)
+int PdfDocByteOf(char32_t c)
 {
     if (c == 0)
         return -1;
@@ -80,9 +80,9 @@ std::string PdfDocEncodedPassword(std::string_view utf8)
     bool changed = false;
     for (size_t i = 0; i < utf8.size();) {
         char32_t c = 0;
-        if (!NextUtf8(utf8, i, c))
+        if (!NextUtf8Point(utf8, i, c))
             return std::string();
-        const int byte = c < 0x80 ? static_cast<int>(c) : ByteOf(c);
+        const int byte = c < 0x80 ? static_cast<int>(c) : PdfDocByteOf(c);
         if (byte < 0)
             return std::string();
         changed = changed || c >= 0x80;

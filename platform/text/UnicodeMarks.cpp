@@ -7,12 +7,12 @@ namespace platform {
 
 namespace {
 
-struct Range {
+struct MarkRange {
     char32_t first, last;
 };
 
 // The code points of category Mn, as ranges in order (Unicode 14.0.0).
-constexpr Range kNonSpacingMarks[] = {
+constexpr MarkRange kNonSpacingMarks[] = {
     {0x0300, 0x036F}, {0x0483, 0x0487}, {0x0591, 0x05BD}, {0x05BF, 0x05BF}, {0x05C1, 0x05C2},
     {0x05C4, 0x05C5}, {0x05C7, 0x05C7}, {0x0610, 0x061A}, {0x064B, 0x065F}, {0x0670, 0x0670},
     {0x06D6, 0x06DC}, {0x06DF, 0x06E4}, {0x06E7, 0x06E8}, {0x06EA, 0x06ED}, {0x0711, 0x0711},
@@ -87,9 +87,9 @@ constexpr Range kNonSpacingMarks[] = {
 
 bool IsNonSpacingMark(char32_t c)
 {
-    const Range* end = std::end(kNonSpacingMarks);
-    const Range* at = std::upper_bound(std::begin(kNonSpacingMarks), end, c,
-                                       [](char32_t value, const Range& range) { return value < range.first; });
+    const MarkRange* end = std::end(kNonSpacingMarks);
+    const MarkRange* at = std::upper_bound(std::begin(kNonSpacingMarks), end, c,
+                                       [](char32_t value, const MarkRange& range) { return value < range.first; });
     return at != std::begin(kNonSpacingMarks) && c <= (at - 1)->last;
 }
 
